@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test suite headless. Non-zero exit on any failure.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${WIREFOLD_BUILD_DIR:-$ROOT/build/test}"
+
+bash "$ROOT/scripts/install-deps.sh"
+
+GEN=()
+command -v ninja >/dev/null && GEN=(-G Ninja)
+cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" --parallel "$(nproc)"
+
+# No test may touch the real user's folders.
+SANDBOX="$(mktemp -d)"
+trap 'rm -rf "$SANDBOX"' EXIT
+export HOME="$SANDBOX/home" XDG_DATA_HOME="$SANDBOX/data" XDG_CONFIG_HOME="$SANDBOX/config" \
+       XDG_CACHE_HOME="$SANDBOX/cache" XDG_RUNTIME_DIR="$SANDBOX/run" TMPDIR="$SANDBOX/tmp"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=offscreen
+
+cd "$BUILD"
+ctest --output-on-failure --parallel "$(nproc)" "$@"
+
+# Once more with a decimal-comma locale: numbers in files and requests must not follow it.
+if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  echo "Running the suites again under LC_ALL=de_DE.UTF-8"
+  LC_ALL=de_DE.UTF-8 ctest --output-on-failure --parallel "$(nproc)" "$@"
+fi

@@ -1,0 +1,1 @@
+#include "app/Wirefold.Version.h"

@@ -1,0 +1,7 @@
+#include <gtest/gtest.h>
+#include "app/Wirefold.Version.h"
+
+TEST(Version, IsTheCompiledInFourPartVersion)
+{
+    EXPECT_EQ(WirefoldVersion(), QStringLiteral("3.6.2.1"));
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Helpers shared by the test suites: temporary folders, fixtures, event-loop waits.
+#include <QString>
+#include <QTemporaryDir>
+#include <QByteArray>
+#include <functional>
+
+namespace testsupport {
+
+// A fresh folder removed with its contents when the object goes away.
+class TempFolder {
+public:
+    TempFolder();
+    QString path() const { return FDir.path(); }
+    QString file(const QString& name) const { return FDir.filePath(name); }
+    // Writes bytes to a file below the folder (creating sub-folders) and returns its path.
+    QString write(const QString& name, const QByteArray& bytes) const;
+private:
+    QTemporaryDir FDir;
+};
+
+// Path of a fixture file checked in under tests/support/fixtures.
+QString fixturePath(const QString& relative);
+QByteArray readFile(const QString& path);
+
+// Runs the event loop until pred() is true or timeoutMs passes; returns pred().
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+} // namespace testsupport
