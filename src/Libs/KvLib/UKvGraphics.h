@@ -1,0 +1,120 @@
+#pragma once
+// Free drawing routines shared by the kit controls, dialogs and the component model:
+// rectangle arithmetic, colour arithmetic between ARGB and Windows RGB values, bitmap
+// production, nine- and three-slice stretching, text layout and pixel-exact lines.
+// Rectangles keep left/top/right/bottom semantics (QRectF::right() = x + width).
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QtGlobal>
+
+class QBrush;
+class QPainter;
+class QWidget;
+struct TFillGradient;
+
+#include "components/model/UWireTypes.h" // TAlphaColor: alpha in the top byte, then red, green, blue
+using TColorRef = quint32;   // Windows RGB value: red in the low byte, then green, blue
+
+// Rounding used by all drawing arithmetic: halves go to the even neighbour.
+int RoundEven(double AValue);
+
+// ---- rectangles, points and widget geometry ----
+QRect RectBySize(int ALeft, int ATop, int AWidth, int AHeight);
+QRectF RectFBySize(double ALeft, double ATop, double AWidth, double AHeight);
+QRectF ScaleRectF(const QRectF& ARect, double AFactor);
+void DeflateRectF(QRectF& ARect, double ADistance);
+void GrowRectF(QRectF& ARect, double ADx, double ADy);
+void RoundRectF(QRectF& ARect);
+int RoundHalfUp(double AValue);
+void RoundPointF(QPointF& APoint);
+QRectF SnapRectToHalfPixel(const QRectF& ARect);
+QRectF PixelAlignRectF(const QRectF& ARect);
+
+void ApplyControlRect(QWidget* AControl, const QRectF& ARect);
+QRectF ControlRectInParent(const QWidget* AControl);
+// "Absolute" is the coordinate space of the control's top-level window.
+QRectF AbsoluteToLocalRect(const QWidget* AControl, const QRectF& ARect);
+QRectF LocalToAbsoluteRect(const QWidget* AControl, const QRectF& ARect);
+QRectF GetAbsoluteRect(const QWidget* AControl);
+QPointF ControlToScreenPoint(const QWidget* AForm, const QWidget* AControl, const QPointF& APoint);
+QPointF ScreenToControlPoint(const QWidget* AForm, const QWidget* AControl, const QPointF& APoint);
+int GetMaxCornerRadius(const QWidget* AControl);
+void FitHeightToChildren(QWidget* AControl);
+
+// ---- colours ----
+TColorRef RGBColor(quint8 ARed, quint8 AGreen, quint8 ABlue);
+quint8 RedOf(TColorRef AColor);
+quint8 GreenOf(TColorRef AColor);
+quint8 BlueOf(TColorRef AColor);
+TColorRef AlphaColorToColorRef(TAlphaColor AColor);
+TAlphaColor ColorWithOpacity(TColorRef AColor, double AOpacity);
+bool IsLightColor(TAlphaColor AColor);
+TAlphaColor AdjustColorBrightness(TAlphaColor AColor, bool ATowardsWhite, double AAmount);
+// Raises for a digit count other than 6 or 8.
+QString ColorToHexText(TAlphaColor AColor, int ADigits, bool AWithHash);
+void SetSolidBrush(QBrush& ABrush, TAlphaColor AColor);
+// The member's initial and its avatar colour; an empty initial for a blank name.
+QString GetNameInitial(const QString& AName, TAlphaColor& AColor);
+QColor ToQColor(TAlphaColor AColor);
+TAlphaColor FromQColor(const QColor& AColor);
+
+// ---- bitmaps (a null QImage stands for "no bitmap") ----
+QImage FitBitmapRectIntoSize(const QImage& ABitmap, const QRectF& ASource, const QSizeF& ASize);
+QImage ScaleBitmapIntoSize(const QImage& ABitmap, const QSizeF& ASize);
+QImage PaintControlsToBitmap(const QList<QWidget*>& AControls);
+QImage CropBitmap(const QImage& ABitmap, const QRectF& ARect);
+void ScaleBitmapTo(QImage& ABitmap, const QSizeF& ASize, bool AKeepAspect);
+void MakeSquareThumbnail(QImage& ABitmap, int AMaxSide);
+void RotateBitmap(QImage& ABitmap, double AAngle);
+// 1 mirrors left-right, 2 top-bottom; anything else does nothing.
+void FlipBitmap(QImage& ABitmap, int AKind);
+QImage ReplaceBitmapColor(const QImage& ABitmap, TAlphaColor AColor);
+QImage MakeContrastBitmap(const QImage& ABitmap, TAlphaColor ABackground);
+// A missing file leaves the bitmap unchanged; a null pointer raises.
+void LoadBitmapFromFile(QImage* ABitmap, const QString& AFileName);
+// The name is a resource path (":/…") or a name at the resource root; a missing or
+// unreadable resource raises.
+void LoadBitmapFromResource(QImage* ABitmap, const QString& AResName);
+void TryLoadBitmapFromResource(QImage* ABitmap, const QString& AResName);
+
+// ---- stretch drawing ----
+// Pieces of a nine-slice picture that DrawBitmapInRect draws besides the centre.
+enum TBitmapPart : int { BpTop = 1, BpLeft = 2, BpBottom = 4, BpRight = 8, BpAllSides = 15 };
+
+void DrawBitmapInRect(QPainter& ACanvas, const QImage& ABitmap, const QRectF& ACenter,
+                      const QRectF& ADest, int AParts = BpAllSides, bool ADrawCenter = true,
+                      bool AWholeIfSmaller = false, bool AShrink = false, bool AOverlap = false,
+                      bool AHighSpeed = false, double AOpacity = 1.0);
+void DrawBitmapScaled(QPainter* ACanvas, const QImage& ABitmap, const QRectF& ADest, double AFirstCut,
+                      double ASecondCut, bool AVertical, double AOpacity = 1.0,
+                      bool AAnchorAtEnd = false);
+
+// ---- text ----
+enum class TTextAlign { Center, Leading, Trailing };
+enum class TTextTrimming { None, Character, Word };
+enum TFillTextFlag : int { FtRightToLeft = 1 };
+
+// Text in the painter's font and pen colour, laid out in the rectangle.
+void DrawTextLayout(QPainter& ACanvas, const QRectF& ARect, const QString& AText, bool AWordWrap,
+                    double AOpacity, int AFlags = 0, TTextAlign AHAlign = TTextAlign::Leading,
+                    TTextAlign AVAlign = TTextAlign::Center,
+                    TTextTrimming ATrimming = TTextTrimming::None);
+void FillRoundRectWithBorder(QPainter& ACanvas, const QRectF& ARect, TAlphaColor ABorderColor,
+                             double ARadius, double AOpacity, TAlphaColor AFillColor, bool ADrawBorder);
+void DrawPixelLine(QPainter& ACanvas, TAlphaColor AColor, bool AHorizontal, double AX1, double AY1,
+                   double AX2, double AY2, double AOpacity = 1.0);
+void RotatePathData(QPainterPath& APath, double AAngle);
+// The font size the kit works with: pixel size when the font has one, else its point size.
+double FontSizeOf(const QFont& AFont);
+int TextWidthWithPadding(const QPainter& ACanvas, const QString& AText);
+int TextWidthWithPadding(const QFont& AFont, const QString& AText);
+// Raises "Width is too small!" for a width of 0 or less.
+QSizeF MeasureWrappedText(const QFont& AFont, const QString& AText, double AWidth);
+bool HasMultiByteChars(const QString& AText);
