@@ -1,0 +1,254 @@
+#include "editor/interaction/UWireInteractiveData.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+QString XmlText(const pugi::xml_node& node)
+{
+    std::ostringstream out;
+    node.print(out, "", pugi::format_raw);
+    return QString::fromStdString(out.str());
+}
+
+pugi::xml_node Parse(pugi::xml_document& doc, const char* text)
+{
+    EXPECT_TRUE(doc.load_string(text));
+    return doc.document_element();
+}
+
+// An entry with one of everything: two events, nested targets and a parameter of each kind.
+std::unique_ptr<TInteractiveEntry> RichEntry(const QString& selfID)
+{
+    auto entry = std::make_unique<TInteractiveEntry>();
+    entry->FTitle = QStringLiteral("Open menu & more ü");
+    entry->FArea.SetCoords(0.1f, 2, 100.5f, 40);
+    entry->FArea.Alt = QStringLiteral("alt text");
+    entry->FData.FTitle = QStringLiteral("data title");
+    TInteractiveRecord rec;
+    entry->CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("TARGET-1"), rec, true);
+    rec.Target->FCommandItems.InitMoveCmd();
+    rec.Target->FCommandItems.InitSetColorCmd(0xFFFF0000u);
+    rec.Target->FIsAutoRecovery = true;
+    rec.Target->FIsLoop = true;
+    rec.Behaviour->FTitle = QStringLiteral("first behaviour");
+    rec.Behaviour->FIsWait = true;
+    entry->CreateNewTarget(QStringLiteral("atClick"), selfID, rec, false);
+    rec.Target->FCommandItems.InitSetTextCmd(QStringLiteral("a b+c%"));
+    rec.Target->FCommandItems.Items.back()->FDescrition = QStringLiteral("say hi");
+    rec.Target->FCommandItems.AssignParam(QStringLiteral("Set Text"), QStringLiteral("Ratio"), {}, 0.25);
+    entry->CreateNewTarget(QStringLiteral("atDoubleClick"), QStringLiteral("TARGET-2"), rec, false);
+    rec.Target->FCommandItems.InitVisibilityCmd();
+    return entry;
+}
+
+} // namespace
+
+TEST(InteractiveText, UrlEncodingRoundTripsAndRejectsMalformedInput)
+{
+    const QString texts[] = {QString(), QStringLiteral("plain"), QStringLiteral("a b"), QStringLiteral("1+1=2 & 50%"),
+                             QStringLiteral("中文 ü / ? #")};
+    for (const QString& t : texts) {
+        const QString enc = TInteractiveText::UrlEncode(t);
+        EXPECT_FALSE(enc.contains(QLatin1Char(' '))) << t.toStdString();
+        EXPECT_EQ(TInteractiveText::UrlDecode(enc), t) << enc.toStdString();
+    }
+    EXPECT_EQ(TInteractiveText::UrlEncode(QStringLiteral("a b")), QStringLiteral("a+b"));
+    // Malformed encodings come back unchanged instead of losing text.
+    for (const char* bad : {"50%", "%G1", "%E4%B8", "%+1"})
+        EXPECT_EQ(TInteractiveText::UrlDecode(QString::fromLatin1(bad)), QString::fromLatin1(bad)) << bad;
+}
+
+TEST(InteractiveText, CoordsAndValueKinds)
+{
+    float l, t, r, b;
+    EXPECT_TRUE(TInteractiveText::ParseCoords(QStringLiteral("(1,2.5,3,4)"), l, t, r, b));
+    EXPECT_EQ(r, 3.0f);
+    EXPECT_EQ(t, 2.5f);
+    for (const char* bad : {"(1,2)", "", "(a,b,c,d)", "(1,2,3,4,5)"})
+        EXPECT_FALSE(TInteractiveText::ParseCoords(QString::fromLatin1(bad), l, t, r, b)) << bad;
+    EXPECT_EQ(TInteractiveText::CoordsText(0.1f, 0, 12, -3), QStringLiteral("(0.100000001490116,0,12,-3)"));
+
+    struct Case { QVariant value; int varType; QString text; };
+    const Case cases[] = {
+        {true, 11, "True"},
+        {QVariant::fromValue<quint8>(200), 3, "200"},
+        {int(-5), 3, "-5"},
+        {QVariant::fromValue<quint32>(0xFFFF0000u), 20, "4294901760"},
+        {QVariant::fromValue<qint64>(-7), 20, "-7"},
+        {2.5, 4, "2.5"},
+        {QStringLiteral("x y"), 256, "x y"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TInteractiveText::VarTypeOf(c.value), c.varType) << c.text.toStdString();
+        EXPECT_EQ(TInteractiveText::VariantText(c.value), c.text);
+        bool ok = false;
+        const QVariant back = TInteractiveText::VariantFromText(c.text, c.varType, &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(TInteractiveText::VariantText(back), c.text);
+    }
+    bool ok = true;
+    TInteractiveText::VariantFromText(QStringLiteral("abc"), 3, &ok);
+    EXPECT_FALSE(ok);
+    TInteractiveText::VariantFromText(QStringLiteral("maybe"), 11, &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(InteractiveEntries, XmlRoundTripKeepsEveryValue)
+{
+    const QString selfID = QStringLiteral("SELF-ID");
+    TInteractiveEntries entries;
+    entries.Add(RichEntry(selfID));
+    entries.Add(std::make_unique<TInteractiveEntry>()); // written too, though not valid
+    pugi::xml_document doc;
+    pugi::xml_node node = doc.append_child("interactiveData");
+    entries.ExportXml(node, selfID);
+    const QString first = XmlText(node);
+
+    TInteractiveEntries back;
+    back.ImportXml(node, selfID);
+    ASSERT_EQ(back.Count(), 2);
+    pugi::xml_document doc2;
+    pugi::xml_node node2 = doc2.append_child("interactiveData");
+    back.ExportXml(node2, selfID);
+    EXPECT_EQ(XmlText(node2), first);
+
+    const TInteractiveEntry* e = back.Item(0);
+    EXPECT_EQ(e->FTitle, QStringLiteral("Open menu & more ü"));
+    EXPECT_EQ(e->FArea.ID, entries.Item(0)->FArea.ID);
+    EXPECT_EQ(e->FArea.Left, 0.1f);
+    EXPECT_EQ(e->FData.FEventItems.Items.size(), 2u);
+    const TInteractiveTarget* t = e->FindTarget(QStringLiteral("atClick"), QStringLiteral("TARGET-1"));
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->FIsAutoRecovery);
+    EXPECT_TRUE(t->FIsLoop);
+    // A colour stored as unsigned 32 bits comes back as a 64-bit integer of the same value.
+    const QVariant colour = t->FCommandItems.GetCmdParamValue(QStringLiteral("Set Color"), QStringLiteral("ToValue"));
+    EXPECT_EQ(colour.metaType().id(), QMetaType::LongLong);
+    EXPECT_EQ(colour.toLongLong(), 0xFFFF0000LL);
+    const TInteractiveTarget* self = e->FindTarget(QStringLiteral("atClick"), selfID);
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self->FCommandItems.GetCmdParamValue(QStringLiteral("Set Text"), QStringLiteral("ToValue")).toString(),
+              QStringLiteral("a b+c%"));
+    EXPECT_DOUBLE_EQ(self->FCommandItems.GetCmdParamValue(QStringLiteral("Set Text"), QStringLiteral("Ratio")).toDouble(), 0.25);
+    EXPECT_TRUE(first.contains(QStringLiteral("IsNeedReplaceAsSelfID=\"True\"")));
+    EXPECT_EQ(first.count(QStringLiteral("IsNeedReplaceAsSelfID")), 1);
+    EXPECT_EQ(e->FData.FEventItems.Items.front()->FBehaviourItems.front()->FExecMode, TInteractiveExecuteMode::emParallel);
+}
+
+TEST(InteractiveEntries, ImportToleratesBadInput)
+{
+    pugi::xml_document doc;
+    pugi::xml_node node = Parse(doc, R"XML(<interactiveData>
+      <entry title="ok"><area shape="9" coords="(0,0,10,10)" ID="{A}"/>
+        <events><event><behaviour><target targetID="T" isChecked="yes?"><command name="Move">
+          <param name="p" value="1" varType="3"/></command></target></behaviour></event>
+          <event eventType="atLoad"/>
+          <whatever eventType="atFire" isChecked="1"><behaviour execMode="EMSEQUENCE"/></whatever>
+        </events></entry>
+      <entry title="two%20numbers"><area coords="(1,2)"/><events><event><behaviour/></event></events></entry>
+      <entry title="bad value"><area coords="(0,0,5,5)"/><events><event><behaviour><target targetID="T">
+          <command name="Move"><param name="p" value="abc" varType="3"/></command></target></behaviour></event></events></entry>
+      <entry/>
+      <junk><nested><deeper/></nested></junk>
+    </interactiveData>)XML");
+    TInteractiveEntries entries;
+    entries.Add(std::make_unique<TInteractiveEntry>());
+    entries.ImportXml(node, QString());
+    // The bad-value entry is skipped; the list was emptied first; any element name is an entry.
+    ASSERT_EQ(entries.Count(), 4);
+    const TInteractiveEntry* ok = entries.Item(0);
+    EXPECT_EQ(ok->FArea.Shape, TWireLinkAreaShape::StRectangle);
+    EXPECT_EQ(ok->FArea.ID, QStringLiteral("{A}"));
+    ASSERT_EQ(ok->FData.FEventItems.Items.size(), 2u); // the event without behaviours is dropped
+    const TInteractiveEvent* click = ok->FData.GetEvent(QStringLiteral("atClick"));
+    ASSERT_TRUE(click);
+    const TInteractiveBehaviour* b = click->FBehaviourItems.front().get();
+    EXPECT_EQ(b->FExecMode, TInteractiveExecuteMode::emSequence); // missing execMode
+    EXPECT_FALSE(b->FTargetItems.front()->FIsChecked);
+    const TInteractiveEvent* fire = ok->FData.GetEvent(QStringLiteral("atFire"));
+    ASSERT_TRUE(fire);
+    EXPECT_TRUE(fire->FIsChecked);
+    EXPECT_EQ(fire->FBehaviourItems.size(), 1u); // a behaviour without targets stays
+    EXPECT_TRUE(ok->IsValidEntry());
+
+    const TInteractiveEntry* twoNumbers = entries.Item(1);
+    EXPECT_EQ(twoNumbers->FTitle, QStringLiteral("two numbers"));
+    EXPECT_TRUE(twoNumbers->FArea.IsZero());
+    EXPECT_FALSE(twoNumbers->IsValidEntry());
+    EXPECT_EQ(entries.GetEntryByMousePoint(QPointF(0, 0)), ok);
+    EXPECT_EQ(entries.GetEntryByMousePoint(QPointF(10, 5)), nullptr); // right edge is outside
+}
+
+TEST(InteractiveEntry, TargetEditsAndCopies)
+{
+    TInteractiveEntry entry;
+    TInteractiveRecord rec;
+    EXPECT_THROW(entry.CreateNewTarget(QStringLiteral("atClick"), QString(), rec, true), std::invalid_argument);
+    EXPECT_TRUE(entry.FData.FEventItems.Items.empty());
+
+    entry.CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("A"), rec, true);
+    TInteractiveTarget* a = rec.Target;
+    EXPECT_TRUE(rec.Event->FIsChecked);
+    EXPECT_EQ(a->FMaster, rec.Behaviour);
+    entry.CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("A"), rec, false);
+    EXPECT_EQ(rec.Target, a); // found, not added twice
+    entry.CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("B"), rec, false);
+    a->FCommandItems.InitRotateCmd();
+    EXPECT_TRUE(entry.ExistTargetCmdName(QStringLiteral("atClick"), QStringLiteral("Rotate")));
+    EXPECT_TRUE(entry.RemoveInteractiveCmd(QStringLiteral("atClick"), QStringLiteral("A"), QStringLiteral("Rotate")));
+    EXPECT_FALSE(entry.RemoveInteractiveCmd(QStringLiteral("atClick"), QStringLiteral("A"), QStringLiteral("Rotate")));
+
+    // Deep copy: no shared nodes, loop flag left behind.
+    a->FIsLoop = true;
+    a->FCommandItems.InitScaleCmd();
+    TInteractiveTarget copy;
+    a->AssignTo(&copy);
+    EXPECT_FALSE(copy.FIsLoop);
+    EXPECT_EQ(copy.FCommandItems.Count(), 1);
+    EXPECT_NE(copy.FCommandItems.Items.front().get(), a->FCommandItems.Items.front().get());
+    EXPECT_THROW(a->AssignTo(nullptr), std::invalid_argument);
+    TInteractiveData dataCopy;
+    entry.FData.AssignTo(&dataCopy);
+    EXPECT_EQ(dataCopy.FEventItems.Items.front()->FBehaviourItems.front()->FTargetItems.size(), 2u);
+
+    entry.RemoveTargetByID(QStringLiteral("A"));
+    EXPECT_FALSE(entry.FindTarget(QStringLiteral("atClick"), QStringLiteral("A")));
+    entry.RemoveTargetByID(QStringLiteral("B"));
+    EXPECT_TRUE(entry.FData.FEventItems.Items.empty()); // events left without behaviours go
+}
+
+TEST(InteractiveCommand, ValuesAndChangeEvents)
+{
+    TInteractiveCommandList list;
+    list.InitMoveCmd();
+    TInteractiveCommand* move = list.FindByName(QStringLiteral("Move"));
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->FParams.Items.front()->ParamName, QStringLiteral("AniInterpolation"));
+    EXPECT_EQ(move->GetValue(QStringLiteral("ByX")).toInt(), 200);
+    EXPECT_EQ(TInteractiveText::VarTypeOf(move->GetValue(QStringLiteral("ByX"))), 3);
+
+    TInteractiveCommand bare(QStringLiteral("Terminate"));
+    EXPECT_EQ(bare.GetValue(QStringLiteral("Delay")), QVariant(0));
+    EXPECT_FALSE(bare.GetValue(QStringLiteral("Other")).isValid());
+
+    int before = 0;
+    QStringList changes;
+    move->FOnValueChangeBefore = [&](TInteractiveCommand*) { ++before; };
+    move->FOnValueChange = [&](const QString& n, const QVariant& nv, const QVariant& ov) {
+        changes << n + QLatin1Char(':') + QString::number(ov.toInt()) + QLatin1Char('>') + QString::number(nv.toInt());
+    };
+    move->SetValue(QStringLiteral("ByX"), QVariant::fromValue<quint8>(200)); // equal: silent
+    move->SetValue(QStringLiteral("Missing"), 5);                            // never created
+    move->SetValue(QStringLiteral("ByX"), 50);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(changes, QStringList{QStringLiteral("ByX:200>50")});
+    EXPECT_FALSE(move->FParams.HasParam(QStringLiteral("Missing")));
+
+    // Calling the initialiser again resets the common parameters, keeps one command.
+    move->SetValue(QStringLiteral("AniDuration"), 900);
+    list.InitMoveCmd();
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(move->GetValue(QStringLiteral("AniDuration")).toInt(), 200);
+}
