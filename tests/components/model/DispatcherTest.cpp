@@ -1,6 +1,8 @@
 // Listener tables and dispatching of change messages on a control.
 #include <gtest/gtest.h>
 
+#include "FakeComponent.h"
+
 #include "components/model/UWireDispatcher.h"
 
 #include <QStringList>

@@ -5,6 +5,7 @@
 #include "components/model/UWorker.Types.h"
 #include "components/model/UWireErrors.h"
 #include "editor/canvas/UWorkerInterface.h"
+#include "FakeComponent.h"
 
 #include <QObject>
 
@@ -141,18 +142,6 @@ public:
 };
 } // namespace
 
-class TWireComponent : public QObject, public IPageWorkerLayerOwner {
-    Q_OBJECT
-    Q_PROPERTY(double Width MEMBER w)
-    Q_PROPERTY(double Height MEMBER h)
-    Q_PROPERTY(double Radius MEMBER r)
-public:
-    IPageWorkerLayer* GetPageWorkerLayer() const override { return layer; }
-    TWireComponent* GetOwnerComponent() override { return this; }
-    double w = 60, h = 50, r = 0;
-    IPageWorkerLayer* layer = nullptr;
-};
-
 TEST(RadiusObject, ClampsToLargestRadiusAndPercent)
 {
     TWireComponent com;
@@ -175,4 +164,3 @@ TEST(RadiusObject, ClampsToLargestRadiusAndPercent)
     EXPECT_THROW(TRadiusObject bad(&notACom), EWireModelError);
 }
 
-#include "WireTypesTest.moc"

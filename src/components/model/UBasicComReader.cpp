@@ -1,0 +1,247 @@
+#include "components/model/UBasicComReader.h"
+#include "components/model/UComDataDefault.h"
+#include "components/model/UGlobalTypes.h"
+#include "components/model/UWireErrors.h"
+
+#include <charconv>
+#include <cmath>
+#include <strings.h>
+
+namespace {
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool ParseHex(std::string_view s, quint64& out)
+{
+    if (s.empty() || s.size() > 16)
+        return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out, 16);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix)
+{
+    return s.size() >= prefix.size() && strncasecmp(s.data(), prefix.data(), prefix.size()) == 0;
+}
+} // namespace
+
+bool WireTextToBool(std::string_view AText, bool ADefault)
+{
+    const std::string_view t = Trim(AText);
+    if (t.size() == 4 && strncasecmp(t.data(), "true", 4) == 0)
+        return true;
+    if (t.size() == 5 && strncasecmp(t.data(), "false", 5) == 0)
+        return false;
+    double v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (!t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v))
+        return v != 0;
+    return ADefault;
+}
+
+qint64 WireTextToInt64(std::string_view AText, qint64 ADefault)
+{
+    std::string_view t = Trim(AText);
+    bool negative = false;
+    if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    if (StartsWithNoCase(t, "0x") || (!t.empty() && t.front() == '$')) {
+        t.remove_prefix(t.front() == '$' ? 1 : 2);
+        quint64 v = 0;
+        if (!ParseHex(t, v))
+            return ADefault;
+        return negative ? -qint64(v) : qint64(v);
+    }
+    if (t.empty() || t.front() < '0' || t.front() > '9')
+        return ADefault;
+    quint64 v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v, 10);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size())
+        return ADefault;
+    if (negative)
+        return v > quint64(std::numeric_limits<qint64>::max()) + 1 ? ADefault : qint64(0 - v);
+    return v > quint64(std::numeric_limits<qint64>::max()) ? ADefault : qint64(v);
+}
+
+double WireTextToFloat(std::string_view AText, double ADefault)
+{
+    std::string_view t = Trim(AText);
+    if (!t.empty() && t.front() == '+')
+        t.remove_prefix(1);
+    if (t.empty())
+        return ADefault;
+    double v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v))
+        return ADefault;
+    return v;
+}
+
+TAlphaColor WireTextToColor(std::string_view AText, TAlphaColor ADefault)
+{
+    std::string_view t = Trim(AText);
+    quint64 v = 0;
+    if (StartsWithNoCase(t, "0x") || (!t.empty() && (t.front() == '$' || t.front() == '#'))) {
+        t.remove_prefix(t.front() == '0' ? 2 : 1);
+        if (!ParseHex(t, v))
+            return ADefault;
+    } else {
+        if (t.empty() || t.front() < '0' || t.front() > '9')
+            return ADefault;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), v, 10);
+        if (r.ec != std::errc() || r.ptr != t.data() + t.size())
+            return ADefault;
+    }
+    return v > 0xFFFFFFFFull ? ADefault : TAlphaColor(v);
+}
+
+QString WireFloatToText(double AValue)
+{
+    return QString::number(AValue, 'g', 15);
+}
+
+TWireComXmlReader::TWireComXmlReader(const QString& ATypeID) : FTypeID(ATypeID) {}
+
+const TWireComDefaultData* TWireComXmlReader::Defaults()
+{
+    if (!FComDefaultData)
+        FComDefaultData = GetComDefaultDataMaps().GetComDefaultData(FTypeID);
+    return FComDefaultData;
+}
+
+void TWireComXmlReader::CheckNode() const
+{
+    if (!FXmlNode)
+        throw EWireModelError(QStringLiteral("Assertion failure: no XML element bound to the reader."));
+}
+
+std::string_view TWireComXmlReader::ChildText(const QString& APropName) const
+{
+    CheckNode();
+    const QByteArray name = APropName.toUtf8();
+    return FXmlNode.child(name.constData()).text().get();
+}
+
+std::string_view TWireComXmlReader::DefaultBytes(const QString& APropName)
+{
+    FScratch = Defaults()->GetDefault(APropName).toUtf8();
+    return std::string_view(FScratch.constData(), size_t(FScratch.size()));
+}
+
+QString TWireComXmlReader::ReadXmlString(const QString& APropName)
+{
+    Defaults();
+    const std::string_view t = ChildText(APropName);
+    if (t.empty())
+        return Defaults()->GetDefault(APropName);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+bool TWireComXmlReader::ReadXmlBoolean(const QString& APropName)
+{
+    std::string_view t = ChildText(APropName);
+    if (t.empty())
+        t = DefaultBytes(APropName);
+    return WireTextToBool(t, false);
+}
+
+float TWireComXmlReader::ReadXmlFloat(const QString& APropName)
+{
+    std::string_view t = ChildText(APropName);
+    if (t.empty())
+        t = DefaultBytes(APropName);
+    return float(WireTextToFloat(t, 0));
+}
+
+qint64 TWireComXmlReader::ReadXmlInteger(const QString& APropName)
+{
+    std::string_view t = ChildText(APropName);
+    if (t.empty())
+        t = DefaultBytes(APropName);
+    return WireTextToInt64(t, 0);
+}
+
+TAlphaColor TWireComXmlReader::ReadXmlColor(const QString& APropName)
+{
+    const std::string_view t = ChildText(APropName);
+    const TAlphaColor fallback = WireTextToColor(DefaultBytes(APropName), 0);
+    return t.empty() ? fallback : WireTextToColor(t, fallback);
+}
+
+void TWireComXmlReader::ReadXmlFill(const QString& APropName, TColorValue& AFill)
+{
+    auto apply = [&AFill](std::string_view text) {
+        const TAlphaColor kNone = 0;
+        std::string_view t = Trim(text);
+        if (t.empty())
+            return false;
+        if ((t.front() >= '0' && t.front() <= '9') || t.front() == '$' || t.front() == '#') {
+            bool ok = true;
+            const TAlphaColor c = WireTextToColor(t, kNone);
+            if (c == kNone && WireTextToColor(t, 1) == 1)
+                ok = false; // unreadable, not a real 0
+            if (!ok)
+                return false;
+            AFill.Color = c;
+            AFill.FillKind = TColorFillKind::ftSolid;
+            return true;
+        }
+        TColorValue parsed;
+        try {
+            parsed.ParseValue(QString::fromUtf8(t.data(), qsizetype(t.size())));
+        } catch (const std::exception&) {
+            return false;
+        }
+        AFill.Assign(&parsed);
+        return true;
+    };
+    if (!apply(ChildText(APropName)))
+        apply(DefaultBytes(APropName));
+}
+
+void TWireComXmlReader::ReadXmlRange(const QString& APropName, TRange& ARange)
+{
+    const double fallback = WireTextToFloat(DefaultBytes(APropName), 0);
+    const std::string_view t = ChildText(APropName);
+    ARange.SetValue(float(t.empty() ? fallback : WireTextToFloat(t, fallback)));
+}
+
+void TWireComXmlReader::WriteXmlString(const QString& APropName, const QString& AValue)
+{
+    CheckNode();
+    if (Defaults()->IsDefault(APropName, AValue))
+        return;
+    const QByteArray name = APropName.toUtf8();
+    pugi::xml_node child = FXmlNode.child(name.constData());
+    if (!child)
+        child = FXmlNode.append_child(name.constData());
+    child.text().set(AValue.toUtf8().constData());
+}
+
+void TWireComXmlReader::WriteXmlBoolean(const QString& APropName, bool AValue)
+{
+    WriteXmlString(APropName, AValue ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void TWireComXmlReader::WriteXmlFloat(const QString& APropName, float AValue)
+{
+    WriteXmlString(APropName, WireFloatToText(double(AValue)));
+}
+
+void TWireComXmlReader::WriteXmlInteger(const QString& APropName, qint64 AValue)
+{
+    WriteXmlString(APropName, QString::number(AValue));
+}
+
+void TWireComXmlReader::WriteXmlColor(const QString& APropName, TAlphaColor AValue)
+{
+    WriteXmlString(APropName, QString::number(AValue));
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The per-component accessor through which component kinds read and write their values
+// in the component's XML element: a value is a child element, read as the type's default
+// when missing or empty, and written only when it differs from that default.
+#include <QString>
+#include <pugixml.hpp>
+#include <string_view>
+
+#include "components/model/UWireTypes.h"
+
+class TWireComDefaultData;
+class TColorValue;
+
+// Conversions of stored texts. Each gives ADefault for text it cannot read, never raises.
+// Booleans: "True"/"False" in any case, or a number (0 false, any other true).
+bool WireTextToBool(std::string_view AText, bool ADefault);
+// Integers: decimal, or hexadecimal after "$" or "0x".
+qint64 WireTextToInt64(std::string_view AText, qint64 ADefault);
+// Floats: a point as decimal separator whatever the locale.
+double WireTextToFloat(std::string_view AText, double ADefault);
+// Colours: the unsigned decimal ARGB number, or hexadecimal after "0x", "$" or "#".
+TAlphaColor WireTextToColor(std::string_view AText, TAlphaColor ADefault);
+// Float text as files hold it: general format, 15 significant digits, a point.
+QString WireFloatToText(double AValue);
+
+class TWireComXmlReader {
+public:
+    explicit TWireComXmlReader(const QString& ATypeID);
+
+    QString TypeID() const { return FTypeID; }
+    // The element to work on; a component binds its element before each pass.
+    void SetComXmlNode(pugi::xml_node AXmlNode) { FXmlNode = AXmlNode; }
+    pugi::xml_node ComXmlNode() const { return FXmlNode; }
+
+    QString ReadXmlString(const QString& APropName);
+    bool ReadXmlBoolean(const QString& APropName);
+    float ReadXmlFloat(const QString& APropName);
+    qint64 ReadXmlInteger(const QString& APropName);
+    // Typed forms beyond the basic four: colours, enumerations by stored name, fills and ranges.
+    TAlphaColor ReadXmlColor(const QString& APropName);
+    template <typename E>
+    E ReadXmlEnum(const QString& APropName, E AUnknown = E(0))
+    {
+        return WireEnumFromName<E>(ReadXmlString(APropName), AUnknown);
+    }
+    // A solid colour text or the fill's own (URL-encoded JSON) form into AFill; text that
+    // reads as neither leaves the type's default in AFill.
+    void ReadXmlFill(const QString& APropName, TColorValue& AFill);
+    // The value of the range (bounds stay); malformed text gives the default.
+    void ReadXmlRange(const QString& APropName, TRange& ARange);
+
+    void WriteXmlString(const QString& APropName, const QString& AValue);
+    void WriteXmlBoolean(const QString& APropName, bool AValue);
+    void WriteXmlFloat(const QString& APropName, float AValue);
+    void WriteXmlInteger(const QString& APropName, qint64 AValue);
+    void WriteXmlColor(const QString& APropName, TAlphaColor AValue);
+
+private:
+    const TWireComDefaultData* Defaults();
+    void CheckNode() const;
+    // The child's text (empty when missing) as UTF-8 bytes inside the document.
+    std::string_view ChildText(const QString& APropName) const;
+    std::string_view DefaultBytes(const QString& APropName);
+
+    const TWireComDefaultData* FComDefaultData = nullptr;
+    pugi::xml_node FXmlNode;
+    QString FTypeID;
+    QByteArray FScratch;
+};

@@ -1,0 +1,183 @@
+#pragma once
+// The built-in catalogue of component types: thumbnails, nine-slice skins, assets,
+// default measures per page platform, text defaults, platforms offered on, panel
+// category and search words; plus the recently used types and the quick search.
+#include <QImage>
+#include <QList>
+#include <QMarginsF>
+#include <QRectF>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Libs/KvComs/UWireInterface.h"
+#include "components/model/UWireJson.h"
+#include "components/model/UWireTypes.h"
+
+// An asset picture of a type with its own nine-slice rectangle.
+class TWireModelAssetData {
+public:
+    explicit TWireModelAssetData(const TWireJson& AData);
+    QString ID() const { return FSourceID; }
+    // Left, top, right and bottom of the stretch band, as coordinates.
+    QRectF Scale9() const { return FScale9; }
+    const TWireJson& Data() const { return FData; }
+    // The asset picture; a null image when there is none.
+    QImage GetResourceBitmap() const;
+    // The asset picture with every opaque pixel in AColor (ARGB).
+    QImage GetResourceBitmap(TAlphaColor AColor) const;
+
+private:
+    QString FSourceID;
+    QRectF FScale9;
+    TWireJson FData;
+};
+
+class TWireComModel {
+public:
+    explicit TWireComModel(const TWireJson& AData);
+
+    QString GetTypeID() const { return FTypeID; }
+    // The localised title, cached; raises "Display name is null." without one.
+    QString GetDisplayName();
+    void ResetDisplayName() { FDisplayName.clear(); }
+
+    const TWireJson& Data() const { return FData; }
+    int GetMeasureWidthByPlatform(TWirePlatform APlatform) const;
+    int GetMeasureHeightByPlatform(TWirePlatform APlatform) const;
+    int GetTextSizeByPlatform(TWirePlatform APlatform) const;
+    float GetBackgroundAlpha() const;
+    float GetBorderAlpha() const;
+    float GetTextAlpha() const;
+    // Colours as the catalogue holds them: the hexadecimal digits read as a number.
+    quint32 GetBackgroundColor() const;
+    quint32 GetBorderColor() const;
+    quint32 GetTextColor() const;
+    quint32 GetInterlaceColor() const;
+    bool GetIsParseText() const;
+    bool GetIsMultilineText() const;
+    QRectF GetScale9ContentRect() const;
+    QMarginsF GetPadding();
+
+    // The skin bitmap (loaded by LoadAssetBitmap) and its border pieces.
+    QImage AssetBmp() const { return FAssetBmp; }
+    bool IsAssetBitmapLoaded() const { return FAssetLoaded; }
+    void LoadAssetBitmap();
+    QRectF L() const { return FL; }
+    QRectF LT() const { return FLT; }
+    QRectF B() const { return FB; }
+    QRectF LB() const { return FLB; }
+    QRectF RT() const { return FRT; }
+    QRectF R() const { return FR; }
+    QRectF T() const { return FT; }
+    QRectF RB() const { return FRB; }
+
+    QImage ThumbBmp() const { return FThumbBmp; }
+    QImage ThumbBmp2x() const { return FThumBmp2x; }
+    const std::vector<std::unique_ptr<TWireModelAssetData>>& ImageAssetData() const { return FAssetDatas; }
+    TWirePlatforms SupportPlatforms() const { return FSupportPlatforms; }
+    std::optional<TWireComsClassify> ComClassify() const { return FClassify; }
+
+private:
+    const TWireJson* SkinFamily() const;
+    quint32 ReadColor(const char* AKey, quint32 ADefault) const;
+    int ByPlatform(const char* AKey, TWirePlatform APlatform) const;
+
+    QString FDisplayName;
+    TWireJson FData;
+    QImage FAssetBmp;
+    bool FAssetLoaded = false;
+    QRectF FL, FLT, FB, FLB, FRT, FR, FT, FRB;
+    QMarginsF FPadding;
+    QImage FThumbBmp;
+    QImage FThumBmp2x;
+    QString FTypeID;
+    std::vector<std::unique_ptr<TWireModelAssetData>> FAssetDatas;
+    TWirePlatforms FSupportPlatforms;
+    std::optional<TWireComsClassify> FClassify;
+};
+
+// Language the search and titles follow.
+enum class TWireInterfaceLanguage { Other, Chinese, Japanese };
+
+class TWireComModelManager : public ISearchDataAdapter {
+public:
+    class TSearchData : public ISearchData {
+    public:
+        TSearchData(QString AMatchContent, TWireComModel* AComModel)
+            : FMacthContent(std::move(AMatchContent)), FComModel(AComModel) {}
+        QString GetMatchContent() const override { return FMacthContent; }
+        QString GetDisplayName() const override { return FComModel->GetDisplayName(); }
+        QString GetKey() const override { return FComModel->GetTypeID(); }
+        QImage GetBitmap() const override { return FComModel->ThumbBmp(); }
+        TWireComModel* ComModel() const { return FComModel; }
+    private:
+        QString FMacthContent;
+        TWireComModel* FComModel;
+    };
+
+    static TWireComModelManager& Instance();
+
+    void Init(TWireComponentSkinType AComponentSkinType);
+    // Reads the built-in catalogue; false on any error.
+    bool Load();
+    // Reads a catalogue from JSON text (what Load does with the built-in one).
+    bool LoadFromText(const QByteArray& AText);
+    TWireComModel* GetModel(const QString& ATypeID);
+    void AddHistory(TWireComModel* AModel);
+    void AddHistory(const QString& ATypeID);
+    void ResetComModelDispalyName();
+    void LoadQuickSearchEntry();
+    void Clear();
+
+    QString FontFamily() const;
+    TAlphaColor DefaultSelectedColor() const;
+    QImage LoadCachedBitmap(const QString& AKey, const QString& APath) const;
+
+    int GetCount() const override;
+    ISearchDataPtr GetItem(int AIndex) const override;
+
+    const std::vector<std::unique_ptr<TWireComModel>>& AllModels() const { return FAllModels; }
+    const QList<TWireComModel*>& Models() const { return FModels; }
+    const QList<TWireComModel*>& HistoryModels() const { return FHistoryModels; }
+    TWireComponentSkinType ComponentSkinType() const { return FComponentSkinType; }
+    TWirePlatform Platforms() const { return FPlatform; }
+    void SetPlatforms(TWirePlatform APlatform);
+
+    // The shared skin pieces ("separator", "CheckMark", "Dot", "HLine_1", "VLine_1").
+    QImage CommonPiece(const QString& AName) const;
+
+    // Title look-up in the message table by key ("ComTitleButton"); empty when none.
+    using TTitleLookup = std::function<QString(const QString& AKey)>;
+    void SetTitleLookup(TTitleLookup ALookup) { FTitleLookup = std::move(ALookup); }
+    QString LookupTitle(const QString& AKey) const { return FTitleLookup ? FTitleLookup(AKey) : QString(); }
+    void SetInterfaceLanguage(TWireInterfaceLanguage ALanguage) { FLanguage = ALanguage; }
+    TWireInterfaceLanguage InterfaceLanguage() const { return FLanguage; }
+    // Initials of Chinese readings used by the Chinese quick search.
+    void SetPinyinInitials(std::function<QString(const QString&)> AFunc) { FPinyinInitials = std::move(AFunc); }
+
+private:
+    TWireComModelManager() = default;
+    TWireComModel* FindModel(const QString& ATypeID) const;
+    void FilterModels();
+    QString MatchContentOf(TWireComModel* AModel) const;
+
+    std::vector<std::unique_ptr<TWireComModel>> FAllModels;
+    QList<TWireComModel*> FModels;
+    QList<TWireComModel*> FHistoryModels;
+    TWireComponentSkinType FComponentSkinType = TWireComponentSkinType::WcWireframe;
+    TWirePlatform FPlatform = TWirePlatform::WtMobile;
+    std::map<TWireComModel*, std::shared_ptr<TSearchData>> FSearchDict;
+    QHash<QString, QImage> FCommonPieces;
+    TTitleLookup FTitleLookup;
+    TWireInterfaceLanguage FLanguage = TWireInterfaceLanguage::Other;
+    std::function<QString(const QString&)> FPinyinInitials;
+};
+
+// The message key of a type's title: "ComTitle" + the type ID without "(", ")" and blanks.
+QString ComTitleKey(const QString& ATypeID);
+// Folder of the current skin family ("wireframe", "sketch"; empty for none).
+QString SkinFamilyName(TWireComponentSkinType ASkin);

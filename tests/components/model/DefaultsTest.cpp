@@ -1,0 +1,268 @@
+// Built-in defaults of every type, their loading rules, and reading and writing values
+// against them.
+#include <gtest/gtest.h>
+
+#include "FakeComponent.h"
+
+#include "ExpectedDefaults.h"
+#include "components/model/UBasicComReader.h"
+#include "components/model/UComDataDefault.h"
+#include "components/model/UGlobalTypes.h"
+#include "components/model/UWireErrors.h"
+
+#include <QSet>
+
+TEST(ComDefaults, EveryTypeHasExactlyTheDefaultsPageFilesExpect)
+{
+    const TWireComDefaultDataMaps& maps = GetComDefaultDataMaps();
+    ASSERT_EQ(maps.TypeIDs().size(), qsizetype(std::size(kExpectedDefaults)));
+    int i = 0;
+    for (const ExpectedDefault& e : kExpectedDefaults) {
+        SCOPED_TRACE(e.type);
+        EXPECT_EQ(maps.TypeIDs()[i++], QString::fromUtf8(e.type)); // bases come first
+        ASSERT_TRUE(maps.HasEntry(e.type));
+        const TWireComDefaultData* d = maps.GetComDefaultData(e.type);
+        QSet<QString> keys;
+        for (const auto& [key, value] : e.values) {
+            EXPECT_EQ(d->GetDefault(key), QString::fromUtf8(value)) << key;
+            keys.insert(key);
+        }
+        EXPECT_EQ(QSet<QString>(d->Values().keyBegin(), d->Values().keyEnd()), keys);
+    }
+}
+
+TEST(ComDefaults, InheritanceAndSpotValues)
+{
+    const TWireComDefaultDataMaps& maps = GetComDefaultDataMaps();
+    struct Case {
+        const char* type;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"ComBase", "borderColor", "4284900966"},
+        {"ComBase", "color", "4294967295"},
+        {"ComBase", "ShadowBlur", "0.5"},
+        {"Button", "textSize", "14"},          // own value over the text base's 12
+        {"Button", "textVAlign", "VaMiddle"},  // from the text base
+        {"Button", "borderVisible", "True"},   // from the base of all
+        {"Label", "color", "0"},
+        {"Circle", "textAlign", "HaCenter"},   // from Shape
+        {"Circle", "selectedColor", "4282501083"},
+        {"Polygon", "textAlign", ""},          // only the base of all
+        {"NoSuchKind", "color", "4294967295"}, // unknown types use the base of all
+        {"ScopeBar", "hoveredColor", "1078052822"},
+        {"Link", "textStyles", "[fsUnderline]"},
+        {"Repeater", "dashMode", "sdSolid"},
+        {"TableCell", "cellBorderVisible", "True"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(maps.GetComDefaultData(c.type)->GetDefault(c.key), QString::fromUtf8(c.value)) << c.type << " " << c.key;
+    EXPECT_FALSE(maps.IsDefault("", "color", "4294967295"));
+    EXPECT_TRUE(maps.IsDefault("Button", "isShow", "True"));
+    EXPECT_FALSE(maps.IsDefault("Button", "isShow", "true")); // exact comparison
+    EXPECT_THROW(maps.GetComDefaultData(""), EWireModelError);
+}
+
+TEST(ComDefaults, LoadingRulesAndErrors)
+{
+    // A type before its base does not inherit; text conversions; lenient text.
+    const TWireComDefaultDataMaps maps(R"([
+        {"ID": "ComBase", "color": "0xFFFFFFFF", "opacity": 1, "ratio": 0.25, "flag": True,},
+        {"ID": "Early", "BaseID": "Late", "own": "x"},
+        {"ID": "Late", "inherited": "y"},
+        {"ID": "Child", "BaseID": "Late", "hex": "0x00000000", "bad": "0xZZ"},
+    ])");
+    EXPECT_EQ(maps.GetComDefaultData("ComBase")->GetDefault("flag"), "True");
+    EXPECT_EQ(maps.GetComDefaultData("ComBase")->GetDefault("ratio"), "0.25");
+    EXPECT_EQ(maps.GetComDefaultData("Early")->GetDefault("inherited"), "");
+    EXPECT_EQ(maps.GetComDefaultData("Child")->GetDefault("inherited"), "y");
+    EXPECT_EQ(maps.GetComDefaultData("Child")->GetDefault("color"), "4294967295");
+    EXPECT_EQ(maps.GetComDefaultData("Child")->GetDefault("hex"), "0");
+    EXPECT_EQ(maps.GetComDefaultData("Child")->GetDefault("bad"), "0");
+
+    struct Bad {
+        const char* json;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {R"([{"ID": "A", "v": null}])", "json type not support yet."},
+        {R"([{"ID": "A", "v": [1]}])", "json type not support yet."},
+        {R"([{"ID": "A"}, {"ID": "A"}])", "存在两个相同的Key"},
+    };
+    for (const Bad& b : bad) {
+        try {
+            TWireComDefaultDataMaps m(b.json);
+            ADD_FAILURE() << b.json;
+        } catch (const EWireModelError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(b.message));
+        }
+    }
+    EXPECT_THROW(TWireComDefaultDataMaps(R"([{"v": 1}])"), EWireModelError);
+    EXPECT_THROW(TWireComDefaultDataMaps("not json"), EWireModelError);
+}
+
+namespace {
+struct Doc {
+    pugi::xml_document doc;
+    pugi::xml_node control;
+    explicit Doc(const char* xml)
+    {
+        doc.load_string(xml);
+        control = doc.child("control");
+    }
+};
+} // namespace
+
+TEST(ComXmlReader, ReadsChildrenOrDefaults)
+{
+    Doc d(R"(<control controlTypeID="Button"><textSize>18</textSize><isShow></isShow><locked>True</locked>
+              <opacity>0.25</opacity><text>a%20b</text><color>0xFF00FF00</color><textAlign>HaRight</textAlign></control>)");
+    TWireComXmlReader r("Button");
+    EXPECT_THROW(r.ReadXmlString("text"), EWireModelError); // no element bound
+    r.SetComXmlNode(d.control);
+    EXPECT_EQ(r.ReadXmlInteger("textSize"), 18);
+    EXPECT_EQ(r.ReadXmlString("borderColor"), "4284900966"); // missing child: default
+    EXPECT_TRUE(r.ReadXmlBoolean("isShow"));                  // empty child: default
+    EXPECT_TRUE(r.ReadXmlBoolean("locked"));
+    EXPECT_FALSE(r.ReadXmlBoolean("sizeLocked"));
+    EXPECT_FLOAT_EQ(r.ReadXmlFloat("opacity"), 0.25f);
+    EXPECT_FLOAT_EQ(r.ReadXmlFloat("ShadowBlur"), 0.5f);
+    EXPECT_EQ(r.ReadXmlString("text"), "a%20b");
+    EXPECT_EQ(r.ReadXmlColor("color"), 0xFF00FF00u);
+    EXPECT_EQ(r.ReadXmlColor("borderColor"), 0xFF666666u);
+    EXPECT_EQ(r.ReadXmlEnum<THoriAlign>("textAlign"), THoriAlign::HaRight);
+    EXPECT_EQ(r.ReadXmlEnum<TVertAlign>("textVAlign"), TVertAlign::VaMiddle);
+}
+
+TEST(ComXmlReader, MalformedTextGivesTheDefaultNeverACrash)
+{
+    // Each row: child text, then what each typed read gives for it. Button's defaults:
+    // textSize 14, opacity 1, borderVisible True, color 0xFFFFFFFF, textAlign HaCenter.
+    struct Case {
+        const char* text;
+        qint64 size;
+        float opacity;
+        bool visible;
+        TAlphaColor color;
+        THoriAlign align;
+    };
+    const TAlphaColor white = 0xFFFFFFFF;
+    const Case cases[] = {
+        {"abc", 0, 0, false, white, THoriAlign::HaLeft},
+        {"12abc", 0, 0, false, white, THoriAlign::HaLeft},
+        {"  7  ", 7, 7, true, 7, THoriAlign::HaLeft},
+        {"0x1F", 31, 0, false, 31, THoriAlign::HaLeft},
+        {"$1f", 31, 0, false, 31, THoriAlign::HaLeft},
+        {"#FF112233", 0, 0, false, 0xFF112233, THoriAlign::HaLeft},
+        {"0xFFFFFFFFF", 0xFFFFFFFFF, 0, false, white, THoriAlign::HaLeft}, // too large for a colour
+        {"4294967296", 4294967296, 4294967296.0f, true, white, THoriAlign::HaLeft},
+        {"-5", -5, -5, true, white, THoriAlign::HaLeft},
+        {"1,5", 0, 0, false, white, THoriAlign::HaLeft}, // comma is never a decimal separator
+        {"1.5", 0, 1.5f, true, white, THoriAlign::HaLeft},
+        {"1e3", 0, 1000, true, white, THoriAlign::HaLeft},
+        {"nan", 0, 0, false, white, THoriAlign::HaLeft},
+        {"TRUE", 0, 0, true, white, THoriAlign::HaLeft},
+        {"false", 0, 0, false, white, THoriAlign::HaLeft},
+        {"HaRight", 0, 0, false, white, THoriAlign::HaRight},
+        {"haright", 0, 0, false, white, THoriAlign::HaLeft},
+        {"99999999999999999999999", 0, 1e23f, true, white, THoriAlign::HaLeft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        pugi::xml_document doc;
+        pugi::xml_node control = doc.append_child("control");
+        for (const char* key : {"textSize", "opacity", "borderVisible", "color", "textAlign"})
+            control.append_child(key).text().set(c.text);
+        TWireComXmlReader r("Button");
+        r.SetComXmlNode(control);
+        EXPECT_EQ(r.ReadXmlInteger("textSize"), c.size);
+        EXPECT_FLOAT_EQ(r.ReadXmlFloat("opacity"), c.opacity);
+        EXPECT_EQ(r.ReadXmlBoolean("borderVisible"), c.visible);
+        EXPECT_EQ(r.ReadXmlColor("color"), c.color);
+        EXPECT_EQ(r.ReadXmlEnum<THoriAlign>("textAlign"), c.align);
+    }
+}
+
+TEST(ComXmlReader, FillsAndRanges)
+{
+    TColorValue gradient;
+    gradient.Color = 0xFF102030;
+    gradient.FillKind = TColorFillKind::ftGradient;
+    gradient.Gradient.Color1 = 0xFFABCDEF;
+    gradient.Gradient.Angle = 90;
+    // Fills: a colour number, the fill's own form, or the type's default (white, solid).
+    struct FillCase {
+        QString text;
+        TAlphaColor color;
+        TColorFillKind kind;
+        TAlphaColor color1;
+    };
+    const FillCase fills[] = {
+        {"4278190335", 0xFF0000FF, TColorFillKind::ftSolid, 0},
+        {"0x80FF0000", 0x80FF0000, TColorFillKind::ftSolid, 0},
+        {"0", 0, TColorFillKind::ftSolid, 0},
+        {gradient.ToValue().toString(), 0xFF102030, TColorFillKind::ftGradient, 0xFFABCDEF},
+        {"%7Bnot%20json", 0xFFFFFFFF, TColorFillKind::ftSolid, 0},
+        {"12abc", 0xFFFFFFFF, TColorFillKind::ftSolid, 0},
+        {"", 0xFFFFFFFF, TColorFillKind::ftSolid, 0},
+    };
+    for (const FillCase& c : fills) {
+        SCOPED_TRACE(c.text.toStdString());
+        pugi::xml_document doc;
+        pugi::xml_node control = doc.append_child("control");
+        control.append_child("color").text().set(c.text.toUtf8().constData());
+        TWireComXmlReader r("Button");
+        r.SetComXmlNode(control);
+        TColorValue fill;
+        r.ReadXmlFill("color", fill);
+        EXPECT_EQ(fill.Color, c.color);
+        EXPECT_EQ(fill.FillKind, c.kind);
+        EXPECT_EQ(fill.Gradient.Color1, c.color1);
+    }
+    // Ranges: only the value is read; Button's radius defaults to 6.
+    struct RangeCase {
+        const char* text;
+        float value;
+    };
+    const RangeCase ranges[] = {{"12.5", 12.5f}, {"", 6}, {"x", 6}, {"-3", -3}, {"1,5", 6}};
+    for (const RangeCase& c : ranges) {
+        SCOPED_TRACE(c.text);
+        pugi::xml_document doc;
+        pugi::xml_node control = doc.append_child("control");
+        control.append_child("radius").text().set(c.text);
+        TWireComXmlReader r("Button");
+        r.SetComXmlNode(control);
+        TRange range(0, 0, 100, 1);
+        r.ReadXmlRange("radius", range);
+        EXPECT_FLOAT_EQ(range.Value(), c.value);
+        EXPECT_EQ(range.Max(), 100.0f);
+    }
+}
+
+TEST(ComXmlReader, WritesOnlyWhatDiffersFromTheDefault)
+{
+    pugi::xml_document doc;
+    pugi::xml_node control = doc.append_child("control");
+    TWireComXmlReader r("Button");
+    r.SetComXmlNode(control);
+    r.WriteXmlBoolean("isShow", true);
+    EXPECT_FALSE(control.child("isShow"));
+    r.WriteXmlBoolean("isShow", false);
+    EXPECT_STREQ(control.child("isShow").text().get(), "False");
+    r.WriteXmlBoolean("isShow", true); // an existing child keeps its text
+    EXPECT_STREQ(control.child("isShow").text().get(), "False");
+    r.WriteXmlString("textAlign", "HaCenter");
+    r.WriteXmlInteger("textSize", 14);
+    r.WriteXmlFloat("opacity", 1);
+    r.WriteXmlColor("color", 0xFFFFFFFF);
+    r.WriteXmlString("unknownKey", "");
+    EXPECT_FALSE(control.child("textAlign") || control.child("textSize") || control.child("opacity")
+                 || control.child("color") || control.child("unknownKey"));
+    r.WriteXmlString("textAlign", "haCenter"); // case matters
+    r.WriteXmlFloat("opacity", 0.3f);
+    r.WriteXmlColor("color", 0x00FFFFFF);
+    EXPECT_STREQ(control.child("textAlign").text().get(), "haCenter");
+    EXPECT_STREQ(control.child("opacity").text().get(), "0.300000011920929");
+    EXPECT_STREQ(control.child("color").text().get(), "16777215");
+}
