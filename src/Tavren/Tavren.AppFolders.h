@@ -1,0 +1,39 @@
+#pragma once
+// Every folder the program reads or writes outside the user's own documents.
+// The routines only compose paths; callers create folders with EnsureDirectory.
+// No path ends with a separator except GetComStyleLibrarysFolder's.
+#include <QString>
+
+// The per-user application-data root ($XDG_DATA_HOME, default ~/.local/share).
+QString GetRoamingAppDataFolder();
+
+QString GetExeFolder();
+QString GetLibsFolder();
+QString GetDatFolder();
+QString GetIconsFolder();
+QString GetWireframeIconsFolder();
+QString GetUserDataFolder();
+QString GetTempFolder();
+QString GetUserLibsFolder();
+QString GetUpdateFolder();
+QString GetUserFolder();
+QString GetBlogFolder();
+QString GetDemoFolder();
+QString GetBackupFolder();
+QString GetTemplatesFolder();
+QString GetAutoFitResourceFolder();
+QString GetAutoFitResource2Folder();
+QString GetImageCacheFolder();
+QString GetUIFlowCacheFolder();
+QString GetConfigFolder();
+QString GetSyncFolder();
+QString GetSyncRecordFile();
+QString GetPreviewFolder();
+QString GetComStyleLibrarysFolder();
+QString GetLanguageFolder();
+QString GetLogsFolder();
+QString GetResourceImagesPath();
+
+// Set only when the program runs as an exported demo in preview mode; empty clears.
+void SetTempBaseFolder(const QString& folder);
+void SetIconsBaseFolder(const QString& folder);

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+#include "Tavren/Tavren.AppFolders.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <functional>
+
+namespace {
+
+struct FolderCase {
+    const char* name;
+    std::function<QString()> routine;
+    QString expected;
+};
+
+TEST(AppFolders, EveryFolderInItsPlace)
+{
+    SetTempBaseFolder(QString());
+    SetIconsBaseFolder(QString());
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Wirefold2");
+    const QString exe = QCoreApplication::applicationDirPath();
+    const std::vector<FolderCase> cases = {
+        {"exe", GetExeFolder, exe},
+        {"libs", GetLibsFolder, exe + QStringLiteral("/libs")},
+        {"dat", GetDatFolder, exe + QStringLiteral("/dat")},
+        {"icons", GetIconsFolder, exe + QStringLiteral("/libs/icons")},
+        {"wireframe icons", GetWireframeIconsFolder, exe + QStringLiteral("/libs/icons/wireframe")},
+        {"user data", GetUserDataFolder, data},
+        {"temp", GetTempFolder, data + QStringLiteral("/temp")},
+        {"user libs", GetUserLibsFolder, data + QStringLiteral("/user_libs")},
+        {"update", GetUpdateFolder, data + QStringLiteral("/update")},
+        {"user", GetUserFolder, data + QStringLiteral("/user")},
+        {"blog", GetBlogFolder, data + QStringLiteral("/blog")},
+        {"demo", GetDemoFolder, data + QStringLiteral("/demo")},
+        {"backup", GetBackupFolder, data + QStringLiteral("/backup")},
+        {"templates", GetTemplatesFolder, data + QStringLiteral("/templates")},
+        {"auto fit", GetAutoFitResourceFolder, data + QStringLiteral("/autoFitResource")},
+        {"auto fit 2", GetAutoFitResource2Folder, data + QStringLiteral("/autoFitResource2")},
+        {"image cache", GetImageCacheFolder, data + QStringLiteral("/cache/Image")},
+        {"flow cache", GetUIFlowCacheFolder, data + QStringLiteral("/cache/UIFlow")},
+        {"config", GetConfigFolder, data + QStringLiteral("/config")},
+        {"sync", GetSyncFolder, data + QStringLiteral("/sync")},
+        {"sync record", GetSyncRecordFile, data + QStringLiteral("/sync/syncRecord.xml")},
+        {"preview", GetPreviewFolder, data + QStringLiteral("/preview")},
+        {"style libraries", GetComStyleLibrarysFolder, data + QStringLiteral("/comStyleLibrarys/")},
+        {"language", GetLanguageFolder, data + QStringLiteral("/language")},
+        {"logs", GetLogsFolder, data + QStringLiteral("/logs")},
+        {"resource images", GetResourceImagesPath, QStringLiteral("Resource/images")},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.routine();
+        EXPECT_EQ(path, c.expected);
+        EXPECT_FALSE(path.contains(u'\\'));
+        // Only the style-library folder ends with a separator.
+        EXPECT_EQ(path.endsWith(u'/'), QString::fromLatin1(c.name) == QLatin1String("style libraries"));
+    }
+}
+
+TEST(AppFolders, BaseFoldersOfAPreviewDemo)
+{
+    const QString data = GetUserDataFolder();
+    SetTempBaseFolder(QStringLiteral("/tmp/demo-preview/"));
+    SetIconsBaseFolder(QStringLiteral("/tmp/demo-icons"));
+    EXPECT_EQ(GetTempFolder(), QStringLiteral("/tmp/demo-preview/temp"));
+    EXPECT_EQ(GetIconsFolder(), QStringLiteral("/tmp/demo-icons/icons"));
+    EXPECT_EQ(GetWireframeIconsFolder(), QStringLiteral("/tmp/demo-icons/icons/wireframe"));
+    EXPECT_EQ(GetUserDataFolder(), data);
+    SetTempBaseFolder(QString());
+    SetIconsBaseFolder(QString());
+    EXPECT_EQ(GetTempFolder(), data + QStringLiteral("/temp"));
+    EXPECT_EQ(GetIconsFolder(), GetLibsFolder() + QStringLiteral("/icons"));
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include "support/TestSupport.h"
+#include "Tavren/Tavren.SystemUtils.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+using testsupport::waitUntil;
+
+namespace {
+
+bool OnMainThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+TEST(CallByTimeOut, ZeroDelayRunsInsideTheCall)
+{
+    int runs = 0;
+    CallByTimeOut(0, [&] { ++runs; });
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(CallByTimeOut, RunsLaterOnceAndNeverAfterItsOwnerIsGone)
+{
+    std::vector<QString> order;
+    auto* owner = new QObject;
+    auto* keptOwner = new QObject;
+    CallByTimeOut(5, [&] { order.push_back(QStringLiteral("owned, owner freed")); }, owner);
+    CallByTimeOut(5, [&] { order.push_back(QStringLiteral("owned, owner kept")); }, keptOwner);
+    CallByTimeOut(10, [&] { order.push_back(QStringLiteral("unowned")); });
+    EXPECT_TRUE(order.empty()); // not inside the call
+    delete owner;
+    // The unowned one fires last; by then every earlier timer has had its turn.
+    ASSERT_TRUE(waitUntil([&] { return order.size() >= 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("owned, owner kept"), QStringLiteral("unowned")}));
+    // A fired timer with an owner stays until the owner goes, then leaves with it.
+    EXPECT_EQ(keptOwner->findChildren<TWireTimer*>().size(), 0);
+    delete keptOwner;
+}
+
+TEST(CallByTimeOut, FromAWorkerThreadRunsOnTheMainThread)
+{
+    std::atomic<bool> ran{false}, onMain{false};
+    std::thread worker([&] { CallByTimeOut(1, [&] { onMain = OnMainThread(); ran = true; }); });
+    worker.join();
+    ASSERT_TRUE(waitUntil([&] { return ran.load(); }));
+    EXPECT_TRUE(onMain.load());
+}
+
+TEST(CallBySyncThread, RunsLaterOnTheMainThreadFromAnyThread)
+{
+    int mainRuns = 0;
+    CallBySyncThread([&] { ++mainRuns; });
+    EXPECT_EQ(mainRuns, 0); // later, even when called on the main thread
+    ASSERT_TRUE(waitUntil([&] { return mainRuns == 1; }));
+
+    std::atomic<int> runs{0}, offMain{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&] {
+            for (int i = 0; i < 25; ++i)
+                CallBySyncThread([&] {
+                    if (!OnMainThread())
+                        ++offMain;
+                    ++runs;
+                });
+        });
+    for (auto& w : workers)
+        w.join();
+    ASSERT_TRUE(waitUntil([&] { return runs.load() == 100; }));
+    EXPECT_EQ(offMain.load(), 0);
+}
+
+TEST(DeferredCalls, AnExceptionInTheClosureReachesTheHandlerNotTheEventLoop)
+{
+    std::vector<QString> failures;
+    SetDeferredCallFailureHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            failures.push_back(ExceptionMessage(ex));
+        }
+    });
+    bool after = false;
+    CallBySyncThread([] { RaiseTavrenError(QStringLiteral("sync failed")); });
+    CallByTimeOut(1, [] { throw std::runtime_error("timer failed"); });
+    CallByTimeOut(15, [&] { after = true; });
+    ASSERT_TRUE(waitUntil([&] { return after; }));
+    SetDeferredCallFailureHandler(nullptr);
+    EXPECT_EQ(failures, (std::vector<QString>{QStringLiteral("sync failed"), QStringLiteral("timer failed")}));
+}
+
+} // namespace
