@@ -1,4 +1,5 @@
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/Tavren.Logger.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -595,7 +596,7 @@ void DefaultDeferredFailure(std::exception_ptr e)
     } catch (...) {
         text = QStringLiteral("unknown exception\n") + LastThrowStackTrace().ToString();
     }
-    qWarning("Deferred call failed: %s", qPrintable(text));
+    TLogger::GetInstance()->Log(TLevel::Error(), e, QStringLiteral("CallBySyncThread/CallByTimeOut: ") + text);
 }
 
 bool IsMainThread()

@@ -1,10 +1,22 @@
 #include "app/Wirefold.Version.h"
+#include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.SystemUtils.h"
+
 #include <QApplication>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Numbers in files and requests use a point, whatever the user's locale.
+    InitInvariantFormat();
+
+    SetLogFolder(GetLogsFolder());
+    SetDefaultLogLevel(TLevel::Info());
+    SetLogProcessId(int32_t(QCoreApplication::applicationPid()));
+    TLogger::GetInstance()->Info(QStringLiteral("application start."));
+
     std::printf("Wirefold %s: the editor window is not built yet.\n", qPrintable(WirefoldVersion()));
     return 0;
 }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 #include "support/TestSupport.h"
+#include "Tavren/Tavren.FileAppender.h"
+#include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -8,6 +14,11 @@
 #include <thread>
 
 using testsupport::waitUntil;
+
+[[gnu::noinline]] void WirefoldTestFailsLater()
+{
+    throw std::out_of_range("index 7 of 3");
+}
 
 namespace {
 
@@ -89,6 +100,30 @@ TEST(DeferredCalls, AnExceptionInTheClosureReachesTheHandlerNotTheEventLoop)
     ASSERT_TRUE(waitUntil([&] { return after; }));
     SetDeferredCallFailureHandler(nullptr);
     EXPECT_EQ(failures, (std::vector<QString>{QStringLiteral("sync failed"), QStringLiteral("timer failed")}));
+}
+
+TEST(DeferredCalls, WithoutAHandlerTheFailureIsLoggedWithItsTrace)
+{
+    testsupport::TempFolder tmp;
+    SetLogFolder(tmp.path());
+    TLogger* root = TLogger::GetInstance();
+    auto* appender = dynamic_cast<TFileAppender*>(root->GetAllAppenders().GetAppender(0).get());
+    ASSERT_NE(appender, nullptr);
+    const QString file = appender->FileName();
+    const qint64 sizeBefore = QFileInfo(file).size();
+
+    bool after = false;
+    CallBySyncThread([] { WirefoldTestFailsLater(); });
+    CallBySyncThread([&] { after = true; });
+    ASSERT_TRUE(waitUntil([&] { return after; }));
+    SetLogFolder(QString());
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    f.seek(sizeBefore);
+    const QString written = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(written.contains(QStringLiteral("Error: CallBySyncThread/CallByTimeOut: index 7 of 3")));
+    EXPECT_TRUE(written.contains(QStringLiteral("WirefoldTestFailsLater"))) << qPrintable(written);
 }
 
 } // namespace
