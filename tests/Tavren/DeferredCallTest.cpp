@@ -45,9 +45,15 @@ TEST(CallByTimeOut, RunsLaterOnceAndNeverAfterItsOwnerIsGone)
     ASSERT_TRUE(waitUntil([&] { return order.size() >= 2; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("owned, owner kept"), QStringLiteral("unowned")}));
-    // A fired timer with an owner stays until the owner goes, then leaves with it.
-    EXPECT_EQ(keptOwner->findChildren<TWireTimer*>().size(), 0);
+    // A fired timer with an owner stays, disabled, until the owner goes; then it goes too.
+    auto liveTimers = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return QCoreApplication::instance()->findChildren<TWireTimer*>().size();
+    };
+    EXPECT_EQ(liveTimers(), 1);
+    EXPECT_TRUE(QCoreApplication::instance()->findChild<TWireTimer*>()->HasFired());
     delete keptOwner;
+    EXPECT_TRUE(waitUntil([&] { return liveTimers() == 0; }));
 }
 
 TEST(CallByTimeOut, FromAWorkerThreadRunsOnTheMainThread)
