@@ -194,6 +194,32 @@ QString ExceptionMessage(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+TStackTrace StackTraceOf(std::exception_ptr e)
+{
+    if (!e)
+        return {};
+    try {
+        std::rethrow_exception(e); // rethrowing records no new trace
+    } catch (const std::exception& ex) {
+        return StackTraceOf(ex);
+    } catch (...) {
+        return ToTrace(LastRecord());
+    }
+}
+
+QString ExceptionMessage(std::exception_ptr e)
+{
+    if (!e)
+        return QString();
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return ExceptionMessage(ex);
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}
+
 // ---- the throw hook ----
 // Defined in the program itself, so the linker and the dynamic loader bind every
 // throw (ours, the standard library's, Qt's) to it; it records the stack and hands

@@ -107,5 +107,10 @@ const TStackTrace& LastThrowStackTrace();
 // trace the throw hook recorded for that very object, else the thread's last throw.
 TStackTrace StackTraceOf(const std::exception& e);
 
-// The message of any caught exception as text: ours by Message(), others by what().
+// The same for an exception held as a pointer (a handler's catch (...)).
+TStackTrace StackTraceOf(std::exception_ptr e);
+
+// The message of any caught exception as text: ours by Message(), others by what();
+// an exception of no known kind gives "Unknown exception".
 QString ExceptionMessage(const std::exception& e);
+QString ExceptionMessage(std::exception_ptr e);

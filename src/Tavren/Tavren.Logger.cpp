@@ -69,10 +69,7 @@ int32_t GetLogProcessId() { return Settings().ProcessId.load(); }
 
 QString LogFileNameFor(const QString& loggerName, const QDate& day)
 {
-    const QString date = QStringLiteral("%1-%2-%3")
-                             .arg(day.year(), 4, 10, QLatin1Char('0'))
-                             .arg(day.month(), 2, 10, QLatin1Char('0'))
-                             .arg(day.day(), 2, 10, QLatin1Char('0'));
+    const QString date = LogDateText(day);
     if (loggerName == QLatin1String("ROOT"))
         return date + QStringLiteral(".log");
     return loggerName + u'-' + date + QStringLiteral(".log");

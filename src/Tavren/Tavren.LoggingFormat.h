@@ -4,6 +4,9 @@
 
 #include <QString>
 
+// "yyyy-MM-dd" from the numbers, whatever the user's date format.
+QString LogDateText(const QDate& day);
+
 class ILoggingFormat {
 public:
     virtual ~ILoggingFormat() = default;

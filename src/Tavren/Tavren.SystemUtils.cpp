@@ -588,15 +588,9 @@ std::function<void(std::exception_ptr)>& FailureHandler()
 
 void DefaultDeferredFailure(std::exception_ptr e)
 {
-    QString text;
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        text = ExceptionMessage(ex) + QStringLiteral("\n") + StackTraceOf(ex).ToString();
-    } catch (...) {
-        text = QStringLiteral("unknown exception\n") + LastThrowStackTrace().ToString();
-    }
-    TLogger::GetInstance()->Log(TLevel::Error(), e, QStringLiteral("CallBySyncThread/CallByTimeOut: ") + text);
+    TLogger::GetInstance()->Log(TLevel::Error(), e,
+                                QStringLiteral("CallBySyncThread/CallByTimeOut: ") + ExceptionMessage(e) + u'\n'
+                                    + StackTraceOf(e).ToString());
 }
 
 bool IsMainThread()

@@ -96,6 +96,33 @@ TEST(ErrorStackTrace, TravelsWithACopiedException)
     }
 }
 
+TEST(ErrorStackTrace, FromAnExceptionPointerOfAnyKind)
+{
+    std::exception_ptr ours, foreign, odd;
+    try {
+        WirefoldTestRaisesTavrenError(0);
+    } catch (...) {
+        ours = std::current_exception();
+    }
+    try {
+        WirefoldTestThrowsForeign();
+    } catch (...) {
+        foreign = std::current_exception();
+    }
+    try {
+        throw 42;
+    } catch (...) {
+        odd = std::current_exception();
+    }
+    EXPECT_TRUE(NamesFunction(StackTraceOf(ours), QStringLiteral("WirefoldTestRaisesTavrenError")));
+    EXPECT_TRUE(NamesFunction(StackTraceOf(foreign), QStringLiteral("WirefoldTestThrowsForeign")));
+    EXPECT_FALSE(StackTraceOf(odd).IsEmpty());
+    EXPECT_EQ(ExceptionMessage(ours), QStringLiteral("/nowhere/file.wf"));
+    EXPECT_EQ(ExceptionMessage(foreign), QStringLiteral("foreign failure"));
+    EXPECT_EQ(ExceptionMessage(odd), QStringLiteral("Unknown exception"));
+    EXPECT_TRUE(StackTraceOf(std::exception_ptr()).IsEmpty());
+}
+
 TEST(ErrorClasses, HierarchyAndFixedMessages)
 {
     auto isTavren = [](const Exception& e) { return dynamic_cast<const ETavrenError*>(&e) != nullptr; };
