@@ -791,9 +791,9 @@ QString ExpandDocumentsPath(const QString& path)
 
 void EnsureDirectory(const QString& folder)
 {
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        return;
     QString path = ExpandDocumentsPath(folder);
+    if (QFileInfo(path).isDir())
+        return;
     QStringList missing;
     int levels = 0;
     while (!QFileInfo(path).exists()) {
