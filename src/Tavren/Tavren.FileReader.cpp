@@ -2,7 +2,7 @@
 
 #include "Tavren/Tavren.Error.h"
 
-#include <QFile>
+#include <QBuffer>
 
 QString TProperties::GetProperty(const QString& name, const QString& def) const
 {
@@ -42,12 +42,10 @@ void TProperties::Clear()
 
 void TProperties::LoadFromFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.exists())
-        throw EFileNotFoundError(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ETavrenError(QStringLiteral("Can not read \"%1\": %2").arg(fileName, file.errorString()));
-    LoadFromStream(file);
+    QBuffer buffer;
+    buffer.setData(ReadFileBytes(fileName));
+    buffer.open(QIODevice::ReadOnly);
+    LoadFromStream(buffer);
 }
 
 void TProperties::LoadFromStream(QIODevice& stream)

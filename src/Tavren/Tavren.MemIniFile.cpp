@@ -4,7 +4,6 @@
 #include "Tavren/Tavren.SystemUtils.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -128,16 +127,9 @@ void TCusIniFile::SaveToStream(QIODevice& stream)
 
 void TCusIniFile::LoadFromFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.exists())
-        throw EFileNotFoundError(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ETavrenError(QStringLiteral("Can not read \"%1\": %2").arg(fileName, file.errorString()));
     // The whole file is read first, so the object never sees half a file.
     QBuffer buffer;
-    buffer.setData(file.readAll());
-    if (file.error() != QFileDevice::NoError)
-        throw ETavrenError(QStringLiteral("Can not read \"%1\": %2").arg(fileName, file.errorString()));
+    buffer.setData(ReadFileBytes(fileName));
     buffer.open(QIODevice::ReadOnly);
     LoadFromStream(buffer);
 }

@@ -356,6 +356,19 @@ QStringList SplitTextLines(const QString& text)
     return lines;
 }
 
+QByteArray ReadFileBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        throw EFileNotFoundError(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ETavrenError(QStringLiteral("Can not read \"%1\": %2").arg(fileName, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ETavrenError(QStringLiteral("Can not read \"%1\": %2").arg(fileName, file.errorString()));
+    return bytes;
+}
+
 void WriteFileAtomically(const QString& fileName, const QByteArray& bytes)
 {
     QSaveFile file(fileName);
@@ -912,12 +925,7 @@ void LoadXmlFromText(pugi::xml_document& doc, const QString& text)
 
 void LoadXmlFromFile(pugi::xml_document& doc, const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.exists())
-        throw EFileNotFoundError(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ETavrenError(QStringLiteral("Can not read \"%1\": %2").arg(fileName, file.errorString()));
-    LoadXmlFromBytes(doc, file.readAll());
+    LoadXmlFromBytes(doc, ReadFileBytes(fileName));
 }
 
 namespace {

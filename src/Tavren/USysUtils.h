@@ -65,6 +65,9 @@ QString DecodeTextDetectingBOM(const QByteArray& bytes, TTextEncoding fallback);
 // Splits at CR LF, CR or LF; a final line break adds no empty line.
 QStringList SplitTextLines(const QString& text);
 
+// The whole content of a file; a missing file raises EFileNotFoundError, any other
+// failure ETavrenError with the reason.
+QByteArray ReadFileBytes(const QString& fileName);
 // Replaces the file's content atomically: a crash or a full disk never leaves it half
 // written. Raises ETavrenError with the reason on failure.
 void WriteFileAtomically(const QString& fileName, const QByteArray& bytes);

@@ -66,6 +66,13 @@ struct Gate {
             seenAfterRelease = task.GetState();
         };
     }
+    // Posts the holding task and returns once the worker runs it.
+    IWorkerTaskPtr hold(Journal& j, const std::string& name, std::promise<void>* finished = nullptr)
+    {
+        IWorkerTaskPtr task = TExecutor::Post(work(), j.done(name, finished));
+        started.get_future().wait();
+        return task;
+    }
 };
 
 class TExecutorTest : public ::testing::Test {
@@ -80,8 +87,7 @@ TEST_F(TExecutorTest, RunsTasksInPostingOrderEachFollowedByItsCompletion)
     Journal j;
     Gate gate;
     std::promise<void> last;
-    auto g = TExecutor::Post(gate.work(), j.done("gate"));
-    gate.started.get_future().wait();
+    auto g = gate.hold(j, "gate");
     std::vector<IWorkerTaskPtr> tasks;
     for (const char* name : {"a", "b", "c"})
         tasks.push_back(TExecutor::Post(j.run(name), j.done(name, name == std::string("c") ? &last : nullptr)));
@@ -101,8 +107,7 @@ TEST_F(TExecutorTest, RemoveWithdrawsOnlyWaitingTasks)
     Journal j;
     Gate gate;
     std::promise<void> last;
-    auto running = TExecutor::Post(gate.work(), j.done("running"));
-    gate.started.get_future().wait();
+    auto running = gate.hold(j, "running");
     auto waiting = TExecutor::Post(j.run("waiting"), j.done("waiting"));
     auto after = TExecutor::Post(j.run("after"), j.done("after", &last));
 
@@ -129,8 +134,7 @@ TEST_F(TExecutorTest, TerminateAllInterruptsRunningAndWithdrawsWaitingNewestFirs
     Journal j;
     Gate gate;
     std::promise<void> runningDone;
-    auto running = TExecutor::Post(gate.work(), j.done("running", &runningDone));
-    gate.started.get_future().wait();
+    auto running = gate.hold(j, "running", &runningDone);
     auto first = TExecutor::Post(j.run("first"), j.done("first"));
     auto second = TExecutor::Post(j.run("second"), j.done("second"));
 
@@ -152,8 +156,7 @@ TEST_F(TExecutorTest, TerminateTaskStopsOneTask)
     Journal j;
     Gate gate;
     std::promise<void> last;
-    auto running = TExecutor::Post(gate.work(), j.done("running"));
-    gate.started.get_future().wait();
+    auto running = gate.hold(j, "running");
     auto waiting = TExecutor::Post(j.run("waiting"), j.done("waiting"));
     auto other = TExecutor::Post(j.run("other"), j.done("other", &last));
 
@@ -190,8 +193,7 @@ TEST_F(TExecutorTest, ShutdownJoinsTheWorkerAndDropsWaitingTasks)
 {
     Journal j;
     Gate gate;
-    auto running = TExecutor::Post(gate.work(), j.done("running"));
-    gate.started.get_future().wait();
+    auto running = gate.hold(j, "running");
     auto dropped = TExecutor::Post(j.run("dropped"), j.done("dropped"));
 
     std::thread ender([] { TExecutor::Shutdown(); });

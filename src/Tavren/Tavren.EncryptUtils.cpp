@@ -1,0 +1,222 @@
+#include "Tavren/Tavren.EncryptUtils.h"
+
+#include "Tavren/Tavren.Error.h"
+
+#include <QtEndian>
+#include <QBuffer>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <memory>
+
+namespace {
+
+constexpr char kMagic[4] = {'W', 'F', 'S', 'O'};
+constexpr quint8 kFormatVersion = 1;
+constexpr quint32 kKdfRounds = 100000;
+constexpr int kSaltSize = 16;
+constexpr int kIvSize = 16;
+constexpr int kKeySize = 32;
+constexpr int kHeaderSize = 4 + 1 + 4 + kSaltSize + kIvSize;
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+CipherContext newContext()
+{
+    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!ctx)
+        throw ETavrenError(QStringLiteral("Cipher context unavailable."));
+    return ctx;
+}
+
+QByteArray deriveKey(const QString& password, const QByteArray& salt, quint32 rounds)
+{
+    const QByteArray pass = password.toUtf8();
+    QByteArray key(kKeySize, '\0');
+    if (PKCS5_PBKDF2_HMAC(pass.constData(), static_cast<int>(pass.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
+                          static_cast<int>(rounds), EVP_sha256(), kKeySize,
+                          reinterpret_cast<unsigned char*>(key.data())) != 1)
+        throw ETavrenError(QStringLiteral("Key derivation failed."));
+    return key;
+}
+
+// Runs a cipher over the whole input; padding as the caller set it.
+QByteArray runCipher(EVP_CIPHER_CTX* ctx, const QByteArray& input)
+{
+    QByteArray out(input.size() + EVP_MAX_BLOCK_LENGTH, '\0');
+    int written = 0;
+    int last = 0;
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    if (EVP_CipherUpdate(ctx, o, &written, reinterpret_cast<const unsigned char*>(input.constData()),
+                         static_cast<int>(input.size())) != 1
+        || EVP_CipherFinal_ex(ctx, o + written, &last) != 1)
+        throw ETavrenError(QStringLiteral("The data can not be deciphered."));
+    out.resize(written + last);
+    return out;
+}
+
+QByteArray randomBytes(int count)
+{
+    QByteArray bytes(count, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), count) != 1)
+        throw ETavrenError(QStringLiteral("No random bytes available."));
+    return bytes;
+}
+
+bool readAllFromStart(QIODevice& device, QByteArray& bytes)
+{
+    if (!device.seek(0))
+        return false;
+    bytes = device.readAll();
+    return true;
+}
+
+bool writeFromStart(QIODevice& device, const QByteArray& bytes)
+{
+    if (!device.seek(0) || device.write(bytes) != bytes.size())
+        return false;
+    return device.seek(0);
+}
+
+// DES of eight-byte blocks: triple DES with the key three times gives the single-DES
+// result from OpenSSL's default provider.
+QByteArray desBlocks(const QByteArray& input, const QString& keyText, bool encrypt)
+{
+    QByteArray key(8, '\0');
+    for (int i = 0; i < 8 && i < keyText.size(); ++i)
+        key[i] = static_cast<char>(keyText.at(i).unicode() & 0xFF);
+    const QByteArray key3 = key + key + key;
+    CipherContext ctx = newContext();
+    if (EVP_CipherInit_ex(ctx.get(), EVP_des_ede3_ecb(), nullptr,
+                          reinterpret_cast<const unsigned char*>(key3.constData()), nullptr, encrypt ? 1 : 0) != 1)
+        throw ETavrenError(QStringLiteral("DES unavailable."));
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    return runCipher(ctx.get(), input);
+}
+
+} // namespace
+
+QByteArray TDesUtil::EncryptBytes(const QByteArray& plain, const QString& password)
+{
+    const QByteArray salt = randomBytes(kSaltSize);
+    const QByteArray iv = randomBytes(kIvSize);
+    const QByteArray key = deriveKey(password, salt, kKdfRounds);
+    CipherContext ctx = newContext();
+    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
+                           reinterpret_cast<const unsigned char*>(key.constData()),
+                           reinterpret_cast<const unsigned char*>(iv.constData())) != 1)
+        throw ETavrenError(QStringLiteral("AES unavailable."));
+    QByteArray out(kMagic, 4);
+    out.append(static_cast<char>(kFormatVersion));
+    char rounds[4];
+    qToLittleEndian(kKdfRounds, rounds);
+    out.append(rounds, 4);
+    out.append(salt);
+    out.append(iv);
+    out.append(runCipher(ctx.get(), plain));
+    return out;
+}
+
+QByteArray TDesUtil::DecryptBytes(const QByteArray& cipher, const QString& password)
+{
+    if (cipher.size() < kHeaderSize + 16 || !cipher.startsWith(QByteArray(kMagic, 4))
+        || static_cast<quint8>(cipher.at(4)) != kFormatVersion)
+        throw ETavrenError(QStringLiteral("The data is not enciphered by this program."));
+    const quint32 rounds = qFromLittleEndian<quint32>(cipher.constData() + 5);
+    // Bounded, so that a forged header cannot make opening a file take forever.
+    if (rounds == 0 || rounds > 10 * kKdfRounds)
+        throw ETavrenError(QStringLiteral("The data is not enciphered by this program."));
+    const QByteArray salt = cipher.mid(9, kSaltSize);
+    const QByteArray iv = cipher.mid(9 + kSaltSize, kIvSize);
+    const QByteArray key = deriveKey(password, salt, rounds);
+    CipherContext ctx = newContext();
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
+                           reinterpret_cast<const unsigned char*>(key.constData()),
+                           reinterpret_cast<const unsigned char*>(iv.constData())) != 1)
+        throw ETavrenError(QStringLiteral("AES unavailable."));
+    return runCipher(ctx.get(), cipher.mid(kHeaderSize));
+}
+
+bool TDesUtil::EntryptStream(QIODevice& plain, QIODevice& cipher, const QString& password)
+{
+    try {
+        QByteArray bytes;
+        if (!cipher.seek(0) || !readAllFromStart(plain, bytes))
+            return false;
+        return writeFromStart(cipher, EncryptBytes(bytes, password));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TDesUtil::DecryptStream(QIODevice& plain, QIODevice& cipher, const QString& password)
+{
+    try {
+        QByteArray bytes;
+        if (!plain.seek(0) || !readAllFromStart(cipher, bytes))
+            return false;
+        return writeFromStart(plain, DecryptBytes(bytes, password));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString TDesUtil::EncryptString(const QString& text, const QString& password)
+{
+    try {
+        const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return QString::fromLatin1(EncryptBytes(utf16, password).toBase64());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString TDesUtil::DecryptString(const QString& text, const QString& password)
+{
+    try {
+        const QByteArray plain = DecryptBytes(QByteArray::fromBase64(text.toLatin1()), password);
+        return QString(reinterpret_cast<const QChar*>(plain.constData()), plain.size() / 2);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString DesEncryptText(const QString& text, const QString& keyText)
+{
+    if (!text.isEmpty() && text.back() == QChar(0))
+        throw Exception(QStringLiteral("Error: the last char is NULL char."));
+    const int pad = 8 - static_cast<int>(text.size() % 8);
+    QByteArray plain;
+    plain.reserve(text.size() + pad);
+    for (const QChar c : text)
+        plain.append(static_cast<char>(c.unicode() & 0xFF));
+    plain.append(QByteArray(pad, static_cast<char>(pad)));
+    return QString::fromLatin1(desBlocks(plain, keyText, true).toHex().toUpper());
+}
+
+QString DesDecryptText(const QString& hexText, const QString& keyText)
+{
+    auto digit = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') return u - u'0';
+        if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+        if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+        return -1;
+    };
+    QByteArray cipher;
+    for (qsizetype i = 0; i + 1 < hexText.size(); i += 2) {
+        const int hi = digit(hexText.at(i));
+        const int lo = digit(hexText.at(i + 1));
+        if (hi < 0 || lo < 0)
+            throw Exception(QStringLiteral("Error: not a Hex String"));
+        cipher.append(static_cast<char>(hi * 16 + lo));
+    }
+    cipher.truncate(cipher.size() - cipher.size() % 8);
+    const QByteArray plain = desBlocks(cipher, keyText, false);
+    qsizetype end = plain.size();
+    while (end > 0 && static_cast<unsigned char>(plain.at(end - 1)) <= 8)
+        --end;
+    return QString::fromLatin1(plain.constData(), end);
+}
