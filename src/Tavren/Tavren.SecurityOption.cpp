@@ -2,6 +2,7 @@
 
 #include "Tavren/Tavren.EncryptUtils.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
 
 #include <QMutex>
@@ -39,7 +40,7 @@ void assignSecret(QString& slot, const QString& value)
 
 void logSaveFailure(const QString& fileName, const QString& message)
 {
-    qWarning("%s", qUtf8Printable(QStringLiteral("TSecurityOptionBase.Save ") + fileName + QStringLiteral("  ") + message));
+    TLogger::GetInstance()->Error(QStringLiteral("TSecurityOptionBase.Save ") + fileName + QStringLiteral("  ") + message);
 }
 
 } // namespace

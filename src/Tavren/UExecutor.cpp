@@ -1,6 +1,7 @@
 #include "Tavren/UExecutor.h"
 
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ namespace {
 void reportCompletionFailure(const QString& message)
 {
     // A completion that throws on the worker must not end the process.
-    qWarning("TWireThreadPool: a task's completion failed: %s", qUtf8Printable(message));
+    TLogger::GetInstance()->Error(QStringLiteral("TWireThreadPool.RunTask: a task's completion failed: ") + message);
 }
 
 class TWireThreadPool {

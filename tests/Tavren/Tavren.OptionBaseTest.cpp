@@ -3,6 +3,7 @@
 #include "Tavren/Tavren.EncryptUtils.h"
 #include "Tavren/Tavren.OptionBase.h"
 #include "Tavren/Tavren.SecurityOption.h"
+#include "LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -214,6 +215,19 @@ TEST(TSecurityOptionBase, WrongPassphraseOrDamageGivesDefaultsAndKeepsTheFile)
         EXPECT_EQ(damaged->GetString("token", QStringLiteral("none")), QStringLiteral("none"));
         EXPECT_EQ(testsupport::readFile(file + QStringLiteral(".bad")), c.bytes);
     }
+}
+
+TEST(TSecurityOptionBase, AFailedSaveIsLoggedNotRaised)
+{
+    testsupport::TempFolder tmp;
+    const QString blocker = tmp.write(QStringLiteral("blocker"), "a file, not a folder");
+    const QString file = blocker + QStringLiteral("/Wirefold.dat");
+    TLogCapture log;
+    auto option = TAppOptionBase::Create<TTestSecureOption>(file);
+    option->Save();
+    const QStringList lines = log.Messages().filter(QStringLiteral("TSecurityOptionBase.Save ") + file + QStringLiteral("  "));
+    EXPECT_GE(lines.size(), 2); // the defaults written at open, and the explicit save
+    EXPECT_EQ(testsupport::readFile(blocker), QByteArray("a file, not a folder"));
 }
 
 TEST(TSecurityOptionBase, FieldCipher)

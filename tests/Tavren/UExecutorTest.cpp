@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Tavren/UExecutor.h"
+#include "LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <future>
@@ -178,6 +179,7 @@ TEST_F(TExecutorTest, TerminateTaskStopsOneTask)
 TEST_F(TExecutorTest, FailingProceduresDoNotStopTheWorker)
 {
     Journal j;
+    TLogCapture log;
     std::promise<void> last;
     auto bad = TExecutor::Post([](IWorkerTask&) { throw std::runtime_error("work failed"); }, j.done("bad"));
     auto badDone = TExecutor::Post(j.run("badDone"), [](IWorkerTask&) { throw 42; });
@@ -187,6 +189,7 @@ TEST_F(TExecutorTest, FailingProceduresDoNotStopTheWorker)
     EXPECT_EQ(j.snapshot(), (std::vector<std::string>{"done bad", "run badDone", "run next", "done next"}));
     EXPECT_EQ(j.stateAtDone["bad"], stDone);
     EXPECT_EQ(badDone->GetState(), stDone);
+    EXPECT_EQ(log.Messages().filter(QStringLiteral("TWireThreadPool.RunTask")).size(), 1);
 }
 
 TEST_F(TExecutorTest, ShutdownJoinsTheWorkerAndDropsWaitingTasks)
