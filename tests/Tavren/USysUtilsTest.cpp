@@ -5,7 +5,9 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QSet>
+#include <QWidget>
 #include <clocale>
 #include <cmath>
 #include <optional>
@@ -297,4 +299,46 @@ TEST(USysUtilsSystem, OperatingSystemDescription)
     EXPECT_EQ(lines.at(2), QStringLiteral("Platform: Linux"));
     EXPECT_TRUE(lines.at(4).startsWith(QStringLiteral("Major: ")));
     EXPECT_EQ(GetClientOSName(), QStringLiteral("windows"));
+}
+
+TEST(USysUtilsResources, BuiltInResourcesByNameKeyAndPath)
+{
+    // Resource names ignore case, as the program looks some up in another spelling.
+    const std::unique_ptr<QIODevice> model = CreateRCDataStream(QStringLiteral("comsModel"));
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->readAll().isEmpty());
+    EXPECT_EQ(CreateRCDataStream(QStringLiteral("NO_SUCH_RESOURCE")), nullptr);
+    EXPECT_EQ(CreateRCDataStream(QString()), nullptr);
+
+    EXPECT_FALSE(LoadBitmapFromResourceKey(QStringLiteral("Resource_images_bold_d")).isNull());
+    EXPECT_FALSE(LoadBitmapFromResourcePath(QStringLiteral("Resource/images/bold_d")).isNull());
+    EXPECT_TRUE(LoadBitmapFromResourcePath(QStringLiteral("Resource/images/none")).isNull());
+    // A resource that is no picture gives no picture.
+    EXPECT_TRUE(LoadBitmapFromResourceKey(QStringLiteral("COMSMODEL")).isNull());
+}
+
+TEST(USysUtilsForms, FormsCursorAndFont)
+{
+    QWidget form;
+    form.resize(120, 70);
+    QWidget* inner = new QWidget(new QWidget(&form));
+    EXPECT_EQ(FindParentForm(inner), &form);
+    EXPECT_EQ(FindParentForm(&form), &form);
+    EXPECT_EQ(FindParentForm(nullptr), nullptr);
+
+    const QImage shot = CaptureFormBitmap(&form);
+    EXPECT_EQ(shot.size(), (QSize(120, 70) * shot.devicePixelRatio()));
+    EXPECT_THROW(CaptureFormBitmap(nullptr), Exception);
+    EXPECT_EQ(GetDefaultDialogSize(), QSize(500, 200));
+
+    SetAppCursor(Qt::WaitCursor);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    SetAppCursor(Qt::ArrowCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    EXPECT_EQ(QueryDefaultFontFamily(), QGuiApplication::font().family());
+    EXPECT_GT(QueryDefaultFontSize(), 0);
+    EXPECT_TRUE(HasCtrlKey(Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_FALSE(HasCtrlKey(Qt::ShiftModifier));
 }
