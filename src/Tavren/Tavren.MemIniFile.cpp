@@ -5,19 +5,8 @@
 
 #include <QBuffer>
 #include <QLocale>
-#include <QRegularExpression>
 
 // ---- TCusIniFile -----------------------------------------------------------------------
-
-namespace {
-// The user's long time format without the time zone, which a time of day cannot carry.
-QString userTimeFormat()
-{
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-    return format.trimmed();
-}
-} // namespace
 
 void TCusIniFile::ListSectionNames(const QString& section, QStringList& list, bool namesOnly, bool recurse)
 {
@@ -79,7 +68,7 @@ QTime TCusIniFile::ReadTime(const QString& section, const QString& key, const QT
     if (text.isEmpty())
         return def;
     const QLocale locale = QLocale::system();
-    QTime value = locale.toTime(text, userTimeFormat());
+    QTime value = locale.toTime(text, UserLongTimeFormat());
     if (!value.isValid())
         value = locale.toTime(text, QLocale::ShortFormat);
     return value.isValid() ? value : def;
@@ -92,7 +81,7 @@ void TCusIniFile::WriteFloat(const QString& section, const QString& key, double 
 
 void TCusIniFile::WriteTime(const QString& section, const QString& key, const QTime& value)
 {
-    WriteString(section, key, QLocale::system().toString(value, userTimeFormat()));
+    WriteString(section, key, QLocale::system().toString(value, UserLongTimeFormat()));
 }
 
 void TCusIniFile::ReadSections(const QString& section, QStringList& list)

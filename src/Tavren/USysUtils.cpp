@@ -610,6 +610,13 @@ QString formatClassicPattern(const QString& pattern, const QDateTime& value,
 }
 } // namespace
 
+QString UserLongTimeFormat()
+{
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+    return format.trimmed();
+}
+
 QString FormatDateTimeWith(const QString& dateFormat, const QString& timeFormat, const QDateTime& value)
 {
     const bool midnight = value.time() == QTime(0, 0);
@@ -617,7 +624,7 @@ QString FormatDateTimeWith(const QString& dateFormat, const QString& timeFormat,
         const QLocale locale = QLocale::system();
         QString text = locale.toString(value.date(), QLocale::ShortFormat);
         if (!midnight)
-            text += QLatin1Char(' ') + locale.toString(value.time(), QLocale::LongFormat);
+            text += QLatin1Char(' ') + locale.toString(value.time(), UserLongTimeFormat());
         return text;
     }
     QString text = formatClassicPattern(dateFormat, value, QLatin1Char('/'), QLatin1Char(':'));

@@ -102,6 +102,9 @@ QPointF QueryMousePos();
 
 // Date and time patterns use the classic letters: y, m, d, h, n (minutes), s, z,
 // am/pm, a/p, "/" and ":" separators and quoted literals.
+// The user's long time format (Qt pattern) without the time zone, which a time of day
+// does not carry.
+QString UserLongTimeFormat();
 QString FormatDateTimeWith(const QString& dateFormat, const QString& timeFormat, const QDateTime& value);
 QDateTime ISO8601TextToDate(const QString& text);
 QString DateToISO8601Text(const QDateTime& value);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QSet>
 #include <QWidget>
 #include <clocale>
@@ -282,6 +283,13 @@ TEST(USysUtilsDates, FormatsAndIsoTexts)
         SCOPED_TRACE(c.expected.toStdString());
         EXPECT_EQ(FormatDateTimeWith(c.date, c.time, c.value), c.expected);
     }
+
+    // Without formats the user's own are used; a time of day shows no zone, and
+    // midnight shows no time.
+    const QString userText = FormatDateTimeWith(QString(), QString(), QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9), Qt::UTC));
+    EXPECT_TRUE(userText.contains(QStringLiteral("08"))) << userText.toStdString();
+    EXPECT_FALSE(userText.contains(QStringLiteral("UTC")));
+    EXPECT_EQ(FormatDateTimeWith(QString(), QString(), midnight), QLocale::system().toString(midnight.date(), QLocale::ShortFormat));
 
     const QDateTime utc(QDate(2023, 12, 31), QTime(23, 59, 58, 250), Qt::UTC);
     EXPECT_EQ(DateToISO8601Text(utc), QStringLiteral("2023-12-31T23:59:58.250Z"));
