@@ -175,3 +175,17 @@ void CopySize(QSize& Dest, const QSize& Source)
 {
     Dest = Source;
 }
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons AButtons, bool AIsDouble)
+{
+    TShiftState s;
+    if (AModifiers & Qt::ShiftModifier) s |= TShiftStateFlag::ssShift;
+    if (AModifiers & Qt::AltModifier) s |= TShiftStateFlag::ssAlt;
+    if (AModifiers & Qt::ControlModifier) s |= TShiftStateFlag::ssCtrl;
+    if (AModifiers & Qt::MetaModifier) s |= TShiftStateFlag::ssCommand;
+    if (AButtons & Qt::LeftButton) s |= TShiftStateFlag::ssLeft;
+    if (AButtons & Qt::RightButton) s |= TShiftStateFlag::ssRight;
+    if (AButtons & Qt::MiddleButton) s |= TShiftStateFlag::ssMiddle;
+    if (AIsDouble) s |= TShiftStateFlag::ssDouble;
+    return s;
+}
