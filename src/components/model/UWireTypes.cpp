@@ -1,5 +1,7 @@
 #include "components/model/UWireTypes.h"
-#include "components/model/UWireErrors.h"
+#include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
 
 #include <QMetaProperty>
 #include <cmath>
@@ -36,7 +38,7 @@ void TRange::CopyFromNewDatas(float AValue, float AMin, float AMax, float AFrequ
 
 QString TRange::ToString() const
 {
-    RaiseWireUnknownError();
+    RaiseUnknownError();
 }
 
 QVariant TRange::ToValue() const
@@ -49,7 +51,8 @@ void TRange::ParseValue(const QVariant& AValue)
     bool ok = false;
     const float v = AValue.toFloat(&ok);
     if (!ok)
-        RaiseWireConvertError(AValue);
+        throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (Single)")
+                                .arg(QString::fromLatin1(AValue.typeName() ? AValue.typeName() : "Null")));
     FValue = v;
 }
 
@@ -169,6 +172,11 @@ bool HasMultilineTextProp(const QObject* AObject)
         if (QString::fromLatin1(mo->property(i).name()).compare(QLatin1String("MultilineText"), Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+QString GetDemoProjectFileName()
+{
+    return GetDemoFolder() + QStringLiteral("/Demo.wf");
 }
 
 void CopySize(QSize& Dest, const QSize& Source)

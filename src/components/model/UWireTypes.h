@@ -3,6 +3,7 @@
 // behind numeric properties, undo value holders, project parameters and the
 // enumerations whose value names are written into page and project files.
 #include <QObject>
+#include <QMetaEnum>
 #include <QVariant>
 #include <QSize>
 #include <QSizeF>
@@ -381,6 +382,8 @@ Qt::PenStyle DashModeToStrokeDash(TWireStrokeDash ADash);
 bool IsBuiltInIconFontName(const QString& AFamily);
 bool HasMultilineTextProp(const QObject* AObject);
 void CopySize(QSize& Dest, const QSize& Source);
+// The demo project in the demo folder.
+QString GetDemoProjectFileName();
 // Single-precision comparison with the platform's default tolerance.
 bool SameSingle(float A, float B);
 

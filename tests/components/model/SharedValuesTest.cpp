@@ -5,7 +5,8 @@
 #include "components/model/UAppRes.h"
 #include "components/model/UAppRuntimeOptions.h"
 #include "components/model/UGlobalTypes.h"
-#include "components/model/UWireErrors.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
 
 #include <QGraphicsRectItem>
 #include <QPainter>
@@ -37,9 +38,9 @@ TEST(ColorValue, UndoValueRoundTrip)
     EXPECT_EQ(c.Color, 5u);
     EXPECT_EQ(c.FillKind, TColorFillKind::ftSolid);
     EXPECT_EQ(c.Gradient.Angle, 0);
-    EXPECT_THROW(c.ParseValue(QStringLiteral("%5B1%5D")), EWireModelError); // an array
-    EXPECT_THROW(c.ParseValue(QStringLiteral("nope")), EWireModelError);
-    EXPECT_THROW((void)c.ToString(), EWireModelError);
+    EXPECT_THROW(c.ParseValue(QStringLiteral("%5B1%5D")), Exception); // an array
+    EXPECT_THROW(c.ParseValue(QStringLiteral("nope")), Exception);
+    EXPECT_THROW((void)c.ToString(), Exception);
 }
 
 TEST(ColorValue, EqualityAssignCloneAndGradientText)
