@@ -1,7 +1,9 @@
 #include "components/model/UBasicComReader.h"
 #include "components/model/UComDataDefault.h"
 #include "components/model/UGlobalTypes.h"
-#include "components/model/UWireErrors.h"
+#include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
 
 #include <charconv>
 #include <cmath>
@@ -105,7 +107,7 @@ TAlphaColor WireTextToColor(std::string_view AText, TAlphaColor ADefault)
 
 QString WireFloatToText(double AValue)
 {
-    return QString::number(AValue, 'g', 15);
+    return FloatToStrInv(AValue);
 }
 
 TWireComXmlReader::TWireComXmlReader(const QString& ATypeID) : FTypeID(ATypeID) {}
@@ -119,8 +121,7 @@ const TWireComDefaultData* TWireComXmlReader::Defaults()
 
 void TWireComXmlReader::CheckNode() const
 {
-    if (!FXmlNode)
-        throw EWireModelError(QStringLiteral("Assertion failure: no XML element bound to the reader."));
+    AssertCondition(bool(FXmlNode), QStringLiteral("No XML element bound to the reader."));
 }
 
 std::string_view TWireComXmlReader::ChildText(const QString& APropName) const

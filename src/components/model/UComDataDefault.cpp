@@ -1,5 +1,6 @@
 #include "components/model/UComDataDefault.h"
-#include "components/model/UWireErrors.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
 #include "components/model/UWireJson.h"
 
 #include <QStringList>
@@ -23,8 +24,8 @@ QString DefaultText(const TWireJson& AValue)
     if (AValue.is_number_integer())
         return QString::number(AValue.get<qint64>());
     if (AValue.is_number_float())
-        return QString::number(AValue.get<double>(), 'g', 15);
-    throw EWireModelError(QStringLiteral("json type not support yet."));
+        return FloatToStrInv(AValue.get<double>());
+    throw Exception(QStringLiteral("json type not support yet."));
 }
 } // namespace
 
@@ -34,16 +35,16 @@ TWireComDefaultDataMaps::TWireComDefaultDataMaps(const QByteArray& AJsonText)
     try {
         root = TWireJson::parse(RelaxJsonText(AJsonText).toStdString());
     } catch (const std::exception& e) {
-        throw EWireModelError(QString::fromUtf8(e.what()));
+        throw Exception(QString::fromUtf8(e.what()));
     }
     if (!root.is_array())
-        throw EWireModelError(QStringLiteral("json type not support yet."));
+        throw Exception(QStringLiteral("json type not support yet."));
     for (const TWireJson& obj : root) {
         if (!obj.is_object())
-            throw EWireModelError(QStringLiteral("json type not support yet."));
+            throw Exception(QStringLiteral("json type not support yet."));
         const QString id = JsonMemberString(obj, "ID");
         if (id.isEmpty())
-            throw EWireModelError(QStringLiteral("Assertion failure: a defaults entry without ID."));
+            AssertCondition(false, QStringLiteral("A defaults entry without ID."));
         QString base = JsonMemberString(obj, "BaseID");
         if (base.isEmpty())
             base = QStringLiteral("ComBase");
@@ -57,7 +58,7 @@ TWireComDefaultDataMaps::TWireComDefaultDataMaps(const QByteArray& AJsonText)
             data->FValues.insert(QString::fromStdString(m.key()), DefaultText(m.value()));
         }
         if (FComMaps.contains(id))
-            throw EWireModelError(QStringLiteral("存在两个相同的Key"));
+            throw Exception(QStringLiteral("存在两个相同的Key"));
         FComMaps.insert(id, data);
         FOrder.append(id);
     }
@@ -65,8 +66,7 @@ TWireComDefaultDataMaps::TWireComDefaultDataMaps(const QByteArray& AJsonText)
 
 const TWireComDefaultData* TWireComDefaultDataMaps::GetComDefaultData(const QString& ATypeID) const
 {
-    if (ATypeID.isEmpty())
-        throw EWireModelError(QStringLiteral("Assertion failure: empty component type."));
+    AssertCondition(!ATypeID.isEmpty(), QStringLiteral("Empty component type."));
     const auto it = FComMaps.constFind(ATypeID);
     if (it != FComMaps.constEnd())
         return it->get();

@@ -1,5 +1,6 @@
 #include "components/model/UGlobalTypes.h"
-#include "components/model/UWireErrors.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
 #include "components/model/UWireJson.h"
 
 #include <QColor>
@@ -13,7 +14,7 @@
 
 static QString FloatText(float AValue)
 {
-    return QString::number(double(AValue), 'g', 15);
+    return FloatToStrInv(double(AValue));
 }
 
 QString TFillGradient::ToString() const
@@ -46,9 +47,9 @@ void TFillGradient::ParseString(const QString& Source)
     if (parts.size() > 1)
         Color1 = ColorFromText(parts[1]);
     if (parts.size() > 2)
-        ColorRatio = QLocale::c().toFloat(parts[2].trimmed());
+        ColorRatio = float(StrToFloatDefInv(parts[2].trimmed(), 0));
     if (parts.size() > 3)
-        ColorRatio1 = QLocale::c().toFloat(parts[3].trimmed());
+        ColorRatio1 = float(StrToFloatDefInv(parts[3].trimmed(), 0));
     if (parts.size() > 4)
         Angle = parts[4].trimmed().toInt();
 }
@@ -81,7 +82,7 @@ bool TColorValue::IsEqual(const TColorValue* AColor) const
 
 QString TColorValue::ToString() const
 {
-    RaiseWireUnknownError();
+    RaiseUnknownError();
 }
 
 QVariant TColorValue::ToValue() const
@@ -98,22 +99,22 @@ QVariant TColorValue::ToValue() const
     obj["gradient"] = gradient;
     obj["useGradient"] = UseGradient;
     const QByteArray json = QByteArray::fromStdString(obj.dump());
-    return QVariant(QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(json))));
+    return QVariant(UrlEncodeSafe(QString::fromUtf8(json)));
 }
 
 void TColorValue::ParseValue(const QVariant& AValue)
 {
     if (AValue.isNull() || !AValue.isValid() || AValue.toString().isEmpty())
         return;
-    const QString text = QUrl::fromPercentEncoding(AValue.toString().toUtf8());
+    const QString text = UrlDecodeSafe(AValue.toString());
     TWireJson obj;
     try {
         obj = TWireJson::parse(text.toStdString());
     } catch (const std::exception& e) {
-        throw EWireModelError(QString::fromUtf8(e.what()));
+        throw Exception(QString::fromUtf8(e.what()));
     }
     if (!obj.is_object())
-        throw EWireModelError(QStringLiteral("Not a JSON object: ") + text);
+        throw Exception(QStringLiteral("Not a JSON object: ") + text);
     auto uintOf = [](const TWireJson& o, const char* k) -> TAlphaColor {
         const TWireJson* v = FindJsonMember(o, k);
         return v && v->is_number() ? TAlphaColor(v->get<qint64>()) : 0;

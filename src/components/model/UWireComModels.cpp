@@ -1,6 +1,7 @@
 #include "components/model/UWireComModels.h"
 #include "components/model/UAppRes.h"
-#include "components/model/UWireErrors.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
 #include "Libs/KvComs/UPromptWindows.h"
 
 #include <QFileInfo>
@@ -131,7 +132,7 @@ QString TWireComModel::GetDisplayName()
         if (text.isEmpty())
             text = JsonMemberString(FData, "title"); // the built-in English title
         if (text.isEmpty())
-            throw EWireModelError(QStringLiteral("Display name is null."));
+            throw Exception(QStringLiteral("Display name is null."));
         FDisplayName = text;
     }
     return FDisplayName;

@@ -1,5 +1,6 @@
 #include "components/model/UWireComStates.h"
-#include "components/model/UWireErrors.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
 
 #include <QObject>
 #include <algorithm>
@@ -29,9 +30,9 @@ bool TWireComStateList::ExistItem(const QString& APropName) const
 void TWireComStateList::UpdateItem(const TWireComState* AState)
 {
     if (!IsWireComponent(FSourceCom))
-        throw EWireModelError(QStringLiteral("Acom must be a TWireComponent type."));
+        throw Exception(QStringLiteral("Acom must be a TWireComponent type."));
     if (!AState)
-        throw EWireModelError(QStringLiteral("AState can not be nil."));
+        throw Exception(QStringLiteral("AState can not be nil."));
     if (AState->IsChecked()) {
         if (TWireComState* existing = FindItem(AState->PropName(), AState->StateType())) {
             existing->SetValue(AState->Value());
@@ -62,5 +63,5 @@ void TWireComStateList::DisposeAll()
 void TWireComStateList::Load(QObject* ACom)
 {
     if (!IsWireComponent(ACom))
-        throw EWireModelError(QStringLiteral("Acom must be a TWireComponent type."));
+        throw Exception(QStringLiteral("Acom must be a TWireComponent type."));
 }

@@ -1,5 +1,7 @@
 #include "components/model/UWireTypes.h"
-#include "components/model/UWireErrors.h"
+#include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
 
 #include <QMetaProperty>
 #include <cmath>
@@ -36,7 +38,7 @@ void TRange::CopyFromNewDatas(float AValue, float AMin, float AMax, float AFrequ
 
 QString TRange::ToString() const
 {
-    RaiseWireUnknownError();
+    RaiseUnknownError();
 }
 
 QVariant TRange::ToValue() const
@@ -49,7 +51,8 @@ void TRange::ParseValue(const QVariant& AValue)
     bool ok = false;
     const float v = AValue.toFloat(&ok);
     if (!ok)
-        RaiseWireConvertError(AValue);
+        throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (Single)")
+                                .arg(QString::fromLatin1(AValue.typeName() ? AValue.typeName() : "Null")));
     FValue = v;
 }
 
@@ -171,7 +174,26 @@ bool HasMultilineTextProp(const QObject* AObject)
     return false;
 }
 
+QString GetDemoProjectFileName()
+{
+    return GetDemoFolder() + QStringLiteral("/Demo.wf");
+}
+
 void CopySize(QSize& Dest, const QSize& Source)
 {
     Dest = Source;
+}
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons AButtons, bool AIsDouble)
+{
+    TShiftState s;
+    if (AModifiers & Qt::ShiftModifier) s |= TShiftStateFlag::ssShift;
+    if (AModifiers & Qt::AltModifier) s |= TShiftStateFlag::ssAlt;
+    if (AModifiers & Qt::ControlModifier) s |= TShiftStateFlag::ssCtrl;
+    if (AModifiers & Qt::MetaModifier) s |= TShiftStateFlag::ssCommand;
+    if (AButtons & Qt::LeftButton) s |= TShiftStateFlag::ssLeft;
+    if (AButtons & Qt::RightButton) s |= TShiftStateFlag::ssRight;
+    if (AButtons & Qt::MiddleButton) s |= TShiftStateFlag::ssMiddle;
+    if (AIsDouble) s |= TShiftStateFlag::ssDouble;
+    return s;
 }

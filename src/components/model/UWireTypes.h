@@ -3,6 +3,7 @@
 // behind numeric properties, undo value holders, project parameters and the
 // enumerations whose value names are written into page and project files.
 #include <QObject>
+#include <QMetaEnum>
 #include <QVariant>
 #include <QSize>
 #include <QSizeF>
@@ -153,8 +154,15 @@ enum class TFontStyle { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4, fsStrik
 Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
 Q_FLAG_NS(TFontStyles)
 
+// Keys and mouse buttons held during an input event.
+enum class TShiftStateFlag { ssShift = 0x1, ssAlt = 0x2, ssCtrl = 0x4, ssLeft = 0x8, ssRight = 0x10, ssMiddle = 0x20,
+    ssDouble = 0x40, ssTouch = 0x80, ssPen = 0x100, ssCommand = 0x200, ssHorizontal = 0x400 };
+Q_DECLARE_FLAGS(TShiftState, TShiftStateFlag)
+Q_FLAG_NS(TShiftState)
+
 } // namespace WireTypes
 Q_DECLARE_OPERATORS_FOR_FLAGS(WireTypes::TFontStyles)
+Q_DECLARE_OPERATORS_FOR_FLAGS(WireTypes::TShiftState)
 
 using WireTypes::TSyncState;
 using WireTypes::TPageProp;
@@ -221,6 +229,11 @@ using WireTypes::THotKey;
 using WireTypes::TTableInsertMode;
 using WireTypes::TFontStyle;
 using WireTypes::TFontStyles;
+using WireTypes::TShiftStateFlag;
+using WireTypes::TShiftState;
+
+// The shift state of a Qt input event.
+TShiftState ShiftStateOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons AButtons, bool AIsDouble = false);
 
 // A set of platforms, one bit per TWirePlatform ordinal.
 class TWirePlatforms {
@@ -369,6 +382,8 @@ Qt::PenStyle DashModeToStrokeDash(TWireStrokeDash ADash);
 bool IsBuiltInIconFontName(const QString& AFamily);
 bool HasMultilineTextProp(const QObject* AObject);
 void CopySize(QSize& Dest, const QSize& Source);
+// The demo project in the demo folder.
+QString GetDemoProjectFileName();
 // Single-precision comparison with the platform's default tolerance.
 bool SameSingle(float A, float B);
 

@@ -1,5 +1,6 @@
 #include "components/model/UWorker.Types.h"
-#include "components/model/UWireErrors.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
 #include "editor/canvas/UWorkerInterface.h"
 
 #include <QMetaProperty>
@@ -28,7 +29,7 @@ TRadiusObject::TRadiusObject(QObject* ACom) : FRadius(new TRange(0, 0, 100000, 4
 {
     if (!ACom || !ACom->inherits("TWireComponent")) {
         delete FRadius;
-        throw EWireModelError(QStringLiteral("Assertion failure: the radius belongs to a component."));
+        AssertCondition(false, QStringLiteral("The radius belongs to a component."));
     }
 }
 

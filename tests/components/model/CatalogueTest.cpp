@@ -8,7 +8,8 @@
 #include "components/model/UAppRes.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireComStates.h"
-#include "components/model/UWireErrors.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
 
 #include <QObject>
 
@@ -121,7 +122,7 @@ TEST(Catalogue, EntryRulesFromText)
     EXPECT_TRUE(b->SupportPlatforms().Contains(TWirePlatform::WtPad));
     EXPECT_FALSE(b->SupportPlatforms().Contains(TWirePlatform::WtMobile));
     EXPECT_TRUE(m.GetModel("C")->SupportPlatforms().IsEmpty());
-    EXPECT_THROW(m.GetModel("C")->GetDisplayName(), EWireModelError);
+    EXPECT_THROW(m.GetModel("C")->GetDisplayName(), Exception);
 
     // The current platform filters the offered entries; the search leaves out entries without a category.
     m.SetPlatforms(TWirePlatform::WtMobile);
@@ -239,13 +240,13 @@ TEST(ComStates, UpdateFindRemove)
     try {
         list.UpdateItem(nullptr);
         FAIL();
-    } catch (const EWireModelError& e) {
+    } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "AState can not be nil.");
     }
     QObject other;
     TWireComStateList orphan(&other);
-    EXPECT_THROW(orphan.UpdateItem(&s), EWireModelError);
-    EXPECT_THROW(list.Load(&other), EWireModelError);
+    EXPECT_THROW(orphan.UpdateItem(&s), Exception);
+    EXPECT_THROW(list.Load(&other), Exception);
     EXPECT_NO_THROW(list.Load(&com));
 }
 

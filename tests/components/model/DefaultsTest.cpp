@@ -8,7 +8,8 @@
 #include "components/model/UBasicComReader.h"
 #include "components/model/UComDataDefault.h"
 #include "components/model/UGlobalTypes.h"
-#include "components/model/UWireErrors.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
 
 #include <QSet>
 
@@ -61,7 +62,7 @@ TEST(ComDefaults, InheritanceAndSpotValues)
     EXPECT_FALSE(maps.IsDefault("", "color", "4294967295"));
     EXPECT_TRUE(maps.IsDefault("Button", "isShow", "True"));
     EXPECT_FALSE(maps.IsDefault("Button", "isShow", "true")); // exact comparison
-    EXPECT_THROW(maps.GetComDefaultData(""), EWireModelError);
+    EXPECT_THROW(maps.GetComDefaultData(""), Exception);
 }
 
 TEST(ComDefaults, LoadingRulesAndErrors)
@@ -94,12 +95,12 @@ TEST(ComDefaults, LoadingRulesAndErrors)
         try {
             TWireComDefaultDataMaps m(b.json);
             ADD_FAILURE() << b.json;
-        } catch (const EWireModelError& e) {
+        } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), QString::fromUtf8(b.message));
         }
     }
-    EXPECT_THROW(TWireComDefaultDataMaps(R"([{"v": 1}])"), EWireModelError);
-    EXPECT_THROW(TWireComDefaultDataMaps("not json"), EWireModelError);
+    EXPECT_THROW(TWireComDefaultDataMaps(R"([{"v": 1}])"), Exception);
+    EXPECT_THROW(TWireComDefaultDataMaps("not json"), Exception);
 }
 
 namespace {
@@ -119,7 +120,7 @@ TEST(ComXmlReader, ReadsChildrenOrDefaults)
     Doc d(R"(<control controlTypeID="Button"><textSize>18</textSize><isShow></isShow><locked>True</locked>
               <opacity>0.25</opacity><text>a%20b</text><color>0xFF00FF00</color><textAlign>HaRight</textAlign></control>)");
     TWireComXmlReader r("Button");
-    EXPECT_THROW(r.ReadXmlString("text"), EWireModelError); // no element bound
+    EXPECT_THROW(r.ReadXmlString("text"), Exception); // no element bound
     r.SetComXmlNode(d.control);
     EXPECT_EQ(r.ReadXmlInteger("textSize"), 18);
     EXPECT_EQ(r.ReadXmlString("borderColor"), "4284900966"); // missing child: default

@@ -3,7 +3,8 @@
 
 #include "components/model/UWireTypes.h"
 #include "components/model/UWorker.Types.h"
-#include "components/model/UWireErrors.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
 #include "editor/canvas/UWorkerInterface.h"
 #include "FakeComponent.h"
 
@@ -33,12 +34,12 @@ TEST(Range, UndoValueRoundTripAndErrors)
     EXPECT_EQ(other.Value(), 2.5f);
     other.ParseValue(QVariant(QStringLiteral("7.25")));
     EXPECT_EQ(other.Value(), 7.25f);
-    EXPECT_THROW(other.ParseValue(QVariant(QStringLiteral("abc"))), EWireModelError);
+    EXPECT_THROW(other.ParseValue(QVariant(QStringLiteral("abc"))), Exception);
     EXPECT_EQ(other.Value(), 7.25f);
     try {
         (void)r.ToString();
         FAIL();
-    } catch (const EWireModelError& e) {
+    } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("UnKnown Error."));
     }
 }
@@ -161,6 +162,6 @@ TEST(RadiusObject, ClampsToLargestRadiusAndPercent)
     EXPECT_TRUE(editor.forced);
 
     QObject notACom;
-    EXPECT_THROW(TRadiusObject bad(&notACom), EWireModelError);
+    EXPECT_THROW(TRadiusObject bad(&notACom), Exception);
 }
 
