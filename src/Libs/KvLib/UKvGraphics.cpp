@@ -1,10 +1,16 @@
 #include "Libs/KvLib/UKvGraphics.h"
 
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/USysUtils.h"
+#include "components/model/UGlobalTypes.h"
+
 #include <QBrush>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
 #include <QTextLayout>
@@ -13,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -214,11 +219,40 @@ TAlphaColor AdjustColorBrightness(TAlphaColor AColor, bool ATowardsWhite, double
 QString ColorToHexText(TAlphaColor AColor, int ADigits, bool AWithHash)
 {
     if (ADigits != 6 && ADigits != 8)
-        throw std::invalid_argument("Digits param error. Must be 6 or 8.");
+        throw Exception(QStringLiteral("Digits param error. Must be 6 or 8."));
     QString hex = QStringLiteral("%1").arg(AColor, 8, 16, QLatin1Char('0')).toUpper();
     if (ADigits == 6)
         hex = hex.mid(2);
     return AWithHash ? QLatin1Char('#') + hex : hex;
+}
+
+void ApplyGradientToBrush(QBrush& ABrush, const TFillGradient& AGradient)
+{
+    TAlphaColor c0 = AGradient.Color, c1 = AGradient.Color1;
+    double a = AGradient.Angle;
+    if (a > 180) {
+        std::swap(c0, c1);
+        a -= 180;
+    }
+    constexpr double KRad = M_PI / 180.0;
+    QPointF start(0, 0), stop(0, 0);
+    if (a >= 0 && a <= 45) {
+        stop = QPointF(1, std::tan(a * KRad));
+    } else if (a > 45 && a <= 90) {
+        stop = QPointF(1.0 / std::tan(a * KRad), 1);
+    } else if (a > 90 && a <= 135) {
+        start = QPointF(1, 0);
+        stop = QPointF(1 - std::tan((a - 90) * KRad), 1);
+    } else if (a > 135 && a <= 180) {
+        start = QPointF(1, 0);
+        stop = QPointF(0, 1 - std::tan((a - 135) * KRad));
+    }
+    // Points in the unit square of whatever the brush fills.
+    QLinearGradient g(start, stop);
+    g.setCoordinateMode(QGradient::ObjectBoundingMode);
+    g.setColorAt(0, ToQColor(c0));
+    g.setColorAt(1, ToQColor(c1));
+    ABrush = QBrush(g);
 }
 
 void SetSolidBrush(QBrush& ABrush, TAlphaColor AColor)
@@ -418,29 +452,29 @@ QImage MakeContrastBitmap(const QImage& ABitmap, TAlphaColor ABackground)
 void LoadBitmapFromFile(QImage* ABitmap, const QString& AFileName)
 {
     if (!ABitmap)
-        throw std::runtime_error("UnKnown Error.");
+        RaiseUnknownError();
     if (!QFileInfo::exists(AFileName))
         return;
     QFile f(AFileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot read %1.").arg(AFileName).toStdString());
+        throw Exception(QStringLiteral("Cannot read %1.").arg(AFileName));
     QImage img;
     if (!img.loadFromData(f.readAll()))
-        throw std::runtime_error(QStringLiteral("%1 is not a picture.").arg(AFileName).toStdString());
+        throw Exception(QStringLiteral("%1 is not a picture.").arg(AFileName));
     *ABitmap = img;
 }
 
 void LoadBitmapFromResource(QImage* ABitmap, const QString& AResName)
 {
     if (!ABitmap)
-        throw std::runtime_error("UnKnown Error.");
+        RaiseUnknownError();
     const QString path = AResName.startsWith(QLatin1Char(':')) ? AResName : QStringLiteral(":/") + AResName;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Resource %1 not found.").arg(AResName).toStdString());
+        throw Exception(QStringLiteral("Resource %1 not found.").arg(AResName));
     QImage img;
     if (!img.loadFromData(f.readAll()))
-        throw std::runtime_error(QStringLiteral("Resource %1 is not a picture.").arg(AResName).toStdString());
+        throw Exception(QStringLiteral("Resource %1 is not a picture.").arg(AResName));
     *ABitmap = img;
 }
 
@@ -703,13 +737,12 @@ int TextWidthWithPadding(const QPainter& ACanvas, const QString& AText)
 QSizeF MeasureWrappedText(const QFont& AFont, const QString& AText, double AWidth)
 {
     if (AWidth <= 0)
-        throw std::invalid_argument("Width is too small!");
+        throw Exception(QStringLiteral("Width is too small!"));
     if (AText.trimmed().isEmpty())
         return QSizeF(0, 0);
     const QFontMetricsF fm(AFont);
-    QString text = AText;
-    text.remove(QLatin1Char('\r'));
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList lines;
+    SplitDelimitedText(lines, SplitModeLines, AText);
     auto measure = [&](const QString& line, double w) {
         return fm.boundingRect(QRectF(0, 0, w, 10000), Qt::TextWordWrap, line).size();
     };

@@ -57,8 +57,11 @@ TColorRef AlphaColorToColorRef(TAlphaColor AColor);
 TAlphaColor ColorWithOpacity(TColorRef AColor, double AOpacity);
 bool IsLightColor(TAlphaColor AColor);
 TAlphaColor AdjustColorBrightness(TAlphaColor AColor, bool ATowardsWhite, double AAmount);
-// Raises for a digit count other than 6 or 8.
+// Raises Exception for a digit count other than 6 or 8.
 QString ColorToHexText(TAlphaColor AColor, int ADigits, bool AWithHash);
+// A linear gradient of the two colours along the record's angle (degrees), in the unit
+// square of whatever the brush fills; angles above 180 swap the colours.
+void ApplyGradientToBrush(QBrush& ABrush, const TFillGradient& AGradient);
 void SetSolidBrush(QBrush& ABrush, TAlphaColor AColor);
 // The member's initial and its avatar colour; an empty initial for a blank name.
 QString GetNameInitial(const QString& AName, TAlphaColor& AColor);

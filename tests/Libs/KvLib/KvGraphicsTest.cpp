@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Libs/KvLib/UKvGraphics.h"
+#include "components/model/UGlobalTypes.h"
 
 #include <QFontDatabase>
 #include <QPainter>
@@ -527,4 +528,41 @@ TEST(KvGraphics, ControlsToBitmap)
     EXPECT_EQ(Px(img, 5, 5), 0xFFFF0000u);
     EXPECT_EQ(Px(img, 35, 35), 0xFF0000FFu);
     EXPECT_EQ(qAlpha(Px(img, 35, 5)), 0);
+}
+
+TEST(KvGraphics, GradientBrushFollowsTheAngle)
+{
+    struct {
+        int angle;
+        QPointF start, stop;
+        bool swapped;
+    } cases[] = {
+        {0, {0, 0}, {1, 0}, false},
+        {45, {0, 0}, {1, 1}, false},
+        {90, {0, 0}, {0, 1}, false},
+        {135, {1, 0}, {0, 1}, false},
+        {180, {1, 0}, {0, 0}, false},
+        {225, {0, 0}, {1, 1}, true}, // 45 with the colours swapped
+        {-10, {0, 0}, {0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        TFillGradient g;
+        g.Color = 0xFFFF0000;
+        g.Color1 = 0xFF0000FF;
+        g.Angle = c.angle;
+        QBrush brush;
+        ApplyGradientToBrush(brush, g);
+        const auto* lg = static_cast<const QLinearGradient*>(brush.gradient());
+        ASSERT_NE(lg, nullptr);
+        EXPECT_EQ(lg->coordinateMode(), QGradient::ObjectBoundingMode);
+        EXPECT_NEAR(lg->start().x(), c.start.x(), 1e-9) << c.angle;
+        EXPECT_NEAR(lg->start().y(), c.start.y(), 1e-9) << c.angle;
+        EXPECT_NEAR(lg->finalStop().x(), c.stop.x(), 1e-9) << c.angle;
+        EXPECT_NEAR(lg->finalStop().y(), c.stop.y(), 1e-9) << c.angle;
+        EXPECT_EQ(lg->stops().first().second.rgba(), c.swapped ? 0xFF0000FFu : 0xFFFF0000u) << c.angle;
+    }
+    QBrush solid;
+    SetSolidBrush(solid, 0x80102030);
+    EXPECT_EQ(solid.style(), Qt::SolidPattern);
+    EXPECT_EQ(solid.color().rgba(), 0x80102030u);
 }
