@@ -8,11 +8,12 @@ TWireGroup::TWireGroup()
 TWireGroup::~TWireGroup()
 {
     // Children are graphics children and go with the group; they must not call back.
+    // From the top down: the graphics parent then drops each child in constant time.
     const QList<TWireComponent*> items = FItems;
     FItems.clear();
-    for (TWireComponent* c : items) {
-        c->SetParentGroup(nullptr);
-        delete c;
+    for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        (*it)->SetParentGroup(nullptr);
+        delete *it;
     }
 }
 
@@ -22,13 +23,16 @@ void TWireGroup::InsertItem(int AIndex, TWireComponent* ACom)
     FItems.insert(index, ACom);
     ACom->SetParentGroup(this);
     ACom->setParentItem(this);
-    RenumberZOrders();
+    RenumberZOrders(index);
 }
 
 void TWireGroup::RemoveItem(TWireComponent* ACom)
 {
-    if (FItems.removeOne(ACom))
-        RenumberZOrders();
+    const int index = int(FItems.indexOf(ACom));
+    if (index >= 0) {
+        FItems.removeAt(index);
+        RenumberZOrders(index);
+    }
 }
 
 void TWireGroup::MoveItem(int AFrom, int ATo)
@@ -38,9 +42,9 @@ void TWireGroup::MoveItem(int AFrom, int ATo)
     FItems.move(AFrom, qBound(0, ATo, int(FItems.size()) - 1));
 }
 
-void TWireGroup::RenumberZOrders()
+void TWireGroup::RenumberZOrders(int AFrom)
 {
-    for (int i = 0; i < FItems.size(); ++i) {
+    for (int i = qMax(0, AFrom); i < FItems.size(); ++i) {
         FItems[i]->SetZOrder(i);
         FItems[i]->setZValue(i);
     }

@@ -28,8 +28,8 @@ public:
     // Takes the component out of the child list; the caller owns it afterwards.
     void RemoveItem(TWireComponent* ACom);
     void MoveItem(int AFrom, int ATo);
-    // Every child's z-order becomes its index.
-    void RenumberZOrders();
+    // Every child's z-order (from AFrom on) becomes its index.
+    void RenumberZOrders(int AFrom = 0);
 
 private:
     QList<TWireComponent*> FItems;

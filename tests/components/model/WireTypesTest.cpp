@@ -173,3 +173,5 @@ TEST(RadiusObject, ClampsToLargestRadiusAndPercent)
     EXPECT_THROW(TRadiusObject bad(&notACom), EWireModelError);
 }
 
+
+#include "WireTypesTest.moc"
