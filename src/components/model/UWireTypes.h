@@ -2,6 +2,7 @@
 // Small value types shared by every layer of the component model: the bounded number
 // behind numeric properties, undo value holders, project parameters and the
 // enumerations whose value names are written into page and project files.
+#include <QMetaEnum>
 #include <QObject>
 #include <QMetaEnum>
 #include <QVariant>

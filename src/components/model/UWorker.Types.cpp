@@ -11,8 +11,10 @@
 namespace {
 int FindPropertyNoCase(const QObject* AObject, const char* AName)
 {
+    // From the most derived class up, so that a component's own "Width" wins over the
+    // graphics item's "width".
     const QMetaObject* mo = AObject->metaObject();
-    for (int i = 0; i < mo->propertyCount(); ++i)
+    for (int i = mo->propertyCount() - 1; i >= 0; --i)
         if (qstricmp(mo->property(i).name(), AName) == 0)
             return i;
     return -1;

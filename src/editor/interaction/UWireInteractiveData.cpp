@@ -531,7 +531,7 @@ void TInteractiveEntries::ExportXml(pugi::xml_node node, const QString& comID) c
                 X::SetAttr(bn, "isChecked", X::BoolText(b->FIsChecked));
                 X::SetAttr(bn, "isWait", X::BoolText(b->FIsWait));
                 X::SetAttr(bn, "isLoop", X::BoolText(b->FIsLoop));
-                X::SetAttr(bn, "execMode", InteractiveEnumName(b->FExecMode));
+                X::SetAttr(bn, "execMode", WireEnumName(b->FExecMode));
                 for (const auto& t : b->FTargetItems) {
                     pugi::xml_node tn = bn.append_child("target");
                     X::SetAttr(tn, "targetID", t->FTargetID);
@@ -540,7 +540,7 @@ void TInteractiveEntries::ExportXml(pugi::xml_node node, const QString& comID) c
                     X::SetAttr(tn, "isChecked", X::BoolText(t->FIsChecked));
                     X::SetAttr(tn, "isAutoRecovery", X::BoolText(t->FIsAutoRecovery));
                     X::SetAttr(tn, "isLoop", X::BoolText(t->FIsLoop));
-                    X::SetAttr(tn, "execMode", InteractiveEnumName(t->FExecMode));
+                    X::SetAttr(tn, "execMode", WireEnumName(t->FExecMode));
                     for (const auto& c : t->FCommandItems.Items) {
                         pugi::xml_node cn = tn.append_child("command");
                         X::SetAttr(cn, "name", c->FCmdName);

@@ -1,6 +1,7 @@
 #include "editor/interaction/UWireInteractiveTypes.h"
 
-#include <QStringDecoder>
+#include "Tavren/Tavren.SystemUtils.h"
+
 #include <QUrl>
 #include <QUuid>
 #include <cmath>
@@ -67,41 +68,12 @@ void TWireLinkArea::ReadXml(const pugi::xml_node& area)
 
 QString TInteractiveText::UrlEncode(const QString& text)
 {
-    QByteArray encoded = QUrl::toPercentEncoding(text, QByteArrayLiteral(" "));
-    encoded.replace(' ', '+');
-    return QString::fromLatin1(encoded);
+    return UrlEncodeSafe(text);
 }
 
 QString TInteractiveText::UrlDecode(const QString& text)
 {
-    if (text.isEmpty())
-        return text;
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('+')) {
-            bytes.append(' ');
-        } else if (c == QLatin1Char('%')) {
-            if (i + 2 >= text.size())
-                return text;
-            bool ok = false;
-            const int v = text.mid(i + 1, 2).toInt(&ok, 16);
-            if (!ok || text.at(i + 1) == QLatin1Char('+') || text.at(i + 1) == QLatin1Char('-'))
-                return text;
-            bytes.append(char(v));
-            i += 2;
-        } else if (c.unicode() < 0x80) {
-            bytes.append(char(c.unicode()));
-        } else {
-            bytes.append(QString(c).toUtf8());
-        }
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes);
-    if (decoder.hasError())
-        return text;
-    return decoded;
+    return UrlDecodeSafe(text);
 }
 
 QString TInteractiveText::BoolText(bool value)

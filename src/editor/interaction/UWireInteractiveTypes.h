@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <pugixml.hpp>
 
+#include "components/model/UWireTypes.h"
+
 class UWireInteractiveTypes {
     Q_GADGET
 public:
@@ -48,13 +50,6 @@ using TWireLinkDragType = UWireInteractiveTypes::TWireLinkDragType;
 using TAniInterpolationType = UWireInteractiveTypes::TAniInterpolationType;
 using TCommandVisibility = UWireInteractiveTypes::TCommandVisibility;
 using TWireLinkAnimateType = UGlobalTypes::TWireLinkAnimateType;
-
-// Stored name of an enumeration value.
-template <typename E>
-QString InteractiveEnumName(E value)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(static_cast<int>(value)));
-}
 
 // Value of a stored name, compared without regard to case; an unknown or empty name gives
 // the first value of the enumeration.

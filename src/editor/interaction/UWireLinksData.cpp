@@ -133,14 +133,14 @@ void TWireLinks::SetAnimateAutoDelay(quint32 value)
 void TWireLinks::ExportToXML(pugi::xml_node node) const
 {
     X::EmptyNode(node);
-    X::SetAttr(node, "eventType", InteractiveEnumName(FEventType));
-    X::SetAttr(node, "animate", InteractiveEnumName(FAnimate));
+    X::SetAttr(node, "eventType", WireEnumName(FEventType));
+    X::SetAttr(node, "animate", WireEnumName(FAnimate));
     X::SetAttr(node, "animateAutoDelay", QString::number(FAnimateAutoDelay));
     X::SetAttr(node, "animateDuration", QString::number(FAnimateDuration));
     for (const auto& l : FItems) {
         pugi::xml_node ln = node.append_child("link");
         X::SetAttr(ln, "targetPageID", l->FTargetPageID);
-        X::SetAttr(ln, "linkType", InteractiveEnumName(l->FLinkType));
+        X::SetAttr(ln, "linkType", WireEnumName(l->FLinkType));
         X::SetAttr(ln, "isApplyIncludePage", X::BoolText(l->FIsApplyIncludePage));
         X::SetAttr(ln, "title", X::UrlEncode(l->FTitle));
         l->FArea.WriteXml(ln.append_child("area"));

@@ -5,6 +5,7 @@
 #include "components/model/UWorker.Types.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "components/model/UWireComBase.h"
 #include "editor/canvas/UWorkerInterface.h"
 #include "FakeComponent.h"
 
@@ -143,14 +144,22 @@ public:
 };
 } // namespace
 
+// A component kind with a corner radius.
+class RadiusTestCom : public TWireComponent {
+    Q_OBJECT
+    Q_PROPERTY(double Radius MEMBER r)
+public:
+    double r = 0;
+};
+
 TEST(RadiusObject, ClampsToLargestRadiusAndPercent)
 {
-    TWireComponent com;
     FakeRadiusEditor editor;
     FakeLayer layer;
     layer.editor = &editor;
-    com.layer = &layer;
-    TRadiusObject radius(&com);
+    std::unique_ptr<RadiusTestCom> com(CreateWireComponent<RadiusTestCom>(nullptr, QStringLiteral("RadiusKind"), &layer, -1));
+    com->SetSize(QSizeF(60, 50));
+    TRadiusObject radius(com.get());
     radius.InitValue(40, false);
     EXPECT_EQ(radius.Radius()->Value(), 25.0f);
     EXPECT_EQ(radius.Radius()->Max(), 25.0f);
@@ -165,3 +174,5 @@ TEST(RadiusObject, ClampsToLargestRadiusAndPercent)
     EXPECT_THROW(TRadiusObject bad(&notACom), Exception);
 }
 
+
+#include "WireTypesTest.moc"

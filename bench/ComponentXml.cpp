@@ -1,0 +1,180 @@
+// Reading and writing a page of 20,000 components: pugixml's parse of the page, building
+// the components from their elements, and writing them back. Prints the last two relative
+// to the parse time of the same page.
+#include <QCoreApplication>
+#include <QString>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/kinds/factory/UWireFactory.h"
+#include "components/model/UWireComBase.h"
+#include "components/model/UWireComModels.h"
+#include "components/model/UWireGroup.h"
+#include "editor/canvas/UWorkerInterface.h"
+
+namespace {
+
+constexpr int kComponents = 20000;
+
+class BenchLayer : public IPageWorkerLayer {
+public:
+    bool GetIsPreview() const override { return false; }
+    TWirePlatform GetPageDocumentPlatform() const override { return TWirePlatform::WtWeb; }
+    TWirePageDocument* GetPageDocument() const override { return nullptr; }
+    float GetScaleValue() const override { return 1; }
+    IWorkerEditor* GetWorkerEditor() const override { return nullptr; }
+    TWirePage* GetCurrentPage() const override { return nullptr; }
+};
+
+// A page like the ones users keep: mostly plain components, some with changed values,
+// every tenth with a page link, every twentieth with an interaction.
+std::string MakePage()
+{
+    std::string s = "<wireup version=\"5.3\" minAllowVersion=\"5.3\" platform=\"WtWeb\"><controls controlCount=\"20000\">";
+    for (int i = 0; i < kComponents; ++i) {
+        const std::string id = "00000000-0000-4000-8000-" + std::to_string(100000000000LL + i);
+        s += "<control controlID=\"" + id + "\" controlTypeID=\"HotSpot\" x=\"" + std::to_string(i % 1000)
+            + "\" y=\"" + std::to_string(i / 10) + "\" w=\"100\" h=\"28\" zOrder=\"" + std::to_string(i) + "\">";
+        if (i % 3 == 0)
+            s += "<caption>Item+" + std::to_string(i) + "</caption><color>4294901760</color>";
+        if (i % 7 == 0)
+            s += "<opacity>0.5</opacity><locked>True</locked>";
+        if (i % 10 == 0)
+            s += "<links eventType=\"AtClick\" animate=\"AmNone\" animateAutoDelay=\"0\" animateDuration=\"500\">"
+                 "<link targetPageID=\"PAGE-1\" linkType=\"ltPageLink\" isApplyIncludePage=\"False\" title=\"Link\">"
+                 "<area shape=\"0\" alt=\"\" ID=\"{A}\" coords=\"(0,0,100,28)\"/></link></links>";
+        if (i % 20 == 0)
+            s += "<interactiveData><entry title=\"\"><area shape=\"0\" alt=\"\" ID=\"{B}\" coords=\"(0,0,100,28)\"/>"
+                 "<events title=\"\"><event eventType=\"atClick\" isChecked=\"True\"><behaviour title=\"\" isChecked=\"True\" "
+                 "isWait=\"False\" isLoop=\"False\" execMode=\"emParallel\"><target targetID=\"" + id + "\" isChecked=\"True\" "
+                 "isAutoRecovery=\"False\" isLoop=\"False\" execMode=\"emSequence\"><command name=\"Move\" isChecked=\"True\" "
+                 "descrition=\"\"><param name=\"ByX\" value=\"200\" varType=\"3\" description=\"\"/></command></target>"
+                 "</behaviour></event></events></entry></interactiveData>";
+        s += "</control>";
+    }
+    s += "</controls></wireup>";
+    return s;
+}
+
+const std::string& Page()
+{
+    static const std::string page = MakePage();
+    return page;
+}
+
+void Parse(pugi::xml_document& doc)
+{
+    doc.load_buffer(Page().data(), Page().size());
+}
+
+std::unique_ptr<TWireGroup> Build(const pugi::xml_document& doc, BenchLayer& layer)
+{
+    std::unique_ptr<TWireGroup> root(CreateWireComponent<TWireGroup>(nullptr, QStringLiteral("__group__"), &layer, -1));
+    for (pugi::xml_node c = doc.child("wireup").child("controls").first_child(); c; c = c.next_sibling()) {
+        TWireComponent* com = TWireFactory::CreateComponent(QString::fromUtf8(c.attribute("controlTypeID").value()),
+                                                            root.get(), &layer, -1);
+        com->_ResetID_(QString::fromUtf8(c.attribute("controlID").value()));
+        com->XMLToProperty(c);
+    }
+    return root;
+}
+
+void Write(TWireGroup& root, pugi::xml_document& out)
+{
+    pugi::xml_node controls = out.append_child("wireup").append_child("controls");
+    for (TWireComponent* com : root.Items())
+        com->PropertyToXML(controls.append_child("control"));
+}
+
+void BM_ParsePage(benchmark::State& state)
+{
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        Parse(doc);
+        benchmark::DoNotOptimize(doc.first_child());
+    }
+}
+BENCHMARK(BM_ParsePage)->Unit(benchmark::kMillisecond);
+
+void BM_BuildComponents(benchmark::State& state)
+{
+    pugi::xml_document doc;
+    Parse(doc);
+    BenchLayer layer;
+    for (auto _ : state) {
+        auto root = Build(doc, layer);
+        benchmark::DoNotOptimize(root.get());
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildComponents)->Unit(benchmark::kMillisecond);
+
+void BM_WriteComponents(benchmark::State& state)
+{
+    pugi::xml_document doc;
+    Parse(doc);
+    BenchLayer layer;
+    auto root = Build(doc, layer);
+    for (auto _ : state) {
+        pugi::xml_document out;
+        Write(*root, out);
+        benchmark::DoNotOptimize(out.first_child());
+    }
+}
+BENCHMARK(BM_WriteComponents)->Unit(benchmark::kMillisecond);
+
+template <typename F>
+double MedianMs(F f, int runs = 5)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TWireComModelManager::Instance().Init(TWireComponentSkinType::WcWireframe);
+    TWireComModelManager::Instance().Load();
+    TWireFactory::RegisterComponentClass<TWireComponent>(QStringLiteral("HotSpot"));
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    BenchLayer layer;
+    const double parse = MedianMs([] {
+        pugi::xml_document doc;
+        Parse(doc);
+    });
+    pugi::xml_document doc;
+    Parse(doc);
+    std::unique_ptr<TWireGroup> root;
+    const double build = MedianMs([&] {
+        root.reset();
+        root = Build(doc, layer);
+    });
+    const double write = MedianMs([&] {
+        pugi::xml_document out;
+        Write(*root, out);
+    });
+    std::printf("%d components, page of %zu bytes\n", kComponents, Page().size());
+    std::printf("pugixml parse: %.2f ms\n", parse);
+    std::printf("build from elements: %.2f ms (%.1f x parse)\n", build, build / parse);
+    std::printf("write to elements:   %.2f ms (%.1f x parse)\n", write, write / parse);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,1360 @@
+#include "components/model/UWireComBase.h"
+
+#include "PCommon/Pages/UWirePageDocument_new.h"
+#include "components/kinds/factory/UWireFactory.h"
+#include "components/model/UBasicComReader.h"
+#include "components/model/UWireComModels.h"
+#include "components/model/UWireComStates.h"
+#include "Tavren/Tavren.Error.h"
+#include "components/model/UWireGroup.h"
+#include "editor/canvas/UWorkerInterface.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QMetaProperty>
+#include <QMutex>
+#include <QPainter>
+#include <QUrl>
+#include <QUuid>
+#include <cmath>
+
+namespace {
+Q_LOGGING_CATEGORY(lcComponent, "wirefold.component")
+
+using X = TInteractiveText;
+
+const QString kStateMouseOver = QStringLiteral("state_mouseOver");
+const QString kStateMouseDown = QStringLiteral("state_mouseDown");
+
+// Case-insensitive index of the published properties of each component class, built once
+// per class (components are built on worker threads too).
+struct PropertyIndexCache {
+    QMutex Lock;
+    QHash<const QMetaObject*, std::shared_ptr<const QHash<QString, int>>> ByClass;
+};
+
+std::shared_ptr<const QHash<QString, int>> PublishedIndex(const QMetaObject* meta)
+{
+    static PropertyIndexCache cache;
+    QMutexLocker lock(&cache.Lock);
+    auto it = cache.ByClass.constFind(meta);
+    if (it != cache.ByClass.constEnd())
+        return it.value();
+    auto index = std::make_shared<QHash<QString, int>>();
+    // The graphics item's own properties (x, y, width, visible, ...) are left out: they would
+    // collide with the published names that differ only in case.
+    for (int i = TWireComponent::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i)
+        index->insert(QString::fromLatin1(meta->property(i).name()).toLower(), i);
+    cache.ByClass.insert(meta, index);
+    return index;
+}
+
+qint64 RoundHalfEven(double v)
+{
+    return qint64(std::nearbyint(v));
+}
+
+int AttrInt(const pugi::xml_node& node, const char* name)
+{
+    bool ok = false;
+    const int v = X::Attr(node, name).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+bool IsTextStateProp(const QString& APropName)
+{
+    return APropName == QLatin1String("Text") || APropName == QLatin1String("MultilineText");
+}
+
+} // namespace
+
+const QString TWireComponent::RootGroupID = QStringLiteral("621CFE42-60CC-48BB-A615-C257C072AFEF");
+
+TWireComponent::TWireComponent() = default;
+
+TWireComponent::~TWireComponent()
+{
+    if (OnBeforeDestroy)
+        OnBeforeDestroy(this);
+    if (FParentGroup)
+        FParentGroup->RemoveItem(this);
+    FParentGroup = nullptr;
+}
+
+// ---- construction ----
+
+void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
+                                int AZOrder)
+{
+    if (AComTypeID.isEmpty())
+        throw Exception(QStringLiteral("Com type ID error. "));
+    FIsCreateRunning = true;
+    FIsCanTransToOtherCom = true;
+    FIsShowInView = true;
+    FParentGroup = AParentGroup;
+    FColor = 0xFFFFFFFF;
+    FBorderColor = 0xFF666666;
+    FIsShowInParent = true;
+    FPageLayer = APageLayer;
+    FTypeID = AComTypeID;
+
+    FModel = TWireComModelManager::Instance().GetModel(FTypeID);
+    FCaption = GetDisplayName();
+    FIsDrawNoShowState = true;
+
+    if (AParentGroup) {
+        FID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        if (AZOrder == -1)
+            AParentGroup->InsertItem(AParentGroup->Count(), this);
+        else if (AZOrder >= 0)
+            AParentGroup->InsertItem(qMin(AZOrder, AParentGroup->Count()), this);
+    } else {
+        FID = RootGroupID;
+    }
+
+    FRotation = std::make_unique<TRange>(0.f, -360.f, 360.f, 1.f);
+    FAlpha = std::make_unique<TRange>(1.f, 0.f, 1.f, 0.1f);
+    FAlpha100 = std::make_unique<TRange>(100.f, 0.f, 100.f, 10.f);
+    FVerticalProgress = std::make_unique<TRange>(0.f, 0.f, 100.f, 10.f);
+    FHorizontalProgress = std::make_unique<TRange>(0.f, 0.f, 100.f, 10.f);
+    FLinkAniDuration = std::make_unique<TRange>(400.f, 0.f, 1000000.f, 100.f);
+    FLinkAniAutoDelay = std::make_unique<TRange>(0.f, 0.f, 1000000.f, 100.f);
+
+    // Links: one link with no target covering the component.
+    FLinks = std::make_unique<TWireLinks>();
+    if (!AParentGroup || IsMobileDocument())
+        FLinks->SetAnimate(TWireLinkAnimateType::AmNone);
+    else
+        FLinks->SetAnimate(TWireLinkAnimateType::AmNone);
+    AddLink(QString());
+
+    // Interaction data: one entry covering the component.
+    LastInteractiveRec.Clear();
+    FInteractiveEntries = std::make_unique<TInteractiveEntries>();
+    AddEntry();
+    FInteractiveCmdsSupported = std::make_unique<TInteractiveCommandList>();
+    InitInteractiveCmdsSupported();
+    FInteractivePropDictionary.clear();
+
+    FStates = std::make_unique<TWireComStateList>(this);
+    FStatesSupported.clear();
+    FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseOver, QStringLiteral("Mouse over")}));
+    FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseDown, QStringLiteral("Mouse down")}));
+
+    FXmlReader = std::make_unique<TWireComXmlReader>(FTypeID);
+
+    InitModelProperties();
+    FMinSize = QSizeF(4, 4);
+    FSizeModes = TDirection::SmHori | TDirection::SmVert;
+    FStatus = TWireComStatus2::WsEnabled;
+    FCanMove = true;
+    FIsCommentCom = dynamic_cast<ICommentCom*>(this) != nullptr;
+    FCanEdited = true;
+    FShadowOffset = std::make_unique<TRange>(3.f, 0.f, 10.f, 1.f);
+    FShadowAngle = std::make_unique<TRange>(45.f, 0.f, 360.f, 45.f);
+    FShadowBlur = std::make_unique<TRange>(0.5f, 0.f, 1.f, 0.1f);
+    FShadowColor = 0xFF000000;
+    FIsUseShadowEffect = false;
+}
+
+void TWireComponent::AfterConstruction()
+{
+    FNormalSizeMode = FSizeModes;
+    AfterConstructionHook();
+    FIsCreateRunning = false;
+}
+
+QString TWireComponent::DisplayName() const
+{
+    return GetDisplayName();
+}
+
+QString TWireComponent::GetDisplayName() const
+{
+    return FModel ? FModel->GetDisplayName() : QString();
+}
+
+void TWireComponent::InitModelProperties()
+{
+    if (!FModel)
+        return;
+    FCanvasPadding = FModel->GetPadding();
+    FMeasuredW = FModel->GetMeasureWidthByPlatform(PagePlatform());
+    FMeasuredH = FModel->GetMeasureHeightByPlatform(PagePlatform());
+}
+
+void TWireComponent::InitInteractiveCmdsSupported()
+{
+    FInteractiveCmdsSupported->InitVisibilityCmd();
+    FInteractiveCmdsSupported->InitMoveCmd();
+    FInteractiveCmdsSupported->InitScaleCmd();
+    FInteractiveCmdsSupported->InitResizeCmd();
+    FInteractiveCmdsSupported->InitRotateCmd();
+    FInteractiveCmdsSupported->InitSetColorCmd(GetColor());
+}
+
+// ---- page and platform ----
+
+bool TWireComponent::GetIsPreview() const
+{
+    return FParentGroup && FPageLayer && FPageLayer->GetIsPreview();
+}
+
+TWirePlatform TWireComponent::PagePlatform() const
+{
+    return FPageLayer ? FPageLayer->GetPageDocumentPlatform() : TWirePlatform::WtMobile;
+}
+
+bool TWireComponent::IsMobileDocument() const
+{
+    const TWirePlatform p = PagePlatform();
+    return p == TWirePlatform::WtMobile || p == TWirePlatform::WtPad;
+}
+
+bool TWireComponent::IsWebDocument() const
+{
+    return PagePlatform() == TWirePlatform::WtWeb;
+}
+
+bool TWireComponent::IsLandscapeDocument() const
+{
+    const TWirePageDocument* doc = FPageLayer ? FPageLayer->GetPageDocument() : nullptr;
+    return doc && doc->GetScreenOrientation() == TWireScreenOrientation::WoLandscape;
+}
+
+float TWireComponent::GetDefaultButtonHeight() const
+{
+    return IsMobileDocument() ? 48 : 28;
+}
+
+float TWireComponent::GetDefaultCheckBoxHeight() const
+{
+    return IsMobileDocument() ? 36 : IsWebDocument() ? 19 : 16;
+}
+
+float TWireComponent::GetDefaultRadioButtonHeight() const
+{
+    return GetDefaultCheckBoxHeight();
+}
+
+float TWireComponent::GetDefaultInputHeight() const
+{
+    return IsMobileDocument() ? 39 : 24;
+}
+
+float TWireComponent::GetDefaultItemHeight() const
+{
+    return IsMobileDocument() ? 48 : 25;
+}
+
+int TWireComponent::GetDefaultTextSize() const
+{
+    return (IsMobileDocument() || IsWebDocument()) ? 14 : 12;
+}
+
+// ---- geometry ----
+
+void TWireComponent::SetX(float AValue)
+{
+    setPos(AValue, pos().y());
+}
+
+void TWireComponent::SetY(float AValue)
+{
+    setPos(pos().x(), AValue);
+}
+
+void TWireComponent::SetPoisition(float AX, float AY)
+{
+    setPos(AX, AY);
+}
+
+void TWireComponent::SetWidth(float AValue)
+{
+    if (FMinSize.width() != 0 && FMinSize.height() != 0 && AValue < FMinSize.width())
+        return;
+    if (FSize.width() == AValue)
+        return;
+    prepareGeometryChange();
+    FSize.setWidth(AValue);
+    UpdateItemTransform();
+}
+
+void TWireComponent::SetHeight(float AValue)
+{
+    if (FMinSize.width() != 0 && FMinSize.height() != 0 && AValue < FMinSize.height())
+        return;
+    if (FSize.height() == AValue)
+        return;
+    prepareGeometryChange();
+    FSize.setHeight(AValue);
+    UpdateItemTransform();
+}
+
+void TWireComponent::SetSize(const QSizeF& ASize)
+{
+    prepareGeometryChange();
+    FSize = ASize;
+    UpdateItemTransform();
+}
+
+void TWireComponent::SetScaleX(float AValue)
+{
+    FScaleX = AValue;
+    UpdateItemTransform();
+}
+
+void TWireComponent::SetScaleY(float AValue)
+{
+    FScaleY = AValue;
+    UpdateItemTransform();
+}
+
+void TWireComponent::SetRotateAngle(float AValue)
+{
+    setRotation(AValue);
+}
+
+void TWireComponent::SetRotationCenter(const QPointF& AValue)
+{
+    FRotationCenter = AValue;
+    UpdateItemTransform();
+}
+
+void TWireComponent::UpdateItemTransform()
+{
+    // Scale is taken about the position; rotation about the rotation centre.
+    setTransform(QTransform::fromScale(FScaleX, FScaleY));
+    setTransformOriginPoint(FRotationCenter.x() * FSize.width(), FRotationCenter.y() * FSize.height());
+}
+
+QRectF TWireComponent::boundingRect() const
+{
+    return LocalRect().adjusted(-FBoundGap, -FBoundGap, FBoundGap, FBoundGap);
+}
+
+void TWireComponent::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (!IsDrawingEnabled() || !APainter)
+        return;
+    if (FIsShowInParent) {
+        PrepareDraw(*APainter);
+        APainter->setBrush(Qt::SolidPattern);
+        DrawComponent(*APainter);
+    }
+}
+
+void TWireComponent::Repaint()
+{
+    if (IsDrawingEnabled())
+        update();
+}
+
+// ---- look and state ----
+
+void TWireComponent::SetColor(TAlphaColor AValue)
+{
+    if (FColor == AValue)
+        return;
+    FColor = AValue;
+    Repaint();
+}
+
+void TWireComponent::SetBorderColor(TAlphaColor AValue)
+{
+    if (FBorderColor == AValue)
+        return;
+    FBorderColor = AValue;
+    Repaint();
+}
+
+void TWireComponent::SetBorderVisible(bool AValue)
+{
+    if (FBorderVisible == AValue)
+        return;
+    FBorderVisible = AValue;
+    DoSetBorderVisible(AValue);
+}
+
+void TWireComponent::SetStatus(TWireComStatus2 AValue)
+{
+    if (FStatus == AValue)
+        return;
+    FStatus = AValue;
+    Repaint();
+}
+
+void TWireComponent::SetAlpha(const TRange* AValue)
+{
+    FAlpha->CopyFrom(AValue);
+    setOpacity(FAlpha->Value());
+    Repaint();
+}
+
+TRange* TWireComponent::GetAlpha100() const
+{
+    FAlpha100->CopyFromNewDatas(FAlpha->Value() * 100, FAlpha->Min() * 100, FAlpha->Max() * 100,
+                                FAlpha->Frequency() * 100);
+    return FAlpha100.get();
+}
+
+void TWireComponent::SetAlpha100(TRange* AValue)
+{
+    if (!AValue)
+        return;
+    TRange alpha(AValue->Value() / 100, AValue->Min() / 100, AValue->Max() / 100, AValue->Frequency() / 100);
+    SetAlpha(&alpha);
+}
+
+void TWireComponent::SetRotation(const TRange* AValue)
+{
+    FRotation->CopyFrom(AValue);
+    setRotation(FRotation->Value());
+}
+
+void TWireComponent::SetAlias(const QString& AValue)
+{
+    FAlias = AValue;
+    Repaint();
+}
+
+void TWireComponent::SetRemarkText(const QString& AValue)
+{
+    if (FRemarkText == AValue)
+        return;
+    FRemarkText = AValue;
+    UpdateRemarkFlag();
+}
+
+void TWireComponent::SetExternalURL(const QString& AValue)
+{
+    if (AValue.isEmpty()) {
+        FExternalURL.clear();
+        return;
+    }
+    QString slashed = AValue;
+    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (AValue.startsWith(QLatin1String("file:///"))) {
+        FExternalURL = slashed;
+        return;
+    }
+    if (QFileInfo::exists(AValue)) {
+        FExternalURL = QStringLiteral("file:///") + slashed;
+        return;
+    }
+    const QUrl url(AValue, QUrl::TolerantMode);
+    if (url.scheme().isEmpty() || url.host().isEmpty() || !AValue.contains(QLatin1String("://"))) {
+        FExternalURL = QStringLiteral("http://") + AValue;
+        return;
+    }
+    QString rebuilt = url.scheme() + QStringLiteral("://");
+    rebuilt += url.host().contains(QLatin1Char(':')) ? QLatin1Char('[') + url.host() + QLatin1Char(']') : url.host();
+    const int port = url.port();
+    const QString scheme = url.scheme().toLower();
+    const bool defaultPort = port < 0 || (scheme == QLatin1String("http") && port == 80)
+        || (scheme == QLatin1String("https") && port == 443) || (scheme == QLatin1String("ftp") && port == 21);
+    if (!defaultPort)
+        rebuilt += QLatin1Char(':') + QString::number(port);
+    rebuilt += url.path(QUrl::FullyEncoded);
+    if (url.hasQuery())
+        rebuilt += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
+    if (url.hasFragment())
+        rebuilt += QLatin1Char('#') + url.fragment(QUrl::FullyEncoded);
+    FExternalURL = QUrl::fromPercentEncoding(rebuilt.toUtf8());
+}
+
+void TWireComponent::SetIsCommentCom(bool AValue)
+{
+    FIsCommentCom = AValue;
+    Repaint();
+}
+
+void TWireComponent::SetIsShow(bool AValue)
+{
+    FIsShow = AValue;
+    DoSetIsShowInParent(FParentGroup ? AValue && FParentGroup->IsShowInParent() : AValue);
+    DoSetIsShow(AValue);
+    Repaint();
+}
+
+void TWireComponent::DoSetIsShowInParent(bool AValue)
+{
+    FIsShowInParent = AValue && FIsShow;
+    if (GetIsPreview() && FHitTestChangedByIsShow)
+        SetHitTest(FIsShowInParent);
+}
+
+void TWireComponent::SetHitTest(bool AValue)
+{
+    FHitTest = AValue;
+    setAcceptedMouseButtons(AValue ? Qt::AllButtons : Qt::NoButton);
+}
+
+void TWireComponent::SetIsLocked(bool AValue, bool AIsUpdateSel)
+{
+    FIsLocked = AValue;
+    // Selection changes belong to the group (children selection); here the lock is
+    // recorded and announced.
+    Q_UNUSED(AIsUpdateSel);
+    NotifyPropertyChange(QStringLiteral("Locked"), AValue);
+    DispatchEvent(std::make_unique<TWireComPropertyChangeMessage>(QStringLiteral("Locked"), AValue, nullptr, false));
+}
+
+void TWireComponent::DoSetSizeLocked(bool AValue)
+{
+    if (FSizeLocked == AValue)
+        return;
+    FSizeLocked = AValue;
+    if (AValue) {
+        FNormalSizeMode = FSizeModes;
+        FSizeModes = {};
+    } else if (!FIsAutoSize) {
+        FSizeModes = FNormalSizeMode;
+    }
+    DispatchEvent(std::make_unique<TWireComPropertyChangeMessage>(QStringLiteral("SizeLocked"), AValue, nullptr, false));
+    if (HasPublishedProperty(QStringLiteral("SizeLocked")))
+        NotifyWorkerPropertyChanged(QStringLiteral("SizeLocked"));
+    EnablePropertyInInspector(QStringLiteral("IsAutoSize"), !AValue);
+    EnablePropertyInInspector(QStringLiteral("Width"), !AValue);
+    EnablePropertyInInspector(QStringLiteral("Height"), !AValue);
+}
+
+void TWireComponent::SetIsAutoSize(bool AValue)
+{
+    FIsAutoSize = AValue;
+    DoSetIsAutoSize(AValue);
+    EnablePropertyInInspector(QStringLiteral("SizeLocked"), !AValue);
+    EnablePropertyInInspector(QStringLiteral("Width"), !AValue);
+    EnablePropertyInInspector(QStringLiteral("Height"), !AValue);
+}
+
+void TWireComponent::SetCanMove(bool AValue)
+{
+    if (FCanMove == AValue)
+        return;
+    FCanMove = AValue;
+    Repaint();
+}
+
+void TWireComponent::SetSizeModes(TComSizeModes AValue)
+{
+    if (FSizeModes == AValue)
+        return;
+    FSizeModes = AValue;
+    Repaint();
+}
+
+void TWireComponent::SetShowHorizontalScrollBar(bool AValue)
+{
+    FIsShowHorizontalBar = AValue;
+    SetPropInitiaToInspector();
+    Repaint();
+}
+
+void TWireComponent::SetShowVerticalScrollBar(bool AValue)
+{
+    FIsShowVerticalbar = AValue;
+    SetPropInitiaToInspector();
+    Repaint();
+}
+
+void TWireComponent::SetHScrollProgress(const TRange* AValue)
+{
+    FHorizontalProgress->CopyFrom(AValue);
+    Repaint();
+}
+
+void TWireComponent::SetVScrollProgress(const TRange* AValue)
+{
+    FVerticalProgress->CopyFrom(AValue);
+    Repaint();
+}
+
+void TWireComponent::SetHorizontalScrollBarRect(const QRectF& ARect)
+{
+    FHorizontalScrollBarRectF = ARect;
+    FIsUseNewHorizontalRectF = true;
+}
+
+void TWireComponent::SetNewVerticalRectF(const QRectF& ARect)
+{
+    FVerticalScrollBarRectF = ARect;
+    FIsUseNewVerticalRectF = true;
+}
+
+void TWireComponent::SetUseShadowEffect(bool AValue)
+{
+    if (FIsUseShadowEffect == AValue)
+        return;
+    FIsUseShadowEffect = AValue;
+    ApplyShadowEffect();
+}
+
+void TWireComponent::SetShadowColor(TAlphaColor AValue)
+{
+    if (FShadowColor == AValue)
+        return;
+    FShadowColor = AValue;
+    ApplyShadowEffect();
+}
+
+void TWireComponent::SetShadowOffset(const TRange* AValue)
+{
+    FShadowOffset->CopyFrom(AValue);
+    ApplyShadowEffect();
+}
+
+void TWireComponent::SetShadowAngle(const TRange* AValue)
+{
+    FShadowAngle->CopyFrom(AValue);
+    ApplyShadowEffect();
+}
+
+void TWireComponent::SetShadowBlur(const TRange* AValue)
+{
+    FShadowBlur->CopyFrom(AValue);
+    ApplyShadowEffect();
+}
+
+void TWireComponent::SetIsEditing(bool AValue)
+{
+    FIsEditing = AValue;
+    setFlag(QGraphicsItem::ItemIsFocusable, AValue);
+    doSetIsEditing(AValue);
+}
+
+void TWireComponent::SetIsHovered(bool AValue)
+{
+    FIsHovered = AValue;
+    Repaint();
+}
+
+void TWireComponent::SetLinkFlagVisible(bool AValue)
+{
+    FLinkFlagVisible = AValue;
+    Repaint();
+}
+
+void TWireComponent::SetInteractiveFlagVisible(bool AValue)
+{
+    FInteractiveFlagVisible = AValue;
+    Repaint();
+}
+
+void TWireComponent::SetRemarkFlagVisible(bool AValue)
+{
+    FRemarkTextFlagVisible = AValue;
+    UpdateRemarkFlag();
+}
+
+void TWireComponent::SetLinkAreaOpacity(float AValue)
+{
+    FLinkAreaOpacity = AValue;
+    DoSetLinkAreaOpacity();
+    Repaint();
+}
+
+void TWireComponent::SetIsMakingSnapShot(bool AValue)
+{
+    FIsMakeSnapshot = AValue;
+    Repaint();
+}
+
+void TWireComponent::SetIsDrawNoShowState(bool AValue)
+{
+    FIsDrawNoShowState = AValue;
+    Repaint();
+}
+
+void TWireComponent::ResumeDrawing()
+{
+    if (FSuspendDrawingCounter > 0 && --FSuspendDrawingCounter == 0) {
+        DoDrawingResumed();
+        Repaint();
+    }
+}
+
+TRange* TWireComponent::GetLinkAniDuration() const
+{
+    FLinkAniDuration->SetValue(float(FLinks->AnimateDuration()));
+    return FLinkAniDuration.get();
+}
+
+void TWireComponent::SetLinkAniDuration(TRange* AValue)
+{
+    if (!AValue)
+        return;
+    FLinks->SetAnimateDuration(int(RoundHalfEven(AValue->Value())));
+    if (AValue != FLinkAniDuration.get())
+        FLinkAniDuration->CopyFrom(AValue);
+}
+
+void TWireComponent::SetLinkContent(const QString& AValue)
+{
+    FLinks->ImportFromXMLStr(AValue);
+    for (const auto& l : FLinks->FItems)
+        l->FonLinkChange = [this](TWireLink*) { Repaint(); };
+    if (HasPublishedProperty(QStringLiteral("LinkContent")))
+        NotifyWorkerPropertyChanged(QStringLiteral("LinkContent"));
+}
+
+// ---- inspector hooks ----
+
+IWorkerEditor* TWireComponent::WorkerEditor() const
+{
+    return FPageLayer ? FPageLayer->GetWorkerEditor() : nullptr;
+}
+
+void TWireComponent::NotifyWorkerPropertyChanged(const QString& APropName, bool AForce)
+{
+    if (IWorkerEditor* editor = WorkerEditor())
+        editor->NotifyPropertiesChange(this, QStringList{APropName}, AForce);
+}
+
+void TWireComponent::DisplayPropertyInInspector(const QString& APropName, bool AVisible, bool AFlag)
+{
+    if (IWorkerEditor* editor = WorkerEditor())
+        editor->DisplayPropertiesInInspector(APropName, AVisible, AFlag);
+}
+
+void TWireComponent::EnablePropertyInInspector(const QString& APropName, bool AEnabled)
+{
+    if (IWorkerEditor* editor = WorkerEditor())
+        editor->EnabledPropertiesInInspector(APropName, AEnabled);
+}
+
+void TWireComponent::DoSetPropInitiaToInspector()
+{
+    EnablePropertyInInspector(QStringLiteral("SizeLocked"), !FIsAutoSize);
+    EnablePropertyInInspector(QStringLiteral("IsAutoSize"), !FSizeLocked);
+    EnablePropertyInInspector(QStringLiteral("VScrollProgress"), FIsShowVerticalbar);
+    EnablePropertyInInspector(QStringLiteral("HScrollProgress"), FIsShowHorizontalBar);
+}
+
+// ---- containment, z-order, way up ----
+
+bool TWireComponent::CanContainComType(const QString& ATypeID) const
+{
+    const bool isRoot = FID == RootGroupID;
+    if (ATypeID == QLatin1String("Master"))
+        return isRoot;
+    if (isRoot && !TWireFactory::HasPopupParentGroup(this))
+        return true;
+    static const QStringList refused{QStringLiteral("PopupPanel"), QStringLiteral("PopupMenu"),
+                                     QStringLiteral("SlidingDrawer"), QStringLiteral("AlertWindow"),
+                                     QStringLiteral("HoverPanel")};
+    return !refused.contains(ATypeID);
+}
+
+void TWireComponent::DoChangeZOrder(int ANewIndex, bool AIsAddUndo)
+{
+    Q_UNUSED(AIsAddUndo);
+    if (!FParentGroup)
+        return;
+    const int oldIndex = FParentGroup->IndexOf(this);
+    if (oldIndex < 0)
+        return;
+    FParentGroup->MoveItem(oldIndex, ANewIndex);
+    FParentGroup->RenumberZOrders();
+}
+
+void TWireComponent::BringtoFrontSelf()
+{
+    if (FParentGroup)
+        DoChangeZOrder(FParentGroup->Count() - 1, false);
+}
+
+void TWireComponent::SendToBackSelf()
+{
+    DoChangeZOrder(0, false);
+}
+
+void TWireComponent::SendBackwardSelf(int AStep)
+{
+    if (FZOrder == 0)
+        return;
+    DoChangeZOrder(FZOrder + AStep, false);
+}
+
+void TWireComponent::BringForwardSelf(int AStep)
+{
+    if (!FParentGroup || FZOrder >= FParentGroup->Count() - 1)
+        return;
+    DoChangeZOrder(FZOrder + AStep, false);
+}
+
+TWireGroup* TWireComponent::GetGroupGroup()
+{
+    TWireGroup* group = FParentGroup ? FParentGroup : qobject_cast<TWireGroup*>(this);
+    while (group && group->ParentGroup())
+        group = group->ParentGroup();
+    if (!group || !group->IsRootGroup())
+        throw Exception(QStringLiteral("Root group can not be found."));
+    return group;
+}
+
+QString TWireComponent::GetGroupPathToRootGroup() const
+{
+    QStringList ids;
+    for (const TWireGroup* g = FParentGroup; g && g->ID() != RootGroupID; g = g->ParentGroup())
+        ids.prepend(g->ID());
+    return ids.join(QLatin1Char(','));
+}
+
+// ---- properties by name ----
+
+int TWireComponent::PropertyIndex(const QString& APropName) const
+{
+    const auto index = PublishedIndex(metaObject());
+    return index->value(APropName.toLower(), -1);
+}
+
+bool TWireComponent::HasPublishedProperty(const QString& APropName) const
+{
+    return PropertyIndex(APropName) >= 0;
+}
+
+QStringList TWireComponent::PublishedPropertyNames() const
+{
+    QStringList names;
+    const QMetaObject* meta = metaObject();
+    for (int i = TWireComponent::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QString name = QString::fromLatin1(meta->property(i).name());
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    }
+    return names;
+}
+
+QVariant TWireComponent::GetComponentPropValue(const QString& APropName)
+{
+    const int index = PropertyIndex(APropName);
+    if (index < 0)
+        return QVariant();
+    const QMetaProperty prop = metaObject()->property(index);
+    try {
+        const QVariant value = prop.read(this);
+        if (prop.isEnumType()) {
+            const QMetaEnum e = prop.enumerator();
+            const int v = value.toInt();
+            return QString::fromLatin1(prop.isFlagType() ? e.valueToKeys(v) : QByteArray(e.valueToKey(v)));
+        }
+        if (prop.metaType().flags() & QMetaType::PointerToQObject) {
+            QObject* object = value.value<QObject*>();
+            if (!object)
+                return QVariant();
+            if (auto* undo = dynamic_cast<IUndoObject*>(object))
+                return undo->ToValue();
+            throw Exception(QStringLiteral("please check TypeID: ") + FTypeID + QStringLiteral(", PropName: ")
+                                  + QString::fromLatin1(prop.name()));
+        }
+        return value;
+    } catch (const std::exception&) {
+        qCCritical(lcComponent).noquote() << QStringLiteral("GetComponentPropValue error: TypeID = ") + FTypeID
+                + QStringLiteral(" PropName = ") + APropName;
+        return QVariant();
+    }
+}
+
+void TWireComponent::SetComponentPropValue(const QString& APropName, const QVariant& AValue)
+{
+    const int index = PropertyIndex(APropName);
+    if (index < 0)
+        return;
+    const QMetaProperty prop = metaObject()->property(index);
+    try {
+        if (prop.metaType().flags() & QMetaType::PointerToQObject) {
+            QObject* object = prop.read(this).value<QObject*>();
+            if (auto* undo = dynamic_cast<IUndoObject*>(object)) {
+                undo->ParseValue(AValue);
+                // Assigning the object again runs the property's setter.
+                prop.write(this, QVariant::fromValue(object));
+            }
+            return;
+        }
+        if (prop.isEnumType() && AValue.metaType().id() == QMetaType::QString) {
+            const QMetaEnum e = prop.enumerator();
+            const QString name = AValue.toString();
+            for (int i = 0; i < e.keyCount(); ++i)
+                if (name.compare(QLatin1String(e.key(i)), Qt::CaseInsensitive) == 0) {
+                    prop.write(this, e.value(i));
+                    return;
+                }
+            return;
+        }
+        if (prop.metaType().id() == QMetaType::UInt) {
+            // Colours: decimal texts above the signed 32-bit range are common.
+            bool ok = false;
+            const qint64 v = AValue.toLongLong(&ok);
+            if (ok)
+                prop.write(this, QVariant::fromValue<quint32>(quint32(v)));
+            return;
+        }
+        prop.write(this, AValue);
+    } catch (const std::exception&) {
+        // Writing by name never fails outward.
+    }
+}
+
+void TWireComponent::PropChangedProc(const QString& APropName, const QVariant& AValue, TWireComState* AState,
+                                     IUndoValuePtr AUndoValue)
+{
+    QVariant value = AValue;
+    const int index = PropertyIndex(APropName);
+    if (index >= 0) {
+        const QMetaProperty prop = metaObject()->property(index);
+        if (prop.metaType().flags() & QMetaType::PointerToQObject)
+            value = QVariant::fromValue<qulonglong>(quintptr(prop.read(this).value<QObject*>()));
+    }
+    if (OnPropChanged)
+        OnPropChanged(this, APropName, value, AState, AUndoValue, false);
+    NotifyPropertyChange(APropName, value);
+}
+
+void TWireComponent::AddPropertyChangeNotify(const TWireComPropertyChangeEvent& AEvent)
+{
+    if (std::find(FPropertyChangeEventList.begin(), FPropertyChangeEventList.end(), AEvent)
+        == FPropertyChangeEventList.end())
+        FPropertyChangeEventList.push_back(AEvent);
+}
+
+void TWireComponent::RemovePropertyChangeNotify(const TWireComPropertyChangeEvent& AEvent)
+{
+    auto it = std::find(FPropertyChangeEventList.begin(), FPropertyChangeEventList.end(), AEvent);
+    if (it != FPropertyChangeEventList.end())
+        FPropertyChangeEventList.erase(it);
+}
+
+void TWireComponent::NotifyPropertyChange(const QString& APropName, const QVariant& AValue)
+{
+    // The most recently registered listener hears first; a snapshot keeps removals safe.
+    const auto listeners = FPropertyChangeEventList;
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+        if (it->Call)
+            it->Call(this, APropName, AValue);
+}
+
+// ---- links and entries ----
+
+TWireLink* TWireComponent::AddLink(const QString& ATargetPageID, const TWireLinkArea* AArea)
+{
+    auto link = std::make_unique<TWireLink>();
+    link->SetTargetPageID(ATargetPageID);
+    if (AArea)
+        link->FArea.Assign(*AArea);
+    else
+        link->FArea.SetCoords(LocalRect());
+    link->FonLinkChange = [this](TWireLink*) { Repaint(); };
+    TWireLink* added = FLinks->Add(std::move(link));
+    DoInitNewLink(added);
+    return added;
+}
+
+void TWireComponent::DoInitNewLink(TWireLink* ALink)
+{
+    ALink->FLinkType = TWireLinkType::ltPageLink;
+}
+
+TInteractiveEntry* TWireComponent::AddEntry(const TWireLinkArea* AArea)
+{
+    auto entry = std::make_unique<TInteractiveEntry>();
+    if (AArea)
+        entry->FArea.Assign(*AArea);
+    else
+        entry->FArea.SetCoords(LocalRect());
+    return FInteractiveEntries->Add(std::move(entry));
+}
+
+void TWireComponent::EmptyLink(const QString& ALinkTargetPageID)
+{
+    if (ALinkTargetPageID.isEmpty())
+        return;
+    for (const auto& l : FLinks->FItems)
+        if (l->FTargetPageID == ALinkTargetPageID) {
+            l->SetTargetPageID(QString());
+            l->FArea.SetCoords(0, 0, 0, 0);
+        }
+    Repaint();
+}
+
+void TWireComponent::ClearInteractiveDatas()
+{
+    FInteractiveEntries->Clear();
+    AddEntry();
+}
+
+TInteractiveRecord TWireComponent::AddInteractiveCmd(TInteractiveEntry* AEntry, const QString& AEventType,
+                                                     TWireComponent* ATargetCom, const QString& ACmdName,
+                                                     bool AIsChecked)
+{
+    if (!AEntry || !ATargetCom)
+        throw Exception(QStringLiteral("A entry parameter must be assigned."));
+    TInteractiveRecord rec;
+    AEntry->CreateNewTarget(AEventType, ATargetCom->ID(), rec, AIsChecked);
+    rec.EntryIndex = FInteractiveEntries->GetIndexByItem(AEntry);
+    auto cmd = std::make_unique<TInteractiveCommand>(ACmdName);
+    if (const TInteractiveCommand* supported = ATargetCom->InteractiveCmdsSupported()->FindByName(ACmdName))
+        cmd->Assign(*supported);
+    cmd->FIsChecked = AIsChecked;
+    rec.Target->SetTargetCom(ATargetCom);
+    rec.Target->FIsAutoRecovery = false;
+    rec.Command = rec.Target->FCommandItems.Append(std::move(cmd));
+    rec.Command->FTargetCom = ATargetCom;
+    return rec;
+}
+
+void TWireComponent::RemoveInteractiveTargetByID(const QString& ATargetID)
+{
+    if (!LastInteractiveRec.Target || LastInteractiveRec.Target->FTargetID == ATargetID)
+        LastInteractiveRec.Clear();
+    for (const auto& e : FInteractiveEntries->FItems)
+        e->RemoveTargetByID(ATargetID);
+}
+
+bool TWireComponent::HasTerminteCmd(const TWireComponent* ATargetCom) const
+{
+    return FInteractiveEntries->HasTerminateCmd(ATargetCom);
+}
+
+bool TWireComponent::HasPageLinkOrComInteraction(const TTriggerRecord& ATrigger) const
+{
+    if (ATrigger.Link && ATrigger.Link->IsValidLink() && ATrigger.Link->FLinkType == TWireLinkType::ltPageLink)
+        return true;
+    return ATrigger.Entry && ATrigger.Entry->IsValidEntry();
+}
+
+TWireLink* TWireComponent::GetPageLinkByPoint(const QPointF& ALocalPoint) const
+{
+    return FLinks->GetLinkByPoint(ALocalPoint);
+}
+
+void TWireComponent::FillTrigger(TTriggerRecord& ATrigger, const QPointF& AMousePos) const
+{
+    ATrigger.Entry = FInteractiveEntries->GetEntryByMousePoint(AMousePos);
+    ATrigger.Link = FLinks->GetLinkByPoint(AMousePos);
+    if (ATrigger.Link) {
+        ATrigger.Link->FAnimate = FLinks->Animate();
+        ATrigger.Link->FAnimateDuration = FLinks->AnimateDuration();
+    }
+}
+
+void TWireComponent::SyncEntryAreaFromLink(int AIndex)
+{
+    if (AIndex < 0 || AIndex >= FLinks->Count() || AIndex >= FInteractiveEntries->Count())
+        throw std::out_of_range("List index out of bounds");
+    const TWireLinkArea& area = FLinks->Item(AIndex)->FArea;
+    TWireLinkArea& entryArea = FInteractiveEntries->Item(AIndex)->FArea;
+    entryArea.SetCoords(area.Left, area.Top, area.Right, area.Bottom);
+    entryArea.Shape = area.Shape;
+}
+
+void TWireComponent::AddDefaultInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents)
+{
+    auto add = [&](const char* type, const char* caption) {
+        auto reco = std::make_unique<TEventReco>();
+        reco->EventType = QString::fromLatin1(type);
+        reco->EventCaption = QString::fromLatin1(caption);
+        AEvents.push_back(std::move(reco));
+    };
+    add("atClick", "Click");
+    if (IsMobileDocument()) {
+        add("atLongPress", "Long press");
+    } else {
+        add("atRightClick", "Right click");
+        add("atDoubleClick", "Double click");
+    }
+    add("atLoad", "On load");
+}
+
+void TWireComponent::DoQueryInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents)
+{
+    AddDefaultInteractiveEvents(AEvents);
+}
+
+void TWireComponent::DoQueryTargetInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents)
+{
+    DoQueryInteractiveEvents(AEvents);
+}
+
+void TWireComponent::QueryInteractiveEventsSupported(std::vector<std::unique_ptr<TEventReco>>& AEvents,
+                                                     TWireComponent* ATargetCom)
+{
+    AEvents.clear();
+    DoQueryInteractiveEvents(AEvents);
+    if (!ATargetCom)
+        return;
+    std::vector<std::unique_ptr<TEventReco>> accepted;
+    ATargetCom->DoQueryTargetInteractiveEvents(accepted);
+    for (int i = int(AEvents.size()) - 1; i >= 0; --i) {
+        const TEventReco* reco = AEvents[size_t(i)].get();
+        const bool isAccepted = std::any_of(accepted.begin(), accepted.end(), [&](const auto& a) {
+            return a->EventCaption == reco->EventCaption;
+        });
+        if (!isAccepted && !reco->IsMust)
+            AEvents.erase(AEvents.begin() + i);
+    }
+}
+
+QString TWireComponent::QueryCanSetAsInteractiveTarget(TInteractiveEntry* AEntry, const QString& AEventType,
+                                                       TWireComponent* ATargetCom, const QString& ACmdName)
+{
+    Q_UNUSED(ACmdName);
+    QString result;
+    if (!ATargetCom)
+        return result;
+    if (!ATargetCom->IsSupportSetAsTarget())
+        result = QStringLiteral("This component cannot be an interaction target.");
+    if (ATargetCom->IsPopupPanelKind() && AEntry && AEntry->FData.FindTarget(AEventType, ATargetCom->ID())) {
+        if (FInteractiveEntries->Count() == 1)
+            result = QStringLiteral("%1 already opens this panel on this event.").arg(DisplayName());
+        else
+            result = QStringLiteral("%1 (%2) already opens this panel on this event.").arg(DisplayName(), AEntry->FTitle);
+    }
+    return result;
+}
+
+// ---- XML form ----
+
+void TWireComponent::PropertyToXML(pugi::xml_node AComNode)
+{
+    X::EmptyNode(AComNode);
+    X::SetAttr(AComNode, "controlID", FID);
+    X::SetAttr(AComNode, "controlTypeID", FTypeID);
+    AComNode.append_attribute("x").set_value(RoundHalfEven(X()));
+    AComNode.append_attribute("y").set_value(RoundHalfEven(Y()));
+    AComNode.append_attribute("w").set_value(RoundHalfEven(Width()));
+    AComNode.append_attribute("h").set_value(RoundHalfEven(Height()));
+    AComNode.append_attribute("zOrder").set_value(FZOrder);
+    if (!FRepeatID.isEmpty())
+        X::SetAttr(AComNode, "repeatID", FRepeatID);
+
+    FXmlReader->SetComXmlNode(AComNode);
+    if (FStates->Count() > 0)
+        WriteStates(AComNode);
+
+    TWireComXmlReader& r = *FXmlReader;
+    r.WriteXmlBoolean(QStringLiteral("isShow"), FIsShow);
+    r.WriteXmlString(QStringLiteral("caption"), FCaption == GetDisplayName() ? QString() : X::UrlEncode(FCaption));
+    r.WriteXmlBoolean(QStringLiteral("locked"), FIsLocked);
+    r.WriteXmlBoolean(QStringLiteral("sizeLocked"), FSizeLocked);
+    r.WriteXmlInteger(QStringLiteral("color"), GetColor());
+    r.WriteXmlInteger(QStringLiteral("borderColor"), FBorderColor);
+    r.WriteXmlBoolean(QStringLiteral("borderVisible"), FBorderVisible);
+    r.WriteXmlBoolean(QStringLiteral("isAutoSize"), FIsAutoSize);
+    r.WriteXmlString(QStringLiteral("status"), WireEnumName(FStatus));
+    r.WriteXmlFloat(QStringLiteral("opacity"), FAlpha->Value());
+    r.WriteXmlBoolean(QStringLiteral("isCommentCom"), FIsCommentCom);
+    r.WriteXmlBoolean(QStringLiteral("canMove"), FCanMove);
+    r.WriteXmlString(QStringLiteral("alias"), X::UrlEncode(FAlias));
+    r.WriteXmlFloat(QStringLiteral("rotation"), FRotation->Value());
+    r.WriteXmlString(QStringLiteral("externalURL"), X::UrlEncode(FExternalURL));
+    r.WriteXmlString(QStringLiteral("remarkText"), X::UrlEncode(FRemarkText));
+    r.WriteXmlBoolean(QStringLiteral("verticalScrollbarShow"), FIsShowVerticalbar);
+    r.WriteXmlInteger(QStringLiteral("verticalScrollbarProgress"), qint64(std::trunc(FVerticalProgress->Value())));
+    r.WriteXmlBoolean(QStringLiteral("horizontalScrollbarShow"), FIsShowHorizontalBar);
+    r.WriteXmlInteger(QStringLiteral("horizontalScrollbarProgress"), qint64(std::trunc(FHorizontalProgress->Value())));
+    r.WriteXmlBoolean(QStringLiteral("UseShadowEffect"), FIsUseShadowEffect);
+    r.WriteXmlInteger(QStringLiteral("ShadowColor"), FShadowColor);
+    r.WriteXmlFloat(QStringLiteral("ShadowOffset"), FShadowOffset->Value());
+    r.WriteXmlFloat(QStringLiteral("ShadowAngle"), FShadowAngle->Value());
+    r.WriteXmlFloat(QStringLiteral("ShadowBlur"), FShadowBlur->Value());
+
+    if (FLinks->HasAvailablePageLink())
+        FLinks->ExportToXML(AComNode.append_child("links"));
+    if (FInteractiveEntries->HasAvailableEntry())
+        FInteractiveEntries->ExportXml(AComNode.append_child("interactiveData"), FID);
+}
+
+void TWireComponent::WriteStates(pugi::xml_node AComNode)
+{
+    pugi::xml_node states = AComNode.append_child("states");
+    for (int i = 0; i < FStates->Count(); ++i) {
+        const TWireComState* s = FStates->Item(i);
+        pugi::xml_node n = states.append_child("state");
+        X::SetAttr(n, "propName", s->PropName());
+        X::SetAttr(n, "stateType", s->StateType());
+        X::SetAttr(n, "isChecked", X::BoolText(s->IsChecked()));
+        const QString text = X::VariantText(s->Value());
+        X::SetAttr(n, "value", IsTextStateProp(s->PropName()) ? X::UrlEncode(text) : text);
+        X::SetAttr(n, "varType", QString::number(X::VarTypeOf(s->Value())));
+    }
+}
+
+void TWireComponent::ReadStates(const pugi::xml_node& AStatesNode)
+{
+    // Reading an element again (undo, repeaters) replaces the states instead of adding
+    // a second copy of each.
+    FStates->DisposeAll();
+    for (pugi::xml_node n = AStatesNode.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        const QString propName = X::Attr(n, "propName");
+        const QString stateType = X::Attr(n, "stateType");
+        const bool checked = X::ParseBool(X::Attr(n, "isChecked"));
+        QString text = X::Attr(n, "value");
+        if (IsTextStateProp(propName))
+            text = X::UrlDecode(text);
+        const int varType = X::Attr(n, "varType").toInt();
+        bool ok = true;
+        QVariant value = X::VariantFromText(text, varType, &ok);
+        if (!ok)
+            throw Exception(QStringLiteral("'%1' is not a valid value of type %2").arg(text).arg(varType));
+        if (propName == QLatin1String("Alpha100") && value.metaType().id() == QMetaType::QString)
+            value = double(GetAlpha100()->Value());
+        TWireComState state(propName, stateType);
+        state.SetValue(value);
+        state.SetIsChecked(true);
+        FStates->UpdateItem(&state);
+        if (TWireComState* added = FStates->FindItem(propName, stateType))
+            added->SetIsChecked(checked);
+    }
+}
+
+void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
+{
+    const int x = AttrInt(AComNode, "x");
+    const int y = AttrInt(AComNode, "y");
+    int w = AttrInt(AComNode, "w");
+    int h = AttrInt(AComNode, "h");
+    FZOrder = AttrInt(AComNode, "zOrder");
+    FRepeatID = X::Attr(AComNode, "repeatID");
+
+    TWireComXmlReader& r = *FXmlReader;
+    r.SetComXmlNode(AComNode);
+    FIsLocked = r.ReadXmlBoolean(QStringLiteral("locked"));
+    const QString caption = X::UrlDecode(r.ReadXmlString(QStringLiteral("caption")));
+    FCaption = caption.isEmpty() ? GetDisplayName() : caption;
+    FIsShow = r.ReadXmlBoolean(QStringLiteral("isShow"));
+    FIsShowInParent = FParentGroup ? FIsShow && FParentGroup->IsShowInParent() : FIsShow;
+    DoSetSizeLocked(r.ReadXmlBoolean(QStringLiteral("sizeLocked")));
+    SetHitTest(true);
+    SetColor(TAlphaColor(quint64(r.ReadXmlInteger(QStringLiteral("color"))) & 0xFFFFFFFFu));
+    SetBorderColor(TAlphaColor(quint64(r.ReadXmlInteger(QStringLiteral("borderColor"))) & 0xFFFFFFFFu));
+    SetBorderVisible(r.ReadXmlBoolean(QStringLiteral("borderVisible")));
+    SetIsAutoSize(r.ReadXmlBoolean(QStringLiteral("isAutoSize")));
+    SetStatus(r.ReadXmlEnum<TWireComStatus2>(QStringLiteral("status")));
+    const TRange alpha(r.ReadXmlFloat(QStringLiteral("opacity")), 0.f, 1.f, 0.1f);
+    SetAlpha(&alpha);
+    const TRange rotation(r.ReadXmlFloat(QStringLiteral("rotation")), -360.f, 360.f, 1.f);
+    SetRotation(&rotation);
+
+    if (pugi::xml_node states = AComNode.child("states"))
+        ReadStates(states);
+    else
+        FStates->DisposeAll();
+
+    r.SetComXmlNode(AComNode);
+    FIsCommentCom = r.ReadXmlBoolean(QStringLiteral("isCommentCom"));
+    FCanMove = r.ReadXmlBoolean(QStringLiteral("canMove"));
+    FAlias = X::UrlDecode(r.ReadXmlString(QStringLiteral("alias")));
+    SetExternalURL(X::UrlDecode(r.ReadXmlString(QStringLiteral("externalURL"))));
+    FRemarkText = X::UrlDecode(r.ReadXmlString(QStringLiteral("remarkText")));
+    FIsShowVerticalbar = r.ReadXmlBoolean(QStringLiteral("verticalScrollbarShow"));
+    FVerticalProgress->SetValue(float(r.ReadXmlInteger(QStringLiteral("verticalScrollbarProgress"))));
+    FIsShowHorizontalBar = r.ReadXmlBoolean(QStringLiteral("horizontalScrollbarShow"));
+    FHorizontalProgress->SetValue(float(r.ReadXmlInteger(QStringLiteral("horizontalScrollbarProgress"))));
+    SetShadowColor(TAlphaColor(quint64(r.ReadXmlInteger(QStringLiteral("ShadowColor"))) & 0xFFFFFFFFu));
+    FShadowOffset->SetValue(r.ReadXmlFloat(QStringLiteral("ShadowOffset")));
+    FShadowAngle->SetValue(r.ReadXmlFloat(QStringLiteral("ShadowAngle")));
+    FShadowBlur->SetValue(r.ReadXmlFloat(QStringLiteral("ShadowBlur")));
+    SetUseShadowEffect(r.ReadXmlBoolean(QStringLiteral("UseShadowEffect")));
+
+    if (pugi::xml_node links = AComNode.child("links")) {
+        FLinks->ImportFromXML(links);
+        for (const auto& l : FLinks->FItems)
+            l->FonLinkChange = [this](TWireLink*) { Repaint(); };
+        if (!IsMobileDocument())
+            FLinks->SetAnimate(TWireLinkAnimateType::AmNone);
+    }
+    if (pugi::xml_node data = AComNode.child("interactiveData"))
+        FInteractiveEntries->ImportXml(data, FID);
+
+    if (w == -1)
+        w = FMeasuredW;
+    if (h == -1)
+        h = FMeasuredH;
+    SetWidth(float(w));
+    SetHeight(float(h));
+    SetPoisition(float(x), float(y));
+    UpdateRemarkFlag();
+    Repaint();
+}
+
+pugi::xml_node TWireComponent::XmlNode()
+{
+    if (!FXmlDocument) {
+        FXmlDocument = std::make_unique<pugi::xml_document>();
+        FXmlDocument->append_child("control");
+    }
+    pugi::xml_node node = FXmlDocument->document_element();
+    PropertyToXML(node);
+    return node;
+}
+
+void TWireComponent::SetXmlNode(const pugi::xml_node& AValue)
+{
+    if (X::Attr(AValue, "controlTypeID") != FTypeID)
+        throw Exception(QStringLiteral("Type different, cannot set this value to component xml data."));
+    if (!FXmlDocument) {
+        FXmlDocument = std::make_unique<pugi::xml_document>();
+        FXmlDocument->append_child("control");
+    }
+    pugi::xml_node own = FXmlDocument->document_element();
+    X::EmptyNode(own);
+    for (pugi::xml_attribute a = AValue.first_attribute(); a; a = a.next_attribute())
+        own.append_copy(a);
+    for (pugi::xml_node c = AValue.first_child(); c; c = c.next_sibling())
+        own.append_copy(c);
+    X::SetAttr(own, "controlID", FID);
+    X::SetAttr(own, "controlTypeID", FTypeID);
+    SuspendDrawing();
+    try {
+        XMLToProperty(own);
+    } catch (...) {
+        ResumeDrawing();
+        throw;
+    }
+    ResumeDrawing();
+}
+
+bool TWireComponent::ReadXmlBoolean(const QString& APropName)
+{
+    return FXmlReader->ReadXmlBoolean(APropName);
+}
+
+double TWireComponent::ReadXmlFloat(const QString& APropName)
+{
+    return FXmlReader->ReadXmlFloat(APropName);
+}
+
+qint64 TWireComponent::ReadXmlInteger(const QString& APropName)
+{
+    return FXmlReader->ReadXmlInteger(APropName);
+}
+
+QString TWireComponent::ReadXmlString(const QString& APropName)
+{
+    return FXmlReader->ReadXmlString(APropName);
+}
+
+void TWireComponent::WriteXmlBoolean(const QString& APropName, bool AValue)
+{
+    FXmlReader->WriteXmlBoolean(APropName, AValue);
+}
+
+void TWireComponent::WriteXmlFloat(const QString& APropName, double AValue)
+{
+    FXmlReader->WriteXmlFloat(APropName, float(AValue));
+}
+
+void TWireComponent::WriteXmlInteger(const QString& APropName, qint64 AValue)
+{
+    FXmlReader->WriteXmlInteger(APropName, AValue);
+}
+
+void TWireComponent::WriteXmlString(const QString& APropName, const QString& AValue)
+{
+    FXmlReader->WriteXmlString(APropName, AValue);
+}

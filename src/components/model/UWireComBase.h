@@ -1,0 +1,520 @@
+#pragma once
+// The base of everything that stands on a page: identity, geometry, look, state, page
+// links, interactions and the component's own "control" element.
+//
+// Components are built in two phases: the constructor only makes the object; the factory
+// then calls Initialize (where overridden operations of the kind run) and
+// AfterConstruction. Components use no pixmaps, widgets or graphics effects, so a page can
+// be built and painted on a worker thread without a scene.
+#include <QFlags>
+#include <QMarginsF>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <pugixml.hpp>
+#include <vector>
+
+#include "components/model/UWireDispatcher.h"
+#include "components/model/UWireTypes.h"
+#include "editor/canvas/UWorkerInterface.h"
+#include "editor/interaction/UWireInteractiveData.h"
+#include "editor/interaction/UWireLinksData.h"
+
+class TWireComModel;
+class TWireComState;
+class TWireComStateList;
+class TWireComXmlReader;
+class TWireGroup;
+class TWirePageDocument;
+
+// Directions in which a component may be resized on the canvas.
+enum class TDirection { SmHori = 0x1, SmVert = 0x2 };
+Q_DECLARE_FLAGS(TComSizeModes, TDirection)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TComSizeModes)
+
+enum class TSelectionMode { SmAuto, SmManual };
+
+// Position and size as ratios of the parent group's rectangle (proportional group resizing).
+struct TRectRatios {
+    float XRatio = 1, YRatio = 1, WRatio = 1, HRatio = 1;
+    bool isMostRight = false;
+    bool isMostBottom = false;
+};
+
+// A state kind a component supports.
+class TWireComStateSupport {
+public:
+    QString StateType;
+    QString Caption;
+};
+
+// A property-change listener: a method bound to an object; two are the same listener when
+// both are the same.
+struct TWireComPropertyChangeEvent {
+    const void* Object = nullptr;
+    QByteArray Method;
+    std::function<void(TWireComponent* ACom, const QString& APropName, const QVariant& APropValue)> Call;
+    bool operator==(const TWireComPropertyChangeEvent& o) const { return Object == o.Object && Method == o.Method; }
+};
+
+template <typename TObj>
+TWireComPropertyChangeEvent MakePropertyChangeEvent(TObj* AObject,
+                                                    void (TObj::*AMethod)(TWireComponent*, const QString&, const QVariant&))
+{
+    TWireComPropertyChangeEvent ev;
+    ev.Object = AObject;
+    ev.Method = QByteArray(reinterpret_cast<const char*>(&AMethod), int(sizeof(AMethod)));
+    ev.Call = [AObject, AMethod](TWireComponent* c, const QString& n, const QVariant& v) { (AObject->*AMethod)(c, n, v); };
+    return ev;
+}
+
+// The inspector path's change event: sender, property, value, state, undo value, whether
+// the selection is to be updated.
+using TWirePropertyChangeEvent = std::function<void(TWireComponent* ASender, const QString& APropName,
+                                                    const QVariant& AValue, TWireComState* AState,
+                                                    IUndoValuePtr AUndoValue, bool AIsUpdateSelection)>;
+
+// Marker interfaces that component kinds implement.
+class ICommentCom { public: virtual ~ICommentCom() = default; };
+class IIncludePage { public: virtual ~IIncludePage() = default; virtual void ContentFit() = 0; };
+class IInnerInteractiveCom { public: virtual ~IInnerInteractiveCom() = default; };
+class ICompositeCom { public: virtual ~ICompositeCom() = default; };
+class IAutoFitCom { public: virtual ~IAutoFitCom() = default; };
+
+class TWireComponent : public TWireDispatcherControl, public IPageWorkerLayerOwner {
+    Q_OBJECT
+    // Published properties: what properties by name reach (names looked up without regard
+    // to case; the graphics item's own properties are not part of this list).
+    Q_PROPERTY(UWireInteractiveTypes::TPageLinkEventType LinkEvent READ GetLinkEvent WRITE SetLinkEvent)
+    Q_PROPERTY(TRange* LinkAniDuration READ GetLinkAniDuration WRITE SetLinkAniDuration)
+    Q_PROPERTY(float ScaleX READ ScaleX WRITE SetScaleX)
+    Q_PROPERTY(float ScaleY READ ScaleY WRITE SetScaleY)
+    Q_PROPERTY(float Height READ Height WRITE SetHeight)
+    Q_PROPERTY(float Width READ Width WRITE SetWidth)
+    Q_PROPERTY(TRange* Alpha100 READ GetAlpha100 WRITE SetAlpha100)
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString LinkContent READ GetLinkContent WRITE SetLinkContent)
+    Q_PROPERTY(float X READ X WRITE SetX)
+    Q_PROPERTY(float Y READ Y WRITE SetY)
+    Q_PROPERTY(QString RemarkText READ RemarkText WRITE SetRemarkText)
+    Q_PROPERTY(QString ExternalURL READ ExternalURL WRITE SetExternalURL)
+    Q_PROPERTY(bool IsCommentCom READ IsCommentCom WRITE SetIsCommentCom)
+    Q_PROPERTY(bool IsShow READ IsShow WRITE SetIsShow)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(float RotateAngle READ RotateAngle WRITE SetRotateAngle)
+    Q_PROPERTY(QPointF RotationCenter READ RotationCenter WRITE SetRotationCenter)
+
+public:
+    static const QString RootGroupID; // "621CFE42-60CC-48BB-A615-C257C072AFEF"
+
+    TWireComponent();
+    ~TWireComponent() override;
+
+    // ---- construction ----
+    // The constructor steps of the kinds; overridden operations run here. Raises
+    // "Com type ID error. " for an empty type ID before anything is set up.
+    virtual void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
+                            int AZOrder);
+    virtual void AfterConstruction();
+    bool IsCreateRuning() const { return FIsCreateRunning; }
+    // Replaces the component's ID (pasted or duplicated components).
+    void _ResetID_(const QString& AID) { FID = AID; }
+
+    // ---- identity ----
+    QString ID() const { return FID; }
+    QString TypeID() const { return FTypeID; }
+    QString RepeatID() const { return FRepeatID; }
+    void SetRepeatID(const QString& AValue) { FRepeatID = AValue; }
+    int ZOrder() const { return FZOrder; }
+    void SetZOrder(int AValue) { FZOrder = AValue; }
+    TWireGroup* ParentGroup() const { return FParentGroup; }
+    void SetParentGroup(TWireGroup* AGroup) { FParentGroup = AGroup; }
+    IPageWorkerLayer* PageLayer() const { return FPageLayer; }
+    IPageWorkerLayer* GetPageWorkerLayer() const override { return FPageLayer; }
+    TWireComponent* GetOwnerComponent() override { return this; }
+    TWireComModel* Model() const { return FModel; }
+    QString DisplayName() const;
+
+    // ---- page and platform ----
+    bool GetIsPreview() const;
+    TWirePlatform PagePlatform() const;
+    bool IsMobileDocument() const;
+    bool IsWebDocument() const;
+    bool IsLandscapeDocument() const;
+    float GetDefaultBarHeight() const { return 48; }
+    float GetDefaultIconBarHeight() const { return 56; }
+    float GetDefaultButtonHeight() const;
+    float GetDefaultCheckBoxHeight() const;
+    float GetDefaultRadioButtonHeight() const;
+    float GetDefaultInputHeight() const;
+    float GetDefaultItemHeight() const;
+    float GetDefaultIconSize() const { return 24; }
+    int GetDefaultTextSize() const;
+    int MeasuredW() const { return FMeasuredW; }
+    int MeasuredH() const { return FMeasuredH; }
+    static QSizeF GetDefaultSize() { return QSizeF(60, 60); }
+
+    // ---- geometry ----
+    float X() const { return float(pos().x()); }
+    float Y() const { return float(pos().y()); }
+    float Width() const { return float(FSize.width()); }
+    float Height() const { return float(FSize.height()); }
+    QSizeF Size() const { return FSize; }
+    QRectF LocalRect() const { return QRectF(QPointF(0, 0), FSize); }
+    void SetX(float AValue);
+    void SetY(float AValue);
+    void SetPoisition(float AX, float AY);
+    // A value below the minimum of that side is ignored while both minimum sides are set.
+    virtual void SetWidth(float AValue);
+    virtual void SetHeight(float AValue);
+    void SetSize(const QSizeF& ASize);
+    QSizeF MinSize() const { return FMinSize; }
+    void SetMinSize(const QSizeF& AValue) { FMinSize = AValue; }
+    virtual QSizeF GetMinSize() const { return FMinSize; }
+    float ScaleX() const { return FScaleX; }
+    float ScaleY() const { return FScaleY; }
+    void SetScaleX(float AValue);
+    void SetScaleY(float AValue);
+    float RotateAngle() const { return float(rotation()); }
+    void SetRotateAngle(float AValue);
+    // Relative to the size: (0.5, 0.5) is the centre.
+    QPointF RotationCenter() const { return FRotationCenter; }
+    void SetRotationCenter(const QPointF& AValue);
+    bool Visible() const { return isVisible(); }
+    void SetVisible(bool AValue) { setVisible(AValue); }
+    virtual QRectF GetPaintRect() const { return LocalRect(); }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
+
+    // ---- look and state ----
+    virtual TAlphaColor GetColor() const { return FColor; }
+    virtual void SetColor(TAlphaColor AValue);
+    TAlphaColor BorderColor() const { return FBorderColor; }
+    virtual void SetBorderColor(TAlphaColor AValue);
+    bool BorderVisible() const { return FBorderVisible; }
+    virtual void SetBorderVisible(bool AValue);
+    TWireComStatus2 Status() const { return FStatus; }
+    virtual void SetStatus(TWireComStatus2 AValue);
+    TRange* Alpha() const { return FAlpha.get(); }
+    virtual void SetAlpha(const TRange* AValue);
+    TRange* GetAlpha100() const;
+    void SetAlpha100(TRange* AValue);
+    TRange* Rotation() const { return FRotation.get(); }
+    void SetRotation(const TRange* AValue);
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& AValue) { FCaption = AValue; }
+    QString Alias() const { return FAlias; }
+    void SetAlias(const QString& AValue);
+    QString RemarkText() const { return FRemarkText; }
+    void SetRemarkText(const QString& AValue);
+    QString ExternalURL() const { return FExternalURL; }
+    void SetExternalURL(const QString& AValue);
+    bool IsCommentCom() const { return FIsCommentCom; }
+    virtual void SetIsCommentCom(bool AValue);
+    bool IsShow() const { return FIsShow; }
+    void SetIsShow(bool AValue);
+    bool IsShowInParent() const { return FIsShowInParent; }
+    bool Locked() const { return FIsLocked; }
+    void SetIsLocked(bool AValue, bool AIsUpdateSel);
+    bool SizeLocked() const { return FSizeLocked; }
+    void SetSizeLocked(bool AValue) { DoSetSizeLocked(AValue); }
+    bool IsAutoSize() const { return FIsAutoSize; }
+    void SetIsAutoSize(bool AValue);
+    bool CanMove() const { return FCanMove; }
+    void SetCanMove(bool AValue);
+    TComSizeModes SizeModes() const { return FSizeModes; }
+    void SetSizeModes(TComSizeModes AValue);
+    bool ShowHorizontalScrollBar() const { return FIsShowHorizontalBar; }
+    void SetShowHorizontalScrollBar(bool AValue);
+    bool ShowVerticalScrollBar() const { return FIsShowVerticalbar; }
+    void SetShowVerticalScrollBar(bool AValue);
+    TRange* HScrollProgress() const { return FHorizontalProgress.get(); }
+    void SetHScrollProgress(const TRange* AValue);
+    TRange* VScrollProgress() const { return FVerticalProgress.get(); }
+    void SetVScrollProgress(const TRange* AValue);
+    bool UseShadowEffect() const { return FIsUseShadowEffect; }
+    void SetUseShadowEffect(bool AValue);
+    TAlphaColor ShadowColor() const { return FShadowColor; }
+    void SetShadowColor(TAlphaColor AValue);
+    TRange* ShadowOffset() const { return FShadowOffset.get(); }
+    void SetShadowOffset(const TRange* AValue);
+    TRange* ShadowAngle() const { return FShadowAngle.get(); }
+    void SetShadowAngle(const TRange* AValue);
+    TRange* ShadowBlur() const { return FShadowBlur.get(); }
+    void SetShadowBlur(const TRange* AValue);
+    bool IsEditing() const { return FIsEditing; }
+    void SetIsEditing(bool AValue);
+    bool IsHovered() const { return FIsHovered; }
+    void SetIsHovered(bool AValue);
+    bool IsSelected() const { return FIsSelected; }
+    void SetIsSelected(bool AValue) { FIsSelected = AValue; }
+    bool LinkFlagVisible() const { return FLinkFlagVisible; }
+    void SetLinkFlagVisible(bool AValue);
+    bool InteractiveFlagVisible() const { return FInteractiveFlagVisible; }
+    void SetInteractiveFlagVisible(bool AValue);
+    bool RemarkFlagVisible() const { return FRemarkTextFlagVisible; }
+    void SetRemarkFlagVisible(bool AValue);
+    bool HintVisible() const { return FHintVisible; }
+    void SetHintVisible(bool AValue) { FHintVisible = AValue; }
+    float LinkAreaOpacity() const { return FLinkAreaOpacity; }
+    void SetLinkAreaOpacity(float AValue);
+    bool IsMakingSnapShot() const { return FIsMakeSnapshot; }
+    void SetIsMakingSnapShot(bool AValue);
+    bool IsDrawNoShowState() const { return FIsDrawNoShowState; }
+    virtual void SetIsDrawNoShowState(bool AValue);
+    bool IsSelectedState() const { return FIsSelectedState; }
+    void SetIsSelectedState(bool AValue) { FIsSelectedState = AValue; }
+    bool IsDisableState() const { return FIsDisableState; }
+    void SetIsDisableState(bool AValue) { FIsDisableState = AValue; }
+    bool IsFocusState() const { return FIsFocusState; }
+    void SetIsFocusState(bool AValue) { FIsFocusState = AValue; }
+    bool IsShowLinkAreaWhenHover() const { return FIsShowLinkAreaWhenHover; }
+    virtual void SetIsShowLinkAreaWhenHover(bool AValue) { FIsShowLinkAreaWhenHover = AValue; }
+    bool IsForceHitTestInPreview() const { return FIsForceHitTestInPreview; }
+    void SetIsForceHitTestInPreview(bool AValue) { FIsForceHitTestInPreview = AValue; }
+    bool IsIgnorenalHitTestCheckInPreview() const { return FIsIgnorenalHitTestCheckInPreview; }
+    void SetIsIgnorenalHitTestCheckInPreview(bool AValue) { FIsIgnorenalHitTestCheckInPreview = AValue; }
+    bool HitTestChangedByIsShow() const { return FHitTestChangedByIsShow; }
+    void SetHitTestChangedByIsShow(bool AValue) { FHitTestChangedByIsShow = AValue; }
+    bool HitTest() const { return FHitTest; }
+    virtual void SetHitTest(bool AValue);
+    bool IsSupportSetAsSource() const { return FIsSupportSetAsSource; }
+    bool IsSupportSetAsTarget() const { return FIsSupportSetAsTarget; }
+    void SetIsSupportSetAsTarget(bool AValue) { FIsSupportSetAsTarget = AValue; }
+    bool CanEdited() const { return FCanEdited; }
+    void SetCanEdited(bool AValue) { FCanEdited = AValue; }
+    bool IsCanTransToOtherCom() const { return FIsCanTransToOtherCom; }
+    void SetIsCanTransToOtherCom(bool AValue) { FIsCanTransToOtherCom = AValue; }
+    bool IsSizingProportionAllowed() const { return FIsSizingProportionAllowed; }
+    void SetIsSizingProportionAllowed(bool AValue) { FIsSizingProportionAllowed = AValue; }
+    bool IsProportionAlways() const { return FIsProportionAlways; }
+    void SetIsProportionAlways(bool AValue) { FIsProportionAlways = AValue; }
+    TSelectionMode SelectionMode() const { return FSelectionMode; }
+    void SetSelectionMode(TSelectionMode AValue) { FSelectionMode = AValue; }
+    TRectRatios& RectRatios() { return FRectRatiosInGroup; }
+    TAlphaColor BackgroundColor() const { return FBackgroundColor; }
+    void SetHorizontalScrollBarRect(const QRectF& ARect);
+    void SetNewVerticalRectF(const QRectF& ARect);
+
+    // Drawing suspension: painting is skipped while the counter is above 0.
+    void SuspendDrawing() { ++FSuspendDrawingCounter; }
+    void ResumeDrawing();
+    bool IsDrawingEnabled() const { return FSuspendDrawingCounter == 0; }
+
+    // ---- property inspector hooks ----
+    void DisplayPropertyInInspector(const QString& APropName, bool AVisible, bool AFlag);
+    void EnablePropertyInInspector(const QString& APropName, bool AEnabled);
+    void SetPropInitiaToInspector() { DoSetPropInitiaToInspector(); }
+
+    // ---- containment, z-order, way up ----
+    bool CanContainComType(const QString& ATypeID) const;
+    void DoChangeZOrder(int ANewIndex, bool AIsAddUndo);
+    void BringtoFrontSelf();
+    void SendToBackSelf();
+    void SendBackwardSelf(int AStep);
+    void BringForwardSelf(int AStep);
+    // The root group of the page; raises "Root group can not be found." when there is none.
+    TWireGroup* GetGroupGroup();
+    QString GetGroupPathToRootGroup() const;
+
+    // ---- properties by name ----
+    // Names are looked up without regard to case among the published properties.
+    QVariant GetComponentPropValue(const QString& APropName);
+    void SetComponentPropValue(const QString& APropName, const QVariant& AValue);
+    bool HasPublishedProperty(const QString& APropName) const;
+    // The published property names of the component's class, in declaration order.
+    QStringList PublishedPropertyNames() const;
+    virtual void PropChangedProc(const QString& APropName, const QVariant& AValue, TWireComState* AState,
+                                 IUndoValuePtr AUndoValue);
+    void AddPropertyChangeNotify(const TWireComPropertyChangeEvent& AEvent);
+    void RemovePropertyChangeNotify(const TWireComPropertyChangeEvent& AEvent);
+    void NotifyPropertyChange(const QString& APropName, const QVariant& AValue);
+    TWirePropertyChangeEvent OnPropChanged;
+    std::function<void(TWireComponent*)> OnBeforeDestroy;
+
+    // ---- page links and interaction entries ----
+    TWireLinks* Links() const { return FLinks.get(); }
+    TInteractiveEntries* InteractiveEntries() const { return FInteractiveEntries.get(); }
+    TInteractiveCommandList* InteractiveCmdsSupported() const { return FInteractiveCmdsSupported.get(); }
+    TWireComStateList* States() const { return FStates.get(); }
+    const std::vector<std::unique_ptr<TWireComStateSupport>>& StatesSupported() const { return FStatesSupported; }
+    std::vector<std::unique_ptr<TPropNameValue>>& InteractivePropDictionary() { return FInteractivePropDictionary; }
+    TInteractiveRecord LastInteractiveRec;
+    TPageLinkEventType GetLinkEvent() const { return FLinks->EventType(); }
+    void SetLinkEvent(TPageLinkEventType AValue) { FLinks->SetEventType(AValue); }
+    TRange* GetLinkAniDuration() const;
+    void SetLinkAniDuration(TRange* AValue);
+    QString GetLinkContent() const { return FLinks->ToXmlStr(); }
+    void SetLinkContent(const QString& AValue);
+    QString GetLinkListXMLStr() const { return FLinks->ToXmlStr(); }
+    void SetXMLStrToLinkList(const QString& AValue) { FLinks->ImportFromXMLStr(AValue); }
+
+    TWireLink* AddLink(const QString& ATargetPageID, const TWireLinkArea* AArea = nullptr);
+    TInteractiveEntry* AddEntry(const TWireLinkArea* AArea = nullptr);
+    void EmptyLink(const QString& ALinkTargetPageID);
+    void ClearInteractiveDatas();
+    TInteractiveRecord AddInteractiveCmd(TInteractiveEntry* AEntry, const QString& AEventType,
+                                         TWireComponent* ATargetCom, const QString& ACmdName, bool AIsChecked);
+    void RemoveInteractiveTargetByID(const QString& ATargetID);
+    bool HasTerminteCmd(const TWireComponent* ATargetCom) const;
+    bool HasPageLinkOrComInteraction(const TTriggerRecord& ATrigger) const;
+    TWireLink* GetPageLinkByPoint(const QPointF& ALocalPoint) const;
+    void FillTrigger(TTriggerRecord& ATrigger, const QPointF& AMousePos) const;
+    void SyncEntryAreaFromLink(int AIndex);
+    // The events the component offers, filtered by what the target accepts when given.
+    void QueryInteractiveEventsSupported(std::vector<std::unique_ptr<TEventReco>>& AEvents,
+                                         TWireComponent* ATargetCom);
+    QString QueryCanSetAsInteractiveTarget(TInteractiveEntry* AEntry, const QString& AEventType,
+                                           TWireComponent* ATargetCom, const QString& ACmdName);
+
+    // ---- XML form ----
+    virtual void PropertyToXML(pugi::xml_node AComNode);
+    virtual void XMLToProperty(const pugi::xml_node& AComNode);
+    void ComPropertyToXML(pugi::xml_node AComNode) { PropertyToXML(AComNode); }
+    void ComXMLToProperty(const pugi::xml_node& AComNode) { XMLToProperty(AComNode); }
+    // Writes the component into its own element and returns it.
+    pugi::xml_node XmlNode();
+    // Takes the state of another element of the same type; the component keeps its ID.
+    // Raises "Type different, cannot set this value to component xml data." otherwise.
+    void SetXmlNode(const pugi::xml_node& AValue);
+    // The typed value access of the kinds, through the reader bound to the element in work.
+    bool ReadXmlBoolean(const QString& APropName);
+    double ReadXmlFloat(const QString& APropName);
+    qint64 ReadXmlInteger(const QString& APropName);
+    QString ReadXmlString(const QString& APropName);
+    void WriteXmlBoolean(const QString& APropName, bool AValue);
+    void WriteXmlFloat(const QString& APropName, double AValue);
+    void WriteXmlInteger(const QString& APropName, qint64 AValue);
+    void WriteXmlString(const QString& APropName, const QString& AValue);
+
+protected:
+    // ---- hooks of the kinds ----
+    virtual void DoSetIsShowInParent(bool AValue);
+    virtual void DoDrawingResumed() {}
+    virtual void DoInitNewLink(TWireLink* ALink);
+    virtual void PrepareDraw(QPainter&) {}
+    virtual void DrawComponent(QPainter&) {}
+    virtual void DoSetIsShow(bool) {}
+    virtual void doSetIsEditing(bool) {}
+    virtual void DoSetSizeLocked(bool AValue);
+    virtual void DoSetIsAutoSize(bool) {}
+    virtual void DoSetBorderVisible(bool) {}
+    virtual void DoSetLinkAreaOpacity() {}
+    virtual void DoSetPropInitiaToInspector();
+    virtual void InitModelProperties();
+    virtual void InitInteractiveCmdsSupported();
+    virtual void DoQueryInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents);
+    virtual void DoQueryTargetInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents);
+    virtual QString GetDisplayName() const;
+    virtual void UpdateRemarkFlag() {}
+    virtual void AfterConstructionHook() {}
+    // Whether the component is one of the pop-up panel kinds (unique targets per event).
+    virtual bool IsPopupPanelKind() const { return false; }
+
+    void Repaint();
+    void ApplyShadowEffect() { Repaint(); }
+    TWireComXmlReader* XmlReader() const { return FXmlReader.get(); }
+    IWorkerEditor* WorkerEditor() const;
+    // Tells the page editor that a published property changed.
+    void NotifyWorkerPropertyChanged(const QString& APropName, bool AForce = false);
+
+    QSizeF FMinSize{4, 4};
+    bool FIsDrawNoShowState = true;
+    bool FIsShowInParent = true;
+
+private:
+    int PropertyIndex(const QString& APropName) const;
+    void UpdateItemTransform();
+    void AddDefaultInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents);
+    void WriteStates(pugi::xml_node AComNode);
+    void ReadStates(const pugi::xml_node& AStatesNode);
+
+    bool FIsCreateRunning = true;
+    std::unique_ptr<TWireComXmlReader> FXmlReader;
+    IPageWorkerLayer* FPageLayer = nullptr;
+    std::vector<TWireComPropertyChangeEvent> FPropertyChangeEventList;
+    bool FIsShowInView = true;
+    std::unique_ptr<pugi::xml_document> FXmlDocument;
+    TWireGroup* FParentGroup = nullptr;
+    QSizeF FSize{0, 0};
+    TWireComModel* FModel = nullptr;
+    TComSizeModes FSizeModes = TDirection::SmHori | TDirection::SmVert;
+    TComSizeModes FNormalSizeMode = TDirection::SmHori | TDirection::SmVert;
+    bool FHintVisible = true;
+    bool FRemarkTextFlagVisible = true;
+    TRectRatios FRectRatiosInGroup;
+    bool FIsEditing = false;
+    bool FLinkFlagVisible = true;
+    bool FIsSelected = false;
+    float FBoundGap = 1;
+    bool FIsMakeSnapshot = false;
+    TSelectionMode FSelectionMode = TSelectionMode::SmAuto;
+    QRectF FHorizontalScrollBarRectF, FVerticalScrollBarRectF;
+    bool FIsUseNewHorizontalRectF = false, FIsUseNewVerticalRectF = false;
+    float FLinkAreaOpacity = 0;
+    bool FIsShowLinkAreaWhenHover = false;
+    std::unique_ptr<TInteractiveCommandList> FInteractiveCmdsSupported;
+    std::vector<std::unique_ptr<TPropNameValue>> FInteractivePropDictionary;
+    bool FInteractiveFlagVisible = true;
+    bool FIsSupportSetAsSource = true, FIsSupportSetAsTarget = true;
+    TAlphaColor FBackgroundColor = 0xFFFFFFFF;
+    std::unique_ptr<TWireComStateList> FStates;
+    bool FIsDisableState = false, FIsSelectedState = false, FIsFocusState = false;
+    std::unique_ptr<TRange> FLinkAniDuration, FLinkAniAutoDelay;
+    std::vector<std::unique_ptr<TWireComStateSupport>> FStatesSupported;
+    bool FCanEdited = true;
+    bool FIsForceHitTestInPreview = false, FIsIgnorenalHitTestCheckInPreview = false;
+    bool FIsCanTransToOtherCom = true;
+    bool FIsUseShadowEffect = false;
+    std::unique_ptr<TRange> FShadowOffset, FShadowAngle, FShadowBlur;
+    TAlphaColor FShadowColor = 0xFF000000;
+    TAlphaColor FColor = 0xFFFFFFFF;
+    TAlphaColor FBorderColor = 0xFF666666;
+    bool FIsHovered = false;
+    std::unique_ptr<TRange> FRotation;
+    std::unique_ptr<TInteractiveEntries> FInteractiveEntries;
+    bool FIsShow = true;
+    bool FHitTestChangedByIsShow = true;
+    bool FHitTest = true;
+    bool FSizeLocked = false;
+    bool FIsLocked = false;
+    QString FCaption, FAlias, FRemarkText, FExternalURL;
+    bool FIsCommentCom = false;
+    bool FBorderVisible = true;
+    bool FIsAutoSize = false;
+    int FZOrder = 0;
+    bool FCanMove = true;
+    bool FIsShowHorizontalBar = false, FIsShowVerticalbar = false;
+    TWireComStatus2 FStatus = TWireComStatus2::WsEnabled;
+    QString FID;
+    std::unique_ptr<TWireLinks> FLinks;
+    int FMeasuredW = 0, FMeasuredH = 0;
+    QString FTypeID;
+    QMarginsF FCanvasPadding;
+    std::unique_ptr<TRange> FVerticalProgress, FHorizontalProgress;
+    bool FIsSizingProportionAllowed = true;
+    bool FIsProportionAlways = false;
+    std::unique_ptr<TRange> FAlpha, FAlpha100;
+    QString FRepeatID;
+    int FSuspendDrawingCounter = 0;
+    float FScaleX = 1, FScaleY = 1;
+    QPointF FRotationCenter{0.5, 0.5};
+};
+
+// Builds a component of class T in both phases (construction, then Initialize and
+// AfterConstruction, where the kind's overridden operations run).
+template <typename T>
+T* CreateWireComponent(TWireGroup* AParentGroup, const QString& ATypeID, IPageWorkerLayer* APageLayer, int AZOrder)
+{
+    auto com = std::make_unique<T>();
+    com->Initialize(AParentGroup, ATypeID, APageLayer, AZOrder);
+    com->AfterConstruction();
+    return com.release();
+}

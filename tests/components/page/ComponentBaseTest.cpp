@@ -1,0 +1,348 @@
+#include "PageTestSupport.h"
+
+#include "components/model/UWireComStates.h"
+#include "Tavren/Tavren.Error.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Page {
+    explicit Page(TWirePlatform p = TWirePlatform::WtWeb) : Layer(p)
+    {
+        EnsureComponentEnvironment();
+        Root.reset(CreateWireComponent<TWireGroup>(nullptr, QStringLiteral("__group__"), &Layer, -1));
+    }
+    TWireComponent* Add(const QString& type = QStringLiteral("TestKind"), int z = -1)
+    {
+        return TWireFactory::CreateComponent(type, Root.get(), &Layer, z);
+    }
+    FakePageLayer Layer;
+    std::unique_ptr<TWireGroup> Root;
+};
+
+} // namespace
+
+TEST(ComponentConstruction, IdentityAndPlaceAmongSiblings)
+{
+    Page page;
+    EXPECT_EQ(page.Root->ID(), TWireComponent::RootGroupID);
+    for (int i = 0; i < 3; ++i)
+        page.Add();
+    struct Case { int zOrder; int expectedIndex; };
+    for (const Case c : {Case{5, 3}, Case{-1, 4}, Case{0, 0}, Case{-2, -1}}) {
+        TWireComponent* com = page.Add(QStringLiteral("TestKind"), c.zOrder);
+        EXPECT_EQ(page.Root->IndexOf(com), c.expectedIndex) << c.zOrder;
+        if (c.expectedIndex >= 0)
+            EXPECT_EQ(com->ZOrder(), c.expectedIndex);
+        else
+            delete com; // left out of the children: the caller owns it
+    }
+    for (int i = 0; i < page.Root->Count(); ++i)
+        EXPECT_EQ(page.Root->Items()[i]->ZOrder(), i);
+
+    const TWireComponent* com = page.Root->Items().front();
+    EXPECT_EQ(com->ID().size(), 36);
+    EXPECT_EQ(com->ID(), com->ID().toUpper());
+    EXPECT_NE(com->ID(), page.Root->Items().back()->ID());
+    EXPECT_FALSE(com->IsCreateRuning());
+    // The kind's override ran during construction.
+    EXPECT_TRUE(com->InteractiveCmdsSupported()->FindByName(QStringLiteral("Set Text")));
+    EXPECT_EQ(com->InteractiveCmdsSupported()->Items.front()->FCmdName, QStringLiteral("Change Visibility"));
+    EXPECT_EQ(com->Links()->Count(), 1);
+    EXPECT_EQ(com->InteractiveEntries()->Count(), 1);
+    EXPECT_EQ(com->StatesSupported().size(), 2u);
+
+    try {
+        delete CreateWireComponent<TTestKindCom>(page.Root.get(), QString(), &page.Layer, -1);
+        FAIL() << "an empty type ID must raise";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Com type ID error. "));
+    }
+    EXPECT_THROW(page.Add(QStringLiteral("NoSuchKind")), Exception);
+}
+
+TEST(ComponentConstruction, DefaultSizesFollowThePagePlatform)
+{
+    struct Case { TWirePlatform platform; float button, checkBox, input, item; int text; };
+    const Case cases[] = {
+        {TWirePlatform::WtMobile, 48, 36, 39, 48, 14},
+        {TWirePlatform::WtPad, 48, 36, 39, 48, 14},
+        {TWirePlatform::WtWeb, 28, 19, 24, 25, 14},
+        {TWirePlatform::WtDesktop, 28, 16, 24, 25, 12},
+        {TWirePlatform::WtBlank, 28, 16, 24, 25, 12},
+    };
+    for (const Case& c : cases) {
+        Page page(c.platform);
+        const TWireComponent* com = page.Add();
+        EXPECT_EQ(com->GetDefaultButtonHeight(), c.button);
+        EXPECT_EQ(com->GetDefaultCheckBoxHeight(), c.checkBox);
+        EXPECT_EQ(com->GetDefaultRadioButtonHeight(), c.checkBox);
+        EXPECT_EQ(com->GetDefaultInputHeight(), c.input);
+        EXPECT_EQ(com->GetDefaultItemHeight(), c.item);
+        EXPECT_EQ(com->GetDefaultTextSize(), c.text);
+        EXPECT_EQ(com->GetDefaultBarHeight(), 48);
+    }
+    Page page;
+    page.Layer.Doc.Orientation = TWireScreenOrientation::WoLandscape;
+    EXPECT_TRUE(page.Add()->IsLandscapeDocument());
+    // The catalogue measure of the page's platform.
+    const TWireComponent* label = page.Add(QStringLiteral("Label"));
+    const TWireComModel* model = TWireComModelManager::Instance().GetModel(QStringLiteral("Label"));
+    ASSERT_TRUE(model);
+    EXPECT_EQ(label->MeasuredW(), model->GetMeasureWidthByPlatform(TWirePlatform::WtWeb));
+    EXPECT_EQ(label->Caption(), label->DisplayName());
+}
+
+TEST(ComponentPropertiesByName, ReadAndWriteThroughPublishedNames)
+{
+    Page page;
+    TWireComponent* com = page.Add();
+    com->SetSize(QSizeF(100, 40));
+
+    // Case does not matter; the graphics item's own properties are not reachable.
+    com->SetComponentPropValue(QStringLiteral("width"), 120);
+    com->SetComponentPropValue(QStringLiteral("X"), QStringLiteral("12.5"));
+    EXPECT_EQ(com->Width(), 120);
+    EXPECT_EQ(com->X(), 12.5f);
+    EXPECT_EQ(com->GetComponentPropValue(QStringLiteral("WIDTH")).toDouble(), 120);
+    EXPECT_FALSE(com->HasPublishedProperty(QStringLiteral("opacity")));
+    EXPECT_FALSE(com->HasPublishedProperty(QStringLiteral("pos")));
+    EXPECT_FALSE(com->GetComponentPropValue(QStringLiteral("NotAProperty")).isValid());
+    com->SetComponentPropValue(QStringLiteral("NotAProperty"), 1); // nothing happens
+
+    // Ranges pass through their undo value.
+    EXPECT_DOUBLE_EQ(com->GetComponentPropValue(QStringLiteral("Alpha100")).toDouble(), 100);
+    com->SetComponentPropValue(QStringLiteral("alpha100"), 50);
+    EXPECT_FLOAT_EQ(com->Alpha()->Value(), 0.5f);
+    EXPECT_FLOAT_EQ(float(com->opacity()), 0.5f);
+    TRange a(0.3f, 0, 1, 0.1f);
+    com->SetAlpha(&a);
+    EXPECT_NEAR(com->GetComponentPropValue(QStringLiteral("Alpha100")).toDouble(), 30, 1e-4);
+    com->SetComponentPropValue(QStringLiteral("Alpha100"), QStringLiteral("not a number")); // swallowed
+    EXPECT_NEAR(com->Alpha()->Value(), 0.3f, 1e-6);
+
+    // Enumerations by name, colours from texts above the signed 32-bit range.
+    EXPECT_EQ(com->GetComponentPropValue(QStringLiteral("LinkEvent")).toString(), QStringLiteral("AtClick"));
+    com->SetComponentPropValue(QStringLiteral("LinkEvent"), QStringLiteral("atdoubleclick"));
+    EXPECT_EQ(com->Links()->EventType(), TPageLinkEventType::AtDoubleClick);
+    com->SetComponentPropValue(QStringLiteral("Color"), QString::number(0xFFFF0000u));
+    EXPECT_EQ(com->GetColor(), 0xFFFF0000u);
+    com->SetComponentPropValue(QStringLiteral("LinkAniDuration"), 749.6);
+    EXPECT_EQ(com->Links()->AnimateDuration(), 750);
+    com->SetComponentPropValue(QStringLiteral("IsShow"), false);
+    EXPECT_FALSE(com->IsShow());
+    EXPECT_FALSE(com->IsShowInParent());
+
+    QStringList names = com->PublishedPropertyNames();
+    for (const char* n : {"LinkEvent", "Alpha100", "Caption", "LinkContent", "RotationCenter", "SizeLocked"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(n))) << n;
+}
+
+namespace {
+struct Recorder : QObject {
+    QStringList Messages;
+    QStringList Notices;
+    void OnMessage(TWireComPropertyChangeMessage* m)
+    {
+        Messages << m->PropName() + QLatin1Char('=') + m->PropValue().toString();
+    }
+    void OnNoticeA(TWireComponent*, const QString& n, const QVariant& v) { Notices << "A:" + n + "=" + v.toString(); }
+    void OnNoticeB(TWireComponent*, const QString& n, const QVariant& v) { Notices << "B:" + n + "=" + v.toString(); }
+};
+} // namespace
+
+TEST(ComponentPropertiesByName, ChangesAnnounceMessagesAndUndoValues)
+{
+    Page page;
+    TWireComponent* com = page.Add();
+    Recorder rec;
+    com->AddEventListener<TWireComPropertyChangeMessage>(&rec, &Recorder::OnMessage);
+    com->AddPropertyChangeNotify(MakePropertyChangeEvent(&rec, &Recorder::OnNoticeA));
+    com->AddPropertyChangeNotify(MakePropertyChangeEvent(&rec, &Recorder::OnNoticeB));
+    com->AddPropertyChangeNotify(MakePropertyChangeEvent(&rec, &Recorder::OnNoticeA)); // held once
+
+    const TComSizeModes before = com->SizeModes();
+    page.Layer.Editor.Calls.clear();
+    com->SetComponentPropValue(QStringLiteral("sizelocked"), true);
+    com->SetComponentPropValue(QStringLiteral("SizeLocked"), true); // unchanged: silent
+    EXPECT_EQ(rec.Messages, QStringList{QStringLiteral("SizeLocked=true")});
+    EXPECT_EQ(com->SizeModes(), TComSizeModes());
+    EXPECT_TRUE(page.Layer.Editor.Calls.contains(QStringLiteral("changed:SizeLocked")));
+    EXPECT_TRUE(page.Layer.Editor.Calls.contains(QStringLiteral("enable:Width=0")));
+    com->SetComponentPropValue(QStringLiteral("SizeLocked"), false);
+    EXPECT_EQ(com->SizeModes(), before);
+
+    rec.Messages.clear();
+    com->SetComponentPropValue(QStringLiteral("Locked"), true);
+    EXPECT_TRUE(com->Locked());
+    // Listeners hear the lock first (last registered first), then the message goes out.
+    EXPECT_EQ(rec.Notices, (QStringList{QStringLiteral("B:Locked=true"), QStringLiteral("A:Locked=true")}));
+    EXPECT_EQ(rec.Messages, QStringList{QStringLiteral("Locked=true")});
+
+    // The inspector path: the change event carries the undo value recorded before the edit.
+    struct Seen { QString name; QVariant value; QList<QVariant> undo; bool updateSel = true; } seen;
+    com->OnPropChanged = [&](TWireComponent*, const QString& n, const QVariant& v, TWireComState*,
+                             IUndoValuePtr u, bool sel) {
+        seen = {n, v, u ? u->GetValues() : QList<QVariant>(), sel};
+    };
+    auto undo = std::make_shared<TUndoValueImpl>(QStringLiteral("Caption"));
+    undo->AddValue(com->GetComponentPropValue(QStringLiteral("Caption")));
+    com->SetComponentPropValue(QStringLiteral("Caption"), QStringLiteral("New"));
+    rec.Notices.clear();
+    com->PropChangedProc(QStringLiteral("Caption"), QStringLiteral("New"), nullptr, undo);
+    EXPECT_EQ(seen.name, QStringLiteral("Caption"));
+    EXPECT_EQ(seen.value.toString(), QStringLiteral("New"));
+    EXPECT_EQ(seen.undo, QList<QVariant>{QString()});
+    EXPECT_FALSE(seen.updateSel);
+    EXPECT_EQ(rec.Notices.size(), 2);
+
+    // An object-valued property passes the object itself on.
+    com->PropChangedProc(QStringLiteral("Alpha100"), 40, nullptr, nullptr);
+    EXPECT_EQ(seen.value.toULongLong(), quintptr(com->GetAlpha100()));
+
+    com->RemovePropertyChangeNotify(MakePropertyChangeEvent(&rec, &Recorder::OnNoticeB));
+    rec.Notices.clear();
+    com->NotifyPropertyChange(QStringLiteral("X"), 1);
+    EXPECT_EQ(rec.Notices, QStringList{QStringLiteral("A:X=1")});
+}
+
+TEST(ComponentSetters, SizingAndUrlRules)
+{
+    Page page;
+    TWireComponent* com = page.Add();
+    com->SetSize(QSizeF(50, 50));
+    com->SetWidth(2);
+    EXPECT_EQ(com->Width(), 50); // below the 4 x 4 minimum: ignored
+    com->SetMinSize(QSizeF(0, 4));
+    com->SetWidth(2);
+    EXPECT_EQ(com->Width(), 2); // a zero side lifts the rule
+
+    com->SetIsAutoSize(true);
+    com->SetSizeLocked(true);
+    com->SetSizeLocked(false);
+    EXPECT_EQ(com->SizeModes(), TComSizeModes()); // auto-size keeps them empty
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("page.html"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    QString backslashed = file;
+    backslashed.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    struct Case { QString in; QString out; };
+    const Case cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("file:///C:\\docs\\a.html"), QStringLiteral("file:///C:/docs/a.html")},
+        {file, QStringLiteral("file:///") + file},
+        {QStringLiteral("example.com/a b"), QStringLiteral("http://example.com/a b")},
+        {QStringLiteral("http://user:pw@example.com:80/p?q=1#top"), QStringLiteral("http://example.com/p?q=1#top")},
+        {QStringLiteral("https://example.com:8443/x"), QStringLiteral("https://example.com:8443/x")},
+    };
+    for (const Case& c : cases) {
+        com->SetExternalURL(c.in);
+        EXPECT_EQ(com->ExternalURL(), c.out) << c.in.toStdString();
+    }
+    Q_UNUSED(backslashed);
+}
+
+TEST(ComponentSetters, ZOrderContainmentAndTheWayUp)
+{
+    Page page;
+    TWireComponent* a = page.Add();
+    TWireComponent* b = page.Add();
+    TWireComponent* c = page.Add();
+    a->SendBackwardSelf(-1); // already at the bottom
+    c->BringForwardSelf(1);  // already on top
+    EXPECT_EQ(page.Root->Items(), (QList<TWireComponent*>{a, b, c}));
+    a->BringtoFrontSelf();
+    EXPECT_EQ(page.Root->Items(), (QList<TWireComponent*>{b, c, a}));
+    EXPECT_EQ(a->ZOrder(), 2);
+    EXPECT_EQ(a->zValue(), 2);
+    a->SendBackwardSelf(-1);
+    EXPECT_EQ(page.Root->Items(), (QList<TWireComponent*>{b, a, c}));
+    c->SendToBackSelf();
+    EXPECT_EQ(page.Root->Items(), (QList<TWireComponent*>{c, b, a}));
+
+    auto* group = static_cast<TWireGroup*>(TWireFactory::CreateComponent(QStringLiteral("__group__"), page.Root.get(), &page.Layer, -1));
+    auto* inner = static_cast<TWireGroup*>(TWireFactory::CreateComponent(QStringLiteral("__group__"), group, &page.Layer, -1));
+    TWireComponent* leaf = TWireFactory::CreateComponent(QStringLiteral("TestKind"), inner, &page.Layer, -1);
+    EXPECT_EQ(leaf->GetGroupPathToRootGroup(), group->ID() + QLatin1Char(',') + inner->ID());
+    EXPECT_EQ(a->GetGroupPathToRootGroup(), QString());
+    EXPECT_EQ(leaf->GetGroupGroup(), page.Root.get());
+    EXPECT_TRUE(page.Root->CanContainComType(QStringLiteral("Master")));
+    EXPECT_FALSE(group->CanContainComType(QStringLiteral("Master")));
+    EXPECT_TRUE(page.Root->CanContainComType(QStringLiteral("PopupMenu")));
+    EXPECT_FALSE(group->CanContainComType(QStringLiteral("PopupMenu")));
+    EXPECT_TRUE(group->CanContainComType(QStringLiteral("Label")));
+
+    // A component whose chain ends in no root group.
+    std::unique_ptr<TWireGroup> loose(CreateWireComponent<TWireGroup>(nullptr, QStringLiteral("__group__"), &page.Layer, -1));
+    loose->_ResetID_(QStringLiteral("NOT-ROOT"));
+    std::unique_ptr<TWireComponent> orphan(CreateWireComponent<TTestKindCom>(loose.get(), QStringLiteral("TestKind"), &page.Layer, -1));
+    EXPECT_THROW(orphan->GetGroupGroup(), Exception);
+    orphan.reset(); // leaves the group's children before the group goes
+}
+
+TEST(ComponentLinksAndEntries, MembersStayAlignedAndAnswerQueries)
+{
+    Page page(TWirePlatform::WtMobile);
+    TWireComponent* com = page.Add();
+    TWireComponent* target = page.Add();
+    com->SetSize(QSizeF(80, 30));
+    TWireLinkArea area;
+    area.SetCoords(0, 0, 80, 30);
+    com->Links()->Item(0)->FArea.Assign(area);
+    com->Links()->Item(0)->SetTargetPageID(QStringLiteral("PAGE-9"));
+    com->SyncEntryAreaFromLink(0);
+    EXPECT_EQ(com->InteractiveEntries()->Item(0)->FArea.Right, 80);
+    EXPECT_THROW(com->SyncEntryAreaFromLink(3), std::out_of_range);
+
+    TInteractiveEntry* entry = com->InteractiveEntries()->Item(0);
+    EXPECT_THROW(com->AddInteractiveCmd(nullptr, QStringLiteral("atClick"), target, QStringLiteral("Move"), true),
+                 Exception);
+    const TInteractiveRecord rec = com->AddInteractiveCmd(entry, QStringLiteral("atClick"), target, QStringLiteral("Move"), true);
+    ASSERT_TRUE(rec.Command);
+    EXPECT_EQ(rec.EntryIndex, 0);
+    EXPECT_EQ(rec.Target->FTargetID, target->ID());
+    EXPECT_EQ(rec.Command->GetValue(QStringLiteral("ByX")).toInt(), 200); // a copy of the target's default
+    EXPECT_TRUE(rec.Command->FIsChecked);
+
+    TTriggerRecord trigger;
+    com->FillTrigger(trigger, QPointF(10, 10));
+    EXPECT_EQ(trigger.Link, com->Links()->Item(0));
+    EXPECT_EQ(trigger.Entry, entry);
+    EXPECT_TRUE(com->HasPageLinkOrComInteraction(trigger));
+
+    com->EmptyLink(QString());
+    EXPECT_EQ(com->Links()->Item(0)->TargetPageID(), QStringLiteral("PAGE-9"));
+    com->EmptyLink(QStringLiteral("PAGE-9"));
+    EXPECT_TRUE(com->Links()->Item(0)->TargetPageID().isEmpty());
+    EXPECT_TRUE(com->Links()->Item(0)->FArea.IsZero());
+
+    com->RemoveInteractiveTargetByID(target->ID());
+    EXPECT_FALSE(entry->IsValidEntry());
+    com->ClearInteractiveDatas();
+    EXPECT_EQ(com->InteractiveEntries()->Count(), 1);
+    EXPECT_EQ(com->InteractiveEntries()->Item(0)->FArea.Right, 80);
+
+    std::vector<std::unique_ptr<TEventReco>> events;
+    com->QueryInteractiveEventsSupported(events, nullptr);
+    QStringList types;
+    for (const auto& e : events)
+        types << e->EventType;
+    EXPECT_EQ(types, (QStringList{"atClick", "atLongPress", "atLoad"}));
+    Page web(TWirePlatform::WtWeb);
+    web.Add()->QueryInteractiveEventsSupported(events, nullptr);
+    types.clear();
+    for (const auto& e : events)
+        types << e->EventType;
+    EXPECT_EQ(types, (QStringList{"atClick", "atRightClick", "atDoubleClick", "atLoad"}));
+
+    target->SetIsSupportSetAsTarget(false);
+    EXPECT_FALSE(com->QueryCanSetAsInteractiveTarget(entry, QStringLiteral("atClick"), target, QStringLiteral("Move")).isEmpty());
+    target->SetIsSupportSetAsTarget(true);
+    EXPECT_TRUE(com->QueryCanSetAsInteractiveTarget(entry, QStringLiteral("atClick"), target, QStringLiteral("Move")).isEmpty());
+}

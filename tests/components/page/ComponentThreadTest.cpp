@@ -1,0 +1,56 @@
+#include "PageTestSupport.h"
+
+#include "components/model/UGlobalTypes.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+
+// Quick previews build a page's components from XML on a worker thread, without a scene,
+// paint them into an image there and free them there.
+TEST(ComponentThreads, BuildAndPaintWithoutSceneOnWorker)
+{
+    EnsureComponentEnvironment();
+    const char* page = R"X(<controls>
+        <control controlID="A" controlTypeID="TestKind" x="10" y="10" w="20" h="20" zOrder="0"><color>4294901760</color></control>
+        <control controlID="B" controlTypeID="TestKind" x="40" y="10" w="20" h="20" zOrder="1"><color>4278190335</color><opacity>0.5</opacity></control>
+        <control controlID="C" controlTypeID="HotSpot" x="0" y="0" w="30" h="30" zOrder="2"><isShow>False</isShow></control>
+      </controls>)X";
+    QImage image;
+    int built = 0;
+    bool sameThread = false;
+    std::string failure;
+    std::thread worker([&] {
+        try {
+            FakePageLayer layer;
+            std::unique_ptr<TWireGroup> root(CreateWireComponent<TWireGroup>(nullptr, QStringLiteral("__group__"), &layer, -1));
+            root->SetSize(QSizeF(80, 40));
+            pugi::xml_document doc;
+            doc.load_string(page);
+            for (pugi::xml_node c = doc.child("controls").child("control"); c; c = c.next_sibling("control")) {
+                TWireComponent* com = TWireFactory::CreateComponent(TInteractiveText::Attr(c, "controlTypeID"), root.get(), &layer, -1);
+                com->XMLToProperty(c);
+            }
+            built = root->Count();
+            sameThread = root->Items().front()->thread() == QThread::currentThread();
+            image = QImage(80, 40, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            PaintItemTree(painter, root.get());
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    });
+    worker.join();
+    ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_EQ(built, 3);
+    EXPECT_TRUE(sameThread);
+    EXPECT_EQ(image.pixelColor(20, 20), QColor(255, 0, 0));
+    // Half-opaque blue over white.
+    const QColor half = image.pixelColor(50, 20);
+    EXPECT_EQ(half.blue(), 255);
+    EXPECT_NEAR(half.red(), 127, 2);
+    EXPECT_EQ(image.pixelColor(70, 35), QColor(Qt::white));
+}

@@ -1,0 +1,90 @@
+#pragma once
+// A page layer, page document and worker editor for component tests, recording what the
+// components tell the editor; and a kind that publishes a few more properties.
+#include <QStringList>
+#include <sstream>
+
+#include "PCommon/Pages/UWirePageDocument_new.h"
+#include "components/kinds/factory/UWireFactory.h"
+#include "components/model/UWireComBase.h"
+#include "components/model/UWireComModels.h"
+#include "components/model/UWireGroup.h"
+#include "editor/canvas/UWorkerInterface.h"
+
+class FakePageDocument : public TWirePageDocument {
+public:
+    TWirePlatform Platform = TWirePlatform::WtWeb;
+    TWireScreenOrientation Orientation = TWireScreenOrientation::WoPortrait;
+    TWireScreenOrientation GetScreenOrientation() const override { return Orientation; }
+    QSize PageSize() const override { return QSize(1200, 800); }
+    TWirePlatform GetWirePlatform() const override { return Platform; }
+    int FontSize() const override { return 0; }
+    QString FontFamily() const override { return QString(); }
+};
+
+class RecordingEditor : public IWorkerEditor {
+public:
+    QStringList Calls;
+    void DisplayPropertiesInInspector(const QString& n, bool v, bool) override
+    {
+        Calls << QStringLiteral("display:%1=%2").arg(n).arg(v);
+    }
+    void EnabledPropertiesInInspector(const QString& n, bool e) override
+    {
+        Calls << QStringLiteral("enable:%1=%2").arg(n).arg(e);
+    }
+    void UpdateSelection(bool) override { Calls << QStringLiteral("selection"); }
+    void NotifyPropertiesChange(TWireComponent*, const QStringList& names, bool) override
+    {
+        Calls << QStringLiteral("changed:") + names.join(QLatin1Char(','));
+    }
+};
+
+class FakePageLayer : public IPageWorkerLayer {
+public:
+    explicit FakePageLayer(TWirePlatform p = TWirePlatform::WtWeb) { Doc.Platform = p; }
+    FakePageDocument Doc;
+    RecordingEditor Editor;
+    bool Preview = false;
+    bool GetIsPreview() const override { return Preview; }
+    TWirePlatform GetPageDocumentPlatform() const override { return Doc.Platform; }
+    TWirePageDocument* GetPageDocument() const override { return const_cast<FakePageDocument*>(&Doc); }
+    float GetScaleValue() const override { return 1; }
+    IWorkerEditor* GetWorkerEditor() const override { return const_cast<RecordingEditor*>(&Editor); }
+    TWirePage* GetCurrentPage() const override { return nullptr; }
+};
+
+// A kind that publishes the lock flags and a colour, overrides a construction hook (to show
+// that overridden operations run during construction) and paints a filled rectangle.
+class TTestKindCom : public TWireComponent {
+    Q_OBJECT
+    Q_PROPERTY(bool SizeLocked READ SizeLocked WRITE SetSizeLocked)
+    Q_PROPERTY(bool Locked READ Locked WRITE SetLocked)
+    Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
+public:
+    void SetLocked(bool v) { SetIsLocked(v, false); }
+
+protected:
+    void InitInteractiveCmdsSupported() override
+    {
+        TWireComponent::InitInteractiveCmdsSupported();
+        InteractiveCmdsSupported()->InitSetTextCmd(QStringLiteral("hello"));
+    }
+    void DrawComponent(QPainter& p) override { p.fillRect(LocalRect(), QColor::fromRgba(GetColor())); }
+};
+
+// Loads the built-in catalogue once and registers the kinds the page tests use.
+void EnsureComponentEnvironment();
+
+// The element as compact text, for comparisons.
+inline QString NodeText(const pugi::xml_node& node)
+{
+    std::ostringstream out;
+    node.print(out, "", pugi::format_raw);
+    return QString::fromStdString(out.str());
+}
+
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << '"' << AText.toStdString() << '"';
+}
