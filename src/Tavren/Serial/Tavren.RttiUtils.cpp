@@ -338,6 +338,32 @@ std::unique_ptr<TElementAdd> TElementAddFactory::CreateElementAdd(const QVariant
         QStringLiteral("Unsupported TValue type: %1").arg(QString::fromLatin1(type.isValid() ? type.name() : "")));
 }
 
+// ---- signals known by their meta-method ----
+
+TSignalRelay::TSignalRelay(QObject* ASender, std::function<void()> AFunction)
+    : QObject(ASender), FFunction(std::move(AFunction))
+{
+}
+
+TSignalRelay* TSignalRelay::Connect(QObject* ASender, const QMetaMethod& ASignal, std::function<void()> AFunction)
+{
+    if (!ASender || !ASignal.isValid() || ASignal.methodType() != QMetaMethod::Signal)
+        return nullptr;
+    auto* relay = new TSignalRelay(ASender, std::move(AFunction));
+    const QMetaMethod fire = relay->metaObject()->method(relay->metaObject()->indexOfSlot("Fire()"));
+    if (!QObject::connect(ASender, ASignal, relay, fire)) {
+        delete relay;
+        return nullptr;
+    }
+    return relay;
+}
+
+void TSignalRelay::Fire()
+{
+    if (FFunction)
+        FFunction();
+}
+
 // ---- owning object lists ----
 
 TTavrenListEnumerator::TTavrenListEnumerator(const QList<QObject*>& AItems)

@@ -209,6 +209,22 @@ public:
     static std::unique_ptr<TElementAdd> CreateElementAdd(const QVariant& AValue);
 };
 
+// ---- signals known by their meta-method ----
+
+// Runs a closure whenever a signal fires (its arguments are dropped). The relay is a child of
+// the sender, so it ends with it; deleting the relay ends the connection earlier.
+class TSignalRelay : public QObject {
+    Q_OBJECT
+public:
+    static TSignalRelay* Connect(QObject* ASender, const QMetaMethod& ASignal, std::function<void()> AFunction);
+public Q_SLOTS:
+    void Fire();
+
+private:
+    explicit TSignalRelay(QObject* ASender, std::function<void()> AFunction);
+    std::function<void()> FFunction;
+};
+
 // ---- owning object lists ----
 
 // The enumerator object of a TTavrenObjectList: walks a snapshot of its items.

@@ -351,3 +351,46 @@ bool TSvRttiInfo::Invoke(QObject* AObject, const QMetaMethod& AMethod, const QVa
         *AResult = ret;
     return ok;
 }
+
+namespace {
+// The object that holds the last part of the path, and that part's property.
+QMetaProperty ResolvePath(QObject*& AObject, const QString& APath)
+{
+    const QStringList parts = APath.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!AObject)
+            throw EPropertyError(QStringLiteral("Property path %1 leads to no object").arg(APath));
+        const QMetaObject* mo = AObject->metaObject();
+        const int index = mo->indexOfProperty(parts[i].trimmed().toLatin1().constData());
+        if (index < 0)
+            throw EPropertyError(QStringLiteral("Property %1 does not exist in %2")
+                                     .arg(parts[i].trimmed(), QString::fromLatin1(mo->className())));
+        const QMetaProperty p = mo->property(index);
+        if (i == parts.size() - 1)
+            return p;
+        const QVariant next = p.read(AObject);
+        if (!(next.metaType().flags() & QMetaType::PointerToQObject))
+            throw EPropertyError(QStringLiteral("Property %1 of %2 is not an object")
+                                     .arg(parts[i].trimmed(), QString::fromLatin1(mo->className())));
+        AObject = TSvRttiInfo::ObjectOf(next);
+    }
+    return QMetaProperty();
+}
+} // namespace
+
+QVariant TSvRttiInfo::GetPropertyPath(QObject* AObject, const QString& APath)
+{
+    QObject* target = AObject;
+    const QMetaProperty p = ResolvePath(target, APath);
+    if (!p.isReadable())
+        throw EPropertyError(QStringLiteral("Property %1 cannot be read").arg(APath));
+    return p.read(target);
+}
+
+void TSvRttiInfo::SetPropertyPath(QObject* AObject, const QString& APath, const QVariant& AValue)
+{
+    QObject* target = AObject;
+    const QMetaProperty p = ResolvePath(target, APath);
+    if (!p.isWritable() || !p.write(target, AValue))
+        throw EPropertyError(QStringLiteral("Property %1 cannot take the value").arg(APath));
+}

@@ -18,6 +18,14 @@
 #include <QVariant>
 #include <functional>
 
+#include "Tavren/Tavren.Error.h"
+
+// A property that does not exist, or that cannot take a value.
+class EPropertyError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A closure that returns a new object (a QVariant holding the typed pointer).
 using TConstructorMethod = std::function<QVariant()>;
 
@@ -100,6 +108,13 @@ public:
     // A new object of a class type (an invalid value when it has no usable constructor); for
     // any other type a new default value.
     static QVariant CreateType(QMetaType AType);
+
+    // A dotted property path on an object: every part but the last names an object-valued
+    // property followed from the object, the last part is read or written on the object
+    // reached. A part that names no property, or does not lead to an object, or a value the
+    // property cannot take, raises EPropertyError.
+    static QVariant GetPropertyPath(QObject* AObject, const QString& APath);
+    static void SetPropertyPath(QObject* AObject, const QString& APath, const QVariant& AValue);
 
     // Invokes a method with already typed arguments; false when the call is impossible.
     static bool Invoke(QObject* AObject, const QMetaMethod& AMethod, const QVariantList& AArguments,
