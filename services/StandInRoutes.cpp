@@ -1,0 +1,15 @@
+// The service paths the client calls, by the path that follows the API version prefix.
+// Later features add theirs here.
+#include "StandInServer.h"
+
+void AddStandardRoutes(StandInServer& server)
+{
+    // Proxy settings test: any envelope with code 0 tells the client the proxy works.
+    server.addRoute("GET", "/test/proxy", { [](const StandInRequest&, StandInServer&) {
+        return StandInServer::envelope("proxy ok");
+    } });
+    // The bare host, as the reachability probe asks for it.
+    server.addRoute("GET", "/", { [](const StandInRequest&, StandInServer&) {
+        return StandInServer::plainText("wirefold-services");
+    } });
+}

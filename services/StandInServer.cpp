@@ -1,0 +1,531 @@
+#include "StandInServer.h"
+#include "Tavren/Tavren.HttpUtils.h"
+#include "Tavren/Tavren.JsonScanner.h"
+#include <httplib.h>
+#include <QDir>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string UrlDecode(const std::string& s, bool plusIsBlank)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
+            out.push_back(char(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2])));
+            i += 2;
+        } else if (c == '+' && plusIsBlank) {
+            out.push_back(' ');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// "a=1&b=x%20y" -> {a,1},{b,"x y"}; order kept, empty pieces skipped.
+StandInPairs ParsePairs(const std::string& text)
+{
+    StandInPairs pairs;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string piece = text.substr(start, end - start);
+        if (!piece.empty()) {
+            const size_t eq = piece.find('=');
+            if (eq == std::string::npos)
+                pairs.emplace_back(UrlDecode(piece, true), std::string());
+            else
+                pairs.emplace_back(UrlDecode(piece.substr(0, eq), true), UrlDecode(piece.substr(eq + 1), true));
+        }
+        start = end + 1;
+    }
+    return pairs;
+}
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+const std::string* FindPair(const StandInPairs& pairs, const std::string& name)
+{
+    for (const auto& p : pairs)
+        if (p.first == name)
+            return &p.second;
+    return nullptr;
+}
+
+// The service path: without scheme and host (absolute-form targets reach a proxy) and
+// without the API version prefix, so that one table serves every region.
+std::string ServicePath(std::string path, bool& viaProxy)
+{
+    viaProxy = false;
+    for (const char* scheme : { "http://", "https://" }) {
+        if (path.rfind(scheme, 0) == 0) {
+            viaProxy = true;
+            const size_t slash = path.find('/', std::strlen(scheme));
+            path = slash == std::string::npos ? std::string("/") : path.substr(slash);
+            break;
+        }
+    }
+    for (const char* version : { "/v6", "/v7" }) {
+        const size_t n = std::strlen(version);
+        if (path.rfind(version, 0) == 0 && (path.size() == n || path[n] == '/')) {
+            path = path.size() == n ? std::string("/") : path.substr(n);
+            break;
+        }
+    }
+    return path;
+}
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// Signature over the pairs as the client computes it, "sign" itself left out.
+bool SignatureValid(const StandInPairs& pairs, const QString& secret)
+{
+    const QString key = THttpRequestSetting::Instance().SignatureKey();
+    TParamHeaders list;
+    QString received;
+    for (const auto& p : pairs) {
+        if (Q(p.first) == key)
+            received = Q(p.second);
+        else
+            list.Add(Q(p.first), Q(p.second), true);
+    }
+    const QString expected = TMD5Signature().Signature(TSortSignatureSource().SortUriSource(list), secret);
+    return !received.isEmpty() && received == expected;
+}
+
+// Adds a top-level "sign" member to a JSON object text without re-serialising it, so
+// that the numbers keep the exact text the signature was computed over.
+std::string AddSignMember(const std::string& body, const QString& sign)
+{
+    const size_t close = body.find_last_of('}');
+    if (close == std::string::npos)
+        return body;
+    const TJsonRawValue v = ScanJson(QByteArray::fromStdString(body));
+    const std::string member = "\"" + THttpRequestSetting::Instance().SignatureKey().toStdString()
+        + "\":\"" + sign.toStdString() + "\"";
+    return body.substr(0, close) + (v.members.empty() ? "" : ",") + member + body.substr(close);
+}
+
+nlohmann::ordered_json PairsJson(const StandInPairs& pairs)
+{
+    auto a = nlohmann::ordered_json::array();
+    for (const auto& p : pairs)
+        a.push_back(nlohmann::ordered_json::array({ p.first, p.second }));
+    return a;
+}
+
+nlohmann::ordered_json RequestJson(const StandInRequest& r)
+{
+    nlohmann::ordered_json j;
+    j["method"] = r.method;
+    j["path"] = r.path;
+    j["target"] = r.target;
+    j["query"] = PairsJson(r.query);
+    j["headers"] = PairsJson(r.headers);
+    j["fields"] = PairsJson(r.fields);
+    auto files = nlohmann::ordered_json::array();
+    for (const auto& f : r.files)
+        files.push_back({ { "field", f.field }, { "filename", f.filename },
+                          { "contentType", f.contentType }, { "size", f.content.size() } });
+    j["files"] = files;
+    j["bodySize"] = r.body.size();
+    j["viaProxy"] = r.viaProxy;
+    if (r.signatureChecked)
+        j["signatureValid"] = r.signatureValid;
+    return j;
+}
+
+StandInFault::Kind FaultKindByName(const std::string& name)
+{
+    static const std::map<std::string, StandInFault::Kind> kinds {
+        { "delay", StandInFault::Delay }, { "drop", StandInFault::Drop },
+        { "truncate", StandInFault::Truncate }, { "garble", StandInFault::Garble },
+        { "status", StandInFault::Status }, { "badsignature", StandInFault::BadSignature },
+        { "slow", StandInFault::Slow } };
+    const auto it = kinds.find(Lower(name));
+    if (it == kinds.end())
+        throw std::invalid_argument("unknown fault kind: " + name);
+    return it->second;
+}
+
+} // namespace
+
+std::string StandInRequest::queryValue(const std::string& name) const
+{
+    const std::string* v = FindPair(query, name);
+    return v ? *v : std::string();
+}
+
+std::string StandInRequest::fieldValue(const std::string& name) const
+{
+    const std::string* v = FindPair(fields, name);
+    return v ? *v : std::string();
+}
+
+bool StandInRequest::hasQuery(const std::string& name) const { return FindPair(query, name) != nullptr; }
+bool StandInRequest::hasField(const std::string& name) const { return FindPair(fields, name) != nullptr; }
+
+std::string StandInRequest::header(const std::string& name) const
+{
+    const std::string wanted = Lower(name);
+    for (const auto& h : headers)
+        if (Lower(h.first) == wanted)
+            return h.second;
+    return std::string();
+}
+
+StandInServer::StandInServer(const QString& dataFolder) : FDataFolder(dataFolder), FSignSecret(GetSignSecret())
+{
+    if (!FDataFolder.isEmpty())
+        QDir().mkpath(FDataFolder);
+}
+
+StandInServer::~StandInServer() { stop(); }
+
+void StandInServer::setSignSecret(const QString& secret)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FSignSecret = secret;
+}
+
+QString StandInServer::signSecret() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FSignSecret;
+}
+
+QString StandInServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(FPort);
+}
+
+void StandInServer::addRoute(const std::string& method, const std::string& path, StandInRoute route)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    for (auto& r : FRoutes) {
+        if (r.method == method && r.path == path) {
+            r.route = std::move(route);
+            return;
+        }
+    }
+    FRoutes.push_back({ method, path, std::move(route) });
+}
+
+const StandInRoute* StandInServer::findRoute(const std::string& method, const std::string& path) const
+{
+    const std::string m = method == "HEAD" ? std::string("GET") : method;
+    std::lock_guard<std::mutex> lock(FLock);
+    for (const auto& r : FRoutes)
+        if (r.path == path && (r.method == m || r.method == "*"))
+            return &r.route;
+    return nullptr;
+}
+
+void StandInServer::injectFault(const StandInFault& fault)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FFaults.push_back(fault);
+}
+
+void StandInServer::clearFaults()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FFaults.clear();
+}
+
+bool StandInServer::takeFault(const std::string& path, StandInFault& out)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    for (auto it = FFaults.begin(); it != FFaults.end(); ++it) {
+        if (!it->path.empty() && it->path != path)
+            continue;
+        out = *it;
+        if (it->times > 0 && --it->times == 0)
+            FFaults.erase(it);
+        return true;
+    }
+    return false;
+}
+
+std::vector<StandInRequest> StandInServer::recorded() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FRecorded;
+}
+
+void StandInServer::clearRecorded()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FRecorded.clear();
+}
+
+bool StandInServer::waitForRequests(size_t count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(FLock);
+    return FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return FRecorded.size() >= count; });
+}
+
+void StandInServer::record(const StandInRequest& request)
+{
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FRecorded.push_back(request);
+    }
+    FChanged.notify_all();
+}
+
+void StandInServer::pause(int delayMs)
+{
+    std::unique_lock<std::mutex> lock(FLock);
+    FChanged.wait_for(lock, std::chrono::milliseconds(delayMs), [&] { return FStopping.load(); });
+}
+
+StandInReply StandInServer::envelope(const nlohmann::ordered_json& payload, int code, const std::string& message)
+{
+    nlohmann::ordered_json j;
+    j["code"] = code;
+    j["message"] = message;
+    j["payload"] = payload;
+    StandInReply reply;
+    reply.body = j.dump(-1, ' ', true);
+    return reply;
+}
+
+StandInReply StandInServer::plainText(const std::string& text, int status)
+{
+    StandInReply reply;
+    reply.status = status;
+    reply.contentType = "text/plain; charset=utf-8";
+    reply.body = text;
+    return reply;
+}
+
+int StandInServer::start(int port)
+{
+    if (FServer)
+        return FPort;
+    FStopping = false;
+    // A client that gave up (time-out, cancel) must not take the process down with it
+    // when the reply is written to its closed socket.
+    std::signal(SIGPIPE, SIG_IGN);
+    FServer = std::make_unique<httplib::Server>();
+    // Enough workers for a benchmark's parallel requests and a few held by delays.
+    FServer->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    FServer->set_keep_alive_max_count(100);
+
+    auto plain = [this](const httplib::Request& req, httplib::Response& res) {
+        StandInRequest r;
+        r.body = req.body;
+        r.method = req.method;
+        r.target = req.target;
+        for (const auto& h : req.headers)
+            r.headers.emplace_back(h.first, h.second);
+        r.path = req.path;
+        serve(r, &res);
+    };
+    auto withBody = [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        StandInRequest r;
+        r.method = req.method;
+        r.target = req.target;
+        r.path = req.path;
+        for (const auto& h : req.headers)
+            r.headers.emplace_back(h.first, h.second);
+        if (req.is_multipart_form_data()) {
+            std::vector<httplib::MultipartFormData> parts;
+            reader([&](const httplib::MultipartFormData& part) { parts.push_back(part); return true; },
+                   [&](const char* data, size_t n) { parts.back().content.append(data, n); return true; });
+            for (auto& p : parts) {
+                if (p.filename.empty() && p.content_type.empty())
+                    r.fields.emplace_back(p.name, p.content);
+                else
+                    r.files.push_back({ p.name, p.filename, p.content_type, std::move(p.content) });
+            }
+        } else {
+            reader([&](const char* data, size_t n) { r.body.append(data, n); return true; });
+            if (Lower(req.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0)
+                r.fields = ParsePairs(r.body);
+        }
+        serve(r, &res);
+    };
+    FServer->Get(".*", plain);
+    FServer->Delete(".*", plain);
+    FServer->Post(".*", withBody);
+    FServer->Put(".*", withBody);
+
+    FPort = port == 0 ? FServer->bind_to_any_port("127.0.0.1") : (FServer->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (FPort <= 0) {
+        FServer.reset();
+        FPort = -1;
+        return -1;
+    }
+    FThread = std::thread([this] { FServer->listen_after_bind(); });
+    // The socket listens once bound; wait until the accept loop runs too, so that a
+    // stop() right after start() cannot slip in before it and be missed.
+    while (!FServer->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return FPort;
+}
+
+void StandInServer::stop()
+{
+    if (!FServer)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FStopping = true;
+    }
+    FChanged.notify_all();
+    FServer->stop();
+    if (FThread.joinable())
+        FThread.join();
+    FServer.reset();
+}
+
+StandInReply StandInServer::control(const StandInRequest& r)
+{
+    const std::string what = r.path.substr(std::strlen("/__standin"));
+    if (what == "/requests") {
+        auto a = nlohmann::ordered_json::array();
+        for (const auto& rec : recorded())
+            a.push_back(RequestJson(rec));
+        return envelope(a);
+    }
+    if (what == "/reset") {
+        clearFaults();
+        clearRecorded();
+        return envelope(nullptr);
+    }
+    if (what == "/faults" && r.method == "POST") {
+        try {
+            const auto j = nlohmann::json::parse(r.body);
+            StandInFault f;
+            f.kind = FaultKindByName(j.value("kind", std::string("delay")));
+            f.path = j.value("path", std::string());
+            f.delayMs = j.value("delayMs", 0);
+            f.status = j.value("status", 500);
+            f.chunkBytes = std::max(1, j.value("chunkBytes", 1024));
+            f.times = j.value("times", 1);
+            injectFault(f);
+            return envelope(nullptr);
+        } catch (const std::exception& e) {
+            return envelope(nullptr, 400, e.what());
+        }
+    }
+    if (what == "/echo")
+        return envelope(RequestJson(r));
+    return envelope(nullptr, 404, "no such control path");
+}
+
+void StandInServer::serve(StandInRequest& r, void* response)
+{
+    auto& res = *static_cast<httplib::Response*>(response);
+    const size_t q = r.target.find('?');
+    if (q != std::string::npos) {
+        r.rawQuery = r.target.substr(q + 1);
+        r.query = ParsePairs(r.rawQuery);
+    }
+    r.path = ServicePath(r.path, r.viaProxy);
+
+    StandInReply reply;
+    bool signReply = false;
+    const bool isControl = r.path.rfind("/__standin/", 0) == 0;
+    if (isControl && FControlEnabled) {
+        reply = control(r);
+        if (r.path == "/__standin/echo")
+            record(r);
+    } else if (const StandInRoute* route = isControl ? nullptr : findRoute(r.method, r.path)) {
+        if (route->checkSignature) {
+            r.signatureChecked = true;
+            r.signatureValid = SignatureValid(r.method == "POST" ? r.fields : r.query, signSecret());
+        }
+        record(r);
+        signReply = route->signReply;
+        if (r.signatureChecked && !r.signatureValid) {
+            reply = envelope(nullptr, 10003, "Signature check failed.");
+        } else {
+            try {
+                reply = route->handler(r, *this);
+            } catch (const std::exception& e) {
+                reply = envelope(nullptr, 500, e.what());
+                reply.status = 500;
+            }
+        }
+    } else {
+        record(r);
+        reply = envelope(nullptr, 404, "No service at " + r.path + ".");
+        reply.status = 404;
+    }
+
+    StandInFault fault;
+    const bool faulty = !isControl && takeFault(r.path, fault);
+    if (faulty && (fault.kind == StandInFault::Delay))
+        pause(fault.delayMs);
+    if (faulty && fault.kind == StandInFault::Status) {
+        reply.status = fault.status;
+        reply.body = envelope(nullptr, fault.status, "Injected status.").body;
+    }
+    const bool jsonObject = !reply.body.empty() && reply.body.front() == '{';
+    if ((signReply || (faulty && fault.kind == StandInFault::BadSignature)) && jsonObject) {
+        QString sign;
+        const std::string source = reply.body;
+        QString received;
+        sign = TMD5Signature().Signature(TSortSignatureSource().SortJsonSource(Q(source), received), signSecret());
+        if (faulty && fault.kind == StandInFault::BadSignature)
+            sign = QString(32, QLatin1Char('0'));
+        reply.body = AddSignMember(reply.body, sign);
+    }
+    if (faulty && fault.kind == StandInFault::Garble)
+        reply.body = "\xff\xfe<garbled>" + reply.body.substr(0, reply.body.size() / 2);
+
+    res.status = reply.status;
+    for (const auto& h : reply.headers)
+        res.set_header(h.first, h.second);
+    if (!faulty || fault.kind == StandInFault::Delay || fault.kind == StandInFault::Status
+        || fault.kind == StandInFault::Garble || fault.kind == StandInFault::BadSignature) {
+        res.set_content(reply.body, reply.contentType);
+        return;
+    }
+    const auto body = std::make_shared<std::string>(reply.body);
+    const size_t length = std::max<size_t>(body->size(), 1);
+    if (fault.kind == StandInFault::Drop) {
+        res.set_content_provider(length, reply.contentType, [](size_t, size_t, httplib::DataSink&) { return false; });
+    } else if (fault.kind == StandInFault::Truncate) {
+        res.set_content_provider(length, reply.contentType, [body](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset == 0 && body->size() > 1)
+                sink.write(body->data(), body->size() / 2);
+            return false;
+        });
+    } else { // Slow
+        const int chunk = std::max(1, fault.chunkBytes);
+        const int delay = fault.delayMs;
+        res.set_content_provider(body->size(), reply.contentType,
+            [this, body, chunk, delay](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset > 0)
+                    pause(delay);
+                if (FStopping)
+                    return false;
+                const size_t n = std::min<size_t>(size_t(chunk), body->size() - offset);
+                return sink.write(body->data() + offset, n);
+            });
+    }
+}

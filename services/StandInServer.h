@@ -1,0 +1,162 @@
+#pragma once
+// wirefold-services: the local stand-in for the maker's web services. It listens on
+// 127.0.0.1 only, answers from a path -> handler table, checks request signatures and
+// signs replies where the real services do, records every request, and can be told to
+// misbehave (delay, drop, truncate, garble, other statuses) so that the client's failure
+// paths run against a real socket.
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+#include <nlohmann/json.hpp>
+
+namespace httplib { class Server; }
+
+using StandInPairs = std::vector<std::pair<std::string, std::string>>;
+
+struct StandInFile {
+    std::string field;
+    std::string filename;
+    std::string contentType;
+    std::string content;
+};
+
+struct StandInRequest {
+    std::string method;
+    std::string path;          // the service path, without a "/v6" or "/v7" version prefix
+    std::string target;        // the request line's target as received
+    std::string rawQuery;      // the query as received, still URL-encoded
+    StandInPairs query;        // decoded, in received order
+    StandInPairs headers;
+    StandInPairs fields;       // text fields of a multipart or URL-encoded body, in order
+    std::vector<StandInFile> files;
+    std::string body;          // the body as received (empty for multipart bodies)
+    bool viaProxy = false;     // the target was an absolute URL, as a client sends it to a proxy
+    bool signatureChecked = false;
+    bool signatureValid = false;
+
+    std::string queryValue(const std::string& name) const;
+    std::string fieldValue(const std::string& name) const;
+    std::string header(const std::string& name) const;   // case-insensitive name
+    bool hasQuery(const std::string& name) const;
+    bool hasField(const std::string& name) const;
+};
+
+struct StandInReply {
+    int status = 200;
+    std::string contentType = "application/json; charset=utf-8";
+    std::string body;
+    StandInPairs headers;
+};
+
+class StandInServer;
+using StandInHandler = std::function<StandInReply(const StandInRequest&, StandInServer&)>;
+
+struct StandInRoute {
+    StandInHandler handler;
+    bool checkSignature = false;   // a request whose signature does not verify gets a code != 0
+    bool signReply = false;        // the JSON reply gets a top-level "sign"
+};
+
+// What the next matching request(s) should suffer.
+struct StandInFault {
+    enum Kind {
+        Delay,          // wait delayMs, then answer normally
+        Drop,           // send the headers, then close before any body byte
+        Truncate,       // announce the full length, send half the body, close
+        Garble,         // replace the body by bytes that are not JSON
+        Status,         // answer with another HTTP status
+        BadSignature,   // a wrong "sign" in the reply
+        Slow,           // send the body in chunkBytes pieces, delayMs apart
+    };
+    Kind kind = Delay;
+    std::string path;   // service path to match; empty = every request
+    int delayMs = 0;
+    int status = 500;
+    int chunkBytes = 1024;
+    int times = 1;      // how many requests it applies to; < 0 = until cleared
+};
+
+inline StandInFault MakeFault(StandInFault::Kind kind, int delayMs = 0, int status = 500)
+{
+    StandInFault f;
+    f.kind = kind;
+    f.delayMs = delayMs;
+    f.status = status;
+    return f;
+}
+
+class StandInServer {
+public:
+    explicit StandInServer(const QString& dataFolder = QString());
+    ~StandInServer();
+    StandInServer(const StandInServer&) = delete;
+    StandInServer& operator=(const StandInServer&) = delete;
+
+    // Binds 127.0.0.1:port (0 = any free port) and serves on a thread of its own.
+    // Returns the port, or -1 when it cannot bind.
+    int start(int port = 0);
+    void stop();
+    int port() const { return FPort; }
+    QString baseUrl() const;                  // "http://127.0.0.1:<port>"
+    QString dataFolder() const { return FDataFolder; }
+
+    // The path -> handler table. The method is "GET", "POST", "PUT", "DELETE" or "*";
+    // HEAD requests use the GET handler.
+    void addRoute(const std::string& method, const std::string& path, StandInRoute route);
+
+    // The secret shared with the client (by default the client's own setting).
+    void setSignSecret(const QString& secret);
+    QString signSecret() const;
+
+    // The test-only control paths below "/__standin/" (recorded requests, faults, echo).
+    void setControlEnabled(bool enabled) { FControlEnabled = enabled; }
+
+    void injectFault(const StandInFault& fault);
+    void clearFaults();
+
+    std::vector<StandInRequest> recorded() const;
+    void clearRecorded();
+    // Blocks until at least count requests arrived or timeoutMs passed.
+    bool waitForRequests(size_t count, int timeoutMs) const;
+
+    // Waits delayMs, or less when the server stops meanwhile.
+    void pause(int delayMs);
+
+    // The envelope the services answer with.
+    static StandInReply envelope(const nlohmann::ordered_json& payload, int code = 0,
+                                 const std::string& message = std::string());
+    static StandInReply plainText(const std::string& text, int status = 200);
+
+private:
+    struct Route { std::string method, path; StandInRoute route; };
+    void serve(StandInRequest& request, void* response);
+    const StandInRoute* findRoute(const std::string& method, const std::string& path) const;
+    bool takeFault(const std::string& path, StandInFault& out);
+    StandInReply control(const StandInRequest& request);
+    void record(const StandInRequest& request);
+
+    QString FDataFolder;
+    QString FSignSecret;
+    std::unique_ptr<httplib::Server> FServer;
+    std::thread FThread;
+    int FPort = -1;
+    std::atomic<bool> FControlEnabled { false };
+    std::atomic<bool> FStopping { false };
+
+    mutable std::mutex FLock;
+    mutable std::condition_variable FChanged;
+    std::vector<Route> FRoutes;
+    std::vector<StandInFault> FFaults;
+    std::vector<StandInRequest> FRecorded;
+};
+
+// Registers the service paths that the client uses (see StandInRoutes.cpp).
+void AddStandardRoutes(StandInServer& server);
