@@ -1,6 +1,7 @@
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.JsonScanner.h"
+#include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 
 #include <QBuffer>
@@ -49,7 +50,7 @@ bool CodeUnitLess(const QString& a, const QString& b)
 
 void LogRequestError(const QString& text)
 {
-    qWarning("%s", qPrintable(text));
+    TLogger::GetInstance()->Error(text);
 }
 
 bool IsMainThread()
