@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include "Libs/KvComs/UDialogForm.h"
+#include "Libs/KvComs/UFormMessages.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Language/UWireLanguage.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+// A dialog as the program writes them: its texts come from the message table.
+class TTestDialog : public TFrm_Dialog {
+public:
+    explicit TTestDialog(QWidget* AOwner = nullptr)
+        : TFrm_Dialog(AOwner)
+    {
+        Edit = new QLineEdit(this);
+        Memo = new QPlainTextEdit(this);
+    }
+    void StartSystemMove() override { ++Moves; }
+    void StartSystemResize() override { ++Resizes; }
+    void InitStringResource() override
+    {
+        ++InitCount;
+        SetTitle(MessageTexts[msgConfirm]);
+    }
+    QLineEdit* Edit;
+    QPlainTextEdit* Memo;
+    int Moves = 0, Resizes = 0, InitCount = 0;
+};
+
+// Puts a message text in place for the test and the old one back afterwards.
+class TMessageOverride {
+public:
+    TMessageOverride(TWireMessageID AId, const QString& AText)
+        : FId(AId), FOld(MessageTexts[AId])
+    {
+        MessageTexts[AId] = AText;
+    }
+    ~TMessageOverride() { MessageTexts[FId] = FOld; }
+
+private:
+    TWireMessageID FId;
+    QString FOld;
+};
+
+QRect InBar(const TFrmDialogBase& d, QWidget* w)
+{
+    return QRect(w->mapTo(d.BottomBar(), QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+TEST(DialogForm, ButtonBarLayout)
+{
+    struct {
+        TDialogButtonTypes types;
+        bool centred;
+        QList<QString> visible; // object names, left to right
+        QList<int> widths;
+        int layoutWidth;
+    } cases[] = {
+        {BtOk, false, {"BtnOk"}, {86}, 86},
+        {TDialogButtonTypes(BtOk) | BtCancel, false, {"BtnOk", "BtnCancel"}, {66, 86}, 152},
+        {TDialogButtonTypes(BtYes) | BtNo, false, {"BtnYes", "BtnNo"}, {66, 86}, 152},
+        {TDialogButtonTypes(BtYes) | BtNo | BtCancel, true, {"BtnYes", "BtnNo", "BtnCancel"}, {86, 86, 86}, 258},
+    };
+    for (const auto& c : cases) {
+        TTestDialog d;
+        d.resize(400, 200);
+        d.DoCreateInitia(c.types, StReturn, c.centred);
+        EXPECT_EQ(d.size(), QSize(400 + 72, 200 + 74 + 50));
+        EXPECT_FALSE(d.BottomBar()->isHidden());
+        EXPECT_EQ(d.ButtonsLayout()->width(), c.layoutWidth);
+        QList<QPushButton*> shown;
+        for (QPushButton* b : {d.ButtonOK(), d.ButtonCancel(), d.ButtonYes(), d.ButtonNo()})
+            if (!b->isHidden())
+                shown << b;
+        std::sort(shown.begin(), shown.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+        ASSERT_EQ(shown.size(), c.visible.size());
+        for (int i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i]->objectName(), c.visible[i]);
+            EXPECT_EQ(shown[i]->width(), c.widths[i]);
+        }
+        const QRect lastButton = InBar(d, shown.last());
+        const QRect layout(d.ButtonsLayout()->pos(), d.ButtonsLayout()->size());
+        if (c.visible.size() == 1)
+            EXPECT_EQ(lastButton.right(), layout.right()); // a lone button has no right margin
+        else
+            EXPECT_EQ(lastButton.right(), layout.right() - 10);
+        if (c.centred)
+            EXPECT_EQ(layout.left(), (d.BottomBar()->width() - c.layoutWidth) / 2);
+        else
+            EXPECT_EQ(layout.right(), d.BottomBar()->width() - 1);
+    }
+}
+
+TEST(DialogForm, SizeIsAdjustedOnceAndWithoutButtonsNoBar)
+{
+    TTestDialog d;
+    d.resize(300, 100);
+    d.DoCreateInitia(TDialogButtonTypes(), StNone, false);
+    EXPECT_TRUE(d.BottomBar()->isHidden());
+    EXPECT_EQ(d.size(), QSize(300 + 72, 100 + 74)); // no room for buttons
+    d.DoCreateInitia(TDialogButtonTypes(), StNone, false);
+    EXPECT_EQ(d.size(), QSize(300 + 72, 100 + 74)); // a second set-up does not grow it again
+    d.SetFormWidth(500);
+    EXPECT_EQ(d.size(), QSize(572, 174));
+    // The dialog's own controls were moved into the panel.
+    EXPECT_EQ(d.Edit->parentWidget(), d.ContentArea());
+    EXPECT_EQ(d.Memo->parentWidget(), d.ContentArea());
+    EXPECT_TRUE(d.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(d.RectBack()->geometry(), QRect(36, 10, 500, 100));
+}
+
+TEST(DialogForm, ShortKeysAndButtonsEndTheDialog)
+{
+    enum Action { Escape, Return, ReturnInEdit, ReturnInMemo, ClickOk, ClickCancel, ClickYes, ClickNo, CloseButton };
+    struct {
+        TDialogShortKeyTypes keys;
+        Action action;
+        bool ends;
+        int result;
+    } cases[] = {
+        {StReturn, Escape, false, mrNone},
+        {StEscape, Escape, true, mrCancel},
+        {StEscape, Return, false, mrNone},
+        {TDialogShortKeyTypes(StReturn) | StEscape, Return, true, mrOk},
+        {StReturn, ReturnInEdit, true, mrOk},
+        {StReturn, ReturnInMemo, false, mrNone}, // the memo takes Return for a new line
+        {StNone, ClickOk, true, mrOk},
+        {StNone, ClickCancel, true, mrCancel},
+        {StNone, ClickYes, true, mrYes},
+        {StNone, ClickNo, true, mrNo},
+        {StNone, CloseButton, true, mrCancel},
+    };
+    for (const auto& c : cases) {
+        TTestDialog d;
+        d.resize(400, 200);
+        d.DoCreateInitia(TDialogButtonTypes(BtOk) | BtCancel | BtYes | BtNo, c.keys, false);
+        d.show();
+        switch (c.action) {
+        case Escape: QTest::keyClick(&d, Qt::Key_Escape); break;
+        case Return: QTest::keyClick(&d, Qt::Key_Return); break;
+        case ReturnInEdit:
+            d.Edit->setFocus();
+            QTest::keyClick(d.Edit, Qt::Key_Return);
+            break;
+        case ReturnInMemo:
+            d.Memo->setFocus();
+            QTest::keyClick(d.Memo, Qt::Key_Return);
+            EXPECT_EQ(d.Memo->toPlainText(), QStringLiteral("\n"));
+            break;
+        case ClickOk: QTest::mouseClick(d.ButtonOK(), Qt::LeftButton); break;
+        case ClickCancel: QTest::mouseClick(d.ButtonCancel(), Qt::LeftButton); break;
+        case ClickYes: QTest::mouseClick(d.ButtonYes(), Qt::LeftButton); break;
+        case ClickNo: QTest::mouseClick(d.ButtonNo(), Qt::LeftButton); break;
+        case CloseButton: QTest::mouseClick(d.BtnCloseWin(), Qt::LeftButton); break;
+        }
+        EXPECT_EQ(d.isVisible(), !c.ends) << int(c.action);
+        EXPECT_EQ(d.result(), c.result) << int(c.action);
+    }
+}
+
+TEST(DialogForm, FormCanCloseGuardsClosing)
+{
+    TTestDialog d;
+    d.resize(300, 100);
+    d.DoCreateInitia(BtOk, TDialogShortKeyTypes(StReturn) | StEscape, false);
+    d.show();
+    EXPECT_TRUE(d.FormCanClose());
+    d.SetFormCanClose(false);
+    EXPECT_FALSE(d.BtnCloseWin()->isEnabled());
+    d.close();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QTest::mouseClick(d.ButtonOK(), Qt::LeftButton);
+    EXPECT_TRUE(d.isVisible());
+    d.hide();
+    d.show(); // showing again allows closing
+    EXPECT_TRUE(d.FormCanClose());
+    EXPECT_TRUE(d.BtnCloseWin()->isEnabled());
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), mrCancel);
+}
+
+TEST(DialogForm, LanguageSwitchSetsTextsAgain)
+{
+    TTestDialog d;
+    d.resize(300, 100);
+    d.DoCreateInitia(TDialogButtonTypes(BtOk) | BtCancel, StReturn, false);
+    d.show();
+    EXPECT_EQ(d.InitCount, 1);
+    TMessageOverride title(msgConfirm, QStringLiteral("Bestätigen"));
+    TMessageOverride ok(msgOK, QStringLiteral("Jawohl"));
+    TMessageOverride cancel(msgCancel, QStringLiteral("Abbrechen"));
+    Q_EMIT GetLanguageNotifier()->LanguageChanged();
+    EXPECT_EQ(d.InitCount, 2);
+    EXPECT_EQ(d.LabTitle()->text(), QStringLiteral("Bestätigen"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Bestätigen"));
+    EXPECT_EQ(d.ButtonOK()->text(), QStringLiteral("Jawohl"));
+    EXPECT_EQ(d.ButtonCancel()->text(), QStringLiteral("Abbrechen"));
+}
+
+TEST(DialogForm, KeyAndMouseNoticesAreSentOncePerPress)
+{
+    TTestDialog d;
+    d.resize(400, 200);
+    d.DoCreateInitia(BtOk, StReturn, false);
+    d.show();
+    QList<int> keys;
+    QList<QPointF> presses;
+    QObject ctx;
+    QObject::connect(GetFormMessageNotifier(), &TFormMessageNotifier::FormKeyDown, &ctx,
+                     [&](QObject* s, const TFormKeyDownMessage& m) {
+                         EXPECT_EQ(s, &d);
+                         keys << m.Key;
+                     });
+    QObject::connect(GetFormMessageNotifier(), &TFormMessageNotifier::FormMouseDown, &ctx,
+                     [&](QObject*, const TFormMouseDownMessage& m) { presses << QPointF(m.X, m.Y); });
+    d.Edit->setFocus();
+    QTest::keyClick(d.Edit, Qt::Key_F5); // ignored by the edit, travels on to the dialog
+    QTest::keyClick(d.Edit, Qt::Key_A, Qt::ShiftModifier);
+    QTest::keyClick(d.Edit, Qt::Key_Tab); // taken by focus handling, still noticed
+    EXPECT_EQ(keys, (QList<int>{116, VkShift, 'A', VkTab})); // F5, Shift, A, Tab
+    QTest::mouseClick(d.LabTitle(), Qt::LeftButton, {}, QPoint(2, 3));
+    ASSERT_EQ(presses.size(), 1);
+    const QPoint inDialog = d.LabTitle()->mapTo(&d, QPoint(2, 3));
+    EXPECT_EQ(presses[0], QPointF(inDialog));
+}
+
+TEST(DialogForm, SkinsAndTitleBar)
+{
+    struct {
+        TDialogSkin skin;
+        bool lineVisible;
+        TAlphaColor line;
+        TAlphaColor title;
+    } cases[] = {
+        {TDialogSkin::DsDefault, true, 0x8041C7D6, 0xFF999999},
+        {TDialogSkin::DsLight, false, 0xFFE7E7E7, 0xFF999999},
+        {TDialogSkin::DsDark, false, 0xFFE7E7E7, 0xFFD0D0D0},
+    };
+    for (const auto& c : cases) {
+        TTestDialog d;
+        d.resize(300, 100);
+        d.DoCreateInitia(BtOk, StReturn, false);
+        d.SetSkin(c.skin);
+        EXPECT_EQ(!d.RectTopLine()->isHidden(), c.lineVisible);
+        EXPECT_EQ(d.RectTopLine()->property("strokeColor").toUInt(), c.line);
+        EXPECT_EQ(d.LabTitle()->property("titleColor").toUInt(), c.title);
+        EXPECT_FALSE(d.BtnCloseWin()->icon().isNull());
+        EXPECT_EQ(!d.BtnAddition()->icon().isNull(), c.skin == TDialogSkin::DsDark);
+    }
+    TTestDialog d;
+    d.resize(300, 100);
+    d.DoCreateInitia(BtOk, StReturn, false);
+    EXPECT_TRUE(d.BtnMinWin()->isHidden());
+    const int normalTop = d.ContentArea()->y();
+    EXPECT_EQ(normalTop, 48 + 25); // title bar, then the line with 12 pixels on each side
+    d.SetTitleBarMode(TTitleBarMode::tmFloat);
+    EXPECT_EQ(d.ContentArea()->y(), 25); // the title bar floats over the content
+    EXPECT_EQ(d.RectTitleBar()->y(), 0);
+}
+
+TEST(DialogForm, TitleBarDragsAndCornerResizes)
+{
+    TTestDialog d;
+    d.resize(400, 200);
+    d.DoCreateInitia(BtOk, StReturn, false);
+    d.show();
+    QTest::mouseClick(d.LabTitle(), Qt::LeftButton);
+    QTest::mouseClick(d.RectTitleBar(), Qt::LeftButton, {}, QPoint(200, 30));
+    QTest::mouseClick(d.Edit, Qt::LeftButton);
+    EXPECT_EQ(d.Moves, 2);
+    d.SetCanMove(false);
+    QTest::mouseClick(d.LabTitle(), Qt::LeftButton);
+    EXPECT_EQ(d.Moves, 2);
+
+    const QPoint corner(d.width() - 5, d.height() - 5);
+    QTest::mouseClick(&d, Qt::LeftButton, {}, corner);
+    EXPECT_EQ(d.Resizes, 0); // not resizable
+    d.SetFormResizable(true);
+    QTest::mouseMove(&d, corner);
+    EXPECT_EQ(d.cursor().shape(), Qt::SizeFDiagCursor);
+    QTest::mouseClick(&d, Qt::LeftButton, {}, corner);
+    EXPECT_EQ(d.Resizes, 1);
+    QTest::mouseMove(&d, QPoint(100, 100));
+    EXPECT_EQ(d.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(DialogForm, CentresOnTheScreen)
+{
+    TTestDialog d;
+    d.resize(301, 101);
+    d.DoCreateInitia(BtOk, StReturn, false);
+    d.show();
+    const QRect area = d.screen()->availableGeometry();
+    EXPECT_EQ(d.pos(), QPoint(area.left() + (area.width() - d.width()) / 2,
+                              area.top() + (area.height() - d.height()) / 2));
+}
