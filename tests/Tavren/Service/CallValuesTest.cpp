@@ -1,0 +1,115 @@
+// Values handed to service calls: query building, colours, publishing options, platforms.
+#include "Tavren/UHttpUtilsEx.h"
+#include <gtest/gtest.h>
+
+TEST(CallValues, QueryPairsAreEncodedOrderedAndNotRepeated)
+{
+    const struct {
+        const char* name;
+        QString url;
+        std::vector<std::pair<QString, QString>> pairs;   // the last one without "&"
+        QString expected;
+    } cases[] = {
+        { "ends with ?", "http://h/p?", { { "id", "5" }, { "name", "a" }, { "clientversion", "3.6.2.1" } },
+          "http://h/p?id=5&name=a&clientversion=3.6.2.1" },
+        { "no query yet", "http://h/p", { { "id", "5" } }, "http://h/p?id=5" },
+        { "query present", "http://h/p?x=1", { { "id", "5" } }, "http://h/p?x=1&id=5" },
+        { "ends with &", "http://h/p?x=1&", { { "id", "5" } }, "http://h/p?x=1&id=5" },
+        { "already present is kept once", "http://h/p?clientversion=3.6.2.1",
+          { { "id", "5" }, { "clientversion", "3.6.2.1" } }, "http://h/p?clientversion=3.6.2.1&id=5&" },
+        { "same key, other value is added", "http://h/p?id=4", { { "id", "5" } }, "http://h/p?id=4&id=5" },
+        { "a longer pair is not the same pair", "http://h/p?pid=55", { { "id", "5" } }, "http://h/p?pid=55&id=5" },
+        { "reserved characters are encoded", "http://h/p",
+          { { "q", "a b&c=d#e+f" }, { "t", QString::fromUtf8("\u00fc/?") } },
+          "http://h/p?q=a%20b%26c%3Dd%23e%2Bf&t=%C3%BC%2F%3F" },
+        { "encoded pair already present", "http://h/p?q=a%20b", { { "q", "a b" } }, "http://h/p?q=a%20b&" },
+        { "a fragment is not the query", "http://h/p?x=1#id=5", { { "id", "5" } }, "http://h/p?x=1#id=5&id=5" },
+    };
+    for (const auto& c : cases) {
+        QString url = PrepareQueryURL(c.url);
+        for (size_t i = 0; i < c.pairs.size(); ++i)
+            AppendQueryPair(url, c.pairs[i].first, c.pairs[i].second, i + 1 < c.pairs.size());
+        EXPECT_EQ(url.toStdString(), c.expected.toStdString()) << c.name;
+    }
+}
+
+TEST(CallValues, ParameterValuesAsText)
+{
+    const struct {
+        QVariant value;
+        QString text;
+    } cases[] = {
+        { QVariant(QStringLiteral("abc")), "abc" },
+        { QVariant(true), "True" },
+        { QVariant(false), "False" },
+        { QVariant(42), "42" },
+        { QVariant(-1.5), "-1.5" },
+        { QVariant(), "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeHeaderParam("k", c.value).ValueText(), c.text) << qPrintable(c.text);
+    const THeaderParam file = MakeHeaderParam("f", QStringLiteral("/tmp/a.png"), TParamValueKind::FhFile);
+    EXPECT_EQ(file.HeaderType, TParamValueKind::FhFile);
+    EXPECT_EQ(file.Key, "f");
+}
+
+TEST(CallValues, ColorsAsWebText)
+{
+    const struct {
+        TAlphaColor color;
+        QString hex;
+        QString rgba;
+    } cases[] = {
+        { 0xFF41C7D6, "#41C7D6", "rgba(65,199,214,1.00)" },
+        { 0x80000000, "#000000", "rgba(0,0,0,0.50)" },
+        { 0x00FFFFFF, "#FFFFFF", "rgba(255,255,255,0.00)" },
+        { 0x0A0B0C0D, "#0B0C0D", "rgba(11,12,13,0.04)" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ColorToWebText(c.color, false), c.hex);
+        EXPECT_EQ(ColorToWebText(c.color, true), c.rgba);
+    }
+}
+
+TEST(CallValues, ShareOptionsJsonKeepsTheServiceOrderAndLeavesOutLocalOptions)
+{
+    THtmlOptions o;
+    o.LogoURL = QString::fromUtf8("http://h/logo \u00e9.png");
+    o.BackgroundColor = 0xFFC4C4C4;
+    o.ShellOS = "iPhone";
+    o.ShowControlPanel = true;
+    o.ShowIOSGuide = false;
+    o.AlwayDisplayLink = true;
+    o.DisplayLinkWhenMouseOver = false;
+    o.DisplayRemarkWhenMouseOver = true;
+    o.DisplayMarkupCom = false;
+    o.ShowQRCode = true;
+    o.HintLinks = false;
+    o.ScrollRemarks = true;
+    o.IsShowAllPageNode = false;
+    o.IsShowPreviewTools = true;
+    o.DisplayRemarkFlag = true;
+    o.ShowInvitationInfo = true;
+    o.BrowserIcon = "icon.ico";
+    EXPECT_EQ(BuildShareOptionsJson(o),
+              "{\"logo\":\"http://h/logo \\u00e9.png\",\"background\":\"#C4C4C4\",\"shell\":\"iPhone\","
+              "\"showControlPanel\":true,\"iOSGuide\":false,\"alwaysShowLinks\":true,\"hoverShowLinks\":false,"
+              "\"hoverShowRemarks\":true,\"showComments\":false,\"showQRCode\":true,\"hintLinks\":false,"
+              "\"scrollRemarks\":true,\"isShowAllPageNode\":false,\"isShowPreviewTools\":true,\"showRemarkFlag\":true}");
+}
+
+TEST(CallValues, PlatformByName)
+{
+    const struct {
+        QString text;
+        TWirePlatform platform;
+    } cases[] = {
+        { "WtMobile", TWirePlatform::WtMobile }, { "WtPad", TWirePlatform::WtPad },
+        { "WtWeb", TWirePlatform::WtWeb },       { "WtDesktop", TWirePlatform::WtDesktop },
+        { "WtBlank", TWirePlatform::WtBlank },   { "WtCustom", TWirePlatform::WtCustom },
+        { "wtweb", TWirePlatform::WtMobile },    { "", TWirePlatform::WtMobile },
+        { "Web", TWirePlatform::WtMobile },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StrToWirePlatform(c.text), c.platform) << qPrintable(c.text);
+}
