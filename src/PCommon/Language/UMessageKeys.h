@@ -31,6 +31,12 @@ WIRE_MSG(Copy)
 WIRE_MSG(Cut)
 WIRE_MSG(Rename)
 
+// alerts and input boxes
+WIRE_MSG(Prompt)
+WIRE_MSG(DontPromptAgain)
+WIRE_MSG(Text)
+WIRE_MSG(PleaseInput)
+
 // link animations
 WIRE_MSG(LinkAniNone)
 WIRE_MSG(LinkAniPushLeft)
