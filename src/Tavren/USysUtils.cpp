@@ -372,7 +372,9 @@ QByteArray ReadFileBytes(const QString& fileName)
 void WriteFileAtomically(const QString& fileName, const QByteArray& bytes)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write (disk full, size limit) is seen here and the old
+    // file stays, instead of a buffered flush failing unnoticed inside commit().
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw ETavrenError(QStringLiteral("Can not write \"%1\": %2").arg(fileName, file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
