@@ -198,13 +198,13 @@ void TFrmDialogBase::HandleLanguageChanged()
 
 void TFrmDialogBase::FormKeyDown(int AKey, const QString& AText, Qt::KeyboardModifiers AShift)
 {
-    const TFormKeyDownMessage msg(VirtualKeyOf(AKey), AText.isEmpty() ? QChar() : AText.at(0), ShiftStateOf(AShift));
+    const TFormKeyDownMessage msg(VirtualKeyOf(AKey), AText.isEmpty() ? QChar() : AText.at(0), ShiftStateBitsOf(AShift));
     GetFormMessageNotifier()->SendKeyDown(this, msg);
 }
 
 void TFrmDialogBase::FormMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, const QPointF& APos)
 {
-    const TFormMouseDownMessage msg(AButton, ShiftStateOf(AShift, AButton), float(APos.x()), float(APos.y()));
+    const TFormMouseDownMessage msg(AButton, ShiftStateBitsOf(AShift, AButton), float(APos.x()), float(APos.y()));
     GetFormMessageNotifier()->SendMouseDown(this, msg);
 }
 

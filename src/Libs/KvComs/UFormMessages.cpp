@@ -26,7 +26,7 @@ quint16 VirtualKeyOf(int AQtKey)
     return quint16(AQtKey & 0xFFFF);
 }
 
-quint16 ShiftStateOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons AButtons)
+quint16 ShiftStateBitsOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons AButtons)
 {
     quint16 s = 0;
     if (AModifiers & Qt::ShiftModifier)

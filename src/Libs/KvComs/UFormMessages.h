@@ -11,7 +11,7 @@
 enum : quint16 { VkBack = 8, VkTab = 9, VkReturn = 13, VkShift = 16, VkControl = 17, VkMenu = 18, VkEscape = 27 };
 quint16 VirtualKeyOf(int AQtKey);
 // Shift 1, Alt 2, Ctrl 4 of the notices' shift state.
-quint16 ShiftStateOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons AButtons = Qt::NoButton);
+quint16 ShiftStateBitsOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons AButtons = Qt::NoButton);
 
 class TFormMessageNotifier : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "Libs/KvComs/UDialogForm.h"
 #include "Libs/KvComs/UFormMessages.h"
 #include "Libs/KvComs/UPromptWindows.h"
+#include "Libs/KvLib/UKvGraphics.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -247,7 +248,7 @@ TEST(PageRenameAlert, MeasuresShowsAndGoesAway)
         EXPECT_TRUE(a->Timer()->isActive());
         EXPECT_EQ(a->Timer()->interval(), TPageRenameAlert::KLifetimeMs);
     }
-    Q_EMIT a->Timer()->timeout(); // the display time is over
+    QMetaObject::invokeMethod(a->Timer(), "timeout"); // the display time is over
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(a.isNull());
 
