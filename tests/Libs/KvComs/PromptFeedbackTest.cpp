@@ -130,6 +130,7 @@ TEST(FullScreenAlert, CoversTheMainFormWithOptionalCancel)
     auto* button = new QPushButton(QStringLiteral("under"), &f.Main);
     button->setGeometry(0, 0, 800, 600);
     button->setStyleSheet(QStringLiteral("background:#FFFFFF;"));
+    button->show(); // a child added to a shown form stays hidden until shown
     int cancels = 0;
     {
         TFullScreenAlertWindow w(nullptr);
