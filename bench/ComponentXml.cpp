@@ -2,6 +2,7 @@
 // the components from their elements, and writing them back. Prints the last two relative
 // to the parse time of the same page.
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QString>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PCommon/Consts/UWirefoldOptions.h"
 #include "components/kinds/factory/UWireFactory.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireComModels.h"
@@ -147,7 +149,11 @@ double MedianMs(F f, int runs = 5)
 
 int main(int argc, char** argv)
 {
+    // Components read the user's options when they are made: load them once up front, from
+    // a throwaway folder rather than the user's own.
+    QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
+    GetAppOption();
     TWireComModelManager::Instance().Init(TWireComponentSkinType::WcWireframe);
     TWireComModelManager::Instance().Load();
     TWireFactory::RegisterComponentClass<TWireComponent>(QStringLiteral("HotSpot"));

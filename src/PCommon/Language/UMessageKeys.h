@@ -196,6 +196,8 @@ WIRE_MSG(TransToImageTips)
 WIRE_MSG(EventClick)
 WIRE_MSG(EventRightClick)
 WIRE_MSG(EventDoubleClick)
+WIRE_MSG(EventLongPress)
+WIRE_MSG(EventLoad)
 
 // interactions
 WIRE_MSG(InteractionMoveBy)
@@ -220,6 +222,14 @@ WIRE_MSG(InteractionRotateCounterClockwize)
 WIRE_MSG(InteractionScrollToTop)
 WIRE_MSG(InteractionScrollToCenter)
 WIRE_MSG(InteractionScrollToBottom)
+WIRE_MSG(InteractionNotSuportAsTarget)
+WIRE_MSG(InteractionNotSupportPopupPanelUnique)
+WIRE_MSG(InteractionNotSupportPopupPanelUniqueEntry)
+
+// page links and component states
+WIRE_MSG(Link)
+WIRE_MSG(StateMouseOver)
+WIRE_MSG(StateMouseDown)
 
 // mind map
 WIRE_MSG(MindMapNewSiblingPage)

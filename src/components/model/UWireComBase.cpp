@@ -1,18 +1,21 @@
 #include "components/model/UWireComBase.h"
 
+#include "PCommon/Consts/UEnumStrUtils.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWirePageDocument_new.h"
 #include "components/kinds/factory/UWireFactory.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireComStates.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
 #include "components/model/UWireGroup.h"
 #include "editor/canvas/UWorkerInterface.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QMetaProperty>
 #include <QMutex>
 #include <QPainter>
@@ -21,8 +24,6 @@
 #include <cmath>
 
 namespace {
-Q_LOGGING_CATEGORY(lcComponent, "wirefold.component")
-
 using X = TInteractiveText;
 
 const QString kStateMouseOver = QStringLiteral("state_mouseOver");
@@ -61,6 +62,57 @@ int AttrInt(const pugi::xml_node& node, const char* name)
     bool ok = false;
     const int v = X::Attr(node, name).trimmed().toInt(&ok);
     return ok ? v : 0;
+}
+
+// The value of a picker model (a TIconEnum) is its first enumeration or set property.
+QMetaProperty IconEnumValueProperty(const QObject* AObject)
+{
+    const QMetaObject* meta = AObject->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
+        if (meta->property(i).isEnumType())
+            return meta->property(i);
+    return QMetaProperty();
+}
+
+// The picker's value as the text files store: the value's name, or "[a,b]" for a set.
+QVariant IconEnumText(const QObject* AObject)
+{
+    const QMetaProperty prop = IconEnumValueProperty(AObject);
+    if (!prop.isValid())
+        return QVariant();
+    const QMetaEnum meta = prop.enumerator();
+    const int value = prop.read(AObject).toInt();
+    if (!prop.isFlagType())
+        return QString::fromLatin1(meta.valueToKey(value));
+    QStringList names;
+    for (int i = 0; i < meta.keyCount(); ++i)
+        if (meta.value(i) != 0 && (value & meta.value(i)) == meta.value(i))
+            names << QString::fromLatin1(meta.key(i));
+    return QLatin1Char('[') + names.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+// Sets the picker's value from such a text; a name the type does not know raises.
+void SetIconEnumText(QObject* AObject, const QString& AText)
+{
+    const QMetaProperty prop = IconEnumValueProperty(AObject);
+    if (!prop.isValid())
+        return;
+    const QMetaEnum meta = prop.enumerator();
+    int value = 0;
+    if (prop.isFlagType()) {
+        for (const QString& name : enumstr_detail::SplitSetText(AText)) {
+            const int index = enumstr_detail::FindKeyIndex(meta, name);
+            if (index < 0)
+                enumstr_detail::RaiseInvalidElement(name);
+            value |= meta.value(index);
+        }
+    } else {
+        const int index = enumstr_detail::FindKeyIndex(meta, AText.trimmed());
+        if (index < 0)
+            throw EConvertError(QStringLiteral("'%1' is not a value of %2").arg(AText, QString::fromLatin1(meta.name())));
+        value = meta.value(index);
+    }
+    prop.write(AObject, value);
 }
 
 bool IsTextStateProp(const QString& APropName)
@@ -122,10 +174,15 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     FLinkAniDuration = std::make_unique<TRange>(400.f, 0.f, 1000000.f, 100.f);
     FLinkAniAutoDelay = std::make_unique<TRange>(0.f, 0.f, 1000000.f, 100.f);
 
-    // Links: one link with no target covering the component.
+    // Links: the flags follow the user's choice; one link with no target covers the
+    // component. Transitions are kept only where the page can show them.
+    const TWorkerData* workerOptions = GetAppOption()->Worker;
+    FLinkFlagVisible = workerOptions->IsShowComLinkFlag;
+    FInteractiveFlagVisible = workerOptions->IsShowComLinkFlag;
+    FRemarkTextFlagVisible = workerOptions->IsShowComLinkFlag;
     FLinks = std::make_unique<TWireLinks>();
     if (!AParentGroup || IsMobileDocument())
-        FLinks->SetAnimate(TWireLinkAnimateType::AmNone);
+        FLinks->SetAnimate(workerOptions->LastLinkAnimateType);
     else
         FLinks->SetAnimate(TWireLinkAnimateType::AmNone);
     AddLink(QString());
@@ -140,8 +197,8 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
 
     FStates = std::make_unique<TWireComStateList>(this);
     FStatesSupported.clear();
-    FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseOver, QStringLiteral("Mouse over")}));
-    FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseDown, QStringLiteral("Mouse down")}));
+    FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseOver, MessageTexts[msgStateMouseOver]}));
+    FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseDown, MessageTexts[msgStateMouseDown]}));
 
     FXmlReader = std::make_unique<TWireComXmlReader>(FTypeID);
 
@@ -847,13 +904,15 @@ QVariant TWireComponent::GetComponentPropValue(const QString& APropName)
                 return QVariant();
             if (auto* undo = dynamic_cast<IUndoObject*>(object))
                 return undo->ToValue();
+            if (dynamic_cast<TIconEnum*>(object))
+                return IconEnumText(object);
             throw Exception(QStringLiteral("please check TypeID: ") + FTypeID + QStringLiteral(", PropName: ")
                                   + QString::fromLatin1(prop.name()));
         }
         return value;
     } catch (const std::exception&) {
-        qCCritical(lcComponent).noquote() << QStringLiteral("GetComponentPropValue error: TypeID = ") + FTypeID
-                + QStringLiteral(" PropName = ") + APropName;
+        TLogger::GetInstance()->Error(QStringLiteral("GetComponentPropValue error: TypeID = ") + FTypeID
+                                      + QStringLiteral(" PropName = ") + APropName);
         return QVariant();
     }
 }
@@ -870,6 +929,9 @@ void TWireComponent::SetComponentPropValue(const QString& APropName, const QVari
             if (auto* undo = dynamic_cast<IUndoObject*>(object)) {
                 undo->ParseValue(AValue);
                 // Assigning the object again runs the property's setter.
+                prop.write(this, QVariant::fromValue(object));
+            } else if (object && dynamic_cast<TIconEnum*>(object)) {
+                SetIconEnumText(object, AValue.toString());
                 prop.write(this, QVariant::fromValue(object));
             }
             return;
@@ -1052,20 +1114,20 @@ void TWireComponent::SyncEntryAreaFromLink(int AIndex)
 
 void TWireComponent::AddDefaultInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents)
 {
-    auto add = [&](const char* type, const char* caption) {
+    auto add = [&](const char* type, TWireMessageID caption) {
         auto reco = std::make_unique<TEventReco>();
         reco->EventType = QString::fromLatin1(type);
-        reco->EventCaption = QString::fromLatin1(caption);
+        reco->EventCaption = MessageTexts[caption];
         AEvents.push_back(std::move(reco));
     };
-    add("atClick", "Click");
+    add("atClick", msgEventClick);
     if (IsMobileDocument()) {
-        add("atLongPress", "Long press");
+        add("atLongPress", msgEventLongPress);
     } else {
-        add("atRightClick", "Right click");
-        add("atDoubleClick", "Double click");
+        add("atRightClick", msgEventRightClick);
+        add("atDoubleClick", msgEventDoubleClick);
     }
-    add("atLoad", "On load");
+    add("atLoad", msgEventLoad);
 }
 
 void TWireComponent::DoQueryInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents)
@@ -1105,12 +1167,12 @@ QString TWireComponent::QueryCanSetAsInteractiveTarget(TInteractiveEntry* AEntry
     if (!ATargetCom)
         return result;
     if (!ATargetCom->IsSupportSetAsTarget())
-        result = QStringLiteral("This component cannot be an interaction target.");
+        result = MessageTexts[msgInteractionNotSuportAsTarget];
     if (ATargetCom->IsPopupPanelKind() && AEntry && AEntry->FData.FindTarget(AEventType, ATargetCom->ID())) {
         if (FInteractiveEntries->Count() == 1)
-            result = QStringLiteral("%1 already opens this panel on this event.").arg(DisplayName());
+            result = MessageTexts[msgInteractionNotSupportPopupPanelUnique].arg(DisplayName());
         else
-            result = QStringLiteral("%1 (%2) already opens this panel on this event.").arg(DisplayName(), AEntry->FTitle);
+            result = MessageTexts[msgInteractionNotSupportPopupPanelUniqueEntry].arg(DisplayName(), AEntry->FTitle);
     }
     return result;
 }
@@ -1302,10 +1364,15 @@ void TWireComponent::SetXmlNode(const pugi::xml_node& AValue)
         FXmlDocument->append_child("control");
     }
     pugi::xml_node own = FXmlDocument->document_element();
+    // The element handed in may be the component's own (its XmlNode) or lie inside it:
+    // take a copy before the own element is emptied, or the state would be lost.
+    pugi::xml_document source;
+    source.append_copy(AValue);
+    const pugi::xml_node value = source.document_element();
     X::EmptyNode(own);
-    for (pugi::xml_attribute a = AValue.first_attribute(); a; a = a.next_attribute())
+    for (pugi::xml_attribute a = value.first_attribute(); a; a = a.next_attribute())
         own.append_copy(a);
-    for (pugi::xml_node c = AValue.first_child(); c; c = c.next_sibling())
+    for (pugi::xml_node c = value.first_child(); c; c = c.next_sibling())
         own.append_copy(c);
     X::SetAttr(own, "controlID", FID);
     X::SetAttr(own, "controlTypeID", FTypeID);

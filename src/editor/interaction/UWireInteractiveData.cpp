@@ -1,5 +1,7 @@
 #include "editor/interaction/UWireInteractiveData.h"
 
+#include "Tavren/Tavren.Error.h"
+
 #include <stdexcept>
 
 namespace {
@@ -9,7 +11,7 @@ struct EntryReadError {};
 
 void RaiseNil(const char* message)
 {
-    throw std::invalid_argument(message);
+    throw Exception(QString::fromLatin1(message));
 }
 
 const QString kDelay = QStringLiteral("Delay");
@@ -409,7 +411,7 @@ void TInteractiveEntry::CreateNewTarget(const QString& eventType, const QString&
                                         TInteractiveRecord& result, bool isSetChecked)
 {
     if (targetID.isEmpty())
-        throw std::invalid_argument("TargetID can not be a null string.");
+        throw Exception(QStringLiteral("TargetID can not be a null string."));
     TInteractiveEvent* event = FData.FEventItems.Find(eventType);
     if (!event) {
         auto created = std::make_unique<TInteractiveEvent>();

@@ -1,5 +1,8 @@
 #include "editor/interaction/UWireLinksData.h"
 
+#include "PCommon/Language/UMessageID.h"
+#include "Tavren/Tavren.Error.h"
+
 #include <sstream>
 #include <stdexcept>
 
@@ -8,7 +11,7 @@ using X = TInteractiveText;
 const QString TWireLink::BackTarget = QStringLiteral("command:back");
 
 TWireLink::TWireLink()
-    : FTitle(QStringLiteral("Link"))
+    : FTitle(MessageTexts[msgLink])
 {
 }
 
@@ -192,6 +195,6 @@ void TWireLinks::ImportFromXMLStr(const QString& text)
     const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), size_t(bytes.size()),
                                                      pugi::parse_default & ~pugi::parse_doctype, pugi::encoding_utf8);
     if (!r || !doc.document_element())
-        throw std::runtime_error(std::string("Malformed link XML: ") + r.description());
+        throw Exception(QStringLiteral("Malformed link XML: ") + QString::fromUtf8(r.description()));
     ImportFromXML(doc.document_element());
 }

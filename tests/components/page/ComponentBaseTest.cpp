@@ -1,5 +1,8 @@
 #include "PageTestSupport.h"
 
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
+#include "Tavren/LogCapture.h"
 #include "components/model/UWireComStates.h"
 #include "Tavren/Tavren.Error.h"
 
@@ -8,6 +11,28 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Puts a text of the message table in place for the life of the object.
+class MessageOverride {
+public:
+    MessageOverride(TWireMessageID AId, const QString& AText) : FId(AId), FOld(MessageTexts[AId])
+    {
+        MessageTexts[AId] = AText;
+    }
+    ~MessageOverride() { MessageTexts[FId] = FOld; }
+
+private:
+    TWireMessageID FId;
+    QString FOld;
+};
+
+QStringList EventTypes(const std::vector<std::unique_ptr<TEventReco>>& AEvents)
+{
+    QStringList types;
+    for (const auto& e : AEvents)
+        types << e->EventType;
+    return types;
+}
 
 struct Page {
     explicit Page(TWirePlatform p = TWirePlatform::WtWeb) : Layer(p)
@@ -345,4 +370,121 @@ TEST(ComponentLinksAndEntries, MembersStayAlignedAndAnswerQueries)
     EXPECT_FALSE(com->QueryCanSetAsInteractiveTarget(entry, QStringLiteral("atClick"), target, QStringLiteral("Move")).isEmpty());
     target->SetIsSupportSetAsTarget(true);
     EXPECT_TRUE(com->QueryCanSetAsInteractiveTarget(entry, QStringLiteral("atClick"), target, QStringLiteral("Move")).isEmpty());
+}
+
+TEST(ComponentPropertiesByName, PickerModelsAndObjectsWithoutValueForm)
+{
+    Page page;
+    auto* com = static_cast<TTestKindCom*>(page.Add());
+    // A picker passes the name of its first enumeration or set value, whatever comes before.
+    EXPECT_EQ(com->GetComponentPropValue(QStringLiteral("Shape")).toString(), QStringLiteral("ShCircle"));
+    EXPECT_EQ(com->GetComponentPropValue(QStringLiteral("Styles")).toString(), QStringLiteral("[StBold,StUnderline]"));
+    com->SetComponentPropValue(QStringLiteral("shape"), QStringLiteral("shstar"));
+    EXPECT_EQ(com->Shape()->Shape, TTestShapeEnum::ShStar);
+    com->SetComponentPropValue(QStringLiteral("Styles"), QStringLiteral("[StItalic, StBold]"));
+    EXPECT_EQ(com->Styles()->Styles, TTestStylesEnum::TStyles(TTestStylesEnum::StBold) | TTestStylesEnum::StItalic);
+    EXPECT_EQ(com->PickerAssignments, 2); // each write assigned the model again
+    // Names the type does not know change nothing and do not escape.
+    com->SetComponentPropValue(QStringLiteral("Styles"), QStringLiteral("[StBold,Nope]"));
+    com->SetComponentPropValue(QStringLiteral("Shape"), QStringLiteral("Hexagon"));
+    EXPECT_EQ(com->Styles()->Styles, TTestStylesEnum::TStyles(TTestStylesEnum::StBold) | TTestStylesEnum::StItalic);
+    EXPECT_EQ(com->Shape()->Shape, TTestShapeEnum::ShStar);
+    EXPECT_EQ(com->PickerAssignments, 2);
+    com->SetComponentPropValue(QStringLiteral("Styles"), QStringLiteral("[]"));
+    EXPECT_EQ(com->GetComponentPropValue(QStringLiteral("Styles")).toString(), QStringLiteral("[]"));
+
+    // An object with no value form gives nothing and leaves the error in the log; an
+    // unknown name logs nothing.
+    TLogCapture log;
+    EXPECT_FALSE(com->GetComponentPropValue(QStringLiteral("Helper")).isValid());
+    EXPECT_FALSE(com->GetComponentPropValue(QStringLiteral("NoSuchProperty")).isValid());
+    com->SetComponentPropValue(QStringLiteral("Helper"), 1); // left alone
+    EXPECT_EQ(log.Messages(),
+              QStringList{QStringLiteral("GetComponentPropValue error: TypeID = TestKind PropName = Helper")});
+    // The factory logs a type it does not know before it raises.
+    EXPECT_THROW(page.Add(QStringLiteral("NoSuchKind")), Exception);
+    ASSERT_EQ(log.Messages().size(), 2);
+    EXPECT_TRUE(log.Messages().last().endsWith(QStringLiteral("NoSuchKind not found.")));
+}
+
+TEST(ComponentTexts, CaptionsAndRefusalsComeFromTheMessageTable)
+{
+    // The start language is the built-in English pack.
+    EXPECT_EQ(MessageTexts[msgStateMouseOver], QStringLiteral("Mouse over"));
+    EXPECT_EQ(MessageTexts[msgEventLongPress], QStringLiteral("Long press"));
+
+    const MessageOverride over(msgStateMouseOver, QStringLiteral("Survol"));
+    const MessageOverride load(msgEventLoad, QStringLiteral("Au chargement"));
+    const MessageOverride link(msgLink, QStringLiteral("Lien"));
+    Page page;
+    TWireComponent* com = page.Add();
+    ASSERT_EQ(com->StatesSupported().size(), 2u);
+    EXPECT_EQ(com->StatesSupported()[0]->StateType, QStringLiteral("state_mouseOver"));
+    EXPECT_EQ(com->StatesSupported()[0]->Caption, QStringLiteral("Survol"));
+    EXPECT_EQ(com->StatesSupported()[1]->Caption, MessageTexts[msgStateMouseDown]);
+    EXPECT_EQ(com->Links()->Item(0)->FTitle, QStringLiteral("Lien"));
+
+    std::vector<std::unique_ptr<TEventReco>> events;
+    com->QueryInteractiveEventsSupported(events, nullptr);
+    QStringList captions;
+    for (const auto& e : events)
+        captions << e->EventCaption;
+    EXPECT_EQ(captions, (QStringList{MessageTexts[msgEventClick], MessageTexts[msgEventRightClick],
+                                     MessageTexts[msgEventDoubleClick], QStringLiteral("Au chargement")}));
+
+    // A target that accepts clicks only: the click stays, and so does the event the source
+    // keeps offered whatever the target.
+    TWireComponent* clickOnly = page.Add(QStringLiteral("ClickOnlyTarget"));
+    com->QueryInteractiveEventsSupported(events, clickOnly);
+    EXPECT_EQ(EventTypes(events), (QStringList{"atClick", "atLoad"}));
+    clickOnly->QueryInteractiveEventsSupported(events, com);
+    EXPECT_EQ(EventTypes(events), (QStringList{"atClick", "atRightClick", "atDoubleClick", "atLoad"}));
+
+    // Refusals: a component that cannot be a target, and a pop-up panel that an entry
+    // already opens on that event (named by the source, and by the entry when there are
+    // several).
+    TInteractiveEntry* entry = com->InteractiveEntries()->Item(0);
+    clickOnly->SetIsSupportSetAsTarget(false);
+    EXPECT_EQ(com->QueryCanSetAsInteractiveTarget(entry, QStringLiteral("atClick"), clickOnly, QStringLiteral("Move")),
+              MessageTexts[msgInteractionNotSuportAsTarget]);
+    TWireComponent* popup = page.Add(QStringLiteral("PopupPanel"));
+    EXPECT_TRUE(com->QueryCanSetAsInteractiveTarget(entry, QStringLiteral("atClick"), popup, QStringLiteral("Move")).isEmpty());
+    com->AddInteractiveCmd(entry, QStringLiteral("atClick"), popup, QStringLiteral("Change Visibility"), true);
+    const QString unique = MessageTexts[msgInteractionNotSupportPopupPanelUnique].arg(com->DisplayName());
+    EXPECT_EQ(com->QueryCanSetAsInteractiveTarget(entry, QStringLiteral("atClick"), popup, QStringLiteral("Move")), unique);
+    EXPECT_TRUE(com->QueryCanSetAsInteractiveTarget(entry, QStringLiteral("atLoad"), popup, QStringLiteral("Move")).isEmpty());
+    entry->FTitle = QStringLiteral("Top half");
+    com->AddEntry();
+    EXPECT_EQ(com->QueryCanSetAsInteractiveTarget(entry, QStringLiteral("atClick"), popup, QStringLiteral("Move")),
+              MessageTexts[msgInteractionNotSupportPopupPanelUniqueEntry].arg(com->DisplayName(), QStringLiteral("Top half")));
+    EXPECT_TRUE(MessageTexts[msgInteractionNotSupportPopupPanelUniqueEntry].contains(QStringLiteral("%2")));
+}
+
+TEST(ComponentOptions, LinkFlagsAndTransitionFollowTheOptions)
+{
+    EnsureComponentEnvironment();
+    TWorkerData* worker = GetAppOption()->Worker;
+    const bool oldFlag = worker->IsShowComLinkFlag;
+    const TWireLinkAnimateType oldAnimate = worker->LastLinkAnimateType;
+    worker->IsShowComLinkFlag = false;
+    worker->LastLinkAnimateType = TWireLinkAnimateType::AmFade;
+    struct Case { TWirePlatform platform; TWireLinkAnimateType child; };
+    for (const Case c : {Case{TWirePlatform::WtMobile, TWireLinkAnimateType::AmFade},
+                         Case{TWirePlatform::WtPad, TWireLinkAnimateType::AmFade},
+                         Case{TWirePlatform::WtWeb, TWireLinkAnimateType::AmNone},
+                         Case{TWirePlatform::WtDesktop, TWireLinkAnimateType::AmNone}}) {
+        Page page(c.platform);
+        const TWireComponent* com = page.Add();
+        EXPECT_FALSE(com->LinkFlagVisible());
+        EXPECT_FALSE(com->InteractiveFlagVisible());
+        EXPECT_FALSE(com->RemarkFlagVisible());
+        EXPECT_EQ(com->Links()->Animate(), c.child);
+        EXPECT_EQ(com->Links()->Item(0)->FAnimate, c.child);
+        // A page's root group keeps the last transition the user chose.
+        EXPECT_EQ(page.Root->Links()->Animate(), TWireLinkAnimateType::AmFade);
+    }
+    worker->IsShowComLinkFlag = oldFlag;
+    worker->LastLinkAnimateType = oldAnimate;
+    Page page;
+    EXPECT_EQ(page.Add()->LinkFlagVisible(), oldFlag);
 }

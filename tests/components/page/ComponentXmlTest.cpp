@@ -203,6 +203,13 @@ TEST(ComponentXml, XmlNodeSetterChecksTypeAndKeepsIdentity)
     EXPECT_NE(com->ID(), source->ID());
     EXPECT_EQ(TInteractiveText::Attr(com->XmlNode(), "controlID"), com->ID());
     EXPECT_TRUE(com->IsDrawingEnabled());
+
+    // Handing a component its own element back keeps every value.
+    Customise(com, source);
+    const QString customised = Written(com);
+    com->SetXmlNode(com->XmlNode());
+    EXPECT_EQ(Written(com), customised);
+    EXPECT_EQ(com->Caption(), QStringLiteral("Hello world & co"));
 }
 
 TEST(ComponentXml, BadInputKeepsTheComponentReadable)

@@ -1,4 +1,5 @@
 #include "editor/interaction/UWireInteractiveData.h"
+#include "Tavren/Tavren.Error.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -185,7 +186,7 @@ TEST(InteractiveEntry, TargetEditsAndCopies)
 {
     TInteractiveEntry entry;
     TInteractiveRecord rec;
-    EXPECT_THROW(entry.CreateNewTarget(QStringLiteral("atClick"), QString(), rec, true), std::invalid_argument);
+    EXPECT_THROW(entry.CreateNewTarget(QStringLiteral("atClick"), QString(), rec, true), Exception);
     EXPECT_TRUE(entry.FData.FEventItems.Items.empty());
 
     entry.CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("A"), rec, true);
@@ -208,7 +209,7 @@ TEST(InteractiveEntry, TargetEditsAndCopies)
     EXPECT_FALSE(copy.FIsLoop);
     EXPECT_EQ(copy.FCommandItems.Count(), 1);
     EXPECT_NE(copy.FCommandItems.Items.front().get(), a->FCommandItems.Items.front().get());
-    EXPECT_THROW(a->AssignTo(nullptr), std::invalid_argument);
+    EXPECT_THROW(a->AssignTo(nullptr), Exception);
     TInteractiveData dataCopy;
     entry.FData.AssignTo(&dataCopy);
     EXPECT_EQ(dataCopy.FEventItems.Items.front()->FBehaviourItems.front()->FTargetItems.size(), 2u);

@@ -1,15 +1,13 @@
 #include "components/kinds/factory/UWireFactory.h"
 
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
 #include "components/model/UWireGroup.h"
 
 #include <QHash>
-#include <QLoggingCategory>
 #include <QMutex>
 
 namespace {
-Q_LOGGING_CATEGORY(lcFactory, "wirefold.factory")
-
 struct Registry {
     QMutex Lock;
     QHash<QString, TWireFactory::TCreator> Creators;
@@ -55,7 +53,7 @@ TWireComponent* TWireFactory::CreateComponent(const QString& ATypeID, TWireGroup
     }
     if (!creator) {
         const QString message = ATypeID + QStringLiteral(" not found.");
-        qCWarning(lcFactory).noquote() << message;
+        TLogger::GetInstance()->Error(QStringLiteral("TWireFactory.CreateComponent: ") + message);
         throw Exception(message);
     }
     return creator(AParent, ATypeID, ALayer, AZOrder);
