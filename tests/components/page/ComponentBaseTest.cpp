@@ -157,6 +157,12 @@ TEST(ComponentPropertiesByName, ReadAndWriteThroughPublishedNames)
     EXPECT_EQ(com->GetColor(), 0xFFFF0000u);
     com->SetComponentPropValue(QStringLiteral("LinkAniDuration"), 749.6);
     EXPECT_EQ(com->Links()->AnimateDuration(), 750);
+    // Malformed link text raises inside the setter; by name that is swallowed and the links stay.
+    const QString links = com->GetComponentPropValue(QStringLiteral("LinkContent")).toString();
+    EXPECT_TRUE(links.startsWith(QStringLiteral("<links"))) << links.toStdString();
+    EXPECT_THROW(com->SetLinkContent(QStringLiteral("<links><link")), Exception);
+    com->SetComponentPropValue(QStringLiteral("LinkContent"), QStringLiteral("<links><link"));
+    EXPECT_EQ(com->GetComponentPropValue(QStringLiteral("LinkContent")).toString(), links);
     com->SetComponentPropValue(QStringLiteral("IsShow"), false);
     EXPECT_FALSE(com->IsShow());
     EXPECT_FALSE(com->IsShowInParent());
@@ -474,12 +480,22 @@ TEST(ComponentOptions, LinkFlagsAndTransitionFollowTheOptions)
                          Case{TWirePlatform::WtWeb, TWireLinkAnimateType::AmNone},
                          Case{TWirePlatform::WtDesktop, TWireLinkAnimateType::AmNone}}) {
         Page page(c.platform);
-        const TWireComponent* com = page.Add();
+        TWireComponent* com = page.Add();
+        com->SetSize(QSizeF(20, 20));
+        com->Links()->Item(0)->FArea.SetCoords(0, 0, 20, 20);
         EXPECT_FALSE(com->LinkFlagVisible());
         EXPECT_FALSE(com->InteractiveFlagVisible());
         EXPECT_FALSE(com->RemarkFlagVisible());
         EXPECT_EQ(com->Links()->Animate(), c.child);
-        EXPECT_EQ(com->Links()->Item(0)->FAnimate, c.child);
+        // The link added after the setting keeps its own until it is picked (or the setting
+        // is written again); a picked link takes the component's transition.
+        TTriggerRecord trigger;
+        com->FillTrigger(trigger, QPointF(1, 1));
+        EXPECT_FALSE(trigger.Link); // no target yet
+        com->Links()->Item(0)->SetTargetPageID(QStringLiteral("P"));
+        com->FillTrigger(trigger, QPointF(1, 1));
+        ASSERT_TRUE(trigger.Link);
+        EXPECT_EQ(trigger.Link->FAnimate, c.child);
         // A page's root group keeps the last transition the user chose.
         EXPECT_EQ(page.Root->Links()->Animate(), TWireLinkAnimateType::AmFade);
     }

@@ -68,12 +68,14 @@ public:
 
 class TTestStylesEnum : public QObject, public TIconEnum {
     Q_OBJECT
-    Q_PROPERTY(TStyles Styles MEMBER Styles)
+    Q_PROPERTY(TStyles Styles READ GetStyles WRITE SetStyles)
 public:
     enum TStyle { StBold = 0x1, StItalic = 0x2, StUnderline = 0x4 };
     Q_DECLARE_FLAGS(TStyles, TStyle)
     Q_FLAG(TStyles)
     TStyles Styles = TStyles(StBold) | StUnderline;
+    TStyles GetStyles() const { return Styles; }
+    void SetStyles(TStyles AValue) { Styles = AValue; }
 };
 
 // A kind that publishes the lock flags, a colour and a helper object that has no value form,
