@@ -2,8 +2,11 @@
 // Later features add theirs here.
 #include "StandInServer.h"
 
+void AddServiceCallRoutes(StandInServer& server);   // ServiceCallRoutes.cpp
+
 void AddStandardRoutes(StandInServer& server)
 {
+    AddServiceCallRoutes(server);
     // Proxy settings test: any envelope with code 0 tells the client the proxy works.
     server.addRoute("GET", "/test/proxy", { [](const StandInRequest&, StandInServer&) {
         return StandInServer::envelope("proxy ok");

@@ -890,17 +890,23 @@ void THttpRequest::Execute()
 
 void THttpRequest::DispatchSuccess(const QString& webSource)
 {
+    // Copies run: a callback that destroys the owner cancels this request, and the
+    // cancel drops the callbacks while they run.
     Deliver([this, webSource] {
-        if (OnLoadSuccess) OnLoadSuccess(webSource);
-        if (SuccessProc) SuccessProc(webSource);
+        const auto onLoadSuccess = OnLoadSuccess;
+        const auto successProc = SuccessProc;
+        if (onLoadSuccess) onLoadSuccess(webSource);
+        if (successProc && !FIsCancel) successProc(webSource);
     });
 }
 
 void THttpRequest::DispatchError(THttpError error)
 {
     Deliver([this, error] {
-        if (OnLoadFailed) OnLoadFailed(error);
-        if (FailProc) FailProc(error);
+        const auto onLoadFailed = OnLoadFailed;
+        const auto failProc = FailProc;
+        if (onLoadFailed) onLoadFailed(error);
+        if (failProc && !FIsCancel) failProc(error);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/USysUtils.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -626,7 +627,8 @@ void RunGuarded(const std::function<void()>& proc)
 }
 
 TWireTimer::TWireTimer(int delayMs, std::function<void()> proc, QObject* notifyOwner)
-    : QObject(QCoreApplication::instance()), FTimer(new QTimer(this)), FTimerProc(std::move(proc)),
+    // Owned by the main window once it exists, so that it frees the timers left at the end.
+    : QObject(DefaultOwner()), FTimer(new QTimer(this)), FTimerProc(std::move(proc)),
       FNotifyOwner(notifyOwner), FHadOwner(notifyOwner != nullptr)
 {
     FTimer->setSingleShot(true);

@@ -1,9 +1,18 @@
 #include "Tavren/UHttpUtilsEx.h"
+#include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/USysUtils.h"
 #include "app/Wirefold.Version.h"
-#include "components/model/UWireJson.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QUrl>
+#include <QWidget>
+#include <limits>
 
 namespace {
 
@@ -79,6 +88,306 @@ void AppendQueryPair(QString& AURL, const QString& AKey, const QString& AValue, 
     AURL += pair;
     if (AWithAmpersand)
         AURL += u'&';
+}
+
+// ---- service replies ----
+
+namespace {
+
+TServiceReply Unreadable(const QString& ADetail)
+{
+    TServiceReply reply;
+    reply.Code = -2;
+    reply.Message = MessageTexts[msgServiceReplyUnreadable];
+    reply.Detail = ADetail;
+    return reply;
+}
+
+// An integral JSON number that fits an int.
+bool JsonToInt(const TWireJson& AValue, int& AResult)
+{
+    if (AValue.is_number_integer()) {
+        if (AValue.is_number_unsigned()) {
+            const auto v = AValue.get<std::uint64_t>();
+            if (v > std::uint64_t(std::numeric_limits<int>::max()))
+                return false;
+            AResult = int(v);
+            return true;
+        }
+        const auto v = AValue.get<std::int64_t>();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return false;
+        AResult = int(v);
+        return true;
+    }
+    if (AValue.is_number_float()) {
+        const double v = AValue.get<double>();
+        if (v != double(std::int64_t(v)) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return false;
+        AResult = int(v);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TServiceReply ReadServiceReply(const QString& AText)
+{
+    if (AText.trimmed().isEmpty()) {
+        TServiceReply reply;
+        reply.Code = -1;
+        reply.Message = MessageTexts[msgRequestUnKownError];
+        reply.Detail = QStringLiteral("empty reply");
+        return reply;
+    }
+    TWireJson json;
+    try {
+        json = TWireJson::parse(AText.toUtf8().toStdString());
+    } catch (const std::exception& e) {
+        return Unreadable(QStringLiteral("not JSON: ") + QString::fromUtf8(e.what()));
+    }
+    if (!json.is_object())
+        return Unreadable(QStringLiteral("not a JSON object"));
+
+    int code = 0;
+    const auto codeMember = json.find("code");
+    if (codeMember != json.end() && !codeMember->is_null() && !JsonToInt(*codeMember, code))
+        return Unreadable(QStringLiteral("\"code\" is no integer"));
+    QString message;
+    const auto messageMember = json.find("message");
+    if (messageMember != json.end() && !messageMember->is_null()) {
+        if (!messageMember->is_string())
+            return Unreadable(QStringLiteral("\"message\" is no text"));
+        message = QString::fromStdString(messageMember->get<std::string>());
+    }
+
+    TServiceReply reply;
+    reply.Code = code;
+    if (code != 0) {
+        reply.Message = !message.trimmed().isEmpty()
+            ? message
+            : QString(MessageTexts[msgServiceReplyErrorCode]).replace(QLatin1String("%d"), QString::number(code));
+        reply.Detail = QStringLiteral("code ") + QString::number(code);
+        return reply;
+    }
+    reply.Succeeded = true;
+    reply.Message = message;
+    reply.Envelope = std::move(json);
+    return reply;
+}
+
+// ---- THTTP ----
+
+THTTP::THTTP(QObject* AOwner, const QString& AURL, const THeaderParams& AParams)
+    : QObject(AOwner ? AOwner : DefaultOwner()), FURL(AURL), FParams(AParams)
+{
+}
+
+THTTP::~THTTP()
+{
+    FIsDisposed = true;
+    // A call that ends with its owner takes its spinner along; the request is cancelled
+    // by its tie to this object.
+    if (FIndicatorShown && !QCoreApplication::closingDown())
+        HideIndicator();
+}
+
+void THTTP::Get()
+{
+    FUseFormHeaderParams = false;
+    DoExecute(HmGET);
+}
+
+void THTTP::Post()
+{
+    DoExecute(HmPOST);
+}
+
+void THTTP::DoExecute(THttpMethod AMethod)
+{
+    if (FURL.isEmpty()) {
+        if (Fail(MessageTexts[msgConnectionNetworkError], 0))
+            Release();
+        return;
+    }
+    QString url = PrepareQueryURL(FURL);
+    std::unique_ptr<THttpRequest> request;
+    try {
+        request = std::make_unique<THttpRequest>();
+        request->SetSignatureMode(FSignatureMode);
+        request->SetMethod(AMethod);
+        request->SuccessProc = [this](const QString& AText) { HandleReply(AText); };
+        request->FailProc = [this](THttpError AError) { HandleFailure(AError); };
+        for (const THeaderParam& param : FParams) {
+            if (param.Key.isEmpty())
+                continue;
+            if (FUseFormHeaderParams)
+                request->AddFormHeader(param.Key, param.ValueText(),
+                                       param.HeaderType == TParamValueKind::FhFile ? FhFile : FhText);
+            else
+                AppendQueryPair(url, param.Key, param.ValueText());
+        }
+        if (!GetHttpToken().isEmpty())
+            AppendQueryPair(url, QStringLiteral("Token"), GetHttpToken());
+        AppendQueryPair(url, QStringLiteral("clientversion"), ClientVersion(), false);
+        request->SetURL(url);
+        // Tied to this call, which its owner takes along when it goes.
+        request->AddFreeNotifySelf(this);
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Error(QStringLiteral("THTTP.DoExecute URL = ") + FURL + QStringLiteral(" info = ")
+                                      + ExceptionMessage(e));
+        request.reset();
+        HandleFailure(hEUnKnown);
+        return;
+    }
+
+    try {
+        if (FShowIndicator) {
+            QWidget* over = qobject_cast<QWidget*>(parent());
+            if (!over && qobject_cast<QApplication*>(QCoreApplication::instance()))
+                over = QApplication::activeWindow();
+            if (over) {
+                ProgressIndicator()->Show(over);
+                FIndicatorShown = true;
+            }
+        } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            ProgressIndicator()->Hide();
+        }
+    } catch (const std::exception&) {
+        HideIndicator();
+    }
+
+    FRequest = request.release();
+    FRequest->Start();
+}
+
+void THTTP::HandleReply(const QString& AText)
+{
+    FRequest = nullptr;   // it frees itself once this returns
+    const QPointer<THTTP> self(this);
+    const QString url = FURL;
+    HideIndicator();
+    const TServiceReply reply = ReadServiceReply(AText);
+    if (!reply.Succeeded) {
+        if (reply.Code < 0)
+            TLogger::GetInstance()->Error(QStringLiteral("THTTP reply error. URL = ") + FURL
+                                          + QStringLiteral(" info = ") + reply.Detail);
+        if (Fail(reply.Message, reply.Code))
+            Release();
+        return;
+    }
+    // The closures may destroy the owner and with it this call: run copies.
+    const auto onSuccess = OnSuccess;
+    try {
+        if (onSuccess)
+            onSuccess(reply.Envelope);
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Error(QStringLiteral("THTTP.OnSuccess URL = ") + url + QStringLiteral(" info = ")
+                                      + ExceptionMessage(e));
+        if (!self)
+            return;
+        if (!Fail(ExceptionMessage(e), -2))
+            return;
+    }
+    if (self)
+        Release();
+}
+
+void THTTP::HandleFailure(THttpError AError)
+{
+    FRequest = nullptr;
+    HideIndicator();
+    QString message;
+    switch (AError) {
+    case hEConnectionTimeout:
+        message = MessageTexts[msgRequestConnectTimeOut];
+        break;
+    case hEIdException:
+        message = MessageTexts[msgRequestURLNotFound];
+        break;
+    case hEUnKnown:
+    default:
+        message = MessageTexts[msgRequestUnKownError];
+        break;
+    }
+    if (Fail(message, -1))
+        Release();
+}
+
+bool THTTP::Fail(const QString& AMessage, int ACode)
+{
+    const QPointer<THTTP> self(this);
+    const QString url = FURL;
+    const auto onFail = OnFail;
+    const auto onErrorCode = OnErrorCode;
+    try {
+        if (onFail)
+            onFail(AMessage);
+        if (onErrorCode)
+            onErrorCode(AMessage, ACode);
+    } catch (const std::exception& e) {
+        // A failure handler that fails has nobody left to tell.
+        TLogger::GetInstance()->Error(QStringLiteral("THTTP.OnFail URL = ") + url + QStringLiteral(" info = ")
+                                      + ExceptionMessage(e));
+    }
+    return !self.isNull();
+}
+
+void THTTP::HideIndicator()
+{
+    if (!FIndicatorShown)
+        return;
+    FIndicatorShown = false;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        ProgressIndicator()->Hide();
+}
+
+void THTTP::Release()
+{
+    if (FIsDisposed)
+        return;
+    FIsDisposed = true;
+    try {
+        delete this;
+    } catch (...) {
+    }
+}
+
+// ---- publishing options ----
+
+void FillHtmlOptions(TShellOS AShellOS, TWirePlatform APlatform, THtmlOptions& AOptions)
+{
+    FillHtmlOptions(AShellOS, APlatform, AOptions, *GetAppOption());
+}
+
+void FillHtmlOptions(TShellOS AShellOS, TWirePlatform APlatform, THtmlOptions& AOptions, const TAppOption& AAppOption)
+{
+    const TExportData& exportData = *AAppOption.GetExportData();
+    AOptions.ShowControlPanel = exportData.IsHtmlShowControllerPanel;
+    AOptions.ShowQRCode = exportData.IsHtmlShowQRCode;
+    AOptions.ShowInvitationInfo = exportData.IsHtmlShowInvitationInfo;
+    AOptions.ShowIOSGuide = exportData.IsHtmlShowIOSGuide;
+    AOptions.IsShowAllPageNode = exportData.IsHtmlShowAllPageNode;
+    AOptions.IsShowPreviewTools = exportData.IsAppShowPreviewTools;
+
+    const TPreviewData& preview = *AAppOption.GetPreview();
+    AOptions.HintLinks = preview.IsHintLinksWhenClick;
+    AOptions.ScrollRemarks = preview.IsScrollComments;
+    AOptions.BackgroundColor = preview.PreviewBackgroundColor;
+    AOptions.AlwayDisplayLink = preview.IsPreviewDisplayLinkArea;
+    AOptions.DisplayLinkWhenMouseOver = preview.IsPreviewLinkAreaWhenHover;
+    AOptions.DisplayMarkupCom = preview.IsPreviewDisplayCommentComs;
+    AOptions.DisplayRemarkWhenMouseOver = preview.IsPreviewDisplayRemark;
+    AOptions.DisplayRemarkFlag = preview.IsShowRemarkFlag;
+
+    const bool android = AShellOS == TShellOS::SoAndroid;
+    if (APlatform == TWirePlatform::WtMobile)
+        AOptions.ShellOS = android ? QStringLiteral("Android") : QStringLiteral("iPhone");
+    else if (APlatform == TWirePlatform::WtPad)
+        AOptions.ShellOS = android ? QStringLiteral("Tablet") : QStringLiteral("iPad");
+    else
+        AOptions.ShellOS.clear();
 }
 
 QString ColorToWebText(TAlphaColor AColor, bool AAsRgba)

@@ -2,10 +2,16 @@
 // Calls to the maker's JSON services and the values callers hand to them: the parameter
 // record, the sign-in token, the client version on every call, and the publishing
 // options of a prototype as the sharing service expects them.
+#include "Tavren/Tavren.HttpUtils.h"
+#include "components/model/UWireJson.h"
 #include "components/model/UWireTypes.h"
+#include <QObject>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
+
+class TAppOption;
 
 
 // The version every call carries as "clientversion".
@@ -39,6 +45,76 @@ QString PrepareQueryURL(const QString& AURL);
 // query already holds that very pair. Keeps the order in which pairs are added.
 void AppendQueryPair(QString& AURL, const QString& AKey, const QString& AValue, bool AWithAmpersand = true);
 
+// What a reply of the services says. Their replies are JSON objects
+// {"code", "message", "payload", ...}; code 0 (or none) means success.
+struct TServiceReply {
+    bool Succeeded = false;
+    // 0 on success; else the service's own code, -1 for an empty reply, -2 for a reply
+    // that is no readable envelope (not JSON, not an object, members of the wrong type).
+    int Code = 0;
+    // For the user, when the call failed: the service's message, or a text of ours.
+    QString Message;
+    // Why a reply could not be read, for the log.
+    QString Detail;
+    // The whole reply object on success; the caller reads "payload" and what else it needs.
+    TWireJson Envelope;
+};
+// Reads a reply text. Never throws: whatever arrives becomes success or a failure with a
+// message that can be shown.
+TServiceReply ReadServiceReply(const QString& AText);
+
+// One call to the services: adds the sign-in token and the client version, sends the
+// parameters in the query (Get) or as form fields (Post), shows the busy indicator over
+// the calling form, reads the reply and calls back on the main thread, then frees itself.
+// Destroying its owner first cancels the call: then nothing is called back.
+//
+//   auto* call = new THTTP(form, TURLHelper::TUserURL->Refresh(), { MakeHeaderParam("id", id) });
+//   call->OnSuccess = [](const TWireJson& reply) { ... reply["payload"] ... };
+//   call->OnFail = [](const QString& message) { ... };
+//   call->Get();
+class THTTP : public QObject {
+    Q_OBJECT
+public:
+    // Without an owner the call belongs to the main window (or, before there is one, to
+    // the application).
+    THTTP(QObject* AOwner, const QString& AURL, const THeaderParams& AParams = {});
+    ~THTTP() override;
+
+    void Get();
+    void Post();
+
+    std::function<void(const TWireJson& AReply)> OnSuccess;
+    std::function<void(const QString& AMessage)> OnFail;
+    std::function<void(const QString& AMessage, int ACode)> OnErrorCode;
+
+    TSignatureMode SignatureMode() const { return FSignatureMode; }
+    void SetSignatureMode(TSignatureMode AValue) { FSignatureMode = AValue; }
+    bool ShowIndicator() const { return FShowIndicator; }
+    void SetShowIndicator(bool AValue) { FShowIndicator = AValue; }
+    // Kept for the callers that set it; it changes nothing.
+    bool ValidateTimeOut() const { return FValidateTimeOut; }
+    void SetValidateTimeOut(bool AValue) { FValidateTimeOut = AValue; }
+
+private:
+    void DoExecute(THttpMethod AMethod);
+    void HandleReply(const QString& AText);
+    void HandleFailure(THttpError AError);
+    // Calls OnFail and OnErrorCode; false when they destroyed this call.
+    bool Fail(const QString& AMessage, int ACode);
+    void HideIndicator();
+    void Release();
+
+    THttpRequest* FRequest = nullptr;
+    QString FURL;
+    THeaderParams FParams;
+    bool FUseFormHeaderParams = true;
+    bool FValidateTimeOut = false;
+    TSignatureMode FSignatureMode = smNone;
+    bool FShowIndicator = true;
+    bool FIndicatorShown = false;
+    bool FIsDisposed = false;
+};
+
 // The publishing options of a prototype.
 struct THtmlOptions {
     bool ShowControlPanel = false;
@@ -59,6 +135,12 @@ struct THtmlOptions {
     bool DisplayRemarkFlag = false;
     QString LogoURL;
 };
+
+// The user's export and preview options as publishing options. ShellOS names the device
+// of a phone or pad project ("iPhone"/"Android", "iPad"/"Tablet"), else stays empty;
+// BrowserIcon and LogoURL keep their values.
+void FillHtmlOptions(TShellOS AShellOS, TWirePlatform APlatform, THtmlOptions& AOptions);
+void FillHtmlOptions(TShellOS AShellOS, TWirePlatform APlatform, THtmlOptions& AOptions, const TAppOption& AAppOption);
 
 // "#RRGGBB", or "rgba(r,g,b,a)" with the alpha as a fraction with two decimals.
 QString ColorToWebText(TAlphaColor AColor, bool AAsRgba);

@@ -463,11 +463,25 @@ QWidget* GetActiveOrMainForm()
         return nullptr;
     if (active->isModal())
         return active;
+    return MainWindowOrNone();
+}
+
+QWidget* MainWindowOrNone()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
     // The main form is the program's one main window.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QMainWindow*>(w))
             return w;
     return nullptr;
+}
+
+QObject* DefaultOwner()
+{
+    if (QWidget* main = MainWindowOrNone())
+        return main;
+    return QCoreApplication::instance();
 }
 
 QImage CaptureFormBitmap(QWidget* form)

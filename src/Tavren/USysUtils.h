@@ -92,6 +92,11 @@ int GetImageFileType(const QString& fileName);
 QSize GetDefaultDialogSize();
 QWidget* FindParentForm(QWidget* control);
 QWidget* GetActiveOrMainForm();
+// The program's main window, or none before it exists.
+QWidget* MainWindowOrNone();
+// The owner of timers and requests that nobody else owns: the main window once it
+// exists, until then the application object.
+QObject* DefaultOwner();
 QImage CaptureFormBitmap(QWidget* form);
 void SetAppCursor(Qt::CursorShape cursor);
 double QueryDefaultFontSize();

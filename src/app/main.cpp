@@ -1,3 +1,4 @@
+#include "app/UStartupServices.h"
 #include "app/Wirefold.Version.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Logger.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     SetLogFolder(GetLogsFolder());
     SetDefaultLogLevel(TLevel::Info());
     SetLogProcessId(int32_t(QCoreApplication::applicationPid()));
+    RegisterBeforeRequestHook();
     TLogger::GetInstance()->Info(QStringLiteral("application start."));
 
     std::printf("Wirefold %s: the editor window is not built yet.\n", qPrintable(WirefoldVersion()));

@@ -231,6 +231,14 @@ WIRE_MSG(Link)
 WIRE_MSG(StateMouseOver)
 WIRE_MSG(StateMouseDown)
 
+// error messages
+WIRE_MSG(ConnectionNetworkError)
+WIRE_MSG(RequestUnKownError)
+WIRE_MSG(RequestConnectTimeOut)
+WIRE_MSG(RequestURLNotFound)
+WIRE_MSG(ServiceReplyUnreadable)
+WIRE_MSG(ServiceReplyErrorCode)
+
 // mind map
 WIRE_MSG(MindMapNewSiblingPage)
 WIRE_MSG(MindMapNewSiblingModule)

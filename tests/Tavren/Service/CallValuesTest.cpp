@@ -1,4 +1,5 @@
 // Values handed to service calls: query building, colours, publishing options, platforms.
+#include "PCommon/Consts/UWirefoldOptions.h"
 #include "Tavren/UHttpUtilsEx.h"
 #include <gtest/gtest.h>
 
@@ -112,4 +113,64 @@ TEST(CallValues, PlatformByName)
     };
     for (const auto& c : cases)
         EXPECT_EQ(StrToWirePlatform(c.text), c.platform) << qPrintable(c.text);
+}
+
+TEST(CallValues, PublishingOptionsFollowTheUsersExportAndPreviewOptions)
+{
+    TAppOption options;
+    TExportData& e = *options.GetExportData();
+    TPreviewData& p = *options.GetPreview();
+    // Every source option gets a value of its own, so that a crossed wire shows.
+    e.IsHtmlShowControllerPanel = true;
+    e.IsHtmlShowQRCode = false;
+    e.IsHtmlShowInvitationInfo = true;
+    e.IsHtmlShowIOSGuide = false;
+    e.IsHtmlShowAllPageNode = true;
+    e.IsAppShowPreviewTools = false;
+    e.IsHtmlShowPreviewTools = true;   // not the one the service reads
+    p.IsHintLinksWhenClick = true;
+    p.IsScrollComments = false;
+    p.PreviewBackgroundColor = 0xFF102030;
+    p.IsPreviewDisplayLinkArea = true;
+    p.IsPreviewLinkAreaWhenHover = false;
+    p.IsPreviewDisplayCommentComs = true;
+    p.IsPreviewDisplayRemark = false;
+    p.IsShowRemarkFlag = true;
+
+    THtmlOptions o;
+    o.BrowserIcon = "keep.ico";
+    o.LogoURL = "keep.png";
+    o.ShellOS = "stale";
+    FillHtmlOptions(TShellOS::SoIOS, TWirePlatform::WtWeb, o, options);
+    EXPECT_TRUE(o.ShowControlPanel);
+    EXPECT_FALSE(o.ShowQRCode);
+    EXPECT_TRUE(o.ShowInvitationInfo);
+    EXPECT_FALSE(o.ShowIOSGuide);
+    EXPECT_TRUE(o.IsShowAllPageNode);
+    EXPECT_FALSE(o.IsShowPreviewTools);
+    EXPECT_TRUE(o.HintLinks);
+    EXPECT_FALSE(o.ScrollRemarks);
+    EXPECT_EQ(o.BackgroundColor, 0xFF102030u);
+    EXPECT_TRUE(o.AlwayDisplayLink);
+    EXPECT_FALSE(o.DisplayLinkWhenMouseOver);
+    EXPECT_TRUE(o.DisplayMarkupCom);
+    EXPECT_FALSE(o.DisplayRemarkWhenMouseOver);
+    EXPECT_TRUE(o.DisplayRemarkFlag);
+    EXPECT_EQ(o.ShellOS, "");
+    EXPECT_EQ(o.BrowserIcon, "keep.ico");
+    EXPECT_EQ(o.LogoURL, "keep.png");
+
+    const struct {
+        TShellOS os;
+        TWirePlatform platform;
+        QString shell;
+    } shells[] = {
+        { TShellOS::SoIOS, TWirePlatform::WtMobile, "iPhone" },   { TShellOS::SoAndroid, TWirePlatform::WtMobile, "Android" },
+        { TShellOS::SoIOS, TWirePlatform::WtPad, "iPad" },        { TShellOS::SoAndroid, TWirePlatform::WtPad, "Tablet" },
+        { TShellOS::SoAndroid, TWirePlatform::WtDesktop, "" },    { TShellOS::SoIOS, TWirePlatform::WtCustom, "" },
+    };
+    for (const auto& s : shells) {
+        FillHtmlOptions(s.os, s.platform, o, options);
+        EXPECT_EQ(o.ShellOS, s.shell) << int(s.platform);
+    }
 }
