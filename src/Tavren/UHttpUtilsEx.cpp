@@ -231,6 +231,10 @@ void THTTP::DoExecute(THttpMethod AMethod)
         if (!GetHttpToken().isEmpty())
             AppendQueryPair(url, QStringLiteral("Token"), GetHttpToken());
         AppendQueryPair(url, QStringLiteral("clientversion"), ClientVersion(), false);
+        // A separator left over when the version was there already would become an
+        // empty parameter.
+        while (url.endsWith(u'&') || url.endsWith(u'?'))
+            url.chop(1);
         request->SetURL(url);
         // Tied to this call, which its owner takes along when it goes.
         request->AddFreeNotifySelf(this);

@@ -29,7 +29,7 @@ Q_ENUM_NS(TShowLinkLineMode)
 enum class TShellStyle { sSimulation, sWireframe };
 Q_ENUM_NS(TShellStyle)
 } // namespace OptionTypes
-using OptionTypes::TProxyType;
+// TProxyType stays inside its namespace: the request layer has a type of that name too.
 using OptionTypes::TLibsExpandState;
 using OptionTypes::TFlowChartShowMode;
 using OptionTypes::TShowLinkLineMode;
@@ -115,7 +115,7 @@ public:
 
 class TProxyData final : public TAppBase {
     Q_OBJECT
-    Q_PROPERTY(TProxyType ProxyType MEMBER ProxyType)
+    Q_PROPERTY(OptionTypes::TProxyType ProxyType MEMBER ProxyType)
     Q_PROPERTY(int ProxyPort MEMBER ProxyPort)
     Q_PROPERTY(QString ProxyIpAdress MEMBER ProxyIpAdress)
     Q_PROPERTY(QString ProxyUsername MEMBER ProxyUsername)
@@ -123,7 +123,7 @@ class TProxyData final : public TAppBase {
 public:
     Q_INVOKABLE explicit TProxyData(QObject* AParent = nullptr);
 
-    TProxyType ProxyType{};
+    OptionTypes::TProxyType ProxyType{};
     int ProxyPort = 0;
     QString ProxyIpAdress;
     QString ProxyUsername;

@@ -182,7 +182,7 @@ TEST(OptionsMigration, EveryOldSettingMovesToItsNewPlace)
     EXPECT_EQ(options->Worker->RulerMode, TWireRulerMode::rmPercent);
     EXPECT_EQ(options->Worker->GroupFreezeBgTransparency, TFreezeState::FsVisible);
     EXPECT_EQ(options->Preview->ControllerQuickToolBarPos, QPointF(12.5, 40));
-    EXPECT_EQ(options->Proxy->ProxyType, TProxyType::PtHttpProxy);
+    EXPECT_EQ(options->Proxy->ProxyType, OptionTypes::TProxyType::PtHttpProxy);
     EXPECT_EQ(options->OpenProjectFilename, QStringLiteral("/home/ann/Projekte/Shop ä.wf"));
     EXPECT_EQ(options->ComponentSkinType, TWireComponentSkinType::WcWireframe) << "the skin is fixed";
     EXPECT_EQ(options->Project->PageTrashHeight, 275) << "keys the old file never had keep their defaults";

@@ -452,7 +452,7 @@ TEST(AppOptions, StoredValuesReadBack)
         options.Preview->PreviewScale = 1.5f;
         options.Preview->ControllerQuickToolBarPos = QPointF(12.5, -3);
         options.ExportData->HtmlBackgroundColor = 0x80FF0000;
-        options.Proxy->ProxyType = TProxyType::PtSocksProxy;
+        options.Proxy->ProxyType = OptionTypes::TProxyType::PtSocksProxy;
         for (const char* project : {"P2", "P1"}) {
             auto* page = new TLastOpenPage;
             page->ProjectID = QLatin1String(project);
@@ -475,7 +475,7 @@ TEST(AppOptions, StoredValuesReadBack)
     EXPECT_FLOAT_EQ(options->Preview->PreviewScale, 1.5f);
     EXPECT_EQ(options->Preview->ControllerQuickToolBarPos, QPointF(12.5, -3));
     EXPECT_EQ(options->ExportData->HtmlBackgroundColor, 0x80FF0000u);
-    EXPECT_EQ(options->Proxy->ProxyType, TProxyType::PtSocksProxy);
+    EXPECT_EQ(options->Proxy->ProxyType, OptionTypes::TProxyType::PtSocksProxy);
     ASSERT_EQ(options->Project->LastOpenPages->Count(), 2);
     EXPECT_EQ(options->Project->LastOpenPages->At(0)->ProjectID, QStringLiteral("P2"));
     EXPECT_EQ(options->Project->LastOpenPages->At(1)->PageID, QStringLiteral("page of P1"));

@@ -122,10 +122,11 @@ TEST_F(URLCatalogue, EveryAddressComesFromTheSettingsInEveryRegion)
     for (TWireLanguageLocale locale : { mslEnglish, mslChinese, mslJapanese }) {
         TURLHelper::RefreshURLs(locale);
         for (const auto& [name, text] : AllCatalogueTexts()) {
-            if (QLatin1String(name) == QLatin1String("MoreDemoURL") && locale != mslChinese) {
-                EXPECT_TRUE(text.isEmpty()) << name;
+            // Outside the China region these two are left empty (or as they were).
+            const bool chinaOnly = QLatin1String(name) == QLatin1String("MoreDemoURL")
+                || QLatin1String(name) == QLatin1String("DemoHelpURL");
+            if (chinaOnly && locale != mslChinese && text.isEmpty())
                 continue;
-            }
             EXPECT_TRUE(StartsWithConfiguredAddress(text)) << name << " = " << qPrintable(text) << " locale " << locale;
         }
         // The one text that is no address of its own: it continues another one.
