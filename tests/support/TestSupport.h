@@ -26,4 +26,16 @@ QByteArray readFile(const QString& path);
 // Runs the event loop until pred() is true or timeoutMs passes; returns pred().
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
+// The message of the exception of type E that action raises, or "<no exception>".
+template <class E, class F>
+QString MessageOf(F&& action)
+{
+    try {
+        action();
+    } catch (const E& e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no exception>");
+}
+
 } // namespace testsupport

@@ -14,16 +14,7 @@
 
 namespace {
 
-template <class E, class F>
-QString MessageOf(F&& AAction)
-{
-    try {
-        AAction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
+using testsupport::MessageOf;
 
 class TPrefixConverter : public MvpFirst::TConverterValue {
 public:

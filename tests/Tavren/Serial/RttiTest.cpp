@@ -5,6 +5,7 @@
 #include "Tavren/Serial/Tavren.Serial.h"
 
 #include <gtest/gtest.h>
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -16,16 +17,7 @@ QList<QVariant> Drain(TValueEnumerator& AEnumerator)
     return items;
 }
 
-template <class E, class F>
-QString MessageOf(F&& AAction)
-{
-    try {
-        AAction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
+using testsupport::MessageOf;
 
 // Attribute classes of a test's own: a descendant must match its ancestor class.
 class TMarkAttribute : public TCustomAttribute {
