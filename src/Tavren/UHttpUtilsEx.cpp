@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -122,7 +123,8 @@ bool JsonToInt(const TWireJson& AValue, int& AResult)
     }
     if (AValue.is_number_float()) {
         const double v = AValue.get<double>();
-        if (v != double(std::int64_t(v)) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        // The range first: converting a huge number to an integer is undefined.
+        if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) || v != std::trunc(v))
             return false;
         AResult = int(v);
         return true;

@@ -7,6 +7,7 @@
 #include "Tavren/UHttpUtilsEx.h"
 #include "Tavren/UURLHelper.h"
 #include "app/UStartupServices.h"
+#include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
 #include <climits>
@@ -172,6 +173,7 @@ TEST_F(ServiceCallTest, EveryFailureReachesTheFailureCallbacksNeverSuccess)
         { "code as text", "/test/raw", { MakeHeaderParam("body", "{\"code\":\"0\"}") }, unreadable, -2 },
         { "fractional code", "/test/raw", { MakeHeaderParam("body", "{\"code\":0.5}") }, unreadable, -2 },
         { "huge code", "/test/raw", { MakeHeaderParam("body", "{\"code\":99999999999}") }, unreadable, -2 },
+        { "huge fractional code", "/test/raw", { MakeHeaderParam("body", "{\"code\":1e300}") }, unreadable, -2 },
         { "message not text", "/test/raw", { MakeHeaderParam("body", "{\"code\":0,\"message\":[]}") }, unreadable, -2 },
         { "truncated", "/test/raw", { MakeHeaderParam("body", "{\"code\":0,\"payload\":{") }, unreadable, -2 },
         { "no such service", "/no/such/path", {}, unknown, -1 },
@@ -346,4 +348,27 @@ TEST_F(ServiceCallTest, TheHookAddsItsParametersOnlyToServiceRequests)
     NewRecordedRequest(FServer.baseUrl() + "/v6/test/envelope", early)->Start();
     ASSERT_TRUE(waitUntil([&] { return early.deliveries() > 0; }));
     EXPECT_EQ(QueryNames(FServer.recorded().at(0)), std::vector<std::string>());
+}
+
+TEST_F(ServiceCallTest, CallsWithoutOwnerBelongToTheMainWindowOnceThereIsOne)
+{
+    {
+        TCallOutcome out;
+        THTTP* call = NewRecordedCall(nullptr, ApiBaseURL + "/test/envelope", {}, out);
+        EXPECT_EQ(call->parent(), QCoreApplication::instance());
+        ASSERT_TRUE(Finish(call, false, out));
+    }
+    FServer.clearRecorded();
+    auto main = std::make_unique<QMainWindow>();
+    TCallOutcome out;
+    THTTP* call = NewRecordedCall(nullptr, ApiBaseURL + "/test/envelope", {}, out);
+    EXPECT_EQ(call->parent(), main.get());
+    FServer.injectFault(MakeFault(StandInFault::Delay, 300));
+    call->Get();
+    ASSERT_TRUE(FServer.waitForRequests(1, 5000));
+    // Closing the main window ends the calls it holds, silently.
+    main.reset();
+    ASSERT_TRUE(AllRequestsGone());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(out.successes + out.errorCodes, 0);
 }
