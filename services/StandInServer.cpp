@@ -1,4 +1,6 @@
 #include "StandInServer.h"
+
+#include <sys/socket.h>
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.JsonScanner.h"
 #include <httplib.h>
@@ -372,12 +374,22 @@ int StandInServer::start(int port)
     FServer->Post(".*", withBody);
     FServer->Put(".*", withBody);
 
+    // The library listens with a backlog of 5; bursts of new connections (every client
+    // request opens one) then overflow it and wait a full second for the SYN to be
+    // sent again. Keep the socket and listen again with a deeper queue.
+    auto listening = std::make_shared<socket_t>(INVALID_SOCKET);
+    FServer->set_socket_options([listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        *listening = sock;
+    });
     FPort = port == 0 ? FServer->bind_to_any_port("127.0.0.1") : (FServer->bind_to_port("127.0.0.1", port) ? port : -1);
     if (FPort <= 0) {
         FServer.reset();
         FPort = -1;
         return -1;
     }
+    if (*listening != INVALID_SOCKET)
+        ::listen(*listening, 256);
     FThread = std::thread([this] { FServer->listen_after_bind(); });
     // The socket listens once bound; wait until the accept loop runs too, so that a
     // stop() right after start() cannot slip in before it and be missed.
