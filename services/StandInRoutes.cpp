@@ -3,6 +3,7 @@
 #include "StandInServer.h"
 
 void AddServiceCallRoutes(StandInServer& server);   // ServiceCallRoutes.cpp
+void AddTransferRoutes(StandInServer& server);      // TransferRoutes.cpp
 
 void AddStandardRoutes(StandInServer& server)
 {
@@ -15,4 +16,5 @@ void AddStandardRoutes(StandInServer& server)
     server.addRoute("GET", "/", { [](const StandInRequest&, StandInServer&) {
         return StandInServer::plainText("wirefold-services");
     } });
+    AddTransferRoutes(server);
 }

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -612,6 +614,31 @@ void TBaseRequest::NoteFailure(const QString& message)
     LogRequestError(QStringLiteral("HttpRequest error. URL = ") + GetURL() + QStringLiteral(" info = ") + message);
 }
 
+void TTransportSlot::Install(std::unique_ptr<TAbstractClientRequest> transport, const std::atomic<bool>& cancelled)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    transport->SetCancel(cancelled);
+    FTransport = std::move(transport);
+}
+
+void TTransportSlot::Free()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FTransport.reset();
+}
+
+void TTransportSlot::MarkCancelled()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    if (FTransport)
+        FTransport->SetCancel(true);
+}
+
+bool TBaseRequest::CanDropCallbacks() const
+{
+    return IsMainThread() || FRequestMode == dmSynchronize;
+}
+
 void TBaseRequest::Deliver(const std::function<void()>& delivery)
 {
     if (FIsCancel)
@@ -816,26 +843,18 @@ void THttpRequest::CreateClientRequest()
     transport->HandleRedirect = FHandleRedirect;
     transport->UserAgent = FUserAgent;
     transport->MakeRequest(*this);
-    std::lock_guard<std::mutex> lock(FTransportLock);
-    transport->SetCancel(FIsCancel);
-    FRequest = std::move(transport);
+    FRequest.Install(std::move(transport), FIsCancel);
 }
 
 void THttpRequest::FreeClientRequest()
 {
-    std::lock_guard<std::mutex> lock(FTransportLock);
-    FRequest.reset();
+    FRequest.Free();
 }
 
 void THttpRequest::DoCancel()
 {
-    {
-        std::lock_guard<std::mutex> lock(FTransportLock);
-        if (FRequest)
-            FRequest->SetCancel(true);
-    }
-    // Deliveries run on the main thread, as Cancel does, so the closures can go here.
-    if (IsMainThread() || RequestMode() == dmSynchronize) {
+    FRequest.MarkCancelled();
+    if (CanDropCallbacks()) {
         OnLoadSuccess = nullptr;
         OnLoadFailed = nullptr;
         SuccessProc = nullptr;
@@ -852,7 +871,7 @@ void THttpRequest::Execute()
         SignRequest();
         CreateClientRequest();
         if (!FIsCancel) {
-            TAbstractClientRequest* transport = FRequest.get();
+            TAbstractClientRequest* transport = FRequest.Get();
             std::unique_ptr<QBuffer> body;
             if (FStream) {
                 body = std::make_unique<QBuffer>(FStream.get());
@@ -933,6 +952,246 @@ void THttpRequest::VerifyContent(const QString& content)
         return;
     if (!TSignature().IsValidSignature(content))
         throw ETavrenError(QStringLiteral("UnKnown Error. The reply's signature does not verify."));
+}
+
+// ================================================================ transfers
+
+TDownloader::TDownloader(const QString& url) : TBaseRequest(url) {}
+
+TDownloader::~TDownloader() = default;
+
+void TDownloader::Execute()
+{
+    DoDownload();
+}
+
+void TDownloader::CreateClientRequest()
+{
+    auto transport = NewClientRequest(FWorkMode, smNone, ConnectTimeout(), ReadTimeout(),
+                                      THttpRequestSetting::Instance().ProxyParams());
+    transport->HandleRedirect = FHandleRedirect;
+    transport->ReceiveDataCallBack = [this](int percent) { ReceiveData(percent); };
+    transport->MakeRequest(*this);
+    FRequest.Install(std::move(transport), FIsCancel);
+}
+
+void TDownloader::FreeClientRequest()
+{
+    FRequest.Free();
+}
+
+void TDownloader::DoCancel()
+{
+    FRequest.MarkCancelled();
+    if (CanDropCallbacks()) {
+        OnProgress = nullptr;
+        OnFailed = nullptr;
+        OnComplete = nullptr;
+        OnProgressProc = nullptr;
+        OnFailedProc = nullptr;
+        OnCompleteProc = nullptr;
+    }
+}
+
+std::unique_ptr<QIODevice> TDownloader::CreateDownloadStream()
+{
+    return std::make_unique<QBuffer>();
+}
+
+void TDownloader::DoDownload()
+{
+    // Parameters alone (such as the client version) make no address.
+    const QString url = GetURL();
+    if (url.isEmpty() || url.startsWith(QLatin1Char('?'))) {
+        FIsWorking = false;
+        DispatchFailed();
+        return;
+    }
+    try {
+        BeginDownload();
+        try {
+            TransferData();
+            if (!FIsCancel)
+                AfterTransfer();
+        } catch (...) {
+            EndDownload();
+            throw;
+        }
+        EndDownload();
+    } catch (const std::exception& e) {
+        NoteFailure(ExceptionMessage(e));
+        FIsWorking = false;
+        DispatchFailed();
+    } catch (...) {
+        NoteFailure(QStringLiteral("UnKnown Error."));
+        FIsWorking = false;
+        DispatchFailed();
+    }
+    if (!FIsCancel && FIsWorking) {
+        FIsWorking = false;
+        DispatchComplete();
+    }
+}
+
+void TDownloader::BeginDownload()
+{
+    FIsWorking = true;
+    FLastPercent = -1;
+    CreateClientRequest();
+    FDownloadStream.reset();
+    FDownloadStream = CreateDownloadStream();
+    if (FDownloadStream && !FDownloadStream->isOpen() && !FDownloadStream->open(QIODevice::ReadWrite))
+        throw ETavrenError(QStringLiteral("Cannot open the download stream."));
+}
+
+void TDownloader::TransferData()
+{
+    Transport()->Get(FDownloadStream.get());
+}
+
+void TDownloader::EndDownload()
+{
+    FreeClientRequest();
+}
+
+void TDownloader::ReceiveData(int percent)
+{
+    // The same percentage again tells nothing new; every hand-over holds the transfer.
+    if (percent == FLastPercent)
+        return;
+    FLastPercent = percent;
+    DispatchProgress(percent);
+}
+
+// The deliveries call copies of the callbacks: a callback may destroy the owner, whose
+// cancel clears the callbacks while one of them runs. A cancel between the two stops
+// the second.
+void TDownloader::DispatchComplete()
+{
+    Deliver([this] {
+        const TCompleteEvent event = OnComplete;
+        if (event) event(this);
+        const std::function<void()> proc = OnCompleteProc;
+        if (proc && !FIsCancel) proc();
+    });
+}
+
+void TDownloader::DispatchFailed()
+{
+    Deliver([this] {
+        const TFailedEvent event = OnFailed;
+        if (event) event(this);
+        const std::function<void()> proc = OnFailedProc;
+        if (proc && !FIsCancel) proc();
+    });
+}
+
+void TDownloader::DispatchProgress(int percent)
+{
+    Deliver([this, percent] {
+        const TProgressEvent event = OnProgress;
+        if (event) event(this, percent);
+        const TDownloadProgress proc = OnProgressProc;
+        if (proc && !FIsCancel) proc(percent);
+    });
+}
+
+// ---------------------------------------------------------------- file downloads
+
+TFileDownloader::TFileDownloader(const QString& url) : TDownloader(url) {}
+
+QString TFileDownloader::NumberedFreePath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = info.fileName().left(info.fileName().size() - suffix.size());
+    for (int n = 1;; ++n) {
+        const QString candidate = info.dir().filePath(stem + QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + suffix);
+        const QFileInfo c(candidate);
+        if (!c.exists() && !c.isSymLink())
+            return candidate;
+    }
+}
+
+void TFileDownloader::AfterTransfer()
+{
+    if (FDownloaderSaveType != dmMemoryCache)
+        return;
+    const QFileInfo target(FSavePath);
+    const QString folder = target.absolutePath();
+    QDir().mkdir(folder);   // one level: its parent must exist
+
+    // The whole data goes to a temporary file first; only a complete file takes the name.
+    QFile temp;
+    for (int attempt = 0;; ++attempt) {
+        temp.setFileName(folder + QStringLiteral("/.") + target.fileName().left(100) + QLatin1Char('.') + RandomString(8)
+                         + QStringLiteral(".part"));
+        if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (attempt >= 20 || !temp.exists())
+            throw ETavrenError(QStringLiteral("Cannot write the file ") + FSavePath + QStringLiteral(": ") + temp.errorString());
+    }
+    struct TRemoveUnlessKept {
+        QFile& file;
+        bool kept = false;
+        ~TRemoveUnlessKept() { if (!kept) file.remove(); }
+    } guard { temp };
+
+    const QByteArray data = static_cast<QBuffer*>(DownloadStream())->data();
+    if (temp.write(data) != data.size() || !temp.flush())
+        throw ETavrenError(QStringLiteral("Cannot write the file ") + FSavePath + QStringLiteral(": ") + temp.errorString());
+    temp.close();
+    if (temp.error() != QFileDevice::NoError)
+        throw ETavrenError(QStringLiteral("Cannot write the file ") + FSavePath + QStringLiteral(": ") + temp.errorString());
+    if (FIsCancel)
+        return;
+
+    // Renaming onto an existing file replaces it in one step, so the old file stays
+    // until the new one is complete; where it cannot be replaced, it cannot be deleted.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(temp.fileName()).toStdString()),
+                            std::filesystem::path(QFile::encodeName(FSavePath).toStdString()), error);
+    if (!error) {
+        guard.kept = true;
+        return;
+    }
+    const QFileInfo existing(FSavePath);
+    if (!existing.exists() && !existing.isSymLink())
+        throw ETavrenError(QStringLiteral("Cannot write the file ") + FSavePath + QStringLiteral(": ")
+                           + QString::fromStdString(error.message()));
+    if (!FAutoRename)
+        throw ETavrenError(QStringLiteral("Cannot replace the file ") + FSavePath + QStringLiteral(": ")
+                           + QString::fromStdString(error.message()));
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString numbered = NumberedFreePath(FSavePath);
+        // Never onto a file that appeared meanwhile: QFile::rename does not overwrite.
+        if (QFile::rename(temp.fileName(), numbered)) {
+            guard.kept = true;
+            FSavePath = numbered;
+            return;
+        }
+    }
+    throw ETavrenError(QStringLiteral("Cannot write the file ") + FSavePath + QStringLiteral(" under another name."));
+}
+
+// ---------------------------------------------------------------- memory downloads and uploads
+
+TMemoryDownload::TMemoryDownload(const QString& url) : TDownloader(url) {}
+
+QByteArray TMemoryDownload::MemoryStream() const
+{
+    const auto* buffer = dynamic_cast<const QBuffer*>(DownloadStream());
+    return buffer ? buffer->data() : QByteArray();
+}
+
+TFileUploader::TFileUploader(const QString& url) : TDownloader(url)
+{
+    FWorkMode = wmWrite;
+}
+
+void TFileUploader::TransferData()
+{
+    FResponse = Transport()->Post(nullptr);
 }
 
 // ================================================================ signing

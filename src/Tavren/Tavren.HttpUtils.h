@@ -217,6 +217,23 @@ public:
 
 // ---------------------------------------------------------------- requests
 
+// The transport of a request's running exchange: installed and freed on the request's
+// thread, marked cancelled from the main thread.
+class TTransportSlot {
+public:
+    // Takes the transport over; it starts cancelled when the request already is (the
+    // flag is read under the lock that MarkCancelled takes).
+    void Install(std::unique_ptr<TAbstractClientRequest> transport, const std::atomic<bool>& cancelled);
+    void Free();
+    void MarkCancelled();
+    TAbstractClientRequest* Get() const { return FTransport.get(); }
+
+private:
+    std::mutex FLock;
+    std::unique_ptr<TAbstractClientRequest> FTransport;
+};
+
+
 // The shared part of a request that outlives it: lets the owner's destruction and the
 // shutdown cancel a request that may be finishing on its own thread at the same time.
 struct TRequestControl;
@@ -278,6 +295,9 @@ protected:
     // on the main thread). A closure that throws is logged, never passed on. Skipped
     // when the request is cancelled or the program is shutting down.
     void Deliver(const std::function<void()>& delivery);
+    // Whether a cancel may drop the callbacks at once: deliveries run on the main thread
+    // (or, synchronously, on the caller's), so there they cannot be running meanwhile.
+    bool CanDropCallbacks() const;
     // Logs "HttpRequest error. URL = ... info = ..." and keeps the message for the callbacks.
     void NoteFailure(const QString& message);
 
@@ -374,8 +394,7 @@ private:
     void SignRequest();
     void VerifyContent(const QString& content);
 
-    std::mutex FTransportLock;   // DoCancel (main thread) against the request's thread
-    std::unique_ptr<TAbstractClientRequest> FRequest;
+    TTransportSlot FRequest;
     THttpMethod FMethod = HmGET;
     std::unique_ptr<QByteArray> FStream;
     TSignatureMode FSignatureMode = smNone;
@@ -383,6 +402,113 @@ private:
     TBodyType FBodyType = btFormData;
     bool FHandleRedirect = false;
     QString FUserAgent;
+};
+
+// ---------------------------------------------------------------- transfers
+
+class TDownloader;
+using TProgressEvent = std::function<void(TDownloader* sender, int percent)>;
+using TFailedEvent = std::function<void(TDownloader* sender)>;
+using TCompleteEvent = std::function<void(TDownloader* sender)>;
+using TDownloadProgress = std::function<void(int percent)>;
+
+// A transfer of a URL into a stream (or of form fields and files to a URL), with
+// progress, completion and failure delivered on the main thread.
+class TDownloader : public TBaseRequest {
+public:
+    explicit TDownloader(const QString& url = QString());
+    ~TDownloader() override;
+
+    TProgressEvent OnProgress;
+    TFailedEvent OnFailed;
+    TCompleteEvent OnComplete;
+    TDownloadProgress OnProgressProc;
+    std::function<void()> OnFailedProc;
+    std::function<void()> OnCompleteProc;
+    bool HandleRedirect() const { return FHandleRedirect; }
+    void SetHandleRedirect(bool value) { FHandleRedirect = value; }
+
+    void DispatchComplete();
+    void DispatchFailed();
+    void DispatchProgress(int percent);
+
+protected:
+    void Execute() override;
+    void FreeClientRequest() override;
+    void CreateClientRequest() override;
+    void DoCancel() override;
+
+    virtual void DoDownload();
+    virtual void BeginDownload();
+    virtual void TransferData();
+    virtual void EndDownload();
+    // Runs after a transfer that was not cancelled; a throw fails the download.
+    virtual void AfterTransfer() {}
+    virtual std::unique_ptr<QIODevice> CreateDownloadStream();
+
+    // The transport of the running transfer (none between transfers).
+    TAbstractClientRequest* Transport() const { return FRequest.Get(); }
+    QIODevice* DownloadStream() const { return FDownloadStream.get(); }
+    TServiceWorkMode FWorkMode = wmRead;
+
+private:
+    void ReceiveData(int percent);
+
+    TTransportSlot FRequest;
+    std::unique_ptr<QIODevice> FDownloadStream;
+    bool FHandleRedirect = false;
+    int FLastPercent = -1;   // request thread only
+};
+
+enum TDownloaderSaveType { dmMemoryCache, dmImmediatelySave };
+
+// Downloads a URL into a file. The data is written to a temporary file beside the
+// target and renamed onto it once complete, so a failed or cancelled download never
+// leaves a partial file under the target name.
+class TFileDownloader : public TDownloader {
+public:
+    explicit TFileDownloader(const QString& url = QString());
+
+    bool AutoRename() const { return FAutoRename; }
+    void SetAutoRename(bool value) { FAutoRename = value; }
+    // The target file; after a download that had to take a numbered name, that name.
+    QString SavePath() const { return FSavePath; }
+    void SetSavePath(const QString& value) { FSavePath = value; }
+    TDownloaderSaveType DownloaderSaveType() const { return FDownloaderSaveType; }
+    void SetDownloaderSaveType(TDownloaderSaveType value) { FDownloaderSaveType = value; }
+
+    // "name(n).ext" beside the path, with the first n from 1 up that names no file.
+    static QString NumberedFreePath(const QString& path);
+
+protected:
+    void AfterTransfer() override;
+
+private:
+    QString FSavePath;
+    bool FAutoRename = true;
+    TDownloaderSaveType FDownloaderSaveType = dmMemoryCache;
+};
+
+// Downloads a URL into memory.
+class TMemoryDownload : public TDownloader {
+public:
+    explicit TMemoryDownload(const QString& url = QString());
+    // The received data; valid until the request is freed.
+    QByteArray MemoryStream() const;
+};
+
+// Sends the form fields (text fields and files) as a multipart body; progress follows
+// the sent data.
+class TFileUploader : public TDownloader {
+public:
+    explicit TFileUploader(const QString& url = QString());
+    QString Response() const { return FResponse; }
+
+protected:
+    void TransferData() override;
+
+private:
+    QString FResponse;
 };
 
 // ---------------------------------------------------------------- signing

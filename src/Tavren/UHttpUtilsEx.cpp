@@ -6,6 +6,7 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "Libs/KvComs/UDialogForm.h"
 #include "app/Wirefold.Version.h"
 
 #include <QApplication>
@@ -436,4 +437,108 @@ QString BuildShareOptionsJson(const THtmlOptions& AOptions)
 TWirePlatform StrToWirePlatform(const QString& AText)
 {
     return WireEnumFromName<TWirePlatform>(AText, TWirePlatform::WtMobile);
+}
+
+// ---- one-shot transfers -----------------------------------------------------------
+
+TTransferComponent::TTransferComponent(QObject* AOwner) : QObject(AOwner ? AOwner : GetMainForm()) {}
+
+TTransferComponent::~TTransferComponent() = default;
+
+void TTransferComponent::StartRequest(TDownloader* ARequest)
+{
+    ARequest->SetAutoRelease(true);
+    // The component is its owner's child, so the owner's destruction ends it too.
+    ARequest->AddFreeNotifySelf(this);
+    ARequest->Start();
+}
+
+void TTransferComponent::RunCallerProc(const std::function<void()>& AProc, bool AFinish)
+{
+    const QPointer<TTransferComponent> self(this);
+    if (AProc)
+        AProc();
+    if (!AFinish || !self || FFinished)
+        return;
+    FFinished = true;
+    // Not at once: the delivery that called this belongs to the request and is running.
+    deleteLater();
+}
+
+TImageLoader::TImageLoader(QObject* AOwner) : TTransferComponent(AOwner) {}
+
+void TImageLoader::Load(const QString& AURL, std::function<void(const QImage&)> AOnSuccess, TTransferFail AOnFail)
+{
+    FOnSuccess = std::move(AOnSuccess);
+    FOnFail = std::move(AOnFail);
+    auto fail = [this] {
+        const QString text = MessageTexts[msgImportDesignDownloadImageError];
+        if (!FOnFail) {
+            TToast::ShowToast(text);
+            return std::function<void()>();
+        }
+        return std::function<void()>([proc = FOnFail, text] { proc(text); });
+    };
+    FLoader = new TMemoryDownload(AURL);
+    FLoader->OnCompleteProc = [this, fail] {
+        QImage image;
+        // Bytes that are no picture fail like a failed transfer.
+        if (!image.loadFromData(FLoader->MemoryStream())) {
+            TLogger::GetInstance()->Error(QStringLiteral("TImageLoader.Load no picture at ") + FLoader->URL());
+            RunCallerProc(fail(), true);
+        } else {
+            RunCallerProc([proc = FOnSuccess, image] { if (proc) proc(image); }, true);
+        }
+    };
+    FLoader->OnFailedProc = [this, fail] { RunCallerProc(fail(), true); };
+    StartRequest(FLoader);
+}
+
+TFileDownload::TFileDownload(QObject* AOwner) : TTransferComponent(AOwner), FOwner(AOwner) {}
+
+void TFileDownload::Download(const QString& AURL, const QString& AFileName, std::function<void(const QString&)> AOnSuccess,
+                             TTransferFail AOnFail, TTransferProgress AOnProgress)
+{
+    FOnSuccess = std::move(AOnSuccess);
+    FOnFail = std::move(AOnFail);
+    FOnProgress = std::move(AOnProgress);
+    FFileName = AFileName;
+    FFileDownload = new TFileDownloader(AURL);
+    FFileDownload->AddParameter(QStringLiteral("clientversion"), ClientVersion());
+    FFileDownload->SetDownloaderSaveType(dmMemoryCache);
+    FFileDownload->SetSavePath(AFileName);
+    FFileDownload->OnCompleteProc = [this] {
+        // The name really written, which differs from the one asked for after a clash.
+        FFileName = FFileDownload->SavePath();
+        RunCallerProc([proc = FOnSuccess, name = FFileName] { if (proc) proc(name); }, true);
+    };
+    FFileDownload->OnFailedProc = [this] {
+        RunCallerProc([proc = FOnFail] { if (proc) proc(MessageTexts[msgRequestFileDownloadError]); }, true);
+    };
+    FFileDownload->OnProgressProc = [this](int APercent) {
+        RunCallerProc([proc = FOnProgress, APercent] { if (proc) proc(APercent); }, false);
+    };
+    StartRequest(FFileDownload);
+}
+
+TMemoryDownloader::TMemoryDownloader(QObject* AOwner) : TTransferComponent(AOwner) {}
+
+void TMemoryDownloader::Download(const QString& AURL, std::function<void(const QByteArray&)> ASuccess, TTransferFail AFail,
+                                 TTransferProgress AProgress)
+{
+    FSuccess = std::move(ASuccess);
+    FFail = std::move(AFail);
+    FProgress = std::move(AProgress);
+    FDownloader = new TMemoryDownload(AURL);
+    FDownloader->AddParameter(QStringLiteral("clientversion"), ClientVersion());
+    FDownloader->OnCompleteProc = [this] {
+        RunCallerProc([proc = FSuccess, data = FDownloader->MemoryStream()] { if (proc) proc(data); }, true);
+    };
+    FDownloader->OnFailedProc = [this] {
+        RunCallerProc([proc = FFail] { if (proc) proc(MessageTexts[msgRequestFileDownloadError]); }, true);
+    };
+    FDownloader->OnProgressProc = [this](int APercent) {
+        RunCallerProc([proc = FProgress, APercent] { if (proc) proc(APercent); }, false);
+    };
+    StartRequest(FDownloader);
 }

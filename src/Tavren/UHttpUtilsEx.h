@@ -5,6 +5,8 @@
 #include "Tavren/Tavren.HttpUtils.h"
 #include "components/model/UWireJson.h"
 #include "components/model/UWireTypes.h"
+#include <QByteArray>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -148,3 +150,80 @@ QString ColorToWebText(TAlphaColor AColor, bool AAsRgba);
 QString BuildShareOptionsJson(const THtmlOptions& AOptions);
 // The platform of that name; the first platform for an unknown name.
 TWirePlatform StrToWirePlatform(const QString& AText);
+
+// ---- one-shot transfers -----------------------------------------------------------
+// Each belongs to the owner given at creation (the main form when there is none), runs
+// one transfer, calls the caller's closures on the main thread and then frees itself.
+// Destroying the owner first cancels the transfer: no closure runs afterwards.
+class TDownloader;
+class TFileDownloader;
+class TFileUploader;
+class TMemoryDownload;
+
+using TTransferFail = std::function<void(const QString& AMessage)>;
+using TTransferProgress = std::function<void(int APercent)>;
+
+// What the four transfer components share: ownership, the tie to their request and
+// freeing themselves once it has delivered.
+class TTransferComponent : public QObject {
+public:
+    explicit TTransferComponent(QObject* AOwner);
+    ~TTransferComponent() override;
+
+protected:
+    // Ties the request to this component (so that its destruction, or its owner's,
+    // cancels the request), makes it free itself and starts it.
+    void StartRequest(TDownloader* ARequest);
+    // Runs a caller's closure from a delivery of the request and, with AFinish, frees the
+    // component afterwards (once the delivery has returned; the request frees itself).
+    // The closure may destroy the component through its owner.
+    void RunCallerProc(const std::function<void()>& AProc, bool AFinish);
+
+private:
+    bool FFinished = false;
+};
+
+// An image from a URL.
+class TImageLoader : public TTransferComponent {
+public:
+    explicit TImageLoader(QObject* AOwner = nullptr);
+    // Without a failure closure a failure shows a toast.
+    void Load(const QString& AURL, std::function<void(const QImage& ABitmap)> AOnSuccess,
+              TTransferFail AOnFail = {});
+
+private:
+    TMemoryDownload* FLoader = nullptr;
+    std::function<void(const QImage&)> FOnSuccess;
+    TTransferFail FOnFail;
+};
+
+// A URL into a file. The success closure receives the path really written: the file
+// name given, or its numbered form when the existing file could not be replaced.
+class TFileDownload : public TTransferComponent {
+public:
+    explicit TFileDownload(QObject* AOwner = nullptr);
+    void Download(const QString& AURL, const QString& AFileName, std::function<void(const QString& AFileName)> AOnSuccess,
+                  TTransferFail AOnFail = {}, TTransferProgress AOnProgress = {});
+
+private:
+    QObject* FOwner = nullptr;
+    TFileDownloader* FFileDownload = nullptr;
+    std::function<void(const QString&)> FOnSuccess;
+    TTransferFail FOnFail;
+    TTransferProgress FOnProgress;
+    QString FFileName;
+};
+
+// A URL into memory. The data handed to the success closure is the closure's to keep.
+class TMemoryDownloader : public TTransferComponent {
+public:
+    explicit TMemoryDownloader(QObject* AOwner = nullptr);
+    void Download(const QString& AURL, std::function<void(const QByteArray& AData)> ASuccess,
+                  TTransferFail AFail = {}, TTransferProgress AProgress = {});
+
+private:
+    TMemoryDownload* FDownloader = nullptr;
+    std::function<void(const QByteArray&)> FSuccess;
+    TTransferFail FFail;
+    TTransferProgress FProgress;
+};

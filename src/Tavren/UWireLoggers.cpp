@@ -1,6 +1,16 @@
 #include "Tavren/UWireLoggers.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HttpUtils.h"
+#include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/UHttpUtilsEx.h"
+#include "Tavren/USysUtils.h"
+#include "Libs/KvComs/UDialogForm.h"
+#include "PCommon/Access/UUserAccess.h"
+#include "PCommon/Language/UWireLanguage.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <memory>
 
 namespace {
 
@@ -45,4 +55,39 @@ QString TWireLogger::HandledExceptionTrace()
     if (!current)
         return QString();
     return StackTraceOf(current).ToString();
+}
+
+TReportContext TWireLogger::CurrentContext(const QString& AErrorTrace)
+{
+    TReportContext context;
+    context.Email = SignedInUserEmail();
+    QSize screenSize;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            screenSize = screen->size();
+    context.ScreenSize = SizeToText(screenSize.isValid() ? screenSize : QSize(0, 0));
+    context.Chinese = LanguageManager()->CurrentLocale() == mslChinese;
+    context.ErrorTrace = AErrorTrace;
+    context.System = GetOSInfoText();
+    return context;
+}
+
+void TWireLogger::Submit(const QString& AModule, const QString& ADataSource)
+{
+    try {
+        const QString trace = HandledExceptionTrace();
+        const QString url = URL();
+        if (url.isEmpty())
+            return;
+        auto request = std::make_unique<THttpRequest>(url);
+        request->SetMethod(HmPOST);
+        request->AddParameter(QStringLiteral("clientversion"), ClientVersion());
+        for (const auto& field : ReportFields(AModule, ADataSource, CurrentContext(trace)))
+            request->AddFormHeader(field.first, field.second, FhText);
+        // No handlers: the answer, or a failed transfer, is of no interest here.
+        request->AddFreeNotifySelf(GetMainForm());
+        request.release()->Start();
+    } catch (...) {
+        // A report must never become a second failure.
+    }
 }

@@ -31,4 +31,12 @@ public:
     // The throw-site stack of the exception being handled, one line per frame; empty
     // outside a handler.
     static QString HandledExceptionTrace();
+    // This session's report context (signed-in user, screen, language, system) with
+    // the given trace.
+    static TReportContext CurrentContext(const QString& AErrorTrace);
+
+    // Reports the exception being handled: call it inside the handler. Sends nothing
+    // while no address is set. The report goes out in the background and its answer is
+    // ignored; nothing here ever throws.
+    static void Submit(const QString& AModule, const QString& ADataSource = QString());
 };

@@ -258,5 +258,9 @@ WIRE_MSG(EnterpriseMemberRoleAdmin)
 WIRE_MSG(EnterpriseMemberRoleMember)
 WIRE_MSG(EnterpriseMemberRoleGuest)
 
+// downloads and uploads
+WIRE_MSG(RequestFileDownloadError)
+WIRE_MSG(ImportDesignDownloadImageError)
+
 // cloud
 WIRE_MSG(WirefoldCloud)

@@ -1,0 +1,114 @@
+// File downloads, multipart uploads and error reports of the stand-in. Files are served
+// from, and uploads kept in, the folder "transfer" of the data folder; error reports are
+// kept as JSON files in the folder "feedback".
+#include "StandInServer.h"
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <atomic>
+
+namespace {
+
+std::atomic<int> GUploadCount { 0 };
+std::atomic<int> GReportCount { 0 };
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// A name that stays inside the folder: no separators, no "." or "..".
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
+        && name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// The last component of a client's file name, with only harmless characters.
+std::string SafeFileName(const std::string& name)
+{
+    const size_t slash = name.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    for (char& c : base) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
+            || c == '-' || c == '_' || c == '(' || c == ')';
+        if (!ok)
+            c = '_';
+    }
+    if (base.empty() || base == "." || base == "..")
+        base = "file";
+    return base;
+}
+
+QString TransferFolder(const StandInServer& server)
+{
+    const QString folder = server.dataFolder() + QStringLiteral("/transfer");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void WriteFile(const QString& path, const std::string& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
+        || !file.commit())
+        throw std::runtime_error("cannot store " + path.toStdString());
+}
+
+StandInReply ServeFile(const StandInRequest& r, StandInServer& server)
+{
+    const std::string name = r.queryValue("name");
+    if (!IsPlainFileName(name)) {
+        StandInReply reply = StandInServer::envelope(nullptr, 400, "Bad file name.");
+        reply.status = 400;
+        return reply;
+    }
+    QFile file(TransferFolder(server) + QLatin1Char('/') + Q(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        StandInReply reply = StandInServer::envelope(nullptr, 404, "No such file.");
+        reply.status = 404;
+        return reply;
+    }
+    const QByteArray bytes = file.readAll();
+    StandInReply reply;
+    reply.contentType = "application/octet-stream";
+    reply.body.assign(bytes.constData(), size_t(bytes.size()));   // sent with its Content-Length
+    return reply;
+}
+
+// Keeps every file under a new name, which the reply gives, so that it can be read back
+// through /transfer/file.
+StandInReply KeepUpload(const StandInRequest& r, StandInServer& server)
+{
+    if (r.files.empty())
+        return StandInServer::envelope(nullptr, 1001, "No file received.");
+    auto files = nlohmann::ordered_json::array();
+    for (const StandInFile& f : r.files) {
+        const std::string stored = std::to_string(++GUploadCount) + "-" + SafeFileName(f.filename);
+        WriteFile(TransferFolder(server) + QLatin1Char('/') + Q(stored), f.content);
+        files.push_back({ { "field", f.field }, { "filename", f.filename }, { "size", f.content.size() },
+                          { "name", stored } });
+    }
+    auto fields = nlohmann::ordered_json::object();
+    for (const auto& field : r.fields)
+        fields[field.first] = field.second;
+    return StandInServer::envelope({ { "files", files }, { "fields", fields } });
+}
+
+// Error reports are kept and answered with an empty envelope, which the client ignores.
+StandInReply KeepReport(const StandInRequest& r, StandInServer& server)
+{
+    nlohmann::ordered_json report = nlohmann::ordered_json::object();
+    for (const auto& field : r.fields)
+        report[field.first] = field.second;
+    const QString folder = server.dataFolder() + QStringLiteral("/feedback");
+    QDir().mkpath(folder);
+    WriteFile(folder + QStringLiteral("/report-%1.json").arg(++GReportCount), report.dump(2));
+    return StandInServer::envelope(nullptr);
+}
+
+} // namespace
+
+void AddTransferRoutes(StandInServer& server)
+{
+    server.addRoute("GET", "/transfer/file", { ServeFile });
+    server.addRoute("POST", "/transfer/upload", { KeepUpload });
+    server.addRoute("POST", "/feedback/error", { KeepReport });
+}

@@ -1,0 +1,160 @@
+// Error reports sent to the stand-in's error-feedback path.
+#include "NetFixture.h"
+#include "PCommon/Access/UUserAccess.h"
+#include "PCommon/Language/UWireLanguage.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/USysUtils.h"
+#include "Tavren/UWireLoggers.h"
+#include <QDir>
+#include <QRegularExpression>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+struct ReportURLScope {
+    explicit ReportURLScope(const QString& url) { TWireLogger::SetURL(url); }
+    ~ReportURLScope() { TWireLogger::SetURL(QString()); }
+};
+
+class TSignedInUser : public IUserAccess {
+public:
+    bool CheckLogin(bool) override { return true; }
+    QString CurrentUserEmail() const override { return QStringLiteral("ann@example.org"); }
+};
+
+struct SignedInScope {
+    std::shared_ptr<TSignedInUser> access = std::make_shared<TSignedInUser>();
+    SignedInScope() { TWireServices::RegisterService(access); }
+    ~SignedInScope() { TWireServices::UnRegisterService(access); }
+};
+
+std::vector<std::string> FieldNames(const StandInRequest& r)
+{
+    std::vector<std::string> names;
+    for (const auto& f : r.fields)
+        names.push_back(f.first);
+    return names;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+} // namespace
+
+// Outside the anonymous namespace, so that their names are in the trace.
+[[gnu::noinline]] void WirefoldSubmitTestFailsWhileExporting()
+{
+    throw ETavrenError("disk full");
+}
+
+[[gnu::noinline]] void WirefoldSubmitTestFailsInForeignCode()
+{
+    throw std::out_of_range("index 3 of 2");
+}
+
+TEST_F(StandInTest, WithoutAnAddressAReportSendsNothing)
+{
+    ASSERT_TRUE(TWireLogger::URL().isEmpty());
+    try {
+        WirefoldSubmitTestFailsWhileExporting();
+    } catch (const ETavrenError& e) {
+        TWireLogger::Submit("ExportApp", e.Message());
+    }
+    EXPECT_EQ(TNetworkServiceGroup::Instance().Count(), 0);
+    EXPECT_TRUE(FServer.recorded().empty());
+}
+
+TEST_F(StandInTest, AReportCarriesTheThrowSiteStackAndTheSession)
+{
+    ReportURLScope url(Url("/feedback/error"));
+    const struct {
+        const char* thrower;
+        void (*fail)();
+        bool signedIn;
+    } cases[] = {
+        { "WirefoldSubmitTestFailsWhileExporting", WirefoldSubmitTestFailsWhileExporting, false },
+        { "WirefoldSubmitTestFailsInForeignCode", WirefoldSubmitTestFailsInForeignCode, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.thrower);
+        FServer.clearRecorded();
+        std::optional<SignedInScope> user;
+        if (c.signedIn)
+            user.emplace();
+        try {
+            c.fail();
+        } catch (const std::exception& e) {
+            TWireLogger::Submit("ExportApp", ExceptionMessage(e));
+        }
+        ASSERT_TRUE(FServer.waitForRequests(1, 10000));
+        ASSERT_TRUE(AllRequestsGone());
+        const StandInRequest r = FServer.recorded().at(0);
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.path, "/feedback/error");
+        EXPECT_EQ(r.queryValue("clientversion"), "3.6.2.1");
+        std::vector<std::string> expected { "version", "module", "dataSource", "version-display", "screenSize",
+                                            "language", "error", "system" };
+        if (c.signedIn)
+            expected.insert(expected.begin() + 3, "Email");
+        EXPECT_EQ(FieldNames(r), expected);
+        EXPECT_EQ(r.fieldValue("version"), "3.6.2.1");
+        EXPECT_EQ(r.fieldValue("version-display"), "3.6.2.1");
+        EXPECT_EQ(r.fieldValue("module"), "ExportApp");
+        EXPECT_EQ(r.fieldValue("dataSource"), c.signedIn ? "index 3 of 2" : "disk full");
+        EXPECT_EQ(r.fieldValue("Email"), c.signedIn ? "ann@example.org" : "");
+        EXPECT_TRUE(QRegularExpression("^\\(\\d+,\\d+\\)$").match(Q(r.fieldValue("screenSize"))).hasMatch())
+            << r.fieldValue("screenSize");
+        EXPECT_EQ(r.fieldValue("language"), LanguageManager()->CurrentLocale() == mslChinese ? "Chinese" : "English");
+        EXPECT_EQ(Q(r.fieldValue("system")), GetOSInfoText());
+
+        const QString trace = Q(r.fieldValue("error"));
+        EXPECT_TRUE(trace.contains(QLatin1String(c.thrower))) << qPrintable(trace);
+        EXPECT_GT(trace.count(u'\n'), 1) << "one line per frame";
+    }
+    EXPECT_EQ(QDir(FData.path() + "/feedback").entryList(QDir::Files).size(), 2) << "the stand-in keeps the reports";
+}
+
+TEST_F(StandInTest, AReportIsSentInTheBackgroundAndItsAnswerIgnored)
+{
+    ReportURLScope url(Url("/feedback/error"));
+    // The service holds its answer until the test lets it go, then answers with a failure.
+    struct TGate {
+        std::mutex lock;
+        std::condition_variable opened;
+        bool open = false;
+        void Open()
+        {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                open = true;
+            }
+            opened.notify_all();
+        }
+    };
+    auto gate = std::make_shared<TGate>();
+    struct TOpenAtEnd {
+        std::shared_ptr<TGate> gate;
+        ~TOpenAtEnd() { gate->Open(); }
+    } openAtEnd { gate };
+    FServer.addRoute("POST", "/feedback/error", { [gate](const StandInRequest&, StandInServer&) {
+        std::unique_lock<std::mutex> guard(gate->lock);
+        gate->opened.wait(guard, [&] { return gate->open; });
+        StandInReply reply = StandInServer::plainText("not today", 500);
+        return reply;
+    } });
+
+    try {
+        WirefoldSubmitTestFailsWhileExporting();
+    } catch (...) {
+        TWireLogger::Submit("ExportTree");
+    }
+    // Submit has returned while the service still holds the report.
+    ASSERT_TRUE(FServer.waitForRequests(1, 10000));
+    EXPECT_EQ(FServer.recorded().at(0).fieldValue("module"), "ExportTree");
+    EXPECT_EQ(FServer.recorded().at(0).fieldValue("dataSource"), "");
+    EXPECT_EQ(TNetworkServiceGroup::Instance().Count(), 1) << "still under way";
+    gate->Open();
+    EXPECT_TRUE(AllRequestsGone()) << "the failed answer ends the report quietly";
+}

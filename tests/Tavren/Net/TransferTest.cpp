@@ -1,0 +1,336 @@
+// Downloads into files and memory against the stand-in over loopback.
+#include "NetFixture.h"
+#include "PCommon/Language/UMessageID.h"
+#include "Tavren/UHttpUtilsEx.h"
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <optional>
+
+using testsupport::readFile;
+using testsupport::waitUntil;
+
+namespace {
+
+// Known texts for the messages the transfers hand to their callers.
+struct MessageScope {
+    MessageScope()
+    {
+        for (auto& [id, text] : FTexts) {
+            FOld.push_back(MessageTexts[id]);
+            MessageTexts[id] = text;
+        }
+    }
+    ~MessageScope()
+    {
+        for (size_t i = 0; i < FTexts.size(); ++i)
+            MessageTexts[FTexts[i].first] = FOld[i];
+    }
+    std::vector<std::pair<TWireMessageID, QString>> FTexts {
+        { msgRequestFileDownloadError, "File download failed" },
+        { msgImportDesignDownloadImageError, "Failed to download image." },
+    };
+    std::vector<QString> FOld;
+};
+
+// Bytes that differ at every position of a chunk, so that a shifted or cut copy shows.
+QByteArray Pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + i / 251) & 0xFF);
+    return bytes;
+}
+
+struct TDownloadOutcome {
+    int successes = 0;
+    int failures = 0;
+    QString fileName;
+    QString message;
+    std::vector<int> progress;
+    bool onMainThread = true;
+    int deliveries() const { return successes + failures; }
+};
+
+// Leftovers of a download in the folder, besides the expected files.
+QStringList FolderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class TransferTest : public StandInTest {
+protected:
+    // Makes a file available to the stand-in's download path.
+    QString Serve(const QString& name, const QByteArray& bytes)
+    {
+        FData.write(QStringLiteral("transfer/") + name, bytes);
+        return Url(QStringLiteral("/transfer/file?name=") + name);
+    }
+
+    // A TFileDownload whose outcome lands in `out`.
+    QPointer<TFileDownload> StartDownload(const QString& url, const QString& target, TDownloadOutcome& out,
+                                          QObject* owner = nullptr,
+                                          std::function<void(int)> onProgress = {})
+    {
+        auto* download = new TFileDownload(owner);
+        download->Download(
+            url, target,
+            [&out](const QString& name) {
+                ++out.successes;
+                out.fileName = name;
+                out.onMainThread = out.onMainThread && OnMainThread();
+            },
+            [&out](const QString& message) {
+                ++out.failures;
+                out.message = message;
+                out.onMainThread = out.onMainThread && OnMainThread();
+            },
+            [&out, onProgress](int percent) {
+                out.progress.push_back(percent);
+                out.onMainThread = out.onMainThread && OnMainThread();
+                if (onProgress)
+                    onProgress(percent);
+            });
+        return download;
+    }
+
+    MessageScope FMessages;
+    testsupport::TempFolder FTargets;
+};
+
+} // namespace
+
+TEST_F(TransferTest, ADownloadReportsProgressAndLandsInTheTargetFile)
+{
+    const QByteArray content = Pattern(200 * 1024);
+    const QString url = Serve("big.bin", content);
+    // Qt reports download progress at most about every 100 ms: pieces 40 ms apart give
+    // several reports.
+    StandInFault slow = MakeFault(StandInFault::Slow, 40);
+    slow.chunkBytes = 16 * 1024;
+    FServer.injectFault(slow);
+
+    // The target's folder does not exist yet: one level is made.
+    const QString target = FTargets.file("new/big.bin");
+    TDownloadOutcome out;
+    QPointer<TFileDownload> download = StartDownload(url, target, out);
+    ASSERT_TRUE(waitUntil([&] { return out.deliveries() > 0; }, 15000));
+    EXPECT_EQ(out.successes, 1);
+    EXPECT_EQ(out.fileName, target);
+    EXPECT_EQ(readFile(target), content);
+    EXPECT_EQ(FolderEntries(FTargets.file("new")), QStringList { "big.bin" }) << "no temporary file left";
+    EXPECT_TRUE(out.onMainThread);
+
+    ASSERT_GE(out.progress.size(), 2u) << ::testing::PrintToString(out.progress);
+    EXPECT_LT(out.progress.front(), 100) << "a slow body reports steps before its end";
+    EXPECT_TRUE(std::is_sorted(out.progress.begin(), out.progress.end()));
+    EXPECT_EQ(out.progress.back(), 100);
+    EXPECT_EQ(std::adjacent_find(out.progress.begin(), out.progress.end()), out.progress.end())
+        << "each percentage once";
+
+    EXPECT_TRUE(waitUntil([&] { return download.isNull(); })) << "the component frees itself";
+    const auto rec = FServer.recorded();
+    ASSERT_EQ(rec.size(), 1u);
+    EXPECT_EQ(rec[0].queryValue("clientversion"), "3.6.2.1");
+    EXPECT_EQ(rec[0].queryValue("name"), "big.bin");
+}
+
+TEST_F(TransferTest, ANameClashReplacesOrNumbersAndReportsTheNameWritten)
+{
+    const QByteArray content = "new content";
+    const QString url = Serve("report.pdf", content);
+    // A directory at a path stands for a file that cannot be deleted.
+    const struct {
+        const char* name;
+        QString target;
+        QStringList blocked;     // made directories: these names cannot be replaced
+        QStringList present;     // plain files that exist beforehand
+        QString written;
+    } cases[] = {
+        { "no clash", "report.pdf", {}, {}, "report.pdf" },
+        { "replaceable file", "report.pdf", {}, { "report.pdf" }, "report.pdf" },
+        { "undeletable", "report.pdf", { "report.pdf" }, {}, "report(1).pdf" },
+        { "undeletable, first number taken", "report.pdf", { "report.pdf" }, { "report(1).pdf" }, "report(2).pdf" },
+        { "without extension", "report", { "report" }, {}, "report(1)" },
+        { "two dots", "a.tar.gz", { "a.tar.gz" }, {}, "a.tar(1).gz" },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = FTargets.file(QStringLiteral("case%1").arg(++n));
+        QDir().mkpath(folder);
+        for (const QString& b : c.blocked)
+            QDir().mkpath(folder + "/" + b + "/inside");
+        for (const QString& p : c.present)
+            FTargets.write(QStringLiteral("case%1/").arg(n) + p, "old");
+
+        TDownloadOutcome out;
+        StartDownload(url, folder + "/" + c.target, out);
+        ASSERT_TRUE(waitUntil([&] { return out.deliveries() > 0; }));
+        EXPECT_EQ(out.successes, 1) << qPrintable(out.message);
+        EXPECT_EQ(out.fileName, folder + "/" + c.written);
+        EXPECT_EQ(readFile(folder + "/" + c.written), content);
+        for (const QString& p : c.present)
+            if (p != c.written)
+                EXPECT_EQ(readFile(folder + "/" + p), "old") << qPrintable(p);
+        EXPECT_FALSE(FolderEntries(folder).join(',').contains(".part"));
+    }
+}
+
+TEST_F(TransferTest, WithoutAutoRenameAnUndeletableTargetFailsTheDownload)
+{
+    const QString url = Serve("report.pdf", "new content");
+    QDir().mkpath(FTargets.file("report.pdf/inside"));
+    auto* r = new TFileDownloader(url);
+    r->SetAutoRename(false);
+    r->SetSavePath(FTargets.file("report.pdf"));
+    int completed = 0, failed = 0;
+    r->OnCompleteProc = [&] { ++completed; };
+    r->OnFailed = [&](TDownloader* sender) {
+        ++failed;
+        EXPECT_EQ(sender, r);
+        EXPECT_TRUE(sender->ErrorMessage().contains("Cannot replace")) << qPrintable(sender->ErrorMessage());
+    };
+    r->Start();
+    ASSERT_TRUE(waitUntil([&] { return completed + failed > 0; }));
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(FolderEntries(FTargets.path()), QStringList { "report.pdf" }) << "nothing else written";
+}
+
+TEST_F(TransferTest, AnInterruptedDownloadLeavesTheOldFileAndNoPartialOne)
+{
+    const QByteArray content = Pattern(64 * 1024);
+    const QString url = Serve("data.bin", content);
+    const struct {
+        const char* name;
+        std::optional<StandInFault> fault;
+        QString url;
+        bool destroyOwner;   // the owner goes while the body arrives: a cancel
+    } cases[] = {
+        { "dropped", MakeFault(StandInFault::Drop), url, false },
+        { "truncated", MakeFault(StandInFault::Truncate), url, false },
+        { "not found", std::nullopt, Url("/transfer/file?name=missing.bin"), false },
+        { "server error", MakeFault(StandInFault::Status, 0, 500), url, false },
+        { "owner destroyed", MakeFault(StandInFault::Slow, 30), url, true },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = FTargets.file(QStringLiteral("case%1").arg(++n));
+        const QString target = FTargets.write(QStringLiteral("case%1/data.bin").arg(n), "the old file");
+        FServer.clearFaults();
+        if (c.fault) {
+            StandInFault f = *c.fault;
+            f.chunkBytes = 4096;
+            FServer.injectFault(f);
+        }
+        auto* owner = new QObject;
+        TDownloadOutcome out;
+        QPointer<TFileDownload> download = StartDownload(c.url, target, out, owner, [&](int) {
+            if (c.destroyOwner)
+                delete owner;   // from inside a progress delivery
+        });
+        if (c.destroyOwner) {
+            ASSERT_TRUE(waitUntil([&] { return !out.progress.empty(); }));
+            EXPECT_TRUE(download.isNull()) << "the component goes with its owner";
+            ASSERT_TRUE(AllRequestsGone());
+            EXPECT_EQ(out.deliveries(), 0) << "nothing after a cancel";
+            EXPECT_EQ(out.progress.size(), 1u);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return out.deliveries() > 0; }));
+            EXPECT_EQ(out.failures, 1);
+            EXPECT_EQ(out.successes, 0);
+            EXPECT_EQ(out.message, "File download failed");
+            EXPECT_TRUE(out.onMainThread);
+            ASSERT_TRUE(AllRequestsGone());
+            EXPECT_EQ(out.deliveries(), 1) << "one delivery only";
+            delete owner;
+        }
+        EXPECT_EQ(readFile(target), "the old file");
+        EXPECT_EQ(FolderEntries(folder), QStringList { "data.bin" }) << "no temporary file left";
+    }
+}
+
+TEST_F(TransferTest, AnEmptyAddressFailsWithoutTraffic)
+{
+    TDownloadOutcome out;
+    StartDownload(QString(), FTargets.file("x.bin"), out);
+    ASSERT_TRUE(waitUntil([&] { return out.deliveries() > 0; }));
+    EXPECT_EQ(out.failures, 1);
+    EXPECT_EQ(out.message, "File download failed");
+    EXPECT_TRUE(FServer.recorded().empty());
+    EXPECT_FALSE(QFile::exists(FTargets.file("x.bin")));
+}
+
+TEST_F(TransferTest, AMemoryDownloadHandsOverTheData)
+{
+    const QByteArray content = Pattern(50000);
+    const struct {
+        const char* name;
+        QString url;
+        bool succeeds;
+    } cases[] = {
+        { "served", Serve("mem.bin", content), true },
+        { "not found", Url("/transfer/file?name=none.bin"), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray kept;
+        QString message;
+        int deliveries = 0;
+        int lastPercent = -1;
+        QPointer<TMemoryDownloader> d = new TMemoryDownloader;
+        d->Download(
+            c.url, [&](const QByteArray& data) { kept = data; ++deliveries; },
+            [&](const QString& m) { message = m; ++deliveries; }, [&](int p) { lastPercent = p; });
+        ASSERT_TRUE(waitUntil([&] { return deliveries > 0 && d.isNull(); }));
+        ASSERT_TRUE(AllRequestsGone());
+        EXPECT_EQ(deliveries, 1);
+        if (c.succeeds) {
+            EXPECT_EQ(kept, content) << "the copy outlives the request";
+            EXPECT_EQ(lastPercent, 100);
+        } else {
+            EXPECT_EQ(message, "File download failed");
+        }
+    }
+}
+
+TEST_F(TransferTest, AnImageLoaderDecodesThePictureOrFails)
+{
+    QImage picture(7, 5, QImage::Format_ARGB32);
+    picture.fill(qRgba(10, 200, 30, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+
+    const struct {
+        const char* name;
+        QString url;
+        bool succeeds;
+    } cases[] = {
+        { "a picture", Serve("pic.png", png), true },
+        { "no picture", Serve("notes.txt", "just words"), false },
+        { "not found", Url("/transfer/file?name=none.png"), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image;
+        QString message;
+        int deliveries = 0;
+        auto* loader = new TImageLoader;
+        loader->Load(c.url, [&](const QImage& i) { image = i; ++deliveries; },
+                     [&](const QString& m) { message = m; ++deliveries; });
+        ASSERT_TRUE(waitUntil([&] { return deliveries > 0; }));
+        ASSERT_TRUE(AllRequestsGone());
+        EXPECT_EQ(deliveries, 1);
+        if (c.succeeds) {
+            EXPECT_EQ(image.size(), QSize(7, 5));
+            EXPECT_EQ(image.pixel(3, 2), qRgba(10, 200, 30, 255));
+        } else {
+            EXPECT_EQ(message, "Failed to download image.");
+        }
+    }
+}
