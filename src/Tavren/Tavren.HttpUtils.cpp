@@ -370,9 +370,15 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
         if (FWorkMode == wmRead)
             DoReceiveData(Percent(received, total));
     });
+    bool uploadBegun = false;
     QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64 total) {
-        if (sent > 0)
+        // Qt closes a finished upload with a (0, 0) notice: no step back to 0 %.
+        if (sent == 0 && total == 0 && uploadBegun)
+            return;
+        if (sent > 0) {
+            uploadBegun = true;
             connected();
+        }
         if (FIsCancel) { cancelled = true; reply->abort(); return; }
         if (FWorkMode == wmWrite)
             DoReceiveData(Percent(sent, total));

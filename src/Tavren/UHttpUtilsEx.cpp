@@ -192,7 +192,7 @@ THTTP::~THTTP()
     FIsDisposed = true;
     // A call that ends with its owner takes its spinner along; the request is cancelled
     // by its tie to this object.
-    if (FIndicatorShown && !QCoreApplication::closingDown())
+    if (!QCoreApplication::closingDown())
         HideIndicator();
 }
 
@@ -251,13 +251,7 @@ void THTTP::DoExecute(THttpMethod AMethod)
 
     try {
         if (FShowIndicator) {
-            QWidget* over = qobject_cast<QWidget*>(parent());
-            if (!over && qobject_cast<QApplication*>(QCoreApplication::instance()))
-                over = QApplication::activeWindow();
-            if (over) {
-                ProgressIndicator()->Show(over);
-                FIndicatorShown = true;
-            }
+            FIndicator.Show(parent());
         } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
             ProgressIndicator()->Hide();
         }
@@ -341,11 +335,24 @@ bool THTTP::Fail(const QString& AMessage, int ACode)
     return !self.isNull();
 }
 
-void THTTP::HideIndicator()
+void TCallIndicator::Show(QObject* AOwner)
 {
-    if (!FIndicatorShown)
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    FIndicatorShown = false;
+    QWidget* over = qobject_cast<QWidget*>(AOwner);
+    if (!over)
+        over = QApplication::activeWindow();
+    if (!over)
+        return;
+    ProgressIndicator()->Show(over);
+    FShown = true;
+}
+
+void TCallIndicator::Hide()
+{
+    if (!FShown)
+        return;
+    FShown = false;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         ProgressIndicator()->Hide();
 }
@@ -541,4 +548,64 @@ void TMemoryDownloader::Download(const QString& AURL, std::function<void(const Q
         RunCallerProc([proc = FProgress, APercent] { if (proc) proc(APercent); }, false);
     };
     StartRequest(FDownloader);
+}
+
+TFileUpload::TFileUpload(QObject* AOwner) : TTransferComponent(AOwner) {}
+
+TFileUpload::~TFileUpload()
+{
+    // An upload that ends with its owner takes its spinner along.
+    if (!QCoreApplication::closingDown())
+        FIndicator.Hide();
+}
+
+void TFileUpload::Fail(const QString& AMessage)
+{
+    FIndicator.Hide();
+    RunCallerProc([proc = FOnFail, AMessage] { if (proc) proc(AMessage); }, true);
+}
+
+void TFileUpload::Upload(const QString& AURL, const THeaderParams& AParams,
+                         std::function<void(const TWireJson&)> AOnSuccess, TTransferFail AOnFail,
+                         TTransferProgress AOnProgress)
+{
+    FOnSuccess = std::move(AOnSuccess);
+    FOnFail = std::move(AOnFail);
+    FOnProgress = std::move(AOnProgress);
+    if (AURL.trimmed().isEmpty()) {
+        Fail(MessageTexts[msgConnectionNetworkError]);
+        return;
+    }
+    FUploader = new TFileUploader(AURL);
+    for (const THeaderParam& param : AParams) {
+        if (param.Key.trimmed().isEmpty())
+            continue;
+        FUploader->AddFormHeader(param.Key, param.ValueText(),
+                                 param.HeaderType == TParamValueKind::FhFile ? FhFile : FhText);
+    }
+    if (!GetHttpToken().isEmpty())
+        FUploader->AddParameter(QStringLiteral("Token"), GetHttpToken());
+    FUploader->AddParameter(QStringLiteral("clientversion"), ClientVersion());
+
+    FUploader->OnProgressProc = [this](int APercent) {
+        // Sending has begun: the spinner gives way to the caller's progress.
+        FIndicator.Hide();
+        RunCallerProc([proc = FOnProgress, APercent] { if (proc) proc(APercent); }, false);
+    };
+    FUploader->OnCompleteProc = [this] {
+        const TServiceReply reply = ReadServiceReply(FUploader->Response());
+        if (!reply.Succeeded) {
+            if (reply.Code < 0)
+                TLogger::GetInstance()->Error(QStringLiteral("TFileUpload reply error. URL = ") + FUploader->URL()
+                                              + QStringLiteral(" info = ") + reply.Detail);
+            Fail(reply.Message);
+            return;
+        }
+        FIndicator.Hide();
+        RunCallerProc([proc = FOnSuccess, envelope = reply.Envelope] { if (proc) proc(envelope); }, true);
+    };
+    FUploader->OnFailedProc = [this] { Fail(MessageTexts[msgConnectionNetworkError]); };
+    if (FShowIndicator)
+        FIndicator.Show(parent());
+    StartRequest(FUploader);
 }

@@ -65,6 +65,19 @@ struct TServiceReply {
 // message that can be shown.
 TServiceReply ReadServiceReply(const QString& AText);
 
+// The busy indicator of one call or transfer: shown over the calling form, hidden once.
+class TCallIndicator {
+public:
+    // Over AOwner when it is a widget, else over the active form; nothing without either.
+    void Show(QObject* AOwner);
+    // Hides it when this call showed it.
+    void Hide();
+    bool Shown() const { return FShown; }
+
+private:
+    bool FShown = false;
+};
+
 // One call to the services: adds the sign-in token and the client version, sends the
 // parameters in the query (Get) or as form fields (Post), shows the busy indicator over
 // the calling form, reads the reply and calls back on the main thread, then frees itself.
@@ -103,7 +116,7 @@ private:
     void HandleFailure(THttpError AError);
     // Calls OnFail and OnErrorCode; false when they destroyed this call.
     bool Fail(const QString& AMessage, int ACode);
-    void HideIndicator();
+    void HideIndicator() { FIndicator.Hide(); }
     void Release();
 
     THttpRequest* FRequest = nullptr;
@@ -113,7 +126,7 @@ private:
     bool FValidateTimeOut = false;
     TSignatureMode FSignatureMode = smNone;
     bool FShowIndicator = true;
-    bool FIndicatorShown = false;
+    TCallIndicator FIndicator;
     bool FIsDisposed = false;
 };
 
@@ -226,4 +239,29 @@ private:
     std::function<void(const QByteArray&)> FSuccess;
     TTransferFail FFail;
     TTransferProgress FProgress;
+};
+
+// A multipart upload of text fields and files (FhFile values are paths). Its reply is a
+// service envelope: code 0 hands the whole reply to the success closure, any other code
+// hands its message to the failure closure.
+class TFileUpload : public TTransferComponent {
+public:
+    explicit TFileUpload(QObject* AOwner = nullptr);
+    ~TFileUpload() override;
+    void Upload(const QString& AURL, const THeaderParams& AParams, std::function<void(const TWireJson& AReply)> AOnSuccess,
+                TTransferFail AOnFail = {}, TTransferProgress AOnProgress = {});
+    // Off unless set: the busy indicator over the owner (or the active form) until the
+    // upload sends its first data.
+    bool ShowIndicator() const { return FShowIndicator; }
+    void SetShowIndicator(bool AValue) { FShowIndicator = AValue; }
+
+private:
+    void Fail(const QString& AMessage);
+
+    std::function<void(const TWireJson&)> FOnSuccess;
+    TTransferProgress FOnProgress;
+    TTransferFail FOnFail;
+    TFileUploader* FUploader = nullptr;
+    bool FShowIndicator = false;
+    TCallIndicator FIndicator;
 };

@@ -4,7 +4,9 @@
 #include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/UURLHelper.h"
 #include "Tavren/UWireLoggers.h"
+#include "app/UStartupServices.h"
 #include <QDir>
 #include <QRegularExpression>
 #include <condition_variable>
@@ -14,9 +16,25 @@
 
 namespace {
 
-struct ReportURLScope {
-    explicit ReportURLScope(const QString& url) { TWireLogger::SetURL(url); }
-    ~ReportURLScope() { TWireLogger::SetURL(QString()); }
+// The catalogue points at the stand-in, the start-up hook is in place, and the reports
+// go to the catalogue's error-feedback address once the test sets it.
+class ErrorReportTest : public StandInTest {
+protected:
+    void SetUp() override
+    {
+        StandInTest::SetUp();
+        SetServiceAddress(TServiceAddress::saIntlApiHost, FServer.baseUrl());
+        TURLHelper::RefreshURLs(mslEnglish);
+        TNetworkServiceGroup::Instance().RegisterCallback(std::make_shared<TBeforeRequestCallback>());
+    }
+    void TearDown() override
+    {
+        TWireLogger::SetURL(QString());
+        TNetworkServiceGroup::Instance().RegisterCallback(nullptr);
+        SetServiceAddress(TServiceAddress::saIntlApiHost, QString());
+        StandInTest::TearDown();
+    }
+    static void UseTheFeedbackAddress() { TWireLogger::SetURL(FeedbackErrorURL); }
 };
 
 class TSignedInUser : public IUserAccess {
@@ -54,7 +72,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
     throw std::out_of_range("index 3 of 2");
 }
 
-TEST_F(StandInTest, WithoutAnAddressAReportSendsNothing)
+TEST_F(ErrorReportTest, WithoutAnAddressAReportSendsNothing)
 {
     ASSERT_TRUE(TWireLogger::URL().isEmpty());
     try {
@@ -66,9 +84,10 @@ TEST_F(StandInTest, WithoutAnAddressAReportSendsNothing)
     EXPECT_TRUE(FServer.recorded().empty());
 }
 
-TEST_F(StandInTest, AReportCarriesTheThrowSiteStackAndTheSession)
+TEST_F(ErrorReportTest, AReportCarriesTheThrowSiteStackAndTheSession)
 {
-    ReportURLScope url(Url("/feedback/error"));
+    UseTheFeedbackAddress();
+    ASSERT_EQ(TWireLogger::URL(), FServer.baseUrl() + "/v6/feedback/error");
     const struct {
         const char* thrower;
         void (*fail)();
@@ -94,6 +113,7 @@ TEST_F(StandInTest, AReportCarriesTheThrowSiteStackAndTheSession)
         EXPECT_EQ(r.method, "POST");
         EXPECT_EQ(r.path, "/feedback/error");
         EXPECT_EQ(r.queryValue("clientversion"), "3.6.2.1");
+        EXPECT_TRUE(r.hasQuery("system") && r.hasQuery("lang")) << "the start-up hook saw the report";
         std::vector<std::string> expected { "version", "module", "dataSource", "version-display", "screenSize",
                                             "language", "error", "system" };
         if (c.signedIn)
@@ -116,9 +136,9 @@ TEST_F(StandInTest, AReportCarriesTheThrowSiteStackAndTheSession)
     EXPECT_EQ(QDir(FData.path() + "/feedback").entryList(QDir::Files).size(), 2) << "the stand-in keeps the reports";
 }
 
-TEST_F(StandInTest, AReportIsSentInTheBackgroundAndItsAnswerIgnored)
+TEST_F(ErrorReportTest, AReportIsSentInTheBackgroundAndItsAnswerIgnored)
 {
-    ReportURLScope url(Url("/feedback/error"));
+    UseTheFeedbackAddress();
     // The service holds its answer until the test lets it go, then answers with a failure.
     struct TGate {
         std::mutex lock;

@@ -1,11 +1,13 @@
 // Downloads into files and memory against the stand-in over loopback.
 #include "NetFixture.h"
+#include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/UHttpUtilsEx.h"
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QWidget>
 #include <optional>
 
 using testsupport::readFile;
@@ -30,6 +32,8 @@ struct MessageScope {
     std::vector<std::pair<TWireMessageID, QString>> FTexts {
         { msgRequestFileDownloadError, "File download failed" },
         { msgImportDesignDownloadImageError, "Failed to download image." },
+        { msgConnectionNetworkError, "Network connection error." },
+        { msgServiceReplyUnreadable, "The service sent a reply that could not be read." },
     };
     std::vector<QString> FOld;
 };
@@ -332,5 +336,142 @@ TEST_F(TransferTest, AnImageLoaderDecodesThePictureOrFails)
         } else {
             EXPECT_EQ(message, "Failed to download image.");
         }
+    }
+}
+
+namespace {
+
+struct TokenScope {
+    explicit TokenScope(const QString& token) { SetHttpToken(token); }
+    ~TokenScope() { SetHttpToken(QString()); }
+};
+
+struct TUploadOutcome {
+    int successes = 0;
+    int failures = 0;
+    TWireJson reply;
+    QString message;
+    std::vector<int> progress;
+    bool onMainThread = true;
+    int deliveries() const { return successes + failures; }
+};
+
+QPointer<TFileUpload> StartUpload(const QString& url, const THeaderParams& params, TUploadOutcome& out,
+                                  QObject* owner = nullptr, bool showIndicator = false)
+{
+    auto* upload = new TFileUpload(owner);
+    upload->SetShowIndicator(showIndicator);
+    upload->Upload(
+        url, params,
+        [&out](const TWireJson& reply) {
+            ++out.successes;
+            out.reply = reply;
+            out.onMainThread = out.onMainThread && OnMainThread();
+        },
+        [&out](const QString& message) {
+            ++out.failures;
+            out.message = message;
+            out.onMainThread = out.onMainThread && OnMainThread();
+        },
+        [&out](int percent) {
+            out.progress.push_back(percent);
+            out.onMainThread = out.onMainThread && OnMainThread();
+        });
+    return upload;
+}
+
+} // namespace
+
+TEST_F(TransferTest, AnUploadSendsFieldsAndFilesAndHandsOverTheWholeReply)
+{
+    const QByteArray content = Pattern(300 * 1024);
+    const QString path = FTargets.write("photo one.png", content);
+    TokenScope token("tok-1");
+    QWidget form;
+    form.resize(300, 200);
+
+    TUploadOutcome out;
+    QPointer<TFileUpload> upload = StartUpload(
+        Url("/transfer/upload"),
+        { MakeHeaderParam("title", QString::fromUtf8("M\u00fcnster & more")), MakeHeaderParam("count", 3),
+          MakeHeaderParam("flag", true), MakeHeaderParam("file", path, TParamValueKind::FhFile),
+          MakeHeaderParam("  ", "no name, not sent") },
+        out, &form, true);
+    EXPECT_EQ(ProgressIndicator()->Parent(), &form) << "busy over the owner until sending begins";
+    ASSERT_TRUE(waitUntil([&] { return out.deliveries() > 0; }, 15000));
+    ASSERT_EQ(out.successes, 1) << qPrintable(out.message);
+    EXPECT_TRUE(out.onMainThread);
+    EXPECT_EQ(ProgressIndicator()->Parent(), nullptr);
+    ASSERT_FALSE(out.progress.empty());
+    EXPECT_EQ(out.progress.back(), 100) << ::testing::PrintToString(out.progress);
+    EXPECT_TRUE(std::is_sorted(out.progress.begin(), out.progress.end()));
+    EXPECT_TRUE(waitUntil([&] { return upload.isNull(); }));
+
+    // The whole envelope, as the service sent it.
+    EXPECT_EQ(out.reply.value("code", -1), 0);
+    ASSERT_TRUE(out.reply.contains("payload"));
+    const TWireJson& file = out.reply["payload"]["files"][0];
+    EXPECT_EQ(file.value("field", ""), "file");
+    EXPECT_EQ(file.value("filename", ""), "photo one.png");
+    EXPECT_EQ(file.value("size", qint64(0)), content.size());
+
+    const auto rec = FServer.recorded();
+    ASSERT_EQ(rec.size(), 1u);
+    EXPECT_EQ(rec[0].method, "POST");
+    EXPECT_EQ(rec[0].queryValue("Token"), "tok-1");
+    EXPECT_EQ(rec[0].queryValue("clientversion"), "3.6.2.1");
+    EXPECT_EQ(rec[0].fields, (StandInPairs { { "title", "M\xC3\xBCnster & more" }, { "count", "3" }, { "flag", "True" } }));
+    ASSERT_EQ(rec[0].files.size(), 1u);
+    EXPECT_EQ(rec[0].files[0].content, content.toStdString());
+
+    // What the stand-in kept reads back through a download.
+    QByteArray back;
+    auto* d = new TMemoryDownloader;
+    d->Download(Url("/transfer/file?name=") + QString::fromStdString(file.value("name", "")),
+                [&](const QByteArray& data) { back = data; }, [&](const QString& m) { back = m.toUtf8(); });
+    ASSERT_TRUE(waitUntil([&] { return !back.isEmpty(); }));
+    EXPECT_EQ(back, content);
+}
+
+TEST_F(TransferTest, AFailedUploadHandsOverOneMessage)
+{
+    const QString file = FTargets.write("a.txt", "words");
+    const struct {
+        const char* name;
+        QString url;
+        THeaderParams params;
+        std::optional<StandInFault> fault;
+        QString message;
+        bool reachesService;
+    } cases[] = {
+        { "refused by the service", Url("/transfer/upload"), { MakeHeaderParam("title", "no file") }, std::nullopt,
+          "No file received.", true },
+        { "server error", Url("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+          MakeFault(StandInFault::Status, 0, 500), "Network connection error.", true },
+        { "reply not JSON", Url("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+          MakeFault(StandInFault::Garble), "The service sent a reply that could not be read.", true },
+        { "connection dropped", Url("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+          MakeFault(StandInFault::Drop), "Network connection error.", true },
+        { "file missing", Url("/transfer/upload"),
+          { MakeHeaderParam("f", FTargets.file("gone.txt"), TParamValueKind::FhFile) }, std::nullopt,
+          "Network connection error.", false },
+        { "empty address", QString(), { MakeHeaderParam("f", file, TParamValueKind::FhFile) }, std::nullopt,
+          "Network connection error.", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FServer.clearFaults();
+        FServer.clearRecorded();
+        if (c.fault)
+            FServer.injectFault(*c.fault);
+        TUploadOutcome out;
+        QPointer<TFileUpload> upload = StartUpload(c.url, c.params, out);
+        ASSERT_TRUE(waitUntil([&] { return out.deliveries() > 0 && upload.isNull(); }));
+        ASSERT_TRUE(AllRequestsGone());
+        EXPECT_EQ(out.failures, 1);
+        EXPECT_EQ(out.successes, 0);
+        EXPECT_EQ(out.message, c.message);
+        EXPECT_TRUE(out.onMainThread);
+        EXPECT_EQ(FServer.recorded().size(), c.reachesService ? 1u : 0u);
     }
 }
