@@ -1,7 +1,8 @@
 #pragma once
 // Calls to the maker's JSON services and the values callers hand to them: the parameter
 // record, the sign-in token, the client version on every call, and the publishing
-// options of a prototype as the sharing service expects them.
+// options of a prototype as the sharing service expects them; and the one-shot
+// downloads (image, file, memory) and multipart uploads the rest of the program uses.
 #include "Tavren/Tavren.HttpUtils.h"
 #include "components/model/UWireJson.h"
 #include "components/model/UWireTypes.h"

@@ -475,3 +475,44 @@ TEST_F(TransferTest, AFailedUploadHandsOverOneMessage)
         EXPECT_EQ(FServer.recorded().size(), c.reachesService ? 1u : 0u);
     }
 }
+
+TEST_F(TransferTest, ADownloaderCallsItsEventsBeforeItsClosuresAndNothingAfterACancel)
+{
+    const QByteArray content = Pattern(20000);
+    const QString url = Serve("events.bin", content);
+    std::vector<std::string> order;
+    QByteArray received;
+    auto* r = new TMemoryDownload(url);
+    r->OnProgress = [&](TDownloader* sender, int percent) {
+        EXPECT_EQ(sender, r);
+        order.push_back("event " + std::to_string(percent));
+    };
+    r->OnProgressProc = [&](int percent) { order.push_back("closure " + std::to_string(percent)); };
+    r->OnComplete = [&](TDownloader* sender) {
+        received = static_cast<TMemoryDownload*>(sender)->MemoryStream();
+        order.push_back("complete event");
+    };
+    r->OnCompleteProc = [&] { order.push_back("complete closure"); };
+    r->Start();
+    ASSERT_TRUE(AllRequestsGone());
+    EXPECT_EQ(received, content);
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ(order[order.size() - 4], "event 100");
+    EXPECT_EQ(order[order.size() - 3], "closure 100");
+    EXPECT_EQ(order[order.size() - 2], "complete event");
+    EXPECT_EQ(order.back(), "complete closure");
+
+    // Cancelled while the service holds its answer: nothing arrives, the request still goes.
+    FServer.injectFault(MakeFault(StandInFault::Delay, 3000));
+    int deliveries = 0;
+    auto* cancelled = new TFileDownloader(url);
+    cancelled->SetSavePath(FTargets.file("cancelled.bin"));
+    cancelled->OnCompleteProc = [&] { ++deliveries; };
+    cancelled->OnFailedProc = [&] { ++deliveries; };
+    cancelled->Start();
+    ASSERT_TRUE(FServer.waitForRequests(2, 5000));
+    cancelled->Cancel();
+    ASSERT_TRUE(AllRequestsGone(2500)) << "the cancel ends the exchange before the answer";
+    EXPECT_EQ(deliveries, 0);
+    EXPECT_TRUE(FolderEntries(FTargets.path()).isEmpty());
+}
