@@ -2,7 +2,10 @@
 #include "app/Wirefold.Version.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Logger.h"
+#include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/UURLHelper.h"
+#include "Tavren/UWireLoggers.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -18,6 +21,11 @@ int main(int argc, char** argv)
     SetLogProcessId(int32_t(QCoreApplication::applicationPid()));
     RegisterBeforeRequestHook();
     TLogger::GetInstance()->Info(QStringLiteral("application start."));
+
+    // The language decides the service region, so the addresses exist only after it.
+    if (!LanguageManager()->LoadDefaultLanguage())
+        return 1;
+    TWireLogger::SetURL(FeedbackErrorURL);
 
     std::printf("Wirefold %s: the editor window is not built yet.\n", qPrintable(WirefoldVersion()));
     return 0;
