@@ -1,17 +1,9 @@
 // Paths that try the client's service-call conventions: envelopes with any code, and
 // replies that are no envelope at all.
 #include "StandInServer.h"
+#include <charconv>
 
 namespace {
-
-// The received parameters, so that a client test can read them from the reply as well.
-nlohmann::ordered_json PairsObject(const StandInPairs& pairs)
-{
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    for (const auto& p : pairs)
-        j[p.first] = p.second;
-    return j;
-}
 
 // "code" and "message" from the query or the form fields.
 std::string Parameter(const StandInRequest& r, const std::string& name)
@@ -19,18 +11,12 @@ std::string Parameter(const StandInRequest& r, const std::string& name)
     return r.hasField(name) ? r.fieldValue(name) : r.queryValue(name);
 }
 
+// The leading integer of the text; 0 when there is none or it does not fit.
 int CodeOf(const std::string& text)
 {
     int code = 0;
-    bool negative = false;
-    size_t i = 0;
-    if (!text.empty() && text[0] == '-') {
-        negative = true;
-        i = 1;
-    }
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        code = code * 10 + (text[i] - '0');
-    return negative ? -code : code;
+    std::from_chars(text.data(), text.data() + text.size(), code);
+    return code;
 }
 
 } // namespace

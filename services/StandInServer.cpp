@@ -20,7 +20,8 @@ int HexValue(char c)
     return -1;
 }
 
-std::string UrlDecode(const std::string& s, bool plusIsBlank)
+// Percent escapes decoded and "+" read as a blank; a broken escape stays as it is.
+std::string UrlDecode(const std::string& s)
 {
     std::string out;
     out.reserve(s.size());
@@ -29,7 +30,7 @@ std::string UrlDecode(const std::string& s, bool plusIsBlank)
         if (c == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
             out.push_back(char(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2])));
             i += 2;
-        } else if (c == '+' && plusIsBlank) {
+        } else if (c == '+') {
             out.push_back(' ');
         } else {
             out.push_back(c);
@@ -50,9 +51,9 @@ StandInPairs ParsePairs(const std::string& text)
         if (!piece.empty()) {
             const size_t eq = piece.find('=');
             if (eq == std::string::npos)
-                pairs.emplace_back(UrlDecode(piece, true), std::string());
+                pairs.emplace_back(UrlDecode(piece), std::string());
             else
-                pairs.emplace_back(UrlDecode(piece.substr(0, eq), true), UrlDecode(piece.substr(eq + 1), true));
+                pairs.emplace_back(UrlDecode(piece.substr(0, eq)), UrlDecode(piece.substr(eq + 1)));
         }
         start = end + 1;
     }
@@ -96,8 +97,6 @@ std::string ServicePath(std::string path, bool& viaProxy)
     return path;
 }
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
 // Signature over the pairs as the client computes it, "sign" itself left out.
 bool SignatureValid(const StandInPairs& pairs, const QString& secret)
 {
@@ -105,10 +104,10 @@ bool SignatureValid(const StandInPairs& pairs, const QString& secret)
     TParamHeaders list;
     QString received;
     for (const auto& p : pairs) {
-        if (Q(p.first) == key)
-            received = Q(p.second);
+        if (QString::fromStdString(p.first) == key)
+            received = QString::fromStdString(p.second);
         else
-            list.Add(Q(p.first), Q(p.second), true);
+            list.Add(QString::fromStdString(p.first), QString::fromStdString(p.second), true);
     }
     const QString expected = TMD5Signature().Signature(TSortSignatureSource().SortUriSource(list), secret);
     return !received.isEmpty() && received == expected;
@@ -156,6 +155,18 @@ nlohmann::ordered_json RequestJson(const StandInRequest& r)
     return j;
 }
 
+// The request line and the headers, as received.
+StandInRequest ReceivedRequest(const httplib::Request& req)
+{
+    StandInRequest r;
+    r.method = req.method;
+    r.target = req.target;
+    r.path = req.path;
+    for (const auto& h : req.headers)
+        r.headers.emplace_back(h.first, h.second);
+    return r;
+}
+
 StandInFault::Kind FaultKindByName(const std::string& name)
 {
     static const std::map<std::string, StandInFault::Kind> kinds {
@@ -170,6 +181,14 @@ StandInFault::Kind FaultKindByName(const std::string& name)
 }
 
 } // namespace
+
+nlohmann::ordered_json PairsObject(const StandInPairs& pairs)
+{
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (const auto& p : pairs)
+        j[p.first] = p.second;
+    return j;
+}
 
 std::string StandInRequest::queryValue(const std::string& name) const
 {
@@ -313,6 +332,13 @@ StandInReply StandInServer::envelope(const nlohmann::ordered_json& payload, int 
     return reply;
 }
 
+StandInReply StandInServer::failure(int status, const std::string& message)
+{
+    StandInReply reply = envelope(nullptr, status, message);
+    reply.status = status;
+    return reply;
+}
+
 StandInReply StandInServer::plainText(const std::string& text, int status)
 {
     StandInReply reply;
@@ -336,22 +362,12 @@ int StandInServer::start(int port)
     FServer->set_keep_alive_max_count(100);
 
     auto plain = [this](const httplib::Request& req, httplib::Response& res) {
-        StandInRequest r;
+        StandInRequest r = ReceivedRequest(req);
         r.body = req.body;
-        r.method = req.method;
-        r.target = req.target;
-        for (const auto& h : req.headers)
-            r.headers.emplace_back(h.first, h.second);
-        r.path = req.path;
         serve(r, &res);
     };
     auto withBody = [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-        StandInRequest r;
-        r.method = req.method;
-        r.target = req.target;
-        r.path = req.path;
-        for (const auto& h : req.headers)
-            r.headers.emplace_back(h.first, h.second);
+        StandInRequest r = ReceivedRequest(req);
         if (req.is_multipart_form_data()) {
             std::vector<httplib::MultipartFormData> parts;
             reader([&](const httplib::MultipartFormData& part) { parts.push_back(part); return true; },
@@ -478,19 +494,17 @@ void StandInServer::serve(StandInRequest& r, void* response)
             try {
                 reply = route->handler(r, *this);
             } catch (const std::exception& e) {
-                reply = envelope(nullptr, 500, e.what());
-                reply.status = 500;
+                reply = failure(500, e.what());
             }
         }
     } else {
         record(r);
-        reply = envelope(nullptr, 404, "No service at " + r.path + ".");
-        reply.status = 404;
+        reply = failure(404, "No service at " + r.path + ".");
     }
 
     StandInFault fault;
     const bool faulty = !isControl && takeFault(r.path, fault);
-    if (faulty && (fault.kind == StandInFault::Delay))
+    if (faulty && fault.kind == StandInFault::Delay)
         pause(fault.delayMs);
     if (faulty && fault.kind == StandInFault::Status) {
         reply.status = fault.status;
@@ -498,10 +512,9 @@ void StandInServer::serve(StandInRequest& r, void* response)
     }
     const bool jsonObject = !reply.body.empty() && reply.body.front() == '{';
     if ((signReply || (faulty && fault.kind == StandInFault::BadSignature)) && jsonObject) {
-        QString sign;
-        const std::string source = reply.body;
         QString received;
-        sign = TMD5Signature().Signature(TSortSignatureSource().SortJsonSource(Q(source), received), signSecret());
+        QString sign = TMD5Signature().Signature(
+            TSortSignatureSource().SortJsonSource(QString::fromStdString(reply.body), received), signSecret());
         if (faulty && fault.kind == StandInFault::BadSignature)
             sign = QString(32, QLatin1Char('0'));
         reply.body = AddSignMember(reply.body, sign);

@@ -133,6 +133,8 @@ public:
     // The envelope the services answer with.
     static StandInReply envelope(const nlohmann::ordered_json& payload, int code = 0,
                                  const std::string& message = std::string());
+    // An envelope whose code is the HTTP status it is sent with.
+    static StandInReply failure(int status, const std::string& message);
     static StandInReply plainText(const std::string& text, int status = 200);
 
 private:
@@ -157,6 +159,9 @@ private:
     std::vector<StandInFault> FFaults;
     std::vector<StandInRequest> FRecorded;
 };
+
+// The pairs as one JSON object (a later pair of the same name wins).
+nlohmann::ordered_json PairsObject(const StandInPairs& pairs);
 
 // Registers the service paths that the client uses (see StandInRoutes.cpp).
 void AddStandardRoutes(StandInServer& server);

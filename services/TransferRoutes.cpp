@@ -12,8 +12,6 @@ namespace {
 std::atomic<int> GUploadCount { 0 };
 std::atomic<int> GReportCount { 0 };
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
 // A name that stays inside the folder: no separators, no "." or "..".
 bool IsPlainFileName(const std::string& name)
 {
@@ -55,17 +53,11 @@ void WriteFile(const QString& path, const std::string& bytes)
 StandInReply ServeFile(const StandInRequest& r, StandInServer& server)
 {
     const std::string name = r.queryValue("name");
-    if (!IsPlainFileName(name)) {
-        StandInReply reply = StandInServer::envelope(nullptr, 400, "Bad file name.");
-        reply.status = 400;
-        return reply;
-    }
-    QFile file(TransferFolder(server) + QLatin1Char('/') + Q(name));
-    if (!file.open(QIODevice::ReadOnly)) {
-        StandInReply reply = StandInServer::envelope(nullptr, 404, "No such file.");
-        reply.status = 404;
-        return reply;
-    }
+    if (!IsPlainFileName(name))
+        return StandInServer::failure(400, "Bad file name.");
+    QFile file(TransferFolder(server) + QLatin1Char('/') + QString::fromStdString(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return StandInServer::failure(404, "No such file.");
     const QByteArray bytes = file.readAll();
     StandInReply reply;
     reply.contentType = "application/octet-stream";
@@ -82,22 +74,17 @@ StandInReply KeepUpload(const StandInRequest& r, StandInServer& server)
     auto files = nlohmann::ordered_json::array();
     for (const StandInFile& f : r.files) {
         const std::string stored = std::to_string(++GUploadCount) + "-" + SafeFileName(f.filename);
-        WriteFile(TransferFolder(server) + QLatin1Char('/') + Q(stored), f.content);
+        WriteFile(TransferFolder(server) + QLatin1Char('/') + QString::fromStdString(stored), f.content);
         files.push_back({ { "field", f.field }, { "filename", f.filename }, { "size", f.content.size() },
                           { "name", stored } });
     }
-    auto fields = nlohmann::ordered_json::object();
-    for (const auto& field : r.fields)
-        fields[field.first] = field.second;
-    return StandInServer::envelope({ { "files", files }, { "fields", fields } });
+    return StandInServer::envelope({ { "files", files }, { "fields", PairsObject(r.fields) } });
 }
 
 // Error reports are kept and answered with an empty envelope, which the client ignores.
 StandInReply KeepReport(const StandInRequest& r, StandInServer& server)
 {
-    nlohmann::ordered_json report = nlohmann::ordered_json::object();
-    for (const auto& field : r.fields)
-        report[field.first] = field.second;
+    const nlohmann::ordered_json report = PairsObject(r.fields);
     const QString folder = server.dataFolder() + QStringLiteral("/feedback");
     QDir().mkpath(folder);
     WriteFile(folder + QStringLiteral("/report-%1.json").arg(++GReportCount), report.dump(2));

@@ -50,6 +50,25 @@ bool CodeUnitLess(const QString& a, const QString& b)
     return std::lexicographical_compare(pa, pa + a.size(), pb, pb + b.size());
 }
 
+// The pieces in code-unit order, joined by "&": the source a signature is computed over.
+QString SortedSource(QStringList pieces)
+{
+    std::sort(pieces.begin(), pieces.end(), CodeUnitLess);
+    return pieces.join(QLatin1Char('&'));
+}
+
+// The message of the exception being handled; call it inside a handler.
+QString HandledExceptionMessage()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return ExceptionMessage(e);
+    } catch (...) {
+        return QStringLiteral("UnKnown Error.");
+    }
+}
+
 void LogRequestError(const QString& text)
 {
     TLogger::GetInstance()->Error(text);
@@ -59,12 +78,6 @@ bool IsMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
-}
-
-// Form-urlencoded values: URL encoding with blanks as "+".
-QString FormEncode(const QString& text)
-{
-    return THttpService::URLEncode(text).replace(QStringLiteral("%20"), QStringLiteral("+"));
 }
 
 QString QuotedPartName(const QString& text)
@@ -232,7 +245,7 @@ void THttpClientRequest::MakeRequest(const IRequest& request)
         if (FBodyType != btFormData) {
             QStringList pieces;
             for (int i = 0; i < form->Count(); ++i)
-                pieces << form->GetPairs(i).Header + QLatin1Char('=') + FormEncode(form->GetPairs(i).Value);
+                pieces << form->GetPairs(i).Header + QLatin1Char('=') + UrlEncodeSafe(form->GetPairs(i).Value);
             FUrlEncodedBody = pieces.join(QLatin1Char('&')).toUtf8();
             FHasUrlEncodedBody = true;
         } else {
@@ -897,13 +910,8 @@ void THttpRequest::Execute()
             VerifyContent(response);
         }
         FreeClientRequest();
-    } catch (const std::exception& e) {
-        NoteFailure(ExceptionMessage(e));
-        FreeClientRequest();
-        DispatchError(hEUnKnown);
-        failed = true;
     } catch (...) {
-        NoteFailure(QStringLiteral("UnKnown Error."));
+        NoteFailure(HandledExceptionMessage());
         FreeClientRequest();
         DispatchError(hEUnKnown);
         failed = true;
@@ -1024,12 +1032,8 @@ void TDownloader::DoDownload()
             throw;
         }
         EndDownload();
-    } catch (const std::exception& e) {
-        NoteFailure(ExceptionMessage(e));
-        FIsWorking = false;
-        DispatchFailed();
     } catch (...) {
-        NoteFailure(QStringLiteral("UnKnown Error."));
+        NoteFailure(HandledExceptionMessage());
         FIsWorking = false;
         DispatchFailed();
     }
@@ -1241,8 +1245,7 @@ QString ObjectSource(const std::vector<std::pair<QString, TJsonRawValue>>& membe
     QStringList parts;
     for (const auto& m : members)
         parts << m.first + QLatin1Char('=') + PlainText(m.second);
-    std::sort(parts.begin(), parts.end(), CodeUnitLess);
-    return parts.join(QLatin1Char('&'));
+    return SortedSource(parts);
 }
 
 QString PlainText(const TJsonRawValue& v)
@@ -1285,8 +1288,7 @@ QString TSortSignatureSource::SortUriSource(const TParamHeaders& list) const
     QStringList parts;
     for (int i = 0; i < list.Count(); ++i)
         parts << list.GetPairs(i).Header + QLatin1Char('=') + list.GetPairs(i).Value;
-    std::sort(parts.begin(), parts.end(), CodeUnitLess);
-    return parts.join(QLatin1Char('&'));
+    return SortedSource(parts);
 }
 
 QString TSortSignatureSource::SortJsonSource(const QString& json, QString& signature) const

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QUrl>
 #include <QWidget>
 #include <cmath>
 #include <limits>
@@ -22,11 +21,6 @@ QString& HttpToken()
 {
     static QString token;
     return token;
-}
-
-QString UrlEncoded(const QString& AText)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(AText));
 }
 
 // True when the query part of AURL holds exactly the pair APair ("key=value").
@@ -82,7 +76,7 @@ QString PrepareQueryURL(const QString& AURL)
 void AppendQueryPair(QString& AURL, const QString& AKey, const QString& AValue, bool AWithAmpersand)
 {
     // Values go in encoded: a raw "&", "#", "+" or blank would cut or change the query.
-    const QString pair = UrlEncoded(AKey) + u'=' + UrlEncoded(AValue);
+    const QString pair = THttpService::URLEncode(AKey) + u'=' + THttpService::URLEncode(AValue);
     if (QueryHoldsPair(AURL, pair))
         return;
     if (!AURL.isEmpty() && !AURL.endsWith(u'?') && !AURL.endsWith(u'&'))
@@ -362,10 +356,7 @@ void THTTP::Release()
     if (FIsDisposed)
         return;
     FIsDisposed = true;
-    try {
-        delete this;
-    } catch (...) {
-    }
+    delete this;
 }
 
 // ---- publishing options ----
@@ -460,6 +451,18 @@ void TTransferComponent::StartRequest(TDownloader* ARequest)
     ARequest->Start();
 }
 
+void TTransferComponent::StartDownload(TDownloader* ARequest, TTransferFail AOnFail, TTransferProgress AOnProgress)
+{
+    ARequest->AddParameter(QStringLiteral("clientversion"), ClientVersion());
+    ARequest->OnFailedProc = [this, proc = std::move(AOnFail)] {
+        RunCallerProc([proc] { if (proc) proc(MessageTexts[msgRequestFileDownloadError]); }, true);
+    };
+    ARequest->OnProgressProc = [this, proc = std::move(AOnProgress)](int APercent) {
+        RunCallerProc([proc, APercent] { if (proc) proc(APercent); }, false);
+    };
+    StartRequest(ARequest);
+}
+
 void TTransferComponent::RunCallerProc(const std::function<void()>& AProc, bool AFinish)
 {
     const QPointer<TTransferComponent> self(this);
@@ -501,31 +504,20 @@ void TImageLoader::Load(const QString& AURL, std::function<void(const QImage&)> 
     StartRequest(FLoader);
 }
 
-TFileDownload::TFileDownload(QObject* AOwner) : TTransferComponent(AOwner), FOwner(AOwner) {}
+TFileDownload::TFileDownload(QObject* AOwner) : TTransferComponent(AOwner) {}
 
 void TFileDownload::Download(const QString& AURL, const QString& AFileName, std::function<void(const QString&)> AOnSuccess,
                              TTransferFail AOnFail, TTransferProgress AOnProgress)
 {
     FOnSuccess = std::move(AOnSuccess);
-    FOnFail = std::move(AOnFail);
-    FOnProgress = std::move(AOnProgress);
-    FFileName = AFileName;
     FFileDownload = new TFileDownloader(AURL);
-    FFileDownload->AddParameter(QStringLiteral("clientversion"), ClientVersion());
     FFileDownload->SetDownloaderSaveType(dmMemoryCache);
     FFileDownload->SetSavePath(AFileName);
     FFileDownload->OnCompleteProc = [this] {
         // The name really written, which differs from the one asked for after a clash.
-        FFileName = FFileDownload->SavePath();
-        RunCallerProc([proc = FOnSuccess, name = FFileName] { if (proc) proc(name); }, true);
+        RunCallerProc([proc = FOnSuccess, name = FFileDownload->SavePath()] { if (proc) proc(name); }, true);
     };
-    FFileDownload->OnFailedProc = [this] {
-        RunCallerProc([proc = FOnFail] { if (proc) proc(MessageTexts[msgRequestFileDownloadError]); }, true);
-    };
-    FFileDownload->OnProgressProc = [this](int APercent) {
-        RunCallerProc([proc = FOnProgress, APercent] { if (proc) proc(APercent); }, false);
-    };
-    StartRequest(FFileDownload);
+    StartDownload(FFileDownload, std::move(AOnFail), std::move(AOnProgress));
 }
 
 TMemoryDownloader::TMemoryDownloader(QObject* AOwner) : TTransferComponent(AOwner) {}
@@ -534,20 +526,11 @@ void TMemoryDownloader::Download(const QString& AURL, std::function<void(const Q
                                  TTransferProgress AProgress)
 {
     FSuccess = std::move(ASuccess);
-    FFail = std::move(AFail);
-    FProgress = std::move(AProgress);
     FDownloader = new TMemoryDownload(AURL);
-    FDownloader->AddParameter(QStringLiteral("clientversion"), ClientVersion());
     FDownloader->OnCompleteProc = [this] {
         RunCallerProc([proc = FSuccess, data = FDownloader->MemoryStream()] { if (proc) proc(data); }, true);
     };
-    FDownloader->OnFailedProc = [this] {
-        RunCallerProc([proc = FFail] { if (proc) proc(MessageTexts[msgRequestFileDownloadError]); }, true);
-    };
-    FDownloader->OnProgressProc = [this](int APercent) {
-        RunCallerProc([proc = FProgress, APercent] { if (proc) proc(APercent); }, false);
-    };
-    StartRequest(FDownloader);
+    StartDownload(FDownloader, std::move(AFail), std::move(AProgress));
 }
 
 TFileUpload::TFileUpload(QObject* AOwner) : TTransferComponent(AOwner) {}

@@ -188,6 +188,9 @@ protected:
     // Ties the request to this component (so that its destruction, or its owner's,
     // cancels the request), makes it free itself and starts it.
     void StartRequest(TDownloader* ARequest);
+    // Starts a download that carries the client version and hands its failure (as the
+    // download error) and its progress to the caller's closures.
+    void StartDownload(TDownloader* ARequest, TTransferFail AOnFail, TTransferProgress AOnProgress);
     // Runs a caller's closure from a delivery of the request and, with AFinish, frees the
     // component afterwards (once the delivery has returned; the request frees itself).
     // The closure may destroy the component through its owner.
@@ -220,12 +223,8 @@ public:
                   TTransferFail AOnFail = {}, TTransferProgress AOnProgress = {});
 
 private:
-    QObject* FOwner = nullptr;
     TFileDownloader* FFileDownload = nullptr;
     std::function<void(const QString&)> FOnSuccess;
-    TTransferFail FOnFail;
-    TTransferProgress FOnProgress;
-    QString FFileName;
 };
 
 // A URL into memory. The data handed to the success closure is the closure's to keep.
@@ -238,8 +237,6 @@ public:
 private:
     TMemoryDownload* FDownloader = nullptr;
     std::function<void(const QByteArray&)> FSuccess;
-    TTransferFail FFail;
-    TTransferProgress FProgress;
 };
 
 // A multipart upload of text fields and files (FhFile values are paths). Its reply is a

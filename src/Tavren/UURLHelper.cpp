@@ -1,7 +1,7 @@
 #include "Tavren/UURLHelper.h"
 #include "PCommon/Language/UWireLanguage.h"
+#include "Tavren/Tavren.HttpUtils.h"
 #include <QMetaObject>
-#include <QUrl>
 #include <array>
 #include <map>
 
@@ -131,7 +131,7 @@ QString FormatURL(const QString& APattern, std::initializer_list<QString> AValue
         if (at < 0 || value == AValues.end())
             break;
         result += QStringView(APattern).mid(from, at - from);
-        result += QString::fromLatin1(QUrl::toPercentEncoding(*value));
+        result += THttpService::URLEncode(*value);
         ++value;
         from = at + 2;
     }
