@@ -8,11 +8,7 @@
 TFrmAlert::TFrmAlert(QWidget* AOwner)
     : TFrm_Dialog(AOwner)
 {
-    FLab_Content = new QLabel(this);
-    FLab_Content->setObjectName(QStringLiteral("Lab_Content"));
-    FLab_Content->setWordWrap(true);
-    FLab_Content->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    FLab_Content->setContentsMargins(24, 16, 24, 4);
+    FLab_Content = NewMessageLabel(this, QStringLiteral("Lab_Content"), 4);
     FLayout2 = new QWidget(this);
     FLayout2->setObjectName(QStringLiteral("Layout2"));
     auto* row = new QHBoxLayout(FLayout2);

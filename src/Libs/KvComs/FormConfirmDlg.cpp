@@ -7,11 +7,7 @@
 TFrm_ConfirmDlg::TFrm_ConfirmDlg(QWidget* AOwner)
     : TFrm_Dialog(AOwner)
 {
-    FLabel1 = new QLabel(this);
-    FLabel1->setObjectName(QStringLiteral("Label1"));
-    FLabel1->setWordWrap(true);
-    FLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    FLabel1->setContentsMargins(24, 16, 24, 8);
+    FLabel1 = NewMessageLabel(this, QStringLiteral("Label1"), 8);
     FLabel1->setTextInteractionFlags(Qt::TextSelectableByMouse);
     resize(500, 200);
     ConfigDlg(TDialogButtonTypes(BtYes) | BtNo | BtCancel, QStringLiteral("Information Text"),

@@ -10,11 +10,7 @@
 TFrm_PromptAgain::TFrm_PromptAgain(QWidget* AOwner)
     : TFrm_Dialog(AOwner)
 {
-    FText1 = new QLabel(this);
-    FText1->setObjectName(QStringLiteral("Text1"));
-    FText1->setWordWrap(true);
-    FText1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    FText1->setContentsMargins(24, 16, 24, 4);
+    FText1 = NewMessageLabel(this, QStringLiteral("Text1"), 4);
     FLay_Help = new QWidget(this);
     FLay_Help->setObjectName(QStringLiteral("Lay_Help"));
     auto* row = new QHBoxLayout(FLay_Help);

@@ -97,7 +97,7 @@ void TAlert::Ok(const QString& AText, const QString& ALinkText, const QString& A
 QString TAlert::InputText(bool AIsMultiLine, const QString& AText, const QString& ALabelText,
                           const QString& ACaption)
 {
-    TFrm_Input* box = NewInputBox();
+    const std::unique_ptr<TFrm_Input> box(NewInputBox());
     box->SetIsMultiLine(AIsMultiLine);
     box->SetText(AText);
     if (!ALabelText.isEmpty()) {
@@ -106,19 +106,14 @@ QString TAlert::InputText(bool AIsMultiLine, const QString& AText, const QString
     }
     if (!ACaption.isEmpty())
         box->SetTitle(ACaption);
-    QString result;
-    {
-        std::unique_ptr<TFrm_Input> owner(box);
-        AlertModalResult = box->exec();
-        result = box->Text();
-    }
-    return result;
+    AlertModalResult = box->exec();
+    return box->Text();
 }
 
 QString TAlert::InputText(const QString& AText, const QString& ALabelText, const QString& AResultText,
                           const QString& ACaption)
 {
-    TFrm_Input* box = NewInputBox();
+    const std::unique_ptr<TFrm_Input> box(NewInputBox());
     box->SetIsMultiLine(false);
     box->SetText(AText);
     box->SetLabelText(ALabelText);
@@ -126,13 +121,8 @@ QString TAlert::InputText(const QString& AText, const QString& ALabelText, const
     box->SetResultText(AResultText);
     box->ButtonOK()->setEnabled(false);
     box->SetTitle(TitleOrPrompt(ACaption));
-    QString text;
-    {
-        std::unique_ptr<TFrm_Input> owner(box);
-        AlertModalResult = box->exec();
-        text = box->Text();
-    }
-    return AlertModalResult == mrOk ? text : QString();
+    AlertModalResult = box->exec();
+    return AlertModalResult == mrOk ? box->Text() : QString();
 }
 
 bool TAlert::CheckInput(const QString& AText, const QString& ALabelText, const QString& AResultText,

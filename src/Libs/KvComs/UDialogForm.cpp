@@ -6,7 +6,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -18,6 +17,7 @@
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireLanguage.h"
+#include "Tavren/USysUtils.h"
 
 namespace {
 
@@ -66,10 +66,17 @@ QIcon KitIcon(const QString& AName)
 
 QWidget* GetMainForm()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(w))
-            return w;
-    return nullptr;
+    return MainWindowOrNone();
+}
+
+QLabel* NewMessageLabel(QWidget* AParent, const QString& AName, int ABottomMargin)
+{
+    auto* label = new QLabel(AParent);
+    label->setObjectName(AName);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setContentsMargins(24, 16, 24, ABottomMargin);
+    return label;
 }
 
 // ---- TFrmDialogBase ----
@@ -78,7 +85,6 @@ TFrmDialogBase::TFrmDialogBase(QWidget* AOwner)
     : QDialog(AOwner)
 {
     CreateDialogControls();
-    FIsAdjustSize = true;
     // Form-level key and mouse handling sees the input before the focused control does.
     qApp->installEventFilter(this);
     connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, this,
@@ -107,6 +113,11 @@ void TFrmDialogBase::CreateDialogControls()
     FBtnCancel->hide();
     for (QPushButton* b : {FBtnOk, FBtnYes, FBtnNo, FBtnCancel})
         connect(b, &QPushButton::clicked, this, [this, b] { SetModalResult(b->property("modalResult").toInt()); });
+    SetButtonTexts();
+}
+
+void TFrmDialogBase::SetButtonTexts()
+{
     FBtnOk->setText(MessageTexts[msgOK]);
     FBtnYes->setText(MessageTexts[msgYes]);
     FBtnNo->setText(MessageTexts[msgNo]);
@@ -189,10 +200,7 @@ void TFrmDialogBase::SetModalResult(int AResult)
 
 void TFrmDialogBase::HandleLanguageChanged()
 {
-    FBtnOk->setText(MessageTexts[msgOK]);
-    FBtnYes->setText(MessageTexts[msgYes]);
-    FBtnNo->setText(MessageTexts[msgNo]);
-    FBtnCancel->setText(MessageTexts[msgCancel]);
+    SetButtonTexts();
     InitStringResource();
 }
 
@@ -284,9 +292,6 @@ TFrm_Dialog::TFrm_Dialog(QWidget* AOwner)
     : TFrmDialogBase(AOwner)
 {
     CreateDialogControls();
-    IsCenterAlign = true;
-    FCanMove = true;
-    FFormResizable = false;
     SetFormCanClose(true);
 }
 

@@ -108,6 +108,7 @@ protected:
     bool FButtonsAtCenter = false;
 
 private:
+    void SetButtonTexts();
     void HandleLanguageChanged();
     bool IsOwnWidget(QObject* AObject) const;
 };
@@ -184,3 +185,6 @@ private:
 
 // The program's main window (the first top-level QMainWindow), or none.
 QWidget* GetMainForm();
+
+// The word-wrapped text at the top of a message box, with the boxes' side margins.
+QLabel* NewMessageLabel(QWidget* AParent, const QString& AName, int ABottomMargin);

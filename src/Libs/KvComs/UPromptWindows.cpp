@@ -381,7 +381,6 @@ TFullScreenAlertWindow::TFullScreenAlertWindow(QWidget* AOwner)
             FOnCancel();
     });
     CentreInParent(FPanel);
-    FPanel->move((width() - FPanel->width()) / 2, (height() - FPanel->height()) / 2);
     show();
     raise();
 }
@@ -413,7 +412,7 @@ bool TFullScreenAlertWindow::eventFilter(QObject* AWatched, QEvent* AEvent)
     // The overlay keeps covering the whole form when the form is resized.
     if (AWatched == parentWidget() && AEvent->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
-        FPanel->move((width() - FPanel->width()) / 2, (height() - FPanel->height()) / 2);
+        CentreInParent(FPanel);
     }
     return false;
 }

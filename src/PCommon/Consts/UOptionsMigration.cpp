@@ -3,7 +3,6 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -254,7 +253,7 @@ std::string AsText(const json& value)
     if (value.is_null())
         return std::string();
     if (value.is_boolean())
-        return value.get<bool>() ? "True" : "False";
+        return BoolToText(value.get<bool>()).toStdString();
     if (value.is_number_float())
         return FloatToStrInv(value.get<double>()).toStdString();
     return value.dump();
@@ -265,23 +264,18 @@ std::string PointText(double x, double y)
     return (QLatin1Char('(') + FloatToStrInv(x) + QLatin1Char(',') + FloatToStrInv(y) + QLatin1Char(')')).toStdString();
 }
 
-std::string BoolText(bool value)
-{
-    return value ? "True" : "False";
-}
-
 // The new value of a row; none when the row has nothing to copy.
 std::optional<json> MigratedValue(json& oldRoot, const TMigrationRow& row)
 {
     json* area = FindPath(oldRoot, row.OldPath);
     json* old = area ? FindMember(*area, row.OldKey) : nullptr;
     if (row.Form == TValueForm::BoolTextAlways)
-        return json(BoolText(old && AsBool(*old)));
+        return json(BoolToText(old && AsBool(*old)).toStdString());
     if (!old)
         return std::nullopt;
     switch (row.Form) {
     case TValueForm::BoolText:
-        return json(BoolText(AsBool(*old)));
+        return json(BoolToText(AsBool(*old)).toStdString());
     case TValueForm::Number:
         return json(AsInt64(*old));
     case TValueForm::Text:
@@ -310,10 +304,7 @@ std::optional<json> MigratedValue(json& oldRoot, const TMigrationRow& row)
 
 json ParseJsonFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        RaiseError(QStringLiteral("Cannot read ") + fileName);
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = ReadFileBytes(fileName);
     return json::parse(bytes.constBegin(), bytes.constEnd());
 }
 

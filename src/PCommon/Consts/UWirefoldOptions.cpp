@@ -2,73 +2,74 @@
 #include "PCommon/Consts/UOptionsMigration.h"
 #include "Tavren/Serial/Tavren.Serial.Json.h"
 #include "Tavren/USysUtils.h"
-#include <QFile>
 #include <QFileInfo>
 
 // ---- key-value lists --------------------------------------------------------------------
 
+namespace {
+
+// The first pair with the key; none when absent.
+template <typename TBean>
+const TBean* FindPair(const TTavrenObjectList& AList, const QString& AKey)
+{
+    for (QObject* item : AList.Items()) {
+        const auto* bean = static_cast<const TBean*>(item);
+        if (bean->Key == AKey)
+            return bean;
+    }
+    return nullptr;
+}
+
+// Sets every pair with the key, or appends one.
+template <typename TBean, typename TValue>
+void SetOrAppendPair(TTavrenObjectList& AList, const QString& AKey, const TValue& AValue)
+{
+    bool found = false;
+    for (QObject* item : AList.Items()) {
+        auto* bean = static_cast<TBean*>(item);
+        if (bean->Key == AKey) {
+            bean->Value = AValue;
+            found = true;
+        }
+    }
+    if (found)
+        return;
+    auto* bean = new TBean;
+    bean->Key = AKey;
+    bean->Value = AValue;
+    AList.Append(bean);
+}
+
+} // namespace
+
 QString TMapEntity::Get(const QString& AKey) const
 {
-    for (QObject* item : Items()) {
-        const auto* bean = static_cast<const TMapBean*>(item);
-        if (bean->Key == AKey)
-            return bean->Value;
-    }
-    return QString();
+    const TMapBean* bean = FindPair<TMapBean>(*this, AKey);
+    return bean ? bean->Value : QString();
 }
 
 void TMapEntity::Push(const QString& AKey, const QString& AValue)
 {
-    bool found = false;
-    for (QObject* item : Items()) {
-        auto* bean = static_cast<TMapBean*>(item);
-        if (bean->Key == AKey) {
-            bean->Value = AValue;
-            found = true;
-        }
-    }
-    if (!found) {
-        auto* bean = new TMapBean;
-        bean->Key = AKey;
-        bean->Value = AValue;
-        Append(bean);
-    }
+    SetOrAppendPair<TMapBean>(*this, AKey, AValue);
 }
 
 bool TMapBoolean::Get(const QString& AKey) const
 {
-    for (QObject* item : Items()) {
-        const auto* bean = static_cast<const TMapBooleanBean*>(item);
-        if (bean->Key == AKey)
-            return bean->Value;
-    }
-    return true;
+    const TMapBooleanBean* bean = FindPair<TMapBooleanBean>(*this, AKey);
+    return bean ? bean->Value : true;
 }
 
 void TMapBoolean::Push(const QString& AKey, bool AValue)
 {
-    if (AValue == DefaultValue) {
-        for (int i = 0; i < Count(); ++i) {
-            if (At(i)->Key == AKey) {
-                Delete(i);
-                return;
-            }
-        }
+    if (AValue != DefaultValue) {
+        SetOrAppendPair<TMapBooleanBean>(*this, AKey, AValue);
         return;
     }
-    bool found = false;
-    for (QObject* item : Items()) {
-        auto* bean = static_cast<TMapBooleanBean*>(item);
-        if (bean->Key == AKey) {
-            bean->Value = AValue;
-            found = true;
+    for (int i = 0; i < Count(); ++i) {
+        if (At(i)->Key == AKey) {
+            Delete(i);
+            return;
         }
-    }
-    if (!found) {
-        auto* bean = new TMapBooleanBean;
-        bean->Key = AKey;
-        bean->Value = AValue;
-        Append(bean);
     }
 }
 
@@ -424,40 +425,30 @@ void TAppOption::RestoreDefaultOption(TOptions AMode)
 {
     TAppBase::RestoreDefaultOption(AMode);
     Version = QStringLiteral("1.0");
-    if (AMode == TOptions::opInitialize)
+    // A reset by the user keeps these; only a new object starts from them.
+    if (AMode == TOptions::opInitialize) {
         IsShowImportOldFavorites = true;
-    IsUseSingleLetterShortcut = false;
-    if (AMode == TOptions::opInitialize)
         IsShowOlvaneAD = true;
-    if (AMode == TOptions::opInitialize)
         IsShowAD = true;
-    if (AMode == TOptions::opInitialize)
         IsShowHostingAD = true;
-    if (AMode == TOptions::opInitialize)
         IsShowTeamAD = true;
-    if (AMode == TOptions::opInitialize)
         IsShowTeam2AD = true;
-    if (AMode == TOptions::opInitialize)
         IsShowSummer2017AD = true;
-    if (AMode == TOptions::opInitialize)
         IsShowUX2017AD = true;
+        ComponentSkinType = TWireComponentSkinType::WcWireframe;
+        ComClassifyOpenedIndex = 0;
+        IsUserLibMakeOldLibsCompatible = true;
+        UserLibAddComLibGuid = QString();
+        UserLibOpenedIndex = 0;
+        CropSize = QSize(100, 100);
+        IsShowTeamADInfo = true;
+    }
+    IsUseSingleLetterShortcut = false;
     IsPromptProjectExceptionSave = true;
     IsPromptShowLinkedSourcePage = true;
     IsPromptUseFormatPainter = true;
     IsCreatePageWithLinkByClone = false;
     IsCreatePageAfterOpenPage = true;
-    if (AMode == TOptions::opInitialize)
-        ComponentSkinType = TWireComponentSkinType::WcWireframe;
-    if (AMode == TOptions::opInitialize)
-        ComClassifyOpenedIndex = 0;
-    if (AMode == TOptions::opInitialize)
-        IsUserLibMakeOldLibsCompatible = true;
-    if (AMode == TOptions::opInitialize)
-        UserLibAddComLibGuid = QString();
-    if (AMode == TOptions::opInitialize)
-        UserLibOpenedIndex = 0;
-    if (AMode == TOptions::opInitialize)
-        CropSize = QSize(100, 100);
     IsPromptySyncWithOpenProject = true;
     IsPromptSyncWithUpload = true;
     IsPromptSyncWithClose = true;
@@ -476,8 +467,6 @@ void TAppOption::RestoreDefaultOption(TOptions AMode)
     IsPromptUpdateToTeamFile = true;
     IsPromptUpdateToTeamFileSucceed = true;
     IsPromptTeamProjectCloseSync = true;
-    if (AMode == TOptions::opInitialize)
-        IsShowTeamADInfo = true;
     IsShowLeftAD = true;
     IsPromptNotices = true;
     StartupProjectTypeIndex = 0;
@@ -545,10 +534,8 @@ std::unique_ptr<TAppOption> LoadAppOption()
         const QString fileName = GetOptionsFileName();
         if (!QFileInfo::exists(fileName))
             return std::make_unique<TAppOption>();
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::make_unique<TAppOption>();
-        const QByteArray text = file.readAll();
+        // A file that cannot be read raises, which gives the defaults below.
+        const QByteArray text = ReadFileBytes(fileName);
         const QVariant value = TJsonSerializer(QMetaType::fromType<TAppOption*>()).Deserialize(text);
         std::unique_ptr<TAppOption> options(value.value<TAppOption*>());
         if (!options)

@@ -10,16 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-QString FormatKeyMissing(const QString& key)
-{
-    QString text = LanguageErrorTexts[leKeywordMissing];
-    return text.replace(QLatin1String("%s"), key);
-}
-
-} // namespace
-
 // ---- TLanguageListLoader ----------------------------------------------------------------
 
 TLanguageListLoader::TLanguageListLoader(ILanguageDefaultLocale* defaultLocale)
@@ -261,7 +251,7 @@ void TLanguageMessageLoader::LoadLanguage(const TWireLanguageID& fallback, const
         const QString key = GetMsgKey(id);
         QString value = pack.value(key);
         if (value.isEmpty()) {
-            errorInfo += FormatKeyMissing(key) + QStringLiteral("\r\n");
+            errorInfo += KeywordMissingText(key) + QStringLiteral("\r\n");
             if (!isBuiltIn)
                 value = fallbackTexts[i];
         }

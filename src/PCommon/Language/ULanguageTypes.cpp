@@ -39,3 +39,9 @@ const TLanguageErrorTexts ChineseLanguageErrorTexts = {
 };
 
 TLanguageErrorTexts LanguageErrorTexts;
+
+QString KeywordMissingText(const QString& key)
+{
+    QString text = LanguageErrorTexts[leKeywordMissing];
+    return text.replace(QLatin1String("%s"), key);
+}

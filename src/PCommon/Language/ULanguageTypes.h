@@ -48,6 +48,8 @@ extern const TLanguageErrorTexts ChineseLanguageErrorTexts;
 // The set in use; filled when the language manager is created. These texts never come
 // from a language pack, so they can report a pack that fails to load.
 extern TLanguageErrorTexts LanguageErrorTexts;
+// The "keyword missing" text of the current error texts, naming the key.
+QString KeywordMissingText(const QString& key);
 
 // Sent after every successful language switch.
 class TLanguageChangedMessage : public TMessageBase {

@@ -144,7 +144,6 @@ bool TLanguageManager::SwitchLanguage(const TWireLanguageID& language)
         ApplyLanguage(language);
         if (!FLastErrorInfo.isEmpty())
             ShowLoadErrors(FLastErrorInfo);
-        FLastErrorInfo.clear();
         return true;
     } catch (const std::exception& e) {
         HandleLoadException(e);
@@ -154,10 +153,8 @@ bool TLanguageManager::SwitchLanguage(const TWireLanguageID& language)
 
 void TLanguageManager::ApplyLanguage(const TWireLanguageID& target)
 {
-    if (!FLanguageListLoader->CheckLanguageExist(target.LangKey)) {
-        QString text = LanguageErrorTexts[leKeywordMissing];
-        throw ETavrenError(text.replace(QLatin1String("%s"), target.LangKey));
-    }
+    if (!FLanguageListLoader->CheckLanguageExist(target.LangKey))
+        throw ETavrenError(KeywordMissingText(target.LangKey));
     if (target.LangKey == FCurrenLanguage.LangKey)
         return;
     const TWireLanguageID fallback = FLanguageListLoader->GetLanguageID(LocaleFallbackKey());

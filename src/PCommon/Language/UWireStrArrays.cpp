@@ -223,8 +223,6 @@ void TEnumStrManager::RegisterEnumTexts()
     for (const TEnumTypeTexts& type : RegisteredEnumTypes()) {
         const QString typeName = QString::fromLatin1(type.TypeName);
         for (const TEnumValueText& value : type.Values)
-            FEnumStrMap.insert(MakeKey(typeName, QString::fromLatin1(value.ValueName)), QString());
-        for (const TEnumValueText& value : type.Values)
             FEnumStrMap.insert(MakeKey(typeName, QString::fromLatin1(value.ValueName)), MessageTexts[value.MessageID]);
         for (const TEnumValueText& value : type.Values) {
             const QString key = MakeKey(typeName, QString::fromLatin1(value.ValueName));

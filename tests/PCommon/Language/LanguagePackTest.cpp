@@ -73,6 +73,15 @@ QByteArray FullPack(const QList<QPair<QString, QString>>& overrides = {}, const 
     return PackOf(rows);
 }
 
+// A fresh data folder, the English error texts and a loader's two collaborators.
+class LanguagePack : public ::testing::Test {
+protected:
+    void SetUp() override { LanguageErrorTexts = EnglishLanguageErrorTexts; }
+    DataFolderScope data;
+    BuiltInLocale locale;
+    RecordingCallback callback;
+};
+
 } // namespace
 
 TEST(MessageTable, KeysAreTheIdentifierNamesWithoutPrefix)
@@ -210,12 +219,8 @@ TEST(LanguageConfig, SavedChoiceRoundTripsAndLegacyChoiceMigratesOnce)
     EXPECT_EQ(file.Item(1).Name, QStringLiteral("langDisplay"));
 }
 
-TEST(LanguagePack, UserPackFallsBackAndReportsMissingKeys)
+TEST_F(LanguagePack, UserPackFallsBackAndReportsMissingKeys)
 {
-    DataFolderScope data;
-    LanguageErrorTexts = EnglishLanguageErrorTexts;
-    BuiltInLocale locale;
-    RecordingCallback callback;
     FakeEnglishLoader loader(&locale, &callback);
     loader.EnglishPack = FullPack();
     data.Write(QStringLiteral("language/de-DE.property"),
@@ -247,12 +252,8 @@ TEST(LanguagePack, UserPackFallsBackAndReportsMissingKeys)
     EXPECT_EQ(raw[msgOK], QString());
 }
 
-TEST(LanguagePack, BuiltInPackReportsWithoutFallback)
+TEST_F(LanguagePack, BuiltInPackReportsWithoutFallback)
 {
-    DataFolderScope data;
-    LanguageErrorTexts = EnglishLanguageErrorTexts;
-    BuiltInLocale locale;
-    RecordingCallback callback;
     FakeEnglishLoader loader(&locale, &callback);
     loader.EnglishPack = FullPack({{QStringLiteral("AniDelayPlay"), QStringLiteral("__IgnoreDataValue__")}},
                                   {QStringLiteral("Confirm"), QStringLiteral("AniDelayPlay")});
@@ -276,12 +277,8 @@ TEST(LanguagePack, BuiltInPackReportsWithoutFallback)
     EXPECT_FALSE(texts[msgTransToImageTips].isEmpty()) << "blanks round the equals sign";
 }
 
-TEST(LanguagePack, MissingPacksFailAsTheirKindSays)
+TEST_F(LanguagePack, MissingPacksFailAsTheirKindSays)
 {
-    DataFolderScope data;
-    LanguageErrorTexts = EnglishLanguageErrorTexts;
-    BuiltInLocale locale;
-    RecordingCallback callback;
     TLanguageMessageLoader loader(&locale, &callback);
     TWireMessageTexts texts;
     try {
@@ -297,11 +294,8 @@ TEST(LanguagePack, MissingPacksFailAsTheirKindSays)
     EXPECT_TRUE(callback.Calls.isEmpty());
 }
 
-TEST(LanguagePack, SavedOriginPackReadsBackAsUserPack)
+TEST_F(LanguagePack, SavedOriginPackReadsBackAsUserPack)
 {
-    DataFolderScope data;
-    BuiltInLocale locale;
-    RecordingCallback callback;
     TLanguageMessageLoader loader(&locale, &callback);
     TWireMessageTexts raw;
     loader.LoadOrignLanguage(English, raw);
