@@ -1,16 +1,12 @@
 #include "components/model/UAppRes.h"
+#include "Tavren/USysUtils.h"
 
 #include <QFile>
 #include <QMutexLocker>
 
 QString ResourceKeyOfPath(const QString& APath)
 {
-    QString key = APath;
-    key.replace(QStringLiteral("//"), QStringLiteral("_"));
-    key.replace(QStringLiteral("\\\\"), QStringLiteral("_"));
-    for (const QChar c : {QChar(' '), QChar('('), QChar(')'), QChar('\\'), QChar('/')})
-        key.replace(c, QChar('_'));
-    return key;
+    return ResourceKeyFromPath(APath);
 }
 
 QString ResourceFileOfKey(const QString& AKey)

@@ -10,6 +10,7 @@
 #include "components/model/UWireComStates.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/USysUtils.h"
 #include "components/model/UWireGroup.h"
 #include "editor/canvas/UWorkerInterface.h"
 
@@ -20,7 +21,6 @@
 #include <QMutex>
 #include <QPainter>
 #include <QUrl>
-#include <QUuid>
 #include <cmath>
 
 namespace {
@@ -157,7 +157,7 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     FIsDrawNoShowState = true;
 
     if (AParentGroup) {
-        FID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        FID = NewGuidStr();
         if (AZOrder == -1)
             AParentGroup->InsertItem(AParentGroup->Count(), this);
         else if (AZOrder >= 0)
