@@ -6,7 +6,6 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
-#include "Libs/KvComs/UDialogForm.h"
 #include "app/Wirefold.Version.h"
 
 #include <QApplication>
@@ -439,7 +438,7 @@ TWirePlatform StrToWirePlatform(const QString& AText)
 
 // ---- one-shot transfers -----------------------------------------------------------
 
-TTransferComponent::TTransferComponent(QObject* AOwner) : QObject(AOwner ? AOwner : GetMainForm()) {}
+TTransferComponent::TTransferComponent(QObject* AOwner) : QObject(AOwner ? AOwner : MainWindowOrNone()) {}
 
 TTransferComponent::~TTransferComponent() = default;
 

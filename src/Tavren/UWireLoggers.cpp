@@ -4,7 +4,6 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/UHttpUtilsEx.h"
 #include "Tavren/USysUtils.h"
-#include "Libs/KvComs/UDialogForm.h"
 #include "PCommon/Access/UUserAccess.h"
 #include "PCommon/Language/UWireLanguage.h"
 
@@ -85,7 +84,7 @@ void TWireLogger::Submit(const QString& AModule, const QString& ADataSource)
         for (const auto& field : ReportFields(AModule, ADataSource, CurrentContext(trace)))
             request->AddFormHeader(field.first, field.second, FhText);
         // No handlers: the answer, or a failed transfer, is of no interest here.
-        request->AddFreeNotifySelf(GetMainForm());
+        request->AddFreeNotifySelf(MainWindowOrNone());
         request.release()->Start();
     } catch (...) {
         // A report must never become a second failure.
