@@ -5,6 +5,7 @@
 #include "Libs/KvComs/FormPromptAgain.h"
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Language/UMessageID.h"
+#include "support/MessageOverride.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -81,8 +82,7 @@ TEST(Alert, MessageBoxResults)
 
 TEST(Alert, BoxShowsTextTitleAndSize)
 {
-    const QString oldPrompt = MessageTexts[msgPrompt];
-    MessageTexts[msgPrompt] = QStringLiteral("Notice");
+    const testsupport::MessageOverride prompt(msgPrompt, QStringLiteral("Notice"));
     QString title, text;
     QSize size;
     int visibleButtons = 0;
@@ -96,7 +96,6 @@ TEST(Alert, BoxShowsTextTitleAndSize)
         Press(d, Qt::Key_Return);
     });
     TAlert::Ok(QStringLiteral("Disk full."), QString(), 640, 0);
-    MessageTexts[msgPrompt] = oldPrompt;
     EXPECT_EQ(title, QStringLiteral("Notice"));
     EXPECT_EQ(text, QStringLiteral("Disk full."));
     EXPECT_EQ(size.width(), 640);

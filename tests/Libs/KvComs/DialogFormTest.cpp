@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "support/MessageOverride.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -41,20 +42,6 @@ public:
     int Moves = 0, Resizes = 0, InitCount = 0;
 };
 
-// Puts a message text in place for the test and the old one back afterwards.
-class TMessageOverride {
-public:
-    TMessageOverride(TWireMessageID AId, const QString& AText)
-        : FId(AId), FOld(MessageTexts[AId])
-    {
-        MessageTexts[AId] = AText;
-    }
-    ~TMessageOverride() { MessageTexts[FId] = FOld; }
-
-private:
-    TWireMessageID FId;
-    QString FOld;
-};
 
 QRect InBar(const TFrmDialogBase& d, QWidget* w)
 {
@@ -203,9 +190,9 @@ TEST(DialogForm, LanguageSwitchSetsTextsAgain)
     d.DoCreateInitia(TDialogButtonTypes(BtOk) | BtCancel, StReturn, false);
     d.show();
     EXPECT_EQ(d.InitCount, 1);
-    TMessageOverride title(msgConfirm, QStringLiteral("Bestätigen"));
-    TMessageOverride ok(msgOK, QStringLiteral("Jawohl"));
-    TMessageOverride cancel(msgCancel, QStringLiteral("Abbrechen"));
+    testsupport::MessageOverride title(msgConfirm, QStringLiteral("Bestätigen"));
+    testsupport::MessageOverride ok(msgOK, QStringLiteral("Jawohl"));
+    testsupport::MessageOverride cancel(msgCancel, QStringLiteral("Abbrechen"));
     Q_EMIT GetLanguageNotifier()->LanguageChanged();
     EXPECT_EQ(d.InitCount, 2);
     EXPECT_EQ(d.LabTitle()->text(), QStringLiteral("Bestätigen"));

@@ -2,6 +2,7 @@
 #include "NetFixture.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Language/UMessageID.h"
+#include "support/MessageOverride.h"
 #include "Tavren/UHttpUtilsEx.h"
 #include <QBuffer>
 #include <QDir>
@@ -15,28 +16,6 @@ using testsupport::waitUntil;
 
 namespace {
 
-// Known texts for the messages the transfers hand to their callers.
-struct MessageScope {
-    MessageScope()
-    {
-        for (auto& [id, text] : FTexts) {
-            FOld.push_back(MessageTexts[id]);
-            MessageTexts[id] = text;
-        }
-    }
-    ~MessageScope()
-    {
-        for (size_t i = 0; i < FTexts.size(); ++i)
-            MessageTexts[FTexts[i].first] = FOld[i];
-    }
-    std::vector<std::pair<TWireMessageID, QString>> FTexts {
-        { msgRequestFileDownloadError, "File download failed" },
-        { msgImportDesignDownloadImageError, "Failed to download image." },
-        { msgConnectionNetworkError, "Network connection error." },
-        { msgServiceReplyUnreadable, "The service sent a reply that could not be read." },
-    };
-    std::vector<QString> FOld;
-};
 
 // Bytes that differ at every position of a chunk, so that a shifted or cut copy shows.
 QByteArray Pattern(int size)
@@ -99,7 +78,13 @@ protected:
         return download;
     }
 
-    MessageScope FMessages;
+    // Known texts for the messages the transfers hand to their callers.
+    testsupport::MessageOverride FMessages {
+        { msgRequestFileDownloadError, "File download failed" },
+        { msgImportDesignDownloadImageError, "Failed to download image." },
+        { msgConnectionNetworkError, "Network connection error." },
+        { msgServiceReplyUnreadable, "The service sent a reply that could not be read." },
+    };
     testsupport::TempFolder FTargets;
 };
 

@@ -9,22 +9,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/MessageOverride.h"
 
 namespace {
 
-// Puts a text of the message table in place for the life of the object.
-class MessageOverride {
-public:
-    MessageOverride(TWireMessageID AId, const QString& AText) : FId(AId), FOld(MessageTexts[AId])
-    {
-        MessageTexts[AId] = AText;
-    }
-    ~MessageOverride() { MessageTexts[FId] = FOld; }
-
-private:
-    TWireMessageID FId;
-    QString FOld;
-};
+using testsupport::MessageOverride;
 
 QStringList EventTypes(const std::vector<std::unique_ptr<TEventReco>>& AEvents)
 {
