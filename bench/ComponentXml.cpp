@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "PCommon/Consts/UWirefoldOptions.h"
-#include "components/kinds/factory/UWireFactory.h"
+#include "components/model/UWireFactory.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireGroup.h"
-#include "editor/canvas/UWorkerInterface.h"
+#include "components/model/UWorkerInterface.h"
 
 namespace {
 

@@ -50,3 +50,5 @@ void TWireGroup::RenumberZOrders(int AFrom)
     }
     update();
 }
+
+#include "moc_UWireGroup.cpp"

@@ -1,4 +1,4 @@
-#include "editor/interaction/UWireInteractiveTypes.h"
+#include "PCommon/Consts/UWireInteractiveTypes.h"
 
 #include "Tavren/Tavren.SystemUtils.h"
 
@@ -234,3 +234,5 @@ QVariant TInteractiveText::VariantFromText(const QString& text, int varType, boo
         *ok = good;
     return result;
 }
+
+#include "moc_UWireInteractiveTypes.cpp"

@@ -1,13 +1,14 @@
-#include "Tavren/UWireLoggers.h"
+#include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.SystemUtils.h"
-#include "Tavren/UHttpUtilsEx.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/USysUtils.h"
-#include "PCommon/Access/UUserAccess.h"
+#include "Tavren/Service/UUserAccess.h"
 #include "PCommon/Language/UWireLanguage.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <QScreen>
 #include <memory>
 

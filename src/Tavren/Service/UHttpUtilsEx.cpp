@@ -1,12 +1,11 @@
-#include "Tavren/UHttpUtilsEx.h"
-#include "Libs/KvComs/UPromptWindows.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
-#include "app/Wirefold.Version.h"
+#include "Tavren/Wirefold.Version.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -245,8 +244,8 @@ void THTTP::DoExecute(THttpMethod AMethod)
     try {
         if (FShowIndicator) {
             FIndicator.Show(parent());
-        } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            ProgressIndicator()->Hide();
+        } else if (const auto feedback = TWireServices::Support<ICallFeedback>()) {
+            feedback->HideBusy();
         }
     } catch (const std::exception&) {
         HideIndicator();
@@ -330,15 +329,8 @@ bool THTTP::Fail(const QString& AMessage, int ACode)
 
 void TCallIndicator::Show(QObject* AOwner)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    QWidget* over = qobject_cast<QWidget*>(AOwner);
-    if (!over)
-        over = QApplication::activeWindow();
-    if (!over)
-        return;
-    ProgressIndicator()->Show(over);
-    FShown = true;
+    if (const auto feedback = TWireServices::Support<ICallFeedback>())
+        FShown = feedback->ShowBusy(AOwner) || FShown;
 }
 
 void TCallIndicator::Hide()
@@ -346,8 +338,8 @@ void TCallIndicator::Hide()
     if (!FShown)
         return;
     FShown = false;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        ProgressIndicator()->Hide();
+    if (const auto feedback = TWireServices::Support<ICallFeedback>())
+        feedback->HideBusy();
 }
 
 void THTTP::Release()
@@ -483,7 +475,8 @@ void TImageLoader::Load(const QString& AURL, std::function<void(const QImage&)> 
     auto fail = [this] {
         const QString text = MessageTexts[msgImportDesignDownloadImageError];
         if (!FOnFail) {
-            TToast::ShowToast(text);
+            if (const auto feedback = TWireServices::Support<ICallFeedback>())
+                feedback->ShowNotice(text);
             return std::function<void()>();
         }
         return std::function<void()>([proc = FOnFail, text] { proc(text); });
@@ -591,3 +584,5 @@ void TFileUpload::Upload(const QString& AURL, const THeaderParams& AParams,
         FIndicator.Show(parent());
     StartRequest(FUploader);
 }
+
+#include "moc_UHttpUtilsEx.cpp"

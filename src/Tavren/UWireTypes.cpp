@@ -1,4 +1,4 @@
-#include "components/model/UWireTypes.h"
+#include "Tavren/UWireTypes.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
@@ -197,3 +197,5 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons ABut
     if (AIsDouble) s |= TShiftStateFlag::ssDouble;
     return s;
 }
+
+#include "moc_UWireTypes.cpp"

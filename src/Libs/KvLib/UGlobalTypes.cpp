@@ -1,7 +1,7 @@
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
-#include "components/model/UWireJson.h"
+#include "Tavren/UWireJson.h"
 
 #include <QColor>
 #include <QGraphicsItem>
@@ -245,3 +245,5 @@ void SetTeamProject(bool AValue)
 {
     gIsTeamProject.store(AValue);
 }
+
+#include "moc_UGlobalTypes.cpp"

@@ -1,4 +1,4 @@
-#include "Tavren/UURLHelper.h"
+#include "Tavren/Service/UURLHelper.h"
 #include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "components/kinds/factory/UWireFactory.h"
+#include "components/model/UWireFactory.h"
 
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"

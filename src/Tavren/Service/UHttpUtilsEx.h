@@ -4,8 +4,9 @@
 // options of a prototype as the sharing service expects them; and the one-shot
 // downloads (image, file, memory) and multipart uploads the rest of the program uses.
 #include "Tavren/Tavren.HttpUtils.h"
-#include "components/model/UWireJson.h"
-#include "components/model/UWireTypes.h"
+#include "Tavren/UWireServices.h"
+#include "Tavren/UWireJson.h"
+#include "Tavren/UWireTypes.h"
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -65,6 +66,17 @@ struct TServiceReply {
 // Reads a reply text. Never throws: whatever arrives becomes success or a failure with a
 // message that can be shown.
 TServiceReply ReadServiceReply(const QString& AText);
+
+// What calls and transfers show the user: the busy indicator over a form and a short
+// notice. The control kit registers its own in the service registry; without one,
+// nothing is shown.
+class ICallFeedback : public virtual IServiceBase {
+public:
+    // Over AOwner when it is a widget, else over the active form; false when neither.
+    virtual bool ShowBusy(QObject* AOwner) = 0;
+    virtual void HideBusy() = 0;
+    virtual void ShowNotice(const QString& AText) = 0;
+};
 
 // The busy indicator of one call or transfer: shown over the calling form, hidden once.
 class TCallIndicator {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "components/model/UWireTypes.h"
+#include "Tavren/UWireTypes.h"
 
 class QGraphicsItem;
 class QPainter;

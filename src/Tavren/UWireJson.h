@@ -20,5 +20,3 @@ bool JsonMemberBool(const TWireJson& AObject, const char* AName, bool ADefault =
 // outside strings, so that hand-edited resources still parse.
 QByteArray RelaxJsonText(const QByteArray& AText);
 
-// The bytes of a built-in resource by name; empty when missing.
-QByteArray ReadBuiltInResource(const QString& AName, bool* AFound = nullptr);

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "components/model/UWireTypes.h"
+#include "Tavren/UWireTypes.h"
 
 class TWireComponent;
 class TWirePage;

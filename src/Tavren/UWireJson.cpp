@@ -1,7 +1,5 @@
-#include "components/model/UWireJson.h"
-#include "components/model/UAppRes.h"
+#include "Tavren/UWireJson.h"
 
-#include <QFile>
 #include <cstring>
 #include <strings.h>
 
@@ -105,13 +103,4 @@ QByteArray RelaxJsonText(const QByteArray& AText)
         out += c;
     }
     return out;
-}
-
-QByteArray ReadBuiltInResource(const QString& AName, bool* AFound)
-{
-    QFile f(ResourceFileOfKey(AName));
-    const bool ok = f.open(QIODevice::ReadOnly);
-    if (AFound)
-        *AFound = ok;
-    return ok ? f.readAll() : QByteArray();
 }

@@ -1,4 +1,4 @@
-#include "PCommon/Access/UUserAccess.h"
+#include "Tavren/Service/UUserAccess.h"
 
 QString SignedInUserEmail()
 {

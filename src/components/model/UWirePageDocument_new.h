@@ -4,7 +4,7 @@
 #include <QSize>
 #include <QString>
 
-#include "components/model/UWireTypes.h"
+#include "Tavren/UWireTypes.h"
 
 class TWirePageDocument {
 public:

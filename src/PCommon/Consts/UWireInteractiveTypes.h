@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <pugixml.hpp>
 
-#include "components/model/UWireTypes.h"
+#include "Tavren/UWireTypes.h"
 
 class UWireInteractiveTypes {
     Q_GADGET
