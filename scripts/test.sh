@@ -20,6 +20,10 @@ export HOME="$SANDBOX/home" XDG_DATA_HOME="$SANDBOX/data" XDG_CONFIG_HOME="$SAND
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
+# Every suite runs twice in shuffled order (the environment form of --gtest_repeat=2
+# --gtest_shuffle, which reaches every suite through ctest), so that a test that
+# depends on the order or on what an earlier pass left behind fails here.
+export GTEST_REPEAT=2 GTEST_SHUFFLE=1
 
 cd "$BUILD"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

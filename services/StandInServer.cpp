@@ -9,8 +9,77 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <deque>
 
 namespace {
+
+// What one recorded request keeps of its body and of each file (the rest is cut off),
+// and how many requests the record keeps (the oldest go first).
+constexpr size_t KRecordedBytes = size_t(1) << 20;
+constexpr size_t KRecordedRequests = 1000;
+// Connections served at once. Every connection holds a worker while it is open (idle
+// ones up to the keep-alive time-out, slow ones as long as they trickle), so the pool
+// grows with them up to this many, well beyond what a handful of idle clients hold.
+constexpr size_t KMaxConnections = 512;
+
+// A pool that starts a worker whenever no worker is free, up to its limit; past it,
+// connections wait their turn.
+class TGrowingPool : public httplib::TaskQueue {
+public:
+    explicit TGrowingPool(size_t maxThreads) : FMax(maxThreads) {}
+    ~TGrowingPool() override { shutdown(); }
+
+    void enqueue(std::function<void()> fn) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            FJobs.push_back(std::move(fn));
+            if (FIdle < FJobs.size() && FThreads.size() < FMax && !FShutdown)
+                FThreads.emplace_back([this] { Work(); });
+        }
+        FCond.notify_one();
+    }
+
+    void shutdown() override
+    {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            FShutdown = true;
+            threads.swap(FThreads);
+        }
+        FCond.notify_all();
+        for (std::thread& t : threads)
+            t.join();
+    }
+
+private:
+    void Work()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(FLock);
+                ++FIdle;
+                FCond.wait(lock, [&] { return FShutdown || !FJobs.empty(); });
+                --FIdle;
+                if (FJobs.empty())
+                    return; // shut down, nothing left
+                job = std::move(FJobs.front());
+                FJobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    const size_t FMax;
+    std::mutex FLock;
+    std::condition_variable FCond;
+    std::deque<std::function<void()>> FJobs;
+    std::vector<std::thread> FThreads;
+    size_t FIdle = 0;
+    bool FShutdown = false;
+};
 
 int HexValue(char c)
 {
@@ -308,9 +377,29 @@ bool StandInServer::waitForRequests(size_t count, int timeoutMs) const
 
 void StandInServer::record(const StandInRequest& request)
 {
+    // Only tests look at the record, and only a bounded copy: a long-running stand-in
+    // receives large uploads.
+    if (!FControlEnabled)
+        return;
+    StandInRequest copy;
+    copy.method = request.method;
+    copy.path = request.path;
+    copy.target = request.target;
+    copy.rawQuery = request.rawQuery;
+    copy.query = request.query;
+    copy.headers = request.headers;
+    copy.fields = request.fields;
+    copy.body = request.body.substr(0, KRecordedBytes);
+    for (const StandInFile& f : request.files)
+        copy.files.push_back({ f.field, f.filename, f.contentType, f.content.substr(0, KRecordedBytes) });
+    copy.viaProxy = request.viaProxy;
+    copy.signatureChecked = request.signatureChecked;
+    copy.signatureValid = request.signatureValid;
     {
         std::lock_guard<std::mutex> lock(FLock);
-        FRecorded.push_back(request);
+        if (FRecorded.size() >= KRecordedRequests)
+            FRecorded.erase(FRecorded.begin(), FRecorded.begin() + std::ptrdiff_t(FRecorded.size() - KRecordedRequests + 1));
+        FRecorded.push_back(std::move(copy));
     }
     FChanged.notify_all();
 }
@@ -328,7 +417,8 @@ StandInReply StandInServer::envelope(const nlohmann::ordered_json& payload, int 
     j["message"] = message;
     j["payload"] = payload;
     StandInReply reply;
-    reply.body = j.dump(-1, ' ', true);
+    // Texts from the request (a path, a name) need not be UTF-8: replaced, never thrown on.
+    reply.body = j.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
     return reply;
 }
 
@@ -357,9 +447,16 @@ int StandInServer::start(int port)
     // when the reply is written to its closed socket.
     std::signal(SIGPIPE, SIG_IGN);
     FServer = std::make_unique<httplib::Server>();
-    // Enough workers for a benchmark's parallel requests and a few held by delays.
-    FServer->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    FServer->new_task_queue = [] { return new TGrowingPool(KMaxConnections); };
     FServer->set_keep_alive_max_count(100);
+    FServer->set_keep_alive_timeout(2);
+    FServer->set_read_timeout(5);
+    // Whatever a handler lets through is answered as an envelope, without the internal text.
+    FServer->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        const StandInReply reply = failure(500, "The request could not be served.");
+        res.status = reply.status;
+        res.set_content(reply.body, reply.contentType);
+    });
 
     auto plain = [this](const httplib::Request& req, httplib::Response& res) {
         StandInRequest r = ReceivedRequest(req);
@@ -368,10 +465,11 @@ int StandInServer::start(int port)
     };
     auto withBody = [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
         StandInRequest r = ReceivedRequest(req);
+        bool complete = true;
         if (req.is_multipart_form_data()) {
             std::vector<httplib::MultipartFormData> parts;
-            reader([&](const httplib::MultipartFormData& part) { parts.push_back(part); return true; },
-                   [&](const char* data, size_t n) { parts.back().content.append(data, n); return true; });
+            complete = reader([&](const httplib::MultipartFormData& part) { parts.push_back(part); return true; },
+                              [&](const char* data, size_t n) { parts.back().content.append(data, n); return true; });
             for (auto& p : parts) {
                 if (p.filename.empty() && p.content_type.empty())
                     r.fields.emplace_back(p.name, p.content);
@@ -379,9 +477,17 @@ int StandInServer::start(int port)
                     r.files.push_back({ p.name, p.filename, p.content_type, std::move(p.content) });
             }
         } else {
-            reader([&](const char* data, size_t n) { r.body.append(data, n); return true; });
+            complete = reader([&](const char* data, size_t n) { r.body.append(data, n); return true; });
             if (Lower(req.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0)
                 r.fields = ParsePairs(r.body);
+        }
+        // A body cut short (a closed connection, a multipart body without its end) is
+        // refused, never stored as if whole.
+        if (!complete) {
+            const StandInReply reply = failure(400, "The request body is incomplete.");
+            res.status = reply.status;
+            res.set_content(reply.body, reply.contentType);
+            return;
         }
         serve(r, &res);
     };

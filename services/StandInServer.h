@@ -1,7 +1,8 @@
 #pragma once
 // wirefold-services: the local stand-in for the maker's web services. It listens on
 // 127.0.0.1 only, answers from a path -> handler table, checks request signatures and
-// signs replies where the real services do, records every request, and can be told to
+// signs replies where the real services do, records requests (bounded copies, in the
+// test-control mode only), and can be told to
 // misbehave (delay, drop, truncate, garble, other statuses) so that the client's failure
 // paths run against a real socket.
 #include <QString>

@@ -54,8 +54,9 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
+    // By default the user's own data folder, not a fixed name in the shared temporary one.
     if (data.isEmpty())
-        data = QDir::tempPath() + QStringLiteral("/wirefold-services");
+        data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/wirefold-services");
 
     // Block the stop signals in every thread; the main thread waits for them below.
     sigset_t stopSignals;

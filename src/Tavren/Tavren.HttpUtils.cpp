@@ -214,6 +214,22 @@ void THttpRequestSetting::SetProxyParams(const TProxyParams* params)
     FProxyParams = std::move(copy);
 }
 
+void THttpRequestSetting::SetNonceSource(TNonceSource source)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FNonceSource = std::move(source);
+}
+
+QString THttpRequestSetting::NewNonce(int length) const
+{
+    TNonceSource source;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        source = FNonceSource;
+    }
+    return source ? source(length) : RandomString(length);
+}
+
 // ================================================================ transports
 
 TAbstractClientRequest::TAbstractClientRequest(TServiceWorkMode workMode, TSignatureMode signatureMode,
@@ -479,7 +495,8 @@ QString THttpService::TestURLConnection(const QString& url)
     const QUrl parsed(url);
     const QString root = QStringLiteral("http://") + parsed.host() + QLatin1Char(':')
         + QString::number(parsed.port(parsed.scheme() == QLatin1String("https") ? 443 : 80));
-    QThread* thread = QThread::create([probe, root] {
+    // Tracked by the request group, so that quit aborts and joins it.
+    TNetworkServiceGroup::Instance().RunTracked([probe, root] {
         QString text;
         try {
             auto transport = NewClientRequest(wmRead, smNone, 3000, 3000, nullptr);
@@ -493,8 +510,6 @@ QString THttpService::TestURLConnection(const QString& url)
         probe->finished = true;
         probe->done.notify_all();
     });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
     std::unique_lock<std::mutex> lock(probe->lock);
     probe->done.wait_for(lock, std::chrono::milliseconds(3000), [&] { return probe->finished; });
     return probe->text;
@@ -517,11 +532,19 @@ TBaseRequest::TBaseRequest(const QString& url) : FControl(std::make_shared<TRequ
 
 TBaseRequest::~TBaseRequest()
 {
+    Detach();
+}
+
+void TBaseRequest::Detach()
+{
+    // Waits for a cancel from the owner or the shutdown that is running right now; no
+    // one reaches the request afterwards, so it can go while still whole.
     QMetaObject::Connection connection;
     {
         std::lock_guard<std::mutex> lock(FControl->lock);
         FControl->request = nullptr;
         connection = FControl->ownerConnection;
+        FControl->ownerConnection = {};
     }
     QObject::disconnect(connection);
     TNetworkServiceGroup::Instance().RemoveRequest(this);
@@ -595,16 +618,22 @@ void TBaseRequest::Start()
         return;
     if (group.IsShuttingDown())
         FIsCancel = true;
-    if (FRequestMode == dmAsynchronous)
+    if (FRequestMode == dmAsynchronous) {
         group.RunThread(this);
-    else
-        RunOnThisThread();
+    } else if (RunOnThisThread()) {
+        delete this;   // released by its runner, once unreachable
+    }
 }
 
-void TBaseRequest::RunOnThisThread()
+bool TBaseRequest::RunOnThisThread()
 {
     Execute();
     DoFinished();
+    if (!FAutoRelease)
+        return false;
+    // Unreachable from the owner and the group before any part of it is destroyed.
+    Detach();
+    return true;
 }
 
 void TBaseRequest::Cancel()
@@ -623,8 +652,6 @@ void TBaseRequest::DoFinished()
         TNetworkServiceGroup::Instance().RemoveRequest(this);
     } catch (...) {
     }
-    if (FAutoRelease)
-        delete this;
 }
 
 void TBaseRequest::NoteFailure(const QString& message)
@@ -760,10 +787,18 @@ void TNetworkServiceGroup::RemoveRequest(TBaseRequest* request)
 
 void TNetworkServiceGroup::RunThread(TBaseRequest* request)
 {
+    RunTracked([request] {
+        if (request->RunOnThisThread())
+            delete request;   // an auto-released request belongs to the thread that ran it
+    });
+}
+
+void TNetworkServiceGroup::RunTracked(std::function<void()> work)
+{
     if (IsMainThread())
         ReapFinishedThreads(false);
-    QThread* thread = QThread::create([this, request] {
-        request->RunOnThisThread();   // may free the request
+    QThread* thread = QThread::create([this, work = std::move(work)] {
+        work();
         {
             std::lock_guard<std::mutex> lock(FLock);
             // A thread that Shutdown already took over is joined there, not here.
@@ -805,6 +840,12 @@ void TNetworkServiceGroup::ReapFinishedThreads(bool all)
         if (!all)
             return;
     }
+}
+
+void TNetworkServiceGroup::Reopen()
+{
+    ReapFinishedThreads(true);
+    FShuttingDown = false;
 }
 
 void TNetworkServiceGroup::Shutdown()
@@ -1314,7 +1355,7 @@ QString TSortSignatureSource::SortJsonSource(const QString& json, QString& signa
     return ObjectSource(members);
 }
 
-QString TSignature::BuildRandcode() const { return RandomString(10); }
+QString TSignature::BuildRandcode() const { return THttpRequestSetting::Instance().NewNonce(10); }
 
 QString TSignature::SignatureURI(const TParamHeaders& list) const
 {

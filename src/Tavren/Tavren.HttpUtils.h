@@ -87,12 +87,19 @@ public:
     std::shared_ptr<const TProxyParams> ProxyParams() const;
     void SetProxyParams(const TProxyParams* params);
 
+    // The source of request nonces (a text of the given length); none restores the
+    // system-seeded one. Tests install their own to drive the nonce.
+    using TNonceSource = std::function<QString(int length)>;
+    void SetNonceSource(TNonceSource source);
+    QString NewNonce(int length) const;
+
     QString SignatureKey() const { return QStringLiteral("sign"); }
     QString SignatureNonceStr() const { return QStringLiteral("nonceStr"); }
 
 private:
     mutable std::mutex FLock;
     std::shared_ptr<const TProxyParams> FProxyParams;
+    TNonceSource FNonceSource;
 };
 
 // What a transport reads from a request.
@@ -310,7 +317,10 @@ protected:
 
 private:
     friend class TNetworkServiceGroup;
-    void RunOnThisThread();
+    // Runs the exchange; true when the request is to be freed by its runner (it is
+    // then already detached from its owner and the group).
+    bool RunOnThisThread();
+    void Detach();
 
     std::shared_ptr<TRequestControl> FControl;
     QString FURL;
@@ -334,6 +344,11 @@ public:
     // Later requests deliver nothing. Installed to run when the application ends.
     void Shutdown();
     bool IsShuttingDown() const { return FShuttingDown; }
+    // Takes requests again after a Shutdown (between tests; every thread is joined).
+    void Reopen();
+    // Runs the work on a thread of its own that Shutdown joins; work that reaches the
+    // network ends promptly once shutting down.
+    void RunTracked(std::function<void()> work);
 
 private:
     friend class TBaseRequest;

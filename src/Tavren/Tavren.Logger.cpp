@@ -7,6 +7,7 @@
 #include <cxxabi.h>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,7 @@ TLogSettings& Settings()
 struct TLoggerRegistry {
     QMutex Lock;
     std::map<QString, std::unique_ptr<TLogger>> Loggers;
+    std::vector<std::unique_ptr<TLogger>> Retired;
 };
 
 TLoggerRegistry& Registry()
@@ -82,6 +84,18 @@ TLogger::TLogger(const QString& name, const TLevel& level) : FLevel(&level), FNa
 
 TLogger::~TLogger() { FAppenders.Clear(); }
 
+namespace {
+std::shared_ptr<IAppender> NewFileAppender(const QString& loggerName)
+{
+    // The day is fixed now: a program running past midnight keeps this file.
+    const QString fileName = LogFileNameFor(loggerName, GetNow().date());
+    auto appender = std::make_shared<TFileAppender>(GetLogFolder() + u'/' + fileName);
+    appender->SetName(fileName);
+    appender->SetFormat(std::make_shared<TNormalFileFormat>());
+    return appender;
+}
+} // namespace
+
 TLogger* TLogger::GetInstance() { return GetInstance(QStringLiteral("ROOT")); }
 
 TLogger* TLogger::GetInstance(const QMetaObject& cls) { return GetInstance(QString::fromLatin1(cls.className())); }
@@ -96,15 +110,21 @@ TLogger* TLogger::GetInstance(const QString& name)
     if (it != reg.Loggers.end())
         return it->second.get();
     auto logger = std::make_unique<TLogger>(name, GetDefaultLogLevel());
-    // The day is fixed now: a program running past midnight keeps this file.
-    const QString fileName = LogFileNameFor(name, GetNow().date());
-    auto appender = std::make_shared<TFileAppender>(GetLogFolder() + u'/' + fileName);
-    appender->SetName(fileName);
-    appender->SetFormat(std::make_shared<TNormalFileFormat>());
-    logger->AddAppender(appender);
+    logger->AddAppender(NewFileAppender(name));
     TLogger* result = logger.get();
     reg.Loggers.emplace(key, std::move(logger));
     return result;
+}
+
+void TLogger::ResetAll()
+{
+    TLoggerRegistry& reg = Registry();
+    QMutexLocker lock(&reg.Lock);
+    for (auto& [key, logger] : reg.Loggers) {
+        logger->RemoveAllAppenders();
+        reg.Retired.push_back(std::move(logger));
+    }
+    reg.Loggers.clear();
 }
 
 QString TLogger::ClassName(const std::type_info& type)

@@ -20,6 +20,10 @@ public:
     static TLogger* GetInstance(const QString& name);
     // The logger named by the class name.
     static TLogger* GetInstance(const QMetaObject& cls);
+    // Forgets every logger made so far: the next GetInstance makes a fresh one with the
+    // present settings. The old ones stay alive, without appenders, for callers that
+    // kept them (between tests).
+    static void ResetAll();
     template <class T>
     static TLogger* GetInstance()
     {

@@ -3,6 +3,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/UWireJson.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,10 +62,18 @@ void TAppOptionBase::OpenFile(const std::function<QByteArray(const QByteArray&)>
     }
 }
 
+namespace {
+// Settings nest a few levels; copying, saving and freeing a document recurse per level.
+constexpr int KMaxOptionDepth = 32;
+} // namespace
+
 void TAppOptionBase::ParseFileBytes(const QByteArray& bytes)
 {
     const QString text = DecodeTextDetectingBOM(bytes, TTextEncoding::Ansi);
-    TJson data = TJson::parse(text.toStdString()); // raises on bad JSON
+    const std::string utf8 = text.toStdString();
+    // Option files are shallow; a deeply nested one is damaged (or hostile).
+    CheckJsonDepth(utf8, KMaxOptionDepth);
+    TJson data = TJson::parse(utf8); // raises on bad JSON
     // Every option object is a JSON object; anything else is a damaged file.
     if (!data.is_object())
         throw ETavrenError(QStringLiteral("The option file holds no JSON object."));

@@ -662,8 +662,8 @@ void TWireTimer::OnTimer()
 void CallByTimeOut(int delayMs, std::function<void()> proc, QObject* owner)
 {
     if (delayMs <= 0) {
-        if (proc)
-            proc();
+        // At once, but under the same guard as a timed call: a throw is logged, not passed on.
+        RunGuarded(proc);
         return;
     }
     QCoreApplication* app = QCoreApplication::instance();

@@ -63,6 +63,8 @@ public:
         return out;
     }
     static int Count() { return int(Services().size()); }
+    // Forgets every service (between tests).
+    static void Reset() { Services().clear(); }
 
 private:
     static std::vector<std::shared_ptr<IServiceBase>>& Services();

@@ -3,6 +3,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 
+#include <QByteArray>
 #include <QMetaProperty>
 #include <cmath>
 
@@ -196,6 +197,25 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons ABut
     if (AButtons & Qt::MiddleButton) s |= TShiftStateFlag::ssMiddle;
     if (AIsDouble) s |= TShiftStateFlag::ssDouble;
     return s;
+}
+
+int WireEnumValue(const QMetaEnum& AEnum, const QString& AName, bool* AFound)
+{
+    const QByteArray name = AName.trimmed().toUtf8();
+    *AFound = false;
+    if (name.isEmpty())
+        return 0;
+    for (int i = 0; i < AEnum.keyCount(); ++i)
+        if (name == AEnum.key(i)) {
+            *AFound = true;
+            return AEnum.value(i);
+        }
+    for (int i = 0; i < AEnum.keyCount(); ++i)
+        if (qstricmp(name.constData(), AEnum.key(i)) == 0) {
+            *AFound = true;
+            return AEnum.value(i);
+        }
+    return 0;
 }
 
 #include "moc_UWireTypes.cpp"

@@ -414,12 +414,14 @@ QString WireEnumName(E AValue)
 {
     return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(AValue)));
 }
+// The value of the name (trimmed): the exact name first, then one that differs only in
+// case, as stored names are matched without regard to case.
+int WireEnumValue(const QMetaEnum& AEnum, const QString& AName, bool* AFound);
 template <typename E>
 E WireEnumFromName(const QString& AName, E ADefault = E(0), bool* AOk = nullptr)
 {
     bool ok = false;
-    const QByteArray key = AName.toLatin1();
-    const int v = key.isEmpty() ? -1 : QMetaEnum::fromType<E>().keyToValue(key.constData(), &ok);
+    const int v = WireEnumValue(QMetaEnum::fromType<E>(), AName, &ok);
     if (AOk) *AOk = ok;
     return ok ? E(v) : ADefault;
 }

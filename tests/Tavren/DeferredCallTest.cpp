@@ -100,12 +100,15 @@ TEST(DeferredCalls, AnExceptionInTheClosureReachesTheHandlerNotTheEventLoop)
         }
     });
     bool after = false;
+    // A zero delay runs at once, under the same guard.
+    EXPECT_NO_THROW(CallByTimeOut(0, [] { throw std::runtime_error("at once failed"); }));
     CallBySyncThread([] { RaiseTavrenError(QStringLiteral("sync failed")); });
     CallByTimeOut(1, [] { throw std::runtime_error("timer failed"); });
     CallByTimeOut(15, [&] { after = true; });
     ASSERT_TRUE(waitUntil([&] { return after; }));
     SetDeferredCallFailureHandler(nullptr);
-    EXPECT_EQ(failures, (std::vector<QString>{QStringLiteral("sync failed"), QStringLiteral("timer failed")}));
+    EXPECT_EQ(failures, (std::vector<QString>{QStringLiteral("at once failed"), QStringLiteral("sync failed"),
+                                              QStringLiteral("timer failed")}));
 }
 
 TEST(DeferredCalls, WithoutAHandlerTheFailureIsLoggedWithItsTrace)

@@ -21,6 +21,8 @@ class LoggingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Loggers of an earlier test (or pass) write to folders that are gone.
+        testsupport::ResetProcessState();
         SetLogFolder(FTmp.file(QStringLiteral("logs")));
         SetLogProcessId(4711);
         SetDefaultLogLevel(TLevel::Info());

@@ -98,6 +98,43 @@ TEST(TAppOptionBase, DamagedFilesTurnIntoDefaultsAndAreKeptAside)
     }
 }
 
+// {"zeta": 7, "deep": [[...[]...]]}: arrays and objects nested `depth` levels in all.
+static QByteArray NestedOptionText(int depth)
+{
+    return QByteArray("{\"zeta\": 7, \"deep\": ") + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "}";
+}
+
+TEST(TAppOptionBase, NestingIsBoundedAtThirtyTwoLevels)
+{
+    testsupport::TempFolder tmp;
+    for (const bool secure : { false, true }) {
+        SCOPED_TRACE(secure ? "enciphered" : "plain");
+        const auto store = [&](const QByteArray& plain) {
+            return tmp.write(QStringLiteral("o.wfo"),
+                             secure ? TDesUtil::EncryptBytes(plain, GetOptionFilePassphrase()) : plain);
+        };
+        const auto open = [&](const QString& file) -> std::unique_ptr<TAppOptionBase> {
+            if (secure)
+                return TAppOptionBase::Create<TTestSecureOption>(file);
+            return TAppOptionBase::Create<TTestOption>(file);
+        };
+        // At the bound the file is read, changed and saved as it is.
+        QString file = store(NestedOptionText(32));
+        auto option = open(file);
+        EXPECT_EQ(option->GetInteger("zeta"), 7);
+        option->SetInteger("fresh", 3);
+        option->Save();
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral(".bad")));
+        EXPECT_EQ(open(file)->GetInteger("fresh"), 3);
+        // One level more is a damaged file: kept aside, defaults in its place.
+        file = store(NestedOptionText(33));
+        option = open(file);
+        EXPECT_EQ(option->GetInteger("zeta"), 1);
+        EXPECT_TRUE(QFile::exists(file + QStringLiteral(".bad")));
+        QFile::remove(file + QStringLiteral(".bad"));
+    }
+}
+
 TEST(TAppOptionBase, ABadFileThatCannotBeMovedAsideStaysUntouched)
 {
     testsupport::TempFolder tmp;

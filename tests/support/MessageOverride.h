@@ -16,13 +16,13 @@ public:
     {
         for (const auto& [id, text] : texts) {
             FOld.emplace_back(id, MessageTexts[id]);
-            MessageTexts[id] = text;
+            MessageTexts.SetText(id, text);
         }
     }
     ~MessageOverride()
     {
         for (auto it = FOld.rbegin(); it != FOld.rend(); ++it)
-            MessageTexts[it->first] = it->second;
+            MessageTexts.SetText(it->first, it->second);
     }
     MessageOverride(const MessageOverride&) = delete;
     MessageOverride& operator=(const MessageOverride&) = delete;

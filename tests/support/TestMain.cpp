@@ -5,9 +5,41 @@
 #include <QStandardPaths>
 
 #include "Libs/KvComs/UPromptWindows.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// Every pass (--gtest_repeat) starts from the state a fresh process has.
+class TFreshPass : public ::testing::EmptyTestEventListener {
+    void OnTestIterationStart(const ::testing::UnitTest&, int) override { testsupport::ResetProcessState(); }
+};
+
+// ctest names a sandbox per suite (WIREFOLD_TEST_SANDBOX, with HOME and the XDG folders
+// below it): emptied here, so that every run starts with no data of an earlier one.
+void PrepareSandbox()
+{
+    const QString sandbox = qEnvironmentVariable("WIREFOLD_TEST_SANDBOX");
+    if (sandbox.isEmpty() || !sandbox.contains(QLatin1String("/test-sandboxes/")))
+        return;
+    QDir(sandbox).removeRecursively();
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const QString folder = qEnvironmentVariable(name);
+        if (folder.startsWith(sandbox))
+            QDir().mkpath(folder);
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.startsWith(sandbox))
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    PrepareSandbox();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Tests must never read or write the real user's data folders.
@@ -16,6 +48,8 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("WirefoldTests"));
     // Service calls show their busy indicator and notices as in the program.
     RegisterCallFeedback();
+    testsupport::SetProcessBaseline(RegisterCallFeedback);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshPass);
     return RUN_ALL_TESTS();
 }

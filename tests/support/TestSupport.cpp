@@ -1,4 +1,12 @@
 #include "TestSupport.h"
+#include "Libs/KvComs/URootUI.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "Tavren/Tavren.HttpUtils.h"
+#include "Tavren/Tavren.Level.h"
+#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/UWireServices.h"
+#include "components/model/UAppRuntimeOptions.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,6 +26,38 @@ QString TempFolder::write(const QString& name, const QByteArray& bytes) const
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
     return p;
+}
+
+namespace {
+std::function<void()>& Baseline()
+{
+    static std::function<void()> baseline;
+    return baseline;
+}
+} // namespace
+
+void SetProcessBaseline(std::function<void()> baseline)
+{
+    Baseline() = std::move(baseline);
+}
+
+void ResetProcessState()
+{
+    SetNowFunction(nullptr);
+    SetDefaultLogLevel(TLevel::All());
+    SetLogProcessId(0);
+    SetLogFolder(QString());
+    TLogger::ResetAll();
+    SetDeferredCallFailureHandler(nullptr);
+    TNetworkServiceGroup::Instance().Reopen();
+    THttpRequestSetting::Instance().SetProxyParams(nullptr);
+    THttpRequestSetting::Instance().SetNonceSource(nullptr);
+    TAppRuntimeOptions::Reset();
+    TRootUI::Reset();
+    TWireServices::Reset();
+    PublishComponentOptions();
+    if (Baseline())
+        Baseline()();
 }
 
 QString fixturePath(const QString& relative)

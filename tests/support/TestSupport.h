@@ -19,6 +19,16 @@ private:
     QTemporaryDir FDir;
 };
 
+// Puts the process-wide registries back as a fresh process has them: log settings and
+// every logger made so far, the service registry (then the baseline below), the root UI,
+// runtime flags, the clock, the deferred-call failure handler, the request group (open
+// again after a shutdown) and its settings, and the
+// component options snapshot. The test main calls it before every pass; a test that
+// needs a clean slate in the middle calls it too.
+void ResetProcessState();
+// What the suite registers at start and wants back after every reset.
+void SetProcessBaseline(std::function<void()> baseline);
+
 // Path of a fixture file checked in under tests/support/fixtures.
 QString fixturePath(const QString& relative);
 QByteArray readFile(const QString& path);

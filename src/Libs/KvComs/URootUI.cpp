@@ -123,6 +123,12 @@ TFormUIManager* TRootUI::Manager()
     return gManager.get();
 }
 
+void TRootUI::Reset()
+{
+    gManager.reset();
+    gRootUI.reset();
+}
+
 TRootUI* RootUI()
 {
     if (!gRootUI) {

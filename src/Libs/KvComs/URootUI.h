@@ -99,6 +99,8 @@ class TRootUI {
 public:
     // The global manager, or none before the first RootUI call.
     static TFormUIManager* Manager();
+    // Frees the holder and the manager: the next RootUI call starts afresh (between tests).
+    static void Reset();
 };
 
 // The holder of the global manager; its first call creates the manager.

@@ -1,8 +1,12 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Consts/UOptionsMigration.h"
 #include "Tavren/Serial/Tavren.Serial.Json.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
 #include <QFileInfo>
+#include <memory>
+#include <mutex>
 
 // ---- key-value lists --------------------------------------------------------------------
 
@@ -522,7 +526,9 @@ void TAppOption::Save()
         // Written whole or not at all: a failed save leaves the last good file in place.
         WriteFileAtomically(GetOptionsFileName(), text);
     } catch (...) {
-        // Saving the options must never disturb what the user is doing.
+        // Saving the options must never disturb what the user is doing, but goes in the log.
+        TLogger::GetInstance()->Error(QStringLiteral("TAppOption.Save ") + GetOptionsFileName() + QStringLiteral(" info = ")
+                                      + ExceptionMessage(std::current_exception()));
     }
 }
 
@@ -543,14 +549,62 @@ std::unique_ptr<TAppOption> LoadAppOption()
         options->ComponentSkinType = TWireComponentSkinType::WcWireframe;
         return options;
     } catch (...) {
+        TLogger::GetInstance()->Error(QStringLiteral("LoadAppOption: the defaults replace ") + GetOptionsFileName()
+                                      + QStringLiteral(" info = ") + ExceptionMessage(std::current_exception()));
         return std::make_unique<TAppOption>();
     }
 }
 
+namespace {
+struct TPublishedOptions {
+    std::mutex Lock;
+    std::shared_ptr<const TComponentOptions> Current;
+};
+
+TPublishedOptions& PublishedOptions()
+{
+    static TPublishedOptions published;
+    return published;
+}
+
+void Publish(const TAppOption& AOptions)
+{
+    auto snapshot = std::make_shared<const TComponentOptions>(TComponentOptions::From(AOptions));
+    TPublishedOptions& p = PublishedOptions();
+    std::lock_guard<std::mutex> lock(p.Lock);
+    p.Current.swap(snapshot);
+}
+} // namespace
+
 TAppOption* GetAppOption()
 {
-    static TAppOption* const options = LoadAppOption().release();
+    static TAppOption* const options = [] {
+        TAppOption* loaded = LoadAppOption().release();
+        Publish(*loaded);
+        return loaded;
+    }();
     return options;
+}
+
+TComponentOptions TComponentOptions::From(const TAppOption& AOptions)
+{
+    TComponentOptions o;
+    o.IsShowComLinkFlag = AOptions.Worker->IsShowComLinkFlag;
+    o.LastLinkAnimateType = AOptions.Worker->LastLinkAnimateType;
+    return o;
+}
+
+std::shared_ptr<const TComponentOptions> CurrentComponentOptions()
+{
+    GetAppOption(); // loaded (and the first snapshot taken) once, on whichever thread asks first
+    TPublishedOptions& p = PublishedOptions();
+    std::lock_guard<std::mutex> lock(p.Lock);
+    return p.Current;
+}
+
+void PublishComponentOptions()
+{
+    Publish(*GetAppOption());
 }
 
 #include "moc_UWirefoldOptions.cpp"

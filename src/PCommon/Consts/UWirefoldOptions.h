@@ -894,7 +894,22 @@ public:
 };
 
 // The program's options, loaded on the first call and kept for the life of the process.
+// Its fields belong to the main thread; components, which may be built on worker
+// threads, read the options through a TComponentOptions snapshot instead.
 TAppOption* GetAppOption();
+
+// What components read of the options while they are built: a copy, never changed.
+struct TComponentOptions {
+    bool IsShowComLinkFlag = true;
+    TWireLinkAnimateType LastLinkAnimateType{};
+    static TComponentOptions From(const TAppOption& AOptions);
+};
+// The snapshot published last; the first one is taken when the options are loaded.
+// Readers keep the one they got, whatever is published meanwhile.
+std::shared_ptr<const TComponentOptions> CurrentComponentOptions();
+// Takes a new snapshot of GetAppOption(): the main thread calls it after changing what
+// components read.
+void PublishComponentOptions();
 // Loads the options as GetAppOption does the first time: migrates an older file once,
 // reads "options2.wfo", and falls back to defaults when anything fails.
 std::unique_ptr<TAppOption> LoadAppOption();

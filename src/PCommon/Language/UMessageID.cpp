@@ -1,6 +1,43 @@
 #include "PCommon/Language/UMessageID.h"
 
-TWireMessageTexts MessageTexts;
+TWireMessageTable MessageTexts;
+
+namespace {
+const std::shared_ptr<const TWireMessageTexts>& EmptyTable()
+{
+    static const auto empty = std::make_shared<const TWireMessageTexts>();
+    return empty;
+}
+} // namespace
+
+QString TWireMessageTable::operator[](std::size_t id) const
+{
+    const std::shared_ptr<const TWireMessageTexts> texts = Snapshot();
+    return id < texts->size() ? (*texts)[id] : QString();
+}
+
+std::shared_ptr<const TWireMessageTexts> TWireMessageTable::Snapshot() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FTexts ? FTexts : EmptyTable();
+}
+
+void TWireMessageTable::Replace(const TWireMessageTexts& texts)
+{
+    auto table = std::make_shared<const TWireMessageTexts>(texts);
+    std::lock_guard<std::mutex> lock(FLock);
+    FTexts.swap(table);
+}
+
+void TWireMessageTable::SetText(std::size_t id, const QString& text)
+{
+    if (id >= WireMessageCount)
+        return;
+    std::lock_guard<std::mutex> lock(FLock);
+    auto table = std::make_shared<TWireMessageTexts>(FTexts ? *FTexts : TWireMessageTexts());
+    (*table)[id] = text;
+    FTexts = std::move(table);
+}
 
 namespace {
 constexpr std::array<const char*, WireMessageCount> MessageKeys = {

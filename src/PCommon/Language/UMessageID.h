@@ -5,6 +5,8 @@
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 
 enum TWireMessageID : int {
 #define WIRE_MSG(Key) msg##Key,
@@ -22,9 +24,32 @@ inline constexpr std::size_t WireMessageCount = 0
 // One text per message identifier, in identifier order.
 using TWireMessageTexts = std::array<QString, WireMessageCount>;
 
-// The texts of the current language. Empty until the first language is applied;
-// replaced as a whole on every successful language switch, never entry by entry.
-extern TWireMessageTexts MessageTexts;
+// The texts of the current language, read from any thread. Empty until the first
+// language is applied; replaced as a whole on every successful language switch: a
+// reader keeps the table (or the text) it started with.
+class TWireMessageTable {
+public:
+    // Constant-initialised: readable from other static initialisers.
+    constexpr TWireMessageTable() = default;
+    // A copy of the current text, unaffected by a switch that follows.
+    QString operator[](std::size_t id) const;
+    // The current table as a whole; it never changes.
+    std::shared_ptr<const TWireMessageTexts> Snapshot() const;
+    void Replace(const TWireMessageTexts& texts);
+    TWireMessageTable& operator=(const TWireMessageTexts& texts)
+    {
+        Replace(texts);
+        return *this;
+    }
+    // A new table with one text changed (tests and late corrections).
+    void SetText(std::size_t id, const QString& text);
+
+private:
+    mutable std::mutex FLock;
+    std::shared_ptr<const TWireMessageTexts> FTexts;
+};
+
+extern TWireMessageTable MessageTexts;
 
 // The key of an identifier in a language pack: its name without "msg" (case kept).
 QString GetMessageKey(TWireMessageID id);

@@ -1,6 +1,7 @@
 #include "Tavren/Serial/Tavren.Serial.Json.h"
 
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/UWireJson.h"
 
 #include <cmath>
 
@@ -137,7 +138,9 @@ QVariant TJsonSerializer::ReadInteger(TNode ANode, const QString& AName, bool AA
         return v->is_number_unsigned() ? QVariant(qint64(v->get<quint64>())) : QVariant(v->get<qint64>());
     if (v && v->is_number_float()) {
         const double d = v->get<double>();
-        return std::isfinite(d) ? QVariant(qint64(std::trunc(d))) : QVariant();
+        // Out of range has no integer (and converting it would be undefined).
+        constexpr double KLimit = 9223372036854775808.0; // 2^63
+        return std::isfinite(d) && d > -KLimit && d < KLimit ? QVariant(qint64(std::trunc(d))) : QVariant();
     }
     const QVariant text = ReadText(ANode, AName, AAsAttribute, AIndex);
     return text.isValid() ? IntegerFromText(text.toString()) : QVariant();
@@ -154,6 +157,9 @@ QVariant TJsonSerializer::ReadFloat(TNode ANode, const QString& AName, bool AAsA
 
 void TJsonSerializer::LoadFromStream(const QByteArray& AStream)
 {
+    // Bounded before parsing: unknown members are parsed too, however deep they nest.
+    if (JsonNestingDepth(std::string_view(AStream.constData(), size_t(AStream.size()))) > KMaxJsonDepth)
+        throw EXmlSerializationError(QStringLiteral("The document is nested too deeply."));
     json parsed = json::parse(AStream.constBegin(), AStream.constEnd(), nullptr, false);
     AssertCondition(!parsed.is_discarded(), QStringLiteral("TJsonSerializer: the text is not JSON"));
     *FRootJson = std::move(parsed);
@@ -161,6 +167,6 @@ void TJsonSerializer::LoadFromStream(const QByteArray& AStream)
 
 QByteArray TJsonSerializer::SaveToStream()
 {
-    const std::string text = FRootJson->dump(-1, ' ', true, json::error_handler_t::replace);
+    const std::string text = DumpJsonAscii(*FRootJson);
     return QByteArray(text.data(), qsizetype(text.size()));
 }

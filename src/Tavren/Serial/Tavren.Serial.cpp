@@ -1,12 +1,15 @@
 #include "Tavren/Serial/Tavren.Serial.h"
 
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/UWireJson.h"
+#include "Tavren/UWireTypes.h"
 
 #include <QAssociativeIterable>
 #include <QDateTime>
 #include <QMetaEnum>
 #include <QSequentialIterable>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -17,7 +20,7 @@ namespace {
 
 // Deeper documents than this are refused: a type that contains itself would otherwise let
 // a crafted document exhaust the stack.
-constexpr int MaxNodeDepth = 512;
+constexpr int MaxNodeDepth = KMaxJsonDepth;
 
 const QList<TMemberMap>& EmptyPlan()
 {
@@ -126,19 +129,7 @@ QString SetToText(const QMetaEnum& AEnum, qint64 AValue)
 
 int EnumValueOf(const QMetaEnum& AEnum, const QString& AName, bool* AFound)
 {
-    const QByteArray name = AName.trimmed().toUtf8();
-    for (int i = 0; i < AEnum.keyCount(); ++i)
-        if (name == AEnum.key(i)) {
-            *AFound = true;
-            return AEnum.value(i);
-        }
-    for (int i = 0; i < AEnum.keyCount(); ++i)
-        if (qstricmp(name.constData(), AEnum.key(i)) == 0) {
-            *AFound = true;
-            return AEnum.value(i);
-        }
-    *AFound = false;
-    return 0;
+    return WireEnumValue(AEnum, AName, AFound);
 }
 
 qint64 TextToSet(const QMetaEnum& AEnum, const QString& AText)
@@ -215,6 +206,18 @@ bool ParseNumbers(const QString& AText, int ACount, QList<double>& ANumbers)
 int RoundInt(double AValue)
 {
     return int(std::nearbyint(AValue));
+}
+
+// Whether the number, rounded or cut to a whole one, is an int (converting one that is
+// not would be undefined).
+bool FitsInt(double AValue)
+{
+    return AValue > -2147483649.0 && AValue < 2147483648.0;
+}
+
+bool AllFitInt(const QList<double>& ANumbers)
+{
+    return std::all_of(ANumbers.begin(), ANumbers.end(), [](double v) { return FitsInt(std::nearbyint(v)); });
 }
 
 } // namespace
@@ -300,17 +303,22 @@ QVariant TextToSpecialRecord(QMetaType AType, const QString& AText)
     QList<double> n;
     switch (AType.id()) {
     case QMetaType::QSize:
-        if (!ParseNumbers(AText, 2, n) || n[0] != std::trunc(n[0]) || n[1] != std::trunc(n[1]))
+        if (!ParseNumbers(AText, 2, n) || n[0] != std::trunc(n[0]) || n[1] != std::trunc(n[1]) || !AllFitInt(n))
             return QSize(0, 0);
         return QSize(int(n[0]), int(n[1]));
     case QMetaType::QSizeF:
         return ParseNumbers(AText, 2, n) ? QSizeF(n[0], n[1]) : QSizeF(0, 0);
     case QMetaType::QPoint:
-        return ParseNumbers(AText, 2, n) ? QPoint(int(std::trunc(n[0])), int(std::trunc(n[1]))) : QPoint(0, 0);
+        if (!ParseNumbers(AText, 2, n) || !FitsInt(std::trunc(n[0])) || !FitsInt(std::trunc(n[1])))
+            return QPoint(0, 0);
+        return QPoint(int(std::trunc(n[0])), int(std::trunc(n[1])));
     case QMetaType::QPointF:
         return ParseNumbers(AText, 2, n) ? QPointF(n[0], n[1]) : QPointF(0, 0);
     case QMetaType::QRect:
-        if (!ParseNumbers(AText, 4, n))
+        // The width and height must be ints as well as the edges.
+        if (!ParseNumbers(AText, 4, n) || !AllFitInt(n)
+            || !FitsInt(std::nearbyint(n[2]) - std::nearbyint(n[0]))
+            || !FitsInt(std::nearbyint(n[3]) - std::nearbyint(n[1])))
             return QRect(0, 0, 0, 0);
         return QRect(RoundInt(n[0]), RoundInt(n[1]), RoundInt(n[2]) - RoundInt(n[0]), RoundInt(n[3]) - RoundInt(n[1]));
     case QMetaType::QRectF:

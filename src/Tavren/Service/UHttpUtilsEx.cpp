@@ -138,7 +138,9 @@ TServiceReply ReadServiceReply(const QString& AText)
     }
     TWireJson json;
     try {
-        json = TWireJson::parse(AText.toUtf8().toStdString());
+        const std::string text = AText.toUtf8().toStdString();
+        CheckJsonDepth(text);
+        json = TWireJson::parse(text);
     } catch (const std::exception& e) {
         return Unreadable(QStringLiteral("not JSON: ") + QString::fromUtf8(e.what()));
     }
@@ -347,7 +349,10 @@ void THTTP::Release()
     if (FIsDisposed)
         return;
     FIsDisposed = true;
-    delete this;
+    // One owner at a time: the owner holds a running call, a finished call frees itself
+    // once the delivery that finished it has returned.
+    setParent(nullptr);
+    deleteLater();
 }
 
 // ---- publishing options ----
@@ -425,7 +430,10 @@ QString BuildShareOptionsJson(const THtmlOptions& AOptions)
 
 TWirePlatform StrToWirePlatform(const QString& AText)
 {
-    return WireEnumFromName<TWirePlatform>(AText, TWirePlatform::WtMobile);
+    // Unlike stored enumeration names, a platform name here must match exactly.
+    bool found = false;
+    const TWirePlatform platform = WireEnumFromName<TWirePlatform>(AText, TWirePlatform::WtMobile, &found);
+    return found && WireEnumName(platform) == AText ? platform : TWirePlatform::WtMobile;
 }
 
 // ---- one-shot transfers -----------------------------------------------------------

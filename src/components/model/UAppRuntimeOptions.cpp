@@ -1,20 +1,33 @@
 #include "components/model/UAppRuntimeOptions.h"
 
-static QVariantMap& RuntimeObject()
+#include <mutex>
+
+namespace {
+// Read by components built on worker threads, written on the main thread.
+struct TRuntimeObject {
+    std::mutex Lock;
+    QVariantMap Values;
+};
+
+TRuntimeObject& RuntimeObject()
 {
-    static QVariantMap object;
+    static TRuntimeObject object;
     return object;
 }
+} // namespace
 
 QVariant TAppRuntimeOptions::GetProperties(const QString& AName)
 {
-    const auto it = RuntimeObject().constFind(AName);
-    return it == RuntimeObject().constEnd() ? QVariant() : *it;
+    TRuntimeObject& r = RuntimeObject();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    return r.Values.value(AName);
 }
 
 void TAppRuntimeOptions::SetProperties(const QString& AName, const QVariant& Value)
 {
-    RuntimeObject().insert(AName, Value);
+    TRuntimeObject& r = RuntimeObject();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    r.Values.insert(AName, Value);
 }
 
 bool TAppRuntimeOptions::IsTrue(const QString& AName)
@@ -25,7 +38,9 @@ bool TAppRuntimeOptions::IsTrue(const QString& AName)
 
 void TAppRuntimeOptions::Reset()
 {
-    RuntimeObject().clear();
+    TRuntimeObject& r = RuntimeObject();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    r.Values.clear();
 }
 
 TRuntimeFlagGuard::TRuntimeFlagGuard(const QString& AName, bool AValue)

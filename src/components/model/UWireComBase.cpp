@@ -176,7 +176,11 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
 
     // Links: the flags follow the user's choice; one link with no target covers the
     // component. Transitions are kept only where the page can show them.
-    const TWorkerData* workerOptions = GetAppOption()->Worker;
+    // The options come as a snapshot: this may run on a worker thread.
+    std::shared_ptr<const TComponentOptions> options = APageLayer ? APageLayer->GetComponentOptions() : nullptr;
+    if (!options)
+        options = CurrentComponentOptions();
+    const TComponentOptions* workerOptions = options.get();
     FLinkFlagVisible = workerOptions->IsShowComLinkFlag;
     FInteractiveFlagVisible = workerOptions->IsShowComLinkFlag;
     FRemarkTextFlagVisible = workerOptions->IsShowComLinkFlag;

@@ -127,6 +127,7 @@ const TWireJson* TWireComModel::SkinFamily() const
 
 QString TWireComModel::GetDisplayName()
 {
+    std::lock_guard<std::mutex> lock(FLazyLock);
     if (FDisplayName.isEmpty()) {
         QString text = TWireComModelManager::Instance().LookupTitle(ComTitleKey(FTypeID));
         if (text.isEmpty())
@@ -209,8 +210,21 @@ QRectF TWireComModel::GetScale9ContentRect() const
     return RectOfLTRB(first);
 }
 
+void TWireComModel::ResetDisplayName()
+{
+    std::lock_guard<std::mutex> lock(FLazyLock);
+    FDisplayName.clear();
+}
+
+QImage TWireComModel::AssetBmp() const
+{
+    std::lock_guard<std::mutex> lock(FLazyLock);
+    return FAssetBmp;
+}
+
 QMarginsF TWireComModel::GetPadding()
 {
+    std::lock_guard<std::mutex> lock(FLazyLock);
     FPadding = QMarginsF(double(JsonMemberInt(FData, "paddingLeft")), double(JsonMemberInt(FData, "paddingTop")),
                          double(JsonMemberInt(FData, "paddingRight")), double(JsonMemberInt(FData, "paddingBottom")));
     return FPadding;
@@ -218,7 +232,8 @@ QMarginsF TWireComModel::GetPadding()
 
 void TWireComModel::LoadAssetBitmap()
 {
-    if (FAssetLoaded)
+    std::lock_guard<std::mutex> lock(FLazyLock);
+    if (FAssetLoaded.load(std::memory_order_relaxed))
         return;
     const TWireJson* family = SkinFamily();
     if (!family || !family->is_array() || family->empty())
@@ -227,10 +242,11 @@ void TWireComModel::LoadAssetBitmap()
     if (bg.isEmpty())
         return;
     FAssetBmp = LoadImageFromResourcePath(SkinFolder() + '/' + WithoutExtension(bg));
-    FAssetLoaded = true;
     const QRectF c = GetScale9ContentRect();
-    if (c.width() == 0 || c.height() == 0)
+    if (c.width() == 0 || c.height() == 0) {
+        FAssetLoaded.store(true, std::memory_order_release);
         return;
+    }
     const double W = FAssetBmp.width(), H = FAssetBmp.height();
     FL = QRectF(0, c.top(), c.left(), c.bottom() - c.top());
     FR = QRectF(c.right(), c.top(), W - c.right(), FL.height());
@@ -240,6 +256,7 @@ void TWireComModel::LoadAssetBitmap()
     FLB = QRectF(0, FB.top(), FL.width(), FB.height());
     FRT = QRectF(FR.left(), 0, FR.width(), FT.height());
     FRB = QRectF(FR.left(), FB.top(), FR.width(), FB.height());
+    FAssetLoaded.store(true, std::memory_order_release);
 }
 
 // ---- TWireComModelManager ----

@@ -7,9 +7,11 @@
 #include <QMarginsF>
 #include <QRectF>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -43,7 +45,7 @@ public:
     QString GetTypeID() const { return FTypeID; }
     // The localised title, cached; raises "Display name is null." without one.
     QString GetDisplayName();
-    void ResetDisplayName() { FDisplayName.clear(); }
+    void ResetDisplayName();
 
     const TWireJson& Data() const { return FData; }
     int GetMeasureWidthByPlatform(TWirePlatform APlatform) const;
@@ -62,9 +64,11 @@ public:
     QRectF GetScale9ContentRect() const;
     QMarginsF GetPadding();
 
-    // The skin bitmap (loaded by LoadAssetBitmap) and its border pieces.
-    QImage AssetBmp() const { return FAssetBmp; }
-    bool IsAssetBitmapLoaded() const { return FAssetLoaded; }
+    // The skin bitmap (loaded by LoadAssetBitmap) and its border pieces. Models are
+    // shared by components built on worker threads: what they fill in on first use is
+    // filled in under a lock, and the pieces are set before the bitmap counts as loaded.
+    QImage AssetBmp() const;
+    bool IsAssetBitmapLoaded() const { return FAssetLoaded.load(std::memory_order_acquire); }
     void LoadAssetBitmap();
     QRectF L() const { return FL; }
     QRectF LT() const { return FLT; }
@@ -88,8 +92,9 @@ private:
 
     QString FDisplayName;
     TWireJson FData;
+    mutable std::mutex FLazyLock;   // the display name, padding and skin bitmap
     QImage FAssetBmp;
-    bool FAssetLoaded = false;
+    std::atomic<bool> FAssetLoaded { false };
     QRectF FL, FLT, FB, FLB, FRT, FR, FT, FRB;
     QMarginsF FPadding;
     QImage FThumbBmp;

@@ -42,10 +42,10 @@ bool TWireFactory::IsRegistered(const QString& ATypeID)
     return r.Creators.contains(ATypeID);
 }
 
-TWireComponent* TWireFactory::CreateComponent(const QString& ATypeID, TWireGroup* AParent, IPageWorkerLayer* ALayer,
-                                              int AZOrder)
+namespace {
+TWireFactory::TCreator CreatorOf(const QString& ATypeID)
 {
-    TCreator creator;
+    TWireFactory::TCreator creator;
     {
         Registry& r = GetRegistry();
         QMutexLocker lock(&r.Lock);
@@ -56,7 +56,23 @@ TWireComponent* TWireFactory::CreateComponent(const QString& ATypeID, TWireGroup
         TLogger::GetInstance()->Error(QStringLiteral("TWireFactory.CreateComponent: ") + message);
         throw Exception(message);
     }
-    return creator(AParent, ATypeID, ALayer, AZOrder);
+    return creator;
+}
+} // namespace
+
+TWireComponent* TWireFactory::CreateComponent(const QString& ATypeID, TWireGroup* AParent, IPageWorkerLayer* ALayer,
+                                              int AZOrder)
+{
+    if (!AParent || AZOrder < -1)
+        throw Exception(QStringLiteral("TWireFactory.CreateComponent: %1 needs a parent group and a z-order from -1 up.")
+                            .arg(ATypeID));
+    return CreatorOf(ATypeID)(AParent, ATypeID, ALayer, AZOrder);
+}
+
+std::unique_ptr<TWireComponent> TWireFactory::CreateComponent(const QString& ATypeID, IPageWorkerLayer* ALayer,
+                                                              TWireGroup* AGroup)
+{
+    return std::unique_ptr<TWireComponent>(CreatorOf(ATypeID)(AGroup, ATypeID, ALayer, AGroup ? -2 : -1));
 }
 
 bool TWireFactory::HasPopupParentGroup(const TWireComponent* ACom)

@@ -3,6 +3,7 @@
 // ID; creation runs both construction phases.
 #include <QString>
 #include <functional>
+#include <memory>
 
 class IPageWorkerLayer;
 class TWireComponent;
@@ -18,10 +19,17 @@ public:
     static void RegisterComponentClass(const QString& ATypeID);
     static bool IsRegistered(const QString& ATypeID);
 
-    // The new component, inserted among the parent's children at the z-order (-1 appends).
-    // An unknown type ID is logged and raised as "<id> not found.".
+    // The new component, inserted among the parent's children at the z-order (-1 appends);
+    // the parent owns it. A missing parent or a z-order below -1 (which would leave the
+    // component outside its parent) is raised. An unknown type ID is logged and raised
+    // as "<id> not found.".
     static TWireComponent* CreateComponent(const QString& ATypeID, TWireGroup* AParent, IPageWorkerLayer* ALayer,
                                            int AZOrder);
+    // A new component no parent owns: the caller does. Without a group it is a root (a
+    // page's root group, one built for a copy); with AGroup it belongs to that group but
+    // is not among its children (the z-order below -1 of the original).
+    static std::unique_ptr<TWireComponent> CreateComponent(const QString& ATypeID, IPageWorkerLayer* ALayer,
+                                                           TWireGroup* AGroup = nullptr);
     // Whether the component's parent group is a composite combo box, or any group above it
     // is one of the pop-up panel kinds.
     static bool HasPopupParentGroup(const TWireComponent* ACom);

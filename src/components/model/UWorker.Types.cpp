@@ -27,18 +27,12 @@ double ReadNumberProp(const QObject* AObject, const char* AName)
 }
 } // namespace
 
-TRadiusObject::TRadiusObject(QObject* ACom) : FRadius(new TRange(0, 0, 100000, 4)), FCom(ACom)
+TRadiusObject::TRadiusObject(QObject* ACom) : FRadius(std::make_unique<TRange>(0, 0, 100000, 4)), FCom(ACom)
 {
-    if (!ACom || !ACom->inherits("TWireComponent")) {
-        delete FRadius;
-        AssertCondition(false, QStringLiteral("The radius belongs to a component."));
-    }
+    AssertCondition(ACom && ACom->inherits("TWireComponent"), QStringLiteral("The radius belongs to a component."));
 }
 
-TRadiusObject::~TRadiusObject()
-{
-    delete FRadius;
-}
+TRadiusObject::~TRadiusObject() = default;
 
 void TRadiusObject::SetRadius(const TRange* AValue)
 {

@@ -2,6 +2,7 @@
 // The corner radius of shaped components: a range in pixels or in percent of the
 // largest radius the component allows.
 #include "Tavren/UWireTypes.h"
+#include <memory>
 
 class QObject;
 
@@ -10,8 +11,11 @@ public:
     // ACom must be a component (a TWireComponent publishing "Width" and "Height").
     explicit TRadiusObject(QObject* ACom);
     ~TRadiusObject();
+    // Owns its range and belongs to one component: not copied.
+    TRadiusObject(const TRadiusObject&) = delete;
+    TRadiusObject& operator=(const TRadiusObject&) = delete;
 
-    TRange* Radius() const { return FRadius; }
+    TRange* Radius() const { return FRadius.get(); }
     void SetRadius(const TRange* AValue);
     bool IsPercent() const { return FIsPercent; }
     void SetIsPercent(bool AValue);
@@ -23,7 +27,7 @@ public:
 private:
     float LargestRadius() const;
 
-    TRange* FRadius;
+    std::unique_ptr<TRange> FRadius;
     bool FIsPercent = false;
     QObject* FCom;
 };

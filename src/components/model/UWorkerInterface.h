@@ -3,12 +3,14 @@
 // editor. The editing canvas and the quick-preview layer implement the layer.
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "Tavren/UWireTypes.h"
 
 class TWireComponent;
 class TWirePage;
 class TWirePageDocument;
+struct TComponentOptions;
 
 // Status of the page worker.
 enum class TPageWorkerStatus { WsInitialling, WsNormal, WsLoadingPage, WsClearingPage, WsPreview, WsDestroy, WsChangePage };
@@ -42,6 +44,9 @@ public:
     virtual float GetScaleValue() const = 0;
     virtual IWorkerEditor* GetWorkerEditor() const = 0;
     virtual TWirePage* GetCurrentPage() const = 0;
+    // The options the layer's components are built with, as one snapshot taken on the
+    // main thread (by default the one published last).
+    virtual std::shared_ptr<const TComponentOptions> GetComponentOptions() const;
 };
 
 // Implemented by objects (components) that live on a page layer, so that shared value

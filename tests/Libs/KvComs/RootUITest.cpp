@@ -1,5 +1,6 @@
 // Form input hooks: registration rules, dispatch order and what hooks may change.
 #include <gtest/gtest.h>
+#include "support/TestSupport.h"
 
 #include "Libs/KvComs/URootUI.h"
 
@@ -98,6 +99,7 @@ TEST(FormInputHooks, HooksChangeByReferenceAndFailuresStopTheDispatch)
 
 TEST(FormInputHooks, GlobalManagerIsMadeByTheFirstRootUICall)
 {
+    testsupport::ResetProcessState(); // whatever ran before
     EXPECT_EQ(TRootUI::Manager(), nullptr);
     ASSERT_NE(RootUI(), nullptr);
     EXPECT_NE(TRootUI::Manager(), nullptr);

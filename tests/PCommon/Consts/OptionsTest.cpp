@@ -2,6 +2,7 @@
 #include "PCommon/DataFolderScope.h"
 #include "PCommon/Consts/UOptionsMigration.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
+#include "Tavren/LogCapture.h"
 #include <QFile>
 #include <csignal>
 #include <sys/resource.h>
@@ -508,12 +509,17 @@ TEST(AppOptions, BadFilesGiveDefaultsAndStayUntilSaved)
         "{\"Version\":\"1.0\",\"project\":{\"LastOpenPages\":{\"ProjectID\":\"x\"}}}",
         "\xFF\xFE\x00garbage",
     };
-    for (const char* bad : badFiles) {
+    for (const char* const& bad : badFiles) {
         DataFolderScope data;
         const QByteArray original(bad);
         const QString path = data.Write(QStringLiteral("options2.wfo"), original);
+        TLogCapture log;
         std::unique_ptr<TAppOption> options = LoadAppOption();
         ASSERT_TRUE(options) << bad;
+        // Files that are no options document at all.
+        if (&bad - badFiles < 4) {
+            EXPECT_EQ(log.Messages().filter(QStringLiteral("LoadAppOption")).size(), 1) << "the reason is logged: " << bad;
+        }
         EXPECT_EQ(options->LeftPanelExpandWidth, 280) << bad;
         EXPECT_EQ(options->Worker->GridSize, 10) << bad;
         EXPECT_EQ(ReadBytes(path), original) << "loading never rewrites the file: " << bad;
@@ -535,7 +541,9 @@ TEST(AppOptions, SaveReplacesTheFileWholeOrNotAtAll)
         // A disk that takes only a few hundred bytes: the save cannot complete (this
         // holds for any user, unlike file permissions).
         FileSizeLimit limit(512);
+        TLogCapture log;
         options->Save();
+        EXPECT_EQ(log.Messages().filter(QStringLiteral("TAppOption.Save")).size(), 1) << "the failure is logged";
     }
     EXPECT_EQ(ReadBytes(path), good) << "a failed save leaves the last good file";
     EXPECT_EQ(QDir(GetUserDataFolder()).entryList(QDir::Files), QStringList{QStringLiteral("options2.wfo")})

@@ -151,7 +151,7 @@ TEST_F(LanguageManagerTest, SwitchAnnouncesOnceAndRefillsEveryText)
     manager.Observable()->RegObserver(&observer);
     manager.Observable()->RegObserver(&observer);
     ASSERT_TRUE(manager.LoadDefaultLanguage());
-    const TWireMessageTexts english = MessageTexts;
+    const TWireMessageTexts english = *MessageTexts.Snapshot();
     EXPECT_EQ(EnumStrManager()->GetEnumStr(LanguageTestEnums::TWireComsClassify::WcBasic), MessageTexts[msgBasic]);
 
     QStringList textsSeenByListener;
@@ -177,7 +177,7 @@ TEST_F(LanguageManagerTest, SwitchAnnouncesOnceAndRefillsEveryText)
     EXPECT_TRUE(manager.Messages.isEmpty());
 
     ASSERT_TRUE(manager.SwitchLanguage(QStringLiteral("en-US")));
-    EXPECT_EQ(MessageTexts, english);
+    EXPECT_TRUE(*MessageTexts.Snapshot() == english);
     EXPECT_EQ(Announcements(), 3);
     manager.Observable()->UnRegObserver(&observer);
     EXPECT_EQ(manager.Observable()->GetObserverCount(), 0);
@@ -189,7 +189,7 @@ TEST_F(LanguageManagerTest, FailedSwitchKeepsTheTextsAndSaysWhy)
                 ListFile(QStringLiteral("<language langKey=\"de-DE\" langDisplay=\"Deutsch\"/>")));
     TestLanguageManager manager(&FFactory);
     ASSERT_TRUE(manager.LoadDefaultLanguage());
-    const TWireMessageTexts before = MessageTexts;
+    const TWireMessageTexts before = *MessageTexts.Snapshot();
 
     const struct { const char* key; const char* message; } cases[] = {
         {"de-DE", "Language file not found."},
@@ -200,7 +200,7 @@ TEST_F(LanguageManagerTest, FailedSwitchKeepsTheTextsAndSaysWhy)
         manager.Messages.clear();
         EXPECT_FALSE(manager.SwitchLanguage(QLatin1String(c.key))) << c.key;
         EXPECT_EQ(manager.Messages, QStringList{QLatin1String(c.message)}) << c.key;
-        EXPECT_EQ(MessageTexts, before) << c.key;
+        EXPECT_TRUE(*MessageTexts.Snapshot() == before) << c.key;
         EXPECT_EQ(manager.CurrentLanguageID().LangKey, QStringLiteral("en-US"));
         EXPECT_EQ(Saved().LangKey, QStringLiteral("en-US"));
     }

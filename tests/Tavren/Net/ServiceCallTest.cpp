@@ -89,12 +89,13 @@ protected:
         SetServiceAddress(TServiceAddress::saIntlApiHost, QString());
         StandInTest::TearDown();
     }
-    // Runs the call to its end; the call has freed itself when this returns true.
+    // Runs the call to its end; the call has freed itself (once its delivery returned)
+    // when this returns true.
     static bool Finish(THTTP* call, bool post, const TCallOutcome& out)
     {
         const QPointer<THTTP> guard(call);
         post ? call->Post() : call->Get();
-        return waitUntil([&] { return out.done(); }) && guard.isNull();
+        return waitUntil([&] { return out.done() && guard.isNull(); });
     }
 
     QObject FOwner;
@@ -226,7 +227,8 @@ TEST_F(ServiceCallTest, TransportFailuresAndAnEmptyEndpoint)
         THTTP* call = NewRecordedCall(&FOwner, QString(), {}, out);
         const QPointer<THTTP> guard(call);
         call->Get();
-        EXPECT_TRUE(guard.isNull());
+        EXPECT_TRUE(out.done());
+        EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
         EXPECT_EQ(out.failMessage, MessageTexts[msgConnectionNetworkError]);
         EXPECT_EQ(out.code, 0);
         EXPECT_EQ(FServer.recorded().size(), before);

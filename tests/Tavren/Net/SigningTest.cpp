@@ -107,6 +107,18 @@ TEST(Signature, NonceIsTenCharactersAndVaries)
     EXPECT_NE(a, b);
 }
 
+TEST(Signature, NonceComesFromTheInstalledSource)
+{
+    THttpRequestSetting& setting = THttpRequestSetting::Instance();
+    int calls = 0;
+    setting.SetNonceSource([&](int length) { ++calls; return QString(length, QLatin1Char('n')); });
+    EXPECT_EQ(TSignature().BuildRandcode(), "nnnnnnnnnn");
+    EXPECT_EQ(calls, 1);
+    setting.SetNonceSource(nullptr);
+    EXPECT_NE(TSignature().BuildRandcode(), "nnnnnnnnnn");
+    EXPECT_EQ(calls, 1);
+}
+
 TEST(JsonScanner, DecodesStringsAndKeepsOrder)
 {
     const TJsonRawValue v = ScanJson(QByteArray("\xEF\xBB\xBF { \"z\" : \"\\u00e9\\ud83d\\ude00\\n\\/\", \"a\": [ ] , \"m\":{} } "));

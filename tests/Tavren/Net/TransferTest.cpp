@@ -160,9 +160,11 @@ TEST_F(TransferTest, ANameClashReplacesOrNumbersAndReportsTheNameWritten)
         EXPECT_EQ(out.successes, 1) << qPrintable(out.message);
         EXPECT_EQ(out.fileName, folder + "/" + c.written);
         EXPECT_EQ(readFile(folder + "/" + c.written), content);
-        for (const QString& p : c.present)
-            if (p != c.written)
+        for (const QString& p : c.present) {
+            if (p != c.written) {
                 EXPECT_EQ(readFile(folder + "/" + p), "old") << qPrintable(p);
+            }
+        }
         EXPECT_FALSE(FolderEntries(folder).join(',').contains(".part"));
     }
 }

@@ -11,6 +11,7 @@ TEST(RequestQuit, ShutdownStopsAndJoinsEveryRequestThread)
 {
     testsupport::TempFolder data;
     StandInServer server(data.path());
+    server.setControlEnabled(true);   // requests are recorded for tests only
     server.addRoute("GET", "/held", { [](const StandInRequest&, StandInServer&) { return StandInServer::envelope(1); } });
     server.addRoute("GET", "/quick", { [](const StandInRequest&, StandInServer&) { return StandInServer::envelope(2); } });
     ASSERT_GT(server.start(0), 0);

@@ -419,6 +419,60 @@ TEST(SerialBadInputTest, DeeplyNestedDocumentsAreRefused)
     EXPECT_THROW(ReadObject<TChain>(TFormat::Json, json), EXmlSerializationError);
 }
 
+TEST(SerialBadInputTest, NestingOfUnknownMembersIsBoundedAt512)
+{
+    // {"Title":"t","Deep":[[...]]}: the object and the arrays nest `depth` levels.
+    const auto text = [](int depth) {
+        return QByteArray(R"({"Title":"t","Deep":)") + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "}";
+    };
+    std::unique_ptr<TAllKinds> back = ReadObject<TAllKinds>(TFormat::Json, text(512));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Title, "t");
+    EXPECT_THROW(ReadObject<TAllKinds>(TFormat::Json, text(513)), EXmlSerializationError);
+    // Brackets inside texts are no nesting.
+    const QByteArray quoted = R"({"Title":")" + QByteArray(600, '[') + R"("})";
+    back = ReadObject<TAllKinds>(TFormat::Json, quoted);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Title.size(), 600);
+}
+
+TEST(SerialBadInputTest, OutOfRangeNumbersInRecordTextsGiveZeros)
+{
+    const struct {
+        const char* Document;
+        std::function<bool(const TAllKinds&)> Check;
+    } cases[] = {
+        {R"j({"Rect":"(2147483648,2,4,6)"})j", [](const TAllKinds& o) { return o.Rect == QRect(0, 0, 0, 0); }},
+        {R"j({"Rect":"(-2147483648,0,2147483647,1)"})j", [](const TAllKinds& o) { return o.Rect == QRect(0, 0, 0, 0); }},
+        {R"j({"Rect":"(1e300,2,4,6)"})j", [](const TAllKinds& o) { return o.Rect == QRect(0, 0, 0, 0); }},
+        {R"j({"Rect":"(-2147483648,0,0,2147483647)"})j", [](const TAllKinds& o) { return o.Rect == QRect(0, 0, 0, 0); }},
+        {R"j({"Rect":"(-5,-6,2147483640,7)"})j", [](const TAllKinds& o) { return o.Rect == QRect(-5, -6, 2147483645, 13); }},
+        {R"j({"Size":"(2147483648,1)"})j", [](const TAllKinds& o) { return o.Size == QSize(0, 0); }},
+        {R"j({"Size":"(2147483647,-2147483648)"})j", [](const TAllKinds& o) { return o.Size == QSize(2147483647, -2147483647 - 1); }},
+        {R"j({"Point":"(-1e19,3)"})j", [](const TAllKinds& o) { return o.Point == QPoint(0, 0); }},
+        {R"j({"Point":"(2147483647.9,-3.5)"})j", [](const TAllKinds& o) { return o.Point == QPoint(2147483647, -3); }},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TAllKinds> back = ReadObject<TAllKinds>(TFormat::Json, c.Document);
+        ASSERT_TRUE(back) << c.Document;
+        EXPECT_TRUE(c.Check(*back)) << c.Document;
+    }
+}
+
+TEST(SerialShapeTest, JsonTextIsPlainAsciiWithUnicodeEscapes)
+{
+    TAllKinds o;
+    o.Title = QStringLiteral("a\tb\nc\r\x01\x1f \\ \" ~\u00e9\U0001F600");
+    const QByteArray json = TJsonSerializer(QMetaType::fromType<TAllKinds*>()).Serialize(QVariant::fromValue(&o));
+    EXPECT_TRUE(json.contains(R"("Title":"a\u0009b\u000ac\u000d\u0001\u001f \\ \" ~\u00e9\ud83d\ude00")"))
+        << json.constData();
+    for (const char c : json)
+        EXPECT_TRUE(uchar(c) >= 0x20 && uchar(c) < 0x7f) << int(uchar(c));
+    std::unique_ptr<TAllKinds> back = ReadObject<TAllKinds>(TFormat::Json, json);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Title, o.Title);
+}
+
 TEST(SerialBadInputTest, UnsupportedValueTypesAreNamed)
 {
     try {

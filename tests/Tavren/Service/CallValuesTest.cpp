@@ -174,3 +174,21 @@ TEST(CallValues, PublishingOptionsFollowTheUsersExportAndPreviewOptions)
         EXPECT_EQ(o.ShellOS, s.shell) << int(s.platform);
     }
 }
+
+TEST(CallValues, ReplyNestingIsBoundedAt512)
+{
+    // {"code":0,"payload":[[...]]}: the envelope and the arrays nest `depth` levels.
+    const auto reply = [](int depth) {
+        return QStringLiteral("{\"code\":0,\"payload\":") + QString(depth - 1, QLatin1Char('['))
+            + QString(depth - 1, QLatin1Char(']')) + QLatin1Char('}');
+    };
+    const TServiceReply atBound = ReadServiceReply(reply(512));
+    EXPECT_TRUE(atBound.Succeeded);
+    EXPECT_TRUE(atBound.Envelope["payload"].is_array());
+    for (const int depth : { 513, 100000 }) {
+        const TServiceReply tooDeep = ReadServiceReply(reply(depth));
+        EXPECT_FALSE(tooDeep.Succeeded) << depth;
+        EXPECT_EQ(tooDeep.Code, -2) << depth;
+        EXPECT_FALSE(tooDeep.Message.isEmpty()) << depth;
+    }
+}

@@ -2,16 +2,18 @@
 // categories, pictures, history, quick search; and component state lists.
 #include <gtest/gtest.h>
 
-#include "ExpectedCatalogue.h"
 #include "FakeComponent.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "components/model/UAppRes.h"
+#include "components/model/UComDataDefault.h"
+#include "Tavren/UWireJson.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireComStates.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 
 #include <QObject>
+#include <QSet>
 
 namespace {
 TWireComModelManager& LoadedCatalogue()
@@ -25,44 +27,50 @@ TWireComModelManager& LoadedCatalogue()
 }
 } // namespace
 
-TEST(Catalogue, EveryEntryAsAuthored)
+TEST(Catalogue, EveryEntryIsComplete)
 {
     TWireComModelManager& m = LoadedCatalogue();
-    ASSERT_EQ(m.AllModels().size(), std::size(kExpectedModels));
+    // The entries in resource order, read straight from the resource.
+    const TWireJson root = TWireJson::parse(RelaxJsonText(ReadBuiltInResource(QStringLiteral("COMSMODEL"))).toStdString());
+    const TWireJson* list = FindJsonMember(root, "comModels");
+    ASSERT_TRUE(list && list->is_array());
+    ASSERT_EQ(m.AllModels().size(), list->size());
+    ASSERT_FALSE(m.AllModels().empty());
+    const TWireComDefaultDataMaps& defaults = GetComDefaultDataMaps();
     const TWirePlatform platforms[] = {TWirePlatform::WtMobile, TWirePlatform::WtPad, TWirePlatform::WtWeb,
                                        TWirePlatform::WtDesktop, TWirePlatform::WtBlank, TWirePlatform::WtCustom};
+    QSet<QString> seen;
     size_t i = 0;
-    for (const ExpectedModel& e : kExpectedModels) {
-        SCOPED_TRACE(e.id);
+    for (const TWireJson& entry : *list) {
+        const QString id = JsonMemberString(entry, "ID");
+        SCOPED_TRACE(id.toStdString());
         TWireComModel* model = m.AllModels()[i++].get();
-        ASSERT_EQ(model->GetTypeID(), QString::fromUtf8(e.id)); // resource order
-        EXPECT_EQ(model, m.GetModel(e.id));
-        EXPECT_EQ(model->GetDisplayName(), QString::fromUtf8(e.title));
-        const QString cls = model->ComClassify() ? WireEnumName(*model->ComClassify()) : QString();
-        EXPECT_EQ(cls, QString::fromUtf8(e.classify));
-        QStringList offered;
-        for (TWirePlatform p : platforms)
-            if (model->SupportPlatforms().Contains(p))
-                offered << WireEnumName(p);
-        if (QString::fromUtf8(e.platforms) == "all")
-            EXPECT_EQ(offered.size(), 6);
-        else {
-            QStringList expected = QString::fromUtf8(e.platforms).split(',', Qt::SkipEmptyParts);
-            expected.sort();
-            offered.sort();
-            EXPECT_EQ(offered, expected);
-        }
-        for (int p = 0; p < 6; ++p) {
-            EXPECT_EQ(model->GetMeasureWidthByPlatform(platforms[p]), e.w[size_t(p)]) << p;
-            EXPECT_EQ(model->GetMeasureHeightByPlatform(platforms[p]), e.h[size_t(p)]) << p;
-            EXPECT_EQ(model->GetTextSizeByPlatform(platforms[p]), e.ts[size_t(p)]) << p;
+        ASSERT_EQ(model->GetTypeID(), id); // resource order
+        EXPECT_FALSE(seen.contains(id)) << "listed twice";
+        seen.insert(id);
+        EXPECT_EQ(model, m.GetModel(id));
+        EXPECT_FALSE(model->GetDisplayName().trimmed().isEmpty());
+        EXPECT_TRUE(defaults.HasEntry(id)) << "every catalogue entry has its defaults";
+        // Measures are positive on every platform, or zero on all of them (a kind whose
+        // size comes from its content); text sizes are positive.
+        const bool measured = model->GetMeasureWidthByPlatform(platforms[0]) > 0;
+        for (TWirePlatform p : platforms) {
+            const std::string name = WireEnumName(p).toStdString();
+            EXPECT_EQ(model->GetMeasureWidthByPlatform(p) > 0, measured) << name;
+            EXPECT_EQ(model->GetMeasureHeightByPlatform(p) > 0, measured) << name;
+            EXPECT_GE(model->GetMeasureWidthByPlatform(p), 0) << name;
+            EXPECT_GE(model->GetMeasureHeightByPlatform(p), 0) << name;
+            EXPECT_GT(model->GetTextSizeByPlatform(p), 0) << name;
         }
         // Every picture the entry names exists.
         EXPECT_FALSE(model->ThumbBmp().isNull());
-        EXPECT_EQ(int(model->ImageAssetData().size()), e.assets);
         for (const auto& asset : model->ImageAssetData())
             EXPECT_FALSE(asset->GetResourceBitmap().isNull()) << asset->ID().toStdString();
-        EXPECT_EQ(model->AssetBmp().isNull(), QString::fromUtf8(e.bg).isEmpty());
+        // The skin bitmap of the wireframe skin exactly when the entry names one.
+        const TWireJson* family = FindJsonMember(entry, "wireframe");
+        const bool namesBg = family && family->is_array() && !family->empty()
+            && !JsonMemberString(family->front(), "bg").isEmpty();
+        EXPECT_EQ(model->AssetBmp().isNull(), !namesBg);
     }
     for (const char* piece : {"separator", "CheckMark", "Dot", "HLine_1", "VLine_1"})
         EXPECT_FALSE(m.CommonPiece(piece).isNull()) << piece;

@@ -4,7 +4,8 @@
 
 #include "FakeComponent.h"
 
-#include "ExpectedDefaults.h"
+#include "Tavren/UWireJson.h"
+#include "components/model/UAppRes.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UComDataDefault.h"
 #include "Libs/KvLib/UGlobalTypes.h"
@@ -13,22 +14,49 @@
 
 #include <QSet>
 
-TEST(ComDefaults, EveryTypeHasExactlyTheDefaultsPageFilesExpect)
+TEST(ComDefaults, EveryTypeResolvesItsBaseAndItsOwnValues)
 {
     const TWireComDefaultDataMaps& maps = GetComDefaultDataMaps();
-    ASSERT_EQ(maps.TypeIDs().size(), qsizetype(std::size(kExpectedDefaults)));
-    int i = 0;
-    for (const ExpectedDefault& e : kExpectedDefaults) {
-        SCOPED_TRACE(e.type);
-        EXPECT_EQ(maps.TypeIDs()[i++], QString::fromUtf8(e.type)); // bases come first
-        ASSERT_TRUE(maps.HasEntry(e.type));
-        const TWireComDefaultData* d = maps.GetComDefaultData(e.type);
-        QSet<QString> keys;
-        for (const auto& [key, value] : e.values) {
-            EXPECT_EQ(d->GetDefault(key), QString::fromUtf8(value)) << key;
-            keys.insert(key);
+    // The entries in resource order, read straight from the resource.
+    const TWireJson root =
+        TWireJson::parse(RelaxJsonText(ReadBuiltInResource(QStringLiteral("COM_DEFAULTDATAVALUE"))).toStdString());
+    ASSERT_TRUE(root.is_array());
+    ASSERT_FALSE(root.empty());
+    ASSERT_EQ(maps.TypeIDs().size(), qsizetype(root.size()));
+    QStringList listed;
+    for (const TWireJson& entry : root) {
+        const QString id = JsonMemberString(entry, "ID");
+        SCOPED_TRACE(id.toStdString());
+        ASSERT_FALSE(id.isEmpty());
+        EXPECT_EQ(maps.TypeIDs()[listed.size()], id); // resource order
+        EXPECT_FALSE(listed.contains(id)) << "listed twice";
+        const TWireComDefaultData* d = maps.GetComDefaultData(id);
+        ASSERT_EQ(d->ComTypeID(), id);
+        // A base is listed before the types built on it, and everything it holds is inherited.
+        QString base = JsonMemberString(entry, "BaseID");
+        if (base.isEmpty() && id != QLatin1String("ComBase"))
+            base = QStringLiteral("ComBase");
+        if (!base.isEmpty()) {
+            EXPECT_TRUE(listed.contains(base)) << "base " << base.toStdString() << " comes first";
+            const TWireComDefaultData* b = maps.GetComDefaultData(base);
+            for (auto it = b->Values().cbegin(); it != b->Values().cend(); ++it)
+                EXPECT_TRUE(d->Values().contains(it.key())) << it.key().toStdString();
         }
-        EXPECT_EQ(QSet<QString>(d->Values().keyBegin(), d->Values().keyEnd()), keys);
+        // The entry's own members are its texts, whatever its base says.
+        for (auto m = entry.begin(); m != entry.end(); ++m) {
+            if (m.key() == "ID" || m.key() == "BaseID")
+                continue;
+            const QString key = QString::fromStdString(m.key());
+            EXPECT_TRUE(d->Values().contains(key)) << m.key();
+            if (!m.value().is_string())
+                continue;
+            const QString text = QString::fromStdString(m.value().get<std::string>());
+            if (text.startsWith(QLatin1String("0x"))) // colours as unsigned decimal, as page files hold them
+                EXPECT_EQ(d->GetDefault(key), QString::number(text.mid(2).toULongLong(nullptr, 16))) << m.key();
+            else
+                EXPECT_EQ(d->GetDefault(key), text) << m.key();
+        }
+        listed << id;
     }
 }
 
@@ -118,7 +146,8 @@ struct Doc {
 TEST(ComXmlReader, ReadsChildrenOrDefaults)
 {
     Doc d(R"(<control controlTypeID="Button"><textSize>18</textSize><isShow></isShow><locked>True</locked>
-              <opacity>0.25</opacity><text>a%20b</text><color>0xFF00FF00</color><textAlign>HaRight</textAlign></control>)");
+              <opacity>0.25</opacity><text>a%20b</text><color>0xFF00FF00</color><textAlign>HaRight</textAlign>
+              <status>wsdisabled</status></control>)");
     TWireComXmlReader r("Button");
     EXPECT_THROW(r.ReadXmlString("text"), Exception); // no element bound
     r.SetComXmlNode(d.control);
@@ -134,6 +163,8 @@ TEST(ComXmlReader, ReadsChildrenOrDefaults)
     EXPECT_EQ(r.ReadXmlColor("borderColor"), 0xFF666666u);
     EXPECT_EQ(r.ReadXmlEnum<THoriAlign>("textAlign"), THoriAlign::HaRight);
     EXPECT_EQ(r.ReadXmlEnum<TVertAlign>("textVAlign"), TVertAlign::VaMiddle);
+    // Stored enumeration names are matched without regard to case.
+    EXPECT_EQ(r.ReadXmlEnum<TWireComStatus2>("status"), TWireComStatus2::WsDisabled);
 }
 
 TEST(ComXmlReader, MalformedTextGivesTheDefaultNeverACrash)

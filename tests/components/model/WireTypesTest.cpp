@@ -10,6 +10,7 @@
 #include "FakeComponent.h"
 
 #include <QObject>
+#include <type_traits>
 
 TEST(Range, StoresWithoutClampingAndCopiesAllFour)
 {
@@ -115,6 +116,18 @@ TEST(WireTypes, SmallMappings)
     EXPECT_EQ(WireEnumFromName<TWirePlatform>("WtBlank"), TWirePlatform::WtBlank);
     EXPECT_EQ(WireEnumFromName<TWirePlatform>("Nope"), TWirePlatform::WtMobile);
     EXPECT_EQ(WireEnumFromName<TWireComsClassify>(""), TWireComsClassify::WcBasic);
+    // Names match without regard to case.
+    const struct { const char* name; TWireComStatus2 status; bool found; } names[] = {
+        {"WsDisabled", TWireComStatus2::WsDisabled, true},  {"wsdisabled", TWireComStatus2::WsDisabled, true},
+        {"WSDISABLED", TWireComStatus2::WsDisabled, true},  {"wsEnabled", TWireComStatus2::WsEnabled, true},
+        {"wsdisable", TWireComStatus2::WsEnabled, false},
+    };
+    for (const auto& n : names) {
+        bool found = false;
+        EXPECT_EQ(WireEnumFromName<TWireComStatus2>(QString::fromLatin1(n.name), TWireComStatus2::WsEnabled, &found),
+                  n.status) << n.name;
+        EXPECT_EQ(found, n.found) << n.name;
+    }
 }
 
 namespace {
@@ -176,3 +189,6 @@ TEST(RadiusObject, ClampsToLargestRadiusAndPercent)
 
 
 #include "WireTypesTest.moc"
+
+static_assert(!std::is_copy_constructible_v<TRadiusObject> && !std::is_copy_assignable_v<TRadiusObject>,
+              "a radius owns its range: a copy would free it twice");

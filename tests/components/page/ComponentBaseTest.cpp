@@ -46,13 +46,18 @@ TEST(ComponentConstruction, IdentityAndPlaceAmongSiblings)
     for (int i = 0; i < 3; ++i)
         page.Add();
     struct Case { int zOrder; int expectedIndex; };
-    for (const Case c : {Case{5, 3}, Case{-1, 4}, Case{0, 0}, Case{-2, -1}}) {
+    for (const Case c : {Case{5, 3}, Case{-1, 4}, Case{0, 0}}) {
         TWireComponent* com = page.Add(QStringLiteral("TestKind"), c.zOrder);
         EXPECT_EQ(page.Root->IndexOf(com), c.expectedIndex) << c.zOrder;
-        if (c.expectedIndex >= 0)
-            EXPECT_EQ(com->ZOrder(), c.expectedIndex);
-        else
-            delete com; // left out of the children: the caller owns it
+        EXPECT_EQ(com->ZOrder(), c.expectedIndex);
+    }
+    {
+        // Belonging to the group but left out of its children: the caller owns it.
+        std::unique_ptr<TWireComponent> outside =
+            TWireFactory::CreateComponent(QStringLiteral("TestKind"), &page.Layer, page.Root.get());
+        EXPECT_EQ(outside->ParentGroup(), page.Root.get());
+        EXPECT_EQ(page.Root->IndexOf(outside.get()), -1);
+        EXPECT_EQ(page.Root->Count(), 6);
     }
     for (int i = 0; i < page.Root->Count(); ++i)
         EXPECT_EQ(page.Root->Items()[i]->ZOrder(), i);
@@ -304,6 +309,15 @@ TEST(ComponentSetters, ZOrderContainmentAndTheWayUp)
     std::unique_ptr<TWireComponent> orphan(CreateWireComponent<TTestKindCom>(loose.get(), QStringLiteral("TestKind"), &page.Layer, -1));
     EXPECT_THROW(orphan->GetGroupGroup(), Exception);
     orphan.reset(); // leaves the group's children before the group goes
+
+    // The factory's result has one owner: the parent it joined, or the caller.
+    EXPECT_THROW(TWireFactory::CreateComponent(QStringLiteral("TestKind"), page.Root.get(), &page.Layer, -2), Exception);
+    EXPECT_THROW(TWireFactory::CreateComponent(QStringLiteral("TestKind"), nullptr, &page.Layer, -1), Exception);
+    const int before = page.Root->Count();
+    std::unique_ptr<TWireComponent> own = TWireFactory::CreateComponent(QStringLiteral("TestKind"), &page.Layer);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->ParentGroup(), nullptr);
+    EXPECT_EQ(page.Root->Count(), before);
 }
 
 TEST(ComponentLinksAndEntries, MembersStayAlignedAndAnswerQueries)
@@ -463,6 +477,12 @@ TEST(ComponentOptions, LinkFlagsAndTransitionFollowTheOptions)
     const TWireLinkAnimateType oldAnimate = worker->LastLinkAnimateType;
     worker->IsShowComLinkFlag = false;
     worker->LastLinkAnimateType = TWireLinkAnimateType::AmFade;
+    // Components see a change once it is published.
+    {
+        Page page;
+        EXPECT_EQ(page.Add()->LinkFlagVisible(), oldFlag);
+    }
+    PublishComponentOptions();
     struct Case { TWirePlatform platform; TWireLinkAnimateType child; };
     for (const Case c : {Case{TWirePlatform::WtMobile, TWireLinkAnimateType::AmFade},
                          Case{TWirePlatform::WtPad, TWireLinkAnimateType::AmFade},
@@ -490,6 +510,7 @@ TEST(ComponentOptions, LinkFlagsAndTransitionFollowTheOptions)
     }
     worker->IsShowComLinkFlag = oldFlag;
     worker->LastLinkAnimateType = oldAnimate;
+    PublishComponentOptions();
     Page page;
     EXPECT_EQ(page.Add()->LinkFlagVisible(), oldFlag);
 }

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Builds the test suites with AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# them all, then builds the suites that start threads with ThreadSanitizer and runs
+# those. Each sanitizer has a build folder of its own (build/asan, build/tsan). A
+# finding anywhere in project code fails the run; scripts/sanitize.supp only silences
+# findings inside system libraries.
+#   scripts/sanitize.sh [asan|tsan]...      (both when none is named)
+# WIREFOLD_SANITIZE_JOBS sets the build's parallel jobs (default 3).
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+JOBS="${WIREFOLD_SANITIZE_JOBS:-3}"
+SUPP="$ROOT/scripts/sanitize.supp"
+# The suites whose code runs on threads of its own: requests, deferred calls, logging,
+# component building on workers, the stand-in.
+THREADED=(tests_Tavren tests_Tavren_Net tests_Tavren_NetQuit tests_components_page tests_services)
+
+MODES=("$@")
+[ ${#MODES[@]} -eq 0 ] && MODES=(asan tsan)
+
+GEN=()
+command -v ninja >/dev/null && GEN=(-G Ninja)
+
+SANDBOX="$(mktemp -d)"
+trap 'rm -rf "$SANDBOX"' EXIT
+
+configure() { # folder flags
+    cmake -S "$ROOT" -B "$1" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIREFOLD_BUILD_BENCH=OFF \
+        -DCMAKE_C_FLAGS="$2" -DCMAKE_CXX_FLAGS="$2" \
+        -DCMAKE_EXE_LINKER_FLAGS="$2" -DCMAKE_SHARED_LINKER_FLAGS="$2" >/dev/null
+}
+
+# The test targets the build folder knows.
+suites() {
+    cmake --build "$1" --target help | sed -n 's/^\(tests_[A-Za-z0-9_]*\):.*/\1/p; s/^\.\.\. \(tests_[A-Za-z0-9_]*\).*/\1/p' | sort -u
+}
+
+run_suites() { # folder suite...
+    local folder="$1"; shift
+    local failed=0
+    for suite in "$@"; do
+        local home="$SANDBOX/$suite"
+        mkdir -p "$home/home" "$home/data" "$home/config" "$home/cache" "$home/run" "$home/tmp"
+        chmod 700 "$home/run"
+        echo "== $suite"
+        if ! (cd "$folder/tests" && env HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+                XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp" \
+                QT_QPA_PLATFORM=offscreen WIREFOLD_SERVICES_BIN="$folder/wirefold-services" \
+                "./$suite" --gtest_brief=1); then
+            echo "!! $suite: findings or failures"
+            failed=1
+        fi
+    done
+    return $failed
+}
+
+status=0
+for mode in "${MODES[@]}"; do
+    case "$mode" in
+    asan)
+        folder="$ROOT/build/asan"
+        configure "$folder" "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+        mapfile -t targets < <(suites "$folder")
+        cmake --build "$folder" --target "${targets[@]}" wirefold-services -j "$JOBS"
+        export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0"
+        export LSAN_OPTIONS="suppressions=$SUPP:print_suppressions=0"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPP"
+        run_suites "$folder" "${targets[@]}" || status=1
+        ;;
+    tsan)
+        folder="$ROOT/build/tsan"
+        configure "$folder" "-fsanitize=thread -fno-omit-frame-pointer"
+        mapfile -t known < <(suites "$folder")
+        targets=()
+        for t in "${THREADED[@]}"; do
+            printf '%s\n' "${known[@]}" | grep -qx "$t" && targets+=("$t")
+        done
+        cmake --build "$folder" --target "${targets[@]}" wirefold-services -j "$JOBS"
+        export TSAN_OPTIONS="suppressions=$SUPP:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"
+        run_suites "$folder" "${targets[@]}" || status=1
+        ;;
+    *)
+        echo "unknown mode: $mode (asan or tsan)" >&2
+        exit 2
+        ;;
+    esac
+done
+if [ $status -eq 0 ]; then
+    echo "sanitize: no findings"
+else
+    echo "sanitize: findings (see above)"
+fi
+exit $status

@@ -1,0 +1,244 @@
+// The stand-in against bad and heavy clients over loopback: texts that are no UTF-8,
+// bodies cut short, idle and trickling connections, large uploads.
+#include "StandInServer.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A raw loopback connection, for what no well-behaved client sends.
+class RawConnection {
+public:
+    explicit RawConnection(int port)
+    {
+        FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(uint16_t(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        FConnected = ::connect(FSocket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        timeval tv { 10, 0 };
+        ::setsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    ~RawConnection() { ::close(FSocket); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return FConnected; }
+    void send(const std::string& bytes) { (void)::send(FSocket, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // Closes the sending half: the server sees the end of the body.
+    void finishSending() { ::shutdown(FSocket, SHUT_WR); }
+    // Everything the server sends until it closes (or 10 s pass).
+    std::string receiveAll()
+    {
+        std::string out;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(FSocket, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return out;
+            out.append(buffer, size_t(n));
+        }
+    }
+
+private:
+    int FSocket = -1;
+    bool FConnected = false;
+};
+
+int StatusOf(const std::string& response)
+{
+    const size_t blank = response.find(' ');
+    return blank == std::string::npos ? 0 : std::atoi(response.c_str() + blank + 1);
+}
+
+nlohmann::json BodyOf(const std::string& response)
+{
+    const size_t start = response.find("\r\n\r\n");
+    return nlohmann::json::parse(start == std::string::npos ? std::string() : response.substr(start + 4), nullptr, false);
+}
+
+// What the process holds, after handing freed memory back to the system.
+long ResidentKiB()
+{
+    malloc_trim(0);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+class StandInBounds : public ::testing::Test {
+protected:
+    void Start(bool control)
+    {
+        AddStandardRoutes(FServer);
+        FServer.setControlEnabled(control);
+        ASSERT_GT(FServer.start(0), 0);
+    }
+    void TearDown() override { FServer.stop(); }
+
+    testsupport::TempFolder FData;
+    StandInServer FServer { FData.path() };
+};
+
+} // namespace
+
+TEST_F(StandInBounds, TextsThatAreNoUtf8GetAnEnvelopeNotAnInternalError)
+{
+    Start(true);
+    const struct { const char* name; std::string target; int status; } cases[] = {
+        { "path", "/v6/no\xff\xfe/where", 404 },
+        { "query of an unknown path", "/v6/nowhere?x=%ff%fe&\xc3(=1", 404 },
+        { "query echoed back", "/__standin/echo?x=%ff%fe&y=%c3%28", 200 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection conn(FServer.port());
+        ASSERT_TRUE(conn.connected());
+        conn.send("GET " + c.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        const std::string response = conn.receiveAll();
+        EXPECT_EQ(StatusOf(response), c.status) << response;
+        const nlohmann::json body = BodyOf(response);
+        ASSERT_TRUE(body.is_object()) << response;
+        EXPECT_EQ(body.value("code", -1), c.status == 200 ? 0 : c.status);
+        EXPECT_EQ(response.find("type_error"), std::string::npos) << "no internal text";
+    }
+}
+
+TEST_F(StandInBounds, ABodyCutShortIsRefusedAndNothingIsStored)
+{
+    Start(true);
+    const std::string boundary = "XyZ";
+    const std::string whole = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.bin\"\r\n"
+        "Content-Type: application/octet-stream\r\n\r\n" + std::string(4000, 'a') + "\r\n--" + boundary + "--\r\n";
+    const struct { const char* name; std::string sent; size_t announced; } cases[] = {
+        { "connection closed before the announced length", whole.substr(0, 2000), whole.size() },
+        { "multipart body without its end", whole.substr(0, whole.size() - boundary.size() - 8),
+          whole.size() - boundary.size() - 8 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection conn(FServer.port());
+        ASSERT_TRUE(conn.connected());
+        conn.send("POST /v6/transfer/upload HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                  "Content-Type: multipart/form-data; boundary=" + boundary + "\r\nContent-Length: "
+                  + std::to_string(c.announced) + "\r\n\r\n" + c.sent);
+        conn.finishSending();
+        const std::string response = conn.receiveAll();
+        if (!response.empty()) {
+            EXPECT_EQ(StatusOf(response), 400) << response;
+        }
+    }
+    EXPECT_TRUE(QDir(FData.path() + QStringLiteral("/transfer")).entryList(QDir::Files).isEmpty())
+        << "no empty or partial file kept";
+    EXPECT_TRUE(FServer.recorded().empty());
+
+    // The whole body is kept.
+    httplib::Client client("127.0.0.1", FServer.port());
+    const auto res = client.Post("/v6/transfer/upload", httplib::Headers(), whole,
+                                 ("multipart/form-data; boundary=" + boundary).c_str());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(QDir(FData.path() + QStringLiteral("/transfer")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(StandInBounds, NormalRequestsAreServedWhileAHundredConnectionsIdleOrTrickle)
+{
+    Start(false);
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 100; ++i) {
+        held.push_back(std::make_unique<RawConnection>(FServer.port()));
+        ASSERT_TRUE(held.back()->connected());
+        if (i % 2)   // half of them begin a request and never finish it
+            held.back()->send("GET /v6/transfer/file?name=x HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+    httplib::Client client("127.0.0.1", FServer.port());
+    client.set_connection_timeout(2);
+    client.set_read_timeout(2);
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        const auto res = client.Get("/v6/transfer/file?name=none");
+        ASSERT_TRUE(res) << "request " << i;
+        EXPECT_EQ(res->status, 404);
+        // One trickled byte more on every held connection keeps them busy.
+        for (size_t k = 1; k < held.size(); k += 2)
+            held[k]->send("X");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    held.clear();
+}
+
+TEST_F(StandInBounds, RecordingIsForTestControlOnlyAndBounded)
+{
+    Start(false);
+    httplib::Client client("127.0.0.1", FServer.port());
+    const std::string body(3 << 20, 'b');
+    ASSERT_TRUE(client.Post("/v6/feedback/none", body, "application/octet-stream"));
+    EXPECT_TRUE(FServer.recorded().empty()) << "nothing is recorded outside the test-control mode";
+    FServer.stop();
+
+    StandInServer control(FData.path());
+    AddStandardRoutes(control);
+    control.setControlEnabled(true);
+    ASSERT_GT(control.start(0), 0);
+    httplib::Client controlled("127.0.0.1", control.port());
+    // Bodies are kept up to 1 MiB: at the bound whole, beyond it cut there.
+    for (const size_t size : { size_t(1) << 20, (size_t(1) << 20) + 1, size_t(3) << 20 })
+        ASSERT_TRUE(controlled.Post("/v6/feedback/none", std::string(size, 'c'), "application/octet-stream"));
+    std::vector<StandInRequest> rec = control.recorded();
+    ASSERT_EQ(rec.size(), 3u);
+    for (const StandInRequest& r : rec)
+        EXPECT_EQ(r.body.size(), size_t(1) << 20);
+    // And the last thousand requests.
+    for (int i = 0; i < 1005; ++i)
+        ASSERT_TRUE(controlled.Get("/v6/nowhere?i=" + std::to_string(i)));
+    rec = control.recorded();
+    ASSERT_EQ(rec.size(), 1000u);
+    EXPECT_EQ(rec.back().queryValue("i"), "1004");
+    EXPECT_EQ(rec.front().queryValue("i"), "5");
+    control.stop();
+}
+
+TEST_F(StandInBounds, MemoryStaysFlatAcrossLargeUploads)
+{
+    Start(true);
+    httplib::Client client("127.0.0.1", FServer.port());
+    client.set_read_timeout(60);
+    client.set_write_timeout(60);
+    constexpr size_t KUpload = 20u << 20;
+    const std::string content(KUpload, 'u');
+    const auto upload = [&] {
+        httplib::MultipartFormDataItems items { { "file", content, "big.bin", "application/octet-stream" } };
+        const auto res = client.Post("/v6/transfer/upload", items);
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200);
+    };
+    upload();   // the first one settles the allocator
+    const long before = ResidentKiB();
+    for (int i = 0; i < 10; ++i)
+        upload();
+    const long grown = ResidentKiB() - before;
+    // Ten uploads, recorded: 10 MiB of record at most, and room for the allocator's
+    // per-thread pools; far below the 200 MiB that keeping them would take.
+    EXPECT_LT(grown, long(4 * KUpload / 1024)) << grown << " KiB";
+    for (const StandInRequest& r : FServer.recorded())
+        for (const StandInFile& f : r.files)
+            EXPECT_LE(f.content.size(), size_t(1) << 20);
+}
