@@ -2,14 +2,15 @@
 # Builds the test suites with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # them all, then builds the suites that start threads with ThreadSanitizer and runs
 # those. Each sanitizer has a build folder of its own (build/asan, build/tsan). A
-# finding anywhere in project code fails the run; scripts/sanitize.supp only silences
+# finding anywhere in project code fails the run; scripts/sanitize-*.supp only silence
 # findings inside system libraries.
 #   scripts/sanitize.sh [asan|tsan]...      (both when none is named)
 # WIREFOLD_SANITIZE_JOBS sets the build's parallel jobs (default 3).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${WIREFOLD_SANITIZE_JOBS:-3}"
-SUPP="$ROOT/scripts/sanitize.supp"
+LEAK_SUPP="$ROOT/scripts/sanitize-leak.supp"
+THREAD_SUPP="$ROOT/scripts/sanitize-thread.supp"
 # The suites whose code runs on threads of its own: requests, deferred calls, logging,
 # component building on workers, the stand-in.
 THREADED=(tests_Tavren tests_Tavren_Net tests_Tavren_NetQuit tests_components_page tests_services)
@@ -62,8 +63,8 @@ for mode in "${MODES[@]}"; do
         mapfile -t targets < <(suites "$folder")
         cmake --build "$folder" --target "${targets[@]}" wirefold-services -j "$JOBS"
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0"
-        export LSAN_OPTIONS="suppressions=$SUPP:print_suppressions=0"
-        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPP"
+        export LSAN_OPTIONS="suppressions=$LEAK_SUPP:print_suppressions=0"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         run_suites "$folder" "${targets[@]}" || status=1
         ;;
     tsan)
@@ -75,7 +76,7 @@ for mode in "${MODES[@]}"; do
             printf '%s\n' "${known[@]}" | grep -qx "$t" && targets+=("$t")
         done
         cmake --build "$folder" --target "${targets[@]}" wirefold-services -j "$JOBS"
-        export TSAN_OPTIONS="suppressions=$SUPP:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"
+        export TSAN_OPTIONS="suppressions=$THREAD_SUPP:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"
         run_suites "$folder" "${targets[@]}" || status=1
         ;;
     *)

@@ -189,6 +189,6 @@ TEST(CallValues, ReplyNestingIsBoundedAt512)
         const TServiceReply tooDeep = ReadServiceReply(reply(depth));
         EXPECT_FALSE(tooDeep.Succeeded) << depth;
         EXPECT_EQ(tooDeep.Code, -2) << depth;
-        EXPECT_FALSE(tooDeep.Message.isEmpty()) << depth;
+        EXPECT_TRUE(tooDeep.Detail.contains(QLatin1String("nests deeper"))) << depth;
     }
 }

@@ -197,7 +197,7 @@ TEST(ComXmlReader, MalformedTextGivesTheDefaultNeverACrash)
         {"TRUE", 0, 0, true, white, THoriAlign::HaLeft},
         {"false", 0, 0, false, white, THoriAlign::HaLeft},
         {"HaRight", 0, 0, false, white, THoriAlign::HaRight},
-        {"haright", 0, 0, false, white, THoriAlign::HaLeft},
+        {"haright", 0, 0, false, white, THoriAlign::HaRight}, // names match without regard to case
         {"99999999999999999999999", 0, 1e23f, true, white, THoriAlign::HaLeft},
     };
     for (const Case& c : cases) {
