@@ -444,8 +444,6 @@ void TWireAbstractNode::CheckInsertable(const TWireAbstractNode* ANode) const
         throw EProjectFormatError(QStringLiteral("The folder \"%1\" cannot be placed inside itself.").arg(ANode->FTitle));
     if (ANode->IsRootNode())
         throw EProjectFormatError(QStringLiteral("A root of the project cannot be placed in the tree."));
-    if (ANode->FParentNode == this && std::find(FNodeItems.begin(), FNodeItems.end(), ANode) != FNodeItems.end())
-        return;
     if (Level() + 1 + ANode->SubTreeHeight() > MaxProjectNodeDepth)
         throw EProjectFormatError(
             QStringLiteral("The project nests folders deeper than %1 levels.").arg(MaxProjectNodeDepth));
@@ -496,7 +494,11 @@ void TWireAbstractNode::InsertNode(int AIndex, TWireAbstractNode* ANode, bool Is
         ANode->SetTitle(GetUniqueTitle(ANode));
 
     int oldIndex = -1;
-    const auto found = std::find(FNodeItems.begin(), FNodeItems.end(), ANode);
+    // Only a listed node can be a child already; a fresh one is not searched for, which
+    // keeps building a large folder linear.
+    const auto found = ANode->FInList && ANode->FParentNode == this
+        ? std::find(FNodeItems.begin(), FNodeItems.end(), ANode)
+        : FNodeItems.end();
     if (found != FNodeItems.end()) {
         oldIndex = int(found - FNodeItems.begin());
         FNodeItems.erase(found);
@@ -507,6 +509,7 @@ void TWireAbstractNode::InsertNode(int AIndex, TWireAbstractNode* ANode, bool Is
         index = int(FNodeItems.size());
     FNodeItems.insert(FNodeItems.begin() + index, ANode);
     ANode->FParentNode = this;
+    ANode->FInList = true;
     if (FInTree && !ANode->FInTree) {
         if (TWireAbstractDocument* document = GetDocument())
             document->CountNodes(ANode->SubTreeCount());
@@ -533,6 +536,7 @@ void TWireAbstractNode::RemoveNode(TWireAbstractNode* ANode, bool IsNeedFree)
     TWireAbstractDocument* document = GetDocument();
     ANode->SetIsModified(true);
     FNodeItems.erase(found);
+    ANode->FInList = false;
     if (ANode->FInTree) {
         if (document)
             document->CountNodes(-ANode->SubTreeCount());

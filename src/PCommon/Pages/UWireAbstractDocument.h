@@ -243,6 +243,8 @@ protected:
 
     // The node hangs below one of a document's roots (counted in the document).
     bool FInTree = false;
+    // The node stands in its parent's child list.
+    bool FInList = false;
 
 private:
     void ReleaseFromDocument();

@@ -1,5 +1,6 @@
 #include "PCommon/Pages/UWirePageDocument.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <sstream>
 
@@ -20,6 +21,34 @@ void ResetDocument(pugi::xml_document& ADocument, const char* ARootName, bool AW
     pugi::xml_node controls = ADocument.append_child(ARootName).append_child("controls");
     if (AWithControl)
         controls.append_child("control");
+}
+
+// The clip area as pages store it: "(left,top,right,bottom)" with invariant floats
+// (the base library's rectangle text is another, JSON form).
+QString ClipAreaToText(const QRectF& ARect)
+{
+    return QLatin1Char('(') + FloatToStrInv(ARect.left()) + QLatin1Char(',') + FloatToStrInv(ARect.top())
+        + QLatin1Char(',') + FloatToStrInv(ARect.right()) + QLatin1Char(',') + FloatToStrInv(ARect.bottom())
+        + QLatin1Char(')');
+}
+
+// (0,0,0,0) for anything but four numbers.
+QRectF TextToClipArea(const QString& AText)
+{
+    const QString text = AText.trimmed();
+    if (!text.startsWith(QLatin1Char('(')) || !text.endsWith(QLatin1Char(')')))
+        return QRectF();
+    const QStringList parts = text.mid(1, text.size() - 2).split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return QRectF();
+    double values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = QLocale::c().toDouble(parts[i].trimmed(), &ok);
+        if (!ok)
+            return QRectF();
+    }
+    return QRectF(QPointF(values[0], values[1]), QPointF(values[2], values[3]));
 }
 
 } // namespace
@@ -165,10 +194,10 @@ void TWirePageDocument::SetMobilePageRatio(float AValue) { WriteXmlAttrFloat(Roo
 QRectF TWirePageDocument::ClipArea() const
 {
     const QString text = ReadXmlAttrStr(Root(), "clipArea");
-    return text.isEmpty() ? QRectF() : TextToRectF(text);
+    return TextToClipArea(text);
 }
 
-void TWirePageDocument::SetClipArea(const QRectF& AValue) { WriteXmlAttrStr(Root(), "clipArea", RectFToText(AValue)); }
+void TWirePageDocument::SetClipArea(const QRectF& AValue) { WriteXmlAttrStr(Root(), "clipArea", ClipAreaToText(AValue)); }
 
 int TWirePageDocument::ComponentCount() const { return ReadXmlAttrInt(GetControlsData(), "controlCount", 0); }
 

@@ -5,7 +5,7 @@
 #include <QThread>
 
 #include "PagesTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 using namespace pagestest;
 using testsupport::TTestDocument;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PagesTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 using namespace pagestest;
 using testsupport::TTestDocument;
@@ -158,6 +158,7 @@ TEST(NodeTree, FreeingAFolderRecordsItsPagesOnceAndReportsEvenWhileSuspended)
     const QString aID = a->ID(), bID = b->ID();
     document.RemoveItems().append(aID);
     const int before = document.NodeCount();
+    events.Events.clear();
 
     {
         TNotificationSuspension suspension(&document);
@@ -209,7 +210,7 @@ TEST(NodeTree, CloneCopiesDataAndKeepsOrRenewsTheID)
     EXPECT_EQ(same->ID(), page->ID());
     EXPECT_EQ(same->ParentNode(), folder);
     EXPECT_EQ(same->PageStatus(), TWirePageStatus::psRed);
-    EXPECT_FALSE(folder->AllNodeItems().size() != 1u);
+    EXPECT_EQ(folder->AllNodeItems().size(), 1u); // the clone is not listed
 
     std::unique_ptr<TWireAbstractNode> deep(folder->Clone(true, true));
     ASSERT_TRUE(deep);

@@ -2,9 +2,9 @@
 // creation, cloning brackets, master references and the fixture project.
 #include <gtest/gtest.h>
 
-#include "MessageOverride.h"
+#include "support/MessageOverride.h"
 #include "PagesTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "Tavren/USysUtils.h"
 
 using namespace pagestest;
