@@ -602,6 +602,13 @@ void TWireAbstractNode::MoveToTrash()
     TWireAbstractDocument* document = GetDocument();
     if (!document)
         return;
+    // The trash holds pages only, flat: a page that holds a folder (a damaged index can
+    // say so) is refused before anything moves.
+    for (const TWireAbstractNode* node : TWireDocumentFinder::GetAllNodes(this, true, {TNodeDataType::ndtPageData}, true))
+        for (const TWireAbstractNode* child : node->FNodeItems)
+            if (!child->IsPage())
+                throw EProjectFormatError(
+                    QStringLiteral("The page \"%1\" holds a folder and cannot go to the trash.").arg(node->FTitle));
     if (document->IsTeamProjectType())
         document->DeletedModule()->AddDeleteNodeByNode(this);
 

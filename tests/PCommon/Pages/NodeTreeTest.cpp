@@ -2,6 +2,9 @@
 // lock records and the format errors that damaged project data must raise.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include "PagesTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -244,6 +247,9 @@ TEST(NodeTree, LockRecordsBelongToTheSignedInMember)
     EXPECT_FALSE(folder->CanLockCurrentPage()); // another member holds a page below
     EXPECT_EQ(folder->GetAllVisibleNoLockNodesID(true), folder->ID());
 
+    page->SetIsModified(true);
+    EXPECT_EQ(page->LastEditor(), 42);
+
     SetDemoPlayerMode(true);
     EXPECT_TRUE(page->IsLockedEditor());
     SetDemoPlayerMode(false);
@@ -266,6 +272,13 @@ TEST(NodeTree, DamagedTreeDataRaisesFormatErrors)
     EXPECT_THROW(outer->MoveToParent(inner), EProjectFormatError);
     EXPECT_EQ(inner->ParentNode(), outer);
     EXPECT_EQ(outer->ParentNode(), document.MainModule());
+
+    // A page that holds a folder cannot go to the trash; nothing moves.
+    TWirePage* page = NewPage(document.MainModule(), "Odd");
+    NewFolder(page, "Inside");
+    EXPECT_THROW(page->MoveToTrash(), EProjectFormatError);
+    EXPECT_EQ(page->ParentNode(), document.MainModule());
+    EXPECT_TRUE(document.TrashModule()->NodeItems().isEmpty());
 
     // Two nodes with one ID.
     auto* twin = new TWirePage(document.MainModule(), inner->ID());
@@ -337,6 +350,30 @@ TEST(NodeTree, IncomingLinksStayFreeOfDuplicatesAndInvalidComponents)
     // X1 is no component of the page's own document.
     sources->CleanInvalidLinkSource();
     EXPECT_FALSE(sources->HaveSourceLink());
+}
+
+TEST(NodeTree, ThumbnailsAreKeptSquareAndStampedWithTheRandomCode)
+{
+    TTestDocument document;
+    TWirePage* page = NewPage(document.MainModule(), "Home");
+    EXPECT_TRUE(page->IsNeedMakeThumb());
+    QImage wide(320, 160, QImage::Format_ARGB32);
+    wide.fill(Qt::red);
+    page->SetThumb(wide);
+    EXPECT_EQ(page->Thumb().size(), QSize(160, 160));
+    EXPECT_EQ(page->Thumb().pixelColor(80, 10).alpha(), 0); // above the scaled picture
+    EXPECT_EQ(page->Thumb().pixelColor(80, 80), QColor(Qt::red));
+    EXPECT_EQ(page->ThumbCode(), page->RandomCode());
+    EXPECT_FALSE(page->IsNeedMakeThumb());
+    page->SetIsModified(true);
+    EXPECT_TRUE(page->IsNeedMakeThumb());
+    {
+        TNotificationSuspension suspension(&document);
+        page->SetThumb(wide);
+    }
+    EXPECT_TRUE(page->IsNeedMakeThumb());
+    page->SetThumb(QImage());
+    EXPECT_TRUE(page->Thumb().isNull());
 }
 
 TEST(NodeTree, ReleasedNodesTellTheirObservers)
