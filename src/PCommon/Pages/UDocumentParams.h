@@ -11,8 +11,8 @@
 
 #include "PCommon/Access/UEnterpriseTypes.h"
 #include "PCommon/Pages/UWirePagesTypes.h"
-#include "components/model/UGlobalTypes.h"
-#include "components/model/UWireTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
+#include "Tavren/UWireTypes.h"
 
 
 class TWireParamBase {

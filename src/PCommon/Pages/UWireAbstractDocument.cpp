@@ -8,11 +8,11 @@
 #include <atomic>
 #include <mutex>
 
-#include "PCommon/Access/UUserAccess.h"
+#include "Tavren/Service/UUserAccess.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 namespace {
 

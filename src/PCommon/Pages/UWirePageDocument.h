@@ -14,8 +14,8 @@
 #include <optional>
 #include <pugixml.hpp>
 
-#include "PCommon/Pages/UWirePageDocument_new.h"
-#include "components/model/UWireTypes.h"
+#include "components/model/UWirePageDocument_new.h"
+#include "Tavren/UWireTypes.h"
 
 // One guide line: IsHori means its handle sits on the horizontal ruler and it marks an x
 // position.

@@ -3,10 +3,10 @@
 #include <QDateTime>
 #include <memory>
 
-#include "PCommon/Access/UUserAccess.h"
+#include "Tavren/Service/UUserAccess.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "Tavren/USysUtils.h"
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "support/ProjectFixture.h"
 
 namespace pagestest {
