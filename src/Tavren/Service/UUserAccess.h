@@ -13,6 +13,10 @@ public:
     virtual bool CheckLogin(bool alert) = 0;
     // The signed-in user's e-mail address; empty when nobody is signed in.
     virtual QString CurrentUserEmail() const = 0;
+    // The signed-in user's numeric ID as decimal text and nick name; empty when nobody
+    // is signed in (team records are stamped with them).
+    virtual QString CurrentUserID() const { return QString(); }
+    virtual QString CurrentUserNickName() const { return QString(); }
 };
 
 // The registered account access, or none (then nobody counts as signed in).
@@ -21,3 +25,14 @@ inline std::shared_ptr<IUserAccess> GetUserAccess() { return TWireServices::Supp
 // The signed-in user's e-mail address, asked without prompting; empty when nobody is
 // signed in or no account access is registered.
 QString SignedInUserEmail();
+
+// The signed-in user as team records need it; all empty when nobody is signed in.
+struct TSignedInUser {
+    QString ID;
+    QString NickName;
+    QString Email;
+    bool IsSignedIn() const { return !ID.isEmpty() || !Email.isEmpty(); }
+    // The numeric ID; 0 when nobody is signed in or the ID is not a number.
+    int NumericID() const;
+};
+TSignedInUser SignedInUser();
