@@ -241,7 +241,9 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
         if (AZOrderMode != M::zmReference && AZOrderMode != M::zmAuto)
             c->_ResetID_(QString::fromUtf8(e.attribute("controlID").value()));
         if (!preview) {
-            ResetComsZOrder();
+            // The children before the new one keep their numbers: renumber from it on.
+            RenumberZOrders(c->ZOrder());
+            NotificationComsZOrderChanged();
             SetIntAttr(e, "zOrder", c->ZOrder());
             if (AZOrderMode != M::zmForceEqual && this == ATop && canvas) {
                 const int x = IntAttr(e, "x") + int(AOffsetPos.x());

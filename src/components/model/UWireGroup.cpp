@@ -130,7 +130,8 @@ void TWireGroup::RenumberZOrders(int AFrom)
 {
     for (int i = qMax(0, AFrom); i < FItems.size(); ++i) {
         FItems[i]->SetZOrder(i);
-        FItems[i]->setZValue(i);
+        if (FItems[i]->zValue() != i)
+            FItems[i]->setZValue(i);
     }
     update();
 }

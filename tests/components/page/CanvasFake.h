@@ -3,10 +3,13 @@
 // sink that records every step, a root group, press hand-overs that are recorded, and the
 // tree side of ungrouping.
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "PageTestSupport.h"
+#include "Tavren/Tavren.Error.h"
+#include "support/TestSupport.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "components/model/UWorkerCanvas.h"
