@@ -146,6 +146,17 @@ int main(int argc, char** argv)
 
     Page(); // made once, outside every timing
 
+    // Memory first, in a fresh heap: what one page of components adds to the process.
+    double perComponent = 0;
+    {
+        BenchLayer layer;
+        pugi::xml_document doc;
+        Parse(doc);
+        const long before = ResidentBytes();
+        auto root = Build(doc, layer);
+        perComponent = double(ResidentBytes() - before) / kComponents;
+    }
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
@@ -161,10 +172,7 @@ int main(int argc, char** argv)
         root.reset();
         root = Build(doc, layer);
     });
-    root.reset();
-    const long before = ResidentBytes();
-    root = Build(doc, layer);
-    const long after = ResidentBytes();
+
     const double write = MedianMs([&] {
         pugi::xml_document out;
         Write(*root, out);
@@ -173,7 +181,7 @@ int main(int argc, char** argv)
     std::printf("pugixml parse: %.2f ms\n", parse);
     std::printf("build from elements: %.2f ms (%.1f x parse)\n", build, build / parse);
     std::printf("write to elements:   %.2f ms (%.1f x parse)\n", write, write / parse);
-    std::printf("resident memory per component: %.0f bytes\n", double(after - before) / kComponents);
+    std::printf("resident memory per component: %.0f bytes\n", perComponent);
     benchmark::Shutdown();
     return 0;
 }

@@ -4,12 +4,22 @@
 
 #include "components/model/UWireDelayFreeQueue.h"
 #include "components/model/UWireRootGroup.h"
+#include "components/model/UWireStaticComs.h"
 
 #include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
+
+class TDeferredGroup : public TWireGroup {
+public:
+    void Initialize(TWireGroup* p, const QString& id, IPageWorkerLayer* l, int z) override
+    {
+        TWireGroup::Initialize(p, id, l, z);
+        SetImmediatelyResolveChildNodes(false);
+    }
+};
 
 TWireGroup* Group(FakeCanvasLayer& ACanvas, const char* AID)
 {
@@ -339,4 +349,75 @@ TEST(RootGroup, IdentityCentreAndDelayQueue)
     queue.Clear();
     EXPECT_TRUE(objects[4].isNull());
     EXPECT_FALSE(queue.Timer()->isActive());
+}
+
+// Duplicating the children at z-orders 1 and 3 of four puts each copy directly above its
+// original, selects the copies and records them as one addition.
+TEST(GroupCreate, CloneImportAndDeferredChildren)
+{
+    EnsureComponentEnvironment();
+    FakeCanvasLayer canvas;
+    Load(canvas, Ctl("E0", "TestKind", 0, 0, 5, 5, 0) + Ctl("E1", "TestKind", 10, 0, 5, 5, 1)
+                     + Ctl("E2", "TestKind", 20, 0, 5, 5, 2) + Ctl("E3", "TestKind", 30, 0, 5, 5, 3));
+    TWireGroup* root = canvas.Root.get();
+    Select(root, {"E1", "E3"});
+    root->CloneCom(QPointF(4, 4));
+    ASSERT_EQ(root->Count(), 6);
+    const QStringList ids = ChildIDs(root);
+    EXPECT_EQ(ids[1], QStringLiteral("E1"));
+    EXPECT_EQ(ids[4], QStringLiteral("E3"));
+    EXPECT_NE(ids[2], QStringLiteral("E1"));
+    EXPECT_EQ(root->Items()[2]->X(), 14); // moved by the offset
+    EXPECT_EQ(root->SelItems(), (TWireComList{root->Items()[2], root->Items()[5]}));
+    ASSERT_FALSE(canvas.Undo.empty());
+    EXPECT_EQ(canvas.Undo.back()->Kind, TComUndoKind::Add);
+    EXPECT_EQ(canvas.Undo.back()->Count(), 2);
+    EXPECT_EQ(TreeFault(root), QString());
+
+    // Imported components come on top with fresh identifiers.
+    TWireComList imported;
+    root->ImportCom("<sheet>" + Ctl("E0", "TestKind", 0, 0, 5, 5, 0) + "</sheet>", imported, QPointF(50, 50));
+    ASSERT_EQ(imported.size(), 1);
+    EXPECT_EQ(root->Items().last(), imported[0]);
+    EXPECT_NE(imported[0]->ID(), QStringLiteral("E0"));
+    EXPECT_EQ(root->GetSelOneItem(), imported[0]);
+
+    // A kind that keeps its children in its element until it resolves them, once.
+    TWireFactory::RegisterComponentClass<TDeferredGroup>(QStringLiteral("DeferredContent"));
+    Load(canvas, Ctl("S", "DeferredContent", 0, 0, 10, 10, 0,
+                     "<groupChildrenDescriptors>" + Ctl("k", "TestKind", 0, 0, 5, 5, 0) + "</groupChildrenDescriptors>"));
+    auto* lazy = dynamic_cast<TWireGroup*>(root->GetComByID("S", false));
+    ASSERT_TRUE(lazy);
+    EXPECT_EQ(lazy->Count(), 0);
+    lazy->ResolveChildNodes();
+    EXPECT_EQ(lazy->Count(), 1);
+    EXPECT_TRUE(canvas.Calls.contains("onload"));
+    lazy->ResolveChildNodes();
+    EXPECT_EQ(lazy->Count(), 1);
+}
+
+TEST(StaticComponents, BorderXmlAndPreview)
+{
+    EnsureComponentEnvironment();
+    TWireFactory::RegisterComponentClass<TWireBorder>(QStringLiteral("Border"));
+    FakeCanvasLayer canvas;
+    auto* border = qobject_cast<TWireBorder*>(canvas.Root->CreateNewCom("Border", {0, 0}, false, {}));
+    ASSERT_TRUE(border);
+    EXPECT_TRUE(border->Locked());
+    EXPECT_FALSE(border->HitTest());
+    EXPECT_FALSE(border->IsSupportSetAsTarget());
+    EXPECT_FALSE(border->BorderVisible());
+    border->SetThickness(2.5f);
+    border->SetDashMode(TWireStrokeDash::SdDot);
+    pugi::xml_document doc;
+    border->PropertyToXML(doc.append_child("control"));
+    EXPECT_STREQ(doc.document_element().attribute("thickness").value(), "2");
+    EXPECT_STREQ(doc.document_element().attribute("dashMode").value(), "SdDot");
+    border->XMLToProperty(doc.document_element());
+    EXPECT_EQ(border->Thickness(), 2);
+    canvas.Preview = true;
+    border->SetIsPreview(true);
+    canvas.Preview = false;
+    border->SetIsPreview(false);
+    EXPECT_FALSE(border->HitTest());
 }
