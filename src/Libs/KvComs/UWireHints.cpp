@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -70,8 +71,11 @@ THintManager* HintManager()
 
 void CancelObjectHint(QObject* AObject)
 {
-    if (gHintManager)
-        gHintManager->CancelHint(AObject);
+    // Pages built on worker threads (quick previews) never hold hints: the manager lives
+    // on the main thread and is only asked there.
+    THintManager* manager = gHintManager.data();
+    if (manager && manager->thread() == QThread::currentThread())
+        manager->CancelHint(AObject);
 }
 
 THintManager::THintManager(QObject* AOwner) : QObject(AOwner), FTimer(new QTimer(this))

@@ -3,6 +3,7 @@
 // are drawn by the canvas overlay through AfterPaint, above the page.
 #include <QColor>
 #include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QPen>
 #include <QtMath>
@@ -354,7 +355,7 @@ void TWireComponent::UpdateRemarkFlag()
     if (shown && !FRemarkFlagShown)
         FRemarkTextShowed = false;
     FRemarkFlagShown = shown;
-    if (shown)
+    if (shown && scene()) // cursors matter only on a shown page (never on worker-built ones)
         setCursor(GetIsPreview() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     SetHint();
     Repaint();
@@ -470,26 +471,28 @@ QImage TWireComponent::MakeShotFeatureBitmap()
     const bool oldSelected = FIsSelected;
     const bool oldLink = FLinkFlagVisible, oldEntry = FInteractiveFlagVisible, oldRemark = FRemarkTextFlagVisible;
     const bool oldShowInParent = FIsShowInParent;
+    // Whatever happens, each flag gets its own saved visibility back.
+    struct Restore {
+        TWireComponent* C;
+        bool Selected, Link, Entry, Remark, ShowInParent;
+        ~Restore()
+        {
+            C->FIsSelected = Selected;
+            C->FLinkFlagVisible = Link;
+            C->FInteractiveFlagVisible = Entry;
+            C->FRemarkTextFlagVisible = Remark;
+            C->FIsShowInParent = ShowInParent;
+        }
+    } restore{this, oldSelected, oldLink, oldEntry, oldRemark, oldShowInParent};
     FIsSelected = false;
     FLinkFlagVisible = FInteractiveFlagVisible = FRemarkTextFlagVisible = false;
     FIsShowInParent = true;
-    QImage img;
-    try {
-        img = QImage(int(std::nearbyint(Width())), int(std::nearbyint(Height())), QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        if (!img.isNull()) {
-            QPainter p(&img);
-            p.setRenderHint(QPainter::Antialiasing);
-            Paint(p);
-        }
-    } catch (...) {
-        img = QImage();
-    }
-    // Each flag gets its own saved visibility back.
-    FIsSelected = oldSelected;
-    FLinkFlagVisible = oldLink;
-    FInteractiveFlagVisible = oldEntry;
-    FRemarkTextFlagVisible = oldRemark;
-    FIsShowInParent = oldShowInParent;
+    QImage img(int(std::nearbyint(Width())), int(std::nearbyint(Height())), QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return img;
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    Paint(p);
     return img;
 }
