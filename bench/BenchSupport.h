@@ -4,7 +4,7 @@
 #include <chrono>
 #include <vector>
 
-#include "editor/canvas/UWorkerInterface.h"
+#include "components/model/UWorkerInterface.h"
 
 class BenchLayer : public IPageWorkerLayer {
 public:

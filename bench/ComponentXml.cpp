@@ -14,7 +14,7 @@
 #include <fstream>
 
 #include "PCommon/Consts/UWirefoldOptions.h"
-#include "components/kinds/factory/UWireFactory.h"
+#include "components/model/UWireFactory.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireGroup.h"

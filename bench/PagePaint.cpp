@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "PCommon/Consts/UWirefoldOptions.h"
-#include "components/kinds/factory/UWireFactory.h"
+#include "components/model/UWireFactory.h"
 #include "components/model/UGlobalTypes.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireRootGroup.h"

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "components/model/UBasicComReader.h"
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -14,7 +14,11 @@ cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$BUILD" --parallel "$(nproc)"
 
 STANDIN_PID=""
-cleanup() { [ -n "$STANDIN_PID" ] && kill "$STANDIN_PID" 2>/dev/null || true; }
+PORTFILE=""
+cleanup() {
+  [ -n "$STANDIN_PID" ] && kill "$STANDIN_PID" 2>/dev/null || true
+  [ -n "$PORTFILE" ] && rm -f "$PORTFILE"
+}
 trap cleanup EXIT
 
 if [ -x "$BUILD/wirefold-services" ]; then

@@ -5,10 +5,11 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${WIREFOLD_BUILD_DIR:-$ROOT/build/test}"
 
 bash "$ROOT/scripts/install-deps.sh"
+bash "$ROOT/scripts/check-layers.sh"
 
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
-cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" --parallel "$(nproc)"
 
 # No test may touch the real user's folders.

@@ -228,3 +228,5 @@ TAppOptionBase::TJson TAppOptionBase::DateTimeToJson(const QDateTime& value)
         return nullptr;
     return value.toString(Qt::ISODateWithMs).toStdString();
 }
+
+#include "moc_Tavren.OptionBase.cpp"

@@ -82,3 +82,5 @@ QString TSecurityOptionBase::DecryptText(const QString& hexText) const
         return {};
     }
 }
+
+#include "moc_Tavren.SecurityOption.cpp"

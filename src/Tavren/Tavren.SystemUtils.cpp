@@ -1162,3 +1162,5 @@ QString UrlDecodeSafe(const QString& text)
         return text;
     return out;
 }
+
+#include "moc_Tavren.SystemUtils.cpp"

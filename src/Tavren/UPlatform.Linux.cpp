@@ -1,7 +1,7 @@
 #include "Tavren/UPlatform.Linux.h"
 
 #include "Tavren/Tavren.SystemUtils.h"
-#include "app/Wirefold.Version.h"
+#include "Tavren/Wirefold.Version.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
-#include "Tavren/UHttpUtilsEx.h"
-#include "Tavren/UURLHelper.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UURLHelper.h"
 
 TBeforeRequestCallback::TBeforeRequestCallback(std::function<QString()> ALanguageKey)
     : FLanguageKey(std::move(ALanguageKey))

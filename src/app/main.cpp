@@ -1,11 +1,12 @@
 #include "app/UStartupServices.h"
-#include "app/Wirefold.Version.h"
+#include "Libs/KvComs/UPromptWindows.h"
+#include "Tavren/Wirefold.Version.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Logger.h"
 #include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.SystemUtils.h"
-#include "Tavren/UURLHelper.h"
-#include "Tavren/UWireLoggers.h"
+#include "Tavren/Service/UURLHelper.h"
+#include "Tavren/Service/UWireLoggers.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     SetDefaultLogLevel(TLevel::Info());
     SetLogProcessId(int32_t(QCoreApplication::applicationPid()));
     RegisterBeforeRequestHook();
+    RegisterCallFeedback();
     TLogger::GetInstance()->Info(QStringLiteral("application start."));
 
     // The language decides the service region, so the addresses exist only after it.

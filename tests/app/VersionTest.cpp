@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "app/Wirefold.Version.h"
+#include "Tavren/Wirefold.Version.h"
 
 TEST(Version, IsTheCompiledInFourPartVersion)
 {

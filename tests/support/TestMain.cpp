@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include "Libs/KvComs/UPromptWindows.h"
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -12,6 +14,8 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("WirefoldTests"));
+    // Service calls show their busy indicator and notices as in the program.
+    RegisterCallFeedback();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

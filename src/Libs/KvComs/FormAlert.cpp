@@ -34,3 +34,5 @@ void TFrmAlert::ConfigDlg(TDialogButtonTypes AButtonTypes, const QString& AText,
     FLinkURL = ALinkURL;
     DoCreateInitia(AButtonTypes, TDialogShortKeyTypes(StReturn) | StEscape, false);
 }
+
+#include "moc_FormAlert.cpp"

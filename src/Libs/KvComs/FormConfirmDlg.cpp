@@ -26,3 +26,5 @@ void TFrm_ConfirmDlg::ConfigDlg(TDialogButtonTypes AButtonTypes, const QString& 
     setWindowTitle(ATitle);
     SetTitle(ATitle);
 }
+
+#include "moc_FormConfirmDlg.cpp"

@@ -1,6 +1,7 @@
 #include "Libs/KvComs/FormMemStrInput.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -87,3 +88,5 @@ void TFrm_Input::EditChanging(const QString& AText)
     if (!FResultText.isEmpty())
         FBtnOk->setEnabled(AText.compare(FResultText, Qt::CaseInsensitive) == 0);
 }
+
+#include "moc_FormMemStrInput.cpp"

@@ -62,3 +62,5 @@ void TFrm_PromptAgain::ConfigDlg(TDialogButtonTypes AButtonTypes)
     SetFormWidth(520);
     SetFormHeight(220);
 }
+
+#include "moc_FormPromptAgain.cpp"

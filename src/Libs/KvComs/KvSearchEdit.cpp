@@ -509,3 +509,5 @@ void TKvSearchEdit::ChooseItem(TSearchListViewItem* AItem)
     if (OnSearchResult)
         OnSearchResult(chosen);
 }
+
+#include "moc_KvSearchEdit.cpp"

@@ -567,3 +567,5 @@ void TFrm_Dialog::StartSystemResize()
     if (QWindow* w = windowHandle())
         w->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
 }
+
+#include "moc_UDialogForm.cpp"

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "components/model/UWireTypes.h"
+#include "Tavren/UWireTypes.h"
 
 class QFrame;
 class QGraphicsDropShadowEffect;

@@ -43,3 +43,5 @@ quint16 ShiftStateBitsOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons ABut
         s |= 32;
     return s;
 }
+
+#include "moc_UFormMessages.cpp"

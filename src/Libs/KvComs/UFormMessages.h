@@ -4,7 +4,7 @@
 // such as the prompt bubble, listen to them.
 #include <QObject>
 
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 // Key codes in notices are the 16-bit virtual-key codes (Tab 9, Return 13, Escape 27,
 // letters and digits as their upper-case character).

@@ -8,66 +8,6 @@
 #include <QSet>
 #include <cmath>
 
-namespace {
-QMutex gDestroyingLock;
-QSet<const QObject*>& DestroyingSet()
-{
-    static QSet<const QObject*> s;
-    return s;
-}
-} // namespace
-
-bool IsDestroying(const QObject* AObject)
-{
-    if (!AObject)
-        return true;
-    QMutexLocker lock(&gDestroyingLock);
-    return DestroyingSet().contains(AObject);
-}
-
-void SetDestroying(const QObject* AObject)
-{
-    if (!AObject)
-        return;
-    QMutexLocker lock(&gDestroyingLock);
-    DestroyingSet().insert(AObject);
-}
-
-void ClearDestroying(const QObject* AObject)
-{
-    QMutexLocker lock(&gDestroyingLock);
-    DestroyingSet().remove(AObject);
-}
-
-QString QueryDefaultFontFamilyName()
-{
-    return QGuiApplication::font().family();
-}
-
-float QueryDefaultFontSizeValue()
-{
-    const QFont f = QGuiApplication::font();
-    if (f.pointSizeF() > 0)
-        return float(f.pointSizeF());
-    return 12.0f;
-}
-
-void SetCanvasFont(QPainter& ACanvas, TAlphaColor AColor, TFontStyles AStyle, float ASize)
-{
-    QFont font = ACanvas.font();
-    font.setBold(AStyle.testFlag(TFontStyle::fsBold));
-    font.setItalic(AStyle.testFlag(TFontStyle::fsItalic));
-    font.setUnderline(AStyle.testFlag(TFontStyle::fsUnderline));
-    font.setStrikeOut(AStyle.testFlag(TFontStyle::fsStrikeOut));
-    font.setFamily(QueryDefaultFontFamilyName());
-    // NaN is not "0 or below", so it goes on unchanged, as the callers expect.
-    const float size = (ASize > 0 || std::isnan(ASize)) ? ASize : QueryDefaultFontSizeValue();
-    // A QFont cannot hold a size that is not a number: the painter keeps its size then.
-    if (!std::isnan(size))
-        font.setPointSizeF(size);
-    ACanvas.setFont(font);
-    ACanvas.setPen(QPen(QColor::fromRgba(AColor)));
-}
 
 // ---- feedback surfaces ----
 
@@ -87,7 +27,9 @@ void SetCanvasFont(QPainter& ACanvas, TAlphaColor AColor, TFontStyles AStyle, fl
 #include "Libs/KvComs/UFormMessages.h"
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/UWireServices.h"
 
 namespace {
 
@@ -668,3 +610,37 @@ void TPageRenameAlert::resizeEvent(QResizeEvent* AEvent)
     QWidget::resizeEvent(AEvent);
     FText->setGeometry(rect().marginsRemoved(FTextMargins));
 }
+
+namespace {
+// Service calls run in programs with no widgets too (the stand-in's tests, tools):
+// they show nothing there.
+class TCallFeedback : public ICallFeedback {
+public:
+    bool ShowBusy(QObject* AOwner) override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return false;
+        QWidget* over = qobject_cast<QWidget*>(AOwner);
+        if (!over)
+            over = QApplication::activeWindow();
+        if (!over)
+            return false;
+        ProgressIndicator()->Show(over);
+        return true;
+    }
+    void HideBusy() override
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            ProgressIndicator()->Hide();
+    }
+    void ShowNotice(const QString& AText) override { TToast::ShowToast(AText); }
+};
+} // namespace
+
+void RegisterCallFeedback()
+{
+    if (!TWireServices::Support<ICallFeedback>())
+        TWireServices::RegisterService(std::make_shared<TCallFeedback>());
+}
+
+#include "moc_UPromptWindows.cpp"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <typeinfo>
 
-#include "components/model/UWireTypes.h"
+#include "Tavren/UWireTypes.h"
 
 class QObject;
 

@@ -282,3 +282,5 @@ void THintManager::TimerFired()
     FTimer->setInterval(interval);
     FTimer->start();
 }
+
+#include "moc_UWireHints.cpp"

@@ -3,7 +3,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include <QBrush>
 #include <QByteArray>

@@ -19,7 +19,7 @@ class QPainter;
 class QWidget;
 struct TFillGradient;
 
-#include "components/model/UWireTypes.h" // TAlphaColor: alpha in the top byte, then red, green, blue
+#include "Tavren/UWireTypes.h" // TAlphaColor: alpha in the top byte, then red, green, blue
 using TColorRef = quint32;   // Windows RGB value: red in the low byte, then green, blue
 
 // Rounding used by all drawing arithmetic: halves go to the even neighbour.

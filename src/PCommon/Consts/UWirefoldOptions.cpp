@@ -552,3 +552,5 @@ TAppOption* GetAppOption()
     static TAppOption* const options = LoadAppOption().release();
     return options;
 }
+
+#include "moc_UWirefoldOptions.cpp"

@@ -7,8 +7,8 @@
 // stored under their own names (spelling included, it is the file format). Defaults are set
 // where the fields are declared and by RestoreDefaultOption; a field that a reset keeps is
 // only initialised here.
-#include "components/model/UWireTypes.h"
-#include "editor/interaction/UWireInteractiveTypes.h"
+#include "Tavren/UWireTypes.h"
+#include "PCommon/Consts/UWireInteractiveTypes.h"
 #include "Tavren/Serial/Tavren.RttiUtils.h"
 #include <QObject>
 #include <QPointF>

@@ -43,3 +43,5 @@ void TFrmLanguageStringError::SetErrorText(const QString& text)
     lines.remove(QLatin1Char('\r'));
     Memo_Error->setPlainText(lines);
 }
+
+#include "moc_FormLanguageStringError.cpp"

@@ -205,3 +205,5 @@ TLanguageManager* LanguageManager()
     static std::unique_ptr<TLanguageManager> manager = std::make_unique<TLanguageManager>(&factory);
     return manager.get();
 }
+
+#include "moc_UWireLanguage.cpp"

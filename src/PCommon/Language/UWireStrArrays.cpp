@@ -266,3 +266,5 @@ QString EnumNameStr(const QMetaEnum& typeInfo, int ordinal)
 {
     return EnumStrManager()->GetEnumNameStr(typeInfo, ordinal);
 }
+
+#include "moc_UWireStrArrays.cpp"

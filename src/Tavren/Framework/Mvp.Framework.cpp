@@ -176,3 +176,5 @@ void TMvpPresenter::Release()
 }
 
 } // namespace Mvp
+
+#include "moc_Mvp.Framework.cpp"

@@ -19,3 +19,5 @@ Mvp::TPropertyBinding* TMvpPresenter::BindingProperty(QObject* ASource, const QS
 }
 
 } // namespace MvpNew
+
+#include "moc_Mvp.Framework_new.cpp"

@@ -54,3 +54,5 @@ void TFrameView::HideView()
 }
 
 } // namespace Mvp
+
+#include "moc_View.Frame.cpp"

@@ -244,3 +244,5 @@ bool TMVPPresenter::CanExecuteKeyEvent(int)
 }
 
 } // namespace MvpFirst
+
+#include "moc___mvp.framework.cpp"

@@ -416,3 +416,5 @@ void TTavrenObjectList::Delete(int AIndex)
         return;
     delete FItems.takeAt(AIndex);
 }
+
+#include "moc_Tavren.RttiUtils.cpp"

@@ -926,3 +926,5 @@ QVariant TAbstractSerializer<TNode>::ReadValue(QMetaType AType, TNode ANode, con
 
 template class TAbstractSerializer<pugi::xml_node>;
 template class TAbstractSerializer<nlohmann::ordered_json*>;
+
+#include "moc_Tavren.Serial.cpp"

@@ -394,3 +394,5 @@ void TSvRttiInfo::SetPropertyPath(QObject* AObject, const QString& APath, const 
     if (!p.isWritable() || !p.write(target, AValue))
         throw EPropertyError(QStringLiteral("Property %1 cannot take the value").arg(APath));
 }
+
+#include "moc_Tavren.SvSerializerRtti.cpp"

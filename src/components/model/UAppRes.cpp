@@ -23,6 +23,15 @@ QImage LoadImageFromResourceKey(const QString& AKey)
     return img;
 }
 
+QByteArray ReadBuiltInResource(const QString& AName, bool* AFound)
+{
+    QFile f(ResourceFileOfKey(AName));
+    const bool ok = f.open(QIODevice::ReadOnly);
+    if (AFound)
+        *AFound = ok;
+    return ok ? f.readAll() : QByteArray();
+}
+
 QImage LoadImageFromResourcePath(const QString& APath)
 {
     return LoadImageFromResourceKey(ResourceKeyOfPath(APath));

@@ -1,13 +1,14 @@
 #pragma once
 // Named pictures from the built-in resources (one process-wide, thread-safe cache), the
 // table of named colours used to turn data texts into colours, and the sync-state pictures.
+#include <QByteArray>
 #include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
 
-#include "components/model/UWireTypes.h"
+#include "Tavren/UWireTypes.h"
 
 // Resource key of a resource path: pairs of slashes or backslashes, then every blank,
 // parenthesis, backslash and slash become "_".
@@ -17,6 +18,8 @@ QString ResourceFileOfKey(const QString& AKey);
 // A new picture read from the resource of that key or path; a null image when missing.
 QImage LoadImageFromResourceKey(const QString& AKey);
 QImage LoadImageFromResourcePath(const QString& APath);
+// The bytes of a built-in resource by name; empty when missing.
+QByteArray ReadBuiltInResource(const QString& AName, bool* AFound = nullptr);
 
 class TResourceManager {
 public:

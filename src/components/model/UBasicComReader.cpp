@@ -1,6 +1,6 @@
 #include "components/model/UBasicComReader.h"
 #include "components/model/UComDataDefault.h"
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 

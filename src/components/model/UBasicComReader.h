@@ -6,7 +6,7 @@
 #include <pugixml.hpp>
 #include <string_view>
 
-#include "components/model/UWireTypes.h"
+#include "Tavren/UWireTypes.h"
 
 class TWireComDefaultData;
 class TColorValue;

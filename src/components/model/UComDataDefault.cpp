@@ -1,7 +1,8 @@
 #include "components/model/UComDataDefault.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
-#include "components/model/UWireJson.h"
+#include "Tavren/UWireJson.h"
+#include "components/model/UAppRes.h"
 
 #include <QStringList>
 

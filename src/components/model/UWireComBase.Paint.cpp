@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "Libs/KvComs/UWireHints.h"
-#include "components/kinds/factory/UWireFactory.h"
+#include "components/model/UWireFactory.h"
 #include "components/model/UAppRes.h"
 #include "components/model/UGlobalTypes.h"
 #include "components/model/UWireComBase.h"

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "Tavren/Tavren.SystemUtils.h"
-#include "components/kinds/factory/UWireFactory.h"
+#include "components/model/UWireFactory.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireComStates.h"
 #include "components/model/UWireGroup.h"

@@ -3,8 +3,8 @@
 #include "PCommon/Consts/UEnumStrUtils.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
-#include "PCommon/Pages/UWirePageDocument_new.h"
-#include "components/kinds/factory/UWireFactory.h"
+#include "components/model/UWirePageDocument_new.h"
+#include "components/model/UWireFactory.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireComStates.h"
@@ -12,7 +12,7 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UWireGroup.h"
-#include "editor/canvas/UWorkerInterface.h"
+#include "components/model/UWorkerInterface.h"
 #include "components/model/UWorkerCanvas.h"
 
 #include <QDir>
@@ -1449,3 +1449,5 @@ void TWireComponent::WriteXmlString(const QString& APropName, const QString& AVa
 {
     FXmlReader->WriteXmlString(APropName, AValue);
 }
+
+#include "moc_UWireComBase.cpp"

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "components/model/UWireDispatcher.h"
-#include "components/model/UWireTypes.h"
-#include "editor/canvas/UWorkerInterface.h"
+#include "Tavren/UWireTypes.h"
+#include "components/model/UWorkerInterface.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
 

@@ -2,7 +2,7 @@
 #include "components/model/UAppRes.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
-#include "Libs/KvComs/UPromptWindows.h"
+#include "Libs/KvComs/UPromptRoutines.h"
 
 #include <QFileInfo>
 #include <QPainter>

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Libs/KvComs/UWireInterface.h"
-#include "components/model/UWireJson.h"
-#include "components/model/UWireTypes.h"
+#include "Tavren/UWireJson.h"
+#include "Tavren/UWireTypes.h"
 
 // An asset picture of a type with its own nine-slice rectangle.
 class TWireModelAssetData {

@@ -67,3 +67,5 @@ void TWireComponentDelayFreeQueue::Clear()
     while (!FInstanceList.empty())
         FreeOldest();
 }
+
+#include "moc_UWireDelayFreeQueue.cpp"

@@ -1,5 +1,5 @@
 #include "components/model/UWireDispatcher.h"
-#include "Libs/KvComs/UPromptWindows.h"
+#include "Libs/KvComs/UPromptRoutines.h"
 
 #include <QPointer>
 
@@ -69,3 +69,5 @@ void TWireDispatcherControl::EnabledExecuteBy(std::type_index AMessageClass)
 {
     FMessageStateDictionary[AMessageClass] = false;
 }
+
+#include "moc_UWireDispatcher.cpp"

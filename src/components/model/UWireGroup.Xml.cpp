@@ -9,7 +9,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/USysUtils.h"
-#include "components/kinds/factory/UWireFactory.h"
+#include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorkerCanvas.h"
 

@@ -8,7 +8,7 @@
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
-#include "components/kinds/factory/UWireFactory.h"
+#include "components/model/UWireFactory.h"
 #include "components/model/UGlobalTypes.h"
 #include "components/model/UWireColorsManager.h"
 #include "components/model/UWireComModels.h"
@@ -748,3 +748,5 @@ TWireComList TWireGroup::DissolveGroup(TWireGroup* AGroup)
     parent->ResetComsZOrder();
     return freed;
 }
+
+#include "moc_UWireGroup.cpp"

@@ -116,3 +116,5 @@ void BeforeStopPreviewAction(TWireGroup* AGroup)
         c->doBeforeStopPreviewAction();
     }
 }
+
+#include "moc_UWireRootGroup.cpp"

@@ -90,3 +90,5 @@ void TWireBorder::XMLToProperty(const pugi::xml_node& AComNode)
     SetIsLocked(true, false);
     SetHitTest(false);
 }
+
+#include "moc_UWireStaticComs.cpp"

@@ -1,7 +1,7 @@
 #include "components/model/UWorker.Types.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
-#include "editor/canvas/UWorkerInterface.h"
+#include "components/model/UWorkerInterface.h"
 
 #include <QMetaProperty>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 // The corner radius of shaped components: a range in pixels or in percent of the
 // largest radius the component allows.
-#include "components/model/UWireTypes.h"
+#include "Tavren/UWireTypes.h"
 
 class QObject;
 

@@ -1,7 +1,7 @@
 #pragma once
 // A component's interactions: entry (hot area) > events > behaviours > targets > commands >
 // parameters, with their queries, edits, deep copies and the "interactiveData" element.
-#include "editor/interaction/UWireInteractiveTypes.h"
+#include "PCommon/Consts/UWireInteractiveTypes.h"
 
 #include <QPointF>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // A component's page links: hot areas that open another page in preview (or name the page a
 // container shows), the transition they share, and the "links" element.
-#include "editor/interaction/UWireInteractiveTypes.h"
+#include "PCommon/Consts/UWireInteractiveTypes.h"
 
 #include <QPointF>
 #include <QString>

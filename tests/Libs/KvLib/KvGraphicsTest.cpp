@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Libs/KvLib/UKvGraphics.h"
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include <QFontDatabase>
 #include <QPainter>

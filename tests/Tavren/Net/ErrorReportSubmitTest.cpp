@@ -1,11 +1,11 @@
 // Error reports sent to the stand-in's error-feedback path.
 #include "NetFixture.h"
-#include "PCommon/Access/UUserAccess.h"
+#include "Tavren/Service/UUserAccess.h"
 #include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/USysUtils.h"
-#include "Tavren/UURLHelper.h"
-#include "Tavren/UWireLoggers.h"
+#include "Tavren/Service/UURLHelper.h"
+#include "Tavren/Service/UWireLoggers.h"
 #include "app/UStartupServices.h"
 #include <QDir>
 #include <QRegularExpression>

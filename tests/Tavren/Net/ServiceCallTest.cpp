@@ -4,8 +4,8 @@
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/DataFolderScope.h"
 #include "PCommon/Language/UWireLanguage.h"
-#include "Tavren/UHttpUtilsEx.h"
-#include "Tavren/UURLHelper.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UURLHelper.h"
 #include "app/UStartupServices.h"
 #include <QMainWindow>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Language/UMessageID.h"
 #include "support/MessageOverride.h"
-#include "Tavren/UHttpUtilsEx.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
 #include <QBuffer>
 #include <QDir>
 #include <QFile>

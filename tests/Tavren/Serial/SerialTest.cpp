@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QUrl>
 #include <clocale>
 #include <functional>
 

@@ -1,6 +1,6 @@
 // Values handed to service calls: query building, colours, publishing options, platforms.
 #include "PCommon/Consts/UWirefoldOptions.h"
-#include "Tavren/UHttpUtilsEx.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
 #include <gtest/gtest.h>
 
 TEST(CallValues, QueryPairsAreEncodedOrderedAndNotRepeated)

@@ -1,7 +1,7 @@
 // Error reports: their fields and the throw-site stack of the exception being handled.
-#include "PCommon/Access/UUserAccess.h"
+#include "Tavren/Service/UUserAccess.h"
 #include "Tavren/Tavren.Error.h"
-#include "Tavren/UWireLoggers.h"
+#include "Tavren/Service/UWireLoggers.h"
 #include <gtest/gtest.h>
 #include <stdexcept>
 

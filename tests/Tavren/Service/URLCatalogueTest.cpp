@@ -2,7 +2,7 @@
 #include "PCommon/DataFolderScope.h"
 #include "PCommon/Language/ULanguageFactory.h"
 #include "PCommon/Language/UWireLanguage.h"
-#include "Tavren/UURLHelper.h"
+#include "Tavren/Service/UURLHelper.h"
 #include <gtest/gtest.h>
 #include <QByteArray>
 #include <utility>

@@ -7,7 +7,7 @@
 #include "ExpectedDefaults.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UComDataDefault.h"
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 

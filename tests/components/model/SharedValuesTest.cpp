@@ -4,7 +4,7 @@
 #include "FakeComponent.h"
 #include "components/model/UAppRes.h"
 #include "components/model/UAppRuntimeOptions.h"
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 

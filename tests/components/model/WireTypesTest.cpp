@@ -1,12 +1,12 @@
 // Shared value types: ranges, project parameter comparisons, radius, name tables.
 #include <gtest/gtest.h>
 
-#include "components/model/UWireTypes.h"
+#include "Tavren/UWireTypes.h"
 #include "components/model/UWorker.Types.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "components/model/UWireComBase.h"
-#include "editor/canvas/UWorkerInterface.h"
+#include "components/model/UWorkerInterface.h"
 #include "FakeComponent.h"
 
 #include <QObject>

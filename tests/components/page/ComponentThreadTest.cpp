@@ -1,6 +1,6 @@
 #include "PageTestSupport.h"
 
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include <QImage>
 #include <QPainter>

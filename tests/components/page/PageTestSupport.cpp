@@ -33,3 +33,5 @@ void EnsureComponentEnvironment()
         TWireFactory::RegisterComponentClass<TWireGroup>(QStringLiteral("__group__"));
     });
 }
+
+#include "moc_PageTestSupport.cpp"

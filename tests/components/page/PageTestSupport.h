@@ -1,15 +1,16 @@
 #pragma once
 // A page layer, page document and worker editor for component tests, recording what the
 // components tell the editor; and a kind that publishes a few more properties.
+#include <QPainter>
 #include <QStringList>
 #include <sstream>
 
-#include "PCommon/Pages/UWirePageDocument_new.h"
-#include "components/kinds/factory/UWireFactory.h"
+#include "components/model/UWirePageDocument_new.h"
+#include "components/model/UWireFactory.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireGroup.h"
-#include "editor/canvas/UWorkerInterface.h"
+#include "components/model/UWorkerInterface.h"
 
 class FakePageDocument : public TWirePageDocument {
 public:

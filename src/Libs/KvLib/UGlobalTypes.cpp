@@ -1,0 +1,249 @@
+#include "Libs/KvLib/UGlobalTypes.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/UWireJson.h"
+
+#include <QColor>
+#include <QGraphicsItem>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QUrl>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+static QString FloatText(float AValue)
+{
+    return FloatToStrInv(double(AValue));
+}
+
+QString TFillGradient::ToString() const
+{
+    auto hex = [](TAlphaColor c) { return QStringLiteral("#%1").arg(c, 8, 16, QChar('0')).toUpper(); };
+    return hex(Color) + ',' + hex(Color1) + ',' + FloatText(ColorRatio) + ',' + FloatText(ColorRatio1) + ','
+        + QString::number(Angle);
+}
+
+// "#AARRGGBB", "#RRGGBB" or a colour name, as the platform's colour-from-text reads them.
+static TAlphaColor ColorFromText(const QString& AText)
+{
+    const QString t = AText.trimmed();
+    if (t.startsWith('#')) {
+        bool ok = false;
+        const uint v = t.mid(1).toUInt(&ok, 16);
+        if (!ok)
+            return 0;
+        return t.size() <= 7 ? (v | 0xFF000000u) : v;
+    }
+    const QColor c = QColor::fromString(t);
+    return c.isValid() ? c.rgba() : 0;
+}
+
+void TFillGradient::ParseString(const QString& Source)
+{
+    const QStringList parts = Source.split(',');
+    if (parts.size() > 0)
+        Color = ColorFromText(parts[0]);
+    if (parts.size() > 1)
+        Color1 = ColorFromText(parts[1]);
+    if (parts.size() > 2)
+        ColorRatio = float(StrToFloatDefInv(parts[2].trimmed(), 0));
+    if (parts.size() > 3)
+        ColorRatio1 = float(StrToFloatDefInv(parts[3].trimmed(), 0));
+    if (parts.size() > 4)
+        Angle = parts[4].trimmed().toInt();
+}
+
+void TColorValue::Assign(const TColorValue* AValue)
+{
+    if (!AValue)
+        return;
+    Color = AValue->Color;
+    FillKind = AValue->FillKind;
+    Gradient = AValue->Gradient;
+}
+
+TColorValue* TColorValue::Clone() const
+{
+    auto* c = new TColorValue();
+    c->Assign(this);
+    return c;
+}
+
+bool TColorValue::IsEqual(const TColorValue* AColor) const
+{
+    if (!AColor)
+        return false;
+    return Color == AColor->Color && FillKind == AColor->FillKind && Gradient.Color == AColor->Gradient.Color
+        && Gradient.Color1 == AColor->Gradient.Color1 && Gradient.Angle == AColor->Gradient.Angle
+        && SameSingle(Gradient.ColorRatio, AColor->Gradient.ColorRatio)
+        && SameSingle(Gradient.ColorRatio1, AColor->Gradient.ColorRatio1);
+}
+
+QString TColorValue::ToString() const
+{
+    RaiseUnknownError();
+}
+
+QVariant TColorValue::ToValue() const
+{
+    TWireJson gradient = TWireJson::object();
+    gradient["color"] = quint32(Gradient.Color);
+    gradient["color1"] = quint32(Gradient.Color1);
+    gradient["colorRatio"] = double(Gradient.ColorRatio);
+    gradient["colorRatio1"] = double(Gradient.ColorRatio1);
+    gradient["angle"] = Gradient.Angle;
+    TWireJson obj = TWireJson::object();
+    obj["color"] = quint32(Color);
+    obj["fillKind"] = FillKind == TColorFillKind::ftGradient ? "ftGradient" : "ftSolid";
+    obj["gradient"] = gradient;
+    obj["useGradient"] = UseGradient;
+    const QByteArray json = QByteArray::fromStdString(obj.dump());
+    return QVariant(UrlEncodeSafe(QString::fromUtf8(json)));
+}
+
+void TColorValue::ParseValue(const QVariant& AValue)
+{
+    if (AValue.isNull() || !AValue.isValid() || AValue.toString().isEmpty())
+        return;
+    const QString text = UrlDecodeSafe(AValue.toString());
+    TWireJson obj;
+    try {
+        obj = TWireJson::parse(text.toStdString());
+    } catch (const std::exception& e) {
+        throw Exception(QString::fromUtf8(e.what()));
+    }
+    if (!obj.is_object())
+        throw Exception(QStringLiteral("Not a JSON object: ") + text);
+    auto uintOf = [](const TWireJson& o, const char* k) -> TAlphaColor {
+        const TWireJson* v = FindJsonMember(o, k);
+        return v && v->is_number() ? TAlphaColor(v->get<qint64>()) : 0;
+    };
+    Color = uintOf(obj, "color");
+    FillKind = JsonMemberString(obj, "fillKind") == QLatin1String("ftGradient") ? TColorFillKind::ftGradient
+                                                                                : TColorFillKind::ftSolid;
+    const TWireJson* g = FindJsonMember(obj, "gradient");
+    const TWireJson empty = TWireJson::object();
+    const TWireJson& gr = g ? *g : empty;
+    Gradient.Color = uintOf(gr, "color");
+    Gradient.Color1 = uintOf(gr, "color1");
+    Gradient.ColorRatio = float(JsonMemberFloat(gr, "colorRatio"));
+    Gradient.ColorRatio1 = float(JsonMemberFloat(gr, "colorRatio1"));
+    Gradient.Angle = qint32(JsonMemberInt(gr, "angle"));
+}
+
+// ---- screenshots ----
+
+void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem)
+{
+    if (!AItem || !AItem->isVisible())
+        return;
+    APainter.save();
+    APainter.setOpacity(APainter.opacity() * AItem->opacity());
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = AItem->boundingRect();
+    QList<QGraphicsItem*> children = AItem->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](QGraphicsItem* a, QGraphicsItem* b) { return a->zValue() < b->zValue(); });
+    auto paintChild = [&](QGraphicsItem* child) {
+        APainter.save();
+        APainter.setTransform(child->itemTransform(AItem) * APainter.transform());
+        PaintItemTree(APainter, child);
+        APainter.restore();
+    };
+    for (QGraphicsItem* child : children)
+        if (child->flags() & QGraphicsItem::ItemStacksBehindParent)
+            paintChild(child);
+    AItem->paint(&APainter, &option, nullptr);
+    if (AItem->flags() & QGraphicsItem::ItemClipsChildrenToShape)
+        APainter.setClipPath(AItem->shape(), Qt::IntersectClip);
+    for (QGraphicsItem* child : children)
+        if (!(child->flags() & QGraphicsItem::ItemStacksBehindParent))
+            paintChild(child);
+    APainter.restore();
+}
+
+static QSizeF ControlSize(QGraphicsItem* AControl)
+{
+    // Components publish their own size; other items are as large as their bounds.
+    if (QGraphicsObject* o = AControl->toGraphicsObject()) {
+        const QVariant w = o->property("Width");
+        const QVariant h = o->property("Height");
+        if (w.isValid() && h.isValid())
+            return QSizeF(w.toDouble(), h.toDouble());
+    }
+    return AControl->boundingRect().size();
+}
+
+static QImage NewShot(const QSizeF& ASize, const QSizeF& AScale)
+{
+    const int w = int(std::nearbyint(ASize.width() * AScale.width()));
+    const int h = int(std::nearbyint(ASize.height() * AScale.height()));
+    QImage img(std::max(w, 0), std::max(h, 0), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+QImage MakeControlScreenShotScaled(QGraphicsItem* AControl, const QSizeF& AScale)
+{
+    if (!AControl)
+        return {};
+    QImage img = NewShot(ControlSize(AControl), AScale);
+    if (img.isNull())
+        return img;
+    QPainter painter(&img);
+    if (painter.isActive()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(AScale.width(), AScale.height());
+        painter.setClipRect(QRectF(0, 0, img.width() / AScale.width(), img.height() / AScale.height()));
+        PaintItemTree(painter, AControl);
+    }
+    return img;
+}
+
+QImage MakeControlScreenShot(QGraphicsItem* AControl)
+{
+    return MakeControlScreenShotScaled(AControl, QSizeF(1, 1));
+}
+
+QImage MakeControlScreenShotScaled(QWidget* AControl, const QSizeF& AScale)
+{
+    if (!AControl)
+        return {};
+    QImage img = NewShot(AControl->size(), AScale);
+    if (img.isNull())
+        return img;
+    QPainter painter(&img);
+    if (painter.isActive()) {
+        painter.scale(AScale.width(), AScale.height());
+        AControl->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    return img;
+}
+
+QImage MakeControlScreenShot(QWidget* AControl)
+{
+    return MakeControlScreenShotScaled(AControl, QSizeF(1, 1));
+}
+
+// ---- process-wide values ----
+
+const TWireFormatSettings& WireFormatSettings()
+{
+    static const TWireFormatSettings settings;
+    return settings;
+}
+
+static std::atomic<bool> gIsTeamProject{false};
+
+bool IsTeamProject()
+{
+    return gIsTeamProject.load();
+}
+
+void SetTeamProject(bool AValue)
+{
+    gIsTeamProject.store(AValue);
+}
+
+#include "moc_UGlobalTypes.cpp"

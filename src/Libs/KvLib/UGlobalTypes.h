@@ -1,0 +1,92 @@
+#pragma once
+// The fill value (plain colour or two-colour gradient) held by component properties,
+// control screenshots, and a few process-wide values of the editor.
+#include <QImage>
+#include <QObject>
+#include <QSizeF>
+#include <QString>
+#include <QVariant>
+
+#include "Tavren/UWireTypes.h"
+
+class QGraphicsItem;
+class QPainter;
+class QWidget;
+
+enum class TColorFillKind { ftSolid, ftGradient };
+
+struct TFillGradient {
+    TAlphaColor Color = 0;
+    TAlphaColor Color1 = 0;
+    float ColorRatio = 0;
+    float ColorRatio1 = 0;
+    qint32 Angle = 0;
+
+    void Assign(const TFillGradient& AValue) { *this = AValue; }
+    // "#AARRGGBB,#AARRGGBB,ratio,ratio1,angle"
+    QString ToString() const;
+    void ParseString(const QString& Source);
+};
+
+class TColorValue : public QObject, public IUndoObject {
+    Q_OBJECT
+public:
+    explicit TColorValue(QObject* AOwner = nullptr) : QObject(AOwner) {}
+
+    TAlphaColor Color = 0;
+    TColorFillKind FillKind = TColorFillKind::ftSolid;
+    TFillGradient Gradient;
+    bool UseGradient = false;
+
+    // Copies colour, fill kind and gradient; UseGradient is not copied.
+    void Assign(const TColorValue* AValue);
+    TColorValue* Clone() const;
+    bool IsEqual(const TColorValue* AColor) const;
+    // The fill has no plain text form.
+    [[noreturn]] QString ToString() const;
+
+    // URL-encoded compact JSON: {"color","fillKind","gradient":{...},"useGradient"}.
+    QVariant ToValue() const override;
+    // An empty variant changes nothing; text that is not a JSON object raises.
+    void ParseValue(const QVariant& AValue) override;
+};
+
+// Paints an item and its children (transform, opacity, clipping, stacking order).
+void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem);
+
+// A new transparent picture of the control painted at its own size, or at that size
+// times AScale (each side rounded half to even).
+QImage MakeControlScreenShot(QGraphicsItem* AControl);
+QImage MakeControlScreenShotScaled(QGraphicsItem* AControl, const QSizeF& AScale);
+QImage MakeControlScreenShot(QWidget* AControl);
+QImage MakeControlScreenShotScaled(QWidget* AControl, const QSizeF& AScale);
+
+// Date and time texts in project files.
+struct TWireFormatSettings {
+    QString ShortDateFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    QChar DateSeparator = '-';
+    QChar TimeSeparator = ':';
+};
+const TWireFormatSettings& WireFormatSettings();
+
+// Whether the open project is a team project (set by the collaboration code).
+bool IsTeamProject();
+void SetTeamProject(bool AValue);
+
+// Notices the dialog base sends about key and mouse presses in its forms.
+class TFormKeyDownMessage {
+public:
+    TFormKeyDownMessage(quint16 AKey, QChar AKeyChart, quint16 AShift) : Key(AKey), KeyChart(AKeyChart), Shift(AShift) {}
+    quint16 Key;
+    QChar KeyChart;
+    quint16 Shift;
+};
+class TFormMouseDownMessage {
+public:
+    TFormMouseDownMessage(Qt::MouseButton AButton, quint16 AShift, float AX, float AY)
+        : Button(AButton), Shift(AShift), X(AX), Y(AY) {}
+    Qt::MouseButton Button;
+    quint16 Shift;
+    float X;
+    float Y;
+};

@@ -1,0 +1,238 @@
+#include "PCommon/Consts/UWireInteractiveTypes.h"
+
+#include "Tavren/Tavren.SystemUtils.h"
+
+#include <QUrl>
+#include <QUuid>
+#include <cmath>
+
+TWireLinkArea::TWireLinkArea()
+    : ID(TInteractiveText::NewBracedGuid())
+{
+}
+
+void TWireLinkArea::Assign(const TWireLinkArea& source)
+{
+    ID = source.ID;
+    Shape = source.Shape;
+    Left = source.Left;
+    Top = source.Top;
+    Right = source.Right;
+    Bottom = source.Bottom;
+    Alt = source.Alt;
+}
+
+void TWireLinkArea::SetCoords(const QRectF& r)
+{
+    SetCoords(float(r.left()), float(r.top()), float(r.right()), float(r.bottom()));
+}
+
+void TWireLinkArea::SetCoords(float left, float top, float right, float bottom)
+{
+    Left = left;
+    Top = top;
+    Right = right;
+    Bottom = bottom;
+}
+
+bool TWireLinkArea::ContainsPoint(const QPointF& p) const
+{
+    return Left <= p.x() && p.x() < Right && Top <= p.y() && p.y() < Bottom;
+}
+
+bool TWireLinkArea::operator==(const TWireLinkArea& o) const
+{
+    return ID == o.ID && Shape == o.Shape && Left == o.Left && Top == o.Top && Right == o.Right
+        && Bottom == o.Bottom && Alt == o.Alt;
+}
+
+void TWireLinkArea::WriteXml(pugi::xml_node area) const
+{
+    TInteractiveText::SetAttr(area, "shape", QString::number(int(Shape)));
+    TInteractiveText::SetAttr(area, "alt", Alt);
+    TInteractiveText::SetAttr(area, "ID", ID);
+    TInteractiveText::SetAttr(area, "coords", TInteractiveText::CoordsText(Left, Top, Right, Bottom));
+}
+
+void TWireLinkArea::ReadXml(const pugi::xml_node& area)
+{
+    bool ok = false;
+    const int shape = TInteractiveText::Attr(area, "shape").toInt(&ok);
+    // Only the two known shapes are kept; anything else reads as a rectangle.
+    Shape = (ok && shape == 1) ? TWireLinkAreaShape::StPath : TWireLinkAreaShape::StRectangle;
+    Alt = TInteractiveText::Attr(area, "alt");
+    ID = TInteractiveText::Attr(area, "ID");
+    if (!TInteractiveText::ParseCoords(TInteractiveText::Attr(area, "coords"), Left, Top, Right, Bottom))
+        SetCoords(0, 0, 0, 0);
+}
+
+QString TInteractiveText::UrlEncode(const QString& text)
+{
+    return UrlEncodeSafe(text);
+}
+
+QString TInteractiveText::UrlDecode(const QString& text)
+{
+    return UrlDecodeSafe(text);
+}
+
+QString TInteractiveText::BoolText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+bool TInteractiveText::ParseBool(const QString& text, bool* ok)
+{
+    const QString t = text.trimmed();
+    if (ok)
+        *ok = true;
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool numeric = false;
+    const double d = t.toDouble(&numeric);
+    if (numeric)
+        return d != 0;
+    if (ok)
+        *ok = false;
+    return false;
+}
+
+QString TInteractiveText::FloatText(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    return QString::number(value, 'g', 15);
+}
+
+QString TInteractiveText::CoordsText(float l, float t, float r, float b)
+{
+    return QLatin1Char('(') + FloatText(l) + QLatin1Char(',') + FloatText(t) + QLatin1Char(',')
+        + FloatText(r) + QLatin1Char(',') + FloatText(b) + QLatin1Char(')');
+}
+
+bool TInteractiveText::ParseCoords(const QString& text, float& l, float& t, float& r, float& b)
+{
+    QString normal = text;
+    normal.replace(QLatin1Char('('), QLatin1Char(',')).replace(QLatin1Char(')'), QLatin1Char(','));
+    const QStringList parts = normal.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return false;
+    float v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const double d = parts.at(i).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return false;
+        v[i] = float(d);
+    }
+    l = v[0];
+    t = v[1];
+    r = v[2];
+    b = v[3];
+    return true;
+}
+
+QString TInteractiveText::NewBracedGuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+QString TInteractiveText::Attr(const pugi::xml_node& node, const char* name)
+{
+    return QString::fromUtf8(node.attribute(name).value());
+}
+
+void TInteractiveText::SetAttr(pugi::xml_node node, const char* name, const QString& value)
+{
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a)
+        a = node.append_attribute(name);
+    a.set_value(value.toUtf8().constData());
+}
+
+void TInteractiveText::EmptyNode(pugi::xml_node node)
+{
+    while (node.first_attribute())
+        node.remove_attribute(node.first_attribute());
+    while (node.first_child())
+        node.remove_child(node.first_child());
+}
+
+int TInteractiveText::VarTypeOf(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return VtBoolean;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return VtFloat;
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+        return VtInteger;
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return VtInt64;
+    default:
+        return VtString;
+    }
+}
+
+QString TInteractiveText::VariantText(const QVariant& value)
+{
+    switch (VarTypeOf(value)) {
+    case VtBoolean:
+        return BoolText(value.toBool());
+    case VtFloat:
+        return FloatText(value.toDouble());
+    case VtInteger:
+    case VtInt64:
+        if (value.metaType().id() == QMetaType::ULongLong)
+            return QString::number(value.toULongLong());
+        return QString::number(value.toLongLong());
+    default:
+        return value.toString();
+    }
+}
+
+QVariant TInteractiveText::VariantFromText(const QString& text, int varType, bool* ok)
+{
+    bool good = true;
+    QVariant result;
+    switch (varType) {
+    case VtInteger: {
+        const int v = text.trimmed().toInt(&good);
+        result = v;
+        break;
+    }
+    case VtInt64: {
+        const qint64 v = text.trimmed().toLongLong(&good);
+        result = v;
+        break;
+    }
+    case VtBoolean:
+        result = ParseBool(text, &good);
+        break;
+    case VtFloat: {
+        const double v = text.trimmed().toDouble(&good);
+        result = v;
+        break;
+    }
+    default:
+        result = text;
+        break;
+    }
+    if (ok)
+        *ok = good;
+    return result;
+}
+
+#include "moc_UWireInteractiveTypes.cpp"

@@ -1,0 +1,122 @@
+#pragma once
+// Shared types of page links and interactions: hot areas, the enumerations stored by name
+// in the "links" and "interactiveData" elements, and the text forms both elements use.
+#include <QMetaEnum>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+#include <pugixml.hpp>
+
+#include "Tavren/UWireTypes.h"
+
+class UWireInteractiveTypes {
+    Q_GADGET
+public:
+    enum class TWireLinkAreaShape : quint8 { StRectangle = 0, StPath = 1 };
+    Q_ENUM(TWireLinkAreaShape)
+    enum class TInteractiveExecuteMode { emSequence = 0, emParallel = 1 };
+    Q_ENUM(TInteractiveExecuteMode)
+    enum class TEventCategory { ecBasic = 0, ecExtand = 1, ecSpecial = 2 };
+    Q_ENUM(TEventCategory)
+    enum class TPageLinkEventType { AtClick = 0, AtRightClick = 1, AtDoubleClick = 2 };
+    Q_ENUM(TPageLinkEventType)
+    enum class TWireLinkType { ltPageLink = 0, ltIncludePage = 1 };
+    Q_ENUM(TWireLinkType)
+    enum class TWireLinkDragType { soPageLink = 0, soIncludePage = 1, soInteraction = 2 };
+    Q_ENUM(TWireLinkDragType)
+    enum class TAniInterpolationType { aiNone = 0, aiLinear, aiAccelerative, aiBack, aiElastic, aiBounce };
+    Q_ENUM(TAniInterpolationType)
+    enum class TCommandVisibility { vbShow = 0, vbHide, vbToggle };
+    Q_ENUM(TCommandVisibility)
+};
+
+// The transition enumeration belongs with the global types but is only used by links here.
+class UGlobalTypes {
+    Q_GADGET
+public:
+    enum class TWireLinkAnimateType {
+        AmNone = 0, AmPushLeft, AmPushRight, AmPushUp, AmPushDown,
+        AmSlideLeft, AmSlideRight, AmSlideUp, AmSlideDown, AmFade, AmIris
+    };
+    Q_ENUM(TWireLinkAnimateType)
+};
+
+using TWireLinkAreaShape = UWireInteractiveTypes::TWireLinkAreaShape;
+using TInteractiveExecuteMode = UWireInteractiveTypes::TInteractiveExecuteMode;
+using TEventCategory = UWireInteractiveTypes::TEventCategory;
+using TPageLinkEventType = UWireInteractiveTypes::TPageLinkEventType;
+using TWireLinkType = UWireInteractiveTypes::TWireLinkType;
+using TWireLinkDragType = UWireInteractiveTypes::TWireLinkDragType;
+using TAniInterpolationType = UWireInteractiveTypes::TAniInterpolationType;
+using TCommandVisibility = UWireInteractiveTypes::TCommandVisibility;
+using TWireLinkAnimateType = UGlobalTypes::TWireLinkAnimateType;
+
+// Value of a stored name, compared without regard to case; an unknown or empty name gives
+// the first value of the enumeration.
+template <typename E>
+E InteractiveEnumFromName(const QString& name)
+{
+    const QMetaEnum meta = QMetaEnum::fromType<E>();
+    for (int i = 0; i < meta.keyCount(); ++i)
+        if (name.compare(QLatin1String(meta.key(i)), Qt::CaseInsensitive) == 0)
+            return static_cast<E>(meta.value(i));
+    return static_cast<E>(meta.value(0));
+}
+
+// Hot area of a page link or an interaction entry, in the component's local coordinates.
+// Coords keeps Left, Top, Right, Bottom as single-precision numbers.
+class TWireLinkArea {
+public:
+    TWireLinkArea();
+    QString ID;
+    TWireLinkAreaShape Shape = TWireLinkAreaShape::StRectangle;
+    float Left = 0, Top = 0, Right = 0, Bottom = 0;
+    QString Alt;
+
+    void Assign(const TWireLinkArea& source);
+    QRectF Coords() const { return QRectF(QPointF(Left, Top), QPointF(Right, Bottom)); }
+    void SetCoords(const QRectF& r);
+    void SetCoords(float left, float top, float right, float bottom);
+    bool IsZero() const { return Left == 0 && Top == 0 && Right == 0 && Bottom == 0; }
+    // Left <= x < Right and Top <= y < Bottom.
+    bool ContainsPoint(const QPointF& p) const;
+    bool operator==(const TWireLinkArea& o) const;
+
+    // The "area" element shared by links and entries.
+    void WriteXml(pugi::xml_node area) const;
+    void ReadXml(const pugi::xml_node& area);
+};
+
+// Empty class: the type of the state reference of a trigger record.
+class TInteractiveState {};
+
+// Text forms shared by the link and interaction elements.
+struct TInteractiveText {
+// Form-style URL encoding of the UTF-8 bytes (space as "+"); decoding reverses it and hands
+// back the input unchanged when it is not a well-formed encoding.
+static QString UrlEncode(const QString& text);
+static QString UrlDecode(const QString& text);
+static QString BoolText(bool value);
+// The platform's Boolean texts without regard to case ("True", "False", "1", "0", any
+// number); ok is false when the text is none of them.
+static bool ParseBool(const QString& text, bool* ok = nullptr);
+// A single-precision number written with up to 15 significant digits and a full stop.
+static QString FloatText(double value);
+// "(L,T,R,B)"; the all-zero rectangle unless exactly four numbers parse.
+static QString CoordsText(float l, float t, float r, float b);
+static bool ParseCoords(const QString& text, float& l, float& t, float& r, float& b);
+// A new GUID text with braces, upper-case hexadecimal (38 characters).
+static QString NewBracedGuid();
+
+static QString Attr(const pugi::xml_node& node, const char* name);
+static void SetAttr(pugi::xml_node node, const char* name, const QString& value);
+// Removes every attribute and child of the element.
+static void EmptyNode(pugi::xml_node node);
+
+// The value kind codes of parameter and state values.
+enum VarTypeCode { VtInteger = 3, VtFloat = 4, VtBoolean = 11, VtInt64 = 20, VtString = 256 };
+static int VarTypeOf(const QVariant& value);
+static QString VariantText(const QVariant& value);
+// Converts a stored value text by its kind code; ok is false when it does not convert.
+static QVariant VariantFromText(const QString& text, int varType, bool* ok);
+};

@@ -1,0 +1,588 @@
+#include "Tavren/Service/UHttpUtilsEx.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/USysUtils.h"
+#include "Tavren/Wirefold.Version.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString& HttpToken()
+{
+    static QString token;
+    return token;
+}
+
+// True when the query part of AURL holds exactly the pair APair ("key=value").
+bool QueryHoldsPair(const QString& AURL, const QString& APair)
+{
+    const int queryStart = AURL.indexOf(u'?');
+    if (queryStart < 0)
+        return false;
+    int end = AURL.indexOf(u'#', queryStart);
+    if (end < 0)
+        end = AURL.size();
+    const QStringView query = QStringView(AURL).mid(queryStart + 1, end - queryStart - 1);
+    for (QStringView pair : query.split(u'&'))
+        if (pair == APair)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString ClientVersion()
+{
+    return WirefoldVersion();
+}
+
+QString THeaderParam::ValueText() const
+{
+    return VarToStrInv(Value);
+}
+
+THeaderParam MakeHeaderParam(const QString& AKey, const QVariant& AValue, TParamValueKind AHeaderType)
+{
+    return THeaderParam { AKey, AValue, AHeaderType };
+}
+
+void SetHttpToken(const QString& AToken)
+{
+    HttpToken() = AToken;
+}
+
+QString GetHttpToken()
+{
+    return HttpToken();
+}
+
+QString PrepareQueryURL(const QString& AURL)
+{
+    if (AURL.endsWith(u'?') || AURL.endsWith(u'&'))
+        return AURL;
+    return AURL + (AURL.contains(u'?') ? u'&' : u'?');
+}
+
+void AppendQueryPair(QString& AURL, const QString& AKey, const QString& AValue, bool AWithAmpersand)
+{
+    // Values go in encoded: a raw "&", "#", "+" or blank would cut or change the query.
+    const QString pair = THttpService::URLEncode(AKey) + u'=' + THttpService::URLEncode(AValue);
+    if (QueryHoldsPair(AURL, pair))
+        return;
+    if (!AURL.isEmpty() && !AURL.endsWith(u'?') && !AURL.endsWith(u'&'))
+        AURL += u'&';
+    AURL += pair;
+    if (AWithAmpersand)
+        AURL += u'&';
+}
+
+// ---- service replies ----
+
+namespace {
+
+TServiceReply Unreadable(const QString& ADetail)
+{
+    TServiceReply reply;
+    reply.Code = -2;
+    reply.Message = MessageTexts[msgServiceReplyUnreadable];
+    reply.Detail = ADetail;
+    return reply;
+}
+
+// An integral JSON number that fits an int.
+bool JsonToInt(const TWireJson& AValue, int& AResult)
+{
+    if (AValue.is_number_integer()) {
+        if (AValue.is_number_unsigned()) {
+            const auto v = AValue.get<std::uint64_t>();
+            if (v > std::uint64_t(std::numeric_limits<int>::max()))
+                return false;
+            AResult = int(v);
+            return true;
+        }
+        const auto v = AValue.get<std::int64_t>();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return false;
+        AResult = int(v);
+        return true;
+    }
+    if (AValue.is_number_float()) {
+        const double v = AValue.get<double>();
+        // The range first: converting a huge number to an integer is undefined.
+        if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) || v != std::trunc(v))
+            return false;
+        AResult = int(v);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TServiceReply ReadServiceReply(const QString& AText)
+{
+    if (AText.trimmed().isEmpty()) {
+        TServiceReply reply;
+        reply.Code = -1;
+        reply.Message = MessageTexts[msgRequestUnKownError];
+        reply.Detail = QStringLiteral("empty reply");
+        return reply;
+    }
+    TWireJson json;
+    try {
+        json = TWireJson::parse(AText.toUtf8().toStdString());
+    } catch (const std::exception& e) {
+        return Unreadable(QStringLiteral("not JSON: ") + QString::fromUtf8(e.what()));
+    }
+    if (!json.is_object())
+        return Unreadable(QStringLiteral("not a JSON object"));
+
+    int code = 0;
+    const auto codeMember = json.find("code");
+    if (codeMember != json.end() && !codeMember->is_null() && !JsonToInt(*codeMember, code))
+        return Unreadable(QStringLiteral("\"code\" is no integer"));
+    QString message;
+    const auto messageMember = json.find("message");
+    if (messageMember != json.end() && !messageMember->is_null()) {
+        if (!messageMember->is_string())
+            return Unreadable(QStringLiteral("\"message\" is no text"));
+        message = QString::fromStdString(messageMember->get<std::string>());
+    }
+
+    TServiceReply reply;
+    reply.Code = code;
+    if (code != 0) {
+        reply.Message = !message.trimmed().isEmpty()
+            ? message
+            : QString(MessageTexts[msgServiceReplyErrorCode]).replace(QLatin1String("%d"), QString::number(code));
+        reply.Detail = QStringLiteral("code ") + QString::number(code);
+        return reply;
+    }
+    reply.Succeeded = true;
+    reply.Message = message;
+    reply.Envelope = std::move(json);
+    return reply;
+}
+
+// ---- THTTP ----
+
+THTTP::THTTP(QObject* AOwner, const QString& AURL, const THeaderParams& AParams)
+    : QObject(AOwner ? AOwner : DefaultOwner()), FURL(AURL), FParams(AParams)
+{
+}
+
+THTTP::~THTTP()
+{
+    FIsDisposed = true;
+    // A call that ends with its owner takes its spinner along; the request is cancelled
+    // by its tie to this object.
+    if (!QCoreApplication::closingDown())
+        HideIndicator();
+}
+
+void THTTP::Get()
+{
+    FUseFormHeaderParams = false;
+    DoExecute(HmGET);
+}
+
+void THTTP::Post()
+{
+    DoExecute(HmPOST);
+}
+
+void THTTP::DoExecute(THttpMethod AMethod)
+{
+    if (FURL.isEmpty()) {
+        if (Fail(MessageTexts[msgConnectionNetworkError], 0))
+            Release();
+        return;
+    }
+    QString url = PrepareQueryURL(FURL);
+    std::unique_ptr<THttpRequest> request;
+    try {
+        request = std::make_unique<THttpRequest>();
+        request->SetSignatureMode(FSignatureMode);
+        request->SetMethod(AMethod);
+        request->SuccessProc = [this](const QString& AText) { HandleReply(AText); };
+        request->FailProc = [this](THttpError AError) { HandleFailure(AError); };
+        for (const THeaderParam& param : FParams) {
+            if (param.Key.isEmpty())
+                continue;
+            if (FUseFormHeaderParams)
+                request->AddFormHeader(param.Key, param.ValueText(),
+                                       param.HeaderType == TParamValueKind::FhFile ? FhFile : FhText);
+            else
+                AppendQueryPair(url, param.Key, param.ValueText());
+        }
+        if (!GetHttpToken().isEmpty())
+            AppendQueryPair(url, QStringLiteral("Token"), GetHttpToken());
+        AppendQueryPair(url, QStringLiteral("clientversion"), ClientVersion(), false);
+        // A separator left over when the version was there already would become an
+        // empty parameter.
+        while (url.endsWith(u'&') || url.endsWith(u'?'))
+            url.chop(1);
+        request->SetURL(url);
+        // Tied to this call, which its owner takes along when it goes.
+        request->AddFreeNotifySelf(this);
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Error(QStringLiteral("THTTP.DoExecute URL = ") + FURL + QStringLiteral(" info = ")
+                                      + ExceptionMessage(e));
+        request.reset();
+        HandleFailure(hEUnKnown);
+        return;
+    }
+
+    try {
+        if (FShowIndicator) {
+            FIndicator.Show(parent());
+        } else if (const auto feedback = TWireServices::Support<ICallFeedback>()) {
+            feedback->HideBusy();
+        }
+    } catch (const std::exception&) {
+        HideIndicator();
+    }
+
+    FRequest = request.release();
+    FRequest->Start();
+}
+
+void THTTP::HandleReply(const QString& AText)
+{
+    FRequest = nullptr;   // it frees itself once this returns
+    const QPointer<THTTP> self(this);
+    const QString url = FURL;
+    HideIndicator();
+    const TServiceReply reply = ReadServiceReply(AText);
+    if (!reply.Succeeded) {
+        if (reply.Code < 0)
+            TLogger::GetInstance()->Error(QStringLiteral("THTTP reply error. URL = ") + FURL
+                                          + QStringLiteral(" info = ") + reply.Detail);
+        if (Fail(reply.Message, reply.Code))
+            Release();
+        return;
+    }
+    // The closures may destroy the owner and with it this call: run copies.
+    const auto onSuccess = OnSuccess;
+    try {
+        if (onSuccess)
+            onSuccess(reply.Envelope);
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Error(QStringLiteral("THTTP.OnSuccess URL = ") + url + QStringLiteral(" info = ")
+                                      + ExceptionMessage(e));
+        if (!self)
+            return;
+        if (!Fail(ExceptionMessage(e), -2))
+            return;
+    }
+    if (self)
+        Release();
+}
+
+void THTTP::HandleFailure(THttpError AError)
+{
+    FRequest = nullptr;
+    HideIndicator();
+    QString message;
+    switch (AError) {
+    case hEConnectionTimeout:
+        message = MessageTexts[msgRequestConnectTimeOut];
+        break;
+    case hEIdException:
+        message = MessageTexts[msgRequestURLNotFound];
+        break;
+    case hEUnKnown:
+    default:
+        message = MessageTexts[msgRequestUnKownError];
+        break;
+    }
+    if (Fail(message, -1))
+        Release();
+}
+
+bool THTTP::Fail(const QString& AMessage, int ACode)
+{
+    const QPointer<THTTP> self(this);
+    const QString url = FURL;
+    const auto onFail = OnFail;
+    const auto onErrorCode = OnErrorCode;
+    try {
+        if (onFail)
+            onFail(AMessage);
+        if (onErrorCode)
+            onErrorCode(AMessage, ACode);
+    } catch (const std::exception& e) {
+        // A failure handler that fails has nobody left to tell.
+        TLogger::GetInstance()->Error(QStringLiteral("THTTP.OnFail URL = ") + url + QStringLiteral(" info = ")
+                                      + ExceptionMessage(e));
+    }
+    return !self.isNull();
+}
+
+void TCallIndicator::Show(QObject* AOwner)
+{
+    if (const auto feedback = TWireServices::Support<ICallFeedback>())
+        FShown = feedback->ShowBusy(AOwner) || FShown;
+}
+
+void TCallIndicator::Hide()
+{
+    if (!FShown)
+        return;
+    FShown = false;
+    if (const auto feedback = TWireServices::Support<ICallFeedback>())
+        feedback->HideBusy();
+}
+
+void THTTP::Release()
+{
+    if (FIsDisposed)
+        return;
+    FIsDisposed = true;
+    delete this;
+}
+
+// ---- publishing options ----
+
+void FillHtmlOptions(TShellOS AShellOS, TWirePlatform APlatform, THtmlOptions& AOptions)
+{
+    FillHtmlOptions(AShellOS, APlatform, AOptions, *GetAppOption());
+}
+
+void FillHtmlOptions(TShellOS AShellOS, TWirePlatform APlatform, THtmlOptions& AOptions, const TAppOption& AAppOption)
+{
+    const TExportData& exportData = *AAppOption.GetExportData();
+    AOptions.ShowControlPanel = exportData.IsHtmlShowControllerPanel;
+    AOptions.ShowQRCode = exportData.IsHtmlShowQRCode;
+    AOptions.ShowInvitationInfo = exportData.IsHtmlShowInvitationInfo;
+    AOptions.ShowIOSGuide = exportData.IsHtmlShowIOSGuide;
+    AOptions.IsShowAllPageNode = exportData.IsHtmlShowAllPageNode;
+    AOptions.IsShowPreviewTools = exportData.IsAppShowPreviewTools;
+
+    const TPreviewData& preview = *AAppOption.GetPreview();
+    AOptions.HintLinks = preview.IsHintLinksWhenClick;
+    AOptions.ScrollRemarks = preview.IsScrollComments;
+    AOptions.BackgroundColor = preview.PreviewBackgroundColor;
+    AOptions.AlwayDisplayLink = preview.IsPreviewDisplayLinkArea;
+    AOptions.DisplayLinkWhenMouseOver = preview.IsPreviewLinkAreaWhenHover;
+    AOptions.DisplayMarkupCom = preview.IsPreviewDisplayCommentComs;
+    AOptions.DisplayRemarkWhenMouseOver = preview.IsPreviewDisplayRemark;
+    AOptions.DisplayRemarkFlag = preview.IsShowRemarkFlag;
+
+    const bool android = AShellOS == TShellOS::SoAndroid;
+    if (APlatform == TWirePlatform::WtMobile)
+        AOptions.ShellOS = android ? QStringLiteral("Android") : QStringLiteral("iPhone");
+    else if (APlatform == TWirePlatform::WtPad)
+        AOptions.ShellOS = android ? QStringLiteral("Tablet") : QStringLiteral("iPad");
+    else
+        AOptions.ShellOS.clear();
+}
+
+QString ColorToWebText(TAlphaColor AColor, bool AAsRgba)
+{
+    const int r = (AColor >> 16) & 0xFF;
+    const int g = (AColor >> 8) & 0xFF;
+    const int b = AColor & 0xFF;
+    if (!AAsRgba)
+        return QStringLiteral("#%1%2%3")
+            .arg(r, 2, 16, QChar(u'0'))
+            .arg(g, 2, 16, QChar(u'0'))
+            .arg(b, 2, 16, QChar(u'0'))
+            .toUpper();
+    const double alpha = ((AColor >> 24) & 0xFF) / 255.0;
+    // QString::number ignores the locale, so the fraction always has a point.
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(r).arg(g).arg(b).arg(QString::number(alpha, 'f', 2));
+}
+
+QString BuildShareOptionsJson(const THtmlOptions& AOptions)
+{
+    TWireJson j = TWireJson::object();
+    j["logo"] = AOptions.LogoURL.toStdString();
+    j["background"] = ColorToWebText(AOptions.BackgroundColor, false).toStdString();
+    j["shell"] = AOptions.ShellOS.toStdString();
+    j["showControlPanel"] = AOptions.ShowControlPanel;
+    j["iOSGuide"] = AOptions.ShowIOSGuide;
+    j["alwaysShowLinks"] = AOptions.AlwayDisplayLink;
+    j["hoverShowLinks"] = AOptions.DisplayLinkWhenMouseOver;
+    j["hoverShowRemarks"] = AOptions.DisplayRemarkWhenMouseOver;
+    j["showComments"] = AOptions.DisplayMarkupCom;
+    j["showQRCode"] = AOptions.ShowQRCode;
+    j["hintLinks"] = AOptions.HintLinks;
+    j["scrollRemarks"] = AOptions.ScrollRemarks;
+    j["isShowAllPageNode"] = AOptions.IsShowAllPageNode;
+    j["isShowPreviewTools"] = AOptions.IsShowPreviewTools;
+    j["showRemarkFlag"] = AOptions.DisplayRemarkFlag;
+    return QString::fromStdString(j.dump(-1, ' ', true));
+}
+
+TWirePlatform StrToWirePlatform(const QString& AText)
+{
+    return WireEnumFromName<TWirePlatform>(AText, TWirePlatform::WtMobile);
+}
+
+// ---- one-shot transfers -----------------------------------------------------------
+
+TTransferComponent::TTransferComponent(QObject* AOwner) : QObject(AOwner ? AOwner : MainWindowOrNone()) {}
+
+TTransferComponent::~TTransferComponent() = default;
+
+void TTransferComponent::StartRequest(TDownloader* ARequest)
+{
+    ARequest->SetAutoRelease(true);
+    // The component is its owner's child, so the owner's destruction ends it too.
+    ARequest->AddFreeNotifySelf(this);
+    ARequest->Start();
+}
+
+void TTransferComponent::StartDownload(TDownloader* ARequest, TTransferFail AOnFail, TTransferProgress AOnProgress)
+{
+    ARequest->AddParameter(QStringLiteral("clientversion"), ClientVersion());
+    ARequest->OnFailedProc = [this, proc = std::move(AOnFail)] {
+        RunCallerProc([proc] { if (proc) proc(MessageTexts[msgRequestFileDownloadError]); }, true);
+    };
+    ARequest->OnProgressProc = [this, proc = std::move(AOnProgress)](int APercent) {
+        RunCallerProc([proc, APercent] { if (proc) proc(APercent); }, false);
+    };
+    StartRequest(ARequest);
+}
+
+void TTransferComponent::RunCallerProc(const std::function<void()>& AProc, bool AFinish)
+{
+    const QPointer<TTransferComponent> self(this);
+    if (AProc)
+        AProc();
+    if (!AFinish || !self || FFinished)
+        return;
+    FFinished = true;
+    // Not at once: the delivery that called this belongs to the request and is running.
+    deleteLater();
+}
+
+TImageLoader::TImageLoader(QObject* AOwner) : TTransferComponent(AOwner) {}
+
+void TImageLoader::Load(const QString& AURL, std::function<void(const QImage&)> AOnSuccess, TTransferFail AOnFail)
+{
+    FOnSuccess = std::move(AOnSuccess);
+    FOnFail = std::move(AOnFail);
+    auto fail = [this] {
+        const QString text = MessageTexts[msgImportDesignDownloadImageError];
+        if (!FOnFail) {
+            if (const auto feedback = TWireServices::Support<ICallFeedback>())
+                feedback->ShowNotice(text);
+            return std::function<void()>();
+        }
+        return std::function<void()>([proc = FOnFail, text] { proc(text); });
+    };
+    FLoader = new TMemoryDownload(AURL);
+    FLoader->OnCompleteProc = [this, fail] {
+        QImage image;
+        // Bytes that are no picture fail like a failed transfer.
+        if (!image.loadFromData(FLoader->MemoryStream())) {
+            TLogger::GetInstance()->Error(QStringLiteral("TImageLoader.Load no picture at ") + FLoader->URL());
+            RunCallerProc(fail(), true);
+        } else {
+            RunCallerProc([proc = FOnSuccess, image] { if (proc) proc(image); }, true);
+        }
+    };
+    FLoader->OnFailedProc = [this, fail] { RunCallerProc(fail(), true); };
+    StartRequest(FLoader);
+}
+
+TFileDownload::TFileDownload(QObject* AOwner) : TTransferComponent(AOwner) {}
+
+void TFileDownload::Download(const QString& AURL, const QString& AFileName, std::function<void(const QString&)> AOnSuccess,
+                             TTransferFail AOnFail, TTransferProgress AOnProgress)
+{
+    FOnSuccess = std::move(AOnSuccess);
+    FFileDownload = new TFileDownloader(AURL);
+    FFileDownload->SetDownloaderSaveType(dmMemoryCache);
+    FFileDownload->SetSavePath(AFileName);
+    FFileDownload->OnCompleteProc = [this] {
+        // The name really written, which differs from the one asked for after a clash.
+        RunCallerProc([proc = FOnSuccess, name = FFileDownload->SavePath()] { if (proc) proc(name); }, true);
+    };
+    StartDownload(FFileDownload, std::move(AOnFail), std::move(AOnProgress));
+}
+
+TMemoryDownloader::TMemoryDownloader(QObject* AOwner) : TTransferComponent(AOwner) {}
+
+void TMemoryDownloader::Download(const QString& AURL, std::function<void(const QByteArray&)> ASuccess, TTransferFail AFail,
+                                 TTransferProgress AProgress)
+{
+    FSuccess = std::move(ASuccess);
+    FDownloader = new TMemoryDownload(AURL);
+    FDownloader->OnCompleteProc = [this] {
+        RunCallerProc([proc = FSuccess, data = FDownloader->MemoryStream()] { if (proc) proc(data); }, true);
+    };
+    StartDownload(FDownloader, std::move(AFail), std::move(AProgress));
+}
+
+TFileUpload::TFileUpload(QObject* AOwner) : TTransferComponent(AOwner) {}
+
+TFileUpload::~TFileUpload()
+{
+    // An upload that ends with its owner takes its spinner along.
+    if (!QCoreApplication::closingDown())
+        FIndicator.Hide();
+}
+
+void TFileUpload::Fail(const QString& AMessage)
+{
+    FIndicator.Hide();
+    RunCallerProc([proc = FOnFail, AMessage] { if (proc) proc(AMessage); }, true);
+}
+
+void TFileUpload::Upload(const QString& AURL, const THeaderParams& AParams,
+                         std::function<void(const TWireJson&)> AOnSuccess, TTransferFail AOnFail,
+                         TTransferProgress AOnProgress)
+{
+    FOnSuccess = std::move(AOnSuccess);
+    FOnFail = std::move(AOnFail);
+    FOnProgress = std::move(AOnProgress);
+    if (AURL.trimmed().isEmpty()) {
+        Fail(MessageTexts[msgConnectionNetworkError]);
+        return;
+    }
+    FUploader = new TFileUploader(AURL);
+    for (const THeaderParam& param : AParams) {
+        if (param.Key.trimmed().isEmpty())
+            continue;
+        FUploader->AddFormHeader(param.Key, param.ValueText(),
+                                 param.HeaderType == TParamValueKind::FhFile ? FhFile : FhText);
+    }
+    if (!GetHttpToken().isEmpty())
+        FUploader->AddParameter(QStringLiteral("Token"), GetHttpToken());
+    FUploader->AddParameter(QStringLiteral("clientversion"), ClientVersion());
+
+    FUploader->OnProgressProc = [this](int APercent) {
+        // Sending has begun: the spinner gives way to the caller's progress.
+        FIndicator.Hide();
+        RunCallerProc([proc = FOnProgress, APercent] { if (proc) proc(APercent); }, false);
+    };
+    FUploader->OnCompleteProc = [this] {
+        const TServiceReply reply = ReadServiceReply(FUploader->Response());
+        if (!reply.Succeeded) {
+            if (reply.Code < 0)
+                TLogger::GetInstance()->Error(QStringLiteral("TFileUpload reply error. URL = ") + FUploader->URL()
+                                              + QStringLiteral(" info = ") + reply.Detail);
+            Fail(reply.Message);
+            return;
+        }
+        FIndicator.Hide();
+        RunCallerProc([proc = FOnSuccess, envelope = reply.Envelope] { if (proc) proc(envelope); }, true);
+    };
+    FUploader->OnFailedProc = [this] { Fail(MessageTexts[msgConnectionNetworkError]); };
+    if (FShowIndicator)
+        FIndicator.Show(parent());
+    StartRequest(FUploader);
+}
+
+#include "moc_UHttpUtilsEx.cpp"

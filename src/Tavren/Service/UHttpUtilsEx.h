@@ -1,0 +1,277 @@
+#pragma once
+// Calls to the maker's JSON services and the values callers hand to them: the parameter
+// record, the sign-in token, the client version on every call, and the publishing
+// options of a prototype as the sharing service expects them; and the one-shot
+// downloads (image, file, memory) and multipart uploads the rest of the program uses.
+#include "Tavren/Tavren.HttpUtils.h"
+#include "Tavren/UWireServices.h"
+#include "Tavren/UWireJson.h"
+#include "Tavren/UWireTypes.h"
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+class TAppOption;
+
+
+// The version every call carries as "clientversion".
+QString ClientVersion();
+
+// One parameter of a call: a text field, or a file whose path is the value.
+enum class TParamValueKind { FhText, FhFile };
+
+struct THeaderParam {
+    QString Key;
+    QVariant Value;   // text, number or Boolean
+    TParamValueKind HeaderType = TParamValueKind::FhText;
+    // The value as it goes into a query or a form field (Booleans "True"/"False",
+    // numbers with a point whatever the locale).
+    QString ValueText() const;
+};
+using THeaderParams = std::vector<THeaderParam>;
+
+THeaderParam MakeHeaderParam(const QString& AKey, const QVariant& AValue,
+                             TParamValueKind AHeaderType = TParamValueKind::FhText);
+
+// The sign-in token; empty while nobody is signed in. The account code sets it when a
+// user becomes the current user.
+void SetHttpToken(const QString& AToken);
+QString GetHttpToken();
+
+// Makes an endpoint ready for query parameters: it keeps a final "?" or "&", else gets
+// "&" when it has a query already, else "?".
+QString PrepareQueryURL(const QString& AURL);
+// Appends key=value (both URL-encoded) and, when AWithAmpersand, a final "&" - unless the
+// query already holds that very pair. Keeps the order in which pairs are added.
+void AppendQueryPair(QString& AURL, const QString& AKey, const QString& AValue, bool AWithAmpersand = true);
+
+// What a reply of the services says. Their replies are JSON objects
+// {"code", "message", "payload", ...}; code 0 (or none) means success.
+struct TServiceReply {
+    bool Succeeded = false;
+    // 0 on success; else the service's own code, -1 for an empty reply, -2 for a reply
+    // that is no readable envelope (not JSON, not an object, members of the wrong type).
+    int Code = 0;
+    // For the user, when the call failed: the service's message, or a text of ours.
+    QString Message;
+    // Why a reply could not be read, for the log.
+    QString Detail;
+    // The whole reply object on success; the caller reads "payload" and what else it needs.
+    TWireJson Envelope;
+};
+// Reads a reply text. Never throws: whatever arrives becomes success or a failure with a
+// message that can be shown.
+TServiceReply ReadServiceReply(const QString& AText);
+
+// What calls and transfers show the user: the busy indicator over a form and a short
+// notice. The control kit registers its own in the service registry; without one,
+// nothing is shown.
+class ICallFeedback : public virtual IServiceBase {
+public:
+    // Over AOwner when it is a widget, else over the active form; false when neither.
+    virtual bool ShowBusy(QObject* AOwner) = 0;
+    virtual void HideBusy() = 0;
+    virtual void ShowNotice(const QString& AText) = 0;
+};
+
+// The busy indicator of one call or transfer: shown over the calling form, hidden once.
+class TCallIndicator {
+public:
+    // Over AOwner when it is a widget, else over the active form; nothing without either.
+    void Show(QObject* AOwner);
+    // Hides it when this call showed it.
+    void Hide();
+    bool Shown() const { return FShown; }
+
+private:
+    bool FShown = false;
+};
+
+// One call to the services: adds the sign-in token and the client version, sends the
+// parameters in the query (Get) or as form fields (Post), shows the busy indicator over
+// the calling form, reads the reply and calls back on the main thread, then frees itself.
+// Destroying its owner first cancels the call: then nothing is called back.
+//
+//   auto* call = new THTTP(form, TURLHelper::TUserURL->Refresh(), { MakeHeaderParam("id", id) });
+//   call->OnSuccess = [](const TWireJson& reply) { ... reply["payload"] ... };
+//   call->OnFail = [](const QString& message) { ... };
+//   call->Get();
+class THTTP : public QObject {
+    Q_OBJECT
+public:
+    // Without an owner the call belongs to the main window (or, before there is one, to
+    // the application).
+    THTTP(QObject* AOwner, const QString& AURL, const THeaderParams& AParams = {});
+    ~THTTP() override;
+
+    void Get();
+    void Post();
+
+    std::function<void(const TWireJson& AReply)> OnSuccess;
+    std::function<void(const QString& AMessage)> OnFail;
+    std::function<void(const QString& AMessage, int ACode)> OnErrorCode;
+
+    TSignatureMode SignatureMode() const { return FSignatureMode; }
+    void SetSignatureMode(TSignatureMode AValue) { FSignatureMode = AValue; }
+    bool ShowIndicator() const { return FShowIndicator; }
+    void SetShowIndicator(bool AValue) { FShowIndicator = AValue; }
+    // Kept for the callers that set it; it changes nothing.
+    bool ValidateTimeOut() const { return FValidateTimeOut; }
+    void SetValidateTimeOut(bool AValue) { FValidateTimeOut = AValue; }
+
+private:
+    void DoExecute(THttpMethod AMethod);
+    void HandleReply(const QString& AText);
+    void HandleFailure(THttpError AError);
+    // Calls OnFail and OnErrorCode; false when they destroyed this call.
+    bool Fail(const QString& AMessage, int ACode);
+    void HideIndicator() { FIndicator.Hide(); }
+    void Release();
+
+    THttpRequest* FRequest = nullptr;
+    QString FURL;
+    THeaderParams FParams;
+    bool FUseFormHeaderParams = true;
+    bool FValidateTimeOut = false;
+    TSignatureMode FSignatureMode = smNone;
+    bool FShowIndicator = true;
+    TCallIndicator FIndicator;
+    bool FIsDisposed = false;
+};
+
+// The publishing options of a prototype.
+struct THtmlOptions {
+    bool ShowControlPanel = false;
+    bool ShowQRCode = false;
+    bool ShowInvitationInfo = false;
+    bool ShowIOSGuide = false;
+    QString ShellOS;
+    TAlphaColor BackgroundColor = 0;
+    QString BrowserIcon;
+    bool HintLinks = false;
+    bool ScrollRemarks = false;
+    bool IsShowAllPageNode = false;
+    bool IsShowPreviewTools = false;
+    bool AlwayDisplayLink = false;
+    bool DisplayLinkWhenMouseOver = false;
+    bool DisplayRemarkWhenMouseOver = false;
+    bool DisplayMarkupCom = false;
+    bool DisplayRemarkFlag = false;
+    QString LogoURL;
+};
+
+// The user's export and preview options as publishing options. ShellOS names the device
+// of a phone or pad project ("iPhone"/"Android", "iPad"/"Tablet"), else stays empty;
+// BrowserIcon and LogoURL keep their values.
+void FillHtmlOptions(TShellOS AShellOS, TWirePlatform APlatform, THtmlOptions& AOptions);
+void FillHtmlOptions(TShellOS AShellOS, TWirePlatform APlatform, THtmlOptions& AOptions, const TAppOption& AAppOption);
+
+// "#RRGGBB", or "rgba(r,g,b,a)" with the alpha as a fraction with two decimals.
+QString ColorToWebText(TAlphaColor AColor, bool AAsRgba);
+// The options as the compact JSON object the sharing service reads.
+QString BuildShareOptionsJson(const THtmlOptions& AOptions);
+// The platform of that name; the first platform for an unknown name.
+TWirePlatform StrToWirePlatform(const QString& AText);
+
+// ---- one-shot transfers -----------------------------------------------------------
+// Each belongs to the owner given at creation (the main form when there is none), runs
+// one transfer, calls the caller's closures on the main thread and then frees itself.
+// Destroying the owner first cancels the transfer: no closure runs afterwards.
+class TDownloader;
+class TFileDownloader;
+class TFileUploader;
+class TMemoryDownload;
+
+using TTransferFail = std::function<void(const QString& AMessage)>;
+using TTransferProgress = std::function<void(int APercent)>;
+
+// What the four transfer components share: ownership, the tie to their request and
+// freeing themselves once it has delivered.
+class TTransferComponent : public QObject {
+public:
+    explicit TTransferComponent(QObject* AOwner);
+    ~TTransferComponent() override;
+
+protected:
+    // Ties the request to this component (so that its destruction, or its owner's,
+    // cancels the request), makes it free itself and starts it.
+    void StartRequest(TDownloader* ARequest);
+    // Starts a download that carries the client version and hands its failure (as the
+    // download error) and its progress to the caller's closures.
+    void StartDownload(TDownloader* ARequest, TTransferFail AOnFail, TTransferProgress AOnProgress);
+    // Runs a caller's closure from a delivery of the request and, with AFinish, frees the
+    // component afterwards (once the delivery has returned; the request frees itself).
+    // The closure may destroy the component through its owner.
+    void RunCallerProc(const std::function<void()>& AProc, bool AFinish);
+
+private:
+    bool FFinished = false;
+};
+
+// An image from a URL.
+class TImageLoader : public TTransferComponent {
+public:
+    explicit TImageLoader(QObject* AOwner = nullptr);
+    // Without a failure closure a failure shows a toast.
+    void Load(const QString& AURL, std::function<void(const QImage& ABitmap)> AOnSuccess,
+              TTransferFail AOnFail = {});
+
+private:
+    TMemoryDownload* FLoader = nullptr;
+    std::function<void(const QImage&)> FOnSuccess;
+    TTransferFail FOnFail;
+};
+
+// A URL into a file. The success closure receives the path really written: the file
+// name given, or its numbered form when the existing file could not be replaced.
+class TFileDownload : public TTransferComponent {
+public:
+    explicit TFileDownload(QObject* AOwner = nullptr);
+    void Download(const QString& AURL, const QString& AFileName, std::function<void(const QString& AFileName)> AOnSuccess,
+                  TTransferFail AOnFail = {}, TTransferProgress AOnProgress = {});
+
+private:
+    TFileDownloader* FFileDownload = nullptr;
+    std::function<void(const QString&)> FOnSuccess;
+};
+
+// A URL into memory. The data handed to the success closure is the closure's to keep.
+class TMemoryDownloader : public TTransferComponent {
+public:
+    explicit TMemoryDownloader(QObject* AOwner = nullptr);
+    void Download(const QString& AURL, std::function<void(const QByteArray& AData)> ASuccess,
+                  TTransferFail AFail = {}, TTransferProgress AProgress = {});
+
+private:
+    TMemoryDownload* FDownloader = nullptr;
+    std::function<void(const QByteArray&)> FSuccess;
+};
+
+// A multipart upload of text fields and files (FhFile values are paths). Its reply is a
+// service envelope: code 0 hands the whole reply to the success closure, any other code
+// hands its message to the failure closure.
+class TFileUpload : public TTransferComponent {
+public:
+    explicit TFileUpload(QObject* AOwner = nullptr);
+    ~TFileUpload() override;
+    void Upload(const QString& AURL, const THeaderParams& AParams, std::function<void(const TWireJson& AReply)> AOnSuccess,
+                TTransferFail AOnFail = {}, TTransferProgress AOnProgress = {});
+    // Off unless set: the busy indicator over the owner (or the active form) until the
+    // upload sends its first data.
+    bool ShowIndicator() const { return FShowIndicator; }
+    void SetShowIndicator(bool AValue) { FShowIndicator = AValue; }
+
+private:
+    void Fail(const QString& AMessage);
+
+    std::function<void(const TWireJson&)> FOnSuccess;
+    TTransferProgress FOnProgress;
+    TTransferFail FOnFail;
+    TFileUploader* FUploader = nullptr;
+    bool FShowIndicator = false;
+    TCallIndicator FIndicator;
+};

@@ -1,0 +1,93 @@
+#include "Tavren/Service/UWireLoggers.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HttpUtils.h"
+#include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/USysUtils.h"
+#include "Tavren/Service/UUserAccess.h"
+#include "PCommon/Language/UWireLanguage.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QScreen>
+#include <memory>
+
+namespace {
+
+QString& ReportURL()
+{
+    static QString url;
+    return url;
+}
+
+} // namespace
+
+void TWireLogger::SetURL(const QString& AURL)
+{
+    ReportURL() = AURL;
+}
+
+QString TWireLogger::URL()
+{
+    return ReportURL();
+}
+
+TReportFields TWireLogger::ReportFields(const QString& AModule, const QString& ADataSource,
+                                        const TReportContext& AContext)
+{
+    TReportFields fields;
+    fields.emplace_back(QStringLiteral("version"), ClientVersion());
+    fields.emplace_back(QStringLiteral("module"), AModule);
+    fields.emplace_back(QStringLiteral("dataSource"), ADataSource);
+    if (!AContext.Email.isEmpty())
+        fields.emplace_back(QStringLiteral("Email"), AContext.Email);
+    fields.emplace_back(QStringLiteral("version-display"), ClientVersion());
+    fields.emplace_back(QStringLiteral("screenSize"), AContext.ScreenSize);
+    fields.emplace_back(QStringLiteral("language"), AContext.Chinese ? QStringLiteral("Chinese") : QStringLiteral("English"));
+    fields.emplace_back(QStringLiteral("error"), AContext.ErrorTrace);
+    fields.emplace_back(QStringLiteral("system"), AContext.System);
+    return fields;
+}
+
+QString TWireLogger::HandledExceptionTrace()
+{
+    const std::exception_ptr current = std::current_exception();
+    if (!current)
+        return QString();
+    return StackTraceOf(current).ToString();
+}
+
+TReportContext TWireLogger::CurrentContext(const QString& AErrorTrace)
+{
+    TReportContext context;
+    context.Email = SignedInUserEmail();
+    QSize screenSize;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            screenSize = screen->size();
+    context.ScreenSize = SizeToText(screenSize.isValid() ? screenSize : QSize(0, 0));
+    context.Chinese = LanguageManager()->CurrentLocale() == mslChinese;
+    context.ErrorTrace = AErrorTrace;
+    context.System = GetOSInfoText();
+    return context;
+}
+
+void TWireLogger::Submit(const QString& AModule, const QString& ADataSource)
+{
+    try {
+        const QString trace = HandledExceptionTrace();
+        const QString url = URL();
+        if (url.isEmpty())
+            return;
+        auto request = std::make_unique<THttpRequest>(url);
+        request->SetMethod(HmPOST);
+        request->AddParameter(QStringLiteral("clientversion"), ClientVersion());
+        for (const auto& field : ReportFields(AModule, ADataSource, CurrentContext(trace)))
+            request->AddFormHeader(field.first, field.second, FhText);
+        // No handlers: the answer, or a failed transfer, is of no interest here.
+        request->AddFreeNotifySelf(MainWindowOrNone());
+        request.release()->Start();
+    } catch (...) {
+        // A report must never become a second failure.
+    }
+}
