@@ -13,7 +13,7 @@
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "components/model/UWireFactory.h"
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireRootGroup.h"
 #include "BenchSupport.h"

@@ -14,7 +14,7 @@
 #include <QString>
 #include <memory>
 
-#include "components/model/UWireTypes.h"
+#include "Tavren/UWireTypes.h"
 
 class QTimer;
 class QWidget;

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 enum class TKvColorBoxExpandMode { emAdvance = 0x1, emFavorite = 0x2, emGlobalFavorite = 0x4 };
 Q_DECLARE_FLAGS(TKvColorBoxExpandModes, TKvColorBoxExpandMode)

@@ -2,6 +2,7 @@
 // background, scroll bars and hidden-state look; selection, hover, hot areas and markers
 // are drawn by the canvas overlay through AfterPaint, above the page.
 #include <QColor>
+#include <QCursor>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -12,7 +13,7 @@
 #include "Libs/KvComs/UWireHints.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UAppRes.h"
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireGroup.h"

@@ -9,7 +9,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
 #include "components/model/UWireFactory.h"
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UWireColorsManager.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireRootGroup.h"

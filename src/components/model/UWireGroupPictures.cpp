@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Libs/KvLib/UKvGraphics.h"
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UWireGroup.h"
 
 namespace {

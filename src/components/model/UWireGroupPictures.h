@@ -5,7 +5,7 @@
 #include <QRectF>
 #include <QSizeF>
 
-#include "components/model/UWireTypes.h"
+#include "Tavren/UWireTypes.h"
 
 class TWireGroup;
 

@@ -3,7 +3,7 @@
 // hover routing, states).
 #include "CanvasFake.h"
 
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UWireComOverlay.h"
 #include "components/model/UWireComStates.h"
 

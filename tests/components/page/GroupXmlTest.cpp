@@ -3,7 +3,7 @@
 #include "CanvasFake.h"
 
 #include "Tavren/Tavren.Error.h"
-#include "components/model/UGlobalTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UWireGroupPictures.h"
 #include "components/model/UWireStaticComs.h"
 
