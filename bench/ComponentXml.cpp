@@ -11,27 +11,19 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <fstream>
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireGroup.h"
-#include "components/model/UWorkerInterface.h"
+#include "BenchSupport.h"
 
 namespace {
 
 constexpr int kComponents = 20000;
 
-class BenchLayer : public IPageWorkerLayer {
-public:
-    bool GetIsPreview() const override { return false; }
-    TWirePlatform GetPageDocumentPlatform() const override { return TWirePlatform::WtWeb; }
-    TWirePageDocument* GetPageDocument() const override { return nullptr; }
-    float GetScaleValue() const override { return 1; }
-    IWorkerEditor* GetWorkerEditor() const override { return nullptr; }
-    TWirePage* GetCurrentPage() const override { return nullptr; }
-};
 
 // A page like the ones users keep: mostly plain components, some with changed values,
 // every tenth with a page link, every twentieth with an interaction.
@@ -74,16 +66,22 @@ void Parse(pugi::xml_document& doc)
     doc.load_buffer(Page().data(), Page().size());
 }
 
+// The page's top-level controls read by the root group's creation walk, as a page load does.
 std::unique_ptr<TWireGroup> Build(const pugi::xml_document& doc, BenchLayer& layer)
 {
     std::unique_ptr<TWireGroup> root(CreateWireComponent<TWireGroup>(nullptr, QStringLiteral("__group__"), &layer, -1));
-    for (pugi::xml_node c = doc.child("wireup").child("controls").first_child(); c; c = c.next_sibling()) {
-        TWireComponent* com = TWireFactory::CreateComponent(QString::fromUtf8(c.attribute("controlTypeID").value()),
-                                                            root.get(), &layer, -1);
-        com->_ResetID_(QString::fromUtf8(c.attribute("controlID").value()));
-        com->XMLToProperty(c);
-    }
+    root->CreateComItemsByXMLNode(doc.child("wireup").child("controls"), nullptr, QPointF(),
+                                  TCreateComFromXMLZOrderMode::zmForceEqual, false);
     return root;
+}
+
+// Resident memory of the process in bytes (Linux).
+long ResidentBytes()
+{
+    std::ifstream f("/proc/self/statm");
+    long pages = 0, resident = 0;
+    f >> pages >> resident;
+    return resident * 4096;
 }
 
 void Write(TWireGroup& root, pugi::xml_document& out)
@@ -132,18 +130,6 @@ void BM_WriteComponents(benchmark::State& state)
 }
 BENCHMARK(BM_WriteComponents)->Unit(benchmark::kMillisecond);
 
-template <typename F>
-double MedianMs(F f, int runs = 5)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 } // namespace
 
@@ -160,6 +146,17 @@ int main(int argc, char** argv)
 
     Page(); // made once, outside every timing
 
+    // Memory first, in a fresh heap: what one page of components adds to the process.
+    double perComponent = 0;
+    {
+        BenchLayer layer;
+        pugi::xml_document doc;
+        Parse(doc);
+        const long before = ResidentBytes();
+        auto root = Build(doc, layer);
+        perComponent = double(ResidentBytes() - before) / kComponents;
+    }
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
@@ -175,6 +172,7 @@ int main(int argc, char** argv)
         root.reset();
         root = Build(doc, layer);
     });
+
     const double write = MedianMs([&] {
         pugi::xml_document out;
         Write(*root, out);
@@ -183,6 +181,7 @@ int main(int argc, char** argv)
     std::printf("pugixml parse: %.2f ms\n", parse);
     std::printf("build from elements: %.2f ms (%.1f x parse)\n", build, build / parse);
     std::printf("write to elements:   %.2f ms (%.1f x parse)\n", write, write / parse);
+    std::printf("resident memory per component: %.0f bytes\n", perComponent);
     benchmark::Shutdown();
     return 0;
 }

@@ -233,6 +233,11 @@ WIRE_MSG(Link)
 WIRE_MSG(StateMouseOver)
 WIRE_MSG(StateMouseDown)
 
+// groups and static components
+WIRE_MSG(RootGroup)
+WIRE_MSG(Group)
+WIRE_MSG(Border)
+
 // error messages
 WIRE_MSG(ConnectionNetworkError)
 WIRE_MSG(RequestUnKownError)

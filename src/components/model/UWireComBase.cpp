@@ -13,6 +13,7 @@
 #include "Tavren/USysUtils.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorkerInterface.h"
+#include "components/model/UWorkerCanvas.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +22,10 @@
 #include <QMutex>
 #include <QPainter>
 #include <QUrl>
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace {
 using X = TInteractiveText;
@@ -57,11 +61,19 @@ qint64 RoundHalfEven(double v)
     return qint64(std::nearbyint(v));
 }
 
+// A decimal integer attribute (surrounding blanks allowed); 0 when missing or unreadable.
 int AttrInt(const pugi::xml_node& node, const char* name)
 {
-    bool ok = false;
-    const int v = X::Attr(node, name).trimmed().toInt(&ok);
-    return ok ? v : 0;
+    std::string_view t(node.attribute(name).value());
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front())))
+        t.remove_prefix(1);
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back())))
+        t.remove_suffix(1);
+    if (!t.empty() && t.front() == '+')
+        t.remove_prefix(1);
+    int v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return (!t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size()) ? v : 0;
 }
 
 // The value of a picker model (a TIconEnum) is its first enumeration or set property.
@@ -195,8 +207,8 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     LastInteractiveRec.Clear();
     FInteractiveEntries = std::make_unique<TInteractiveEntries>();
     AddEntry();
-    FInteractiveCmdsSupported = std::make_unique<TInteractiveCommandList>();
-    InitInteractiveCmdsSupported();
+    FInteractiveCmdsSupported.reset();
+    FCmdsInitialColor = GetColor();
     FInteractivePropDictionary.clear();
 
     FStates = std::make_unique<TWireComStateList>(this);
@@ -246,6 +258,15 @@ void TWireComponent::InitModelProperties()
     FMeasuredH = FModel->GetMeasureHeightByPlatform(PagePlatform());
 }
 
+TInteractiveCommandList* TWireComponent::InteractiveCmdsSupported() const
+{
+    if (!FInteractiveCmdsSupported) {
+        FInteractiveCmdsSupported = std::make_unique<TInteractiveCommandList>();
+        const_cast<TWireComponent*>(this)->InitInteractiveCmdsSupported();
+    }
+    return FInteractiveCmdsSupported.get();
+}
+
 void TWireComponent::InitInteractiveCmdsSupported()
 {
     FInteractiveCmdsSupported->InitVisibilityCmd();
@@ -253,7 +274,7 @@ void TWireComponent::InitInteractiveCmdsSupported()
     FInteractiveCmdsSupported->InitScaleCmd();
     FInteractiveCmdsSupported->InitResizeCmd();
     FInteractiveCmdsSupported->InitRotateCmd();
-    FInteractiveCmdsSupported->InitSetColorCmd(GetColor());
+    FInteractiveCmdsSupported->InitSetColorCmd(FCmdsInitialColor);
 }
 
 // ---- page and platform ----
@@ -389,22 +410,6 @@ void TWireComponent::UpdateItemTransform()
     // Scale is taken about the position; rotation about the rotation centre.
     setTransform(QTransform::fromScale(FScaleX, FScaleY));
     setTransformOriginPoint(FRotationCenter.x() * FSize.width(), FRotationCenter.y() * FSize.height());
-}
-
-QRectF TWireComponent::boundingRect() const
-{
-    return LocalRect().adjusted(-FBoundGap, -FBoundGap, FBoundGap, FBoundGap);
-}
-
-void TWireComponent::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)
-{
-    if (!IsDrawingEnabled() || !APainter)
-        return;
-    if (FIsShowInParent) {
-        PrepareDraw(*APainter);
-        APainter->setBrush(Qt::SolidPattern);
-        DrawComponent(*APainter);
-    }
 }
 
 void TWireComponent::Repaint()
@@ -543,22 +548,33 @@ void TWireComponent::SetIsShow(bool AValue)
 void TWireComponent::DoSetIsShowInParent(bool AValue)
 {
     FIsShowInParent = AValue && FIsShow;
-    if (GetIsPreview() && FHitTestChangedByIsShow)
-        SetHitTest(FIsShowInParent);
+    if (GetIsPreview() && FHitTestChangedByIsShow) {
+        if (FIsShowInParent)
+            UpdatePreviewHitTest();
+        else
+            SetHitTest(false);
+    }
 }
 
 void TWireComponent::SetHitTest(bool AValue)
 {
-    FHitTest = AValue;
+    // In preview a hidden component never takes hits.
+    FHitTest = FIsPreview ? AValue && FIsShowInParent : AValue;
+    AValue = FHitTest;
     setAcceptedMouseButtons(AValue ? Qt::AllButtons : Qt::NoButton);
 }
 
 void TWireComponent::SetIsLocked(bool AValue, bool AIsUpdateSel)
 {
     FIsLocked = AValue;
-    // Selection changes belong to the group (children selection); here the lock is
-    // recorded and announced.
-    Q_UNUSED(AIsUpdateSel);
+    if (!GetIsPreview() && FParentGroup && FParentGroup->IsEditing())
+        SetHitTest(!AValue);
+    if (AIsUpdateSel && FParentGroup) {
+        if (AValue)
+            FParentGroup->SelNone(true);
+        else
+            FParentGroup->SelOneItem(this);
+    }
     NotifyPropertyChange(QStringLiteral("Locked"), AValue);
     DispatchEvent(std::make_unique<TWireComPropertyChangeMessage>(QStringLiteral("Locked"), AValue, nullptr, false));
 }
@@ -689,6 +705,8 @@ void TWireComponent::SetIsEditing(bool AValue)
 void TWireComponent::SetIsHovered(bool AValue)
 {
     FIsHovered = AValue;
+    if (AValue && FParentGroup)
+        FParentGroup->ChildHovered(this);
     Repaint();
 }
 
@@ -811,14 +829,20 @@ bool TWireComponent::CanContainComType(const QString& ATypeID) const
 
 void TWireComponent::DoChangeZOrder(int ANewIndex, bool AIsAddUndo)
 {
-    Q_UNUSED(AIsAddUndo);
     if (!FParentGroup)
         return;
     const int oldIndex = FParentGroup->IndexOf(this);
     if (oldIndex < 0)
         return;
     FParentGroup->MoveItem(oldIndex, ANewIndex);
-    FParentGroup->RenumberZOrders();
+    FParentGroup->ResetComsZOrder();
+    if (AIsAddUndo && FZOrder != oldIndex)
+        if (IPageWorkerCanvas* canvas = WorkerCanvas(this))
+            if (IWireUndoSink* undo = canvas->UndoManager()) {
+                auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Order);
+                cmd->AddOrder(this, oldIndex, FZOrder);
+                undo->AddCommand(std::move(cmd));
+            }
 }
 
 void TWireComponent::BringtoFrontSelf()

@@ -7,6 +7,8 @@
 // AfterConstruction. Components use no pixmaps, widgets or graphics effects, so a page can
 // be built and painted on a worker thread without a scene.
 #include <QFlags>
+#include <QImage>
+#include <QPainterPath>
 #include <QMarginsF>
 #include <QPointF>
 #include <QPointer>
@@ -26,6 +28,9 @@
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
 
+class QTimer;
+class QGraphicsSceneMouseEvent;
+class QGraphicsSceneHoverEvent;
 class TWireComModel;
 class TWireComState;
 class TWireComStateList;
@@ -39,6 +44,22 @@ Q_DECLARE_FLAGS(TComSizeModes, TDirection)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TComSizeModes)
 
 enum class TSelectionMode { SmAuto, SmManual };
+
+class TWireComponent;
+
+// The clock of pointer timing (milliseconds); replaceable so tests drive it.
+qint64 WireTickCount();
+void SetWireTickSource(std::function<qint64()> ASource);
+
+// Starts a behaviour of an interaction; the interaction player registers itself here.
+using TInteractionStarter = std::function<void(const QString& AEventType, TWireComponent* ASource,
+                                               TInteractiveBehaviour* ABehaviour, TWireComponent* ARootSource)>;
+void SetInteractionStarter(TInteractionStarter AStarter);
+
+// Runs a call later on the main thread, dropped when the owner goes first (by default
+// CallByTimeOut); replaceable so tests run it at once.
+using TDeferredCaller = std::function<void(int ADelayMs, std::function<void()> AProc, QObject* AOwner)>;
+void SetWireDeferredCaller(TDeferredCaller ACaller);
 
 // Position and size as ratios of the parent group's rectangle (proportional group resizing).
 struct TRectRatios {
@@ -89,6 +110,8 @@ class IAutoFitCom { public: virtual ~IAutoFitCom() = default; };
 
 class TWireComponent : public TWireDispatcherControl, public IPageWorkerLayerOwner {
     Q_OBJECT
+    // Groups drive their children's protected hooks (shown state, editing, drawing).
+    friend class TWireGroup;
     // Published properties: what properties by name reach (names looked up without regard
     // to case; the graphics item's own properties are not part of this list).
     Q_PROPERTY(UWireInteractiveTypes::TPageLinkEventType LinkEvent READ GetLinkEvent WRITE SetLinkEvent)
@@ -262,7 +285,9 @@ public:
     bool RemarkFlagVisible() const { return FRemarkTextFlagVisible; }
     void SetRemarkFlagVisible(bool AValue);
     bool HintVisible() const { return FHintVisible; }
-    void SetHintVisible(bool AValue) { FHintVisible = AValue; }
+    void SetHintVisible(bool AValue);
+    // Components register no hint of their own: any hint held for this object is cancelled.
+    void SetHint();
     float LinkAreaOpacity() const { return FLinkAreaOpacity; }
     void SetLinkAreaOpacity(float AValue);
     bool IsMakingSnapShot() const { return FIsMakeSnapshot; }
@@ -286,6 +311,7 @@ public:
     bool HitTest() const { return FHitTest; }
     virtual void SetHitTest(bool AValue);
     bool IsSupportSetAsSource() const { return FIsSupportSetAsSource; }
+    void SetIsSupportSetAsSource(bool AValue) { FIsSupportSetAsSource = AValue; }
     bool IsSupportSetAsTarget() const { return FIsSupportSetAsTarget; }
     void SetIsSupportSetAsTarget(bool AValue) { FIsSupportSetAsTarget = AValue; }
     bool CanEdited() const { return FCanEdited; }
@@ -307,6 +333,84 @@ public:
     void SuspendDrawing() { ++FSuspendDrawingCounter; }
     void ResumeDrawing();
     bool IsDrawingEnabled() const { return FSuspendDrawingCounter == 0; }
+
+    // ---- drawing, selection and hit testing ----
+    QRectF GetPaddedRect() const;
+    virtual QRectF GetContentRect() const;
+    QRectF SnapAlignInnerRect() const { return GetContentRect(); }
+    float GetScrollBarSize() const;
+    QRectF GetValidBound() const;
+    bool IntersectsWith(const QRectF& ARect) const;
+    QRectF GetAbsoluteRect() const;
+    // The local rectangle, or within the bound gap around it.
+    bool PointInObjectLocal(float AX, float AY) const;
+    bool ContainSelectionPoints(const QPointF& APoint) const { return DoContainSelectionPoints(APoint); }
+    virtual float GetSelectionStrokeThickness() const { return 1; }
+    // The 16 x 16 square in the bottom-right corner of the link's hot area.
+    QRectF GetLinkFlagRect(const TWireLink* ALink) const;
+    QRectF VerticalScrollBarRect() const;
+    QRectF HorizontalScrollBarRect() const;
+    bool ShowVerticalbarAllowed() const { return FShowVerticalbarAllowed; }
+    bool ShowHorizontalBarAllowed() const { return FShowHorizontalBarAllowed; }
+    // The outline colour of selection and hover: locked size first, then auto-size.
+    TAlphaColor SelectionOutlineColor() const;
+    bool IsInMultiSelectScope() const { return FIsInMultiSelectScope; }
+    void SetIsInMultiSelectScope(bool AValue);
+    bool IsFillSelectedBackground() const { return FIsFillSelectedBackground; }
+    void SetIsFillSelectedBackground(bool AValue) { FIsFillSelectedBackground = AValue; }
+    int LinkAreaHoverIndex() const { return FLinkAreaHoverIndex; }
+    bool IsRemarkFlagShown() const { return FRemarkFlagShown; }
+    bool RemarkTextShowed() const { return FRemarkTextShowed; }
+    QRectF RemarkFlagRect() const;
+    void RemarkFlagMouseDown(Qt::MouseButton AButton, TShiftState AShift, float AX, float AY);
+    std::function<void(TWireComponent*, Qt::MouseButton, TShiftState, float, float)> OnRemarkMouseDownDispatch;
+    // What the canvas overlay draws above the page for this component (selection, hover,
+    // hot areas and markers), in the component's local coordinates.
+    void AfterPaint(QPainter& ACanvas);
+    // The component alone, without flags and selection.
+    QImage MakeShotFeatureBitmap();
+    QPainterPath shape() const override;
+    bool contains(const QPointF& APoint) const override;
+
+    // ---- pointer handling and preview ----
+    virtual void MouseDown(Qt::MouseButton AButton, TShiftState AShift, float AX, float AY);
+    virtual void MouseMove(TShiftState AShift, float AX, float AY);
+    virtual void MouseUp(Qt::MouseButton AButton, TShiftState AShift, float AX, float AY);
+    virtual void DoMouseEnter();
+    virtual void DoMouseLeave();
+    void DispatchEditMouseDown(Qt::MouseButton AButton, TShiftState AShift, float AX, float AY);
+    bool IsPreview() const { return FIsPreview; }
+    void SetIsPreview(bool AValue);
+    void UpdatePreviewHitTest();
+    bool TriggerInteraction(const QString& AEventType, const TTriggerRecord& ATrigger, bool AIsForceExecInteraction);
+    virtual void StartInteraction(const QString& AEventType, TInteractiveEntry* AEntry, TWireComponent* ARootSource);
+    void ApplyState(const QString& AStateType);
+    void RestoreState(const QString& AStateType);
+    void SaveStateOldValues();
+    void RestoreAllStates();
+    void RestorePropsForInteraction();
+    void LongPressTimerFired();
+    bool CheckDoubleClick();
+    void FireClick(bool AIsDouble);
+    void TriggerExternalLink();
+    void HandlePreviewClick(Qt::MouseButton AButton);
+    QTimer* LongPressTimer() const { return FLongPressTimer; }
+    bool IsIgnoreLongPress() const { return FIsIgnoreLongPress; }
+    void SetIsIgnoreLongPress(bool AValue) { FIsIgnoreLongPress = AValue; }
+    bool IsStopTriggerInteractionByMouseUp = false;
+    bool IsInState() const { return FIsInState; }
+    QPointF MousePos() const { return FMousePos; }
+    QString IgnoreRestorePropName;
+    std::function<void(TWireComponent*, const TTriggerRecord&)> OnComLinkEnter;
+    std::function<void(TWireComponent*, const TTriggerRecord&)> OnComLinkLeave;
+    std::function<void(TWireComponent*, TWireLink*)> OnTriggerLinkEvent;
+    std::function<void(TWireComponent*)> OnTriggerExternalLinkEvent;
+    std::function<void(TWireComponent*, bool)> OnInteractionFinish;
+    std::function<void(TWireComponent*)> OnBeforeStopPreviewFinished;
+    virtual void doBeforeStopPreviewAction();
+    virtual void doAfterInteractionFinish(bool AIsByTerminate);
+    virtual bool doBeforeSkipPage() { return true; }
+    virtual bool DoExecuteReturnKey() { return true; }
 
     // ---- property inspector hooks ----
     void DisplayPropertyInInspector(const QString& APropName, bool AVisible, bool AFlag);
@@ -342,7 +446,9 @@ public:
     // ---- page links and interaction entries ----
     TWireLinks* Links() const { return FLinks.get(); }
     TInteractiveEntries* InteractiveEntries() const { return FInteractiveEntries.get(); }
-    TInteractiveCommandList* InteractiveCmdsSupported() const { return FInteractiveCmdsSupported.get(); }
+    // The commands the component supports as an interaction target, made on first use
+    // (most components of a page are never asked).
+    TInteractiveCommandList* InteractiveCmdsSupported() const;
     TWireComStateList* States() const { return FStates.get(); }
     const std::vector<std::unique_ptr<TWireComStateSupport>>& StatesSupported() const { return FStatesSupported; }
     std::vector<std::unique_ptr<TPropNameValue>>& InteractivePropDictionary() { return FInteractivePropDictionary; }
@@ -401,6 +507,37 @@ protected:
     virtual void DoInitNewLink(TWireLink* ALink);
     virtual void PrepareDraw(QPainter&) {}
     virtual void DrawComponent(QPainter&) {}
+    virtual void Paint(QPainter& ACanvas);
+    void FillBackground(QPainter& ACanvas);
+    void RefreshLinkArea(QPainter& ACanvas) { FillBackground(ACanvas); }
+    void DrawComSkin(QPainter& ACanvas);
+    void DrawModelSkin(QPainter& ACanvas);
+    virtual void DrawCustomSkin(QPainter&) {}
+    void DrawNoShowState(QPainter& ACanvas);
+    virtual void DrawSelectionState(QPainter& ACanvas);
+    void DrawHoverBorder(QPainter& ACanvas);
+    void DrawSelectedBackground(QPainter& ACanvas);
+    void DrawLinkAreas(QPainter& ACanvas);
+    void DrawLinkFlag(QPainter& ACanvas, int AIndex);
+    void DrawScrollBars(QPainter& ACanvas);
+    void DrawShadow(QPainter& ACanvas);
+    // Sets the hot areas of the first link and entry to the padded rectangle.
+    virtual void UpdateDefaultLinkArea();
+    virtual bool DoContainSelectionPoints(const QPointF& APoint) const;
+    virtual void DoSetIsPreview(bool AValue);
+    virtual void DoBeforeStartInteraction() {}
+    virtual void DoPreviewItemMouseDown(int) {}
+    virtual void DoPreviewMouseDown() {}
+    virtual void DoPreviewPress() {}
+    // Qt's pointer events only translate into the operations above.
+    void mousePressEvent(QGraphicsSceneMouseEvent* AEvent) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* AEvent) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* AEvent) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* AEvent) override;
+    bool FIsAutoDrawlSkin = true;
+    bool FCanDrawModelSkin = true;
+    bool FIsActualBorderVisible = true;
+    bool FShowHorizontalBarAllowed = true, FShowVerticalbarAllowed = true;
     virtual void DoSetIsShow(bool) {}
     virtual void doSetIsEditing(bool) {}
     virtual void DoSetSizeLocked(bool AValue);
@@ -413,13 +550,15 @@ protected:
     virtual void DoQueryInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents);
     virtual void DoQueryTargetInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents);
     virtual QString GetDisplayName() const;
-    virtual void UpdateRemarkFlag() {}
+    virtual void UpdateRemarkFlag();
     virtual void AfterConstructionHook() {}
     // Whether the component is one of the pop-up panel kinds (unique targets per event).
     virtual bool IsPopupPanelKind() const { return false; }
 
     void Repaint();
-    void ApplyShadowEffect() { Repaint(); }
+    // The drop shadow is painted under the component (no graphics effect), so it shows in
+    // screenshots and worker-thread pictures too.
+    void ApplyShadowEffect();
     TWireComXmlReader* XmlReader() const { return FXmlReader.get(); }
     IWorkerEditor* WorkerEditor() const;
     // Tells the page editor that a published property changed.
@@ -460,7 +599,8 @@ private:
     bool FIsUseNewHorizontalRectF = false, FIsUseNewVerticalRectF = false;
     float FLinkAreaOpacity = 0;
     bool FIsShowLinkAreaWhenHover = false;
-    std::unique_ptr<TInteractiveCommandList> FInteractiveCmdsSupported;
+    mutable std::unique_ptr<TInteractiveCommandList> FInteractiveCmdsSupported;
+    TAlphaColor FCmdsInitialColor = 0xFFFFFFFF;
     std::vector<std::unique_ptr<TPropNameValue>> FInteractivePropDictionary;
     bool FInteractiveFlagVisible = true;
     bool FIsSupportSetAsSource = true, FIsSupportSetAsTarget = true;
@@ -506,6 +646,25 @@ private:
     int FSuspendDrawingCounter = 0;
     float FScaleX = 1, FScaleY = 1;
     QPointF FRotationCenter{0.5, 0.5};
+    bool FIsInMultiSelectScope = false;
+    bool FIsFillSelectedBackground = true;
+    int FLinkAreaHoverIndex = -1;
+    bool FRemarkFlagShown = false;
+    bool FRemarkTextShowed = false;
+    // pointer state
+    QPointF FMousePos, FMouseDownPoint;
+    qint64 FMouseDownTickcount = 0, FMouseUpTickcount = 0;
+    bool FHasPressed = false;
+    int FDblClickCount = 0;
+    bool FLeftBtnPress = false;
+    QTimer* FLongPressTimer = nullptr;
+    bool FIsIgnoreLongPress = false;
+    TTriggerRecord FCurrentHoverTrigger, FLastHoverTrigger, FOldTrigger;
+    QRectF FLastHoverTriggerArea;
+    bool FIsPreview = false;
+    bool FOldHitTest_ForPreview = true, FOldIsShow_ForPreview = true;
+    bool FInteractionHasExecuted = false, FIsToggled = false;
+    bool FIsInState = false;
 };
 
 // Builds a component of class T in both phases (construction, then Initialize and

@@ -29,7 +29,9 @@ TEST(ComponentThreads, BuildAndPaintWithoutSceneOnWorker)
     std::string failure;
     std::thread worker([&] {
         try {
+            // A quick preview's layer is in preview: hidden components leave no trace.
             FakePageLayer layer;
+            layer.Preview = true;
             std::unique_ptr<TWireGroup> root(CreateWireComponent<TWireGroup>(nullptr, QStringLiteral("__group__"), &layer, -1));
             root->SetSize(QSizeF(80, 40));
             pugi::xml_document doc;

@@ -1,0 +1,35 @@
+#pragma once
+// What the benchmarks share: a page layer without a canvas and a median timer.
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "components/model/UWorkerInterface.h"
+
+class BenchLayer : public IPageWorkerLayer {
+public:
+    explicit BenchLayer(bool APreview = false) : FPreview(APreview) {}
+    bool GetIsPreview() const override { return FPreview; }
+    TWirePlatform GetPageDocumentPlatform() const override { return TWirePlatform::WtWeb; }
+    TWirePageDocument* GetPageDocument() const override { return nullptr; }
+    float GetScaleValue() const override { return 1; }
+    IWorkerEditor* GetWorkerEditor() const override { return nullptr; }
+    TWirePage* GetCurrentPage() const override { return nullptr; }
+
+private:
+    bool FPreview;
+};
+
+// The median of a few timed runs, in milliseconds.
+template <typename F>
+double MedianMs(F f, int runs = 5)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}

@@ -1,0 +1,499 @@
+// Drawing, selection looks and hit testing of components. The component paints its skin,
+// background, scroll bars and hidden-state look; selection, hover, hot areas and markers
+// are drawn by the canvas overlay through AfterPaint, above the page.
+#include <QColor>
+#include <QCursor>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QPen>
+#include <QtMath>
+#include <cmath>
+
+#include "Libs/KvComs/UWireHints.h"
+#include "components/model/UWireFactory.h"
+#include "components/model/UAppRes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
+#include "components/model/UWireComBase.h"
+#include "components/model/UWireComModels.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireScrollBars.h"
+#include "components/model/UWorkerCanvas.h"
+
+namespace {
+
+constexpr float kScrollBarSize = 14;
+constexpr TAlphaColor kSelColor = 0xFF41C7D6;
+constexpr TAlphaColor kSizeLockedColor = 0xFFFE4066;
+constexpr TAlphaColor kAutoSizeColor = 0xFF0000FF;
+constexpr TAlphaColor kNoShowFill = 0x30FFFF00;
+constexpr TAlphaColor kNoShowStroke = 0x30000000;
+constexpr TAlphaColor kPageLinkArea = 0xFFFF461F;
+constexpr TAlphaColor kEntryArea = 0xFF0000FF;
+
+QColor Argb(TAlphaColor c)
+{
+    return QColor::fromRgba(c);
+}
+
+void OutlineInset(QPainter& c, const QRectF& r, TAlphaColor color, Qt::PenStyle style = Qt::SolidLine)
+{
+    QPen pen(Argb(color), 1, style);
+    pen.setJoinStyle(Qt::MiterJoin);
+    c.setPen(pen);
+    c.setBrush(Qt::NoBrush);
+    c.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+} // namespace
+
+// ---- painting ----
+
+void TWireComponent::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (APainter)
+        Paint(*APainter);
+}
+
+void TWireComponent::Paint(QPainter& ACanvas)
+{
+    if (!IsDrawingEnabled())
+        return;
+    if (FIsShowInParent) {
+        if (FIsUseShadowEffect)
+            DrawShadow(ACanvas);
+        if (FModel)
+            DrawComSkin(ACanvas);
+        FillBackground(ACanvas);
+    } else {
+        DrawNoShowState(ACanvas);
+    }
+}
+
+void TWireComponent::FillBackground(QPainter& ACanvas)
+{
+    ACanvas.save();
+    PrepareDraw(ACanvas);
+    ACanvas.setBrush(Qt::SolidPattern);
+    DrawComponent(ACanvas);
+    ACanvas.restore();
+    if (FIsShowHorizontalBar || FIsShowVerticalbar)
+        DrawScrollBars(ACanvas);
+    if (FParentGroup)
+        UpdateDefaultLinkArea();
+}
+
+void TWireComponent::DrawComSkin(QPainter& ACanvas)
+{
+    if (FModel && !FModel->AssetBmp().isNull() && FIsAutoDrawlSkin)
+        DrawModelSkin(ACanvas);
+    else
+        DrawCustomSkin(ACanvas);
+}
+
+void TWireComponent::DrawModelSkin(QPainter& ACanvas)
+{
+    if (!FCanDrawModelSkin || !FModel)
+        return;
+    const QImage s = FModel->AssetBmp();
+    if (s.isNull())
+        return;
+    const QRectF d = LocalRect();
+    const QMarginsF p = FCanvasPadding;
+    if (FModel->LT().width() == 0) {
+        ACanvas.drawImage(d.marginsRemoved(p), s);
+        return;
+    }
+    if (!FIsActualBorderVisible)
+        return;
+    const double a = d.height() - s.height();
+    const double b = d.width() - s.width();
+    auto piece = [&](const QRectF& src, const QRectF& dst) {
+        if (!src.isEmpty() && !dst.isEmpty())
+            ACanvas.drawImage(dst, s, src);
+    };
+    piece(FModel->LT(), FModel->LT().translated(p.left(), p.top()));
+    piece(FModel->LB(), FModel->LB().translated(p.left(), a - p.bottom()));
+    piece(FModel->RT(), FModel->RT().translated(b - p.right(), p.top()));
+    piece(FModel->RB(), FModel->RB().translated(b - p.right(), a - p.bottom()));
+    QRectF l = FModel->L();
+    l.setHeight(l.height() + a - p.top() - p.bottom());
+    l.translate(p.left(), p.top());
+    piece(FModel->L(), l);
+    QRectF t = FModel->T();
+    t.setWidth(t.width() + b - p.left() - p.right());
+    t.translate(p.left(), p.top());
+    piece(FModel->T(), t);
+    QRectF r = FModel->R();
+    r.translate(b - p.right(), p.top());
+    r.setHeight(l.height());
+    piece(FModel->R(), r);
+    QRectF bo = FModel->B();
+    bo.translate(p.left(), a - p.bottom());
+    bo.setWidth(t.width());
+    piece(FModel->B(), bo);
+}
+
+void TWireComponent::DrawNoShowState(QPainter& ACanvas)
+{
+    if (GetIsPreview() || !FIsDrawNoShowState)
+        return;
+    ACanvas.save();
+    const QRectF r = LocalRect().adjusted(0.5, 0.5, -0.5, -0.5);
+    ACanvas.fillRect(r, Argb(kNoShowFill));
+    QPen pen(Argb(kNoShowStroke), 1, Qt::DashLine);
+    ACanvas.setPen(pen);
+    ACanvas.setBrush(Qt::NoBrush);
+    ACanvas.drawRect(r);
+    ACanvas.restore();
+}
+
+QRectF TWireComponent::VerticalScrollBarRect() const
+{
+    if (FIsUseNewVerticalRectF)
+        return FVerticalScrollBarRectF;
+    const float bw = FBorderVisible ? 1 : 0;
+    const QRectF r = LocalRect();
+    float h = float(r.height()) - 2 * bw;
+    if (FIsShowHorizontalBar)
+        h -= kScrollBarSize;
+    return QRectF(r.right() - kScrollBarSize - bw, r.top() + bw, kScrollBarSize, h);
+}
+
+QRectF TWireComponent::HorizontalScrollBarRect() const
+{
+    if (FIsUseNewHorizontalRectF)
+        return FHorizontalScrollBarRectF;
+    const float bw = FBorderVisible ? 1 : 0;
+    const QRectF r = LocalRect();
+    float w = float(r.width()) - 2 * bw;
+    if (FIsShowVerticalbar)
+        w -= kScrollBarSize;
+    return QRectF(r.left() + bw, r.bottom() - kScrollBarSize - bw, w, kScrollBarSize);
+}
+
+void TWireComponent::DrawScrollBars(QPainter& ACanvas)
+{
+    // The painter already carries the control's absolute opacity.
+    if (FIsShowVerticalbar && FShowVerticalbarAllowed)
+        DrawVerticalScrollBar(ACanvas, VerticalScrollBarRect(), FVerticalProgress->Value(), 1);
+    if (FIsShowHorizontalBar && FShowHorizontalBarAllowed)
+        DrawHorizontalScrollBar(ACanvas, HorizontalScrollBarRect(), FHorizontalProgress->Value(), 1);
+}
+
+void TWireComponent::UpdateDefaultLinkArea()
+{
+    const QRectF padded = GetPaddedRect();
+    if (FLinks->Count() > 0)
+        FLinks->Item(0)->FArea.SetCoords(padded);
+    if (FInteractiveEntries->Count() > 0)
+        FInteractiveEntries->Item(0)->FArea.SetCoords(padded);
+}
+
+// The shadow's offset along its direction (degrees, 0 = right, clockwise on screen).
+static QPointF ShadowOffsetVector(float AAngle, float ADistance)
+{
+    const double rad = qDegreesToRadians(double(AAngle));
+    return QPointF(std::cos(rad) * ADistance, std::sin(rad) * ADistance);
+}
+
+void TWireComponent::DrawShadow(QPainter& ACanvas)
+{
+    const QPointF off = ShadowOffsetVector(FShadowAngle->Value(), FShadowOffset->Value());
+    const QRectF r = LocalRect().translated(off);
+    // Softness 0.3: a few widening rings around the offset rectangle, fading out.
+    constexpr int kRings = 3;
+    ACanvas.save();
+    ACanvas.setPen(Qt::NoPen);
+    QColor c = Argb(FShadowColor);
+    const double opacity = qBound(0.0, double(FShadowBlur->Value()), 1.0);
+    for (int i = kRings; i >= 0; --i) {
+        QColor ring = c;
+        ring.setAlphaF(float(c.alphaF() * opacity / (kRings + 1)));
+        ACanvas.setBrush(ring);
+        ACanvas.drawRect(r.adjusted(-i, -i, i, i));
+    }
+    ACanvas.restore();
+}
+
+void TWireComponent::ApplyShadowEffect()
+{
+    prepareGeometryChange();
+    Repaint();
+}
+
+// ---- after paint (the canvas overlay) ----
+
+TAlphaColor TWireComponent::SelectionOutlineColor() const
+{
+    if (FSizeLocked)
+        return kSizeLockedColor;
+    if (FIsAutoSize)
+        return kAutoSizeColor;
+    return kSelColor;
+}
+
+void TWireComponent::SetIsInMultiSelectScope(bool AValue)
+{
+    FIsInMultiSelectScope = AValue;
+    Repaint();
+}
+
+void TWireComponent::AfterPaint(QPainter& ACanvas)
+{
+    if (!IsDrawingEnabled() || !WorkerCanvas(this))
+        return;
+    ACanvas.save();
+    if (GetIsPreview()) {
+        if (FIsShowInParent)
+            DrawLinkAreas(ACanvas);
+    } else {
+        DrawSelectionState(ACanvas);
+        for (int i = 0; i < FLinks->Count(); ++i) {
+            SyncEntryAreaFromLink(i);
+            DrawLinkFlag(ACanvas, i);
+        }
+        if (FRemarkFlagShown) {
+            const QImage flag = GetResourceManager().GetPicRes(QStringLiteral("remarkFlag"));
+            if (!flag.isNull())
+                ACanvas.drawImage(RemarkFlagRect(), flag);
+        }
+    }
+    ACanvas.restore();
+}
+
+void TWireComponent::DrawSelectionState(QPainter& ACanvas)
+{
+    if (FIsInMultiSelectScope)
+        DrawHoverBorder(ACanvas);
+    else if (FIsSelected && !FIsMakeSnapshot && FIsFillSelectedBackground)
+        DrawSelectedBackground(ACanvas);
+    else if (FIsHovered)
+        DrawHoverBorder(ACanvas);
+}
+
+void TWireComponent::DrawHoverBorder(QPainter& ACanvas)
+{
+    ACanvas.save();
+    ACanvas.setOpacity(1);
+    OutlineInset(ACanvas, LocalRect(), SelectionOutlineColor());
+    ACanvas.restore();
+}
+
+void TWireComponent::DrawSelectedBackground(QPainter& ACanvas)
+{
+    ACanvas.save();
+    ACanvas.setOpacity(1);
+    OutlineInset(ACanvas, LocalRect(), SelectionOutlineColor());
+    ACanvas.restore();
+}
+
+void TWireComponent::DrawLinkAreas(QPainter& ACanvas)
+{
+    if (FIsCommentCom)
+        return;
+    const bool invisual = TWireFactory::IsInvisualInteractiveCom(FTypeID);
+    for (int i = 0; i < FLinks->Count(); ++i) {
+        const TWireLink* link = FLinks->Item(i);
+        const QRectF r = link->FArea.Coords();
+        float opacity = FIsShow ? FLinkAreaOpacity : 0;
+        if (FIsShowLinkAreaWhenHover && i == FLinkAreaHoverIndex && FIsShow)
+            opacity = 0.3f;
+        ACanvas.save();
+        ACanvas.setOpacity(ACanvas.opacity() * opacity);
+        if (link->IsValidPageLink() && link->FLinkType == TWireLinkType::ltPageLink)
+            ACanvas.fillRect(r, Argb(kPageLinkArea));
+        else if (!invisual && i < FInteractiveEntries->Count() && FInteractiveEntries->Item(i)->IsValidEntry())
+            ACanvas.fillRect(r, Argb(kEntryArea));
+        ACanvas.restore();
+    }
+}
+
+void TWireComponent::DrawLinkFlag(QPainter& ACanvas, int AIndex)
+{
+    if (AIndex < 0 || AIndex >= FLinks->Count() || AIndex >= FInteractiveEntries->Count())
+        return;
+    const TWireLink* link = FLinks->Item(AIndex);
+    const TInteractiveEntry* entry = FInteractiveEntries->Item(AIndex);
+    const float zoom = FPageLayer && FPageLayer->GetScaleValue() > 0 ? FPageLayer->GetScaleValue() : 1;
+    const QRectF local = LocalRect();
+    auto scaled = [zoom](const QImage& img) {
+        return QSizeF(std::nearbyint(img.width() / zoom), std::nearbyint(img.height() / zoom));
+    };
+    const bool preview = GetIsPreview();
+    if (!link->FArea.IsZero() && FLinkFlagVisible && !preview && !link->TargetPageID().isEmpty()) {
+        const QImage img = GetResourceManager().GetPicRes(
+            link->TargetPageID() == TWireLink::BackTarget ? QStringLiteral("linkedSource") : QStringLiteral("linkFlag"));
+        const QSizeF sz = scaled(img);
+        const QRectF area = link->FArea.Coords();
+        const QRectF r(area.right() - 2 - sz.width(), area.bottom() - 2 - sz.height(), sz.width(), sz.height());
+        if (!img.isNull() && local.contains(r))
+            ACanvas.drawImage(r, img);
+    }
+    if (!entry->FArea.IsZero() && FInteractiveFlagVisible && !TWireFactory::IsInvisualInteractiveCom(FTypeID)
+        && !preview && !entry->FData.FEventItems.Items.empty()) {
+        const QImage img = GetResourceManager().GetPicRes(QStringLiteral("entryFlag"));
+        const QSizeF sz = scaled(img);
+        const QRectF area = entry->FArea.Coords();
+        const QRectF r(area.right() - 2 - sz.width(), area.top() + 2, sz.width(), sz.height());
+        if (!img.isNull() && local.contains(r))
+            ACanvas.drawImage(r, img);
+    }
+}
+
+// ---- remark flag and hint ----
+
+QRectF TWireComponent::RemarkFlagRect() const
+{
+    const QImage flag = GetResourceManager().GetPicRes(QStringLiteral("remarkFlag"));
+    const QSizeF size = flag.isNull() ? QSizeF(16, 16) : QSizeF(flag.size());
+    return QRectF(GetContentRect().topLeft(), size);
+}
+
+void TWireComponent::UpdateRemarkFlag()
+{
+    const bool shown = FRemarkTextFlagVisible && !FRemarkText.isEmpty();
+    if (shown && !FRemarkFlagShown)
+        FRemarkTextShowed = false;
+    FRemarkFlagShown = shown;
+    if (shown && scene()) // cursors matter only on a shown page (never on worker-built ones)
+        setCursor(GetIsPreview() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    SetHint();
+    Repaint();
+}
+
+void TWireComponent::RemarkFlagMouseDown(Qt::MouseButton AButton, TShiftState AShift, float AX, float AY)
+{
+    FRemarkTextShowed = !FRemarkTextShowed;
+    if (OnRemarkMouseDownDispatch)
+        OnRemarkMouseDownDispatch(this, AButton, AShift, AX, AY);
+}
+
+void TWireComponent::SetHintVisible(bool AValue)
+{
+    FHintVisible = AValue;
+    SetHint();
+}
+
+void TWireComponent::SetHint()
+{
+    CancelObjectHint(this);
+}
+
+// ---- geometry ----
+
+QRectF TWireComponent::GetPaddedRect() const
+{
+    return LocalRect().marginsRemoved(FCanvasPadding);
+}
+
+QRectF TWireComponent::GetContentRect() const
+{
+    QRectF r = GetPaddedRect();
+    if (FModel)
+        r.adjust(FModel->L().width(), FModel->T().height(), -FModel->R().width(), -FModel->B().height());
+    return r;
+}
+
+float TWireComponent::GetScrollBarSize() const
+{
+    return (FIsShowHorizontalBar || FIsShowVerticalbar) ? kScrollBarSize : 0;
+}
+
+QRectF TWireComponent::GetValidBound() const
+{
+    const QRectF bounds = mapRectToParent(LocalRect());
+    return QRectF(QPointF(X(), Y()), bounds.bottomRight());
+}
+
+bool TWireComponent::IntersectsWith(const QRectF& ARect) const
+{
+    return QRectF(X(), Y(), Width(), Height()).intersects(ARect);
+}
+
+QRectF TWireComponent::GetAbsoluteRect() const
+{
+    const QRectF r = mapRectToScene(LocalRect());
+    const double gx = FBoundGap * FScaleX, gy = FBoundGap * FScaleY;
+    return r.adjusted(-gx, -gy, gx, gy);
+}
+
+bool TWireComponent::PointInObjectLocal(float AX, float AY) const
+{
+    const QRectF r = LocalRect();
+    const double g = FBoundGap;
+    if (r.contains(AX, AY))
+        return true;
+    // The gap strips around the rectangle; half-open like the platform's rectangle test.
+    auto in = [AX, AY](double l, double t, double rr, double b) { return AX >= l && AX < rr && AY >= t && AY < b; };
+    return in(r.left() - g, r.top() - g, r.right() + g, r.top()) || in(r.left() - g, r.bottom(), r.right() + g, r.bottom() + g)
+        || in(r.left() - g, r.top(), r.left(), r.bottom()) || in(r.right(), r.top(), r.right() + g, r.bottom());
+}
+
+bool TWireComponent::DoContainSelectionPoints(const QPointF& APoint) const
+{
+    return LocalRect().contains(APoint);
+}
+
+QRectF TWireComponent::GetLinkFlagRect(const TWireLink* ALink) const
+{
+    if (!ALink)
+        return QRectF();
+    const QRectF a = ALink->FArea.Coords();
+    return QRectF(a.right() - 16, a.bottom() - 16, 16, 16);
+}
+
+QPainterPath TWireComponent::shape() const
+{
+    QPainterPath path;
+    path.addRect(LocalRect().adjusted(-FBoundGap, -FBoundGap, FBoundGap, FBoundGap));
+    return path;
+}
+
+bool TWireComponent::contains(const QPointF& APoint) const
+{
+    return PointInObjectLocal(float(APoint.x()), float(APoint.y()));
+}
+
+QRectF TWireComponent::boundingRect() const
+{
+    QRectF r = LocalRect().adjusted(-FBoundGap, -FBoundGap, FBoundGap, FBoundGap);
+    if (FIsUseShadowEffect) {
+        const QPointF off = ShadowOffsetVector(FShadowAngle->Value(), FShadowOffset->Value());
+        r |= LocalRect().translated(off).adjusted(-4, -4, 4, 4);
+    }
+    return r;
+}
+
+// ---- pictures ----
+
+QImage TWireComponent::MakeShotFeatureBitmap()
+{
+    const bool oldSelected = FIsSelected;
+    const bool oldLink = FLinkFlagVisible, oldEntry = FInteractiveFlagVisible, oldRemark = FRemarkTextFlagVisible;
+    const bool oldShowInParent = FIsShowInParent;
+    // Whatever happens, each flag gets its own saved visibility back.
+    struct Restore {
+        TWireComponent* C;
+        bool Selected, Link, Entry, Remark, ShowInParent;
+        ~Restore()
+        {
+            C->FIsSelected = Selected;
+            C->FLinkFlagVisible = Link;
+            C->FInteractiveFlagVisible = Entry;
+            C->FRemarkTextFlagVisible = Remark;
+            C->FIsShowInParent = ShowInParent;
+        }
+    } restore{this, oldSelected, oldLink, oldEntry, oldRemark, oldShowInParent};
+    FIsSelected = false;
+    FLinkFlagVisible = FInteractiveFlagVisible = FRemarkTextFlagVisible = false;
+    FIsShowInParent = true;
+    QImage img(int(std::nearbyint(Width())), int(std::nearbyint(Height())), QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return img;
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    Paint(p);
+    return img;
+}

@@ -1,0 +1,584 @@
+// Pointer handling of components: presses, moves and releases while the page is edited
+// (selection and press hand-overs) and in preview (interaction events, page links,
+// mouse-over and pressed states). Qt's events only translate into these operations; hover
+// enter and leave come from the canvas's hover router, which keeps one hovered component.
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGraphicsSceneMouseEvent>
+#include <QMutex>
+#include <QTimer>
+
+#include "Tavren/Tavren.SystemUtils.h"
+#include "components/model/UWireFactory.h"
+#include "components/model/UWireComBase.h"
+#include "components/model/UWireComStates.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWorkerCanvas.h"
+
+namespace {
+
+const QString kStateMouseOver = QStringLiteral("state_mouseOver");
+const QString kStateMouseDown = QStringLiteral("state_mouseDown");
+constexpr int kLongPressInterval = 800;
+
+struct PointerServices {
+    QMutex Lock;
+    std::function<qint64()> Tick;
+    TInteractionStarter Starter;
+    TDeferredCaller Deferred;
+};
+
+PointerServices& Services()
+{
+    static PointerServices s;
+    return s;
+}
+
+qint64 DefaultTick()
+{
+    static QElapsedTimer timer;
+    static std::once_flag once;
+    std::call_once(once, [] { timer.start(); });
+    return timer.elapsed();
+}
+
+bool IsMobileOrPad(const TWireComponent* ACom)
+{
+    const TWirePlatform p = ACom->PagePlatform();
+    return p == TWirePlatform::WtMobile || p == TWirePlatform::WtPad;
+}
+
+TShiftState ShiftFromEvent(const QGraphicsSceneMouseEvent* e, bool ADouble)
+{
+    return ShiftStateOf(e->modifiers(), e->buttons() | e->button(), ADouble);
+}
+
+} // namespace
+
+qint64 WireTickCount()
+{
+    std::function<qint64()> tick;
+    {
+        QMutexLocker lock(&Services().Lock);
+        tick = Services().Tick;
+    }
+    return tick ? tick() : DefaultTick();
+}
+
+void SetWireTickSource(std::function<qint64()> ASource)
+{
+    QMutexLocker lock(&Services().Lock);
+    Services().Tick = std::move(ASource);
+}
+
+void SetInteractionStarter(TInteractionStarter AStarter)
+{
+    QMutexLocker lock(&Services().Lock);
+    Services().Starter = std::move(AStarter);
+}
+
+void SetWireDeferredCaller(TDeferredCaller ACaller)
+{
+    QMutexLocker lock(&Services().Lock);
+    Services().Deferred = std::move(ACaller);
+}
+
+static void CallDeferred(int ADelayMs, std::function<void()> AProc, QObject* AOwner)
+{
+    TDeferredCaller caller;
+    {
+        QMutexLocker lock(&Services().Lock);
+        caller = Services().Deferred;
+    }
+    if (caller)
+        caller(ADelayMs, std::move(AProc), AOwner);
+    else
+        CallByTimeOut(ADelayMs, std::move(AProc), AOwner);
+}
+
+// ---- Qt event translation ----
+
+void TWireComponent::mousePressEvent(QGraphicsSceneMouseEvent* AEvent)
+{
+    const QPointF p = AEvent->pos();
+    if (FRemarkFlagShown && RemarkFlagRect().contains(p)) {
+        RemarkFlagMouseDown(AEvent->button(), ShiftFromEvent(AEvent, false), float(p.x()), float(p.y()));
+        return;
+    }
+    MouseDown(AEvent->button(), ShiftFromEvent(AEvent, false), float(p.x()), float(p.y()));
+}
+
+void TWireComponent::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* AEvent)
+{
+    const QPointF p = AEvent->pos();
+    MouseDown(AEvent->button(), ShiftFromEvent(AEvent, true), float(p.x()), float(p.y()));
+}
+
+void TWireComponent::mouseMoveEvent(QGraphicsSceneMouseEvent* AEvent)
+{
+    const QPointF p = AEvent->pos();
+    MouseMove(ShiftFromEvent(AEvent, false), float(p.x()), float(p.y()));
+}
+
+void TWireComponent::mouseReleaseEvent(QGraphicsSceneMouseEvent* AEvent)
+{
+    const QPointF p = AEvent->pos();
+    MouseUp(AEvent->button(), ShiftFromEvent(AEvent, false), float(p.x()), float(p.y()));
+}
+
+// ---- editing and preview presses ----
+
+void TWireComponent::MouseDown(Qt::MouseButton AButton, TShiftState AShift, float AX, float AY)
+{
+    IPageWorkerCanvas* canvas = WorkerCanvas(this);
+    if (!canvas)
+        return;
+    if (FStatus == TWireComStatus2::WsDisabled)
+        return;
+    const bool isRoot = FID == RootGroupID;
+    FLeftBtnPress = true;
+    FMouseDownPoint = QPointF(AX, AY);
+    const bool preview = GetIsPreview();
+    if (!preview && OnComLinkLeave) {
+        TTriggerRecord t;
+        FillTrigger(t, FMouseDownPoint);
+        OnComLinkLeave(this, t);
+    }
+    if (AShift.testFlag(TShiftStateFlag::ssDouble) || preview) {
+        if (!isRoot)
+            FIsSelected = true;
+        if (preview && FIsShowInParent) {
+            if (!FLongPressTimer) {
+                FLongPressTimer = new QTimer(this);
+                FLongPressTimer->setInterval(kLongPressInterval);
+                connect(FLongPressTimer, &QTimer::timeout, this, [this] { LongPressTimerFired(); });
+            }
+            FLongPressTimer->start();
+            FMouseDownTickcount = WireTickCount();
+            FHasPressed = true;
+            for (int i = 0; i < FLinks->Count(); ++i)
+                if (FLinks->Item(i)->ContainsPoint(FMousePos)) {
+                    DoPreviewItemMouseDown(i);
+                    break;
+                }
+            DoPreviewMouseDown();
+            DoPreviewPress();
+            ApplyState(kStateMouseDown);
+        }
+    } else if (!FIsEditing || !isRoot) {
+        if (!FIsEditing && !isRoot) {
+            const bool shiftOrCtrl = AShift.testFlag(TShiftStateFlag::ssShift) || AShift.testFlag(TShiftStateFlag::ssCtrl);
+            if (!shiftOrCtrl) {
+                DispatchEditMouseDown(AButton, AShift, AX, AY);
+            } else if (!FIsSelected && ContainSelectionPoints(QPointF(AX, AY))
+                       && !TWireFactory::IsInvisualInteractiveCom(FTypeID) && FParentGroup) {
+                FParentGroup->AddComToSelItems(this);
+                TWireComponent* single = FParentGroup->GetSelOneItem();
+                if (!(single && TWireFactory::IsInvisualInteractiveCom(single->TypeID())))
+                    FParentGroup->SelCurrentItems();
+                Repaint();
+            }
+        }
+    }
+    FIsHovered = false;
+    Repaint();
+}
+
+void TWireComponent::DispatchEditMouseDown(Qt::MouseButton AButton, TShiftState AShift, float AX, float AY)
+{
+    IPageWorkerCanvas* canvas = WorkerCanvas(this);
+    if (!canvas || !canvas->SelFrameHitAvailable(AButton, AShift))
+        return;
+    const QPointF local(AX, AY);
+    if (ContainSelectionPoints(local)) {
+        TWireGroup* active = canvas->ActiveGroup();
+        if (!active || !active->Items().contains(this))
+            return;
+        if (FParentGroup)
+            FParentGroup->SelOneItem(this);
+        canvas->SelFrameMouseDownFromCom(AButton, AShift, mapToScene(local));
+        return;
+    }
+    if (FParentGroup) {
+        if (TWireComponent* top = FParentGroup->GetTopZOrderCom(mapToScene(local), true)) {
+            const QPointF p = top->mapFromScene(mapToScene(local));
+            top->MouseDown(AButton, AShift, float(p.x()), float(p.y()));
+            return;
+        }
+        FParentGroup->SelNone(true);
+    }
+    if (!canvas->CurveAdjusterNotSelfAreaMouseDown(this, AButton, AShift, mapToScene(local)))
+        return;
+    canvas->TopLayerMouseDown(AButton, AShift, mapToScene(local));
+}
+
+void TWireComponent::MouseMove(TShiftState AShift, float AX, float AY)
+{
+    Q_UNUSED(AShift);
+    FMousePos = QPointF(AX, AY);
+    if (!FParentGroup)
+        return;
+    FLinkAreaHoverIndex = -1;
+    TTriggerRecord t;
+    FillTrigger(t, FMousePos);
+    const bool preview = GetIsPreview();
+    if (FInteractiveEntries->Count() > 1) {
+        if (!preview && !FLastHoverTriggerArea.contains(FMousePos)) {
+            if (t.Link != FOldTrigger.Link || t.Entry != FOldTrigger.Entry) {
+                FOldTrigger = t;
+                if (OnComLinkEnter)
+                    OnComLinkEnter(this, t);
+            } else if (OnComLinkLeave) {
+                OnComLinkLeave(this, t);
+            }
+        }
+        TWireLink* link = FLinks->GetLinkByPoint(FMousePos);
+        FLastHoverTriggerArea = link && link->IsValidLink() ? link->FArea.Coords() : QRectF();
+        FLastHoverTrigger = t;
+    }
+    FCurrentHoverTrigger = t;
+    if (preview && FIsShowInParent) {
+        const bool hand = HasPageLinkOrComInteraction(t) || !FExternalURL.isEmpty();
+        setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        int index = -1;
+        for (int i = 0; i < FLinks->Count(); ++i)
+            if (FLinks->Item(i) == t.Link)
+                index = i;
+        if (index < 0 && t.Entry)
+            index = FInteractiveEntries->GetIndexByItem(t.Entry);
+        FLinkAreaHoverIndex = index;
+        Repaint();
+        if (!IsMobileOrPad(this) && FInteractiveEntries->Count() > 1)
+            TriggerInteraction(QStringLiteral("atMouseLeave"), FLastHoverTrigger, false);
+    } else {
+        setCursor(Qt::ArrowCursor);
+        if (FSelectionMode == TSelectionMode::SmManual) {
+            const bool hit = ContainSelectionPoints(FMousePos);
+            FIsHovered = hit;
+            if (!hit) {
+                IPageWorkerCanvas* canvas = WorkerCanvas(this);
+                if (TWireGroup* active = canvas ? canvas->ActiveGroup() : nullptr)
+                    if (TWireComponent* top = active->GetTopZOrderCom(mapToScene(FMousePos), true))
+                        top->SetIsHovered(true);
+            }
+        }
+        Repaint();
+    }
+}
+
+void TWireComponent::DoMouseEnter()
+{
+    if (!FParentGroup)
+        return;
+    FIsHovered = true;
+    Repaint();
+    if (FLinks->Count() > 1)
+        return;
+    TTriggerRecord t;
+    if (FLinks->Count() > 0)
+        FillTrigger(t, FLinks->Item(0)->FArea.Coords().topLeft());
+    if (GetIsPreview() && FIsShow) {
+        if (!IsMobileOrPad(this)) {
+            TriggerInteraction(QStringLiteral("atMouseEnter"), t, false);
+            TriggerInteraction(QStringLiteral("atMouseHovered"), t, false);
+        }
+        ApplyState(kStateMouseOver);
+    } else if (OnComLinkEnter) {
+        OnComLinkEnter(this, t);
+    }
+}
+
+void TWireComponent::DoMouseLeave()
+{
+    FLinkAreaHoverIndex = -1;
+    if (!FParentGroup)
+        return;
+    FIsHovered = false;
+    Repaint();
+    if (GetIsPreview() && FIsShow) {
+        if (!IsMobileOrPad(this)) {
+            TriggerInteraction(QStringLiteral("atMouseLeave"), FCurrentHoverTrigger, false);
+            TriggerInteraction(QStringLiteral("atMouseHovered"), FCurrentHoverTrigger, false);
+        }
+        RestoreState(kStateMouseOver);
+    }
+    if (OnComLinkLeave)
+        OnComLinkLeave(this, TTriggerRecord());
+}
+
+void TWireComponent::MouseUp(Qt::MouseButton AButton, TShiftState AShift, float AX, float AY)
+{
+    Q_UNUSED(AShift);
+    if (FID == RootGroupID)
+        return;
+    FMousePos = QPointF(AX, AY);
+    if (!GetIsPreview() || !FIsShowInParent)
+        return;
+    RestoreState(kStateMouseDown);
+    ApplyState(kStateMouseOver);
+    if (!IsStopTriggerInteractionByMouseUp)
+        HandlePreviewClick(AButton);
+    FIsSelected = false;
+}
+
+void TWireComponent::HandlePreviewClick(Qt::MouseButton AButton)
+{
+    FCurrentHoverTrigger.Clear();
+    FillTrigger(FCurrentHoverTrigger, FMousePos);
+    if (IsMobileOrPad(this)) {
+        if (FIsIgnoreLongPress) {
+            FireClick(false);
+            FIsIgnoreLongPress = false;
+        } else if (WireTickCount() - FMouseDownTickcount > 799) {
+            return;
+        } else {
+            if (FLongPressTimer)
+                FLongPressTimer->stop();
+            FireClick(false);
+        }
+        return;
+    }
+    if (AButton == Qt::LeftButton)
+        FireClick(CheckDoubleClick());
+    else if (AButton == Qt::RightButton)
+        TriggerInteraction(QStringLiteral("atRightClick"), FCurrentHoverTrigger, false);
+}
+
+bool TWireComponent::CheckDoubleClick()
+{
+    const qint64 now = WireTickCount();
+    if (FDblClickCount == 1) {
+        FDblClickCount = 0;
+        const qint64 elapsed = now - FMouseUpTickcount;
+        FMouseUpTickcount = now;
+        if (elapsed > 150 && elapsed < 400)
+            return true;
+        FDblClickCount = 1;
+        return false;
+    }
+    if (!FHasPressed)
+        return false;
+    FMouseUpTickcount = now;
+    FDblClickCount = 1;
+    return false;
+}
+
+void TWireComponent::FireClick(bool AIsDouble)
+{
+    if (HasPageLinkOrComInteraction(FCurrentHoverTrigger)) {
+        const bool followed = TriggerInteraction(QStringLiteral("atClick"), FCurrentHoverTrigger, false);
+        if (AIsDouble && !followed)
+            TriggerInteraction(QStringLiteral("atDoubleClick"), FCurrentHoverTrigger, false);
+    }
+    TriggerExternalLink();
+}
+
+void TWireComponent::TriggerExternalLink()
+{
+    if (!FExternalURL.isEmpty() && OnTriggerExternalLinkEvent)
+        OnTriggerExternalLinkEvent(this);
+}
+
+void TWireComponent::LongPressTimerFired()
+{
+    if (FLongPressTimer)
+        FLongPressTimer->stop();
+    StartInteraction(QStringLiteral("atLongPress"), FInteractiveEntries->GetEntryByMousePoint(FMouseDownPoint), nullptr);
+}
+
+bool TWireComponent::TriggerInteraction(const QString& AEventType, const TTriggerRecord& ATrigger,
+                                        bool AIsForceExecInteraction)
+{
+    IPageWorkerCanvas* canvas = WorkerCanvas(this);
+    if (canvas && canvas->IsLoadingContentPanelData())
+        return false;
+    if (!ATrigger.Link || AIsForceExecInteraction) {
+        StartInteraction(AEventType, ATrigger.Entry, nullptr);
+        return false;
+    }
+    bool result = false;
+    const TPageLinkEventType ev = FLinks->EventType();
+    const bool match = (AEventType == QLatin1String("atClick") && ev == TPageLinkEventType::AtClick)
+        || (AEventType == QLatin1String("atRightClick") && ev == TPageLinkEventType::AtRightClick)
+        || (AEventType == QLatin1String("atDoubleClick") && ev == TPageLinkEventType::AtDoubleClick);
+    if (match && !dynamic_cast<IIncludePage*>(this)) {
+        result = true;
+        TWireLink* link = ATrigger.Link;
+        CallDeferred(10, [this, link] {
+            if (OnTriggerLinkEvent)
+                OnTriggerLinkEvent(this, link);
+        }, this);
+    }
+    if (AEventType == QLatin1String("atMouseEnter") || AEventType == QLatin1String("atMouseLeave"))
+        StartInteraction(AEventType, ATrigger.Entry, nullptr);
+    return result;
+}
+
+void TWireComponent::StartInteraction(const QString& AEventType, TInteractiveEntry* AEntry, TWireComponent* ARootSource)
+{
+    if (!AEntry || AEntry->FData.FEventItems.Items.empty())
+        return;
+    TInteractiveBehaviour* behaviour = nullptr;
+    for (const auto& ev : AEntry->FData.FEventItems.Items) {
+        if (ev->FIsChecked && ev->FEventType == AEventType) {
+            if (!ev->FBehaviourItems.empty())
+                behaviour = ev->FBehaviourItems.front().get();
+            break;
+        }
+    }
+    if (!behaviour)
+        return;
+    IPageWorkerCanvas* canvas = WorkerCanvas(this);
+    TWireGroup* root = canvas ? canvas->RootGroup() : nullptr;
+    if (!root)
+        return;
+    for (const auto& target : behaviour->FTargetItems) {
+        TWireComponent* com = target->FTargetID == root->ID() ? root : root->GetComByID(target->FTargetID, true);
+        if (!com)
+            return; // a missing target: the interaction does not start
+        target->SetTargetCom(com);
+        target->SetSourceCom(this);
+        target->SetRootSourceCom(ARootSource);
+    }
+    for (const auto& target : behaviour->FTargetItems)
+        for (const auto& cmd : target->FCommandItems.Items)
+            cmd->FUsedDelay = cmd->GetValue(QStringLiteral("Delay")).toInt();
+    DoBeforeStartInteraction();
+    TInteractionStarter starter;
+    {
+        QMutexLocker lock(&Services().Lock);
+        starter = Services().Starter;
+    }
+    if (starter)
+        starter(AEventType, this, behaviour, ARootSource);
+}
+
+// ---- preview ----
+
+void TWireComponent::SetIsPreview(bool AValue)
+{
+    if (FIsPreview == AValue)
+        return;
+    FIsPreview = AValue;
+    FCurrentHoverTrigger.Clear();
+    FLinkAreaHoverIndex = -1;
+    DoSetIsPreview(AValue);
+}
+
+void TWireComponent::DoSetIsPreview(bool AValue)
+{
+    if (AValue) {
+        FOldHitTest_ForPreview = FHitTest;
+        FOldIsShow_ForPreview = FIsShow;
+        if (FIsShowInParent)
+            UpdatePreviewHitTest();
+        else
+            SetHitTest(false);
+        FInteractionHasExecuted = true;
+        FIsToggled = false;
+        SaveStateOldValues();
+    } else {
+        FIsShow = FOldIsShow_ForPreview;
+        FIsShowInParent = FParentGroup ? FIsShow && FParentGroup->IsShowInParent() : FIsShow;
+        SetHitTest(FOldHitTest_ForPreview);
+        RestorePropsForInteraction();
+        RestoreAllStates();
+        Repaint();
+    }
+}
+
+void TWireComponent::UpdatePreviewHitTest()
+{
+    if (FIsLocked || FIsIgnorenalHitTestCheckInPreview)
+        return;
+    if (!FIsForceHitTestInPreview && !dynamic_cast<IInnerInteractiveCom*>(this)) {
+        const bool inPlainGroup = FParentGroup && FParentGroup->TypeID() == QLatin1String("__group__")
+            && FParentGroup->ParentGroup();
+        bool hasPageLink = false;
+        for (const auto& l : FLinks->FItems)
+            if (l->IsValidPageLink() && l->FLinkType == TWireLinkType::ltPageLink)
+                hasPageLink = true;
+        bool allStatesChecked = FStates->Count() > 0;
+        for (int i = 0; i < FStates->Count(); ++i)
+            allStatesChecked = allStatesChecked && FStates->Item(i)->IsChecked();
+        if (inPlainGroup && !hasPageLink && !FInteractiveEntries->HasAvailableEntry() && FExternalURL.isEmpty()
+            && !allStatesChecked) {
+            SetHitTest(false);
+            return;
+        }
+    }
+    SetHitTest(true);
+}
+
+void TWireComponent::doBeforeStopPreviewAction()
+{
+    if (OnBeforeStopPreviewFinished)
+        OnBeforeStopPreviewFinished(this);
+}
+
+void TWireComponent::doAfterInteractionFinish(bool AIsByTerminate)
+{
+    if (OnInteractionFinish)
+        OnInteractionFinish(this, AIsByTerminate);
+}
+
+// ---- states ----
+
+void TWireComponent::ApplyState(const QString& AStateType)
+{
+    if (dynamic_cast<ICompositeCom*>(this))
+        return;
+    IPageWorkerCanvas* canvas = WorkerCanvas(this);
+    if (canvas && canvas->IsLoadingContentPanelData())
+        return;
+    for (int i = 0; i < FStates->Count(); ++i) {
+        TWireComState* s = FStates->Item(i);
+        if (s->IsChecked() && s->StateType() == AStateType) {
+            SetComponentPropValue(s->PropName(), s->Value());
+            FIsInState = true;
+        }
+    }
+}
+
+void TWireComponent::RestoreState(const QString& AStateType)
+{
+    if (dynamic_cast<ICompositeCom*>(this))
+        return;
+    for (int i = 0; i < FStates->Count(); ++i) {
+        TWireComState* s = FStates->Item(i);
+        if (s->IsChecked() && s->StateType() == AStateType)
+            SetComponentPropValue(s->PropName(), s->OldValue());
+    }
+    FIsInState = false;
+}
+
+void TWireComponent::SaveStateOldValues()
+{
+    if (dynamic_cast<ICompositeCom*>(this))
+        return;
+    for (int i = 0; i < FStates->Count(); ++i) {
+        TWireComState* s = FStates->Item(i);
+        if (s->IsChecked())
+            s->SetOldValue(GetComponentPropValue(s->PropName()));
+    }
+    FIsInState = false;
+}
+
+void TWireComponent::RestoreAllStates()
+{
+    if (dynamic_cast<ICompositeCom*>(this))
+        return;
+    for (int i = 0; i < FStates->Count(); ++i) {
+        TWireComState* s = FStates->Item(i);
+        if (s->IsChecked())
+            SetComponentPropValue(s->PropName(), s->OldValue());
+    }
+    FIsInState = false;
+}
+
+void TWireComponent::RestorePropsForInteraction()
+{
+    for (const auto& pv : FInteractivePropDictionary)
+        if (pv->PropName != IgnoreRestorePropName)
+            SetComponentPropValue(pv->PropName, pv->Value);
+}

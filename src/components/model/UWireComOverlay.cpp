@@ -1,0 +1,86 @@
+#include "components/model/UWireComOverlay.h"
+
+#include <QPainter>
+#include <vector>
+
+#include "components/model/UWireGroup.h"
+
+TWireComOverlay::TWireComOverlay(TWireGroup* ARootGroup, QGraphicsItem* AParent) : QGraphicsItem(AParent), FRootGroup(ARootGroup)
+{
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+}
+
+QRectF TWireComOverlay::boundingRect() const
+{
+    if (!FRootGroup)
+        return QRectF();
+    return mapFromScene(FRootGroup->sceneBoundingRect()).boundingRect().adjusted(-2, -2, 2, 2)
+        | mapFromScene(FRootGroup->mapToScene(FRootGroup->childrenBoundingRect())).boundingRect();
+}
+
+void TWireComOverlay::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (!APainter || !FRootGroup)
+        return;
+    APainter->save();
+    APainter->setTransform(sceneTransform().inverted() * APainter->transform());
+    PaintOverlay(*APainter, FRootGroup);
+    APainter->restore();
+}
+
+void TWireComOverlay::PaintOverlay(QPainter& APainter, TWireGroup* ARootGroup)
+{
+    if (!ARootGroup)
+        return;
+    const QTransform base = APainter.transform();
+    // Bottom to top, so upper components' markers stay above lower ones.
+    std::vector<TWireComponent*> order;
+    std::vector<std::pair<TWireGroup*, int>> walk{{ARootGroup, 0}};
+    while (!walk.empty()) {
+        auto& [g, i] = walk.back();
+        if (i >= g->Count()) {
+            walk.pop_back();
+            continue;
+        }
+        TWireComponent* c = g->Items()[i++];
+        if (!c->isVisible())
+            continue;
+        order.push_back(c);
+        if (auto* cg = qobject_cast<TWireGroup*>(c))
+            walk.emplace_back(cg, 0);
+    }
+    for (TWireComponent* c : order) {
+        APainter.save();
+        APainter.setTransform(c->sceneTransform() * base);
+        c->AfterPaint(APainter);
+        APainter.restore();
+    }
+}
+
+TWireComponent* TWireHoverRouter::Hovered() const
+{
+    return FHovered;
+}
+
+void TWireHoverRouter::PointerMoved(const QPointF& AScenePos)
+{
+    SetHovered(FRootGroup ? FRootGroup->HitTestComponent(AScenePos) : nullptr);
+}
+
+void TWireHoverRouter::PointerLeft()
+{
+    SetHovered(nullptr);
+}
+
+void TWireHoverRouter::SetHovered(TWireComponent* ACom)
+{
+    if (ACom == FHovered)
+        return;
+    // Leave before enter, like a pointer moving from one control onto the next.
+    if (TWireComponent* old = FHovered)
+        old->DoMouseLeave();
+    FHovered = ACom;
+    if (ACom)
+        ACom->DoMouseEnter();
+}

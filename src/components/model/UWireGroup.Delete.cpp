@@ -1,0 +1,311 @@
+// Deleting and locking children. Every user deletion is one undo step; a group that may
+// not be empty never keeps a single child (it is dissolved) and a group that would be left
+// empty goes itself.
+#include <QPointer>
+
+#include "Libs/KvComs/UPromptWindows.h"
+#include "Tavren/Tavren.Error.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
+#include "components/model/UWorkerCanvas.h"
+
+bool TWireGroup::CanDeleteChildCom() const
+{
+    bool allowed = !FSelItems.isEmpty();
+    if (FEditMode == TModeGroupEditMode::emCreateDeleteChildDeny || FEditMode == TModeGroupEditMode::emReadonly)
+        allowed = false;
+    else if (FEditMode == TModeGroupEditMode::emDeleteLastChildDeny)
+        allowed = allowed && FItems.size() > 1;
+    IPageWorkerCanvas* canvas = Canvas();
+    if (canvas && (canvas->WorkerStatus() == TPageWorkerStatus::WsClearingPage
+                   || canvas->WorkerStatus() == TPageWorkerStatus::WsDestroy))
+        return true;
+    return allowed;
+}
+
+void TWireGroup::BeforeDelComs(const TWireComList* AComs)
+{
+    const TWireComList& list = AComs ? *AComs : FSelItems;
+    if (!list.isEmpty() && OnBeforeDeleteSelComs)
+        OnBeforeDeleteSelComs(list);
+}
+
+void TWireGroup::RemoveChild(TWireComponent* ACom, bool AIsAddUndo, bool AAutoUnGroup)
+{
+    if (AIsAddUndo) {
+        auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Delete);
+        cmd->AddComponent(ACom, ComponentXmlText(ACom));
+        AddUndo(std::move(cmd));
+    }
+    FSelItems.removeAll(ACom);
+    FItems.removeAll(ACom);
+    ACom->SetParentGroup(nullptr);
+    ACom->setParentItem(nullptr);
+    delete ACom;
+    ResetComsZOrder();
+    IPageWorkerCanvas* canvas = Canvas();
+    if (canvas)
+        canvas->CloseCurveAdjuster();
+    if (FItems.size() == 1 && !IsRootGroup() && AAutoUnGroup && !FIsAllowEmpty && canvas) {
+        // The canvas dissolves this group: nothing of it may be touched afterwards.
+        if (IsActiveGroup()) {
+            canvas->EndEditGroup(this, false);
+            canvas->UnGroup(false);
+        } else {
+            canvas->UnGroupItem(this, false, false);
+        }
+    }
+}
+
+void TWireGroup::DeleteSelectedInto(TComUndoCommand& ACommand)
+{
+    const TWireComList sel = FSelItems;
+    for (auto it = sel.crbegin(); it != sel.crend(); ++it) {
+        ACommand.AddComponent(*it, ComponentXmlText(*it));
+        QPointer<TWireGroup> self(this);
+        RemoveChild(*it, false, true);
+        if (!self)
+            return;
+    }
+}
+
+void TWireGroup::DeleteSelComs(bool AIsAddUndo)
+{
+    if (!CanDeleteChildCom())
+        return;
+    if (!FItems.isEmpty() && !FItems.first()->RepeatID().isEmpty()) {
+        DispatchEvent(std::make_unique<TWireComRemovedFromRepeaterMessage>(FSelItems));
+        return;
+    }
+    IPageWorkerCanvas* canvas = Canvas();
+    if (!FItems.isEmpty())
+        FEmptyPos = GetAvailableComsRect(FItems).topLeft();
+    BeforeDelComs(nullptr);
+    FIsStopZOrderChangedNotify = true;
+    NotificationComsRemove(FSelItems);
+    QPointer<TWireGroup> self(this);
+
+    bool allSelected = true;
+    for (TWireComponent* c : FItems)
+        if (!FSelItems.contains(c))
+            allSelected = false;
+
+    if (allSelected) {
+        if (canvas && canvas->RootGroup() == this) {
+            DeleteAllComs(false, AIsAddUndo);
+            SelNone(true);
+        } else if (FIsAllowEmpty || !ParentGroup()) {
+            auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Delete);
+            DeleteSelectedInto(*cmd);
+            if (AIsAddUndo)
+                AddUndo(std::move(cmd));
+            if (self)
+                SelNone(true);
+        } else {
+            TWireGroup* parent = ParentGroup();
+            if (canvas)
+                canvas->EndEditGroup(this, true);
+            parent->DeleteCom2(this, AIsAddUndo, false, false); // this group is gone now
+            parent->SelNone(true);
+            if (!parent->IsAllowEmpty() && !parent->IsRootGroup() && parent->Count() == 1 && canvas) {
+                canvas->EndEditGroup(parent, AIsAddUndo);
+                if (parent->ParentGroup() && parent->ParentGroup() == canvas->ActiveGroup())
+                    canvas->UnGroup(AIsAddUndo);
+                else
+                    canvas->UnGroupItem(parent, false, false);
+            }
+            if (canvas) {
+                canvas->ContentChanged(canvas->ActiveGroup(), TPageContentChangedType::CcComDeleted);
+                if (TWireGroup* active = canvas->ActiveGroup())
+                    active->AdjustChildRect();
+            }
+            return;
+        }
+    } else {
+        auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Delete);
+        const int remaining = int(FItems.size() - FSelItems.size());
+        if (remaining > 1 || IsRootGroup() || FIsAllowEmpty || !canvas) {
+            DeleteSelectedInto(*cmd);
+            if (AIsAddUndo)
+                AddUndo(std::move(cmd));
+            if (self)
+                SelNone(true);
+        } else {
+            // One child would remain in a group that may not be empty: the deletion and the
+            // dissolving of the group are one step.
+            auto array = std::make_unique<TComUndoCommand>(TComUndoKind::Array);
+            const TWireComList sel = FSelItems;
+            for (auto it = sel.crbegin(); it != sel.crend(); ++it) {
+                cmd->AddComponent(*it, ComponentXmlText(*it));
+                RemoveChild(*it, false, false);
+            }
+            array->AddCommand(std::move(cmd));
+            if (IsActiveGroup())
+                canvas->EndEditGroup(this, false);
+            auto unEdit = std::make_unique<TComUndoCommand>(TComUndoKind::Group);
+            unEdit->GroupType = TGroupType::GtUnEditGroup;
+            unEdit->GroupCom = this;
+            unEdit->GroupID = ID();
+            array->AddCommand(std::move(unEdit));
+            auto unGroup = std::make_unique<TComUndoCommand>(TComUndoKind::Group);
+            unGroup->GroupType = TGroupType::GtUnGroup;
+            unGroup->GroupCom = this;
+            unGroup->GroupID = ID();
+            QPointer<TWireComponent> rest(FItems.isEmpty() ? nullptr : FItems.first());
+            TWireGroup* parent = ParentGroup();
+            if (parent && parent == canvas->ActiveGroup() && parent->SelItems().contains(this))
+                canvas->UnGroup(false);
+            else
+                canvas->UnGroupItem(this, false, false); // this group is gone now
+            unGroup->AddComponent(rest);
+            array->AddCommand(std::move(unGroup));
+            if (AIsAddUndo)
+                if (IWireUndoSink* undo = canvas->UndoManager())
+                    undo->AddCommand(std::move(array));
+            if (rest && rest->ParentGroup())
+                rest->ParentGroup()->SelNone(true);
+            canvas->ContentChanged(canvas->ActiveGroup(), TPageContentChangedType::CcComDeleted);
+        }
+    }
+    if (self && canvas && canvas->ActiveGroup() == this) {
+        FIsStopZOrderChangedNotify = false;
+        NotificationComsZOrderChanged();
+    }
+    if (self)
+        FIsStopZOrderChangedNotify = false;
+    if (canvas) {
+        canvas->ContentChanged(canvas->ActiveGroup(), TPageContentChangedType::CcComDeleted);
+        if (TWireGroup* active = canvas->ActiveGroup())
+            active->AdjustChildRect();
+    }
+}
+
+void TWireGroup::DeleteCom2(TWireComponent* ACom, bool AIsAddUndo, bool AAutoUnGroup, bool AIsUpdateInteraction)
+{
+    if (!ACom || !FItems.contains(ACom))
+        return;
+    if (OnBeforeDeleteCom)
+        OnBeforeDeleteCom(ACom, AIsUpdateInteraction);
+    NotificationComsRemove(TWireComList{ACom});
+    IPageWorkerCanvas* canvas = Canvas();
+    QPointer<TWireGroup> self(this);
+    FIsStopZOrderChangedNotify = true;
+    RemoveChild(ACom, AIsAddUndo, AAutoUnGroup);
+    if (self) {
+        FIsStopZOrderChangedNotify = false;
+        NotificationComsZOrderChanged();
+    }
+    if (canvas) {
+        canvas->CloseCurveAdjuster();
+        canvas->ContentChanged(canvas->ActiveGroup(), TPageContentChangedType::CcComDeleted);
+    }
+}
+
+void TWireGroup::PrepareDelayRelease(TWireComponent* ACom)
+{
+    if (auto* n = dynamic_cast<IComponentDelayReleaseNotify*>(ACom))
+        n->DelayReleaseNotify();
+    if (auto* g = qobject_cast<TWireGroup*>(ACom))
+        for (TWireComponent* c : g->Items())
+            PrepareDelayRelease(c);
+    ACom->setParentItem(nullptr);
+}
+
+void TWireGroup::DeleteAllComs(bool ADelayFreeCom, bool AIsAddUndo)
+{
+    if (!CanDeleteChildCom())
+        return;
+    if (!FItems.isEmpty())
+        FEmptyPos = GetAvailableComsRect(FItems).topLeft();
+    SelNone(true);
+    IPageWorkerCanvas* canvas = Canvas();
+    if (canvas) {
+        canvas->CloseCurveAdjuster();
+        canvas->HideTextInputer(2);
+    }
+    auto* root = qobject_cast<TWireRootGroup*>(this);
+    if (ADelayFreeCom && !root)
+        throw Exception(QStringLiteral("Assertion failed: delayed release is for the root group only (UWireGroup.Delete.cpp)"));
+    auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Delete);
+    const TWireComList items = FItems;
+    FItems.clear();
+    FSelItems.clear();
+    for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        TWireComponent* c = *it;
+        if (AIsAddUndo)
+            cmd->AddComponent(c, ComponentXmlText(c));
+        c->SetParentGroup(nullptr);
+        c->setParentItem(nullptr);
+        if (ADelayFreeCom)
+            PrepareDelayRelease(c);
+        else if (!IsDestroying(c))
+            delete c;
+    }
+    if (ADelayFreeCom)
+        root->PushComItemsToDelay(items);
+    if (AIsAddUndo)
+        AddUndo(std::move(cmd));
+    ContentChanged(TPageContentChangedType::CcComDeletedAll);
+}
+
+void TWireGroup::LockComs()
+{
+    if (FSelItems.isEmpty())
+        return;
+    const TWireComList sel = FSelItems;
+    auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Lock);
+    cmd->LockType = TLockType::LtLock;
+    for (TWireComponent* c : sel) {
+        c->SetIsLocked(!c->Locked(), true);
+        cmd->AddComponent(c);
+    }
+    AddUndo(std::move(cmd));
+    if (IPageWorkerCanvas* canvas = Canvas())
+        canvas->SetCurrentPageModified();
+}
+
+void TWireGroup::LockComsSizeSwitch()
+{
+    if (FSelItems.isEmpty())
+        return;
+    auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::LockSize);
+    cmd->LockType = TLockType::LtLock;
+    const TWireComList sel = FSelItems;
+    for (auto it = sel.crbegin(); it != sel.crend(); ++it) {
+        (*it)->SetSizeLocked(!(*it)->SizeLocked());
+        cmd->AddComponent(*it);
+    }
+    if (cmd->Count() > 0)
+        AddUndo(std::move(cmd));
+    RefreshSelectFrame();
+}
+
+// Records one component's unlock (or size unlock) as its own step.
+static void AddUnLockUndo(IPageWorkerCanvas* ACanvas, TWireComponent* ACom, TComUndoKind AKind)
+{
+    IWireUndoSink* undo = ACanvas ? ACanvas->UndoManager() : nullptr;
+    if (!undo)
+        return;
+    auto cmd = std::make_unique<TComUndoCommand>(AKind);
+    cmd->LockType = TLockType::LtUnLock;
+    cmd->AddComponent(ACom);
+    undo->AddCommand(std::move(cmd));
+}
+
+void TWireGroup::UnLockCom(TWireComponent* ACom, bool AIsAddUndo)
+{
+    if (!ACom)
+        return;
+    ACom->SetIsLocked(false, true);
+    if (AIsAddUndo)
+        AddUnLockUndo(Canvas(), ACom, TComUndoKind::Lock);
+}
+
+void TWireGroup::UnLockComSize(TWireComponent* ACom, bool AIsAddUndo)
+{
+    if (!ACom)
+        return;
+    ACom->SetSizeLocked(false);
+    if (AIsAddUndo)
+        AddUnLockUndo(Canvas(), ACom, TComUndoKind::LockSize);
+}

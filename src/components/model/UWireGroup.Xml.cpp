@@ -1,0 +1,461 @@
+// Creating children: new components from the catalogue, the walk that re-creates
+// components from XML (nested groups, masters, the z-order modes), duplicating and
+// importing; and the group's own XML form with its "groupChildrenDescriptors".
+#include <QHash>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "PCommon/Language/UMessageID.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/USysUtils.h"
+#include "components/model/UWireFactory.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWorkerCanvas.h"
+
+namespace {
+
+int IntAttr(const pugi::xml_node& ANode, const char* AName)
+{
+    bool ok = false;
+    const int v = QString::fromUtf8(ANode.attribute(AName).value()).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+void SetAttr(pugi::xml_node ANode, const char* AName, const QString& AValue)
+{
+    pugi::xml_attribute a = ANode.attribute(AName);
+    if (!a)
+        a = ANode.append_attribute(AName);
+    a.set_value(AValue.toUtf8().constData());
+}
+
+void SetIntAttr(pugi::xml_node ANode, const char* AName, qint64 AValue)
+{
+    pugi::xml_attribute a = ANode.attribute(AName);
+    if (!a)
+        a = ANode.append_attribute(AName);
+    a.set_value(static_cast<long long>(AValue));
+}
+
+bool IsControl(const pugi::xml_node& n)
+{
+    return n.type() == pugi::node_element && std::strcmp(n.name(), "control") == 0;
+}
+
+// Every control below the node, depth-first, without recursion.
+template <typename F>
+void ForEachControl(pugi::xml_node ARoot, F AFunc)
+{
+    std::vector<pugi::xml_node> stack{ARoot};
+    while (!stack.empty()) {
+        pugi::xml_node n = stack.back();
+        stack.pop_back();
+        for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (IsControl(c))
+                AFunc(c);
+            stack.push_back(c);
+        }
+    }
+}
+
+// Gives every control a fresh identifier and points interaction targets that named an old
+// identifier at the new one; z-orders stay.
+void RenewControlIDsInNode(pugi::xml_node ARoot)
+{
+    QHash<QString, QString> map;
+    ForEachControl(ARoot, [&map](pugi::xml_node c) {
+        const QString newID = NewGuidStr();
+        map.insert(QString::fromUtf8(c.attribute("controlID").value()), newID);
+        SetAttr(c, "controlID", newID);
+    });
+    std::vector<pugi::xml_node> stack{ARoot};
+    while (!stack.empty()) {
+        pugi::xml_node n = stack.back();
+        stack.pop_back();
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (std::strcmp(c.name(), "target") == 0)
+                if (pugi::xml_attribute t = c.attribute("targetID")) {
+                    const auto it = map.constFind(QString::fromUtf8(t.value()));
+                    if (it != map.constEnd())
+                        t.set_value(it.value().toUtf8().constData());
+                }
+            stack.push_back(c);
+        }
+    }
+}
+
+QString NodeToText(const pugi::xml_node& ANode)
+{
+    std::ostringstream out;
+    ANode.print(out, "", pugi::format_raw);
+    return QString::fromStdString(out.str());
+}
+
+void ParseXml(pugi::xml_document& ADoc, const QString& AText)
+{
+    const QByteArray utf8 = AText.toUtf8();
+    const pugi::xml_parse_result r = ADoc.load_buffer(utf8.constData(), size_t(utf8.size()));
+    if (!r)
+        throw Exception(QStringLiteral("Invalid XML: %1").arg(QString::fromUtf8(r.description())));
+}
+
+bool IsHiddenUntilOpenedKind(const QString& ATypeID)
+{
+    static const QStringList kinds{QStringLiteral("PopupPanel"), QStringLiteral("HoverPanel"),
+                                   QStringLiteral("AlertWindow"), QStringLiteral("PopupMenu"),
+                                   QStringLiteral("SlidingDrawer"), QStringLiteral("Timer")};
+    return kinds.contains(ATypeID);
+}
+
+} // namespace
+
+QString ComponentXmlText(TWireComponent* ACom)
+{
+    return ACom ? NodeToText(ACom->XmlNode()) : QString();
+}
+
+// ---- the group's XML form ----
+
+void TWireGroup::PropertyToXML(pugi::xml_node AComNode)
+{
+    TWireComponent::PropertyToXML(AComNode);
+    if (!FMasterID.isEmpty())
+        SetAttr(AComNode, "masterID", FMasterID);
+    if (Links()->Count() > 0 && Links()->Item(0)->FIsApplyIncludePage)
+        return;
+    AComNode.remove_child("groupChildrenDescriptors");
+    pugi::xml_node children = AComNode.append_child("groupChildrenDescriptors");
+    for (TWireComponent* c : FItems)
+        c->PropertyToXML(children.append_child("control"));
+}
+
+void TWireGroup::XMLToProperty(const pugi::xml_node& AComNode)
+{
+    TWireComponent::XMLToProperty(AComNode);
+    FMasterID = QString::fromUtf8(AComNode.attribute("masterID").value());
+}
+
+// ---- creating children ----
+
+TWireComponent* TWireGroup::CreateNewCom(const QString& ATypeID, const QPointF& APos, bool AIsAddUndo, const QString& AAlias)
+{
+    const bool allowed = (FEditMode != TModeGroupEditMode::emCreateDeleteChildDeny
+                          && (IsRootGroup() || !IsHiddenUntilOpenedKind(ATypeID)))
+        || FIsForceCreateChild;
+    if (!allowed)
+        return nullptr;
+    TWireComponent* com = TWireFactory::CreateComponent(ATypeID, this, PageLayer(), -1);
+    if (!com)
+        return nullptr;
+    com->DoSetIsShowInParent(IsShowInParent());
+    com->SetAlias(AAlias);
+    com->SetZOrder(Count() - 1);
+    SetInvisualComsBringtoFront();
+    IPageWorkerCanvas* canvas = Canvas();
+    const QPointF pos = canvas ? canvas->VerifyComPos(float(APos.x()), float(APos.y()), com->Width(), com->Height()) : APos;
+    com->SetPoisition(float(pos.x()), float(pos.y()));
+    auto* group = qobject_cast<TWireGroup*>(com);
+    if (group)
+        group->DoCreatedAsNewCom();
+    if (AIsAddUndo) {
+        auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Add);
+        cmd->AddComponent(com, ComponentXmlText(com));
+        AddUndo(std::move(cmd));
+    }
+    ContentChanged(TPageContentChangedType::CcComCreated);
+    if (OnComCreated)
+        OnComCreated(this, com, group != nullptr);
+    if (group)
+        group->doAfterNewComCreated();
+    NotificationComsAdd(TWireComList{com});
+    DispatchEvent(std::make_unique<TWireCreateNewComMessage>(this, com));
+    return com;
+}
+
+void TWireGroup::CreateComItemsByXMLStr(const QString& AXMLStr, TWireComList* AResultList, const QPointF& AOffsetPos,
+                                        TCreateComFromXMLZOrderMode AZOrderMode, bool AIsForceAsRepeater)
+{
+    if (AResultList)
+        AResultList->clear();
+    pugi::xml_document doc;
+    ParseXml(doc, AXMLStr);
+    CreateComItemsByXMLNode(doc.document_element(), AResultList, AOffsetPos, AZOrderMode, AIsForceAsRepeater);
+}
+
+void TWireGroup::CreateComItemsByXMLNode(pugi::xml_node AComItemsNode, TWireComList* AResultList,
+                                         const QPointF& AOffsetPos, TCreateComFromXMLZOrderMode AZOrderMode,
+                                         bool AIsForceAsRepeater)
+{
+    if (AResultList)
+        AResultList->clear();
+    CreationWalk(this, AComItemsNode, AResultList, AOffsetPos, AZOrderMode, AIsForceAsRepeater, 0);
+    ContentChanged(TPageContentChangedType::CcComCreated);
+}
+
+void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList* AResultList, const QPointF& AOffsetPos,
+                              TCreateComFromXMLZOrderMode AZOrderMode, bool AIsForceAsRepeater, int ADepth)
+{
+    if (!AN)
+        return;
+    // Each nesting level is one step down the stack here and in the graphics items:
+    // refuse input nested deeper than any page needs.
+    if (ADepth > kMaxNestingDepth)
+        throw Exception(QStringLiteral("Groups are nested too deeply (more than %1 levels).").arg(kMaxNestingDepth));
+    IPageWorkerCanvas* canvas = Canvas();
+    const bool preview = PageLayer() && PageLayer()->GetIsPreview();
+    using M = TCreateComFromXMLZOrderMode;
+    int index = 0;
+    for (pugi::xml_node e = AN.first_child(); e; e = e.next_sibling()) {
+        if (e.type() != pugi::node_element)
+            continue;
+        const int z = IntAttr(e, "zOrder");
+        QString typeID = QString::fromUtf8(e.attribute("controlTypeID").value());
+        if (AIsForceAsRepeater && typeID == QLatin1String("__group__")) {
+            typeID = QStringLiteral("RepeaterItem");
+            SetAttr(e, "controlTypeID", typeID);
+            pugi::xml_node caption = e.child("caption");
+            if (!caption)
+                caption = e.append_child("caption");
+            caption.text().set(TInteractiveText::UrlEncode(MessageTexts[msgGroup]).toUtf8().constData());
+        }
+        if (!CanContainComType(typeID))
+            return; // the remaining elements of this level are skipped
+        int requested = -1;
+        switch (AZOrderMode) {
+        case M::zmReference:
+        case M::zmReferenceEx: requested = z + index + 1; break;
+        case M::zmForceEqual:
+        case M::zmForceEqualEx: requested = z; break;
+        case M::zmAuto: requested = -1; break;
+        }
+        if (requested < -1)
+            requested = 0;
+        TWireComponent* c = TWireFactory::CreateComponent(typeID, this, PageLayer(), requested);
+        if (!c)
+            throw Exception(QStringLiteral("%1 not found.").arg(typeID));
+        if (AZOrderMode != M::zmReference && AZOrderMode != M::zmAuto)
+            c->_ResetID_(QString::fromUtf8(e.attribute("controlID").value()));
+        if (!preview) {
+            // The children before the new one keep their numbers: renumber from it on.
+            RenumberZOrders(c->ZOrder());
+            NotificationComsZOrderChanged();
+            SetIntAttr(e, "zOrder", c->ZOrder());
+            if (AZOrderMode != M::zmForceEqual && this == ATop && canvas) {
+                const int x = IntAttr(e, "x") + int(AOffsetPos.x());
+                const int y = IntAttr(e, "y") + int(AOffsetPos.y());
+                const QPointF p = canvas->VerifyComPos(float(x), float(y), float(IntAttr(e, "w")), float(IntAttr(e, "h")));
+                SetIntAttr(e, "x", qint64(std::nearbyint(p.x())));
+                SetIntAttr(e, "y", qint64(std::nearbyint(p.y())));
+            } else if (AZOrderMode != M::zmForceEqual && this == ATop) {
+                SetIntAttr(e, "x", IntAttr(e, "x") + qint64(AOffsetPos.x()));
+                SetIntAttr(e, "y", IntAttr(e, "y") + qint64(AOffsetPos.y()));
+            }
+        }
+        // Read the element as the XmlNode setter does: same type, the component's own ID kept.
+        if (QString::fromUtf8(e.attribute("controlTypeID").value()) != c->TypeID())
+            throw Exception(QStringLiteral("Type different, cannot set this value to component xml data."));
+        c->SuspendDrawing();
+        try {
+            const int keepZ = c->ZOrder();
+            c->XMLToProperty(e);
+            c->SetZOrder(keepZ);
+        } catch (...) {
+            c->ResumeDrawing();
+            throw;
+        }
+        c->ResumeDrawing();
+        if (!preview) {
+            if (!IsRootGroup()) {
+                ConfirmSizeModeAndMinSize();
+                if (canvas)
+                    canvas->RecordComLayoutRatios(c, this);
+            }
+            c->SetHitTest(IsEditing() && !c->Locked());
+        }
+        if (this == ATop && AResultList)
+            AResultList->append(c);
+        auto* g = qobject_cast<TWireGroup*>(c);
+        if (OnComCreated)
+            OnComCreated(ParentGroup(), c, false);
+        if (g && c->TypeID() == QLatin1String("Master")) {
+            ExpandMaster(ATop, g, ADepth + 1);
+            g->doAfterNewComCreated();
+        } else if (g) {
+            pugi::xml_node children = e.child("groupChildrenDescriptors");
+            if (children && g->FImmediatelyResolveChildNodes) {
+                const M childMode = (AZOrderMode == M::zmReference || AZOrderMode == M::zmAuto) ? M::zmAuto : M::zmForceEqual;
+                g->CreationWalk(ATop, children, AResultList, AOffsetPos, childMode, false, ADepth + 1);
+            } else if (children) {
+                g->FDeferredChildren = std::make_unique<pugi::xml_document>();
+                g->FDeferredChildren->append_copy(children);
+            }
+            g->doAfterNewComCreated();
+        }
+        if (auto* include = dynamic_cast<IIncludePage*>(c))
+            include->ContentFit();
+        ++index;
+    }
+    SetInvisualComsBringtoFront();
+}
+
+void TWireGroup::ExpandMaster(TWireGroup* ATop, TWireGroup* AMaster, int ADepth)
+{
+    // A master the project does not hold (or whose element has no children) stays empty.
+    IPageWorkerCanvas* canvas = Canvas();
+    if (!canvas || AMaster->MasterID().isEmpty())
+        return;
+    const pugi::xml_node masterControl = canvas->FindMasterControlNode(AMaster->MasterID());
+    const pugi::xml_node descriptors = masterControl.child("groupChildrenDescriptors");
+    if (!descriptors)
+        return;
+    pugi::xml_document copy;
+    pugi::xml_node root = copy.append_child("root");
+    for (pugi::xml_node c = descriptors.first_child(); c; c = c.next_sibling())
+        root.append_copy(c);
+    RenewControlIDsInNode(root);
+    AMaster->CreationWalk(ATop, root, nullptr, QPointF(), TCreateComFromXMLZOrderMode::zmForceEqual, false, ADepth);
+}
+
+void TWireGroup::ResolveChildNodes()
+{
+    if (FImmediatelyResolveChildNodes)
+        return;
+    if (FDeferredChildren) {
+        TWireComList scratch;
+        SuspendDrawing();
+        try {
+            CreationWalk(this, FDeferredChildren->document_element(), &scratch, QPointF(),
+                         TCreateComFromXMLZOrderMode::zmForceEqual, false, 0);
+        } catch (...) {
+            ResumeDrawing();
+            throw;
+        }
+        ResumeDrawing();
+        FDeferredChildren.reset();
+        const bool preview = PageLayer() && PageLayer()->GetIsPreview();
+        TWireComList all;
+        GetAllChildComs(all);
+        for (TWireComponent* c : all) {
+            c->SetIsPreview(preview);
+            c->SetLinkAreaOpacity(LinkAreaOpacity());
+            c->SetRemarkFlagVisible(RemarkFlagVisible() && !preview);
+            c->SetLinkFlagVisible(LinkFlagVisible() && !preview);
+            c->SetInteractiveFlagVisible(InteractiveFlagVisible() && !preview);
+            if (c->ParentGroup())
+                c->SetIsShowLinkAreaWhenHover(c->ParentGroup()->IsShowLinkAreaWhenHover());
+        }
+    }
+    FImmediatelyResolveChildNodes = true;
+    if (IPageWorkerCanvas* canvas = Canvas())
+        canvas->StartOnLoadInteraction(this);
+}
+
+void TWireGroup::CloneCom(const QPointF& AOffset)
+{
+    if (FEditMode == TModeGroupEditMode::emCreateDeleteChildDeny) {
+        RefreshSelectFrame();
+        return;
+    }
+    const QString sheet = GetSelComXmlDataSheets();
+    if (sheet.isEmpty())
+        return;
+    SelNone(false);
+    TWireComList copies;
+    FIsStopZOrderChangedNotify = true;
+    try {
+        pugi::xml_document doc;
+        ParseXml(doc, sheet);
+        if (!RepeatID().isEmpty())
+            ForEachControl(doc.document_element(), [](pugi::xml_node c) { SetAttr(c, "repeatID", NewGuidStr()); });
+        RenewControlIDsInNode(doc.document_element());
+        const QString text = NodeToText(doc.document_element());
+        CreateComItemsByXMLStr(text, &copies, AOffset, TCreateComFromXMLZOrderMode::zmReferenceEx, false);
+        if (IPageWorkerCanvas* canvas = Canvas())
+            canvas->ClearInvalidInteractiveTarget(copies);
+        FSelItems.clear();
+        for (TWireComponent* c : copies)
+            AddComToSelItems(c);
+        NotificationComsAdd(copies);
+        SelCurrentItems();
+        auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Add);
+        for (TWireComponent* c : copies)
+            cmd->AddComponent(c, ComponentXmlText(c));
+        AddUndo(std::move(cmd));
+        DispatchEvent(std::make_unique<TWireCreateComsFromXMLMessage>(text, TCreateComFromXMLZOrderMode::zmForceEqualEx, AOffset));
+    } catch (...) {
+        // Duplicating is best effort: what was made stays, the failure is not shown.
+    }
+    FIsStopZOrderChangedNotify = false;
+}
+
+void TWireGroup::ImportCom(const QString& AXMLDataStr, TWireComList& AList, const QPointF& APos)
+{
+    SelNone(true);
+    if (FEditMode == TModeGroupEditMode::emCreateDeleteChildDeny && !FIsForceCreateChild)
+        return;
+    if (AXMLDataStr.isEmpty())
+        return;
+    IPageWorkerCanvas* canvas = Canvas();
+    QString text = AXMLDataStr;
+    if (canvas)
+        text = canvas->AdjustComsXMLDataToWorkSpace(text, true, QPoint(int(std::nearbyint(APos.x())), int(std::nearbyint(APos.y()))), false);
+    FIsStopZOrderChangedNotify = true;
+    std::exception_ptr failure;
+    try {
+        pugi::xml_document doc;
+        ParseXml(doc, text);
+        pugi::xml_node top = doc.document_element();
+        RenewControlIDsInNode(top);
+        int z = Count();
+        for (pugi::xml_node c = top.first_child(); c; c = c.next_sibling())
+            if (IsControl(c))
+                SetIntAttr(c, "zOrder", z++);
+        const bool inRepeater = !RepeatID().isEmpty() || TypeID() == QLatin1String("RepeaterItem");
+        if (inRepeater) {
+            ForEachControl(top, [](pugi::xml_node c) { SetAttr(c, "repeatID", NewGuidStr()); });
+        } else {
+            // Repeat identifiers only mean something inside a repeater.
+            std::vector<std::pair<pugi::xml_node, bool>> stack{{top, false}};
+            while (!stack.empty()) {
+                auto [n, inside] = stack.back();
+                stack.pop_back();
+                for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+                    if (c.type() != pugi::node_element)
+                        continue;
+                    bool childInside = inside;
+                    if (IsControl(c)) {
+                        const QString type = QString::fromUtf8(c.attribute("controlTypeID").value());
+                        const bool repeater = type == QLatin1String("RepeaterItem") || type == QLatin1String("Repeater");
+                        if (!repeater && !inside)
+                            c.remove_attribute("repeatID");
+                        childInside = inside || repeater;
+                    }
+                    stack.emplace_back(c, childInside);
+                }
+            }
+        }
+        CreateComItemsByXMLStr(NodeToText(top), &AList, QPointF(), TCreateComFromXMLZOrderMode::zmForceEqual, false);
+        if (canvas)
+            canvas->ClearInvalidInteractiveTarget(AList);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    NotificationComsAdd(AList);
+    FIsStopZOrderChangedNotify = false;
+    FSelItems.clear();
+    for (TWireComponent* c : AList)
+        AddComToSelItems(c);
+    SelCurrentItems();
+    auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Add);
+    for (TWireComponent* c : AList)
+        cmd->AddComponent(c, ComponentXmlText(c));
+    AddUndo(std::move(cmd));
+    DispatchEvent(std::make_unique<TWireCreateComsFromXMLMessage>(text, TCreateComFromXMLZOrderMode::zmForceEqual, QPointF()));
+    if (failure)
+        std::rethrow_exception(failure);
+}
