@@ -21,3 +21,10 @@ inline std::shared_ptr<IUserAccess> GetUserAccess() { return TWireServices::Supp
 // The signed-in user's e-mail address, asked without prompting; empty when nobody is
 // signed in or no account access is registered.
 QString SignedInUserEmail();
+
+// Told when another running instance of the program changed the signed-in account.
+class IUserInfoChange {
+public:
+    virtual ~IUserInfoChange() = default;
+    virtual void ReloadUserInfo() = 0;
+};
