@@ -92,6 +92,7 @@ TEST_F(AccountDialogsTest, UserInfoShowsUnreadNoticesAndRenames)
     EXPECT_EQ(view->NickNameLabel()->text(), "Old Name");
 
     // Blank and unchanged names send nothing; a new one is sent and shown.
+    view->TabBar()->setCurrentIndex(0);
     const size_t before = FServer->recorded().size();
     for (const char* typed : { "   ", "Old Name" }) {
         TFormUserInfo1::NickNameDialogProc() = [typed](QString& AName) { AName = typed; return int(mrOk); };
@@ -126,7 +127,7 @@ TEST_F(AccountDialogsTest, UserInfoWithoutNoticesAndLogoutClosesIt)
         // After the logout the manager asks for a new login; leaving it ends the program.
         OnModal([&](QDialog* login) {
             sawLogin = qobject_cast<TFrm_Dialog*>(login) != nullptr;
-            OnModal([](QDialog* alert) { QTest::keyClick(alert, Qt::Key_Return); });
+            OnModal([](QDialog* alert) { QTest::mouseClick(alert->findChild<QAbstractButton*>("BtnYes"), Qt::LeftButton); });
             QTest::keyClick(login, Qt::Key_Escape);
         });
         QTest::mouseClick(view->LogoutButton(), Qt::LeftButton);

@@ -180,7 +180,7 @@ TEST_F(LoginDialogTest, RegistrationNeedsTheAgreement)
     EXPECT_TRUE(FPresenter->FIsNewRegisterUser);
     ASSERT_NE(UserManager()->CurrentUser(), nullptr);
     EXPECT_EQ(UserManager()->CurrentUser()->FEnterpriseInfo.FCompanyInfo.FName, "NewCo");
-    const auto& sent = FServer->recorded().back();
+    const StandInRequest sent = FServer->recorded().back();
     EXPECT_EQ(sent.fieldValue("profession"), "Product manager");
     EXPECT_EQ(sent.fieldValue("experience"), "None");
     EXPECT_FALSE(sent.hasField("phone")) << "the phone is not part of the registration";
@@ -226,7 +226,7 @@ TEST_F(LoginDialogTest, ClosingWithoutLoginAsksFirst)
     static_cast<QDialog*>(view)->reject();
     EXPECT_EQ(question, MessageTexts[msgUserLogoutCloseApp]);
     EXPECT_TRUE(view->isVisible());
-    AnswerNextModal(nullptr, Qt::Key_Return);      // Yes
+    testsupport::OnModal([](QDialog* d) { QTest::mouseClick(d->findChild<QAbstractButton*>("BtnYes"), Qt::LeftButton); });
     static_cast<QDialog*>(view)->reject();
     EXPECT_FALSE(view->isVisible());
     EXPECT_FALSE(UserManager()->CheckLogin(false));

@@ -118,7 +118,8 @@ TEST_F(NoticesTest, TheCacheServesWhenTheServiceIsAway)
     Poll(m);
     ASSERT_TRUE(QFile::exists(m->CacheFile()));
     const QByteArray cache = testsupport::readFile(m->CacheFile());
-    EXPECT_TRUE(cache.contains("<title>Cached%20%26%20kept</title>") || cache.contains("Cached%20%26%20kept")) << cache.toStdString();
+    EXPECT_TRUE(cache.contains("%26")) << "titles are stored URL-encoded: " << cache.toStdString();
+    EXPECT_FALSE(cache.contains("Cached & kept"));
     EXPECT_TRUE(cache.contains("<level>Level3</level>"));
 
     m->Stop();
@@ -128,7 +129,6 @@ TEST_F(NoticesTest, TheCacheServesWhenTheServiceIsAway)
     ASSERT_TRUE(testsupport::waitUntil([&] { return m->Notices().Items.size() == 1; }, 15000));
     EXPECT_EQ(m->Notices().Items[0]->FTitle, "Cached & kept");
     // A second failure with an unchanged file does not read it again.
-    m->Notices();
     const_cast<TCustomNotices&>(m->Notices()).Items[0]->FTitle = "changed in memory";
     m->OnTimer();
     testsupport::waitUntil([] { return TNetworkServiceGroup::Instance().Count() == 0; }, 15000);

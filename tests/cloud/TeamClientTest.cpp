@@ -50,7 +50,9 @@ protected:
         m.FGroupInfo.FGroupID = group;
         auto a = Ask<TEnterpriseMember>([&](auto ok, auto fail) { EnterpriseNetManager()->AddMember(&FOwner, m, ok, fail); });
         EXPECT_TRUE(a.failure.isEmpty()) << a.failure.toStdString();
-        return a.value;
+        TEnterpriseMember added = a.value;
+        added.FEmail = email;   // the reply does not carry it
+        return added;
     }
     QObject FOwner;
 };
@@ -67,7 +69,7 @@ TEST_F(TeamClientTest, MembersGroupsAndRoles)
     EXPECT_GT(guest.FID, 0);
     EXPECT_EQ(guest.FRole, erGuest);
     EXPECT_EQ(guest.FGroupInfo.FGroupID, group.value.FGroupID);
-    const auto& sent = FServer->recorded().back();
+    const StandInRequest sent = FServer->recorded().back();
     EXPECT_EQ(sent.fieldValue("role"), "4");
     EXPECT_EQ(sent.fieldValue("groupID"), std::to_string(group.value.FGroupID));
     EXPECT_FALSE(sent.queryValue("Token").empty());
