@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <atomic>
+
 TProxyParams StoredProxyParams()
 {
     const TProxyData* proxy = GetAppOption()->GetProxy();
@@ -46,14 +48,22 @@ void ApplyStoredProxyParams()
     THttpRequestSetting::Instance().SetProxyParams(&params);
 }
 
+namespace {
+std::atomic<int> gRunningTests { 0 };
+}
+
+int TTestProxy::Running() { return gRunningTests; }
+
 void TTestProxy::Start(QObject* AReceiver, const QString& AURL, const TProxyParams& AParams,
                        std::function<void(const QString&)> AProc)
 {
     QPointer<QObject> receiver(AReceiver);
+    ++gRunningTests;
     // The thread works on its own copy of the parameters.
     QThread* thread = QThread::create([receiver, AURL, AParams, AProc] {
         const QString reply = THttpService::TestProxy(AParams, AURL);
         QMetaObject::invokeMethod(qApp, [receiver, reply, AProc] {
+            --gRunningTests;
             if (receiver && AProc)
                 AProc(reply);
         }, Qt::QueuedConnection);

@@ -25,6 +25,8 @@ class TTestProxy : public QObject {
 public:
     static void Start(QObject* AReceiver, const QString& AURL, const TProxyParams& AParams,
                       std::function<void(const QString& AReply)> AProc);
+    // Tests whose thread has not yet handed its answer over.
+    static int Running();
 };
 
 class TFrmNetworkProxy : public TFrm_Dialog {

@@ -2,6 +2,8 @@
 // stand-in, and the stand-in's own refusals.
 #include "support/AccountFixture.h"
 
+#include "PCommon/Access/UAccessManager.h"
+#include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.JsonMembers.h"
 
 #include <QDir>
@@ -228,4 +230,29 @@ TEST_F(AccountTest, VerificationCodesAreLoggedForTheLocalUser)
     again->SetMethod(HmPOST);
     again->AddFormHeader("phone", "13800000000", FhText);
     EXPECT_EQ(ReadServiceReply(Raw(again)).Code, TAccountService::KCodeRefused) << "one code a minute";
+}
+
+TEST_F(AccountTest, TeamManagersActOnEveryProjectOfTheirOwnTeamOnly)
+{
+    ASSERT_TRUE(Register("boss@example.com", "boss-pw1", "Own Team").ok);
+    const qint32 ownTeam = UserManager()->CurrentUser()->FEnterpriseInfo.FID;
+    ASSERT_GT(ownTeam, 0);
+    std::vector<QString> alerts;
+    TAccessManager::SetAlertProc([&](const QString& text) { alerts.push_back(text); });
+    TAccessManager* access = AccessManager();
+    access->SetUserRoleInfo(erAdmin);
+    access->SetUserProjectRoleInfo(prMember);
+    EXPECT_TRUE(access->HaveTeamProjectPermission(soProjectRemove, ownTeam, true));
+    EXPECT_FALSE(access->HaveTeamProjectPermission(soProjectRemove, ownTeam + 1, true))
+        << "another team's project never asks the team role";
+    EXPECT_TRUE(access->HaveTeamProjectPermission(soProjectOpen, ownTeam + 1, true)) << "the project role allows it";
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], MessageTexts[msgEnterpriseNoProjectPermissions]);
+    // The member list's record of the user passes its role on.
+    TEnterpriseMember me;
+    me.FRole = erGuest;
+    UserManager()->CurrentUser()->AssignMemberRoleInfo(me);
+    EXPECT_FALSE(access->HaveTeamPermission(soProjectCreate, false));
+    access->SetUserRoleInfo(erOwner);
+    TAccessManager::SetAlertProc({});
 }
