@@ -262,9 +262,6 @@ WIRE_MSG(EnterpriseMemberRoleGuest)
 WIRE_MSG(RequestFileDownloadError)
 WIRE_MSG(ImportDesignDownloadImageError)
 
-// cloud
-WIRE_MSG(WirefoldCloud)
-
 // account, sign-in and team administration
 WIRE_MSG(Login)
 WIRE_MSG(Register)
@@ -373,3 +370,6 @@ WIRE_MSG(EnterpriseMemberSetManagerSucceedHint)
 WIRE_MSG(EnterpriseMemberSetManagerFailedHint)
 WIRE_MSG(EnterpriseMemberSetRoleSucceedHint)
 WIRE_MSG(EnterpriseMemberSetRoleFailedHint)
+
+// cloud
+WIRE_MSG(WirefoldCloud)
