@@ -1,6 +1,7 @@
 // The service paths the client calls, by the path that follows the API version prefix.
 // Later features add theirs here.
 #include "StandInServer.h"
+#include "AccountService.h"
 
 void AddServiceCallRoutes(StandInServer& server);   // ServiceCallRoutes.cpp
 void AddTransferRoutes(StandInServer& server);      // TransferRoutes.cpp
@@ -17,4 +18,10 @@ void AddStandardRoutes(StandInServer& server)
         return StandInServer::plainText("wirefold-services");
     } });
     AddTransferRoutes(server);
+    if (!server.accounts()) {
+        const QString folder = server.dataFolder();
+        server.setAccounts(std::make_shared<TAccountService>(
+            folder.isEmpty() ? QString() : folder + QStringLiteral("/standin.db")));
+    }
+    server.accounts()->Register(server);
 }

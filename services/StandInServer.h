@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 namespace httplib { class Server; }
+class TAccountService;
 
 using StandInPairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -120,6 +121,11 @@ public:
     // The test-only control paths below "/__standin/" (recorded requests, faults, echo).
     void setControlEnabled(bool enabled) { FControlEnabled = enabled; }
 
+    // The account, notice and team service and its database ("standin.db" in the data
+    // folder, in memory without one); made by AddStandardRoutes.
+    TAccountService* accounts() const { return FAccounts.get(); }
+    void setAccounts(std::shared_ptr<TAccountService> accounts) { FAccounts = std::move(accounts); }
+
     void injectFault(const StandInFault& fault);
     void clearFaults();
 
@@ -149,6 +155,7 @@ private:
     QString FDataFolder;
     QString FSignSecret;
     std::unique_ptr<httplib::Server> FServer;
+    std::shared_ptr<TAccountService> FAccounts;
     std::thread FThread;
     int FPort = -1;
     std::atomic<bool> FControlEnabled { false };

@@ -5,7 +5,9 @@
 #include <QtEndian>
 #include <QBuffer>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <memory>
@@ -13,7 +15,11 @@
 namespace {
 
 constexpr char kMagic[4] = {'W', 'F', 'S', 'O'};
-constexpr quint8 kFormatVersion = 1;
+// Version 2 appends an HMAC-SHA256 tag over everything before it, so that a damaged or
+// altered file is refused instead of deciphered into garbage; version 1 is still read.
+constexpr quint8 kFormatVersion = 2;
+constexpr quint8 kUntaggedVersion = 1;
+constexpr int kTagSize = 32;
 constexpr quint32 kKdfRounds = 100000;
 constexpr int kSaltSize = 16;
 constexpr int kIvSize = 16;
@@ -30,13 +36,14 @@ CipherContext newContext()
     return ctx;
 }
 
-QByteArray deriveKey(const QString& password, const QByteArray& salt, quint32 rounds)
+// The cipher key, followed by the tag key when `size` asks for both.
+QByteArray deriveKey(const QString& password, const QByteArray& salt, quint32 rounds, int size = kKeySize)
 {
     const QByteArray pass = password.toUtf8();
-    QByteArray key(kKeySize, '\0');
+    QByteArray key(size, '\0');
     if (PKCS5_PBKDF2_HMAC(pass.constData(), static_cast<int>(pass.size()),
                           reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
-                          static_cast<int>(rounds), EVP_sha256(), kKeySize,
+                          static_cast<int>(rounds), EVP_sha256(), size,
                           reinterpret_cast<unsigned char*>(key.data())) != 1)
         throw ETavrenError(QStringLiteral("Key derivation failed."));
     return key;
@@ -55,6 +62,16 @@ QByteArray runCipher(EVP_CIPHER_CTX* ctx, const QByteArray& input)
         throw ETavrenError(QStringLiteral("The data can not be deciphered."));
     out.resize(written + last);
     return out;
+}
+
+QByteArray hmacTag(const QByteArray& key, const QByteArray& data)
+{
+    unsigned char tag[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.constData(), static_cast<int>(key.size()),
+              reinterpret_cast<const unsigned char*>(data.constData()), static_cast<size_t>(data.size()), tag, &length))
+        throw ETavrenError(QStringLiteral("HMAC unavailable."));
+    return QByteArray(reinterpret_cast<const char*>(tag), static_cast<int>(length));
 }
 
 QByteArray randomBytes(int count)
@@ -102,7 +119,8 @@ QByteArray TDesUtil::EncryptBytes(const QByteArray& plain, const QString& passwo
 {
     const QByteArray salt = randomBytes(kSaltSize);
     const QByteArray iv = randomBytes(kIvSize);
-    const QByteArray key = deriveKey(password, salt, kKdfRounds);
+    const QByteArray keys = deriveKey(password, salt, kKdfRounds, 2 * kKeySize);
+    const QByteArray key = keys.left(kKeySize);
     CipherContext ctx = newContext();
     if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
                            reinterpret_cast<const unsigned char*>(key.constData()),
@@ -116,13 +134,16 @@ QByteArray TDesUtil::EncryptBytes(const QByteArray& plain, const QString& passwo
     out.append(salt);
     out.append(iv);
     out.append(runCipher(ctx.get(), plain));
+    out.append(hmacTag(keys.mid(kKeySize), out));
     return out;
 }
 
 QByteArray TDesUtil::DecryptBytes(const QByteArray& cipher, const QString& password)
 {
-    if (cipher.size() < kHeaderSize + 16 || !cipher.startsWith(QByteArray(kMagic, 4))
-        || static_cast<quint8>(cipher.at(4)) != kFormatVersion)
+    const quint8 version = cipher.size() > 4 ? static_cast<quint8>(cipher.at(4)) : 0;
+    const bool tagged = version == kFormatVersion;
+    if (cipher.size() < kHeaderSize + 16 + (tagged ? kTagSize : 0) || !cipher.startsWith(QByteArray(kMagic, 4))
+        || (version != kFormatVersion && version != kUntaggedVersion))
         throw ETavrenError(QStringLiteral("The data is not enciphered by this program."));
     const quint32 rounds = qFromLittleEndian<quint32>(cipher.constData() + 5);
     // Bounded, so that a forged header cannot make opening a file take forever.
@@ -130,13 +151,22 @@ QByteArray TDesUtil::DecryptBytes(const QByteArray& cipher, const QString& passw
         throw ETavrenError(QStringLiteral("The data is not enciphered by this program."));
     const QByteArray salt = cipher.mid(9, kSaltSize);
     const QByteArray iv = cipher.mid(9 + kSaltSize, kIvSize);
-    const QByteArray key = deriveKey(password, salt, rounds);
+    const QByteArray keys = deriveKey(password, salt, rounds, tagged ? 2 * kKeySize : kKeySize);
+    const QByteArray key = keys.left(kKeySize);
+    QByteArray body = cipher.mid(kHeaderSize);
+    if (tagged) {
+        const QByteArray tag = cipher.right(kTagSize);
+        const QByteArray expected = hmacTag(keys.mid(kKeySize), cipher.left(cipher.size() - kTagSize));
+        if (CRYPTO_memcmp(tag.constData(), expected.constData(), kTagSize) != 0)
+            throw ETavrenError(QStringLiteral("The data can not be deciphered."));
+        body.chop(kTagSize);
+    }
     CipherContext ctx = newContext();
     if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
                            reinterpret_cast<const unsigned char*>(key.constData()),
                            reinterpret_cast<const unsigned char*>(iv.constData())) != 1)
         throw ETavrenError(QStringLiteral("AES unavailable."));
-    return runCipher(ctx.get(), cipher.mid(kHeaderSize));
+    return runCipher(ctx.get(), body);
 }
 
 bool TDesUtil::EntryptStream(QIODevice& plain, QIODevice& cipher, const QString& password)

@@ -7,7 +7,8 @@
 
 // Whole-stream encryption with a passphrase. The cipher stream holds a header (magic,
 // format version, key-derivation rounds and salt), the random IV and the AES-256-CBC
-// cipher text with PKCS#7 padding; the key is PBKDF2-HMAC-SHA256 of the passphrase.
+// cipher text with PKCS#7 padding and an HMAC-SHA256 tag over all of it; the keys are
+// PBKDF2-HMAC-SHA256 of the passphrase.
 class TDesUtil {
 public:
     TDesUtil() = delete;

@@ -2,6 +2,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.JsonScanner.h"
 #include "Tavren/Tavren.Logger.h"
+#include <QRegularExpression>
 #include "Tavren/Tavren.SystemUtils.h"
 
 #include <QBuffer>
@@ -74,6 +75,7 @@ void LogRequestError(const QString& text)
     TLogger::GetInstance()->Error(text);
 }
 
+
 bool IsMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -117,6 +119,15 @@ int Percent(qint64 count, qint64 length)
 }
 
 } // namespace
+
+QString LoggableURL(const QString& url)
+{
+    static const QRegularExpression secret(QStringLiteral("([?&](?:token|sid|password)=)[^&#]*"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString out = url;
+    return out.replace(secret, QStringLiteral("\\1***"));
+}
+
 
 // ================================================================ pairs and lists
 
@@ -657,7 +668,7 @@ void TBaseRequest::DoFinished()
 void TBaseRequest::NoteFailure(const QString& message)
 {
     FErrorMessage = message;
-    LogRequestError(QStringLiteral("HttpRequest error. URL = ") + GetURL() + QStringLiteral(" info = ") + message);
+    LogRequestError(QStringLiteral("HttpRequest error. URL = ") + LoggableURL(GetURL()) + QStringLiteral(" info = ") + message);
 }
 
 void TTransportSlot::Install(std::unique_ptr<TAbstractClientRequest> transport, const std::atomic<bool>& cancelled)

@@ -526,6 +526,10 @@ private:
     QString FResponse;
 };
 
+// The address as it may be written to the log: the values of sign-in tokens and
+// passwords in its query are replaced by "***".
+QString LoggableURL(const QString& url);
+
 // ---------------------------------------------------------------- signing
 
 // The shared signing secret: a setting, shared with the services. Its default is the

@@ -7,6 +7,8 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Service/UWireLoggers.h"
+#include "cloud/FormProxy.h"
+#include "cloud/View.Welcome.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -28,6 +30,10 @@ int main(int argc, char** argv)
     if (!LanguageManager()->LoadDefaultLanguage())
         return 1;
     TWireLogger::SetURL(FeedbackErrorURL);
+    // The account asks for its dialogs through the display registered here, and every
+    // request goes through the proxy the user set.
+    RegisterAccountDisplays();
+    ApplyStoredProxyParams();
 
     std::printf("Wirefold %s: the editor window is not built yet.\n", qPrintable(WirefoldVersion()));
     return 0;

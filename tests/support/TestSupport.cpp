@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 namespace testsupport {
 
@@ -85,6 +88,21 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+void OnModal(std::function<void(QDialog*)> action)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(dlg);
+    });
+    poll->start();
 }
 
 } // namespace testsupport

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <functional>
 
+class QDialog;
+
 namespace testsupport {
 
 // A fresh folder removed with its contents when the object goes away.
@@ -32,6 +34,10 @@ void SetProcessBaseline(std::function<void()> baseline);
 // Path of a fixture file checked in under tests/support/fixtures.
 QString fixturePath(const QString& relative);
 QByteArray readFile(const QString& path);
+
+// Runs the action on the next modal dialog as soon as it shows (a modal box runs its own
+// event loop, so the test cannot act on it from the line after the call).
+void OnModal(std::function<void(QDialog*)> action);
 
 // Runs the event loop until pred() is true or timeoutMs passes; returns pred().
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);

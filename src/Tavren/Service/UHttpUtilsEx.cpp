@@ -494,7 +494,7 @@ void TImageLoader::Load(const QString& AURL, std::function<void(const QImage&)> 
         QImage image;
         // Bytes that are no picture fail like a failed transfer.
         if (!image.loadFromData(FLoader->MemoryStream())) {
-            TLogger::GetInstance()->Error(QStringLiteral("TImageLoader.Load no picture at ") + FLoader->URL());
+            TLogger::GetInstance()->Error(QStringLiteral("TImageLoader.Load no picture at ") + LoggableURL(FLoader->URL()));
             RunCallerProc(fail(), true);
         } else {
             RunCallerProc([proc = FOnSuccess, image] { if (proc) proc(image); }, true);
@@ -579,7 +579,7 @@ void TFileUpload::Upload(const QString& AURL, const THeaderParams& AParams,
         const TServiceReply reply = ReadServiceReply(FUploader->Response());
         if (!reply.Succeeded) {
             if (reply.Code < 0)
-                TLogger::GetInstance()->Error(QStringLiteral("TFileUpload reply error. URL = ") + FUploader->URL()
+                TLogger::GetInstance()->Error(QStringLiteral("TFileUpload reply error. URL = ") + LoggableURL(FUploader->URL())
                                               + QStringLiteral(" info = ") + reply.Detail);
             Fail(reply.Message);
             return;

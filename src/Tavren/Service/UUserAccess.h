@@ -36,3 +36,10 @@ struct TSignedInUser {
     int NumericID() const;
 };
 TSignedInUser SignedInUser();
+
+// Told when another running instance of the program changed the signed-in account.
+class IUserInfoChange {
+public:
+    virtual ~IUserInfoChange() = default;
+    virtual void ReloadUserInfo() = 0;
+};

@@ -6,6 +6,7 @@
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Language/UMessageID.h"
 #include "support/MessageOverride.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,21 +20,7 @@
 
 namespace {
 
-// Runs AAction on the modal dialog as soon as it shows (the alert runs its own loop).
-void OnModal(std::function<void(QDialog*)> AAction)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, AAction] {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        AAction(dlg);
-    });
-    poll->start();
-}
+using testsupport::OnModal;
 
 template <class T>
 T* Find(QDialog* d, const char* name)

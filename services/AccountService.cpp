@@ -1,0 +1,785 @@
+#include "AccountService.h"
+
+#include "StandInServer.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <regex>
+#include <stdexcept>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::string RandomHex(int bytes)
+{
+    std::string raw(size_t(bytes), '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), bytes) != 1)
+        throw std::runtime_error("no random bytes");
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : raw) {
+        hex.push_back(digits[c >> 4]);
+        hex.push_back(digits[c & 15]);
+    }
+    return hex;
+}
+
+std::string Sha256Hex(const std::string& text)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : digest) {
+        hex.push_back(digits[c >> 4]);
+        hex.push_back(digits[c & 15]);
+    }
+    return hex;
+}
+
+std::string Trim(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return std::string();
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+bool ValidEmail(const std::string& email)
+{
+    static const std::regex pattern(R"(^[A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,}$)");
+    return email.size() <= 50 && std::regex_match(email, pattern);
+}
+
+bool ValidPhone(const std::string& phone)
+{
+    static const std::regex pattern(R"(^1\d{10}$)");
+    return std::regex_match(phone, pattern);
+}
+
+std::int64_t ToInt(const std::string& text, std::int64_t def = 0)
+{
+    try {
+        size_t used = 0;
+        const long long v = std::stoll(text, &used);
+        return used == text.size() ? v : def;
+    } catch (...) {
+        return def;
+    }
+}
+
+// Team roles: wire text and rank (lower ranks more).
+const char* const kRoles[] = { "owner", "admin", "member", "guest" };
+
+int RoleRank(const std::string& role)
+{
+    for (int i = 0; i < 4; ++i)
+        if (role == kRoles[i])
+            return i;
+    return 3;
+}
+
+std::string Param(const StandInRequest& r, const std::string& name)
+{
+    return r.hasField(name) ? r.fieldValue(name) : r.queryValue(name);
+}
+
+StandInReply Refuse(int code, const std::string& message)
+{
+    return StandInServer::envelope(nullptr, code, message);
+}
+
+// A refusal raised inside a transaction; the handler turns it into its envelope.
+struct TRefusal {
+    int code;
+    std::string message;
+};
+
+struct TUserRow {
+    std::int64_t id = 0;
+    std::string email, phone, name, avatar, role, abnormal;
+    std::int64_t medal = 0, teamId = 0, group = 0;
+};
+
+const char* const kUserColumns = "id, email, phone, name, avatar, medal, team_id, team_role, team_group, abnormal";
+
+TUserRow ReadUser(const TSqlRow& row)
+{
+    TUserRow u;
+    u.id = TStandInStore::Int(row[0]);
+    u.email = TStandInStore::Text(row[1]);
+    u.phone = TStandInStore::Text(row[2]);
+    u.name = TStandInStore::Text(row[3]);
+    u.avatar = TStandInStore::Text(row[4]);
+    u.medal = TStandInStore::Int(row[5]);
+    u.teamId = TStandInStore::Int(row[6]);
+    u.role = TStandInStore::Text(row[7]);
+    u.group = TStandInStore::Int(row[8]);
+    u.abnormal = TStandInStore::Text(row[9]);
+    return u;
+}
+
+std::optional<TUserRow> FindUser(TStandInStore& s, const std::string& where, const std::vector<TSqlValue>& params)
+{
+    auto row = s.QueryOne(std::string("SELECT ") + kUserColumns + " FROM users WHERE " + where, params);
+    if (!row)
+        return std::nullopt;
+    return ReadUser(*row);
+}
+
+// The signed-in user's record as the account calls answer it.
+Json UserPayload(TStandInStore& s, const TUserRow& u, const std::string& sid)
+{
+    Json user;
+    user["id"] = u.id;
+    user["email"] = u.email;
+    user["name"] = u.name;
+    user["avatar"] = u.avatar;
+    user["medal"] = u.medal;
+    user["phone"] = u.phone;
+    user["teamRole"] = u.role;
+    user["teamGroup"] = u.group;
+    Json payload;
+    payload["user"] = user;
+    if (u.teamId > 0) {
+        if (auto team = s.QueryOne("SELECT id, name, homepage FROM teams WHERE id = ?", { u.teamId }))
+            payload["team"] = { { "id", TStandInStore::Int((*team)[0]) }, { "name", TStandInStore::Text((*team)[1]) },
+                                { "homepage", TStandInStore::Text((*team)[2]) } };
+    }
+    if (!sid.empty())
+        payload["sid"] = sid;
+    return payload;
+}
+
+Json MemberJson(TStandInStore& s, const TUserRow& u)
+{
+    Json m;
+    m["id"] = u.id;
+    m["name"] = u.name;
+    m["email"] = u.email;
+    m["teamRole"] = u.role;
+    m["teamGroup"] = u.group;
+    std::string groupName;
+    if (u.group > 0)
+        if (auto g = s.QueryOne("SELECT name FROM groups WHERE id = ?", { u.group }))
+            groupName = TStandInStore::Text((*g)[0]);
+    m["teamGroupName"] = groupName;
+    return m;
+}
+
+std::string IsoTime(std::int64_t secs)
+{
+    std::time_t t = std::time_t(secs);
+    std::tm tm {};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
+    return buf;
+}
+
+std::vector<std::string> SplitEmails(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string e = Trim(text.substr(start, end - start));
+        if (!e.empty())
+            out.push_back(e);
+        start = end + 1;
+    }
+    return out;
+}
+
+// The handler of a path that needs a signed-in user: the user is read, then `work`
+// answers inside one transaction; a TRefusal becomes its envelope.
+using TUserHandler = std::function<StandInReply(const StandInRequest&, TStandInStore&, const TUserRow&)>;
+
+} // namespace
+
+TAccountService::TAccountService(const QString& databaseFile)
+    : FStore(databaseFile),
+      FClock([] { return std::int64_t(std::chrono::duration_cast<std::chrono::seconds>(
+                                          std::chrono::system_clock::now().time_since_epoch()).count()); }),
+      FCodeLog([](const std::string& line) {
+          std::fprintf(stderr, "%s\n", line.c_str());
+          std::fflush(stderr);
+      })
+{
+}
+
+std::string TAccountService::HashPassword(const std::string& password, const std::string& salt, int rounds) const
+{
+    std::string key(32, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), reinterpret_cast<const unsigned char*>(salt.data()),
+                          int(salt.size()), rounds, EVP_sha256(), int(key.size()),
+                          reinterpret_cast<unsigned char*>(key.data())) != 1)
+        throw std::runtime_error("password hashing failed");
+    return key;
+}
+
+std::int64_t TAccountService::AddUser(const std::string& email, const std::string& password, const std::string& name)
+{
+    std::string salt(16, '\0');
+    RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size()));
+    const std::string hash = HashPassword(password, salt, FRounds);
+    std::int64_t id = 0;
+    FStore.Transaction([&] {
+        FStore.Exec("INSERT INTO users (email, name, pw_hash, pw_salt, pw_rounds) VALUES (?, ?, ?, ?, ?)",
+                    { email, name, hash, salt, std::int64_t(FRounds) });
+        id = FStore.LastInsertId();
+    });
+    return id;
+}
+
+void TAccountService::SetAbnormal(const std::string& email, const std::string& message)
+{
+    FStore.Transaction([&] { FStore.Exec("UPDATE users SET abnormal = ? WHERE email = ?", { message, email }); });
+}
+
+void TAccountService::AddNotice(const TStandInNotice& n)
+{
+    FStore.Transaction([&] {
+        const auto seq = FStore.QueryOne("SELECT COALESCE(MAX(seq), 0) + 1 FROM notices");
+        FStore.Exec("INSERT OR REPLACE INTO notices (id, title, content, image, thumb, url, level, add_time, abstract, seq)"
+                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    { n.id, n.title, n.content, n.image, n.thumb, n.url, std::int64_t(n.level),
+                      n.addTime.empty() ? IsoTime(Now()) : n.addTime, n.abstract, TStandInStore::Int((*seq)[0]) });
+    });
+}
+
+std::string TAccountService::LastCode(const std::string& phone)
+{
+    std::string code;
+    FStore.Transaction([&] {
+        if (auto row = FStore.QueryOne("SELECT code FROM codes WHERE phone = ?", { phone }))
+            code = TStandInStore::Text((*row)[0]);
+    });
+    return code;
+}
+
+int TAccountService::CountRows(const std::string& table)
+{
+    static const char* const known[] = { "users", "sessions", "teams", "groups", "notices", "notice_reads",
+                                         "projects", "contributors", "lib_shares", "login_failures", "codes" };
+    if (std::find(std::begin(known), std::end(known), table) == std::end(known))
+        throw std::invalid_argument("unknown table");
+    int n = 0;
+    FStore.Transaction([&] { n = int(TStandInStore::Int((*FStore.QueryOne("SELECT COUNT(*) FROM " + table))[0])); });
+    return n;
+}
+
+std::int64_t TAccountService::UserOfToken(const std::string& token)
+{
+    if (token.empty())
+        return 0;
+    std::int64_t id = 0;
+    FStore.Transaction([&] {
+        if (auto row = FStore.QueryOne("SELECT user_id FROM sessions WHERE token_hash = ?", { Sha256Hex(token) }))
+            id = TStandInStore::Int((*row)[0]);
+    });
+    return id;
+}
+
+std::string TAccountService::NewSession(std::int64_t userId)
+{
+    const std::string token = RandomHex(24);
+    FStore.Exec("INSERT INTO sessions (token_hash, user_id, created) VALUES (?, ?, ?)", { Sha256Hex(token), userId, Now() });
+    return token;
+}
+
+void TAccountService::Register(StandInServer& server)
+{
+    TStandInStore& store = FStore;
+
+    // Paths that need a session: "Token" names it; the work runs in one transaction.
+    auto withUser = [&store](TUserHandler work) {
+        return [&store, work](const StandInRequest& r, StandInServer&) -> StandInReply {
+            const std::string token = Param(r, "Token");
+            const std::string tokenHash = token.empty() ? std::string() : Sha256Hex(token);
+            StandInReply reply;
+            try {
+                store.Transaction([&] {
+                    auto session = store.QueryOne("SELECT user_id FROM sessions WHERE token_hash = ?", { tokenHash });
+                    if (token.empty() || !session)
+                        throw TRefusal { KCodeNotSignedIn, "Please sign in again." };
+                    auto user = FindUser(store, "id = ?", { TStandInStore::Int((*session)[0]) });
+                    if (!user)
+                        throw TRefusal { KCodeNotSignedIn, "Please sign in again." };
+                    reply = work(r, store, *user);
+                });
+            } catch (const TRefusal& refusal) {
+                return Refuse(refusal.code, refusal.message);
+            }
+            return reply;
+        };
+    };
+
+    // ---- sign-in: signed both ways ----
+    server.addRoute("POST", "/user/login", { [this, &store](const StandInRequest& r, StandInServer&) -> StandInReply {
+        const std::string email = Trim(r.fieldValue("email"));
+        const std::string account = email.empty() ? Trim(r.fieldValue("account")) : email;
+        const std::string password = r.fieldValue("password");
+        if (account.empty())
+            return Refuse(KCodeWrongPassword, "Incorrect account or password.");
+        const std::int64_t now = Now();
+        // Read the record and the lock first; the hash is computed outside the lock.
+        std::optional<TUserRow> user;
+        std::string hash, salt;
+        int rounds = 0;
+        bool locked = false;
+        store.Transaction([&] {
+            if (auto f = store.QueryOne("SELECT locked_until FROM login_failures WHERE account = ?", { account }))
+                locked = TStandInStore::Int((*f)[0]) > now;
+            user = FindUser(store, "email = ? OR (phone = ? AND phone <> '')", { account, account });
+            if (user) {
+                auto pw = store.QueryOne("SELECT pw_hash, pw_salt, pw_rounds FROM users WHERE id = ?", { user->id });
+                hash = TStandInStore::Text((*pw)[0]);
+                salt = TStandInStore::Text((*pw)[1]);
+                rounds = int(TStandInStore::Int((*pw)[2]));
+            }
+        });
+        if (locked)
+            return Refuse(KCodeLocked, "Too many failed sign-ins. Please try again later.");
+        const std::string given = HashPassword(password, user ? salt : std::string(16, 'x'), user ? rounds : FRounds);
+        const bool match = user && given.size() == hash.size()
+            && CRYPTO_memcmp(given.data(), hash.data(), hash.size()) == 0;
+        StandInReply reply;
+        store.Transaction([&] {
+            if (!match) {
+                auto f = store.QueryOne("SELECT count, first_at FROM login_failures WHERE account = ?", { account });
+                std::int64_t count = 1;
+                std::int64_t first = now;
+                if (f && now - TStandInStore::Int((*f)[1]) < KFailureWindow) {
+                    count = TStandInStore::Int((*f)[0]) + 1;
+                    first = TStandInStore::Int((*f)[1]);
+                }
+                store.Exec("INSERT OR REPLACE INTO login_failures (account, count, first_at, locked_until) VALUES (?, ?, ?, ?)",
+                           { account, count, first, count >= KMaxFailures ? now + KLockSeconds : std::int64_t(0) });
+                reply = Refuse(KCodeWrongPassword, "Incorrect account or password.");
+                return;
+            }
+            store.Exec("DELETE FROM login_failures WHERE account = ?", { account });
+            if (!user->abnormal.empty()) {
+                reply = Refuse(KCodeAbnormal, user->abnormal);
+                return;
+            }
+            reply = StandInServer::envelope(UserPayload(store, *user, NewSession(user->id)));
+        });
+        return reply;
+    }, true, true });
+
+    server.addRoute("POST", "/user/register", { [this, &store](const StandInRequest& r, StandInServer&) -> StandInReply {
+        const std::string email = Trim(r.fieldValue("email"));
+        const std::string password = r.fieldValue("password");
+        if (!ValidEmail(email))
+            return Refuse(KCodeRefused, "Invalid email address");
+        if (password.size() < 6)
+            return Refuse(KCodeRefused, "The password must be at least 6 characters");
+        std::string salt(16, '\0');
+        RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size()));
+        const std::string hash = HashPassword(password, salt, FRounds);
+        StandInReply reply;
+        store.Transaction([&] {
+            if (FindUser(store, "email = ?", { email })) {
+                reply = Refuse(KCodeRefused, "This email address is already registered.");
+                return;
+            }
+            const std::string company = Trim(r.fieldValue("name"));
+            std::int64_t team = 0;
+            if (!company.empty()) {
+                store.Exec("INSERT INTO teams (name, invitation) VALUES (?, ?)", { company, RandomHex(8) });
+                team = store.LastInsertId();
+            }
+            store.Exec("INSERT INTO users (email, name, pw_hash, pw_salt, pw_rounds, experience, profession, team_id, team_role)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'owner')",
+                       { email, email.substr(0, email.find('@')), hash, salt, std::int64_t(FRounds),
+                         Trim(r.fieldValue("experience")), Trim(r.fieldValue("profession")), team });
+            const auto user = FindUser(store, "id = ?", { store.LastInsertId() });
+            reply = StandInServer::envelope(UserPayload(store, *user, NewSession(user->id)));
+        });
+        return reply;
+    }, true, true });
+
+    server.addRoute("GET", "/user/userinfo", { withUser([](const StandInRequest&, TStandInStore& s, const TUserRow& u) {
+        // The token is not handed out again: the client keeps the one it has.
+        return StandInServer::envelope(UserPayload(s, u, std::string()));
+    }), true, true });
+
+    server.addRoute("POST", "/user/setname", { withUser([](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        const std::string name = Trim(Param(r, "name"));
+        if (name.empty() || name.size() > 100)
+            throw TRefusal { KCodeRefused, "Invalid nickname." };
+        s.Exec("UPDATE users SET name = ? WHERE id = ?", { name, u.id });
+        return StandInServer::envelope(nullptr);
+    }) });
+
+    server.addRoute("POST", "/user/sendcode", { [this, &store](const StandInRequest& r, StandInServer&) -> StandInReply {
+        const std::string phone = Trim(Param(r, "phone"));
+        if (!ValidPhone(phone))
+            return Refuse(KCodeRefused, "Invalid phone number.");
+        const std::int64_t now = Now();
+        char digits[7];
+        unsigned char raw[4];
+        RAND_bytes(raw, 4);
+        std::snprintf(digits, sizeof digits, "%06u", unsigned((raw[0] << 24 | raw[1] << 16 | raw[2] << 8 | raw[3]) % 1000000u));
+        bool sent = false;
+        store.Transaction([&] {
+            auto last = store.QueryOne("SELECT created FROM codes WHERE phone = ?", { phone });
+            if (last && now - TStandInStore::Int((*last)[0]) < KCodeIntervalSeconds)
+                return;
+            store.Exec("INSERT OR REPLACE INTO codes (phone, code, created) VALUES (?, ?, ?)", { phone, std::string(digits), now });
+            sent = true;
+        });
+        if (!sent)
+            return Refuse(KCodeRefused, "Please wait a minute before asking for another code.");
+        // Nothing sends text messages here: the code goes to the log for the local user.
+        LogCode("wirefold-services: verification code for " + phone + ": " + digits);
+        return StandInServer::envelope(nullptr);
+    } });
+
+    server.addRoute("GET", "/user/contacts", { withUser([](const StandInRequest&, TStandInStore& s, const TUserRow& u) {
+        auto list = Json::array();
+        if (u.teamId > 0)
+            for (const auto& row : s.Query(std::string("SELECT ") + kUserColumns + " FROM users WHERE team_id = ? AND id <> ? ORDER BY id",
+                                           { u.teamId, u.id }))
+                list.push_back(MemberJson(s, ReadUser(row)));
+        return StandInServer::envelope(list);
+    }) });
+
+    // ---- notices ----
+    server.addRoute("GET", "/message/all", { withUser([](const StandInRequest&, TStandInStore& s, const TUserRow& u) {
+        auto list = Json::array();
+        for (const auto& row : s.Query("SELECT n.id, n.title, n.content, n.image, n.url, n.level, n.thumb, n.add_time, n.abstract,"
+                                       " EXISTS (SELECT 1 FROM notice_reads r WHERE r.notice_id = n.id AND r.user_id = ?)"
+                                       " FROM notices n ORDER BY n.seq", { u.id })) {
+            Json n;
+            n["ID"] = TStandInStore::Text(row[0]);
+            n["title"] = TStandInStore::Text(row[1]);
+            n["content"] = TStandInStore::Text(row[2]);
+            n["image"] = TStandInStore::Text(row[3]);
+            n["URL"] = TStandInStore::Text(row[4]);
+            n["level"] = TStandInStore::Int(row[5]);
+            n["readed"] = TStandInStore::Int(row[9]) != 0;
+            n["thumb_image"] = TStandInStore::Text(row[6]);
+            n["addTime"] = TStandInStore::Text(row[7]);
+            n["abstract"] = TStandInStore::Text(row[8]);
+            list.push_back(n);
+        }
+        return StandInServer::envelope(list);
+    }) });
+
+    server.addRoute("POST", "/message/setreaded", { withUser([](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        const std::string id = Param(r, "messageID");
+        if (!s.QueryOne("SELECT 1 FROM notices WHERE id = ?", { id }))
+            throw TRefusal { KCodeRefused, "No such notice." };
+        s.Exec("INSERT OR IGNORE INTO notice_reads (notice_id, user_id) VALUES (?, ?)", { id, u.id });
+        return StandInServer::envelope(nullptr);
+    }) });
+
+    // ---- team administration ----
+    auto requireTeam = [](const TUserRow& u) {
+        if (u.teamId <= 0)
+            throw TRefusal { KCodeRefused, "You are not a member of a team." };
+    };
+    // Managing the team: owners and administrators.
+    auto requireManager = [requireTeam](const TUserRow& u) {
+        requireTeam(u);
+        if (RoleRank(u.role) > 1)
+            throw TRefusal { KCodeRefused, "You don't have permission to manage the team." };
+    };
+    auto requireOwner = [requireTeam](const TUserRow& u) {
+        requireTeam(u);
+        if (RoleRank(u.role) != 0)
+            throw TRefusal { KCodeRefused, "Only the team owner may do this." };
+    };
+    // A member of the caller's team whom the caller outranks.
+    auto memberBelow = [requireManager](TStandInStore& s, const TUserRow& u, const std::string& userId) {
+        requireManager(u);
+        auto target = FindUser(s, "id = ? AND team_id = ?", { ToInt(userId, -1), u.teamId });
+        if (!target)
+            throw TRefusal { KCodeRefused, "No such member." };
+        if (RoleRank(target->role) <= RoleRank(u.role))
+            throw TRefusal { KCodeRefused, "You don't have permission to manage the team." };
+        return *target;
+    };
+
+    server.addRoute("GET", "/team/invitationlink", { withUser([&server, requireManager](const StandInRequest&, TStandInStore& s, const TUserRow& u) {
+        requireManager(u);
+        auto row = s.QueryOne("SELECT invitation FROM teams WHERE id = ?", { u.teamId });
+        const std::string code = row ? TStandInStore::Text((*row)[0]) : std::string();
+        return StandInServer::envelope(server.baseUrl().toStdString() + "/team/join?code=" + code);
+    }) });
+
+    server.addRoute("POST", "/team/createmember", { withUser([this, requireManager](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        requireManager(u);
+        const std::string email = Trim(Param(r, "email"));
+        const std::string password = Param(r, "password");
+        const std::int64_t roleNumber = ToInt(Param(r, "role"), 3);
+        if (roleNumber < 1 || roleNumber > 4 || roleNumber - 1 <= RoleRank(u.role))
+            throw TRefusal { KCodeRefused, "You don't have permission to give this role." };
+        if (!ValidEmail(email) || password.size() < 6)
+            throw TRefusal { KCodeRefused, "Invalid email address or password." };
+        if (FindUser(s, "email = ?", { email }))
+            throw TRefusal { KCodeRefused, "This email address is already registered." };
+        std::int64_t group = ToInt(Param(r, "groupID"), 0);
+        if (group > 0 && !s.QueryOne("SELECT 1 FROM groups WHERE id = ? AND team_id = ?", { group, u.teamId }))
+            group = 0;
+        std::string salt(16, '\0');
+        RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size()));
+        const std::string name = Trim(Param(r, "name"));
+        s.Exec("INSERT INTO users (email, name, pw_hash, pw_salt, pw_rounds, team_id, team_role, team_group)"
+               " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+               { email, name, HashPassword(password, salt, Rounds()), salt, std::int64_t(Rounds()), u.teamId,
+                 std::string(kRoles[roleNumber - 1]), group });
+        Json p;
+        p["id"] = s.LastInsertId();
+        p["name"] = name;
+        p["role"] = roleNumber;
+        return StandInServer::envelope(p);
+    }) });
+
+    server.addRoute("POST", "/team/removeadmin", { withUser([requireOwner](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        requireOwner(u);
+        if (s.Exec("UPDATE users SET team_role = 'member' WHERE id = ? AND team_id = ? AND team_role = 'admin'",
+                   { ToInt(Param(r, "userID"), -1), u.teamId }) == 0)
+            throw TRefusal { KCodeRefused, "No such administrator." };
+        return StandInServer::envelope(nullptr);
+    }) });
+
+    server.addRoute("POST", "/team/setadmin", { withUser([requireOwner](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        requireOwner(u);
+        if (s.Exec("UPDATE users SET team_role = 'admin' WHERE id = ? AND team_id = ? AND team_role IN ('member', 'guest')",
+                   { ToInt(Param(r, "userID"), -1), u.teamId }) == 0)
+            throw TRefusal { KCodeRefused, "No such member." };
+        return StandInServer::envelope(nullptr);
+    }) });
+
+    server.addRoute("POST", "/team/updateteam", { withUser([requireOwner](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        requireOwner(u);
+        s.Exec("UPDATE teams SET name = ?, homepage = ? WHERE id = ?", { Trim(Param(r, "name")), Trim(Param(r, "homepage")), u.teamId });
+        return StandInServer::envelope(nullptr);
+    }) });
+
+    server.addRoute("GET", "/team/members", { withUser([requireTeam](const StandInRequest&, TStandInStore& s, const TUserRow& u) {
+        requireTeam(u);
+        auto list = Json::array();
+        for (const auto& row : s.Query(std::string("SELECT ") + kUserColumns + " FROM users WHERE team_id = ? ORDER BY id", { u.teamId }))
+            list.push_back(MemberJson(s, ReadUser(row)));
+        return StandInServer::envelope(list);
+    }) });
+
+    server.addRoute("POST", "/team/removemember", { withUser([memberBelow](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        const TUserRow target = memberBelow(s, u, Param(r, "userID"));
+        s.Exec("UPDATE users SET team_id = 0, team_role = 'owner', team_group = 0 WHERE id = ?", { target.id });
+        s.Exec("DELETE FROM contributors WHERE user_id = ? AND project_id IN (SELECT id FROM projects WHERE team_id = ?)",
+               { target.id, u.teamId });
+        return StandInServer::envelope(nullptr);
+    }) });
+
+    server.addRoute("POST", "/team/updatemember", { withUser([this, memberBelow](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        const TUserRow target = memberBelow(s, u, Param(r, "userID"));
+        const std::int64_t roleNumber = ToInt(Param(r, "role"), 0);
+        if (roleNumber < 1 || roleNumber > 4 || roleNumber - 1 <= RoleRank(u.role))
+            throw TRefusal { KCodeRefused, "You don't have permission to give this role." };
+        s.Exec("UPDATE users SET name = ?, team_role = ? WHERE id = ?",
+               { Trim(Param(r, "name")), std::string(kRoles[roleNumber - 1]), target.id });
+        // An empty password keeps the old one.
+        const std::string password = Param(r, "password");
+        if (!password.empty()) {
+            if (password.size() < 6)
+                throw TRefusal { KCodeRefused, "The password must be at least 6 characters" };
+            std::string salt(16, '\0');
+            RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size()));
+            s.Exec("UPDATE users SET pw_hash = ?, pw_salt = ?, pw_rounds = ? WHERE id = ?",
+                   { HashPassword(password, salt, Rounds()), salt, std::int64_t(Rounds()), target.id });
+        }
+        return StandInServer::envelope(nullptr);
+    }) });
+
+    server.addRoute("POST", "/team/setrole", { withUser([memberBelow](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        const TUserRow target = memberBelow(s, u, Param(r, "userID"));
+        const std::string role = Param(r, "role");
+        if (RoleRank(role) <= RoleRank(u.role) || (role != "admin" && role != "member" && role != "guest"))
+            throw TRefusal { KCodeRefused, "You don't have permission to give this role." };
+        s.Exec("UPDATE users SET team_role = ? WHERE id = ?", { role, target.id });
+        return StandInServer::envelope(nullptr);
+    }) });
+
+    // ---- groups ----
+    server.addRoute("POST", "/group/addgroup", { withUser([requireManager](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        requireManager(u);
+        const std::string name = Trim(Param(r, "name"));
+        if (name.empty())
+            throw TRefusal { KCodeRefused, "The group needs a name." };
+        s.Exec("INSERT INTO groups (team_id, name) VALUES (?, ?)", { u.teamId, name });
+        return StandInServer::envelope(s.LastInsertId());
+    }) });
+
+    server.addRoute("GET", "/group/getgroups", { withUser([requireTeam](const StandInRequest&, TStandInStore& s, const TUserRow& u) {
+        requireTeam(u);
+        auto list = Json::array();
+        for (const auto& row : s.Query("SELECT id, name FROM groups WHERE team_id = ? ORDER BY id", { u.teamId }))
+            list.push_back({ { "id", TStandInStore::Int(row[0]) }, { "name", TStandInStore::Text(row[1]) } });
+        return StandInServer::envelope(list);
+    }) });
+
+    server.addRoute("POST", "/group/removegroup", { withUser([requireManager](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        requireManager(u);
+        const std::int64_t group = ToInt(Param(r, "group"), -1);
+        if (s.Exec("DELETE FROM groups WHERE id = ? AND team_id = ?", { group, u.teamId }) == 0)
+            throw TRefusal { KCodeRefused, "No such group." };
+        s.Exec("UPDATE users SET team_group = 0 WHERE team_group = ? AND team_id = ?", { group, u.teamId });
+        return StandInServer::envelope(nullptr);
+    }) });
+
+    server.addRoute("POST", "/user/setgroup", { withUser([requireManager](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        requireManager(u);
+        const std::int64_t group = ToInt(Param(r, "groupID"), -1);
+        if (group > 0 && !s.QueryOne("SELECT 1 FROM groups WHERE id = ? AND team_id = ?", { group, u.teamId }))
+            throw TRefusal { KCodeRefused, "No such group." };
+        if (s.Exec("UPDATE users SET team_group = ? WHERE id = ? AND team_id = ?",
+                   { std::max<std::int64_t>(group, 0), ToInt(Param(r, "userID"), -1), u.teamId }) == 0)
+            throw TRefusal { KCodeRefused, "No such member." };
+        return StandInServer::envelope(nullptr);
+    }) });
+
+    // ---- library sharing: the first member who shares a library owns its sharing ----
+    auto libOwned = [requireTeam](TStandInStore& s, const TUserRow& u, const std::string& lib) {
+        requireTeam(u);
+        if (lib.empty())
+            throw TRefusal { KCodeRefused, "No such library." };
+        auto owner = s.QueryOne("SELECT owner FROM libs WHERE lib_id = ?", { lib });
+        if (!owner)
+            s.Exec("INSERT INTO libs (lib_id, owner) VALUES (?, ?)", { lib, u.id });
+        else if (TStandInStore::Int((*owner)[0]) != u.id)
+            throw TRefusal { KCodeRefused, "Only the library's owner may change its sharing." };
+    };
+    auto shareChange = [withUser, libOwned](bool share) {
+        return withUser([libOwned, share](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+            const std::string lib = Param(r, "id");
+            libOwned(s, u, lib);
+            for (const std::string& email : SplitEmails(Param(r, "emails"))) {
+                auto m = FindUser(s, "email = ? AND team_id = ?", { email, u.teamId });
+                if (!m)
+                    throw TRefusal { KCodeRefused, "Not a member of your team: " + email };
+                if (share)
+                    s.Exec("INSERT OR IGNORE INTO lib_shares (lib_id, user_id) VALUES (?, ?)", { lib, m->id });
+                else
+                    s.Exec("DELETE FROM lib_shares WHERE lib_id = ? AND user_id = ?", { lib, m->id });
+            }
+            return StandInServer::envelope(nullptr);
+        });
+    };
+    server.addRoute("POST", "/lib/share", { shareChange(true) });
+    server.addRoute("POST", "/lib/unshare", { shareChange(false) });
+    server.addRoute("GET", "/lib/SharedUsers", { withUser([libOwned](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        const std::string lib = Param(r, "id");
+        libOwned(s, u, lib);
+        auto users = Json::array();
+        for (const auto& row : s.Query(std::string("SELECT ") + kUserColumns
+                                       + " FROM users WHERE id IN (SELECT user_id FROM lib_shares WHERE lib_id = ?) ORDER BY id", { lib }))
+            users.push_back(MemberJson(s, ReadUser(row)));
+        // This list is not under "payload".
+        Json j;
+        j["code"] = 0;
+        j["message"] = "";
+        j["users"] = users;
+        StandInReply reply;
+        reply.body = j.dump(-1, ' ', true);
+        return reply;
+    }) });
+
+    // ---- team projects and contributors ----
+    server.addRoute("GET", "/coproject/list", { withUser([requireTeam](const StandInRequest&, TStandInStore& s, const TUserRow& u) {
+        requireTeam(u);
+        auto list = Json::array();
+        for (const auto& row : s.Query("SELECT id, title, update_time, platform, share_url, share_key, password, published, owner"
+                                       " FROM projects WHERE team_id = ? ORDER BY update_time DESC", { u.teamId })) {
+            Json p;
+            p["ID"] = TStandInStore::Text(row[0]);
+            p["Title"] = TStandInStore::Text(row[1]);
+            p["UpdateTime"] = TStandInStore::Text(row[2]);
+            p["Platform"] = TStandInStore::Text(row[3]);
+            p["ShareURL"] = TStandInStore::Text(row[4]);
+            p["Key"] = TStandInStore::Text(row[5]);
+            p["Password"] = TStandInStore::Text(row[6]);
+            p["Published"] = TStandInStore::Int(row[7]) != 0;
+            p["UsreID"] = TStandInStore::Int(row[8]);
+            list.push_back(p);
+        }
+        return StandInServer::envelope(list);
+    }) });
+
+    // A project of the caller's team; with `manage`, only its owner or a team manager.
+    auto project = [requireTeam](TStandInStore& s, const TUserRow& u, const std::string& id, bool manage) {
+        requireTeam(u);
+        auto row = s.QueryOne("SELECT owner FROM projects WHERE id = ? AND team_id = ?", { id, u.teamId });
+        if (!row)
+            throw TRefusal { KCodeRefused, "No such project." };
+        const bool isOwner = TStandInStore::Int((*row)[0]) == u.id;
+        const bool isContributor = s.QueryOne("SELECT 1 FROM contributors WHERE project_id = ? AND user_id = ?", { id, u.id }).has_value();
+        if (manage ? !(isOwner || RoleRank(u.role) <= 1) : !(isOwner || isContributor || RoleRank(u.role) <= 1))
+            throw TRefusal { KCodeRefused, "You don't have permission to perform the operation for you haven't joined this project." };
+        return TStandInStore::Int((*row)[0]);
+    };
+
+    server.addRoute("GET", "/coprojectsync/contributors", { withUser([project](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        const std::string id = Param(r, "id");
+        const std::int64_t owner = project(s, u, id, false);
+        auto list = Json::array();
+        for (const auto& row : s.Query(std::string("SELECT ") + kUserColumns
+                                       + " FROM users WHERE id = ? OR id IN (SELECT user_id FROM contributors WHERE project_id = ?) ORDER BY id",
+                                       { owner, id })) {
+            const TUserRow m = ReadUser(row);
+            Json j = MemberJson(s, m);
+            j["role"] = m.id == owner ? "owner" : "contributor";
+            list.push_back(j);
+        }
+        Json p;
+        p["contributors"] = list;
+        p["teamID"] = u.teamId;
+        return StandInServer::envelope(p);
+    }) });
+
+    auto contributorChange = [withUser, project](bool add) {
+        return withUser([project, add](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+            const std::string id = Param(r, "id");
+            project(s, u, id, true);
+            for (const std::string& email : SplitEmails(Param(r, "emails"))) {
+                auto m = FindUser(s, "email = ? AND team_id = ?", { email, u.teamId });
+                if (!m)
+                    throw TRefusal { KCodeRefused, "Not a member of your team: " + email };
+                if (add)
+                    s.Exec("INSERT OR IGNORE INTO contributors (project_id, user_id) VALUES (?, ?)", { id, m->id });
+                else
+                    s.Exec("DELETE FROM contributors WHERE project_id = ? AND user_id = ?", { id, m->id });
+            }
+            return StandInServer::envelope(nullptr);
+        });
+    };
+    server.addRoute("POST", "/coprojectsync/addcontributor", { contributorChange(true) });
+    server.addRoute("POST", "/coprojectsync/removecontributor", { contributorChange(false) });
+
+    server.addRoute("POST", "/coprojectsync/updateowner", { withUser([project](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        const std::string id = Param(r, "id");
+        const std::int64_t oldOwner = project(s, u, id, true);
+        auto m = FindUser(s, "id = ? AND team_id = ?", { ToInt(Param(r, "userID"), -1), u.teamId });
+        if (!m)
+            throw TRefusal { KCodeRefused, "No such member." };
+        s.Exec("UPDATE projects SET owner = ? WHERE id = ?", { m->id, id });
+        s.Exec("DELETE FROM contributors WHERE project_id = ? AND user_id = ?", { id, m->id });
+        s.Exec("INSERT OR IGNORE INTO contributors (project_id, user_id) VALUES (?, ?)", { id, oldOwner });
+        return StandInServer::envelope(nullptr);
+    }) });
+}

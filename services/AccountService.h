@@ -1,0 +1,68 @@
+#pragma once
+// The stand-in's account, notice and team service over its SQLite store: sign-in with
+// salted PBKDF2 password hashes and a per-account limit on failed attempts, sessions
+// whose tokens are kept only as hashes, verification codes written to the log, notices
+// with a read mark per user, and the team administration paths.
+#include "StandInStore.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class StandInServer;
+
+struct TStandInNotice {
+    std::string id, title, content, image, thumb, url, addTime, abstract;
+    int level = 5;   // as the service sends it: 1, 3, 4 or 5
+};
+
+class TAccountService {
+public:
+    // Sign-in refusal codes.
+    static constexpr int KCodeWrongPassword = 1001;
+    static constexpr int KCodeLocked = 1002;
+    static constexpr int KCodeAbnormal = 1003;
+    static constexpr int KCodeNotSignedIn = 10001;
+    static constexpr int KCodeRefused = 1;
+
+    // Failed sign-ins of one account within KFailureWindow seconds lock it for KLockSeconds.
+    static constexpr int KMaxFailures = 5;
+    static constexpr int KFailureWindow = 900;
+    static constexpr int KLockSeconds = 900;
+    static constexpr int KCodeIntervalSeconds = 60;
+
+    explicit TAccountService(const QString& databaseFile);
+
+    // Seconds since the epoch; tests move time on.
+    void SetClock(std::function<std::int64_t()> clock) { FClock = std::move(clock); }
+    // PBKDF2 rounds of passwords set from now on (stored per user).
+    void SetPasswordRounds(int rounds) { FRounds = rounds; }
+    // Where verification codes are written (stderr unless set).
+    void SetCodeLog(std::function<void(const std::string& line)> log) { FCodeLog = std::move(log); }
+
+    // Direct access for the launcher and the tests.
+    std::int64_t AddUser(const std::string& email, const std::string& password, const std::string& name = {});
+    void SetAbnormal(const std::string& email, const std::string& message);
+    void AddNotice(const TStandInNotice& notice);
+    std::string LastCode(const std::string& phone);
+    int CountRows(const std::string& table);
+    TStandInStore& Store() { return FStore; }
+
+    void Register(StandInServer& server);
+
+    std::int64_t Now() const { return FClock(); }
+    // The user of a session token, or 0.
+    std::int64_t UserOfToken(const std::string& token);
+    std::string NewSession(std::int64_t userId);
+    std::string HashPassword(const std::string& password, const std::string& salt, int rounds) const;
+    int Rounds() const { return FRounds; }
+    void LogCode(const std::string& line) { FCodeLog(line); }
+
+private:
+    TStandInStore FStore;
+    std::function<std::int64_t()> FClock;
+    std::function<void(const std::string&)> FCodeLog;
+    int FRounds = 60000;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The stand-in's records in one SQLite database file (WAL mode). One connection, used
+// under a lock; a multi-step change runs inside Transaction so that it lands whole.
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+using TSqlValue = std::variant<std::nullptr_t, std::int64_t, std::string>;
+using TSqlRow = std::vector<TSqlValue>;
+
+class TStandInStore {
+public:
+    // An empty path keeps the records in memory (for a server without a data folder).
+    explicit TStandInStore(const QString& fileName);
+    ~TStandInStore();
+    TStandInStore(const TStandInStore&) = delete;
+    TStandInStore& operator=(const TStandInStore&) = delete;
+
+    // Runs the statements of `work` as one transaction; a throw rolls it back and goes on
+    // to the caller. Calls may not nest.
+    void Transaction(const std::function<void()>& work);
+
+    // One statement with its parameters bound in order (never pasted into the SQL).
+    // Call these inside Transaction.
+    std::vector<TSqlRow> Query(const std::string& sql, const std::vector<TSqlValue>& params = {});
+    std::optional<TSqlRow> QueryOne(const std::string& sql, const std::vector<TSqlValue>& params = {});
+    // Returns the number of changed rows.
+    int Exec(const std::string& sql, const std::vector<TSqlValue>& params = {});
+    std::int64_t LastInsertId() const;
+
+    static std::int64_t Int(const TSqlValue& v);
+    static std::string Text(const TSqlValue& v);
+
+private:
+    void ExecScript(const char* sql);
+
+    sqlite3* FDb = nullptr;
+    std::mutex FLock;
+};

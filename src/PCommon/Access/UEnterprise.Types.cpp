@@ -1,0 +1,17 @@
+#include "PCommon/Access/UEnterprise.Types.h"
+
+#include "Tavren/Tavren.JsonMembers.h"
+
+TEnterpriseMemberInfo TEnterpriseMemberInfo::CreateFrom(const nlohmann::ordered_json& AJson)
+{
+    TEnterpriseMemberInfo m;
+    if (FindJsonMember(AJson, "id"))
+        m.FID = qint32(JsonMemberInt(AJson, "id"));
+    if (FindJsonMember(AJson, "email"))
+        m.FEmail = JsonMemberString(AJson, "email");
+    if (FindJsonMember(AJson, "name"))
+        m.FName = JsonMemberString(AJson, "name");
+    if (FindJsonMember(AJson, "role"))
+        m.FRole = JsonMemberString(AJson, "role");
+    return m;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The records of team-sync replies: callback results, page locks, sync check results and
+// the members as team sync lists them.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <nlohmann/json.hpp>
+
+struct TEnterpriseCallBackInfo {
+    qint32 Code = 0;   // 0 = success
+    QString ServerMessage;
+};
+
+struct TEnterprisePageLockInfo {
+    QString PageID;
+    qint32 UserID = 0;   // 0 = not locked
+    QString UserName;
+    QString UserEmail;
+    QDateTime LockTime;
+};
+
+struct TSyncInfo {
+    QStringList AddPages;
+    QStringList UpdatePages;
+    QStringList RemovePages;
+};
+
+struct TSyncConflictPagesInfo {
+    TSyncInfo LocalInfo;
+    TSyncInfo RemoteInfo;
+};
+
+struct TSyncConflictInfo {
+    TSyncConflictPagesInfo MinSyncInfo;      // when the user keeps their own version
+    TSyncConflictPagesInfo TheirsSyncInfo;   // when the user takes the service's version
+    QStringList ServerMessage;               // one line per conflict
+};
+
+// "Local" lists name what the local copy takes from the service, "remote" lists what
+// the service takes from the local copy.
+struct TSyncCheckInfo {
+    qint32 BaseVersion = 0;
+    QStringList Meta;
+    QString ShareURL;
+    TSyncConflictInfo PageConflictInfo;
+    TSyncInfo PageLocalInfo;
+    TSyncInfo PageRemoteInfo;
+    TSyncConflictInfo MasterConflictInfo;
+    TSyncInfo MasterLocalInfo;
+    TSyncInfo MasterRemoteInfo;
+
+    bool PageHasConflict() const { return !PageConflictInfo.ServerMessage.isEmpty(); }
+    bool MasterHasConflict() const { return !MasterConflictInfo.ServerMessage.isEmpty(); }
+    bool IsNeedUploadData() const
+    {
+        return !PageRemoteInfo.AddPages.isEmpty() || !PageRemoteInfo.UpdatePages.isEmpty()
+            || !PageRemoteInfo.RemovePages.isEmpty();
+    }
+    bool IsNeedDownloadData() const
+    {
+        return !PageLocalInfo.AddPages.isEmpty() || !PageLocalInfo.UpdatePages.isEmpty()
+            || !MasterLocalInfo.AddPages.isEmpty() || !MasterLocalInfo.UpdatePages.isEmpty();
+    }
+};
+
+// A member as team-sync replies give it.
+struct TEnterpriseMemberInfo {
+    QString FEmail;
+    QString FName;
+    qint32 FID = 0;
+    QString FRole;   // as the service writes it
+
+    // Reads each key only when it is there.
+    static TEnterpriseMemberInfo CreateFrom(const nlohmann::ordered_json& AJson);
+};

@@ -1,0 +1,60 @@
+#pragma once
+// The operations that team and project roles may be allowed, and the answers for the
+// signed-in user's current roles.
+#include "PCommon/Access/UWireEnterpriseType.h"
+
+#include <QObject>
+
+namespace OperationTypes {
+Q_NAMESPACE
+// The permission table names operations by these value names.
+enum TOperationName {
+    soNone,
+    soUserLib,
+    soComStyleLibManager,
+    soComStyleLibAdd,
+    soComStyleLibUpdate,
+    soComStyleLibRemove,
+    soComStyleLibShare,
+    soComStyleLibSync,
+    soComStyleAdd,
+    soComStyleRemove,
+    soTeamManager,
+    soMemberAdd,
+    soMemberRemove,
+    soMemberEditInfo,
+    soMemberSetAdmin,
+    soMemberRemoveAdmin,
+    soCompanyEditInfo,
+    soGroupEditInfo,
+    soGroupAdd,
+    soGroupRemove,
+    soGroupMember,
+    soProjectCreate,
+    soProjectPublish,
+    soProjectNotify,
+    soProjectShare,
+    soProjectPassword,
+    soProjectCopyURL,
+    soProjectOpen,
+    soProjectRevision,
+    soProjectRemove,
+    soProjectMember,
+    soProjectMemberInvite,
+    soProjectMemberRemove,
+    soProjectMemberChangeOwner,
+};
+Q_ENUM_NS(TOperationName)
+} // namespace OperationTypes
+using namespace OperationTypes;
+
+class IPermissionAccess {
+public:
+    virtual ~IPermissionAccess() = default;
+    virtual void SetUserRoleInfo(TEnterpriseRole ARole) = 0;
+    virtual void SetUserProjectRoleInfo(TEnterpriseProjectRole ARole) = 0;
+    virtual bool HaveTeamPermission(TOperationName AOperation) = 0;
+    virtual bool HaveTeamPermisionToOther(TEnterpriseRole AToRole, TOperationName AOperation) = 0;
+    virtual bool HaveProjectPermission(TOperationName AOperation) = 0;
+    virtual bool HaveProjectPermissionToOther(TEnterpriseProjectRole AToRole, TOperationName AOperation) = 0;
+};

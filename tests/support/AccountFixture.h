@@ -1,0 +1,109 @@
+#pragma once
+// The real stand-in served in-process on 127.0.0.1 with its account service, the service
+// addresses pointed at it, a user data folder of the test's own and a fresh user manager.
+#include "AccountService.h"
+#include "PCommon/Access/UUserManager.h"
+#include "PCommon/DataFolderScope.h"
+#include "StandInServer.h"
+#include "Tavren/Tavren.HttpUtils.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UURLHelper.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+
+// Records what the user manager asked of the dialogs and answers with scripted actions.
+class TRecordingDisplay : public IUserDisplay {
+public:
+    int Logins = 0, Welcomes = 0, UserInfos = 0;
+    std::function<void()> OnLogin;     // runs while the "dialog" is open
+    std::function<void()> OnWelcome;
+    void ShowUserInfo(const std::function<void(QObject*)>& ABefore, const std::function<void()>& ABack) override
+    {
+        ++UserInfos;
+        if (ABefore)
+            ABefore(nullptr);
+        if (ABack)
+            ABack();
+    }
+    void ShowWelcome(TWelcomeType, const std::function<void()>& ABack) override
+    {
+        ++Welcomes;
+        if (OnWelcome)
+            OnWelcome();
+        if (ABack)
+            ABack();
+    }
+    void ShowLogin(TLoginCallFrom, TLoginDialogType, const std::function<void(bool)>& ABack, bool) override
+    {
+        ++Logins;
+        if (OnLogin)
+            OnLogin();
+        if (ABack)
+            ABack(false);
+    }
+};
+
+class AccountTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FServer = std::make_unique<StandInServer>(FData.path());
+        AddStandardRoutes(*FServer);
+        Accounts()->SetPasswordRounds(1000);   // quick hashes for the tests
+        Accounts()->SetCodeLog([this](const std::string& line) { FCodeLines.push_back(line); });
+        ASSERT_GT(FServer->start(0), 0);
+        Point();
+        FreeUserManager();
+        TUserManager::RegisterDisplayClass([this] {
+            auto display = std::make_unique<TRecordingDisplay>();
+            FDisplay = display.get();
+            return display;
+        });
+    }
+    void TearDown() override
+    {
+        FreeUserManager();
+        SetHttpToken(QString());
+        testsupport::waitUntil([] { return TNetworkServiceGroup::Instance().Count() == 0; }, 10000);
+        FServer->stop();
+        SetServiceAddress(TServiceAddress::saIntlApiHost, QString());
+    }
+    void Point()
+    {
+        SetServiceAddress(TServiceAddress::saIntlApiHost, FServer->baseUrl());
+        TURLHelper::RefreshURLs(mslEnglish);
+    }
+    TAccountService* Accounts() const { return FServer->accounts(); }
+    TRecordingDisplay* Display()
+    {
+        UserManager();   // makes the display
+        return FDisplay;
+    }
+
+    // Signs in through the manager and waits for the answer.
+    struct TLoginResult {
+        bool done = false, ok = false;
+        QString message;
+        TLoginHttpCode code = lhcSuccess;
+    };
+    TLoginResult SignIn(const QString& email, const QString& password)
+    {
+        TUserInfo info;
+        info.SetEmail(email);
+        info.FPassword = password;
+        auto result = std::make_shared<TLoginResult>();
+        UserManager()->LoginRequest(UserManager(), &info,
+            [result](const QString& m, TLoginHttpCode c) { result->done = true; result->message = m; result->code = c; },
+            [result](TUserInfo*) { result->done = true; result->ok = true; });
+        testsupport::waitUntil([result] { return result->done; }, 10000);
+        return *result;
+    }
+
+    DataFolderScope FHome;
+    testsupport::TempFolder FData;
+    std::unique_ptr<StandInServer> FServer;
+    TRecordingDisplay* FDisplay = nullptr;
+    std::vector<std::string> FCodeLines;
+};
