@@ -8,6 +8,7 @@
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/Service/UURLHelper.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QIntValidator>

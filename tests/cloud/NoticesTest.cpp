@@ -5,6 +5,7 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "cloud/UNoticesManager.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>

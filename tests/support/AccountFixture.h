@@ -51,6 +51,7 @@ protected:
     {
         FServer = std::make_unique<StandInServer>(FData.path());
         AddStandardRoutes(*FServer);
+        FServer->setControlEnabled(true);   // the tests read the recorded requests
         Accounts()->SetPasswordRounds(1000);   // quick hashes for the tests
         Accounts()->SetCodeLog([this](const std::string& line) { FCodeLines.push_back(line); });
         ASSERT_GT(FServer->start(0), 0);

@@ -16,7 +16,9 @@ public:
     {
         const TWireLanguageID english{TWireLangCode::en_US, QStringLiteral("en-US"), QStringLiteral("English")};
         TLanguageMessageLoader loader(LanguageManager(), LanguageManager());
-        loader.LoadLanguage(english, english, MessageTexts);
+        TWireMessageTexts texts;
+        loader.LoadLanguage(english, english, texts);
+        MessageTexts = texts;
         ASSERT_FALSE(MessageTexts[msgOK].isEmpty());
     }
 };
