@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <clocale>
 
 namespace testsupport {
 
@@ -58,7 +59,7 @@ void ResetProcessState()
     TAppRuntimeOptions::Reset();
     TRootUI::Reset();
     TWireServices::Reset();
-    PublishComponentOptions();
+    ResetAppOption();
     if (Baseline())
         Baseline()();
 }
@@ -103,6 +104,26 @@ void OnModal(std::function<void(QDialog*)> action)
         action(dlg);
     });
     poll->start();
+}
+
+CommaLocale::CommaLocale() : FOld(std::setlocale(LC_ALL, nullptr))
+{
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+}
+
+CommaLocale::~CommaLocale()
+{
+    std::setlocale(LC_ALL, FOld.c_str());
+}
+
+SignSecretScope::SignSecretScope(const QString& ASecret)
+{
+    SetSignSecret(ASecret);
+}
+
+SignSecretScope::~SignSecretScope()
+{
+    SetSignSecret(QString());
 }
 
 } // namespace testsupport
