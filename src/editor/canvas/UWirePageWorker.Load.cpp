@@ -68,7 +68,8 @@ bool TWirePageWorker::LoadPage(TWirePage* APage, bool ADelayFreeCom, bool ANeedS
     }
     try {
         doLoad(APage, ADelayFreeCom, ANeedSave);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Error(QStringLiteral("TWirePageWorker.LoadPage: %1").arg(MessageOf(e)));
         if (OnError)
             OnError(this, QStringLiteral("ErrLoadPage"));
         return false;

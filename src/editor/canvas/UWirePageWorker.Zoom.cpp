@@ -75,8 +75,10 @@ void TWirePageWorker::SetScaleValue(float AValue)
     if (FActiveGroup && !FActiveGroup->SelItems().isEmpty()) {
         const QRectF sel = FActiveGroup->mapRectToItem(this, FActiveGroup->GetSelComsRect());
         const QPointF S = sel.topLeft();
-        dx = (v - o) * S.x() - (C.x() - (sel.width() / 2 + S.x())) * o;
-        dy = (v - o) * S.y() - (C.y() - (sel.height() / 2 + S.y())) * o;
+        // The half size counts at the new zoom: with the old one the centre would land
+        // (v - o) * w / 2 pixels off.
+        dx = (v - o) * S.x() - (C.x() - S.x()) * o + v * sel.width() / 2;
+        dy = (v - o) * S.y() - (C.y() - S.y()) * o + v * sel.height() / 2;
     } else {
         dx = (v - o) * C.x();
         dy = (v - o) * C.y();
