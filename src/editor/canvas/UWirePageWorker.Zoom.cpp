@@ -243,8 +243,9 @@ void TWirePageWorker::ShellFrameChanged()
     }
     if (OnShellFrameChanged)
         OnShellFrameChanged(this);
+    // A change during a page load returns to the load's own status, not to a settled canvas.
     if (loaded)
-        FWorkerStatus = keep == TPageWorkerStatus::WsDestroy ? keep : TPageWorkerStatus::WsNormal;
+        FWorkerStatus = keep == TPageWorkerStatus::WsLoadingPage ? keep : TPageWorkerStatus::WsNormal;
     FIsLoaded = false;
 }
 

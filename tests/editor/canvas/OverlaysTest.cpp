@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+
+#include "CanvasTestSupport.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UWireCanvasLayers.h"
+#include "editor/canvas/UWireSelectFrame.h"
+
+namespace {
+struct FrameFixture : ::testing::Test {
+    TCanvasFixture C;
+    TWireSelectFrame* F = nullptr;
+    void Load(const QString& AControls)
+    {
+        ASSERT_TRUE(C.Worker->LoadPage(C.AddPage(AControls, 800, 600), false, false));
+        F = C.Worker->SelFrame();
+    }
+    TWireComponent* Com(const char* AID) { return C.Worker->RootGroup()->GetComByID(AID, false); }
+    void Select(const QString& AIDs) { C.Worker->SelComsInSpecifiedGroup(QString(), AIDs); }
+    QStringList Handles()
+    {
+        QStringList out;
+        const char* names[] = {"L", "T", "R", "B", "LT", "RT", "RB", "LB"};
+        int i = 0;
+        for (TFrameHandle h : {TFrameHandle::L, TFrameHandle::T, TFrameHandle::R, TFrameHandle::B, TFrameHandle::LT,
+                               TFrameHandle::RT, TFrameHandle::RB, TFrameHandle::LB}) {
+            if (F->HandleExists(h))
+                out << names[i];
+            ++i;
+        }
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(FrameFixture, HandlesFollowTheSizeModes)
+{
+    Load(Ctl("a", "Label", 10, 10, 100, 40, 0) + Ctl("b", "Label", 200, 10, 30, 90, 1) +
+         Ctl("c", "Label", 300, 10, 50, 50, 2));
+    Com("a")->SetSizeModes(TDirection::SmHori);
+    Select("a");
+    EXPECT_EQ(Handles(), (QStringList{"L", "R"}));
+    Select("c");
+    EXPECT_EQ(Handles().size(), 8);
+    // Several: a is sized sideways only, so the frame cannot get lower than a.
+    Select("a,b");
+    EXPECT_EQ(F->Rect(), QRectF(10, 10, 220, 90));
+    EXPECT_EQ(Handles().size(), 8);
+    EXPECT_EQ(F->MinSize().height(), 40);
+
+    // All fixed: no grips and nothing armed, but the cursors still show over the corners.
+    Com("a")->SetSizeModes(TComSizeModes());
+    Com("b")->SetSizeModes(TComSizeModes());
+    Select("a,b");
+    EXPECT_TRUE(F->AllComsIsFixedSize());
+    EXPECT_TRUE(Handles().isEmpty());
+    F->FMouseDownPos = QPointF(220, 90);
+    EXPECT_FALSE(F->ConfirmSizeDirection());
+    F->UpdateHotStates(QPointF(220, 90));
+    EXPECT_EQ(F->Cursor(), Qt::SizeFDiagCursor);
+    F->UpdateHotStates(QPointF(110, 45));
+    EXPECT_EQ(F->Cursor(), Qt::ArrowCursor);
+}
+
+TEST_F(FrameFixture, GripsKeepTheirScreenSizeAndShiftDropsEdgeHover)
+{
+    Load(Ctl("a", "Label", 100, 100, 200, 100, 0));
+    Select("a");
+    for (float z : {0.5f, 1.0f, 2.0f, 4.0f}) {
+        C.Worker->SetScaleValue(z);
+        EXPECT_FLOAT_EQ(F->GetGripSize2() * z, 3) << z;
+        // A press on the right edge's grip arms it, at every zoom.
+        F->ClearSizingDirections();
+        F->FMouseDownPos = QPointF(200 + 2 / z, 50);
+        EXPECT_TRUE(F->ConfirmSizeDirection()) << z;
+        EXPECT_TRUE(F->FCanSize_R) << z;
+    }
+    C.Worker->SetScaleValue(1);
+    F->UpdateHotStates(QPointF(0, 50));
+    EXPECT_TRUE(F->FHot_L);
+    EXPECT_EQ(F->Cursor(), Qt::SizeHorCursor);
+    F->KeyDown(Qt::Key_Shift, TShiftStateFlag::ssShift);
+    EXPECT_FALSE(F->FHot_L);
+    EXPECT_EQ(F->Cursor(), Qt::ArrowCursor);
+    // The plain grip squares catch presses just outside the frame.
+    EXPECT_TRUE(F->PointInObjectLocal(QPointF(-2, -2)));
+    EXPECT_FALSE(F->PointInObjectLocal(QPointF(-6, 50 - 6)));
+    EXPECT_TRUE(F->IsSizeHotContainPoint(QPointF(100 - 4, 100 - 4)));
+}
+
+TEST_F(FrameFixture, SizeLabelNeedsRoom)
+{
+    Load(Ctl("big", "Label", 10, 10, 300, 200, 0) + Ctl("tiny", "Label", 400, 10, 12, 8, 1));
+    Select("big");
+    F->FSizing = true;
+    EXPECT_EQ(F->SizeLabelText(), "300 x 200");
+    Select("tiny");
+    F->FSizing = true;
+    EXPECT_EQ(F->SizeLabelText(), "");
+    F->FSizing = false;
+}
+
+TEST_F(FrameFixture, InspectorBoundsMoveTheSelection)
+{
+    Load(Ctl("a", "Label", 10, 10, 50, 20, 0) + Ctl("b", "Label", 100, 50, 50, 20, 1));
+    Select("a,b");
+    F->ChangeSelComBound("X", 30);
+    EXPECT_EQ(Com("a")->X(), 30);
+    EXPECT_EQ(Com("b")->X(), 120);
+    EXPECT_EQ(F->Rect().x(), 30);
+    F->ChangeSelComBound("Y", 0);
+    EXPECT_EQ(Com("b")->Y(), 40);
+    const QRectF before = F->Rect();
+    F->ChangeSelComBound("Width", 0);
+    F->ChangeSelComBound("Height", 0);
+    F->ChangeSelComBound("Other", 5);
+    EXPECT_EQ(F->Rect(), before);
+}
+
+TEST_F(FrameFixture, SelectionRefreshWaitsForASettledCanvas)
+{
+    Load(Ctl("a", "Label", 10, 10, 50, 20, 0));
+    int changes = 0;
+    C.Worker->OnSelectedItemChange = [&](const QList<TWireComponent*>*) { ++changes; };
+    C.Worker->OnBeforePageLoad = [&](TWirePageWorker* w, TWirePage*) {
+        w->AddEventListener("onSelectedItemChange", this, [&] { ++changes; });
+    };
+    C.Worker->OnAfterPageLoad = [&](TWirePageWorker* w, TWirePage*) { w->UpdateSelection(true); };
+    ASSERT_TRUE(C.Worker->LoadPage(C.AddPage(Ctl("b", "Label", 0, 0, 10, 10, 0), 400, 300), false, false));
+    EXPECT_EQ(changes, 0) << "no refresh while the page loads";
+    C.Worker->UpdateSelection(true);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(GroupEditMask, DimsAllButTheHoleAndEndsEditingOnAClickOutside)
+{
+    TCanvasFixture c;
+    ASSERT_TRUE(c.Worker->LoadPage(
+        c.AddPage(Ctl("G", "__group__", 100, 100, 200, 100, 0,
+                      "<groupChildrenDescriptors>" + Ctl("x", "Label", 0, 0, 50, 50, 0) +
+                          Ctl("y", "Label", 100, 0, 50, 50, 1) + "</groupChildrenDescriptors>"),
+                  800, 600),
+        false, false));
+    TWireEditGroupMaskLayer* mask = c.Worker->EditGroupMaskLayer();
+    EXPECT_FALSE(mask->isVisible());
+    // Selecting inside the group edits it: everything else is dimmed.
+    c.Worker->SelComsInSpecifiedGroup("G", "x");
+    ASSERT_NE(c.Worker->ActiveGroup(), c.Worker->RootGroup());
+    ASSERT_TRUE(mask->isVisible());
+    const QRectF hole = mask->HollowRect();
+    const QRectF group = c.Worker->ActiveGroup()->mapRectToScene(c.Worker->ActiveGroup()->LocalRect());
+    EXPECT_EQ(hole, group.adjusted(1, 1, -1, -1));
+
+    QImage image(mask->MaskRect().size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.translate(-mask->MaskRect().topLeft());
+        mask->paint(&p, nullptr, nullptr);
+    }
+    const QPoint inside = (hole.center() - mask->MaskRect().topLeft()).toPoint();
+    const QPoint outside = (QPointF(5, 5)).toPoint();
+    EXPECT_EQ(image.pixelColor(inside), QColor(Qt::white));
+    EXPECT_LT(image.pixelColor(outside).red(), 255);
+    EXPECT_GT(image.pixelColor(outside).red(), 225) << "8 % black";
+
+    // A zero hole paints nothing, even while shown.
+    mask->SetHollowRect(QRectF(0, 0, 0, 0));
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        mask->paint(&p, nullptr, nullptr);
+    }
+    EXPECT_EQ(image.pixelColor(outside), QColor(Qt::white));
+    c.Worker->UpdateSelection(false);
+
+    // A click inside the group keeps editing; a click outside with nothing selected ends it.
+    c.Worker->ActiveGroup()->SelNone(true);
+    c.Click(c.ViewOf({220, 180}));
+    EXPECT_EQ(c.Worker->ActiveGroup()->ID(), "G");
+    c.Click(c.ViewOf({700, 500}));
+    EXPECT_EQ(c.Worker->ActiveGroup(), c.Worker->RootGroup());
+    EXPECT_FALSE(mask->isVisible());
+    EXPECT_EQ(mask->HollowRect(), QRectF(0, 0, 0, 0));
+}
+
+TEST(PageSizer, ResizesTheDesktopPageWithinItsBounds)
+{
+    TCanvasFixture c(TWirePlatform::WtDesktop, QSize(1600, 1600));
+    ASSERT_TRUE(c.Worker->LoadPage(c.AddPage(Ctl("a", "Label", 0, 0, 10, 10, 0), 400, 300), false, false));
+    TPageWorkerSizer* sizer = c.Worker->PageWorkerSizer();
+    const TBounds& pad = c.Worker->ShellFramePadding();
+    const QSizeF shell = c.Worker->SmSize();
+    // The bottom strip of the frame, below the page.
+    const QPointF bottom(pad.Left + 100, shell.height() - pad.Height() / 2);
+    const auto view = [&](QPointF workerPos) { return c.Area->SceneToView(c.Worker->mapToScene(workerPos)); };
+    int sized = 0;
+    c.Worker->OnContentSizeChanged = [&](TWirePageWorker*, float, float, float, float) { ++sized; };
+
+    // A press and release without a move changes nothing.
+    c.Press(view(bottom));
+    ASSERT_TRUE(sizer->isVisible());
+    EXPECT_TRUE(sizer->FCanSize_B);
+    EXPECT_EQ(sizer->SizeText(), "400 * 300");
+    c.Release(view(bottom));
+    EXPECT_FALSE(sizer->isVisible());
+    EXPECT_EQ(sized, 0);
+
+    // The bottom edge goes to the pointer.
+    c.Press(view(bottom));
+    c.Move(view(bottom + QPointF(0, 150)));
+    const double expected = bottom.y() + 150 - pad.Bottom;
+    EXPECT_EQ(c.Worker->GetContentSize(), QSizeF(400, expected));
+    c.Release(view(bottom + QPointF(0, 150)));
+    EXPECT_EQ(c.Worker->GetContentSize(), QSizeF(400, expected));
+    EXPECT_GT(sized, 0);
+
+    // Never below 200 x 200 for the whole shell.
+    const QSizeF now = c.Worker->SmSize();
+    const QPointF b2(pad.Left + 100, now.height() - pad.Height() / 2);
+    c.Press(view(b2));
+    c.Move(view(QPointF(b2.x(), -500)));
+    c.Release(view(QPointF(b2.x(), -500)));
+    EXPECT_EQ(c.Worker->SmSize().height(), 200);
+
+    // The auto-grow step: 10 units down, the view 10 (30 with Ctrl) along.
+    c.Press(view(QPointF(pad.Left + 100, c.Worker->SmSize().height() - pad.Height() / 2)));
+    ASSERT_TRUE(sizer->FIsMouseDown);
+    sizer->TimerTick();
+    const double h0 = c.Worker->GetContentSize().height();
+    sizer->TimerTick();
+    EXPECT_EQ(c.Worker->GetContentSize().height(), h0 + 10);
+    sizer->KeyDown(Qt::Key_Control, TShiftStateFlag::ssCtrl);
+    EXPECT_TRUE(sizer->CtrlPress());
+    sizer->KeyUp(Qt::Key_Control, TShiftState());
+    EXPECT_FALSE(sizer->CtrlPress());
+    c.Release(view(QPointF(pad.Left + 100, 10)));
+}
+
+TEST(PageSizer, ABlockedPressWhileAGroupIsEdited)
+{
+    TCanvasFixture c(TWirePlatform::WtDesktop, QSize(1600, 1600));
+    ASSERT_TRUE(c.Worker->LoadPage(
+        c.AddPage(Ctl("G", "__group__", 10, 10, 100, 100, 0,
+                      "<groupChildrenDescriptors>" + Ctl("x", "Label", 0, 0, 50, 50, 0) +
+                          Ctl("y", "Label", 60, 0, 30, 30, 1) + "</groupChildrenDescriptors>"),
+                  400, 300),
+        false, false));
+    c.Worker->SelComsInSpecifiedGroup("G", "x");
+    TPageWorkerSizer* sizer = c.Worker->PageWorkerSizer();
+    sizer->SmSetSize(c.Worker->SmSize());
+    const TBounds& pad = c.Worker->ShellFramePadding();
+    sizer->FMouseDownPos = QPointF(pad.Left + 100, c.Worker->SmSize().height() - pad.Height() / 2);
+    EXPECT_FALSE(sizer->ConfirmSizeDirection());
+}
+
+TEST(PageContent, MobilePreviewBackgroundOnly)
+{
+    for (TWirePlatform p : {TWirePlatform::WtMobile, TWirePlatform::WtWeb}) {
+        TCanvasFixture c(p);
+        TWirePageWorkerContent* content = c.Worker->Content();
+        content->SetBackgroundColor(0xFF112233);
+        QImage image(50, 50, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            content->paint(&painter, nullptr, nullptr);
+        }
+        EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::white)) << "nothing outside preview";
+    }
+}
