@@ -1,5 +1,6 @@
 #include "editor/canvas/UUndoCommands.h"
 
+#include <QSet>
 #include <sstream>
 
 #include "Tavren/Tavren.Error.h"
@@ -204,13 +205,44 @@ void TAddCmd::DeleteEntries()
     TWirePageWorker* worker = PageWorker();
     if (!worker)
         return;
-    for (const TComEntry& e : FList) {
-        TWireComponent* com = worker->GetComByGroupIDPath(e.GroupPath, e.ControlID, false);
-        if (!com)
-            continue;
-        TWireGroup* from = FUseRootGroup ? worker->RootGroup() : com->ParentGroup();
-        if (from)
-            from->DeleteCom2(com, false, FAutoUnGroup, false);
+    // Entries that name every child of the root group: one pass, as deleting a whole
+    // selection of the page does (one at a time renumbers the page once per component).
+    TWireGroup* root = worker->RootGroup();
+    bool allOfRoot = root && !FList.empty() && int(FList.size()) == root->Count();
+    if (allOfRoot) {
+        QSet<QString> ids;
+        for (const TComEntry& e : FList) {
+            if (!e.GroupPath.isEmpty())
+                allOfRoot = false;
+            ids.insert(e.ControlID);
+        }
+        for (TWireComponent* c : root->Items())
+            allOfRoot = allOfRoot && ids.contains(c->ID());
+    }
+    if (allOfRoot) {
+        root->DeleteAllComs(false, false);
+    } else {
+        // One index per group: looking each entry up among thousands of siblings is slow.
+        QHash<QString, QHash<QString, TWireComponent*>> index;
+        for (const TComEntry& e : FList) {
+            auto it = index.find(e.GroupPath);
+            if (it == index.end()) {
+                QHash<QString, TWireComponent*> ids;
+                if (auto* g = qobject_cast<TWireGroup*>(worker->GetComByGroupIDPath(e.GroupPath, QString(), false)))
+                    for (TWireComponent* c : g->Items())
+                        ids.insert(c->ID(), c);
+                it = index.insert(e.GroupPath, ids);
+            }
+            TWireComponent* com = it->value(e.ControlID, nullptr);
+            if (!com)
+                continue;
+            TWireGroup* from = FUseRootGroup ? root : com->ParentGroup();
+            const bool nested = from && !from->IsRootGroup();
+            if (from)
+                from->DeleteCom2(com, false, FAutoUnGroup, false);
+            if (nested)
+                index.clear(); // a group may have been dissolved: its children moved
+        }
     }
     if (TWireGroup* active = worker->ActiveGroup())
         active->SelNone(true);
@@ -226,10 +258,21 @@ void TAddCmd::CreateEntries()
         first->SetIsStopZOrdeChangedNotify(true);
     QList<TWireComponent*> created;
     QStringList ids;
+    // Runs of entries of one group are created in one pass (each pass reorders the group).
+    QString path, xml;
+    const auto flush = [&] {
+        if (!xml.isEmpty())
+            worker->CreateComInSpecifiedGroup(path, xml, &created);
+        xml.clear();
+    };
     for (const TComEntry& e : FList) {
-        worker->CreateComInSpecifiedGroup(e.GroupPath, EntryXml(e), &created);
+        if (e.GroupPath != path)
+            flush();
+        path = e.GroupPath;
+        xml += EntryXml(e);
         ids << e.ControlID;
     }
+    flush();
     if (first) {
         first->NotificationComsAdd(created);
         first->SetIsStopZOrdeChangedNotify(false);
