@@ -272,3 +272,52 @@ TEST(PageContent, MobilePreviewBackgroundOnly)
         EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::white)) << "nothing outside preview";
     }
 }
+
+TEST(PageSizer, StopsJustBelowFiveThousand)
+{
+    TCanvasFixture c(TWirePlatform::WtDesktop, QSize(1600, 1600));
+    ASSERT_TRUE(c.Worker->LoadPage(c.AddPage(Ctl("a", "Label", 0, 0, 10, 10, 0), 400, 300), false, false));
+    c.Worker->SetScaleValue(0.25f);
+    const TBounds& pad = c.Worker->ShellFramePadding();
+    const auto view = [&](QPointF p) { return c.Area->SceneToView(c.Worker->mapToScene(p)); };
+    const QPointF bottom(pad.Left + 100, c.Worker->SmSize().height() - pad.Height() / 2);
+    c.Press(view(bottom));
+    c.Move(view(QPointF(bottom.x(), 4990)));
+    EXPECT_EQ(c.Worker->SmSize().height(), 4990);
+    c.Move(view(QPointF(bottom.x(), 5300)));
+    EXPECT_EQ(c.Worker->SmSize().height(), 4990);
+    EXPECT_EQ(c.Worker->PageWorkerSizer()->SizeText(),
+              QStringLiteral("400 * %1").arg(4990 - int(pad.Bottom)));
+    c.Release(view(QPointF(bottom.x(), 5300)));
+    EXPECT_TRUE(c.Worker->PageWorkerSizer()->SizeText().isEmpty());
+}
+
+TEST(AutoScroll, DraggingNearTheBottomScrollsWebPages)
+{
+    struct Row {
+        TWirePlatform Platform;
+        bool Scrolls;
+    };
+    for (const Row& r : {Row{TWirePlatform::WtWeb, true}, Row{TWirePlatform::WtBlank, true},
+                         Row{TWirePlatform::WtDesktop, false}, Row{TWirePlatform::WtMobile, false}}) {
+        TCanvasFixture c(r.Platform);
+        ASSERT_TRUE(c.Worker->LoadPage(c.AddPage(Ctl("a", "Label", 100, 400, 50, 50, 0), 1000, 3000), false, false));
+        c.Worker->SelComsInSpecifiedGroup("", "a");
+        const QPointF nearBottom = c.Area->ViewToScene(QPointF(300, c.Area->ClientHeight() - 10));
+        const bool started = c.Worker->AutoScrollByDrag(nearBottom, 0, 5);
+        EXPECT_EQ(started, r.Scrolls) << int(r.Platform);
+        if (!started)
+            continue;
+        EXPECT_TRUE(c.Worker->IsAutoScrolling());
+        EXPECT_TRUE(c.Worker->AutoScrollDirections().IsForward);
+        const QPointF pos = c.Area->PosValue();
+        const QPointF frame = c.Worker->SelFrame()->SmPosition();
+        c.Worker->AutoScrollTick();
+        EXPECT_EQ(c.Area->PosValue().y() - pos.y(), 10);
+        EXPECT_EQ(c.Worker->SelFrame()->SmPosition().y() - frame.y(), 10);
+        c.Worker->StopAutoScroll();
+        EXPECT_FALSE(c.Worker->IsAutoScrolling());
+        // Away from the edges nothing scrolls.
+        EXPECT_FALSE(c.Worker->AutoScrollByDrag(c.Area->ViewToScene(QPointF(300, 300)), 0, 5));
+    }
+}

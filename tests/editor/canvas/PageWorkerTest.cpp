@@ -538,3 +538,56 @@ TEST(PageWorker, ViewAreaAndOrientation)
     EXPECT_EQ(web.Worker->GetContentSize(), QSizeF(800, 600));
     EXPECT_EQ(webOrientations, 1);
 }
+
+TEST(PageWorker, AFixturePageEndToEnd)
+{
+    TCanvasFixture c(TWirePlatform::WtMobile, QSize(500, 400), QSize(375, 667));
+    TWirePage* home = FixturePage(c, fixture::Home);
+    const QStringList xml = ControlsOf(home->PageDocument()->GetControlsData());
+    ASSERT_TRUE(c.Worker->LoadPage(home, false, true));
+    ASSERT_EQ(SceneOf(c.Worker->GetRootGroup()), xml);
+
+    // Every zoom step; the point at the view centre stays while the page outgrows the view.
+    const QPointF centre(c.Area->ClientWidth() / 2.0, c.Area->ClientHeight() / 2.0);
+    const auto atCentre = [&] { return c.Worker->SceneToContent(c.Area->ViewToScene(centre)); };
+    for (const QString& step : c.Worker->ZoomRangeList()) {
+        const float z = step.chopped(1).toFloat() / 100;
+        const QPointF before = atCentre();
+        const bool wasLarge = c.Worker->SmSize().width() * c.Worker->ScaleValue() > 2 * c.Area->width();
+        c.Worker->SetScaleValue(z);
+        EXPECT_FLOAT_EQ(c.Worker->ScaleValue(), z);
+        if (wasLarge && c.Worker->SmSize().width() * z > 2 * c.Area->width()
+            && c.Worker->SmSize().height() * z > 2 * c.Area->height()) {
+            EXPECT_NEAR(atCentre().x(), before.x(), 1.0 / z + 0.5) << step.toStdString();
+            EXPECT_NEAR(atCentre().y(), before.y(), 1.0 / z + 0.5) << step.toStdString();
+        }
+    }
+    c.Worker->SetScaleValue(1);
+    c.Area->SetPosValue(QPointF(0, 0));
+
+    // Click the image, Shift-click the master, then a band around the image alone.
+    c.Click(c.ViewOf({30, 90}));
+    EXPECT_EQ(c.SelectedIDs(), QStringList{fixture::ImageControl});
+    c.Click(c.ViewOf({300, 30}), TShiftStateFlag::ssLeft | TShiftStateFlag::ssShift);
+    EXPECT_EQ(c.SelectedIDs(), (QStringList{fixture::ImageControl, fixture::MasterControl}));
+    c.Press(c.ViewOf({10, 70}));
+    c.Move(c.ViewOf({150, 180}));
+    c.Release(c.ViewOf({150, 180}));
+    EXPECT_EQ(c.SelectedIDs(), QStringList{fixture::ImageControl});
+
+    // Pan down by 100 view pixels at 200 %.
+    c.Worker->SetScaleValue(2);
+    c.Area->SetPosValue(QPointF(0, 0));
+    c.Worker->SetIsDragging(true);
+    ASSERT_TRUE(c.Worker->IsDragging());
+    c.Press({200, 300});
+    c.Move({200, 200});
+    c.Release({200, 200});
+    EXPECT_NEAR(c.Area->PosValue().y(), 50, 1);
+    c.Worker->SetIsDragging(false);
+
+    // Saved back to the same controls.
+    c.Worker->SavePageComsData(true);
+    EXPECT_EQ(ControlsOf(home->PageDocument()->GetControlsData()), xml);
+    EXPECT_EQ(home->PageDocument()->GetControlsData().attribute("controlCount").as_int(), 2);
+}
