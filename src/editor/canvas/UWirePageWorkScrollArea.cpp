@@ -266,7 +266,8 @@ void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftStat
     TWireSelectFrame* frame = FWorker->SelFrame();
     if (frame->Visible() && !FWorker->IsPreview()) {
         const QPointF local = FWorker->SceneToContent(pt.Scene) - frame->SmPosition();
-        if (frame->HitHandle(FWorker->SceneToContent(pt.Scene)) && frame->PointInObjectLocal(local)) {
+        // The frame lies over the selected components: presses inside it and on its grips are its own.
+        if (frame->PointInObjectLocal(local)) {
             SetCapture(frame, frame);
             frame->InputMouseDown(AButton, AShift, pt);
             return;

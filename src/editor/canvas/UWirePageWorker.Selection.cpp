@@ -268,6 +268,7 @@ void TWirePageWorker::SelFrameMouseDownFromCom(Qt::MouseButton AButton, TShiftSt
     UpdateSelection(true);
     FScrollArea->SetCapture(FSelFrame, FSelFrame);
     FSelFrame->InputMouseDown(AButton, AShift, TInputPoint{AScenePos, FScrollArea->SceneToView(AScenePos)});
+    FSelFrame->SetIsMouseDownDispatchedFromCom(true);
 }
 
 void TWirePageWorker::RefreshSelFrame()

@@ -7,6 +7,8 @@
 
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UUndoCommands.h"
+#include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorker.h"
 
@@ -395,24 +397,155 @@ void TWireSelectFrame::KeyDown(int AKey, TShiftState AShift)
     }
 }
 
+bool TWireSelectFrame::HitAvailable(TShiftState AShift) const
+{
+    return AShift == TShiftState(TShiftStateFlag::ssLeft) || AShift == TShiftState(TShiftStateFlag::ssRight)
+        || AShift.testFlag(TShiftStateFlag::ssAlt)
+        || (AShift.testFlag(TShiftStateFlag::ssShift) && (FHot_LT || FHot_RT || FHot_RB || FHot_LB));
+}
+
+QPointF TWireSelectFrame::CalcMovePosition(bool AIgnoreSnap, float ADX, float ADY, float, float)
+{
+    const double X0 = FPos.x(), Y0 = FPos.y();
+    const QPointF raw(X0 + ADX, Y0 + ADY);
+    if (AIgnoreSnap)
+        return raw;
+    TWireWorkerParams& params = FPageWorker->Params();
+    QPointF P = raw;
+    if (params.IsSnapToGrid() && params.SnapGridSize() > 0) {
+        // Alignment candidates come with snapping to neighbours; without any, the grid decides.
+        const double S = params.SnapGridSize();
+        const auto onGrid = [S](double v) { return std::fmod(v / S, 1.0) == 0; };
+        QPointF G(X0, Y0);
+        if (onGrid(X0) && onGrid(Y0)) {
+            G = QPointF(std::trunc(ADX / S) * S + X0, std::trunc(ADY / S) * S + Y0);
+        } else if (!onGrid(X0)) {
+            const double next = (std::trunc(X0 / S) + 1) * S, prev = std::trunc(X0 / S) * S;
+            if (ADX > next - X0)
+                G.setX(next);
+            else if (ADX < prev - X0)
+                G.setX(prev);
+        } else {
+            const double next = (std::trunc(Y0 / S) + 1) * S, prev = std::trunc(Y0 / S) * S;
+            if (ADY > next - Y0)
+                G.setY(next);
+            else if (ADY < prev - Y0)
+                G.setY(prev);
+        }
+        P = G;
+    }
+    return QPointF(std::nearbyint(P.x()), std::nearbyint(P.y()));
+}
+
 void TWireSelectFrame::InputMouseDown(Qt::MouseButton, TShiftState AShift, const TInputPoint& APos)
 {
-    FIsMouseDown = true;
+    TWireGroup* g = GetActiveGroup();
+    if (!g || g->SelItems().isEmpty())
+        return;
+    const QPointF local = FPageWorker->SceneToContent(APos.Scene) - FPos;
+    FDownPosOfPageWorker = local + FPos;
+    if (FPageWorker->IsPreview())
+        return;
+    FMouseDownPos = FOldMouseDownPos = local;
+    FOldPositionPoint = FPos;
     FIsProportionSizing = AShift.testFlag(TShiftStateFlag::ssShift);
-    FMouseDownPos = FOldMouseDownPos = FPageWorker->SceneToContent(APos.Scene) - FPos;
+    SetMouseDownState(false);
+    if (!HitAvailable(AShift)) {
+        // Shift or Ctrl toggles the component under the pointer in the selection.
+        if (AShift.testFlag(TShiftStateFlag::ssShift) || AShift.testFlag(TShiftStateFlag::ssCtrl)) {
+            if (TWireComponent* t = g->GetTopZOrderCom(APos.Scene, true)) {
+                if (g->SelItems().contains(t))
+                    g->RemoveComToSelItems(t);
+                else
+                    g->AddComToSelItems(t);
+                g->SelCurrentItems();
+            }
+        }
+        return;
+    }
+    // A press on another component inside the frame selects that one and may move it.
+    TWireComponent* t = FIsMouseDownDispatchedFromCom ? nullptr : g->GetTopZOrderCom(APos.Scene, true);
+    const bool anyHot = FHot_L || FHot_T || FHot_R || FHot_B || FHot_LT || FHot_RT || FHot_RB || FHot_LB;
+    const bool reselect = t && !t->Locked() && !g->SelItems().contains(t) && !anyHot;
+    if (reselect) {
+        FMouseDownPos = FOldMouseDownPos = t->mapFromScene(APos.Scene);
+        FOldPositionPoint = t->mapToItem(FPageWorker->Content(), QPointF(0, 0));
+    }
+    FRatio = FSize.height() != 0 ? float(FSize.width() / FSize.height()) : 1;
+    FCanMove = true;
+    for (TWireComponent* c : g->SelItems())
+        FCanMove = FCanMove && c->CanMove();
     ClearSizingDirections();
-    ConfirmSizeDirection();
+    if (!reselect && ConfirmSizeDirection())
+        return;
+    if (AShift == TShiftState(TShiftStateFlag::ssRight)) {
+        if (t)
+            g->SelOneItem(t);
+        return;
+    }
+    if (reselect) {
+        FCanMove = t->CanMove();
+        SetMouseDownState(t->CanMove());
+        g->SelOneItem(t);
+    } else {
+        SetMouseDownState(true);
+    }
     FVisual->update();
 }
 
-void TWireSelectFrame::InputMouseMove(TShiftState, const TInputPoint&)
+void TWireSelectFrame::InputMouseMove(TShiftState AShift, const TInputPoint& APos)
 {
-    // Moving and sizing by dragging the frame is the frame's drag handling, not built here.
+    if (FPageWorker->IsPreview())
+        return;
+    const QPointF local = FPageWorker->SceneToContent(APos.Scene) - FPos;
+    if (FIsMouseDownDispatchedFromCom) {
+        FIsMouseDown = false;
+        FIsMouseDownDispatchedFromCom = false;
+    } else {
+        FIsMouseDown = FOriginIsMouseDown;
+    }
+    QPointF d = local - FMouseDownPos;
+    if (FIsMouseDown && FPageWorker->AutoScrollByDrag(APos.Scene, float(d.x()), float(d.y())))
+        return;
+    if (!AShift.testFlag(TShiftStateFlag::ssLeft) || !FCanMove || !FIsMouseDown)
+        return;
+    // Only the frame moves while dragging; the components follow at the release.
+    FIsMoving = true;
+    QPointF P = CalcMovePosition(AShift.testFlag(TShiftStateFlag::ssCtrl), float(d.x()), float(d.y()),
+                                 float(FSize.width()), float(FSize.height()));
+    if (AShift.testFlag(TShiftStateFlag::ssShift)) {
+        if (std::abs(FOldPositionPoint.y() - P.y()) > std::abs(FOldPositionPoint.x() - P.x()))
+            P.setX(FOldPositionPoint.x());
+        else
+            P.setY(FOldPositionPoint.y());
+    }
+    if (FPageWorker->IsAllowOverContentBounds()) {
+        const QRectF area = FPageWorker->GetComsAvailablePositionArea();
+        if (!area.isEmpty())
+            P = FPageWorker->VerifyComPos(float(P.x()), float(P.y()), float(FSize.width()), float(FSize.height()));
+    }
+    FPos = P;
+    Changed();
 }
 
 void TWireSelectFrame::InputMouseUp(Qt::MouseButton, TShiftState, const TInputPoint&)
 {
-    FIsMouseDown = false;
+    TWireGroup* g = GetActiveGroup();
+    const QPointF delta = FPos - FOldPositionPoint;
+    if (FIsMoving && g && !delta.isNull()) {
+        auto cmd = std::make_unique<TPropertyCmd>();
+        for (TWireComponent* c : g->SelItems()) {
+            const float x = c->X(), y = c->Y();
+            c->SetPoisition(float(x + delta.x()), float(y + delta.y()));
+            cmd->AddPropValue(c, QStringLiteral("X"), x, c->X(), false, true);
+            cmd->AddPropValue(c, QStringLiteral("Y"), y, c->Y(), false, true);
+        }
+        FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+        FPageWorker->SetCurrentPageModified();
+        FPageWorker->ContentChanged(FPageWorker, TPageContentChangedType::CcComProperyChanged);
+        FPageWorker->UpdateSelection(true);
+    }
+    SetMouseDownState(false);
     FIsMoving = false;
     FSizing = false;
     ClearSizingDirections();

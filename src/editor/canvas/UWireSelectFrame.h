@@ -80,6 +80,13 @@ public:
     void InputMouseMove(TShiftState AShift, const TInputPoint& APos) override;
     void InputMouseUp(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos) override;
 
+    // Whether a press counts as a hit on the frame.
+    bool HitAvailable(TShiftState AShift) const;
+    // The frame position for a drag delta (snapping to the grid unless AIgnoreSnap).
+    QPointF CalcMovePosition(bool AIgnoreSnap, float ADX, float ADY, float AW, float AH);
+    void SetMouseDownState(bool AValue) { FOriginIsMouseDown = FIsMouseDown = AValue; }
+    void SetIsMouseDownDispatchedFromCom(bool AValue) { FIsMouseDownDispatchedFromCom = AValue; }
+
     std::function<void()> OnFocused;
 
 private:
@@ -96,6 +103,10 @@ private:
     bool FHot_LT_Old = false, FHot_LB_Old = false, FHot_RT_Old = false, FHot_RB_old = false;
     bool FCloning = false;
     bool FIsMoving = false;
+    bool FOriginIsMouseDown = false;
+    bool FIsMouseDownDispatchedFromCom = false;
+    QPointF FOldPositionPoint;
+    QPointF FDownPosOfPageWorker;
     Qt::CursorShape FCursor = Qt::ArrowCursor;
 };
 

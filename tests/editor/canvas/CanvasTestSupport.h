@@ -3,6 +3,7 @@
 // page worker over the fixture project (or pages made from given controls).
 #include <QStringList>
 #include <memory>
+#include <ostream>
 
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "components/model/UWireGroup.h"
@@ -42,3 +43,8 @@ struct TCanvasFixture {
     std::unique_ptr<TWirePageWorkScrollArea> Area;
     TWirePageWorker* Worker = nullptr;
 };
+
+inline void PrintTo(const QString& AText, std::ostream* AOut)
+{
+    *AOut << '"' << AText.toStdString() << '"';
+}

@@ -6,6 +6,7 @@
 
 #include "CanvasTestSupport.h"
 #include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWireSelectFrame.h"
 
@@ -319,5 +320,49 @@ TEST(AutoScroll, DraggingNearTheBottomScrollsWebPages)
         EXPECT_FALSE(c.Worker->IsAutoScrolling());
         // Away from the edges nothing scrolls.
         EXPECT_FALSE(c.Worker->AutoScrollByDrag(c.Area->ViewToScene(QPointF(300, 300)), 0, 5));
+    }
+}
+
+TEST_F(FrameFixture, DraggingMovesTheFrameThenTheComponentsAsOneStep)
+{
+    Load(Ctl("a", "Label", 10, 10, 50, 20, 0) + Ctl("b", "Label", 100, 100, 50, 20, 1));
+    C.Click(C.ViewOf({20, 15}));
+    C.Click(C.ViewOf({110, 105}), TShiftStateFlag::ssLeft | TShiftStateFlag::ssShift);
+    ASSERT_EQ(C.SelectedIDs(), (QStringList{"a", "b"}));
+    C.Press(C.ViewOf({20, 15}));
+    C.Move(C.ViewOf({25, 20}));
+    C.Move(C.ViewOf({50, 35}));
+    EXPECT_EQ(F->Rect().topLeft(), QPointF(40, 30));
+    EXPECT_EQ(Com("a")->X(), 10) << "components wait for the release";
+    C.Release(C.ViewOf({50, 35}));
+    EXPECT_EQ(QPointF(Com("a")->X(), Com("a")->Y()), QPointF(40, 30));
+    EXPECT_EQ(QPointF(Com("b")->X(), Com("b")->Y()), QPointF(130, 120));
+    TUndoManager* undo = C.Worker->GetUndoManager();
+    ASSERT_EQ(undo->CurrentPage()->Count(), 1);
+    undo->Undo();
+    EXPECT_EQ(QPointF(Com("a")->X(), Com("a")->Y()), QPointF(10, 10));
+    EXPECT_EQ(QPointF(Com("b")->X(), Com("b")->Y()), QPointF(100, 100));
+    // A click that moves nothing records nothing.
+    C.Click(C.ViewOf({20, 15}));
+    EXPECT_EQ(undo->CurrentPage()->Count(), 1);
+}
+
+TEST_F(FrameFixture, MoveSnapsToTheGrid)
+{
+    Load(Ctl("a", "Label", 10, 10, 50, 20, 0));
+    C.Worker->Params().SetIsSnapToGrid(true);
+    C.Worker->Params().SetSnapGridSize(10);
+    struct Row {
+        QPointF Start;
+        QPointF Delta;
+        bool Ctrl;
+        QPointF Expect;
+    };
+    for (const Row& r : {Row{{10, 10}, {27, -13}, false, {30, 0}}, Row{{10, 10}, {27, -13}, true, {37, -3}},
+                         Row{{13, 10}, {5, 40}, false, {13, 10}}, Row{{13, 10}, {8, 40}, false, {20, 10}},
+                         Row{{13, 10}, {-4, 0}, false, {10, 10}}, Row{{10, 17}, {0, 4}, false, {10, 20}}}) {
+        F->SetBounds(QRectF(r.Start, QSizeF(50, 20)));
+        EXPECT_EQ(F->CalcMovePosition(r.Ctrl, float(r.Delta.x()), float(r.Delta.y()), 50, 20), r.Expect)
+            << r.Start.x() << "," << r.Start.y() << " by " << r.Delta.x() << "," << r.Delta.y();
     }
 }

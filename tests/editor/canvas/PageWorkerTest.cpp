@@ -570,6 +570,8 @@ TEST(PageWorker, AFixturePageEndToEnd)
     EXPECT_EQ(c.SelectedIDs(), QStringList{fixture::ImageControl});
     c.Click(c.ViewOf({300, 30}), TShiftStateFlag::ssLeft | TShiftStateFlag::ssShift);
     EXPECT_EQ(c.SelectedIDs(), (QStringList{fixture::ImageControl, fixture::MasterControl}));
+    c.Click(c.ViewOf({300, 500}));
+    EXPECT_TRUE(c.SelectedIDs().isEmpty());
     c.Press(c.ViewOf({10, 70}));
     c.Move(c.ViewOf({150, 180}));
     c.Release(c.ViewOf({150, 180}));
