@@ -182,6 +182,54 @@ void BM_ScrollAndRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollAndRepaint)->Unit(benchmark::kMillisecond);
 
+// Dragging 500 selected components over a page of 5,000: one pointer move, with and
+// without repainting the whole view (the frame spans most of the page, so a move dirties
+// most of the view).
+void DragMoves(benchmark::State& state, bool ARepaint)
+{
+    TCanvas c(QSize(1280, 800), PageXml(5000, 1900, 1100));
+    c.Worker->LoadPage(c.Page, false, false);
+    QStringList ids;
+    for (int i = 9; i < 5000; i += 10)
+        ids << QStringLiteral("c%1").arg(i);
+    c.Worker->SelComsInSpecifiedGroup(QString(), ids.join(QLatin1Char(',')));
+    // A selected component well inside the view and topmost where it is pressed: the press
+    // takes the whole selection and no auto scroll starts.
+    TWireComponent* top = nullptr;
+    QPointF start;
+    const QRectF inner = QRectF(c.Area->viewport()->rect()).adjusted(100, 100, -100, -100);
+    const TWireComList& sel = c.Worker->ActiveGroup()->SelItems();
+    for (auto it = sel.crbegin(); it != sel.crend() && !top; ++it) {
+        const QPointF scene = (*it)->mapToScene(QPointF(5, 5));
+        if (inner.contains(c.Area->SceneToView(scene)) && c.Worker->RootGroup()->GetTopZOrderCom(scene, true) == *it) {
+            top = *it;
+            start = c.Area->SceneToView(scene);
+        }
+    }
+    if (!top) {
+        state.SkipWithError("no selected component to press");
+        return;
+    }
+    const float oldX = top->X();
+    c.Area->RouteMouseDown(Qt::LeftButton, TShiftStateFlag::ssLeft, start);
+    if (c.Worker->ActiveGroup()->SelItems().size() != 500)
+        state.SkipWithError("the press did not keep the selection");
+    int step = 0;
+    for (auto _ : state) {
+        const double dx = (step++ % 40) - 19;
+        c.Area->RouteMouseMove(TShiftStateFlag::ssLeft, start + QPointF(dx, dx / 2));
+        if (ARepaint)
+            c.Show();
+    }
+    c.Area->RouteMouseUp(Qt::LeftButton, TShiftStateFlag::ssLeft, start);
+    state.counters["moved"] = top->X() != oldX ? 1 : 0;
+}
+
+void BM_DragSelectionMoveAndRepaint(benchmark::State& state) { DragMoves(state, true); }
+BENCHMARK(BM_DragSelectionMoveAndRepaint)->Unit(benchmark::kMillisecond);
+void BM_DragSelectionMoveOnly(benchmark::State& state) { DragMoves(state, false); }
+BENCHMARK(BM_DragSelectionMoveOnly)->Unit(benchmark::kMicrosecond);
+
 void BM_UndoRedoDeleteOf5000(benchmark::State& state)
 {
     TCanvas c(QSize(1280, 800), PageXml(5000, 6000, 6000));
