@@ -168,6 +168,7 @@ void TWirePageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         if (ANeedSave)
             SavePageComsData(true);
         TWireRootGroup* root = FRootGroup;
+        EndDragBackdrop();
         root->DestroyDelayedFreeComs();
         root->DeleteAllComs(ADelayFreeCom, false);
         StopAutoScroll();

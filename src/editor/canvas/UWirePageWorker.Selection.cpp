@@ -338,6 +338,8 @@ void TWirePageWorker::StopAutoScroll()
 
 void TWirePageWorker::AutoScrollTick()
 {
+    // The picture shows only what was visible when the drag started.
+    EndDragBackdrop();
     const QRectF f = FSelFrame->Rect();
     if (!(f.left() > 0 && f.top() > 0 && f.right() < 6000 && f.bottom() < 6000))
         return;

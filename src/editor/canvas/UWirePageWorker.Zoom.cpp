@@ -67,6 +67,7 @@ void TWirePageWorker::SetScaleValue(float AValue)
         v = std::min(v, bound(FZoomRangeList.last()));
     }
     const float o = float(scale());
+    EndDragBackdrop();
     FScaleValue = v;
     // C: the centre of the visible part, in worker units.
     const QPointF viewCentre(FScrollArea->ClientWidth() / 2.0, FScrollArea->ClientHeight() / 2.0);

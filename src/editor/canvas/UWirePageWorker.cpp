@@ -7,6 +7,7 @@
 
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "Tavren/Tavren.Error.h"
+#include "components/model/UWireComOverlay.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UUndoManager.h"
@@ -19,6 +20,25 @@ namespace {
 constexpr qreal kZTopLayer = 1000;
 constexpr qreal kZMask = 900;
 constexpr qreal kZFrame = 950;
+constexpr qreal kZOverlay = 800;
+
+// The page as it looked when a drag started, in scene units.
+class TBackdropItem : public QGraphicsItem {
+public:
+    TBackdropItem(const QImage& AImage, const QRectF& ASceneRect) : FImage(AImage), FRect(ASceneRect)
+    {
+        setAcceptedMouseButtons(Qt::NoButton);
+    }
+    QRectF boundingRect() const override { return FRect; }
+    void paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        APainter->drawImage(FRect, FImage);
+    }
+
+private:
+    QImage FImage;
+    QRectF FRect;
+};
 } // namespace
 
 TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, const TWireProjectParams& AProjectParams)
@@ -49,6 +69,10 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FRootGroup = TWireRootGroup::Create(FContent, static_cast<IPageWorkerLayer*>(this));
     FActiveGroup = FRootGroup;
     area->scene()->addItem(this);
+    // Selection, hover outlines and markers of the components are drawn above the page.
+    FComOverlay = new TWireComOverlay(FRootGroup);
+    area->scene()->addItem(FComOverlay);
+    FComOverlay->setZValue(kZOverlay);
     FSelFrame = new TWireSelectFrame(this);
     area->scene()->addItem(FSelFrame->Visual());
     FSelFrame->Visual()->setZValue(kZFrame);
@@ -79,6 +103,8 @@ TWirePageWorker::~TWirePageWorker()
     if (FAutoScrollTimer)
         FAutoScrollTimer->stop();
     // Components ask their page layer while they go: free them while the worker is whole.
+    EndDragBackdrop();
+    delete FComOverlay;
     delete FRootGroup;
     FRootGroup = nullptr;
     FActiveGroup = nullptr;
@@ -305,6 +331,45 @@ QRectF TWirePageWorker::boundingRect() const
 void TWirePageWorker::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*)
 {
     // The shell frame and the content paint the page; the worker itself draws nothing.
+}
+
+void TWirePageWorker::BeginDragBackdrop()
+{
+    if (FBackdrop || !FScrollArea || !scene())
+        return;
+    // The visible part of the page, without the frame and the overlays above it.
+    const QRectF visible = FScrollArea->mapToScene(FScrollArea->viewport()->rect()).boundingRect();
+    const QRectF rect = visible & mapRectToScene(boundingRect());
+    if (rect.isEmpty())
+        return;
+    QImage image(rect.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const bool frame = FSelFrame->Visual()->isVisible(), overlay = FComOverlay->isVisible();
+    FSelFrame->Visual()->setVisible(false);
+    FComOverlay->setVisible(false);
+    {
+        QPainter p(&image);
+        scene()->render(&p, QRectF(QPointF(0, 0), rect.size()), rect);
+    }
+    FSelFrame->Visual()->setVisible(frame);
+    FComOverlay->setVisible(overlay);
+    auto* backdrop = new TBackdropItem(image, QRectF(rect.topLeft(), QSizeF(image.size())));
+    backdrop->setZValue(kZOverlay - 1);
+    scene()->addItem(backdrop);
+    FBackdrop = backdrop;
+    // Components are not painted while the picture stands for them; they stay visible and hit-testable.
+    FContent->setOpacity(0);
+    FComOverlay->setOpacity(0);
+}
+
+void TWirePageWorker::EndDragBackdrop()
+{
+    if (!FBackdrop)
+        return;
+    delete FBackdrop;
+    FBackdrop = nullptr;
+    FContent->setOpacity(1);
+    FComOverlay->setOpacity(1);
 }
 
 QPointF TWirePageWorker::ContentToScene(const QPointF& AContentPos) const

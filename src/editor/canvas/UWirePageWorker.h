@@ -33,6 +33,8 @@ class TWireSelectFrame;
 class TWireTopLayer;
 class TWireEditGroupMaskLayer;
 class TPageWorkerSizer;
+class TWireComOverlay;
+class QGraphicsItem;
 
 enum class TAutoScrollOrientation { Hori = 0x1, Vert = 0x2 };
 struct TAutoScrollDirections {
@@ -239,6 +241,12 @@ public:
     // A reentrancy-safe status change restored at scope end.
     class TStatusScope;
 
+    // While the selection is dragged only the frame moves: the page is shown from a picture
+    // taken when the drag starts, so a move repaints a picture, not every component.
+    void BeginDragBackdrop();
+    void EndDragBackdrop();
+    bool HasDragBackdrop() const { return FBackdrop != nullptr; }
+
 private:
     void doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSave);
     void ApplyContentSizeFromPage();
@@ -286,4 +294,6 @@ private:
     QSizeF FSize;
     QMap<QString, QPointF> FPageLastPosition;
     Qt::CursorShape FHotCursor = Qt::ArrowCursor;
+    TWireComOverlay* FComOverlay = nullptr;
+    QGraphicsItem* FBackdrop = nullptr;
 };

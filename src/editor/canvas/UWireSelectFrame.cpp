@@ -510,6 +510,8 @@ void TWireSelectFrame::InputMouseMove(TShiftState AShift, const TInputPoint& APo
     if (!AShift.testFlag(TShiftStateFlag::ssLeft) || !FCanMove || !FIsMouseDown)
         return;
     // Only the frame moves while dragging; the components follow at the release.
+    if (!FIsMoving)
+        FPageWorker->BeginDragBackdrop();
     FIsMoving = true;
     QPointF P = CalcMovePosition(AShift.testFlag(TShiftStateFlag::ssCtrl), float(d.x()), float(d.y()),
                                  float(FSize.width()), float(FSize.height()));
@@ -530,6 +532,7 @@ void TWireSelectFrame::InputMouseMove(TShiftState AShift, const TInputPoint& APo
 
 void TWireSelectFrame::InputMouseUp(Qt::MouseButton, TShiftState, const TInputPoint&)
 {
+    FPageWorker->EndDragBackdrop();
     TWireGroup* g = GetActiveGroup();
     const QPointF delta = FPos - FOldPositionPoint;
     if (FIsMoving && g && !delta.isNull()) {

@@ -334,7 +334,13 @@ TEST_F(FrameFixture, DraggingMovesTheFrameThenTheComponentsAsOneStep)
     C.Move(C.ViewOf({50, 35}));
     EXPECT_EQ(F->Rect().topLeft(), QPointF(40, 30));
     EXPECT_EQ(Com("a")->X(), 10) << "components wait for the release";
+    // Meanwhile a picture of the page stands for the components.
+    EXPECT_TRUE(C.Worker->HasDragBackdrop());
+    EXPECT_EQ(C.Worker->Content()->opacity(), 0);
+    EXPECT_TRUE(Com("a")->isVisible());
     C.Release(C.ViewOf({50, 35}));
+    EXPECT_FALSE(C.Worker->HasDragBackdrop());
+    EXPECT_EQ(C.Worker->Content()->opacity(), 1);
     EXPECT_EQ(QPointF(Com("a")->X(), Com("a")->Y()), QPointF(40, 30));
     EXPECT_EQ(QPointF(Com("b")->X(), Com("b")->Y()), QPointF(130, 120));
     TUndoManager* undo = C.Worker->GetUndoManager();
