@@ -88,6 +88,8 @@ void TWirePageWorker::SetScaleValue(float AValue)
     FScrollArea->ReAlign(float(dx), float(dy));
     FShellFrame->SetZoom(v);
     FSelFrame->Visual()->SyncGeometry();
+    if (FEditGroupMaskLayer->isVisible())
+        RefreshEditGroupMaskLayer();
     if (OnZoomChange)
         OnZoomChange(this, o, v);
     DispatchEvent(QStringLiteral("onZoom"));
@@ -287,9 +289,24 @@ QRectF TWirePageWorker::GetActualVisualWorkContentRect() const
 
 void TWirePageWorker::Scroll()
 {
+    if (FEditGroupMaskLayer && FEditGroupMaskLayer->isVisible())
+        RefreshEditGroupMaskLayer();
     if (OnScrollChange)
         OnScrollChange(this);
     DispatchEvent(QStringLiteral("onScroll"));
+}
+
+void TWirePageWorker::ScrollToSelFrame()
+{
+    if (!FSelFrame->Visible())
+        return;
+    const QRectF frame = FContent->mapRectToScene(FSelFrame->Rect());
+    const QRectF visible = FScrollArea->mapToScene(FScrollArea->viewport()->rect()).boundingRect();
+    if (visible.contains(frame))
+        return;
+    // The distance between the two top-left corners, in page units.
+    const QPointF d = (visible.topLeft() - frame.topLeft()) / FScaleValue;
+    FScrollArea->ScrollBy(float(d.x()), float(d.y()));
 }
 
 void TWirePageWorker::ReAlignScroll()

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "Tavren/Tavren.Error.h"
 #include "components/model/UWireComOverlay.h"
@@ -86,6 +87,7 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FTopLayer->setVisible(false);
     FPageWorkerSizer = new TPageWorkerSizer(this);
     FPageWorkerSizer->setVisible(false);
+    FIsShowComLinkFlag = GetAppOption()->GetWorker()->IsShowComLinkFlag;
     FWorkerStatus = TPageWorkerStatus::WsNormal;
     area->SetWorker(this);
 }
@@ -158,6 +160,20 @@ void TWirePageWorker::SetContentBorderColor(TAlphaColor AValue)
 {
     FContentBorderColor = AValue;
     update();
+}
+
+void TWirePageWorker::SetIsShowComLinkFlag(bool AValue)
+{
+    FIsShowComLinkFlag = AValue;
+    TWireComList all;
+    FRootGroup->GetAllChildComs(all);
+    for (TWireComponent* c : all) {
+        c->SetLinkFlagVisible(AValue);
+        c->SetRemarkFlagVisible(AValue);
+        c->SetInteractiveFlagVisible(AValue);
+    }
+    if (OnComLinkFlagVisibleChanged)
+        OnComLinkFlagVisibleChanged(this);
 }
 
 TWireGroup* TWirePageWorker::RootGroup() const

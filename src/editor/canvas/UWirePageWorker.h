@@ -87,6 +87,10 @@ public:
     bool HasRotateButton() const { return FHasRotateButton; }
     TAlphaColor ContentBorderColor() const { return FContentBorderColor; }
     void SetContentBorderColor(TAlphaColor AValue);
+    bool IsShowComLinkFlag() const { return FIsShowComLinkFlag; }
+    // Shows or hides the link, remark and interaction flags of every component of the page.
+    void SetIsShowComLinkFlag(bool AValue);
+    std::function<void(TWirePageWorker*)> OnComLinkFlagVisibleChanged;
     QSizeF ViewAreaSize() const { return FViewAreaSize; }
 
     // ---- named events: listeners keyed by owner, called over a snapshot ----
@@ -166,6 +170,8 @@ public:
     QRectF GetActualVisualWorkContentRect() const;
     void Scroll();
     void ReAlignScroll();
+    // Scrolls the selection frame into view when it lies outside it.
+    void ScrollToSelFrame();
     // Page resize zones: whether the point (worker units) starts a page resize.
     bool IsInPageResizeArea(const QPointF& APoint) const;
     void UpdateHotStates(const QPointF& APoint) override;
@@ -295,5 +301,6 @@ private:
     QMap<QString, QPointF> FPageLastPosition;
     Qt::CursorShape FHotCursor = Qt::ArrowCursor;
     TWireComOverlay* FComOverlay = nullptr;
+    bool FIsShowComLinkFlag = true;
     QGraphicsItem* FBackdrop = nullptr;
 };

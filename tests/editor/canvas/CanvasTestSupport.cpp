@@ -2,26 +2,15 @@
 
 #include <QApplication>
 #include <mutex>
-#include <stdexcept>
 
-#include "PCommon/Consts/UWirefoldOptions.h"
-#include "PCommon/Language/UWireLanguage.h"
-#include "components/model/UWireComModels.h"
 #include "components/model/UWireFactory.h"
-#include "support/TestSupport.h"
+#include "support/ComponentEnvironment.h"
 
 void EnsureCanvasEnvironment()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        static testsupport::TempFolder home;
-        qputenv("HOME", home.path().toUtf8());
-        GetAppOption();
-        if (!LanguageManager()->LoadDefaultLanguage())
-            throw std::runtime_error("the built-in language pack did not load");
-        TWireComModelManager& m = TWireComModelManager::Instance();
-        m.Init(TWireComponentSkinType::WcWireframe);
-        m.Load();
+        StartComponentModel();
         for (const char* id : {"HotSpot", "Label", "Image"})
             TWireFactory::RegisterComponentClass<TWireComponent>(QString::fromLatin1(id));
         TWireFactory::RegisterComponentClass<TWireGroup>(QStringLiteral("__group__"));

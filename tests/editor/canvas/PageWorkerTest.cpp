@@ -593,3 +593,27 @@ TEST(PageWorker, AFixturePageEndToEnd)
     EXPECT_EQ(ControlsOf(home->PageDocument()->GetControlsData()), xml);
     EXPECT_EQ(home->PageDocument()->GetControlsData().attribute("controlCount").as_int(), 2);
 }
+
+TEST(PageWorker, ScrollingTheSelectionIntoViewAndLinkFlags)
+{
+    TCanvasFixture c;
+    ASSERT_TRUE(c.Worker->LoadPage(
+        c.AddPage(Ctl("far", "Label", 2500, 1800, 50, 20, 0) + Ctl("near", "Label", 10, 10, 50, 20, 1), 3000, 3000),
+        false, false));
+    c.Worker->SelComsInSpecifiedGroup("", "far");
+    c.Worker->ScrollToSelFrame();
+    const QRectF visible = c.Area->mapToScene(c.Area->viewport()->rect()).boundingRect();
+    EXPECT_TRUE(visible.contains(c.Worker->ContentToScene(QPointF(2525, 1810))));
+    const QPointF pos = c.Area->PosValue();
+    c.Worker->ScrollToSelFrame(); // already in view: nothing moves
+    EXPECT_EQ(c.Area->PosValue(), pos);
+
+    int changed = 0;
+    c.Worker->OnComLinkFlagVisibleChanged = [&](TWirePageWorker*) { ++changed; };
+    c.Worker->SetIsShowComLinkFlag(false);
+    for (const char* id : {"far", "near"}) {
+        TWireComponent* com = c.Worker->GetComByGroupIDPath("", id, false);
+        EXPECT_FALSE(com->LinkFlagVisible() || com->RemarkFlagVisible() || com->InteractiveFlagVisible()) << id;
+    }
+    EXPECT_EQ(changed, 1);
+}
