@@ -1,6 +1,7 @@
 // Loading a page onto the canvas, clearing it, saving the components back, and pictures.
 #include "editor/canvas/UWirePageWorker.h"
 
+#include <QPainter>
 #include <QSet>
 #include <cmath>
 
@@ -9,8 +10,10 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
 #include "components/model/UWireGroup.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UWireGroupPictures.h"
 #include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UClearPageWorkerMessage.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
@@ -165,6 +168,7 @@ void TWirePageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
     FAllMasterChildItems.clear();
     TStatusScope s(this, TPageWorkerStatus::WsClearingPage);
     try {
+        TClearPageWorkerMessage::Broadcast(this);
         if (ANeedSave)
             SavePageComsData(true);
         TWireRootGroup* root = FRootGroup;
@@ -262,6 +266,25 @@ QImage TWirePageWorker::CreatePageThumb()
         c->SetIsMakingSnapShot(false);
     FSelFrame->Visual()->setVisible(frameShown);
     FParams->SetIsShowGrid(grid);
+    return image;
+}
+
+QImage TWirePageWorker::CaptureGroupAndSelectIt(TWireGroup* AGroup)
+{
+    FActiveGroup->SelNone(true);
+    UpdateSelection(true);
+    if (!AGroup)
+        return QImage();
+    // Selection and markers are drawn by the overlay, not by the group: the picture is plain.
+    const QSize size(qMax(1, int(std::ceil(AGroup->Width()))), qMax(1, int(std::ceil(AGroup->Height()))));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        PaintItemTree(p, AGroup);
+    }
+    FActiveGroup->SelOneItem(AGroup);
+    UpdateSelection(true);
     return image;
 }
 

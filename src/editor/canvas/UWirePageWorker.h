@@ -122,6 +122,8 @@ public:
     bool SavePageComsData(bool AEndGroupEdit);
     QImage CreatePageThumb();
     QImage CreateScreenShotByScale(float AScale, TWirePage* APage, bool AOnlyContent, bool AIsBgTransparent);
+    // A picture of the group at scale 1; the group is selected afterwards.
+    QImage CaptureGroupAndSelectIt(TWireGroup* AGroup);
     void ClearInvalidInteractiveTarget(const QList<TWireComponent*>& AComs) override;
     void CacheAllMasterChildItems(const QList<TWireComponent*>& AItems) { FAllMasterChildItems += AItems; }
     // Scroll positions of pages when last left, in page units.

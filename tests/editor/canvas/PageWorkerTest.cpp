@@ -8,6 +8,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "components/model/UWireDelayFreeQueue.h"
 #include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UClearPageWorkerMessage.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWireSelectFrame.h"
@@ -616,4 +617,56 @@ TEST(PageWorker, ScrollingTheSelectionIntoViewAndLinkFlags)
         EXPECT_FALSE(com->LinkFlagVisible() || com->RemarkFlagVisible() || com->InteractiveFlagVisible()) << id;
     }
     EXPECT_EQ(changed, 1);
+}
+
+TEST(PageWorker, ClearingTellsTheListeners)
+{
+    TCanvasFixture c;
+    ASSERT_TRUE(c.Worker->LoadPage(c.AddPage(Ctl("a", "Label", 0, 0, 10, 10, 0), 400, 300), false, false));
+    auto owner = std::make_unique<QObject>();
+    QList<TWirePageWorker*> senders;
+    int componentsLeft = -1;
+    TClearPageWorkerMessage::Subscribe(owner.get(), [&](const TClearPageWorkerMessage& m) {
+        senders << m.Sender;
+        componentsLeft = m.Sender->RootGroup()->Count();
+    });
+    c.Worker->Clear(false, false);
+    EXPECT_EQ(senders, QList<TWirePageWorker*>{c.Worker});
+    EXPECT_EQ(componentsLeft, 1) << "told before the components go";
+    owner.reset();
+    ASSERT_TRUE(c.Worker->LoadPage(c.AddPage(Ctl("b", "Label", 0, 0, 10, 10, 0), 400, 300), false, false));
+    c.Worker->Clear(false, false);
+    EXPECT_EQ(senders.size(), 1) << "a destroyed listener hears nothing";
+}
+
+TEST(PageWorker, PicturesOfThePageAndOfAGroup)
+{
+    TCanvasFixture c;
+    ASSERT_TRUE(c.Worker->LoadPage(
+        c.AddPage(Ctl("G", "__group__", 50, 60, 120, 80, 0,
+                      "<groupChildrenDescriptors>" + Ctl("x", "Label", 0, 0, 50, 50, 0) +
+                          Ctl("y", "Label", 60, 0, 50, 50, 1) + "</groupChildrenDescriptors>") +
+                      Ctl("z", "Label", 300, 300, 40, 40, 1),
+                  800, 600),
+        false, false));
+    c.Worker->SelComsInSpecifiedGroup("", "z");
+    auto* group = qobject_cast<TWireGroup*>(c.Worker->GetComByGroupIDPath("", "G", false));
+    const QImage shot = c.Worker->CaptureGroupAndSelectIt(group);
+    EXPECT_EQ(shot.size(), QSize(120, 80));
+    EXPECT_EQ(c.SelectedIDs(), QStringList{"G"});
+
+    const QImage thumb = c.Worker->CreatePageThumb();
+    EXPECT_FALSE(thumb.isNull());
+    EXPECT_LE(thumb.width(), 160);
+    EXPECT_LE(thumb.height(), 160);
+    EXPECT_TRUE(c.Worker->SelFrame()->Visual()->isVisible()) << "the frame comes back";
+
+    // A picture of another page leaves the current page loaded and saved.
+    TWirePage* current = c.Worker->CurrentPage();
+    TWirePage* other = c.AddPage(Ctl("o", "Label", 0, 0, 10, 10, 0), 400, 300);
+    const QImage otherShot = c.Worker->CreateScreenShotByScale(1, other, true, false);
+    EXPECT_FALSE(otherShot.isNull());
+    EXPECT_EQ(c.Worker->CurrentPage(), current);
+    EXPECT_EQ(c.Worker->RootGroup()->Count(), 2);
+    EXPECT_EQ(ControlsOf(current->PageDocument()->GetControlsData()).size(), 2);
 }
