@@ -102,7 +102,7 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
     Clear(ADelayFreeCom, ANeedSave);
     TStatusScope loading(this, TPageWorkerStatus::WsLoadingPage);
     try {
-        FCurrentPage = APage;
+        SetCurrentPage(APage);
         FIsLoaded = true;
         Pages::TWirePageDocument* doc = APage->PageDocument();
         if (!doc)
@@ -188,7 +188,7 @@ void TWirePageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         TWireLogger::Submit(QStringLiteral("TWirePageWorker.Clear"), msg);
         throw;
     }
-    FCurrentPage = nullptr;
+    SetCurrentPage(nullptr);
 }
 
 bool TWirePageWorker::SavePageComsData(bool AEndGroupEdit)

@@ -42,6 +42,58 @@ private:
 };
 } // namespace
 
+class TPageNodeWatch : public IObserver {
+public:
+    TPageNodeWatch(TWirePageWorker* AWorker, TWirePage* APage) : FWorker(AWorker), FPage(APage)
+    {
+        FPage->Observable()->RegObserver(this);
+    }
+    ~TPageNodeWatch() override
+    {
+        if (FPage)
+            FPage->Observable()->UnRegObserver(this);
+    }
+    void DoObserverNotify(TMessageBase* AMessage) override
+    {
+        auto* released = dynamic_cast<TWireNodeReleaseMessage*>(AMessage);
+        if (!released || released->Node != FPage)
+            return;
+        FPage = nullptr;
+        FWorker->PageNodeReleased();
+    }
+
+private:
+    TWirePageWorker* FWorker;
+    TWirePage* FPage;
+};
+
+void TWirePageWorker::WatchPage(TWirePage* APage)
+{
+    FPageWatch.reset();
+    if (APage)
+        FPageWatch = std::make_unique<TPageNodeWatch>(this, APage);
+}
+
+void TWirePageWorker::PageNodeReleased()
+{
+    // The node is being freed: forget it, never touch it. Its components leave the canvas
+    // too (there is nothing to save them into), or the next page would open over them.
+    FCurrentPage = nullptr;
+    if (FShellFrame)
+        FShellFrame->SetPage(nullptr);
+    if (FRootGroup && FWorkerStatus != TPageWorkerStatus::WsDestroy) {
+        const TPageWorkerStatus keep = FWorkerStatus;
+        FWorkerStatus = TPageWorkerStatus::WsClearingPage;
+        EndDragBackdrop();
+        if (FScrollArea)
+            FScrollArea->ReleaseCapture();
+        FActiveGroup = FRootGroup;
+        FRootGroup->DeleteAllComs(false, false);
+        FSelFrame->HideSelf();
+        FWorkerStatus = keep;
+    }
+}
+
 TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, const TWireProjectParams& AProjectParams)
 {
     auto* area = qobject_cast<TWirePageWorkScrollArea*>(AOwner);
@@ -104,6 +156,7 @@ TWirePageWorker::~TWirePageWorker()
     }
     if (FAutoScrollTimer)
         FAutoScrollTimer->stop();
+    FPageWatch.reset();
     // Components ask their page layer while they go: free them while the worker is whole.
     EndDragBackdrop();
     delete FComOverlay;

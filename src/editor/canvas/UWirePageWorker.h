@@ -71,7 +71,13 @@ public:
     void ResetProjectParams(const TWireProjectParams& AValue) { FProjectParams = AValue; }
     TWirePageWorkScrollArea* ScrollArea() const { return FScrollArea; }
     TWirePage* CurrentPage() const { return FCurrentPage; }
-    void SetCurrentPage(TWirePage* APage) { FCurrentPage = APage; }
+    void SetCurrentPage(TWirePage* APage)
+    {
+        FCurrentPage = APage;
+        WatchPage(APage);
+    }
+    // The current page node is being freed.
+    void PageNodeReleased();
     bool IsPreview() const { return FIsPreview; }
     bool IsDragging() const { return FIsDragging; }
     float ScaleValue() const { return FScaleValue; }
@@ -304,5 +310,8 @@ private:
     Qt::CursorShape FHotCursor = Qt::ArrowCursor;
     TWireComOverlay* FComOverlay = nullptr;
     bool FIsShowComLinkFlag = true;
+    // Told when the current page node goes, so that the worker forgets it.
+    std::unique_ptr<class TPageNodeWatch> FPageWatch;
+    void WatchPage(TWirePage* APage);
     QGraphicsItem* FBackdrop = nullptr;
 };

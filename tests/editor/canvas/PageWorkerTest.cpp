@@ -670,3 +670,18 @@ TEST(PageWorker, PicturesOfThePageAndOfAGroup)
     EXPECT_EQ(c.Worker->RootGroup()->Count(), 2);
     EXPECT_EQ(ControlsOf(current->PageDocument()->GetControlsData()).size(), 2);
 }
+
+TEST(PageWorker, AFreedPageNodeIsForgotten)
+{
+    TCanvasFixture c;
+    TWirePage* page = c.AddPage(Ctl("a", "Label", 0, 0, 10, 10, 0), 400, 300);
+    ASSERT_TRUE(c.Worker->LoadPage(page, false, false));
+    c.Worker->SelComsInSpecifiedGroup("", "a");
+    page->ParentNode()->RemoveNode(page, true);
+    EXPECT_EQ(c.Worker->CurrentPage(), nullptr);
+    EXPECT_EQ(c.Worker->RootGroup()->Count(), 0);
+    EXPECT_FALSE(c.Worker->SelFrame()->Visible());
+    TWirePage* next = c.AddPage(Ctl("b", "Label", 0, 0, 10, 10, 0), 400, 300);
+    ASSERT_TRUE(c.Worker->LoadPage(next, false, true));
+    EXPECT_EQ(SceneOf(c.Worker->GetRootGroup()), QStringList{"b Label 0 0 10 10"});
+}
