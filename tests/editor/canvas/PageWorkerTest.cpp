@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QScrollBar>
+#include <QTest>
 #include <sstream>
 
 #include "CanvasTestSupport.h"
@@ -684,4 +685,22 @@ TEST(PageWorker, AFreedPageNodeIsForgotten)
     TWirePage* next = c.AddPage(Ctl("b", "Label", 0, 0, 10, 10, 0), 400, 300);
     ASSERT_TRUE(c.Worker->LoadPage(next, false, true));
     EXPECT_EQ(SceneOf(c.Worker->GetRootGroup()), QStringList{"b Label 0 0 10 10"});
+}
+
+TEST(PageWorker, RealPointerEventsReachTheRouter)
+{
+    TCanvasFixture c;
+    ASSERT_TRUE(c.Worker->LoadPage(c.AddPage(Ctl("a", "Label", 10, 10, 50, 20, 0), 800, 600), false, false));
+    const QPoint at = c.ViewOf({20, 15}).toPoint();
+    QTest::mouseClick(c.Area->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(c.SelectedIDs(), QStringList{"a"});
+    QTest::mouseClick(c.Area->viewport(), Qt::LeftButton, Qt::NoModifier, c.ViewOf({500, 400}).toPoint());
+    EXPECT_TRUE(c.SelectedIDs().isEmpty());
+    // Arrow keys do not scroll the view.
+    TWirePage* big = c.AddPage(Ctl("a", "Label", 10, 10, 50, 20, 0), 3000, 3000);
+    ASSERT_TRUE(c.Worker->LoadPage(big, false, false));
+    const QPointF pos = c.Area->PosValue();
+    QTest::keyClick(c.Area.get(), Qt::Key_Down);
+    QTest::keyClick(c.Area.get(), Qt::Key_PageDown);
+    EXPECT_EQ(c.Area->PosValue(), pos);
 }
