@@ -135,8 +135,8 @@ void TWirePageWorkScrollArea::ReAlign(float AOffsetX, float AOffsetY)
     const int oldH = horizontalScrollBar()->value(), oldV = verticalScrollBar()->value();
     const double W = FWorker->SmSize().width() * z, H = FWorker->SmSize().height() * z;
     FRealigning = true;
-    setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(h && FIsShowScrollBars ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(v && FIsShowScrollBars ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     const double extra = h && v ? kBarExtent : 0;
     FScene->setSceneRect(QRectF(0, 0, std::max(1.0, W + extra), std::max(1.0, H + extra)));
     const int viewW = int(ClientWidth()), viewH = int(ClientHeight());
@@ -172,6 +172,12 @@ void TWirePageWorkScrollArea::SetComAvailableArea(const QRectF& AValue)
 {
     FComAvailableArea = AValue;
     viewport()->update();
+}
+
+void TWirePageWorkScrollArea::SetIsShowScrollBars(bool AValue)
+{
+    FIsShowScrollBars = AValue;
+    ReAlign();
 }
 
 void TWirePageWorkScrollArea::SetIsPreview(bool AValue)

@@ -64,6 +64,9 @@ public:
     QRectF ComAvailableArea() const { return FComAvailableArea; }
     void SetComAvailableArea(const QRectF& AValue);
     bool IsPreview() const { return FIsPreview; }
+    // Shows or hides both bars (the page still scrolls by wheel and panning).
+    bool IsShowScrollBars() const { return FIsShowScrollBars; }
+    void SetIsShowScrollBars(bool AValue);
     void SetIsPreview(bool AValue);
     // The view position of a scene point and back.
     QPointF SceneToView(const QPointF& AScenePos) const;
@@ -111,6 +114,7 @@ private:
     QRectF FComAvailableArea;
     bool FIsPreview = false;
     bool FRealigning = false;
+    bool FIsShowScrollBars = true;
 };
 
 // The widget the main window places in its centre: it holds the scroll area (rulers and

@@ -149,10 +149,13 @@ TWirePageWorker::~TWirePageWorker()
     FWorkerStatus = TPageWorkerStatus::WsDestroy;
     if (FScrollArea)
         FScrollArea->ReleaseCapture();
-    try {
-        Clear(false, true);
-    } catch (const std::exception&) {
-        // Clear has logged it; the worker goes anyway.
+    // The player of a demo package has nothing to save.
+    if (!IsDemoPlayerMode()) {
+        try {
+            Clear(false, true);
+        } catch (const std::exception&) {
+            // Clear has logged it; the worker goes anyway.
+        }
     }
     if (FAutoScrollTimer)
         FAutoScrollTimer->stop();

@@ -346,6 +346,14 @@ TEST(PageWorker, ScrollBarsFollowThePage)
     // The scroll range covers the page plus the bar corner.
     const QSizeF worker = c.Worker->SmSize();
     EXPECT_EQ(c.Area->horizontalScrollBar()->maximum(), int(worker.width()) + 16 - int(c.Area->ClientWidth()));
+    EXPECT_TRUE(c.Area->horizontalScrollBar()->isVisible());
+    c.Area->SetIsShowScrollBars(false);
+    EXPECT_FALSE(c.Area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(c.Area->verticalScrollBar()->isVisible());
+    c.Area->SetPosValue(QPointF(10, 20));
+    EXPECT_EQ(c.Area->PosValue(), QPointF(10, 20)) << "hidden bars still scroll";
+    c.Area->SetIsShowScrollBars(true);
+    EXPECT_TRUE(c.Area->verticalScrollBar()->isVisible());
 }
 
 TEST(PageWorker, SelectionByClickShiftAndRubberBand)
@@ -703,4 +711,20 @@ TEST(PageWorker, RealPointerEventsReachTheRouter)
     QTest::keyClick(c.Area.get(), Qt::Key_Down);
     QTest::keyClick(c.Area.get(), Qt::Key_PageDown);
     EXPECT_EQ(c.Area->PosValue(), pos);
+}
+
+TEST(PageWorker, DestroyingTheWorkerSavesItsPage)
+{
+    for (bool player : {false, true}) {
+        TCanvasFixture c;
+        TWirePage* page = c.AddPage(Ctl("a", "Label", 0, 0, 10, 10, 0), 400, 300);
+        ASSERT_TRUE(c.Worker->LoadPage(page, false, false));
+        c.Worker->RootGroup()->GetComByID("a", false)->SetX(77);
+        SetDemoPlayerMode(player);
+        c.Area.reset();
+        SetDemoPlayerMode(false);
+        EXPECT_EQ(ControlsOf(page->PageDocument()->GetControlsData()),
+                  QStringList{player ? "a Label 0 0 10 10" : "a Label 77 0 10 10"})
+            << (player ? "player" : "editor");
+    }
 }
