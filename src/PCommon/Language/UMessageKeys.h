@@ -32,6 +32,10 @@ WIRE_MSG(Delete)
 WIRE_MSG(Copy)
 WIRE_MSG(Cut)
 WIRE_MSG(Rename)
+WIRE_MSG(Remove)
+// colour drop-down
+WIRE_MSG(ColorProjectFav)
+WIRE_MSG(ColorLocalFav)
 
 // alerts and input boxes
 WIRE_MSG(Prompt)
