@@ -133,9 +133,7 @@ void TKvTabButtonBar::SetTextColor(TAlphaColor AValue)
 
 void TKvTabButtonBar::SetText(const QString& AValue)
 {
-    if (AValue == FText && !FItems.isEmpty())
-        return;
-    if (AValue == FText && AValue.isEmpty())
+    if (AValue == FText)
         return;
     FText = AValue;
     FStartIndex = 0;

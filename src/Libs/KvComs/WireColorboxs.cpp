@@ -179,7 +179,7 @@ TKvComboColorBox::~TKvComboColorBox()
     Close(false);
     if (ColorsManager().CurrentColorBox() == this)
         ColorsManager().SetCurrentColorBox(nullptr);
-    delete FPopup;
+    delete FPopup.data();
 }
 
 void TKvComboColorBox::PlaceButtons()
@@ -424,7 +424,7 @@ void TKvComboColorBox::mouseReleaseEvent(QMouseEvent* AEvent)
         Popup(false);
 }
 
-bool TKvComboColorBox::IsPopupVisible() const { return FPopup->isVisible(); }
+bool TKvComboColorBox::IsPopupVisible() const { return FPopup && FPopup->isVisible(); }
 
 void TKvComboColorBox::Popup(bool AIsDispatchEvent)
 {
@@ -442,7 +442,7 @@ void TKvComboColorBox::Popup(bool AIsDispatchEvent)
                 break;
             }
     }
-    if (!form)
+    if (!form || !FPopup)
         return;
     FCurrentActiveForm = form;
     FStateButtonRect = QRectF(mapTo(form, QPoint(0, 0)), QSizeF(size()));
@@ -463,7 +463,7 @@ void TKvComboColorBox::Popup(bool AIsDispatchEvent)
 void TKvComboColorBox::PlacePopup()
 {
     QWidget* form = FCurrentActiveForm;
-    if (!form)
+    if (!form || !FPopup)
         return;
     const QPointF p = mapTo(form, QPointF(0, 0));
     const QSize client = form->size();
@@ -488,7 +488,8 @@ void TKvComboColorBox::Close(bool AIsDispatchEvent)
         m->UnHookMouseDown(FMouseDownHook);
         m->UnHookFormResize(FResizeHook);
     }
-    FPopup->hide();
+    if (FPopup)
+        FPopup->hide();
     if (AIsDispatchEvent)
         Q_EMIT CloseBox(this);
 }
@@ -498,7 +499,7 @@ void TKvComboColorBox::FormMouseDown(QObject*, Qt::MouseButton, TShiftState, flo
     if (FStateButtonRect.isEmpty())
         return;
     const QPointF p(X, Y);
-    if (FPopup->isVisible() && QRectF(FPopup->geometry()).contains(p))
+    if (FPopup && FPopup->isVisible() && QRectF(FPopup->geometry()).contains(p))
         return;
     if (FStateButtonRect.contains(p))
         return;
@@ -581,7 +582,8 @@ void TKvComboColorBox::Layout()
     } else {
         height = adv ? H - 10 : H;
     }
-    FPopup->resize(282, height);
+    if (FPopup)
+        FPopup->resize(282, height);
     FPanel->setGeometry(0, 0, 282, height);
     PlacePopup();
 }

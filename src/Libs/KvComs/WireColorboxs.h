@@ -96,7 +96,7 @@ public:
     void Layout();
 
     // The parts of the pop-up.
-    TRectPopup* PopupWidget() const { return FPopup; }
+    TRectPopup* PopupWidget() const { return FPopup.data(); }
     TKvColorBox* ColorShower() const { return FColorShower; }
     TColorEdit* ColorEdit() const { return FColorEdit; }
     TAlphaWorker* AlphaWorker() const { return FAlphaWorker; }
@@ -143,7 +143,8 @@ private:
     void ToggleMode(TKvColorBoxExpandMode AMode);
     void PlaceButtons();
 
-    TRectPopup* FPopup;
+    // Stands on a form once opened; the form may go first.
+    QPointer<TRectPopup> FPopup;
     QWidget* FPanel;
     QWidget* FBaseLayout;
     TAdvColorPanel* FAdvPanel;
