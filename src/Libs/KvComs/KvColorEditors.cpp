@@ -157,8 +157,10 @@ TColorRef TColorEdit::ParseHexColor(const QString& AText)
 void TColorEdit::keyPressEvent(QKeyEvent* AEvent)
 {
     QLineEdit::keyPressEvent(AEvent);
-    if (IsReturn(AEvent))
+    if (IsReturn(AEvent)) {
+        setModified(false);
         Q_EMIT ColorChanged(this, GetColor(), -1, false);
+    }
     else
         Q_EMIT TestColorChanged(this, GetColor(), -1, false);
 }
@@ -173,7 +175,12 @@ void TColorEdit::focusOutEvent(QFocusEvent* AEvent)
 {
     QLineEdit::focusOutEvent(AEvent);
     FIsEditting = false;
-    Q_EMIT ColorChanged(this, GetColor(), -1, false);
+    // Only typed text is committed: a field merely passed through (or losing the focus
+    // while its window closes) changes nothing.
+    if (isModified()) {
+        setModified(false);
+        Q_EMIT ColorChanged(this, GetColor(), -1, false);
+    }
 }
 
 // ---------------------------------------------------------------- opacity

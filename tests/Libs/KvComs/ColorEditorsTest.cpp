@@ -34,6 +34,13 @@ TEST(ColorEdit, ReturnCommitsOtherKeysPreview)
     ASSERT_EQ(committed.count(), 1);
     EXPECT_EQ(committed.first().at(1).value<TColorRef>(), RGBColor(0xFF, 0x00, 0xAA));
     EXPECT_FLOAT_EQ(committed.first().at(2).toFloat(), -1);
+    // Leaving commits typed text only.
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&e, &out);
+    EXPECT_EQ(committed.count(), 1);
+    QTest::keyClicks(&e, "b");
+    QApplication::sendEvent(&e, &out);
+    EXPECT_EQ(committed.count(), 2);
 }
 
 TEST(AlphaEdit, TextIsRewrittenCanonically)

@@ -14,9 +14,10 @@
 
 namespace {
 struct Fixture {
+    // The lists outlive the window, as the swatch owners outlive their drop-downs.
+    TColorValueList recent, fav, globalFav;
     QMainWindow form;
     TKvComboColorBox* box;
-    TColorValueList recent, fav, globalFav;
     Fixture()
     {
         form.resize(600, 700);
@@ -258,4 +259,40 @@ TEST(ComboColorBox, ColoursManagerClosesTheOpenPopup)
     ColorsManager().Close();
     EXPECT_FALSE(f.box->IsPopupVisible());
     EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(ComboColorBox, HoverPreviewsUnlessTheHexFieldIsEditing)
+{
+    Fixture f;
+    f.box->SetColor(0xFF000000);
+    f.box->Popup(false);
+    TColorBlock* blue = f.paletteBlock(RGBColor(0, 0, 255));
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(blue, &enter);
+    EXPECT_EQ(f.box->ColorShower()->Color(), 0xFF0000FFu);
+    EXPECT_EQ(f.box->ColorEdit()->text(), "0000FF");
+    EXPECT_EQ(f.box->Color(), 0xFF000000u) << "a preview changes nothing else";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(blue, &leave);
+    f.box->ColorEdit()->setFocus();
+    QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(f.box->ColorEdit(), &in);
+    TColorBlock* red = f.paletteBlock(RGBColor(255, 0, 0));
+    QApplication::sendEvent(red, &enter);
+    EXPECT_NE(f.box->ColorShower()->Color(), 0xFFFF0000u);
+}
+
+TEST(ComboColorBox, GradientStopSelectionCommitsItsColour)
+{
+    Fixture f;
+    TFillGradient g;
+    g.Color = 0xFF0000FF;
+    g.Color1 = 0x80FF0000;
+    f.box->SetGradient(g);
+    QSignalSpy changed(f.box, &TKvComboColorBox::Changed);
+    f.box->GradientWorker()->SetIsStartPointSelected(false);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(f.box->Color(), 0x80FF0000u);
+    EXPECT_FLOAT_EQ(f.box->AlphaWorker()->GetValue(), 0.5f);
+    EXPECT_EQ(f.box->FillKind(), TColorFillKind::ftGradient);
 }

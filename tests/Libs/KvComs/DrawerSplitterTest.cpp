@@ -201,3 +201,40 @@ TEST(Splitter, WithoutDragTheGripStillRaisesTheDoubleClick)
     QTest::mouseClick(s.bar->Grip(), Qt::LeftButton, {}, QPoint(2, 10));
     EXPECT_EQ(dbl.count(), 1);
 }
+
+TEST(Splitter, RightAndBottomBarsMoveTheirNeighbourToKeepItsFarEdge)
+{
+    struct Case {
+        TAlignLayout align;
+        QRect neighbour, bar;
+        QPoint drag;
+        QRect expected;
+    };
+    const Case cases[] = {
+        // A right panel 100 wide at x 400; dragging the bar 30 left widens it to 130.
+        {TAlignLayout::Right, {400, 0, 100, 300}, {395, 0, 5, 300}, {-30, 0}, {370, 0, 130, 300}},
+        // A bottom panel 80 high; dragging the bar 20 down shrinks it to 60.
+        {TAlignLayout::Bottom, {0, 220, 500, 80}, {0, 215, 500, 5}, {0, 20}, {0, 240, 500, 60}},
+        // A top panel grows with the bar.
+        {TAlignLayout::Top, {0, 0, 500, 50}, {0, 50, 500, 5}, {0, 25}, {0, 0, 500, 75}},
+    };
+    for (const Case& c : cases) {
+        QWidget parent;
+        parent.resize(500, 300);
+        auto* panel = new QWidget(&parent);
+        panel->setGeometry(c.neighbour);
+        SetControlAlign(panel, c.align);
+        auto* bar = new TKVSplitter(&parent);
+        bar->SetAlign(c.align);
+        bar->setGeometry(c.bar);
+        bar->SetMinSize(20);
+        bar->SetMaxSize(400);
+        parent.show();
+        const QPoint start(2, 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, start);
+        EXPECT_EQ(bar->Neighbour(), panel);
+        QTest::mouseMove(bar, start + c.drag);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, start + c.drag);
+        EXPECT_EQ(panel->geometry(), c.expected);
+    }
+}

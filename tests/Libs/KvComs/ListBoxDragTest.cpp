@@ -141,3 +141,21 @@ TEST(ListBoxDrag, FocusLossStopsTheFormDrag)
     EXPECT_FALSE(f.form.IsDragDrop());
     EXPECT_TRUE(f.form.DragThumbImage()->isVisible()) << "the thumbnail goes at the next move";
 }
+
+TEST(ListBoxDrag, WithoutTheOwnMainWindowTheHoldingPointGoesToTheFormTag)
+{
+    QWidget window;
+    auto* list = new TKVListBox(&window);
+    list->setGeometry(0, 0, 200, 200);
+    list->addItem("only");
+    list->SetAllowDrag(true);
+    list->DragThumbType = TDragThumbType::TbLeftTop;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint p = list->visualItemRect(list->item(0)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseMove(list->viewport(), p + QPoint(10, 0));
+    EXPECT_EQ(ControlTagString(&window), "(0,0)");
+    EXPECT_TRUE(list->IsDrag());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, p + QPoint(10, 0));
+}
