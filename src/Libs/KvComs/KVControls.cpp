@@ -396,6 +396,13 @@ void TKvRadioButton::SetIsChecked(bool AValue)
 {
     if (AValue == isChecked())
         return;
+    if (FAction && FAction->isCheckable()) {
+        // Linked: the field and the action's state only; the action's group does the rest.
+        setChecked(AValue);
+        FAction->setChecked(AValue);
+        Q_EMIT Change(this);
+        return;
+    }
     setChecked(AValue);
     if (AValue) {
         // The group notice: every other button of the same name in the same window lets go.
@@ -416,6 +423,30 @@ void TKvRadioButton::GroupMessage(QObject* ASender, const QString& AGroupName)
             return;
     }
     SetIsChecked(false);
+}
+
+void TKvRadioButton::SetData(const QVariant& AValue)
+{
+    SetIsChecked(AValue.typeId() == QMetaType::Bool && AValue.toBool());
+}
+
+void TKvRadioButton::SetAction(QAction* AAction)
+{
+    if (FAction)
+        FAction->disconnect(this);
+    FAction = AAction;
+    if (AAction) {
+        connect(AAction, &QAction::changed, this, &TKvRadioButton::ActionChanged);
+        ActionChanged();
+    }
+}
+
+void TKvRadioButton::ActionChanged()
+{
+    if (FAction && FAction->isCheckable() && FAction->isChecked() != isChecked()) {
+        setChecked(FAction->isChecked());
+        Q_EMIT Change(this);
+    }
 }
 
 void TKvRadioButton::SetGroupName(const QString& AValue)

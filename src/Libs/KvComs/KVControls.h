@@ -194,6 +194,13 @@ public:
     bool IsPressed() const { return isDown(); }
     void SetText(const QString& AText);
     QSize sizeHint() const override;
+    // The data value: a Boolean checks or unchecks, anything else unchecks.
+    QVariant Data() const { return isChecked(); }
+    void SetData(const QVariant& AValue);
+    // A checkable action the check state is linked to: it follows the action, and a
+    // check request only sets the action's state.
+    QAction* Action() const { return FAction; }
+    void SetAction(QAction* AAction);
 
 Q_SIGNALS:
     void Change(QObject* ASender);
@@ -205,7 +212,9 @@ protected:
 private:
     void AutoSize();
     void GroupMessage(QObject* ASender, const QString& AGroupName);
+    void ActionChanged();
     QString FGroupName;
+    QPointer<QAction> FAction;
     bool FIsAutoSize = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "Libs/KvComs/KVControls.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QSignalSpy>
@@ -87,6 +88,29 @@ TEST(KitBoxes, RadioGroupsByCaseInsensitiveNameWithinOneWindow)
     a->setFocus();
     QTest::keyClick(a, Qt::Key_Space);
     EXPECT_TRUE(a->IsChecked());
+    EXPECT_FALSE(b->IsChecked());
+}
+
+TEST(KitBoxes, RadioDataValueAndLinkedAction)
+{
+    QWidget form;
+    auto* a = new TKvRadioButton(&form);
+    auto* b = new TKvRadioButton(&form);
+    a->SetData(true);
+    EXPECT_TRUE(a->IsChecked());
+    a->SetData(QStringLiteral("yes"));
+    EXPECT_FALSE(a->IsChecked()) << "anything but a Boolean unchecks";
+    EXPECT_EQ(a->Data(), QVariant(false));
+    QAction action;
+    action.setCheckable(true);
+    b->SetAction(&action);
+    QSignalSpy changes(b, &TKvRadioButton::Change);
+    action.setChecked(true);
+    EXPECT_TRUE(b->IsChecked());
+    b->SetIsChecked(false);
+    EXPECT_FALSE(action.isChecked());
+    EXPECT_EQ(changes.count(), 2);
+    a->SetIsChecked(true);
     EXPECT_FALSE(b->IsChecked());
 }
 
