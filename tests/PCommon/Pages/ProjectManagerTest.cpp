@@ -558,5 +558,97 @@ TEST_F(ProjectManagerTest, ChangesReachTheListenerAndPagePropertiesApplyToEveryP
     manager.Events()->RegisterEvents(nullptr);
 }
 
+struct TBackupRecord {
+    QStringList Calls;
+    bool Fail = false;
+};
+
+class TFakeBackupManager : public IProjectBackupManager {
+public:
+    explicit TFakeBackupManager(std::shared_ptr<TBackupRecord> ARecord) : FRecord(std::move(ARecord)) {}
+    void StartTimer() override {}
+    void StopTimer() override {}
+    void LoadBackups() override {}
+    std::optional<QString> ForceBackup(TBackupMode AMode) override
+    {
+        FRecord->Calls.append(QStringLiteral("backup %1").arg(int(AMode)));
+        if (FRecord->Fail)
+            return std::nullopt;
+        return QStringLiteral("backup-1");
+    }
+    void RestoreProject(const QString& ABackup) override { FRecord->Calls.append(QStringLiteral("restore ") + ABackup); }
+
+private:
+    std::shared_ptr<TBackupRecord> FRecord;
+};
+
+TEST_F(ProjectManagerTest, ReloadTakesABackupFirstAndRestoresItWhenTheReopenFails)
+{
+    const auto record = std::make_shared<TBackupRecord>();
+    TBackupFactory::RegisterCreator([record](TProjectManager*) { return std::make_unique<TFakeBackupManager>(record); });
+    const QString path = WriteFixture();
+    TRecordingListener listener;
+    TProjectManager manager;
+    manager.Events()->RegisterEvents(&listener);
+    ASSERT_TRUE(manager.OpenProject(nullptr, nullptr, path, false));
+
+    // Unsaved edits are dropped; the file's state comes back.
+    manager.GetDocument()->FindNodeByID(fx::Cart)->SetTitle(QStringLiteral("Basket"));
+    listener.Events.clear();
+    ASSERT_TRUE(manager.ReloadProject());
+    EXPECT_EQ(record->Calls, QStringList{QStringLiteral("backup %1").arg(int(TBackupMode::bmSynchronize))});
+    EXPECT_EQ(listener.Events.first(), QStringLiteral("page:%1").arg(int(TPageChangeMode::PmOnlySave)));
+    EXPECT_EQ(manager.GetDocument()->FindNodeByID(fx::Cart)->Title(), QStringLiteral("Cart"));
+
+    // The file turned unreadable: the forced backup is restored.
+    record->Calls.clear();
+    manager.GetDocument()->FindNodeByID(fx::Cart)->SetTitle(QStringLiteral("Basket"));
+    ASSERT_TRUE(QFile::remove(path));
+    Folder.write(QStringLiteral("Demo Shop.wf"), QByteArray("broken"));
+    EXPECT_TRUE(manager.ReloadProject());
+    EXPECT_EQ(record->Calls, (QStringList{QStringLiteral("backup %1").arg(int(TBackupMode::bmSynchronize)),
+                                          QStringLiteral("restore backup-1")}));
+
+    // Without a backup nothing is reopened.
+    Folder.write(QStringLiteral("Demo Shop.wf"), FixtureArchive());
+    ASSERT_TRUE(manager.OpenProject(nullptr, nullptr, path, false));
+    record->Fail = true;
+    manager.GetDocument()->FindNodeByID(fx::Cart)->SetTitle(QStringLiteral("Basket"));
+    AlertTexts().clear();
+    manager.ReloadProject();
+    EXPECT_EQ(AlertTexts(), QStringList{MessageTexts[msgProjectReloadErrorByFailedBackup]});
+    EXPECT_EQ(manager.GetDocument()->FindNodeByID(fx::Cart)->Title(), QStringLiteral("Basket"));
+    manager.Events()->RegisterEvents(nullptr);
+    TBackupFactory::RegisterCreator(nullptr);
+}
+
+TEST_F(ProjectManagerTest, ExtractedPagesCarryTheWholeIndexAndOnlyTheirOwnFiles)
+{
+    QByteArray archive = FixtureArchive();
+    TWireDocument document;
+    document.Open(&archive, TDocumentOpenMode::omReadWrite, QString());
+    QByteArray part;
+    document.ExtractPagesData(&part, {fx::Cart, fx::Shop, QStringLiteral("unknown")}, {fx::Header});
+    EXPECT_EQ(EntryNamesOf(part), (QStringList{PagePath(fx::Cart), MasterPath(fx::Header), IndexEntryName}));
+    EXPECT_TRUE(QString::fromUtf8(EntryOf(part, IndexEntryName)).contains(QStringLiteral("name=\"Home\"")));
+}
+
+TEST_F(ProjectManagerTest, TheDemoProjectOpensReadOnlyAndStaysOffTheRecentList)
+{
+    const QString demo = TProjectManager::DemoProjectPath();
+    QDir().mkpath(QFileInfo(demo).absolutePath());
+    ASSERT_TRUE(Folder.write(QStringLiteral("demo.wf"), FixtureArchive()).size() > 0);
+    QFile::remove(demo);
+    ASSERT_TRUE(QFile::copy(Folder.file(QStringLiteral("demo.wf")), demo));
+    TProjectManager first;
+    ASSERT_TRUE(first.OpenProject(nullptr, nullptr, demo, true));
+    EXPECT_EQ(first.Display()->GetProjectStatus(), TProjectStatus::psReadonly);
+    EXPECT_TRUE(Recent.isEmpty());
+    // A read-only open takes no lock: a second window shows the demo too.
+    TProjectManager second;
+    EXPECT_TRUE(second.OpenProject(nullptr, nullptr, demo, true));
+    QFile::remove(demo);
+}
+
 } // namespace
 
