@@ -13,9 +13,11 @@
 
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWireDocumentCompatibile.h"
 #include "PCommon/Pages/UWireDocumentReader.h"
 #include "PCommon/Pages/UWirePageFactory.h"
 #include "PCommon/Pages/UWireProjectFile.h"
+#include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Logger.h"
@@ -497,19 +499,9 @@ void TWireDocument::WriteIndexAndConfig(bool AExtractMode)
         TWireImagesWrapper(FImageList.get(), root).WriteParams();
         if (ProjectParam()->ProjectType == TWireProjectType::ptTeamProject) {
             TWireEnterpriseInfoWrapper(EnterpriseParams(), root).WriteParams();
-            if (AExtractMode) {
-                // Deleted records go back into the tree lists for the server, newest first.
-                pugi::xml_node deletes = root.child("deletes");
-                for (const char* list : {"pages", "masters"}) {
-                    pugi::xml_node target = root.child(list) ? root.child(list) : root.append_child(list);
-                    pugi::xml_node source = deletes.child(list);
-                    for (pugi::xml_node child = source.last_child(); child;) {
-                        pugi::xml_node previous = child.previous_sibling();
-                        target.append_move(child);
-                        child = previous;
-                    }
-                }
-            }
+            // Deleted records go back into the tree lists for the server.
+            if (AExtractMode)
+                MoveDeletedIntoTree(root);
         }
         FDocumentStrategy->AddResource(IndexEntryName, SaveProjectXml(*index));
     }
@@ -717,4 +709,121 @@ void TWireDocument::CleanupUnusedImages()
         if (FArchiveOpen)
             FDocumentStrategy->RemoveResource(AssetEntryName(AKey));
     });
+}
+
+// ---- team merges ------------------------------------------------------------------------
+
+std::optional<QByteArray> TWireDocument::LoadIndexStream()
+{
+    try {
+        if (!FDocumentStrategy->IsExist(IndexEntryName))
+            return std::nullopt;
+        return FDocumentStrategy->LoadResource(IndexEntryName);
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
+void TWireDocument::MergeDeletedIntoIndex(QByteArray& AStream)
+{
+    try {
+        pugi::xml_document index;
+        LoadProjectXml(index, AStream);
+        if (MoveDeletedIntoTree(index.document_element()))
+            AStream = SaveProjectXml(index);
+    } catch (const Exception&) {
+        // The index stays as it was.
+    }
+}
+
+std::optional<QByteArray> TWireDocument::EnterpriseGetMainIndexFilePath(QByteArray* AStream)
+{
+    FOpenMode = TDocumentOpenMode::omReadWrite;
+    std::optional<QByteArray> index;
+    try {
+        TArchiveAccess access([&] { BeginArchiveAccess(AStream); }, [&](bool ACommit) { EndArchiveAccess(ACommit); });
+        index = LoadIndexStream();
+    } catch (...) {
+        FOpenMode = TDocumentOpenMode::omRead;
+        throw;
+    }
+    FOpenMode = TDocumentOpenMode::omRead;
+    if (index)
+        MergeDeletedIntoIndex(*index);
+    return index;
+}
+
+void TWireDocument::ExtractDeleteData(QByteArray& AIndexStream)
+{
+    try {
+        pugi::xml_document index;
+        LoadProjectXml(index, AIndexStream);
+        ExtractDeletedRecords(index.document_element());
+        AIndexStream = SaveProjectXml(index);
+    } catch (const Exception&) {
+        throw ETavrenError(QStringLiteral("TWireDocument.ExtractDeleteData Error."));
+    }
+}
+
+void TWireDocument::MergeLocalTrash(QByteArray& AIndexStream)
+{
+    const std::optional<QByteArray> local = LoadIndexStream();
+    if (!local)
+        throw ETavrenError(QStringLiteral("TWireDocument.MergeLocalTrash main.wfk missing."));
+    try {
+        pugi::xml_document own;
+        LoadProjectXml(own, *local);
+        pugi::xml_document index;
+        LoadProjectXml(index, AIndexStream);
+        if (const pugi::xml_node trash = own.document_element().child("trash"))
+            index.document_element().append_copy(trash);
+        AIndexStream = SaveProjectXml(index);
+        FDocumentStrategy->AddResource(IndexEntryName, AIndexStream);
+    } catch (const Exception&) {
+        throw ETavrenError(QStringLiteral("TWireDocument.MergeLocalTrash DoMergeIndex Error."));
+    }
+}
+
+void TWireDocument::MergeIndex(QByteArray AIndexStream)
+{
+    ExtractDeleteData(AIndexStream);
+    MergeLocalTrash(AIndexStream);
+}
+
+void TWireDocument::EnterpriseUpdateIndexData(QByteArray* AStream, const QByteArray& AIndexStream)
+{
+    EnterpriseUpdatePagesData(AStream, AIndexStream, QStringList(), true);
+}
+
+void TWireDocument::EnterpriseUpdatePagesData(QByteArray* AStream, const QByteArray& AUpdateStream,
+                                              const QStringList& ARemovePages, bool AIsIndexFile)
+{
+    FOpenMode = TDocumentOpenMode::omReadWrite;
+    try {
+        TArchiveAccess access([&] { BeginArchiveAccess(AStream); }, [&](bool ACommit) { EndArchiveAccess(ACommit); });
+        if (AIsIndexFile) {
+            MergeIndex(AUpdateStream);
+        } else {
+            const TZipArchive update(AUpdateStream, false);
+            for (const QString& name : update.Names()) {
+                if (name == IndexEntryName)
+                    MergeIndex(update.Read(name));
+                else
+                    FDocumentStrategy->AddResource(name, update.Read(name));
+            }
+        }
+        for (const QString& id : ARemovePages) {
+            if (TrashModule()->FindNodeByID(id))
+                continue;
+            QString path = QStringLiteral("WFX/") + id + QStringLiteral(".wfx");
+            if (!FDocumentStrategy->IsExist(path))
+                path = QStringLiteral("Master/") + id + QStringLiteral(".wfx");
+            FDocumentStrategy->RemoveResource(path);
+            FDocumentStrategy->RemoveResource(ThumbFolderName + QLatin1Char('/') + id + QStringLiteral(".png"));
+        }
+    } catch (...) {
+        FOpenMode = TDocumentOpenMode::omRead;
+        throw;
+    }
+    FOpenMode = TDocumentOpenMode::omRead;
 }

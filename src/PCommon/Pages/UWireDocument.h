@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 
 #include "PCommon/Pages/UWireAbstractDocument.h"
@@ -47,6 +48,21 @@ public:
     // Only the listed pages and masters, with the whole index; modified flags stay.
     void ExtractPagesData(QByteArray* AStream, const QStringList& APageArray, const QStringList& AMasterArray);
     void RestoreBeforeSaveNodeModified();
+
+    // ---- team merges (the archive in AStream is rewritten)
+    // The archive's index with the deleted records moved back into the tree lists; none
+    // when the archive has no readable index.
+    std::optional<QByteArray> EnterpriseGetMainIndexFilePath(QByteArray* AStream);
+    // Replaces the archive's index by AIndexStream, with its deleted records moved into
+    // "deletes" and the archive's own trash kept.
+    void EnterpriseUpdateIndexData(QByteArray* AStream, const QByteArray& AIndexStream);
+    // Stores every entry of the archive in AUpdateStream (an index is merged as above),
+    // then deletes the page files and thumbnails of the removed pages outside the trash.
+    void EnterpriseUpdatePagesData(QByteArray* AStream, const QByteArray& AUpdateStream,
+                                   const QStringList& ARemovePages, bool AIsIndexFile);
+    void MergeLocalTrash(QByteArray& AIndexStream);
+    void ExtractDeleteData(QByteArray& AIndexStream);
+    static void MergeDeletedIntoIndex(QByteArray& AStream);
 
     bool IsNeedUpdateIndexData() const;
     bool IsNeedUpgradePageData() const;
@@ -102,6 +118,8 @@ private:
     void CreateIndexXml(const QString& AID, const QString& ATitle);
     void WriteIndexAndConfig(bool AExtractMode);
     void ExtractAssetToCache(const QString& AKey, const QString& APath);
+    std::optional<QByteArray> LoadIndexStream();
+    void MergeIndex(QByteArray AIndexStream);
 
     std::unique_ptr<TDocumentImageList> FImageList;
     // By ID: a node may be freed before the next save.

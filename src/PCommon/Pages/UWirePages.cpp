@@ -1009,6 +1009,21 @@ void TProjectManager::HandleSaveError(std::exception_ptr AError, const QString& 
         TAlert::Ok(MessageTexts[msgProjectSaveError], MessageTexts[msgScanViewHelp], url, QString());
 }
 
+// ---- team merge -------------------------------------------------------------------------
+
+bool TProjectManager::UpdatePagesData(const QString& AFilename, const QByteArray& AStream, bool AIsIndexFile,
+                                      const QStringList& ARemovePages)
+{
+    if (!FDocument)
+        return false;
+    QByteArray archive = ReadProjectFile(AFilename, MaxProjectFileSize);
+    FDocument->EnterpriseUpdatePagesData(&archive, AStream, ARemovePages, AIsIndexFile);
+    if (!ValidateFileFormat(archive))
+        throw ETavrenError(MessageTexts[msgProjectSaveAsValidateFileError]);
+    WriteProjectFileAtomically(FFileName, archive);
+    return true;
+}
+
 // ---- reload -----------------------------------------------------------------------------
 
 bool TProjectManager::ReloadProject()

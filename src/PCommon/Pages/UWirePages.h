@@ -193,6 +193,11 @@ public:
     bool ReloadProject();
     void ReloadProjectThrowException(bool AForceBackup);
 
+    // Team sync: merges page data (an archive, or an index alone) into the file's archive
+    // and writes the result to the project file, atomically. Errors pass on.
+    bool UpdatePagesData(const QString& AFilename, const QByteArray& AStream, bool AIsIndexFile,
+                         const QStringList& ARemovePages);
+
     bool CanSave() const;
     bool CanSaveAs() const;
     void SetFileName(const QString& AFileName);

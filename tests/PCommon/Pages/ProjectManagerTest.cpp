@@ -14,6 +14,7 @@
 #include <string>
 
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWireDocumentCompatibile.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "PagesTestSupport.h"
 #include "ProjectFilesTestSupport.h"
@@ -648,6 +649,81 @@ TEST_F(ProjectManagerTest, TheDemoProjectOpensReadOnlyAndStaysOffTheRecentList)
     TProjectManager second;
     EXPECT_TRUE(second.OpenProject(nullptr, nullptr, demo, true));
     QFile::remove(demo);
+}
+
+TEST(ProjectIndexRules, DeletedNodesBecomeFlatRecordsOnlyWhenTheServiceKnowsThem)
+{
+    pugi::xml_document index;
+    LoadXmlFromBytes(index, QByteArray(
+        "<project><pages>"
+        "<page ID=\"A\"/>"
+        "<page ID=\"F\" isfolder=\"True\" isdeleted=\"True\" syncversion=\"2\">"
+        "<page ID=\"F1\" syncversion=\"1\"/><page ID=\"F2\"/><page ID=\"F3\" isdeleted=\"True\" syncversion=\"5\"/>"
+        "</page>"
+        "<page ID=\"G\" isfolder=\"True\" isdeleted=\"True\"><page ID=\"G1\"/></page>"
+        "<page ID=\"B\" isdeleted=\"True\"/>"
+        "</pages><masters><master ID=\"M1\" isdeleted=\"True\" syncversion=\"3\"/><master ID=\"M2\"/></masters>"
+        "</project>"));
+    const pugi::xml_node root = index.document_element();
+    ExtractDeletedRecords(root);
+    const auto ids = [](const pugi::xml_node& AList) {
+        QStringList list;
+        for (const pugi::xml_node child : AList.children())
+            list.append(ReadXmlAttrStr(child, "ID"));
+        return list;
+    };
+    EXPECT_EQ(ids(root.child("pages")), QStringList{"A"});
+    EXPECT_EQ(ids(root.child("deletes").child("pages")), (QStringList{"F3", "F1", "F"}));
+    EXPECT_FALSE(root.child("deletes").child("pages").first_child().first_child());
+    EXPECT_TRUE(ReadXmlAttrBool(root.child("deletes").child("pages").child("page"), "isdeleted", false));
+    EXPECT_EQ(ids(root.child("masters")), QStringList{"M2"});
+    EXPECT_EQ(ids(root.child("deletes").child("masters")), QStringList{"M1"});
+
+    // Back into the tree lists for the server: last record first.
+    EXPECT_TRUE(MoveDeletedIntoTree(root));
+    EXPECT_EQ(ids(root.child("pages")), (QStringList{"A", "F", "F1", "F3"}));
+    EXPECT_FALSE(MoveDeletedIntoTree(root));
+}
+
+TEST_F(ProjectManagerTest, TeamPageDataMergesIntoTheFileKeepingTheLocalTrash)
+{
+    const QString path = WriteFixture();
+    TProjectManager manager;
+    ASSERT_TRUE(manager.OpenProject(nullptr, nullptr, path, false));
+    const QByteArray newHome = "<wireup version=\"5.3\" ID=\"" + fx::Home.toUtf8() + "\"><controls/></wireup>";
+    const QByteArray serverIndex =
+        "<project version=\"2.9\" name=\"Server\" ID=\"" + fx::ProjectID.toUtf8()
+        + "\"><pages><page name=\"Home\" ID=\"" + fx::Home.toUtf8()
+        + "\"/><page name=\"Gone\" ID=\"G\" isdeleted=\"True\" syncversion=\"4\"/></pages><masters/></project>";
+    const QByteArray update = ZipOf({{PagePath(fx::Home), newHome}, {IndexEntryName, serverIndex}});
+    ASSERT_TRUE(manager.UpdatePagesData(path, update, false, {fx::Cart, fx::Old}));
+
+    const QByteArray merged = testsupport::readFile(path);
+    const QStringList names = EntryNamesOf(merged);
+    EXPECT_EQ(EntryOf(merged, PagePath(fx::Home)), newHome);
+    EXPECT_FALSE(names.contains(PagePath(fx::Cart)));
+    EXPECT_TRUE(names.contains(PagePath(fx::Old))) << "a trash page keeps its file";
+    const QString index = QString::fromUtf8(EntryOf(merged, IndexEntryName));
+    EXPECT_TRUE(index.contains(QStringLiteral("name=\"Server\"")));
+    EXPECT_TRUE(index.contains(QStringLiteral("<trash>")));
+    EXPECT_TRUE(index.contains(QStringLiteral("name=\"Old\"")));
+    EXPECT_TRUE(index.contains(QStringLiteral("<deletes>")));
+
+    QByteArray stream = merged;
+    const std::optional<QByteArray> forServer = manager.GetDocument()->EnterpriseGetMainIndexFilePath(&stream);
+    ASSERT_TRUE(forServer.has_value());
+    EXPECT_FALSE(QString::fromUtf8(*forServer).contains(QStringLiteral("<deletes>\n    <pages>\n      <page")));
+
+    QByteArray noIndex = ZipOf({{PagePath(fx::Home), newHome}});
+    EXPECT_EQ(testsupport::MessageOf<ETavrenError>([&] {
+                  manager.GetDocument()->EnterpriseUpdateIndexData(&noIndex, serverIndex);
+              }),
+              QStringLiteral("TWireDocument.MergeLocalTrash main.wfk missing."));
+    EXPECT_EQ(testsupport::MessageOf<ETavrenError>([&] {
+                  QByteArray bad = "<project";
+                  manager.GetDocument()->ExtractDeleteData(bad);
+              }),
+              QStringLiteral("TWireDocument.ExtractDeleteData Error."));
 }
 
 } // namespace
