@@ -378,9 +378,6 @@ WIRE_MSG(EnterpriseMemberSetManagerFailedHint)
 WIRE_MSG(EnterpriseMemberSetRoleSucceedHint)
 WIRE_MSG(EnterpriseMemberSetRoleFailedHint)
 
-// cloud
-WIRE_MSG(WirefoldCloud)
-
 // project files
 WIRE_MSG(ProjectReadFileError)
 WIRE_MSG(ProjectOpenErrorByHighVersion)
@@ -409,3 +406,6 @@ WIRE_MSG(ProjectSaveErrorByNotEnoughDiskSpace)
 WIRE_MSG(ProjectSaveErrorByOutOfMemory)
 WIRE_MSG(ProjectSaveError)
 WIRE_MSG(EnterpriseProjectTreeRenameInvalid)
+
+// cloud
+WIRE_MSG(WirefoldCloud)

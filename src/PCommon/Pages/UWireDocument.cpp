@@ -407,6 +407,7 @@ void TWireDocument::InternalWrite(QByteArray* AStream, bool IsAlwaySave, bool AE
                 SaveNodeData(page, IsAlwaySave);
         if (IsUpdateModified) {
             FPreviousModified.clear();
+            FPreviousRemoved.clear();
             for (TWireAbstractNode* node : ANodes)
                 if (node->IsModified()) {
                     FPreviousModified.append(node->ID());
@@ -453,6 +454,7 @@ void TWireDocument::SaveNodeData(TWireAbstractPage* APage, bool IsAlwaySave)
 
 void TWireDocument::RemoveDeletedEntries()
 {
+    FPreviousRemoved = RemoveItems();
     for (const QString& id : RemoveItems()) {
         // The paths are built directly: making a temporary node would raise tree events.
         QString path = QStringLiteral("WFX/") + id + QStringLiteral(".wfx");
@@ -534,6 +536,12 @@ void TWireDocument::RestoreBeforeSaveNodeModified()
     MainModule()->SetIsModified(true);
     MasterModule()->SetIsModified(true);
     FPreviousModified.clear();
+    // The entries of removed pages are still in the archive the failed save did not
+    // replace: the next save removes them again.
+    for (const QString& id : std::as_const(FPreviousRemoved))
+        if (!RemoveItems().contains(id))
+            RemoveItems().append(id);
+    FPreviousRemoved.clear();
 }
 
 // ---- image assets -----------------------------------------------------------------------

@@ -124,6 +124,7 @@ private:
     std::unique_ptr<TDocumentImageList> FImageList;
     // By ID: a node may be freed before the next save.
     QStringList FPreviousModified;
+    QStringList FPreviousRemoved;
     std::unique_ptr<IDocumentStrategy> FDocumentStrategy;
     std::unique_ptr<IDocumentDataStore> FDocumentDataStore;
     std::unique_ptr<pugi::xml_document> FXmlDocument;

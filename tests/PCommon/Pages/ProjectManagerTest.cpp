@@ -517,6 +517,22 @@ TEST_F(ProjectManagerTest, AnIncrementalWriteThatFailsIsRepairedByAFullRewrite)
     EXPECT_EQ(EntryNamesOf(saved).first(), ThumbPath(fx::Home));
 }
 
+TEST_F(ProjectManagerTest, AFailedFileWriteKeepsRemovedPagesForTheNextSave)
+{
+    const QString path = WriteFixture();
+    TProjectManager manager;
+    ASSERT_TRUE(manager.OpenProject(nullptr, nullptr, path, false));
+    TWireAbstractNode* cart = manager.GetDocument()->FindNodeByID(fx::Cart);
+    cart->ParentNode()->RemoveNode(cart, true);
+    manager.GetDocument()->MainModule()->SetIsModified(true);
+    SetFileWriteFault([](TFileWriteStage AStage, const QString&) { return AStage == TFileWriteStage::Rename ? EIO : 0; });
+    EXPECT_FALSE(manager.Save());
+    SetFileWriteFault(nullptr);
+    EXPECT_TRUE(EntryNamesOf(testsupport::readFile(path)).contains(PagePath(fx::Cart)));
+    ASSERT_TRUE(manager.Save());
+    EXPECT_FALSE(EntryNamesOf(testsupport::readFile(path)).contains(PagePath(fx::Cart)));
+}
+
 TEST_F(ProjectManagerTest, ChangesReachTheListenerAndPagePropertiesApplyToEveryPage)
 {
     const QString path = WriteFixture();
