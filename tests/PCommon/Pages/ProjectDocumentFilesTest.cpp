@@ -440,6 +440,22 @@ TEST_F(ProjectDocumentFilesTest, TeamRecordsKeepTheirDatesAndReadOnlyOpenWritesN
     EXPECT_TRUE(index.contains(QStringLiteral("<enterprise syncid=\"S9\" author=\"7\" syncversion=\"4\"")));
 }
 
+TEST_F(ProjectDocumentFilesTest, OpeningByPathReadsWithoutWritingAndNamesReadErrors)
+{
+    const testsupport::TempFolder folder;
+    const QString path = folder.write(QStringLiteral("backup.wfxbak"), FixtureArchive());
+    const QByteArray before = testsupport::readFile(path);
+    TWireDocument document;
+    document.Open(path);
+    EXPECT_EQ(Titles(document.MainModule()->NodeItems()), (QStringList{"Home", "Shop"}));
+    EXPECT_EQ(testsupport::readFile(path), before);
+
+    TWireDocument missing;
+    const QString message =
+        testsupport::MessageOf<EIngoreInfoError>([&] { missing.Open(folder.file(QStringLiteral("none.wfxbak"))); });
+    EXPECT_TRUE(message.startsWith(MessageTexts[msgProjectReadFileError] + QStringLiteral("\r\n"))) << message.toStdString();
+}
+
 TEST(ProjectFileHelpers, VersionsCompareByNumberAndProgressFillsItsBands)
 {
     const struct {
