@@ -253,6 +253,7 @@ QByteArray SaveProjectXml(const pugi::xml_document& ADocument)
     std::ostringstream out;
     ADocument.save(out, "  ", ProjectXmlFormat, pugi::encoding_utf8);
     QByteArray bytes = QByteArray::fromStdString(out.str());
+    // pugixml ends the text with a line break after the root; the files carry none.
     while (bytes.endsWith('\n'))
         bytes.chop(1);
     return bytes;
