@@ -7,6 +7,7 @@
 #include <QFile>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <QFileInfo>
 #include <httplib.h>
 #include <malloc.h>
 #include <netinet/in.h>
@@ -222,22 +223,27 @@ TEST_F(StandInBounds, MemoryStaysFlatAcrossLargeUploads)
     httplib::Client client("127.0.0.1", FServer.port());
     client.set_read_timeout(60);
     client.set_write_timeout(60);
-    constexpr size_t KUpload = 20u << 20;
+    constexpr size_t KUpload = 200u << 20;
     const std::string content(KUpload, 'u');
+    const QString stored = FData.path() + QStringLiteral("/transfer");
     const auto upload = [&] {
         httplib::MultipartFormDataItems items { { "file", content, "big.bin", "application/octet-stream" } };
         const auto res = client.Post("/v6/transfer/upload", items);
-        ASSERT_TRUE(res);
+        ASSERT_TRUE(res) << httplib::to_string(res.error());
         ASSERT_EQ(res->status, 200);
+        // What the server keeps on disk is not the point here; the disk is spared.
+        EXPECT_EQ(QFileInfo(QDir(stored).filePath(QDir(stored).entryList(QDir::Files).value(0))).size(),
+                  qint64(KUpload));
+        QDir(stored).removeRecursively();
     };
     upload();   // the first one settles the allocator
     const long before = ResidentKiB();
     for (int i = 0; i < 10; ++i)
         upload();
     const long grown = ResidentKiB() - before;
-    // Ten uploads, recorded: 10 MiB of record at most, and room for the allocator's
-    // per-thread pools; far below the 200 MiB that keeping them would take.
-    EXPECT_LT(grown, long(4 * KUpload / 1024)) << grown << " KiB";
+    // Ten uploads of 200 MiB, recorded: 10 MiB of record at most, and room for the
+    // allocator's per-thread pools; far below even one upload kept.
+    EXPECT_LT(grown, long(64u << 10)) << grown << " KiB";
     for (const StandInRequest& r : FServer.recorded())
         for (const StandInFile& f : r.files)
             EXPECT_LE(f.content.size(), size_t(1) << 20);
