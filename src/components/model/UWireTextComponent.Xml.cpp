@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPen>
 #include <cmath>
+#include <limits>
 
 using X = TInteractiveText;
 
@@ -76,7 +77,9 @@ void TWireTextComponent::XMLToProperty(const pugi::xml_node& AComNode)
     r.SetComXmlNode(AComNode);
     SetMultilineText(X::UrlDecode(r.ReadXmlString(QStringLiteral("text"))));
     r.SetComXmlNode(AComNode);
-    SetTextSize(int(r.ReadXmlInteger(QStringLiteral("textSize"))));
+    // A size that is no positive number (malformed text) falls back to the page default.
+    const qint64 size = r.ReadXmlInteger(QStringLiteral("textSize"));
+    SetTextSize(size > 0 && size <= std::numeric_limits<int>::max() ? int(size) : GetDefaultTextSize());
 
     pugi::xml_node font = AComNode.child("font");
     if (!font)

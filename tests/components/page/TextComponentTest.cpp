@@ -272,8 +272,9 @@ TEST_F(TextComponents, WrapLinesAndSpacingByGeometry)
         const QSizeF s = MeasureWireText(layout, k.text, k.maxWidth);
         const float perLine = k.lineHeight > 0 ? k.lineHeight : lh;
         EXPECT_FLOAT_EQ(float(s.height()), perLine * k.lines) << k.text.toStdString() << " " << k.maxWidth;
-        if (k.wrap && k.maxWidth > 0)
+        if (k.wrap && k.maxWidth > 0) {
             EXPECT_LE(s.width(), std::ceil(k.maxWidth)) << k.text.toStdString();
+        }
     }
     layout.WordWrap = false;
     layout.LineHeight = 0;
