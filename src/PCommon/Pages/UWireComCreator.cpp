@@ -169,14 +169,15 @@ void TWirePageLayerQuickPreviewCreator::DoCreatePageLayerComponent()
             root->SetColor(PageBackground(page));
             BuildQuickPreviewChildren(root.get(), page.child("controls"), layer.get(),
                                       [&task] { return task.GetState() == stRuning; });
-            TWireComList all;
-            root->GetAllChildComs(all);
-            count = int(all.size());
         } catch (const std::exception& e) {
             failure = ExceptionMessage(e);
         }
         QImage image;
         if (root) {
+            // What was built before a failure is shown too.
+            TWireComList all;
+            root->GetAllChildComs(all);
+            count = int(all.size());
             const QSize size = imageSize.isEmpty() ? pageSize : imageSize;
             image = QImage(size, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::white);
