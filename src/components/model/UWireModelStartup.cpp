@@ -48,14 +48,14 @@ void FollowLanguage()
 
 void InitComponentModelServices()
 {
+    TWireComModelManager& models = TWireComModelManager::Instance();
+    models.SetTitleLookup([](const QString& AKey) {
+        const auto it = MessageIdsByKey().constFind(AKey);
+        return it == MessageIdsByKey().constEnd() ? QString() : MessageTexts[std::size_t(*it)];
+    });
+    models.SetPinyinInitials([](const QString& AText) { return GetPinyinInitials(AText); });
     static std::once_flag once;
     std::call_once(once, [] {
-        TWireComModelManager& models = TWireComModelManager::Instance();
-        models.SetTitleLookup([](const QString& AKey) {
-            const auto it = MessageIdsByKey().constFind(AKey);
-            return it == MessageIdsByKey().constEnd() ? QString() : MessageTexts[std::size_t(*it)];
-        });
-        models.SetPinyinInitials([](const QString& AText) { return GetPinyinInitials(AText); });
         QObject::connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, GetLanguageNotifier(),
                          [] { FollowLanguage(); });
     });

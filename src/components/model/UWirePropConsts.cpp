@@ -3,6 +3,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 
 #include <QObject>
@@ -304,8 +305,14 @@ void TPropMap::Initialize()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        QObject::connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, GetLanguageNotifier(),
-                         [] { TPropMap::Rebuild(); });
+        QObject::connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, GetLanguageNotifier(), [] {
+            // A failure here must not escape into the notifier's other listeners.
+            try {
+                TPropMap::Rebuild();
+            } catch (const std::exception& e) {
+                TLogger::GetInstance()->Error(QStringLiteral("TPropMap.Rebuild ") + ExceptionMessage(e));
+            }
+        });
     });
     if (MessageTexts.Snapshot())
         Rebuild();
