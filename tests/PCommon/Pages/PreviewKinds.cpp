@@ -6,6 +6,7 @@
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
+#include "support/TestSupport.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -14,12 +15,7 @@ void EnsurePreviewEnvironment()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        GetAppOption();
-        if (!LanguageManager()->LoadDefaultLanguage())
-            throw std::runtime_error("the built-in language pack did not load");
-        TWireComModelManager& m = TWireComModelManager::Instance();
-        m.Init(TWireComponentSkinType::WcWireframe);
-        m.Load();
+        testsupport::StartComponentModel();
         GetFontManager()->Load();
         TWireFactory::RegisterComponentClass<TPreviewLabel>(QStringLiteral("Label"));
         TWireFactory::RegisterComponentClass<TPreviewPanel>(QStringLiteral("Panel"));

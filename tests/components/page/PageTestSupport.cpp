@@ -17,13 +17,7 @@ void EnsureComponentEnvironment()
         // the start language) on the main thread.
         static testsupport::TempFolder home;
         qputenv("HOME", home.path().toUtf8());
-        GetAppOption();
-        if (!LanguageManager()->LoadDefaultLanguage())
-            throw std::runtime_error("the built-in language pack did not load");
-
-        TWireComModelManager& m = TWireComModelManager::Instance();
-        m.Init(TWireComponentSkinType::WcWireframe);
-        m.Load();
+        testsupport::StartComponentModel();
         // The base kind stands in for kinds that add nothing to the base's element.
         for (const char* id : {"HotSpot", "Label", "Image"})
             TWireFactory::RegisterComponentClass<TWireComponent>(QString::fromLatin1(id));
