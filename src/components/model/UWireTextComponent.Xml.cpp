@@ -50,7 +50,7 @@ void TWireTextComponent::PropertyToXML(pugi::xml_node AComNode)
             n = AComNode.append_child("lineSpacing");
         n.text().set(QString::number(qint64(std::trunc(FLineSpacingValue))).toUtf8().constData());
     }
-    r.WriteXmlString(QStringLiteral("textStyles"), SetToStr(FFontInfo->FontStyle()));
+    r.WriteXmlString(QStringLiteral("textStyles"), FontStylesToStr(FFontInfo->FontStyle()));
     r.WriteXmlBoolean(QStringLiteral("useDefaultTextSize"), FUseDefaultTextSize);
     r.WriteXmlInteger(QStringLiteral("selectedIndex"), FSelectedIndex);
     r.WriteXmlColor(QStringLiteral("selectedColor"), FSelectedColor);
@@ -62,7 +62,7 @@ namespace {
 TFontStyles ReadFontStyles(const QString& AText)
 {
     try {
-        return StrToSet<TFontStyles>(AText);
+        return StrToFontStyles(AText);
     } catch (const std::exception&) {
         return TFontStyles();
     }
@@ -92,8 +92,8 @@ void TWireTextComponent::XMLToProperty(const pugi::xml_node& AComNode)
     SetTextFontStyles(ReadFontStyles(r.ReadXmlString(QStringLiteral("textStyles"))));
     r.SetComXmlNode(AComNode);
     SetTextColor(r.ReadXmlColor(QStringLiteral("textColor")));
-    SetTextHAlign(StrToEnum<THoriAlign>(r.ReadXmlString(QStringLiteral("textAlign"))));
-    SetTextVAlign(StrToEnum<TVertAlign>(r.ReadXmlString(QStringLiteral("textVAlign"))));
+    SetTextHAlign(StrToHoriAlign(r.ReadXmlString(QStringLiteral("textAlign"))));
+    SetTextVAlign(StrToVertAlign(r.ReadXmlString(QStringLiteral("textVAlign"))));
     SetTextWordwrap(r.ReadXmlBoolean(QStringLiteral("textWordWrap")));
     r.SetComXmlNode(AComNode);
     FLineSpacingMultiple->SetValue(r.ReadXmlFloat(QStringLiteral("lineSpacingMultiple")));
@@ -109,6 +109,28 @@ void TWireTextComponent::XMLToProperty(const pugi::xml_node& AComNode)
     r.SetComXmlNode(AComNode);
     FSelectedColor = r.ReadXmlColor(QStringLiteral("selectedColor"));
     FTextPadding = int(r.ReadXmlInteger(QStringLiteral("textPadding")));
+}
+
+// ---- text forms ----
+
+QString FontStylesToStr(TFontStyles AStyles)
+{
+    return SetToStr(AStyles);
+}
+
+TFontStyles StrToFontStyles(const QString& AText)
+{
+    return StrToSet<TFontStyles>(AText);
+}
+
+THoriAlign StrToHoriAlign(const QString& AText)
+{
+    return StrToEnum<THoriAlign>(AText);
+}
+
+TVertAlign StrToVertAlign(const QString& AText)
+{
+    return StrToEnum<TVertAlign>(AText);
 }
 
 // ---- items ----

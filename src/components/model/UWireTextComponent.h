@@ -262,6 +262,15 @@ class TWireMultiLinksTextComponent : public TWireTextComponent, public IInnerInt
     Q_OBJECT
 };
 
+// ---- text forms of the font styles and alignments ----
+// "[fsBold,fsItalic]"; "[]" for none.
+QString FontStylesToStr(TFontStyles AStyles);
+// Raises EPropertyConvertError for a name that is no style.
+TFontStyles StrToFontStyles(const QString& AText);
+// By value name without regard to case; HaLeft / VaTop for any other text.
+THoriAlign StrToHoriAlign(const QString& AText);
+TVertAlign StrToVertAlign(const QString& AText);
+
 // ---- routines of the multi-item kinds ----
 // Drops the empty lines; the rest joined by CR LF.
 void RemoveBlankLines(QString& AText);

@@ -522,3 +522,21 @@ TEST_F(TextComponents, ChoiceItemsDrawGlyphAndFadeWhenDisabled)
     EXPECT_GT(darkest(disabled, 20, 120), 100);
     EXPECT_GT(darkest(disabled, 0, 16), 100);
 }
+
+TEST(TextForms, StylesAndAlignments)
+{
+    EXPECT_EQ(FontStylesToStr(TFontStyles()), "[]");
+    EXPECT_EQ(FontStylesToStr(TFontStyle::fsItalic | TFontStyle::fsBold | TFontStyle::fsStrikeOut), "[fsBold,fsItalic,fsStrikeOut]");
+    EXPECT_EQ(StrToFontStyles("[fsUnderline,fsBold]"), TFontStyle::fsUnderline | TFontStyle::fsBold);
+    EXPECT_EQ(StrToFontStyles("[]"), TFontStyles());
+    EXPECT_THROW(StrToFontStyles("[fsBlink]"), std::exception);
+    const struct { const char* text; THoriAlign h; TVertAlign v; } cases[] = {
+        { "HaRight", THoriAlign::HaRight, TVertAlign::VaTop }, { "hacenter", THoriAlign::HaCenter, TVertAlign::VaTop },
+        { "VaBottom", THoriAlign::HaLeft, TVertAlign::VaBottom }, { "vamiddle", THoriAlign::HaLeft, TVertAlign::VaMiddle },
+        { "", THoriAlign::HaLeft, TVertAlign::VaTop }, { "Centre", THoriAlign::HaLeft, TVertAlign::VaTop },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StrToHoriAlign(c.text), c.h) << c.text;
+        EXPECT_EQ(StrToVertAlign(c.text), c.v) << c.text;
+    }
+}
