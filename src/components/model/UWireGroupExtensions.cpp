@@ -164,8 +164,12 @@ void TWireInvisualInteractiveCom::Close()
 {
     if (!FIsOpened)
         return;
-    SetPoisition(float(FOldBound.x()), float(FOldBound.y()));
-    SetSize(FOldBound.size());
+    // Bounds saved by opening; a kind whose layout follows its children saved none, and
+    // an empty rectangle would make it vanish.
+    if (!FOldBound.isEmpty()) {
+        SetPoisition(float(FOldBound.x()), float(FOldBound.y()));
+        SetSize(FOldBound.size());
+    }
     for (TWireComponent* c : Items()) {
         c->SetHitTest(false);
         if (GetIsPreview())

@@ -191,3 +191,17 @@ TEST_F(GroupExtensions, ChildableGroupsCreateTheirChildrenWhenAdded)
     EXPECT_EQ(panel->Calls, 1);
     EXPECT_TRUE(panel->IsAllowEmpty());
 }
+
+TEST_F(GroupExtensions, APopupWhoseLayoutFollowsItsChildrenKeepsItsBoundsWhenClosed)
+{
+    FakeCanvasLayer canvas;
+    auto* popup = Add<TTestPopupKindCom>(canvas, QStringLiteral("PopupMenu"));
+    popup->SetPoisition(30, 40);
+    popup->SetIsChildrenLayoutAutoSize(true);
+    popup->Open();
+    EXPECT_TRUE(popup->OldBound().isEmpty());
+    popup->Close();
+    EXPECT_FALSE(popup->IsOpened());
+    EXPECT_GT(popup->Width(), 0);
+    EXPECT_GT(popup->Height(), 0);
+}
