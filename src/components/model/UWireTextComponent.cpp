@@ -12,6 +12,8 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 // ---- picker models ----
 
@@ -41,78 +43,79 @@ TTextVAlignEnum::TTextVAlignEnum()
 // ---- text layout ----
 
 namespace {
-// The lines of a text: paragraphs split at CR LF, CR or LF, each laid out in the width.
-struct TLaidOutLine {
-    int Paragraph;
-    int Start, Length;
-    float Width;
+// A text laid out once: paragraphs split at CR LF, CR or LF, each laid out in the width,
+// one line after the other at the line height.
+struct TWireTextLines {
+    std::vector<std::unique_ptr<QTextLayout>> Paragraphs;
+    float LineHeight = 0;
+    float Height = 0;
+    float Width = 0;
 };
 
-template <typename TVisit>
-float LayoutWireText(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth, TVisit AVisit)
+TWireTextLines LayoutWireText(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth)
 {
     QString text = AText;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     const QFontMetricsF fm(ALayout.Font);
-    const float lineHeight = ALayout.LineHeight > 0 ? ALayout.LineHeight : float(fm.height());
+    TWireTextLines lines;
+    lines.LineHeight = ALayout.LineHeight > 0 ? ALayout.LineHeight : float(fm.height());
     const bool wrap = ALayout.WordWrap && AMaxWidth > 0;
     QTextOption option;
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    float y = 0;
-    for (int p = 0; p < paragraphs.size(); ++p) {
-        QTextLayout layout(paragraphs[p], ALayout.Font);
-        layout.setTextOption(option);
-        layout.beginLayout();
+    for (const QString& paragraph : paragraphs) {
+        auto layout = std::make_unique<QTextLayout>(paragraph, ALayout.Font);
+        layout->setTextOption(option);
+        layout->beginLayout();
         for (;;) {
-            QTextLine line = layout.createLine();
+            QTextLine line = layout->createLine();
             if (!line.isValid())
                 break;
-            if (wrap)
-                line.setLineWidth(AMaxWidth);
-            else
-                line.setLineWidth(1e7);
-            AVisit(layout, line, y, lineHeight);
-            y += lineHeight;
+            line.setLineWidth(wrap ? AMaxWidth : 1e7);
+            line.setPosition(QPointF(0, lines.Height));
+            lines.Width = std::max(lines.Width, float(line.naturalTextWidth()));
+            lines.Height += lines.LineHeight;
         }
-        layout.endLayout();
+        layout->endLayout();
+        lines.Paragraphs.push_back(std::move(layout));
     }
-    return y;
+    return lines;
 }
 } // namespace
 
 QSizeF MeasureWireText(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth)
 {
-    float width = 0;
-    const float height = LayoutWireText(ALayout, AText, AMaxWidth, [&](QTextLayout&, QTextLine& line, float, float) {
-        width = std::max(width, float(line.naturalTextWidth()));
-    });
-    return QSizeF(std::ceil(width), height);
+    const TWireTextLines lines = LayoutWireText(ALayout, AText, AMaxWidth);
+    return QSizeF(std::ceil(lines.Width), lines.Height);
 }
 
 void DrawWireText(QPainter& ACanvas, const QRectF& ARect, const TWireTextLayout& ALayout, const QString& AText)
 {
-    const float total = MeasureWireText(ALayout, AText, float(ARect.width())).height();
+    const TWireTextLines lines = LayoutWireText(ALayout, AText, float(ARect.width()));
     float top = float(ARect.top());
     if (ALayout.VAlign == TVertAlign::VaMiddle)
-        top += float(ARect.height() - total) / 2;
+        top += float(ARect.height() - lines.Height) / 2;
     else if (ALayout.VAlign == TVertAlign::VaBottom)
-        top += float(ARect.height() - total);
+        top += float(ARect.height() - lines.Height);
     const QFontMetricsF fm(ALayout.Font);
+    // Extra line spacing goes below and above the glyphs' own line in equal parts.
+    const float baselineOffset = float(fm.ascent()) + (lines.LineHeight - float(fm.height())) / 2;
     ACanvas.save();
     ACanvas.setFont(ALayout.Font);
-    LayoutWireText(ALayout, AText, float(ARect.width()), [&](QTextLayout&, QTextLine& line, float y, float lineHeight) {
-        const float w = float(line.naturalTextWidth());
-        float x = float(ARect.left());
-        if (ALayout.HAlign == THoriAlign::HaCenter)
-            x += float(ARect.width() - w) / 2;
-        else if (ALayout.HAlign == THoriAlign::HaRight)
-            x += float(ARect.width() - w);
-        // Extra line spacing goes below the glyphs' own line, as the text is measured.
-        const float baselineOffset = float(fm.ascent()) + (lineHeight - float(fm.height())) / 2;
-        line.draw(&ACanvas, QPointF(x - line.x(), top + y + baselineOffset - line.ascent()));
-    });
+    for (const auto& layout : lines.Paragraphs) {
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            QTextLine line = layout->lineAt(i);
+            const float w = float(line.naturalTextWidth());
+            float x = float(ARect.left());
+            if (ALayout.HAlign == THoriAlign::HaCenter)
+                x += float(ARect.width() - w) / 2;
+            else if (ALayout.HAlign == THoriAlign::HaRight)
+                x += float(ARect.width() - w);
+            const float y = top + float(line.y()) + baselineOffset - float(line.ascent());
+            line.draw(&ACanvas, QPointF(x - line.x(), y - line.y()));
+        }
+    }
     ACanvas.restore();
 }
 
