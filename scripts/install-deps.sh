@@ -9,7 +9,7 @@ PACKAGES=(
   libpugixml-dev nlohmann-json3-dev libzip-dev zlib1g-dev libssl-dev
   libcpp-httplib-dev libqrencode-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core locales python3
+  fonts-dejavu-core locales python3 unicode-data
 )
 
 missing=()

@@ -4,8 +4,9 @@
 
 bool IsValidEmail(const QString& AText)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z0-9._%+\\-]+@[A-Za-z0-9\\-]+(\\.[A-Za-z0-9\\-]+)*\\.[A-Za-z]{2,}$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(([^<>()[\\]\\\\.,;:\\s@\\\"]+(\\.[^<>()[\\]\\\\.,;:\\s@\\\"]+)*)|(\\\".+\\\"))@"
+        "((\\[[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\])|(([a-zA-Z\\-0-9]+\\.)+[a-zA-Z]{2,}))$"));
     return AText.size() <= 50 && pattern.match(AText).hasMatch();
 }
 
@@ -13,6 +14,12 @@ bool IsValidMobileNumber(const QString& AText)
 {
     static const QRegularExpression pattern(QStringLiteral("^1[0-9]{10}$"));
     return pattern.match(AText).hasMatch();
+}
+
+bool IsDigits(const QString& AText)
+{
+    static const QRegularExpression pattern(QStringLiteral("[\\d]+?"));
+    return !AText.isEmpty() && pattern.match(AText).hasMatch();
 }
 
 bool IsPasswordLongEnough(const QString& AText)

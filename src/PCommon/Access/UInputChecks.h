@@ -6,5 +6,7 @@
 bool IsValidEmail(const QString& AText);
 // "1" and ten more digits.
 bool IsValidMobileNumber(const QString& AText);
+// At least one digit somewhere in the text.
+bool IsDigits(const QString& AText);
 // More than 5 characters.
 bool IsPasswordLongEnough(const QString& AText);

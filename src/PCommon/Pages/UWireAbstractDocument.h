@@ -476,10 +476,16 @@ public:
     virtual void NotifyTrashChange() = 0;
 };
 
+enum class TDocumentUpdateEventType { etDocumentUpgradeData, etDocumentReadData };
+
 // Receives the progress of upgrades while a project is opened.
 class IDocumentUpdateNotify {
 public:
     virtual ~IDocumentUpdateNotify() = default;
+    virtual void PrepareUpdate(bool AIsOldVersion) = 0;
+    virtual void StartUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    virtual void ProgressUpdate(TDocumentUpdateEventType AEventType, int APercent) = 0;
 };
 
 // The page data and thumbnails of unloaded pages, by their archive path.

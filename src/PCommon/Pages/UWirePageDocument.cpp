@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <sstream>
 
+#include "PCommon/Pages/UWireDocumentReader.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 
 namespace {
-
-constexpr unsigned ProjectXmlFormat = pugi::format_indent | pugi::format_write_bom | pugi::format_no_declaration;
 
 const char* const PageRootName = "wireup";
 const char* const MasterRootName = "master";
@@ -79,16 +78,7 @@ void TWireAbstractPageDocument::LoadDocument(const QByteArray& AStream)
     }
 }
 
-QByteArray TWireAbstractPageDocument::SaveToStream() const
-{
-    std::ostringstream out;
-    FXmlDocument->save(out, "  ", ProjectXmlFormat, pugi::encoding_utf8);
-    QByteArray bytes = QByteArray::fromStdString(out.str());
-    // pugixml ends the text with a line break after the root; the files carry none.
-    while (bytes.endsWith('\n'))
-        bytes.chop(1);
-    return bytes;
-}
+QByteArray TWireAbstractPageDocument::SaveToStream() const { return SaveProjectXml(*FXmlDocument); }
 
 QString TWireAbstractPageDocument::WriteToString() const
 {

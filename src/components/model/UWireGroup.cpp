@@ -10,7 +10,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "components/model/UWireFactory.h"
 #include "Libs/KvLib/UGlobalTypes.h"
-#include "components/model/UWireColorsManager.h"
+#include "Libs/KvComs/UWireColorsManager.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireRootGroup.h"
 #include "components/model/UWorkerCanvas.h"

@@ -1,5 +1,5 @@
 // Drawn scroll bars and the global colour swatches file.
-#include "components/model/UWireColorsManager.h"
+#include "Libs/KvComs/UWireColorsManager.h"
 #include "components/model/UWireScrollBars.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "components/model/UWireColorsManager.h"
+#include "Libs/KvComs/UWireColorsManager.h"
 
 #include <QDir>
 #include <QFile>

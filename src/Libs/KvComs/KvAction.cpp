@@ -1,0 +1,19 @@
+#include "Libs/KvComs/KvAction.h"
+
+TAcrossAction::TAcrossAction(QObject* AOwner) : QAction(AOwner) {}
+
+void TAcrossAction::SetIsUseShortCut(bool AValue)
+{
+    FIsUseShortCut = AValue;
+    try {
+        setShortcut(AValue ? FWinShortCut : QKeySequence());
+    } catch (...) {
+    }
+}
+
+QString TAcrossAction::ShortCutText() const
+{
+    return shortcut().toString(QKeySequence::NativeText);
+}
+
+#include "moc_KvAction.cpp"

@@ -1,0 +1,18 @@
+#pragma once
+// Small routines many windows share: the drop shadow of dialogs and side panels, the
+// folder of public library thumbnails and the stroke dash kind by name.
+#include <QString>
+
+#include "Tavren/UWireTypes.h"
+
+class QGraphicsDropShadowEffect;
+class QWidget;
+
+// A new shadow owned by AOwner, not yet attached: downwards 24, 15 % black, soft.
+QGraphicsDropShadowEffect* CreateShadowEffect(QWidget* AOwner);
+// Gives the control a shadow; one it has already is only switched on again.
+void AddShadowEffect(QWidget* AControl);
+// Where the thumbnails of public component libraries are cached.
+QString GetPublicThumbDir();
+// The dash kind of that name (without regard to case); solid for any other name.
+TWireStrokeDash StrToStrokeDash(const QString& AName);

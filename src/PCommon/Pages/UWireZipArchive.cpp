@@ -1,0 +1,286 @@
+#include "PCommon/Pages/UWireZipArchive.h"
+
+#include <QRegularExpression>
+#include <QtEndian>
+#include <ctime>
+#include <zip.h>
+
+namespace {
+
+constexpr quint32 EndOfDirectorySignature = 0x06054b50;
+constexpr quint32 Zip64LocatorSignature = 0x07064b50;
+constexpr quint32 Zip64EndOfDirectorySignature = 0x06064b50;
+constexpr int EndOfDirectorySize = 22;
+constexpr int Zip64LocatorSize = 20;
+
+quint32 U32(const QByteArray& ABytes, qint64 AOffset)
+{
+    return qFromLittleEndian<quint32>(ABytes.constData() + AOffset);
+}
+
+QString ZipErrorText(zip_error_t* AError)
+{
+    return QString::fromUtf8(zip_error_strerror(AError));
+}
+
+} // namespace
+
+bool IsSafeZipEntryName(const QString& AName)
+{
+    if (AName.isEmpty() || AName.startsWith(QLatin1Char('/')) || AName.contains(QLatin1Char('\\')))
+        return false;
+    // A drive letter ("C:") would name another root on some systems.
+    if (AName.size() >= 2 && AName.at(1) == QLatin1Char(':'))
+        return false;
+    for (const QChar c : AName)
+        if (c.unicode() < 0x20)
+            return false;
+    for (const QString& part : AName.split(QLatin1Char('/')))
+        if (part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+qint64 DeclaredZipEntryCount(const QByteArray& ABytes)
+{
+    const qint64 size = ABytes.size();
+    if (size < EndOfDirectorySize)
+        return -1;
+    // The end record sits at the end, followed by a comment of at most 65535 bytes.
+    const qint64 lowest = qMax<qint64>(0, size - EndOfDirectorySize - 0xFFFF);
+    for (qint64 at = size - EndOfDirectorySize; at >= lowest; --at) {
+        if (U32(ABytes, at) != EndOfDirectorySignature)
+            continue;
+        const quint16 count = qFromLittleEndian<quint16>(ABytes.constData() + at + 10);
+        if (count != 0xFFFF)
+            return count;
+        // More entries than the classic record holds: the zip64 record has the count.
+        const qint64 locator = at - Zip64LocatorSize;
+        if (locator < 0 || U32(ABytes, locator) != Zip64LocatorSignature)
+            return count;
+        const quint64 recordAt = qFromLittleEndian<quint64>(ABytes.constData() + locator + 8);
+        if (recordAt + 56 > quint64(size) || U32(ABytes, qint64(recordAt)) != Zip64EndOfDirectorySignature)
+            return count;
+        const quint64 total = qFromLittleEndian<quint64>(ABytes.constData() + recordAt + 32);
+        return total > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                     : qint64(total);
+    }
+    return -1;
+}
+
+TZipArchive::TZipArchive(const QByteArray& ABytes, bool AWritable) { Open(ABytes, AWritable); }
+
+TZipArchive::TZipArchive() { Open(QByteArray(), true); }
+
+TZipArchive::~TZipArchive()
+{
+    if (FZip)
+        zip_discard(FZip);
+    if (FSource)
+        zip_source_free(FSource);
+}
+
+void TZipArchive::Open(const QByteArray& ABytes, bool AWritable)
+{
+    if (!ABytes.isEmpty()) {
+        const qint64 declared = DeclaredZipEntryCount(ABytes);
+        if (declared < 0)
+            throw EZipArchiveError(QStringLiteral("Not a zip archive."));
+        if (declared > MaxZipEntryCount)
+            throw EZipArchiveError(QStringLiteral("The archive holds too many entries (%1).").arg(declared));
+    } else if (!AWritable) {
+        throw EZipArchiveError(QStringLiteral("Not a zip archive."));
+    }
+    FWritable = AWritable;
+    FOriginal = ABytes;
+    zip_error_t error;
+    zip_error_init(&error);
+    FSource = zip_source_buffer_create(FOriginal.isEmpty() ? nullptr : FOriginal.constData(),
+                                       zip_uint64_t(FOriginal.size()), 0, &error);
+    if (!FSource) {
+        const QString text = ZipErrorText(&error);
+        zip_error_fini(&error);
+        throw EZipArchiveError(text);
+    }
+    // The source outlives the archive, so that the rewritten bytes can be read back.
+    zip_source_keep(FSource);
+    FZip = zip_open_from_source(FSource, AWritable ? ZIP_CREATE : ZIP_RDONLY, &error);
+    if (!FZip) {
+        const QString text = ZipErrorText(&error);
+        zip_error_fini(&error);
+        zip_source_free(FSource);
+        FSource = nullptr;
+        throw EZipArchiveError(text);
+    }
+    zip_error_fini(&error);
+    CheckDeclaredContent();
+}
+
+void TZipArchive::CheckDeclaredContent()
+{
+    const zip_int64_t count = zip_get_num_entries(FZip, 0);
+    if (count > MaxZipEntryCount)
+        throw EZipArchiveError(QStringLiteral("The archive holds too many entries (%1).").arg(count));
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(FZip, zip_uint64_t(i), 0, &stat) != 0)
+            RaiseZipError(QStringLiteral("Damaged archive entry"));
+        // Checked as stored and as read: a name not marked UTF-8 is converted from the
+        // old code page, which turns control bytes into printable characters.
+        const char* raw = zip_get_name(FZip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        const QString name = QString::fromUtf8(stat.name);
+        if (!IsSafeZipEntryName(name) || !raw || !IsSafeZipEntryName(QString::fromLatin1(raw)))
+            throw EZipArchiveError(QStringLiteral("The archive holds an entry with a forbidden name: ") + name);
+        if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(MaxZipEntrySize))
+            throw EZipArchiveError(QStringLiteral("The archive entry is too large: ") + name);
+        total += qint64(stat.size);
+        if (total > MaxZipTotalSize)
+            throw EZipArchiveError(QStringLiteral("The archive unpacks to more than the allowed size."));
+    }
+}
+
+void TZipArchive::RaiseZipError(const QString& AWhat) const
+{
+    throw EZipArchiveError(AWhat + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(FZip)));
+}
+
+bool TZipArchive::Contains(const QString& AName) const
+{
+    return FZip && zip_name_locate(FZip, AName.toUtf8().constData(), ZIP_FL_ENC_GUESS) >= 0;
+}
+
+bool TZipArchive::ContainsNoCase(const QString& AName) const
+{
+    return FZip && zip_name_locate(FZip, AName.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+}
+
+QStringList TZipArchive::Names() const
+{
+    QStringList names;
+    if (!FZip)
+        return names;
+    const zip_int64_t count = zip_get_num_entries(FZip, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(FZip, zip_uint64_t(i), 0))
+            names.append(QString::fromUtf8(name));
+    return names;
+}
+
+QByteArray TZipArchive::Read(const QString& AName) const
+{
+    if (!FZip)
+        throw EZipArchiveError(QStringLiteral("The archive is closed."));
+    const auto overlay = FOverlay.constFind(AName.toLower());
+    if (overlay != FOverlay.cend())
+        return overlay.value();
+    const QByteArray name = AName.toUtf8();
+    const zip_int64_t index = zip_name_locate(FZip, name.constData(), ZIP_FL_ENC_GUESS);
+    if (index < 0)
+        throw EZipArchiveError(QStringLiteral("No entry \"%1\" in the archive.").arg(AName));
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(FZip, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        RaiseZipError(AName);
+    if (stat.size > zip_uint64_t(MaxZipEntrySize))
+        throw EZipArchiveError(QStringLiteral("The archive entry is too large: ") + AName);
+    zip_file_t* file = zip_fopen_index(FZip, zip_uint64_t(index), 0);
+    if (!file)
+        RaiseZipError(AName);
+    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+    qint64 done = 0;
+    bool failed = false;
+    while (done < bytes.size()) {
+        const zip_int64_t got = zip_fread(file, bytes.data() + done, zip_uint64_t(bytes.size() - done));
+        if (got <= 0) {
+            failed = true;
+            break;
+        }
+        done += got;
+    }
+    // One more byte must find the end: an entry that inflates beyond its declared size
+    // is refused rather than followed.
+    char extra = 0;
+    const bool longer = !failed && zip_fread(file, &extra, 1) != 0;
+    const QString reason = QString::fromUtf8(zip_file_strerror(file));
+    zip_fclose(file);
+    if (failed || longer)
+        throw EZipArchiveError(QStringLiteral("Damaged archive entry \"%1\": %2")
+                                   .arg(AName, longer ? QStringLiteral("larger than declared") : reason));
+    return bytes;
+}
+
+void TZipArchive::Write(const QString& AName, const QByteArray& AData)
+{
+    if (!FZip || !FWritable)
+        throw EZipArchiveError(QStringLiteral("The archive is not open for writing."));
+    const QByteArray name = AName.toUtf8();
+    const zip_int64_t old = zip_name_locate(FZip, name.constData(), ZIP_FL_NOCASE);
+    if (old >= 0 && zip_delete(FZip, zip_uint64_t(old)) != 0)
+        RaiseZipError(AName);
+    FAdded.append(AData);
+    const QByteArray& kept = FAdded.constLast();
+    zip_source_t* source = zip_source_buffer(FZip, kept.constData(), zip_uint64_t(kept.size()), 0);
+    if (!source)
+        RaiseZipError(AName);
+    const zip_int64_t index = zip_file_add(FZip, name.constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        RaiseZipError(AName);
+    }
+    zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_DEFLATE, ZipCompressionLevel);
+    zip_file_set_mtime(FZip, zip_uint64_t(index), std::time(nullptr), 0);
+    FOverlay.insert(AName.toLower(), AData);
+    FChanged = true;
+}
+
+void TZipArchive::Remove(const QString& AName)
+{
+    if (!FZip || !FWritable)
+        throw EZipArchiveError(QStringLiteral("The archive is not open for writing."));
+    const zip_int64_t index = zip_name_locate(FZip, AName.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index >= 0) {
+        if (zip_delete(FZip, zip_uint64_t(index)) != 0)
+            RaiseZipError(AName);
+        FChanged = true;
+    }
+    FOverlay.remove(AName.toLower());
+}
+
+QByteArray TZipArchive::Commit()
+{
+    if (!FZip)
+        throw EZipArchiveError(QStringLiteral("The archive is closed."));
+    // Nothing changed: the archive stays byte for byte what it was.
+    if (!FWritable || (!FChanged && !FOriginal.isEmpty())) {
+        zip_discard(FZip);
+        FZip = nullptr;
+        return FOriginal;
+    }
+    if (zip_close(FZip) != 0) {
+        const QString reason = QString::fromUtf8(zip_strerror(FZip));
+        zip_discard(FZip);
+        FZip = nullptr;
+        throw EZipArchiveError(QStringLiteral("Can not write the archive: ") + reason);
+    }
+    FZip = nullptr;
+    FOverlay.clear();
+    QByteArray result;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(FSource, &stat) != 0 || zip_source_open(FSource) != 0)
+        throw EZipArchiveError(QStringLiteral("Can not read the written archive back."));
+    result.resize(qsizetype(stat.size));
+    qint64 done = 0;
+    while (done < result.size()) {
+        const zip_int64_t got = zip_source_read(FSource, result.data() + done, zip_uint64_t(result.size() - done));
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    zip_source_close(FSource);
+    if (done != result.size())
+        throw EZipArchiveError(QStringLiteral("Can not read the written archive back."));
+    return result;
+}

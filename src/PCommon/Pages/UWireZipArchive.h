@@ -1,0 +1,77 @@
+#pragma once
+// A zip archive held in memory. Archives come from users' files, so opening one checks
+// what it declares before anything is inflated: the number of entries, each entry's and
+// the total unpacked size, and entry names (none may climb out of a folder or start at
+// the root). Reading an entry never inflates more than it declared.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "Tavren/Tavren.Error.h"
+
+struct zip;
+struct zip_source;
+
+// An archive that cannot be read or breaks the bounds above.
+class EZipArchiveError : public ETavrenError {
+public:
+    using ETavrenError::ETavrenError;
+};
+
+inline constexpr qint64 MaxZipEntryCount = 200000;
+inline constexpr qint64 MaxZipEntrySize = qint64(512) << 20;
+inline constexpr qint64 MaxZipTotalSize = qint64(2) << 30;
+// Entries are written at this deflate level (a third faster than the highest for ~1% size).
+inline constexpr int ZipCompressionLevel = 6;
+
+// Whether an entry name stays inside the archive's own tree.
+bool IsSafeZipEntryName(const QString& AName);
+
+class TZipArchive {
+public:
+    // Opens the archive in ABytes; a writable archive returns its new bytes from Commit.
+    TZipArchive(const QByteArray& ABytes, bool AWritable);
+    // A new, empty, writable archive.
+    TZipArchive();
+    ~TZipArchive();
+    TZipArchive(const TZipArchive&) = delete;
+    TZipArchive& operator=(const TZipArchive&) = delete;
+
+    bool IsWritable() const { return FWritable; }
+    // An entry of exactly that name.
+    bool Contains(const QString& AName) const;
+    // An entry of that name, letter case ignored.
+    bool ContainsNoCase(const QString& AName) const;
+    // The names of the entries in archive order.
+    QStringList Names() const;
+    // The entry's bytes; raises EZipArchiveError when it is missing or damaged.
+    QByteArray Read(const QString& AName) const;
+    // Removes an entry of that name (case ignored) and appends the new one, deflated.
+    void Write(const QString& AName, const QByteArray& AData);
+    void Remove(const QString& AName);
+    // Writes the changes and returns the whole archive; the object is closed afterwards.
+    QByteArray Commit();
+
+private:
+    void Open(const QByteArray& ABytes, bool AWritable);
+    void CheckDeclaredContent();
+    [[noreturn]] void RaiseZipError(const QString& AWhat) const;
+
+    zip* FZip = nullptr;
+    zip_source* FSource = nullptr;
+    bool FWritable = false;
+    bool FChanged = false;
+    // The bytes the archive reads from, and every buffer handed to it for new entries:
+    // the library refers to them until the archive is closed.
+    QByteArray FOriginal;
+    QList<QByteArray> FAdded;
+    // What was written since opening, by lower-case name: the library cannot read an
+    // entry back before the archive is closed.
+    QHash<QString, QByteArray> FOverlay;
+};
+
+// The number of entries that the archive's directory declares, or -1 when the bytes hold
+// no zip directory.
+qint64 DeclaredZipEntryCount(const QByteArray& ABytes);

@@ -1,0 +1,298 @@
+// The colour drop-down: pop-up placement and closing, the one update path, deferred
+// updates, recent colours, PrevColors, fill kinds, layout and the swatch manager.
+#include <gtest/gtest.h>
+
+#include "Libs/KvComs/UAppStatus.h"
+#include "Libs/KvComs/WireColorboxs.h"
+#include "Libs/KvComs/KvColorPicker.h"
+
+#include <QComboBox>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include "support/TestSupport.h"
+
+namespace {
+struct Fixture {
+    // The lists outlive the window, as the swatch owners outlive their drop-downs.
+    TColorValueList recent, fav, globalFav;
+    QMainWindow form;
+    TKvComboColorBox* box;
+    Fixture()
+    {
+        form.resize(600, 700);
+        auto* central = new QWidget;
+        form.setCentralWidget(central);
+        box = new TKvComboColorBox(central);
+        box->move(20, 20);
+        box->SetColor(0xFF000000);
+        box->SetLocalRecentColors(&recent);
+        box->SetProjectFavoriteColors(&fav);
+        box->SetLocalFavoriteColors(&globalFav);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    TColorBlock* paletteBlock(TColorRef c)
+    {
+        for (TColorBlock* b : box->ColorGrid()->Items())
+            if (b->Color == c)
+                return b;
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST(ComboColorBox, ClickOpensAndClosesThePopupAndRegistersIt)
+{
+    Fixture f;
+    QSignalSpy closed(f.box, &TKvComboColorBox::CloseBox);
+    QSignalSpy popped(f.box, &TKvComboColorBox::PopupBox);
+    QTest::mouseClick(f.box, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(f.box->IsPopupVisible());
+    EXPECT_EQ(popped.count(), 0) << "a click opens without the popup event";
+    EXPECT_TRUE(ColorsManager().IsPopup());
+    EXPECT_EQ(f.box->PopupWidget()->parentWidget(), &f.form);
+    EXPECT_EQ(f.box->PopupWidget()->pos(), f.box->mapTo(&f.form, QPoint(0, f.box->height())));
+    QTest::mouseClick(f.box, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(f.box->IsPopupVisible());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(ColorsManager().IsPopup());
+}
+
+TEST(ComboColorBox, OutsidePressAndFormResizeClose)
+{
+    Fixture f;
+    f.box->Popup(true);
+    TFormUIManager* hooks = TRootUI::Manager();
+    ASSERT_NE(hooks, nullptr);
+    QSignalSpy closed(f.box, &TKvComboColorBox::CloseBox);
+    const QPoint inside = f.box->PopupWidget()->geometry().center();
+    hooks->ExecHookMouseDown(Qt::LeftButton, {}, inside.x(), inside.y());
+    hooks->ExecHookMouseDown(Qt::LeftButton, {}, 25, 25); // the drop-down itself
+    EXPECT_TRUE(f.box->IsPopupVisible());
+    hooks->ExecHookMouseDown(Qt::LeftButton, {}, 590, 5);
+    EXPECT_FALSE(f.box->IsPopupVisible());
+    EXPECT_EQ(closed.count(), 1);
+    f.box->Popup(true);
+    hooks->ExecHookFormResize();
+    EXPECT_FALSE(f.box->IsPopupVisible());
+    EXPECT_EQ(closed.count(), 2);
+    // The hooks are gone with the pop-up.
+    hooks->ExecHookFormResize();
+    EXPECT_EQ(closed.count(), 2);
+}
+
+TEST(ComboColorBox, PopupFlipsAboveAndKeepsInsideTheForm)
+{
+    Fixture f;
+    f.box->move(560, 680);
+    f.box->Popup(false);
+    const QRect g = f.box->PopupWidget()->geometry();
+    const QPoint at = f.box->mapTo(&f.form, QPoint(0, 0));
+    EXPECT_EQ(g.bottom() + 1, at.y());
+    EXPECT_EQ(g.right() + 1, f.form.width());
+}
+
+TEST(ComboColorBox, ChoosingASwatchCommitsAndFillsPrevColors)
+{
+    Fixture f;
+    TColorValueList owner;
+    for (int i = 0; i < 3; ++i) {
+        owner.push_back(std::make_unique<TColorValue>());
+        owner.back()->Color = 0xFF000000u + i;
+    }
+    f.box->SetPrevColors(owner);
+    QSignalSpy changed(f.box, &TKvComboColorBox::Changed);
+    f.box->Popup(false);
+    TColorBlock* red = f.paletteBlock(RGBColor(255, 0, 0));
+    ASSERT_NE(red, nullptr);
+    red->SetSelected(true); // not by mouse: runs at once
+    EXPECT_EQ(f.box->Color(), 0xFFFF0000u);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(f.box->ColorEdit()->text(), "FF0000");
+    EXPECT_EQ(f.box->ColorShower()->Color(), 0xFFFF0000u);
+    for (const auto& v : f.box->PrevColors())
+        EXPECT_EQ(v->Color, 0xFFFF0000u);
+    ASSERT_EQ(f.recent.size(), 1u);
+    red->SetSelected(true);
+    EXPECT_EQ(f.recent.size(), 1u) << "the same colour once in the recent row";
+    EXPECT_EQ(f.box->RecentColorSelector()->SelectedBlock(), f.box->RecentColorSelector()->Items()[0]);
+}
+
+TEST(ComboColorBox, MouseChoicesAreDeferredAndTheLastOneWins)
+{
+    Fixture f;
+    f.box->Popup(false);
+    QSignalSpy changed(f.box, &TKvComboColorBox::Changed);
+    QTest::mouseClick(f.paletteBlock(RGBColor(255, 0, 0)), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(f.box->IsUpdatePending());
+    EXPECT_EQ(changed.count(), 0);
+    QTest::mouseClick(f.paletteBlock(RGBColor(0, 0, 255)), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !f.box->IsUpdatePending(); }));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(f.box->Color(), 0xFF0000FFu);
+}
+
+TEST(ComboColorBox, OpacityAndNoColour)
+{
+    Fixture f;
+    f.box->SetColor(0xFF336699);
+    QSignalSpy changed(f.box, &TKvComboColorBox::Changed);
+    f.box->AlphaWorker()->AlphaEdit()->setText("50");
+    QTest::keyClick(f.box->AlphaWorker()->AlphaEdit(), Qt::Key_Return);
+    EXPECT_EQ(qAlpha(f.box->Color()), 128);
+    EXPECT_EQ(f.box->Color() & 0xFFFFFFu, 0x336699u);
+    EXPECT_EQ(changed.count(), 1);
+    f.box->show();
+    f.box->Popup(false);
+    QTest::mouseClick(f.box->NullColorButton(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !f.box->IsUpdatePending(); }));
+    EXPECT_EQ(qAlpha(f.box->Color()), 0);
+}
+
+TEST(ComboColorBox, SetColorValueWithTheSameColourOnlyResetsTheFillKind)
+{
+    Fixture f;
+    f.box->SetColor(0xFF112233);
+    TFillGradient g;
+    g.Color = 0xFF000000;
+    g.Color1 = 0xFFFFFFFF;
+    f.box->SetGradient(g);
+    ASSERT_EQ(f.box->FillKind(), TColorFillKind::ftGradient);
+    const TAlphaColor now = f.box->Color();
+    QSignalSpy changed(f.box, &TKvComboColorBox::Changed);
+    TColorValue v;
+    v.Color = now;
+    f.box->SetColorValue(&v);
+    EXPECT_EQ(f.box->FillKind(), TColorFillKind::ftSolid);
+    EXPECT_EQ(changed.count(), 0);
+    TColorValue out;
+    f.box->GetColorValue(&out);
+    EXPECT_EQ(out.Color, now);
+    f.box->GetColorValue(nullptr);
+}
+
+TEST(ComboColorBox, SwitchingToSolidTakesTheSelectedStopColour)
+{
+    Fixture f;
+    TFillGradient g;
+    g.Color = 0xFF0000FF;
+    g.Color1 = 0xFF00FF00;
+    f.box->SetGradient(g);
+    f.box->GradientWorker()->SetIsStartPointSelected(false);
+    f.box->FillKindCombobox()->setCurrentIndex(0);
+    Q_EMIT f.box->FillKindCombobox()->activated(0);
+    EXPECT_EQ(f.box->FillKind(), TColorFillKind::ftSolid);
+    EXPECT_EQ(f.box->Color(), 0xFF00FF00u);
+}
+
+TEST(ComboColorBox, PickerWidensOrNarrowsTheOpacityEditor)
+{
+    Fixture f;
+    EXPECT_EQ(f.box->AlphaWorker()->width(), 120);
+    f.box->SetShowPicker(true);
+    EXPECT_EQ(f.box->AlphaWorker()->width(), 104);
+    EXPECT_FALSE(f.box->Picker()->isHidden());
+    f.box->SetShowPicker(false);
+    EXPECT_EQ(f.box->AlphaWorker()->width(), 120);
+    EXPECT_TRUE(f.box->Picker()->isHidden());
+}
+
+TEST(ComboColorBox, LayoutHeights)
+{
+    struct Case {
+        const char* name;
+        bool recent, gradientAllowed, favourites;
+        TKvColorBoxExpandModes modes;
+        int height;
+        int advY;
+    };
+    using M = TKvColorBoxExpandMode;
+    const Case cases[] = {
+        {"plain", false, true, false, {}, 270, 270},
+        {"with recent colours", true, true, false, {}, 290, 290},
+        {"no gradient", false, false, false, {}, 238, 238},
+        {"advanced panel", false, true, false, M::emAdvance, 270 + 128 + 20 - 10, 270},
+        {"favourite switches, nothing open", false, true, true, {}, 270 + 10 + 40, 270},
+        {"project favourites open", false, true, true, M::emFavorite, 270 + 20 + 50 + 20 + 10, 270},
+        {"both favourites open", false, true, true, M::emFavorite | M::emGlobalFavorite, 270 + 20 + 50 + 20 + 40 + 10, 270},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.box->ShowRecentColors = c.recent;
+        f.box->ShowFavoriteolors = c.favourites;
+        f.box->SetIsUseGradient(c.gradientAllowed);
+        f.box->SetExpandModes(c.modes);
+        EXPECT_EQ(f.box->PopupWidget()->height(), c.height);
+        EXPECT_EQ(f.box->AdvPanel()->y(), c.advY);
+        EXPECT_EQ(f.box->ProjectFavSwitch()->isVisibleTo(f.box->PopupWidget()), c.favourites);
+    }
+}
+
+TEST(ComboColorBox, MoreButtonTogglesTheAdvancedSection)
+{
+    Fixture f;
+    f.box->Popup(false);
+    QSignalSpy modes(f.box, &TKvComboColorBox::ExpandModeChange);
+    QTest::mouseClick(f.box->MoreButton(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(f.box->ExpandModes().testFlag(TKvColorBoxExpandMode::emAdvance));
+    EXPECT_TRUE(f.box->AdvPanel()->isVisible());
+    EXPECT_EQ(modes.count(), 1);
+}
+
+TEST(ComboColorBox, CopyPutsTheHexDigitsOnTheClipboard)
+{
+    Fixture f;
+    f.box->SetColor(0xFFA0B0C0);
+    f.box->Popup(false);
+    QTest::mouseClick(f.box->CopyButton(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(GetClipboardText(), "A0B0C0");
+}
+
+TEST(ComboColorBox, ColoursManagerClosesTheOpenPopup)
+{
+    Fixture f;
+    f.box->Popup(false);
+    QSignalSpy closed(f.box, &TKvComboColorBox::CloseBox);
+    ColorsManager().Close();
+    EXPECT_FALSE(f.box->IsPopupVisible());
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(ComboColorBox, HoverPreviewsUnlessTheHexFieldIsEditing)
+{
+    Fixture f;
+    f.box->SetColor(0xFF000000);
+    f.box->Popup(false);
+    TColorBlock* blue = f.paletteBlock(RGBColor(0, 0, 255));
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(blue, &enter);
+    EXPECT_EQ(f.box->ColorShower()->Color(), 0xFF0000FFu);
+    EXPECT_EQ(f.box->ColorEdit()->text(), "0000FF");
+    EXPECT_EQ(f.box->Color(), 0xFF000000u) << "a preview changes nothing else";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(blue, &leave);
+    f.box->ColorEdit()->setFocus();
+    QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(f.box->ColorEdit(), &in);
+    TColorBlock* red = f.paletteBlock(RGBColor(255, 0, 0));
+    QApplication::sendEvent(red, &enter);
+    EXPECT_NE(f.box->ColorShower()->Color(), 0xFFFF0000u);
+}
+
+TEST(ComboColorBox, GradientStopSelectionCommitsItsColour)
+{
+    Fixture f;
+    TFillGradient g;
+    g.Color = 0xFF0000FF;
+    g.Color1 = 0x80FF0000;
+    f.box->SetGradient(g);
+    QSignalSpy changed(f.box, &TKvComboColorBox::Changed);
+    f.box->GradientWorker()->SetIsStartPointSelected(false);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(f.box->Color(), 0x80FF0000u);
+    EXPECT_FLOAT_EQ(f.box->AlphaWorker()->GetValue(), 0.5f);
+    EXPECT_EQ(f.box->FillKind(), TColorFillKind::ftGradient);
+}

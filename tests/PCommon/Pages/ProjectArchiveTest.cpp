@@ -1,0 +1,180 @@
+// The archive under a project: entry order and replacement, the strategy's bracket, the
+// data store, the opening prompt threshold, and archives built to do harm.
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "PCommon/Pages/UWirePages.Desktop.h"
+#include "PCommon/Pages/UWirePages.h"
+#include "ProjectFilesTestSupport.h"
+
+using namespace pagestest;
+
+namespace {
+
+const auto* const registeredTexts = ::testing::AddGlobalTestEnvironment(new testsupport::EnglishTexts);
+
+class ProjectArchiveTest : public ProjectFilesTest {};
+
+TEST_F(ProjectArchiveTest, RewrittenEntriesMoveToTheEndAndStayUniqueWhateverTheirCase)
+{
+    TZipArchive zip;
+    zip.Write(QStringLiteral("WFX/A.wfx"), "one");
+    zip.Write(QStringLiteral("Main.wfk"), "index");
+    zip.Write(QStringLiteral("wfx/a.wfx"), "two");
+    // What was written is readable before the archive is closed.
+    EXPECT_EQ(zip.Read(QStringLiteral("wfx/A.WFX")), QByteArray("two"));
+    const QByteArray bytes = zip.Commit();
+
+    EXPECT_EQ(EntryNamesOf(bytes), (QStringList{QStringLiteral("Main.wfk"), QStringLiteral("wfx/a.wfx")}));
+    EXPECT_EQ(EntryOf(bytes, QStringLiteral("wfx/a.wfx")), QByteArray("two"));
+
+    TZipArchive again(bytes, true);
+    again.Write(QStringLiteral("MAIN.WFK"), "index 2");
+    again.Remove(QStringLiteral("WFX/a.wfx"));
+    const QByteArray rewritten = again.Commit();
+    EXPECT_EQ(EntryNamesOf(rewritten), QStringList{QStringLiteral("MAIN.WFK")});
+    EXPECT_EQ(EntryOf(rewritten, QStringLiteral("MAIN.WFK")), QByteArray("index 2"));
+}
+
+TEST_F(ProjectArchiveTest, StrategyOpensOneArchiveAtATimeAndADiscardKeepsTheStream)
+{
+    TProjectDefaultDocumentStrategy strategy;
+    QByteArray stream = ZipOf({{QStringLiteral("Main.wfk"), "old"}});
+    const QByteArray original = stream;
+
+    strategy.BeforeSave(&stream, TDocumentOpenMode::omReadWrite);
+    EXPECT_EQ(testsupport::MessageOf<Exception>([&] { strategy.BeforeSave(&stream, TDocumentOpenMode::omRead); }),
+              QStringLiteral("zip object is not freed."));
+    strategy.AddResource(QStringLiteral("Main.wfk"), "new");
+    EXPECT_EQ(strategy.LoadResource(QStringLiteral("Main.wfk")), QByteArray("new"));
+    strategy.DiscardSave();
+    EXPECT_EQ(stream, original);
+
+    strategy.BeforeSave(&stream, TDocumentOpenMode::omReadWrite);
+    strategy.AddResource(QStringLiteral("Config/Colors.xml"), "colors");
+    strategy.AfterSave();
+    EXPECT_EQ(EntryNamesOf(stream), (QStringList{QStringLiteral("Main.wfk"), QStringLiteral("Config/Colors.xml")}));
+
+    // A read-only bracket never changes the stream.
+    const QByteArray before = stream;
+    strategy.BeforeSave(&stream, TDocumentOpenMode::omRead);
+    EXPECT_TRUE(strategy.IsExist(QStringLiteral("Main.wfk")));
+    EXPECT_FALSE(strategy.IsExist(QStringLiteral("main.wfk")));
+    EXPECT_THROW(strategy.AddResource(QStringLiteral("x"), "y"), EZipArchiveError);
+    strategy.AfterSave();
+    EXPECT_EQ(stream, before);
+}
+
+TEST_F(ProjectArchiveTest, DataStoreIgnoresLetterCaseAndRefusesWhatItDoesNotHold)
+{
+    TProjectDefaultDocumentDataStore store;
+    store.AddResource(QStringLiteral("WFX/A.wfx"), "first");
+    store.AddResource(QStringLiteral("wfx/a.wfx"), "second");
+    EXPECT_EQ(store.Count(), 1);
+    EXPECT_TRUE(store.IsExist(QStringLiteral("Wfx/A.WFX")));
+    EXPECT_EQ(store.LoadResource(QStringLiteral("WFX/A.wfx")), QByteArray("second"));
+    store.RemoveResource(QStringLiteral("WFX/A.WFX"));
+    EXPECT_EQ(testsupport::MessageOf<Exception>([&] { store.LoadResource(QStringLiteral("WFX/A.wfx")); }),
+              QStringLiteral("ID not exist."));
+    EXPECT_THROW(store.AddResource(QString(), "x"), EAssertionFailed);
+}
+
+TEST_F(ProjectArchiveTest, DesktopAlertPromptsFromTwoHundredKilobytes)
+{
+    const testsupport::TempFolder folder;
+    TProjectDesktopManagerAlert alert;
+    const struct {
+        qint64 Size;
+        bool Prompt;
+    } cases[] = {{204799, false}, {204800, true}, {0, false}};
+    for (const auto& c : cases) {
+        const QString path = folder.write(QStringLiteral("p%1.wf").arg(c.Size), QByteArray(c.Size, 'x'));
+        EXPECT_EQ(alert.IsOpenProjectShowPrompt(path), c.Prompt) << c.Size;
+    }
+    EXPECT_FALSE(alert.IsOpenProjectShowPrompt(folder.file(QStringLiteral("missing.wf"))));
+}
+
+TEST_F(ProjectArchiveTest, EntryNamesThatLeaveTheArchiveTreeAreRefused)
+{
+    const struct {
+        const char* Name;
+        bool Safe;
+    } cases[] = {
+        {"WFX/A.wfx", true},           {"Main.wfk", true},         {"../x.png", false},
+        {"a/../../x", false},          {"/etc/passwd", false},     {"C:/x", false},
+        {"a\\..\\x", false},           {"a/\x01" "b", false}, {"a/\x1f", false},         {"..x/y", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSafeZipEntryName(QString::fromLatin1(c.Name)), c.Safe) << c.Name;
+        if (!c.Safe)
+            EXPECT_THROW(TZipArchive(RawZip({StoredEntry(c.Name, "data")}), false), EZipArchiveError) << c.Name;
+    }
+}
+
+TEST_F(ProjectArchiveTest, DamagedAndOversizedArchivesAreRefusedBeforeAnythingIsInflated)
+{
+    const QByteArray good = FixtureArchive();
+    // A bomb: a deflated entry of 1 GiB of zeros whose headers declare 1 KB.
+    TRawEntry bomb;
+    bomb.Name = "Main.wfk";
+    bomb.Method = 8;
+    bomb.DeclaredSize = 1024;
+    {
+        z_stream z{};
+        ASSERT_EQ(deflateInit2(&z, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+        const QByteArray zeros(1 << 20, '\0');
+        QByteArray out(1 << 16, Qt::Uninitialized);
+        for (int chunk = 0; chunk < 1024; ++chunk) {
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+            z.avail_in = uInt(zeros.size());
+            const int flush = chunk == 1023 ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(out.data());
+                z.avail_out = uInt(out.size());
+                deflate(&z, flush);
+                bomb.Data.append(out.constData(), out.size() - int(z.avail_out));
+            } while (z.avail_out == 0);
+        }
+        deflateEnd(&z);
+    }
+    const QByteArray bombZip = RawZip({bomb});
+    TZipArchive opened(bombZip, false);
+    EXPECT_THROW(opened.Read(QStringLiteral("Main.wfk")), EZipArchiveError);
+
+    // A million entries: refused from the directory's count alone.
+    QList<TRawEntry> many;
+    many.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        many.append(StoredEntry(QByteArray::number(i), QByteArray()));
+    const QByteArray manyZip = RawZip(many);
+    EXPECT_EQ(DeclaredZipEntryCount(manyZip), 1000000);
+    EXPECT_THROW(TZipArchive(manyZip, false), EZipArchiveError);
+
+    // An entry declaring more than an entry may hold.
+    TRawEntry huge = StoredEntry("Main.wfk", "x");
+    huge.DeclaredSize = 0xF0000000u;
+    EXPECT_THROW(TZipArchive(RawZip({huge}), false), EZipArchiveError);
+
+    const QList<QByteArray> refused = {good.left(good.size() / 2), good.left(good.size() - 10),
+                                       QByteArray("PK\x03\x04 this is no zip at all"), QByteArray(),
+                                       QByteArray(4096, 'x')};
+    for (const QByteArray& bytes : refused) {
+        EXPECT_THROW(TZipArchive(bytes, false), EZipArchiveError) << bytes.size();
+        EXPECT_FALSE(TProjectManager::ValidateFileFormat(bytes));
+    }
+    EXPECT_TRUE(TProjectManager::ValidateFileFormat(good));
+    EXPECT_FALSE(TProjectManager::ValidateFileFormat(ZipOf({{QStringLiteral("main.wfk"), "x"}})));
+}
+
+TEST_F(ProjectArchiveTest, ADamagedEntryFailsItsReadNotTheOthers)
+{
+    TRawEntry badCrc = StoredEntry("WFX/A.wfx", "page data");
+    badCrc.Crc ^= 1;
+    const QByteArray zip = RawZip({StoredEntry("Main.wfk", "index"), badCrc});
+    TZipArchive archive(zip, false);
+    EXPECT_EQ(archive.Read(QStringLiteral("Main.wfk")), QByteArray("index"));
+    EXPECT_THROW(archive.Read(QStringLiteral("WFX/A.wfx")), EZipArchiveError);
+    EXPECT_THROW(archive.Read(QStringLiteral("missing")), EZipArchiveError);
+}
+
+} // namespace
