@@ -696,6 +696,7 @@ WIRE_MSG(PropTitleInterval)
 WIRE_MSG(PropTitleSeparatorDashMode)
 WIRE_MSG(PropTitleSeparatorThickness)
 WIRE_MSG(PropTitleTableStyle)
+
 // project files
 WIRE_MSG(ProjectReadFileError)
 WIRE_MSG(ProjectOpenErrorByHighVersion)
