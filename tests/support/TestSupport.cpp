@@ -7,8 +7,6 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/UWireServices.h"
 #include "components/model/UAppRuntimeOptions.h"
-#include "PCommon/Language/UWireLanguage.h"
-#include "components/model/UWireComModels.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,7 +16,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
-#include <stdexcept>
 
 namespace testsupport {
 
@@ -109,13 +106,3 @@ void OnModal(std::function<void(QDialog*)> action)
 }
 
 } // namespace testsupport
-
-void testsupport::StartComponentModel()
-{
-    GetAppOption();
-    if (!LanguageManager()->LoadDefaultLanguage())
-        throw std::runtime_error("the built-in language pack did not load");
-    TWireComModelManager& m = TWireComModelManager::Instance();
-    m.Init(TWireComponentSkinType::WcWireframe);
-    m.Load();
-}

@@ -31,10 +31,6 @@ void ResetProcessState();
 // What the suite registers at start and wants back after every reset.
 void SetProcessBaseline(std::function<void()> baseline);
 
-// Starts what components need as the program does: the options, the start language (raises
-// when the built-in pack does not load) and the built-in component catalogue.
-void StartComponentModel();
-
 // Path of a fixture file checked in under tests/support/fixtures.
 QString fixturePath(const QString& relative);
 QByteArray readFile(const QString& path);

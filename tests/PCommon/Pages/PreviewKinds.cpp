@@ -6,7 +6,7 @@
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
-#include "support/TestSupport.h"
+#include "support/ComponentEnvironment.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -15,7 +15,7 @@ void EnsurePreviewEnvironment()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        testsupport::StartComponentModel();
+        StartComponentModel();
         GetFontManager()->Load();
         TWireFactory::RegisterComponentClass<TPreviewLabel>(QStringLiteral("Label"));
         TWireFactory::RegisterComponentClass<TPreviewPanel>(QStringLiteral("Panel"));
