@@ -10,6 +10,9 @@
 #include "cloud/View.Welcome.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QList>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +22,25 @@
 #include <QTimer>
 
 using testsupport::OnModal;
+
+// Catches the addresses the dialogs hand to the desktop instead of opening a browser.
+class OpenedUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrlRecorder()
+    {
+        for (const char* scheme : { "http", "https" })
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+    }
+    ~OpenedUrlRecorder() override
+    {
+        for (const char* scheme : { "http", "https" })
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> Urls;
+public Q_SLOTS:
+    void Open(const QUrl& AUrl) { Urls.append(AUrl); }
+};
 
 class AccountDialogsTest : public AccountTest {
 protected:
@@ -173,6 +195,15 @@ TEST_F(AccountDialogsTest, MedalsShowOnlyForTheChineseGroupByTheirBits)
     EXPECT_EQ(view->AvatarLabel()->pixmap().toImage().size(), UserManager()->GetDefaultAvatar().size());
     EXPECT_FALSE(UserManager()->GetDefaultAvatar().isNull());
     EXPECT_FALSE(UserManager()->GetDefaultAvatarGreySmall().isNull());
+    // A click on the avatar opens the account page, as the profile link does.
+    {
+        OpenedUrlRecorder opened;
+        QTest::mouseClick(view->AvatarLabel(), Qt::LeftButton);
+        QTest::mouseClick(view->findChild<QPushButton*>("BtnProfile"), Qt::LeftButton);
+        ASSERT_EQ(opened.Urls.size(), 2);
+        EXPECT_TRUE(opened.Urls[0].toString().contains("/redirect/account")) << opened.Urls[0].toString().toStdString();
+        EXPECT_EQ(opened.Urls[0], opened.Urls[1]);
+    }
 
     const struct {
         TWireLanguageLocale locale;
@@ -198,3 +229,5 @@ TEST_F(AccountDialogsTest, MedalsShowOnlyForTheChineseGroupByTheirBits)
     EXPECT_FALSE(view->SecondMedal()->pixmap().isNull());
     EXPECT_NE(view->FirstMedal()->pixmap().toImage(), view->SecondMedal()->pixmap().toImage());
 }
+
+#include "AccountDialogsTest.moc"
