@@ -5,6 +5,7 @@
 #include "Tavren/Tavren.Level.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/UAppMode.h"
 #include "Tavren/UWireServices.h"
 #include "components/model/UAppRuntimeOptions.h"
 #include <QCoreApplication>
@@ -48,6 +49,7 @@ void SetProcessBaseline(std::function<void()> baseline)
 void ResetProcessState()
 {
     SetNowFunction(nullptr);
+    SetPreviewAppMode(false);
     SetDefaultLogLevel(TLevel::All());
     SetLogProcessId(0);
     SetLogFolder(QString());
