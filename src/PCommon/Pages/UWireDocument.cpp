@@ -30,8 +30,6 @@ const TNodeDataTypes PageAndMasterTypes{TNodeDataType::ndtPageData, TNodeDataTyp
 const TNodeDataTypes AllNodeTypes{TNodeDataType::ndtPageData, TNodeDataType::ndtMasterPageData,
                                   TNodeDataType::ndtModuleData};
 constexpr qint64 CacheKeepMs = qint64(3) * 24 * 60 * 60 * 1000;
-// A project file is read whole into memory; beyond this it is taken as damaged.
-constexpr qint64 MaxProjectFileSize = qint64(2) << 30;
 
 QString AssetEntryName(const QString& AKey) { return AssetFolderName + QLatin1Char('/') + AKey; }
 
