@@ -102,6 +102,7 @@ WIRE_MSG(ProjectFragmentBeforePageChildAlert)
 WIRE_MSG(ProjectFragmentBeforeFloderChildAlert)
 WIRE_MSG(ProjectFragmentPlatformNotCompatible)
 WIRE_MSG(ProjectFragmentPageSizeNotEqual)
+WIRE_MSG(ExportAppError)
 
 // preview
 WIRE_MSG(PreviewPhoneTypeSimulation)

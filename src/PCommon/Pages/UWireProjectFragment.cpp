@@ -1,6 +1,8 @@
 #include "PCommon/Pages/UWireProjectFragment.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include "PCommon/Pages/UWireProjectFile.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Service/UWireLoggers.h"
+#include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/USysUtils.h"
 
 namespace fragmentdetail {
@@ -336,4 +339,122 @@ QList<TWireAbstractNode*> TProjectFragment::DoImport(const QString& AFilePath, T
         if (auto* m = dynamic_cast<TWireMasterPage*>(master))
             m->CleanupPageReferences();
     return added;
+}
+
+// ---- template upload ----------------------------------------------------------------------
+
+namespace templatedetail {
+
+std::mutex HookMutex;
+TTemplateUpload::THooks Hooks;
+
+TTemplateUpload::THooks CopyHooks()
+{
+    std::lock_guard lock(HookMutex);
+    return Hooks;
+}
+
+// Pages depth first, each after the pages below it.
+void CollectPages(TWireAbstractNode* ANode, QList<TWireAbstractNode*>& APages)
+{
+    for (TWireAbstractNode* child : ANode->NodeItems()) {
+        CollectPages(child, APages);
+        if (child->IsPage())
+            APages.append(child);
+    }
+}
+
+} // namespace templatedetail
+
+void TTemplateUpload::SetHooks(THooks AHooks)
+{
+    std::lock_guard lock(templatedetail::HookMutex);
+    templatedetail::Hooks = std::move(AHooks);
+}
+
+void TTemplateUpload::WriteTemplateZip(TProjectManager* AManager, const QString& AZipFile)
+{
+    const auto hooks = templatedetail::CopyHooks();
+    TWireDocument* document = AManager->GetDocument();
+    TZipArchive zip;
+    TProjectFragment(AManager).ExportEveryPageFragment(zip);
+    QList<TWireAbstractNode*> pages;
+    templatedetail::CollectPages(document->MainModule(), pages);
+    pugi::xml_document index;
+    pugi::xml_node root = index.append_child("pages");
+    for (TWireAbstractNode* node : pages) {
+        auto* page = static_cast<TWirePage*>(node);
+        QImage picture = hooks.PagePicture ? hooks.PagePicture(page) : QImage();
+        if (picture.isNull())
+            picture = page->Thumb();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.isNull())
+            picture.save(&buffer, "PNG");
+        zip.Write(QStringLiteral("pages/") + page->ID() + QStringLiteral(".png"), png);
+        const QSize size = page->PageDocument()->PageSize();
+        pugi::xml_node item = root.append_child("pageitem");
+        WriteXmlAttrStr(item, "title", page->Title());
+        WriteXmlAttrInt(item, "width", size.width());
+        WriteXmlAttrInt(item, "height", size.height());
+        WriteXmlAttrStr(item, "filename", page->ID() + QStringLiteral(".wz"));
+        WriteXmlAttrStr(item, "thumbfile", page->ID() + QStringLiteral(".png"));
+        WriteXmlAttrBool(item, "islandscape", page->PageDocument()->GetScreenOrientation() == TWireScreenOrientation::WoLandscape);
+    }
+    zip.Write(QStringLiteral("pages/pages.xml"), SaveProjectXml(index));
+    zip.Write(QStringLiteral("data.wf"), ReadProjectFile(AManager->FileName(), MaxProjectFileSize));
+    WriteProjectFileAtomically(AZipFile, zip.Commit());
+}
+
+void TTemplateUpload::UploadTemplate(TProjectManager* AManager, TWireTemplateType AType)
+{
+    const auto hooks = templatedetail::CopyHooks();
+    const auto show = [&](const QString& AText) {
+        if (hooks.ShowMessage)
+            hooks.ShowMessage(AText);
+        else if (AManager->PromptAlert())
+            AManager->PromptAlert()->Alert(AText);
+    };
+    try {
+        if (AManager->CanSaveAs() || (AManager->CanSave() && !AManager->Save()))
+            throw EIngoreInfoError(QStringLiteral("#上传项目前请先保存。"));
+        TTemplateUploadOptions options;
+        options.TemplateType = AType;
+        if (!hooks.ShowDialog || !hooks.ShowDialog(options))
+            return;
+        const TWireProjectParams& params = AManager->GetDocument()->ProjectParam()->Params;
+        options.TemplateType = AType;
+        options.Platform = params.WirePlatform;
+        options.Width = params.FDefaultPageSize.width();
+        options.Height = params.FDefaultPageSize.height();
+        options.PageCount = AManager->GetDocument()->GetAllPageCount();
+        options.Landscape = params.ScreenOrientation == TWireScreenOrientation::WoLandscape;
+        const QString zipFile = QDir(GetTempFolder()).filePath(NewGuidStr() + QStringLiteral(".zip"));
+        try {
+            QDir().mkpath(GetTempFolder());
+            WriteTemplateZip(AManager, zipFile);
+            if (!hooks.Upload)
+                throw Exception(QStringLiteral("No template service."));
+            hooks.Upload(zipFile, options, [hooks, show](const QString& AZip, const QString& AAddress, int ACode, const QString& AText) {
+                if (ACode != 0)
+                    show(AText);
+                else if (hooks.OpenAddress)
+                    hooks.OpenAddress(AAddress);
+                if (QFileInfo::exists(AZip) && !QFile::remove(AZip))
+                    throw Exception(QStringLiteral("Can not remove ") + AZip);
+            });
+        } catch (...) {
+            QFile::remove(zipFile);
+            throw ETavrenError(QString());
+        }
+    } catch (const EIngoreInfoError& e) {
+        show(e.Message());
+    } catch (const ETavrenError& e) {
+        TWireLogger::Submit(QStringLiteral("UploadTemplate"), e.Message());
+        show(e.Message());
+    } catch (...) {
+        TWireLogger::Submit(QStringLiteral("UploadTemplate"), QStringLiteral("UnKnown Error."));
+        show(MessageTexts[msgExportAppError]);
+    }
 }

@@ -47,3 +47,47 @@ private:
 
     TProjectManager* FManager;
 };
+
+// ---- template upload ----------------------------------------------------------------------
+
+#include <QImage>
+
+#include "Tavren/UWireTypes.h"
+
+enum class TWireTemplateType { ttSampleTemplate, ttProjectTemplate, ttPageTemplate };
+
+struct TTemplateUploadOptions {
+    // Filled by the upload dialog.
+    QString Title;
+    QString Description;
+    QString Category;
+    // Filled from the project.
+    TWireTemplateType TemplateType = TWireTemplateType::ttProjectTemplate;
+    TWirePlatform Platform = TWirePlatform::WtMobile;
+    int Width = 0;
+    int Height = 0;
+    int PageCount = 0;
+    bool Landscape = false;
+};
+
+class TTemplateUpload {
+public:
+    // The service's answer: a code (0: accepted), its text and the template's address.
+    using TUploadDone = std::function<void(const QString& AZipFile, const QString& AAddress, int ACode, const QString& AText)>;
+    // What the upload needs of the layers above: the dialog (false: cancelled), a picture
+    // of a page, the template service, the shell that opens an address, the OK box.
+    struct THooks {
+        std::function<bool(TTemplateUploadOptions& AOptions)> ShowDialog;
+        std::function<QImage(TWireAbstractNode* APage)> PagePicture;
+        std::function<void(const QString& AZipFile, const TTemplateUploadOptions& AOptions, TUploadDone ADone)> Upload;
+        std::function<void(const QString& AAddress)> OpenAddress;
+        std::function<void(const QString& AText)> ShowMessage;
+    };
+    static void SetHooks(THooks AHooks);
+
+    // The upload command of the project manager; every error ends in a message.
+    static void UploadTemplate(TProjectManager* AManager, TWireTemplateType AType);
+    // The template zip of the open project, written to AZipFile: a fragment and a
+    // picture per page, their index "pages/pages.xml" and the project as "data.wf".
+    static void WriteTemplateZip(TProjectManager* AManager, const QString& AZipFile);
+};

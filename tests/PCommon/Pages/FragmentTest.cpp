@@ -212,3 +212,66 @@ TEST_F(FragmentTest, ImportsFollowThePlatformAndSizeRulesAndRollBackOnRefusal)
     EXPECT_FALSE(QFileInfo::exists(Folder.path() + QStringLiteral("/../evil.wfx")));
     EXPECT_EQ(target->WorkerStatus(), TWorkerStatus::psNormal);
 }
+
+TEST_F(FragmentTest, TemplateUploadSendsOneFragmentAndPicturePerPageWithTheirIndex)
+{
+    auto manager = Open(QStringLiteral("Demo Shop.wf"), FixtureArchive());
+    QStringList messages;
+    QString uploaded;
+    QByteArray zipBytes;
+    TTemplateUploadOptions sent;
+    int replyCode = 0;
+    QString opened;
+    TTemplateUpload::THooks hooks;
+    hooks.ShowMessage = [&](const QString& AText) { messages.append(AText); };
+    hooks.ShowDialog = [](TTemplateUploadOptions& AOptions) {
+        AOptions.Title = QStringLiteral("Shop kit");
+        return true;
+    };
+    hooks.Upload = [&](const QString& AZip, const TTemplateUploadOptions& AOptions, TTemplateUpload::TUploadDone ADone) {
+        uploaded = AZip;
+        zipBytes = testsupport::readFile(AZip);
+        sent = AOptions;
+        ADone(AZip, QStringLiteral("http://127.0.0.1/template/view?name=t1"), replyCode, QStringLiteral("refused"));
+    };
+    hooks.OpenAddress = [&](const QString& AAddress) { opened = AAddress; };
+    TTemplateUpload::SetHooks(hooks);
+
+    TTemplateUpload::UploadTemplate(manager.get(), TWireTemplateType::ttPageTemplate);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(opened, QStringLiteral("http://127.0.0.1/template/view?name=t1"));
+    EXPECT_FALSE(QFileInfo::exists(uploaded)) << "the zip goes once it was sent";
+    EXPECT_EQ(sent.Title, QStringLiteral("Shop kit"));
+    EXPECT_EQ(sent.TemplateType, TWireTemplateType::ttPageTemplate);
+    EXPECT_EQ(sent.PageCount, 2);
+    EXPECT_EQ(sent.Width, 375);
+    // Pages in tree order, each after those below it; trash pages stay out.
+    EXPECT_EQ(EntryNamesOf(zipBytes).join(QLatin1Char(' ')),
+              (QStringList{QStringLiteral("pages/") + fx::Home + QStringLiteral(".wz"), QStringLiteral("pages/") + fx::Cart + QStringLiteral(".wz"),
+                           QStringLiteral("pages/") + fx::Home + QStringLiteral(".png"), QStringLiteral("pages/") + fx::Cart + QStringLiteral(".png"),
+                           QStringLiteral("pages/pages.xml"), QStringLiteral("data.wf")})
+                  .join(QLatin1Char(' ')));
+    const QString index = QString::fromUtf8(EntryOf(zipBytes, QStringLiteral("pages/pages.xml")));
+    EXPECT_TRUE(index.contains(QStringLiteral("<pageitem title=\"Cart\" width=\"375\" height=\"667\" filename=\"") + fx::Cart
+                               + QStringLiteral(".wz\" thumbfile=\"") + fx::Cart + QStringLiteral(".png\" islandscape=\"False\" />")))
+        << index.toStdString();
+    EXPECT_EQ(EntryOf(zipBytes, QStringLiteral("data.wf")), testsupport::readFile(manager->FileName()));
+    QByteArray cart = EntryOf(zipBytes, QStringLiteral("pages/") + fx::Cart + QStringLiteral(".wz"));
+    TWireDocument page;
+    page.SetDocumentType(TDocumentType::dtFragment);
+    page.Open(&cart, TDocumentOpenMode::omRead, QString());
+    EXPECT_EQ(Titles(page.MainModule()), QStringList{QStringLiteral("Cart")});
+
+    replyCode = 7;
+    opened.clear();
+    TTemplateUpload::UploadTemplate(manager.get(), TWireTemplateType::ttProjectTemplate);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("refused")});
+    EXPECT_TRUE(opened.isEmpty());
+
+    messages.clear();
+    TProjectManager unsaved;
+    ASSERT_TRUE(unsaved.CreateNew(nullptr, nullptr, TWireProjectParams()));
+    TTemplateUpload::UploadTemplate(&unsaved, TWireTemplateType::ttProjectTemplate);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("#上传项目前请先保存。")});
+    TTemplateUpload::SetHooks({});
+}
