@@ -99,16 +99,18 @@ void TZipArchive::Open(const QByteArray& ABytes, bool AWritable)
     FOriginal = ABytes;
     zip_error_t error;
     zip_error_init(&error);
-    // The library gets a copy it owns: when a rewrite keeps the start of the archive it
-    // reuses the original buffer and later frees it, which must not be our bytes.
+    // A writable archive gives the library a copy it owns: when a rewrite keeps the start
+    // of the archive it reuses the original buffer and later frees it, which must not be
+    // our bytes. Reading never does that, so a read-only archive reads ours directly.
     void* owned = nullptr;
-    if (!FOriginal.isEmpty()) {
+    if (AWritable && !FOriginal.isEmpty()) {
         owned = std::malloc(size_t(FOriginal.size()));
         if (!owned)
             throw std::bad_alloc();
         std::memcpy(owned, FOriginal.constData(), size_t(FOriginal.size()));
     }
-    FSource = zip_source_buffer_create(owned, zip_uint64_t(FOriginal.size()), owned ? 1 : 0, &error);
+    const void* data = owned ? owned : (FOriginal.isEmpty() ? nullptr : FOriginal.constData());
+    FSource = zip_source_buffer_create(data, zip_uint64_t(FOriginal.size()), owned ? 1 : 0, &error);
     if (!FSource) {
         std::free(owned);
         const QString text = ZipErrorText(&error);
