@@ -12,8 +12,8 @@ JOBS="${WIREFOLD_SANITIZE_JOBS:-3}"
 LEAK_SUPP="$ROOT/scripts/sanitize-leak.supp"
 THREAD_SUPP="$ROOT/scripts/sanitize-thread.supp"
 # The suites whose code runs on threads of its own: requests, deferred calls, logging,
-# component building on workers, the stand-in.
-THREADED=(tests_Tavren tests_Tavren_Net tests_Tavren_NetQuit tests_components_page tests_services)
+# component building and quick previews on workers, shared picture caches, the stand-in.
+THREADED=(tests_Tavren tests_Tavren_Net tests_Tavren_NetQuit tests_components_model tests_components_page tests_PCommon_Pages tests_services)
 
 MODES=("$@")
 [ ${#MODES[@]} -eq 0 ] && MODES=(asan tsan)

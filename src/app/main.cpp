@@ -11,6 +11,7 @@
 #include "Tavren/Service/UWireLoggers.h"
 #include "cloud/FormProxy.h"
 #include "cloud/View.Welcome.h"
+#include "components/model/UWireModelStartup.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
     if (!LanguageManager()->LoadDefaultLanguage())
         return 1;
     TWireLogger::SetURL(FeedbackErrorURL);
+    // Catalogue titles, fonts and the property panel follow the language from here on.
+    InitComponentModelServices();
     // The account asks for its dialogs through the display registered here, and every
     // request goes through the proxy the user set.
     RegisterAccountDisplays();

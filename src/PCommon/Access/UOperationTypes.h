@@ -10,7 +10,20 @@ Q_NAMESPACE
 // The permission table names operations by these value names.
 enum TOperationName {
     soNone,
+    soIconLib,
+    soExportPicture,
+    soExportHtml,
+    soExportApp,
+    soExportTree,
+    soExportPageFlowPicture,
+    soPrint,
+    soCloudSync,
+    soCloudRelease,
+    soCopyAsBitmap,
+    soSaveAsImage,
     soUserLib,
+    soRevision,
+    soEnterprise,
     soComStyleLibManager,
     soComStyleLibAdd,
     soComStyleLibUpdate,
@@ -25,6 +38,7 @@ enum TOperationName {
     soMemberEditInfo,
     soMemberSetAdmin,
     soMemberRemoveAdmin,
+    soMemberIncrease,
     soCompanyEditInfo,
     soGroupEditInfo,
     soGroupAdd,
@@ -43,6 +57,7 @@ enum TOperationName {
     soProjectMemberInvite,
     soProjectMemberRemove,
     soProjectMemberChangeOwner,
+    soUploadVexo,
 };
 Q_ENUM_NS(TOperationName)
 } // namespace OperationTypes

@@ -341,7 +341,8 @@ public:
     float GetScrollBarSize() const;
     QRectF GetValidBound() const;
     bool IntersectsWith(const QRectF& ARect) const;
-    QRectF GetAbsoluteRect() const;
+    // Kinds that draw outside their bounds (captions) widen it.
+    virtual QRectF GetAbsoluteRect() const;
     // The local rectangle, or within the bound gap around it.
     bool PointInObjectLocal(float AX, float AY) const;
     bool ContainSelectionPoints(const QPointF& APoint) const { return DoContainSelectionPoints(APoint); }

@@ -1,0 +1,271 @@
+// The page canvas: loading and showing a page of 2,000 components relative to building and
+// painting the same components without the canvas; a zoom step and a scroll with their
+// repaint; undo and redo of deleting 5,000 components.
+#include <QApplication>
+#include <QImage>
+#include <QMap>
+#include <QPainter>
+#include <QStandardPaths>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <pugixml.hpp>
+
+#include "BenchSupport.h"
+#include "Libs/KvLib/UGlobalTypes.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "components/model/UWireComModels.h"
+#include "components/model/UWireFactory.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
+
+namespace {
+
+class TBenchRect : public TWireComponent {
+protected:
+    void DrawComponent(QPainter& p) override { p.fillRect(LocalRect(), QColor::fromRgba(GetColor())); }
+};
+
+class TBenchStore : public IDocumentDataStore {
+public:
+    bool IsExist(const QString& APath) const override { return FEntries.contains(APath); }
+    QByteArray LoadResource(const QString& APath) const override { return FEntries.value(APath); }
+    void AddResource(const QString& APath, const QByteArray& AData) override { FEntries.insert(APath, AData); }
+    void RemoveResource(const QString& APath) override { FEntries.remove(APath); }
+
+private:
+    QMap<QString, QByteArray> FEntries;
+};
+
+class TBenchDocument : public TWireAbstractDocument {
+public:
+    TBenchDocument() { CreateModules(); }
+    IDocumentDataStore* GetDataStore() override { return &FStore; }
+    void ResolvePageImages(TWireAbstractPage*) override {}
+    void SavePageToDataStore(TWireAbstractPage* APage) override { FStore.AddResource(APage->GetPath(), APage->SaveToStream()); }
+    void SetLastOpenPage(TWirePage*) override {}
+    TBenchStore FStore;
+};
+
+QString Controls(int ACount, int AWidth, int AHeight)
+{
+    QString s;
+    for (int i = 0; i < ACount; ++i) {
+        const int x = (i * 37) % (AWidth - 120), y = (i * 53) % (AHeight - 60);
+        s += QStringLiteral(R"(<control controlID="c%1" controlTypeID="BenchRect" x="%2" y="%3" w="%4" h="%5" zOrder="%1"/>)")
+                 .arg(i)
+                 .arg(x)
+                 .arg(y)
+                 .arg(60 + i % 50)
+                 .arg(20 + i % 30);
+    }
+    return s;
+}
+
+QByteArray PageXml(int ACount, int AWidth, int AHeight)
+{
+    return QStringLiteral(R"(<wireup version="5.3" ID="P" platform="WtWeb" defaultW="%1" defaultH="%2" measureW="%1" )"
+                          R"(measureH="%2"><controls>%3</controls></wireup>)")
+        .arg(AWidth)
+        .arg(AHeight)
+        .arg(Controls(ACount, AWidth, AHeight))
+        .toUtf8();
+}
+
+// A canvas in a view of the given size, over a document of one page.
+struct TCanvas {
+    TBenchDocument Doc;
+    std::unique_ptr<TWirePageWorkScrollArea> Area;
+    TWirePageWorker* Worker = nullptr;
+    TWirePage* Page = nullptr;
+    QImage Screen;
+
+    TCanvas(QSize AView, const QByteArray& AData)
+    {
+        Area = std::make_unique<TWirePageWorkScrollArea>();
+        Area->resize(AView);
+        Area->show();
+        TWireProjectParams params;
+        params.WirePlatform = TWirePlatform::WtWeb;
+        params.FDefaultPageSize = QSize(1920, 1080);
+        Worker = new TWirePageWorker(Area.get(), QSizeF(AView), params);
+        Worker->setVisible(true);
+        Worker->SetScaleList(Worker->ZoomRangeList());
+        Page = Doc.AddPage(Doc.MainModule(), QStringLiteral("Bench"));
+        Doc.FStore.AddResource(Page->GetPath(), AData);
+        Page->RecyclePage();
+        Doc.FStore.AddResource(Page->GetPath(), AData);
+        Screen = QImage(AView, QImage::Format_ARGB32_Premultiplied);
+    }
+    ~TCanvas() { Area.reset(); }
+    void Show()
+    {
+        Screen.fill(Qt::white);
+        QPainter p(&Screen);
+        Area->render(&p);
+    }
+};
+
+const QByteArray& Page2000()
+{
+    static const QByteArray data = PageXml(2000, 1920, 1080);
+    return data;
+}
+
+// Building the same components without a canvas and painting them.
+void BuildAndPaintPlain(QImage& AImage)
+{
+    BenchLayer layer;
+    std::unique_ptr<TWireRootGroup> root(TWireRootGroup::Create(nullptr, static_cast<IPageWorkerLayer*>(&layer)));
+    root->SetSize(QSizeF(1920, 1080));
+    pugi::xml_document doc;
+    const QByteArray& data = Page2000();
+    doc.load_buffer(data.constData(), size_t(data.size()));
+    root->CreateComItemsByXMLNode(doc.document_element().child("controls"), nullptr, QPointF(),
+                                  TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    AImage.fill(Qt::white);
+    QPainter p(&AImage);
+    PaintItemTree(p, root.get());
+}
+
+void LoadAndShow(TCanvas& C)
+{
+    C.Worker->LoadPage(C.Page, false, false);
+    C.Show();
+}
+
+void BM_LoadAndShowOnCanvas(benchmark::State& state)
+{
+    TCanvas c(QSize(1960, 1140), Page2000());
+    for (auto _ : state)
+        LoadAndShow(c);
+}
+BENCHMARK(BM_LoadAndShowOnCanvas)->Unit(benchmark::kMillisecond);
+
+void BM_BuildAndPaintWithoutCanvas(benchmark::State& state)
+{
+    QImage img(1960, 1140, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        BuildAndPaintPlain(img);
+}
+BENCHMARK(BM_BuildAndPaintWithoutCanvas)->Unit(benchmark::kMillisecond);
+
+void BM_ZoomStepAndRepaint(benchmark::State& state)
+{
+    TCanvas c(QSize(1280, 800), Page2000());
+    c.Worker->LoadPage(c.Page, false, false);
+    bool in = true;
+    for (auto _ : state) {
+        if (in)
+            c.Worker->ZoomIn();
+        else
+            c.Worker->ZoomOut();
+        in = !in;
+        c.Show();
+    }
+}
+BENCHMARK(BM_ZoomStepAndRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollAndRepaint(benchmark::State& state)
+{
+    TCanvas c(QSize(1280, 800), Page2000());
+    c.Worker->LoadPage(c.Page, false, false);
+    float d = 40;
+    for (auto _ : state) {
+        c.Area->ScrollBy(0, d);
+        d = -d;
+        c.Show();
+    }
+}
+BENCHMARK(BM_ScrollAndRepaint)->Unit(benchmark::kMillisecond);
+
+// Dragging 500 selected components over a page of 5,000: one pointer move, with and
+// without repainting the whole view (the frame spans most of the page, so a move dirties
+// most of the view).
+void DragMoves(benchmark::State& state, bool ARepaint)
+{
+    TCanvas c(QSize(1280, 800), PageXml(5000, 1900, 1100));
+    c.Worker->LoadPage(c.Page, false, false);
+    QStringList ids;
+    for (int i = 9; i < 5000; i += 10)
+        ids << QStringLiteral("c%1").arg(i);
+    c.Worker->SelComsInSpecifiedGroup(QString(), ids.join(QLatin1Char(',')));
+    // A selected component well inside the view and topmost where it is pressed: the press
+    // takes the whole selection and no auto scroll starts.
+    TWireComponent* top = nullptr;
+    QPointF start;
+    const QRectF inner = QRectF(c.Area->viewport()->rect()).adjusted(100, 100, -100, -100);
+    const TWireComList& sel = c.Worker->ActiveGroup()->SelItems();
+    for (auto it = sel.crbegin(); it != sel.crend() && !top; ++it) {
+        const QPointF scene = (*it)->mapToScene(QPointF(5, 5));
+        if (inner.contains(c.Area->SceneToView(scene)) && c.Worker->RootGroup()->GetTopZOrderCom(scene, true) == *it) {
+            top = *it;
+            start = c.Area->SceneToView(scene);
+        }
+    }
+    if (!top) {
+        state.SkipWithError("no selected component to press");
+        return;
+    }
+    const float oldX = top->X();
+    c.Area->RouteMouseDown(Qt::LeftButton, TShiftStateFlag::ssLeft, start);
+    if (c.Worker->ActiveGroup()->SelItems().size() != 500)
+        state.SkipWithError("the press did not keep the selection");
+    int step = 0;
+    for (auto _ : state) {
+        const double dx = (step++ % 40) - 19;
+        c.Area->RouteMouseMove(TShiftStateFlag::ssLeft, start + QPointF(dx, dx / 2));
+        if (ARepaint)
+            c.Show();
+    }
+    c.Area->RouteMouseUp(Qt::LeftButton, TShiftStateFlag::ssLeft, start);
+    state.counters["moved"] = top->X() != oldX ? 1 : 0;
+}
+
+void BM_DragSelectionMoveAndRepaint(benchmark::State& state) { DragMoves(state, true); }
+BENCHMARK(BM_DragSelectionMoveAndRepaint)->Unit(benchmark::kMillisecond);
+void BM_DragSelectionMoveOnly(benchmark::State& state) { DragMoves(state, false); }
+BENCHMARK(BM_DragSelectionMoveOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_UndoRedoDeleteOf5000(benchmark::State& state)
+{
+    TCanvas c(QSize(1280, 800), PageXml(5000, 6000, 6000));
+    c.Worker->LoadPage(c.Page, false, false);
+    c.Worker->RootGroup()->SelAll();
+    c.Worker->RootGroup()->DeleteSelComs(true);
+    for (auto _ : state) {
+        c.Worker->GetUndoManager()->Undo();
+        c.Worker->GetUndoManager()->Redo();
+    }
+    state.counters["left"] = c.Worker->RootGroup()->Count();
+}
+BENCHMARK(BM_UndoRedoDeleteOf5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    GetAppOption();
+    TWireComModelManager::Instance().Init(TWireComponentSkinType::WcWireframe);
+    TWireComModelManager::Instance().Load();
+    TWireFactory::RegisterComponentClass<TBenchRect>(QStringLiteral("BenchRect"));
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    TCanvas c(QSize(1960, 1140), Page2000());
+    QImage img(1960, 1140, QImage::Format_ARGB32_Premultiplied);
+    const double canvas = MedianMs([&] { LoadAndShow(c); }, 7);
+    const double plain = MedianMs([&] { BuildAndPaintPlain(img); }, 7);
+    std::printf("2000 components: load and show on the canvas %.2f ms, build and paint without it %.2f ms (%.2f x)\n",
+                canvas, plain, canvas / plain);
+    benchmark::Shutdown();
+    return 0;
+}

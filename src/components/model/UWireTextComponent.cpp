@@ -1,0 +1,514 @@
+#include "components/model/UWireTextComponent.h"
+
+#include "components/model/UAppRes.h"
+#include "components/model/UWireComModels.h"
+#include "components/model/UWirePageDocument_new.h"
+#include "components/model/UWorkerCanvas.h"
+#include "components/model/UWorkerInterface.h"
+#include "editor/interaction/UWireInteractiveData.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+// ---- picker models ----
+
+namespace {
+void AddIcons(TIconEnum& AEnum, std::initializer_list<const char*> ANames)
+{
+    for (const char* name : ANames)
+        AEnum.Icons.append(GetResourceManager().GetPicRes(QString::fromLatin1(name)));
+}
+} // namespace
+
+TFontStylesEnum::TFontStylesEnum()
+{
+    AddIcons(*this, { "bold_d", "italics_d", "underLine_d", "deleteLine_d" });
+}
+
+TTextHAlignEnum::TTextHAlignEnum()
+{
+    AddIcons(*this, { "textAlignLeft_d", "textalignCenter_d", "textAlignRight_d" });
+}
+
+TTextVAlignEnum::TTextVAlignEnum()
+{
+    AddIcons(*this, { "textAlignTop_d", "textalignMiddle_d", "textAlignBottom_d" });
+}
+
+// ---- text layout ----
+
+namespace {
+// A text laid out once: paragraphs split at CR LF, CR or LF, each laid out in the width,
+// one line after the other at the line height.
+struct TWireTextLines {
+    std::vector<std::unique_ptr<QTextLayout>> Paragraphs;
+    float LineHeight = 0;
+    float Height = 0;
+    float Width = 0;
+};
+
+TWireTextLines LayoutWireText(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth)
+{
+    QString text = AText;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    const QFontMetricsF fm(ALayout.Font);
+    TWireTextLines lines;
+    lines.LineHeight = ALayout.LineHeight > 0 ? ALayout.LineHeight : float(fm.height());
+    const bool wrap = ALayout.WordWrap && AMaxWidth > 0;
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    for (const QString& paragraph : paragraphs) {
+        auto layout = std::make_unique<QTextLayout>(paragraph, ALayout.Font);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        for (;;) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(wrap ? AMaxWidth : 1e7);
+            line.setPosition(QPointF(0, lines.Height));
+            lines.Width = std::max(lines.Width, float(line.naturalTextWidth()));
+            lines.Height += lines.LineHeight;
+        }
+        layout->endLayout();
+        lines.Paragraphs.push_back(std::move(layout));
+    }
+    return lines;
+}
+} // namespace
+
+QSizeF MeasureWireText(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth)
+{
+    const TWireTextLines lines = LayoutWireText(ALayout, AText, AMaxWidth);
+    return QSizeF(std::ceil(lines.Width), lines.Height);
+}
+
+void DrawWireText(QPainter& ACanvas, const QRectF& ARect, const TWireTextLayout& ALayout, const QString& AText)
+{
+    const TWireTextLines lines = LayoutWireText(ALayout, AText, float(ARect.width()));
+    float top = float(ARect.top());
+    if (ALayout.VAlign == TVertAlign::VaMiddle)
+        top += float(ARect.height() - lines.Height) / 2;
+    else if (ALayout.VAlign == TVertAlign::VaBottom)
+        top += float(ARect.height() - lines.Height);
+    const QFontMetricsF fm(ALayout.Font);
+    // Extra line spacing goes below and above the glyphs' own line in equal parts.
+    const float baselineOffset = float(fm.ascent()) + (lines.LineHeight - float(fm.height())) / 2;
+    ACanvas.save();
+    ACanvas.setFont(ALayout.Font);
+    for (const auto& layout : lines.Paragraphs) {
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            QTextLine line = layout->lineAt(i);
+            const float w = float(line.naturalTextWidth());
+            float x = float(ARect.left());
+            if (ALayout.HAlign == THoriAlign::HaCenter)
+                x += float(ARect.width() - w) / 2;
+            else if (ALayout.HAlign == THoriAlign::HaRight)
+                x += float(ARect.width() - w);
+            const float y = top + float(line.y()) + baselineOffset - float(line.ascent());
+            line.draw(&ACanvas, QPointF(x - line.x(), y - line.y()));
+        }
+    }
+    ACanvas.restore();
+}
+
+// The height of one line of text ("YLj": a capital, an ascender and a descender).
+double TextLineHeight(const QFontMetricsF& AMetrics)
+{
+    return AMetrics.height();
+}
+
+// ---- TWireTextComponent ----
+
+TWireTextComponent::TWireTextComponent()
+    : FLineSpacingMultiple(std::make_unique<TRange>(1.f, 1.f, 10.f, 0.1f)), FFontInfo(std::make_unique<TWireFontInfo>())
+{
+    FFontInfo->OnFamilyChange = [this](TWireFontInfo* s) { FontFamilyChanged(s); };
+    FFontInfo->OnFontStyleChange = [this](TWireFontInfo* s) { FontStyleChanged(s); };
+    FFontInfo->OnWeightChange = [this](TWireFontInfo* s) { FontWeightChanged(s); };
+}
+
+TWireTextComponent::~TWireTextComponent()
+{
+    // The font info's events reach back into the component: silence them first.
+    FFontInfo->OnFamilyChange = nullptr;
+    FFontInfo->OnFontStyleChange = nullptr;
+    FFontInfo->OnWeightChange = nullptr;
+}
+
+void TWireTextComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
+                                    int AZOrder)
+{
+    FLineSpacingValue = 0;
+    FIsInputingWhenPreview = false;
+    TWireComponent::Initialize(AParentGroup, AComTypeID, APageLayer, AZOrder);
+
+    FCountOfSetText = 0;
+    FUseDefaultTextSize = true;
+    FUseDefaultFamily = true;
+    FTextWordWrap = true;
+
+    TWirePageDocument* doc = PageLayer() ? PageLayer()->GetPageDocument() : nullptr;
+    FTextSize = GetDefaultTextSize();
+    if (doc && doc->FontSize() != 0)
+        FTextSize = doc->FontSize();
+    QString family = doc ? doc->FontFamily() : QString();
+    if (family.isEmpty())
+        family = TWireComModelManager::Instance().FontFamily();
+    FFontInfo->SetDefaultFontFamily(family);
+
+    FTextItemsList.clear();
+    SetMultilineText(FText);
+
+    FTextFontStylesEnum = std::make_unique<TFontStylesEnum>();
+    FTextFontStylesEnum->SetFontStyles(FFontInfo->FontStyle());
+    FTextHAlignEnum = std::make_unique<TTextHAlignEnum>();
+    FTextHAlignEnum->SetTextAlign(FTextHAlign);
+    FTextVAlignEnum = std::make_unique<TTextVAlignEnum>();
+    FTextVAlignEnum->SetTextVAlign(FTextVAlign);
+    FSelectedColor = TWireComModelManager::Instance().DefaultSelectedColor();
+
+    FIsNeedMeasureSize = true;
+    FCanInputTextWhenPreview = false;
+    FInputRect = QRectF();
+}
+
+void TWireTextComponent::InitModelProperties()
+{
+    TWireComponent::InitModelProperties();
+    if (TWireComModel* model = Model()) {
+        const float alpha = model->GetTextAlpha();
+        const quint32 rgb = model->GetTextColor() & 0x00FFFFFFu;
+        const quint32 a = quint32(std::lround(std::clamp(alpha, 0.f, 1.f) * 255.f));
+        FTextColor = (a << 24) | rgb;
+        FIsParseText = model->GetIsParseText();
+        FText = model->GetDisplayName();
+    }
+}
+
+void TWireTextComponent::InitInteractiveCmdsSupported()
+{
+    TWireComponent::InitInteractiveCmdsSupported();
+    InteractiveCmdsSupported()->InitSetTextCmd(FText);
+    InteractiveCmdsSupported()->InitSetTextColorCmd(FTextColor);
+}
+
+void TWireTextComponent::DoSetPropInitiaToInspector()
+{
+    TWireComponent::DoSetPropInitiaToInspector();
+    EnablePropertyInInspector(QStringLiteral("LineSpacingMultiple"), HasPublishedProperty(QStringLiteral("MultilineText")));
+}
+
+void TWireTextComponent::UpdateDefaultLinkArea()
+{
+    // Kinds that parse their text lay out their link areas themselves.
+    if (!FIsParseText)
+        TWireComponent::UpdateDefaultLinkArea();
+}
+
+QString TWireTextComponent::GetModelDisplayName() const
+{
+    return Model() ? Model()->GetDisplayName() : QString();
+}
+
+// ---- setters ----
+
+void TWireTextComponent::SetMultilineText(const QString& AValue)
+{
+    if (!AValue.isEmpty())
+        FText = AValue;
+    else if (FCountOfSetText == 0)
+        SetDefaultText();
+    else
+        ResetToDefaultText();
+    DoSetText(AValue);
+    SetIsNeedMeasureSize(true);
+    if (HasPublishedProperty(QStringLiteral("SelectedIndex")))
+        NotifyWorkerPropertyChanged(QStringLiteral("SelectedIndex"));
+    FCountOfSetText = 1;
+}
+
+void TWireTextComponent::SetDefaultText()
+{
+    FText = TypeID();
+}
+
+void TWireTextComponent::SetTextSize(int AValue)
+{
+    FTextSize = AValue;
+    DoSetTextSize();
+    SetIsNeedMeasureSize(true);
+}
+
+void TWireTextComponent::SetTextColor(TAlphaColor AValue)
+{
+    FTextColor = AValue;
+    DoSetTextColor();
+    Repaint();
+}
+
+void TWireTextComponent::SetTextHAlign(THoriAlign AValue)
+{
+    if (AValue == FTextHAlign)
+        return;
+    FTextHAlign = AValue;
+    if (FTextHAlignEnum)
+        FTextHAlignEnum->SetTextAlign(AValue);
+    DoSetTextHAlign();
+    SetIsNeedMeasureSize(true);
+}
+
+void TWireTextComponent::SetTextVAlign(TVertAlign AValue)
+{
+    if (AValue == FTextVAlign)
+        return;
+    FTextVAlign = AValue;
+    if (FTextVAlignEnum)
+        FTextVAlignEnum->SetTextVAlign(AValue);
+    DoSetTextVAlign();
+    SetIsNeedMeasureSize(true);
+}
+
+TTextHAlignEnum* TWireTextComponent::TextHAlignEnum() const
+{
+    FTextHAlignEnum->SetTextAlign(GetTextHAlign());
+    return FTextHAlignEnum.get();
+}
+
+void TWireTextComponent::SetTextHAlignEnum(TTextHAlignEnum* AValue)
+{
+    if (AValue)
+        SetTextHAlign(AValue->TextAlign());
+}
+
+TTextVAlignEnum* TWireTextComponent::TextVAlignEnum() const
+{
+    FTextVAlignEnum->SetTextVAlign(GetTextVAlign());
+    return FTextVAlignEnum.get();
+}
+
+void TWireTextComponent::SetTextVAlignEnum(TTextVAlignEnum* AValue)
+{
+    if (AValue)
+        SetTextVAlign(AValue->TextVAlign());
+}
+
+void TWireTextComponent::SetTextWordwrap(bool AValue)
+{
+    FTextWordWrap = AValue;
+    DoSetTextWordWrap();
+}
+
+void TWireTextComponent::SetTextPadding(int AValue)
+{
+    FTextPadding = AValue;
+    Repaint();
+}
+
+void TWireTextComponent::SetSelectedIndex(int AValue)
+{
+    FSelectedIndex = AValue;
+    if (FSelectedIndex >= FTextItemsList.size())
+        FSelectedIndex = int(FTextItemsList.size()) - 1;
+    DoSetSelectedIndex();
+}
+
+void TWireTextComponent::SetSelectedColor(TAlphaColor AValue)
+{
+    if (AValue == FSelectedColor)
+        return;
+    FSelectedColor = AValue;
+    DoSetSelectedColor();
+    Repaint();
+}
+
+void TWireTextComponent::SetLineSpacingMultiple(const TRange* AValue)
+{
+    if (!AValue || AValue->Value() == FLineSpacingMultiple->Value())
+        return;
+    FLineSpacingMultiple->CopyFrom(AValue);
+    DoSetLineSpacingMultiple();
+    SetIsNeedMeasureSize(true);
+    Repaint();
+}
+
+void TWireTextComponent::SetTextFontStyles(TFontStyles AValue)
+{
+    if (FTextFontStylesEnum)
+        FTextFontStylesEnum->SetFontStyles(AValue);
+    FFontInfo->SetFontStyle(AValue);
+}
+
+TFontStylesEnum* TWireTextComponent::StylesEnum() const
+{
+    FTextFontStylesEnum->SetFontStyles(TextFontStyles());
+    return FTextFontStylesEnum.get();
+}
+
+void TWireTextComponent::SetStylesEnum(TFontStylesEnum* AValue)
+{
+    if (!AValue)
+        return;
+    FIsPropFontStylesChange = true;
+    try {
+        SetTextFontStyles(AValue->FontStyles());
+    } catch (...) {
+        FIsPropFontStylesChange = false;
+        throw;
+    }
+    FIsPropFontStylesChange = false;
+}
+
+// ---- font events ----
+
+void TWireTextComponent::FontFamilyChanged(TWireFontInfo*)
+{
+    FUseDefaultFamily = false;
+    SetIsNeedMeasureSize(true);
+    Repaint();
+}
+
+void TWireTextComponent::FontStyleChanged(TWireFontInfo*)
+{
+    if (!FIsPropFontStylesChange && HasPublishedProperty(QStringLiteral("StylesEnum")))
+        NotifyWorkerPropertyChanged(QStringLiteral("StylesEnum"));
+    SetIsNeedMeasureSize(true);
+    Repaint();
+}
+
+void TWireTextComponent::FontWeightChanged(TWireFontInfo*)
+{
+    if (!IsCreateRuning() && HasPublishedProperty(QStringLiteral("FontWeightStyle")))
+        NotifyWorkerPropertyChanged(QStringLiteral("FontWeightStyle"));
+}
+
+// ---- measuring ----
+
+bool TWireTextComponent::OnEditingCanvas() const
+{
+    return dynamic_cast<IPageWorkerCanvas*>(PageLayer()) != nullptr;
+}
+
+void TWireTextComponent::SetIsNeedMeasureSize(bool AValue)
+{
+    FIsNeedMeasureSize = AValue;
+    // On the editing canvas the text is measured at once; elsewhere (quick previews,
+    // pictures) the first paint measures it.
+    if (AValue && OnEditingCanvas()) {
+        MeasureTextSize();
+        FIsNeedMeasureSize = false;
+    }
+}
+
+void TWireTextComponent::PrepareDraw(QPainter& ACanvas)
+{
+    if (FIsNeedMeasureSize) {
+        MeasureTextSize();
+        FIsNeedMeasureSize = false;
+    }
+    TWireComponent::PrepareDraw(ACanvas);
+}
+
+void TWireTextComponent::DoSetIsAutoSize(bool AValue)
+{
+    TWireComponent::DoSetIsAutoSize(AValue);
+    SetIsNeedMeasureSize(true);
+}
+
+void TWireTextComponent::DoDrawingResumed()
+{
+    TWireComponent::DoDrawingResumed();
+    MeasureTextSize();
+}
+
+QFont TWireTextComponent::CanvasFont() const
+{
+    QFont font;
+    const TFontInfo& face = FFontInfo->FontInfo();
+    if (!face.Family.isEmpty())
+        font.setFamily(face.Family);
+    const TFontStyles styles = FFontInfo->FontStyle();
+    // A face that was never loaded has no weight: the bold flag decides then.
+    if (face.Weight() > 0)
+        font.setWeight(ToQFontWeight(face.FontWeight));
+    else
+        font.setWeight(styles.testFlag(TFontStyle::fsBold) ? QFont::Bold : QFont::Normal);
+    font.setItalic(styles.testFlag(TFontStyle::fsItalic));
+    font.setUnderline(styles.testFlag(TFontStyle::fsUnderline));
+    font.setStrikeOut(styles.testFlag(TFontStyle::fsStrikeOut));
+    font.setStretch(QFont::Unstretched);
+    if (FTextSize > 0)
+        font.setPixelSize(FTextSize);
+    return font;
+}
+
+void TWireTextComponent::ApplyCanvasFont(QPainter& ACanvas) const
+{
+    ACanvas.setFont(CanvasFont());
+    ACanvas.setPen(QColor::fromRgba(FTextColor));
+}
+
+TWireTextLayout TWireTextComponent::TextLayout() const
+{
+    TWireTextLayout layout;
+    layout.Font = CanvasFont();
+    layout.WordWrap = GetTextWordwrap();
+    layout.HAlign = GetTextHAlign();
+    layout.VAlign = GetTextVAlign();
+    if (HasPublishedProperty(QStringLiteral("LineSpacingMultiple")))
+        layout.LineHeight = FLineSpacingValue;
+    return layout;
+}
+
+QRectF TWireTextComponent::TextRect() const
+{
+    return LocalRect().adjusted(FTextPadding, FTextPadding, -FTextPadding, -FTextPadding);
+}
+
+void TWireTextComponent::MeasureTextSize()
+{
+    if (!IsDrawingEnabled())
+        return;
+    if (HasPublishedProperty(QStringLiteral("LineSpacingMultiple"))) {
+        const QFontMetricsF fm(CanvasFont());
+        FLineSpacingValue = float(std::nearbyint(TextLineHeight(fm) * double(FLineSpacingMultiple->Value())));
+    }
+    const float oldW = Width(), oldH = Height();
+    DoMeasureText();
+    if (HasPublishedProperty(QStringLiteral("IsAutoSize")) && IsAutoSize()
+        && dynamic_cast<IAutoResetPositionCom*>(this)) {
+        float dx = 0, dy = 0;
+        if (GetTextHAlign() == THoriAlign::HaCenter)
+            dx = float(std::nearbyint((oldW - Width()) / 2.0));
+        else if (GetTextHAlign() == THoriAlign::HaRight)
+            dx = oldW - Width();
+        if (GetTextVAlign() == TVertAlign::VaMiddle)
+            dy = float(std::nearbyint((oldH - Height()) / 2.0));
+        else if (GetTextVAlign() == TVertAlign::VaBottom)
+            dy = oldH - Height();
+        if (dx != 0 || dy != 0)
+            SetPoisition(X() + dx, Y() + dy);
+    }
+    Repaint();
+}
+
+// ---- IComTextInputer ----
+
+bool TWireTextComponent::IsMultiLineText()
+{
+    return HasPublishedProperty(QStringLiteral("MultilineText"));
+}
+
+QString TWireTextComponent::GetTextPropName()
+{
+    return IsMultiLineText() ? QStringLiteral("MultilineText") : QStringLiteral("Text");
+}
+
+#include "moc_UWireTextComponent.cpp"

@@ -1,0 +1,122 @@
+#pragma once
+// Per-page undo histories. Our own manager rather than QUndoStack: commands are recorded
+// after the change took place (a push must not run them), recording can be switched off,
+// a step that throws clears the history, and the saved-state check only ever clears a
+// page's modified flag.
+//
+// Naming: a command's Execute reverts its change (undo), UnExecute re-applies it (redo).
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "components/model/UWorkerCanvas.h"
+
+class TWirePageWorker;
+
+class TCommandBase {
+public:
+    TCommandBase() = default;
+    virtual ~TCommandBase() = default;
+    TCommandBase(const TCommandBase&) = delete;
+    TCommandBase& operator=(const TCommandBase&) = delete;
+
+    // Invalid commands are dropped instead of recorded.
+    virtual bool IsValid() const { return GetEntryCount() != 0; }
+    virtual int GetEntryCount() const { return 0; }
+    // Raises "\"Worker\" not a TWirePageWorker object." for anything else.
+    virtual void SetPageWorker(QObject* AWorker);
+    virtual void Execute() = 0;
+    virtual void UnExecute() = 0;
+
+    TWirePageWorker* PageWorker() const;
+    // Splits "path|id"; a key without "|" gives "" and "-1" and raises.
+    static void ParseKey(const QString& AKey, QString& AGroupPath, QString& AControlID);
+    static QString ComKey(const QString& AGroupPath, const QString& AControlID)
+    {
+        return AGroupPath + QLatin1Char('|') + AControlID;
+    }
+
+protected:
+    QPointer<QObject> FPageWorker;
+};
+
+class TUndoPage {
+public:
+    explicit TUndoPage(const QString& APageID) : FPageID(APageID) {}
+    // Histories never hold more than this many commands after an append.
+    static constexpr int kMaxCommands = 99;
+
+    const QString& PageID() const { return FPageID; }
+    void AddCommand(std::unique_ptr<TCommandBase> ACmdBase);
+    void Undo();
+    void Redo();
+    void Clear();
+    bool CanUndo() const { return FHeader != 0; }
+    bool CanRedo() const { return FHeader != int(FCmdList.size()); }
+    int Header() const { return FHeader; }
+    int Count() const { return int(FCmdList.size()); }
+    TCommandBase* Command(int AIndex) const { return FCmdList.at(size_t(AIndex)).Cmd.get(); }
+    bool IsOnSavedState() const;
+    void MarkSavedState();
+
+private:
+    struct TItem {
+        std::unique_ptr<TCommandBase> Cmd;
+        // The saved marker compares serial numbers: a new command may sit at a freed one's address.
+        quint64 Serial = 0;
+    };
+    void Dropped(const TItem& AItem);
+    void Failed(const char* AStep, const QString& AMessage);
+
+    QString FPageID;
+    std::vector<TItem> FCmdList;
+    int FHeader = 0;
+    quint64 FLastCommand = 0; // 0: saved with nothing applied
+    bool FLastCommandOverflow = false;
+    quint64 FNextSerial = 1;
+};
+
+class TUndoManager : public IWireUndoSink {
+public:
+    // Raises "\"Worker\" not a TWirePageWorker object." for anything but a page worker.
+    explicit TUndoManager(QObject* AWorker);
+    ~TUndoManager() override;
+
+    QString PageID() const { return FCurrentPage ? FCurrentPage->PageID() : QString(); }
+    void SetPageID(const QString& AValue);
+    bool Enable() const { return FEnable; }
+    void SetEnable(bool AValue) { FEnable = AValue; }
+    bool CanUndo() const { return FCurrentPage && FEnable && FCurrentPage->CanUndo(); }
+    bool CanRedo() const { return FCurrentPage && FEnable && FCurrentPage->CanRedo(); }
+    TUndoPage* CurrentPage() const { return FCurrentPage; }
+    TUndoPage* Page(const QString& APageID) const;
+
+    // Takes ownership; raises "The undo page is null." when no page was set.
+    void AddCommand(std::unique_ptr<TCommandBase> ACmdBase);
+    // The component model's steps, turned into commands of our own.
+    void AddCommand(std::unique_ptr<TComUndoCommand> ACommand) override;
+    void Undo();
+    void Redo();
+    void Clear();
+    void ReleasePage(const QString&) {}
+    void SetProjectSaveState();
+    // True while a step runs: what it does is not recorded.
+    bool IsStepping() const { return FStepping; }
+
+    std::function<void(TUndoManager*)> OnUndoHappened;
+
+private:
+    void Step(bool AUndo);
+    void CheckSavedState();
+
+    QHash<QString, TUndoPage*> FDictionary;
+    std::vector<std::unique_ptr<TUndoPage>> FPages;
+    TUndoPage* FCurrentPage = nullptr;
+    QPointer<QObject> FPageWorker;
+    bool FEnable = true;
+    bool FStepping = false;
+};

@@ -1,0 +1,466 @@
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+
+#include <QGraphicsScene>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "components/model/UWireComOverlay.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UWireCanvasLayers.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireSelectFrame.h"
+
+namespace {
+class TBarStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric AMetric, const QStyleOption* AOption, const QWidget* AWidget) const override
+    {
+        if (AMetric == PM_ScrollBarExtent)
+            return TWirePageWorkScrollArea::kBarExtent;
+        return QProxyStyle::pixelMetric(AMetric, AOption, AWidget);
+    }
+};
+
+int Px(double AValue) { return int(std::nearbyint(AValue)); }
+} // namespace
+
+TWirePageWorkScrollArea::TWirePageWorkScrollArea(QWidget* AParent)
+    : QGraphicsView(AParent), FBarStyle(std::make_unique<TBarStyle>()), FScene(std::make_unique<QGraphicsScene>())
+{
+    setScene(FScene.get());
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTransformationAnchor(QGraphicsView::NoAnchor);
+    setResizeAnchor(QGraphicsView::NoAnchor);
+    setFrameShape(QFrame::NoFrame);
+    setDragMode(QGraphicsView::NoDrag);
+    horizontalScrollBar()->setStyle(FBarStyle.get());
+    verticalScrollBar()->setStyle(FBarStyle.get());
+    setStyle(FBarStyle.get());
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setMouseTracking(true);
+    setMouseTracking(true);
+    FScene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+}
+
+TWirePageWorkScrollArea::~TWirePageWorkScrollArea()
+{
+    // The worker asks the area while it goes: free it before the scene and the area.
+    FHover.reset();
+    delete FWorker.data();
+    setScene(nullptr);
+    FScene.reset();
+}
+
+void TWirePageWorkScrollArea::SetWorker(TWirePageWorker* AWorker)
+{
+    FWorker = AWorker;
+    FHover = AWorker ? std::make_unique<TWireHoverRouter>(AWorker->GetRootGroup()) : nullptr;
+    ReAlign();
+}
+
+float TWirePageWorkScrollArea::Zoom() const
+{
+    return FWorker ? FWorker->ScaleValue() : 1.0f;
+}
+
+bool TWirePageWorkScrollArea::HasHoriScroll() const
+{
+    return FWorker && FWorker->SmSize().width() * Zoom() > std::nearbyint(double(width()));
+}
+
+bool TWirePageWorkScrollArea::HasVertScroll() const
+{
+    return FWorker && FWorker->SmSize().height() * Zoom() > std::nearbyint(double(height()));
+}
+
+float TWirePageWorkScrollArea::ClientWidth() const
+{
+    return float(width() - (HasVertScroll() ? kBarExtent : 0));
+}
+
+float TWirePageWorkScrollArea::ClientHeight() const
+{
+    return float(height() - (HasHoriScroll() ? kBarExtent : 0));
+}
+
+QSizeF TWirePageWorkScrollArea::ContentSize() const
+{
+    const QSizeF w = FWorker ? FWorker->SmSize() : QSizeF();
+    return QSizeF(std::max<double>(w.width(), width()), std::max<double>(w.height(), height()));
+}
+
+QSizeF TWirePageWorkScrollArea::ContentClientSizeWithoutBars() const
+{
+    return ContentSize() - QSizeF(HasVertScroll() ? kBarExtent : 0, HasHoriScroll() ? kBarExtent : 0);
+}
+
+QPointF TWirePageWorkScrollArea::PosValue() const
+{
+    const float z = Zoom();
+    return QPointF(horizontalScrollBar()->value() / z, verticalScrollBar()->value() / z);
+}
+
+void TWirePageWorkScrollArea::SetPosValue(const QPointF& AValue)
+{
+    if (!FWorker)
+        return;
+    const float z = Zoom();
+    const bool both = HasHoriScroll() && HasVertScroll();
+    const double maxH = FWorker->SmSize().width() + (both ? kBarExtent / z : 0);
+    const double maxV = FWorker->SmSize().height() + (both ? kBarExtent / z : 0);
+    // A value beyond the maximum becomes 0, not the maximum.
+    const double h = HasHoriScroll() && AValue.x() <= maxH ? AValue.x() : 0;
+    const double v = HasVertScroll() && AValue.y() <= maxV ? AValue.y() : 0;
+    FRealigning = true;
+    horizontalScrollBar()->setValue(Px(h * z));
+    verticalScrollBar()->setValue(Px(v * z));
+    FRealigning = false;
+    ReAlign();
+}
+
+void TWirePageWorkScrollArea::ReAlign(float AOffsetX, float AOffsetY)
+{
+    if (!FWorker)
+        return;
+    const float z = Zoom();
+    const bool h = HasHoriScroll(), v = HasVertScroll();
+    const int oldH = horizontalScrollBar()->value(), oldV = verticalScrollBar()->value();
+    const double W = FWorker->SmSize().width() * z, H = FWorker->SmSize().height() * z;
+    FRealigning = true;
+    setHorizontalScrollBarPolicy(h && FIsShowScrollBars ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(v && FIsShowScrollBars ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const double extra = h && v ? kBarExtent : 0;
+    FScene->setSceneRect(QRectF(0, 0, std::max(1.0, W + extra), std::max(1.0, H + extra)));
+    const int viewW = int(ClientWidth()), viewH = int(ClientHeight());
+    horizontalScrollBar()->setRange(0, std::max(0, Px(W + extra) - viewW));
+    verticalScrollBar()->setRange(0, std::max(0, Px(H + extra) - viewH));
+    horizontalScrollBar()->setValue(h ? Px(oldH + AOffsetX) : 0);
+    verticalScrollBar()->setValue(v ? Px(oldV + AOffsetY) : 0);
+    FRealigning = false;
+    if (FWorker->SelFrame())
+        FWorker->SelFrame()->Visual()->SyncGeometry();
+    viewport()->update();
+}
+
+void TWirePageWorkScrollArea::ScrollBy(float ADX, float ADY)
+{
+    const float z = Zoom();
+    if (HasHoriScroll())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - Px(ADX * z));
+    if (HasVertScroll())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - Px(ADY * z));
+}
+
+void TWirePageWorkScrollArea::ScrollTo(float AX, float AY)
+{
+    const float z = Zoom();
+    if (HasHoriScroll())
+        horizontalScrollBar()->setValue(Px(AX * z));
+    if (HasVertScroll())
+        verticalScrollBar()->setValue(Px(AY * z));
+}
+
+void TWirePageWorkScrollArea::SetComAvailableArea(const QRectF& AValue)
+{
+    FComAvailableArea = AValue;
+    viewport()->update();
+}
+
+void TWirePageWorkScrollArea::SetIsShowScrollBars(bool AValue)
+{
+    FIsShowScrollBars = AValue;
+    ReAlign();
+}
+
+void TWirePageWorkScrollArea::SetIsPreview(bool AValue)
+{
+    FIsPreview = AValue;
+    viewport()->update();
+}
+
+QPointF TWirePageWorkScrollArea::SceneToView(const QPointF& AScenePos) const
+{
+    return viewportTransform().map(AScenePos);
+}
+
+QPointF TWirePageWorkScrollArea::ViewToScene(const QPointF& AViewPos) const
+{
+    return viewportTransform().inverted().map(AViewPos);
+}
+
+void TWirePageWorkScrollArea::scrollContentsBy(int ADX, int ADY)
+{
+    QGraphicsView::scrollContentsBy(ADX, ADY);
+    if (!FWorker)
+        return;
+    if (OnScrollerChange)
+        OnScrollerChange(this);
+    FWorker->Scroll();
+}
+
+void TWirePageWorkScrollArea::resizeEvent(QResizeEvent* AEvent)
+{
+    QGraphicsView::resizeEvent(AEvent);
+    if (FWorker && !FRealigning)
+        ReAlign();
+    if (OnResized)
+        OnResized(this);
+}
+
+void TWirePageWorkScrollArea::drawForeground(QPainter* APainter, const QRectF&)
+{
+    if (FComAvailableArea.isEmpty() || FIsPreview)
+        return;
+    QRectF r(std::nearbyint(FComAvailableArea.left()), std::nearbyint(FComAvailableArea.top()),
+             std::nearbyint(FComAvailableArea.width()), std::nearbyint(FComAvailableArea.height()));
+    r.adjust(0, -2, 0, 2);
+    r.adjust(0.5, 0.5, -0.5, -0.5);
+    APainter->save();
+    APainter->resetTransform();
+    APainter->setPen(QPen(QColor::fromRgba(0x80FFFFFF), 1));
+    APainter->setBrush(Qt::NoBrush);
+    APainter->drawRect(r);
+    APainter->restore();
+}
+
+// ---- the input router ----
+
+void TWirePageWorkScrollArea::SetCapture(IWireInputReceiver* AReceiver, QObject* AGuard)
+{
+    FCaptured = AReceiver;
+    FCaptureGuard = AGuard;
+    FCapturedCom = nullptr;
+}
+
+void TWirePageWorkScrollArea::ReleaseCapture()
+{
+    FCaptured = nullptr;
+    FCaptureGuard = nullptr;
+    FCapturedCom = nullptr;
+}
+
+void TWirePageWorkScrollArea::PressComponent(TWireComponent* ACom, Qt::MouseButton AButton, TShiftState AShift,
+                                             const QPointF& AScenePos)
+{
+    QPointer<TWireComponent> com(ACom);
+    const QPointF local = ACom->mapFromScene(AScenePos);
+    ACom->MouseDown(AButton, AShift, float(local.x()), float(local.y()));
+    // A component that handed the press over (to the frame, the top layer) no longer holds it.
+    if (!Captured() && com)
+        FCapturedCom = com;
+}
+
+void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AViewPos)
+{
+    if (!FWorker)
+        return;
+    const TInputPoint pt{ViewToScene(AViewPos), AViewPos};
+    ReleaseCapture();
+    if (FWorker->IsDragging()) {
+        SetCapture(FWorker->Content(), FWorker->Content());
+        FWorker->Content()->InputMouseDown(AButton, AShift, pt);
+        return;
+    }
+    TWireSelectFrame* frame = FWorker->SelFrame();
+    if (frame->Visible() && !FWorker->IsPreview()) {
+        const QPointF local = FWorker->SceneToContent(pt.Scene) - frame->SmPosition();
+        // The frame lies over the selected components: presses inside it and on its grips are its own.
+        if (frame->PointInObjectLocal(local)) {
+            SetCapture(frame, frame);
+            frame->InputMouseDown(AButton, AShift, pt);
+            return;
+        }
+    }
+    if (TWireComponent* com = FWorker->GetRootGroup()->HitTestComponent(pt.Scene)) {
+        PressComponent(com, AButton, AShift, pt.Scene);
+        return;
+    }
+    FWorker->MouseDown(AButton, AShift, pt.Scene);
+}
+
+void TWirePageWorkScrollArea::RouteMouseMove(TShiftState AShift, const QPointF& AViewPos)
+{
+    if (!FWorker)
+        return;
+    const TInputPoint pt{ViewToScene(AViewPos), AViewPos};
+    if (IWireInputReceiver* r = Captured()) {
+        r->InputMouseMove(AShift, pt);
+        return;
+    }
+    if (FCapturedCom) {
+        const QPointF local = FCapturedCom->mapFromScene(pt.Scene);
+        FCapturedCom->MouseMove(AShift, float(local.x()), float(local.y()));
+        return;
+    }
+    if (FHover && !FWorker->IsDragging())
+        FHover->PointerMoved(pt.Scene);
+    TWireSelectFrame* frame = FWorker->SelFrame();
+    if (frame->Visible())
+        frame->UpdateHotStates(FWorker->SceneToContent(pt.Scene) - frame->SmPosition());
+    const TWirePlatform p = FWorker->GetPageDocumentPlatform();
+    const bool sizable = p == TWirePlatform::WtMobile || p == TWirePlatform::WtPad || p == TWirePlatform::WtDesktop;
+    if (FWorker->HasCurrentPage() && !FWorker->IsPreview() && sizable
+        && FWorker->ActiveGroup() == FWorker->RootGroup() && AShift == TShiftState())
+        FWorker->UpdateHotStates(FWorker->mapFromScene(pt.Scene));
+}
+
+void TWirePageWorkScrollArea::RouteMouseUp(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AViewPos)
+{
+    if (!FWorker)
+        return;
+    const TInputPoint pt{ViewToScene(AViewPos), AViewPos};
+    if (IWireInputReceiver* r = Captured()) {
+        ReleaseCapture();
+        r->InputMouseUp(AButton, AShift, pt);
+        return;
+    }
+    if (QPointer<TWireComponent> com = FCapturedCom) {
+        ReleaseCapture();
+        const QPointF local = com->mapFromScene(pt.Scene);
+        com->MouseUp(AButton, AShift, float(local.x()), float(local.y()));
+    }
+}
+
+void TWirePageWorkScrollArea::RouteDoubleClick(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AViewPos)
+{
+    if (!FWorker)
+        return;
+    const QPointF scene = ViewToScene(AViewPos);
+    if (TWireComponent* com = FWorker->GetRootGroup()->HitTestComponent(scene)) {
+        const QPointF local = com->mapFromScene(scene);
+        com->MouseDown(AButton, AShift | TShiftStateFlag::ssDouble, float(local.x()), float(local.y()));
+        return;
+    }
+    FWorker->DblClick(scene);
+}
+
+void TWirePageWorkScrollArea::RouteWheel(int ADelta, bool AHorizontal, Qt::KeyboardModifiers AModifiers)
+{
+    if (!FWorker)
+        return;
+    const bool ctrl = AModifiers.testFlag(Qt::ControlModifier);
+    if (IsWheelBlocked && IsWheelBlocked() && !ctrl)
+        return;
+    if (ctrl) {
+        if (ADelta < 0)
+            FWorker->ZoomOut();
+        else
+            FWorker->ZoomIn();
+        return;
+    }
+    const float z = Zoom();
+    if (AModifiers.testFlag(Qt::ShiftModifier) || AHorizontal) {
+        if (HasHoriScroll())
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - Px(ADelta / 2.0 * z));
+        return;
+    }
+    if (HasVertScroll())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - Px(ADelta / 2.0 * z));
+}
+
+void TWirePageWorkScrollArea::mousePressEvent(QMouseEvent* AEvent)
+{
+    RouteMouseDown(AEvent->button(), ShiftStateOf(AEvent->modifiers(), AEvent->buttons()), AEvent->position());
+}
+
+void TWirePageWorkScrollArea::mouseMoveEvent(QMouseEvent* AEvent)
+{
+    RouteMouseMove(ShiftStateOf(AEvent->modifiers(), AEvent->buttons()), AEvent->position());
+}
+
+void TWirePageWorkScrollArea::mouseReleaseEvent(QMouseEvent* AEvent)
+{
+    RouteMouseUp(AEvent->button(), ShiftStateOf(AEvent->modifiers(), AEvent->buttons()), AEvent->position());
+}
+
+void TWirePageWorkScrollArea::mouseDoubleClickEvent(QMouseEvent* AEvent)
+{
+    RouteDoubleClick(AEvent->button(), ShiftStateOf(AEvent->modifiers(), AEvent->buttons(), true), AEvent->position());
+}
+
+void TWirePageWorkScrollArea::wheelEvent(QWheelEvent* AEvent)
+{
+    const QPoint d = AEvent->angleDelta();
+    const bool horizontal = d.y() == 0 && d.x() != 0;
+    RouteWheel(horizontal ? d.x() : d.y(), horizontal, AEvent->modifiers());
+    AEvent->accept();
+}
+
+void TWirePageWorkScrollArea::keyPressEvent(QKeyEvent* AEvent)
+{
+    // Arrow and page keys belong to the window's move and size commands, not to scrolling.
+    if (FWorker && FWorker->SelFrame()->Visible())
+        FWorker->SelFrame()->KeyDown(AEvent->key(), ShiftStateOf(AEvent->modifiers(), Qt::NoButton));
+    QWidget::keyPressEvent(AEvent);
+}
+
+// ---- TWirePageWorkContainer ----
+
+TWirePageWorkContainer::TWirePageWorkContainer(QWidget* AParent) : QWidget(AParent)
+{
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    FScrollArea = new TWirePageWorkScrollArea(this);
+    grid->addWidget(FScrollArea, 1, 1);
+    FScrollArea->OnScrollerChange = [this](TWirePageWorkScrollArea* a) {
+        if (OnScrollPosValueChange)
+            OnScrollPosValueChange(a);
+    };
+    FScrollArea->OnResized = [this](TWirePageWorkScrollArea* a) {
+        if (OnScrollResize)
+            OnScrollResize(a);
+    };
+}
+
+TWirePageWorker* TWirePageWorkContainer::Worker() const
+{
+    return FScrollArea->Worker();
+}
+
+void TWirePageWorkContainer::SetWorker(TWirePageWorker* AWorker)
+{
+    FScrollArea->SetWorker(AWorker);
+}
+
+void TWirePageWorkContainer::ShowWorker()
+{
+    if (Worker())
+        Worker()->setVisible(true);
+}
+
+QSizeF TWirePageWorkContainer::GetViewAreaSize() const
+{
+    return QSizeF(FScrollArea->width(), FScrollArea->height());
+}
+
+QRectF TWirePageWorkContainer::GetViewRect() const
+{
+    const QPointF p = FScrollArea->PosValue();
+    return QRectF(p, GetViewAreaSize());
+}
+
+QSizeF TWirePageWorkContainer::GetWorkerVirtualZoomSize() const
+{
+    TWirePageWorker* w = Worker();
+    return w ? w->GetContentSize() * w->ScaleValue() : QSizeF();
+}
+
+QSizeF TWirePageWorkContainer::ContentAreaSize(bool AIsIncludeScrollBar) const
+{
+    TWirePageWorker* w = Worker();
+    const QSizeF zoomed = w ? FScrollArea->ContentSize() * w->ScaleValue() : QSizeF();
+    const double aw = AIsIncludeScrollBar ? FScrollArea->width() : FScrollArea->ClientWidth();
+    const double ah = AIsIncludeScrollBar ? FScrollArea->height() : FScrollArea->ClientHeight();
+    return QSizeF(std::max(aw, zoomed.width()), std::max(ah, zoomed.height()));
+}
+
+#include "moc_UWirePageWorkScrollArea.cpp"

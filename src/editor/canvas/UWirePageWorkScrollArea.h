@@ -1,0 +1,140 @@
+#pragma once
+// The host of the page worker: a graphics view whose scroll bars count page units in its
+// interface (pixels inside: value × zoom), and the container widget around it. The view's
+// pointer handlers are the canvas's one input router: they hit-test, hand the press to one
+// receiver and keep it captured until the release, whatever other item lies under the
+// pointer meanwhile.
+#include <QGraphicsView>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "Tavren/UWireTypes.h"
+
+class QGraphicsScene;
+class QStyle;
+class TWireHoverRouter;
+class TWirePageWorker;
+class TWireComponent;
+
+// A pointer position: in the scene, and in the view (which does not move when the view
+// scrolls: deltas over time are taken there).
+struct TInputPoint {
+    QPointF Scene;
+    QPointF View;
+};
+
+// Something that takes a press and keeps the pointer until the release.
+class IWireInputReceiver {
+public:
+    virtual ~IWireInputReceiver() = default;
+    virtual void InputMouseDown(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos) = 0;
+    virtual void InputMouseMove(TShiftState AShift, const TInputPoint& APos) = 0;
+    virtual void InputMouseUp(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos) = 0;
+};
+
+class TWirePageWorkScrollArea : public QGraphicsView {
+    Q_OBJECT
+public:
+    static constexpr int kBarExtent = 16;
+
+    explicit TWirePageWorkScrollArea(QWidget* AParent = nullptr);
+    ~TWirePageWorkScrollArea() override;
+
+    TWirePageWorker* Worker() const { return FWorker; }
+    void SetWorker(TWirePageWorker* AWorker);
+    float Zoom() const;
+
+    // Bar values in page units.
+    QPointF PosValue() const;
+    void SetPosValue(const QPointF& AValue);
+    void ReAlign(float AOffsetX = 0, float AOffsetY = 0);
+    void ScrollBy(float ADX, float ADY);
+    void ScrollTo(float AX, float AY);
+    bool HasHoriScroll() const;
+    bool HasVertScroll() const;
+    float ClientWidth() const;
+    float ClientHeight() const;
+    QSizeF ContentSize() const;
+    QSizeF ContentClientSizeWithoutBars() const;
+    QRectF ComAvailableArea() const { return FComAvailableArea; }
+    void SetComAvailableArea(const QRectF& AValue);
+    bool IsPreview() const { return FIsPreview; }
+    // Shows or hides both bars (the page still scrolls by wheel and panning).
+    bool IsShowScrollBars() const { return FIsShowScrollBars; }
+    void SetIsShowScrollBars(bool AValue);
+    void SetIsPreview(bool AValue);
+    // The view position of a scene point and back.
+    QPointF SceneToView(const QPointF& AScenePos) const;
+    QPointF ViewToScene(const QPointF& AViewPos) const;
+
+    // ---- the input router ----
+    // The receiver of the pointer until the next release (a hand-over replaces it).
+    void SetCapture(IWireInputReceiver* AReceiver, QObject* AGuard);
+    void ReleaseCapture();
+    IWireInputReceiver* Captured() const { return FCaptureGuard ? FCaptured : nullptr; }
+    // Press, move, release and wheel as the view receives them (tests drive them directly).
+    void RouteMouseDown(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AViewPos);
+    void RouteMouseMove(TShiftState AShift, const QPointF& AViewPos);
+    void RouteMouseUp(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AViewPos);
+    void RouteDoubleClick(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AViewPos);
+    void RouteWheel(int ADelta, bool AHorizontal, Qt::KeyboardModifiers AModifiers);
+    // While set, Ctrl-less wheel scrolling is blocked by the window.
+    std::function<bool()> IsWheelBlocked;
+
+    std::function<void(TWirePageWorkScrollArea*)> OnScrollerChange;
+    std::function<void(TWirePageWorkScrollArea*)> OnResized;
+
+protected:
+    void mousePressEvent(QMouseEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+    void wheelEvent(QWheelEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
+    void scrollContentsBy(int ADX, int ADY) override;
+    void drawForeground(QPainter* APainter, const QRectF& ARect) override;
+
+private:
+    void PressComponent(TWireComponent* ACom, Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos);
+    void BarChanged();
+
+    std::unique_ptr<QStyle> FBarStyle;
+    std::unique_ptr<QGraphicsScene> FScene;
+    std::unique_ptr<TWireHoverRouter> FHover;
+    QPointer<TWirePageWorker> FWorker;
+    IWireInputReceiver* FCaptured = nullptr;
+    QPointer<QObject> FCaptureGuard;
+    QPointer<TWireComponent> FCapturedCom;
+    QRectF FComAvailableArea;
+    bool FIsPreview = false;
+    bool FRealigning = false;
+    bool FIsShowScrollBars = true;
+};
+
+// The widget the main window places in its centre: it holds the scroll area (rulers and
+// guide lines join it later) and forwards presses on the empty area to the worker.
+class TWirePageWorkContainer : public QWidget {
+    Q_OBJECT
+public:
+    explicit TWirePageWorkContainer(QWidget* AParent = nullptr);
+    TWirePageWorkScrollArea* ScrollArea() const { return FScrollArea; }
+    TWirePageWorker* Worker() const;
+    void SetWorker(TWirePageWorker* AWorker);
+    void ShowWorker();
+    QSizeF GetViewAreaSize() const;
+    QRectF GetViewRect() const;
+    QSizeF GetWorkerVirtualZoomSize() const;
+    QSizeF ContentAreaSize(bool AIsIncludeScrollBar) const;
+
+    std::function<void(TWirePageWorkScrollArea*)> OnScrollPosValueChange;
+    std::function<void(TWirePageWorkScrollArea*)> OnScrollResize;
+
+private:
+    TWirePageWorkScrollArea* FScrollArea;
+};

@@ -1,0 +1,313 @@
+// Loading a page onto the canvas, clearing it, saving the components back, and pictures.
+#include "editor/canvas/UWirePageWorker.h"
+
+#include <QPainter>
+#include <QSet>
+#include <cmath>
+
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "Tavren/Service/UWireLoggers.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
+#include "components/model/UWireGroup.h"
+#include "Libs/KvLib/UGlobalTypes.h"
+#include "components/model/UWireGroupPictures.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UClearPageWorkerMessage.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWireCanvasLayers.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWireSelectFrame.h"
+
+class TWirePageWorker::TStatusScope {
+public:
+    TStatusScope(TWirePageWorker* AWorker, TPageWorkerStatus AStatus) : FWorker(AWorker)
+    {
+        FKeepDestroy = AWorker->FWorkerStatus == TPageWorkerStatus::WsDestroy;
+        if (!FKeepDestroy)
+            AWorker->FWorkerStatus = AStatus;
+    }
+    ~TStatusScope()
+    {
+        if (!FKeepDestroy)
+            FWorker->FWorkerStatus = TPageWorkerStatus::WsNormal;
+    }
+
+private:
+    TWirePageWorker* FWorker;
+    bool FKeepDestroy;
+};
+
+namespace {
+QString MessageOf(const std::exception& e)
+{
+    if (auto* ex = dynamic_cast<const Exception*>(&e))
+        return ex->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Every "control" below the element gets its position in document order as z-order.
+void RenumberZOrders(pugi::xml_node AParent)
+{
+    int z = 0;
+    for (pugi::xml_node c = AParent.child("control"); c; c = c.next_sibling("control")) {
+        pugi::xml_attribute a = c.attribute("zOrder");
+        if (!a)
+            a = c.append_attribute("zOrder");
+        a.set_value(z++);
+        if (pugi::xml_node children = c.child("groupChildrenDescriptors"))
+            RenumberZOrders(children);
+    }
+}
+} // namespace
+
+bool TWirePageWorker::LoadPage(TWirePage* APage, bool ADelayFreeCom, bool ANeedSave)
+{
+    if (FIsPreview)
+        throw Exception(QStringLiteral("Can not use this method in preview state."));
+    if (!APage) {
+        Clear(ADelayFreeCom, ANeedSave);
+        return false;
+    }
+    try {
+        doLoad(APage, ADelayFreeCom, ANeedSave);
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Error(QStringLiteral("TWirePageWorker.LoadPage: %1").arg(MessageOf(e)));
+        if (OnError)
+            OnError(this, QStringLiteral("ErrLoadPage"));
+        return false;
+    }
+    return true;
+}
+
+void TWirePageWorker::Reload()
+{
+    LoadPage(FCurrentPage, true, false);
+}
+
+void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSave)
+{
+    if (FEditGroupMaskLayer) {
+        FEditGroupMaskLayer->SetHollowRect(QRectF(0, 0, 0, 0));
+        FEditGroupMaskLayer->setVisible(false);
+    }
+    if (FCurrentPage)
+        FPageLastPosition.insert(FCurrentPage->ID(), FScrollArea->PosValue());
+    if (OnBeforePageLoad)
+        OnBeforePageLoad(this, APage);
+    {
+        TStatusScope s(this, TPageWorkerStatus::WsChangePage);
+        EndEditAllGroup();
+    }
+    Clear(ADelayFreeCom, ANeedSave);
+    TStatusScope loading(this, TPageWorkerStatus::WsLoadingPage);
+    try {
+        SetCurrentPage(APage);
+        FIsLoaded = true;
+        Pages::TWirePageDocument* doc = APage->PageDocument();
+        if (!doc)
+            throw Exception(QStringLiteral("The page has no document."));
+        FShellFrame->SetDefaultOrientation(FProjectParams.ScreenOrientation);
+        FShellFrame->SetPage(APage);
+        const TAlphaColor bg = doc->BackgroundColor();
+        FParams->SetBackgroundColor(bg != 0 ? bg : TAlphaColor(0xFFFFFFFF));
+        ApplyContentSizeFromPage();
+        if (doc->DefaultPageSize().isEmpty())
+            doc->SetDefaultPageSize(FProjectParams.FDefaultPageSize);
+        if (doc->PageSize().isEmpty()) {
+            const QSizeF c = GetContentSize();
+            doc->SetPageSize(QSize(int(std::nearbyint(c.width())), int(std::nearbyint(c.height()))));
+        }
+        if (doc->MobilePageRatio() == 0)
+            doc->SetMobilePageRatio(FProjectParams.PageRatio);
+        FRootGroup->SetIsStopZOrdeChangedNotify(true);
+        pugi::xml_node controls = doc->GetControlsData();
+        if (controls) {
+            RenumberZOrders(controls);
+            FRootGroup->CreateComItemsByXMLNode(controls, nullptr, QPointF(0, 0),
+                                                TCreateComFromXMLZOrderMode::zmForceEqual, false);
+        }
+        FRootGroup->SetIsStopZOrdeChangedNotify(false);
+        FUndoManager->SetPageID(APage->ID());
+        if (!FAllMasterChildItems.isEmpty()) {
+            ClearInvalidInteractiveTarget(FAllMasterChildItems);
+            FAllMasterChildItems.clear();
+        }
+        if (FIsPreview)
+            FRootGroup->SetIsPreview(true);
+        if (OnAfterPageLoad)
+            OnAfterPageLoad(this, APage);
+    } catch (const std::exception& e) {
+        FRootGroup->SetIsStopZOrdeChangedNotify(false);
+        setVisible(false);
+        FHiddenByFailedLoad = true;
+        const QString msg = MessageOf(e);
+        TLogger::GetInstance()->Error(QStringLiteral("TWirePageWorker.Load: %1").arg(msg));
+        TWireLogger::Submit(QStringLiteral("TWirePageWorker.Load"), msg);
+        // The half-built components must not be written over the page's data.
+        Clear(false, false);
+        throw EWorkerLoadPageException();
+    }
+    if (FHiddenByFailedLoad) {
+        FHiddenByFailedLoad = false;
+        setVisible(true);
+    }
+    const QPointF last = FPageLastPosition.value(APage->ID());
+    if (FScrollArea->PosValue() != last) {
+        FScrollArea->SetPosValue(last);
+        const QSizeF c = GetContentSize();
+        if (OnContentSizeChanged)
+            OnContentSizeChanged(this, float(c.width()), float(c.height()), float(c.width()), float(c.height()));
+    }
+}
+
+void TWirePageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
+{
+    if (!FCurrentPage)
+        return;
+    FAllMasterChildItems.clear();
+    TStatusScope s(this, TPageWorkerStatus::WsClearingPage);
+    try {
+        TClearPageWorkerMessage::Broadcast(this);
+        if (ANeedSave)
+            SavePageComsData(true);
+        TWireRootGroup* root = FRootGroup;
+        EndDragBackdrop();
+        root->DestroyDelayedFreeComs();
+        root->DeleteAllComs(ADelayFreeCom, false);
+        StopAutoScroll();
+        FActiveGroup = FRootGroup;
+        FShellFrame->SetPage(nullptr);
+        FSelFrame->HideSelf();
+        if (FScrollArea)
+            FScrollArea->ReleaseCapture();
+        FUndoManager->ReleasePage(FCurrentPage->ID());
+    } catch (const std::exception& e) {
+        const QString msg = MessageOf(e);
+        TLogger::GetInstance()->Error(QStringLiteral("TWirePageWorker.Clear: %1").arg(msg));
+        TWireLogger::Submit(QStringLiteral("TWirePageWorker.Clear"), msg);
+        throw;
+    }
+    SetCurrentPage(nullptr);
+}
+
+bool TWirePageWorker::SavePageComsData(bool AEndGroupEdit)
+{
+    if (!FCurrentPage)
+        return false;
+    if (AEndGroupEdit)
+        EndEditAllGroup();
+    FCurrentPage->BeforeUpdateData();
+    struct TAfter {
+        TWirePage* Page;
+        ~TAfter() { Page->AfterUpdateData(); }
+    } after{FCurrentPage};
+    Pages::TWirePageDocument* doc = FCurrentPage->PageDocument();
+    pugi::xml_node controls = doc->GetControlsData();
+    if (!controls)
+        controls = doc->XmlDocument().document_element().append_child("controls");
+    while (controls.first_attribute())
+        controls.remove_attribute(controls.first_attribute());
+    while (controls.first_child())
+        controls.remove_child(controls.first_child());
+    doc->SetComponentCount(FRootGroup->GetTotalComsCount());
+    for (TWireComponent* c : FRootGroup->Items())
+        c->ComPropertyToXML(controls.append_child("control"));
+    return false;
+}
+
+void TWirePageWorker::ClearInvalidInteractiveTarget(const QList<TWireComponent*>& AComs)
+{
+    if (AComs.isEmpty())
+        return;
+    QSet<QString> onPage;
+    TWireComList all;
+    FRootGroup->GetAllChildComs(all);
+    for (TWireComponent* c : all)
+        onPage.insert(c->ID());
+    std::function<void(TWireComponent*)> clean = [&](TWireComponent* ACom) {
+        QSet<QString> missing;
+        TInteractiveEntries* entries = ACom->InteractiveEntries();
+        for (int i = 0; entries && i < entries->Count(); ++i)
+            for (const auto& ev : entries->Item(i)->FData.FEventItems.Items)
+                for (const auto& b : ev->FBehaviourItems)
+                    for (const auto& t : b->FTargetItems)
+                        if (!onPage.contains(t->FTargetID))
+                            missing.insert(t->FTargetID);
+        for (const QString& id : missing)
+            ACom->RemoveInteractiveTargetByID(id);
+        if (auto* g = qobject_cast<TWireGroup*>(ACom))
+            for (TWireComponent* c : g->Items())
+                clean(c);
+    };
+    for (TWireComponent* c : AComs)
+        clean(c);
+}
+
+QImage TWirePageWorker::CreatePageThumb()
+{
+    const bool frameShown = FSelFrame->Visible();
+    FSelFrame->Visual()->setVisible(false);
+    const TWireComList sel = FActiveGroup->SelItems();
+    for (TWireComponent* c : sel)
+        c->SetIsMakingSnapShot(true);
+    const bool grid = FParams->IsShowGrid();
+    FParams->SetIsShowGrid(false);
+    const TWirePlatform p = FProjectParams.WirePlatform;
+    QRectF rect = FRootGroup->LocalRect();
+    TAlphaColor bg = 0;
+    if (p == TWirePlatform::WtMobile || p == TWirePlatform::WtPad || p == TWirePlatform::WtDesktop) {
+        bg = FParams->BackgroundColor();
+    } else if (FRootGroup->Count() > 0) {
+        rect = FRootGroup->GetAvailableComsRect(FRootGroup->Items());
+    }
+    QImage image = PaintRootGroupToBitmap(FRootGroup, rect, QSizeF(160, 160), 1, bg);
+    for (TWireComponent* c : sel)
+        c->SetIsMakingSnapShot(false);
+    FSelFrame->Visual()->setVisible(frameShown);
+    FParams->SetIsShowGrid(grid);
+    return image;
+}
+
+QImage TWirePageWorker::CaptureGroupAndSelectIt(TWireGroup* AGroup)
+{
+    FActiveGroup->SelNone(true);
+    UpdateSelection(true);
+    if (!AGroup)
+        return QImage();
+    // Selection and markers are drawn by the overlay, not by the group: the picture is plain.
+    const QSize size(qMax(1, int(std::ceil(AGroup->Width()))), qMax(1, int(std::ceil(AGroup->Height()))));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        PaintItemTree(p, AGroup);
+    }
+    FActiveGroup->SelOneItem(AGroup);
+    UpdateSelection(true);
+    return image;
+}
+
+QImage TWirePageWorker::CreateScreenShotByScale(float AScale, TWirePage* APage, bool, bool AIsBgTransparent)
+{
+    try {
+        FRootGroup->SelNone(true);
+        SavePageComsData(true);
+        const auto shot = [&] {
+            const TAlphaColor bg = AIsBgTransparent ? TAlphaColor(0) : FParams->BackgroundColor();
+            return PaintGroupToBitmap(FRootGroup, QRectF(0, 0, 0, 0), bg, AScale);
+        };
+        if (APage && APage != FCurrentPage) {
+            TWirePage* previous = FCurrentPage;
+            LoadPage(APage, false, true);
+            QImage image = shot();
+            LoadPage(previous, false, true);
+            SavePageComsData(false);
+            return image;
+        }
+        return shot();
+    } catch (const std::exception& e) {
+        TWireLogger::Submit(QStringLiteral("TWirePageWorker.CreateScreenShotByScale"), MessageOf(e));
+        return QImage();
+    }
+}

@@ -1,0 +1,457 @@
+#include "editor/canvas/UWirePageWorker.h"
+
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QTimer>
+#include <algorithm>
+
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "Tavren/Tavren.Error.h"
+#include "components/model/UWireComOverlay.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWireCanvasLayers.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWireSelectFrame.h"
+
+namespace {
+// Overlays sit above everything the worker holds, in this order.
+constexpr qreal kZTopLayer = 1000;
+constexpr qreal kZMask = 900;
+constexpr qreal kZFrame = 950;
+constexpr qreal kZOverlay = 800;
+
+// The page as it looked when a drag started, in scene units.
+class TBackdropItem : public QGraphicsItem {
+public:
+    TBackdropItem(const QImage& AImage, const QRectF& ASceneRect) : FImage(AImage), FRect(ASceneRect)
+    {
+        setAcceptedMouseButtons(Qt::NoButton);
+    }
+    QRectF boundingRect() const override { return FRect; }
+    void paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        APainter->drawImage(FRect, FImage);
+    }
+
+private:
+    QImage FImage;
+    QRectF FRect;
+};
+} // namespace
+
+class TPageNodeWatch : public IObserver {
+public:
+    TPageNodeWatch(TWirePageWorker* AWorker, TWirePage* APage) : FWorker(AWorker), FPage(APage)
+    {
+        FPage->Observable()->RegObserver(this);
+    }
+    ~TPageNodeWatch() override
+    {
+        if (FPage)
+            FPage->Observable()->UnRegObserver(this);
+    }
+    void DoObserverNotify(TMessageBase* AMessage) override
+    {
+        auto* released = dynamic_cast<TWireNodeReleaseMessage*>(AMessage);
+        if (!released || released->Node != FPage)
+            return;
+        FPage = nullptr;
+        FWorker->PageNodeReleased();
+    }
+
+private:
+    TWirePageWorker* FWorker;
+    TWirePage* FPage;
+};
+
+void TWirePageWorker::WatchPage(TWirePage* APage)
+{
+    FPageWatch.reset();
+    if (APage)
+        FPageWatch = std::make_unique<TPageNodeWatch>(this, APage);
+}
+
+void TWirePageWorker::PageNodeReleased()
+{
+    // The node is being freed: forget it, never touch it. Its components leave the canvas
+    // too (there is nothing to save them into), or the next page would open over them.
+    FCurrentPage = nullptr;
+    if (FShellFrame)
+        FShellFrame->SetPage(nullptr);
+    if (FRootGroup && FWorkerStatus != TPageWorkerStatus::WsDestroy) {
+        const TPageWorkerStatus keep = FWorkerStatus;
+        FWorkerStatus = TPageWorkerStatus::WsClearingPage;
+        EndDragBackdrop();
+        if (FScrollArea)
+            FScrollArea->ReleaseCapture();
+        FActiveGroup = FRootGroup;
+        FRootGroup->DeleteAllComs(false, false);
+        FSelFrame->HideSelf();
+        FWorkerStatus = keep;
+    }
+}
+
+TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, const TWireProjectParams& AProjectParams)
+{
+    auto* area = qobject_cast<TWirePageWorkScrollArea*>(AOwner);
+    if (!area)
+        throw Exception(QStringLiteral("TWirePageWorker must be created in a TScrollArea container."));
+    FScrollArea = area;
+    FParams = std::make_unique<TWireWorkerParams>(this);
+    FScaleValue = 1;
+    setVisible(false);
+    FUndoManager = std::make_unique<TUndoManager>(this);
+    FUndoManager->OnUndoHappened = [this](TUndoManager*) {
+        if (OnContentChanged)
+            OnContentChanged(nullptr, TPageContentChangedType::CcUndo);
+    };
+    FProjectParams = AProjectParams;
+    SetViewAreaSize(AViewAreaSize);
+    FZoomRangeList = {QStringLiteral("6%"),   QStringLiteral("12%"),  QStringLiteral("16%"),  QStringLiteral("25%"),
+                      QStringLiteral("33%"),  QStringLiteral("50%"),  QStringLiteral("66%"),  QStringLiteral("80%"),
+                      QStringLiteral("100%"), QStringLiteral("125%"), QStringLiteral("150%"), QStringLiteral("200%"),
+                      QStringLiteral("300%"), QStringLiteral("400%")};
+    FShellFrame = new TWireShellFrame(this, FParams.get(), FProjectParams.WirePlatform);
+    FShellFrame->OnShellChange = [this](TWireShellFrame*) { ShellFrameChanged(); };
+    const TWirePlatform platform = FProjectParams.WirePlatform;
+    FHasRotateButton = platform == TWirePlatform::WtMobile || platform == TWirePlatform::WtPad;
+    FContent = new TWirePageWorkerContent(this);
+    FRootGroup = TWireRootGroup::Create(FContent, static_cast<IPageWorkerLayer*>(this));
+    FActiveGroup = FRootGroup;
+    area->scene()->addItem(this);
+    // Selection, hover outlines and markers of the components are drawn above the page.
+    FComOverlay = new TWireComOverlay(FRootGroup);
+    area->scene()->addItem(FComOverlay);
+    FComOverlay->setZValue(kZOverlay);
+    FSelFrame = new TWireSelectFrame(this);
+    area->scene()->addItem(FSelFrame->Visual());
+    FSelFrame->Visual()->setZValue(kZFrame);
+    FEditGroupMaskLayer = new TWireEditGroupMaskLayer();
+    area->scene()->addItem(FEditGroupMaskLayer);
+    FEditGroupMaskLayer->setZValue(kZMask);
+    FEditGroupMaskLayer->setVisible(false);
+    FTopLayer = new TWireTopLayer(this);
+    area->scene()->addItem(FTopLayer);
+    FTopLayer->setZValue(kZTopLayer);
+    FTopLayer->setVisible(false);
+    FPageWorkerSizer = new TPageWorkerSizer(this);
+    FPageWorkerSizer->setVisible(false);
+    FIsShowComLinkFlag = GetAppOption()->GetWorker()->IsShowComLinkFlag;
+    FWorkerStatus = TPageWorkerStatus::WsNormal;
+    area->SetWorker(this);
+}
+
+TWirePageWorker::~TWirePageWorker()
+{
+    FWorkerStatus = TPageWorkerStatus::WsDestroy;
+    if (FScrollArea)
+        FScrollArea->ReleaseCapture();
+    // The player of a demo package has nothing to save.
+    if (!IsDemoPlayerMode()) {
+        try {
+            Clear(false, true);
+        } catch (const std::exception&) {
+            // Clear has logged it; the worker goes anyway.
+        }
+    }
+    if (FAutoScrollTimer)
+        FAutoScrollTimer->stop();
+    FPageWatch.reset();
+    // Components ask their page layer while they go: free them while the worker is whole.
+    EndDragBackdrop();
+    delete FComOverlay;
+    delete FRootGroup;
+    FRootGroup = nullptr;
+    FActiveGroup = nullptr;
+    delete FTopLayer;
+    delete FEditGroupMaskLayer;
+    delete FSelFrame;
+    delete FAutoScrollTimer;
+    FUndoManager.reset();
+    FEventListener.clear();
+}
+
+// ---- named events ----
+
+void TWirePageWorker::AddEventListener(const QString& AEvent, const void* AOwner, std::function<void()> AListener)
+{
+    auto& list = FEventListener[AEvent];
+    for (const auto& l : list)
+        if (l.first == AOwner)
+            return;
+    list.emplace_back(AOwner, std::move(AListener));
+}
+
+void TWirePageWorker::RemoveEventListener(const QString& AEvent, const void* AOwner)
+{
+    auto it = FEventListener.find(AEvent);
+    if (it == FEventListener.end())
+        return;
+    std::erase_if(it.value(), [AOwner](const auto& l) { return l.first == AOwner; });
+}
+
+void TWirePageWorker::DispatchEvent(const QString& AEvent)
+{
+    auto it = FEventListener.constFind(AEvent);
+    if (it == FEventListener.cend())
+        return;
+    // Listeners may add or remove listeners: that counts from the next dispatch.
+    const auto snapshot = it.value();
+    for (const auto& l : snapshot)
+        if (FWorkerStatus != TPageWorkerStatus::WsDestroy && l.second)
+            l.second();
+}
+
+// ---- small state ----
+
+const TBounds& TWirePageWorker::ShellFramePadding() const
+{
+    return FShellFrame->FramePadding();
+}
+
+void TWirePageWorker::SetContentBorderColor(TAlphaColor AValue)
+{
+    FContentBorderColor = AValue;
+    update();
+}
+
+void TWirePageWorker::SetIsShowComLinkFlag(bool AValue)
+{
+    FIsShowComLinkFlag = AValue;
+    TWireComList all;
+    FRootGroup->GetAllChildComs(all);
+    for (TWireComponent* c : all) {
+        c->SetLinkFlagVisible(AValue);
+        c->SetRemarkFlagVisible(AValue);
+        c->SetInteractiveFlagVisible(AValue);
+    }
+    if (OnComLinkFlagVisibleChanged)
+        OnComLinkFlagVisibleChanged(this);
+}
+
+TWireGroup* TWirePageWorker::RootGroup() const
+{
+    return FRootGroup;
+}
+
+IWireUndoSink* TWirePageWorker::UndoManager() const
+{
+    return FUndoManager.get();
+}
+
+void TWirePageWorker::SetCurrentPageModified()
+{
+    if (FCurrentPage)
+        FCurrentPage->SetIsModified(true);
+}
+
+void TWirePageWorker::ContentChanged(QObject* ASender, TPageContentChangedType AType)
+{
+    if (OnContentChanged)
+        OnContentChanged(ASender, AType);
+}
+
+TWirePageDocument* TWirePageWorker::GetPageDocument() const
+{
+    return FCurrentPage ? FCurrentPage->PageDocument() : nullptr;
+}
+
+QRectF TWirePageWorker::GetComsValidBound() const
+{
+    // A true union: an empty page has no bounds, and components beyond 6000 count.
+    QRectF r;
+    for (TWireComponent* c : FRootGroup->Items()) {
+        const QRectF b = c->GetValidBound();
+        r = r.isNull() ? b : r.united(b);
+    }
+    if (r.width() <= 0 || r.height() <= 0)
+        return QRectF(0, 0, 0, 0);
+    return r;
+}
+
+// ---- IWorkerEditor ----
+
+void TWirePageWorker::DisplayPropertiesInInspector(const QString& APropName, bool AIsShow, bool AIsUpdateAtOnce)
+{
+    if (OnComVisibleChangeFromInspector)
+        OnComVisibleChangeFromInspector(this, APropName, AIsShow, AIsUpdateAtOnce);
+}
+
+void TWirePageWorker::EnabledPropertiesInInspector(const QString& APropName, bool AIsEnabled)
+{
+    if (OnComEnableChangeFromInspector)
+        OnComEnableChangeFromInspector(this, APropName, AIsEnabled);
+}
+
+void TWirePageWorker::NotifyPropertiesChange(TWireComponent*, const QStringList& APropNames, bool)
+{
+    if (FWorkerStatus != TPageWorkerStatus::WsNormal && FWorkerStatus != TPageWorkerStatus::WsPreview)
+        return;
+    if (OnComPropChange)
+        OnComPropChange(this, APropNames);
+    ContentChanged(this, TPageContentChangedType::CcComProperyChanged);
+}
+
+// ---- parameters ----
+
+void TWirePageWorker::ApplyParamChange()
+{
+    if (FShellFrame) {
+        FShellFrame->SetIsShowGrid(FParams->IsShowGrid());
+        FShellFrame->SetGridSize(FParams->SnapGridSize());
+        FShellFrame->SetGridColor(FParams->GridLineColor());
+        if (!FParams->IsShellFrameDrawDefault()) {
+            FShellFrame->SetFillColor(FParams->ShellFillColor());
+            FShellFrame->SetBorderColor(FParams->ShellStrokeColor());
+        }
+        FShellFrame->SetUseDefaultTheme(FParams->IsShellFrameDrawDefault());
+        FShellFrame->SetPageColor(FParams->BackgroundColor());
+    }
+    if (FContent)
+        FContent->SetBackgroundColor(FParams->BackgroundColor());
+    update();
+}
+
+void TWirePageWorker::ApplyIsDispalyLinkArea()
+{
+    if (FRootGroup)
+        FRootGroup->SetLinkAreaOpacity(FParams->IsDisplayLinkArea() ? 0.3f : 0.0f);
+}
+
+void TWirePageWorker::ApplyIsDisplayCommentComs()
+{
+    if (!FRootGroup)
+        return;
+    for (TWireComponent* c : FRootGroup->Items())
+        if (c->IsCommentCom())
+            c->SetVisible(FParams->IsDisplayCommentComs());
+    update();
+}
+
+// ---- the model's requests that belong to later editing work ----
+
+void TWirePageWorker::EndEditGroup(TWireGroup* AGroup, bool)
+{
+    if (!AGroup || AGroup->IsRootGroup() || !AGroup->IsEditing())
+        return;
+    AGroup->SetIsEditing(false);
+    if (FActiveGroup == AGroup)
+        FActiveGroup = AGroup->ParentGroup() ? AGroup->ParentGroup() : FRootGroup;
+    if (TWireGroup* parent = AGroup->ParentGroup())
+        parent->SelOneItem(AGroup);
+    UpdateSelection(true);
+}
+
+void TWirePageWorker::EndEditAllGroup()
+{
+    while (FActiveGroup && FActiveGroup != FRootGroup) {
+        TWireGroup* g = FActiveGroup;
+        EndEditGroup(g, true);
+        if (FActiveGroup == g)
+            FActiveGroup = FRootGroup;
+    }
+}
+
+void TWirePageWorker::UnGroup(bool)
+{
+    if (auto* g = qobject_cast<TWireGroup*>(FActiveGroup->GetSelOneItem()))
+        TWireGroup::DissolveGroup(g);
+    UpdateSelection(true);
+}
+
+void TWirePageWorker::UnGroupItem(TWireGroup* AGroup, bool, bool)
+{
+    if (FActiveGroup == AGroup)
+        FActiveGroup = AGroup->ParentGroup();
+    TWireGroup::DissolveGroup(AGroup);
+}
+
+QString TWirePageWorker::PackCopyData(const QList<TWireComponent*>& AComs)
+{
+    QString s = QStringLiteral("<controls>");
+    for (TWireComponent* c : AComs)
+        s += ComponentXmlText(c);
+    return s + QStringLiteral("</controls>");
+}
+
+pugi::xml_node TWirePageWorker::FindMasterControlNode(const QString& AMasterID)
+{
+    if (MasterControlProvider)
+        return MasterControlProvider(AMasterID);
+    TWireAbstractDocument* doc = FCurrentPage ? FCurrentPage->GetDocument() : nullptr;
+    TWireMasterPage* master = doc ? doc->FindMasterByID(AMasterID) : nullptr;
+    TWireMasterDocument* mdoc = master ? master->MasterDocument() : nullptr;
+    return mdoc ? mdoc->MasterCtrlData() : pugi::xml_node();
+}
+
+// ---- geometry ----
+
+void TWirePageWorker::SmSetSize(const QSizeF& ASize)
+{
+    prepareGeometryChange();
+    FSize = ASize;
+}
+
+QRectF TWirePageWorker::boundingRect() const
+{
+    return QRectF(QPointF(0, 0), FSize);
+}
+
+void TWirePageWorker::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    // The shell frame and the content paint the page; the worker itself draws nothing.
+}
+
+void TWirePageWorker::BeginDragBackdrop()
+{
+    if (FBackdrop || !FScrollArea || !scene())
+        return;
+    // The visible part of the page, without the frame and the overlays above it.
+    const QRectF visible = FScrollArea->mapToScene(FScrollArea->viewport()->rect()).boundingRect();
+    const QRectF rect = visible & mapRectToScene(boundingRect());
+    if (rect.isEmpty())
+        return;
+    QImage image(rect.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const bool frame = FSelFrame->Visual()->isVisible(), overlay = FComOverlay->isVisible();
+    FSelFrame->Visual()->setVisible(false);
+    FComOverlay->setVisible(false);
+    {
+        QPainter p(&image);
+        scene()->render(&p, QRectF(QPointF(0, 0), rect.size()), rect);
+    }
+    FSelFrame->Visual()->setVisible(frame);
+    FComOverlay->setVisible(overlay);
+    auto* backdrop = new TBackdropItem(image, QRectF(rect.topLeft(), QSizeF(image.size())));
+    backdrop->setZValue(kZOverlay - 1);
+    scene()->addItem(backdrop);
+    FBackdrop = backdrop;
+    // Components are not painted while the picture stands for them; they stay visible and hit-testable.
+    FContent->setOpacity(0);
+    FComOverlay->setOpacity(0);
+}
+
+void TWirePageWorker::EndDragBackdrop()
+{
+    if (!FBackdrop)
+        return;
+    delete FBackdrop;
+    FBackdrop = nullptr;
+    FContent->setOpacity(1);
+    FComOverlay->setOpacity(1);
+}
+
+QPointF TWirePageWorker::ContentToScene(const QPointF& AContentPos) const
+{
+    return FContent->mapToScene(AContentPos);
+}
+
+QPointF TWirePageWorker::SceneToContent(const QPointF& AScenePos) const
+{
+    return FContent->mapFromScene(AScenePos);
+}
+
+#include "moc_UWirePageWorker.cpp"

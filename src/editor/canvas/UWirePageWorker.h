@@ -1,0 +1,317 @@
+#pragma once
+// The page worker: the canvas on which one page of the open project is shown and edited.
+// It is the scaled item (scale = zoom) at the scene origin holding the device shell and
+// the page content; overlays of constant screen size sit unscaled above it.
+#include <QGraphicsObject>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "components/model/UWorkerCanvas.h"
+#include "components/model/UWorkerInterface.h"
+#include "editor/canvas/USizeMoveControl.h"
+#include "editor/canvas/UWireShellFrame.h"
+
+class QTimer;
+class TUndoManager;
+class TWireComponent;
+class TWireGroup;
+class TWireRootGroup;
+class TWirePage;
+class TWirePageWorkScrollArea;
+class TWirePageWorkerContent;
+class TWireSelectFrame;
+class TWireTopLayer;
+class TWireEditGroupMaskLayer;
+class TPageWorkerSizer;
+class TWireComOverlay;
+class QGraphicsItem;
+
+enum class TAutoScrollOrientation { Hori = 0x1, Vert = 0x2 };
+struct TAutoScrollDirections {
+    int Orientation = 0; // TAutoScrollOrientation bits
+    bool IsForward = false;
+};
+
+class TWirePageWorker : public QGraphicsObject,
+                        public TSizeMoveControl,
+                        public IWorkerEditor,
+                        public IPageWorkerLayer,
+                        public IPageWorkerParams,
+                        public IPageWorkerCanvas {
+    Q_OBJECT
+public:
+    // AOwner must be the page work scroll area; raises
+    // "TWirePageWorker must be created in a TScrollArea container." otherwise.
+    TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, const TWireProjectParams& AProjectParams);
+    ~TWirePageWorker() override;
+
+    // ---- structure ----
+    TPageWorkerStatus Status() const { return FWorkerStatus; }
+    TWireRootGroup* GetRootGroup() const { return FRootGroup; }
+    TWireGroup* GetActiveGroup() const { return FActiveGroup; }
+    TWirePageWorkerContent* Content() const { return FContent; }
+    TWireShellFrame* ShellFrame() const { return FShellFrame; }
+    TWireSelectFrame* SelFrame() const { return FSelFrame; }
+    TWireTopLayer* TopLayer() const { return FTopLayer; }
+    TWireEditGroupMaskLayer* EditGroupMaskLayer() const { return FEditGroupMaskLayer; }
+    TPageWorkerSizer* PageWorkerSizer() const { return FPageWorkerSizer; }
+    TUndoManager* GetUndoManager() const { return FUndoManager.get(); }
+    TWireWorkerParams& Params() { return *FParams; }
+    const TWireProjectParams& ProjectParams() const { return FProjectParams; }
+    void ResetProjectParams(const TWireProjectParams& AValue) { FProjectParams = AValue; }
+    TWirePageWorkScrollArea* ScrollArea() const { return FScrollArea; }
+    TWirePage* CurrentPage() const { return FCurrentPage; }
+    void SetCurrentPage(TWirePage* APage)
+    {
+        FCurrentPage = APage;
+        WatchPage(APage);
+    }
+    // The current page node is being freed.
+    void PageNodeReleased();
+    bool IsPreview() const { return FIsPreview; }
+    bool IsDragging() const { return FIsDragging; }
+    float ScaleValue() const { return FScaleValue; }
+    const TBounds& ShellFramePadding() const;
+    int SnapAlignTolerance() const { return FSnapAlignTolerance; }
+    int SnapAlignMargin() const { return FSnapAlignMargin; }
+    float AreaHoriMargin() const { return FAreaHoriMargin; }
+    const QStringList& ZoomRangeList() const { return FZoomRangeList; }
+    bool IsCanChangeContentSize() const { return FIsCanChangeContentSize; }
+    bool IsAllowOverContentBounds() const { return FIsAllowOverContentBounds; }
+    bool IsAutoScrolling() const { return FIsAutoScrolling; }
+    const TAutoScrollDirections& AutoScrollDirections() const { return FAutoScrollDirections; }
+    bool HasRotateButton() const { return FHasRotateButton; }
+    TAlphaColor ContentBorderColor() const { return FContentBorderColor; }
+    void SetContentBorderColor(TAlphaColor AValue);
+    bool IsShowComLinkFlag() const { return FIsShowComLinkFlag; }
+    // Shows or hides the link, remark and interaction flags of every component of the page.
+    void SetIsShowComLinkFlag(bool AValue);
+    std::function<void(TWirePageWorker*)> OnComLinkFlagVisibleChanged;
+    QSizeF ViewAreaSize() const { return FViewAreaSize; }
+
+    // ---- named events: listeners keyed by owner, called over a snapshot ----
+    void AddEventListener(const QString& AEvent, const void* AOwner, std::function<void()> AListener);
+    void RemoveEventListener(const QString& AEvent, const void* AOwner);
+    void DispatchEvent(const QString& AEvent);
+
+    // ---- events ----
+    // None for an empty selection, else the selected components.
+    std::function<void(const QList<TWireComponent*>*)> OnSelectedItemChange;
+    std::function<void(TWirePageWorker*, float, float)> OnZoomChange;
+    std::function<void(TWirePageWorker*)> OnScrollChange;
+    std::function<void(TWirePageWorker*, float, float, float, float)> OnContentSizeChanged;
+    std::function<void(TWirePageWorker*)> OnContentSizeChanging;
+    std::function<void(QObject*, TPageContentChangedType)> OnContentChanged;
+    std::function<void(TWirePageWorker*, TWireScreenOrientation)> OnOrientationChanged;
+    std::function<void(TWirePageWorker*, TWirePage*)> OnBeforePageLoad;
+    std::function<void(TWirePageWorker*, TWirePage*)> OnAfterPageLoad;
+    std::function<void(TWirePageWorker*, const QString&)> OnError;
+    std::function<void(TWirePageWorker*)> OnShellFrameChanged;
+    std::function<void(TWirePageWorker*, const QString&, bool, bool)> OnComVisibleChangeFromInspector;
+    std::function<void(TWirePageWorker*, const QString&, bool)> OnComEnableChangeFromInspector;
+    std::function<void(TWirePageWorker*, const QStringList&)> OnComPropChange;
+
+    // ---- loading, clearing and saving ----
+    bool LoadPage(TWirePage* APage, bool ADelayFreeCom, bool ANeedSave);
+    void Reload();
+    void Clear(bool ADelayFreeCom, bool ANeedSave);
+    bool SavePageComsData(bool AEndGroupEdit);
+    QImage CreatePageThumb();
+    QImage CreateScreenShotByScale(float AScale, TWirePage* APage, bool AOnlyContent, bool AIsBgTransparent);
+    // A picture of the group at scale 1; the group is selected afterwards.
+    QImage CaptureGroupAndSelectIt(TWireGroup* AGroup);
+    void ClearInvalidInteractiveTarget(const QList<TWireComponent*>& AComs) override;
+    void CacheAllMasterChildItems(const QList<TWireComponent*>& AItems) { FAllMasterChildItems += AItems; }
+    // Scroll positions of pages when last left, in page units.
+    QPointF PageLastPosition(const QString& APageID) const { return FPageLastPosition.value(APageID); }
+
+    // ---- selection, hit testing, input ----
+    void UpdateSelection(bool AIsTrigerChangeEvent) override;
+    void SelComsInSpecifiedGroup(const QString& AGroupIDPath, const QString& AComIDs);
+    void SelNoneInSpecifiedGroup(const QString& AGroupIDPath);
+    TWireComponent* GetComByGroupIDPath(const QString& AGroupIDPath, const QString& AComID, bool ACreateIfNotExist);
+    void CreateComInSpecifiedGroup(const QString& AGroupIDPath, const QString& AComXML, QList<TWireComponent*>* AComList);
+    // Points in content coordinates. The flags skip children that lack the quality.
+    TWireComponent* GetTopMostCom(float AX, float AY, bool ASkipNonHitTestable, bool ASkipInvisible, bool ASkipHidden);
+    TWireComponent* GetTopMostCom2(float AX, float AY, bool ASkipNonHitTestable);
+    bool IsTopComOnPos(const QPointF& AContentPos);
+    void MouseDown(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos) override;
+    void DblClick(const QPointF& AScenePos);
+    void ShowTopLayer();
+    void HideTopLayer();
+    void ShowSelFrame();
+    void HideSelFrame();
+    void ResetSelFrameSize();
+    bool AutoScrollByDrag(const QPointF& AMouseScenePos, float AOffsetX, float AOffsetY);
+    void StopAutoScroll();
+    void AutoScrollTick();
+    void SetIsDragging(bool AValue);
+    // The bounding rectangle of the top-level components; empty for an empty page.
+    QRectF GetComsValidBound() const;
+
+    // ---- zoom, page size, shell ----
+    void SetScaleList(const QStringList& AValue) { FScaleList = AValue; }
+    void SetScaleValue(float AValue);
+    void ZoomNone() { SetScaleValue(1); }
+    void ZoomIn();
+    void ZoomOut();
+    void SetContentSize(const QSizeF& AValue, bool AIsLoading);
+    QSizeF GetContentSize() const;
+    void DoAdjustSize(const QSizeF& AShellSize, const QSizeF& AOldContentSize);
+    void RefreshSize(const QSizeF& ASize);
+    void SetViewAreaSize(const QSizeF& AValue);
+    static QSizeF ConvertMobilePageSizeByOrientation(TWireScreenOrientation AOrientation, const QSizeF& ASize);
+    TWireScreenOrientation GetScreenOrientation() const;
+    void SetScreenOrientation(TWireScreenOrientation AValue);
+    QRectF GetComsAvailablePositionArea() const override;
+    QPointF VerifyComPos(float AX, float AY, float AW, float AH) override;
+    QRectF GetActualVisualWorkContentRect() const;
+    void Scroll();
+    void ReAlignScroll();
+    // Scrolls the selection frame into view when it lies outside it.
+    void ScrollToSelFrame();
+    // Page resize zones: whether the point (worker units) starts a page resize.
+    bool IsInPageResizeArea(const QPointF& APoint) const;
+    void UpdateHotStates(const QPointF& APoint) override;
+    Qt::CursorShape HotCursor() const { return FHotCursor; }
+    // Worker units <-> scene.
+    QPointF ContentToScene(const QPointF& AContentPos) const;
+    QPointF SceneToContent(const QPointF& AScenePos) const;
+
+    // ---- IWorkerEditor ----
+    void DisplayPropertiesInInspector(const QString& APropName, bool AIsShow, bool AIsUpdateAtOnce) override;
+    void EnabledPropertiesInInspector(const QString& APropName, bool AIsEnabled) override;
+    void NotifyPropertiesChange(TWireComponent* ACom, const QStringList& APropNames, bool AForceUpdate) override;
+
+    // ---- IPageWorkerLayer ----
+    bool GetIsPreview() const override { return FIsPreview; }
+    TWirePlatform GetPageDocumentPlatform() const override { return FProjectParams.WirePlatform; }
+    TWirePageDocument* GetPageDocument() const override;
+    float GetScaleValue() const override { return FScaleValue; }
+    IWorkerEditor* GetWorkerEditor() const override { return const_cast<TWirePageWorker*>(this); }
+    TWirePage* GetCurrentPage() const override { return FCurrentPage; }
+
+    // ---- IPageWorkerParams ----
+    void ApplyParamChange() override;
+    void ApplySnapAlignLinesColor() override {}
+    void ApplyFreezeState() override {}
+    void ApplyIsDispalyLinkArea() override;
+    void ApplyIsDisplayLinkAreaWhenHover() override {}
+    void ApplyIsDisplayCommentComs() override;
+
+    // ---- IPageWorkerCanvas ----
+    TWireGroup* RootGroup() const override;
+    TWireGroup* ActiveGroup() const override { return FActiveGroup; }
+    bool HasCurrentPage() const override { return FCurrentPage != nullptr; }
+    void SetCurrentPageModified() override;
+    TPageWorkerStatus WorkerStatus() const override { return FWorkerStatus; }
+    bool IsLoadingContentPanelData() const override { return false; }
+    IWireUndoSink* UndoManager() const override;
+    void ContentChanged(QObject* ASender, TPageContentChangedType AType) override;
+    bool SelFrameHitAvailable(Qt::MouseButton AButton, TShiftState AShift) override;
+    void SelFrameMouseDownFromCom(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos) override;
+    void RefreshSelFrame() override;
+    bool CurveAdjusterNotSelfAreaMouseDown(TWireComponent*, Qt::MouseButton, TShiftState, const QPointF&) override
+    {
+        return true;
+    }
+    void TopLayerMouseDown(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos) override;
+    void EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo) override;
+    void UnGroup(bool AIsAddUndo) override;
+    void UnGroupItem(TWireGroup* AGroup, bool AIsAddUndo, bool AIsSelect) override;
+    void RecordComLayoutRatios(TWireComponent*, TWireGroup*) override {}
+    void AdjustComBound(TWireComponent*, TWireGroup*) override {}
+    void StartOnLoadInteraction(TWireGroup*) override {}
+    void CloseCurveAdjuster() override {}
+    void HideTextInputer(int) override {}
+    QString PackCopyData(const QList<TWireComponent*>& AComs) override;
+    QString AdjustComsXMLDataToWorkSpace(const QString& ASheet, bool, const QPoint&, bool) override { return ASheet; }
+    pugi::xml_node FindMasterControlNode(const QString& AMasterID) override;
+    // Where master pages come from (the project); none leaves masters unexpanded.
+    std::function<pugi::xml_node(const QString&)> MasterControlProvider;
+
+    // ---- TSizeMoveControl ----
+    QPointF SmPosition() const override { return QPointF(0, 0); }
+    QSizeF SmSize() const override { return FSize; }
+    void SmSetPosition(const QPointF&) override {}
+    void SmSetSize(const QSizeF& ASize) override;
+    QSizeF SmParentSize() const override { return FSize; }
+    float GetGripSize2() const override { return FGripSize / FScaleValue; }
+    bool ConfirmSizeDirection() override { return false; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
+
+    // A reentrancy-safe status change restored at scope end.
+    class TStatusScope;
+
+    // While the selection is dragged only the frame moves: the page is shown from a picture
+    // taken when the drag starts, so a move repaints a picture, not every component.
+    void BeginDragBackdrop();
+    void EndDragBackdrop();
+    bool HasDragBackdrop() const { return FBackdrop != nullptr; }
+
+private:
+    void doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSave);
+    void ApplyContentSizeFromPage();
+    void ShellFrameChanged();
+    void EndEditAllGroup();
+    static float StepValue(const QString& AText, float ACurrent);
+    void RefreshEditGroupMaskLayer();
+
+    TWirePageWorkScrollArea* FScrollArea = nullptr;
+    QMap<QString, std::vector<std::pair<const void*, std::function<void()>>>> FEventListener;
+    std::unique_ptr<TWireWorkerParams> FParams;
+    bool FIsLoaded = false;
+    bool FHiddenByFailedLoad = false;
+    TWireShellFrame* FShellFrame = nullptr;
+    TWireProjectParams FProjectParams;
+    TWireSelectFrame* FSelFrame = nullptr;
+    TWireEditGroupMaskLayer* FEditGroupMaskLayer = nullptr;
+    TWirePage* FCurrentPage = nullptr;
+    bool FIsPreview = false;
+    bool FIsShowShellFrame = true;
+    TWirePageWorkerContent* FContent = nullptr;
+    TWireTopLayer* FTopLayer = nullptr;
+    TPageWorkerSizer* FPageWorkerSizer = nullptr;
+    bool FIsAllowOverContentBounds = true;
+    QSizeF FViewAreaSize;
+    int FSnapAlignTolerance = 4;
+    QTimer* FAutoScrollTimer = nullptr;
+    bool FIsAutoScrolling = false;
+    TAutoScrollDirections FAutoScrollDirections;
+    bool FIsCanChangeContentSize = false;
+    QSizeF FOldSize;
+    std::unique_ptr<TUndoManager> FUndoManager;
+    TPageWorkerStatus FWorkerStatus = TPageWorkerStatus::WsInitialling;
+    bool FIsDragging = false;
+    int FSnapAlignMargin = 10;
+    QStringList FZoomRangeList;
+    TAlphaColor FContentBorderColor = 0xFFC0C0C0;
+    float FAreaHoriMargin = 10;
+    bool FHasRotateButton = false;
+    float FScaleValue = 1;
+    QStringList FScaleList;
+    QList<TWireComponent*> FAllMasterChildItems;
+    TWireRootGroup* FRootGroup = nullptr;
+    TWireGroup* FActiveGroup = nullptr;
+    QSizeF FSize;
+    QMap<QString, QPointF> FPageLastPosition;
+    Qt::CursorShape FHotCursor = Qt::ArrowCursor;
+    TWireComOverlay* FComOverlay = nullptr;
+    bool FIsShowComLinkFlag = true;
+    // Told when the current page node goes, so that the worker forgets it.
+    std::unique_ptr<class TPageNodeWatch> FPageWatch;
+    void WatchPage(TWirePage* APage);
+    QGraphicsItem* FBackdrop = nullptr;
+};

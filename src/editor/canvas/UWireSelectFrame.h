@@ -1,0 +1,125 @@
+#pragma once
+// The selection frame over the selected components of the active group. Its geometry is
+// in the page content's coordinates (grips of half-size 3 / zoom, as the sizing arithmetic
+// expects); what the user sees is an unscaled overlay that draws 1-pixel strokes and
+// grips of constant screen size.
+#include <QGraphicsObject>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <functional>
+
+#include "editor/canvas/USizeMoveControl.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+
+class TWirePageWorker;
+class TWireComponent;
+class TWireGroup;
+class TWireSelectFrameVisual;
+
+// Marks components drawn with a wide selection border (the border is a move grip).
+class IWideSelBorderCom {
+public:
+    virtual ~IWideSelBorderCom() = default;
+};
+
+// The eight handles, in the order their hit tests run.
+enum class TFrameHandle { L, T, R, B, LT, RT, RB, LB };
+
+class TWireSelectFrame : public QObject, public TSizeMoveControl, public IWireInputReceiver {
+    Q_OBJECT
+public:
+    explicit TWireSelectFrame(TWirePageWorker* APageWorker);
+    ~TWireSelectFrame() override;
+
+    TWirePageWorker* PageWorker() const { return FPageWorker; }
+    TWireSelectFrameVisual* Visual() const { return FVisual; }
+    bool Visible() const { return FVisible; }
+    QRectF Rect() const { return QRectF(FPos, FSize); }
+    void SetBounds(const QRectF& ARect);
+    bool AllComsIsFixedSize() const { return FAllComsIsFixedSize; }
+    bool IsMouseDown() const { return FIsMouseDown; }
+    bool Moving() const { return FIsMoving; }
+    bool Cloning() const { return FCloning; }
+    bool ShowHovered() const { return FShowHovered; }
+    Qt::CursorShape Cursor() const { return FCursor; }
+
+    void Refresh();
+    void HideSelf();
+    void ConfirmSizeModeAndMinSize();
+    void ChangeSelComBound(const QString& APropName, int AValue);
+    // Whether the handle exists for the present selection.
+    bool HandleExists(TFrameHandle AHandle) const;
+    QPointF HandlePoint(TFrameHandle AHandle) const;
+    bool IsSizeHotContainPoint(const QPointF& AContentPos) const;
+    // Whether an existing handle's widened square holds the point (content coordinates).
+    bool HitHandle(const QPointF& AContentPos) const;
+    bool PointInObjectLocal(const QPointF& ALocal) const;
+    TWireGroup* GetActiveGroup() const;
+    TWireComponent* GetSelOneCom() const;
+    // The size label text, empty when it is not drawn at the present size and zoom.
+    QString SizeLabelText() const;
+    void MouseEnter();
+    void MouseLeave();
+    void KeyDown(int AKey, TShiftState AShift);
+
+    // TSizeMoveControl
+    QPointF SmPosition() const override { return FPos; }
+    QSizeF SmSize() const override { return FSize; }
+    void SmSetPosition(const QPointF& APos) override { FPos = APos; Changed(); }
+    void SmSetSize(const QSizeF& ASize) override { FSize = ASize; Changed(); }
+    QSizeF SmParentSize() const override;
+    float GetGripSize2() const override;
+    bool ConfirmSizeDirection() override;
+    void UpdateHotStates(const QPointF& APoint) override;
+    bool IsProportionSizingActive() const override;
+
+    // A press handed over by a component; held until the release.
+    void InputMouseDown(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos) override;
+    void InputMouseMove(TShiftState AShift, const TInputPoint& APos) override;
+    void InputMouseUp(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos) override;
+
+    // Whether a press counts as a hit on the frame.
+    bool HitAvailable(TShiftState AShift) const;
+    // The frame position for a drag delta (snapping to the grid unless AIgnoreSnap).
+    QPointF CalcMovePosition(bool AIgnoreSnap, float ADX, float ADY, float AW, float AH);
+    void SetMouseDownState(bool AValue) { FOriginIsMouseDown = FIsMouseDown = AValue; }
+    void SetIsMouseDownDispatchedFromCom(bool AValue) { FIsMouseDownDispatchedFromCom = AValue; }
+
+    std::function<void()> OnFocused;
+
+private:
+    void Changed();
+    bool& HotFlag(TFrameHandle AHandle);
+
+    TWirePageWorker* FPageWorker;
+    TWireSelectFrameVisual* FVisual = nullptr;
+    QPointF FPos;
+    QSizeF FSize;
+    bool FVisible = false;
+    bool FShowHovered = false;
+    bool FAllComsIsFixedSize = false;
+    bool FHot_LT_Old = false, FHot_LB_Old = false, FHot_RT_Old = false, FHot_RB_old = false;
+    bool FCloning = false;
+    bool FIsMoving = false;
+    bool FOriginIsMouseDown = false;
+    bool FIsMouseDownDispatchedFromCom = false;
+    QPointF FOldPositionPoint;
+    QPointF FDownPosOfPageWorker;
+    Qt::CursorShape FCursor = Qt::ArrowCursor;
+};
+
+// The unscaled overlay that draws the frame.
+class TWireSelectFrameVisual : public QGraphicsObject {
+    Q_OBJECT
+public:
+    explicit TWireSelectFrameVisual(TWireSelectFrame* AFrame);
+    void SyncGeometry();
+    QRectF boundingRect() const override;
+    void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
+
+private:
+    TWireSelectFrame* FFrame;
+    QRectF FSceneRect;
+};

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "CanvasTestSupport.h"
+#include "Tavren/Tavren.Error.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UCompressText.h"
+#include "editor/canvas/UUndoCommands.h"
+#include "editor/canvas/UUndoManager.h"
+#include "../../Tavren/LogCapture.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// A command that writes what it does into a shared log.
+class TLogCmd : public TCommandBase {
+public:
+    TLogCmd(QStringList* ALog, QString AName, bool AValid = true, bool AThrow = false)
+        : FLog(ALog), FName(std::move(AName)), FValid(AValid), FThrow(AThrow) {}
+    bool IsValid() const override { return FValid; }
+    void Execute() override
+    {
+        if (FThrow)
+            throw Exception(QStringLiteral("broken step"));
+        *FLog << "u:" + FName;
+    }
+    void UnExecute() override { *FLog << "r:" + FName; }
+
+private:
+    QStringList* FLog;
+    QString FName;
+    bool FValid, FThrow;
+};
+
+struct UndoFixture : ::testing::Test {
+    TCanvasFixture C;
+    QStringList Log;
+    TWirePage* Page = nullptr;
+    TUndoManager& M() { return *C.Worker->GetUndoManager(); }
+    void SetUp() override
+    {
+        Page = C.AddPage(Ctl("a", "Label", 10, 10, 50, 20, 0) + Ctl("b", "Label", 100, 10, 50, 20, 1), 800, 600);
+        ASSERT_TRUE(C.Worker->LoadPage(Page, false, false));
+    }
+    void Record(const QString& AName) { M().AddCommand(std::make_unique<TLogCmd>(&Log, AName)); }
+};
+
+} // namespace
+
+TEST(UndoText, CompressedTextIsUtf16LeInAZlibStream)
+{
+    const QString text = QStringLiteral("Größe ✓ <control/>") + QString(3000, QLatin1Char('x'));
+    const QByteArray z = CompressText(text);
+    ASSERT_GE(z.size(), 2);
+    EXPECT_EQ(quint8(z[0]) & 0x0F, 8) << "deflate method of an RFC 1950 header";
+    EXPECT_EQ(((quint8(z[0]) << 8) | quint8(z[1])) % 31, 0) << "RFC 1950 header check";
+    EXPECT_LT(z.size(), text.size());
+    EXPECT_EQ(DecompressText(z), text);
+    EXPECT_EQ(DecompressText(CompressText(QString())), QString());
+    EXPECT_THROW(DecompressText(QByteArray("not a stream")), Exception);
+    EXPECT_THROW(DecompressText(z.left(z.size() / 2)), Exception);
+}
+
+TEST(UndoKeys, ParseKeySplitsAtTheBar)
+{
+    QString path, id;
+    TCommandBase::ParseKey(QStringLiteral("B,A|c1"), path, id);
+    EXPECT_EQ(path, "B,A");
+    EXPECT_EQ(id, "c1");
+    TCommandBase::ParseKey(QStringLiteral("|c2"), path, id);
+    EXPECT_EQ(path, "");
+    EXPECT_EQ(id, "c2");
+    EXPECT_THROW(TCommandBase::ParseKey(QStringLiteral("nobar"), path, id), Exception);
+    EXPECT_EQ(path, "");
+    EXPECT_EQ(id, "-1");
+}
+
+TEST_F(UndoFixture, HistoryEdgeCases)
+{
+    // Each row: what happens, then the expected header, count, can undo and can redo.
+    struct Row {
+        const char* Name;
+        std::function<void()> Act;
+        int Header, Count;
+        bool CanUndo, CanRedo;
+    };
+    const std::vector<Row> rows = {
+        {"150 recorded keep 99", [&] { for (int i = 0; i < 150; ++i) Record(QString::number(i)); }, 99, 99, true, false},
+        {"99 undo steps", [&] { for (int i = 0; i < 99; ++i) M().Undo(); }, 0, 99, false, true},
+        {"the 100th does nothing", [&] { M().Undo(); }, 0, 99, false, true},
+        {"redo three", [&] { M().Redo(); M().Redo(); M().Redo(); }, 3, 99, true, true},
+        {"recording drops the redo tail", [&] { Record("new"); }, 4, 4, true, false},
+        {"disabled recording frees", [&] { M().SetEnable(false); Record("off"); }, 4, 4, false, false},
+        {"enabled again", [&] { M().SetEnable(true); }, 4, 4, true, false},
+        {"invalid commands are not recorded",
+         [&] { M().AddCommand(std::make_unique<TLogCmd>(&Log, "invalid", false)); }, 4, 4, true, false},
+        {"clear", [&] { M().Clear(); }, 0, 0, false, false},
+    };
+    for (const Row& r : rows) {
+        r.Act();
+        TUndoPage* p = M().CurrentPage();
+        EXPECT_EQ(p->Header(), r.Header) << r.Name;
+        EXPECT_EQ(p->Count(), r.Count) << r.Name;
+        EXPECT_EQ(M().CanUndo(), r.CanUndo) << r.Name;
+        EXPECT_EQ(M().CanRedo(), r.CanRedo) << r.Name;
+    }
+    EXPECT_FALSE(Log.contains("u:off"));
+    EXPECT_FALSE(Log.contains("r:invalid"));
+    // Undo runs the newest first; the oldest 51 were dropped at the bound.
+    EXPECT_EQ(Log.first(), "u:149");
+    EXPECT_EQ(Log[98], "u:51");
+}
+
+TEST_F(UndoFixture, SavedMarkerClearsTheModifiedFlag)
+{
+    struct Row {
+        const char* Name;
+        std::function<void()> Steps;
+        bool SpecialModified;
+        bool ExpectModified;
+    };
+    const std::vector<Row> rows = {
+        {"save, undo, redo", [&] { Record("1"); M().SetProjectSaveState(); M().Undo(); Page->SetIsModified(true); M().Redo(); },
+         false, false},
+        {"a renamed page keeps its flag",
+         [&] { Record("1"); M().SetProjectSaveState(); M().Undo(); Page->SetIsModified(true); M().Redo(); }, true, true},
+        {"saved with nothing applied", [&] { M().SetProjectSaveState(); Record("1"); Page->SetIsModified(true); M().Undo(); },
+         false, false},
+        {"saved command dropped with the redo tail",
+         [&] {
+             Record("1"); Record("2"); M().SetProjectSaveState(); M().Undo(); M().Undo(); Record("3");
+             Page->SetIsModified(true); M().Undo(); M().Redo(); M().Undo();
+         },
+         false, true},
+        {"saved command dropped at the bound",
+         [&] {
+             Record("first"); M().SetProjectSaveState();
+             for (int i = 0; i < 100; ++i) Record(QString::number(i));
+             Page->SetIsModified(true);
+             for (int i = 0; i < 99; ++i) M().Undo();
+         },
+         false, true},
+    };
+    for (const Row& r : rows) {
+        M().Clear();
+        M().SetProjectSaveState();
+        Page->SetIsSpecialModified(r.SpecialModified);
+        Page->SetIsModified(false);
+        r.Steps();
+        EXPECT_EQ(Page->IsModified(), r.ExpectModified) << r.Name;
+    }
+}
+
+TEST_F(UndoFixture, HistoriesPerPageSurviveLeavingAndComingBack)
+{
+    Record("on first");
+    TWirePage* other = C.AddPage(Ctl("z", "Label", 0, 0, 10, 10, 0), 400, 300);
+    ASSERT_TRUE(C.Worker->LoadPage(other, false, true));
+    EXPECT_FALSE(M().CanUndo());
+    Record("on second");
+    ASSERT_TRUE(C.Worker->LoadPage(Page, false, true));
+    ASSERT_TRUE(M().CanUndo());
+    M().Undo();
+    EXPECT_EQ(Log, QStringList{"u:on first"});
+    EXPECT_EQ(M().Page(other->ID())->Count(), 1);
+}
+
+TEST_F(UndoFixture, AFailingStepClearsTheHistoryAndIsLogged)
+{
+    TLogCapture log;
+    Record("1");
+    M().AddCommand(std::make_unique<TLogCmd>(&Log, "broken", true, true));
+    int happened = 0;
+    M().OnUndoHappened = [&](TUndoManager*) { ++happened; };
+    M().Undo();
+    EXPECT_EQ(happened, 1);
+    EXPECT_EQ(M().CurrentPage()->Count(), 0);
+    EXPECT_FALSE(M().CanUndo());
+    EXPECT_FALSE(M().CanRedo());
+    EXPECT_TRUE(log.Messages().join('\n').contains("broken step"));
+}
+
+TEST_F(UndoFixture, RecordingNeedsAPageAndAWorker)
+{
+    TCanvasFixture fresh;
+    EXPECT_EQ(testsupport::MessageOf<Exception>([&] {
+                  fresh.Worker->GetUndoManager()->AddCommand(std::make_unique<TLogCmd>(&Log, "x"));
+              }),
+              "The undo page is null.");
+    QObject notAWorker;
+    EXPECT_EQ(testsupport::MessageOf<Exception>([&] { TUndoManager m(&notAWorker); }),
+              "\"Worker\" not a TWirePageWorker object.");
+    TLogCmd cmd(&Log, "x");
+    EXPECT_EQ(testsupport::MessageOf<Exception>([&] { cmd.SetPageWorker(&notAWorker); }),
+              "\"Worker\" not a TWirePageWorker object.");
+}
+
+TEST_F(UndoFixture, CompoundCommandsUndoBackwardsAndRedoForwards)
+{
+    auto array = std::make_unique<TCmdArray>();
+    array->AddCommand(std::make_unique<TLogCmd>(&Log, "add"));
+    array->AddCommand(std::make_unique<TLogCmd>(&Log, "group"));
+    M().AddCommand(std::move(array));
+    M().AddCommand(std::make_unique<TCmdArray>()); // empty: not recorded
+    EXPECT_EQ(M().CurrentPage()->Count(), 1);
+    M().Undo();
+    M().Redo();
+    EXPECT_EQ(Log, (QStringList{"u:group", "u:add", "r:add", "r:group"}));
+}
+
+TEST_F(UndoFixture, ComponentEntriesAreKeyedAndSortedByZOrder)
+{
+    TWireGroup* root = C.Worker->RootGroup();
+    TAddCmd cmd;
+    const auto xml = [](const char* id, int z) {
+        return QStringLiteral(R"(<control controlID="%1" controlTypeID="Label" zOrder="%2"/>)").arg(id).arg(z);
+    };
+    cmd.AddEntry("Label", "", "five", xml("five", 5));
+    cmd.AddEntry("Label", "", "three", xml("three", 3));
+    cmd.AddEntry("Label", "", "five-b", xml("five-b", 5));
+    cmd.AddEntry("Label", "B,A", "nox", QString());
+    QStringList order;
+    for (const TComEntry& e : cmd.Entries())
+        order << QStringLiteral("%1:%2").arg(e.ControlID).arg(e.ZOrder);
+    EXPECT_EQ(order, (QStringList{"nox:0", "three:3", "five:5", "five-b:5"}));
+    EXPECT_TRUE(TComponentCommandBase::EntryXml(cmd.Entries()[1]).contains("controlID=\"three\""));
+    EXPECT_THROW(cmd.AddEntry("Label", "", "bad", R"(<control controlID="bad" zOrder="x"/>)"), Exception);
+    EXPECT_THROW(cmd.AddEntry("Label", "", "bad", R"(<control controlID="bad"/>)"), Exception);
+
+    // Keys: "|id" in the root group, "outer,inner|id" below two groups.
+    TWireComponent* a = root->GetComByID("a", false);
+    TPropertyCmd p;
+    p.AddPropValue(a, "X", 10, 20, false, true);
+    EXPECT_EQ(p.Keys(), QStringList{"|a"});
+    root->CreateComItemsByXMLStr("<c>" + Ctl("B", "__group__", 0, 200, 100, 100, 2,
+                                             "<groupChildrenDescriptors>" + Ctl("A", "__group__", 0, 0, 50, 50, 0,
+                                             "<groupChildrenDescriptors>" + Ctl("leaf", "Label", 0, 0, 10, 10, 0) +
+                                             "</groupChildrenDescriptors>") + "</groupChildrenDescriptors>") + "</c>",
+                                 nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    TWireComponent* leaf = C.Worker->GetComByGroupIDPath("B,A", "leaf", false);
+    ASSERT_NE(leaf, nullptr);
+    p.AddPropValue(leaf, "X", 0, 5, false, true);
+    EXPECT_EQ(p.Keys(), (QStringList{"|a", "B,A|leaf"}));
+}
+
+TEST_F(UndoFixture, PropertyCommands)
+{
+    TWireGroup* root = C.Worker->RootGroup();
+    TWireComponent* a = root->GetComByID("a", false);
+    TWireComponent* b = root->GetComByID("b", false);
+    auto cmd = std::make_unique<TPropertyCmd>();
+    cmd->AddPropValue(a, "X", 10, 40, false, true);
+    cmd->AddPropValue(a, "X", 40, 99, false, true); // the first values stand
+    cmd->AddPropValue(a, "Caption", "old", "new", true, true);
+    cmd->AddPropValue(b, "Width", 50, 50, false, true); // equal: not recorded
+    EXPECT_EQ(cmd->Keys(), QStringList{"|a"});
+    EXPECT_TRUE(cmd->EntriesOf("|a")[1].Value.typeId() == QMetaType::QByteArray);
+    a->SetX(40);
+    a->SetCaption("new");
+    M().AddCommand(std::move(cmd));
+    M().Undo();
+    EXPECT_EQ(a->X(), 10);
+    EXPECT_EQ(a->Caption(), "old");
+    EXPECT_EQ(C.SelectedIDs(), QStringList{"a"});
+    M().Redo();
+    EXPECT_EQ(a->X(), 40);
+    EXPECT_EQ(a->Caption(), "new");
+
+    // Old and new equal (numbers by value): nothing to record.
+    TPropertyCmd same;
+    same.AddPropValueByKey("|a", "Label", "X", QVariant(5), QVariant(5.0), false, false);
+    EXPECT_FALSE(same.IsValid());
+    const int before = M().CurrentPage()->Count();
+    AddPropChangeUndo(a, "X", 3, 3.0);
+    AddPropChangeUndo(a, "NoSuchProperty", 1, 2);
+    EXPECT_EQ(M().CurrentPage()->Count(), before);
+    AddPropChangeUndo(a, "Y", 10, 12);
+    EXPECT_EQ(M().CurrentPage()->Count(), before + 1);
+}
+
+TEST_F(UndoFixture, UndoOfADeletedComponentStillSelectsTheOthers)
+{
+    TWireGroup* root = C.Worker->RootGroup();
+    auto cmd = std::make_unique<TPropertyCmd>();
+    cmd->AddPropValue(root->GetComByID("a", false), "Y", 10, 30, false, true);
+    cmd->AddPropValue(root->GetComByID("b", false), "Y", 10, 30, false, true);
+    M().AddCommand(std::move(cmd));
+    root->DeleteCom2(root->GetComByID("a", false), false, false, false);
+    M().Undo();
+    EXPECT_EQ(root->GetComByID("b", false)->Y(), 10);
+    EXPECT_EQ(C.SelectedIDs(), QStringList{"b"});
+}
+
+TEST_F(UndoFixture, BoundsMessagesOnUndoOfPositionAndSize)
+{
+    TWireGroup* root = C.Worker->RootGroup();
+    TWireComponent* a = root->GetComByID("a", false);
+    int bounds = 0, props = 0;
+    TWireCustomMessageEvent onBounds{this, "bounds", [&](TWireCustomMessage*) { ++bounds; }};
+    TWireCustomMessageEvent onProps{this, "props", [&](TWireCustomMessage*) { ++props; }};
+    a->AddEventListener(std::type_index(typeid(TWireComBoundsChangeMessage)), onBounds);
+    a->AddEventListener(std::type_index(typeid(TWireComPropertyChangeMessage)), onProps);
+    auto cmd = std::make_unique<TPropertyCmd>();
+    for (const char* name : {"X", "Y", "Width", "Height"})
+        cmd->AddPropValue(a, name, 1, 2, false, true);
+    cmd->AddPropValue(a, "Caption", "p", "q", false, true);
+    M().AddCommand(std::move(cmd));
+    M().Undo();
+    EXPECT_EQ(bounds, 4);
+    EXPECT_EQ(props, 1);
+}
+
+TEST_F(UndoFixture, ModelStepsRecordIntoTheHistory)
+{
+    TWireGroup* root = C.Worker->RootGroup();
+    root->SelAll();
+    const int before = M().CurrentPage()->Count();
+    root->DeleteSelComs(true);
+    ASSERT_EQ(root->Count(), 0);
+    EXPECT_EQ(M().CurrentPage()->Count(), before + 1);
+    M().Undo();
+    EXPECT_EQ((QStringList{root->Items()[0]->ID(), root->Items()[1]->ID()}), (QStringList{"a", "b"}));
+    EXPECT_EQ(root->Items()[1]->X(), 100);
+    EXPECT_EQ(C.SelectedIDs(), (QStringList{"a", "b"}));
+    M().Redo();
+    EXPECT_EQ(root->Count(), 0);
+    M().Undo();
+
+    // Locking, and the z-order.
+    TWireComponent* a = root->GetComByID("a", false);
+    root->SelOneItem(a);
+    root->LockComs();
+    ASSERT_TRUE(a->Locked());
+    M().Undo();
+    EXPECT_FALSE(root->GetComByID("a", false)->Locked());
+    a = root->GetComByID("a", false);
+    a->DoChangeZOrder(1, true);
+    ASSERT_EQ(root->Items()[1]->ID(), "a");
+    M().Undo();
+    EXPECT_EQ(root->Items()[0]->ID(), "a");
+    M().Redo();
+    EXPECT_EQ(root->Items()[1]->ID(), "a");
+}
