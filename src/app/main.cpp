@@ -4,8 +4,6 @@
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Logger.h"
 #include "PCommon/Language/UWireLanguage.h"
-#include "PCommon/Pages/UHistoryProjectManager.h"
-#include "PCommon/Pages/UWireBackup.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Service/UWireLoggers.h"
@@ -39,9 +37,6 @@ int main(int argc, char** argv)
     // request goes through the proxy the user set.
     RegisterAccountDisplays();
     ApplyStoredProxyParams();
-    // Open projects are backed up and join the recent-project list.
-    TBackupManager::RegisterFactory();
-    RegisterRecentProjectList();
 
     std::printf("Wirefold %s: the editor window is not built yet.\n", qPrintable(WirefoldVersion()));
     return 0;
