@@ -262,3 +262,29 @@ TEST_F(StandInBounds, MemoryStaysFlatAcrossLargeUploads)
         for (const StandInFile& f : r.files)
             EXPECT_LE(f.content.size(), size_t(1) << 20);
 }
+
+TEST_F(StandInBounds, TemplateUploadsAreKeptWithTheirFields)
+{
+    Start(false);
+    httplib::Client client("127.0.0.1", FServer.port());
+    const std::string zip = std::string("PK\x03\x04", 4) + std::string(100, 'z');
+    httplib::MultipartFormDataItems items { { "file", zip, "../../x.zip", "application/zip" },
+                                            { "title", "Shop", "", "" } };
+    const auto res = client.Post("/v6/template/upload", items);
+    ASSERT_TRUE(res);
+    const auto body = nlohmann::json::parse(res->body, nullptr, false);
+    ASSERT_EQ(body.value("code", -1), 0) << res->body;
+    const std::string name = body["payload"]["name"];
+    QFile kept(FData.path() + QStringLiteral("/templates/") + QString::fromStdString(name) + QStringLiteral(".zip"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll().toStdString(), zip);
+    QFile fields(FData.path() + QStringLiteral("/templates/") + QString::fromStdString(name) + QStringLiteral(".json"));
+    ASSERT_TRUE(fields.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(fields.readAll().contains("Shop"));
+    EXPECT_FALSE(QFile::exists(FData.path() + QStringLiteral("/../x.zip")));
+
+    httplib::MultipartFormDataItems none { { "file", "not a zip", "a.txt", "text/plain" } };
+    const auto refused = client.Post("/v6/template/upload", none);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(nlohmann::json::parse(refused->body, nullptr, false).value("code", 0), 0);
+}
