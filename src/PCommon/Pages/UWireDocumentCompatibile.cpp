@@ -1,3 +1,4 @@
+#include "PCommon/Pages/UComDataUpdateSupport.h"
 #include "PCommon/Pages/UWireDocumentCompatibile.h"
 
 #include <cstring>
@@ -44,12 +45,6 @@ void Process(pugi::xml_node AElement, const char* AName, pugi::xml_node ATarget)
         }
         child = previous;
     }
-}
-
-pugi::xml_node ChildOrNew(pugi::xml_node AParent, const char* AName)
-{
-    pugi::xml_node child = AParent.child(AName);
-    return child ? child : AParent.append_child(AName);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "PCommon/Pages/UComDataUpdateSupport.h"
 #include "PCommon/Pages/UWireDocumentReader.h"
 
 #include <QLocale>
@@ -23,12 +24,6 @@ void Require(bool ACondition, const char* AWhat)
     if (!ACondition)
         throw EAssertionFailed(QStringLiteral("Index reader without its %1 (PCommon/Pages/UWireDocumentReader)")
                                    .arg(QLatin1String(AWhat)));
-}
-
-pugi::xml_node ChildOrNew(pugi::xml_node AParent, const char* AName)
-{
-    pugi::xml_node child = AParent.child(AName);
-    return child ? child : AParent.append_child(AName);
 }
 
 QString AttrTrimmed(const pugi::xml_node& ANode, const char* AName)

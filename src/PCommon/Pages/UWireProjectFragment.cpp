@@ -23,7 +23,7 @@ namespace fragmentdetail {
 std::mutex HookMutex;
 TProjectFragment::TUserInterface UserInterface;
 
-TProjectFragment::TUserInterface Hooks()
+TProjectFragment::TUserInterface FragmentHooks()
 {
     std::lock_guard lock(HookMutex);
     return UserInterface;
@@ -124,7 +124,7 @@ void TProjectFragment::ExportFragment()
         if (!selected.isEmpty())
             proposed = selected.first()->Title();
     }
-    const auto hooks = Hooks();
+    const auto hooks = FragmentHooks();
     QString file = hooks.SelectExportFile ? hooks.SelectExportFile(proposed) : QString();
     if (file.isEmpty())
         return;
@@ -218,7 +218,7 @@ void TProjectFragment::ExportEveryPageFragment(TZipArchive& AZip)
 
 void TProjectFragment::ImportFragment()
 {
-    const auto hooks = Hooks();
+    const auto hooks = FragmentHooks();
     const QString file = hooks.SelectImportFile ? hooks.SelectImportFile() : QString();
     if (file.isEmpty())
         return;
@@ -251,7 +251,7 @@ void TProjectFragment::ImportFile(const QString& AFilePath)
             question = Fill(MessageTexts[msgProjectFragmentBeforeFloderChildAlert], target->Title());
         else
             throw Exception(QStringLiteral("UnKnown Error."));
-        const auto hooks = Hooks();
+        const auto hooks = FragmentHooks();
         if (!hooks.AskYesNo || !hooks.AskYesNo(question))
             return;
         TWorking working(FManager);
@@ -286,7 +286,7 @@ QList<TWireAbstractNode*> TProjectFragment::DoImport(const QString& AFilePath, T
     if (own.WirePlatform != theirs.WirePlatform && (!IsPhoneOrTablet(own.WirePlatform) || !IsPhoneOrTablet(theirs.WirePlatform)))
         throw ETavrenError(Fill(MessageTexts[msgProjectFragmentPlatformNotCompatible], WireEnumName(theirs.WirePlatform)));
     if (!IsSamePageSize(own, theirs)) {
-        const auto hooks = Hooks();
+        const auto hooks = FragmentHooks();
         if (!hooks.AskYesNo || !hooks.AskYesNo(MessageTexts[msgProjectFragmentPageSizeNotEqual]))
             return {};
     }
