@@ -1,5 +1,6 @@
 #include "components/kinds/factory/UWireKindTable.h"
 
+#include "components/kinds/UWireLabels.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
@@ -179,6 +180,7 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("__group__"), CreatorOf<TWireGroup>()},
         {QStringLiteral("CanEmptyGroup"), CreatorOf<TWireCanEmptyGroup>()},
         {QStringLiteral("Border"), CreatorOf<TWireBorder>()},
+        {QStringLiteral("Label"), CreatorOf<TWireLabel>()},
     };
     return creators;
 }
