@@ -194,6 +194,8 @@ using WireTypes::TWireComPropPanelType;
 using WireTypes::TWireComponentSkinType;
 using WireTypes::TWireRulerMode;
 using WireTypes::TWirePlatform;
+// Phones and tablets, the platforms shown inside a device.
+inline bool IsMobilePlatform(TWirePlatform p) { return p == TWirePlatform::WtMobile || p == TWirePlatform::WtPad; }
 using WireTypes::TWireMobileType;
 using WireTypes::TWireComStatus;
 using WireTypes::TWireComStatus1;

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMargins>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -39,7 +40,7 @@ TFrame_Notices::TFrame_Notices(QWidget* AParent) : QWidget(AParent)
     detail->addWidget(FPicture);
     detail->addWidget(FText);
     detail->addWidget(FLink);
-    detail->addStretch();
+    detail->setSpacing(0);   // the rows stack without gaps: the height below is their sum
     FDetail->setFixedWidth(KDetailWidth);
     FDetail->installEventFilter(this);
     FLink->installEventFilter(this);
@@ -88,19 +89,34 @@ void TFrame_Notices::ShowNotice(int AIndex)
     FLink->setText(MessageTexts[msgLearnMore]);
     FPicture->setVisible(!notice->FImage.isEmpty());
     if (!notice->FImage.isEmpty()) {
-        QPointer<QLabel> picture(FPicture);
-        (new TImageLoader(this))->Load(notice->FImage, [picture](const QImage& AImage) {
-            if (picture)
-                picture->setPixmap(QPixmap::fromImage(AImage));
-        }, [picture](const QString&) {
-            if (picture)
-                picture->hide();
+        QPointer<TFrame_Notices> self(this);
+        (new TImageLoader(this))->Load(notice->FImage, [self](const QImage& AImage) {
+            if (!self)
+                return;
+            self->FPicture->setPixmap(QPixmap::fromImage(AImage));
+            self->FDetail->setFixedHeight(self->DetailHeight());
+        }, [self](const QString&) {
+            if (!self)
+                return;
+            self->FPicture->hide();
+            self->FDetail->setFixedHeight(self->DetailHeight());
         });
     }
     FText->setFixedWidth(KDetailWidth - 20);
+    FDetail->setFixedHeight(DetailHeight());
     if (!notice->FReaded) {
         TNoticesManager::I()->TagReaded(notice, [](TCustomNotice*) { TNoticesManager::I()->Refresh(true); }, {});
     }
+}
+
+int TFrame_Notices::DetailHeight() const
+{
+    const QMargins margins = FDetail->layout()->contentsMargins();
+    int height = margins.top() + margins.bottom() + FTitle->sizeHint().height();
+    if (!FPicture->isHidden())
+        height += FPicture->sizeHint().height();
+    height += FText->heightForWidth(FText->width());
+    return height + FLink->sizeHint().height() + 20;
 }
 
 bool TFrame_Notices::eventFilter(QObject* AWatched, QEvent* AEvent)

@@ -23,6 +23,11 @@ public:
     QLabel* DetailTitle() const { return FTitle; }
     QLabel* DetailText() const { return FText; }
     QWidget* Detail() const { return FDetail; }
+    QLabel* DetailPicture() const { return FPicture; }
+    QLabel* DetailLink() const { return FLink; }
+    // Inner margins, title row, picture when shown, text measured at the detail width,
+    // link row and a bottom gap of 20.
+    int DetailHeight() const;
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;

@@ -6,6 +6,7 @@
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.JsonMembers.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/UAppMode.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/Service/UURLHelper.h"
 
@@ -154,7 +155,8 @@ TNoticesManager::TNoticesManager(QObject* AOwner) : QObject(AOwner)
 
 void TNoticesManager::Start()
 {
-    if (FIsStart)
+    // A demo player shows one exported project to someone without an account.
+    if (FIsStart || IsPreviewAppMode())
         return;
     FIsStart = true;
     FTimer->setInterval(KFirstFetchMs);

@@ -6,11 +6,13 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/USysUtils.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "cloud/FrameAllNotices.h"
 #include "cloud/UNoticesManager.h"
 #include "cloud/View.EnterpriseLoginRegister.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -250,9 +252,21 @@ TFormUserInfo1::TFormUserInfo1(QWidget* AOwner) : TFrm_Dialog(AOwner)
     auto* profile = new QWidget(FPages);
     FAvatar = new QLabel(profile);
     FAvatar->setObjectName(QStringLiteral("Avatar"));
+    FAvatar->setCursor(Qt::PointingHandCursor);
+    FAvatar->installEventFilter(this);
     FEmail = Text(profile, QStringLiteral("Email"));
     FNickName = Text(profile, QStringLiteral("NickName"));
     FNickName->setWordWrap(false);
+    FHonour = Text(profile, QStringLiteral("Honour"));
+    FHonour->setWordWrap(false);
+    FMedal1 = new QLabel(profile);
+    FMedal1->setObjectName(QStringLiteral("Medal1"));
+    FMedal1->setPixmap(QPixmap::fromImage(LoadBitmapFromResourceKey(QStringLiteral("userMedal1"))));
+    FMedal2 = new QLabel(profile);
+    FMedal2->setObjectName(QStringLiteral("Medal2"));
+    FMedal2->setPixmap(QPixmap::fromImage(LoadBitmapFromResourceKey(QStringLiteral("userMedal2"))));
+    for (QLabel* l : { FHonour, FMedal1, FMedal2 })
+        l->hide();
     FBtnEdit = Button(profile, "BtnEdit");
     FBtnEdit->setText(QStringLiteral("✎"));
     FBtnRefresh = Button(profile, "BtnRefresh");
@@ -269,6 +283,12 @@ TFormUserInfo1::TFormUserInfo1(QWidget* AOwner) : TFrm_Dialog(AOwner)
     nameRow->addWidget(FBtnEdit);
     nameRow->addStretch();
     profileLayout->addLayout(nameRow);
+    auto* medalRow = new QHBoxLayout;
+    medalRow->addWidget(FHonour);
+    medalRow->addWidget(FMedal1);
+    medalRow->addWidget(FMedal2);
+    medalRow->addStretch();
+    profileLayout->addLayout(medalRow);
     auto* links = new QHBoxLayout;
     links->addWidget(FBtnProfile);
     links->addWidget(FBtnLogout);
@@ -323,6 +343,16 @@ void TFormUserInfo1::InitStringResource()
     FBtnClose->setText(MessageTexts[msgClose]);
     FBtnProfile->setText(MessageTexts[msgUserPersonalDetailInfo]);
     FBtnLogout->setText(MessageTexts[msgUserLogout]);
+    FHonour->setText(MessageTexts[msgUserHonour]);
+}
+
+bool TFormUserInfo1::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == FAvatar && AEvent->type() == QEvent::MouseButtonRelease) {
+        UserManager()->OpenPersonInfoUrl();
+        return true;
+    }
+    return TFrm_Dialog::eventFilter(AWatched, AEvent);
 }
 
 void TFormUserInfo1::showEvent(QShowEvent* AEvent)
@@ -349,6 +379,15 @@ void TFormUserInfo1::DisplayUser()
     FNickName->setText(user->FNickName);
     FNickName->setMaximumWidth(qMax(0, FNickName->parentWidget()->width() - FBtnEdit->width() - 10));
     FAvatar->setPixmap(QPixmap::fromImage(user->AvatarBitmap()));
+    DisplayMedals(Locale(), user->FMedal);
+}
+
+void TFormUserInfo1::DisplayMedals(TWireLanguageLocale ALocale, quint32 AMedal)
+{
+    const bool shown = ALocale == mslChinese;
+    FMedal2->setVisible(shown && (AMedal & 1u) != 0);
+    FMedal1->setVisible(shown && (AMedal & 2u) != 0);
+    FHonour->setVisible(!FMedal1->isHidden() || !FMedal2->isHidden());
 }
 
 void TFormUserInfo1::RefreshSuccess()

@@ -4,6 +4,7 @@
 // implementation of the account's dialogs.
 #include "Libs/KvComs/UDialogForm.h"
 #include "PCommon/Access/UUserManager.h"
+#include "PCommon/Language/ULanguageTypes.h"
 #include "Tavren/Framework/__mvp.framework.h"
 
 #include <QPointer>
@@ -111,10 +112,18 @@ public:
     QPushButton* RefreshButton() const { return FBtnRefresh; }
     QPushButton* LogoutButton() const { return FBtnLogout; }
     TFrame_Notices* NoticePanel() const { return FNoticePanel; }
+    QLabel* AvatarLabel() const { return FAvatar; }
+    QLabel* FirstMedal() const { return FMedal1; }
+    QLabel* SecondMedal() const { return FMedal2; }
+    QLabel* HonourLabel() const { return FHonour; }
+    // Medals are shown only to the Chinese locale group: bit 0 of the medal number shows
+    // the second picture, bit 1 the first, and the honour label goes with either.
+    void DisplayMedals(TWireLanguageLocale ALocale, quint32 AMedal);
 
 protected:
     void InitStringResource() override;
     void showEvent(QShowEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void DisplayUser();
@@ -129,6 +138,9 @@ private:
     QLabel* FAvatar = nullptr;
     QLabel* FEmail = nullptr;
     QLabel* FNickName = nullptr;
+    QLabel* FHonour = nullptr;
+    QLabel* FMedal1 = nullptr;
+    QLabel* FMedal2 = nullptr;
     QPushButton* FBtnEdit = nullptr;
     QPushButton* FBtnRefresh = nullptr;
     QPushButton* FBtnClose = nullptr;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/QtPrinters.h"
 
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.FileReader.h"
@@ -8,7 +9,6 @@
 #include <QBuffer>
 #include <clocale>
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/QtPrinters.h"
 
 #include "Tavren/Tavren.EncryptUtils.h"
 #include "Tavren/Tavren.OptionBase.h"
@@ -12,7 +13,6 @@
 #include <QTimeZone>
 #include <clocale>
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -51,11 +51,7 @@ public:
     QDateTime FWhen = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), QTimeZone(3600));
 };
 
-struct CommaLocale {
-    std::string old = std::setlocale(LC_ALL, nullptr);
-    CommaLocale() { std::setlocale(LC_ALL, "de_DE.UTF-8"); }
-    ~CommaLocale() { std::setlocale(LC_ALL, old.c_str()); }
-};
+using testsupport::CommaLocale;
 
 } // namespace
 

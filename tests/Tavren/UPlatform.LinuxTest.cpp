@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/QtPrinters.h"
 
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/UPlatform.Linux.h"
@@ -10,7 +11,6 @@
 #include <QScreen>
 #include <QSysInfo>
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 using TAdapter = TLinuxPlatform::TAdapterInfo;
 

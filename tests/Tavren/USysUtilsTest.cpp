@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/QtPrinters.h"
 
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/USysUtils.h"
@@ -14,18 +15,11 @@
 #include <optional>
 
 // Readable failure output for texts.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
 // Runs a block with the C locale set to one that writes a decimal comma.
-class CommaLocale {
-public:
-    CommaLocale() : FOld(std::setlocale(LC_ALL, nullptr)) { std::setlocale(LC_ALL, "de_DE.UTF-8"); }
-    ~CommaLocale() { std::setlocale(LC_ALL, FOld.c_str()); }
-private:
-    std::string FOld;
-};
+using testsupport::CommaLocale;
 
 struct TypedCase {
     const char* text; // nullptr: no attribute / child at all

@@ -4,11 +4,15 @@
 
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/Language/ULanguageTypes.h"
 #include "cloud/FrameAllNotices.h"
 #include "cloud/UNoticesManager.h"
 #include "cloud/View.Welcome.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QList>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +22,25 @@
 #include <QTimer>
 
 using testsupport::OnModal;
+
+// Catches the addresses the dialogs hand to the desktop instead of opening a browser.
+class OpenedUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrlRecorder()
+    {
+        for (const char* scheme : { "http", "https" })
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+    }
+    ~OpenedUrlRecorder() override
+    {
+        for (const char* scheme : { "http", "https" })
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> Urls;
+public Q_SLOTS:
+    void Open(const QUrl& AUrl) { Urls.append(AUrl); }
+};
 
 class AccountDialogsTest : public AccountTest {
 protected:
@@ -153,3 +176,58 @@ TEST_F(AccountDialogsTest, FirstStartOffersWelcomeAndDecliningLeavesNobodySigned
     EXPECT_FALSE(UserManager()->CheckLogin(true));
     EXPECT_EQ(welcomes, 1);
 }
+
+TEST_F(AccountDialogsTest, MedalsShowOnlyForTheChineseGroupByTheirBits)
+{
+    SignInAs("medal@example.com");
+    UserManager()->CurrentUser()->FMedal = 3;
+    TUserInfoPresenter presenter;
+    presenter.CreateView(nullptr);
+    auto* view = qobject_cast<TFormUserInfo1*>(presenter.View());
+    view->show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->RefreshButton()->isEnabled(); }, 10000));
+    // The English interface shows no medal, whatever the number; the avatar is the
+    // built-in picture while the account has none of its own.
+    EXPECT_TRUE(view->FirstMedal()->isHidden());
+    EXPECT_TRUE(view->SecondMedal()->isHidden());
+    EXPECT_TRUE(view->HonourLabel()->isHidden());
+    ASSERT_FALSE(view->AvatarLabel()->pixmap().isNull());
+    EXPECT_EQ(view->AvatarLabel()->pixmap().toImage().size(), UserManager()->GetDefaultAvatar().size());
+    EXPECT_FALSE(UserManager()->GetDefaultAvatar().isNull());
+    EXPECT_FALSE(UserManager()->GetDefaultAvatarGreySmall().isNull());
+    // A click on the avatar opens the account page, as the profile link does.
+    {
+        OpenedUrlRecorder opened;
+        QTest::mouseClick(view->AvatarLabel(), Qt::LeftButton);
+        QTest::mouseClick(view->findChild<QPushButton*>("BtnProfile"), Qt::LeftButton);
+        ASSERT_EQ(opened.Urls.size(), 2);
+        EXPECT_TRUE(opened.Urls[0].toString().contains("/redirect/account")) << opened.Urls[0].toString().toStdString();
+        EXPECT_EQ(opened.Urls[0], opened.Urls[1]);
+    }
+
+    const struct {
+        TWireLanguageLocale locale;
+        quint32 medal;
+        bool first, second;
+    } cases[] = {
+        { mslChinese, 0, false, false },
+        { mslChinese, 1, false, true },
+        { mslChinese, 2, true, false },
+        { mslChinese, 3, true, true },
+        { mslChinese, 4, false, false },
+        { mslJapanese, 3, false, false },
+    };
+    for (const auto& c : cases) {
+        view->DisplayMedals(c.locale, c.medal);
+        SCOPED_TRACE(testing::Message() << "locale " << c.locale << " medal " << c.medal);
+        EXPECT_EQ(!view->FirstMedal()->isHidden(), c.first);
+        EXPECT_EQ(!view->SecondMedal()->isHidden(), c.second);
+        EXPECT_EQ(!view->HonourLabel()->isHidden(), c.first || c.second);
+        EXPECT_EQ(view->HonourLabel()->text(), MessageTexts[msgUserHonour]);
+    }
+    EXPECT_FALSE(view->FirstMedal()->pixmap().isNull());
+    EXPECT_FALSE(view->SecondMedal()->pixmap().isNull());
+    EXPECT_NE(view->FirstMedal()->pixmap().toImage(), view->SecondMedal()->pixmap().toImage());
+}
+
+#include "AccountDialogsTest.moc"

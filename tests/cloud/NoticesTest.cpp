@@ -3,11 +3,15 @@
 #include "support/AccountFixture.h"
 
 #include "PCommon/Consts/UWirefoldOptions.h"
+#include "Tavren/UAppMode.h"
+#include "cloud/FrameAllNotices.h"
 #include "cloud/UNoticesManager.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
@@ -161,4 +165,53 @@ TEST(NoticeCache, LevelsAndReadMarksAsStored)
     EXPECT_TRUE(notices.Items.empty());
     EXPECT_EQ(NoticeLevelOfService(2), Level4);
     EXPECT_EQ(NoticeLevelOfService(4), Level3);
+}
+
+TEST_F(NoticesTest, ADemoPlayerNeverFetchesNotices)
+{
+    TNoticesManager* m = TNoticesManager::I();
+    SetPreviewAppMode(true);
+    m->Start();
+    EXPECT_FALSE(m->IsStarted());
+    EXPECT_FALSE(m->Timer()->isActive());
+    SetPreviewAppMode(false);
+    m->Start();
+    EXPECT_TRUE(m->IsStarted());
+    EXPECT_TRUE(m->Timer()->isActive());
+}
+
+TEST_F(NoticesTest, DetailAreaIsAsTallAsItsContent)
+{
+    Add("short", 5, "Short");
+    QString longText;
+    for (int i = 0; i < 40; ++i)
+        longText += QStringLiteral("A sentence that takes some room on the line. ");
+    Accounts()->AddNotice({ "long", "Long", longText.toStdString(), "", "", "", "2026-12-02T10:00:00.000Z", "", 5 });
+    TNoticesManager* m = TNoticesManager::I();
+    m->Start();
+    Poll(m);
+    ASSERT_EQ(m->Notices().Items.size(), 2u);
+
+    TFrame_Notices frame(nullptr);
+    frame.resize(800, 600);
+    frame.show();
+    frame.LoadNotices();
+    QWidget* detail = frame.Detail();
+    int heights[2] = {};
+    for (int row = 0; row < 2; ++row) {
+        frame.List()->setCurrentRow(row);
+        QApplication::processEvents();
+        SCOPED_TRACE(frame.DetailTitle()->text().toStdString());
+        EXPECT_EQ(detail->width(), 450);
+        EXPECT_EQ(detail->height(), frame.DetailHeight());
+        EXPECT_TRUE(frame.DetailPicture()->isHidden()) << "no picture";
+        // Nothing is cut: the whole text and the link row lie inside the area.
+        QLabel* text = frame.DetailText();
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        EXPECT_LE(frame.DetailLink()->geometry().bottom(), detail->height());
+        heights[row] = detail->height();
+    }
+    const int line = frame.DetailText()->fontMetrics().lineSpacing();
+    const int longRow = m->Notices().Items[0]->FID == "long" ? 0 : 1;
+    EXPECT_GE(heights[longRow] - heights[1 - longRow], 5 * line);
 }

@@ -7,12 +7,14 @@
 #include <QFile>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <QFileInfo>
 #include <httplib.h>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -222,13 +224,31 @@ TEST_F(StandInBounds, MemoryStaysFlatAcrossLargeUploads)
     httplib::Client client("127.0.0.1", FServer.port());
     client.set_read_timeout(60);
     client.set_write_timeout(60);
+    // 20 MiB each here; bench/StandInUploadBench sends 200 MiB ones.
     constexpr size_t KUpload = 20u << 20;
-    const std::string content(KUpload, 'u');
+    // The multipart body is made once and streamed from there: the server drops a
+    // connection that stays silent for two seconds, and the client library would copy a
+    // large body after connecting, which can take longer on a busy machine.
+    const std::string boundary = "----wirefold-bounds";
+    std::string body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.bin\"\r\n"
+                       "Content-Type: application/octet-stream\r\n\r\n";
+    body.append(KUpload, 'u');
+    body += "\r\n--" + boundary + "--\r\n";
+    const QString stored = FData.path() + QStringLiteral("/transfer");
     const auto upload = [&] {
-        httplib::MultipartFormDataItems items { { "file", content, "big.bin", "application/octet-stream" } };
-        const auto res = client.Post("/v6/transfer/upload", items);
-        ASSERT_TRUE(res);
+        const auto res = client.Post(
+            "/v6/transfer/upload", body.size(),
+            [&](size_t offset, size_t length, httplib::DataSink& sink) {
+                return sink.write(body.data() + offset, std::min<size_t>(length, 1u << 20));
+            },
+            ("multipart/form-data; boundary=" + boundary).c_str());
+        ASSERT_TRUE(res) << httplib::to_string(res.error());
         ASSERT_EQ(res->status, 200);
+        // What the server keeps on disk is not the point here; the disk is spared.
+        const QStringList files = QDir(stored).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(QFileInfo(QDir(stored).filePath(files.front())).size(), qint64(KUpload));
+        QDir(stored).removeRecursively();
     };
     upload();   // the first one settles the allocator
     const long before = ResidentKiB();
@@ -237,8 +257,34 @@ TEST_F(StandInBounds, MemoryStaysFlatAcrossLargeUploads)
     const long grown = ResidentKiB() - before;
     // Ten uploads, recorded: 10 MiB of record at most, and room for the allocator's
     // per-thread pools; far below the 200 MiB that keeping them would take.
-    EXPECT_LT(grown, long(4 * KUpload / 1024)) << grown << " KiB";
+    EXPECT_LT(grown, long(64u << 10)) << grown << " KiB";
     for (const StandInRequest& r : FServer.recorded())
         for (const StandInFile& f : r.files)
             EXPECT_LE(f.content.size(), size_t(1) << 20);
+}
+
+TEST_F(StandInBounds, TemplateUploadsAreKeptWithTheirFields)
+{
+    Start(false);
+    httplib::Client client("127.0.0.1", FServer.port());
+    const std::string zip = std::string("PK\x03\x04", 4) + std::string(100, 'z');
+    httplib::MultipartFormDataItems items { { "file", zip, "../../x.zip", "application/zip" },
+                                            { "title", "Shop", "", "" } };
+    const auto res = client.Post("/v6/template/upload", items);
+    ASSERT_TRUE(res);
+    const auto body = nlohmann::json::parse(res->body, nullptr, false);
+    ASSERT_EQ(body.value("code", -1), 0) << res->body;
+    const std::string name = body["payload"]["name"];
+    QFile kept(FData.path() + QStringLiteral("/templates/") + QString::fromStdString(name) + QStringLiteral(".zip"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll().toStdString(), zip);
+    QFile fields(FData.path() + QStringLiteral("/templates/") + QString::fromStdString(name) + QStringLiteral(".json"));
+    ASSERT_TRUE(fields.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(fields.readAll().contains("Shop"));
+    EXPECT_FALSE(QFile::exists(FData.path() + QStringLiteral("/../x.zip")));
+
+    httplib::MultipartFormDataItems none { { "file", "not a zip", "a.txt", "text/plain" } };
+    const auto refused = client.Post("/v6/template/upload", none);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(nlohmann::json::parse(refused->body, nullptr, false).value("code", 0), 0);
 }

@@ -5,6 +5,7 @@
 #include "Tavren/Tavren.Level.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/UAppMode.h"
 #include "Tavren/UWireServices.h"
 #include "components/model/UAppRuntimeOptions.h"
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <clocale>
 
 namespace testsupport {
 
@@ -47,6 +49,7 @@ void SetProcessBaseline(std::function<void()> baseline)
 void ResetProcessState()
 {
     SetNowFunction(nullptr);
+    SetPreviewAppMode(false);
     SetDefaultLogLevel(TLevel::All());
     SetLogProcessId(0);
     SetLogFolder(QString());
@@ -58,7 +61,7 @@ void ResetProcessState()
     TAppRuntimeOptions::Reset();
     TRootUI::Reset();
     TWireServices::Reset();
-    PublishComponentOptions();
+    ResetAppOption();
     if (Baseline())
         Baseline()();
 }
@@ -103,6 +106,26 @@ void OnModal(std::function<void(QDialog*)> action)
         action(dlg);
     });
     poll->start();
+}
+
+CommaLocale::CommaLocale() : FOld(std::setlocale(LC_ALL, nullptr))
+{
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+}
+
+CommaLocale::~CommaLocale()
+{
+    std::setlocale(LC_ALL, FOld.c_str());
+}
+
+SignSecretScope::SignSecretScope(const QString& ASecret)
+{
+    SetSignSecret(ASecret);
+}
+
+SignSecretScope::~SignSecretScope()
+{
+    SetSignSecret(QString());
 }
 
 } // namespace testsupport

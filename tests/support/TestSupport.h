@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QByteArray>
 #include <functional>
+#include <string>
 
 class QDialog;
 
@@ -53,5 +54,26 @@ QString MessageOf(F&& action)
     }
     return QStringLiteral("<no exception>");
 }
+
+// Switches the C library's number format to a decimal comma for the scope, so that a
+// test shows which texts must not depend on it.
+class CommaLocale {
+public:
+    CommaLocale();
+    ~CommaLocale();
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+private:
+    std::string FOld;
+};
+
+// Sets the request-signing secret for the scope and clears it after.
+class SignSecretScope {
+public:
+    explicit SignSecretScope(const QString& ASecret);
+    ~SignSecretScope();
+    SignSecretScope(const SignSecretScope&) = delete;
+    SignSecretScope& operator=(const SignSecretScope&) = delete;
+};
 
 } // namespace testsupport

@@ -8,7 +8,7 @@
 #include "Tavren/USysUtils.h"
 
 namespace {
-QPointer<TCustomCursor>& Holder()
+QPointer<TCustomCursor>& CursorHolder()
 {
     static QPointer<TCustomCursor> instance;
     return instance;
@@ -23,15 +23,15 @@ TCustomCursor::TCustomCursor(QWidget* AParent) : QWidget(AParent)
 
 TCustomCursor* TCustomCursor::CustomCursor()
 {
-    if (!Holder())
-        Holder() = new TCustomCursor(MainWindowOrNone());
-    return Holder();
+    if (!CursorHolder())
+        CursorHolder() = new TCustomCursor(MainWindowOrNone());
+    return CursorHolder();
 }
 
 TCustomCursor* TCustomCursor::Instance()
 {
-    AssertCondition(!Holder().isNull(), QStringLiteral("The drawn cursor has not been made"));
-    return Holder();
+    AssertCondition(!CursorHolder().isNull(), QStringLiteral("The drawn cursor has not been made"));
+    return CursorHolder();
 }
 
 void TCustomCursor::SetHotSpot(float AOffsetX, float AOffsetY)
@@ -81,8 +81,8 @@ void TCustomCursor::Close()
 
 void TCustomCursor::Release()
 {
-    delete Holder().data();
-    Holder() = nullptr;
+    delete CursorHolder().data();
+    CursorHolder() = nullptr;
 }
 
 void TCustomCursor::paintEvent(QPaintEvent*)

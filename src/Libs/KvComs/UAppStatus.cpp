@@ -6,7 +6,7 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<TWireAppStatusManager>& Holder()
+std::unique_ptr<TWireAppStatusManager>& StatusHolder()
 {
     static std::unique_ptr<TWireAppStatusManager> manager;
     return manager;
@@ -77,12 +77,12 @@ void TWireAppStatusManager::RestoreAppStatus(TWireAppStatus AAppStatus)
 
 TWireAppStatusManager* AppStatusManager()
 {
-    if (!Holder())
-        Holder() = std::make_unique<TWireAppStatusManager>();
-    return Holder().get();
+    if (!StatusHolder())
+        StatusHolder() = std::make_unique<TWireAppStatusManager>();
+    return StatusHolder().get();
 }
 
-void ReleaseAppStatusManager() { Holder().reset(); }
+void ReleaseAppStatusManager() { StatusHolder().reset(); }
 void SetAppStatus(TWireAppStatus AAppStatus) { AppStatusManager()->SetAppStatus(AAppStatus); }
 void RestoreAppStatus(TWireAppStatus AAppStatus) { AppStatusManager()->RestoreAppStatus(AAppStatus); }
 

@@ -5,6 +5,7 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
 #include <QFileInfo>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -576,14 +577,29 @@ void Publish(const TAppOption& AOptions)
 }
 } // namespace
 
+namespace {
+// Never destroyed at exit: the options are a QObject tree that may outlive the
+// application object. Only ResetAppOption replaces it.
+std::atomic<TAppOption*> AppOptionInstance{nullptr};
+std::once_flag AppOptionLoaded;
+} // namespace
+
 TAppOption* GetAppOption()
 {
-    static TAppOption* const options = [] {
+    std::call_once(AppOptionLoaded, [] {
         TAppOption* loaded = LoadAppOption().release();
         Publish(*loaded);
-        return loaded;
-    }();
-    return options;
+        AppOptionInstance.store(loaded);
+    });
+    return AppOptionInstance.load();
+}
+
+void ResetAppOption()
+{
+    GetAppOption();
+    std::unique_ptr<TAppOption> fresh = std::make_unique<TAppOption>();
+    Publish(*fresh);
+    delete AppOptionInstance.exchange(fresh.release());
 }
 
 TComponentOptions TComponentOptions::From(const TAppOption& AOptions)

@@ -897,6 +897,9 @@ public:
 // Its fields belong to the main thread; components, which may be built on worker
 // threads, read the options through a TComponentOptions snapshot instead.
 TAppOption* GetAppOption();
+// Replaces the options with defaults and publishes their snapshot; for tests between
+// cases (the main thread only, no pointer to the old options kept).
+void ResetAppOption();
 
 // What components read of the options while they are built: a copy, never changed.
 struct TComponentOptions {

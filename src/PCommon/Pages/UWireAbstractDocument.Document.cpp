@@ -6,20 +6,13 @@
 
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
+#include "PCommon/Pages/UWireAbstractDocument.Checks.h"
 #include "Tavren/USysUtils.h"
 
 namespace {
 
-void Check(bool ACondition)
-{
-    if (!ACondition)
-        throw EAssertionFailed(QStringLiteral("Assertion failure (PCommon/Pages/UWireAbstractDocument)"));
-}
-
-[[noreturn]] void RaiseUnknown()
-{
-    throw Exception(QStringLiteral("UnKnown Error."));
-}
+using DocumentChecks::Check;
+using DocumentChecks::RaiseUnknown;
 
 bool IsRootType(TNodeDataType AType)
 {

@@ -1,4 +1,5 @@
 #include "PCommon/Pages/UWireAbstractDocument.h"
+#include "PCommon/Pages/UWireAbstractDocument.Checks.h"
 
 #include <QBuffer>
 #include <QMutexLocker>
@@ -16,21 +17,12 @@
 
 namespace {
 
-const QString DocumentAssertion = QStringLiteral("Assertion failure (PCommon/Pages/UWireAbstractDocument)");
 const QString PageVersion = QStringLiteral("5.3");
 constexpr int ThumbSide = 160;
 constexpr int RandomCodeLength = 10;
 
-void Check(bool ACondition)
-{
-    if (!ACondition)
-        throw EAssertionFailed(DocumentAssertion);
-}
-
-[[noreturn]] void RaiseUnknown()
-{
-    throw Exception(QStringLiteral("UnKnown Error."));
-}
+using DocumentChecks::Check;
+using DocumentChecks::RaiseUnknown;
 
 // Titles lose leading and trailing blanks and control characters; U+3000 and U+00A0
 // are kept, as users type them on purpose.

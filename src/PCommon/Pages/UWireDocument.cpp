@@ -30,8 +30,6 @@ const TNodeDataTypes PageAndMasterTypes{TNodeDataType::ndtPageData, TNodeDataTyp
 const TNodeDataTypes AllNodeTypes{TNodeDataType::ndtPageData, TNodeDataType::ndtMasterPageData,
                                   TNodeDataType::ndtModuleData};
 constexpr qint64 CacheKeepMs = qint64(3) * 24 * 60 * 60 * 1000;
-// A project file is read whole into memory; beyond this it is taken as damaged.
-constexpr qint64 MaxProjectFileSize = qint64(2) << 30;
 
 QString AssetEntryName(const QString& AKey) { return AssetFolderName + QLatin1Char('/') + AKey; }
 
@@ -192,17 +190,31 @@ void TWireDocument::InternalOpen(const QString& AWithoutExtensionFilename)
     // Building the tree from the file is no edit: no events, and the stored codes and
     // dates stay as they are.
     TNotificationSuspension suspension(this);
+    IDocumentUpdateNotify* const notify = UpdateNotify();
+    // The notify hears the end of an upgrade however the open ends.
+    struct TEndUpdate {
+        TWireDocument* Document;
+        IDocumentUpdateNotify* Notify;
+        ~TEndUpdate()
+        {
+            if (Notify && Document->IsNeedUpgradePageData())
+                Notify->EndUpdate();
+        }
+    } endUpdate{this, notify};
+    QStringList upgraded;
     LoadIndexXml();
     {
         const std::unique_ptr<pugi::xml_document> index = std::move(FXmlDocument);
         const pugi::xml_node root = index->document_element();
-        // Converting older indexes and page data is not done here; such a file would
-        // otherwise be stamped current while its content is not.
+        if (FOpenMode == TDocumentOpenMode::omReadWrite)
+            UpgradeProjectIndex(root, FDocumentType, FOpenMode, AWithoutExtensionFilename, FDocumentStrategy.get());
         TWirePageParamWrapper(PageParam(), root).ReadParams();
         TWireProjectParamWrapper(ProjectParam(), root).ReadParams();
-        if (IsNeedUpdateIndexData() || IsNeedUpgradePageData())
+        // Only an open that may write converts older data; reading it as it is would
+        // take the old layout for the current one.
+        if (FOpenMode != TDocumentOpenMode::omReadWrite && (IsNeedUpdateIndexData() || IsNeedUpgradePageData()))
             throw EProjectFormatError(QStringLiteral("The project was written by an older version of the program "
-                                                     "and cannot be converted."));
+                                                     "and cannot be read without converting it."));
         if (FDocumentType == TDocumentType::dtNormal)
             SetTeamProject(ProjectParam()->ProjectType == TWireProjectType::ptTeamProject);
         if (FOpenMode == TDocumentOpenMode::omReadWrite
@@ -214,6 +226,7 @@ void TWireDocument::InternalOpen(const QString& AWithoutExtensionFilename)
             WriteXmlAttrStr(params.child("projectParam"), "version", QLatin1String(CurrentProjectVersion));
             WriteXmlAttrStr(params.child("projectParam"), "minAllowVersion", QLatin1String(CurrentProjectVersion));
             FDocumentStrategy->AddResource(IndexEntryName, SaveProjectXml(*index));
+            upgraded = UpgradePageData();
         }
         if (IsTeamProject())
             TWireEnterpriseInfoWrapper(EnterpriseParams(), root).ReadParams();
@@ -237,9 +250,39 @@ void TWireDocument::InternalOpen(const QString& AWithoutExtensionFilename)
     LoadResourcesToDataStore();
     CheckEmptyPageSourceAndNewPageSource();
     ReadConfigFiles();
-    DoUpdateProgress(2, 0, 0);
+    LoadUpgradedPages(upgraded);
     if (FOpenMode == TDocumentOpenMode::omReadWrite)
         DoOpenAfterSaveAllPageToDataStore();
+}
+
+QStringList TWireDocument::UpgradePageData()
+{
+    if (!IsNeedUpgradePageData())
+        return {};
+    if (IDocumentUpdateNotify* notify = UpdateNotify()) {
+        notify->PrepareUpdate(CompareVersion(PageParam()->Version, QStringLiteral("3.1")) < 0);
+        notify->StartUpdate();
+    }
+    if (CompareVersion(ProjectParam()->Version, QStringLiteral("1.5")) <= 0)
+        ClearOldPageData(FDocumentStrategy.get());
+    return UpgradeProjectPages(FDocumentStrategy.get(),
+                               [this](int AStage, int ATotal, int ACurrent) { DoUpdateProgress(AStage, ATotal, ACurrent); });
+}
+
+void TWireDocument::LoadUpgradedPages(const QStringList& AIDs)
+{
+    int found = 0;
+    for (const QString& id : AIDs) {
+        TWireAbstractNode* node = FindNodeByID(id);
+        auto* page = dynamic_cast<TWireAbstractPage*>(node);
+        if (!page) {
+            TLogger::GetInstance()->Warn(QStringLiteral("page id = ") + id + QStringLiteral(" does not exist."));
+            continue;
+        }
+        page->LoadPage();
+        DoUpdateProgress(2, int(AIDs.size()), ++found);
+    }
+    DoUpdateProgress(2, 0, 0);
 }
 
 void TWireDocument::LoadIndexXml()

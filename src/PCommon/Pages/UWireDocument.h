@@ -100,6 +100,8 @@ private:
     void SetDocumentStatus(TDocumentStatus AValue);
     void InternalOpen(const QString& AWithoutExtensionFilename);
     void LoadIndexXml();
+    QStringList UpgradePageData();
+    void LoadUpgradedPages(const QStringList& AIDs);
     void SaveIndexXml(bool AMerge);
     void ReadImagesIndex();
     void LoadResourcesToDataStore();

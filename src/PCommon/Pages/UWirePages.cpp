@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr qint64 MaxProjectFileSize = qint64(2) << 30;
 
 struct TManagerHooks {
     std::mutex Lock;

@@ -53,6 +53,16 @@ public:
     virtual void UpdatePageItemTitle(TWireAbstractNode* ANode) = 0;
     virtual void UpdateItemLockInfo(TWireAbstractNode* ANode) = 0;
     virtual void UpdateLastOpenPage() = 0;
+    // The selection the fragment commands work on, refreshed first.
+    virtual void RefreshSelectedPages() {}
+    virtual QList<TWireAbstractNode*> GetSelectedPages() const { return {}; }
+    virtual void BeforeImportFragment() {}
+    // After an import: the target and the nodes added under it (none when it failed).
+    virtual void AfterImportFragment(TWireAbstractNode* ATarget, const QList<TWireAbstractNode*>& AAdded)
+    {
+        Q_UNUSED(ATarget);
+        Q_UNUSED(AAdded);
+    }
 };
 
 class IMasterDisplay {

@@ -31,6 +31,9 @@ void SetFileWriteFault(TFileWriteFault AFault);
 // Raises EProjectFileError; the old file is then untouched and no temporary file is left.
 void WriteProjectFileAtomically(const QString& AFileName, const QByteArray& ABytes);
 
+// The largest project file read into memory.
+inline constexpr qint64 MaxProjectFileSize = qint64(2) << 30;
+
 // Reads a whole file, refusing files beyond the bound; raises EProjectFileError.
 QByteArray ReadProjectFile(const QString& AFileName, qint64 AMaxSize);
 

@@ -1,5 +1,9 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
 #include <QRegularExpression>
 #include <QtEndian>
 #include <ctime>
@@ -95,9 +99,20 @@ void TZipArchive::Open(const QByteArray& ABytes, bool AWritable)
     FOriginal = ABytes;
     zip_error_t error;
     zip_error_init(&error);
-    FSource = zip_source_buffer_create(FOriginal.isEmpty() ? nullptr : FOriginal.constData(),
-                                       zip_uint64_t(FOriginal.size()), 0, &error);
+    // A writable archive gives the library a copy it owns: when a rewrite keeps the start
+    // of the archive it reuses the original buffer and later frees it, which must not be
+    // our bytes. Reading never does that, so a read-only archive reads ours directly.
+    void* owned = nullptr;
+    if (AWritable && !FOriginal.isEmpty()) {
+        owned = std::malloc(size_t(FOriginal.size()));
+        if (!owned)
+            throw std::bad_alloc();
+        std::memcpy(owned, FOriginal.constData(), size_t(FOriginal.size()));
+    }
+    const void* data = owned ? owned : (FOriginal.isEmpty() ? nullptr : FOriginal.constData());
+    FSource = zip_source_buffer_create(data, zip_uint64_t(FOriginal.size()), owned ? 1 : 0, &error);
     if (!FSource) {
+        std::free(owned);
         const QString text = ZipErrorText(&error);
         zip_error_fini(&error);
         throw EZipArchiveError(text);

@@ -4,15 +4,6 @@
 
 namespace {
 
-std::string Utf8(const QString& AText)
-{
-    return AText.toStdString();
-}
-
-QString FromUtf8(const char* AText)
-{
-    return QString::fromUtf8(AText);
-}
 
 
 // Text values keep their line ends and blanks exactly; no DTD is ever processed.
@@ -37,7 +28,7 @@ pugi::xml_node TXmlSerializer::GetRootElement(const QString& AName)
 {
     pugi::xml_node root = FXmlDocument.document_element();
     if (!root)
-        root = FXmlDocument.append_child(Utf8(AName).c_str());
+        root = FXmlDocument.append_child(AName.toStdString().c_str());
     return root;
 }
 
@@ -68,17 +59,17 @@ pugi::xml_node TXmlSerializer::GetChildByIndex(pugi::xml_node ANode, int AIndex)
 
 pugi::xml_node TXmlSerializer::FindChild(pugi::xml_node ANode, const QString& AName)
 {
-    return ANode.child(Utf8(AName).c_str());
+    return ANode.child(AName.toStdString().c_str());
 }
 
 pugi::xml_node TXmlSerializer::AddObjectNode(pugi::xml_node AParent, const QString& AName)
 {
-    return AParent.append_child(Utf8(AName).c_str());
+    return AParent.append_child(AName.toStdString().c_str());
 }
 
 pugi::xml_node TXmlSerializer::AddArrayNode(pugi::xml_node AParent, const QString& AName)
 {
-    return AParent.append_child(Utf8(AName).c_str());
+    return AParent.append_child(AName.toStdString().c_str());
 }
 
 void TXmlSerializer::WriteInteger(pugi::xml_node AParent, const QString& AName, qint64 AValue, bool AAsAttribute)
@@ -93,24 +84,24 @@ void TXmlSerializer::WriteFloat(pugi::xml_node AParent, const QString& AName, do
 
 void TXmlSerializer::WriteText(pugi::xml_node AParent, const QString& AName, const QString& AValue, bool AAsAttribute)
 {
-    const std::string name = Utf8(AName);
+    const std::string name = AName.toStdString();
     if (AAsAttribute) {
-        AParent.append_attribute(name.c_str()) = Utf8(AValue).c_str();
+        AParent.append_attribute(name.c_str()) = AValue.toStdString().c_str();
         return;
     }
-    AParent.append_child(name.c_str()).text().set(Utf8(AValue).c_str());
+    AParent.append_child(name.c_str()).text().set(AValue.toStdString().c_str());
 }
 
 QVariant TXmlSerializer::ReadText(pugi::xml_node ANode, const QString& AName, bool AAsAttribute, int AIndex)
 {
     if (AAsAttribute) {
-        pugi::xml_attribute attr = ANode.attribute(Utf8(AName).c_str());
-        return attr ? QVariant(FromUtf8(attr.value())) : QVariant();
+        pugi::xml_attribute attr = ANode.attribute(AName.toStdString().c_str());
+        return attr ? QVariant(QString::fromUtf8(attr.value())) : QVariant();
     }
-    pugi::xml_node child = AIndex >= 0 ? GetChildByIndex(ANode, AIndex) : ANode.child(Utf8(AName).c_str());
+    pugi::xml_node child = AIndex >= 0 ? GetChildByIndex(ANode, AIndex) : ANode.child(AName.toStdString().c_str());
     if (!child)
         return QVariant();
-    return FromUtf8(child.text().get());
+    return QString::fromUtf8(child.text().get());
 }
 
 QVariant TXmlSerializer::ReadInteger(pugi::xml_node ANode, const QString& AName, bool AAsAttribute, int AIndex)

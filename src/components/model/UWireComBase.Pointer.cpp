@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kStateMouseOver = QStringLiteral("state_mouseOver");
-const QString kStateMouseDown = QStringLiteral("state_mouseDown");
 constexpr int kLongPressInterval = 800;
 
 struct PointerServices {

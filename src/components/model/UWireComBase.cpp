@@ -30,8 +30,6 @@
 namespace {
 using X = TInteractiveText;
 
-const QString kStateMouseOver = QStringLiteral("state_mouseOver");
-const QString kStateMouseDown = QStringLiteral("state_mouseDown");
 
 // Case-insensitive index of the published properties of each component class, built once
 // per class (components are built on worker threads too).

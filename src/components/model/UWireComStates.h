@@ -7,6 +7,10 @@
 #include <memory>
 #include <vector>
 
+// The state types of the pointer: hovered and pressed.
+inline const QString kStateMouseOver = QStringLiteral("state_mouseOver");
+inline const QString kStateMouseDown = QStringLiteral("state_mouseDown");
+
 class QObject;
 
 class TWireComState {

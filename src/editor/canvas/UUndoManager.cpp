@@ -11,12 +11,6 @@
 namespace {
 const QString kNotAWorker = QStringLiteral("\"Worker\" not a TWirePageWorker object.");
 
-QString MessageOf(const std::exception& e)
-{
-    if (auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->Message();
-    return QString::fromLocal8Bit(e.what());
-}
 } // namespace
 
 // ---- TCommandBase ----
@@ -86,7 +80,7 @@ void TUndoPage::Undo()
     try {
         FCmdList[size_t(FHeader)].Cmd->Execute();
     } catch (const std::exception& e) {
-        Failed("Undo", MessageOf(e));
+        Failed("Undo", ExceptionMessage(e));
     } catch (...) {
         Failed("Undo", QStringLiteral("unknown failure"));
     }
@@ -100,7 +94,7 @@ void TUndoPage::Redo()
         FCmdList[size_t(FHeader)].Cmd->UnExecute();
         ++FHeader;
     } catch (const std::exception& e) {
-        Failed("Redo", MessageOf(e));
+        Failed("Redo", ExceptionMessage(e));
     } catch (...) {
         Failed("Redo", QStringLiteral("unknown failure"));
     }
@@ -184,7 +178,7 @@ void TUndoManager::AddCommand(std::unique_ptr<TComUndoCommand> ACommand)
         cmd = CommandFromComUndo(*ACommand);
     } catch (const std::exception& e) {
         // As the recording routines do: a step that cannot be captured is not recorded.
-        TLogger::GetInstance()->Warn(QStringLiteral("TUndoManager.AddCommand: %1").arg(MessageOf(e)));
+        TLogger::GetInstance()->Warn(QStringLiteral("TUndoManager.AddCommand: %1").arg(ExceptionMessage(e)));
         return;
     }
     if (!cmd) {

@@ -12,7 +12,6 @@
 #include "editor/canvas/UWirePageWorker.h"
 
 namespace {
-bool IsMobile(TWirePlatform p) { return p == TWirePlatform::WtMobile || p == TWirePlatform::WtPad; }
 bool OnlyLeft(TShiftState s) { return s == TShiftState(TShiftStateFlag::ssLeft); }
 } // namespace
 
@@ -77,7 +76,7 @@ void TWirePageWorkerContent::InputMouseUp(Qt::MouseButton, TShiftState, const TI
 
 void TWirePageWorkerContent::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    if (FPageWorker->IsPreview() && IsMobile(FPageWorker->GetPageDocumentPlatform()))
+    if (FPageWorker->IsPreview() && IsMobilePlatform(FPageWorker->GetPageDocumentPlatform()))
         APainter->fillRect(boundingRect(), QColor::fromRgba(FBackgroundColor));
 }
 
@@ -338,7 +337,7 @@ void TPageWorkerSizer::InputMouseMove(TShiftState AShift, const TInputPoint& APo
     }
     TWirePageWorkScrollArea* area = FPageWorker->ScrollArea();
     const TWirePlatform p = FPageWorker->GetPageDocumentPlatform();
-    const bool growable = IsMobile(p) || p == TWirePlatform::WtDesktop;
+    const bool growable = IsMobilePlatform(p) || p == TWirePlatform::WtDesktop;
     const QPointF inParent = APos.View;
     if (growable && FPageWorker->SmSize().height() * FPageWorker->ScaleValue() >= area->height()
         && inParent.y() > area->ClientHeight() - 20) {

@@ -39,12 +39,6 @@ private:
 };
 
 namespace {
-QString MessageOf(const std::exception& e)
-{
-    if (auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->Message();
-    return QString::fromLocal8Bit(e.what());
-}
 
 // Every "control" below the element gets its position in document order as z-order.
 void RenumberZOrders(pugi::xml_node AParent)
@@ -72,7 +66,7 @@ bool TWirePageWorker::LoadPage(TWirePage* APage, bool ADelayFreeCom, bool ANeedS
     try {
         doLoad(APage, ADelayFreeCom, ANeedSave);
     } catch (const std::exception& e) {
-        TLogger::GetInstance()->Error(QStringLiteral("TWirePageWorker.LoadPage: %1").arg(MessageOf(e)));
+        TLogger::GetInstance()->Error(QStringLiteral("TWirePageWorker.LoadPage: %1").arg(ExceptionMessage(e)));
         if (OnError)
             OnError(this, QStringLiteral("ErrLoadPage"));
         return false;
@@ -141,7 +135,7 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
         FRootGroup->SetIsStopZOrdeChangedNotify(false);
         setVisible(false);
         FHiddenByFailedLoad = true;
-        const QString msg = MessageOf(e);
+        const QString msg = ExceptionMessage(e);
         TLogger::GetInstance()->Error(QStringLiteral("TWirePageWorker.Load: %1").arg(msg));
         TWireLogger::Submit(QStringLiteral("TWirePageWorker.Load"), msg);
         // The half-built components must not be written over the page's data.
@@ -183,7 +177,7 @@ void TWirePageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
             FScrollArea->ReleaseCapture();
         FUndoManager->ReleasePage(FCurrentPage->ID());
     } catch (const std::exception& e) {
-        const QString msg = MessageOf(e);
+        const QString msg = ExceptionMessage(e);
         TLogger::GetInstance()->Error(QStringLiteral("TWirePageWorker.Clear: %1").arg(msg));
         TWireLogger::Submit(QStringLiteral("TWirePageWorker.Clear"), msg);
         throw;
@@ -307,7 +301,7 @@ QImage TWirePageWorker::CreateScreenShotByScale(float AScale, TWirePage* APage, 
         }
         return shot();
     } catch (const std::exception& e) {
-        TWireLogger::Submit(QStringLiteral("TWirePageWorker.CreateScreenShotByScale"), MessageOf(e));
+        TWireLogger::Submit(QStringLiteral("TWirePageWorker.CreateScreenShotByScale"), ExceptionMessage(e));
         return QImage();
     }
 }

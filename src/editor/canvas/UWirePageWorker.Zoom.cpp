@@ -14,7 +14,6 @@
 #include "editor/canvas/UWireSelectFrame.h"
 
 namespace {
-bool IsMobile(TWirePlatform p) { return p == TWirePlatform::WtMobile || p == TWirePlatform::WtPad; }
 double Round(double v) { return std::nearbyint(v); }
 } // namespace
 
@@ -161,7 +160,7 @@ void TWirePageWorker::ApplyContentSizeFromPage()
         const QSizeF base = FIsPreview ? def : QSizeF(P);
         FShellFrame->RefreshSize(base + QSizeF(pad.Right, pad.Bottom));
         SetContentSize(QSizeF(P), true);
-    } else if (IsMobile(FProjectParams.WirePlatform)) {
+    } else if (IsMobilePlatform(FProjectParams.WirePlatform)) {
         if (def.isEmpty())
             SetContentSize(QSizeF(0, 0), false);
         else
@@ -179,7 +178,7 @@ void TWirePageWorker::RefreshSize(const QSizeF& ASize)
     FShellFrame->RefreshSize(ASize);
     const TBounds& pad = FShellFrame->FramePadding();
     QSizeF page(ASize.width() - pad.Right, std::trunc(ASize.height() - pad.Bottom));
-    if (IsMobile(FProjectParams.WirePlatform)) {
+    if (IsMobilePlatform(FProjectParams.WirePlatform)) {
         const QSizeF def(FProjectParams.FDefaultPageSize);
         const bool same = GetScreenOrientation() == FProjectParams.ScreenOrientation;
         const double minW = Round(same ? def.width() : def.height());
@@ -194,7 +193,7 @@ void TWirePageWorker::SetViewAreaSize(const QSizeF& AValue)
     if (AValue.width() == 0 || AValue.height() == 0)
         return;
     FViewAreaSize = AValue;
-    if (IsMobile(FProjectParams.WirePlatform) && AValue.height() < 700)
+    if (IsMobilePlatform(FProjectParams.WirePlatform) && AValue.height() < 700)
         FViewAreaSize = QSizeF(AValue.width() * AValue.width() / AValue.height(), 700);
 }
 
@@ -213,7 +212,7 @@ TWireScreenOrientation TWirePageWorker::GetScreenOrientation() const
 
 void TWirePageWorker::SetScreenOrientation(TWireScreenOrientation AValue)
 {
-    if (FCurrentPage && IsMobile(FProjectParams.WirePlatform) && AValue != GetScreenOrientation()) {
+    if (FCurrentPage && IsMobilePlatform(FProjectParams.WirePlatform) && AValue != GetScreenOrientation()) {
         Pages::TWirePageDocument* doc = FCurrentPage->PageDocument();
         doc->SetScreenOrientation(AValue);
         FShellFrame->SetScreenOrientation(AValue);
@@ -263,7 +262,7 @@ QRectF TWirePageWorker::GetComsAvailablePositionArea() const
     QRectF r(std::min(workerOrigin.x(), areaOrigin.x()), std::min(workerOrigin.y(), areaOrigin.y()), size.width(),
              size.height());
     const TWirePlatform p = FProjectParams.WirePlatform;
-    if (FScaleValue < 1 && (IsMobile(p) || p == TWirePlatform::WtWeb))
+    if (FScaleValue < 1 && (IsMobilePlatform(p) || p == TWirePlatform::WtWeb))
         r.moveLeft((GetContentSize().width() - r.width()) / 2);
     return r;
 }
@@ -318,7 +317,7 @@ bool TWirePageWorker::IsInPageResizeArea(const QPointF& APoint) const
 {
     const TWirePlatform p = FProjectParams.WirePlatform;
     const TBounds& pad = FShellFrame->FramePadding();
-    if (IsMobile(p))
+    if (IsMobilePlatform(p))
         return APoint.y() >= FSize.height() - pad.Height() && APoint.y() <= FSize.height();
     if (p == TWirePlatform::WtDesktop) {
         const QRectF inner(pad.Left, pad.Top, FSize.width(), FSize.height());

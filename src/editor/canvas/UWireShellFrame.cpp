@@ -4,9 +4,6 @@
 
 #include "PCommon/Pages/UWireAbstractDocument.h"
 
-namespace {
-bool IsMobile(TWirePlatform p) { return p == TWirePlatform::WtMobile || p == TWirePlatform::WtPad; }
-} // namespace
 
 TWireShellFrame::TWireShellFrame(QGraphicsItem* AParent, TWireWorkerParams*, TWirePlatform APlatform)
     : QGraphicsObject(AParent), FPlatform(APlatform)
@@ -21,7 +18,7 @@ void TWireShellFrame::UpdatePadding()
     // The device shells: a phone frame with a thick bottom (home button), a window frame
     // with a caption, and none for blank and custom pages.
     TBounds b;
-    if (IsMobile(FPlatform)) {
+    if (IsMobilePlatform(FPlatform)) {
         if (FOrientation == TWireScreenOrientation::WoLandscape)
             b = TBounds{80, 20, 160, 40};
         else
@@ -105,7 +102,7 @@ void TWireShellFrame::paint(QPainter* APainter, const QStyleOptionGraphicsItem*,
     if (FDrawMode != TShellDrawMode::SmNone && (FFramePadding.Right > 0 || FFramePadding.Bottom > 0)) {
         const TAlphaColor fill = FUseDefaultTheme ? TAlphaColor(0xFF666666) : FFillColor;
         const TAlphaColor stroke = FUseDefaultTheme ? TAlphaColor(0xFF707070) : FBorderColor;
-        const double radius = IsMobile(FPlatform) ? FFramePadding.Width() / 2.0 : 5.0;
+        const double radius = IsMobilePlatform(FPlatform) ? FFramePadding.Width() / 2.0 : 5.0;
         APainter->setPen(QPen(QColor::fromRgba(stroke), 1 / std::max(0.01f, FZoom)));
         APainter->setBrush(QColor::fromRgba(fill));
         APainter->drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);

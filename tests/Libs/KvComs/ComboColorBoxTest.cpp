@@ -13,12 +13,12 @@
 #include "support/TestSupport.h"
 
 namespace {
-struct Fixture {
+struct ComboFixture {
     // The lists outlive the window, as the swatch owners outlive their drop-downs.
     TColorValueList recent, fav, globalFav;
     QMainWindow form;
     TKvComboColorBox* box;
-    Fixture()
+    ComboFixture()
     {
         form.resize(600, 700);
         auto* central = new QWidget;
@@ -45,7 +45,7 @@ struct Fixture {
 
 TEST(ComboColorBox, ClickOpensAndClosesThePopupAndRegistersIt)
 {
-    Fixture f;
+    ComboFixture f;
     QSignalSpy closed(f.box, &TKvComboColorBox::CloseBox);
     QSignalSpy popped(f.box, &TKvComboColorBox::PopupBox);
     QTest::mouseClick(f.box, Qt::LeftButton, {}, QPoint(5, 5));
@@ -62,7 +62,7 @@ TEST(ComboColorBox, ClickOpensAndClosesThePopupAndRegistersIt)
 
 TEST(ComboColorBox, OutsidePressAndFormResizeClose)
 {
-    Fixture f;
+    ComboFixture f;
     f.box->Popup(true);
     TFormUIManager* hooks = TRootUI::Manager();
     ASSERT_NE(hooks, nullptr);
@@ -85,7 +85,7 @@ TEST(ComboColorBox, OutsidePressAndFormResizeClose)
 
 TEST(ComboColorBox, PopupFlipsAboveAndKeepsInsideTheForm)
 {
-    Fixture f;
+    ComboFixture f;
     f.box->move(560, 680);
     f.box->Popup(false);
     const QRect g = f.box->PopupWidget()->geometry();
@@ -96,7 +96,7 @@ TEST(ComboColorBox, PopupFlipsAboveAndKeepsInsideTheForm)
 
 TEST(ComboColorBox, ChoosingASwatchCommitsAndFillsPrevColors)
 {
-    Fixture f;
+    ComboFixture f;
     TColorValueList owner;
     for (int i = 0; i < 3; ++i) {
         owner.push_back(std::make_unique<TColorValue>());
@@ -122,7 +122,7 @@ TEST(ComboColorBox, ChoosingASwatchCommitsAndFillsPrevColors)
 
 TEST(ComboColorBox, MouseChoicesAreDeferredAndTheLastOneWins)
 {
-    Fixture f;
+    ComboFixture f;
     f.box->Popup(false);
     QSignalSpy changed(f.box, &TKvComboColorBox::Changed);
     QTest::mouseClick(f.paletteBlock(RGBColor(255, 0, 0)), Qt::LeftButton, {}, QPoint(5, 5));
@@ -136,7 +136,7 @@ TEST(ComboColorBox, MouseChoicesAreDeferredAndTheLastOneWins)
 
 TEST(ComboColorBox, OpacityAndNoColour)
 {
-    Fixture f;
+    ComboFixture f;
     f.box->SetColor(0xFF336699);
     QSignalSpy changed(f.box, &TKvComboColorBox::Changed);
     f.box->AlphaWorker()->AlphaEdit()->setText("50");
@@ -153,7 +153,7 @@ TEST(ComboColorBox, OpacityAndNoColour)
 
 TEST(ComboColorBox, SetColorValueWithTheSameColourOnlyResetsTheFillKind)
 {
-    Fixture f;
+    ComboFixture f;
     f.box->SetColor(0xFF112233);
     TFillGradient g;
     g.Color = 0xFF000000;
@@ -175,7 +175,7 @@ TEST(ComboColorBox, SetColorValueWithTheSameColourOnlyResetsTheFillKind)
 
 TEST(ComboColorBox, SwitchingToSolidTakesTheSelectedStopColour)
 {
-    Fixture f;
+    ComboFixture f;
     TFillGradient g;
     g.Color = 0xFF0000FF;
     g.Color1 = 0xFF00FF00;
@@ -189,7 +189,7 @@ TEST(ComboColorBox, SwitchingToSolidTakesTheSelectedStopColour)
 
 TEST(ComboColorBox, PickerWidensOrNarrowsTheOpacityEditor)
 {
-    Fixture f;
+    ComboFixture f;
     EXPECT_EQ(f.box->AlphaWorker()->width(), 120);
     f.box->SetShowPicker(true);
     EXPECT_EQ(f.box->AlphaWorker()->width(), 104);
@@ -220,7 +220,7 @@ TEST(ComboColorBox, LayoutHeights)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        ComboFixture f;
         f.box->ShowRecentColors = c.recent;
         f.box->ShowFavoriteolors = c.favourites;
         f.box->SetIsUseGradient(c.gradientAllowed);
@@ -233,7 +233,7 @@ TEST(ComboColorBox, LayoutHeights)
 
 TEST(ComboColorBox, MoreButtonTogglesTheAdvancedSection)
 {
-    Fixture f;
+    ComboFixture f;
     f.box->Popup(false);
     QSignalSpy modes(f.box, &TKvComboColorBox::ExpandModeChange);
     QTest::mouseClick(f.box->MoreButton(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -244,7 +244,7 @@ TEST(ComboColorBox, MoreButtonTogglesTheAdvancedSection)
 
 TEST(ComboColorBox, CopyPutsTheHexDigitsOnTheClipboard)
 {
-    Fixture f;
+    ComboFixture f;
     f.box->SetColor(0xFFA0B0C0);
     f.box->Popup(false);
     QTest::mouseClick(f.box->CopyButton(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -253,7 +253,7 @@ TEST(ComboColorBox, CopyPutsTheHexDigitsOnTheClipboard)
 
 TEST(ComboColorBox, ColoursManagerClosesTheOpenPopup)
 {
-    Fixture f;
+    ComboFixture f;
     f.box->Popup(false);
     QSignalSpy closed(f.box, &TKvComboColorBox::CloseBox);
     ColorsManager().Close();
@@ -263,7 +263,7 @@ TEST(ComboColorBox, ColoursManagerClosesTheOpenPopup)
 
 TEST(ComboColorBox, HoverPreviewsUnlessTheHexFieldIsEditing)
 {
-    Fixture f;
+    ComboFixture f;
     f.box->SetColor(0xFF000000);
     f.box->Popup(false);
     TColorBlock* blue = f.paletteBlock(RGBColor(0, 0, 255));
@@ -284,7 +284,7 @@ TEST(ComboColorBox, HoverPreviewsUnlessTheHexFieldIsEditing)
 
 TEST(ComboColorBox, GradientStopSelectionCommitsItsColour)
 {
-    Fixture f;
+    ComboFixture f;
     TFillGradient g;
     g.Color = 0xFF0000FF;
     g.Color1 = 0x80FF0000;

@@ -12,11 +12,11 @@
 
 namespace {
 // A panel with buttons of the given widths, designed (loaded) in that order.
-struct Fixture {
+struct OverflowFixture {
     QWidget host;
     TKvPanel* panel;
     QList<TKVSpeedButton*> buttons;
-    explicit Fixture(const QList<int>& widths, int panelWidth)
+    explicit OverflowFixture(const QList<int>& widths, int panelWidth)
     {
         host.resize(600, 100);
         panel = new TKvPanel(&host);
@@ -54,7 +54,7 @@ TEST(OverflowPanel, ArrangementTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f(c.widths, c.panelWidth);
+        OverflowFixture f(c.widths, c.panelWidth);
         QList<QWidget*> expected;
         for (int i : c.popupIndexes)
             expected << f.buttons[i];
@@ -72,7 +72,7 @@ TEST(OverflowPanel, ArrangementTable)
 
 TEST(OverflowPanel, RearrangesOnlyWhenTheRoundedWidthChanges)
 {
-    Fixture f({30, 30, 30}, 200);
+    OverflowFixture f({30, 30, 30}, 200);
     f.buttons[0]->move(7, 3);
     f.panel->resize(200, 40); // same width: nothing moves
     EXPECT_EQ(f.buttons[0]->pos(), QPoint(7, 3));
@@ -83,7 +83,7 @@ TEST(OverflowPanel, RearrangesOnlyWhenTheRoundedWidthChanges)
 
 TEST(OverflowPanel, RefusedControlsStayHiddenAndRuntimeControlsComeLast)
 {
-    Fixture f({30, 30}, 300);
+    OverflowFixture f({30, 30}, 300);
     auto* late = new TKVSpeedButton(f.panel);
     late->resize(30, 24);
     // Reorder the children so the late control comes first among them.
@@ -97,7 +97,7 @@ TEST(OverflowPanel, RefusedControlsStayHiddenAndRuntimeControlsComeLast)
 
 TEST(OverflowPanel, ChoosingFromTheList)
 {
-    Fixture f({60, 60, 60, 60}, 100);
+    OverflowFixture f({60, 60, 60, 60}, 100);
     ASSERT_EQ(f.hidden().size(), 3);
     // A checkable button with a check handler toggles once.
     TKVSpeedButton* checkable = f.buttons[1];
@@ -128,7 +128,7 @@ TEST(OverflowPanel, ChoosingFromTheList)
 
 TEST(OverflowPanel, ListMeasureAndTexts)
 {
-    Fixture f({60, 60, 60}, 100);
+    OverflowFixture f({60, 60, 60}, 100);
     SetControlTagString(f.buttons[2], "renamed");
     f.panel->OpenList();
     const auto items = f.panel->ListView()->Items();

@@ -43,14 +43,14 @@ protected:
     QWidget* FindTarget(const QPointF& p) const override { return forcedTarget ? forcedTarget : TWireForm::FindTarget(p); }
 };
 
-struct Fixture {
+struct DragFixture {
     Form form;
     QWidget* central;
     Target* a;
     Target* b;
     QWidget* plain;
     QObject source;
-    Fixture()
+    DragFixture()
     {
         central = new QWidget;
         form.setCentralWidget(central);
@@ -73,7 +73,7 @@ struct Fixture {
 
 TEST(WireFormDrag, ThumbnailFollowsThePointerAtTheOffsetAndTakesNoHits)
 {
-    Fixture f;
+    DragFixture f;
     ASSERT_TRUE(f.form.IsDragDrop());
     QLabel* thumb = f.form.DragThumbImage();
     EXPECT_TRUE(thumb->isVisible());
@@ -89,7 +89,7 @@ TEST(WireFormDrag, ThumbnailFollowsThePointerAtTheOffsetAndTakesNoHits)
 
 TEST(WireFormDrag, MovingBetweenControlsLeavesTheOldOneOnceAndAsksTheNewOneEachMove)
 {
-    Fixture f;
+    DragFixture f;
     const QPointF pa = f.at(f.a, {10, 10}), pb = f.at(f.b, {10, 10});
     f.form.MouseMove({}, pa.x(), pa.y());
     f.form.MouseMove({}, pa.x() + 1, pa.y());
@@ -117,7 +117,7 @@ TEST(WireFormDrag, ReleaseOutcomes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        DragFixture f;
         f.a->answer = c.answer;
         f.a->throws = c.throws;
         if (c.otherTarget)
@@ -136,7 +136,7 @@ TEST(WireFormDrag, ReleaseOutcomes)
 
 TEST(WireFormDrag, OverAPlainControlNothingIsAskedAndTheCandidateChanges)
 {
-    Fixture f;
+    DragFixture f;
     const QPointF pa = f.at(f.a, {10, 10}), pp = f.at(f.plain, {10, 10});
     f.form.MouseMove({}, pa.x(), pa.y());
     f.form.MouseMove({}, pp.x(), pp.y());
@@ -148,7 +148,7 @@ TEST(WireFormDrag, OverAPlainControlNothingIsAskedAndTheCandidateChanges)
 
 TEST(WireFormDrag, AFreedCandidateIsForgottenAndTheReleaseOnlyEndsTheDrag)
 {
-    Fixture f;
+    DragFixture f;
     const QPointF p = f.at(f.a, {10, 10});
     f.form.MouseMove({}, p.x(), p.y());
     delete f.a;
@@ -160,7 +160,7 @@ TEST(WireFormDrag, AFreedCandidateIsForgottenAndTheReleaseOnlyEndsTheDrag)
 
 TEST(WireFormDrag, StopThenARealMoveHidesTheThumbnailAndTheMoveReachesItsControl)
 {
-    Fixture f;
+    DragFixture f;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form));
     f.plain->setMouseTracking(true);
     struct MoveSpy : QObject {
@@ -183,7 +183,7 @@ TEST(WireFormDrag, StopThenARealMoveHidesTheThumbnailAndTheMoveReachesItsControl
 
 TEST(WireFormDrag, RealPointerEventsDriveTheDrag)
 {
-    Fixture f;
+    DragFixture f;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form));
     QTest::mouseMove(f.b, QPoint(15, 15));
     EXPECT_EQ(f.b->log, QStringList({"over"}));

@@ -15,7 +15,8 @@ Q_FLAG_NS(TFontStyles)
 } // namespace EnumTestTypes
 Q_DECLARE_OPERATORS_FOR_FLAGS(EnumTestTypes::TFontStyles)
 
-using namespace EnumTestTypes;
+// The tests live beside their types so that these names win over the program's own.
+namespace EnumTestTypes {
 
 TEST(EnumStr, NamesConvertBothWaysWithoutRegardToCase)
 {
@@ -74,5 +75,7 @@ TEST(EnumStr, UnknownSetMemberRaisesWithItsName)
         }
     }
 }
+
+} // namespace EnumTestTypes
 
 #include "EnumStrUtilsTest.moc"

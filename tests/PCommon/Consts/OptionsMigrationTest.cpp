@@ -4,16 +4,13 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include <QFile>
 #include <nlohmann/json.hpp>
+#include "support/JsonFile.h"
 
 using json = nlohmann::ordered_json;
 
 namespace {
 
-json ReadJson(const QString& fileName)
-{
-    const QByteArray bytes = testsupport::readFile(fileName);
-    return json::parse(bytes.constBegin(), bytes.constEnd());
-}
+using testsupport::readJson;
 
 QByteArray OldFixture()
 {
@@ -160,7 +157,7 @@ TEST(OptionsMigration, EveryOldSettingMovesToItsNewPlace)
     const QString oldFile = data.Write(QStringLiteral("options.wfo"), OldFixture());
     ASSERT_TRUE(NeedsOptionsMigration());
     MigrateOptionsFile();
-    const json migrated = ReadJson(GetOptionsFileName());
+    const json migrated = readJson(GetOptionsFileName());
     std::size_t count = 0;
     for (const TMigrated& m : FromFixture) {
         const json& place = *m.Place ? migrated.at(m.Place) : migrated;
@@ -218,7 +215,7 @@ TEST(OptionsMigration, KeepsTheNewFileAndFillsIt)
     data.Write(QStringLiteral("options2.wfo"),
         R"({"leftPanelExpandWidth":100,"Worker":{"GridSize":7},"proxy":"not an object","mobile":{"ProjectTabIndex":2}})");
     MigrateOptionsFile();
-    const json migrated = ReadJson(GetOptionsFileName());
+    const json migrated = readJson(GetOptionsFileName());
     EXPECT_EQ(migrated.at("leftPanelExpandWidth"), 300) << "an existing member keeps its spelling, gets the value";
     EXPECT_FALSE(migrated.contains("LeftPanelExpandWidth"));
     EXPECT_EQ(migrated.at("Worker").at("GridSize"), 7);

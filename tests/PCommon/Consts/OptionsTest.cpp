@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "PCommon/DataFolderScope.h"
+#include "support/TestSupport.h"
 #include "PCommon/Consts/UOptionsMigration.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "Tavren/LogCapture.h"
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <nlohmann/json.hpp>
+#include "support/JsonFile.h"
 
 using json = nlohmann::ordered_json;
 
@@ -283,11 +285,7 @@ const TExpectedKey FreshDefaults[] = {
     {"vexo", "LastSelectProjectID", R"j([])j"},
 };
 
-json ReadJson(const QString& fileName)
-{
-    const QByteArray bytes = testsupport::readFile(fileName);
-    return json::parse(bytes.constBegin(), bytes.constEnd());
-}
+using testsupport::readJson;
 
 const json* Lookup(const json& root, const char* section, const char* key)
 {
@@ -339,7 +337,7 @@ TEST(AppOptions, FreshFileHoldsEveryDefault)
     std::unique_ptr<TAppOption> options = LoadAppOption();
     EXPECT_FALSE(QFileInfo::exists(GetOptionsFileName())) << "nothing is written before Save";
     options->Save();
-    const json file = ReadJson(GetOptionsFileName());
+    const json file = readJson(GetOptionsFileName());
     std::size_t count = 0;
     for (const TExpectedKey& e : FreshDefaults) {
         const std::string where = std::string(e.Section) + "/" + e.Key;
@@ -358,7 +356,7 @@ TEST(AppOptions, FreshFileHoldsEveryDefault)
 
     TAppOption again;
     again.Save();
-    EXPECT_EQ(ReadJson(GetOptionsFileName()), file) << "a new object saves the same file";
+    EXPECT_EQ(readJson(GetOptionsFileName()), file) << "a new object saves the same file";
 }
 
 TEST(AppOptions, RestoreDefaultKeepsWhatTheUserKeeps)
@@ -524,7 +522,7 @@ TEST(AppOptions, BadFilesGiveDefaultsAndStayUntilSaved)
         EXPECT_EQ(options->Worker->GridSize, 10) << bad;
         EXPECT_EQ(ReadBytes(path), original) << "loading never rewrites the file: " << bad;
         options->Save();
-        const json saved = ReadJson(path);
+        const json saved = readJson(path);
         EXPECT_EQ(saved.at("Version"), "1.0") << bad;
         EXPECT_EQ(saved.at("worker").at("GridSize"), 10) << bad;
     }
@@ -549,5 +547,24 @@ TEST(AppOptions, SaveReplacesTheFileWholeOrNotAtAll)
     EXPECT_EQ(QDir(GetUserDataFolder()).entryList(QDir::Files), QStringList{QStringLiteral("options2.wfo")})
         << "and no partial file beside it";
     options->Save();
-    EXPECT_EQ(ReadJson(path).at("LeftPanelExpandWidth"), 290);
+    EXPECT_EQ(readJson(path).at("LeftPanelExpandWidth"), 290);
+}
+
+// Tests share one process: what a case changes in the options must not reach the next.
+TEST(AppOptions, ProcessResetRestoresDefaultsAndTheirSnapshot)
+{
+    TAppOption* options = GetAppOption();
+    options->Worker->IsShowComLinkFlag = false;
+    options->OpenProjectFilename = QStringLiteral("/somewhere/changed.wf");
+    PublishComponentOptions();
+    ASSERT_FALSE(CurrentComponentOptions()->IsShowComLinkFlag);
+    const std::shared_ptr<const TComponentOptions> held = CurrentComponentOptions();
+
+    testsupport::ResetProcessState();
+
+    const TAppOption defaults;
+    EXPECT_EQ(GetAppOption()->OpenProjectFilename, defaults.OpenProjectFilename);
+    EXPECT_EQ(GetAppOption()->Worker->IsShowComLinkFlag, defaults.Worker->IsShowComLinkFlag);
+    EXPECT_EQ(CurrentComponentOptions()->IsShowComLinkFlag, defaults.Worker->IsShowComLinkFlag);
+    EXPECT_FALSE(held->IsShowComLinkFlag); // a reader keeps the snapshot it took
 }

@@ -178,3 +178,28 @@ TEST_F(ProjectArchiveTest, ADamagedEntryFailsItsReadNotTheOthers)
 }
 
 } // namespace
+
+TEST(ZipArchiveRewriteTest, RemovingEntriesFromAnExistingArchiveKeepsItReadable)
+{
+    // Rewrites that keep the start of the archive (a removal, a last entry replaced) once
+    // had the library free bytes it did not own.
+    const QByteArray base = FixtureArchive();
+    for (const QString& removed : {IndexEntryName, LinkSourceEntryName, ThumbPath(fx::Home)}) {
+        QByteArray bytes = base;
+        {
+            TZipArchive zip(bytes, true);
+            zip.Remove(removed);
+            bytes = zip.Commit();
+        }
+        {
+            TZipArchive zip(bytes, true);
+            zip.Write(QStringLiteral("Wire.property"), QByteArray("a=1"));
+            zip.Write(QStringLiteral("Wire.property"), QByteArray("a=2"));
+            bytes = zip.Commit();
+        }
+        const TZipArchive check(bytes, false);
+        EXPECT_FALSE(check.Contains(removed)) << removed.toStdString();
+        EXPECT_EQ(check.Read(QStringLiteral("Wire.property")), QByteArray("a=2"));
+        EXPECT_EQ(check.Names().size(), EntryNamesOf(base).size()) << removed.toStdString();
+    }
+}

@@ -12,10 +12,7 @@ namespace {
 const char* const KDesktopAgent =
     "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/43.0.2357.130 Safari/537.36";
 
-struct SecretScope {
-    explicit SecretScope(const QString& secret) { SetSignSecret(secret); }
-    ~SecretScope() { SetSignSecret(QString()); }
-};
+using SecretScope = testsupport::SignSecretScope;
 
 struct ProxyScope {
     explicit ProxyScope(const TProxyParams& p) { THttpRequestSetting::Instance().SetProxyParams(&p); }

@@ -3,13 +3,11 @@
 #include "Tavren/Tavren.JsonScanner.h"
 #include "Tavren/Tavren.Error.h"
 #include <gtest/gtest.h>
+#include "support/TestSupport.h"
 
 namespace {
 
-struct SecretScope {
-    explicit SecretScope(const QString& secret) { SetSignSecret(secret); }
-    ~SecretScope() { SetSignSecret(QString()); }
-};
+using SecretScope = testsupport::SignSecretScope;
 
 QString UriSource(const std::vector<std::pair<QString, QString>>& pairs)
 {

@@ -23,19 +23,7 @@ QStringList EventTypes(const std::vector<std::unique_ptr<TEventReco>>& AEvents)
     return types;
 }
 
-struct Page {
-    explicit Page(TWirePlatform p = TWirePlatform::WtWeb) : Layer(p)
-    {
-        EnsureComponentEnvironment();
-        Root.reset(CreateWireComponent<TWireGroup>(nullptr, QStringLiteral("__group__"), &Layer, -1));
-    }
-    TWireComponent* Add(const QString& type = QStringLiteral("TestKind"), int z = -1)
-    {
-        return TWireFactory::CreateComponent(type, Root.get(), &Layer, z);
-    }
-    FakePageLayer Layer;
-    std::unique_ptr<TWireGroup> Root;
-};
+using Page = TestPage;
 
 } // namespace
 

@@ -8,27 +8,7 @@
 
 namespace {
 
-struct Page {
-    explicit Page(TWirePlatform p = TWirePlatform::WtWeb) : Layer(p)
-    {
-        EnsureComponentEnvironment();
-        Root.reset(CreateWireComponent<TWireGroup>(nullptr, QStringLiteral("__group__"), &Layer, -1));
-    }
-    TWireComponent* Add(const QString& type = QStringLiteral("TestKind"))
-    {
-        return TWireFactory::CreateComponent(type, Root.get(), &Layer, -1);
-    }
-    // Creates a component from a "control" element the way a page is read.
-    TWireComponent* Read(const pugi::xml_node& control)
-    {
-        TWireComponent* com = Add(TInteractiveText::Attr(control, "controlTypeID"));
-        com->_ResetID_(TInteractiveText::Attr(control, "controlID"));
-        com->XMLToProperty(control);
-        return com;
-    }
-    FakePageLayer Layer;
-    std::unique_ptr<TWireGroup> Root;
-};
+using Page = TestPage;
 
 pugi::xml_node ParseControl(pugi::xml_document& doc, const QString& text)
 {

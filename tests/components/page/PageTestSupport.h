@@ -2,6 +2,7 @@
 // A page layer, page document and worker editor for component tests, recording what the
 // components tell the editor; and a kind that publishes a few more properties.
 #include <QPainter>
+#include "support/QtPrinters.h"
 #include <QStringList>
 #include <sstream>
 
@@ -100,6 +101,29 @@ protected:
 // Loads the built-in catalogue once and registers the kinds the page tests use.
 void EnsureComponentEnvironment();
 
+// A page of its own: a root group on a fake page layer.
+struct TestPage {
+    explicit TestPage(TWirePlatform p = TWirePlatform::WtWeb) : Layer(p)
+    {
+        EnsureComponentEnvironment();
+        Root.reset(CreateWireComponent<TWireGroup>(nullptr, QStringLiteral("__group__"), &Layer, -1));
+    }
+    TWireComponent* Add(const QString& type = QStringLiteral("TestKind"), int z = -1)
+    {
+        return TWireFactory::CreateComponent(type, Root.get(), &Layer, z);
+    }
+    // Creates a component from a "control" element the way a page is read.
+    TWireComponent* Read(const pugi::xml_node& control)
+    {
+        TWireComponent* com = Add(TInteractiveText::Attr(control, "controlTypeID"));
+        com->_ResetID_(TInteractiveText::Attr(control, "controlID"));
+        com->XMLToProperty(control);
+        return com;
+    }
+    FakePageLayer Layer;
+    std::unique_ptr<TWireGroup> Root;
+};
+
 // The element as compact text, for comparisons.
 inline QString NodeText(const pugi::xml_node& node)
 {
@@ -108,7 +132,3 @@ inline QString NodeText(const pugi::xml_node& node)
     return QString::fromStdString(out.str());
 }
 
-inline void PrintTo(const QString& AText, std::ostream* AOut)
-{
-    *AOut << '"' << AText.toStdString() << '"';
-}

@@ -1,0 +1,76 @@
+// Ten 200 MiB multipart uploads to the local stand-in, recorded as in its test-control
+// mode: prints the time per upload and how much the process's resident memory grew
+// from the first upload to the last (it must stay flat: bodies are not kept).
+#include "StandInServer.h"
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <malloc.h>
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+namespace {
+
+long ResidentKiB()
+{
+    malloc_trim(0);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+void BM_LargeUploads(benchmark::State& state)
+{
+    const size_t size = size_t(state.range(0)) << 20;
+    const std::string boundary = "----wirefold-bench";
+    std::string body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.bin\"\r\n"
+                       "Content-Type: application/octet-stream\r\n\r\n";
+    body.append(size, 'u');
+    body += "\r\n--" + boundary + "--\r\n";
+    const std::string contentType = "multipart/form-data; boundary=" + boundary;
+
+    QTemporaryDir data;
+    StandInServer server(data.path());
+    AddStandardRoutes(server);
+    server.setControlEnabled(true);
+    if (server.start(0) <= 0) {
+        state.SkipWithError("the stand-in did not start");
+        return;
+    }
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_read_timeout(120);
+    client.set_write_timeout(120);
+    const QString stored = data.path() + QStringLiteral("/transfer");
+    bool failed = false;
+    const auto upload = [&] {
+        // Streamed from one buffer: the stand-in drops a connection silent for 2 s.
+        const auto res = client.Post(
+            "/v6/transfer/upload", body.size(),
+            [&](size_t offset, size_t length, httplib::DataSink& sink) {
+                return sink.write(body.data() + offset, std::min<size_t>(length, 1u << 20));
+            },
+            contentType.c_str());
+        failed = failed || !res || res->status != 200;
+        QDir(stored).removeRecursively(); // spare the disk
+    };
+    upload(); // settles the allocator
+    const long before = ResidentKiB();
+    for (auto _ : state)
+        upload();
+    const long grown = ResidentKiB() - before;
+    server.stop();
+    if (failed)
+        state.SkipWithError("an upload failed");
+    state.counters["resident_growth_MiB"] = double(grown) / 1024.0;
+    state.counters["upload_MiB"] = double(state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_LargeUploads)->Arg(200)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
