@@ -9,6 +9,7 @@
 #include "Tavren/Service/UWireLoggers.h"
 #include "cloud/FormProxy.h"
 #include "cloud/View.Welcome.h"
+#include "components/kinds/factory/UWireKindTable.h"
 #include "components/model/UWireModelStartup.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     TWireLogger::SetURL(FeedbackErrorURL);
     // Catalogue titles, fonts and the property panel follow the language from here on.
     InitComponentModelServices();
+    RegisterWireKinds();
     // The account asks for its dialogs through the display registered here, and every
     // request goes through the proxy the user set.
     RegisterAccountDisplays();

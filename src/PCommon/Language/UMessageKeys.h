@@ -257,6 +257,9 @@ WIRE_MSG(StateMouseDown)
 // groups and static components
 WIRE_MSG(RootGroup)
 WIRE_MSG(Group)
+WIRE_MSG(Unknown)
+WIRE_MSG(ComDefaultTextTextArea)
+WIRE_MSG(ComDefaultTextLabelTextInput)
 WIRE_MSG(Border)
 
 // error messages

@@ -105,7 +105,15 @@ using TWirePropertyChangeEvent = std::function<void(TWireComponent* ASender, con
 class ICommentCom { public: virtual ~ICommentCom() = default; };
 class IIncludePage { public: virtual ~IIncludePage() = default; virtual void ContentFit() = 0; };
 class IInnerInteractiveCom { public: virtual ~IInnerInteractiveCom() = default; };
-class ICompositeCom { public: virtual ~ICompositeCom() = default; };
+// Container kinds. The answers here are those of the plain composite base; a kind that must
+// not become a popup panel or a master says so.
+class ICompositeCom {
+public:
+    virtual ~ICompositeCom() = default;
+    virtual bool IsOwnContentContainer() const { return false; }
+    virtual bool AllowTransToPopup() const { return true; }
+    virtual bool AllowTransToMaster() const { return true; }
+};
 class IAutoFitCom { public: virtual ~IAutoFitCom() = default; };
 
 class TWireComponent : public TWireDispatcherControl, public IPageWorkerLayerOwner {

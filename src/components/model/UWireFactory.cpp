@@ -2,7 +2,9 @@
 
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
+#include "PCommon/Language/UMessageID.h"
 #include "components/model/UWireGroup.h"
+#include "components/model/UWireGroupExtensions.h"
 
 #include <QHash>
 #include <QMutex>
@@ -52,9 +54,8 @@ TWireFactory::TCreator CreatorOf(const QString& ATypeID)
         creator = r.Creators.value(ATypeID);
     }
     if (!creator) {
-        const QString message = ATypeID + QStringLiteral(" not found.");
-        TLogger::GetInstance()->Error(QStringLiteral("TWireFactory.CreateComponent: ") + message);
-        throw Exception(message);
+        TLogger::GetInstance()->Error(ATypeID + QStringLiteral(" not found"));
+        throw Exception(ATypeID + QStringLiteral(" not found."));
     }
     return creator;
 }
@@ -90,4 +91,113 @@ bool TWireFactory::HasPopupParentGroup(const TWireComponent* ACom)
 bool TWireFactory::IsInvisualInteractiveCom(const QString& ATypeID)
 {
     return IsPopupPanelTypeID(ATypeID) || ATypeID == QLatin1String("Timer");
+}
+
+bool TWireFactory::IsContentIncludePageLinkCom(const QString& ATypeID)
+{
+    return ATypeID == QLatin1String("ContentPanel");
+}
+
+QString TWireFactory::GetGroupDisplayName(const QString& ATypeID)
+{
+    if (ATypeID == QLatin1String("__group__"))
+        return MessageTexts[msgGroup];
+    if (ATypeID == QLatin1String("Master"))
+        return MessageTexts[msgMaster];
+    return MessageTexts[msgUnknown] + QStringLiteral("...");
+}
+
+QString TWireFactory::GetComDescription(const QString&)
+{
+    return QString();
+}
+
+namespace {
+bool IsMasterCom(const TWireComponent* ACom)
+{
+    return ACom->TypeID() == QLatin1String("Master");
+}
+
+bool IsRepeaterCom(const TWireComponent* ACom)
+{
+    return ACom->TypeID() == QLatin1String("Repeater");
+}
+
+bool IsInvisualCom(const TWireComponent* ACom)
+{
+    return dynamic_cast<const TWireInvisualInteractiveCom*>(ACom)
+           || TWireFactory::IsInvisualInteractiveCom(ACom->TypeID());
+}
+
+bool DeniesChildChanges(TModeGroupEditMode AMode)
+{
+    return AMode == TModeGroupEditMode::emCreateDeleteChildDeny || AMode == TModeGroupEditMode::emReadonly;
+}
+
+bool PassesRepeaterCheck(const TWireComponent* ACom)
+{
+    if (IsInvisualCom(ACom) || IsMasterCom(ACom) || IsRepeaterCom(ACom) || ACom->TypeID() == QLatin1String("Table"))
+        return false;
+    static const QStringList containers{QStringLiteral("ScrollView"), QStringLiteral("ContentPanel"),
+                                        QStringLiteral("ImageCarousel"), QStringLiteral("Panel"),
+                                        QStringLiteral("ImageSlider"), QStringLiteral("StackPanel")};
+    if (containers.contains(ACom->TypeID()) || !ACom->RepeatID().isEmpty())
+        return false;
+    const TWireGroup* parent = ACom->ParentGroup();
+    if (!parent || DeniesChildChanges(parent->EditMode()))
+        return false;
+    if (parent->EditMode() == TModeGroupEditMode::emDeleteLastChildDeny
+        && !(parent->SelItems().size() < parent->Items().size() - 1))
+        return false;
+    if (TWireFactory::HasMasterParent(ACom))
+        return false;
+    if (const auto* group = dynamic_cast<const TWireGroup*>(ACom); group && !DeniesChildChanges(group->EditMode()))
+        for (const TWireComponent* child : group->Items())
+            if (!PassesRepeaterCheck(child))
+                return false;
+    return true;
+}
+} // namespace
+
+bool TWireFactory::HasMasterParent(const TWireComponent* ACom)
+{
+    for (const TWireGroup* g = ACom ? ACom->ParentGroup() : nullptr; g; g = g->ParentGroup())
+        if (IsMasterCom(g))
+            return true;
+    return false;
+}
+
+bool TWireFactory::CanTranstlateToPopup(const TWireComponent* ACom)
+{
+    if (!ACom || !ACom->IsCanTransToOtherCom() || IsMasterCom(ACom) || IsRepeaterCom(ACom))
+        return false;
+    if (!ACom->RepeatID().isEmpty() || HasPopupParentGroup(ACom))
+        return false;
+    for (const TWireGroup* g = ACom->ParentGroup(); g && !g->IsRootGroup(); g = g->ParentGroup())
+        if (IsMasterCom(g))
+            return false;
+    if (const auto* composite = dynamic_cast<const ICompositeCom*>(ACom))
+        return composite->AllowTransToPopup();
+    return true;
+}
+
+bool TWireFactory::CanTranstlateToMaster(const TWireComponent* ACom)
+{
+    if (!ACom || IsInvisualCom(ACom) || IsRepeaterCom(ACom))
+        return false;
+    if (!ACom->IsCanTransToOtherCom() || IsMasterCom(ACom) || !ACom->ParentGroup() || !ACom->ParentGroup()->IsRootGroup())
+        return false;
+    if (const auto* composite = dynamic_cast<const ICompositeCom*>(ACom))
+        return composite->AllowTransToMaster();
+    return true;
+}
+
+bool TWireFactory::CanTranstlateToRepeater(const QList<TWireComponent*>& ASelComs)
+{
+    if (ASelComs.isEmpty())
+        return false;
+    for (const TWireComponent* c : ASelComs)
+        if (!c || !PassesRepeaterCheck(c))
+            return false;
+    return true;
 }

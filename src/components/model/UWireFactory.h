@@ -1,6 +1,7 @@
 #pragma once
 // The factory that maps component type IDs to classes. Kinds register a creator per type
 // ID; creation runs both construction phases.
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -34,6 +35,17 @@ public:
     // is one of the pop-up panel kinds.
     static bool HasPopupParentGroup(const TWireComponent* ACom);
     static bool IsInvisualInteractiveCom(const QString& ATypeID);
+    // Whether the kind's content is an included page.
+    static bool IsContentIncludePageLinkCom(const QString& ATypeID);
+    // The name of a group-like kind without a catalogue entry.
+    static QString GetGroupDisplayName(const QString& ATypeID);
+    static QString GetComDescription(const QString& ATypeID);
+    // Whether the component's parent group, or any group above it, is a master.
+    static bool HasMasterParent(const TWireComponent* ACom);
+    // What the convert-to-popup, make-master and convert-to-repeater commands may take.
+    static bool CanTranstlateToPopup(const TWireComponent* ACom);
+    static bool CanTranstlateToMaster(const TWireComponent* ACom);
+    static bool CanTranstlateToRepeater(const QList<TWireComponent*>& ASelComs);
 };
 
 #include "components/model/UWireComBase.h"

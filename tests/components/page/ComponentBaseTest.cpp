@@ -401,7 +401,7 @@ TEST(ComponentPropertiesByName, PickerModelsAndObjectsWithoutValueForm)
     // The factory logs a type it does not know before it raises.
     EXPECT_THROW(page.Add(QStringLiteral("NoSuchKind")), Exception);
     ASSERT_EQ(log.Messages().size(), 2);
-    EXPECT_TRUE(log.Messages().last().endsWith(QStringLiteral("NoSuchKind not found.")));
+    EXPECT_EQ(log.Messages().last(), QStringLiteral("NoSuchKind not found"));
 }
 
 TEST(ComponentTexts, CaptionsAndRefusalsComeFromTheMessageTable)

@@ -1,0 +1,215 @@
+#include "components/kinds/factory/UWireKindTable.h"
+
+#include "components/kinds/UWireLabels.h"
+#include "components/model/UWireFactory.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireGroupExtensions.h"
+#include "components/model/UWireStaticComs.h"
+
+#include <QHash>
+
+namespace {
+struct TKindTableRow {
+    const char* TypeID;
+    const char* ClassName;
+};
+
+const TKindTableRow KindTableRows[] = {
+    {"__group__", "TWireGroup"},
+    {"Master", "TWireMaster"},
+    {"PopupPanel", "TWirePopupPanel"},
+    {"HoverPanel", "TWireHoverPanel"},
+    {"StackPanel", "TWireStackPanel"},
+    {"ScrollView", "TWireScrollView"},
+    {"Panel", "TWirePanel"},
+    {"CanEmptyGroup", "TWireCanEmptyGroup"},
+    {"AlertWindow", "TWireAlertWindow"},
+    {"PopupMenu", "TWirePopupMenu"},
+    {"ImageSlider", "TWireImageSlider"},
+    {"SlidingDrawer", "TWireSlidingDrawer"},
+    {"PopupPanelContent", "TWirePopupPanelContent"},
+    {"ScrollViewContentPanel", "TWireScrollViewPanelContent"},
+    {"CompositeComboBox", "TCompositeComboBox"},
+    {"Arrow", "TWireArrow"},
+    {"Line", "TWireLine"},
+    {"Button", "TWireButton"},
+    {"Label", "TWireLabel"},
+    {"Shape", "TWireShape"},
+    {"Menu", "TWireMenu"},
+    {"Alert", "TWireAlert"},
+    {"HRule", "TWireHRule"},
+    {"VRule", "TWireVRule"},
+    {"Icon", "TWireIcon"},
+    {"Image", "TWireImage"},
+    {"Gif", "TWireGif"},
+    {"TextInput", "TWireTextInput"},
+    {"RedX", "TWireRedX"},
+    {"BreadCrumbs", "TWireBreadCrumbs"},
+    {"List", "TWireList"},
+    {"ToolTip", "TWireTooltip"},
+    {"QRCode", "TWireQRCode"},
+    {"Link", "TWireALink"},
+    {"Switch", "TWireAndroidSwitch"},
+    {"Webcam", "TWireAvatar"},
+    {"HSplitter", "TWireHSplitter"},
+    {"VSplitter", "TWireVSplitter"},
+    {"Slider", "TWireSlider"},
+    {"TextArea", "TWireTextArea"},
+    {"CheckBox", "TWireCheckBox"},
+    {"RadioButton", "TWireRadioButton"},
+    {"CallOut", "TWireCallOut"},
+    {"Calendar", "TWireCalendar"},
+    {"Media_Control", "TWireMediaControl"},
+    {"ModalScreen", "TWireModalScreen"},
+    {"PieChart", "TWirePieChart"},
+    {"ScratchOut", "TWireScratchOut"},
+    {"CoverFlow", "TWireCoverFlow"},
+    {"VolumeSlider", "TWireVolumeSlider"},
+    {"VideoPlayer", "TWireVideoPlayer"},
+    {"ColorPicker", "TWireColorPicker"},
+    {"GroupBox", "TWireGroupBox"},
+    {"HorizontalScrollBar", "TWireHorizontalScrollBar"},
+    {"VerticalScrollbar", "TWireVerticalScrollbar"},
+    {"ProgressBar", "TWireProgressBar"},
+    {"BigTitle", "TWireTitle"},
+    {"ButtonBar", "TWireButtonBar"},
+    {"HCurly", "TWireHCurly"},
+    {"VCurly", "TWireVCurly"},
+    {"IconButton", "TWireIconButton"},
+    {"IconButtonCommon", "TWireIconButtonCommon"},
+    {"StickyNote", "TWireStickyNote"},
+    {"Map", "TWireMap"},
+    {"Search", "TWireSearchBox"},
+    {"ComboBox", "TWireComboBox"},
+    {"LinkBar", "TWireLinkBar"},
+    {"NumericStepper", "TWireNumericStepper"},
+    {"VerticalTabBar", "TWireVerticalTabBar"},
+    {"DateTimePicker", "TWireDateTimePicker"},
+    {"IconLabel", "TWireIconLabel"},
+    {"IconLabel2", "TWireIconLabel2"},
+    {"IconButton2", "TWireIconButton2"},
+    {"AlarmIcon2", "TWireAlarmIcon2"},
+    {"MenuBar", "TWireMenuBar"},
+    {"Tab", "TWireTabBar"},
+    {"RadioButtonGroup", "TWireRadioButtonGroup"},
+    {"HSlider", "TWireHSliderEx"},
+    {"VSlider", "TWireVSliderEx"},
+    {"LetterNavigation", "TWireLetterNavigation"},
+    {"LineChart", "TWireLineChart"},
+    {"BrowserWindow", "TWireBrowserWindow"},
+    {"TextField", "TWireTextField"},
+    {"Spinner", "TWireSpinner"},
+    {"ScopeBar", "TWireScopeBar"},
+    {"IconBar", "TWireIconbar"},
+    {"LabelTextInput", "TWireLabelTextInput"},
+    {"SiteMap", "TWireSiteMap"},
+    {"AlarmIcon", "TWireAlarmIcon"},
+    {"TableView", "TWireTableView"},
+    {"Graffiti", "TWireGraffiti"},
+    {"Tabs", "TWireAndroidTabs"},
+    {"Tree", "TWireTreeEx"},
+    {"IPad", "TWireIPad"},
+    {"TabletPC", "TWireAndroidPad"},
+    {"IPhone", "TWireIPhone"},
+    {"Phone", "TWireAndroidPhone"},
+    {"SwitchIOS", "TWireIosSwitch"},
+    {"Avatar(Mobile)", "TWireAvatarMobile"},
+    {"StatusBar(IOS)", "TWireIosStatusBar"},
+    {"StatusBar(Android)", "TWireAndroidStatusBar"},
+    {"NavigationBar", "TWireNavigationBar"},
+    {"QuickContact", "TWireQuickContact"},
+    {"Keyboard", "TWireKeyboard"},
+    {"TimePicker", "TWireTimePicker"},
+    {"TimePicker2", "TWireTimePicker2"},
+    {"PageControl", "TWirePageControl"},
+    {"ColumnChart", "TWireColumnChart"},
+    {"Top ActionBar", "TWireTopActionBar"},
+    {"Contexual ActionBar", "TWireContextBar"},
+    {"TitleWindow", "TWireTitleWindow"},
+    {"BarChart", "TWireBarChart"},
+    {"Accordion", "TWireAccordion"},
+    {"CheckBoxGroup", "TWireCheckBoxGroup"},
+    {"PointyButton", "TWirePointyButton"},
+    {"Control PopOver", "TWireControlPopOver"},
+    {"Subtitle", "TWireSubtitle"},
+    {"HotSpot", "TWireHotSpot"},
+    {"DataGrid", "TWireDataGrid"},
+    {"EditToolbar", "TWireEditToolbar"},
+    {"FormattingToolbar", "TWireFormatToolbar"},
+    {"Form", "TWireFormComponent"},
+    {"CircleProgressBar", "TWireCircleProgresser"},
+    {"ScrollArea", "TWireScrollArea"},
+    {"ScrollViewPort", "TWireScrollViewPort"},
+    {"ContentPanel", "TWireContentPanel"},
+    {"ImageCarousel", "TWireImageCarousel"},
+    {"ImageBackground", "TWireImageBackground"},
+    {"Border", "TWireBorder"},
+    {"TopField", "TWireTopField"},
+    {"BottomField", "TWireBottomField"},
+    {"IPad2", "TWireVectorIPad"},
+    {"TabletPC2", "TWireVectorTablet"},
+    {"IPhone2", "TWireVectorIPhone"},
+    {"Android", "TWireVectorAndroid"},
+    {"PageControlEx", "TWirePageControl2"},
+    {"ColumnChartEx", "TWireColumnChartEx"},
+    {"BarChartEx", "TWireBarChartEx"},
+    {"PieChartEx", "TWirePieChartEx"},
+    {"LineChartEx", "TWireLineChartEx"},
+    {"AvatarEx2", "TWireAvatarEx"},
+    {"Repeater", "TWireRepeater"},
+    {"RepeaterItem", "TWireRepeaterItem"},
+    {"Circle", "TWireCircle"},
+    {"Triangle", "TWireTriangle"},
+    {"Timer", "TWireTimer"},
+    {"Table", "TWireTable"},
+    {"Svg", "TWireSvg"}
+};
+
+template <typename T>
+TWireFactory::TCreator CreatorOf()
+{
+    return [](TWireGroup* p, const QString& id, IPageWorkerLayer* l, int z) -> TWireComponent* {
+        return CreateWireComponent<T>(p, id, l, z);
+    };
+}
+
+// The one list of built kinds: a kind joins the factory by its line here.
+const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
+{
+    static const QHash<QString, TWireFactory::TCreator> creators{
+        {QStringLiteral("__group__"), CreatorOf<TWireGroup>()},
+        {QStringLiteral("CanEmptyGroup"), CreatorOf<TWireCanEmptyGroup>()},
+        {QStringLiteral("Border"), CreatorOf<TWireBorder>()},
+        {QStringLiteral("Label"), CreatorOf<TWireLabel>()},
+    };
+    return creators;
+}
+} // namespace
+
+const QList<TWireKindRow>& WireKindTable()
+{
+    static const QList<TWireKindRow> table = [] {
+        QList<TWireKindRow> rows;
+        for (const TKindTableRow& r : KindTableRows) {
+            const QString id = QString::fromLatin1(r.TypeID);
+            rows.append({id, QString::fromLatin1(r.ClassName), BuiltKindCreators().contains(id)});
+        }
+        return rows;
+    }();
+    return table;
+}
+
+void RegisterWireKinds()
+{
+    for (auto it = BuiltKindCreators().constBegin(); it != BuiltKindCreators().constEnd(); ++it)
+        TWireFactory::RegisterComponentClass(it.key(), it.value());
+}
+
+QStringList UnbuiltWireKindTypeIDs()
+{
+    QStringList ids;
+    for (const TWireKindRow& r : WireKindTable())
+        if (!r.Built)
+            ids << r.TypeID;
+    return ids;
+}
