@@ -1,7 +1,10 @@
 #pragma once
-// What the benchmarks share: a page layer without a canvas and a median timer.
+// What the benchmarks share: a page layer without a canvas, a median timer and the
+// process's memory figures.
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "components/model/UWorkerInterface.h"
@@ -32,4 +35,15 @@ double MedianMs(F f, int runs = 5)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// A field of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); -1 when it is missing.
+inline long ProcessStatusKiB(const char* AField)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(AField, 0) == 0)
+            return std::stol(line.substr(std::string(AField).size()));
+    return -1;
 }

@@ -97,16 +97,6 @@ void BM_Open(benchmark::State& state)
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 
-long StatusKb(const char* AField)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(AField, 0) == 0)
-            return std::stol(line.substr(std::string(AField).size()));
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -119,9 +109,9 @@ int main(int argc, char** argv)
         QFile file(QString::fromLocal8Bit(argv[2]));
         file.open(QIODevice::ReadOnly);
         QByteArray bytes = file.readAll();
-        const long before = StatusKb("VmRSS:");
+        const long before = ProcessStatusKiB("VmRSS:");
         const auto document = OpenProject(bytes);
-        const long peak = StatusKb("VmHWM:");
+        const long peak = ProcessStatusKiB("VmHWM:");
         std::printf("open peak memory: %.1f MB resident, %.1f MB above the %.1f MB before the open "
                     "(which already held the archive read from disk)\n",
                     peak / 1024.0, (peak - before) / 1024.0, before / 1024.0);

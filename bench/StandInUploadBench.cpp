@@ -1,6 +1,7 @@
 // Ten 200 MiB multipart uploads to the local stand-in, recorded as in its test-control
 // mode: prints the time per upload and how much the process's resident memory grew
 // from the first upload to the last (it must stay flat: bodies are not kept).
+#include "BenchSupport.h"
 #include "StandInServer.h"
 #include <QDir>
 #include <QTemporaryDir>
@@ -8,20 +9,14 @@
 #include <httplib.h>
 #include <malloc.h>
 #include <algorithm>
-#include <fstream>
 #include <string>
 
 namespace {
 
 long ResidentKiB()
 {
-    malloc_trim(0);
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
+    malloc_trim(0); // what the allocator could give back is not growth
+    return ProcessStatusKiB("VmRSS:");
 }
 
 void BM_LargeUploads(benchmark::State& state)
