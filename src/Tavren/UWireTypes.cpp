@@ -93,7 +93,7 @@ bool IsSameProjectParams(const TWireProjectParams& A, const TWireProjectParams& 
 
 bool IsMobileProjectParams(const TWireProjectParams& P)
 {
-    return P.WirePlatform == TWirePlatform::WtMobile || P.WirePlatform == TWirePlatform::WtPad;
+    return IsMobilePlatform(P.WirePlatform);
 }
 
 bool IsSamePageSize(const TWireProjectParams& A, const TWireProjectParams& B)

@@ -42,8 +42,7 @@ qint64 DefaultTick()
 
 bool IsMobileOrPad(const TWireComponent* ACom)
 {
-    const TWirePlatform p = ACom->PagePlatform();
-    return p == TWirePlatform::WtMobile || p == TWirePlatform::WtPad;
+    return IsMobilePlatform(ACom->PagePlatform());
 }
 
 TShiftState ShiftFromEvent(const QGraphicsSceneMouseEvent* e, bool ADouble)

@@ -289,8 +289,7 @@ TWirePlatform TWireComponent::PagePlatform() const
 
 bool TWireComponent::IsMobileDocument() const
 {
-    const TWirePlatform p = PagePlatform();
-    return p == TWirePlatform::WtMobile || p == TWirePlatform::WtPad;
+    return IsMobilePlatform(PagePlatform());
 }
 
 bool TWireComponent::IsWebDocument() const

@@ -200,7 +200,7 @@ void TWirePageWorker::MouseDown(Qt::MouseButton AButton, TShiftState AShift, con
         FPageWorkerSizer->SmSetSize(FSize);
         FPageWorkerSizer->setPos(0, 0);
         FPageWorkerSizer->FMinSize = QSizeF(200, 200);
-        if (p == TWirePlatform::WtMobile || p == TWirePlatform::WtPad) {
+        if (IsMobilePlatform(p)) {
             const QSizeF def(FProjectParams.FDefaultPageSize);
             const bool same = GetScreenOrientation() == FProjectParams.ScreenOrientation;
             FPageWorkerSizer->FMinSize =

@@ -117,7 +117,7 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FShellFrame = new TWireShellFrame(this, FParams.get(), FProjectParams.WirePlatform);
     FShellFrame->OnShellChange = [this](TWireShellFrame*) { ShellFrameChanged(); };
     const TWirePlatform platform = FProjectParams.WirePlatform;
-    FHasRotateButton = platform == TWirePlatform::WtMobile || platform == TWirePlatform::WtPad;
+    FHasRotateButton = IsMobilePlatform(platform);
     FContent = new TWirePageWorkerContent(this);
     FRootGroup = TWireRootGroup::Create(FContent, static_cast<IPageWorkerLayer*>(this));
     FActiveGroup = FRootGroup;
