@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/PointerMoves.h"
+
 namespace {
 // A main window painted in four known quarters.
 class Painted : public QWidget {
@@ -48,7 +50,7 @@ TEST(ColorPicker, LeftClickReportsThePixelUnderThePointer)
     EXPECT_EQ(panel->geometry(), f.form.rect());
     EXPECT_EQ(AppStatusManager()->AppStatus(), TWireAppStatus::asSuspend);
     QSignalSpy picked(f.picker, &TPicker::PickColorChanged);
-    QTest::mouseMove(panel, QPoint(300, 150));
+    MovePointer(panel, QPoint(300, 150));
     EXPECT_EQ(panel->ColorValueLabel()->text(), "#0000FF");
     EXPECT_EQ(panel->CursorPosLabel()->text(), "x,y=(300,150)");
     QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(50, 150));
@@ -91,7 +93,7 @@ TEST(ColorPicker, MagnifierShowsBlackOutsideThePicture)
     Fixture f;
     f.picker->Start();
     TMagnifier* m = f.picker->PickPanel()->Magnifier();
-    QTest::mouseMove(f.picker->PickPanel(), QPoint(2, 3));
+    MovePointer(f.picker->PickPanel(), QPoint(2, 3));
     EXPECT_EQ(m->MousePos(), QPoint(2, 3));
     EXPECT_EQ(m->CellColor(0, 0), 0xFF000000u);  // (-8, -7)
     EXPECT_EQ(m->CellColor(10, 10), 0xFFFF0000u); // under the pointer
@@ -109,9 +111,9 @@ TEST(ColorPicker, InformationCardJumpsAwayFromThePointer)
     TPickPanel* panel = f.picker->PickPanel();
     QWidget* card = panel->PickColorShower();
     EXPECT_EQ(card->pos(), QPoint(0, 0));
-    QTest::mouseMove(panel, QPoint(10, 10));
+    MovePointer(panel, QPoint(10, 10));
     EXPECT_EQ(card->pos(), QPoint(400 - 208, 300 - 260));
-    QTest::mouseMove(panel, QPoint(390, 290));
+    MovePointer(panel, QPoint(390, 290));
     EXPECT_EQ(card->pos(), QPoint(0, 0));
     f.picker->Stop();
 }

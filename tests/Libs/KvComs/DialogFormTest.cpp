@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "support/MessageOverride.h"
+#include "support/PointerMoves.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -280,7 +281,7 @@ TEST(DialogForm, TitleBarDragsAndCornerResizes)
     QTest::mouseClick(&d, Qt::LeftButton, {}, corner);
     EXPECT_EQ(d.Resizes, 0); // not resizable
     d.SetFormResizable(true);
-    QTest::mouseMove(&d, corner);
+    MovePointer(&d, corner);
     EXPECT_EQ(d.cursor().shape(), Qt::SizeFDiagCursor);
     QTest::mouseClick(&d, Qt::LeftButton, {}, corner);
     EXPECT_EQ(d.Resizes, 1);

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include "support/PointerMoves.h"
+
 namespace {
 class Target : public QWidget, public IDragTarget {
 public:
@@ -175,7 +177,7 @@ TEST(WireFormDrag, StopThenARealMoveHidesTheThumbnailAndTheMoveReachesItsControl
     f.plain->installEventFilter(&spy);
     f.form.FMStopDrop();
     EXPECT_TRUE(f.form.DragThumbImage()->isVisible());
-    QTest::mouseMove(f.plain, QPoint(20, 20));
+    MovePointer(f.plain, QPoint(20, 20));
     EXPECT_FALSE(f.form.DragThumbImage()->isVisible());
     EXPECT_GE(spy.moves, 1);
     EXPECT_EQ(f.form.cursor().shape(), Qt::ArrowCursor);
@@ -185,6 +187,8 @@ TEST(WireFormDrag, RealPointerEventsDriveTheDrag)
 {
     DragFixture f;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form));
+    // Off every target first: a move to where the last test left the pointer would not arrive.
+    QTest::mouseMove(f.plain, QPoint(5, 5));
     QTest::mouseMove(f.b, QPoint(15, 15));
     EXPECT_EQ(f.b->log, QStringList({"over"}));
     QTest::mouseRelease(f.b, Qt::LeftButton, {}, QPoint(15, 15));
