@@ -748,3 +748,8 @@ WIRE_MSG(EnterpriseProjectTreeRenameInvalid)
 
 // cloud
 WIRE_MSG(WirefoldCloud)
+
+// picture kinds
+WIRE_MSG(GifLoadFileFailedHint)
+WIRE_MSG(GifMaxFileSizeHint)
+WIRE_MSG(GifMaxFrameCountHint)

@@ -551,6 +551,8 @@ protected:
     virtual void doSetIsEditing(bool) {}
     virtual void DoSetSizeLocked(bool AValue);
     virtual void DoSetIsAutoSize(bool) {}
+    // After the width or height changed (kinds that rebuild outlines or pictures for the size).
+    virtual void DoResize() {}
     virtual void DoSetBorderVisible(bool) {}
     virtual void DoSetLinkAreaOpacity() {}
     virtual void DoSetPropInitiaToInspector();
