@@ -303,11 +303,18 @@ void TWireImage::BuildDrawingBitmap()
                 maskRect.adjust(0.5 * scale, 0.5 * scale, -0.5 * scale, -0.5 * scale);
             QPainterPath clip;
             BuildClipShapePath(FShapeType, maskRect, TRotationAngle::TdZero, float(r), clip);
+            // The outline filled on a transparent mask; the picture keeps only where the mask has alpha.
+            QImage mask(clipped.size(), QImage::Format_ARGB32_Premultiplied);
+            mask.fill(Qt::transparent);
+            {
+                QPainter m(&mask);
+                m.setRenderHint(QPainter::Antialiasing, true);
+                m.fillPath(clip, Qt::black);
+            }
             {
                 QPainter p(&clipped);
-                p.setRenderHint(QPainter::Antialiasing, true);
                 p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                p.fillPath(clip, Qt::black);
+                p.drawImage(0, 0, mask);
             }
             work = clipped;
             // The outline in the component's own coordinates, for the border.

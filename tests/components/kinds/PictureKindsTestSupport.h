@@ -2,6 +2,7 @@
 // Helpers of the shape and picture kind tests: painting a component tree through the
 // subtree renderer (optionally on a worker thread), pixel probes, and small picture files
 // written byte by byte (PNG headers, animated GIFs).
+#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -111,4 +112,75 @@ inline QByteArray MakeSolidGif(int AWidth, int AHeight, const QList<QColor>& APa
     }
     g.append(char(0x3B));
     return g;
+}
+
+// The GIF padded with comment blocks before its trailer to exactly ASize bytes (ASize must
+// leave room for at least one block).
+inline QByteArray PadGifTo(const QByteArray& AGif, int ASize)
+{
+    QByteArray body = AGif.left(AGif.size() - 1); // without the trailer
+    int missing = ASize - int(body.size()) - 1 - 3; // trailer, extension header and terminator
+    body.append("\x21\xFE", 2);
+    while (missing > 0) {
+        // A block of n data bytes costs n + 1; never leave a remainder of exactly one byte.
+        int n = std::min(255, missing - 1);
+        if (missing - (n + 1) == 1)
+            n -= 1;
+        body.append(char(n));
+        body.append(QByteArray(n, 'x'));
+        missing -= n + 1;
+    }
+    body.append(char(0));
+    body.append(char(0x3B));
+    return body;
+}
+
+// A PNG whose header announces AWidth x AHeight RGBA pixels, followed by a few bytes of
+// image data that do not hold them.
+inline QByteArray MakePngHeaderOnly(quint32 AWidth, quint32 AHeight)
+{
+    auto crc32 = [](const QByteArray& AData) {
+        quint32 c = 0xFFFFFFFFu;
+        for (char ch : AData) {
+            c ^= quint8(ch);
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    auto be32 = [](quint32 v) {
+        QByteArray b;
+        for (int s = 24; s >= 0; s -= 8)
+            b.append(char((v >> s) & 0xFF));
+        return b;
+    };
+    auto chunk = [&](const char* AType, const QByteArray& AData) {
+        const QByteArray typed = QByteArray(AType) + AData;
+        return be32(quint32(AData.size())) + typed + be32(crc32(typed));
+    };
+    QByteArray ihdr = be32(AWidth) + be32(AHeight);
+    ihdr.append(char(8));
+    ihdr.append(char(6));
+    ihdr.append(QByteArray(3, '\0'));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", QByteArray("\x78\x9c\x03\x00", 4))
+        + chunk("IEND", QByteArray());
+}
+
+// A PNG file of a solid colour, or of four quadrant colours when AQuadrants is set.
+inline QByteArray MakePng(int AWidth, int AHeight, QColor AColor, const QList<QColor>& AQuadrants = {})
+{
+    QImage img(AWidth, AHeight, QImage::Format_ARGB32);
+    img.fill(AColor);
+    if (AQuadrants.size() == 4) {
+        QPainter p(&img);
+        p.fillRect(QRect(0, 0, AWidth / 2, AHeight / 2), AQuadrants[0]);
+        p.fillRect(QRect(AWidth / 2, 0, AWidth - AWidth / 2, AHeight / 2), AQuadrants[1]);
+        p.fillRect(QRect(0, AHeight / 2, AWidth / 2, AHeight - AHeight / 2), AQuadrants[2]);
+        p.fillRect(QRect(AWidth / 2, AHeight / 2, AWidth - AWidth / 2, AHeight - AHeight / 2), AQuadrants[3]);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
 }
