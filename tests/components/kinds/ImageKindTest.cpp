@@ -4,6 +4,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "components/kinds/UWireImageCache.h"
 #include "components/kinds/UWireImages.h"
+#include "components/model/UWireIconAssets.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -453,4 +454,56 @@ TEST_F(ImageKindFixture, PaintedOnAWorkerThreadWithTheirFitRectangles)
     };
     for (const auto& p : probes)
         EXPECT_TRUE(IsNearColor(img.pixel(p.x, p.y), p.color, 30)) << p.what;
+}
+
+TEST_F(ImageKindFixture, PickedPicturesAreCopiedUnderANewNameAndShown)
+{
+    const QString source = Png("photo.png", 64, 32, Qt::magenta);
+    TImportImageRequest asked;
+    SetImportImageDialog([&](TImportImageRequest& r) {
+        asked = r;
+        r.Bitmap = QImage(source);
+        r.SourceURL = source;
+        r.IsOriginSize = true;
+        return true;
+    });
+    TWireImage* image = AddImage();
+    image->SetAssistValue(TWireComAssistActionKind::asImg);
+    SetImportImageDialog({});
+    EXPECT_EQ(asked.TargetSize, QSize(1200, 800));
+    EXPECT_FALSE(asked.IsMobileProject);
+    ASSERT_FALSE(image->URL().isEmpty());
+    EXPECT_NE(image->URL(), source);
+    EXPECT_TRUE(image->URL().endsWith(QStringLiteral(".png")));
+    EXPECT_TRUE(QFileInfo::exists(image->URL()));
+    // Original size chosen: the component takes the picture's size.
+    EXPECT_EQ(image->Size(), QSizeF(64, 32));
+    EXPECT_TRUE(IsNearColor(Shot(image).pixel(32, 16), Qt::magenta));
+
+    // A cancelled dialog leaves the picture as it was.
+    const QString kept = image->URL();
+    SetImportImageDialog([](TImportImageRequest&) { return false; });
+    image->SetAssistValue(TWireComAssistActionKind::asImg);
+    SetImportImageDialog({});
+    EXPECT_EQ(image->URL(), kept);
+}
+
+TEST_F(ImageKindFixture, PickedGifsAreCopiedCheckedAndSized)
+{
+    const QString source = Dir.write(QStringLiteral("pick.gif"),
+                                     MakeSolidGif(12, 8, {Qt::red, Qt::green, Qt::blue, Qt::white}, {0, 1}));
+    auto* gif = qobject_cast<TWireGif*>(Page.Add(QStringLiteral("Gif")));
+    SetGifFilePicker([&] { return source; });
+    gif->LoadImage();
+    EXPECT_TRUE(gif->URL().endsWith(QStringLiteral(".gif")));
+    EXPECT_NE(gif->URL(), source);
+    EXPECT_EQ(gif->Size(), QSizeF(12, 8));
+    // A chosen file that vanished gives no path; the URL stays.
+    const QString kept = gif->URL();
+    SetGifFilePicker([&] { return Dir.file(QStringLiteral("gone.gif")); });
+    gif->LoadImage();
+    EXPECT_EQ(gif->URL(), kept);
+    SetGifFilePicker({});
+    gif->LoadImage();
+    EXPECT_EQ(gif->URL(), kept);
 }

@@ -265,7 +265,8 @@ TEST(ShapeOutlines, TriangleKindsPointWhereTheirDirectionSays)
     }
 }
 
-// A page of shapes built from XML and painted on a worker thread, as quick previews do.
+// A page of shapes built from XML and painted on a worker thread, as quick previews do, on
+// every platform.
 TEST(ShapeKindPictures, PaintedByTheSubtreeRendererOnAWorkerThread)
 {
     EnsureKindEnvironment();
@@ -282,46 +283,50 @@ TEST(ShapeKindPictures, PaintedByTheSubtreeRendererOnAWorkerThread)
       <control controlID="D" controlTypeID="Triangle" x="250" y="10" w="40" h="40" zOrder="4">
         <color>4278190080</color><borderVisible>False</borderVisible><triangleType>ttNormal</triangleType></control>
     </controls>)X";
-    QImage img;
-    const std::string failure = RunOnWorkerThread([&] {
-        KindPageLayer layer;
-        layer.Preview = true;
-        pugi::xml_document doc;
-        doc.load_string(page);
-        for (pugi::xml_node c = doc.child("controls").child("control"); c; c = c.next_sibling("control")) {
-            TWireComponent* com = layer.Add(QString::fromUtf8(c.attribute("controlTypeID").value()));
-            com->XMLToProperty(c);
-        }
-        img = PaintTreeImage(layer.Root.get(), QSize(300, 160));
-    });
-    ASSERT_TRUE(failure.empty()) << failure;
-    img.save(QStringLiteral("%1/shape-kinds.png").arg(QLatin1String(WIREFOLD_BINARY_DIR)));
-    const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 255, 0), white(255, 255, 255), black(0, 0, 0);
-    const struct {
-        int x, y;
-        QColor color;
-        int tolerance;
-        const char* what;
-    } probes[] = {
-        {10, 40, blue, 10, "crisp 1-pixel border on the outermost left column"},
-        {109, 40, blue, 10, "crisp border on the outermost right column"},
-        {60, 10, blue, 10, "crisp border on the top row"},
-        {11, 40, red, 10, "fill just inside the border"},
-        {9, 40, white, 10, "nothing outside the bounds"},
-        {180, 10, blue, 10, "top side only: first row of the 2-pixel line"},
-        {180, 11, blue, 10, "top side only: second row of the line"},
-        {130, 40, red, 10, "top side only: the fill reaches the left edge"},
-        {229, 69, red, 10, "top side only: square bottom-right corner"},
-        {60, 120, green, 10, "ellipse fill"},
-        {12, 92, white, 10, "ellipse leaves the box corner empty"},
-        {131, 91, white, 10, "rounded fill corner is clear"},
-        {180, 90, red, 10, "rounded fill along the top edge"},
-        // Radius 10 and thickness 1 fill with radius 12: clear up to 8.6 in, where 10 ends at 6.9.
-        {137, 90, white, 110, "fill corner radius is 12, not 10"},
-        {140, 90, red, 60, "fill resumes after the corner"},
-        {270, 45, black, 10, "isosceles triangle base"},
-        {252, 12, white, 10, "apex up: the top corners empty"},
-    };
-    for (const auto& p : probes)
-        EXPECT_TRUE(IsNearColor(img.pixel(p.x, p.y), p.color, p.tolerance)) << p.what;
+    for (const TWirePlatform platform : {TWirePlatform::WtDesktop, TWirePlatform::WtWeb, TWirePlatform::WtMobile,
+                                         TWirePlatform::WtPad}) {
+        SCOPED_TRACE(int(platform));
+        QImage img;
+        const std::string failure = RunOnWorkerThread([&] {
+            KindPageLayer layer(platform);
+            layer.Preview = true;
+            pugi::xml_document doc;
+            doc.load_string(page);
+            for (pugi::xml_node c = doc.child("controls").child("control"); c; c = c.next_sibling("control")) {
+                TWireComponent* com = layer.Add(QString::fromUtf8(c.attribute("controlTypeID").value()));
+                com->XMLToProperty(c);
+            }
+            img = PaintTreeImage(layer.Root.get(), QSize(300, 160));
+        });
+        ASSERT_TRUE(failure.empty()) << failure;
+        img.save(QStringLiteral("%1/shape-kinds-%2.png").arg(QLatin1String(WIREFOLD_BINARY_DIR)).arg(int(platform)));
+        const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 255, 0), white(255, 255, 255), black(0, 0, 0);
+        const struct {
+            int x, y;
+            QColor color;
+            int tolerance;
+            const char* what;
+        } probes[] = {
+            {10, 40, blue, 10, "crisp 1-pixel border on the outermost left column"},
+            {109, 40, blue, 10, "crisp border on the outermost right column"},
+            {60, 10, blue, 10, "crisp border on the top row"},
+            {11, 40, red, 10, "fill just inside the border"},
+            {9, 40, white, 10, "nothing outside the bounds"},
+            {180, 10, blue, 10, "top side only: first row of the 2-pixel line"},
+            {180, 11, blue, 10, "top side only: second row of the line"},
+            {130, 40, red, 10, "top side only: the fill reaches the left edge"},
+            {229, 69, red, 10, "top side only: square bottom-right corner"},
+            {60, 120, green, 10, "ellipse fill"},
+            {12, 92, white, 10, "ellipse leaves the box corner empty"},
+            {131, 91, white, 10, "rounded fill corner is clear"},
+            {180, 90, red, 10, "rounded fill along the top edge"},
+            // Radius 10 and thickness 1 fill with radius 12: clear up to 8.6 in, where 10 ends at 6.9.
+            {137, 90, white, 110, "fill corner radius is 12, not 10"},
+            {140, 90, red, 60, "fill resumes after the corner"},
+            {270, 45, black, 10, "isosceles triangle base"},
+            {252, 12, white, 10, "apex up: the top corners empty"},
+        };
+        for (const auto& p : probes)
+            EXPECT_TRUE(IsNearColor(img.pixel(p.x, p.y), p.color, p.tolerance)) << p.what;
+    }
 }
