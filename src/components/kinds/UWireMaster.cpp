@@ -7,6 +7,8 @@
 #include "components/model/UWorkerInterface.h"
 
 #include <QByteArray>
+#include <QPainter>
+#include <QPen>
 #include <algorithm>
 #include <sstream>
 
@@ -83,6 +85,35 @@ void TWireMaster::DoSetPropInitiaToInspector()
     TWireCreateChildableGroup::DoSetPropInitiaToInspector();
     for (const char* row : {"SizeLocked", "ExternalURL", "IsCommentCom", "RemarkText"})
         EnablePropertyInInspector(QString::fromLatin1(row), false);
+}
+
+TAlphaColor TWireMaster::MasterSelectionColor() const
+{
+    if (SizeLocked())
+        return 0xFFFE4066;
+    if (IsAutoSize())
+        return 0xFF0000FF;
+    return 0xFFFF33CC;
+}
+
+void TWireMaster::DrawHoverBorder(QPainter& ACanvas)
+{
+    ACanvas.save();
+    ACanvas.setOpacity(1);
+    ACanvas.setPen(QPen(QColor::fromRgba(MasterSelectionColor()), GetSelectionStrokeThickness(), Qt::DashLine));
+    ACanvas.setBrush(Qt::NoBrush);
+    ACanvas.drawRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5));
+    ACanvas.restore();
+}
+
+void TWireMaster::DrawSelectedBackground(QPainter& ACanvas)
+{
+    const QRectF r = LocalRect().adjusted(0.5, 0.5, -0.5, -0.5);
+    ACanvas.save();
+    ACanvas.setOpacity(0.1);
+    ACanvas.fillRect(r, QColor::fromRgba(0xFFFF33CC));
+    ACanvas.restore();
+    DrawHoverBorder(ACanvas);
 }
 
 void TWireMaster::PropertyToXML(pugi::xml_node AComNode)

@@ -31,8 +31,14 @@ public:
     // identifier before the group reads it.
     void XMLToProperty(const pugi::xml_node& AComNode) override;
 
+    // The selection colour: size-locked, auto-size, else the master's own pink.
+    TAlphaColor MasterSelectionColor() const;
+
 protected:
     void DoSetPropInitiaToInspector() override;
+    // Dashed outlines in the selection colour; the selected background is tinted pink.
+    void DrawHoverBorder(QPainter& ACanvas) override;
+    void DrawSelectedBackground(QPainter& ACanvas) override;
 
 private:
     QString FMasterID;

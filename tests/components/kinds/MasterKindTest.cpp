@@ -5,6 +5,8 @@
 #include "components/kinds/UWireMaster.h"
 #include "support/ProjectFixture.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QSet>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -19,6 +21,13 @@ public:
     TWirePage* GetCurrentPage() const override { return Page; }
     testsupport::TTestDocument Doc;
     TWirePage* Page = nullptr;
+};
+
+// Opens the selection look to the test.
+class TMasterLookProbe : public TWireMaster {
+public:
+    using TWireMaster::DrawHoverBorder;
+    using TWireMaster::DrawSelectedBackground;
 };
 
 class MasterKindFixture : public ::testing::Test {
@@ -156,4 +165,48 @@ TEST_F(MasterKindFixture, WithoutAProjectOnlyTheIdentifiersAreRenewed)
     EXPECT_EQ(master->MasterID(), QStringLiteral("X"));
     EXPECT_EQ(master->Size(), QSizeF(40, 20));
     EXPECT_NE(ChildIDs(n).value(0), QStringLiteral("K"));
+}
+
+TEST_F(MasterKindFixture, SelectionLookIsDashedInTheMastersColours)
+{
+    auto* master = CreateWireComponent<TMasterLookProbe>(Layer.Root.get(), QStringLiteral("Master"), &Layer, -1);
+    master->SetSize(QSizeF(40, 30));
+    auto paint = [&](bool ASelected) {
+        QImage img(40, 30, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        if (ASelected)
+            master->DrawSelectedBackground(p);
+        else
+            master->DrawHoverBorder(p);
+        return img;
+    };
+    const struct {
+        bool sizeLocked, autoSize;
+        QRgb colour;
+    } cases[] = {{false, false, 0xFFFF33CC}, {false, true, 0xFF0000FF}, {true, true, 0xFFFE4066}};
+    for (const auto& k : cases) {
+        master->SetSizeLocked(k.sizeLocked);
+        master->SetIsAutoSize(k.autoSize);
+        EXPECT_EQ(master->MasterSelectionColor(), k.colour);
+        const QImage hover = paint(false);
+        // Dashed: the top row holds the colour and gaps of white.
+        int coloured = 0, blank = 0;
+        for (int x = 0; x < 40; ++x) {
+            if (hover.pixel(x, 0) == k.colour)
+                ++coloured;
+            else if (hover.pixel(x, 0) == 0xFFFFFFFFu)
+                ++blank;
+        }
+        EXPECT_GT(coloured, 5);
+        EXPECT_GT(blank, 5);
+        EXPECT_EQ(hover.pixel(20, 15), 0xFFFFFFFFu);
+    }
+    // Selected: the inside tinted pink at a tenth of its strength.
+    master->SetSizeLocked(false);
+    master->SetIsAutoSize(false);
+    const QColor inside = QColor::fromRgba(paint(true).pixel(20, 15));
+    EXPECT_EQ(inside.red(), 255);
+    EXPECT_NEAR(inside.green(), 255 - (255 - 0x33) / 10, 2);
+    EXPECT_NEAR(inside.blue(), 255 - (255 - 0xCC) / 10, 2);
 }
