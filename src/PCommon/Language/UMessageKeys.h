@@ -746,10 +746,10 @@ WIRE_MSG(ProjectSaveErrorByOutOfMemory)
 WIRE_MSG(ProjectSaveError)
 WIRE_MSG(EnterpriseProjectTreeRenameInvalid)
 
-// cloud
-WIRE_MSG(WirefoldCloud)
-
 // picture kinds
 WIRE_MSG(GifLoadFileFailedHint)
 WIRE_MSG(GifMaxFileSizeHint)
 WIRE_MSG(GifMaxFrameCountHint)
+
+// cloud
+WIRE_MSG(WirefoldCloud)

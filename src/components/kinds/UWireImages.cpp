@@ -123,19 +123,18 @@ void DrawPictureCaption(QPainter& ACanvas, const QRectF& ABounds, const QString&
     ACanvas.restore();
 }
 
-void DrawPicturePlaceholder(QPainter& ACanvas, const QRectF& ARect, TAlphaColor AFill, const QString& ACaption)
+void DrawPicturePlaceholder(QPainter& ACanvas, const QRectF& ARect, TAlphaColor AFill, qreal ADiagonalWidth)
 {
     ACanvas.save();
     ACanvas.fillRect(ARect, QColor::fromRgba(AFill));
-    QPen pen(QColor::fromRgba(0xFF666666), 1);
-    ACanvas.setPen(pen);
+    ACanvas.setPen(QPen(QColor::fromRgba(0xFF666666), ADiagonalWidth));
     ACanvas.setBrush(Qt::NoBrush);
     ACanvas.drawLine(QLineF(ARect.left() + 3, ARect.top() + 3, ARect.right() - 3, ARect.bottom() - 3));
     ACanvas.drawLine(QLineF(ARect.right() - 3, ARect.top() + 3, ARect.left() + 3, ARect.bottom() - 3));
     // A crisp 1-pixel outline lies on the rectangle shrunk by half the stroke.
+    ACanvas.setPen(QPen(QColor::fromRgba(0xFF666666), 1));
     ACanvas.drawRect(ARect.adjusted(0.5, 0.5, -0.5, -0.5));
     ACanvas.restore();
-    DrawPictureCaption(ACanvas, ARect.adjusted(0.5, 0.5, -0.5, -0.5), ACaption);
 }
 
 namespace {
@@ -392,12 +391,7 @@ void TWireImage::DrawComponent(QPainter& ACanvas)
         }
         case TShapeType::SbRectangle:
             ACanvas.setRenderHint(QPainter::Antialiasing, false);
-            ACanvas.fillRect(R, QColor::fromRgba(GetColor()));
-            ACanvas.drawLine(QLineF(R.left() + 3, R.top() + 3, R.right() - 3, R.bottom() - 3));
-            ACanvas.drawLine(QLineF(R.right() - 3, R.top() + 3, R.left() + 3, R.bottom() - 3));
-            ACanvas.setPen(QPen(QColor::fromRgba(0xFF666666), 1));
-            ACanvas.setBrush(Qt::NoBrush);
-            ACanvas.drawRect(R.adjusted(0.5, 0.5, -0.5, -0.5));
+            DrawPicturePlaceholder(ACanvas, R, GetColor(), 0.5);
             break;
         default: {
             QPainterPath outline;
@@ -1020,7 +1014,9 @@ void TWireGif::PrepareDraw(QPainter& ACanvas)
 void TWireGif::DrawComponent(QPainter& ACanvas)
 {
     if (FURL.isEmpty()) {
-        DrawPicturePlaceholder(ACanvas, GetContentRect(), 0xFFFFFFFF, QStringLiteral("Gif"));
+        const QRectF r = GetContentRect();
+        DrawPicturePlaceholder(ACanvas, r, 0xFFFFFFFF, 1);
+        DrawPictureCaption(ACanvas, r.adjusted(0.5, 0.5, -0.5, -0.5), QStringLiteral("Gif"));
         return;
     }
     const QImage& frame = FPlayer->CurrentFrame();

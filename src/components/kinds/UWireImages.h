@@ -285,9 +285,9 @@ private:
     bool FIsLoaded = false;
 };
 
-// Draws the "no picture" cross of a picture kind in ARect (white fill, grey outline and
-// diagonals) and the caption box in the middle when it fits.
-void DrawPicturePlaceholder(QPainter& ACanvas, const QRectF& ARect, TAlphaColor AFill, const QString& ACaption);
+// Draws the "no picture" cross of a picture kind in ARect: the fill, grey diagonals of
+// ADiagonalWidth inset by 3 and a crisp 1-pixel grey outline.
+void DrawPicturePlaceholder(QPainter& ACanvas, const QRectF& ARect, TAlphaColor AFill, qreal ADiagonalWidth);
 // The caption box: the text grown by 5 on every side, centred, drawn only when it fits
 // inside ABounds.
 void DrawPictureCaption(QPainter& ACanvas, const QRectF& ABounds, const QString& ACaption);
