@@ -80,6 +80,10 @@ void TWireProjectTree::RegisterProjectTreeDisplay(std::function<void(TWireProjec
         });
 }
 
+void TWireProjectTree::SetPopupMenu(QMenu* AMenu) { FPopupMenu = AMenu; }
+
+QMenu* TWireProjectTree::PopupMenu() const { return FPopupMenu.data(); }
+
 // ---- items ------------------------------------------------------------------------------
 
 void TWireProjectTree::PrepareItem(TWireTreeViewItem* AItem, bool AIsLock, bool ABranch)
@@ -605,6 +609,8 @@ TWireModule* TWireProjectTree::CreateClassifyNewModule()
         doItemsLayout();
         SetMultiSelect(false);
         SetSelected(folderItem);
+        // The rename editor asks whether the tree is idle, so the status goes back first.
+        SetProjectStatus(TProjectStatus::psNormal);
         folderItem->SetIsEditStatus(true);
         return module;
     } catch (...) {

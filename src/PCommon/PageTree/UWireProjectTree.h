@@ -30,8 +30,8 @@ public:
     bool IsFunctionEnabled() const { return FIsFunctionEnabled; }
     void SetIsFunctionEnabled(bool AValue) { FIsFunctionEnabled = AValue; }
     // The project menu the main window shows on a right click (not owned).
-    void SetPopupMenu(QMenu* AMenu) { FPopupMenu = AMenu; }
-    QMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(QMenu* AMenu);
+    QMenu* PopupMenu() const;
 
     // ---- actions
     bool CanExecuteAction(TProjectAction AAction) override;

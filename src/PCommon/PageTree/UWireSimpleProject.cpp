@@ -92,32 +92,12 @@ TWireAbstractDocument* TWireSimpleProjectTree::Document() const
 TWireTreeViewItem* TWireSimpleProjectTree::CreatePageItem(TWireAbstractNode* ANode, TWireTreeViewItem* AParent, bool AIsLock)
 {
     Q_UNUSED(AIsLock);
-    auto* item = new TWireTreeViewItem(this);
-    try {
-        item->SetDataSource(ANode);
-    } catch (...) {
-        delete item;
-        throw;
-    }
-    if (AParent)
-        AParent->addChild(item);
-    else
-        addTopLevelItem(item);
-    item->setExpanded(false);
-    item->CalcShowText();
-    item->SetIsModified(false);
-    item->SetItemType(dynamic_cast<TWireModule*>(ANode) ? TItemType::ItModule : TItemType::ItPage);
-    item->ChangeItemShowInfo();
-    item->ChangeItemLockInfo();
-    if (IsTeamProject())
-        item->OnLockImageClick = [this](TWireTreeViewItem* AItem) { LockImageClick(AItem); };
-    return item;
+    return NewItem(ANode, AParent, {}, false);
 }
 
-TWireTreeViewItem* TWireSimpleProjectTree::CreatePageItem(TWireAbstractNode* ANode, TWireTreeViewItem* AParent,
-                                                           int AIndex,
-                                                           const std::function<void(TWireTreeViewItem*)>& AProc,
-                                                           bool AIsLock, bool AIsSkipShowText)
+TWireTreeViewItem* TWireSimpleProjectTree::NewItem(TWireAbstractNode* ANode, TWireTreeViewItem* AParent,
+                                                   const std::function<void(TWireTreeViewItem*)>& AProc,
+                                                   bool AIsSkipShowText)
 {
     auto* item = new TWireTreeViewItem(this);
     try {
@@ -141,6 +121,15 @@ TWireTreeViewItem* TWireSimpleProjectTree::CreatePageItem(TWireAbstractNode* ANo
     item->ChangeItemLockInfo();
     if (IsTeamProject())
         item->OnLockImageClick = [this](TWireTreeViewItem* AItem) { LockImageClick(AItem); };
+    return item;
+}
+
+TWireTreeViewItem* TWireSimpleProjectTree::CreatePageItem(TWireAbstractNode* ANode, TWireTreeViewItem* AParent,
+                                                           int AIndex,
+                                                           const std::function<void(TWireTreeViewItem*)>& AProc,
+                                                           bool AIsLock, bool AIsSkipShowText)
+{
+    TWireTreeViewItem* item = NewItem(ANode, AParent, AProc, AIsSkipShowText);
     if (AIndex != -1) {
         QTreeWidgetItem* holder = item->parent();
         if (holder) {
@@ -309,7 +298,8 @@ void TWireSimpleProjectTree::DoOpenPage()
     if (FIsAssociationManagerStatus && FProjectStatus != TProjectStatus::psSuspended
         && FProjectManager->WorkerStatus() == TWorkerStatus::psNormal && page->PageDocument()
         && page->PageDocument()->ComponentCount() > kLargePageComponents) {
-        TPopInfo::ShowPopInfo(MainWindowOrNone(), MessageTexts[msgProjectOpeningPage], QString());
+        QWidget* form = MainWindowOrNone();
+        TPopInfo::ShowPopInfo(form ? form : window(), MessageTexts[msgProjectOpeningPage], QString());
         notice = true;
     }
     struct TRelease {

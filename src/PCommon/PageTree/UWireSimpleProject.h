@@ -105,6 +105,9 @@ protected:
     TProjectStatus FProjectStatus = TProjectStatus::psNormal;
 
 private:
+    // One item for the node, set up as every page tree wants it.
+    TWireTreeViewItem* NewItem(TWireAbstractNode* ANode, TWireTreeViewItem* AParent,
+                               const std::function<void(TWireTreeViewItem*)>& AProc, bool AIsSkipShowText);
     void BuildChildren(TWireTreeViewItem* AParentItem, bool AIsShowAllNode, bool AIsTeam, bool AIsUnsynced);
     void WriteOrder(TWireTreeViewItem* AItem);
 

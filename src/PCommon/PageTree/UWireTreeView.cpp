@@ -1008,32 +1008,19 @@ TWireTreeViewItem* BySiblingIndex(const TWireTreeViewItems& AItems, bool ASmalle
 }
 } // namespace
 
-void TWireTreeView::StepUp()
-{
-    if (FMultiSelect && FOldSelected && FMultiSelected.count() > 1)
-        FSelected = BySiblingIndex(FMultiSelected, true);
-    FOldSelected = false;
-    TWireTreeViewItem* target = FSelected ? VisibleItemAbove(FSelected) : nullptr;
-    if (!target)
-        return;
-    if (!FMultiSelect) {
-        SetSelected(target);
-        FRangeAnchor = target;
-        return;
-    }
-    if (!CanSelectByMode(target))
-        return;
-    TWireTreeViewItem* anchor = BySiblingIndex(FMultiSelected, FMultiSelected.contains(target));
-    SetSelected(target);
-    SelectRange(anchor ? anchor : target, target);
-}
+void TWireTreeView::StepUp() { Step(true); }
 
-void TWireTreeView::StepDown()
+void TWireTreeView::StepDown() { Step(false); }
+
+// One step up or down; the step down mirrors the step up (largest index for smallest).
+void TWireTreeView::Step(bool AUp)
 {
     if (FMultiSelect && FOldSelected && FMultiSelected.count() > 1)
-        FSelected = BySiblingIndex(FMultiSelected, false);
+        FSelected = BySiblingIndex(FMultiSelected, AUp);
     FOldSelected = false;
-    TWireTreeViewItem* target = FSelected ? VisibleItemBelow(FSelected) : nullptr;
+    TWireTreeViewItem* target = nullptr;
+    if (FSelected)
+        target = AUp ? VisibleItemAbove(FSelected) : VisibleItemBelow(FSelected);
     if (!target)
         return;
     if (!FMultiSelect) {
@@ -1043,7 +1030,8 @@ void TWireTreeView::StepDown()
     }
     if (!CanSelectByMode(target))
         return;
-    TWireTreeViewItem* anchor = BySiblingIndex(FMultiSelected, !FMultiSelected.contains(target));
+    const bool targetSelected = FMultiSelected.contains(target);
+    TWireTreeViewItem* anchor = BySiblingIndex(FMultiSelected, AUp ? targetSelected : !targetSelected);
     SetSelected(target);
     SelectRange(anchor ? anchor : target, target);
 }

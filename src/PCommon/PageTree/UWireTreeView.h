@@ -279,6 +279,7 @@ protected:
 
     void StepUp();
     void StepDown();
+    void Step(bool AUp);
     void SelectRange(TWireTreeViewItem* AFrom, TWireTreeViewItem* ATo);
     TWireTreeViewItem* VisibleItemAbove(TWireTreeViewItem* AItem) const;
     TWireTreeViewItem* VisibleItemBelow(TWireTreeViewItem* AItem) const;
