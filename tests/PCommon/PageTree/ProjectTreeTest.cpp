@@ -99,6 +99,30 @@ protected:
         return (ATree ? ATree : Tree)->FindTreeViewItem(ANode);
     }
 
+    // Selects the nodes' items by a click and Ctrl clicks.
+    void Select(const QList<TWireAbstractNode*>& ANodes)
+    {
+        ClickItem(Tree, Item(ANodes.first()));
+        for (int i = 1; i < ANodes.count(); ++i)
+            ClickItem(Tree, Item(ANodes.at(i)), Qt::ControlModifier);
+        QTest::keyRelease(Tree, Qt::Key_Control);
+    }
+
+    struct TPredicateCase {
+        QList<TWireAbstractNode*> Selection;
+        TProjectAction Action;
+        bool Expected;
+    };
+    template <std::size_t N>
+    void CheckPredicates(const TPredicateCase (&ACases)[N])
+    {
+        for (const TPredicateCase& c : ACases) {
+            SCOPED_TRACE(c.Selection.first()->Title().toStdString() + " " + std::to_string(int(c.Action)));
+            Select(c.Selection);
+            EXPECT_EQ(Tree->CanExecuteAction(c.Action), c.Expected);
+        }
+    }
+
     static QStringList Titles(const TWireAbstractNode* AParent)
     {
         QStringList titles;
@@ -291,17 +315,7 @@ TEST_F(ProjectTreeFixture, PredicatesOfAPersonalProject)
 {
     BuildShop();
     using A = TProjectAction;
-    auto select = [this](QList<TWireAbstractNode*> ANodes) {
-        ClickItem(Tree, Item(ANodes.first()));
-        for (int i = 1; i < ANodes.count(); ++i)
-            ClickItem(Tree, Item(ANodes.at(i)), Qt::ControlModifier);
-        QTest::keyRelease(Tree, Qt::Key_Control);
-    };
-    const struct {
-        QList<TWireAbstractNode*> Selection;
-        TProjectAction Action;
-        bool Expected;
-    } cases[] = {
+    const TPredicateCase cases[] = {
         {{Home}, A::paNewPage, true},
         {{Home}, A::paNewChildPage, true},
         {{Home}, A::paNewClassfiyModule, false},
@@ -321,13 +335,9 @@ TEST_F(ProjectTreeFixture, PredicatesOfAPersonalProject)
         {{Document->MainModule()}, A::paNewModule, true},
         {{Shop}, A::paChangePageStatus, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Selection.first()->Title().toStdString() + " " + std::to_string(int(c.Action)));
-        select(c.Selection);
-        EXPECT_EQ(Tree->CanExecuteAction(c.Action), c.Expected);
-    }
+    CheckPredicates(cases);
     // While busy every editing action is off, but a special page may still be made.
-    select({Home});
+    Select({Home});
     Tree->SetProjectStatus(TProjectStatus::psSaving);
     EXPECT_FALSE(Tree->CanExecuteAction(A::paNewPage));
     EXPECT_FALSE(Tree->CanExecuteAction(A::paRename));
@@ -360,17 +370,7 @@ TEST_F(ProjectTreeFixture, PredicatesOfATeamProjectFollowTheLocks)
     Document->EnterpriseParams()->FSyncID = QStringLiteral("S1");
     Reload();
     using A = TProjectAction;
-    auto select = [this](QList<TWireAbstractNode*> ANodes) {
-        ClickItem(Tree, Item(ANodes.first()));
-        for (int i = 1; i < ANodes.count(); ++i)
-            ClickItem(Tree, Item(ANodes.at(i)), Qt::ControlModifier);
-        QTest::keyRelease(Tree, Qt::Key_Control);
-    };
-    const struct {
-        QList<TWireAbstractNode*> Selection;
-        TProjectAction Action;
-        bool Expected;
-    } cases[] = {
+    const TPredicateCase cases[] = {
         {{Cart}, A::paNewPage, false},        // its folder is held by Bob
         {{Home}, A::paNewPage, true},         // a top-level page
         {{Shop}, A::paNewPage, false},        // a folder held by Bob
@@ -389,13 +389,9 @@ TEST_F(ProjectTreeFixture, PredicatesOfATeamProjectFollowTheLocks)
         {{Home}, A::paChangePageStatus, true},
         {{About}, A::paImportFragment, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Selection.first()->Title().toStdString() + " " + std::to_string(int(c.Action)));
-        select(c.Selection);
-        EXPECT_EQ(Tree->CanExecuteAction(c.Action), c.Expected);
-    }
+    CheckPredicates(cases);
     // A new page is locked for its maker.
-    select({Home});
+    Select({Home});
     TWireAbstractNode* page = Tree->ExecuteAction(A::paNewPage);
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->IsLockedEditor());
@@ -662,6 +658,91 @@ TEST_F(ProjectTreeFixture, TheSizeWarningDependsOnThePlatform)
         Document->ProjectParam()->Params.WirePlatform = c.Platform;
         EXPECT_EQ(Tree->IsSavePropAlert(), c.Warn) << c.Pages;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectTreeFixture, ImportedNodesGetItemsAndTheFirstPageAmongThemOpens)
+{
+    BuildShop();
+    // What an import adds under Shop: a folder holding a page, then a page.
+    TWireModule* kit = Document->AddModule(Shop, QStringLiteral("Kit"));
+    TWirePage* button = Document->AddPage(kit, QStringLiteral("Button"));
+    TWirePage* card = Document->AddPage(Shop, QStringLiteral("Card"));
+    Tree->BeforeImportFragment();
+    Tree->AfterImportFragment(Shop, {kit, card});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Tree->ConvertProjectImage(), nullptr);
+    ASSERT_NE(Item(button), nullptr);
+    EXPECT_EQ(Item(button)->ParentItem(), Item(kit));
+    EXPECT_EQ(ItemTitles(Item(Shop)), (QStringList{"Cart", "Pay", "Kit", "Card"}));
+    // The page opened becomes the selection and the current item.
+    EXPECT_EQ(Tree->GetCurrentOpenPage(), button);
+    EXPECT_EQ(Tree->MultiSelected(), TWireTreeViewItems{Item(button)});
+    EXPECT_EQ(Tree->CurrentClickItem(), Item(button));
+    EXPECT_EQ(Listener.Events, QStringList{"None:Button"});
+    EXPECT_EQ(Item(Shop)->ShowText(), QStringLiteral("Shop (4)"));
+
+    // Folders without pages leave no page open; a node of another parent is refused.
+    TWireModule* empty = Document->AddModule(Shop, QStringLiteral("Empty"));
+    Tree->BeforeImportFragment();
+    Tree->AfterImportFragment(Shop, {empty});
+    EXPECT_EQ(Tree->GetCurrentOpenPage(), nullptr);
+    EXPECT_EQ(Tree->MultiSelected(), TWireTreeViewItems{Item(empty)});
+    TWirePage* stray = Document->AddPage(Document->MainModule(), QStringLiteral("Stray"));
+    Tree->BeforeImportFragment();
+    EXPECT_THROW(Tree->AfterImportFragment(Shop, {stray}), Exception);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Item(stray), nullptr);
+}
+
+TEST_F(ProjectTreeFixture, SavingBracketsTheTreeAndWritesItsOrderFirst)
+{
+    BuildShop();
+    TWireTreeViewItem* root = Tree->TopItem(0);
+    root->insertChild(0, root->takeChild(root->indexOfChild(Item(About))));
+    Tree->BeforeSave();
+    EXPECT_EQ(Tree->GetProjectStatus(), TProjectStatus::psSaving);
+    EXPECT_EQ(Titles(Document->MainModule()), (QStringList{"About", "Home", "Shop"}));
+    EXPECT_EQ(About->IndexTitle(), QStringLiteral("1"));
+    EXPECT_FALSE(Tree->CanExecuteAction(TProjectAction::paNewPage));
+    Tree->AfterSave();
+    EXPECT_EQ(Tree->GetProjectStatus(), TProjectStatus::psNormal);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ProjectTreeFixture, ATeamProjectNeverUploadedMakesEveryNodeTheMembersOwnOnLoading)
+{
+    BuildShop();
+    TPageTreeTeamScope team(true);
+    Document->ProjectParam()->ProjectType = TWireProjectType::ptTeamProject;
+    SetLockHolder(Cart, 7);
+    Cart->SetIsDeleted(true);
+    Reload();
+    EXPECT_TRUE(Shop->IsLockedEditor());
+    EXPECT_TRUE(About->IsLockedEditor());
+    EXPECT_EQ(Item(About)->LockType(), TItemLockType::ltLockMine);
+    // A deleted page stays in the tree, hidden.
+    ASSERT_NE(Item(Cart), nullptr);
+    EXPECT_TRUE(Item(Cart)->isHidden());
+}
+
+TEST_F(ProjectTreeFixture, ARightClickMakesTheItemUnderThePointerCurrent)
+{
+    BuildShop();
+    ClickItem(Tree, Item(Home));
+    ClickItem(Tree, Item(About), Qt::ControlModifier);
+    QTest::keyRelease(Tree, Qt::Key_Control);
+    // On a selected item the selection stays; on another one it becomes the selection.
+    Tree->CalcCurrentClickItem(Tree->viewport()->mapToGlobal(CaptionPoint(Tree, Item(Home))));
+    EXPECT_EQ(Tree->CurrentClickItem(), Item(Home));
+    EXPECT_EQ(Tree->MultiSelected().count(), 2);
+    Tree->CalcCurrentClickItem(Tree->viewport()->mapToGlobal(CaptionPoint(Tree, Item(Pay))));
+    EXPECT_EQ(Tree->CurrentClickItem(), Item(Pay));
+    EXPECT_EQ(Tree->MultiSelected(), TWireTreeViewItems{Item(Pay)});
+    EXPECT_TRUE(Tree->CanExecuteAction(TProjectAction::paRename));
 }
 
 } // namespace
