@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QVBoxLayout>
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UPromptWindows.h"
@@ -72,10 +73,22 @@ void TWireProjectTree::RegisterProjectTreeDisplay(std::function<void(TWireProjec
     TProjectManager::RegisterProjectDisplayCreator(
         [AOnCreated](TProjectManager* AManager, QWidget* AParent) -> std::unique_ptr<IProjectDisplay> {
             auto tree = std::make_unique<TWireProjectTree>(AParent, AManager);
+            TWireProjectTree* created = tree.get();
+            // The tree fills the panel it is given.
+            if (AParent) {
+                if (!AParent->layout()) {
+                    auto* layout = new QVBoxLayout(AParent);
+                    layout->setContentsMargins(0, 0, 0, 0);
+                }
+                AParent->layout()->addWidget(created);
+                created->show();
+                created->raise();
+            }
+            QObject::connect(created, &TWireTreeView::SelectionListChanged, created, [created, AManager] {
+                AManager->Events()->DoPageSelectedChange(created->MultiSelectedDataSource());
+            });
             if (AOnCreated)
-                AOnCreated(tree.get());
-            if (AParent)
-                tree->show();
+                AOnCreated(created);
             return tree;
         });
 }

@@ -351,6 +351,7 @@ TWireTreeView::~TWireTreeView()
 {
     FTimer_SlowDoubleClick->stop();
     FEditItem = nullptr;
+    blockSignals(true);
     // Items are freed while the lists they leave still exist.
     clear();
     FDestroying = true;

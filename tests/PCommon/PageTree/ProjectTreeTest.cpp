@@ -31,8 +31,16 @@ public:
         Events.append(QString::fromLatin1(names[int(AMode)]) + ":" + (APage ? APage->Title() : QString()));
         NoticeShown.append(TPopInfo::Current() != nullptr);
     }
+    void DoPageSelectedChange(const QList<TWireAbstractNode*>& APages) override
+    {
+        QStringList titles;
+        for (const TWireAbstractNode* page : APages)
+            titles.append(page->Title());
+        Selections.append(titles.join(','));
+    }
     QStringList Events;
     QList<bool> NoticeShown;
+    QStringList Selections;
 };
 
 // Records the commands that other trees fill in, so that the keys can be checked.
@@ -743,6 +751,33 @@ TEST_F(ProjectTreeFixture, ARightClickMakesTheItemUnderThePointerCurrent)
     EXPECT_EQ(Tree->CurrentClickItem(), Item(Pay));
     EXPECT_EQ(Tree->MultiSelected(), TWireTreeViewItems{Item(Pay)});
     EXPECT_TRUE(Tree->CanExecuteAction(TProjectAction::paRename));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectTreeFixture, TheManagersTreeFillsItsPanelAndReportsSelectionChanges)
+{
+    QWidget panel;
+    panel.resize(300, 500);
+    TWireProjectTree* hosted = nullptr;
+    TWireProjectTree::RegisterProjectTreeDisplay([&hosted](TWireProjectTree* ATree) { hosted = ATree; });
+    auto manager = std::make_unique<TProjectManager>();
+    manager->Events()->RegisterEvents(&Listener);
+    ASSERT_TRUE(manager->CreateNew(&panel, nullptr, TWireProjectParams()));
+    ASSERT_NE(hosted, nullptr);
+    EXPECT_EQ(static_cast<IProjectDisplay*>(hosted), manager->Display());
+    EXPECT_EQ(hosted->GetParent(), &panel);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    EXPECT_EQ(hosted->geometry(), panel.rect());
+    Listener.Selections.clear();
+    ClickItem(hosted, hosted->TopItem(0));
+    EXPECT_EQ(Listener.Selections.last(), manager->GetDocument()->MainModule()->Title());
+    // The project's end frees the tree and leaves the panel.
+    manager.reset();
+    EXPECT_EQ(panel.findChild<TWireProjectTree*>(), nullptr);
 }
 
 } // namespace
