@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <memory>
 
+#include "BenchSupport.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UWireDocumentDefaultFactory.h"
@@ -77,9 +78,7 @@ BENCHMARK(BM_WalkNodesOnly)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareBenchProcess();
     QApplication app(argc, argv);
     GetAppOption();
     TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
