@@ -233,9 +233,13 @@ TEST_F(ProjectTreeFixture, ClickingAPageOpensItOnceAndAUserControlClickOnlyRepor
     ClickItem(Tree, Item(Cart));
     EXPECT_EQ(Listener.Events, QStringList{"None:Cart"});
 
-    // A click on a folder opens nothing.
+    // A click on a folder opens nothing; a double click folds it.
     ClickItem(Tree, Item(Shop));
     EXPECT_EQ(Tree->GetCurrentOpenPage(), Cart);
+    ASSERT_TRUE(Item(Shop)->isExpanded());
+    QTest::mouseDClick(Tree->viewport(), Qt::LeftButton, Qt::NoModifier, CaptionPoint(Tree, Item(Shop)));
+    EXPECT_FALSE(Item(Shop)->isExpanded());
+    EXPECT_EQ(Item(Shop)->IconType(), TTreeIconType::titFolderWhite);
 
     TWireSimpleProjectTree picker(nullptr, Manager.get());
     picker.SetIsAssociationManagerStatus(false);
