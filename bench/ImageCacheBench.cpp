@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -86,7 +85,7 @@ BENCHMARK(BM_QImageAlone)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
+    PrepareBenchProcess();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -87,10 +87,12 @@ QImage FitImageIntoTarget(const QImage& ABitmap, TImageFitMode AMode, const QSiz
     const TImageFitRects r = ComputeImageFitRects(AMode, ABitmap.size(), ATarget);
     QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    if (AMode == TImageFitMode::fmTile && r.Dest.width() > 0 && r.Dest.height() > 0) {
-        for (qreal y = 0; y < ATarget.height(); y += r.Dest.height())
-            for (qreal x = 0; x < ATarget.width(); x += r.Dest.width())
-                p.drawImage(QRectF(QPointF(x, y), r.Dest.size()), ABitmap, r.Source);
+    if (AMode == TImageFitMode::fmTile) {
+        // One texture fill instead of a draw per tile: a tiny picture in a large target
+        // would otherwise take millions of draws.
+        const QImage tile = ABitmap.copy(r.Source.toAlignedRect());
+        if (!tile.isNull())
+            p.fillRect(QRectF(0, 0, w, h), QBrush(tile));
     } else {
         p.drawImage(r.Dest, ABitmap, r.Source);
     }
@@ -280,6 +282,10 @@ void TWireImage::BuildDrawingBitmap()
             scale -= 1;
         QSizeF target = quarter ? QSizeF(h * scale, w * scale) : QSizeF(w * scale, h * scale);
         target = target.boundedTo(QSizeF(kMaxImageSide, kMaxImageSide));
+        // A huge component gets a smaller picture, scaled up when painted.
+        const qreal pixels = target.width() * target.height();
+        if (pixels > qreal(kMaxImagePixels))
+            target *= std::sqrt(qreal(kMaxImagePixels) / pixels);
 
         QImage work = *FSourceBmp;
         const bool plain = IsPlainRectangle();

@@ -7,6 +7,7 @@
 #include "components/model/UWireIconAssets.h"
 #include "support/TestSupport.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -71,6 +72,12 @@ TEST(ImageFit, TilesRepeatAndTheLastRowIsCut)
     EXPECT_EQ(QColor(out.pixel(10, 99)), QColor(Qt::blue));
     EXPECT_EQ(QColor(out.pixel(10, 100)), QColor(Qt::red)); // second row starts again at the top
     EXPECT_EQ(QColor(out.pixel(10, 149)), QColor(Qt::red)); // and is cut before its blue row
+    // A one-pixel picture tiled over a large target fills it all.
+    QImage dot(1, 1, QImage::Format_ARGB32);
+    dot.fill(Qt::green);
+    const QImage tiled = FitImageIntoTarget(dot, TImageFitMode::fmTile, QSizeF(4000, 3000));
+    EXPECT_EQ(QColor(tiled.pixel(3999, 2999)), QColor(Qt::green));
+    EXPECT_EQ(QColor(tiled.pixel(0, 0)), QColor(Qt::green));
     // The cut size is whole pixels; a target under one pixel gives no picture.
     EXPECT_EQ(FitImageIntoTarget(src, TImageFitMode::fmFit, QSizeF(10.7, 5.2)).size(), QSize(10, 5));
     EXPECT_TRUE(FitImageIntoTarget(src, TImageFitMode::fmFit, QSizeF(0.5, 5)).isNull());
@@ -506,4 +513,23 @@ TEST_F(ImageKindFixture, PickedGifsAreCopiedCheckedAndSized)
     SetGifFilePicker({});
     gif->LoadImage();
     EXPECT_EQ(gif->URL(), kept);
+}
+
+TEST_F(ImageKindFixture, HugeComponentsKeepTheirPictureBounded)
+{
+    TWireImage* image = AddImage();
+    image->SetURL(Png("small.png", 8, 8, Qt::red));
+    image->SetFitMode(TImageFitMode::fmTile);
+    image->SetSize(QSizeF(60000, 40000));
+    QImage strip(100, 100, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::white);
+    {
+        QPainter p(&strip);
+        PaintItemTree(p, image);
+    }
+    ASSERT_TRUE(image->HasDrawingBmp());
+    EXPECT_LE(qint64(image->DrawingBmp().width()) * image->DrawingBmp().height(), kMaxImagePixels);
+    EXPECT_LE(image->DrawingBmp().width(), kMaxImageSide);
+    // Still painted over the whole component.
+    EXPECT_TRUE(IsNearColor(strip.pixel(50, 50), Qt::red));
 }
