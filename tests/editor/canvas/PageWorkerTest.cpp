@@ -139,6 +139,8 @@ TEST(PageWorker, FixturePagesOpenSaveAndMatchTheirXml)
         c.Worker->SavePageComsData(false);
         EXPECT_EQ(ControlsText(page->PageDocument()->GetControlsData()), ControlsText(saved)) << "saving is stable";
         Q_UNUSED(before);
+        // The hook refers to this round's locals.
+        c.Worker->OnAfterPageLoad = nullptr;
     }
     // Master instances find their master page through the project.
     ASSERT_TRUE(c.Worker->LoadPage(FixturePage(c, fixture::Home), false, false));
