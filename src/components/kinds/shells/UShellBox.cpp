@@ -440,8 +440,9 @@ void TShellBox::DrawStatusBar(QPainter* APainter, const TScale& AScale)
     FScreenRect.setTop(FScreenRect.top() + bar.height());
 
     const QColor white(255, 255, 255);
+    // 10s units high: points are three quarters of a unit.
     QFont font;
-    font.setPointSizeF(std::max(0.1, 10 * s));
+    font.setPointSizeF(std::max(0.1, 7.5 * s));
     APainter->setFont(font);
     const QFontMetricsF fm(font);
     APainter->setPen(white);
