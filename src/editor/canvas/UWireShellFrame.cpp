@@ -28,11 +28,11 @@ struct TShellMetrics {
     float ScreenW, ScreenH, Top, Bottom, Left, Right;
 };
 
-constexpr TShellMetrics kIOSPhone{760, 1342, 213, 214, 48, 44};
-constexpr TShellMetrics kIOSNotched{375, 812, 18, 18, 20, 20};
-constexpr TShellMetrics kIOSPad{1251, 1663, 162, 172, 78, 76};
-constexpr TShellMetrics kAndroidPhone{685, 1218, 117, 99, 36, 35};
-constexpr TShellMetrics kAndroidPad{892, 1298, 172, 164, 61, 55};
+constexpr TShellMetrics kShellIOSPhone{760, 1342, 213, 214, 48, 44};
+constexpr TShellMetrics kShellIOSNotched{375, 812, 18, 18, 20, 20};
+constexpr TShellMetrics kShellIOSPad{1251, 1663, 162, 172, 78, 76};
+constexpr TShellMetrics kShellAndroidPhone{685, 1218, 117, 99, 36, 35};
+constexpr TShellMetrics kShellAndroidPad{892, 1298, 172, 164, 61, 55};
 
 // Halves go to the even neighbour.
 double ShellRound(double v)
@@ -40,19 +40,19 @@ double ShellRound(double v)
     return std::nearbyint(v);
 }
 
-QRectF RoundedRect(const QRectF& r)
+QRectF ShellWholeRect(const QRectF& r)
 {
     return QRectF(ShellRound(r.left()), ShellRound(r.top()), ShellRound(r.width()), ShellRound(r.height()));
 }
 
-Pages::TWirePageDocument* DocumentOf(TWirePage* APage)
+Pages::TWirePageDocument* ShellDocumentOf(TWirePage* APage)
 {
     return APage ? APage->PageDocument() : nullptr;
 }
 
 // The notched phone's outline (with cut-outs for its side buttons) and its screen with the
 // notch, in the units of the picture they stand for.
-QPainterPath NotchedPhoneOutline()
+QPainterPath ShellNotchedPhoneOutline()
 {
     constexpr double W = 413.26, H = 842, R = 62;
     QPainterPath body;
@@ -66,7 +66,7 @@ QPainterPath NotchedPhoneOutline()
     return body.subtracted(cuts);
 }
 
-QPainterPath NotchedPhoneScreen()
+QPainterPath ShellNotchedPhoneScreen()
 {
     constexpr double L = 20, T = 16, R = 394, B = 826, Radius = 36;
     constexpr double NotchL = 130.5, NotchR = 285.2, NotchDepth = 24.6, NotchRadius = 6;
@@ -79,7 +79,7 @@ QPainterPath NotchedPhoneScreen()
 }
 
 // The path moved to the origin and stretched over ATarget.
-QPainterPath FitPath(const QPainterPath& APath, const QRectF& ATarget)
+QPainterPath ShellFitPath(const QPainterPath& APath, const QRectF& ATarget)
 {
     const QRectF b = APath.boundingRect();
     if (b.width() <= 0 || b.height() <= 0)
@@ -91,7 +91,7 @@ QPainterPath FitPath(const QPainterPath& APath, const QRectF& ATarget)
     return t.map(APath);
 }
 
-QPainterPath TurnCounterClockwise(const QPainterPath& APath)
+QPainterPath ShellTurnCounterClockwise(const QPainterPath& APath)
 {
     const QPainterPath turned = QTransform().rotate(-90).map(APath);
     const QRectF b = turned.boundingRect();
@@ -158,7 +158,7 @@ void TWireShellFrame::RefreshSize(const QSizeF& AShellSize)
 void TWireShellFrame::SetPage(TWirePage* APage)
 {
     FPage = APage;
-    Pages::TWirePageDocument* doc = DocumentOf(APage);
+    Pages::TWirePageDocument* doc = ShellDocumentOf(APage);
     if (!doc)
         return;
     SetScreenOrientation(doc->GetScreenOrientation());
@@ -286,7 +286,7 @@ bool TWireShellFrame::IsNotchedPhoneShell() const
 {
     if (!FPage || !IsDevicePlatform() || FOS != TShellOS::SoIOS)
         return false;
-    Pages::TWirePageDocument* doc = DocumentOf(FPage);
+    Pages::TWirePageDocument* doc = ShellDocumentOf(FPage);
     if (!doc)
         return false;
     const QSize d = doc->DefaultPageSize();
@@ -319,11 +319,11 @@ void TWireShellFrame::LoadShellMetrics()
     TShellMetrics m;
     if (FOS == TShellOS::SoIOS) {
         if (FPlatform == TWirePlatform::WtMobile)
-            m = IsNotchedPhoneShell() ? kIOSNotched : kIOSPhone;
+            m = IsNotchedPhoneShell() ? kShellIOSNotched : kShellIOSPhone;
         else
-            m = kIOSPad;
+            m = kShellIOSPad;
     } else {
-        m = FPlatform == TWirePlatform::WtMobile ? kAndroidPhone : kAndroidPad;
+        m = FPlatform == TWirePlatform::WtMobile ? kShellAndroidPhone : kShellAndroidPad;
     }
     FInterSizeX = m.ScreenW;
     FInterSizeY = m.ScreenH;
@@ -335,7 +335,7 @@ void TWireShellFrame::LoadShellMetrics()
 
 void TWireShellFrame::TakeContentSizeFromPage()
 {
-    Pages::TWirePageDocument* doc = DocumentOf(FPage);
+    Pages::TWirePageDocument* doc = ShellDocumentOf(FPage);
     if (!doc)
         return;
     QSizeF size(doc->DefaultPageSize());
@@ -391,7 +391,7 @@ void TWireShellFrame::CalcFrameLayout()
         }
     }
     FFramePadding = TBounds{float(l), float(t), float(l + r), float(t + b)};
-    FContentRect = RoundedRect(QRectF(l, t, W, H));
+    FContentRect = ShellWholeRect(QRectF(l, t, W, H));
     prepareGeometryChange();
     FShellSize = QSizeF(W + l + r, H + t + b);
 }
@@ -435,9 +435,9 @@ void TWireShellFrame::CalcCenterRects()
         }
     }
     if (!top.isNull())
-        FTopCenterRect = RoundedRect(top).adjusted(1, 1, -1, -1);
+        FTopCenterRect = ShellWholeRect(top).adjusted(1, 1, -1, -1);
     if (!bottom.isNull())
-        FBottomCenterRect = RoundedRect(bottom).adjusted(1, 1, -1, -1);
+        FBottomCenterRect = ShellWholeRect(bottom).adjusted(1, 1, -1, -1);
 }
 
 QString TWireShellFrame::DeviceKey() const
@@ -525,7 +525,7 @@ void TWireShellFrame::UpdateShellFace(const QSizeF& AContentSize, TWireScreenOri
     Changed();
     CalcFrameLayout();
     CalcCenterRects();
-    FContentRect = RoundedRect(QRectF(FFramePadding.Left, FFramePadding.Top, FContentSize.width(), FContentSize.height()));
+    FContentRect = ShellWholeRect(QRectF(FFramePadding.Left, FFramePadding.Top, FContentSize.width(), FContentSize.height()));
     update();
 }
 
@@ -549,7 +549,7 @@ void TWireShellFrame::paint(QPainter* APainter, const QStyleOptionGraphicsItem*,
     const QRectF bounds(QPointF(0, 0), FShellSize);
     if (bounds.width() * bounds.height() == 0)
         return;
-    FContentRect = RoundedRect(QRectF(FFramePadding.Left, FFramePadding.Top, FContentSize.width(), FContentSize.height()));
+    FContentRect = ShellWholeRect(QRectF(FFramePadding.Left, FFramePadding.Top, FContentSize.width(), FContentSize.height()));
     const double s = FZoom == 0 ? 1.0 : double(FZoom);
     const bool notched = IsNotchedPhoneShell();
     APainter->save();
@@ -568,7 +568,7 @@ void TWireShellFrame::paint(QPainter* APainter, const QStyleOptionGraphicsItem*,
             DrawVectorShell(APainter, bounds, s);
         } else {
             double shortSide = 384;
-            if (Pages::TWirePageDocument* doc = DocumentOf(FPage)) {
+            if (Pages::TWirePageDocument* doc = ShellDocumentOf(FPage)) {
                 const QSize d = doc->DefaultPageSize();
                 if (d.width() > 0 && d.height() > 0)
                     shortSide = std::min(d.width(), d.height());
@@ -640,12 +640,12 @@ void TWireShellFrame::DrawVectorShell(QPainter* APainter, const QRectF& ABounds,
 {
     const double t = std::max(1.0, 1 / AScale);
     const bool landscape = FOrientation == TWireScreenOrientation::WoLandscape;
-    QPainterPath outline = NotchedPhoneOutline();
-    outline = FitPath(landscape ? TurnCounterClockwise(outline) : outline, ABounds);
-    QPainterPath screen = FitPath(NotchedPhoneScreen(), QRectF(QPointF(0, 0), NotchedPhoneScreen().boundingRect().size()));
+    QPainterPath outline = ShellNotchedPhoneOutline();
+    outline = ShellFitPath(landscape ? ShellTurnCounterClockwise(outline) : outline, ABounds);
+    QPainterPath screen = ShellFitPath(ShellNotchedPhoneScreen(), QRectF(QPointF(0, 0), ShellNotchedPhoneScreen().boundingRect().size()));
     if (landscape)
-        screen = TurnCounterClockwise(screen);
-    screen = FitPath(screen, QRectF(FContentRect).adjusted(-t / 2, -t / 2, t / 2, t / 2));
+        screen = ShellTurnCounterClockwise(screen);
+    screen = ShellFitPath(screen, QRectF(FContentRect).adjusted(-t / 2, -t / 2, t / 2, t / 2));
     QPainterPath both = outline;
     both.setFillRule(Qt::OddEvenFill);
     both.addPath(screen);

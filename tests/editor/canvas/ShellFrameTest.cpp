@@ -80,7 +80,7 @@ QImage TwoToneDevicePicture(const QString& AName)
     return img;
 }
 
-QRgb At(const QImage& AImg, double AX, double AY)
+QRgb ShellPixel(const QImage& AImg, double AX, double AY)
 {
     return AImg.pixel(int(AX), int(AY));
 }
@@ -221,9 +221,9 @@ TEST(ShellFrame, MissingPicturesFallBackToTheOutline)
     const QImage img = f.Paint();
     // The editor's outline: the fill colour in the border, the page in the content.
     const QRectF content = f.Frame->ContentRect();
-    EXPECT_EQ(At(img, content.left() / 2, content.center().y()), QColor::fromRgba(0xFF666666).rgba());
-    EXPECT_EQ(At(img, content.center().x(), content.center().y()), 0xFFFFFFFFu);
-    EXPECT_EQ(qAlpha(At(img, 0, 0)), 0) << "the rounded corner stays clear";
+    EXPECT_EQ(ShellPixel(img, content.left() / 2, content.center().y()), QColor::fromRgba(0xFF666666).rgba());
+    EXPECT_EQ(ShellPixel(img, content.center().x(), content.center().y()), 0xFFFFFFFFu);
+    EXPECT_EQ(qAlpha(ShellPixel(img, 0, 0)), 0) << "the rounded corner stays clear";
 
     // A frame of no size paints nothing.
     f.Frame->RefreshSize(QSizeF(0, 0));
@@ -250,11 +250,11 @@ TEST(ShellFrame, LandscapeSwapsTheContentAndTurnsThePictures)
     const QImage img = f.Paint("android-phone-landscape-preview");
     // The picture's top (red) now lies at the left, its bottom (blue) at the right.
     const double midY = img.height() / 2.0;
-    EXPECT_EQ(At(img, 3, midY), QColor(Qt::red).rgba());
-    EXPECT_EQ(At(img, img.width() - 4, midY), QColor(Qt::blue).rgba());
+    EXPECT_EQ(ShellPixel(img, 3, midY), QColor(Qt::red).rgba());
+    EXPECT_EQ(ShellPixel(img, img.width() - 4, midY), QColor(Qt::blue).rgba());
     // In preview a device page shows the picture over the content: no page fill.
     const QRectF content = f.Frame->ContentRect();
-    EXPECT_NE(At(img, content.center().x(), content.center().y()), 0xFFFFFFFFu);
+    EXPECT_NE(ShellPixel(img, content.center().x(), content.center().y()), 0xFFFFFFFFu);
     // The centre pictures sit in the left and right borders.
     EXPECT_LT(f.Frame->TopCenterRect().right(), content.left());
     EXPECT_GT(f.Frame->BottomCenterRect().left(), content.right());
@@ -273,9 +273,9 @@ TEST(ShellFrame, NotchedPhoneDrawsItsPictureInNineSlices)
     const QImage img = f.Paint("iphone-notched-preview");
     // Corners come from the picture's corners: red at the top, blue at the bottom; the
     // centre slice is left out, and in preview the page is not filled.
-    EXPECT_EQ(At(img, 5, 5), QColor(Qt::red).rgba());
-    EXPECT_EQ(At(img, 5, img.height() - 6), QColor(Qt::blue).rgba());
-    EXPECT_EQ(qAlpha(At(img, img.width() / 2.0, img.height() / 2.0)), 0);
+    EXPECT_EQ(ShellPixel(img, 5, 5), QColor(Qt::red).rgba());
+    EXPECT_EQ(ShellPixel(img, 5, img.height() - 6), QColor(Qt::blue).rgba());
+    EXPECT_EQ(qAlpha(ShellPixel(img, img.width() / 2.0, img.height() / 2.0)), 0);
     // The notch's picture spans the middle of the top edge (two units wider to the right).
     const QRectF top = f.Frame->TopCenterRect();
     EXPECT_NEAR(top.center().x(), img.width() / 2.0 + 1, 1.0);
@@ -292,18 +292,18 @@ TEST(ShellFrame, GridStartsOneStepInAndStressesEveryFourthLine)
     f.Frame->SetIsShowGrid(true);
     const QImage img = f.Paint("grid");
     const int y = 55;
-    EXPECT_EQ(At(img, 0, y), 0xFFFFFFFFu) << "no line on the content's own edge";
+    EXPECT_EQ(ShellPixel(img, 0, y), 0xFFFFFFFFu) << "no line on the content's own edge";
     // A line at x lies on the pixel column left of it.
-    const int faint = qRed(At(img, 9, y)), strong = qRed(At(img, 39, y));
+    const int faint = qRed(ShellPixel(img, 9, y)), strong = qRed(ShellPixel(img, 39, y));
     EXPECT_LT(faint, 255);
     EXPECT_LT(strong, faint);
     EXPECT_EQ(strong, 0);
-    EXPECT_EQ(At(img, 14, y), 0xFFFFFFFFu);
+    EXPECT_EQ(ShellPixel(img, 14, y), 0xFFFFFFFFu);
     // Lines stop one pixel short of the content's top and bottom.
-    EXPECT_EQ(At(img, 39, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(ShellPixel(img, 39, 0), 0xFFFFFFFFu);
 
     f.Frame->SetIsPreview(true);
-    EXPECT_EQ(At(f.Paint(), 39, y), 0xFFFFFFFFu) << "no grid in preview";
+    EXPECT_EQ(ShellPixel(f.Paint(), 39, y), 0xFFFFFFFFu) << "no grid in preview";
 }
 
 // What the editor shows on each device platform: the Android outline in both orientations.
@@ -335,17 +335,17 @@ TEST(ShellFrame, EditorDevicePagesShowTheOutlineFramePageAndDragIndicator)
         const bool landscape = c.orientation == TWireScreenOrientation::WoLandscape;
         EXPECT_EQ(content.size(), landscape ? QSizeF(c.defaultSize).transposed() : QSizeF(c.defaultSize));
         // The page colour fills the content to its edges, the shell fill lies around it.
-        EXPECT_EQ(At(img, content.left(), content.top()), 0xFF00FF00u);
-        EXPECT_EQ(At(img, content.right() - 1, content.bottom() - 1), 0xFF00FF00u);
-        EXPECT_EQ(At(img, content.left() - 3, content.center().y()), QColor::fromRgba(0xFF666666).rgba());
-        EXPECT_EQ(At(img, content.center().x(), content.top() - 3), QColor::fromRgba(0xFF666666).rgba());
+        EXPECT_EQ(ShellPixel(img, content.left(), content.top()), 0xFF00FF00u);
+        EXPECT_EQ(ShellPixel(img, content.right() - 1, content.bottom() - 1), 0xFF00FF00u);
+        EXPECT_EQ(ShellPixel(img, content.left() - 3, content.center().y()), QColor::fromRgba(0xFF666666).rgba());
+        EXPECT_EQ(ShellPixel(img, content.center().x(), content.top() - 3), QColor::fromRgba(0xFF666666).rgba());
         // The outline in the border colour on the frame's edge, halfway down.
-        EXPECT_EQ(At(img, 0, img.height() / 2.0), QColor::fromRgba(0xFF707070).rgba());
+        EXPECT_EQ(ShellPixel(img, 0, img.height() / 2.0), QColor::fromRgba(0xFF707070).rgba());
         // The drag indicator's top line: two pixels high, centred across the frame.
         const TBounds& pad = f.Frame->FramePadding();
         const double top = std::trunc(f.Frame->ShellSize().height() - (pad.Top + pad.Height()) / 4 - 5) + 1;
-        EXPECT_EQ(At(img, img.width() / 2.0, top), QColor::fromRgba(0xFFFAFAFA).rgba());
-        EXPECT_EQ(At(img, img.width() / 2.0 - 25, top), QColor::fromRgba(0xFF666666).rgba());
+        EXPECT_EQ(ShellPixel(img, img.width() / 2.0, top), QColor::fromRgba(0xFFFAFAFA).rgba());
+        EXPECT_EQ(ShellPixel(img, img.width() / 2.0 - 25, top), QColor::fromRgba(0xFF666666).rgba());
     }
 }
 
@@ -355,11 +355,11 @@ TEST(ShellFrame, DesktopWindowHasACaptionBarAndACloseCross)
     f.Frame->SetPage(f.Page({800, 600}, {800, 600}));
     const QImage img = f.Paint("desktop");
     ASSERT_EQ(img.size(), QSize(816, 638));
-    EXPECT_EQ(At(img, 400, 25), 0xFF505050u) << "the caption bar";
-    EXPECT_EQ(At(img, 400, 300), 0xFFFFFFFFu) << "the page";
+    EXPECT_EQ(ShellPixel(img, 400, 25), 0xFF505050u) << "the caption bar";
+    EXPECT_EQ(ShellPixel(img, 400, 300), 0xFFFFFFFFu) << "the page";
     // The cross's two strokes meet at the centre of its 8 x 8 box.
     const double cx = 816 - 8 - 16 + 4, cy = (30 - 8) / 2.0 + 4;
-    EXPECT_GT(qRed(At(img, cx, cy)), 0x80);
+    EXPECT_GT(qRed(ShellPixel(img, cx, cy)), 0x80);
 }
 
 TEST(ShellFrame, PreviewTakesThePreviewLookAndLeavingReturnsToTheEditorLook)

@@ -43,13 +43,13 @@ QColor ShellBoxColor(TAlphaColor c)
     return QColor::fromRgba(c);
 }
 
-bool IsIOSLook(TShellType t)
+bool ShellBoxIsIOSLook(TShellType t)
 {
     return t == TShellType::stIOS || t == TShellType::stIPad;
 }
 
 // A rectangle rounded on one side only (the side away from the body).
-QPainterPath OuterRoundedRect(const QRectF& ARect, double ARadius, bool AOuterIsRight)
+QPainterPath ShellBoxOuterRoundedRect(const QRectF& ARect, double ARadius, bool AOuterIsRight)
 {
     QPainterPath rounded;
     rounded.addRoundedRect(AOuterIsRight ? ARect.adjusted(-ARadius, 0, 0, 0) : ARect.adjusted(0, 0, ARadius, 0), ARadius,
@@ -59,7 +59,7 @@ QPainterPath OuterRoundedRect(const QRectF& ARect, double ARadius, bool AOuterIs
     return rounded.intersected(clip);
 }
 
-void FillPill(QPainter* APainter, const QRectF& ARect, double ARadius, const QColor& AColor)
+void ShellBoxFillPill(QPainter* APainter, const QRectF& ARect, double ARadius, const QColor& AColor)
 {
     APainter->setPen(Qt::NoPen);
     APainter->setBrush(AColor);
@@ -67,7 +67,7 @@ void FillPill(QPainter* APainter, const QRectF& ARect, double ARadius, const QCo
 }
 
 // A filled quarter-circle Wi-Fi sign in the box: three arcs narrowing to a point.
-void DrawWifi(QPainter* APainter, const QRectF& ABox, const QColor& AColor)
+void ShellBoxDrawWifi(QPainter* APainter, const QRectF& ABox, const QColor& AColor)
 {
     QPainterPath fan;
     const QPointF tip(ABox.center().x(), ABox.bottom());
@@ -80,7 +80,7 @@ void DrawWifi(QPainter* APainter, const QRectF& ABox, const QColor& AColor)
     APainter->drawPath(fan);
 }
 
-void DrawBattery(QPainter* APainter, const QRectF& ABox, double AStroke, const QColor& AColor)
+void ShellBoxDrawBattery(QPainter* APainter, const QRectF& ABox, double AStroke, const QColor& AColor)
 {
     APainter->setPen(QPen(AColor, AStroke));
     APainter->setBrush(Qt::NoBrush);
@@ -307,7 +307,7 @@ void TShellBox::PaintTo(QPainter* APainter)
 
     // The body outline, inset by half its stroke.
     double outline = 1;
-    if (IsIOSLook(FShellType) && FShellStyle == TShellStyle::sSimulation)
+    if (ShellBoxIsIOSLook(FShellType) && FShellStyle == TShellStyle::sSimulation)
         outline = std::max(1.0, 2 * s.k);
     APainter->setPen(QPen(ShellBoxColor(FShellBorderColor), outline));
     APainter->setBrush(Qt::NoBrush);
@@ -349,7 +349,7 @@ void TShellBox::DrawDetails(QPainter* APainter, const TScale& AScale, const QRec
     switch (FShellType) {
     case TShellType::stAndroid: {
         const QRectF speaker((across - 64 * c) / 2, 25.5 * p, 64 * c, 6 * p);
-        FillPill(APainter, speaker, 3 * p, button);
+        ShellBoxFillPill(APainter, speaker, 3 * p, button);
         const QPointF cam(speaker.right() + 82 * c + 3 * p, speaker.center().y());
         APainter->drawEllipse(cam, 6 * p, 6 * p);
         DrawNavigationKeys(APainter, AScale, QRectF((across - 225 * c) / 2, along - 52.5 * p, 225 * c, 15 * p));
@@ -357,7 +357,7 @@ void TShellBox::DrawDetails(QPainter* APainter, const TScale& AScale, const QRec
     }
     case TShellType::stTablet: {
         const QRectF speaker((across - 50 * sx) / 2, (58 * p - 6 * p) / 2, 50 * sx, 6 * p);
-        FillPill(APainter, speaker, 3 * p, button);
+        ShellBoxFillPill(APainter, speaker, 3 * p, button);
         const QPointF cam(speaker.right() + 155 * sx + 3 * p, speaker.center().y());
         APainter->drawEllipse(cam, 6 * p, 6 * p);
         DrawNavigationKeys(APainter, AScale, QRectF((across - 380 * sx) / 2, along - 46.5 * p, 380 * sx, 25 * p));
@@ -365,7 +365,7 @@ void TShellBox::DrawDetails(QPainter* APainter, const TScale& AScale, const QRec
     }
     case TShellType::stIOS: {
         const QRectF speaker((across - 45 * k) / 2, (AUprightScreen.top() - 6 * k) / 2, 45 * k, 6 * k);
-        FillPill(APainter, speaker, 3 * k, button);
+        ShellBoxFillPill(APainter, speaker, 3 * k, button);
         const QRectF cam(speaker.left() - 27 * sx, speaker.center().y() - 6 * k, 12 * k, 12 * k);
         APainter->drawEllipse(cam);
         APainter->drawEllipse(QRectF((across - 6 * sx) / 2, cam.top() - 12 * k, 6 * k, 6 * k));
@@ -449,7 +449,7 @@ void TShellBox::DrawStatusBar(QPainter* APainter, const TScale& AScale)
     const double cy = bar.center().y();
     const QString time = QStringLiteral("12:00AM");
 
-    if (IsIOSLook(FShellType)) {
+    if (ShellBoxIsIOSLook(FShellType)) {
         double x = bar.left() + 5 * s;
         const double d = 6 * s;
         APainter->setBrush(white);
@@ -470,14 +470,14 @@ void TShellBox::DrawStatusBar(QPainter* APainter, const TScale& AScale)
         APainter->drawText(QRectF(x, bar.top(), fm.horizontalAdvance(carrier), bar.height()),
                            Qt::AlignLeft | Qt::AlignVCenter, carrier);
         x += fm.horizontalAdvance(carrier) + 5 * s;
-        DrawWifi(APainter, QRectF(x, cy - 4.5 * s, 13 * s, 9 * s), white);
+        ShellBoxDrawWifi(APainter, QRectF(x, cy - 4.5 * s, 13 * s, 9 * s), white);
         APainter->setPen(white);
         APainter->drawText(bar, Qt::AlignHCenter | Qt::AlignVCenter, time);
         const QString percent = QStringLiteral("100%");
         const double pw = fm.horizontalAdvance(percent);
         APainter->drawText(QRectF(bar.right() - 35 * s - pw, bar.top(), pw, bar.height()), Qt::AlignRight | Qt::AlignVCenter,
                            percent);
-        DrawBattery(APainter, QRectF(bar.right() - 5 * s - 25 * s, cy - 4.5 * s, 25 * s, 9 * s), 1, white);
+        ShellBoxDrawBattery(APainter, QRectF(bar.right() - 5 * s - 25 * s, cy - 4.5 * s, 25 * s, 9 * s), 1, white);
         return;
     }
 
@@ -487,7 +487,7 @@ void TShellBox::DrawStatusBar(QPainter* APainter, const TScale& AScale)
     APainter->drawText(QRectF(right - tw, bar.top(), tw, bar.height()), Qt::AlignRight | Qt::AlignVCenter, time);
     right -= tw + 5 * s;
     const QRectF battery(right - 16 * s, cy - 4.5 * s, 16 * s, 9 * s);
-    DrawBattery(APainter, battery, 1, white);
+    ShellBoxDrawBattery(APainter, battery, 1, white);
     right = battery.left() - 5 * s;
     const double barWidth = 1.4 * s, step = 2.8 * s;
     const double bottom = cy + 3.8 * s;
@@ -498,7 +498,7 @@ void TShellBox::DrawStatusBar(QPainter* APainter, const TScale& AScale)
         APainter->fillRect(QRectF(x, bottom - heights[i] * s, barWidth, heights[i] * s), white);
         signalLeft = x;
     }
-    DrawWifi(APainter, QRectF(signalLeft - 5 * s - 13 * s, cy - 4.5 * s, 13 * s, 9 * s), white);
+    ShellBoxDrawWifi(APainter, QRectF(signalLeft - 5 * s - 13 * s, cy - 4.5 * s, 13 * s, 9 * s), white);
 }
 
 void TShellBox::DrawSideButtons(QPainter* APainter, const TScale& AScale)
@@ -510,7 +510,7 @@ void TShellBox::DrawSideButtons(QPainter* APainter, const TScale& AScale)
         QRectF r = right ? QRectF(across, y, thick, len) : QRectF(-thick, y, thick, len);
         if (!filled)
             r.translate(right ? -0.5 : 0.5, -0.5);
-        const QPainterPath path = OuterRoundedRect(r, thick / 2, right);
+        const QPainterPath path = ShellBoxOuterRoundedRect(r, thick / 2, right);
         if (filled) {
             APainter->fillPath(path, color);
         } else {
