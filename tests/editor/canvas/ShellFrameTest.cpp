@@ -383,3 +383,36 @@ TEST(ShellFrame, PreviewTakesThePreviewLookAndLeavingReturnsToTheEditorLook)
     preview->PreviewShellDrawMode = keepMode;
     preview->PreviewShellOS = keepOS;
 }
+
+TEST(ShellFrame, UpdateShellFaceAppliesEverythingAtOnce)
+{
+    ShellFrameFixture f(TWirePlatform::WtMobile);
+    QStringList loads;
+    TWireShellFrame::SetPictureLoader([&](const QString& AName) {
+        loads << AName;
+        return TwoToneDevicePicture(AName);
+    });
+    f.Frame->SetPage(f.Page({360, 640}));
+    f.Frame->ApplyShellChanges();
+    int changes = 0;
+    f.Frame->OnShellChange = [&](TWireShellFrame*) { ++changes; };
+    loads.clear();
+    // A landscape page of a portrait project: the content turns, and the pictures with it.
+    f.Frame->UpdateShellFace(QSizeF(360, 640), TWireScreenOrientation::WoLandscape, TWireScreenOrientation::WoPortrait,
+                             TShellOS::SoIOS, TShellDrawMode::SmNormal);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(loads, (QStringList{"iphone_top_center", "iphone_bottom_center", "iphone_whole"}));
+    EXPECT_EQ(f.Frame->ContentSize(), QSizeF(640, 360));
+    const TBounds& pad = f.Frame->FramePadding();
+    // Lying, the iOS phone's top border (213 picture pixels) is on the left.
+    const double ky = 640.0 / 1342, kx = 360.0 / 760;
+    EXPECT_NEAR(pad.Left, 213 * ky, 1e-3);
+    EXPECT_NEAR(pad.Top, 44 * kx, 1e-3);
+    EXPECT_EQ(f.Frame->ContentRect(), QRectF(std::nearbyint(213 * ky), std::nearbyint(44 * kx), 640, 360));
+    // The same face again reloads nothing but still reports the layout.
+    loads.clear();
+    f.Frame->UpdateShellFace(QSizeF(360, 640), TWireScreenOrientation::WoLandscape, TWireScreenOrientation::WoPortrait,
+                             TShellOS::SoIOS, TShellDrawMode::SmNormal);
+    EXPECT_TRUE(loads.isEmpty());
+    EXPECT_EQ(changes, 2);
+}
