@@ -19,6 +19,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QWidget>
 #include <QtEndian>
 
 #include <pugixml.hpp>
@@ -646,10 +647,10 @@ bool TMultiInstanceManager::SendToInstance(qint64 AHandle, const TInstanceMessag
 
 // ---------------------------------------------------------------- process-wide
 
-void InitMultiInstanceManager()
+void InitMultiInstanceManager(TMultiInstanceOptions AOptions)
 {
     if (!GlobalMultiInstanceManager())
-        GlobalMultiInstanceManager() = new TMultiInstanceManager();
+        GlobalMultiInstanceManager() = new TMultiInstanceManager(std::move(AOptions));
 }
 
 TMultiInstanceManager* GetMultiInstanceManager()
@@ -672,6 +673,16 @@ bool HandOverToRunningInstance(const QString& APath)
         return false;
     manager->OpenProjectByExternalInstance(APath);
     return true;
+}
+
+void RestoreInstanceWindow(QWidget* AWindow)
+{
+    if (!AWindow)
+        return;
+    AWindow->setWindowState((AWindow->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    AWindow->show();
+    AWindow->raise();
+    AWindow->activateWindow();
 }
 
 bool CheckProjectBeforeSaveAs(const QString& AOpenFilename, const QString& AFilename)

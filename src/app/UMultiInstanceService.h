@@ -24,6 +24,7 @@ class xml_node;
 class QLocalServer;
 class QLocalSocket;
 class QLockFile;
+class QWidget;
 class IUserInfoChange;
 
 // The block and its guard, in the runtime folder.
@@ -361,7 +362,7 @@ private:
 
 // The process-wide manager: created (and registered as IMultiInstanceService) by
 // InitMultiInstanceManager at the very start of the program, freed at its end.
-void InitMultiInstanceManager();
+void InitMultiInstanceManager(TMultiInstanceOptions AOptions = {});
 TMultiInstanceManager* GetMultiInstanceManager();
 void FreeMultiInstanceManager();
 
@@ -369,6 +370,11 @@ void FreeMultiInstanceManager();
 // that instance is handed the file (it comes to the front) and the result is true: this
 // start is to end without a window. False otherwise, and without a manager.
 bool HandOverToRunningInstance(const QString& APath);
+
+// Brings the main window of this instance to the front when another start asks for it:
+// out of the minimised state, shown, raised and activated (a desktop may still refuse
+// the focus).
+void RestoreInstanceWindow(QWidget* AWindow);
 
 // The main window's checks around "save as" and sign-out.
 // Before "save as": true when AFilename is the open project itself or no other instance

@@ -46,7 +46,11 @@ void TWireErrorFeedBackManager::ApplicationExecption(QObject*, std::exception_pt
     const QString message = ExceptionMessage(AE);
     const QString trace = StackTraceOf(AE).ToString();
     LogEscapedException(message, trace, QStringLiteral("Unhandled exception"));
-    QTimer::singleShot(0, QCoreApplication::instance(), [this, message, trace] { Show(message, trace); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [message, trace] {
+        // The manager may be gone by then (at the very end of the program).
+        if (TWireErrorFeedBackManager* manager = ErrorFeedBackManagerInstance())
+            manager->Show(message, trace);
+    });
 }
 
 void TWireErrorFeedBackManager::Show(std::exception_ptr AE)
