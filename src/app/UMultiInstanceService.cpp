@@ -26,6 +26,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <limits>
 #include <sstream>
 #include <sys/types.h>
 #include <unistd.h>

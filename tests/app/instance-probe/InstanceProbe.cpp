@@ -24,7 +24,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,17 +45,22 @@ void Say(const QString& ALine)
 
 int RunStart(const QString& AFolder, const QString& AProject)
 {
+    // As the program starts: the manager first, then the hand-over, then the window.
     TMultiInstanceOptions options;
     options.Folder = AFolder;
-    auto manager = std::make_unique<TMultiInstanceManager>(options);
-    if (!AProject.isEmpty() && QFileInfo(AProject).isFile() && manager->IsProjectOpened(AProject)) {
-        manager->OpenProjectByExternalInstance(AProject);
+    InitMultiInstanceManager(options);
+    TMultiInstanceManager* manager = GetMultiInstanceManager();
+    if (HandOverToRunningInstance(AProject)) {
         Say(QStringLiteral("handed-over"));
+        FreeMultiInstanceManager();
         return 0;
     }
     QMainWindow window;
     window.show();
-    QObject::connect(manager->Messages(), &TInstanceMessages::ActivateRequested, [] { Say(QStringLiteral("activate")); });
+    QObject::connect(manager->Messages(), &TInstanceMessages::ActivateRequested, [&window] {
+        RestoreInstanceWindow(&window);
+        Say(QStringLiteral("activate"));
+    });
     QObject::connect(manager->Messages(), &TInstanceMessages::OpenProjectRequested,
                      [](const QString& APath) { Say(QStringLiteral("open ") + APath); });
     manager->CheckService();
@@ -79,6 +83,7 @@ int RunStart(const QString& AFolder, const QString& AProject)
     Say(QStringLiteral("ready %1").arg(QCoreApplication::applicationPid()));
     const int result = QApplication::exec();
     manager->DecrementProcessCount();
+    FreeMultiInstanceManager();
     return result;
 }
 
