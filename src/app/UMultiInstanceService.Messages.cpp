@@ -122,7 +122,7 @@ void TInstanceMessages::AcceptConnections()
         }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadFrom(socket); });
-        QTimer::singleShot(KReadTimeoutMs, socket, [this, socket] {
+        QTimer::singleShot(FReadTimeoutMs, socket, [this, socket] {
             if (!socket->property(KInstanceDoneProperty).toBool())
                 Reject(socket, QStringLiteral("no message in time"));
         });

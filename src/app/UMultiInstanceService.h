@@ -255,6 +255,7 @@ public:
 
     // How long a connection may take to deliver its message.
     static constexpr int KReadTimeoutMs = 2000;
+    void SetReadTimeout(int AMs) { FReadTimeoutMs = AMs; }
     // Connections served at once; more are refused.
     static constexpr int KMaxConnections = 8;
 
@@ -271,6 +272,7 @@ private:
     void ReadFrom(QLocalSocket* ASocket);
     void Reject(QLocalSocket* ASocket, const QString& AReason);
     QLocalServer* FServer = nullptr;
+    int FReadTimeoutMs = KReadTimeoutMs;
 };
 
 // ---------------------------------------------------------------- the manager

@@ -157,3 +157,36 @@ TEST(InstanceMessages, TheStartUpHandOverReachesTheHolder)
     holder.DecrementProcessCount();
     EXPECT_FALSE(holder.Messages()->IsListening());
 }
+
+TEST(InstanceMessages, SilentAndSurplusConnectionsAreDropped)
+{
+    testsupport::TempFolder folder;
+    TInstanceMessages receiver;
+    const QString name = TInstanceMessages::ServerName(folder.path(), 4343);
+    ASSERT_TRUE(receiver.Listen(name));
+    QSignalSpy rejected(&receiver, &TInstanceMessages::MessageRejected);
+
+    // Connections that say nothing: the ones over the limit are refused at once.
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i < TInstanceMessages::KMaxConnections + 2; ++i) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        silent.back()->connectToServer(name);
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rejected.size() == 2; }));
+    for (const QList<QVariant>& r : rejected)
+        EXPECT_EQ(r.at(0).toString(), QStringLiteral("too many connections"));
+
+    // The others are dropped once their time is up.
+    receiver.SetReadTimeout(20);
+    QLocalSocket late;
+    silent.clear();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return receiver.findChildren<QLocalSocket*>().isEmpty();
+    }));
+    late.connectToServer(name);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return rejected.size() == 3;
+    }));
+    EXPECT_EQ(rejected.at(2).at(0).toString(), QStringLiteral("no message in time"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return late.state() == QLocalSocket::UnconnectedState; }));
+}
