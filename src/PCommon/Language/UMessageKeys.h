@@ -270,6 +270,16 @@ WIRE_MSG(RequestURLNotFound)
 WIRE_MSG(ServiceReplyUnreadable)
 WIRE_MSG(ServiceReplyErrorCode)
 
+// error feedback and running instances
+WIRE_MSG(Feedback)
+WIRE_MSG(FeedbackPrompt)
+WIRE_MSG(FeedbackScript)
+WIRE_MSG(FeedbackThanks)
+WIRE_MSG(FeedbackBad)
+WIRE_MSG(GetSupport)
+WIRE_MSG(CopyToClipboard)
+WIRE_MSG(ProjectIsOpenedError)
+
 // mind map
 WIRE_MSG(MindMapNewSiblingPage)
 WIRE_MSG(MindMapNewSiblingModule)
