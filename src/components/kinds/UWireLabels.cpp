@@ -5,7 +5,6 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "components/kinds/UWireGridData.h"
 #include "components/model/UBasicComReader.h"
-#include "components/model/UWireComModels.h"
 #include "editor/interaction/UWireInteractiveData.h"
 
 #include <QFontMetricsF>

@@ -4,6 +4,7 @@
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "components/kinds/UWireLabels.h"
+#include "editor/interaction/UWireInteractiveData.h"
 
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -333,4 +334,17 @@ TEST_F(TextInputKindFixture, LabelAndInputSplitAtTheFirstCommaAndPlaceTheBox)
     PaintKind(pair);
     EXPECT_EQ(pair->LabWidth(), 40);
     EXPECT_LT(pair->GetContentRect().width(), 0);
+}
+
+TEST_F(TextInputKindFixture, TextInputOffersItsOwnInteractionCommands)
+{
+    auto* input = AddKind<TWireTextInput>("TextInput");
+    input->SetText(QStringLiteral("typed"));
+    const TInteractiveCommandList* cmds = input->InteractiveCmdsSupported();
+    for (const char* name : {"Change Visibility", "Move", "Scale", "Resize", "Set Color", "Set Text"})
+        EXPECT_NE(cmds->FindByName(QString::fromLatin1(name)), nullptr) << name;
+    // Neither turning nor a text colour of its own.
+    for (const char* name : {"Rotate", "Set Text Color"})
+        EXPECT_EQ(cmds->FindByName(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(cmds->Count(), 6);
 }
