@@ -260,6 +260,8 @@ WIRE_MSG(Group)
 WIRE_MSG(Unknown)
 WIRE_MSG(ComDefaultTextTextArea)
 WIRE_MSG(ComDefaultTextLabelTextInput)
+WIRE_MSG(ComDefaultTextButton)
+WIRE_MSG(ComDefaultTextRadioButtonGroup)
 WIRE_MSG(Border)
 
 // error messages
