@@ -520,7 +520,7 @@ void TWireImage::SetShowText(bool AValue)
     Repaint();
 }
 
-void TWireImage::DoResize()
+void TWireImage::DoSizeChanged()
 {
     if (!FRadiusObject)
         return;

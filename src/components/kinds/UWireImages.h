@@ -135,7 +135,7 @@ protected:
     void DrawComponent(QPainter& ACanvas) override;
     void DoSetIsAutoSize(bool AValue) override;
     void DoSetPropInitiaToInspector() override;
-    void DoResize() override;
+    void DoSizeChanged() override;
 
 private:
     bool IsPlainRectangle() const;

@@ -140,7 +140,7 @@ void AddArc(QPainterPath& APath, QPointF AEnd, double ARx, double ARy, double AA
     }
 }
 
-bool Parse(const QString& AText, QPainterPath& APath)
+bool ParsePathDataText(const QString& AText, QPainterPath& APath)
 {
     TPathDataScanner s(AText);
     QPointF cur, start, lastCtrl;
@@ -262,7 +262,7 @@ bool ParseWirePathData(const QString& AText, QPainterPath& APath)
     if (AText.size() > kMaxPathDataChars)
         return false;
     QPainterPath path;
-    if (!Parse(AText, path))
+    if (!ParsePathDataText(AText, path))
         return false;
     APath = path;
     return true;

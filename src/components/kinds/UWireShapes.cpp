@@ -250,7 +250,7 @@ QRectF TWireShapeBase::GetSnapAlignInnerRect() const
     return GetContentRect().adjusted(margin, margin, -margin, -margin);
 }
 
-void TWireShapeBase::DoResize()
+void TWireShapeBase::DoSizeChanged()
 {
     if (FRadiusObject)
         FRadiusObject->VerifyRadius();

@@ -103,7 +103,7 @@ protected:
     virtual QString InitTypeID() const = 0;
     void DrawComponent(QPainter& ACanvas) override;
     void DoSetPropInitiaToInspector() override;
-    void DoResize() override;
+    void DoSizeChanged() override;
     void DoSetTextWordWrap() override { Repaint(); }
     void DoSetText(const QString&) override { Repaint(); }
 

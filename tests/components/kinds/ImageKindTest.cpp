@@ -30,7 +30,7 @@ protected:
     }
 };
 
-QRectF R(qreal x, qreal y, qreal w, qreal h)
+QRectF FitRect(qreal x, qreal y, qreal w, qreal h)
 {
     return QRectF(x, y, w, h);
 }
@@ -43,11 +43,11 @@ TEST(ImageFit, RectanglesOfEachModeForAWidePictureInASquare)
         TImageFitMode mode;
         QRectF source, dest;
     } cases[] = {
-        {TImageFitMode::fmStretch, R(0, 0, 300, 100), R(0, 0, 150, 150)},
-        {TImageFitMode::fmFit, R(0, 0, 300, 100), R(0, 50, 150, 50)},
-        {TImageFitMode::fmFill, R(100, 0, 100, 100), R(0, 0, 150, 150)},
-        {TImageFitMode::fmCenter, R(75, 0, 150, 100), R(0, 25, 150, 100)},
-        {TImageFitMode::fmTile, R(0, 0, 150, 100), R(0, 0, 150, 100)},
+        {TImageFitMode::fmStretch, FitRect(0, 0, 300, 100), FitRect(0, 0, 150, 150)},
+        {TImageFitMode::fmFit, FitRect(0, 0, 300, 100), FitRect(0, 50, 150, 50)},
+        {TImageFitMode::fmFill, FitRect(100, 0, 100, 100), FitRect(0, 0, 150, 150)},
+        {TImageFitMode::fmCenter, FitRect(75, 0, 150, 100), FitRect(0, 25, 150, 100)},
+        {TImageFitMode::fmTile, FitRect(0, 0, 150, 100), FitRect(0, 0, 150, 100)},
     };
     for (const auto& k : cases) {
         const TImageFitRects r = ComputeImageFitRects(k.mode, QSizeF(300, 100), QSizeF(150, 150));
@@ -55,10 +55,10 @@ TEST(ImageFit, RectanglesOfEachModeForAWidePictureInASquare)
         EXPECT_EQ(r.Dest, k.dest) << int(k.mode);
     }
     // A small picture is centred unscaled; an empty one is stretched over the target.
-    EXPECT_EQ(ComputeImageFitRects(TImageFitMode::fmCenter, QSizeF(20, 10), QSizeF(100, 50)).Dest, R(40, 20, 20, 10));
-    EXPECT_EQ(ComputeImageFitRects(TImageFitMode::fmFit, QSizeF(0, 0), QSizeF(100, 50)).Dest, R(0, 0, 100, 50));
+    EXPECT_EQ(ComputeImageFitRects(TImageFitMode::fmCenter, QSizeF(20, 10), QSizeF(100, 50)).Dest, FitRect(40, 20, 20, 10));
+    EXPECT_EQ(ComputeImageFitRects(TImageFitMode::fmFit, QSizeF(0, 0), QSizeF(100, 50)).Dest, FitRect(0, 0, 100, 50));
     // A picture at least as large as the target tiles as its top-left part.
-    EXPECT_EQ(ComputeImageFitRects(TImageFitMode::fmTile, QSizeF(400, 400), QSizeF(150, 150)).Source, R(0, 0, 150, 150));
+    EXPECT_EQ(ComputeImageFitRects(TImageFitMode::fmTile, QSizeF(400, 400), QSizeF(150, 150)).Source, FitRect(0, 0, 150, 150));
 }
 
 TEST(ImageFit, TilesRepeatAndTheLastRowIsCut)

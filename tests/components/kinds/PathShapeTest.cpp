@@ -12,15 +12,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
-QRectF PathBounds(const QString& AText)
-{
-    QPainterPath p;
-    EXPECT_TRUE(ParseWirePathData(AText, p)) << AText.toStdString();
-    return p.boundingRect();
-}
-} // namespace
-
 TEST(PathDataParsing, AcceptedCommandsGiveTheirOutline)
 {
     const struct {
