@@ -2,6 +2,7 @@
 
 #include "components/kinds/UWireButtons.h"
 #include "components/kinds/UWireImages.h"
+#include "components/kinds/UWireAutoFiller.h"
 #include "components/kinds/UWireLabels.h"
 #include "components/kinds/UWireMaster.h"
 #include "components/kinds/UWireShapes.h"
@@ -218,6 +219,8 @@ const QList<TWireKindRow>& WireKindTable()
 
 void RegisterWireKinds()
 {
+    // New text areas take their sample paragraph from the filler text.
+    SetWireSampleTextSource([] { return TWireAutoFillTexter::MakeText(); });
     for (auto it = BuiltKindCreators().constBegin(); it != BuiltKindCreators().constEnd(); ++it)
         TWireFactory::RegisterComponentClass(it.key(), it.value());
 }
