@@ -352,6 +352,10 @@ TWireTreeView::~TWireTreeView()
     FTimer_SlowDoubleClick->stop();
     FEditItem = nullptr;
     blockSignals(true);
+    // Clearing deselects every item; the selection reactions call into the derived tree,
+    // which is already gone here.
+    if (selectionModel())
+        selectionModel()->blockSignals(true);
     // Items are freed while the lists they leave still exist.
     clear();
     FDestroying = true;
