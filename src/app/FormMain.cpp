@@ -505,9 +505,14 @@ void TFrm_Main::childEvent(QChildEvent* AEvent)
 {
     TWireForm::childEvent(AEvent);
     // A dialog made with the window as owner holds the commands until the next activation.
-    if (AEvent->type() == QEvent::ChildAdded && AEvent->child()->isWidgetType()
-        && AEvent->child()->inherits("QDialog"))
-        SetActionListSuspended(true);
+    // The child is still being built when it is added: look at it once it is complete.
+    if (AEvent->type() != QEvent::ChildAdded)
+        return;
+    const QPointer<QObject> child(AEvent->child());
+    QMetaObject::invokeMethod(this, [this, child] {
+        if (child && child->inherits("QDialog"))
+            SetActionListSuspended(true);
+    }, Qt::QueuedConnection);
 }
 
 void TFrm_Main::SetActionListSuspended(bool AValue)

@@ -1,6 +1,8 @@
 #include "app/UStartupServices.h"
 #include "app/FormMain.h"
 
+#include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UDialogForm.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Language/UMessageID.h"
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMessageBox>
@@ -79,9 +82,26 @@ void RegisterStartupServices()
     // Open projects are backed up and join the recent-project list.
     TBackupManager::RegisterFactory();
     RegisterRecentProjectList();
+    RegisterProjectUserInterface();
     // The account asks for its dialogs through the display registered here.
     RegisterAccountDisplays();
     RegisterCallFeedback();
+}
+
+void RegisterProjectUserInterface()
+{
+    TProjectManager::TUserInterface ui;
+    ui.SelectSaveFileName = [](const QString& AProposedName) {
+        return QFileDialog::getSaveFileName(GetMainForm(), QString(), AProposedName,
+                                            QStringLiteral("Wirefold Project (*.wf)"));
+    };
+    ui.ShowSaveError = [](const QString& AText, const QString& ALinkText, const QString& AURL) {
+        if (ALinkText.isEmpty())
+            TAlert::Ok(AText);
+        else
+            TAlert::Ok(AText, ALinkText, AURL, QString());
+    };
+    TProjectManager::SetUserInterface(std::move(ui));
 }
 
 QStringList GetUsableFontFamilies(TFontManager* AFontManager)
