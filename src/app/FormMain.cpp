@@ -195,6 +195,9 @@ void TFrm_Main::BuildLayout()
     project->addWidget(Pnl_Master, 1);
     leftSplit->addWidget(Pnl_Libraries);
     leftSplit->addWidget(Lay_Project_Container);
+    leftSplit->setStretchFactor(0, 1);
+    leftSplit->setStretchFactor(1, 1);
+    leftSplit->setSizes({300, 500});
     left->addWidget(leftSplit, 1);
 
     // Middle: the work area above a 26 px status bar.
@@ -331,7 +334,9 @@ void TFrm_Main::AppInit()
     models.Init(GetAppOption()->ComponentSkinType);
     if (!models.Load())
         throw ETavrenError(QStringLiteral("Cannot load component model file(coms.model)."));
-    // 15-18. Panels and the work container.
+    // 15-18. Panels (the left one as wide as the user left it) and the work container.
+    const int leftWidth = qBound(210, GetAppOption()->LeftPanelExpandWidth, 400);
+    Splitter_Main->setSizes({leftWidth, qMax(1, width() - leftWidth - 300), 300});
     Pnl_Coms->setVisible(false);
     CreatePageWorkContainer();
     // Focus changes switch the editing shortcuts (page tree versus canvas).
