@@ -17,9 +17,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        SignIn();
-        RegisterInstances();
-        StartWindow();
+        StartSignedInWindow();
     }
     TFrm_Main* W() const { return FWindow.get(); }
     QString OpenTitle() const

@@ -109,6 +109,13 @@ TFrm_Main* MainWindowTest::StartWindow()
     return FWindow.get();
 }
 
+TFrm_Main* MainWindowTest::StartSignedInWindow()
+{
+    SignIn();
+    RegisterInstances();
+    return StartWindow();
+}
+
 void MainWindowTest::AnswerSaveAs(const QString& AFileName)
 {
     FSaveAsName = AFileName;

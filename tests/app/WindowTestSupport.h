@@ -58,6 +58,8 @@ protected:
     // Makes the window, initialises it and shows it; waits for the first-show tasks.
     TFrm_Main* StartWindow();
     void RegisterInstances();
+    // The usual start: a signed-in user, the other instances' stand-in, the window shown.
+    TFrm_Main* StartSignedInWindow();
     // A saved project file with the page titles given (a default home page first).
     QString WriteProject(const QString& AName, const QStringList& APageTitles);
     // The file name the save-as dialog answers with, empty to cancel it.
