@@ -1,6 +1,9 @@
 #pragma once
 // What the benchmarks share: a page layer without a canvas, a median timer and the
 // process's memory figures.
+#include <QByteArray>
+#include <QStandardPaths>
+#include <QtGlobal>
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -22,6 +25,15 @@ public:
 private:
     bool FPreview;
 };
+
+// Before the application object: settings in test folders, and no display needed
+// unless the caller chose a platform.
+inline void PrepareBenchProcess()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
 
 // The median of a few timed runs, in milliseconds.
 template <typename F>

@@ -248,9 +248,7 @@ BENCHMARK(BM_UndoRedoDeleteOf5000)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 int main(int argc, char** argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareBenchProcess();
     QApplication app(argc, argv);
     GetAppOption();
     TWireComModelManager::Instance().Init(TWireComponentSkinType::WcWireframe);

@@ -162,9 +162,7 @@ BENCHMARK(BM_DrawTextPlain)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareBenchProcess();
     QGuiApplication app(argc, argv);
     GetAppOption();
     LanguageManager()->LoadDefaultLanguage();

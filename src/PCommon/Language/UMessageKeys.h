@@ -763,6 +763,12 @@ WIRE_MSG(ProjectSaveErrorByNotEnoughDiskSpace)
 WIRE_MSG(ProjectSaveErrorByOutOfMemory)
 WIRE_MSG(ProjectSaveError)
 WIRE_MSG(EnterpriseProjectTreeRenameInvalid)
+WIRE_MSG(EnterpriseProjectTreeClickToLock)
+WIRE_MSG(EnterpriseProjectTreeClickToUnLock)
+WIRE_MSG(EnterpriseProjectTreeClickToLockByLocked)
+WIRE_MSG(ProjectClassifyNewModuleError)
+WIRE_MSG(ProjectOpeningPage)
+WIRE_MSG(ProjectRenamePageErrorByFormat)
 
 // cloud
 WIRE_MSG(WirefoldCloud)

@@ -187,6 +187,12 @@ void TProjectManager::RegisterDisplayCreators(TDisplayCreator ATree, TMasterDisp
     Hooks().Trash = std::move(ATrash);
 }
 
+void TProjectManager::RegisterProjectDisplayCreator(TDisplayCreator ATree)
+{
+    const std::lock_guard<std::mutex> guard(Hooks().Lock);
+    Hooks().Tree = std::move(ATree);
+}
+
 void TProjectManager::SetUserInterface(TUserInterface AInterface)
 {
     const std::lock_guard<std::mutex> guard(Hooks().Lock);

@@ -7,7 +7,9 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
+#include <QVariant>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -30,6 +32,13 @@ using TProjectCloseStatusSet = int;
 enum class TProjectStatus {
     psNormal, psSaving, psNewing, psClassifing, psCloning, psDeleting, psPasting, psMoving, psRestoring,
     psOpening, psSuspended, psReadonly
+};
+// What the page tree offers the menus and panels (asked through CanExecuteAction).
+enum class TProjectAction {
+    paNewPage, paInsertPage, paNewChildPage, paNewModule, paNewChildModule, paNewPageFromTemplate, paMoveNext,
+    paMovePrivious, paCloneSingle, paCopySingle, paNewClassfiyModule, paDelete, paClone, paRename, paCopy, paPaste,
+    paCut, paAddTemplate, paCopyTo, paMoveTo, paChangePageStatus, paShowNode, paLockPage, paUnLockPage,
+    paUnlockAllPages, paImportTemplate, paCreateSpecialPage, paImportFragment
 };
 enum class TProjectSaveEvent { evtBeforeSave, evtAfterSave };
 enum class TProjectReloadEvent { evtBeforeReload, evtAfterReload };
@@ -63,6 +72,28 @@ public:
         Q_UNUSED(ATarget);
         Q_UNUSED(AAdded);
     }
+    // The actions of the menus and panels; ExecuteAction returns the page or folder it
+    // created (none otherwise). AArgument carries what an action needs (a status, a flag,
+    // a file path).
+    virtual bool CanExecuteAction(TProjectAction AAction) { Q_UNUSED(AAction); return false; }
+    virtual TWireAbstractNode* ExecuteAction(TProjectAction AAction, const QVariant& AArgument = QVariant())
+    {
+        Q_UNUSED(AAction);
+        Q_UNUSED(AArgument);
+        return nullptr;
+    }
+    virtual void DisplayThumbInZoomer(TWirePage* APage, const QRect& ADenyRect) { Q_UNUSED(APage); Q_UNUSED(ADenyRect); }
+    virtual void CloseZoomer() {}
+    virtual void OpenPage(TWirePage* APage) { Q_UNUSED(APage); }
+    virtual void OpenPage(const QString& APageID) { Q_UNUSED(APageID); }
+    virtual void EnsurePageVisualArea(TWirePage* APage) { Q_UNUSED(APage); }
+    virtual int GetSelectedPageCount() { return 0; }
+    virtual int GetSelectedModuleWithoutChildCount() { return 0; }
+    virtual void UpdatePageIndexTile() {}
+    // The widget that holds the tree, and the tree's own widget (none without widgets).
+    virtual QWidget* GetParent() const { return nullptr; }
+    virtual QWidget* GetControl() { return nullptr; }
+    virtual void UpdatePageItem(TWireAbstractNode* APageItem, bool AForceUpdate) { Q_UNUSED(APageItem); Q_UNUSED(AForceUpdate); }
 };
 
 class IMasterDisplay {
@@ -179,6 +210,8 @@ public:
     using TTrashDisplayCreator = std::function<std::unique_ptr<ITrashDisplay>(TProjectManager*, QWidget*)>;
     static void RegisterDisplayCreators(TDisplayCreator ATree, TMasterDisplayCreator AMasters,
                                         TTrashDisplayCreator ATrash);
+    // Replaces the page-tree maker alone, leaving the other two as registered.
+    static void RegisterProjectDisplayCreator(TDisplayCreator ATree);
     // The user interface the manager asks: the save-as file name (empty: cancelled), the
     // Yes/No/Cancel save question (6 Yes, 7 No, else cancel) and the save-error box.
     struct TUserInterface {

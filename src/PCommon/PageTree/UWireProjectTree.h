@@ -1,0 +1,153 @@
+#pragma once
+// The page tree of the left panel, where the user edits the project's structure: new
+// pages and folders, grouping into a folder, hiding pages from the demo, status colours,
+// the page history, renaming, and the team editing rules. Menus and panels drive it
+// through CanExecuteAction / ExecuteAction; it also answers its keys itself.
+//
+// Hosting: the project manager makes one per opened project through the creator that
+// RegisterProjectTreeDisplay installs; the manager owns it (it is freed with the project),
+// so its host closes the project before the tree's parent widget goes. The creator's
+// callback is where the host puts the new tree into its layout and gives it its menu.
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+#include "PCommon/PageTree/UWireSimpleProject.h"
+
+class QLabel;
+class QMenu;
+
+enum class TCreatePositionType { cpAfter, cpEnter, cpInsert };
+enum class TCreateNewPageAfterOpenType { cnpOpenNewPage, cnpNotOpenNewPage };
+
+class TWireProjectTree : public TWireSimpleProjectTree {
+    Q_OBJECT
+public:
+    TWireProjectTree(QWidget* AOwner, TProjectManager* AManager);
+    ~TWireProjectTree() override;
+
+    bool IsFunctionEnabled() const { return FIsFunctionEnabled; }
+    void SetIsFunctionEnabled(bool AValue) { FIsFunctionEnabled = AValue; }
+    // The project menu the main window shows on a right click (not owned).
+    void SetPopupMenu(QMenu* AMenu);
+    QMenu* PopupMenu() const;
+
+    // ---- actions
+    bool CanExecuteAction(TProjectAction AAction) override;
+    TWireAbstractNode* ExecuteAction(TProjectAction AAction, const QVariant& AArgument = QVariant()) override;
+
+    // ---- commands
+    TWirePage* CreateSpecialNewPage();
+    TWirePage* CreateNewPage(TCreatePositionType ACreatePosition, TCreateNewPageAfterOpenType AOpenType,
+                             const std::function<void(TWirePage*)>& AProc = {});
+    TWirePage* CreateNewChildPage(TCreatePositionType ACreatePosition, TCreateNewPageAfterOpenType AOpenType,
+                                  const std::function<void(TWirePage*)>& AProc = {});
+    TWireModule* CreateNewModule(TCreatePositionType ACreatePosition);
+    TWireModule* CreateNewChildModule(TCreatePositionType ACreatePosition);
+    TWireModule* CreateClassifyNewModule();
+    void ShowNode(bool AIsShow);
+    void ChangePageStatus(TWirePageStatus AStatus);
+    void OpenNextPage();
+    void OpenPreviousPage();
+    // Starts renaming the current item; the title comes back through RenameItemTitle.
+    void RenameItem(bool IsMacEnterRename);
+    void RenameItemTitle(TWireTreeViewItem* AItem, const QString& ATitle);
+
+    // Commands of the clipboard, cloning, deleting, moving and team locks; this tree
+    // leaves them to its derived trees.
+    virtual void CloneItems(bool ACloneBranch) { Q_UNUSED(ACloneBranch); }
+    virtual void DeleteItem() {}
+    virtual void Copy(bool ACopyBranch) { Q_UNUSED(ACopyBranch); }
+    virtual void Cut() {}
+    virtual void Paste() {}
+    virtual void CopyTo() {}
+    virtual void MoveTo() {}
+    virtual void MoveItemToNext() {}
+    virtual void MoveItemToPrivious() {}
+    virtual void LockPage(TWireAbstractNode* ANode) { Q_UNUSED(ANode); }
+    virtual void UnLockPage(TWireAbstractNode* ANode) { Q_UNUSED(ANode); }
+    virtual void UnlockAllPages() {}
+
+    // ---- predicates
+    bool IsRunningWorker() const { return FProjectStatus != TProjectStatus::psNormal; }
+    bool CanNewPage();
+    bool CanNewChildPage();
+    bool CanNewModule();
+    bool CanNewChildModule() { return CanNewChildPage(); }
+    bool CanClassifyToNewModule();
+    bool CanChangePageStatus();
+    bool CanShowNode();
+    bool IsShowNode();
+    bool CanImportFragment();
+    bool CanRename();
+    virtual bool CanClone() { return false; }
+    virtual bool CanSingleClone() { return false; }
+    virtual bool CanDelete() { return false; }
+    virtual bool CanCopy() { return false; }
+    virtual bool CanSingleCopy() { return false; }
+    virtual bool CanCut() { return false; }
+    virtual bool CanPaste() { return false; }
+    virtual bool CanCopyTo() { return false; }
+    virtual bool CanMoveNext() { return false; }
+    virtual bool CanMovePrevious() { return false; }
+    virtual bool CanLockPage() { return false; }
+    virtual bool CanUnLockPage() { return false; }
+    virtual bool CanUnlockAllPages() { return false; }
+    bool CanAddTemplate() { return CanClone(); }
+
+    // Team editing rules.
+    static bool IsParentEditable(const TWireAbstractNode* ANode);
+    bool IsSelectionEditable() const;
+
+    // The item under a screen point becomes the current one (and the only selection
+    // when it was not selected).
+    void CalcCurrentClickItem(const QPoint& AScreenPosition);
+    // Whether the project is big enough for the size warning of its platform.
+    bool IsSavePropAlert() const;
+
+    // ---- hooks of the project manager
+    TWireTreeViewItem* CreatePageItem(TWireAbstractNode* ANode, TWireTreeViewItem* AParent, bool AIsLock) override;
+    TWireTreeViewItem* CreatePageItem(TWireAbstractNode* ANode, TWireTreeViewItem* AParent, int AIndex,
+                                      const std::function<void(TWireTreeViewItem*)>& AProc, bool AIsLock,
+                                      bool AIsSkipShowText) override;
+    void UpdatePageModified(TWireAbstractNode* APageItem) override;
+    void UpdatePageItemTitle(TWireAbstractNode* APageItem) override;
+    void UpdateItemLockInfo(TWireAbstractNode* AItem) override;
+    void BeforeSave() override;
+    void AfterSave() override;
+    void BeforeImportFragment() override;
+    void AfterImportFragment(TWireAbstractNode* AParentItem, const QList<TWireAbstractNode*>& ASourceList) override;
+    // Items for nodes added under the parent item's node (an import), optionally opening
+    // the first page among them.
+    void DoCreateTreeItemBySourceList(TWireTreeViewItem* AParentItem, const QList<TWireAbstractNode*>& ANodes,
+                                      bool AIsOpen);
+
+    // Makes the project manager create this tree as its page tree; AOnCreated sees each
+    // new tree (the host lays it out and gives it its menu).
+    static void RegisterProjectTreeDisplay(std::function<void(TWireProjectTree*)> AOnCreated = {});
+
+    // The still image shown over the main window while a fragment is imported.
+    QLabel* ConvertProjectImage() const { return FConvertProjectImage; }
+
+protected:
+    void ItemDoubleClick(TWireTreeViewItem* AItem) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void keyReleaseEvent(QKeyEvent* AEvent) override;
+    void contextMenuEvent(QContextMenuEvent* AEvent) override;
+    // Hooks the rename events of an item and gives it the node's modified mark.
+    void PrepareItem(TWireTreeViewItem* AItem, bool AIsLock, bool ABranch);
+    // The current item, made from the selected one when there is none.
+    TWireTreeViewItem* EnsureCurrentItem();
+    bool IsMine(const TWireAbstractNode* ANode) const;
+    void ShowRenameAlert(TWireTreeViewItem* AItem, const QString& AText);
+
+private:
+    TWirePage* DoCreateNewPage(TCreatePositionType ACreatePosition, TCreateNewPageAfterOpenType AOpenType,
+                               const std::function<void(TWirePage*)>& AProc);
+    TWireModule* DoCreateNewModule(TCreatePositionType ACreatePosition);
+
+    bool FIsFunctionEnabled = true;
+    QPointer<QMenu> FPopupMenu;
+    QLabel* FConvertProjectImage = nullptr;
+};
