@@ -12,6 +12,8 @@
 #include "Tavren/UWireServices.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -368,6 +370,38 @@ bool TFrm_Main::SaveProject()
 }
 
 // ---- the project's events of this window ------------------------------------------------
+
+void TFrm_Main::DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMode AMode)
+{
+    auto* page = dynamic_cast<TWirePage*>(APage);
+    if (!page || !FPageWorker)
+        return;
+    if (TWireGroup* root = FPageWorker->GetRootGroup())
+        root->SelNone(true);
+    const bool isOpen = page == FPageWorker->CurrentPage();
+    const bool preview = AppStatusManager()->AppStatus() == TWireAppStatus::asPreview;
+    switch (AMode) {
+    case TPageChangeMode::PmOnlySave:
+        if (isOpen)
+            FPageWorker->SavePageComsData(false);
+        break;
+    case TPageChangeMode::PmRemove:
+        if (isOpen)
+            FPageWorker->Clear(false, true);
+        break;
+    case TPageChangeMode::PmRename:
+        break;
+    case TPageChangeMode::PmReload:
+        if (!preview)
+            FPageWorker->Reload();
+        break;
+    case TPageChangeMode::PmNone:
+        // A click on a page in the tree opens it.
+        if (!isOpen && !preview)
+            FPageWorker->LoadPage(page, false, true);
+        break;
+    }
+}
 
 void TFrm_Main::DoProjectCloseEvent()
 {

@@ -120,6 +120,7 @@ protected:
     void resizeEvent(QResizeEvent* AEvent) override;
 
     // IProjectEvents (those of this window's part)
+    void DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMode AMode) override;
     void DoProjectCloseEvent() override;
     void DoPageSelectedChange(const QList<TWireAbstractNode*>& APages) override;
     void DoProjectModifiedChangeEvent() override;

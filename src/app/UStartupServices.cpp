@@ -7,6 +7,7 @@
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireLanguage.h"
+#include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "PCommon/Pages/UWireBackup.h"
 #include "PCommon/Pages/UWirePages.Desktop.h"
@@ -83,6 +84,8 @@ void RegisterStartupServices()
     TBackupManager::RegisterFactory();
     RegisterRecentProjectList();
     RegisterProjectUserInterface();
+    // The page tree widget is the project's page tree.
+    TWireProjectTree::RegisterProjectTreeDisplay();
     // The account asks for its dialogs through the display registered here.
     RegisterAccountDisplays();
     RegisterCallFeedback();

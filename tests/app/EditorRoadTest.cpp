@@ -181,11 +181,20 @@ protected:
         EXPECT_NE(w->PageWorker(), nullptr);
         if (!w->PageWorker())
             return QString();
-        TWireDocument* document = w->ProjectManager()->GetDocument();
-        TWirePage* second = document->AddPage(document->MainModule(), QStringLiteral("Catalogue"));
-        document->AddPage(document->MainModule(), QStringLiteral("Checkout"));
-        EXPECT_TRUE(w->OpenPage(second));
+        // Pages are added in the page tree; a new page opens on the canvas.
+        IProjectDisplay* tree = w->ProjectManager()->Display();
+        EXPECT_TRUE(w->TreeContainer()->isAncestorOf(tree->GetControl()));
+        EXPECT_TRUE(tree->CanExecuteAction(TProjectAction::paNewPage));
+        auto* second = dynamic_cast<TWirePage*>(tree->ExecuteAction(TProjectAction::paNewPage));
+        EXPECT_NE(second, nullptr);
+        EXPECT_EQ(w->PageWorker()->CurrentPage(), second) << "a new page opens";
+        tree->ExecuteAction(TProjectAction::paNewPage);
+        EXPECT_EQ(w->ProjectManager()->GetDocument()->GetAllPageCount(), 3);
+        tree->OpenPage(second);
         EXPECT_EQ(w->PageWorker()->CurrentPage(), second);
+        FLabelPage = second ? second->Title() : QString();
+        for (TWirePage* page : w->ProjectManager()->GetDocument()->GetAllPages())
+            FTitles << page->Title();
         QList<TWireComponent*> created;
         w->PageWorker()->CreateComInSpecifiedGroup(QString(),
             QStringLiteral(R"(<control controlID="L1" controlTypeID="Label" x="40" y="40" w="160" h="30" zOrder="0"/>)"),
@@ -209,6 +218,8 @@ protected:
     std::unique_ptr<TRoadResponder> FResponder;
     QString FProposed;
     QPointF FLabelPos;
+    QString FLabelPage;
+    QStringList FTitles;
 };
 
 TEST_F(EditorRoadTest, ANewUserRegistersCreatesAProjectAddsPagesAndSaves)
@@ -250,14 +261,12 @@ TEST_F(EditorRoadTest, ASecondStartReopensTheProjectAndFindsEveryPage)
     QStringList titles;
     for (TWirePage* page : document->GetAllPages())
         titles << page->Title();
-    EXPECT_EQ(titles.size(), 3);
-    EXPECT_TRUE(titles.contains("Catalogue"));
-    EXPECT_TRUE(titles.contains("Checkout"));
+    EXPECT_EQ(titles, FTitles);
     // Every page loads; the label is back on its page.
     for (TWirePage* page : document->GetAllPages()) {
         ASSERT_TRUE(w->OpenPage(page)) << page->Title().toStdString();
         const QList<TWireComponent*> coms = w->GetActiveGroupComs();
-        if (page->Title() == "Catalogue") {
+        if (page->Title() == FLabelPage) {
             ASSERT_EQ(coms.size(), 1);
             EXPECT_EQ(coms.front()->TypeID(), "Label");
             EXPECT_EQ(coms.front()->pos(), FLabelPos);

@@ -3,6 +3,7 @@
 // only on the xcb platform (ctest starts it under xvfb-run when that is installed).
 #include "WindowTestSupport.h"
 
+#include "PCommon/PageTree/UWireTreeView.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 
@@ -50,9 +51,15 @@ TEST_F(WindowScreenshotTest, TheOpenProjectShowsItsPageBesideTheTree)
     // Beside the page the work area's own background shows.
     const QPointF beside = area->SceneToView(w->PageWorker()->ContentToScene(QPointF(-20, 20)));
     EXPECT_NE(pixelAt(area->viewport(), beside), 0xFFFFFFu);
-    // The tree's region lies on the left panel's fill; the tool bar on its dark fill.
-    QWidget* tree = w->TreeContainer();
-    ASSERT_GT(tree->height(), 100);
-    EXPECT_EQ(pixelAt(tree, QPointF(tree->width() / 2.0, tree->height() / 2.0)), 0xE5E5E5u);
+    // The page tree fills its region: white, with the open page's row marked.
+    auto* tree = qobject_cast<TWireTreeView*>(w->ProjectManager()->Display()->GetControl());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(w->TreeContainer()->isAncestorOf(tree));
+    QWidget* rows = tree->viewport();
+    EXPECT_EQ(pixelAt(rows, QPointF(rows->width() / 2.0, rows->height() - 6)), 0xFFFFFFu);
+    ASSERT_NE(tree->OpenItem(), nullptr);
+    const QRect open = tree->visualItemRect(tree->OpenItem());
+    EXPECT_NE(pixelAt(rows, QPointF(open.right() - 4, open.center().y())), 0xFFFFFFu);
+    // The tool bar on its dark fill.
     EXPECT_EQ(pixelAt(w->ToolBar(), QPointF(w->ToolBar()->width() / 2.0, 2)), 0x404040u);
 }

@@ -2,6 +2,7 @@
 
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "PCommon/Pages/UWireBackup.h"
 #include "PCommon/Pages/UWirePages.Desktop.h"
@@ -30,6 +31,7 @@ void EnsureWindowEnvironment()
     TProjectManagerFactory::RegisterFactoryClass<TProjectDesktopManagerFactory>();
     TBackupManager::RegisterFactory();
     RegisterRecentProjectList();
+    TWireProjectTree::RegisterProjectTreeDisplay();
 }
 
 QString BoxText(QWidget* ADialog)
