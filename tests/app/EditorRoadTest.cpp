@@ -188,8 +188,10 @@ protected:
         auto* second = dynamic_cast<TWirePage*>(tree->ExecuteAction(TProjectAction::paNewPage));
         EXPECT_NE(second, nullptr);
         EXPECT_EQ(w->PageWorker()->CurrentPage(), second) << "a new page opens";
-        tree->ExecuteAction(TProjectAction::paNewPage);
+        // The tree's own key adds the third page, as a user types it.
+        QTest::keyClick(tree->GetControl(), Qt::Key_Return, Qt::ControlModifier);
         EXPECT_EQ(w->ProjectManager()->GetDocument()->GetAllPageCount(), 3);
+        EXPECT_NE(w->PageWorker()->CurrentPage(), second);
         tree->OpenPage(second);
         EXPECT_EQ(w->PageWorker()->CurrentPage(), second);
         FLabelPage = second ? second->Title() : QString();
