@@ -32,7 +32,8 @@ configure() { # folder flags
 
 # The test targets the build folder knows.
 suites() {
-    cmake --build "$1" --target help | sed -n 's/^\(tests_[A-Za-z0-9_]*\):.*/\1/p; s/^\.\.\. \(tests_[A-Za-z0-9_]*\).*/\1/p' | sort -u
+    cmake --build "$1" --target help | sed -n 's/^\(tests_[A-Za-z0-9_]*\):.*/\1/p; s/^\.\.\. \(tests_[A-Za-z0-9_]*\).*/\1/p' |
+        grep -v '_autogen' | sort -u
 }
 
 run_suites() { # folder suite...

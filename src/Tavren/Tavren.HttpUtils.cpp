@@ -423,9 +423,11 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
         if (FWorkMode == wmWrite)
             DoReceiveData(Percent(sent, total));
     });
+    qint64 written = 0;
     if (target) {
         QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
             const QByteArray chunk = reply->readAll();
+            written += chunk.size();
             if (target->write(chunk) != chunk.size()) {
                 reply->abort();
             }
@@ -455,15 +457,27 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
         throw ETavrenError(reply->errorString());
     if (target) {
         const QByteArray rest = reply->readAll();
+        written += rest.size();
         if (target->write(rest) != rest.size())
             throw ETavrenError(QStringLiteral("Cannot write the downloaded data."));
     }
 
     for (const auto& h : reply->rawHeaderPairs())
         FResponseHeaders.Add(QString::fromUtf8(h.first), QString::fromUtf8(h.second));
-    if (target || verb == TVerb::Head)
+    if (verb == TVerb::Head)
         return QString();
-    FResponseBytes = reply->readAll();
+    if (!target)
+        FResponseBytes = reply->readAll();
+    // Qt does not always report a connection closed before the announced length as an
+    // error: a cut-off body must not pass for the whole one. A compressed body is
+    // unpacked by Qt, so its length is not the announced one.
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 received = target ? written : FResponseBytes.size();
+    if (declared.isValid() && reply->rawHeader("Content-Encoding").isEmpty() && received != declared.toLongLong())
+        throw ETavrenError(QStringLiteral("The reply ended after %1 of %2 bytes: ").arg(received).arg(declared.toLongLong())
+                           + FURL);
+    if (target)
+        return QString();
     return DecodeByCharset(FResponseBytes, reply->rawHeader("Content-Type"));
 }
 

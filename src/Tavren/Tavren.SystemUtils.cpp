@@ -1128,6 +1128,16 @@ QString UrlEncodeSafe(const QString& text)
 
 QString UrlDecodeSafe(const QString& text)
 {
+    // Most stored texts hold nothing to decode: hand them back without the round trip
+    // (a lone surrogate still takes the round trip, which replaces it).
+    bool plain = true;
+    for (const QChar c : text)
+        if (c == u'+' || c == u'%' || c.isSurrogate()) {
+            plain = false;
+            break;
+        }
+    if (plain)
+        return text;
     const QByteArray in = text.toUtf8();
     QByteArray bytes;
     bytes.reserve(in.size());

@@ -220,6 +220,9 @@ TEST_F(StandInBounds, RecordingIsForTestControlOnlyAndBounded)
 
 TEST_F(StandInBounds, MemoryStaysFlatAcrossLargeUploads)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: resident size says nothing here";
+#endif
     Start(true);
     httplib::Client client("127.0.0.1", FServer.port());
     client.set_read_timeout(60);

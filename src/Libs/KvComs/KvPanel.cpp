@@ -166,8 +166,12 @@ void TKvPanel::childEvent(QChildEvent* AEvent)
         for (auto i = FOriginalList.size() - 1; i >= 0; --i)
             if (FOriginalList[i].isNull() || FOriginalList[i] == AEvent->child())
                 FOriginalList.removeAt(i);
-        FControlList.removeAll(static_cast<QWidget*>(AEvent->child()));
-        FPopupList.removeAll(static_cast<QWidget*>(AEvent->child()));
+        // A child removed while it is being destroyed is no longer a QWidget: compare
+        // addresses only, never convert it (QObject is QWidget's first base).
+        const void* removed = AEvent->child();
+        const auto isRemoved = [removed](QWidget* w) { return static_cast<const void*>(w) == removed; };
+        FControlList.removeIf(isRemoved);
+        FPopupList.removeIf(isRemoved);
     }
 }
 

@@ -6,14 +6,26 @@
 #include <QUuid>
 #include <cmath>
 
-TWireLinkArea::TWireLinkArea()
-    : ID(TInteractiveText::NewBracedGuid())
+const QString& TWireLinkArea::ID() const
 {
+    if (!FIDMade) {
+        FID = TInteractiveText::NewBracedGuid();
+        FIDMade = true;
+    }
+    return FID;
+}
+
+void TWireLinkArea::SetID(const QString& AID)
+{
+    FID = AID;
+    FIDMade = true;
 }
 
 void TWireLinkArea::Assign(const TWireLinkArea& source)
 {
-    ID = source.ID;
+    if (&source == this)
+        return;
+    SetID(source.ID());
     Shape = source.Shape;
     Left = source.Left;
     Top = source.Top;
@@ -42,7 +54,7 @@ bool TWireLinkArea::ContainsPoint(const QPointF& p) const
 
 bool TWireLinkArea::operator==(const TWireLinkArea& o) const
 {
-    return ID == o.ID && Shape == o.Shape && Left == o.Left && Top == o.Top && Right == o.Right
+    return ID() == o.ID() && Shape == o.Shape && Left == o.Left && Top == o.Top && Right == o.Right
         && Bottom == o.Bottom && Alt == o.Alt;
 }
 
@@ -50,7 +62,7 @@ void TWireLinkArea::WriteXml(pugi::xml_node area) const
 {
     TInteractiveText::SetAttr(area, "shape", QString::number(int(Shape)));
     TInteractiveText::SetAttr(area, "alt", Alt);
-    TInteractiveText::SetAttr(area, "ID", ID);
+    TInteractiveText::SetAttr(area, "ID", ID());
     TInteractiveText::SetAttr(area, "coords", TInteractiveText::CoordsText(Left, Top, Right, Bottom));
 }
 
@@ -61,7 +73,7 @@ void TWireLinkArea::ReadXml(const pugi::xml_node& area)
     // Only the two known shapes are kept; anything else reads as a rectangle.
     Shape = (ok && shape == 1) ? TWireLinkAreaShape::StPath : TWireLinkAreaShape::StRectangle;
     Alt = TInteractiveText::Attr(area, "alt");
-    ID = TInteractiveText::Attr(area, "ID");
+    SetID(TInteractiveText::Attr(area, "ID"));
     if (!TInteractiveText::ParseCoords(TInteractiveText::Attr(area, "coords"), Left, Top, Right, Bottom))
         SetCoords(0, 0, 0, 0);
 }

@@ -67,8 +67,17 @@ E InteractiveEnumFromName(const QString& name)
 // Coords keeps Left, Top, Right, Bottom as single-precision numbers.
 class TWireLinkArea {
 public:
-    TWireLinkArea();
-    QString ID;
+    TWireLinkArea() = default;
+    // A copy keeps the ID of its source (made for both when the source had none yet).
+    TWireLinkArea(const TWireLinkArea& source) { Assign(source); }
+    TWireLinkArea& operator=(const TWireLinkArea& source)
+    {
+        Assign(source);
+        return *this;
+    }
+    // A new braced GUID on first read: most areas take theirs from XML or are never asked.
+    const QString& ID() const;
+    void SetID(const QString& AID);
     TWireLinkAreaShape Shape = TWireLinkAreaShape::StRectangle;
     float Left = 0, Top = 0, Right = 0, Bottom = 0;
     QString Alt;
@@ -85,6 +94,10 @@ public:
     // The "area" element shared by links and entries.
     void WriteXml(pugi::xml_node area) const;
     void ReadXml(const pugi::xml_node& area);
+
+private:
+    mutable QString FID;
+    mutable bool FIDMade = false;
 };
 
 // Empty class: the type of the state reference of a trigger record.

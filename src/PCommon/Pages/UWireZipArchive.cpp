@@ -72,16 +72,32 @@ qint64 DeclaredZipEntryCount(const QByteArray& ABytes)
     return -1;
 }
 
-TZipArchive::TZipArchive(const QByteArray& ABytes, bool AWritable) { Open(ABytes, AWritable); }
+TZipArchive::TZipArchive(const QByteArray& ABytes, bool AWritable) { OpenOrRelease(ABytes, AWritable); }
 
-TZipArchive::TZipArchive() { Open(QByteArray(), true); }
+TZipArchive::TZipArchive() { OpenOrRelease(QByteArray(), true); }
 
-TZipArchive::~TZipArchive()
+TZipArchive::~TZipArchive() { Release(); }
+
+void TZipArchive::Release()
 {
     if (FZip)
         zip_discard(FZip);
+    FZip = nullptr;
     if (FSource)
         zip_source_free(FSource);
+    FSource = nullptr;
+}
+
+// A constructor that throws runs no destructor: an archive refused after it was opened
+// (too many entries, too large) must give its library handles back here.
+void TZipArchive::OpenOrRelease(const QByteArray& ABytes, bool AWritable)
+{
+    try {
+        Open(ABytes, AWritable);
+    } catch (...) {
+        Release();
+        throw;
+    }
 }
 
 void TZipArchive::Open(const QByteArray& ABytes, bool AWritable)
@@ -117,16 +133,17 @@ void TZipArchive::Open(const QByteArray& ABytes, bool AWritable)
         zip_error_fini(&error);
         throw EZipArchiveError(text);
     }
-    // The source outlives the archive, so that the rewritten bytes can be read back.
-    zip_source_keep(FSource);
     FZip = zip_open_from_source(FSource, AWritable ? ZIP_CREATE : ZIP_RDONLY, &error);
     if (!FZip) {
+        // A failed open leaves the source to us.
         const QString text = ZipErrorText(&error);
         zip_error_fini(&error);
         zip_source_free(FSource);
         FSource = nullptr;
         throw EZipArchiveError(text);
     }
+    // The source outlives the archive, so that the rewritten bytes can be read back.
+    zip_source_keep(FSource);
     zip_error_fini(&error);
     CheckDeclaredContent();
 }

@@ -56,6 +56,8 @@ public:
 
 private:
     void Open(const QByteArray& ABytes, bool AWritable);
+    void OpenOrRelease(const QByteArray& ABytes, bool AWritable);
+    void Release();
     void CheckDeclaredContent();
     [[noreturn]] void RaiseZipError(const QString& AWhat) const;
 

@@ -126,14 +126,26 @@ void TWireComXmlReader::CheckNode() const
 std::string_view TWireComXmlReader::ChildText(const QString& APropName) const
 {
     CheckNode();
+    // Keys are short ASCII names: spell them on the stack rather than in a new array.
+    char ascii[64];
+    const qsizetype n = APropName.size();
+    if (n < qsizetype(sizeof(ascii))) {
+        const QChar* c = APropName.constData();
+        qsizetype i = 0;
+        for (; i < n && c[i].unicode() < 0x80 && c[i].unicode() != 0; ++i)
+            ascii[i] = char(c[i].unicode());
+        if (i == n) {
+            ascii[n] = 0;
+            return FXmlNode.child(ascii).text().get();
+        }
+    }
     const QByteArray name = APropName.toUtf8();
     return FXmlNode.child(name.constData()).text().get();
 }
 
 std::string_view TWireComXmlReader::DefaultBytes(const QString& APropName)
 {
-    FScratch = Defaults()->GetDefault(APropName).toUtf8();
-    return std::string_view(FScratch.constData(), size_t(FScratch.size()));
+    return Defaults()->GetDefaultBytes(APropName);
 }
 
 QString TWireComXmlReader::ReadXmlString(const QString& APropName)

@@ -65,5 +65,4 @@ private:
     const TWireComDefaultData* FComDefaultData = nullptr;
     pugi::xml_node FXmlNode;
     QString FTypeID;
-    QByteArray FScratch;
 };

@@ -58,6 +58,8 @@ TWireComDefaultDataMaps::TWireComDefaultDataMaps(const QByteArray& AJsonText)
                 continue;
             data->FValues.insert(QString::fromStdString(m.key()), DefaultText(m.value()));
         }
+        for (auto v = data->FValues.constBegin(); v != data->FValues.constEnd(); ++v)
+            data->FBytes.insert(v.key(), v.value().toUtf8());
         if (FComMaps.contains(id))
             throw Exception(QStringLiteral("存在两个相同的Key"));
         FComMaps.insert(id, data);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <string_view>
 
 class TWireComDefaultData {
 public:
@@ -18,11 +19,19 @@ public:
         return FValues.value(APropName) == APropValue;
     }
     const QHash<QString, QString>& Values() const { return FValues; }
+    // The default text as UTF-8 (empty when none); stays valid while the defaults live.
+    std::string_view GetDefaultBytes(const QString& APropName) const
+    {
+        const auto it = FBytes.constFind(APropName);
+        return it == FBytes.constEnd() ? std::string_view() : std::string_view(it->constData(), size_t(it->size()));
+    }
 
 private:
     friend class TWireComDefaultDataMaps;
     QString FComTypeID;
     QHash<QString, QString> FValues;
+    // FValues in UTF-8: readers parse numbers from bytes, many times per component.
+    QHash<QString, QByteArray> FBytes;
 };
 
 class TWireComDefaultDataMaps {

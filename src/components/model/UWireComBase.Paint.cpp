@@ -176,9 +176,9 @@ void TWireComponent::DrawScrollBars(QPainter& ACanvas)
 {
     // The painter already carries the control's absolute opacity.
     if (FIsShowVerticalbar && FShowVerticalbarAllowed)
-        DrawVerticalScrollBar(ACanvas, VerticalScrollBarRect(), FVerticalProgress->Value(), 1);
+        DrawVerticalScrollBar(ACanvas, VerticalScrollBarRect(), FVerticalProgress.Value(), 1);
     if (FIsShowHorizontalBar && FShowHorizontalBarAllowed)
-        DrawHorizontalScrollBar(ACanvas, HorizontalScrollBarRect(), FHorizontalProgress->Value(), 1);
+        DrawHorizontalScrollBar(ACanvas, HorizontalScrollBarRect(), FHorizontalProgress.Value(), 1);
 }
 
 void TWireComponent::UpdateDefaultLinkArea()
@@ -199,14 +199,14 @@ static QPointF ShadowOffsetVector(float AAngle, float ADistance)
 
 void TWireComponent::DrawShadow(QPainter& ACanvas)
 {
-    const QPointF off = ShadowOffsetVector(FShadowAngle->Value(), FShadowOffset->Value());
+    const QPointF off = ShadowOffsetVector(FShadowAngle.Value(), FShadowOffset.Value());
     const QRectF r = LocalRect().translated(off);
     // Softness 0.3: a few widening rings around the offset rectangle, fading out.
     constexpr int kRings = 3;
     ACanvas.save();
     ACanvas.setPen(Qt::NoPen);
     QColor c = Argb(FShadowColor);
-    const double opacity = qBound(0.0, double(FShadowBlur->Value()), 1.0);
+    const double opacity = qBound(0.0, double(FShadowBlur.Value()), 1.0);
     for (int i = kRings; i >= 0; --i) {
         QColor ring = c;
         ring.setAlphaF(float(c.alphaF() * opacity / (kRings + 1)));
@@ -459,7 +459,7 @@ QRectF TWireComponent::boundingRect() const
 {
     QRectF r = LocalRect().adjusted(-FBoundGap, -FBoundGap, FBoundGap, FBoundGap);
     if (FIsUseShadowEffect) {
-        const QPointF off = ShadowOffsetVector(FShadowAngle->Value(), FShadowOffset->Value());
+        const QPointF off = ShadowOffsetVector(FShadowAngle.Value(), FShadowOffset.Value());
         r |= LocalRect().translated(off).adjusted(-4, -4, 4, 4);
     }
     return r;

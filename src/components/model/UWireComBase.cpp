@@ -167,7 +167,7 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     FIsDrawNoShowState = true;
 
     if (AParentGroup) {
-        FID = NewGuidStr();
+        FIDPending = true;
         if (AZOrder == -1)
             AParentGroup->InsertItem(AParentGroup->Count(), this);
         else if (AZOrder >= 0)
@@ -176,13 +176,8 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
         FID = RootGroupID;
     }
 
-    FRotation = std::make_unique<TRange>(0.f, -360.f, 360.f, 1.f);
-    FAlpha = std::make_unique<TRange>(1.f, 0.f, 1.f, 0.1f);
-    FAlpha100 = std::make_unique<TRange>(100.f, 0.f, 100.f, 10.f);
-    FVerticalProgress = std::make_unique<TRange>(0.f, 0.f, 100.f, 10.f);
-    FHorizontalProgress = std::make_unique<TRange>(0.f, 0.f, 100.f, 10.f);
-    FLinkAniDuration = std::make_unique<TRange>(400.f, 0.f, 1000000.f, 100.f);
-    FLinkAniAutoDelay = std::make_unique<TRange>(0.f, 0.f, 1000000.f, 100.f);
+    // The ranges (rotation, opacity, scroll progress, link timing, shadow) start at their
+    // member initialisers and become objects only when asked for.
 
     // Links: the flags follow the user's choice; one link with no target covers the
     // component. Transitions are kept only where the page can show them.
@@ -223,11 +218,17 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     FCanMove = true;
     FIsCommentCom = dynamic_cast<ICommentCom*>(this) != nullptr;
     FCanEdited = true;
-    FShadowOffset = std::make_unique<TRange>(3.f, 0.f, 10.f, 1.f);
-    FShadowAngle = std::make_unique<TRange>(45.f, 0.f, 360.f, 45.f);
-    FShadowBlur = std::make_unique<TRange>(0.5f, 0.f, 1.f, 0.1f);
     FShadowColor = 0xFF000000;
     FIsUseShadowEffect = false;
+}
+
+QString TWireComponent::ID() const
+{
+    if (FIDPending) {
+        FID = NewGuidStr();
+        FIDPending = false;
+    }
+    return FID;
 }
 
 void TWireComponent::AfterConstruction()
@@ -451,16 +452,16 @@ void TWireComponent::SetStatus(TWireComStatus2 AValue)
 
 void TWireComponent::SetAlpha(const TRange* AValue)
 {
-    FAlpha->CopyFrom(AValue);
-    setOpacity(FAlpha->Value());
+    FAlpha.CopyFrom(AValue);
+    setOpacity(FAlpha.Value());
     Repaint();
 }
 
 TRange* TWireComponent::GetAlpha100() const
 {
-    FAlpha100->CopyFromNewDatas(FAlpha->Value() * 100, FAlpha->Min() * 100, FAlpha->Max() * 100,
-                                FAlpha->Frequency() * 100);
-    return FAlpha100.get();
+    FAlpha100->CopyFromNewDatas(FAlpha.Value() * 100, FAlpha.Min() * 100, FAlpha.Max() * 100,
+                                FAlpha.Frequency() * 100);
+    return FAlpha100.Get();
 }
 
 void TWireComponent::SetAlpha100(TRange* AValue)
@@ -473,8 +474,8 @@ void TWireComponent::SetAlpha100(TRange* AValue)
 
 void TWireComponent::SetRotation(const TRange* AValue)
 {
-    FRotation->CopyFrom(AValue);
-    setRotation(FRotation->Value());
+    FRotation.CopyFrom(AValue);
+    setRotation(FRotation.Value());
 }
 
 void TWireComponent::SetAlias(const QString& AValue)
@@ -636,13 +637,13 @@ void TWireComponent::SetShowVerticalScrollBar(bool AValue)
 
 void TWireComponent::SetHScrollProgress(const TRange* AValue)
 {
-    FHorizontalProgress->CopyFrom(AValue);
+    FHorizontalProgress.CopyFrom(AValue);
     Repaint();
 }
 
 void TWireComponent::SetVScrollProgress(const TRange* AValue)
 {
-    FVerticalProgress->CopyFrom(AValue);
+    FVerticalProgress.CopyFrom(AValue);
     Repaint();
 }
 
@@ -676,19 +677,19 @@ void TWireComponent::SetShadowColor(TAlphaColor AValue)
 
 void TWireComponent::SetShadowOffset(const TRange* AValue)
 {
-    FShadowOffset->CopyFrom(AValue);
+    FShadowOffset.CopyFrom(AValue);
     ApplyShadowEffect();
 }
 
 void TWireComponent::SetShadowAngle(const TRange* AValue)
 {
-    FShadowAngle->CopyFrom(AValue);
+    FShadowAngle.CopyFrom(AValue);
     ApplyShadowEffect();
 }
 
 void TWireComponent::SetShadowBlur(const TRange* AValue)
 {
-    FShadowBlur->CopyFrom(AValue);
+    FShadowBlur.CopyFrom(AValue);
     ApplyShadowEffect();
 }
 
@@ -755,7 +756,7 @@ void TWireComponent::ResumeDrawing()
 TRange* TWireComponent::GetLinkAniDuration() const
 {
     FLinkAniDuration->SetValue(float(FLinks->AnimateDuration()));
-    return FLinkAniDuration.get();
+    return FLinkAniDuration.Get();
 }
 
 void TWireComponent::SetLinkAniDuration(TRange* AValue)
@@ -763,8 +764,8 @@ void TWireComponent::SetLinkAniDuration(TRange* AValue)
     if (!AValue)
         return;
     FLinks->SetAnimateDuration(int(RoundHalfEven(AValue->Value())));
-    if (AValue != FLinkAniDuration.get())
-        FLinkAniDuration->CopyFrom(AValue);
+    if (AValue != FLinkAniDuration.Get())
+        FLinkAniDuration.CopyFrom(AValue);
 }
 
 void TWireComponent::SetLinkContent(const QString& AValue)
@@ -1207,7 +1208,7 @@ QString TWireComponent::QueryCanSetAsInteractiveTarget(TInteractiveEntry* AEntry
 void TWireComponent::PropertyToXML(pugi::xml_node AComNode)
 {
     X::EmptyNode(AComNode);
-    X::SetAttr(AComNode, "controlID", FID);
+    X::SetAttr(AComNode, "controlID", ID());
     X::SetAttr(AComNode, "controlTypeID", FTypeID);
     AComNode.append_attribute("x").set_value(RoundHalfEven(X()));
     AComNode.append_attribute("y").set_value(RoundHalfEven(Y()));
@@ -1231,27 +1232,27 @@ void TWireComponent::PropertyToXML(pugi::xml_node AComNode)
     r.WriteXmlBoolean(QStringLiteral("borderVisible"), FBorderVisible);
     r.WriteXmlBoolean(QStringLiteral("isAutoSize"), FIsAutoSize);
     r.WriteXmlString(QStringLiteral("status"), WireEnumName(FStatus));
-    r.WriteXmlFloat(QStringLiteral("opacity"), FAlpha->Value());
+    r.WriteXmlFloat(QStringLiteral("opacity"), FAlpha.Value());
     r.WriteXmlBoolean(QStringLiteral("isCommentCom"), FIsCommentCom);
     r.WriteXmlBoolean(QStringLiteral("canMove"), FCanMove);
     r.WriteXmlString(QStringLiteral("alias"), X::UrlEncode(FAlias));
-    r.WriteXmlFloat(QStringLiteral("rotation"), FRotation->Value());
+    r.WriteXmlFloat(QStringLiteral("rotation"), FRotation.Value());
     r.WriteXmlString(QStringLiteral("externalURL"), X::UrlEncode(FExternalURL));
     r.WriteXmlString(QStringLiteral("remarkText"), X::UrlEncode(FRemarkText));
     r.WriteXmlBoolean(QStringLiteral("verticalScrollbarShow"), FIsShowVerticalbar);
-    r.WriteXmlInteger(QStringLiteral("verticalScrollbarProgress"), qint64(std::trunc(FVerticalProgress->Value())));
+    r.WriteXmlInteger(QStringLiteral("verticalScrollbarProgress"), qint64(std::trunc(FVerticalProgress.Value())));
     r.WriteXmlBoolean(QStringLiteral("horizontalScrollbarShow"), FIsShowHorizontalBar);
-    r.WriteXmlInteger(QStringLiteral("horizontalScrollbarProgress"), qint64(std::trunc(FHorizontalProgress->Value())));
+    r.WriteXmlInteger(QStringLiteral("horizontalScrollbarProgress"), qint64(std::trunc(FHorizontalProgress.Value())));
     r.WriteXmlBoolean(QStringLiteral("UseShadowEffect"), FIsUseShadowEffect);
     r.WriteXmlInteger(QStringLiteral("ShadowColor"), FShadowColor);
-    r.WriteXmlFloat(QStringLiteral("ShadowOffset"), FShadowOffset->Value());
-    r.WriteXmlFloat(QStringLiteral("ShadowAngle"), FShadowAngle->Value());
-    r.WriteXmlFloat(QStringLiteral("ShadowBlur"), FShadowBlur->Value());
+    r.WriteXmlFloat(QStringLiteral("ShadowOffset"), FShadowOffset.Value());
+    r.WriteXmlFloat(QStringLiteral("ShadowAngle"), FShadowAngle.Value());
+    r.WriteXmlFloat(QStringLiteral("ShadowBlur"), FShadowBlur.Value());
 
     if (FLinks->HasAvailablePageLink())
         FLinks->ExportToXML(AComNode.append_child("links"));
     if (FInteractiveEntries->HasAvailableEntry())
-        FInteractiveEntries->ExportXml(AComNode.append_child("interactiveData"), FID);
+        FInteractiveEntries->ExportXml(AComNode.append_child("interactiveData"), ID());
 }
 
 void TWireComponent::WriteStates(pugi::xml_node AComNode)
@@ -1339,13 +1340,13 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
     SetExternalURL(X::UrlDecode(r.ReadXmlString(QStringLiteral("externalURL"))));
     FRemarkText = X::UrlDecode(r.ReadXmlString(QStringLiteral("remarkText")));
     FIsShowVerticalbar = r.ReadXmlBoolean(QStringLiteral("verticalScrollbarShow"));
-    FVerticalProgress->SetValue(float(r.ReadXmlInteger(QStringLiteral("verticalScrollbarProgress"))));
+    FVerticalProgress.SetValue(float(r.ReadXmlInteger(QStringLiteral("verticalScrollbarProgress"))));
     FIsShowHorizontalBar = r.ReadXmlBoolean(QStringLiteral("horizontalScrollbarShow"));
-    FHorizontalProgress->SetValue(float(r.ReadXmlInteger(QStringLiteral("horizontalScrollbarProgress"))));
+    FHorizontalProgress.SetValue(float(r.ReadXmlInteger(QStringLiteral("horizontalScrollbarProgress"))));
     SetShadowColor(TAlphaColor(quint64(r.ReadXmlInteger(QStringLiteral("ShadowColor"))) & 0xFFFFFFFFu));
-    FShadowOffset->SetValue(r.ReadXmlFloat(QStringLiteral("ShadowOffset")));
-    FShadowAngle->SetValue(r.ReadXmlFloat(QStringLiteral("ShadowAngle")));
-    FShadowBlur->SetValue(r.ReadXmlFloat(QStringLiteral("ShadowBlur")));
+    FShadowOffset.SetValue(r.ReadXmlFloat(QStringLiteral("ShadowOffset")));
+    FShadowAngle.SetValue(r.ReadXmlFloat(QStringLiteral("ShadowAngle")));
+    FShadowBlur.SetValue(r.ReadXmlFloat(QStringLiteral("ShadowBlur")));
     SetUseShadowEffect(r.ReadXmlBoolean(QStringLiteral("UseShadowEffect")));
 
     if (pugi::xml_node links = AComNode.child("links")) {
@@ -1356,7 +1357,7 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
             FLinks->SetAnimate(TWireLinkAnimateType::AmNone);
     }
     if (pugi::xml_node data = AComNode.child("interactiveData"))
-        FInteractiveEntries->ImportXml(data, FID);
+        FInteractiveEntries->ImportXml(data, ID());
 
     if (w == -1)
         w = FMeasuredW;
@@ -1399,7 +1400,7 @@ void TWireComponent::SetXmlNode(const pugi::xml_node& AValue)
         own.append_copy(a);
     for (pugi::xml_node c = value.first_child(); c; c = c.next_sibling())
         own.append_copy(c);
-    X::SetAttr(own, "controlID", FID);
+    X::SetAttr(own, "controlID", ID());
     X::SetAttr(own, "controlTypeID", FTypeID);
     SuspendDrawing();
     try {

@@ -47,6 +47,58 @@ enum class TSelectionMode { SmAuto, SmManual };
 
 class TWireComponent;
 
+// A range whose object is made only when someone asks for it (the inspector, undo, a
+// setter taking a range): most components never do, and a page makes thousands of them.
+// Until then its four numbers live inline and read and write the same.
+class TLazyRange {
+public:
+    TLazyRange(float AValue, float AMin, float AMax, float AFrequency)
+        : FValue(AValue), FMin(AMin), FMax(AMax), FFrequency(AFrequency) {}
+    TLazyRange(const TLazyRange&) = delete;
+    TLazyRange& operator=(const TLazyRange&) = delete;
+
+    TRange* Get() const
+    {
+        if (!FRange)
+            FRange = std::make_unique<TRange>(FValue, FMin, FMax, FFrequency);
+        return FRange.get();
+    }
+    TRange* operator->() const { return Get(); }
+    bool IsMade() const { return FRange != nullptr; }
+    float Value() const { return FRange ? FRange->Value() : FValue; }
+    void SetValue(float AValue)
+    {
+        if (FRange)
+            FRange->SetValue(AValue);
+        else
+            FValue = AValue;
+    }
+    void CopyFrom(const TRange* ASource)
+    {
+        if (!ASource)
+            return;
+        CopyFromNewDatas(ASource->Value(), ASource->Min(), ASource->Max(), ASource->Frequency());
+    }
+    void CopyFromNewDatas(float AValue, float AMin, float AMax, float AFrequency)
+    {
+        if (FRange) {
+            FRange->CopyFromNewDatas(AValue, AMin, AMax, AFrequency);
+            return;
+        }
+        FValue = AValue;
+        FMin = AMin;
+        FMax = AMax;
+        FFrequency = AFrequency;
+    }
+    float Min() const { return FRange ? FRange->Min() : FMin; }
+    float Max() const { return FRange ? FRange->Max() : FMax; }
+    float Frequency() const { return FRange ? FRange->Frequency() : FFrequency; }
+
+private:
+    mutable std::unique_ptr<TRange> FRange;
+    float FValue, FMin, FMax, FFrequency;
+};
+
 // The clock of pointer timing (milliseconds); replaceable so tests drive it.
 qint64 WireTickCount();
 void SetWireTickSource(std::function<qint64()> ASource);
@@ -155,10 +207,15 @@ public:
     virtual void AfterConstruction();
     bool IsCreateRuning() const { return FIsCreateRunning; }
     // Replaces the component's ID (pasted or duplicated components).
-    void _ResetID_(const QString& AID) { FID = AID; }
+    void _ResetID_(const QString& AID)
+    {
+        FID = AID;
+        FIDPending = false;
+    }
 
     // ---- identity ----
-    QString ID() const { return FID; }
+    // A new component's GUID is made on first read: one read from XML takes the stored ID.
+    QString ID() const;
     QString TypeID() const { return FTypeID; }
     QString RepeatID() const { return FRepeatID; }
     void SetRepeatID(const QString& AValue) { FRepeatID = AValue; }
@@ -233,11 +290,11 @@ public:
     virtual void SetBorderVisible(bool AValue);
     TWireComStatus2 Status() const { return FStatus; }
     virtual void SetStatus(TWireComStatus2 AValue);
-    TRange* Alpha() const { return FAlpha.get(); }
+    TRange* Alpha() const { return FAlpha.Get(); }
     virtual void SetAlpha(const TRange* AValue);
     TRange* GetAlpha100() const;
     void SetAlpha100(TRange* AValue);
-    TRange* Rotation() const { return FRotation.get(); }
+    TRange* Rotation() const { return FRotation.Get(); }
     void SetRotation(const TRange* AValue);
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& AValue) { FCaption = AValue; }
@@ -266,19 +323,19 @@ public:
     void SetShowHorizontalScrollBar(bool AValue);
     bool ShowVerticalScrollBar() const { return FIsShowVerticalbar; }
     void SetShowVerticalScrollBar(bool AValue);
-    TRange* HScrollProgress() const { return FHorizontalProgress.get(); }
+    TRange* HScrollProgress() const { return FHorizontalProgress.Get(); }
     void SetHScrollProgress(const TRange* AValue);
-    TRange* VScrollProgress() const { return FVerticalProgress.get(); }
+    TRange* VScrollProgress() const { return FVerticalProgress.Get(); }
     void SetVScrollProgress(const TRange* AValue);
     bool UseShadowEffect() const { return FIsUseShadowEffect; }
     void SetUseShadowEffect(bool AValue);
     TAlphaColor ShadowColor() const { return FShadowColor; }
     void SetShadowColor(TAlphaColor AValue);
-    TRange* ShadowOffset() const { return FShadowOffset.get(); }
+    TRange* ShadowOffset() const { return FShadowOffset.Get(); }
     void SetShadowOffset(const TRange* AValue);
-    TRange* ShadowAngle() const { return FShadowAngle.get(); }
+    TRange* ShadowAngle() const { return FShadowAngle.Get(); }
     void SetShadowAngle(const TRange* AValue);
-    TRange* ShadowBlur() const { return FShadowBlur.get(); }
+    TRange* ShadowBlur() const { return FShadowBlur.Get(); }
     void SetShadowBlur(const TRange* AValue);
     bool IsEditing() const { return FIsEditing; }
     void SetIsEditing(bool AValue);
@@ -616,18 +673,18 @@ private:
     TAlphaColor FBackgroundColor = 0xFFFFFFFF;
     std::unique_ptr<TWireComStateList> FStates;
     bool FIsDisableState = false, FIsSelectedState = false, FIsFocusState = false;
-    std::unique_ptr<TRange> FLinkAniDuration, FLinkAniAutoDelay;
+    TLazyRange FLinkAniDuration{400.f, 0.f, 1000000.f, 100.f}, FLinkAniAutoDelay{0.f, 0.f, 1000000.f, 100.f};
     std::vector<std::unique_ptr<TWireComStateSupport>> FStatesSupported;
     bool FCanEdited = true;
     bool FIsForceHitTestInPreview = false, FIsIgnorenalHitTestCheckInPreview = false;
     bool FIsCanTransToOtherCom = true;
     bool FIsUseShadowEffect = false;
-    std::unique_ptr<TRange> FShadowOffset, FShadowAngle, FShadowBlur;
+    TLazyRange FShadowOffset{3.f, 0.f, 10.f, 1.f}, FShadowAngle{45.f, 0.f, 360.f, 45.f}, FShadowBlur{0.5f, 0.f, 1.f, 0.1f};
     TAlphaColor FShadowColor = 0xFF000000;
     TAlphaColor FColor = 0xFFFFFFFF;
     TAlphaColor FBorderColor = 0xFF666666;
     bool FIsHovered = false;
-    std::unique_ptr<TRange> FRotation;
+    TLazyRange FRotation{0.f, -360.f, 360.f, 1.f};
     std::unique_ptr<TInteractiveEntries> FInteractiveEntries;
     bool FIsShow = true;
     bool FHitTestChangedByIsShow = true;
@@ -642,15 +699,16 @@ private:
     bool FCanMove = true;
     bool FIsShowHorizontalBar = false, FIsShowVerticalbar = false;
     TWireComStatus2 FStatus = TWireComStatus2::WsEnabled;
-    QString FID;
+    mutable QString FID;
+    mutable bool FIDPending = false;
     std::unique_ptr<TWireLinks> FLinks;
     int FMeasuredW = 0, FMeasuredH = 0;
     QString FTypeID;
     QMarginsF FCanvasPadding;
-    std::unique_ptr<TRange> FVerticalProgress, FHorizontalProgress;
+    TLazyRange FVerticalProgress{0.f, 0.f, 100.f, 10.f}, FHorizontalProgress{0.f, 0.f, 100.f, 10.f};
     bool FIsSizingProportionAllowed = true;
     bool FIsProportionAlways = false;
-    std::unique_ptr<TRange> FAlpha, FAlpha100;
+    TLazyRange FAlpha{1.f, 0.f, 1.f, 0.1f}, FAlpha100{100.f, 0.f, 100.f, 10.f};
     QString FRepeatID;
     int FSuspendDrawingCounter = 0;
     float FScaleX = 1, FScaleY = 1;

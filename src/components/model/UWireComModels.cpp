@@ -115,6 +115,13 @@ TWireComModel::TWireComModel(const TWireJson& AData) : FData(AData)
         if (ok)
             FClassify = c;
     }
+    // Read once: every component made of this model asks for them.
+    FPadding = QMarginsF(double(JsonMemberInt(FData, "paddingLeft")), double(JsonMemberInt(FData, "paddingTop")),
+                         double(JsonMemberInt(FData, "paddingRight")), double(JsonMemberInt(FData, "paddingBottom")));
+    for (int p = 0; p < kPlatformCount; ++p) {
+        FMeasureW[p] = ByPlatform("measureWidth", TWirePlatform(p));
+        FMeasureH[p] = ByPlatform("measureHeight", TWirePlatform(p));
+    }
 }
 
 const TWireJson* TWireComModel::SkinFamily() const
@@ -159,12 +166,14 @@ int TWireComModel::ByPlatform(const char* AKey, TWirePlatform APlatform) const
 
 int TWireComModel::GetMeasureWidthByPlatform(TWirePlatform APlatform) const
 {
-    return ByPlatform("measureWidth", APlatform);
+    const int p = int(APlatform);
+    return p >= 0 && p < kPlatformCount ? FMeasureW[p] : ByPlatform("measureWidth", APlatform);
 }
 
 int TWireComModel::GetMeasureHeightByPlatform(TWirePlatform APlatform) const
 {
-    return ByPlatform("measureHeight", APlatform);
+    const int p = int(APlatform);
+    return p >= 0 && p < kPlatformCount ? FMeasureH[p] : ByPlatform("measureHeight", APlatform);
 }
 
 int TWireComModel::GetTextSizeByPlatform(TWirePlatform APlatform) const
@@ -224,23 +233,29 @@ QImage TWireComModel::AssetBmp() const
 
 QMarginsF TWireComModel::GetPadding()
 {
-    std::lock_guard<std::mutex> lock(FLazyLock);
-    FPadding = QMarginsF(double(JsonMemberInt(FData, "paddingLeft")), double(JsonMemberInt(FData, "paddingTop")),
-                         double(JsonMemberInt(FData, "paddingRight")), double(JsonMemberInt(FData, "paddingBottom")));
     return FPadding;
 }
 
 void TWireComModel::LoadAssetBitmap()
 {
+    // A model without a skin picture for the current skin is asked again for every
+    // component made of it: remember the answer for that skin.
+    const int skin = int(TWireComModelManager::Instance().ComponentSkinType());
+    if (FNoAssetSkin.load(std::memory_order_acquire) == skin)
+        return;
     std::lock_guard<std::mutex> lock(FLazyLock);
     if (FAssetLoaded.load(std::memory_order_relaxed))
         return;
     const TWireJson* family = SkinFamily();
-    if (!family || !family->is_array() || family->empty())
+    if (!family || !family->is_array() || family->empty()) {
+        FNoAssetSkin.store(skin, std::memory_order_release);
         return;
+    }
     const QString bg = JsonMemberString(family->front(), "bg");
-    if (bg.isEmpty())
+    if (bg.isEmpty()) {
+        FNoAssetSkin.store(skin, std::memory_order_release);
         return;
+    }
     FAssetBmp = LoadImageFromResourcePath(SkinFolder() + '/' + WithoutExtension(bg));
     const QRectF c = GetScale9ContentRect();
     if (c.width() == 0 || c.height() == 0) {
@@ -299,6 +314,9 @@ bool TWireComModelManager::LoadFromText(const QByteArray& AText)
             if (!el.is_object())
                 return false;
             FAllModels.push_back(std::make_unique<TWireComModel>(el));
+            TWireComModel* added = FAllModels.back().get();
+            if (!FModelByTypeID.contains(added->GetTypeID()))
+                FModelByTypeID.insert(added->GetTypeID(), added);
         }
         LoadQuickSearchEntry();
         FilterModels();
@@ -310,10 +328,7 @@ bool TWireComModelManager::LoadFromText(const QByteArray& AText)
 
 TWireComModel* TWireComModelManager::FindModel(const QString& ATypeID) const
 {
-    for (const auto& m : FAllModels)
-        if (m->GetTypeID() == ATypeID)
-            return m.get();
-    return nullptr;
+    return FModelByTypeID.value(ATypeID, nullptr);
 }
 
 TWireComModel* TWireComModelManager::GetModel(const QString& ATypeID)
@@ -398,6 +413,7 @@ void TWireComModelManager::Clear()
     FHistoryModels.clear();
     FModels.clear();
     FSearchDict.clear();
+    FModelByTypeID.clear();
     FAllModels.clear();
     FCommonPieces.clear();
 }

@@ -2,6 +2,7 @@
 // The built-in catalogue of component types: thumbnails, nine-slice skins, assets,
 // default measures per page platform, text defaults, platforms offered on, panel
 // category and search words; plus the recently used types and the quick search.
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMarginsF>
@@ -97,6 +98,11 @@ private:
     std::atomic<bool> FAssetLoaded { false };
     QRectF FL, FLT, FB, FLB, FRT, FR, FT, FRB;
     QMarginsF FPadding;
+    static constexpr int kPlatformCount = int(TWirePlatform::WtCustom) + 1;
+    int FMeasureW[kPlatformCount] = {};
+    int FMeasureH[kPlatformCount] = {};
+    // The skin type for which the model has no skin picture; -1 while none is known.
+    std::atomic<int> FNoAssetSkin { -1 };
     QImage FThumbBmp;
     QImage FThumBmp2x;
     QString FTypeID;
@@ -171,6 +177,8 @@ private:
     QString MatchContentOf(TWireComModel* AModel) const;
 
     std::vector<std::unique_ptr<TWireComModel>> FAllModels;
+    // FAllModels by type identifier (the first of a repeated one), looked up per component made.
+    QHash<QString, TWireComModel*> FModelByTypeID;
     QList<TWireComModel*> FModels;
     QList<TWireComModel*> FHistoryModels;
     TWireComponentSkinType FComponentSkinType = TWireComponentSkinType::WcWireframe;

@@ -39,7 +39,7 @@ void TWireTextComponent::PropertyToXML(pugi::xml_node AComNode)
     r.WriteXmlString(QStringLiteral("text"), X::UrlEncode(FText));
     r.WriteXmlColor(QStringLiteral("textColor"), FTextColor);
     r.WriteXmlInteger(QStringLiteral("textSize"), FTextSize);
-    r.WriteXmlFloat(QStringLiteral("lineSpacingMultiple"), FLineSpacingMultiple->Value());
+    r.WriteXmlFloat(QStringLiteral("lineSpacingMultiple"), FLineSpacingMultiple.Value());
     r.WriteXmlString(QStringLiteral("textAlign"), EnumToStr(FTextHAlign));
     r.WriteXmlString(QStringLiteral("textVAlign"), EnumToStr(FTextVAlign));
     r.WriteXmlBoolean(QStringLiteral("textWordWrap"), FTextWordWrap);
@@ -96,7 +96,7 @@ void TWireTextComponent::XMLToProperty(const pugi::xml_node& AComNode)
     SetTextVAlign(StrToVertAlign(r.ReadXmlString(QStringLiteral("textVAlign"))));
     SetTextWordwrap(r.ReadXmlBoolean(QStringLiteral("textWordWrap")));
     r.SetComXmlNode(AComNode);
-    FLineSpacingMultiple->SetValue(r.ReadXmlFloat(QStringLiteral("lineSpacingMultiple")));
+    FLineSpacingMultiple.SetValue(r.ReadXmlFloat(QStringLiteral("lineSpacingMultiple")));
     FUseDefaultTextSize = r.ReadXmlBoolean(QStringLiteral("useDefaultTextSize"));
 
     // After the family assignment above, which would otherwise have cleared it.

@@ -128,7 +128,7 @@ double TextLineHeight(const QFontMetricsF& AMetrics)
 // ---- TWireTextComponent ----
 
 TWireTextComponent::TWireTextComponent()
-    : FLineSpacingMultiple(std::make_unique<TRange>(1.f, 1.f, 10.f, 0.1f)), FFontInfo(std::make_unique<TWireFontInfo>())
+    : FFontInfo(std::make_unique<TWireFontInfo>())
 {
     FFontInfo->OnFamilyChange = [this](TWireFontInfo* s) { FontFamilyChanged(s); };
     FFontInfo->OnFontStyleChange = [this](TWireFontInfo* s) { FontStyleChanged(s); };
@@ -331,9 +331,9 @@ void TWireTextComponent::SetSelectedColor(TAlphaColor AValue)
 
 void TWireTextComponent::SetLineSpacingMultiple(const TRange* AValue)
 {
-    if (!AValue || AValue->Value() == FLineSpacingMultiple->Value())
+    if (!AValue || AValue->Value() == FLineSpacingMultiple.Value())
         return;
-    FLineSpacingMultiple->CopyFrom(AValue);
+    FLineSpacingMultiple.CopyFrom(AValue);
     DoSetLineSpacingMultiple();
     SetIsNeedMeasureSize(true);
     Repaint();
@@ -478,7 +478,7 @@ void TWireTextComponent::MeasureTextSize()
         return;
     if (HasPublishedProperty(QStringLiteral("LineSpacingMultiple"))) {
         const QFontMetricsF fm(CanvasFont());
-        FLineSpacingValue = float(std::nearbyint(TextLineHeight(fm) * double(FLineSpacingMultiple->Value())));
+        FLineSpacingValue = float(std::nearbyint(TextLineHeight(fm) * double(FLineSpacingMultiple.Value())));
     }
     const float oldW = Width(), oldH = Height();
     DoMeasureText();

@@ -151,7 +151,7 @@ public:
     void SetTextWordwrap(bool AValue);
     int TextPadding() const { return FTextPadding; }
     void SetTextPadding(int AValue);
-    TRange* LineSpacingMultiple() const { return FLineSpacingMultiple.get(); }
+    TRange* LineSpacingMultiple() const { return FLineSpacingMultiple.Get(); }
     void SetLineSpacingMultiple(const TRange* AValue);
     float LineSpacingValue() const { return FLineSpacingValue; }
     int SelectedIndex() const { return FSelectedIndex; }
@@ -236,7 +236,7 @@ private:
     std::unique_ptr<TFontStylesEnum> FTextFontStylesEnum;
     std::unique_ptr<TTextHAlignEnum> FTextHAlignEnum;
     std::unique_ptr<TTextVAlignEnum> FTextVAlignEnum;
-    std::unique_ptr<TRange> FLineSpacingMultiple;
+    TLazyRange FLineSpacingMultiple{1.f, 1.f, 10.f, 0.1f};
     float FLineSpacingValue = 0;
     int FCountOfSetText = 0;
     bool FIsNeedMeasureSize = true;

@@ -101,13 +101,14 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
         Pages::TWirePageDocument* doc = APage->PageDocument();
         if (!doc)
             throw Exception(QStringLiteral("The page has no document."));
+        // The shell sizes itself from the page's default size: give it one first.
+        if (doc->DefaultPageSize().isEmpty())
+            doc->SetDefaultPageSize(FProjectParams.FDefaultPageSize);
         FShellFrame->SetDefaultOrientation(FProjectParams.ScreenOrientation);
         FShellFrame->SetPage(APage);
         const TAlphaColor bg = doc->BackgroundColor();
         FParams->SetBackgroundColor(bg != 0 ? bg : TAlphaColor(0xFFFFFFFF));
         ApplyContentSizeFromPage();
-        if (doc->DefaultPageSize().isEmpty())
-            doc->SetDefaultPageSize(FProjectParams.FDefaultPageSize);
         if (doc->PageSize().isEmpty()) {
             const QSizeF c = GetContentSize();
             doc->SetPageSize(QSize(int(std::nearbyint(c.width())), int(std::nearbyint(c.height()))));

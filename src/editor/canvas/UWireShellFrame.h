@@ -3,10 +3,13 @@
 #include <QGraphicsObject>
 #include <QRectF>
 #include <QSizeF>
+#include <QImage>
+#include <QString>
 #include <functional>
 
 #include "Tavren/UWireTypes.h"
 
+class QTimer;
 class TWirePage;
 class TWireWorkerParams;
 
@@ -23,59 +26,119 @@ class TWireShellFrame : public QGraphicsObject {
     Q_OBJECT
 public:
     TWireShellFrame(QGraphicsItem* AParent, TWireWorkerParams* AParams, TWirePlatform APlatform);
+    ~TWireShellFrame() override;
+
+    // Where the device pictures come from (by resource name); a null image when missing.
+    using TPictureLoader = std::function<QImage(const QString& AName)>;
+    static void SetPictureLoader(TPictureLoader ALoader);
 
     const TBounds& FramePadding() const { return FFramePadding; }
     QSizeF ShellSize() const { return FShellSize; }
+    void SetShellSize(const QSizeF& AValue) { FShellSize = AValue; }
     // The page size inside the shell.
-    QSizeF ContentSize() const;
+    QSizeF ContentSize() const { return FContentSize; }
+    void SetContentSize(const QSizeF& AValue);
+    QRectF ContentRect() const { return FContentRect; }
+    // The shell takes the whole size; the content is what is left inside the paddings.
     void RefreshSize(const QSizeF& AShellSize);
+    // Takes the page's platform, orientation and colours (the current page).
     void SetPage(TWirePage* APage);
     TWirePage* Page() const { return FPage; }
     void SetDefaultOrientation(TWireScreenOrientation AValue) { FDefaultOrientation = AValue; }
     TWireScreenOrientation ScreenOrientation() const { return FOrientation; }
     void SetScreenOrientation(TWireScreenOrientation AValue);
-    void SetZoom(float AValue) { FZoom = AValue; }
-    void SetIsPreview(bool AValue) { FIsPreview = AValue; }
+    TWirePlatform ProjectPlatform() const { return FPlatform; }
+    void SetProjectPlatform(TWirePlatform AValue);
+    float Zoom() const { return FZoom; }
+    // The canvas zoom; the grid and outline keep one screen pixel.
+    void SetZoom(float AValue);
+    bool IsPreview() const { return FIsPreview; }
+    void SetIsPreview(bool AValue);
     TShellDrawMode DrawMode() const { return FDrawMode; }
     void SetDrawMode(TShellDrawMode AValue);
     TShellOS OS() const { return FOS; }
     void SetOS(TShellOS AValue);
-    void SetIsShowGrid(bool AValue) { FIsShowGrid = AValue; update(); }
+    void SetIsShowGrid(bool AValue);
     bool IsShowGrid() const { return FIsShowGrid; }
-    void SetGridSize(int AValue) { FGridSize = AValue; update(); }
-    void SetGridColor(TAlphaColor AValue) { FGridColor = AValue; update(); }
-    void SetFillColor(TAlphaColor AValue) { FFillColor = AValue; update(); }
-    void SetBorderColor(TAlphaColor AValue) { FBorderColor = AValue; update(); }
-    void SetUseDefaultTheme(bool AValue) { FUseDefaultTheme = AValue; update(); }
+    int GridSize() const { return FGridSize; }
+    void SetGridSize(int AValue);
+    TAlphaColor GridColor() const { return FGridColor; }
+    void SetGridColor(TAlphaColor AValue);
+    TAlphaColor FillColor() const { return FFillColor; }
+    void SetFillColor(TAlphaColor AValue);
+    TAlphaColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(TAlphaColor AValue);
+    // True: the built-in shell colours; false: those of the canvas settings.
+    void SetUseDefaultTheme(bool AValue);
     bool UseDefaultTheme() const { return FUseDefaultTheme; }
     TAlphaColor PageColor() const { return FPageColor; }
-    void SetPageColor(TAlphaColor AValue) { FPageColor = AValue; update(); }
+    void SetPageColor(TAlphaColor AValue);
+    bool DragIndicatorVisible() const { return FDragIndicatorVisible; }
+    void SetDragIndicatorVisible(bool AValue);
+
+    // All device inputs at once, without waiting for the change timer.
+    void UpdateShellFace(const QSizeF& AContentSize, TWireScreenOrientation APageScreenOrientation,
+                         TWireScreenOrientation AProjectScreenOrientation, TShellOS AShellOS, TShellDrawMode ADrawMode);
+    // The change timer's work: reloads the pictures once after a run of device changes.
+    void ApplyShellChanges();
+    bool IsShellChangePending() const;
+    // An iOS phone whose default page has the notched phones' aspect ratio.
+    bool IsNotchedPhoneShell() const;
+    QRectF TopCenterRect() const { return FTopCenterRect; }
+    QRectF BottomCenterRect() const { return FBottomCenterRect; }
+    bool HasWholePicture() const { return !FBorderBmp.isNull(); }
 
     QRectF boundingRect() const override;
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
 
     std::function<void(TWireShellFrame*)> OnShellChange;
 
-private:
-    void UpdatePadding();
+protected:
+    virtual void RequestShellUpdate();
 
-    TWirePlatform FPlatform;
-    TBounds FFramePadding;
-    QSizeF FShellSize;
-    TWirePage* FPage = nullptr;
-    TWireScreenOrientation FDefaultOrientation = TWireScreenOrientation::WoPortrait;
-    TWireScreenOrientation FOrientation = TWireScreenOrientation::WoPortrait;
-    float FZoom = 1;
-    bool FIsPreview = false;
-    TShellDrawMode FDrawMode = TShellDrawMode::SmNormal;
+private:
+    bool IsDevicePlatform() const { return IsMobilePlatform(FPlatform); }
+    void LoadShellMetrics();
+    void TakeContentSizeFromPage();
+    void CalcFrameLayout();
+    void CalcCenterRects();
+    void ReloadPictures();
+    QImage LoadPicture(const QString& AName) const;
+    QString DeviceKey() const;
+    void DrawNinePatchShell(QPainter* APainter, const QRectF& ABounds) const;
+    void DrawVectorShell(QPainter* APainter, const QRectF& ABounds, double AScale) const;
+    void DrawGrid(QPainter* APainter) const;
+    void DrawDesktopWindow(QPainter* APainter, const QRectF& ABounds, double AScale) const;
+    void DrawDragIndicator(QPainter* APainter, const QRectF& ABounds) const;
+    void Changed();
+
+    QImage FBorderBmp, FTopCenter, FBottomCenter;
+    TShellDrawMode FDrawMode = TShellDrawMode::SmWireframe;
     TShellOS FOS = TShellOS::SoIOS;
-    bool FIsShowGrid = false;
-    int FGridSize = 10;
-    TAlphaColor FGridColor = 0xFFEEEEEE;
-    TAlphaColor FFillColor = 0xFF666666;
-    TAlphaColor FBorderColor = 0xFF707070;
+    TWireScreenOrientation FOrientation = TWireScreenOrientation::WoPortrait;
+    TWirePlatform FPlatform;
+    QTimer* FPropertiesChangeTimer = nullptr;
+    bool FOSChanged = false, FDrawModelChanged = false, FPlatformChanged = false, FScreenOrientationChanged = false;
+    QSizeF FContentSize;
+    TWirePage* FPage = nullptr;
+    QSizeF FShellSize;
+    QRectF FContentRect;
+    TBounds FFramePadding;
+    float FInterSizeX = 0, FInterSizeY = 0;
+    float FBorderTop = 0, FBorderBottom = 0, FBorderLeft = 0, FBorderRight = 0;
+    QRectF FTopCenterRect, FBottomCenterRect;
     TAlphaColor FPageColor = 0xFFFFFFFF;
+    bool FIsPreview = false;
+    TAlphaColor FBorderColor = 0xFF000000;
+    TAlphaColor FFillColor = 0xFF000000;
     bool FUseDefaultTheme = true;
+    int FGridSize = 10;
+    float FZoom = 1;
+    TAlphaColor FGridColor = 0xFFFFFFFF;
+    bool FIsShowGrid = false;
+    TWireScreenOrientation FDefaultOrientation = TWireScreenOrientation::WoPortrait;
+    bool FDragIndicatorVisible = true;
+    TWireWorkerParams* FWorkerParams = nullptr;
 };
 
 // What the worker does after one of its display parameters changed.

@@ -65,19 +65,20 @@ inline QStringList Titles(const TWireNodeList& ANodes)
 
 inline TWirePage* NewPage(TWireAbstractNode* AParent, const QString& ATitle)
 {
-    auto* page = new TWirePage(AParent, NewGuidStr());
+    // Held until the parent takes it: a refused node must not leak.
+    auto page = std::make_unique<TWirePage>(AParent, NewGuidStr());
     page->SetTitle(ATitle);
-    AParent->AddNode(page, false, false);
-    return page;
+    AParent->AddNode(page.get(), false, false);
+    return page.release();
 }
 
 inline TWireModule* NewFolder(TWireAbstractNode* AParent, const QString& ATitle)
 {
-    auto* folder = new TWireModule(AParent, NewGuidStr());
+    auto folder = std::make_unique<TWireModule>(AParent, NewGuidStr());
     folder->SetTitle(ATitle);
     folder->SetIsFolder(true);
-    AParent->AddNode(folder, false, false);
-    return folder;
+    AParent->AddNode(folder.get(), false, false);
+    return folder.release();
 }
 
 } // namespace pagestest

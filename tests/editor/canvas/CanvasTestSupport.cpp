@@ -30,7 +30,7 @@ QString Ctl(const QString& id, const QString& type, int x, int y, int w, int h, 
         .arg(inner);
 }
 
-TCanvasFixture::TCanvasFixture(TWirePlatform APlatform, QSize AViewSize, QSize ADefaultPageSize)
+TCanvasFixture::TCanvasFixture(TWirePlatform APlatform, QSize AViewSize, QSize ADefaultPageSize) : Platform(APlatform)
 {
     EnsureCanvasEnvironment();
     testsupport::LoadFixtureProject(Doc);
@@ -61,12 +61,13 @@ TWirePage* TCanvasFixture::AddPage(const QByteArray& AData)
 
 TWirePage* TCanvasFixture::AddPage(const QString& AControls, int AW, int AH)
 {
-    const QString xml = QStringLiteral(R"(<wireup version="5.3" minAllowVersion="5.3" ID="P" platform="WtWeb" )"
+    const QString xml = QStringLiteral(R"(<wireup version="5.3" minAllowVersion="5.3" ID="P" platform="%4" )"
                                        R"(defaultW="%1" defaultH="%2" measureW="%1" measureH="%2" )"
                                        R"(screenOrientation="WoPortrait"><controls>%3</controls></wireup>)")
                             .arg(AW)
                             .arg(AH)
-                            .arg(AControls);
+                            .arg(AControls)
+                            .arg(WireEnumName(Platform));
     return AddPage(xml.toUtf8());
 }
 

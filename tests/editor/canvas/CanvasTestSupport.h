@@ -40,6 +40,8 @@ struct TCanvasFixture {
     QStringList SelectedIDs() const;
 
     testsupport::TTestDocument Doc;
+    // The project's platform, which its pages store too.
+    TWirePlatform Platform;
     std::unique_ptr<TWirePageWorkScrollArea> Area;
     TWirePageWorker* Worker = nullptr;
 };

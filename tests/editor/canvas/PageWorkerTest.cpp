@@ -126,9 +126,10 @@ TEST(PageWorker, FixturePagesOpenSaveAndMatchTheirXml)
             EXPECT_EQ(c.Worker->RootGroup()->Items()[i]->ZOrder(), i);
         // The page fills the content; the worker is the page plus the shell.
         EXPECT_EQ(c.Worker->GetContentSize(), QSizeF(375, 667));
+        // Both at whole pixels: the shell's paddings need not be.
         const TBounds& pad = c.Worker->ShellFramePadding();
-        EXPECT_EQ(c.Worker->SmSize(), QSizeF(375 + pad.Right, 667 + pad.Bottom));
-        EXPECT_EQ(c.Worker->Content()->pos(), QPointF(pad.Left, pad.Top));
+        EXPECT_EQ(c.Worker->SmSize(), QSizeF(std::nearbyint(375 + pad.Right), std::nearbyint(667 + pad.Bottom)));
+        EXPECT_EQ(c.Worker->Content()->pos(), QPointF(std::nearbyint(pad.Left), std::nearbyint(pad.Top)));
 
         // Saved back: one "control" per top-level component, equal to what was loaded.
         const QString before = ControlsText(page->PageDocument()->GetControlsData());
@@ -139,6 +140,8 @@ TEST(PageWorker, FixturePagesOpenSaveAndMatchTheirXml)
         c.Worker->SavePageComsData(false);
         EXPECT_EQ(ControlsText(page->PageDocument()->GetControlsData()), ControlsText(saved)) << "saving is stable";
         Q_UNUSED(before);
+        // The hook refers to this round's locals.
+        c.Worker->OnAfterPageLoad = nullptr;
     }
     // Master instances find their master page through the project.
     ASSERT_TRUE(c.Worker->LoadPage(FixturePage(c, fixture::Home), false, false));

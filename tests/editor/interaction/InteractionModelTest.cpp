@@ -117,7 +117,7 @@ TEST(InteractiveEntries, XmlRoundTripKeepsEveryValue)
 
     const TInteractiveEntry* e = back.Item(0);
     EXPECT_EQ(e->FTitle, QStringLiteral("Open menu & more ü"));
-    EXPECT_EQ(e->FArea.ID, entries.Item(0)->FArea.ID);
+    EXPECT_EQ(e->FArea.ID(), entries.Item(0)->FArea.ID());
     EXPECT_EQ(e->FArea.Left, 0.1f);
     EXPECT_EQ(e->FData.FEventItems.Items.size(), 2u);
     const TInteractiveTarget* t = e->FindTarget(QStringLiteral("atClick"), QStringLiteral("TARGET-1"));
@@ -161,7 +161,7 @@ TEST(InteractiveEntries, ImportToleratesBadInput)
     ASSERT_EQ(entries.Count(), 4);
     const TInteractiveEntry* ok = entries.Item(0);
     EXPECT_EQ(ok->FArea.Shape, TWireLinkAreaShape::StRectangle);
-    EXPECT_EQ(ok->FArea.ID, QStringLiteral("{A}"));
+    EXPECT_EQ(ok->FArea.ID(), QStringLiteral("{A}"));
     ASSERT_EQ(ok->FData.FEventItems.Items.size(), 2u); // the event without behaviours is dropped
     const TInteractiveEvent* click = ok->FData.GetEvent(QStringLiteral("atClick"));
     ASSERT_TRUE(click);

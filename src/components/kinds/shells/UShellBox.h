@@ -1,0 +1,98 @@
+#pragma once
+// A phone or tablet drawn entirely from shapes around a screen area: the page flow frames
+// page pictures with it and the vector device kinds place one inside themselves. The owner
+// paints the content into ScreenRect() from OnContentPainting.
+#include <QGraphicsObject>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <functional>
+
+#include "Tavren/UWireTypes.h"
+#include "components/model/UWireComBase.h"
+
+class QPainter;
+
+enum class TShellType { stAndroid, stIOS, stTablet, stIPad };
+enum class TShellStyle { sSimulation, sWireframe };
+// How the drawing scales in the two directions.
+enum class TScreenBorderStretchMode { bmDifferent, bmEquality, bmFiexd, bmEqualityMin };
+
+class TShellBox : public QGraphicsObject {
+    Q_OBJECT
+public:
+    explicit TShellBox(QGraphicsItem* AOwner = nullptr);
+    ~TShellBox() override;
+
+    // The control's own bounds; the side buttons lie up to 5 units outside them.
+    QSizeF Size() const { return FSize; }
+    void SetSize(const QSizeF& AValue);
+
+    TAlphaColor ShellBorderColor() const { return FShellBorderColor; }
+    void SetShellBorderColor(TAlphaColor AValue);
+    TAlphaColor ShellBackground() const { return FShellBackground; }
+    // Also picks the button colour that reads on that background.
+    void SetShellBackground(TAlphaColor AValue);
+    TAlphaColor ButtonColor() const { return FButtonColor; }
+    TAlphaColor ScreenColor() const { return FScreenColor; }
+    void SetScreenColor(TAlphaColor AValue);
+    TAlphaColor ScreenBorderColor() const { return FScreenBorderColor; }
+    void SetScreenBorderColor(TAlphaColor AValue);
+    bool ScreenBorderVisible() const { return FScreenBorderVisible; }
+    void SetScreenBorderVisible(bool AValue);
+    // Rebuilt by every paint; read it from OnContentPainting.
+    QRectF ScreenRect() const { return FScreenRect; }
+    TDirection Direction() const { return FDirection; }
+    void SetDirection(TDirection AValue);
+    bool ShowStatusBar() const { return FShowStatusBar; }
+    void SetShowStatusBar(bool AValue);
+    TShellType ShellType() const { return FShellType; }
+    void SetShellType(TShellType AValue);
+    TShellStyle ShellStyle() const { return FShellStyle; }
+    void SetShellStyle(TShellStyle AValue);
+    bool ShowVolumnButtons() const { return FShowVolumnButtons; }
+    void SetShowVolumnButtons(bool AValue);
+    TScreenBorderStretchMode ScreenBorderStretchMode() const { return FScreenBorderStretchMode; }
+    void SetScreenBorderStretchMode(TScreenBorderStretchMode AValue);
+
+    std::function<void(TShellBox*)> OnContentPainting;
+
+    // The whole shell size around content of that size; ScreenRect receives where the
+    // content lies inside it.
+    static QSize CalculateSizeByContentSize(const QSizeF& AContentSize, QRectF& AScreenRect, TShellType AShellType,
+                                            TDirection ADirection, bool AShowStatusBar,
+                                            TScreenBorderStretchMode AScreenStretchMode);
+    // Draws the device at its design borders around ContentSize and the content picture
+    // into its screen; OutBitmap is made when null.
+    void PaintToBitmap(const QSizeF& ContentSize, const QImage& ContentBtmap, TShellType AShellType, QImage& OutBitmap);
+
+    // One whole paint at the box's size (the body at the origin).
+    void PaintTo(QPainter* APainter);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
+
+private:
+    struct TScale;
+    TScale ComputeScale() const;
+    void DrawDetails(QPainter* APainter, const TScale& AScale, const QRectF& AUprightScreen);
+    void DrawNavigationKeys(QPainter* APainter, const TScale& AScale, const QRectF& ABand);
+    void DrawHomeButton(QPainter* APainter, const TScale& AScale, const QRectF& ABand);
+    void DrawStatusBar(QPainter* APainter, const TScale& AScale);
+    void DrawSideButtons(QPainter* APainter, const TScale& AScale);
+
+    QSizeF FSize;
+    QRectF FScreenRect;
+    TAlphaColor FShellBorderColor = 0xFF999999;
+    TAlphaColor FShellBackground = 0xFFF8F9F9;
+    TAlphaColor FButtonColor = 0xFF5A5E5F;
+    TDirection FDirection = TDirection::SmHori;
+    TAlphaColor FScreenColor = 0xFFFFFFFF;
+    TAlphaColor FScreenBorderColor = 0xFF353636;
+    bool FShowStatusBar = true;
+    TShellType FShellType = TShellType::stAndroid;
+    TScreenBorderStretchMode FScreenBorderStretchMode = TScreenBorderStretchMode::bmDifferent;
+    bool FShowVolumnButtons = false;
+    bool FScreenBorderVisible = true;
+    TShellStyle FShellStyle = TShellStyle::sSimulation;
+};
