@@ -2,7 +2,9 @@
 #include "app/FormMain.h"
 
 #include "Tavren/Tavren.Logger.h"
+#include "app/FormMainHelper.h"
 #include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 
@@ -39,6 +41,22 @@ void TFrm_Main::BindWorkerEvents()
         Lab_PageWokeStatus->setText(QStringLiteral("%1 x %2").arg(qRound(size.width())).arg(qRound(size.height())));
     };
     FPageWorker->OnBeforePageLoad = [this](TWirePageWorker*, TWirePage*) { Lab_PageWokeStatus->clear(); };
+    // Components keep the back-references of their page links in the target pages.
+    TWireRootGroup* root = FPageWorker->GetRootGroup();
+    root->OnComCreated = [this](TWireGroup*, TWireComponent* ACom, bool) {
+        if (FPageWorker)
+            UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), ACom, true);
+    };
+    root->OnBeforeDeleteCom = [this](TWireComponent* ACom, bool AIsUpdateInteraction) {
+        if (AIsUpdateInteraction && FPageWorker && FPageWorker->WorkerStatus() != TPageWorkerStatus::WsClearingPage)
+            UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), ACom, false);
+    };
+    root->OnBeforeDeleteSelComs = [this](const TWireComList& AComs) {
+        if (!FPageWorker || FPageWorker->WorkerStatus() == TPageWorkerStatus::WsClearingPage)
+            return;
+        for (TWireComponent* com : AComs)
+            UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), com, false);
+    };
 }
 
 void TFrm_Main::FreePageWorker()

@@ -432,6 +432,7 @@ void TFrm_Main::DoProjectPageEvent(TWireAbstractNode* ANode, TWirePageEvent AEve
     // A removed open page leaves the worker empty; the next page of the tree loads.
     if (!FPageWorker || !ANode || AEvent == TWirePageEvent::evtAddPage)
         return;
+    ClearLinksToPageOnWorker(FPageWorker, ANode->ID());
     if (FPageWorker->CurrentPage() == ANode) {
         FPageWorker->Clear(false, false);
         QMetaObject::invokeMethod(this, [this] { LoadCurrentPage(); }, Qt::QueuedConnection);

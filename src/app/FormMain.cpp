@@ -2,6 +2,7 @@
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
+#include "Libs/KvComs/UWireColorsManager.h"
 #include "PCommon/Access/UAccessManager.h"
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -313,8 +314,9 @@ void TFrm_Main::AppInit()
     FFirstShowTerthingNotify = true;
     FCanStartApp = true;
     FStatusConnection = connect(AppStatusManager(), &TWireAppStatusManager::Change, this, [this] { DoAppStatusChange(); });
-    // 5. Fonts.
+    // 5, 6. Fonts and the global colour swatches.
     GetFontManager();
+    ColorsManager().Load();
     // 7. Size before the window manager maximises it.
     resize(1200, 700);
     // 8. Account: the user manager reports to this window, then signs in from the profile.
@@ -585,6 +587,7 @@ void TFrm_Main::ReleaseGlobalObjects()
     disconnect(FStatusConnection);
     FreePageWorker();
     UnbindProject();
+    ColorsManager().Save();
     TUserManager* users = UserManager();
     users->OnLoginStateChange = nullptr;
     users->OnRefreshUserInfoChange = nullptr;

@@ -4,6 +4,10 @@
 #include "Tavren/Tavren.AppFolders.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/interaction/UWireLinksData.h"
+#include "components/model/UWireComBase.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
 
 #include <QDir>
 #include <cmath>
@@ -67,4 +71,50 @@ void UpdateComAvailableArea(TWirePageWorker* AWorker, TWirePageWorkScrollArea* A
 {
     if (AArea)
         AArea->SetComAvailableArea(ComAvailableArea(AWorker, AArea));
+}
+
+void UpdateComLinkSources(TProjectManager* AManager, TWirePage* APage, TWireComponent* ACom, bool AAdd)
+{
+    if (!AManager || !AManager->GetDocument() || !APage || !ACom || !ACom->Links())
+        return;
+    TWireLinks* links = ACom->Links();
+    for (int i = 0; i < links->Count(); ++i) {
+        TWireLink* link = links->Item(i);
+        const QString target = link->TargetPageID();
+        if (target.isEmpty() || target == TWireLink::BackTarget)
+            continue;
+        TWirePage* targetPage = AManager->GetDocument()->FindPageByID(target);
+        if (!targetPage) {
+            link->Clear();
+            continue;
+        }
+        TWireComLinkSources* sources = targetPage->LinkSources();
+        if (!sources)
+            continue;
+        if (AAdd) {
+            TWireComLinkSource* source = sources->GetComLinkSource(APage->ID(), ACom->ID());
+            source->SetSourcePageID(APage->ID());
+            source->SetComID(ACom->ID());
+        } else if (TWireComLinkSource* source = sources->FindComLinkSource(APage->ID(), ACom->ID())) {
+            sources->RemoveComLinkSource(source);
+        }
+    }
+}
+
+void ClearLinksToPageOnWorker(TWirePageWorker* AWorker, const QString& APageID)
+{
+    if (!AWorker || !AWorker->GetRootGroup() || APageID.isEmpty())
+        return;
+    if (AWorker->CurrentPage() && AWorker->CurrentPage()->ID() == APageID)
+        return;
+    TWireComList coms;
+    AWorker->GetRootGroup()->GetAllChildComs(coms);
+    for (TWireComponent* com : coms) {
+        TWireLinks* links = com->Links();
+        if (!links)
+            continue;
+        for (int i = 0; i < links->Count(); ++i)
+            if (links->Item(i)->TargetPageID() == APageID)
+                links->Item(i)->Clear();
+    }
 }

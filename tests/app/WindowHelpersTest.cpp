@@ -8,6 +8,8 @@
 #include "cloud/UNoticesManager.h"
 #include "components/model/Tavren.Fonts.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/interaction/UWireLinksData.h"
+#include "components/model/UWireComBase.h"
 
 #include <QDir>
 
@@ -131,4 +133,43 @@ TEST_F(WindowHelpersTest, UsableFontFamiliesLeaveOutTheIconFonts)
             icons << family;
     EXPECT_EQ(families.size() + icons.size(), GetFontManager()->AvailableFamilies().size());
     EXPECT_TRUE(GetUsableFontFamilies(nullptr).isEmpty());
+}
+
+TEST_F(WindowHelpersTest, PageLinksKeepTheirBackReferencesInTheTargetPages)
+{
+    const QString file = WriteProject("Links.wf", {"Target"});
+    W()->OpenProjectFromFile(file, true);
+    TWirePageWorker* worker = W()->PageWorker();
+    ASSERT_NE(worker, nullptr);
+    TWireDocument* document = W()->ProjectManager()->GetDocument();
+    TWirePage* home = worker->CurrentPage();
+    TWirePage* target = document->FindPageByID(document->GetAllPages().at(1)->ID());
+    ASSERT_NE(home, target);
+
+    QList<TWireComponent*> created;
+    worker->CreateComInSpecifiedGroup(QString(),
+        R"(<control controlID="L1" controlTypeID="Label" x="10" y="10" w="80" h="24" zOrder="0"/>)", &created);
+    ASSERT_EQ(created.size(), 1);
+    TWireComponent* com = created.front();
+    const auto addLink = [com](const QString& ATarget) {
+        auto link = std::make_unique<TWireLink>();
+        link->SetTargetPageID(ATarget);
+        return com->Links()->Add(std::move(link));
+    };
+    TWireLink* toTarget = addLink(target->ID());
+    TWireLink* back = addLink(TWireLink::BackTarget);
+    TWireLink* dead = addLink(QStringLiteral("00000000-0000-4000-8000-00000000DEAD"));
+
+    UpdateComLinkSources(W()->ProjectManager(), home, com, true);
+    EXPECT_NE(target->LinkSources()->FindComLinkSource(home->ID(), com->ID()), nullptr);
+    EXPECT_EQ(back->TargetPageID(), TWireLink::BackTarget) << "the way back is no page reference";
+    EXPECT_TRUE(dead->TargetPageID().isEmpty()) << "a link to a deleted page is cleared";
+    UpdateComLinkSources(W()->ProjectManager(), home, com, false);
+    EXPECT_EQ(target->LinkSources()->FindComLinkSource(home->ID(), com->ID()), nullptr);
+
+    // Deleting a page clears the links that lead to it, but not on that page itself.
+    ClearLinksToPageOnWorker(worker, home->ID());
+    EXPECT_EQ(toTarget->TargetPageID(), target->ID());
+    ClearLinksToPageOnWorker(worker, target->ID());
+    EXPECT_TRUE(toTarget->TargetPageID().isEmpty());
 }
