@@ -260,6 +260,8 @@ WIRE_MSG(Group)
 WIRE_MSG(Unknown)
 WIRE_MSG(ComDefaultTextTextArea)
 WIRE_MSG(ComDefaultTextLabelTextInput)
+WIRE_MSG(ComDefaultTextButton)
+WIRE_MSG(ComDefaultTextRadioButtonGroup)
 WIRE_MSG(Border)
 
 // error messages
@@ -269,6 +271,16 @@ WIRE_MSG(RequestConnectTimeOut)
 WIRE_MSG(RequestURLNotFound)
 WIRE_MSG(ServiceReplyUnreadable)
 WIRE_MSG(ServiceReplyErrorCode)
+
+// error feedback and running instances
+WIRE_MSG(Feedback)
+WIRE_MSG(FeedbackPrompt)
+WIRE_MSG(FeedbackScript)
+WIRE_MSG(FeedbackThanks)
+WIRE_MSG(FeedbackBad)
+WIRE_MSG(GetSupport)
+WIRE_MSG(CopyToClipboard)
+WIRE_MSG(ProjectIsOpenedError)
 
 // mind map
 WIRE_MSG(MindMapNewSiblingPage)

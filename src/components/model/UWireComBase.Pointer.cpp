@@ -153,6 +153,8 @@ void TWireComponent::MouseDown(Qt::MouseButton AButton, TShiftState AShift, floa
             FLongPressTimer->start();
             FMouseDownTickcount = WireTickCount();
             FHasPressed = true;
+            // The item under the press, not under the last move (a press may come without one).
+            FMousePos = FMouseDownPoint;
             for (int i = 0; i < FLinks->Count(); ++i)
                 if (FLinks->Item(i)->ContainsPoint(FMousePos)) {
                     DoPreviewItemMouseDown(i);

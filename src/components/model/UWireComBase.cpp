@@ -360,6 +360,7 @@ void TWireComponent::SetWidth(float AValue)
     prepareGeometryChange();
     FSize.setWidth(AValue);
     UpdateItemTransform();
+    DoSizeChanged();
 }
 
 void TWireComponent::SetHeight(float AValue)
@@ -371,13 +372,17 @@ void TWireComponent::SetHeight(float AValue)
     prepareGeometryChange();
     FSize.setHeight(AValue);
     UpdateItemTransform();
+    DoSizeChanged();
 }
 
 void TWireComponent::SetSize(const QSizeF& ASize)
 {
     prepareGeometryChange();
+    const bool changed = FSize != ASize;
     FSize = ASize;
     UpdateItemTransform();
+    if (changed)
+        DoSizeChanged();
 }
 
 void TWireComponent::SetScaleX(float AValue)

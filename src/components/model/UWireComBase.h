@@ -569,6 +569,8 @@ public:
 protected:
     // ---- hooks of the kinds ----
     virtual void DoSetIsShowInParent(bool AValue);
+    // After the width or the height changed.
+    virtual void DoSizeChanged() {}
     virtual void DoDrawingResumed() {}
     virtual void DoInitNewLink(TWireLink* ALink);
     virtual void PrepareDraw(QPainter&) {}

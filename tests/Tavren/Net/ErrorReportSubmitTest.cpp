@@ -1,5 +1,6 @@
 // Error reports sent to the stand-in's error-feedback path.
 #include "NetFixture.h"
+#include "support/ReplyGate.h"
 #include "Tavren/Service/UUserAccess.h"
 #include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.Error.h"
@@ -9,8 +10,6 @@
 #include "app/UStartupServices.h"
 #include <QDir>
 #include <QRegularExpression>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -140,27 +139,10 @@ TEST_F(ErrorReportTest, AReportIsSentInTheBackgroundAndItsAnswerIgnored)
 {
     UseTheFeedbackAddress();
     // The service holds its answer until the test lets it go, then answers with a failure.
-    struct TGate {
-        std::mutex lock;
-        std::condition_variable opened;
-        bool open = false;
-        void Open()
-        {
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                open = true;
-            }
-            opened.notify_all();
-        }
-    };
-    auto gate = std::make_shared<TGate>();
-    struct TOpenAtEnd {
-        std::shared_ptr<TGate> gate;
-        ~TOpenAtEnd() { gate->Open(); }
-    } openAtEnd { gate };
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    testsupport::OpenGateAtEnd openAtEnd { gate };
     FServer.addRoute("POST", "/feedback/error", { [gate](const StandInRequest&, StandInServer&) {
-        std::unique_lock<std::mutex> guard(gate->lock);
-        gate->opened.wait(guard, [&] { return gate->open; });
+        gate->Wait();
         StandInReply reply = StandInServer::plainText("not today", 500);
         return reply;
     } });

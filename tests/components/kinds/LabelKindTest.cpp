@@ -1,4 +1,4 @@
-#include "KindsTestSupport.h"
+#include "InputKindsTestSupport.h"
 
 #include "components/kinds/UWireLabels.h"
 
@@ -19,15 +19,7 @@ protected:
     TWireLabel* AddLabel() { return qobject_cast<TWireLabel*>(Page.Add(QStringLiteral("Label"))); }
 
     // Paints the component at its own origin onto a transparent image of its size.
-    static QImage Paint(TWireComponent* ACom)
-    {
-        QImage img(std::max(1, int(std::ceil(ACom->Width()))), std::max(1, int(std::ceil(ACom->Height()))),
-                   QImage::Format_ARGB32);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        ACom->paint(&p, nullptr, nullptr);
-        return img;
-    }
+    static QImage Paint(TWireComponent* ACom) { return PaintKind(ACom); }
 
     // The columns that hold a pixel darker than mid grey.
     static QPair<int, int> InkColumns(const QImage& AImage)

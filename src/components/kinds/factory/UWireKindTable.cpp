@@ -1,5 +1,6 @@
 #include "components/kinds/factory/UWireKindTable.h"
 
+#include "components/kinds/UWireButtons.h"
 #include "components/kinds/UWireLabels.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
@@ -181,6 +182,12 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("CanEmptyGroup"), CreatorOf<TWireCanEmptyGroup>()},
         {QStringLiteral("Border"), CreatorOf<TWireBorder>()},
         {QStringLiteral("Label"), CreatorOf<TWireLabel>()},
+        {QStringLiteral("TextInput"), CreatorOf<TWireTextInput>()},
+        {QStringLiteral("TextArea"), CreatorOf<TWireTextArea>()},
+        {QStringLiteral("LabelTextInput"), CreatorOf<TWireLabelTextInput>()},
+        {QStringLiteral("Button"), CreatorOf<TWireButton>()},
+        {QStringLiteral("RadioButton"), CreatorOf<TWireRadioButton>()},
+        {QStringLiteral("RadioButtonGroup"), CreatorOf<TWireRadioButtonGroup>()},
     };
     return creators;
 }

@@ -1,0 +1,160 @@
+#pragma once
+// Helpers of the label, input and button kind tests: painting one component into an image,
+// its written element, and a page in preview shown in a real view, so that presses arrive
+// as Qt events.
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <pugixml.hpp>
+
+#include "KindsTestSupport.h"
+#include "components/model/UWorkerCanvas.h"
+#include "support/PointerMoves.h"
+
+// The component painted at its own origin onto a transparent image of its size.
+inline QImage PaintKind(TWireComponent* ACom)
+{
+    QImage img(std::max(1, int(std::ceil(ACom->Width()))), std::max(1, int(std::ceil(ACom->Height()))),
+               QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    ACom->paint(&p, nullptr, nullptr);
+    return img;
+}
+
+// The component's stored form: a "control" element of its own document.
+struct TKindXml {
+    pugi::xml_document Doc;
+    pugi::xml_node Node;
+    explicit TKindXml(TWireComponent* ACom = nullptr)
+    {
+        Node = Doc.append_child("control");
+        if (ACom)
+            ACom->PropertyToXML(Node);
+    }
+    TKindXml(const TKindXml&) = delete;
+    TKindXml& operator=(const TKindXml&) = delete;
+    // The value element's text; null when the key was not written.
+    const char* Value(const char* AKey) const
+    {
+        pugi::xml_node c = Node.child(AKey);
+        return c ? c.text().get() : nullptr;
+    }
+    void Set(const char* AKey, const char* AValue)
+    {
+        pugi::xml_node c = Node.child(AKey);
+        if (!c)
+            c = Node.append_child(AKey);
+        c.text().set(AValue);
+    }
+};
+
+// A page in preview on an editing canvas, its root group shown in an offscreen view at
+// scale 1 with the scene's origin in the view's top-left corner.
+class KindPreviewPage : public KindPageLayer, public IPageWorkerCanvas, public IWireUndoSink {
+public:
+    explicit KindPreviewPage(TWirePlatform APlatform = TWirePlatform::WtWeb) : KindPageLayer(APlatform)
+    {
+        Scene.setSceneRect(0, 0, 1200, 800);
+        Scene.addItem(Root.get());
+        View.setScene(&Scene);
+        View.setFrameShape(QFrame::NoFrame);
+        View.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        View.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        View.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        View.resize(1200, 800);
+        View.show();
+    }
+    ~KindPreviewPage() override
+    {
+        Scene.removeItem(Root.get());
+    }
+    // Switches the page and every component on it into preview.
+    void StartPreview()
+    {
+        Preview = true;
+        for (TWireComponent* c : Root->Items())
+            c->SetIsPreview(true);
+    }
+    // A left click at a point of the page, as the pointer gives it.
+    void ClickAt(const QPointF& APagePoint)
+    {
+        const QPoint at = View.mapFromScene(APagePoint);
+        MovePointer(View.viewport(), at);
+        QTest::mouseClick(View.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    QGraphicsScene Scene;
+    QGraphicsView View;
+
+    // IWireUndoSink
+    void AddCommand(std::unique_ptr<TComUndoCommand>) override {}
+    // IPageWorkerCanvas
+    TWireGroup* RootGroup() const override { return Root.get(); }
+    TWireGroup* ActiveGroup() const override { return Root.get(); }
+    bool HasCurrentPage() const override { return true; }
+    void SetCurrentPageModified() override {}
+    TPageWorkerStatus WorkerStatus() const override { return TPageWorkerStatus::WsNormal; }
+    bool IsLoadingContentPanelData() const override { return false; }
+    IWireUndoSink* UndoManager() const override { return const_cast<KindPreviewPage*>(this); }
+    void ContentChanged(QObject*, TPageContentChangedType) override {}
+    bool SelFrameHitAvailable(Qt::MouseButton, TShiftState) override { return true; }
+    void SelFrameMouseDownFromCom(Qt::MouseButton, TShiftState, const QPointF&) override {}
+    void RefreshSelFrame() override {}
+    bool CurveAdjusterNotSelfAreaMouseDown(TWireComponent*, Qt::MouseButton, TShiftState, const QPointF&) override
+    {
+        return true;
+    }
+    void TopLayerMouseDown(Qt::MouseButton, TShiftState, const QPointF&) override {}
+    void MouseDown(Qt::MouseButton, TShiftState, const QPointF&) override {}
+    void EndEditGroup(TWireGroup*, bool) override {}
+    void UnGroup(bool) override {}
+    void UnGroupItem(TWireGroup*, bool, bool) override {}
+    QPointF VerifyComPos(float x, float y, float, float) override { return QPointF(x, y); }
+    QRectF GetComsAvailablePositionArea() const override { return QRectF(0, 0, 1200, 800); }
+    void RecordComLayoutRatios(TWireComponent*, TWireGroup*) override {}
+    void AdjustComBound(TWireComponent*, TWireGroup*) override {}
+    void ClearInvalidInteractiveTarget(const QList<TWireComponent*>&) override {}
+    void StartOnLoadInteraction(TWireGroup*) override {}
+    void CloseCurveAdjuster() override {}
+    void HideTextInputer(int) override {}
+    QString PackCopyData(const QList<TWireComponent*>&) override { return QString(); }
+    QString AdjustComsXMLDataToWorkSpace(const QString& s, bool, const QPoint&, bool) override { return s; }
+    pugi::xml_node FindMasterControlNode(const QString&) override { return pugi::xml_node(); }
+};
+
+// Pixels of the image whose colour is within ATolerance of AColor in every channel.
+inline int CountPixels(const QImage& AImage, QRgb AColor, int ATolerance = 0)
+{
+    int n = 0;
+    for (int y = 0; y < AImage.height(); ++y)
+        for (int x = 0; x < AImage.width(); ++x) {
+            const QRgb p = AImage.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(AColor)) <= ATolerance && std::abs(qGreen(p) - qGreen(AColor)) <= ATolerance
+                && std::abs(qBlue(p) - qBlue(AColor)) <= ATolerance && std::abs(qAlpha(p) - qAlpha(AColor)) <= ATolerance)
+                ++n;
+        }
+    return n;
+}
+
+// Runs of dark opaque pixels along one row (separate dots, letters, glyphs).
+inline int InkRuns(const QImage& AImage, int AY, int ALeft = 0, int ARight = -1)
+{
+    if (ARight < 0)
+        ARight = AImage.width() - 1;
+    int runs = 0;
+    bool in = false;
+    for (int x = ALeft; x <= ARight; ++x) {
+        const QRgb p = AImage.pixel(x, AY);
+        const bool ink = qAlpha(p) > 128 && qGray(p) < 128;
+        if (ink && !in)
+            ++runs;
+        in = ink;
+    }
+    return runs;
+}
