@@ -1,5 +1,7 @@
 #include "app/UStartupServices.h"
 #include "app/FormMain.h"
+#include "app/UMultiInstanceService.h"
+#include "app/UWireErrorFeedBack.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UDialogForm.h"
@@ -188,6 +190,17 @@ int StartMainForm()
         WaitForReports();
         return 1;
     }
+    // Another start hands this instance a project, or asks it to come to the front.
+    if (TMultiInstanceManager* instances = GetMultiInstanceManager(); instances && instances->Messages()) {
+        TFrm_Main* window = form.get();
+        QObject::connect(instances->Messages(), &TInstanceMessages::ActivateRequested, window,
+                         [window] { RestoreInstanceWindow(window); });
+        QObject::connect(instances->Messages(), &TInstanceMessages::OpenProjectRequested, window,
+                         [window](const QString& APath) {
+                             RestoreInstanceWindow(window);
+                             window->OpenProjectFromFile(APath, false);
+                         });
+    }
     form->showMaximized();
     const int code = QApplication::exec();
     form.reset();
@@ -224,8 +237,8 @@ int RunApplication()
     // Hints are shown by the window's own hint manager.
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
 
-    // >>> error feedback: the unhandled-exception handler is installed here
-    //     (the error-feedback manager's ApplicationExecption).
+    // Exceptions no operation caught go to the error-feedback dialog and its report.
+    InstallWireErrorFeedBack();
 
     // A demo-package player is decided here: no package format is built yet, so this
     // executable always runs as the editor.

@@ -1,11 +1,14 @@
+#include "app/UMultiInstanceService.h"
 #include "app/UStartupServices.h"
-
-#include <QApplication>
+#include "app/UWireErrorFeedBack.h"
 
 int main(int argc, char** argv)
 {
-    // >>> multi-instance: the process-wide multi-instance manager is created and
-    //     registered with the service registry here, before anything asks for it.
-    QApplication app(argc, argv);
-    return RunApplication();
+    // Every event delivery is guarded: an exception escaping a slot reaches the handler.
+    TWireApplication app(argc, argv);
+    // The shared state of running instances exists before anything asks for it.
+    InitMultiInstanceManager();
+    const int code = RunApplication();
+    FreeMultiInstanceManager();
+    return code;
 }
