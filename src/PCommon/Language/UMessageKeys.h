@@ -781,5 +781,10 @@ WIRE_MSG(ProjectClassifyNewModuleError)
 WIRE_MSG(ProjectOpeningPage)
 WIRE_MSG(ProjectRenamePageErrorByFormat)
 
+// picture kinds
+WIRE_MSG(GifLoadFileFailedHint)
+WIRE_MSG(GifMaxFileSizeHint)
+WIRE_MSG(GifMaxFrameCountHint)
+
 // cloud
 WIRE_MSG(WirefoldCloud)

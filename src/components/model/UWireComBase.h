@@ -583,8 +583,8 @@ protected:
     virtual void DrawCustomSkin(QPainter&) {}
     void DrawNoShowState(QPainter& ACanvas);
     virtual void DrawSelectionState(QPainter& ACanvas);
-    void DrawHoverBorder(QPainter& ACanvas);
-    void DrawSelectedBackground(QPainter& ACanvas);
+    virtual void DrawHoverBorder(QPainter& ACanvas);
+    virtual void DrawSelectedBackground(QPainter& ACanvas);
     void DrawLinkAreas(QPainter& ACanvas);
     void DrawLinkFlag(QPainter& ACanvas, int AIndex);
     void DrawScrollBars(QPainter& ACanvas);

@@ -61,8 +61,8 @@ void ForEachControl(pugi::xml_node ARoot, F AFunc)
     }
 }
 
-// Gives every control a fresh identifier and points interaction targets that named an old
-// identifier at the new one; z-orders stay.
+} // namespace
+
 void RenewControlIDsInNode(pugi::xml_node ARoot)
 {
     QHash<QString, QString> map;
@@ -88,6 +88,8 @@ void RenewControlIDsInNode(pugi::xml_node ARoot)
         }
     }
 }
+
+namespace {
 
 QString NodeToText(const pugi::xml_node& ANode)
 {

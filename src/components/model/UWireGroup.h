@@ -309,3 +309,7 @@ private:
     // The group's own element when its children wait to be resolved.
     std::unique_ptr<pugi::xml_document> FDeferredChildren;
 };
+
+// Gives every control below ARoot a fresh identifier and points interaction targets that
+// named an old identifier at the new one; z-orders stay.
+void RenewControlIDsInNode(pugi::xml_node ARoot);

@@ -1,7 +1,10 @@
 #include "components/kinds/factory/UWireKindTable.h"
 
 #include "components/kinds/UWireButtons.h"
+#include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireLabels.h"
+#include "components/kinds/UWireMaster.h"
+#include "components/kinds/UWireShapes.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
@@ -188,6 +191,13 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("Button"), CreatorOf<TWireButton>()},
         {QStringLiteral("RadioButton"), CreatorOf<TWireRadioButton>()},
         {QStringLiteral("RadioButtonGroup"), CreatorOf<TWireRadioButtonGroup>()},
+        {QStringLiteral("Shape"), CreatorOf<TWireShape>()},
+        {QStringLiteral("Circle"), CreatorOf<TWireCircle>()},
+        {QStringLiteral("Triangle"), CreatorOf<TWireTriangle>()},
+        {QStringLiteral("Image"), CreatorOf<TWireImage>()},
+        {QStringLiteral("CoverFlow"), CreatorOf<TWireCoverFlow>()},
+        {QStringLiteral("Gif"), CreatorOf<TWireGif>()},
+        {QStringLiteral("Master"), CreatorOf<TWireMaster>()},
     };
     return creators;
 }
