@@ -10,6 +10,7 @@ PACKAGES=(
   libcpp-httplib-dev libqrencode-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core locales python3 unicode-data
+  xvfb xauth
 )
 
 missing=()

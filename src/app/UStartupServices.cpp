@@ -1,10 +1,44 @@
 #include "app/UStartupServices.h"
+#include "app/FormMain.h"
+#include "app/UMultiInstanceService.h"
+#include "app/UWireErrorFeedBack.h"
+
+#include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UDialogForm.h"
+#include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/Access/UUserManager.h"
+#include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireLanguage.h"
-#include "Tavren/Tavren.Error.h"
-#include "Tavren/Tavren.Logger.h"
-#include "Tavren/USysUtils.h"
+#include "PCommon/PageTree/UWireProjectTree.h"
+#include "PCommon/Pages/UHistoryProjectManager.h"
+#include "PCommon/Pages/UWireBackup.h"
+#include "PCommon/Pages/UWirePages.Desktop.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/Service/UURLHelper.h"
+#include "Tavren/Service/UWireLoggers.h"
+#include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/USysUtils.h"
+#include "Tavren/UExecutor.h"
+#include "Tavren/UWireServices.h"
+#include "cloud/FormProxy.h"
+#include "cloud/View.Welcome.h"
+#include "components/kinds/factory/UWireKindTable.h"
+#include "components/model/Tavren.Fonts.h"
+#include "components/model/UWireModelStartup.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QThread>
+#include <memory>
 
 TBeforeRequestCallback::TBeforeRequestCallback(std::function<QString()> ALanguageKey)
     : FLanguageKey(std::move(ALanguageKey))
@@ -30,7 +64,186 @@ void TBeforeRequestCallback::BeforeRequest(TBaseRequest* ARequest)
     }
 }
 
-void RegisterBeforeRequestHook()
+void RegisterBeforeRequestCallback()
 {
     TNetworkServiceGroup::Instance().RegisterCallback(std::make_shared<TBeforeRequestCallback>());
+}
+
+void ConfigureLogging()
+{
+    SetLogFolder(GetLogsFolder());
+    SetDefaultLogLevel(TLevel::Info());
+    SetLogProcessId(int32_t(QCoreApplication::applicationPid()));
+}
+
+void RegisterStartupServices()
+{
+    ConfigureLogging();
+    GetFontManager()->Load();
+    RegisterBeforeRequestCallback();
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDesktopManagerFactory>();
+    // Open projects are backed up and join the recent-project list.
+    TBackupManager::RegisterFactory();
+    RegisterRecentProjectList();
+    RegisterProjectUserInterface();
+    // The page tree widget is the project's page tree.
+    TWireProjectTree::RegisterProjectTreeDisplay();
+    // The account asks for its dialogs through the display registered here.
+    RegisterAccountDisplays();
+    RegisterCallFeedback();
+}
+
+void RegisterProjectUserInterface()
+{
+    TProjectManager::TUserInterface ui;
+    ui.SelectSaveFileName = [](const QString& AProposedName) {
+        return QFileDialog::getSaveFileName(GetMainForm(), QString(), AProposedName,
+                                            QStringLiteral("Wirefold Project (*.wf)"));
+    };
+    ui.ShowSaveError = [](const QString& AText, const QString& ALinkText, const QString& AURL) {
+        if (ALinkText.isEmpty())
+            TAlert::Ok(AText);
+        else
+            TAlert::Ok(AText, ALinkText, AURL, QString());
+    };
+    TProjectManager::SetUserInterface(std::move(ui));
+}
+
+QStringList GetUsableFontFamilies(TFontManager* AFontManager)
+{
+    QStringList result;
+    if (!AFontManager)
+        return result;
+    for (const QString& family : AFontManager->AvailableFamilies())
+        if (!IsBuiltInIconFontName(family))
+            result << family;
+    return result;
+}
+
+bool LoadDefaultLanguage()
+{
+    return LanguageManager()->LoadDefaultLanguage();
+}
+
+bool OpenInRunningInstance(const QStringList& AArguments)
+{
+    if (AArguments.size() < 2 || AArguments.at(1).isEmpty())
+        return false;
+    const QFileInfo file(AArguments.at(1));
+    if (!file.isFile())
+        return false;
+    auto service = TWireServices::Support<IMultiInstanceService>();
+    if (!service)
+        return false;
+    const QString path = file.canonicalFilePath();
+    if (!service->IsProjectOpened(path))
+        return false;
+    service->OpenProjectByExternalInstance(path);
+    return true;
+}
+
+std::unique_ptr<QLockFile> TakeInstanceLock()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    auto lock = std::make_unique<QLockFile>(
+        QDir(folder).filePath(QStringLiteral("Tavren_Wirefold_21EA5DA6-603F-41F0-8558-063050B36184.lock")));
+    // Only marks that an instance runs: never waited on.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
+}
+
+namespace {
+// The report of a failed start goes out before the process ends (up to 5 s).
+void WaitForReports()
+{
+    const QDeadlineTimer deadline(5000);
+    while (TNetworkServiceGroup::Instance().Count() > 0 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+}
+
+void ShowStartError(const QString& AText)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("Wirefold"), AText, QMessageBox::Yes);
+}
+} // namespace
+
+int StartMainForm()
+{
+    const std::unique_ptr<QLockFile> instanceLock = TakeInstanceLock();
+    auto form = std::make_unique<TFrm_Main>();
+    try {
+        form->Initialize();
+    } catch (const ETavrenError& e) {
+        ShowStartError(e.Message());
+        TWireLogger::Submit(QStringLiteral("TFrm_Main.AppInit"), e.Message());
+        WaitForReports();
+        return 1;
+    } catch (...) {
+        TWireLogger::Submit(QStringLiteral("TFrm_Main.AppInit"), ExceptionMessage(std::current_exception()));
+        ShowStartError(MessageTexts[msgMainAppInitiaError]);
+        WaitForReports();
+        return 1;
+    }
+    // Another start hands this instance a project, or asks it to come to the front.
+    if (TMultiInstanceManager* instances = GetMultiInstanceManager(); instances && instances->Messages()) {
+        TFrm_Main* window = form.get();
+        QObject::connect(instances->Messages(), &TInstanceMessages::ActivateRequested, window,
+                         [window] { RestoreInstanceWindow(window); });
+        QObject::connect(instances->Messages(), &TInstanceMessages::OpenProjectRequested, window,
+                         [window](const QString& APath) {
+                             RestoreInstanceWindow(window);
+                             window->OpenProjectFromFile(APath, false);
+                         });
+    }
+    form->showMaximized();
+    const int code = QApplication::exec();
+    form.reset();
+    StopBackgroundThreads();
+    return code;
+}
+
+void StopBackgroundThreads()
+{
+    // Requests still running are cancelled and every thread they or the backups started
+    // is joined; then the task pool's worker.
+    TNetworkServiceGroup::Instance().Shutdown();
+    TExecutor::Shutdown();
+    FreeUserManager();
+}
+
+int RunApplication()
+{
+    // Numbers in files and requests use a point, whatever the user's locale.
+    InitInvariantFormat();
+    RegisterStartupServices();
+    TLogger::GetInstance()->Info(QStringLiteral("application start."));
+    if (!LoadDefaultLanguage()) {
+        TLogger::GetInstance()->Error(QStringLiteral("load default language error."));
+        return 1;
+    }
+    // The language decides the service region, so the addresses exist only after it.
+    TWireLogger::SetURL(FeedbackErrorURL);
+    // Catalogue titles, fonts and the property panel follow the language from here on.
+    InitComponentModelServices();
+    RegisterWireKinds();
+    // Every request goes through the proxy the user set.
+    ApplyStoredProxyParams();
+    // Hints are shown by the window's own hint manager.
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+
+    // Exceptions no operation caught go to the error-feedback dialog and its report.
+    InstallWireErrorFeedBack();
+
+    // A demo-package player is decided here: no package format is built yet, so this
+    // executable always runs as the editor.
+
+    if (OpenInRunningInstance(QCoreApplication::arguments()))
+        return 0;
+    return StartMainForm();
 }

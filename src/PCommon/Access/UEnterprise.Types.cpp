@@ -1,8 +1,9 @@
 #include "PCommon/Access/UEnterprise.Types.h"
 
+#include "PCommon/Access/UWireEnterpriseType.h"
 #include "Tavren/Tavren.JsonMembers.h"
 
-TEnterpriseMemberInfo TEnterpriseMemberInfo::CreateFrom(const nlohmann::ordered_json& AJson)
+TEnterpriseMemberInfo ReadEnterpriseMemberInfo(const nlohmann::ordered_json& AJson)
 {
     TEnterpriseMemberInfo m;
     if (FindJsonMember(AJson, "id"))
@@ -12,6 +13,6 @@ TEnterpriseMemberInfo TEnterpriseMemberInfo::CreateFrom(const nlohmann::ordered_
     if (FindJsonMember(AJson, "name"))
         m.FName = JsonMemberString(AJson, "name");
     if (FindJsonMember(AJson, "role"))
-        m.FRole = JsonMemberString(AJson, "role");
+        m.FRole = RoleFromText(JsonMemberString(AJson, "role"));
     return m;
 }

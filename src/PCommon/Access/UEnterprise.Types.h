@@ -1,6 +1,8 @@
 #pragma once
 // The records of team-sync replies: callback results, page locks, sync check results and
 // the members as team sync lists them.
+#include "PCommon/Access/UEnterpriseTypes.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -10,14 +12,6 @@
 struct TEnterpriseCallBackInfo {
     qint32 Code = 0;   // 0 = success
     QString ServerMessage;
-};
-
-struct TEnterprisePageLockInfo {
-    QString PageID;
-    qint32 UserID = 0;   // 0 = not locked
-    QString UserName;
-    QString UserEmail;
-    QDateTime LockTime;
 };
 
 struct TSyncInfo {
@@ -64,13 +58,6 @@ struct TSyncCheckInfo {
     }
 };
 
-// A member as team-sync replies give it.
-struct TEnterpriseMemberInfo {
-    QString FEmail;
-    QString FName;
-    qint32 FID = 0;
-    QString FRole;   // as the service writes it
-
-    // Reads each key only when it is there.
-    static TEnterpriseMemberInfo CreateFrom(const nlohmann::ordered_json& AJson);
-};
+// A member as team-sync replies give it (the record the project documents keep); each
+// key is read only when it is there, and the role text as the team records read it.
+TEnterpriseMemberInfo ReadEnterpriseMemberInfo(const nlohmann::ordered_json& AJson);

@@ -1,29 +1,14 @@
 #pragma once
 // Team records that the account, the permissions and the team client pass around, with
 // their readers of the team service's JSON and the checks of login and registration input.
+#include "PCommon/Access/UEnterpriseTypes.h"
+
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <vector>
-
-namespace AccessTypes {
-Q_NAMESPACE
-// Names are what the permission table and the display-text keys use.
-enum TEnterpriseRole { erOwner, erAdmin, erMember, erGuest };
-Q_ENUM_NS(TEnterpriseRole)
-enum TEnterpriseProjectRole { prMember, prOwner };
-Q_ENUM_NS(TEnterpriseProjectRole)
-} // namespace AccessTypes
-using AccessTypes::TEnterpriseRole;
-using AccessTypes::TEnterpriseProjectRole;
-using AccessTypes::erOwner;
-using AccessTypes::erAdmin;
-using AccessTypes::erMember;
-using AccessTypes::erGuest;
-using AccessTypes::prMember;
-using AccessTypes::prOwner;
 
 enum TMemberItemType { itMember, itContributor };
 

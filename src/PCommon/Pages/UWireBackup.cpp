@@ -23,6 +23,7 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
 
@@ -597,7 +598,8 @@ void TBackupManager::LoadBackups()
     // manager went away meanwhile.
     const std::shared_ptr<std::atomic<bool>> alive = FAlive;
     TBackupManager* self = this;
-    std::thread([alive, self, id, withManager, mode] {
+    // A tracked thread: the application's quit joins it instead of leaving it running.
+    TNetworkServiceGroup::Instance().RunTracked([alive, self, id, withManager, mode] {
         TBackupEntryList list = Scan(id, withManager, mode);
         if (!alive->load() || !QCoreApplication::instance())
             return;
@@ -608,7 +610,7 @@ void TBackupManager::LoadBackups()
                     self->FinishScan(std::move(list));
             },
             Qt::QueuedConnection);
-    }).detach();
+    });
 }
 
 void TBackupManager::FinishScan(TBackupEntryList AList)

@@ -101,7 +101,7 @@ int RunFail(const QString& AServiceURL)
 {
     InitInvariantFormat();
     RegisterCallFeedback();
-    RegisterBeforeRequestHook();
+    RegisterBeforeRequestCallback();
     if (!LanguageManager()->LoadDefaultLanguage()) {
         Say(QStringLiteral("no language"));
         return 1;

@@ -1,0 +1,132 @@
+// The work area of the window and the page worker that shows the open page.
+#include "app/FormMain.h"
+
+#include "Tavren/Tavren.Logger.h"
+#include "app/FormMainHelper.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
+
+#include <QLabel>
+#include <QLayout>
+
+void TFrm_Main::CreatePageWorkContainer()
+{
+    FPageWorkArea = new TWirePageWorkScrollArea(Lay_WorkArea);
+    FPageWorkArea->setObjectName(QStringLiteral("PageWorkArea"));
+    Lay_WorkArea->layout()->addWidget(FPageWorkArea);
+    Lab_PageWokeStatus->clear();
+}
+
+void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
+{
+    FreePageWorker();
+    QSizeF viewSize = FWorkerFixViewAreaSize;
+    if (viewSize.isEmpty())
+        viewSize = QSizeF(FPageWorkArea->viewport()->size());
+    FPageWorker = new TWirePageWorker(FPageWorkArea, viewSize, AParams);
+    FPageWorker->SetScaleList(FPageWorker->ZoomRangeList());
+    BindWorkerEvents();
+    FPageWorkArea->SetPosValue(QPointF(0, 0));
+}
+
+void TFrm_Main::BindWorkerEvents()
+{
+    FPageWorker->OnError = [](TWirePageWorker*, const QString& AMessage) {
+        TLogger::GetInstance()->Error(QStringLiteral("Page worker error. ") + AMessage);
+    };
+    FPageWorker->OnAfterPageLoad = [this](TWirePageWorker* AWorker, TWirePage*) {
+        const QSizeF size = AWorker->GetContentSize();
+        Lab_PageWokeStatus->setText(QStringLiteral("%1 x %2").arg(qRound(size.width())).arg(qRound(size.height())));
+    };
+    FPageWorker->OnBeforePageLoad = [this](TWirePageWorker*, TWirePage*) { Lab_PageWokeStatus->clear(); };
+    // Components keep the back-references of their page links in the target pages.
+    TWireRootGroup* root = FPageWorker->GetRootGroup();
+    root->OnComCreated = [this](TWireGroup*, TWireComponent* ACom, bool) {
+        if (FPageWorker)
+            UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), ACom, true);
+    };
+    root->OnBeforeDeleteCom = [this](TWireComponent* ACom, bool AIsUpdateInteraction) {
+        if (AIsUpdateInteraction && FPageWorker && FPageWorker->WorkerStatus() != TPageWorkerStatus::WsClearingPage)
+            UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), ACom, false);
+    };
+    root->OnBeforeDeleteSelComs = [this](const TWireComList& AComs) {
+        if (!FPageWorker || FPageWorker->WorkerStatus() == TPageWorkerStatus::WsClearingPage)
+            return;
+        for (TWireComponent* com : AComs)
+            UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), com, false);
+    };
+}
+
+void TFrm_Main::FreePageWorker()
+{
+    if (!FPageWorker)
+        return;
+    TWirePageWorker* worker = FPageWorker;
+    FPageWorker = nullptr;
+    FPageWorkArea->SetWorker(nullptr);
+    delete worker;
+    Lab_PageWokeStatus->clear();
+}
+
+TWirePage* TFrm_Main::CurrentOpenPage() const
+{
+    if (!FProjectManager || !FProjectManager->GetDocument())
+        return nullptr;
+    if (IProjectDisplay* display = FProjectManager->Display())
+        if (auto* page = dynamic_cast<TWirePage*>(display->GetCurrentOpenPage()))
+            return page;
+    // Without a page tree widget nothing chooses a page: the project's first one shows.
+    return FProjectManager->GetDocument()->GetFirstPage();
+}
+
+bool TFrm_Main::OpenPage(TWirePage* APage)
+{
+    if (!FPageWorker || !APage)
+        return false;
+    return FPageWorker->LoadPage(APage, false, true);
+}
+
+void TFrm_Main::LoadCurrentPage()
+{
+    OpenPage(CurrentOpenPage());
+}
+
+QList<TWireComponent*> TFrm_Main::GetSelectedComs() const
+{
+    if (!FPageWorker || !FPageWorker->GetActiveGroup())
+        return {};
+    return FPageWorker->GetActiveGroup()->SelItems();
+}
+
+QList<TWireComponent*> TFrm_Main::GetActiveGroupComs() const
+{
+    if (!FPageWorker || !FPageWorker->GetActiveGroup())
+        return {};
+    return FPageWorker->GetActiveGroup()->Items();
+}
+
+TWireComponent* TFrm_Main::GetSingleSelectedCom() const
+{
+    const QList<TWireComponent*> selected = GetSelectedComs();
+    return selected.size() == 1 ? selected.front() : nullptr;
+}
+
+void TFrm_Main::SetProjectOpenState(bool AIsOpen)
+{
+    // The project-dependent parts of the window: the work area's page and the save command.
+    if (QAction* save = Action(QStringLiteral("Act_ProjectSave")))
+        save->setEnabled(AIsOpen);
+    if (QAction* close = Action(QStringLiteral("Act_ProjectClose")))
+        close->setEnabled(AIsOpen);
+    FPageWorkArea->setVisible(AIsOpen);
+    Rect_StatusBar->setVisible(AIsOpen);
+    if (!AIsOpen)
+        Pnl_Coms->setVisible(false);
+}
+
+void TFrm_Main::ShowLeftPanel()
+{
+    Pnl_Coms->setVisible(true);
+}

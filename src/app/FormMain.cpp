@@ -1,0 +1,637 @@
+#include "app/FormMain.h"
+
+#include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UAppStatus.h"
+#include "Libs/KvComs/UWireColorsManager.h"
+#include "PCommon/Access/UAccessManager.h"
+#include "PCommon/Access/UUserManager.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UHistoryProjectManager.h"
+#include "Tavren/Service/UWireLoggers.h"
+#include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.Logger.h"
+#include "Tavren/UAppMode.h"
+#include "Tavren/USysUtils.h"
+#include "Tavren/Tavren.HttpUtils.h"
+#include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/UWireServices.h"
+#include "Tavren/Service/UURLHelper.h"
+#include "app/FrameLibButtonBar.h"
+#include "cloud/UNoticesManager.h"
+#include "components/model/Tavren.Fonts.h"
+#include "components/model/UWireComModels.h"
+#include "components/model/UWireGroup.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaObject>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+TFrm_Main* GMainForm = nullptr;
+bool GIsFirstShowDone = false;
+TWireProjectType GCurrentProjectType = TWireProjectType::ptPersonalProject;
+
+// Colours of the fixed regions of the window.
+constexpr QRgb KToolbarFill = 0xFF404040;
+constexpr QRgb KLeftPanelFill = 0xFFE5E5E5;
+constexpr QRgb KSplitterFill = 0xFFEEEEEE;
+
+TLogger* MainLog() { return TLogger::GetInstance(); }
+
+void Fill(QWidget* AWidget, QRgb AColor)
+{
+    AWidget->setAutoFillBackground(true);
+    QPalette palette = AWidget->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(AColor));
+    AWidget->setPalette(palette);
+}
+
+// A region that a later part of the window fills: a labelled, empty panel.
+QWidget* NewRegion(QWidget* AParent, const QString& AName, const QString& ATitle)
+{
+    auto* region = new QWidget(AParent);
+    region->setObjectName(AName);
+    auto* layout = new QVBoxLayout(region);
+    layout->setContentsMargins(8, 6, 8, 6);
+    auto* title = new QLabel(ATitle, region);
+    title->setObjectName(AName + QStringLiteral("_Title"));
+    layout->addWidget(title);
+    layout->addStretch(1);
+    return region;
+}
+} // namespace
+
+TWireProjectType CurrentProjectType() { return GCurrentProjectType; }
+void SetCurrentProjectType(TWireProjectType AValue) { GCurrentProjectType = AValue; }
+bool IsFirstShowDone() { return GIsFirstShowDone; }
+TFrm_Main* MainForm() { return GMainForm; }
+
+// ---- creation ---------------------------------------------------------------------------
+
+TFrm_Main::TFrm_Main(QWidget* AOwner) : TWireForm(AOwner)
+{
+    setObjectName(QStringLiteral("Frm_Main"));
+    GMainForm = this;
+    GIsFirstShowDone = false;
+    FormCreate();
+}
+
+TFrm_Main::~TFrm_Main()
+{
+    ReleaseGlobalObjects();
+    if (auto service = MultiInstance())
+        service->DecrementProcessCount();
+    if (GMainForm == this)
+        GMainForm = nullptr;
+}
+
+void TFrm_Main::FormCreate()
+{
+    setWindowTitle(QStringLiteral("Wirefold"));
+    FCanStartPreview = true;
+    FUserLibHasLoaded = false;
+    setWindowState(windowState() | Qt::WindowMaximized);
+    if (auto service = MultiInstance()) {
+        service->RefreshServiceState();
+        service->IncrementProcessCount();
+    }
+    BuildLayout();
+    CreateActions();
+}
+
+std::shared_ptr<IMultiInstanceService> TFrm_Main::MultiInstance() const
+{
+    return TWireServices::Support<IMultiInstanceService>();
+}
+
+int TFrm_Main::ProcessCount() const
+{
+    // Without the shared state of instances this one is alone.
+    auto service = MultiInstance();
+    return service ? service->GetProcessCount() : 1;
+}
+
+void TFrm_Main::BuildLayout()
+{
+    // The tool bar is a painted strip above everything, not a tool bar area.
+    Rect_Toolbar = new QWidget(this);
+    Rect_Toolbar->setObjectName(QStringLiteral("Rect_Toolbar"));
+    Rect_Toolbar->setFixedHeight(36);
+    Fill(Rect_Toolbar, KToolbarFill);
+    auto* bar = new QHBoxLayout(Rect_Toolbar);
+    bar->setContentsMargins(0, 0, 8, 0);
+    bar->setSpacing(4);
+    Btn_Wirefold = new QToolButton(Rect_Toolbar);
+    Btn_Wirefold->setObjectName(QStringLiteral("Btn_Wirefold"));
+    Btn_Wirefold->setText(QStringLiteral("Wirefold"));
+    Btn_Wirefold->setFixedWidth(136);
+    Btn_Wirefold->setPopupMode(QToolButton::InstantPopup);
+    bar->addWidget(Btn_Wirefold);
+    Btn_LayExpand = new QToolButton(Rect_Toolbar);
+    Btn_LayExpand->setObjectName(QStringLiteral("Btn_LayExpand"));
+    Btn_LayExpand->setVisible(false);
+    bar->addWidget(Btn_LayExpand);
+    bar->addStretch(1);
+    Btn_Save = new QToolButton(Rect_Toolbar);
+    Btn_Save->setObjectName(QStringLiteral("Btn_Save"));
+    bar->addWidget(Btn_Save);
+    setMenuWidget(Rect_Toolbar);
+
+    auto* centre = new QWidget(this);
+    centre->setObjectName(QStringLiteral("Lay_Client"));
+    auto* centreLayout = new QHBoxLayout(centre);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
+    Splitter_Main = new QSplitter(Qt::Horizontal, centre);
+    Splitter_Main->setObjectName(QStringLiteral("Splitter_Main"));
+    Splitter_Main->setHandleWidth(5);
+    Splitter_Main->setChildrenCollapsible(false);
+    Splitter_Main->setStyleSheet(QStringLiteral("QSplitter::handle { background: #EEEEEE; }"));
+    Q_UNUSED(KSplitterFill);
+    centreLayout->addWidget(Splitter_Main);
+
+    // Left: library bar, libraries, then the project panel (page tree and masters).
+    Pnl_Coms = new QWidget(Splitter_Main);
+    Pnl_Coms->setObjectName(QStringLiteral("Pnl_Coms"));
+    Fill(Pnl_Coms, KLeftPanelFill);
+    Pnl_Coms->setMinimumWidth(210);
+    Pnl_Coms->setMaximumWidth(400);
+    auto* left = new QVBoxLayout(Pnl_Coms);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    FLibsButtonBar = new TFrame_LibButtonBar(Pnl_Coms);
+    left->addWidget(FLibsButtonBar);
+    auto* leftSplit = new QSplitter(Qt::Vertical, Pnl_Coms);
+    leftSplit->setObjectName(QStringLiteral("Splitter_Left"));
+    leftSplit->setHandleWidth(5);
+    Pnl_Libraries = NewRegion(leftSplit, QStringLiteral("Pnl_Libraries"), MessageTexts[msgMainPanelLibraries]);
+    Lay_Project_Container = new QWidget(leftSplit);
+    Lay_Project_Container->setObjectName(QStringLiteral("Lay_Project_Container"));
+    auto* project = new QVBoxLayout(Lay_Project_Container);
+    project->setContentsMargins(0, 0, 0, 0);
+    project->setSpacing(0);
+    // The page tree widget builds itself inside Lay_Tree (its maker is registered with
+    // the project manager); the master list inside Pnl_Master.
+    Lay_Tree = new QWidget(Lay_Project_Container);
+    Lay_Tree->setObjectName(QStringLiteral("Lay_Tree"));
+    auto* treeLayout = new QVBoxLayout(Lay_Tree);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    project->addWidget(Lay_Tree, 3);
+    Pnl_Master = new QWidget(Lay_Project_Container);
+    Pnl_Master->setObjectName(QStringLiteral("Pnl_Master"));
+    auto* masterLayout = new QVBoxLayout(Pnl_Master);
+    masterLayout->setContentsMargins(0, 0, 0, 0);
+    project->addWidget(Pnl_Master, 1);
+    leftSplit->addWidget(Pnl_Libraries);
+    leftSplit->addWidget(Lay_Project_Container);
+    leftSplit->setStretchFactor(0, 1);
+    leftSplit->setStretchFactor(1, 1);
+    leftSplit->setSizes({300, 500});
+    left->addWidget(leftSplit, 1);
+
+    // Middle: the work area above a 26 px status bar.
+    Lay_WorkMain = new QWidget(Splitter_Main);
+    Lay_WorkMain->setObjectName(QStringLiteral("Lay_WorkMain"));
+    auto* work = new QVBoxLayout(Lay_WorkMain);
+    work->setContentsMargins(0, 0, 0, 0);
+    work->setSpacing(0);
+    Lay_WorkArea = new QWidget(Lay_WorkMain);
+    Lay_WorkArea->setObjectName(QStringLiteral("Lay_WorkArea"));
+    auto* workArea = new QVBoxLayout(Lay_WorkArea);
+    workArea->setContentsMargins(0, 0, 0, 0);
+    work->addWidget(Lay_WorkArea, 1);
+    Rect_StatusBar = new QWidget(Lay_WorkMain);
+    Rect_StatusBar->setObjectName(QStringLiteral("Rect_StatusBar"));
+    Rect_StatusBar->setFixedHeight(26);
+    auto* status = new QHBoxLayout(Rect_StatusBar);
+    status->setContentsMargins(8, 0, 8, 0);
+    Lab_PageWokeStatus = new QLabel(Rect_StatusBar);
+    Lab_PageWokeStatus->setObjectName(QStringLiteral("Lab_PageWokeStatus"));
+    status->addWidget(Lab_PageWokeStatus);
+    status->addStretch(1);
+    work->addWidget(Rect_StatusBar);
+
+    // Right: the property panels over the outline.
+    Pnl_Right = new QWidget(Splitter_Main);
+    Pnl_Right->setObjectName(QStringLiteral("Pnl_Right"));
+    Pnl_Right->setMinimumWidth(100);
+    Pnl_Right->setMaximumWidth(600);
+    auto* right = new QVBoxLayout(Pnl_Right);
+    right->setContentsMargins(0, 0, 0, 0);
+    auto* rightSplit = new QSplitter(Qt::Vertical, Pnl_Right);
+    rightSplit->setObjectName(QStringLiteral("Splitter_Right"));
+    rightSplit->setHandleWidth(5);
+    rightSplit->addWidget(NewRegion(rightSplit, QStringLiteral("Lay_Properties"), MessageTexts[msgMainPanelProperties]));
+    rightSplit->addWidget(NewRegion(rightSplit, QStringLiteral("Lay_Outline"), MessageTexts[msgMainPanelOutline]));
+    right->addWidget(rightSplit);
+
+    Splitter_Main->addWidget(Pnl_Coms);
+    Splitter_Main->addWidget(Lay_WorkMain);
+    Splitter_Main->addWidget(Pnl_Right);
+    Splitter_Main->setStretchFactor(1, 1);
+    setCentralWidget(centre);
+
+    Timer_Idel = new QTimer(this);
+    Timer_Idel->setObjectName(QStringLiteral("Timer_Idel"));
+    Timer_Idel->setSingleShot(true);
+    Timer_Idel->setInterval(0);
+    connect(Timer_Idel, &QTimer::timeout, this, [this] { Timer_IdelTimer(); });
+}
+
+void TFrm_Main::CreateActions()
+{
+    struct TActionRow {
+        const char* Name;
+        TWireMessageID Text;
+        bool Dots;
+        QKeySequence Key;
+        std::function<void()> Run;
+    };
+    const TActionRow rows[] = {
+        {"Act_ProjectNew", msgMainNewProject, false, QKeySequence(QStringLiteral("Ctrl+Shift+N")),
+         [this] { CreateNewProject(TWireProjectType::ptPersonalProject); }},
+        {"Act_ProjectOpen", msgMainOpenProject, true, QKeySequence(QStringLiteral("Ctrl+O")),
+         [this] { OpenProjectFromFile(); }},
+        {"Act_ProjectSave", msgSave, false, QKeySequence(QStringLiteral("Ctrl+S")), [this] { SaveProject(); }},
+        {"Act_ProjectClose", msgMainCloseProject, false, QKeySequence(QStringLiteral("Ctrl+W")),
+         [this] { CloseProject(true); }},
+        {"Act_Exit", msgExit, false, QKeySequence(), [this] { close(); }},
+    };
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("Pop_MainHot"));
+    for (const TActionRow& row : rows) {
+        auto* action = new QAction(MessageTexts[row.Text] + (row.Dots ? QStringLiteral("...") : QString()), this);
+        action->setObjectName(QString::fromLatin1(row.Name));
+        action->setShortcut(row.Key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        const auto run = row.Run;
+        // Every command passes here, so a suspended list stops them all at once.
+        connect(action, &QAction::triggered, this, [this, run] {
+            if (!FActionListSuspended)
+                run();
+        });
+        addAction(action);
+        if (QString::fromLatin1(row.Name) == QLatin1String("Act_Exit") ||
+            QString::fromLatin1(row.Name) == QLatin1String("Act_ProjectSave"))
+            menu->addSeparator();
+        menu->addAction(action);
+    }
+    Btn_Wirefold->setMenu(menu);
+    Btn_Save->setDefaultAction(Action(QStringLiteral("Act_ProjectSave")));
+}
+
+QAction* TFrm_Main::Action(const QString& AName) const
+{
+    return findChild<QAction*>(AName, Qt::FindDirectChildrenOnly);
+}
+
+void TFrm_Main::Initialize()
+{
+    AppInit();
+}
+
+void TFrm_Main::AppInit()
+{
+    // 1. The work area and the tool bar wait for the first show.
+    Lay_WorkMain->setVisible(false);
+    Rect_Toolbar->setVisible(false);
+    // 2. Temporary folders.
+    QDir().mkpath(GetTempFolder());
+    QDir().mkpath(QDir(GetUserDataFolder()).filePath(QStringLiteral("temp")));
+    // 4. Flags and the application status.
+    FFirstShowTerthingNotify = true;
+    FCanStartApp = true;
+    FStatusConnection = connect(AppStatusManager(), &TWireAppStatusManager::Change, this, [this] { DoAppStatusChange(); });
+    // 5, 6. Fonts and the global colour swatches.
+    GetFontManager();
+    ColorsManager().Load();
+    // 7. Size before the window manager maximises it.
+    resize(1200, 700);
+    // 8. Account: the user manager reports to this window, then signs in from the profile.
+    TWireLogger::SetURL(FeedbackErrorURL);
+    TUserManager* users = UserManager();
+    users->SetEnabled(!IsPreviewAppMode());
+    users->OnLoginStateChange = [this](TLoginStatus AStatus) { DoLoginStateChange(AStatus); };
+    users->OnRefreshUserInfoChange = [this](QObject*, TLoginStatus AStatus) { DoLoginStateChange(AStatus); };
+    users->OnQuit = [this](QObject*) { close(); };
+    users->OnNewRegisterUser = [](TUserInfo*) {};
+    users->OnBeforeLogout = [this](QObject*, bool& ACanLogout) { DoBeforeLogout(ACanLogout); };
+    users->OnAfterLogout = [this](QObject*) { DoAfterLogout(); };
+    AccessManager();
+    users->AutoLoginUser();
+    // 10. The component catalogue: without it nothing can be placed on a page.
+    TWireComModelManager& models = TWireComModelManager::Instance();
+    models.Init(GetAppOption()->ComponentSkinType);
+    if (!models.Load())
+        throw ETavrenError(QStringLiteral("Cannot load component model file(coms.model)."));
+    // 15-18. Panels (the left one as wide as the user left it) and the work container.
+    const int leftWidth = qBound(210, GetAppOption()->LeftPanelExpandWidth, 400);
+    Splitter_Main->setSizes({leftWidth, qMax(1, width() - leftWidth - 300), 300});
+    Pnl_Coms->setVisible(false);
+    CreatePageWorkContainer();
+    // Focus changes switch the editing shortcuts (page tree versus canvas).
+    FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANew) { FormFocusChanged(ANew); });
+}
+
+// ---- first show -------------------------------------------------------------------------
+
+void TFrm_Main::showEvent(QShowEvent* AEvent)
+{
+    TWireForm::showEvent(AEvent);
+    // A modal sign-in or a close inside the show event itself is fragile: run it queued.
+    if (GIsFirstShowDone || FFirstShowQueued)
+        return;
+    FFirstShowQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        FFirstShowQueued = false;
+        FormShow();
+    }, Qt::QueuedConnection);
+}
+
+void TFrm_Main::FormShow()
+{
+    if (GIsFirstShowDone)
+        return;
+    Rect_Toolbar->setVisible(true);
+    Lay_WorkMain->setVisible(true);
+    FWorkerFixViewAreaSize = QSizeF(FPageWorkArea->viewport()->size());
+    SetProjectOpenState(false);
+    TAppOption* options = GetAppOption();
+    if (!IsPreviewAppMode() && ProcessCount() == 1 && options->IsPromptProjectExceptionSave
+        && !options->OpenProjectFilename.isEmpty()) {
+        TAlert::Ok(MessageTexts[msgMainProjectLastTimeSaveFailed]);
+        options->OpenProjectFilename.clear();
+        options->IsPromptProjectExceptionSave = false;
+        options->Save();
+    }
+    // The project of the command line opens before the sign-in gate.
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 1 && !args.at(1).isEmpty() && QFileInfo(args.at(1)).isFile())
+        OpenProjectFromFile(QFileInfo(args.at(1)).absoluteFilePath(), true);
+    try {
+        DoRuningAdditionTaskWhenFormShow();
+        GIsFirstShowDone = true;
+    } catch (...) {
+        MainLog()->Error(QStringLiteral("FormShow DoRuningAdditionTaskWhenFormShow error. ")
+                         + ExceptionMessage(std::current_exception()));
+        throw;
+    }
+}
+
+void TFrm_Main::DoRuningAdditionTaskWhenFormShow()
+{
+    TUserManager* users = UserManager();
+    if (!IsPreviewAppMode() && !users->CheckLogin(false)) {
+        if (ProcessCount() <= 1) {
+            if (!users->CheckLogin(true)) {
+                QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+                return;
+            }
+        } else {
+            TAlert::Ok(MessageTexts[msgMainLoginWirefoldAlert]);
+            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+            return;
+        }
+    }
+    if (auto service = MultiInstance())
+        service->RegisterUserNotification(users);
+    // The user libraries, the backup size check, the template categories and the update
+    // check belong to parts that are not part of this window yet.
+    FUserLibHasLoaded = false;
+}
+
+// ---- activation -------------------------------------------------------------------------
+
+void TFrm_Main::changeEvent(QEvent* AEvent)
+{
+    TWireForm::changeEvent(AEvent);
+    if (AEvent->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            FormActivate();
+        else
+            FormDeactivate();
+    }
+}
+
+void TFrm_Main::FormActivate()
+{
+    if (auto service = MultiInstance())
+        service->RefreshServiceState();
+    if (AppStatusManager()->AppStatus() == TWireAppStatus::asQuitApp)
+        return;
+    Timer_Idel->stop();
+    if (FProjectManager && FProjectManager->IsUseBackup() && FIdleTimerTag == QLatin1String("Disable")) {
+        if (IProjectBackupManager* backups = FProjectManager->BackupManager())
+            backups->StartTimer();
+    }
+    FIdleTimerTag.clear();
+    SetEditShortcutsEnabled(FPageWorker != nullptr);
+    SetActionListSuspended(AppStatusManager()->AppStatus() != TWireAppStatus::asNormal);
+}
+
+void TFrm_Main::FormDeactivate()
+{
+    if (AppStatusManager()->AppStatus() == TWireAppStatus::asQuitApp)
+        return;
+    Timer_Idel->stop();
+    Timer_Idel->setInterval(GetAppOption()->GetProject()->AutoBackupInternal * 60000 + 60000);
+    Timer_Idel->start();
+    if (FPageWorker)
+        FPageWorker->HideTopLayer();
+    SetEditShortcutsEnabled(false);
+    SetActionListSuspended(true);
+}
+
+void TFrm_Main::Timer_IdelTimer()
+{
+    Timer_Idel->stop();
+    FIdleTimerTag.clear();
+    if (FProjectManager && FProjectManager->IsUseBackup() && FProjectManager->BackupManager()) {
+        FProjectManager->BackupManager()->StopTimer();
+        FIdleTimerTag = QStringLiteral("Disable");
+    }
+}
+
+void TFrm_Main::DoAppStatusChange()
+{
+    const TWireAppStatus status = AppStatusManager()->AppStatus();
+    if (FProjectManager) {
+        if (IProjectDisplay* display = FProjectManager->Display()) {
+            const bool busy = status == TWireAppStatus::asExporting || status == TWireAppStatus::asPreview
+                              || status == TWireAppStatus::asSuspend;
+            display->SetProjectStatus(busy ? TProjectStatus::psSuspended : TProjectStatus::psNormal);
+        }
+        if (IProjectBackupManager* backups = FProjectManager->BackupManager()) {
+            if (!IsPreviewAppMode() && status == TWireAppStatus::asNormal && FProjectManager->IsUseBackup())
+                backups->StartTimer();
+            else
+                backups->StopTimer();
+        }
+    }
+    SetEditShortcutsEnabled(status == TWireAppStatus::asNormal && FPageWorker);
+    SetActionListSuspended(status != TWireAppStatus::asNormal);
+}
+
+void TFrm_Main::FormFocusChanged(QWidget* ANew)
+{
+    if (AppStatusManager()->AppStatus() == TWireAppStatus::asQuitApp || !FPageWorker || !ANew)
+        return;
+    if (Lay_Project_Container->isAncestorOf(ANew)) {
+        if (TWireGroup* group = FPageWorker->GetActiveGroup())
+            group->SelNone(true);
+        SetEditShortcutsEnabled(false);
+    } else if (ANew->inherits("QLineEdit") || ANew->inherits("QTextEdit") || ANew->inherits("QPlainTextEdit")) {
+        SetEditShortcutsEnabled(false);
+    } else if (Lay_WorkArea->isAncestorOf(ANew)) {
+        SetEditShortcutsEnabled(true);
+    }
+}
+
+void TFrm_Main::resizeEvent(QResizeEvent* AEvent)
+{
+    TWireForm::resizeEvent(AEvent);
+    if (AppStatusManager()->AppStatus() == TWireAppStatus::asQuitApp)
+        return;
+    if (FPageWorker)
+        FPageWorker->ReAlignScroll();
+}
+
+void TFrm_Main::childEvent(QChildEvent* AEvent)
+{
+    TWireForm::childEvent(AEvent);
+    // A dialog made with the window as owner holds the commands until the next activation.
+    // The child is still being built when it is added: look at it once it is complete.
+    if (AEvent->type() != QEvent::ChildAdded)
+        return;
+    const QPointer<QObject> child(AEvent->child());
+    QMetaObject::invokeMethod(this, [this, child] {
+        if (child && child->inherits("QDialog"))
+            SetActionListSuspended(true);
+    }, Qt::QueuedConnection);
+}
+
+void TFrm_Main::SetActionListSuspended(bool AValue)
+{
+    FActionListSuspended = AValue;
+}
+
+void TFrm_Main::SetEditShortcutsEnabled(bool AValue)
+{
+    FEditShortcutsEnabled = AValue;
+}
+
+// ---- closing ----------------------------------------------------------------------------
+
+void TFrm_Main::closeEvent(QCloseEvent* AEvent)
+{
+    if (!FormCloseQuery()) {
+        AEvent->ignore();
+        return;
+    }
+    FormClose();
+    AEvent->accept();
+    TWireForm::closeEvent(AEvent);
+}
+
+bool TFrm_Main::FormCloseQuery()
+{
+    if (IsPreviewAppMode()) {
+        TAppOption* options = GetAppOption();
+        options->OpenProjectFilename.clear();
+        options->Save();
+        RestoreAppStatus(AppStatusManager()->AppStatus());
+        SetAppStatus(TWireAppStatus::asQuitApp);
+        return true;
+    }
+    const TWireAppStatus status = AppStatusManager()->AppStatus();
+    if (status == TWireAppStatus::asQuitApp)
+        return true;
+    if (status != TWireAppStatus::asNormal)
+        return false;
+    bool canClose = true;
+    if (FPageWorker)
+        canClose = CloseProject(true);
+    if (canClose) {
+        TNetworkServiceGroup::Instance().AbortAllRequest();
+        SetAppStatus(TWireAppStatus::asQuitApp);
+    }
+    return canClose;
+}
+
+void TFrm_Main::FormClose()
+{
+    TAppOption* options = GetAppOption();
+    options->LeftPanelExpandWidth = qRound(double(Pnl_Coms->width()));
+    options->RightPanelExpandWidth = qRound(double(Pnl_Right->width()));
+    options->Save();
+}
+
+void TFrm_Main::ReleaseGlobalObjects()
+{
+    if (FReleased)
+        return;
+    FReleased = true;
+    disconnect(FFocusConnection);
+    disconnect(FStatusConnection);
+    FreePageWorker();
+    UnbindProject();
+    ColorsManager().Save();
+    TUserManager* users = UserManager();
+    users->OnLoginStateChange = nullptr;
+    users->OnRefreshUserInfoChange = nullptr;
+    users->OnQuit = nullptr;
+    users->OnBeforeLogout = nullptr;
+    users->OnAfterLogout = nullptr;
+    TNoticesManager::I()->Stop();
+    // A quitting process leaves the status as it found it for the next window.
+    RestoreAppStatus(TWireAppStatus::asQuitApp);
+    // Old temporary files go when the last instance ends.
+    if (auto service = MultiInstance(); !service || service->IsNeedCleanTemp())
+        DeleteOldFiles(GetTempFolder(), 7);
+}
+
+// ---- the account ------------------------------------------------------------------------
+
+void TFrm_Main::DoLoginStateChange(TLoginStatus AStatus)
+{
+    TUserManager* users = UserManager();
+    TUserInfo* user = users->CurrentUser();
+    if (AStatus == LsAlreadyLoggedIn && user) {
+        AccessManager()->SetUserRoleInfo(user->FEnterpriseInfo.FRole);
+        if (!IsPreviewAppMode())
+            TNoticesManager::I()->Start();
+    } else {
+        TNoticesManager::I()->Stop();
+    }
+}
+
+void TFrm_Main::DoBeforeLogout(bool& ACanLogout)
+{
+    // Another instance may hold projects of this user: sign out only when alone.
+    if (ProcessCount() >= 2) {
+        TAlert::Ok(MessageTexts[msgUserLogoutErrorByMultiProcess]);
+        ACanLogout = false;
+        return;
+    }
+    ACanLogout = CloseProject(true);
+}
+
+void TFrm_Main::DoAfterLogout()
+{
+    FUserLibHasLoaded = false;
+    TNoticesManager::I()->Stop();
+}
+
+#include "moc_FormMain.cpp"

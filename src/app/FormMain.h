@@ -1,0 +1,204 @@
+#pragma once
+// The main window of an instance: its life (creation, initialisation, first show,
+// activation, closing), the one open project and the page worker that shows its open
+// page. Its sources are split by topic: FormMain.cpp (life cycle and account),
+// FormMain.Projects.cpp (open, create, close), FormMain.PageWorker.cpp (work area).
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "Libs/KvComs/UWireForm.h"
+#include "PCommon/Access/UUserManager.h"
+#include "PCommon/Pages/UWirePages.h"
+
+class QAction;
+class QEvent;
+class QLabel;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class QCloseEvent;
+class QShowEvent;
+class QChildEvent;
+class TFrame_LibButtonBar;
+class TWireComponent;
+class TWirePageWorker;
+class TWirePageWorkScrollArea;
+class IMultiInstanceService;
+enum class TWireAppStatus;
+
+// The type of the open project (personal or team), for the whole process.
+TWireProjectType CurrentProjectType();
+void SetCurrentProjectType(TWireProjectType AValue);
+// True once the first-show tasks of the main window succeeded.
+bool IsFirstShowDone();
+
+// What the window asks of the outside that later parts of the program provide: the
+// open dialog's file, the new-project dialog. Tests put answers of their own here.
+struct TMainFormDialogs {
+    // The file chosen in the open dialog; empty when cancelled.
+    std::function<QString(const QString& AFilter)> SelectOpenFile;
+    // The new-project dialog: 1 creates (AParams filled), 11 opens the template in
+    // APath, anything else does nothing.
+    std::function<int(TWireProjectType AType, TWireProjectParams& AParams, QString& APath)> NewProject;
+};
+void SetMainFormDialogs(TMainFormDialogs ADialogs);
+
+class TFrm_Main : public TWireForm, public IProjectEvents {
+    Q_OBJECT
+public:
+    explicit TFrm_Main(QWidget* AOwner = nullptr);
+    ~TFrm_Main() override;
+
+    // Runs AppInit; the caller ends the process when it raises (see FormCreate).
+    void Initialize();
+
+    // ---- projects ----
+    void OpenProjectFromFile();
+    void OpenProjectFromFile(const QString& AFileName, bool IsAlert);
+    void OpenProjectFromExample(const QString& AFileName, bool IsAlert);
+    void DoOpenProjectFromFile(const QString& FileName, bool AIsAddToHistory);
+    void OpenOrReloadProject(const QString& AFileName);
+    void CreateNewProject(TWireProjectType AProjectType);
+    void CreateProjectFromParams(const TWireProjectParams& AParams, bool APrompt, TWireProjectType AProjectType);
+    bool CloseProject(bool APrompt);
+    void UpdateCaption();
+    // The text of another instance's "open" message (UTF-16 bytes; an odd last byte
+    // is dropped) opens that file.
+    void HandleOpenMessage(const QByteArray& AData);
+    // Saves the open project (the page first): the save command's work.
+    bool SaveProject();
+
+    // ---- page worker ----
+    void CreatePageWorker(const TWireProjectParams& AParams);
+    QList<TWireComponent*> GetSelectedComs() const;
+    QList<TWireComponent*> GetActiveGroupComs() const;
+    TWireComponent* GetSingleSelectedCom() const;
+    // Loads the page into the worker, as a click in the page tree does.
+    bool OpenPage(TWirePage* APage);
+    // The page the worker shows: the page tree's open page, or the first page of the
+    // project while no tree widget is registered.
+    TWirePage* CurrentOpenPage() const;
+
+    // ---- what tests and later parts reach ----
+    TProjectManager* ProjectManager() const { return FProjectManager.get(); }
+    TWirePageWorker* PageWorker() const { return FPageWorker; }
+    TWirePageWorkScrollArea* PageWorkArea() const { return FPageWorkArea; }
+    TFrame_LibButtonBar* LibButtonBar() const { return FLibsButtonBar; }
+    QWidget* TreeContainer() const { return Lay_Tree; }
+    QWidget* MasterContainer() const { return Pnl_Master; }
+    QWidget* LeftPanel() const { return Pnl_Coms; }
+    QWidget* RightPanel() const { return Pnl_Right; }
+    QWidget* WorkMain() const { return Lay_WorkMain; }
+    QWidget* ToolBar() const { return Rect_Toolbar; }
+    QTimer* IdleTimer() const { return Timer_Idel; }
+    QString IdleTimerTag() const { return FIdleTimerTag; }
+    QAction* Action(const QString& AName) const;
+    bool CanStartApp() const { return FCanStartApp; }
+    bool IsActionListSuspended() const { return FActionListSuspended; }
+    QSizeF WorkerFixViewAreaSize() const { return FWorkerFixViewAreaSize; }
+
+    // ---- the account (the user manager's events) ----
+    void DoLoginStateChange(TLoginStatus AStatus);
+    void DoBeforeLogout(bool& ACanLogout);
+    void DoAfterLogout();
+
+    // The idle timer's work (the window stayed inactive for the backup interval).
+    void Timer_IdelTimer();
+    void FormActivate();
+    void FormDeactivate();
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
+    void childEvent(QChildEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
+
+    // IProjectEvents (those of this window's part)
+    void DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMode AMode) override;
+    void DoProjectCloseEvent() override;
+    void DoPageSelectedChange(const QList<TWireAbstractNode*>& APages) override;
+    void DoProjectModifiedChangeEvent() override;
+    void DoProjectPageEvent(TWireAbstractNode* ANode, TWirePageEvent AEvent) override;
+
+private:
+    void FormCreate();
+    void AppInit();
+    void BuildLayout();
+    void CreateActions();
+    void FormShow();
+    void DoRuningAdditionTaskWhenFormShow();
+    void ReleaseGlobalObjects();
+    void DoAppStatusChange();
+    bool FormCloseQuery();
+    void FormClose();
+    void FormFocusChanged(QWidget* ANew);
+    void SetActionListSuspended(bool AValue);
+    void SetEditShortcutsEnabled(bool AValue);
+    void SetProjectOpenState(bool AIsOpen);
+    void ShowLeftPanel();
+
+    void CreateProjectTree();
+    void UnbindProject();
+    void AfterCreateProject();
+    void DoNormalCloseProject(bool ASaved, bool& AResult);
+
+    void CreatePageWorkContainer();
+    void FreePageWorker();
+    void BindWorkerEvents();
+    void LoadCurrentPage();
+
+    std::shared_ptr<IMultiInstanceService> MultiInstance() const;
+    int ProcessCount() const;
+
+    // layout (names as the rest of the window's parts use them)
+    QWidget* Rect_Toolbar = nullptr;
+    QToolButton* Btn_Wirefold = nullptr;
+    QToolButton* Btn_Save = nullptr;
+    QToolButton* Btn_LayExpand = nullptr;
+    QSplitter* Splitter_Main = nullptr;
+    QWidget* Pnl_Coms = nullptr;
+    QWidget* Lay_Project_Container = nullptr;
+    QWidget* Lay_Tree = nullptr;
+    QWidget* Pnl_Master = nullptr;
+    QWidget* Pnl_Libraries = nullptr;
+    QWidget* Lay_WorkMain = nullptr;
+    QWidget* Lay_WorkArea = nullptr;
+    QWidget* Rect_StatusBar = nullptr;
+    QLabel* Lab_PageWokeStatus = nullptr;
+    QWidget* Pnl_Right = nullptr;
+    QTimer* Timer_Idel = nullptr;
+    QString FIdleTimerTag;
+    TFrame_LibButtonBar* FLibsButtonBar = nullptr;
+
+    std::unique_ptr<TProjectManager> FProjectManager;
+    TWirePageWorkScrollArea* FPageWorkArea = nullptr;
+    TWirePageWorker* FPageWorker = nullptr;
+    QSizeF FWorkerFixViewAreaSize;
+    QPointer<QObject> FPageBeforePreview;
+
+    bool FCanStartApp = false;
+    bool FFirstShowTerthingNotify = false;
+    bool FCanStartPreview = true;
+    bool FUserLibHasLoaded = false;
+    bool FActionListSuspended = false;
+    bool FEditShortcutsEnabled = true;
+    bool FFirstShowQueued = false;
+    bool FReleased = false;
+    QMetaObject::Connection FFocusConnection;
+    QMetaObject::Connection FStatusConnection;
+};
+
+// Project file names end with "wf" or "wft", in any case (no dot needed).
+bool IsProjectFileName(const QString& AFileName);
+// The bytes of another instance's "open" message for a file (UTF-16) and back.
+QByteArray ProjectOpenMessageText(const QString& AFileName);
+QString ProjectOpenMessageFileName(const QByteArray& AData);
+
+// The running main window, none before it exists and after it is gone.
+TFrm_Main* MainForm();

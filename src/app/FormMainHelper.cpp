@@ -1,0 +1,120 @@
+#include "app/FormMainHelper.h"
+
+#include "PCommon/Pages/UWirePages.h"
+#include "Tavren/Tavren.AppFolders.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/interaction/UWireLinksData.h"
+#include "components/model/UWireComBase.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
+
+#include <QDir>
+#include <cmath>
+
+namespace {
+QStringList& DemoIDs()
+{
+    static QStringList ids;
+    return ids;
+}
+
+int RoundHalfUp(double AValue)
+{
+    return int(std::floor(AValue + 0.5));
+}
+} // namespace
+
+void SetDemoProjectIDs(const QStringList& AIDs)
+{
+    DemoIDs() = AIDs;
+}
+
+bool IsDemoProject(const TProjectManager* AManager)
+{
+    if (!AManager || !AManager->GetDocument())
+        return false;
+    if (!DemoIDs().contains(AManager->GetID()))
+        return false;
+    if (!AManager->FileName().contains(QDir::cleanPath(GetDemoFolder()), Qt::CaseSensitive))
+        return false;
+    return AManager->GetDocument()->GetAllPageCount() <= 40;
+}
+
+void StorePageSizeInDocument(TWirePageWorker* AWorker, TProjectManager* AManager)
+{
+    if (!AWorker || !AManager || !AManager->GetDocument())
+        return;
+    if (TWirePage* page = AWorker->CurrentPage()) {
+        Pages::TWirePageDocument* document = page->PageDocument();
+        const QSizeF size = AWorker->GetContentSize();
+        document->SetPageSize(QSize(RoundHalfUp(size.width()), RoundHalfUp(size.height())));
+        if (document->DefaultPageSize().isEmpty())
+            document->SetDefaultPageSize(AWorker->ProjectParams().FDefaultPageSize);
+    }
+    AManager->GetDocument()->ProjectParam()->Params = AWorker->ProjectParams();
+}
+
+QRectF ComAvailableArea(const TWirePageWorker* AWorker, const TWirePageWorkScrollArea* AArea)
+{
+    if (!AWorker || !AArea)
+        return {};
+    const float zoom = AWorker->ScaleValue();
+    if (zoom >= 1)
+        return {};
+    const QRectF area = AWorker->GetComsAvailablePositionArea();
+    const QPointF topLeft = AArea->SceneToView(AWorker->ContentToScene(area.topLeft()));
+    return QRectF(topLeft, QSizeF(area.width() * zoom, area.height() * zoom));
+}
+
+void UpdateComAvailableArea(TWirePageWorker* AWorker, TWirePageWorkScrollArea* AArea)
+{
+    if (AArea)
+        AArea->SetComAvailableArea(ComAvailableArea(AWorker, AArea));
+}
+
+void UpdateComLinkSources(TProjectManager* AManager, TWirePage* APage, TWireComponent* ACom, bool AAdd)
+{
+    if (!AManager || !AManager->GetDocument() || !APage || !ACom || !ACom->Links())
+        return;
+    TWireLinks* links = ACom->Links();
+    for (int i = 0; i < links->Count(); ++i) {
+        TWireLink* link = links->Item(i);
+        const QString target = link->TargetPageID();
+        if (target.isEmpty() || target == TWireLink::BackTarget)
+            continue;
+        TWirePage* targetPage = AManager->GetDocument()->FindPageByID(target);
+        if (!targetPage) {
+            link->Clear();
+            continue;
+        }
+        TWireComLinkSources* sources = targetPage->LinkSources();
+        if (!sources)
+            continue;
+        if (AAdd) {
+            TWireComLinkSource* source = sources->GetComLinkSource(APage->ID(), ACom->ID());
+            source->SetSourcePageID(APage->ID());
+            source->SetComID(ACom->ID());
+        } else if (TWireComLinkSource* source = sources->FindComLinkSource(APage->ID(), ACom->ID())) {
+            sources->RemoveComLinkSource(source);
+        }
+    }
+}
+
+void ClearLinksToPageOnWorker(TWirePageWorker* AWorker, const QString& APageID)
+{
+    if (!AWorker || !AWorker->GetRootGroup() || APageID.isEmpty())
+        return;
+    if (AWorker->CurrentPage() && AWorker->CurrentPage()->ID() == APageID)
+        return;
+    TWireComList coms;
+    AWorker->GetRootGroup()->GetAllChildComs(coms);
+    for (TWireComponent* com : coms) {
+        TWireLinks* links = com->Links();
+        if (!links)
+            continue;
+        for (int i = 0; i < links->Count(); ++i)
+            if (links->Item(i)->TargetPageID() == APageID)
+                links->Item(i)->Clear();
+    }
+}

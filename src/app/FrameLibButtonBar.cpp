@@ -1,0 +1,178 @@
+#include "app/FrameLibButtonBar.h"
+
+#include "PCommon/Language/UMessageID.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+constexpr QRgb KTitleFill = 0xFFD9D9D9;
+constexpr QRgb KCheckedTabFill = 0xFFFAFAFA;
+
+// Tabs in the bar's order; the tag of each is its library type.
+constexpr TLibType KTabOrder[4] = {TLibType::LtCom, TLibType::LtIcon, TLibType::LtUserLibs, TLibType::LtMaster};
+const char* const KTabNames[4] = {"Rect_Components", "Rect_Icons", "Rect_Libs", "Rect_Masters"};
+const char* const KTabTexts[4] = {"C", "I", "L", "M"};
+
+void SetFill(QWidget* AWidget, QRgb AColor)
+{
+    AWidget->setAutoFillBackground(true);
+    QPalette palette = AWidget->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(AColor));
+    AWidget->setPalette(palette);
+}
+
+TWireMessageID TabHintID(TLibType AType)
+{
+    switch (AType) {
+    case TLibType::LtCom: return msgComs;
+    case TLibType::LtIcon: return msgIcon;
+    case TLibType::LtUserLibs: return msgUserLib;
+    case TLibType::LtMaster: return msgMaster;
+    }
+    return msgComs;
+}
+} // namespace
+
+TFrame_LibButtonBar::TFrame_LibButtonBar(QWidget* AOwner) : QFrame(AOwner)
+{
+    setObjectName(QStringLiteral("Frame_LibButtonBar"));
+    setFixedHeight(36);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Rect_Title = new QFrame(this);
+    Rect_Title->setObjectName(QStringLiteral("Rect_Title"));
+    SetFill(Rect_Title, KTitleFill);
+    auto* tabs = new QHBoxLayout(Rect_Title);
+    tabs->setContentsMargins(0, 0, 0, 0);
+    tabs->setSpacing(0);
+    for (int i = 0; i < 4; ++i) {
+        auto* tab = new QFrame(Rect_Title);
+        tab->setObjectName(QString::fromLatin1(KTabNames[i]));
+        tab->setProperty("tag", int(KTabOrder[i]));
+        tab->installEventFilter(this);
+        auto* tabLayout = new QVBoxLayout(tab);
+        tabLayout->setContentsMargins(0, 0, 0, 0);
+        FNormal[i] = new QLabel(QString::fromLatin1(KTabTexts[i]), tab);
+        FNormal[i]->setAlignment(Qt::AlignCenter);
+        FChecked[i] = new QLabel(QStringLiteral("<b>%1</b>").arg(QString::fromLatin1(KTabTexts[i])), tab);
+        FChecked[i]->setAlignment(Qt::AlignCenter);
+        tabLayout->addWidget(FNormal[i]);
+        tabLayout->addWidget(FChecked[i]);
+        tabs->addWidget(tab, 1);
+        FTabs[i] = tab;
+    }
+    layout->addWidget(Rect_Title, 1);
+    Rect_Layout = new QFrame(this);
+    Rect_Layout->setObjectName(QStringLiteral("Rect_Layout"));
+    Rect_Layout->setFixedWidth(36);
+    Rect_Layout->installEventFilter(this);
+    auto* expand = new QVBoxLayout(Rect_Layout);
+    expand->setContentsMargins(0, 0, 0, 0);
+    Img_Max = new QLabel(QStringLiteral("+"), Rect_Layout);
+    Img_Max->setAlignment(Qt::AlignCenter);
+    Img_Restore = new QLabel(QStringLiteral("-"), Rect_Layout);
+    Img_Restore->setAlignment(Qt::AlignCenter);
+    expand->addWidget(Img_Max);
+    expand->addWidget(Img_Restore);
+    layout->addWidget(Rect_Layout);
+    ResetString();
+    UpdateButtons();
+    SetLibsExpandState(TLibsExpandState::esNormal);
+}
+
+QFrame* TFrame_LibButtonBar::Tab(TLibType AType) const
+{
+    for (int i = 0; i < 4; ++i)
+        if (KTabOrder[i] == AType)
+            return FTabs[i];
+    return nullptr;
+}
+
+void TFrame_LibButtonBar::SetLibType(TLibType AValue)
+{
+    FLibType = AValue;
+    UpdateButtons();
+}
+
+void TFrame_LibButtonBar::UpdateButtons()
+{
+    FIsBlocked = true;
+    for (int i = 0; i < 4; ++i) {
+        const bool checked = KTabOrder[i] == FLibType;
+        QFrame* tab = FTabs[i];
+        if (checked) {
+            SetFill(tab, KCheckedTabFill);
+            tab->raise();
+        } else {
+            tab->setAutoFillBackground(false);
+            tab->lower();
+        }
+        FChecked[i]->setVisible(checked);
+        FNormal[i]->setVisible(!checked);
+    }
+    if (FOnLibTypeChanged)
+        FOnLibTypeChanged(FLibType);
+    else if (FLibTypeChangedProc)
+        FLibTypeChangedProc(FLibType);
+    FIsBlocked = false;
+}
+
+void TFrame_LibButtonBar::SetLibsExpandState(TLibsExpandState AValue)
+{
+    if (AValue != FLibsExpandState) {
+        FLibsExpandState = AValue;
+        if (FOnLibsExpandStateChageProc)
+            FOnLibsExpandStateChageProc(FLibsExpandState);
+    }
+    Rect_Layout->setToolTip(ExpandHint());
+    Img_Max->setVisible(FLibsExpandState != TLibsExpandState::esMax);
+    Img_Restore->setVisible(FLibsExpandState == TLibsExpandState::esMax);
+}
+
+QString TFrame_LibButtonBar::ExpandHint() const
+{
+    return MessageTexts[FLibsExpandState == TLibsExpandState::esMax ? msgRestore : msgMaximize];
+}
+
+void TFrame_LibButtonBar::SetAlign(Qt::Alignment AAlign)
+{
+    if (parentWidget() && parentWidget()->layout())
+        parentWidget()->layout()->setAlignment(this, AAlign);
+}
+
+void TFrame_LibButtonBar::ResetString()
+{
+    for (int i = 0; i < 4; ++i)
+        FTabs[i]->setToolTip(MessageTexts[TabHintID(KTabOrder[i])] + QStringLiteral(" (Ctrl+Tab)"));
+    Rect_Layout->setToolTip(ExpandHint());
+}
+
+void TFrame_LibButtonBar::Btn_LayoutClick()
+{
+    SetLibsExpandState(FLibsExpandState == TLibsExpandState::esMax ? TLibsExpandState::esNormal
+                                                                  : TLibsExpandState::esMax);
+}
+
+bool TFrame_LibButtonBar::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton) {
+        if (AWatched == Rect_Layout) {
+            Btn_LayoutClick();
+            return true;
+        }
+        for (QFrame* tab : FTabs)
+            if (AWatched == tab) {
+                SetLibType(TLibType(tab->property("tag").toInt()));
+                return true;
+            }
+    }
+    return QFrame::eventFilter(AWatched, AEvent);
+}
+
+#include "moc_FrameLibButtonBar.cpp"

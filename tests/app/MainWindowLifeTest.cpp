@@ -1,0 +1,244 @@
+// The main window's life: the layout of its regions, the first show with and without a
+// signed-in user, activation and the idle backups, closing with unsaved changes.
+#include "WindowTestSupport.h"
+
+#include "Libs/KvComs/UAppStatus.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWireBackup.h"
+#include "app/FrameLibButtonBar.h"
+#include "editor/canvas/UWirePageWorker.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+// Backups that only record whether their timer runs.
+class TRecordingBackups : public IProjectBackupManager {
+public:
+    static inline bool Running = false;
+    void StartTimer() override { Running = true; }
+    void StopTimer() override { Running = false; }
+    void LoadBackups() override {}
+    std::optional<QString> ForceBackup(TBackupMode) override { return std::nullopt; }
+    void RestoreProject(const QString&) override {}
+};
+
+// An account display whose dialogs are dismissed: nobody signs in.
+class TRefusingDisplay : public IUserDisplay {
+public:
+    static inline int Welcomes = 0;
+    void ShowUserInfo(const std::function<void(QObject*)>&, const std::function<void()>& ABack) override
+    {
+        if (ABack)
+            ABack();
+    }
+    void ShowWelcome(TWelcomeType, const std::function<void()>& ABack) override
+    {
+        ++Welcomes;
+        if (ABack)
+            ABack();
+    }
+    void ShowLogin(TLoginCallFrom, TLoginDialogType, const std::function<void(bool)>& ABack, bool) override
+    {
+        if (ABack)
+            ABack(false);
+    }
+};
+
+} // namespace
+
+class MainWindowLifeTest : public MainWindowTest {};
+
+TEST_F(MainWindowLifeTest, FirstShowLaysOutTheRegionsWithoutAProject)
+{
+    SignIn();
+    TFrm_Main* w = StartWindow();
+    EXPECT_TRUE(IsFirstShowDone());
+    EXPECT_EQ(w->windowTitle(), "Wirefold");
+    EXPECT_TRUE(w->ToolBar()->isVisible());
+    EXPECT_EQ(w->ToolBar()->height(), 36);
+    EXPECT_TRUE(w->WorkMain()->isVisible());
+    EXPECT_FALSE(w->LeftPanel()->isVisible()) << "the left panel waits for a project";
+    EXPECT_EQ(w->ProjectManager(), nullptr);
+    EXPECT_EQ(w->PageWorker(), nullptr);
+    EXPECT_FALSE(w->Action("Act_ProjectSave")->isEnabled());
+    EXPECT_TRUE(w->Action("Act_ProjectNew")->isEnabled());
+    // Regions that later panels fill are there, labelled and empty.
+    const struct { const char* region; TWireMessageID title; } regions[] = {
+        {"Pnl_Libraries", msgMainPanelLibraries},
+        {"Lay_Properties", msgMainPanelProperties},
+        {"Lay_Outline", msgMainPanelOutline},
+    };
+    for (const auto& r : regions) {
+        auto* title = w->findChild<QLabel*>(QString::fromLatin1(r.region) + "_Title");
+        ASSERT_NE(title, nullptr) << r.region;
+        EXPECT_EQ(title->text(), MessageTexts[r.title]);
+        EXPECT_EQ(title->parentWidget()->findChildren<QWidget*>().size(), 1) << r.region;
+    }
+    EXPECT_NE(w->TreeContainer(), nullptr);
+    EXPECT_NE(w->MasterContainer(), nullptr);
+}
+
+TEST_F(MainWindowLifeTest, WithoutASignedInUserTheWindowCloses)
+{
+    TUserManager::RegisterDisplayClass([] { return std::make_unique<TRefusingDisplay>(); });
+    TRefusingDisplay::Welcomes = 0;
+
+    // Alone: the welcome dialog is offered; refusing it closes the window.
+    TFrm_Main* w = StartWindow();
+    EXPECT_EQ(TRefusingDisplay::Welcomes, 1);
+    ASSERT_TRUE(testsupport::waitUntil([w] { return !w->isVisible(); }));
+    EXPECT_EQ(w->ProjectManager(), nullptr);
+    FWindow.reset();
+
+    // Beside another instance: a message instead of the dialog, then the window closes.
+    RegisterInstances();
+    FInstances->ProcessCount = 2;
+    QString text;
+    AnswerNextBox(&text, "BtnOk");
+    w = StartWindow();
+    ASSERT_TRUE(testsupport::waitUntil([w] { return !w->isVisible(); }));
+    EXPECT_EQ(text, MessageTexts[msgMainLoginWirefoldAlert]);
+    EXPECT_EQ(TRefusingDisplay::Welcomes, 1);
+}
+
+TEST_F(MainWindowLifeTest, ANoteAboutAnImproperlyClosedProjectShowsOnce)
+{
+    SignIn();
+    RegisterInstances();
+    TAppOption* options = GetAppOption();
+
+    // Beside another instance the left-over name is that instance's open project.
+    FInstances->ProcessCount = 2;
+    options->OpenProjectFilename = FFiles.file("left-over.wf");
+    StartWindow();
+    EXPECT_EQ(options->OpenProjectFilename, FFiles.file("left-over.wf"));
+    EXPECT_TRUE(options->IsPromptProjectExceptionSave);
+    FWindow.reset();
+
+    FInstances->ProcessCount = 1;
+    QString text;
+    AnswerNextBox(&text, "BtnOk");
+    StartWindow();
+    EXPECT_EQ(text, MessageTexts[msgMainProjectLastTimeSaveFailed]);
+    EXPECT_TRUE(options->OpenProjectFilename.isEmpty());
+    EXPECT_FALSE(options->IsPromptProjectExceptionSave);
+}
+
+TEST_F(MainWindowLifeTest, AnIdleWindowSwitchesBackupsOffUntilItIsActiveAgain)
+{
+    TBackupFactory::RegisterCreator([](TProjectManager*) { return std::make_unique<TRecordingBackups>(); });
+    SignIn();
+    TFrm_Main* w = StartWindow();
+    TWireProjectParams params;
+    params.Create(TWirePlatform::WtWeb, QSizeF());
+    w->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
+    ASSERT_NE(w->ProjectManager(), nullptr);
+    ASSERT_TRUE(TRecordingBackups::Running);
+
+    w->FormDeactivate();
+    EXPECT_TRUE(w->IdleTimer()->isActive());
+    EXPECT_EQ(w->IdleTimer()->interval(), 660000) << "AutoBackupInternal 10 minutes plus one";
+    EXPECT_TRUE(w->IsActionListSuspended());
+    // Activated before the timer fired: nothing changed.
+    w->FormActivate();
+    EXPECT_FALSE(w->IdleTimer()->isActive());
+    EXPECT_TRUE(TRecordingBackups::Running);
+    EXPECT_FALSE(w->IsActionListSuspended());
+
+    w->FormDeactivate();
+    w->Timer_IdelTimer();
+    EXPECT_FALSE(TRecordingBackups::Running);
+    EXPECT_EQ(w->IdleTimerTag(), "Disable");
+    w->FormActivate();
+    EXPECT_TRUE(TRecordingBackups::Running);
+    EXPECT_TRUE(w->IdleTimerTag().isEmpty());
+    FWindow.reset();
+    TBackupManager::RegisterFactory();
+}
+
+TEST_F(MainWindowLifeTest, ClosingWithUnsavedChangesAsksAndCancelKeepsEverything)
+{
+    SignIn();
+    TFrm_Main* w = StartWindow();
+    const QString file = WriteProject("kept.wf", {"Second"});
+    w->OpenProjectFromFile(file, true);
+    ASSERT_NE(w->PageWorker(), nullptr);
+    TWireDocument* document = w->ProjectManager()->GetDocument();
+    document->AddPage(document->MainModule(), "Unsaved");
+    ASSERT_TRUE(document->IsModified());
+
+    QString question;
+    AnswerNextBox(&question, "BtnCancel");
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(question, MessageTexts[msgMainSaveProjectQuery]);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->ProjectManager()->GetDocument(), document);
+    EXPECT_NE(w->PageWorker(), nullptr);
+    EXPECT_EQ(document->GetAllPageCount(), 3);
+    EXPECT_EQ(AppStatusManager()->AppStatus(), TWireAppStatus::asNormal);
+
+    // "No" closes without saving: the file keeps its two pages.
+    AnswerNextBox(nullptr, "BtnNo");
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(w->ProjectManager(), nullptr);
+    EXPECT_EQ(AppStatusManager()->AppStatus(), TWireAppStatus::asQuitApp);
+    TProjectManager reread;
+    ASSERT_TRUE(reread.OpenProject(nullptr, nullptr, file, false));
+    EXPECT_EQ(reread.GetDocument()->GetAllPageCount(), 2);
+}
+
+TEST_F(MainWindowLifeTest, ADialogOwnedByTheWindowHoldsTheCommands)
+{
+    SignIn();
+    TFrm_Main* w = StartWindow();
+    w->FormActivate();
+    ASSERT_FALSE(w->IsActionListSuspended());
+    auto* dialog = new QDialog(w);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->IsActionListSuspended());
+    // A suspended list runs no command.
+    w->Action("Act_ProjectNew")->trigger();
+    EXPECT_EQ(w->ProjectManager(), nullptr);
+    delete dialog;
+    w->FormActivate();
+    EXPECT_FALSE(w->IsActionListSuspended());
+    w->Action("Act_ProjectNew")->trigger();
+    EXPECT_NE(w->ProjectManager(), nullptr) << "without the new-project dialog a project of the last platform";
+}
+
+TEST_F(MainWindowLifeTest, TheLibraryBarRaisesItsEvents)
+{
+    TFrame_LibButtonBar bar;
+    QList<TLibType> types;
+    QList<TLibsExpandState> states;
+    bar.FLibTypeChangedProc = [&types](TLibType t) { types << t; };
+    bar.FOnLibsExpandStateChageProc = [&states](TLibsExpandState s) { states << s; };
+    bar.SetLibType(TLibType::LtCom);
+    bar.SetLibType(TLibType::LtCom);
+    EXPECT_EQ(types.size(), 2) << "the type already shown still raises the event";
+    EXPECT_EQ(bar.Tab(TLibType::LtMaster)->toolTip(), "Master (Ctrl+Tab)");
+    EXPECT_EQ(bar.Tab(TLibType::LtUserLibs)->toolTip(), "My Libraries (Ctrl+Tab)");
+
+    // The method pointer wins over the closure.
+    QList<TLibType> method;
+    bar.FOnLibTypeChanged = [&method](TLibType t) { method << t; };
+    bar.SetLibType(TLibType::LtIcon);
+    EXPECT_EQ(method, QList<TLibType>{TLibType::LtIcon});
+    EXPECT_EQ(types.size(), 2);
+
+    EXPECT_EQ(bar.ExpandHint(), "Expand");
+    bar.Btn_LayoutClick();
+    EXPECT_EQ(bar.LibsExpandState(), TLibsExpandState::esMax);
+    EXPECT_EQ(bar.ExpandHint(), "Restore");
+    bar.Btn_LayoutClick();
+    EXPECT_EQ(bar.LibsExpandState(), TLibsExpandState::esNormal);
+    EXPECT_EQ(states, (QList<TLibsExpandState>{TLibsExpandState::esMax, TLibsExpandState::esNormal}));
+    bar.SetLibsExpandState(TLibsExpandState::esNormal);
+    EXPECT_EQ(states.size(), 2) << "an unchanged state raises nothing";
+}

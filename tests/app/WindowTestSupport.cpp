@@ -1,0 +1,144 @@
+#include "WindowTestSupport.h"
+
+#include "Libs/KvComs/UAppStatus.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/PageTree/UWireProjectTree.h"
+#include "PCommon/Pages/UHistoryProjectManager.h"
+#include "PCommon/Pages/UWireBackup.h"
+#include "PCommon/Pages/UWirePages.Desktop.h"
+#include "app/UStartupServices.h"
+#include "components/kinds/factory/UWireKindTable.h"
+#include "support/ComponentEnvironment.h"
+#include "Tavren/Tavren.AppFolders.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTest>
+#include <mutex>
+
+void EnsureWindowEnvironment()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        StartComponentModel();
+        RegisterWireKinds();
+    });
+    // Registrations a reset between passes may drop.
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDesktopManagerFactory>();
+    TBackupManager::RegisterFactory();
+    RegisterRecentProjectList();
+    TWireProjectTree::RegisterProjectTreeDisplay();
+}
+
+QString BoxText(QWidget* ADialog)
+{
+    QString text;
+    for (QLabel* label : ADialog->findChildren<QLabel*>())
+        if (label->wordWrap() && label->text().size() > text.size())
+            text = label->text();
+    return text;
+}
+
+void AnswerNextBox(QString* AText, const char* AButton)
+{
+    const QString button = QString::fromLatin1(AButton);
+    testsupport::OnModal([AText, button](QDialog* ADialog) {
+        if (AText)
+            *AText = BoxText(ADialog);
+        if (auto* b = ADialog->findChild<QAbstractButton*>(button))
+            QTest::mouseClick(b, Qt::LeftButton);
+        else
+            ADialog->reject();
+    });
+}
+
+void MainWindowTest::SetUp()
+{
+    EnsureWindowEnvironment();
+    ReleaseAppStatusManager();
+    FreeUserManager();
+    // Nobody signed in on an earlier run: no profile.
+    QFile::remove(QDir(GetUserDataFolder()).filePath(QStringLiteral("Wirefold.dat")));
+    TAppOption* options = GetAppOption();
+    options->OpenProjectFilename.clear();
+    options->IsPromptProjectExceptionSave = true;
+    options->GetProject()->AutoBackupInternal = 10;
+    TProjectManager::TUserInterface ui;
+    ui.SelectSaveFileName = [this](const QString&) { return FSaveAsName; };
+    TProjectManager::SetUserInterface(ui);
+    SetMainFormDialogs({});
+}
+
+void MainWindowTest::TearDown()
+{
+    FWindow.reset();
+    if (FInstances)
+        TWireServices::UnRegisterService(std::static_pointer_cast<IServiceBase>(FInstances));
+    FInstances.reset();
+    TProjectManager::SetUserInterface({});
+    SetMainFormDialogs({});
+    FreeUserManager();
+    TUserManager::RegisterDisplayClass(nullptr);
+    ReleaseAppStatusManager();
+    HistoryProjectManager()->CleanAll();
+}
+
+void MainWindowTest::SignIn()
+{
+    TUserInfo user;
+    user.SetEmail(QStringLiteral("ann@example.org"));
+    user.FPassword = QStringLiteral("ann-pw1");
+    UserManager()->SetCurrentUser(&user);
+}
+
+void MainWindowTest::RegisterInstances()
+{
+    FInstances = std::make_shared<TFakeInstances>();
+    TWireServices::RegisterService(std::static_pointer_cast<IServiceBase>(FInstances));
+}
+
+TFrm_Main* MainWindowTest::StartWindow()
+{
+    FWindow = std::make_unique<TFrm_Main>();
+    FWindow->Initialize();
+    FWindow->resize(1280, 800);
+    FWindow->show();
+    testsupport::waitUntil([] { return IsFirstShowDone(); }, 5000);
+    return FWindow.get();
+}
+
+TFrm_Main* MainWindowTest::StartSignedInWindow()
+{
+    SignIn();
+    RegisterInstances();
+    return StartWindow();
+}
+
+void MainWindowTest::AnswerSaveAs(const QString& AFileName)
+{
+    FSaveAsName = AFileName;
+}
+
+QString MainWindowTest::WriteProject(const QString& AName, const QStringList& APageTitles)
+{
+    const QString path = FFiles.file(AName);
+    TProjectManager manager;
+    IProjectEvents listener;   // agrees to every save
+    manager.Events()->RegisterEvents(&listener);
+    TWireProjectParams params;
+    params.Create(TWirePlatform::WtWeb, QSizeF());
+    params.FDefaultPageSize = QSize(800, 600);
+    if (!manager.CreateNew(nullptr, nullptr, params))
+        return QString();
+    for (const QString& title : APageTitles)
+        manager.GetDocument()->AddPage(manager.GetDocument()->MainModule(), title);
+    const QString old = FSaveAsName;
+    FSaveAsName = path;
+    const bool saved = manager.Save();
+    FSaveAsName = old;
+    return saved ? path : QString();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The main window under test: the program's start-up registrations, a signed-in user (or
+// none), a temporary folder for project files, a stand-in for the shared state of other
+// instances, and helpers that answer the modal boxes the window shows.
+#include "PCommon/Access/UUserManager.h"
+#include "PCommon/Pages/UWirePages.h"
+#include "Tavren/UWireServices.h"
+#include "app/FormMain.h"
+#include "support/TestSupport.h"
+
+#include <QSet>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+
+// What other running instances would share: their count and the files they hold.
+class TFakeInstances : public IMultiInstanceService {
+public:
+    int ProcessCount = 1;
+    QSet<QString> HeldElsewhere;
+    QStringList Opened, Closed, HandedOver;
+    IUserInfoChange* UserNotification = nullptr;
+
+    void RefreshServiceState() override {}
+    int GetAvailablePort() override { return 0; }
+    void SetUsePort(int) override {}
+    void ReleaseProt(int) override {}
+    bool IsProjectOpened(const QString& APath) override { return HeldElsewhere.contains(APath); }
+    void SetOpenProject(const QString& APath) override { Opened << APath; }
+    void SetCloseProject(const QString& APath) override { Closed << APath; }
+    void OpenProjectByExternalInstance(const QString& APath) override { HandedOver << APath; }
+    void IncrementProcessCount() override {}
+    void DecrementProcessCount() override {}
+    bool IsNeedCleanTemp() override { return ProcessCount <= 1; }
+    int GetProcessCount() override { return ProcessCount; }
+    bool GetUserLogin() override { return true; }
+    void SetUserLogin(bool) override {}
+    void RegisterUserNotification(IUserInfoChange* AValue) override { UserNotification = AValue; }
+};
+
+// The program's registrations that a test process needs once (catalogue, kinds, the
+// desktop project managers with backups and the recent list).
+void EnsureWindowEnvironment();
+
+// Answers the next modal box: its text goes to AText (when given), then the named
+// button ("BtnOk", "BtnYes", "BtnNo", "BtnCancel") is clicked.
+void AnswerNextBox(QString* AText, const char* AButton);
+// The longest word-wrapped label of a dialog: the message of a box.
+QString BoxText(QWidget* ADialog);
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Signs the test user in (as a profile from an earlier run would).
+    void SignIn();
+    // Makes the window, initialises it and shows it; waits for the first-show tasks.
+    TFrm_Main* StartWindow();
+    void RegisterInstances();
+    // The usual start: a signed-in user, the other instances' stand-in, the window shown.
+    TFrm_Main* StartSignedInWindow();
+    // A saved project file with the page titles given (a default home page first).
+    QString WriteProject(const QString& AName, const QStringList& APageTitles);
+    // The file name the save-as dialog answers with, empty to cancel it.
+    void AnswerSaveAs(const QString& AFileName);
+
+    testsupport::TempFolder FFiles;
+    std::unique_ptr<TFrm_Main> FWindow;
+    std::shared_ptr<TFakeInstances> FInstances;
+    QString FSaveAsName;
+};
