@@ -36,6 +36,9 @@ suites() {
         grep -v '_autogen' | sort -u
 }
 
+# SPLIT=1 runs every test group of a suite in a process of its own: ThreadSanitizer cannot
+# follow the vfork-like cloning with which Qt starts child processes, and its records are
+# unreliable in the process afterwards.
 run_suites() { # folder suite...
     local folder="$1"; shift
     local failed=0
@@ -43,14 +46,21 @@ run_suites() { # folder suite...
         local home="$SANDBOX/$suite"
         mkdir -p "$home/home" "$home/data" "$home/config" "$home/cache" "$home/run" "$home/tmp"
         chmod 700 "$home/run"
-        echo "== $suite"
-        if ! (cd "$folder/tests" && env HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
-                XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp" \
-                QT_QPA_PLATFORM=offscreen WIREFOLD_SERVICES_BIN="$folder/wirefold-services" \
-                "./$suite" --gtest_brief=1); then
-            echo "!! $suite: findings or failures"
-            failed=1
+        local filters=("*")
+        if [ "${SPLIT:-0}" = 1 ]; then
+            mapfile -t filters < <(cd "$folder/tests" && QT_QPA_PLATFORM=offscreen "./$suite" --gtest_list_tests |
+                sed -n 's/^\([A-Za-z0-9_/]*\)\.$/\1.*/p')
         fi
+        for filter in "${filters[@]}"; do
+            echo "== $suite $filter"
+            if ! (cd "$folder/tests" && env HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+                    XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp" \
+                    QT_QPA_PLATFORM=offscreen WIREFOLD_SERVICES_BIN="$folder/wirefold-services" \
+                    "./$suite" --gtest_brief=1 --gtest_filter="$filter"); then
+                echo "!! $suite $filter: findings or failures"
+                failed=1
+            fi
+        done
     done
     return $failed
 }
@@ -78,7 +88,7 @@ for mode in "${MODES[@]}"; do
         done
         cmake --build "$folder" --target "${targets[@]}" wirefold-services -j "$JOBS"
         export TSAN_OPTIONS="suppressions=$THREAD_SUPP:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"
-        run_suites "$folder" "${targets[@]}" || status=1
+        SPLIT=1 run_suites "$folder" "${targets[@]}" || status=1
         ;;
     *)
         echo "unknown mode: $mode (asan or tsan)" >&2
