@@ -571,7 +571,15 @@ void TBaseRequest::Detach()
         connection = FControl->ownerConnection;
         FControl->ownerConnection = {};
     }
-    QObject::disconnect(connection);
+    // The owner lives on the main thread and may be going away right now: cut the tie
+    // there, never on this worker. The tie holds only a weak reference, and a connection
+    // whose owner is already gone disconnects as a no-op.
+    if (connection) {
+        if (QCoreApplication* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread())
+            QMetaObject::invokeMethod(app, [connection] { QObject::disconnect(connection); }, Qt::QueuedConnection);
+        else
+            QObject::disconnect(connection);
+    }
     TNetworkServiceGroup::Instance().RemoveRequest(this);
 }
 

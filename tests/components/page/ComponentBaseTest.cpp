@@ -406,6 +406,7 @@ TEST(ComponentPropertiesByName, PickerModelsAndObjectsWithoutValueForm)
 
 TEST(ComponentTexts, CaptionsAndRefusalsComeFromTheMessageTable)
 {
+    EnsureComponentEnvironment();
     // The start language is the built-in English pack.
     EXPECT_EQ(MessageTexts[msgStateMouseOver], QStringLiteral("Mouse over"));
     EXPECT_EQ(MessageTexts[msgEventLongPress], QStringLiteral("Long press"));
