@@ -578,8 +578,17 @@ void TWireTreeView::selectionChanged(const QItemSelection& ASelected, const QIte
         return;
     bool changed = false;
     for (const QModelIndex& index : ADeselected.indexes()) {
-        auto* item = static_cast<TWireTreeViewItem*>(itemFromIndex(index));
-        if (item && FMultiSelected.removeAll(item) > 0) {
+        // An item leaves the selection while it is being destroyed, when it is no longer
+        // one of ours: find it in the list by address and never convert it (our items
+        // derive from QTreeWidgetItem alone, so the addresses are one).
+        const void* raw = itemFromIndex(index);
+        if (!raw)
+            continue;
+        for (qsizetype i = FMultiSelected.size() - 1; i >= 0; --i) {
+            TWireTreeViewItem* item = FMultiSelected.at(i);
+            if (static_cast<const void*>(item) != raw)
+                continue;
+            FMultiSelected.removeAt(i);
             changed = true;
             if (item->IsEditStatus())
                 item->SetIsEditStatus(false);
