@@ -105,3 +105,9 @@ void SetIconsBaseFolder(const QString& folder)
     QMutexLocker lock(&gBaseLock);
     gIconsBase = folder.isEmpty() ? QString() : WithoutTrailingSeparator(folder);
 }
+
+QString GetRuntimeFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QDir::tempPath() : folder;
+}

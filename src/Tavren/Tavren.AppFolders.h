@@ -32,6 +32,9 @@ QString GetPreviewFolder();
 QString GetComStyleLibrarysFolder();
 QString GetLanguageFolder();
 QString GetLogsFolder();
+// The per-user runtime folder ($XDG_RUNTIME_DIR) for locks and sockets; the temporary
+// folder where there is none.
+QString GetRuntimeFolder();
 QString GetResourceImagesPath();
 
 // Set only when the program runs as an exported demo in preview mode; empty clears.

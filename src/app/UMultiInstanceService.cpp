@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 #include <QtEndian>
@@ -399,9 +398,7 @@ TMultiInstanceManager::TMultiInstanceManager(TMultiInstanceOptions AOptions) : F
 {
     FFolder = FOptions.Folder;
     if (FFolder.isEmpty())
-        FFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (FFolder.isEmpty())
-        FFolder = QDir::tempPath();
+        FFolder = GetRuntimeFolder();
     FHandle = FOptions.Handle != 0 ? FOptions.Handle : TProcessTools::CurrentHandle();
     std::function<bool(qint64)> alive = FOptions.IsAlive ? FOptions.IsAlive : &TProcessTools::ValiateWindowHandle;
     std::function<bool()> hasMainForm = FOptions.HasMainForm ? FOptions.HasMainForm

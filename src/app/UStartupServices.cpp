@@ -36,7 +36,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QThread>
 #include <memory>
 
@@ -144,11 +143,8 @@ bool OpenInRunningInstance(const QStringList& AArguments)
 
 std::unique_ptr<QLockFile> TakeInstanceLock()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
     auto lock = std::make_unique<QLockFile>(
-        QDir(folder).filePath(QStringLiteral("Tavren_Wirefold_21EA5DA6-603F-41F0-8558-063050B36184.lock")));
+        QDir(GetRuntimeFolder()).filePath(QStringLiteral("Tavren_Wirefold_21EA5DA6-603F-41F0-8558-063050B36184.lock")));
     // Only marks that an instance runs: never waited on.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0))

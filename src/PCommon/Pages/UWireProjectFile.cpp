@@ -1,10 +1,10 @@
 #include "PCommon/Pages/UWireProjectFile.h"
+#include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.SystemUtils.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -136,11 +136,7 @@ QString TProjectFileLock::LockFilePath(const QString& AFileName)
 {
     const QFileInfo info(AFileName);
     const QString canonical = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    const QByteArray digest = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
-    return folder + QStringLiteral("/wirefold-project-") + QString::fromLatin1(digest) + QStringLiteral(".lock");
+    return GetRuntimeFolder() + QStringLiteral("/wirefold-project-") + GetStringMD5(canonical) + QStringLiteral(".lock");
 }
 
 bool TProjectFileLock::TryLock() { return FLock->isLocked() || FLock->tryLock(0); }
