@@ -410,11 +410,20 @@ public:
     std::function<void(int)> CallBack;
 };
 
+// The enumeration's meta data, found once per type: finding it searches its class's
+// enumerations by name, and pages read and write stored names many times per component.
+template <typename E>
+const QMetaEnum& WireMetaEnum()
+{
+    static const QMetaEnum meta = QMetaEnum::fromType<E>();
+    return meta;
+}
+
 // Enumeration value <-> stored name. Unknown names give the first value (ordinal 0).
 template <typename E>
 QString WireEnumName(E AValue)
 {
-    return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(AValue)));
+    return QString::fromLatin1(WireMetaEnum<E>().valueToKey(int(AValue)));
 }
 // The value of the name (trimmed): the exact name first, then one that differs only in
 // case, as stored names are matched without regard to case.
@@ -423,7 +432,7 @@ template <typename E>
 E WireEnumFromName(const QString& AName, E ADefault = E(0), bool* AOk = nullptr)
 {
     bool ok = false;
-    const int v = WireEnumValue(QMetaEnum::fromType<E>(), AName, &ok);
+    const int v = WireEnumValue(WireMetaEnum<E>(), AName, &ok);
     if (AOk) *AOk = ok;
     return ok ? E(v) : ADefault;
 }

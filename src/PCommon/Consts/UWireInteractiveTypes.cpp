@@ -4,6 +4,7 @@
 
 #include <QUrl>
 #include <QUuid>
+#include <charconv>
 #include <cmath>
 
 const QString& TWireLinkArea::ID() const
@@ -124,8 +125,69 @@ QString TInteractiveText::CoordsText(float l, float t, float r, float b)
         + FloatText(r) + QLatin1Char(',') + FloatText(b) + QLatin1Char(')');
 }
 
+namespace {
+// The usual form of coordinates, "(0,0,100,28)": plain decimals ([-]digits[.digits])
+// with no blanks. Reads it without building strings; false for anything else, which
+// then takes the general reading below (the two agree wherever this one succeeds).
+bool ParsePlainCoords(QStringView text, float (&v)[4])
+{
+    char buf[128];
+    const qsizetype n = text.size();
+    if (n >= qsizetype(sizeof(buf)))
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return false;
+        buf[i] = char(c);
+    }
+    int count = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = buf[i];
+        if (c == '(' || c == ')' || c == ',') {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        if (buf[i] == '-')
+            ++i;
+        const qsizetype intStart = i;
+        while (i < n && buf[i] >= '0' && buf[i] <= '9')
+            ++i;
+        if (i == intStart)
+            return false;
+        if (i < n && buf[i] == '.') {
+            const qsizetype fracStart = ++i;
+            while (i < n && buf[i] >= '0' && buf[i] <= '9')
+                ++i;
+            if (i == fracStart)
+                return false;
+        }
+        if (i < n && buf[i] != '(' && buf[i] != ')' && buf[i] != ',')
+            return false;
+        if (count == 4)
+            return false;
+        double d = 0;
+        const auto res = std::from_chars(buf + start, buf + i, d);
+        if (res.ec != std::errc() || res.ptr != buf + i || !std::isfinite(d))
+            return false;
+        v[count++] = float(d);
+    }
+    return count == 4;
+}
+} // namespace
+
 bool TInteractiveText::ParseCoords(const QString& text, float& l, float& t, float& r, float& b)
 {
+    float plain[4];
+    if (ParsePlainCoords(text, plain)) {
+        l = plain[0];
+        t = plain[1];
+        r = plain[2];
+        b = plain[3];
+        return true;
+    }
     QString normal = text;
     normal.replace(QLatin1Char('('), QLatin1Char(',')).replace(QLatin1Char(')'), QLatin1Char(','));
     const QStringList parts = normal.split(QLatin1Char(','), Qt::SkipEmptyParts);

@@ -56,7 +56,7 @@ using TWireLinkAnimateType = UGlobalTypes::TWireLinkAnimateType;
 template <typename E>
 E InteractiveEnumFromName(const QString& name)
 {
-    const QMetaEnum meta = QMetaEnum::fromType<E>();
+    const QMetaEnum& meta = WireMetaEnum<E>();
     for (int i = 0; i < meta.keyCount(); ++i)
         if (name.compare(QLatin1String(meta.key(i)), Qt::CaseInsensitive) == 0)
             return static_cast<E>(meta.value(i));

@@ -120,27 +120,55 @@ const TWireComDefaultData* TWireComXmlReader::Defaults()
 
 void TWireComXmlReader::CheckNode() const
 {
-    AssertCondition(bool(FXmlNode), QStringLiteral("No XML element bound to the reader."));
+    if (!FXmlNode)
+        AssertCondition(false, QStringLiteral("No XML element bound to the reader."));
 }
+
+namespace {
+// Compares a child's UTF-8 name with a property name. 1: equal, 0: different, -1: the
+// property name holds a character that is not plain ASCII, which a character-by-character
+// comparison cannot settle.
+int CompareAsciiName(const char* AName, const QChar* AProp, qsizetype ASize)
+{
+    for (qsizetype i = 0; i < ASize; ++i) {
+        const char16_t c = AProp[i].unicode();
+        if (c >= 0x80 || c == 0)
+            return -1;
+        if (AName[i] != char(c))
+            return 0; // also where the child's name ends first
+    }
+    return AName[ASize] == 0 ? 1 : 0;
+}
+} // namespace
 
 std::string_view TWireComXmlReader::ChildText(const QString& APropName) const
 {
     CheckNode();
-    // Keys are short ASCII names: spell them on the stack rather than in a new array.
-    char ascii[64];
+    // One walk over the children, comparing against the property name as it stands:
+    // most elements hold few children and most names differ in their first letter.
+    const QChar* prop = APropName.constData();
     const qsizetype n = APropName.size();
-    if (n < qsizetype(sizeof(ascii))) {
-        const QChar* c = APropName.constData();
-        qsizetype i = 0;
-        for (; i < n && c[i].unicode() < 0x80 && c[i].unicode() != 0; ++i)
-            ascii[i] = char(c[i].unicode());
-        if (i == n) {
-            ascii[n] = 0;
-            return FXmlNode.child(ascii).text().get();
+    if (n > 0) {
+        bool plain = true;
+        for (pugi::xml_node c = FXmlNode.first_child(); c; c = c.next_sibling()) {
+            const int same = CompareAsciiName(c.name(), prop, n);
+            if (same > 0)
+                return c.text().get();
+            if (same < 0) {
+                plain = false;
+                break;
+            }
         }
+        if (plain)
+            return {};
     }
     const QByteArray name = APropName.toUtf8();
     return FXmlNode.child(name.constData()).text().get();
+}
+
+const TWireComDefaultValue* TWireComXmlReader::Default(const QString& APropName)
+{
+    return Defaults()->Find(APropName);
 }
 
 std::string_view TWireComXmlReader::DefaultBytes(const QString& APropName)
@@ -152,32 +180,41 @@ QString TWireComXmlReader::ReadXmlString(const QString& APropName)
 {
     Defaults();
     const std::string_view t = ChildText(APropName);
-    if (t.empty())
-        return Defaults()->GetDefault(APropName);
+    if (t.empty()) {
+        const TWireComDefaultValue* d = Default(APropName);
+        return d ? d->Text : QString();
+    }
     return QString::fromUtf8(t.data(), qsizetype(t.size()));
 }
 
+// A missing or empty value reads as the type's default, already parsed when loaded.
 bool TWireComXmlReader::ReadXmlBoolean(const QString& APropName)
 {
-    std::string_view t = ChildText(APropName);
-    if (t.empty())
-        t = DefaultBytes(APropName);
+    const std::string_view t = ChildText(APropName);
+    if (t.empty()) {
+        const TWireComDefaultValue* d = Default(APropName);
+        return d ? d->AsBool : WireTextToBool({}, false);
+    }
     return WireTextToBool(t, false);
 }
 
 float TWireComXmlReader::ReadXmlFloat(const QString& APropName)
 {
-    std::string_view t = ChildText(APropName);
-    if (t.empty())
-        t = DefaultBytes(APropName);
+    const std::string_view t = ChildText(APropName);
+    if (t.empty()) {
+        const TWireComDefaultValue* d = Default(APropName);
+        return float(d ? d->AsFloat : WireTextToFloat({}, 0));
+    }
     return float(WireTextToFloat(t, 0));
 }
 
 qint64 TWireComXmlReader::ReadXmlInteger(const QString& APropName)
 {
-    std::string_view t = ChildText(APropName);
-    if (t.empty())
-        t = DefaultBytes(APropName);
+    const std::string_view t = ChildText(APropName);
+    if (t.empty()) {
+        const TWireComDefaultValue* d = Default(APropName);
+        return d ? d->AsInteger : WireTextToInt64({}, 0);
+    }
     return WireTextToInt64(t, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "Tavren/UWireTypes.h"
 
 class TWireComDefaultData;
+struct TWireComDefaultValue;
 class TColorValue;
 
 // Conversions of stored texts. Each gives ADefault for text it cannot read, never raises.
@@ -61,6 +62,7 @@ private:
     // The child's text (empty when missing) as UTF-8 bytes inside the document.
     std::string_view ChildText(const QString& APropName) const;
     std::string_view DefaultBytes(const QString& APropName);
+    const TWireComDefaultValue* Default(const QString& APropName);
 
     const TWireComDefaultData* FComDefaultData = nullptr;
     pugi::xml_node FXmlNode;

@@ -3,6 +3,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/UWireJson.h"
 #include "components/model/UAppRes.h"
+#include "components/model/UBasicComReader.h"
 
 #include <QStringList>
 
@@ -28,7 +29,52 @@ QString DefaultText(const TWireJson& AValue)
         return FloatToStrInv(AValue.get<double>());
     throw Exception(QStringLiteral("json type not support yet."));
 }
+
+// Names are short ASCII words: a plain FNV-1a over the UTF-16 units spreads them well.
+size_t NameHash(QStringView AName)
+{
+    quint32 h = 2166136261u;
+    for (const QChar c : AName)
+        h = (h ^ c.unicode()) * 16777619u;
+    return h;
+}
 } // namespace
+
+void TWireComDefaultData::BuildIndex()
+{
+    size_t size = 8;
+    while (size < size_t(FValues.size()) * 2)
+        size *= 2;
+    FIndex.assign(size, TWireComDefaultValue());
+    for (auto v = FValues.constBegin(); v != FValues.constEnd(); ++v) {
+        size_t i = NameHash(v.key()) & (size - 1);
+        while (!FIndex[i].Name.isNull())
+            i = (i + 1) & (size - 1);
+        TWireComDefaultValue& slot = FIndex[i];
+        // A name must never read as a free slot.
+        slot.Name = v.key().isNull() ? QStringLiteral("") : v.key();
+        slot.Text = v.value();
+        slot.Bytes = v.value().toUtf8();
+        const std::string_view bytes(slot.Bytes.constData(), size_t(slot.Bytes.size()));
+        slot.AsBool = WireTextToBool(bytes, false);
+        slot.AsInteger = WireTextToInt64(bytes, 0);
+        slot.AsFloat = WireTextToFloat(bytes, 0);
+    }
+}
+
+const TWireComDefaultValue* TWireComDefaultData::Find(QStringView APropName) const
+{
+    if (FIndex.empty())
+        return nullptr;
+    const size_t mask = FIndex.size() - 1;
+    for (size_t i = NameHash(APropName) & mask;; i = (i + 1) & mask) {
+        const TWireComDefaultValue& slot = FIndex[i];
+        if (slot.Name.isNull())
+            return nullptr;
+        if (slot.Name.size() == APropName.size() && QStringView(slot.Name) == APropName)
+            return &slot;
+    }
+}
 
 TWireComDefaultDataMaps::TWireComDefaultDataMaps(const QByteArray& AJsonText)
 {
@@ -58,8 +104,7 @@ TWireComDefaultDataMaps::TWireComDefaultDataMaps(const QByteArray& AJsonText)
                 continue;
             data->FValues.insert(QString::fromStdString(m.key()), DefaultText(m.value()));
         }
-        for (auto v = data->FValues.constBegin(); v != data->FValues.constEnd(); ++v)
-            data->FBytes.insert(v.key(), v.value().toUtf8());
+        data->BuildIndex();
         if (FComMaps.contains(id))
             throw Exception(QStringLiteral("存在两个相同的Key"));
         FComMaps.insert(id, data);

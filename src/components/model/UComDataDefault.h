@@ -4,34 +4,60 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 #include <memory>
 #include <string_view>
+#include <vector>
+
+// One default of a type, in every form a reader needs: the text, its UTF-8 bytes, and
+// the text already read as a boolean, an integer and a number (as the readers would
+// read it), so that a component reading a missing value parses nothing.
+struct TWireComDefaultValue {
+    QString Name;
+    QString Text;
+    QByteArray Bytes;
+    bool AsBool = false;
+    qint64 AsInteger = 0;
+    double AsFloat = 0;
+};
 
 class TWireComDefaultData {
 public:
     explicit TWireComDefaultData(const QString& AComTypeID = {}) : FComTypeID(AComTypeID) {}
     QString ComTypeID() const { return FComTypeID; }
     // The default text; empty when the type has none.
-    QString GetDefault(const QString& APropName) const { return FValues.value(APropName); }
+    QString GetDefault(const QString& APropName) const
+    {
+        const TWireComDefaultValue* v = Find(APropName);
+        return v ? v->Text : QString();
+    }
     // True when the default text (empty when none) equals APropValue exactly.
     bool IsDefault(const QString& APropName, const QString& APropValue) const
     {
-        return FValues.value(APropName) == APropValue;
+        const TWireComDefaultValue* v = Find(APropName);
+        return v ? v->Text == APropValue : APropValue.isEmpty();
     }
     const QHash<QString, QString>& Values() const { return FValues; }
     // The default text as UTF-8 (empty when none); stays valid while the defaults live.
     std::string_view GetDefaultBytes(const QString& APropName) const
     {
-        const auto it = FBytes.constFind(APropName);
-        return it == FBytes.constEnd() ? std::string_view() : std::string_view(it->constData(), size_t(it->size()));
+        const TWireComDefaultValue* v = Find(APropName);
+        return v ? std::string_view(v->Bytes.constData(), size_t(v->Bytes.size())) : std::string_view();
     }
+    // The default of the property in all its forms; null when the type has none.
+    // Components look defaults up many times each while a page loads: this is a small
+    // open-addressed table rather than a general hash.
+    const TWireComDefaultValue* Find(QStringView APropName) const;
 
 private:
     friend class TWireComDefaultDataMaps;
+    // Builds the lookup table from FValues; the data is not changed afterwards, so
+    // worker threads read it without a lock.
+    void BuildIndex();
+
     QString FComTypeID;
     QHash<QString, QString> FValues;
-    // FValues in UTF-8: readers parse numbers from bytes, many times per component.
-    QHash<QString, QByteArray> FBytes;
+    std::vector<TWireComDefaultValue> FIndex; // power-of-two size; a null Name marks a free slot
 };
 
 class TWireComDefaultDataMaps {

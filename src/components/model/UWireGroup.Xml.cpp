@@ -17,6 +17,15 @@ namespace {
 
 int IntAttr(const pugi::xml_node& ANode, const char* AName)
 {
+    // The usual form, a few plain digits, read straight from the bytes.
+    const char* text = ANode.attribute(AName).value();
+    const char* p = text + (*text == '-' ? 1 : 0);
+    size_t digits = 0;
+    int plain = 0;
+    while (digits < 9 && p[digits] >= '0' && p[digits] <= '9')
+        plain = plain * 10 + (p[digits++] - '0');
+    if (digits > 0 && p[digits] == 0)
+        return *text == '-' ? -plain : plain;
     bool ok = false;
     const int v = QString::fromUtf8(ANode.attribute(AName).value()).trimmed().toInt(&ok);
     return ok ? v : 0;
@@ -259,7 +268,8 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
             }
         }
         // Read the element as the XmlNode setter does: same type, the component's own ID kept.
-        if (QString::fromUtf8(e.attribute("controlTypeID").value()) != c->TypeID())
+        // (typeID is the element's type as it stands: set above where it was changed.)
+        if (typeID != c->TypeID())
             throw Exception(QStringLiteral("Type different, cannot set this value to component xml data."));
         c->SuspendDrawing();
         try {

@@ -298,3 +298,75 @@ TEST(ComXmlReader, WritesOnlyWhatDiffersFromTheDefault)
     EXPECT_STREQ(control.child("opacity").text().get(), "0.300000011920929");
     EXPECT_STREQ(control.child("color").text().get(), "16777215");
 }
+
+TEST(ComXmlReader, MissingValuesReadAsTheirDefaultTexts)
+{
+    // Whatever form a default takes, leaving the value out reads exactly as writing the
+    // default text out in full would.
+    const TWireComDefaultDataMaps& maps = GetComDefaultDataMaps();
+    pugi::xml_document doc;
+    pugi::xml_node empty = doc.append_child("control");
+    pugi::xml_node full = doc.append_child("control");
+    for (const QString& type : maps.TypeIDs()) {
+        SCOPED_TRACE(type.toStdString());
+        const TWireComDefaultData* d = maps.GetComDefaultData(type);
+        full.remove_children();
+        for (auto it = d->Values().cbegin(); it != d->Values().cend(); ++it)
+            if (!it.value().isEmpty())
+                full.append_child(it.key().toUtf8().constData()).text().set(it.value().toUtf8().constData());
+        TWireComXmlReader fromDefaults(type), fromText(type);
+        fromDefaults.SetComXmlNode(empty);
+        fromText.SetComXmlNode(full);
+        for (auto it = d->Values().cbegin(); it != d->Values().cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            EXPECT_EQ(fromDefaults.ReadXmlString(it.key()), it.value());
+            EXPECT_EQ(fromDefaults.ReadXmlString(it.key()), fromText.ReadXmlString(it.key()));
+            EXPECT_EQ(fromDefaults.ReadXmlBoolean(it.key()), fromText.ReadXmlBoolean(it.key()));
+            EXPECT_EQ(fromDefaults.ReadXmlInteger(it.key()), fromText.ReadXmlInteger(it.key()));
+            EXPECT_EQ(fromDefaults.ReadXmlFloat(it.key()), fromText.ReadXmlFloat(it.key()));
+            EXPECT_EQ(fromDefaults.ReadXmlColor(it.key()), fromText.ReadXmlColor(it.key()));
+            EXPECT_TRUE(d->IsDefault(it.key(), it.value()));
+            EXPECT_EQ(d->GetDefaultBytes(it.key()), std::string_view(it.value().toUtf8().constData()));
+        }
+        // A name the type has no default for reads as nothing.
+        for (const QString& unknown : {QStringLiteral("noSuchValue"), QString(), QStringLiteral("Color")}) {
+            if (d->Values().contains(unknown))
+                continue;
+            EXPECT_EQ(fromDefaults.ReadXmlString(unknown), QString());
+            EXPECT_FALSE(fromDefaults.ReadXmlBoolean(unknown));
+            EXPECT_EQ(fromDefaults.ReadXmlInteger(unknown), 0);
+            EXPECT_EQ(fromDefaults.ReadXmlFloat(unknown), 0.0f);
+            EXPECT_TRUE(d->GetDefaultBytes(unknown).empty());
+            EXPECT_TRUE(d->IsDefault(unknown, QString()));
+            EXPECT_FALSE(d->IsDefault(unknown, QStringLiteral("0")));
+        }
+    }
+}
+
+TEST(ComXmlReader, FindsAValueByItsExactName)
+{
+    // Children that only resemble the name, other kinds of node, names beyond ASCII and
+    // repeated names: the first child of exactly that name holds the value.
+    Doc d(R"(<control><!--caption--><colo>1</colo><colorX>2</colorX><Color>3</Color>)"
+          R"(<größe>4</größe><color>5</color><color>6</color>text<a>7</a></control>)");
+    TWireComXmlReader r("Button");
+    r.SetComXmlNode(d.control);
+    struct Case {
+        QString name;
+        qint64 value;
+    };
+    const Case cases[] = {
+        {QStringLiteral("color"), 5},
+        {QStringLiteral("colo"), 1},
+        {QStringLiteral("colorX"), 2},
+        {QStringLiteral("Color"), 3},
+        {QString::fromUtf8("größe"), 4},
+        {QString::fromUtf8("größer"), 0},
+        {QStringLiteral("a"), 7},
+        {QStringLiteral("textSize"), 14}, // not there: Button's default
+        {QStringLiteral("col"), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(r.ReadXmlInteger(c.name), c.value) << c.name.toStdString();
+    EXPECT_EQ(r.ReadXmlString(QString::fromUtf8("größe")), "4");
+}

@@ -67,8 +67,32 @@ TEST(InteractiveText, CoordsAndValueKinds)
     EXPECT_TRUE(TInteractiveText::ParseCoords(QStringLiteral("(1,2.5,3,4)"), l, t, r, b));
     EXPECT_EQ(r, 3.0f);
     EXPECT_EQ(t, 2.5f);
-    for (const char* bad : {"(1,2)", "", "(a,b,c,d)", "(1,2,3,4,5)"})
+    for (const char* bad : {"(1,2)", "", "(a,b,c,d)", "(1,2,3,4,5)", "(1,2,3,4)x", "(1,2,3,inf)", "(1;2;3;4)",
+                            "(1,2,3,-)", "(1,2,3,.)", "(1,2,3,1e999)", "(1,2,3, )", " (1,2,3,4)"})
         EXPECT_FALSE(TInteractiveText::ParseCoords(QString::fromLatin1(bad), l, t, r, b)) << bad;
+    // The plain form and the looser ones that files may hold read alike.
+    struct CoordsCase {
+        const char* text;
+        float l, t, r, b;
+    };
+    const CoordsCase coords[] = {
+        {"(0,0,100,28)", 0, 0, 100, 28},
+        {"(-1.5,0.25,-0,4)", -1.5f, 0.25f, 0, 4},
+        {"((1,,2),3,4", 1, 2, 3, 4},
+        {"( 1 , 2 , 3 , 4 )", 1, 2, 3, 4},
+        {"(1,2,3,4.)", 1, 2, 3, 4},
+        {"(1e2,2,3,4)", 100, 2, 3, 4},
+        {"(007,2,3,0.1)", 7, 2, 3, 0.1f},
+        {"(0.100000001490116,0,12,-3)", 0.1f, 0, 12, -3},
+    };
+    for (const CoordsCase& c : coords) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(TInteractiveText::ParseCoords(QString::fromLatin1(c.text), l, t, r, b));
+        EXPECT_EQ(l, c.l);
+        EXPECT_EQ(t, c.t);
+        EXPECT_EQ(r, c.r);
+        EXPECT_EQ(b, c.b);
+    }
     EXPECT_EQ(TInteractiveText::CoordsText(0.1f, 0, 12, -3), QStringLiteral("(0.100000001490116,0,12,-3)"));
 
     struct Case { QVariant value; int varType; QString text; };
