@@ -118,10 +118,9 @@ const TWireComDefaultData* TWireComXmlReader::Defaults()
     return FComDefaultData;
 }
 
-void TWireComXmlReader::CheckNode() const
+void TWireComXmlReader::RaiseNotBound()
 {
-    if (!FXmlNode)
-        AssertCondition(false, QStringLiteral("No XML element bound to the reader."));
+    throw EAssertionFailed(QStringLiteral("No XML element bound to the reader."));
 }
 
 namespace {
@@ -141,6 +140,24 @@ int CompareAsciiName(const char* AName, const QChar* AProp, qsizetype ASize)
 }
 } // namespace
 
+TWireComXmlReader::TChildList::TChildList(TWireComXmlReader& AReader) : FReader(AReader)
+{
+    if (!AReader.FBound)
+        return;
+    for (pugi::xml_node c = AReader.FXmlNode.first_child(); c; c = c.next_sibling()) {
+        if (FCount == kCapacity)
+            return; // too many: the reader keeps walking the element itself
+        FEntries[FCount++] = TEntry{c.name(), c};
+    }
+    AReader.FChildren = this;
+}
+
+TWireComXmlReader::TChildList::~TChildList()
+{
+    if (FReader.FChildren == this)
+        FReader.FChildren = nullptr;
+}
+
 std::string_view TWireComXmlReader::ChildText(const QString& APropName) const
 {
     CheckNode();
@@ -148,7 +165,20 @@ std::string_view TWireComXmlReader::ChildText(const QString& APropName) const
     // most elements hold few children and most names differ in their first letter.
     const QChar* prop = APropName.constData();
     const qsizetype n = APropName.size();
-    if (n > 0) {
+    if (n > 0 && FChildren) {
+        bool plain = true;
+        for (int i = 0; i < FChildren->FCount; ++i) {
+            const int same = CompareAsciiName(FChildren->FEntries[i].Name, prop, n);
+            if (same > 0)
+                return FChildren->FEntries[i].Node.text().get();
+            if (same < 0) {
+                plain = false;
+                break;
+            }
+        }
+        if (plain)
+            return {};
+    } else if (n > 0) {
         bool plain = true;
         for (pugi::xml_node c = FXmlNode.first_child(); c; c = c.next_sibling()) {
             const int same = CompareAsciiName(c.name(), prop, n);

@@ -30,7 +30,34 @@ public:
 
     QString TypeID() const { return FTypeID; }
     // The element to work on; a component binds its element before each pass.
-    void SetComXmlNode(pugi::xml_node AXmlNode) { FXmlNode = AXmlNode; }
+    void SetComXmlNode(pugi::xml_node AXmlNode)
+    {
+        FXmlNode = AXmlNode;
+        FBound = bool(AXmlNode);
+        FChildren = nullptr;
+    }
+
+    // For a run of reads of the bound element that does not change it: the reader takes
+    // the element's children once, as the run begins, instead of walking them for each
+    // value. Binding another element ends the use of the list early.
+    class TChildList {
+    public:
+        explicit TChildList(TWireComXmlReader& AReader);
+        ~TChildList();
+        TChildList(const TChildList&) = delete;
+        TChildList& operator=(const TChildList&) = delete;
+
+    private:
+        friend class TWireComXmlReader;
+        static constexpr int kCapacity = 24; // elements with more children are walked
+        struct TEntry {
+            const char* Name;
+            pugi::xml_node Node;
+        };
+        TWireComXmlReader& FReader;
+        TEntry FEntries[kCapacity];
+        int FCount = 0;
+    };
     pugi::xml_node ComXmlNode() const { return FXmlNode; }
 
     QString ReadXmlString(const QString& APropName);
@@ -58,7 +85,12 @@ public:
 
 private:
     const TWireComDefaultData* Defaults();
-    void CheckNode() const;
+    void CheckNode() const
+    {
+        if (!FBound)
+            RaiseNotBound();
+    }
+    [[noreturn]] static void RaiseNotBound();
     // The child's text (empty when missing) as UTF-8 bytes inside the document.
     std::string_view ChildText(const QString& APropName) const;
     std::string_view DefaultBytes(const QString& APropName);
@@ -66,5 +98,7 @@ private:
 
     const TWireComDefaultData* FComDefaultData = nullptr;
     pugi::xml_node FXmlNode;
+    bool FBound = false; // FXmlNode is an element, kept apart to check it without a call
+    const TChildList* FChildren = nullptr; // while a TChildList of the bound element lives
     QString FTypeID;
 };

@@ -30,49 +30,78 @@ QString DefaultText(const TWireJson& AValue)
     throw Exception(QStringLiteral("json type not support yet."));
 }
 
-// Names are short ASCII words: a plain FNV-1a over the UTF-16 units spreads them well.
-size_t NameHash(QStringView AName)
+// Property names are short words that differ in length or at their ends: their length
+// and first and last two characters make a hash that is cheap to compute for every look-up.
+quint32 NameHash(QStringView AName)
 {
-    quint32 h = 2166136261u;
-    for (const QChar c : AName)
-        h = (h ^ c.unicode()) * 16777619u;
-    return h;
+    const qsizetype n = AName.size();
+    if (n == 0)
+        return 0;
+    const char16_t* p = AName.utf16();
+    const quint32 head = quint32(p[0]) | (quint32(p[n > 1 ? 1 : 0]) << 16);
+    const quint32 tail = quint32(p[n - 1]) | (quint32(p[n > 1 ? n - 2 : 0]) << 16);
+    quint32 h = quint32(n) * 0x9E3779B1u;
+    h ^= head * 0x85EBCA77u;
+    h = (h << 13) | (h >> 19);
+    h ^= tail * 0xC2B2AE3Du;
+    return h ^ (h >> 15);
+}
+
+bool SameName(const QString& AName, QStringView AOther)
+{
+    const qsizetype n = AOther.size();
+    if (AName.size() != n)
+        return false;
+    const QChar* a = AName.constData();
+    const QChar* b = AOther.data();
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 } // namespace
 
 void TWireComDefaultData::BuildIndex()
 {
-    size_t size = 8;
-    while (size < size_t(FValues.size()) * 2)
+    size_t size = 16;
+    while (size < size_t(FValues.size()) * 4)
         size *= 2;
-    FIndex.assign(size, TWireComDefaultValue());
+    FDefaults.clear();
+    FDefaults.reserve(size_t(FValues.size()));
+    FSlots.assign(size, TSlot());
+    FMask = size - 1;
     for (auto v = FValues.constBegin(); v != FValues.constEnd(); ++v) {
-        size_t i = NameHash(v.key()) & (size - 1);
-        while (!FIndex[i].Name.isNull())
-            i = (i + 1) & (size - 1);
-        TWireComDefaultValue& slot = FIndex[i];
-        // A name must never read as a free slot.
-        slot.Name = v.key().isNull() ? QStringLiteral("") : v.key();
-        slot.Text = v.value();
-        slot.Bytes = v.value().toUtf8();
-        const std::string_view bytes(slot.Bytes.constData(), size_t(slot.Bytes.size()));
-        slot.AsBool = WireTextToBool(bytes, false);
-        slot.AsInteger = WireTextToInt64(bytes, 0);
-        slot.AsFloat = WireTextToFloat(bytes, 0);
+        TWireComDefaultValue d;
+        d.Name = v.key();
+        d.Text = v.value();
+        d.Bytes = v.value().toUtf8();
+        const std::string_view bytes(d.Bytes.constData(), size_t(d.Bytes.size()));
+        d.AsBool = WireTextToBool(bytes, false);
+        d.AsInteger = WireTextToInt64(bytes, 0);
+        d.AsFloat = WireTextToFloat(bytes, 0);
+        const quint32 hash = NameHash(d.Name);
+        size_t i = hash & FMask;
+        while (FSlots[i].Value >= 0)
+            i = (i + 1) & FMask;
+        FSlots[i] = TSlot{hash, qint32(FDefaults.size())};
+        FDefaults.push_back(std::move(d));
     }
 }
 
 const TWireComDefaultValue* TWireComDefaultData::Find(QStringView APropName) const
 {
-    if (FIndex.empty())
+    if (FSlots.empty())
         return nullptr;
-    const size_t mask = FIndex.size() - 1;
-    for (size_t i = NameHash(APropName) & mask;; i = (i + 1) & mask) {
-        const TWireComDefaultValue& slot = FIndex[i];
-        if (slot.Name.isNull())
+    const quint32 hash = NameHash(APropName);
+    for (size_t i = hash & FMask;; i = (i + 1) & FMask) {
+        const TSlot& slot = FSlots[i];
+        if (slot.Value < 0)
             return nullptr;
-        if (slot.Name.size() == APropName.size() && QStringView(slot.Name) == APropName)
-            return &slot;
+        if (slot.Hash == hash) {
+            const TWireComDefaultValue& d = FDefaults[size_t(slot.Value)];
+            if (SameName(d.Name, APropName))
+                return &d;
+        }
     }
 }
 

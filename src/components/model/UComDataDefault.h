@@ -57,7 +57,15 @@ private:
 
     QString FComTypeID;
     QHash<QString, QString> FValues;
-    std::vector<TWireComDefaultValue> FIndex; // power-of-two size; a null Name marks a free slot
+    // FValues in all forms, and an open-addressed table over them: a power-of-two number
+    // of slots, at most a quarter used, each naming its value's index (-1: free).
+    struct TSlot {
+        quint32 Hash = 0;
+        qint32 Value = -1;
+    };
+    std::vector<TWireComDefaultValue> FDefaults;
+    std::vector<TSlot> FSlots;
+    size_t FMask = 0;
 };
 
 class TWireComDefaultDataMaps {

@@ -23,8 +23,10 @@
 #include <QPainter>
 #include <QUrl>
 #include <cctype>
+#include <cstring>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -59,10 +61,11 @@ qint64 RoundHalfEven(double v)
     return qint64(std::nearbyint(v));
 }
 
-// A decimal integer attribute (surrounding blanks allowed); 0 when missing or unreadable.
-int AttrInt(const pugi::xml_node& node, const char* name)
+// A decimal integer attribute's text (surrounding blanks allowed); 0 when missing or
+// unreadable.
+int AttrInt(const char* AText)
 {
-    std::string_view t(node.attribute(name).value());
+    std::string_view t(AText);
     while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front())))
         t.remove_prefix(1);
     while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back())))
@@ -457,7 +460,15 @@ void TWireComponent::SetStatus(TWireComStatus2 AValue)
 
 void TWireComponent::SetAlpha(const TRange* AValue)
 {
-    FAlpha.CopyFrom(AValue);
+    if (AValue)
+        ApplyAlpha(AValue->Value(), AValue->Min(), AValue->Max(), AValue->Frequency());
+    else
+        ApplyAlpha(FAlpha.Value(), FAlpha.Min(), FAlpha.Max(), FAlpha.Frequency());
+}
+
+void TWireComponent::ApplyAlpha(float AValue, float AMin, float AMax, float AFrequency)
+{
+    FAlpha.CopyFromNewDatas(AValue, AMin, AMax, AFrequency);
     setOpacity(FAlpha.Value());
     Repaint();
 }
@@ -1307,15 +1318,43 @@ void TWireComponent::ReadStates(const pugi::xml_node& AStatesNode)
 
 void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
 {
-    const int x = AttrInt(AComNode, "x");
-    const int y = AttrInt(AComNode, "y");
-    int w = AttrInt(AComNode, "w");
-    int h = AttrInt(AComNode, "h");
-    FZOrder = AttrInt(AComNode, "zOrder");
-    FRepeatID = X::Attr(AComNode, "repeatID");
+    // The place and order attributes in one pass; the first of a repeated name counts.
+    const char* xText = nullptr;
+    const char* yText = nullptr;
+    const char* wText = nullptr;
+    const char* hText = nullptr;
+    const char* zText = nullptr;
+    const char* repeatText = nullptr;
+    for (pugi::xml_attribute a = AComNode.first_attribute(); a; a = a.next_attribute()) {
+        const char* name = a.name();
+        const char** slot = nullptr;
+        if (name[0] != 0 && name[1] == 0) {
+            switch (name[0]) {
+            case 'x': slot = &xText; break;
+            case 'y': slot = &yText; break;
+            case 'w': slot = &wText; break;
+            case 'h': slot = &hText; break;
+            default: break;
+            }
+        } else if (std::strcmp(name, "zOrder") == 0) {
+            slot = &zText;
+        } else if (std::strcmp(name, "repeatID") == 0) {
+            slot = &repeatText;
+        }
+        if (slot && !*slot)
+            *slot = a.value();
+    }
+    const int x = xText ? AttrInt(xText) : 0;
+    const int y = yText ? AttrInt(yText) : 0;
+    int w = wText ? AttrInt(wText) : 0;
+    int h = hText ? AttrInt(hText) : 0;
+    FZOrder = zText ? AttrInt(zText) : 0;
+    FRepeatID = repeatText ? QString::fromUtf8(repeatText) : QString::fromUtf8("");
 
     TWireComXmlReader& r = *FXmlReader;
     r.SetComXmlNode(AComNode);
+    // Nothing below changes the element: its children are looked through once.
+    std::optional<TWireComXmlReader::TChildList> children(std::in_place, r);
     FIsLocked = r.ReadXmlBoolean(QStringLiteral("locked"));
     const QString caption = X::UrlDecode(r.ReadXmlString(QStringLiteral("caption")));
     FCaption = caption.isEmpty() ? GetDisplayName() : caption;
@@ -1328,10 +1367,11 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
     SetBorderVisible(r.ReadXmlBoolean(QStringLiteral("borderVisible")));
     SetIsAutoSize(r.ReadXmlBoolean(QStringLiteral("isAutoSize")));
     SetStatus(r.ReadXmlEnum<TWireComStatus2>(QStringLiteral("status")));
-    const TRange alpha(r.ReadXmlFloat(QStringLiteral("opacity")), 0.f, 1.f, 0.1f);
-    SetAlpha(&alpha);
-    const TRange rotation(r.ReadXmlFloat(QStringLiteral("rotation")), -360.f, 360.f, 1.f);
-    SetRotation(&rotation);
+    // The values go straight in, as SetAlpha and SetRotation would take them from ranges:
+    // two range objects per component are a good part of a page's load time.
+    ApplyAlpha(r.ReadXmlFloat(QStringLiteral("opacity")), 0.f, 1.f, 0.1f);
+    FRotation.CopyFromNewDatas(r.ReadXmlFloat(QStringLiteral("rotation")), -360.f, 360.f, 1.f);
+    setRotation(FRotation.Value());
 
     if (pugi::xml_node states = AComNode.child("states"))
         ReadStates(states);
@@ -1339,6 +1379,7 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
         FStates->DisposeAll();
 
     r.SetComXmlNode(AComNode);
+    children.emplace(r);
     FIsCommentCom = r.ReadXmlBoolean(QStringLiteral("isCommentCom"));
     FCanMove = r.ReadXmlBoolean(QStringLiteral("canMove"));
     FAlias = X::UrlDecode(r.ReadXmlString(QStringLiteral("alias")));
@@ -1353,6 +1394,7 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
     FShadowAngle.SetValue(r.ReadXmlFloat(QStringLiteral("ShadowAngle")));
     FShadowBlur.SetValue(r.ReadXmlFloat(QStringLiteral("ShadowBlur")));
     SetUseShadowEffect(r.ReadXmlBoolean(QStringLiteral("UseShadowEffect")));
+    children.reset();
 
     if (pugi::xml_node links = AComNode.child("links")) {
         FLinks->ImportFromXML(links);

@@ -292,6 +292,8 @@ public:
     virtual void SetStatus(TWireComStatus2 AValue);
     TRange* Alpha() const { return FAlpha.Get(); }
     virtual void SetAlpha(const TRange* AValue);
+    // SetAlpha's work from the four numbers of a range.
+    void ApplyAlpha(float AValue, float AMin, float AMax, float AFrequency);
     TRange* GetAlpha100() const;
     void SetAlpha100(TRange* AValue);
     TRange* Rotation() const { return FRotation.Get(); }

@@ -366,7 +366,32 @@ TEST(ComXmlReader, FindsAValueByItsExactName)
         {QStringLiteral("textSize"), 14}, // not there: Button's default
         {QStringLiteral("col"), 0},
     };
+    // Read walking the element each time, then with its children listed once.
     for (const Case& c : cases)
         EXPECT_EQ(r.ReadXmlInteger(c.name), c.value) << c.name.toStdString();
-    EXPECT_EQ(r.ReadXmlString(QString::fromUtf8("größe")), "4");
+    {
+        TWireComXmlReader::TChildList list(r);
+        for (const Case& c : cases)
+            EXPECT_EQ(r.ReadXmlInteger(c.name), c.value) << "listed " << c.name.toStdString();
+        EXPECT_EQ(r.ReadXmlString(QString::fromUtf8("größe")), "4");
+        // Binding another element drops the list: values come from the new one.
+        Doc other(R"(<control><color>9</color></control>)");
+        r.SetComXmlNode(other.control);
+        EXPECT_EQ(r.ReadXmlInteger(QStringLiteral("color")), 9);
+        EXPECT_EQ(r.ReadXmlInteger(QStringLiteral("colo")), 0);
+    }
+    r.SetComXmlNode(d.control);
+    EXPECT_EQ(r.ReadXmlInteger(QStringLiteral("color")), 5);
+
+    // An element with more children than a list holds is walked as before.
+    std::string many = "<control>";
+    for (int i = 0; i < 40; ++i)
+        many += "<v" + std::to_string(i) + ">" + std::to_string(i * 10) + "</v" + std::to_string(i) + ">";
+    many += "</control>";
+    Doc big(many.c_str());
+    r.SetComXmlNode(big.control);
+    TWireComXmlReader::TChildList list(r);
+    for (int i : {0, 23, 24, 39})
+        EXPECT_EQ(r.ReadXmlInteger(QStringLiteral("v%1").arg(i)), i * 10) << i;
+    EXPECT_EQ(r.ReadXmlInteger(QStringLiteral("v40")), 0);
 }

@@ -121,6 +121,10 @@ TEST(WireTypes, SmallMappings)
         {"WsDisabled", TWireComStatus2::WsDisabled, true},  {"wsdisabled", TWireComStatus2::WsDisabled, true},
         {"WSDISABLED", TWireComStatus2::WsDisabled, true},  {"wsEnabled", TWireComStatus2::WsEnabled, true},
         {"wsdisable", TWireComStatus2::WsEnabled, false},
+        // Blanks around a name do not count, other characters do.
+        {" WsDisabled\t", TWireComStatus2::WsDisabled, true}, {"\xA0wsDisabled", TWireComStatus2::WsDisabled, true},
+        {"WsDisabledX", TWireComStatus2::WsEnabled, false},   {"Ws Disabled", TWireComStatus2::WsEnabled, false},
+        {"WsDis\xE4bled", TWireComStatus2::WsEnabled, false}, {"  ", TWireComStatus2::WsEnabled, false},
     };
     for (const auto& n : names) {
         bool found = false;
