@@ -147,7 +147,7 @@ TWireComXmlReader::TChildList::TChildList(TWireComXmlReader& AReader) : FReader(
     for (pugi::xml_node c = AReader.FXmlNode.first_child(); c; c = c.next_sibling()) {
         if (FCount == kCapacity)
             return; // too many: the reader keeps walking the element itself
-        FEntries[FCount++] = TEntry{c.name(), c};
+        FEntries[FCount++] = TEntry{c.name(), c.internal_object()};
     }
     AReader.FChildren = this;
 }
@@ -170,7 +170,7 @@ std::string_view TWireComXmlReader::ChildText(const QString& APropName) const
         for (int i = 0; i < FChildren->FCount; ++i) {
             const int same = CompareAsciiName(FChildren->FEntries[i].Name, prop, n);
             if (same > 0)
-                return FChildren->FEntries[i].Node.text().get();
+                return pugi::xml_node(FChildren->FEntries[i].Node).text().get();
             if (same < 0) {
                 plain = false;
                 break;

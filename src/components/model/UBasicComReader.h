@@ -52,7 +52,7 @@ public:
         static constexpr int kCapacity = 24; // elements with more children are walked
         struct TEntry {
             const char* Name;
-            pugi::xml_node Node;
+            pugi::xml_node_struct* Node; // a plain pointer: the list is made for every pass
         };
         TWireComXmlReader& FReader;
         TEntry FEntries[kCapacity];

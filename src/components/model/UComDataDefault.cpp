@@ -6,6 +6,7 @@
 #include "components/model/UBasicComReader.h"
 
 #include <QStringList>
+#include <cstring>
 
 namespace {
 QString DefaultText(const TWireJson& AValue)
@@ -52,11 +53,24 @@ bool SameName(const QString& AName, QStringView AOther)
     const qsizetype n = AOther.size();
     if (AName.size() != n)
         return false;
-    const QChar* a = AName.constData();
-    const QChar* b = AOther.data();
-    for (qsizetype i = 0; i < n; ++i)
-        if (a[i] != b[i])
+    // Four characters at a time: names are a dozen characters or so.
+    const char* a = reinterpret_cast<const char*>(AName.constData());
+    const char* b = reinterpret_cast<const char*>(AOther.data());
+    size_t bytes = size_t(n) * sizeof(char16_t);
+    for (; bytes >= 8; bytes -= 8, a += 8, b += 8) {
+        quint64 x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
             return false;
+    }
+    for (; bytes > 0; bytes -= 2, a += 2, b += 2) {
+        quint16 x, y;
+        std::memcpy(&x, a, 2);
+        std::memcpy(&y, b, 2);
+        if (x != y)
+            return false;
+    }
     return true;
 }
 } // namespace

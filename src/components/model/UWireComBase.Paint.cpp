@@ -184,10 +184,10 @@ void TWireComponent::DrawScrollBars(QPainter& ACanvas)
 void TWireComponent::UpdateDefaultLinkArea()
 {
     const QRectF padded = GetPaddedRect();
-    if (FLinks->Count() > 0)
-        FLinks->Item(0)->FArea.SetCoords(padded);
-    if (FInteractiveEntries->Count() > 0)
-        FInteractiveEntries->Item(0)->FArea.SetCoords(padded);
+    if (Links()->Count() > 0)
+        Links()->Item(0)->FArea.SetCoords(padded);
+    if (InteractiveEntries()->Count() > 0)
+        InteractiveEntries()->Item(0)->FArea.SetCoords(padded);
 }
 
 // The shadow's offset along its direction (degrees, 0 = right, clockwise on screen).
@@ -249,7 +249,7 @@ void TWireComponent::AfterPaint(QPainter& ACanvas)
             DrawLinkAreas(ACanvas);
     } else {
         DrawSelectionState(ACanvas);
-        for (int i = 0; i < FLinks->Count(); ++i) {
+        for (int i = 0; i < Links()->Count(); ++i) {
             SyncEntryAreaFromLink(i);
             DrawLinkFlag(ACanvas, i);
         }
@@ -293,8 +293,8 @@ void TWireComponent::DrawLinkAreas(QPainter& ACanvas)
     if (FIsCommentCom)
         return;
     const bool invisual = TWireFactory::IsInvisualInteractiveCom(FTypeID);
-    for (int i = 0; i < FLinks->Count(); ++i) {
-        const TWireLink* link = FLinks->Item(i);
+    for (int i = 0; i < Links()->Count(); ++i) {
+        const TWireLink* link = Links()->Item(i);
         const QRectF r = link->FArea.Coords();
         float opacity = FIsShow ? FLinkAreaOpacity : 0;
         if (FIsShowLinkAreaWhenHover && i == FLinkAreaHoverIndex && FIsShow)
@@ -303,7 +303,7 @@ void TWireComponent::DrawLinkAreas(QPainter& ACanvas)
         ACanvas.setOpacity(ACanvas.opacity() * opacity);
         if (link->IsValidPageLink() && link->FLinkType == TWireLinkType::ltPageLink)
             ACanvas.fillRect(r, Argb(kPageLinkArea));
-        else if (!invisual && i < FInteractiveEntries->Count() && FInteractiveEntries->Item(i)->IsValidEntry())
+        else if (!invisual && i < InteractiveEntries()->Count() && InteractiveEntries()->Item(i)->IsValidEntry())
             ACanvas.fillRect(r, Argb(kEntryArea));
         ACanvas.restore();
     }
@@ -311,10 +311,10 @@ void TWireComponent::DrawLinkAreas(QPainter& ACanvas)
 
 void TWireComponent::DrawLinkFlag(QPainter& ACanvas, int AIndex)
 {
-    if (AIndex < 0 || AIndex >= FLinks->Count() || AIndex >= FInteractiveEntries->Count())
+    if (AIndex < 0 || AIndex >= Links()->Count() || AIndex >= InteractiveEntries()->Count())
         return;
-    const TWireLink* link = FLinks->Item(AIndex);
-    const TInteractiveEntry* entry = FInteractiveEntries->Item(AIndex);
+    const TWireLink* link = Links()->Item(AIndex);
+    const TInteractiveEntry* entry = InteractiveEntries()->Item(AIndex);
     const float zoom = FPageLayer && FPageLayer->GetScaleValue() > 0 ? FPageLayer->GetScaleValue() : 1;
     const QRectF local = LocalRect();
     auto scaled = [zoom](const QImage& img) {

@@ -155,8 +155,8 @@ void TWireComponent::MouseDown(Qt::MouseButton AButton, TShiftState AShift, floa
             FHasPressed = true;
             // The item under the press, not under the last move (a press may come without one).
             FMousePos = FMouseDownPoint;
-            for (int i = 0; i < FLinks->Count(); ++i)
-                if (FLinks->Item(i)->ContainsPoint(FMousePos)) {
+            for (int i = 0; i < Links()->Count(); ++i)
+                if (Links()->Item(i)->ContainsPoint(FMousePos)) {
                     DoPreviewItemMouseDown(i);
                     break;
                 }
@@ -221,7 +221,7 @@ void TWireComponent::MouseMove(TShiftState AShift, float AX, float AY)
     TTriggerRecord t;
     FillTrigger(t, FMousePos);
     const bool preview = GetIsPreview();
-    if (FInteractiveEntries->Count() > 1) {
+    if (InteractiveEntries()->Count() > 1) {
         if (!preview && !FLastHoverTriggerArea.contains(FMousePos)) {
             if (t.Link != FOldTrigger.Link || t.Entry != FOldTrigger.Entry) {
                 FOldTrigger = t;
@@ -231,7 +231,7 @@ void TWireComponent::MouseMove(TShiftState AShift, float AX, float AY)
                 OnComLinkLeave(this, t);
             }
         }
-        TWireLink* link = FLinks->GetLinkByPoint(FMousePos);
+        TWireLink* link = Links()->GetLinkByPoint(FMousePos);
         FLastHoverTriggerArea = link && link->IsValidLink() ? link->FArea.Coords() : QRectF();
         FLastHoverTrigger = t;
     }
@@ -240,14 +240,14 @@ void TWireComponent::MouseMove(TShiftState AShift, float AX, float AY)
         const bool hand = HasPageLinkOrComInteraction(t) || !FExternalURL.isEmpty();
         setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
         int index = -1;
-        for (int i = 0; i < FLinks->Count(); ++i)
-            if (FLinks->Item(i) == t.Link)
+        for (int i = 0; i < Links()->Count(); ++i)
+            if (Links()->Item(i) == t.Link)
                 index = i;
         if (index < 0 && t.Entry)
-            index = FInteractiveEntries->GetIndexByItem(t.Entry);
+            index = InteractiveEntries()->GetIndexByItem(t.Entry);
         FLinkAreaHoverIndex = index;
         Repaint();
-        if (!IsMobileOrPad(this) && FInteractiveEntries->Count() > 1)
+        if (!IsMobileOrPad(this) && InteractiveEntries()->Count() > 1)
             TriggerInteraction(QStringLiteral("atMouseLeave"), FLastHoverTrigger, false);
     } else {
         setCursor(Qt::ArrowCursor);
@@ -271,11 +271,11 @@ void TWireComponent::DoMouseEnter()
         return;
     FIsHovered = true;
     Repaint();
-    if (FLinks->Count() > 1)
+    if (Links()->Count() > 1)
         return;
     TTriggerRecord t;
-    if (FLinks->Count() > 0)
-        FillTrigger(t, FLinks->Item(0)->FArea.Coords().topLeft());
+    if (Links()->Count() > 0)
+        FillTrigger(t, Links()->Item(0)->FArea.Coords().topLeft());
     if (GetIsPreview() && FIsShow) {
         if (!IsMobileOrPad(this)) {
             TriggerInteraction(QStringLiteral("atMouseEnter"), t, false);
@@ -382,7 +382,7 @@ void TWireComponent::LongPressTimerFired()
 {
     if (FLongPressTimer)
         FLongPressTimer->stop();
-    StartInteraction(QStringLiteral("atLongPress"), FInteractiveEntries->GetEntryByMousePoint(FMouseDownPoint), nullptr);
+    StartInteraction(QStringLiteral("atLongPress"), InteractiveEntries()->GetEntryByMousePoint(FMouseDownPoint), nullptr);
 }
 
 bool TWireComponent::TriggerInteraction(const QString& AEventType, const TTriggerRecord& ATrigger,
@@ -396,7 +396,7 @@ bool TWireComponent::TriggerInteraction(const QString& AEventType, const TTrigge
         return false;
     }
     bool result = false;
-    const TPageLinkEventType ev = FLinks->EventType();
+    const TPageLinkEventType ev = Links()->EventType();
     const bool match = (AEventType == QLatin1String("atClick") && ev == TPageLinkEventType::AtClick)
         || (AEventType == QLatin1String("atRightClick") && ev == TPageLinkEventType::AtRightClick)
         || (AEventType == QLatin1String("atDoubleClick") && ev == TPageLinkEventType::AtDoubleClick);
@@ -494,13 +494,13 @@ void TWireComponent::UpdatePreviewHitTest()
         const bool inPlainGroup = FParentGroup && FParentGroup->TypeID() == QLatin1String("__group__")
             && FParentGroup->ParentGroup();
         bool hasPageLink = false;
-        for (const auto& l : FLinks->FItems)
+        for (const auto& l : Links()->FItems)
             if (l->IsValidPageLink() && l->FLinkType == TWireLinkType::ltPageLink)
                 hasPageLink = true;
         bool allStatesChecked = FStates->Count() > 0;
         for (int i = 0; i < FStates->Count(); ++i)
             allStatesChecked = allStatesChecked && FStates->Item(i)->IsChecked();
-        if (inPlainGroup && !hasPageLink && !FInteractiveEntries->HasAvailableEntry() && FExternalURL.isEmpty()
+        if (inPlainGroup && !hasPageLink && !InteractiveEntries()->HasAvailableEntry() && FExternalURL.isEmpty()
             && !allStatesChecked) {
             SetHitTest(false);
             return;

@@ -192,17 +192,15 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     FLinkFlagVisible = workerOptions->IsShowComLinkFlag;
     FInteractiveFlagVisible = workerOptions->IsShowComLinkFlag;
     FRemarkTextFlagVisible = workerOptions->IsShowComLinkFlag;
-    FLinks = std::make_unique<TWireLinks>();
-    if (!AParentGroup || IsMobileDocument())
-        FLinks->SetAnimate(workerOptions->LastLinkAnimateType);
-    else
-        FLinks->SetAnimate(TWireLinkAnimateType::AmNone);
-    AddLink(QString());
+    // Both are made on first use (see Links()), from what holds now.
+    FLinks.reset();
+    FDefaultLinkAnimate = (!AParentGroup || IsMobileDocument()) ? workerOptions->LastLinkAnimateType
+                                                                : TWireLinkAnimateType::AmNone;
+    FDefaultAreaSize = FSize;
 
     // Interaction data: one entry covering the component.
     LastInteractiveRec.Clear();
-    FInteractiveEntries = std::make_unique<TInteractiveEntries>();
-    AddEntry();
+    FInteractiveEntries.reset();
     FInteractiveCmdsSupported.reset();
     FCmdsInitialColor = GetColor();
     FInteractivePropDictionary.clear();
@@ -771,7 +769,7 @@ void TWireComponent::ResumeDrawing()
 
 TRange* TWireComponent::GetLinkAniDuration() const
 {
-    FLinkAniDuration->SetValue(float(FLinks->AnimateDuration()));
+    FLinkAniDuration->SetValue(float(Links()->AnimateDuration()));
     return FLinkAniDuration.Get();
 }
 
@@ -779,15 +777,15 @@ void TWireComponent::SetLinkAniDuration(TRange* AValue)
 {
     if (!AValue)
         return;
-    FLinks->SetAnimateDuration(int(RoundHalfEven(AValue->Value())));
+    Links()->SetAnimateDuration(int(RoundHalfEven(AValue->Value())));
     if (AValue != FLinkAniDuration.Get())
         FLinkAniDuration.CopyFrom(AValue);
 }
 
 void TWireComponent::SetLinkContent(const QString& AValue)
 {
-    FLinks->ImportFromXMLStr(AValue);
-    for (const auto& l : FLinks->FItems)
+    Links()->ImportFromXMLStr(AValue);
+    for (const auto& l : Links()->FItems)
         l->FonLinkChange = [this](TWireLink*) { Repaint(); };
     if (HasPublishedProperty(QStringLiteral("LinkContent")))
         NotifyWorkerPropertyChanged(QStringLiteral("LinkContent"));
@@ -1044,16 +1042,37 @@ void TWireComponent::NotifyPropertyChange(const QString& APropName, const QVaria
 
 TWireLink* TWireComponent::AddLink(const QString& ATargetPageID, const TWireLinkArea* AArea)
 {
+    return AddLinkCovering(ATargetPageID, AArea, LocalRect());
+}
+
+TWireLink* TWireComponent::AddLinkCovering(const QString& ATargetPageID, const TWireLinkArea* AArea,
+                                           const QRectF& ARect)
+{
     auto link = std::make_unique<TWireLink>();
     link->SetTargetPageID(ATargetPageID);
     if (AArea)
         link->FArea.Assign(*AArea);
     else
-        link->FArea.SetCoords(LocalRect());
+        link->FArea.SetCoords(ARect);
     link->FonLinkChange = [this](TWireLink*) { Repaint(); };
-    TWireLink* added = FLinks->Add(std::move(link));
+    TWireLink* added = Links()->Add(std::move(link));
     DoInitNewLink(added);
     return added;
+}
+
+void TWireComponent::MakeDefaultLinks() const
+{
+    auto* self = const_cast<TWireComponent*>(this);
+    FLinks = std::make_unique<TWireLinks>();
+    FLinks->SetAnimate(FDefaultLinkAnimate);
+    self->AddLinkCovering(QString(), nullptr, QRectF(QPointF(0, 0), FDefaultAreaSize));
+}
+
+void TWireComponent::MakeDefaultEntries() const
+{
+    auto* self = const_cast<TWireComponent*>(this);
+    FInteractiveEntries = std::make_unique<TInteractiveEntries>();
+    self->AddEntryCovering(nullptr, QRectF(QPointF(0, 0), FDefaultAreaSize));
 }
 
 void TWireComponent::DoInitNewLink(TWireLink* ALink)
@@ -1063,19 +1082,24 @@ void TWireComponent::DoInitNewLink(TWireLink* ALink)
 
 TInteractiveEntry* TWireComponent::AddEntry(const TWireLinkArea* AArea)
 {
+    return AddEntryCovering(AArea, LocalRect());
+}
+
+TInteractiveEntry* TWireComponent::AddEntryCovering(const TWireLinkArea* AArea, const QRectF& ARect)
+{
     auto entry = std::make_unique<TInteractiveEntry>();
     if (AArea)
         entry->FArea.Assign(*AArea);
     else
-        entry->FArea.SetCoords(LocalRect());
-    return FInteractiveEntries->Add(std::move(entry));
+        entry->FArea.SetCoords(ARect);
+    return InteractiveEntries()->Add(std::move(entry));
 }
 
 void TWireComponent::EmptyLink(const QString& ALinkTargetPageID)
 {
     if (ALinkTargetPageID.isEmpty())
         return;
-    for (const auto& l : FLinks->FItems)
+    for (const auto& l : Links()->FItems)
         if (l->FTargetPageID == ALinkTargetPageID) {
             l->SetTargetPageID(QString());
             l->FArea.SetCoords(0, 0, 0, 0);
@@ -1085,7 +1109,7 @@ void TWireComponent::EmptyLink(const QString& ALinkTargetPageID)
 
 void TWireComponent::ClearInteractiveDatas()
 {
-    FInteractiveEntries->Clear();
+    InteractiveEntries()->Clear();
     AddEntry();
 }
 
@@ -1097,7 +1121,7 @@ TInteractiveRecord TWireComponent::AddInteractiveCmd(TInteractiveEntry* AEntry, 
         throw Exception(QStringLiteral("A entry parameter must be assigned."));
     TInteractiveRecord rec;
     AEntry->CreateNewTarget(AEventType, ATargetCom->ID(), rec, AIsChecked);
-    rec.EntryIndex = FInteractiveEntries->GetIndexByItem(AEntry);
+    rec.EntryIndex = InteractiveEntries()->GetIndexByItem(AEntry);
     auto cmd = std::make_unique<TInteractiveCommand>(ACmdName);
     if (const TInteractiveCommand* supported = ATargetCom->InteractiveCmdsSupported()->FindByName(ACmdName))
         cmd->Assign(*supported);
@@ -1113,13 +1137,13 @@ void TWireComponent::RemoveInteractiveTargetByID(const QString& ATargetID)
 {
     if (!LastInteractiveRec.Target || LastInteractiveRec.Target->FTargetID == ATargetID)
         LastInteractiveRec.Clear();
-    for (const auto& e : FInteractiveEntries->FItems)
+    for (const auto& e : InteractiveEntries()->FItems)
         e->RemoveTargetByID(ATargetID);
 }
 
 bool TWireComponent::HasTerminteCmd(const TWireComponent* ATargetCom) const
 {
-    return FInteractiveEntries->HasTerminateCmd(ATargetCom);
+    return InteractiveEntries()->HasTerminateCmd(ATargetCom);
 }
 
 bool TWireComponent::HasPageLinkOrComInteraction(const TTriggerRecord& ATrigger) const
@@ -1131,25 +1155,25 @@ bool TWireComponent::HasPageLinkOrComInteraction(const TTriggerRecord& ATrigger)
 
 TWireLink* TWireComponent::GetPageLinkByPoint(const QPointF& ALocalPoint) const
 {
-    return FLinks->GetLinkByPoint(ALocalPoint);
+    return Links()->GetLinkByPoint(ALocalPoint);
 }
 
 void TWireComponent::FillTrigger(TTriggerRecord& ATrigger, const QPointF& AMousePos) const
 {
-    ATrigger.Entry = FInteractiveEntries->GetEntryByMousePoint(AMousePos);
-    ATrigger.Link = FLinks->GetLinkByPoint(AMousePos);
+    ATrigger.Entry = InteractiveEntries()->GetEntryByMousePoint(AMousePos);
+    ATrigger.Link = Links()->GetLinkByPoint(AMousePos);
     if (ATrigger.Link) {
-        ATrigger.Link->FAnimate = FLinks->Animate();
-        ATrigger.Link->FAnimateDuration = FLinks->AnimateDuration();
+        ATrigger.Link->FAnimate = Links()->Animate();
+        ATrigger.Link->FAnimateDuration = Links()->AnimateDuration();
     }
 }
 
 void TWireComponent::SyncEntryAreaFromLink(int AIndex)
 {
-    if (AIndex < 0 || AIndex >= FLinks->Count() || AIndex >= FInteractiveEntries->Count())
+    if (AIndex < 0 || AIndex >= Links()->Count() || AIndex >= InteractiveEntries()->Count())
         throw std::out_of_range("List index out of bounds");
-    const TWireLinkArea& area = FLinks->Item(AIndex)->FArea;
-    TWireLinkArea& entryArea = FInteractiveEntries->Item(AIndex)->FArea;
+    const TWireLinkArea& area = Links()->Item(AIndex)->FArea;
+    TWireLinkArea& entryArea = InteractiveEntries()->Item(AIndex)->FArea;
     entryArea.SetCoords(area.Left, area.Top, area.Right, area.Bottom);
     entryArea.Shape = area.Shape;
 }
@@ -1211,7 +1235,7 @@ QString TWireComponent::QueryCanSetAsInteractiveTarget(TInteractiveEntry* AEntry
     if (!ATargetCom->IsSupportSetAsTarget())
         result = MessageTexts[msgInteractionNotSuportAsTarget];
     if (ATargetCom->IsPopupPanelKind() && AEntry && AEntry->FData.FindTarget(AEventType, ATargetCom->ID())) {
-        if (FInteractiveEntries->Count() == 1)
+        if (InteractiveEntries()->Count() == 1)
             result = MessageTexts[msgInteractionNotSupportPopupPanelUnique].arg(DisplayName());
         else
             result = MessageTexts[msgInteractionNotSupportPopupPanelUniqueEntry].arg(DisplayName(), AEntry->FTitle);
@@ -1265,9 +1289,10 @@ void TWireComponent::PropertyToXML(pugi::xml_node AComNode)
     r.WriteXmlFloat(QStringLiteral("ShadowAngle"), FShadowAngle.Value());
     r.WriteXmlFloat(QStringLiteral("ShadowBlur"), FShadowBlur.Value());
 
-    if (FLinks->HasAvailablePageLink())
+    // Links and entries never made are the empty defaults, which are not written.
+    if (FLinks && FLinks->HasAvailablePageLink())
         FLinks->ExportToXML(AComNode.append_child("links"));
-    if (FInteractiveEntries->HasAvailableEntry())
+    if (FInteractiveEntries && FInteractiveEntries->HasAvailableEntry())
         FInteractiveEntries->ExportXml(AComNode.append_child("interactiveData"), ID());
 }
 
@@ -1396,15 +1421,22 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
     SetUseShadowEffect(r.ReadXmlBoolean(QStringLiteral("UseShadowEffect")));
     children.reset();
 
+    // Reading replaces every item and value of the links and entries: the defaults are
+    // not made first.
     if (pugi::xml_node links = AComNode.child("links")) {
+        if (!FLinks)
+            FLinks = std::make_unique<TWireLinks>();
         FLinks->ImportFromXML(links);
-        for (const auto& l : FLinks->FItems)
+        for (const auto& l : Links()->FItems)
             l->FonLinkChange = [this](TWireLink*) { Repaint(); };
         if (!IsMobileDocument())
-            FLinks->SetAnimate(TWireLinkAnimateType::AmNone);
+            Links()->SetAnimate(TWireLinkAnimateType::AmNone);
     }
-    if (pugi::xml_node data = AComNode.child("interactiveData"))
+    if (pugi::xml_node data = AComNode.child("interactiveData")) {
+        if (!FInteractiveEntries)
+            FInteractiveEntries = std::make_unique<TInteractiveEntries>();
         FInteractiveEntries->ImportXml(data, ID());
+    }
 
     if (w == -1)
         w = FMeasuredW;

@@ -512,8 +512,20 @@ public:
     std::function<void(TWireComponent*)> OnBeforeDestroy;
 
     // ---- page links and interaction entries ----
-    TWireLinks* Links() const { return FLinks.get(); }
-    TInteractiveEntries* InteractiveEntries() const { return FInteractiveEntries.get(); }
+    // The links and the interaction entries, each starting as one empty item covering the
+    // component; made on first use, as most components of a page have neither.
+    TWireLinks* Links() const
+    {
+        if (!FLinks)
+            MakeDefaultLinks();
+        return FLinks.get();
+    }
+    TInteractiveEntries* InteractiveEntries() const
+    {
+        if (!FInteractiveEntries)
+            MakeDefaultEntries();
+        return FInteractiveEntries.get();
+    }
     // The commands the component supports as an interaction target, made on first use
     // (most components of a page are never asked).
     TInteractiveCommandList* InteractiveCmdsSupported() const;
@@ -521,14 +533,14 @@ public:
     const std::vector<std::unique_ptr<TWireComStateSupport>>& StatesSupported() const { return FStatesSupported; }
     std::vector<std::unique_ptr<TPropNameValue>>& InteractivePropDictionary() { return FInteractivePropDictionary; }
     TInteractiveRecord LastInteractiveRec;
-    TPageLinkEventType GetLinkEvent() const { return FLinks->EventType(); }
-    void SetLinkEvent(TPageLinkEventType AValue) { FLinks->SetEventType(AValue); }
+    TPageLinkEventType GetLinkEvent() const { return Links()->EventType(); }
+    void SetLinkEvent(TPageLinkEventType AValue) { Links()->SetEventType(AValue); }
     TRange* GetLinkAniDuration() const;
     void SetLinkAniDuration(TRange* AValue);
-    QString GetLinkContent() const { return FLinks->ToXmlStr(); }
+    QString GetLinkContent() const { return Links()->ToXmlStr(); }
     void SetLinkContent(const QString& AValue);
-    QString GetLinkListXMLStr() const { return FLinks->ToXmlStr(); }
-    void SetXMLStrToLinkList(const QString& AValue) { FLinks->ImportFromXMLStr(AValue); }
+    QString GetLinkListXMLStr() const { return Links()->ToXmlStr(); }
+    void SetXMLStrToLinkList(const QString& AValue) { Links()->ImportFromXMLStr(AValue); }
 
     TWireLink* AddLink(const QString& ATargetPageID, const TWireLinkArea* AArea = nullptr);
     TInteractiveEntry* AddEntry(const TWireLinkArea* AArea = nullptr);
@@ -689,7 +701,7 @@ private:
     TAlphaColor FBorderColor = 0xFF666666;
     bool FIsHovered = false;
     TLazyRange FRotation{0.f, -360.f, 360.f, 1.f};
-    std::unique_ptr<TInteractiveEntries> FInteractiveEntries;
+    mutable std::unique_ptr<TInteractiveEntries> FInteractiveEntries; // see InteractiveEntries()
     bool FIsShow = true;
     bool FHitTestChangedByIsShow = true;
     bool FHitTest = true;
@@ -705,7 +717,15 @@ private:
     TWireComStatus2 FStatus = TWireComStatus2::WsEnabled;
     mutable QString FID;
     mutable bool FIDPending = false;
-    std::unique_ptr<TWireLinks> FLinks;
+    mutable std::unique_ptr<TWireLinks> FLinks; // see Links()
+    // What the first use of the links and entries starts them from, as they stood when
+    // the component was made: the transition of the links and the component's size.
+    TWireLinkAnimateType FDefaultLinkAnimate = TWireLinkAnimateType::AmNone;
+    QSizeF FDefaultAreaSize;
+    void MakeDefaultLinks() const;
+    void MakeDefaultEntries() const;
+    TWireLink* AddLinkCovering(const QString& ATargetPageID, const TWireLinkArea* AArea, const QRectF& ARect);
+    TInteractiveEntry* AddEntryCovering(const TWireLinkArea* AArea, const QRectF& ARect);
     int FMeasuredW = 0, FMeasuredH = 0;
     QString FTypeID;
     QMarginsF FCanvasPadding;

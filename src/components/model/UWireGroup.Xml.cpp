@@ -2,6 +2,7 @@
 // components from XML (nested groups, masters, the z-order modes), duplicating and
 // importing; and the group's own XML form with its "groupChildrenDescriptors".
 #include <QHash>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -15,10 +16,10 @@
 
 namespace {
 
-int IntAttr(const pugi::xml_node& ANode, const char* AName)
+int IntText(const char* AText)
 {
     // The usual form, a few plain digits, read straight from the bytes.
-    const char* text = ANode.attribute(AName).value();
+    const char* text = AText;
     const char* p = text + (*text == '-' ? 1 : 0);
     size_t digits = 0;
     int plain = 0;
@@ -27,8 +28,13 @@ int IntAttr(const pugi::xml_node& ANode, const char* AName)
     if (digits > 0 && p[digits] == 0)
         return *text == '-' ? -plain : plain;
     bool ok = false;
-    const int v = QString::fromUtf8(ANode.attribute(AName).value()).trimmed().toInt(&ok);
+    const int v = QString::fromUtf8(text).trimmed().toInt(&ok);
     return ok ? v : 0;
+}
+
+int IntAttr(const pugi::xml_node& ANode, const char* AName)
+{
+    return IntText(ANode.attribute(AName).value());
 }
 
 void SetAttr(pugi::xml_node ANode, const char* AName, const QString& AValue)
@@ -39,12 +45,22 @@ void SetAttr(pugi::xml_node ANode, const char* AName, const QString& AValue)
     a.set_value(AValue.toUtf8().constData());
 }
 
+void SetIntAttr(pugi::xml_attribute AAttr, qint64 AValue)
+{
+    // Mostly the number is there already, written as the setter would write it.
+    char text[24];
+    const auto r = std::to_chars(text, text + sizeof(text) - 1, static_cast<long long>(AValue));
+    *r.ptr = 0;
+    if (std::strcmp(AAttr.value(), text) != 0)
+        AAttr.set_value(static_cast<long long>(AValue));
+}
+
 void SetIntAttr(pugi::xml_node ANode, const char* AName, qint64 AValue)
 {
     pugi::xml_attribute a = ANode.attribute(AName);
     if (!a)
         a = ANode.append_attribute(AName);
-    a.set_value(static_cast<long long>(AValue));
+    SetIntAttr(a, AValue);
 }
 
 bool IsControl(const pugi::xml_node& n)
@@ -221,11 +237,20 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
     const bool preview = PageLayer() && PageLayer()->GetIsPreview();
     using M = TCreateComFromXMLZOrderMode;
     int index = 0;
+    // Siblings are mostly of a few kinds: the type text of the previous one is reused.
+    QByteArray lastTypeBytes;
+    QString lastTypeID;
     for (pugi::xml_node e = AN.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element)
             continue;
-        const int z = IntAttr(e, "zOrder");
-        QString typeID = QString::fromUtf8(e.attribute("controlTypeID").value());
+        pugi::xml_attribute zAttr = e.attribute("zOrder");
+        const int z = IntText(zAttr.value());
+        const char* typeBytes = e.attribute("controlTypeID").value();
+        if (lastTypeBytes.isNull() || std::strcmp(lastTypeBytes.constData(), typeBytes) != 0) {
+            lastTypeBytes = QByteArray(typeBytes);
+            lastTypeID = QString::fromUtf8(typeBytes);
+        }
+        QString typeID = lastTypeID;
         if (AIsForceAsRepeater && typeID == QLatin1String("__group__")) {
             typeID = QStringLiteral("RepeaterItem");
             SetAttr(e, "controlTypeID", typeID);
@@ -255,7 +280,9 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
             // The children before the new one keep their numbers: renumber from it on.
             RenumberZOrders(c->ZOrder());
             NotificationComsZOrderChanged();
-            SetIntAttr(e, "zOrder", c->ZOrder());
+            if (!zAttr)
+                zAttr = e.append_attribute("zOrder");
+            SetIntAttr(zAttr, c->ZOrder());
             if (AZOrderMode != M::zmForceEqual && this == ATop && canvas) {
                 const int x = IntAttr(e, "x") + int(AOffsetPos.x());
                 const int y = IntAttr(e, "y") + int(AOffsetPos.y());

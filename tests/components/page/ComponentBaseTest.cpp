@@ -503,3 +503,86 @@ TEST(ComponentOptions, LinkFlagsAndTransitionFollowTheOptions)
     Page page;
     EXPECT_EQ(page.Add()->LinkFlagVisible(), oldFlag);
 }
+
+TEST(ComponentLinksAndEntries, FirstUseFindsTheEmptyItemsOfCreationTime)
+{
+    // One component is asked for its links and entries as soon as it is made, the other
+    // only after its size and options changed: both hold the same single empty items,
+    // covering the component as it was made.
+    Page page(TWirePlatform::WtMobile);
+    TWireComponent* early = page.Add();
+    TWireLinks* earlyLinks = early->Links();
+    TInteractiveEntries* earlyEntries = early->InteractiveEntries();
+    TWireComponent* late = page.Add();
+    const QRectF made(QPointF(0, 0), late->Size());
+    for (TWireComponent* c : {early, late})
+        c->SetSize(QSizeF(made.width() + 70, made.height() + 30));
+    TWorkerData* worker = GetAppOption()->Worker;
+    const TWireLinkAnimateType oldAnimate = worker->LastLinkAnimateType;
+    worker->LastLinkAnimateType = oldAnimate == TWireLinkAnimateType::AmFade ? TWireLinkAnimateType::AmNone
+                                                                             : TWireLinkAnimateType::AmFade;
+    PublishComponentOptions();
+    ASSERT_EQ(late->Links()->Count(), 1);
+    ASSERT_EQ(late->InteractiveEntries()->Count(), 1);
+    EXPECT_EQ(earlyLinks->Count(), 1);
+    const TWireLink* a = earlyLinks->Item(0);
+    const TWireLink* b = late->Links()->Item(0);
+    EXPECT_TRUE(b->TargetPageID().isEmpty());
+    EXPECT_EQ(b->FLinkType, TWireLinkType::ltPageLink);
+    EXPECT_EQ(b->FArea.Coords(), a->FArea.Coords());
+    EXPECT_EQ(b->FArea.Coords(), made);
+    EXPECT_EQ(late->Links()->Animate(), earlyLinks->Animate());
+    EXPECT_EQ(late->Links()->AnimateDuration(), earlyLinks->AnimateDuration());
+    EXPECT_EQ(late->InteractiveEntries()->Item(0)->FArea.Coords(), earlyEntries->Item(0)->FArea.Coords());
+    EXPECT_EQ(late->InteractiveEntries()->Item(0)->FArea.Coords(), made);
+    EXPECT_FALSE(late->InteractiveEntries()->Item(0)->IsValidEntry());
+    worker->LastLinkAnimateType = oldAnimate;
+    PublishComponentOptions();
+
+    // A link added to a component never asked joins the empty one.
+    TWireComponent* added = page.Add();
+    added->AddLink(QStringLiteral("PAGE-1"));
+    ASSERT_EQ(added->Links()->Count(), 2);
+    EXPECT_TRUE(added->Links()->Item(0)->TargetPageID().isEmpty());
+    EXPECT_EQ(added->Links()->Item(1)->TargetPageID(), QStringLiteral("PAGE-1"));
+}
+
+TEST(ComponentLinksAndEntries, ReadAndWrittenAsTheElementHoldsThem)
+{
+    Page page;
+    pugi::xml_document doc;
+    doc.load_string(R"x(<control controlID="C1" controlTypeID="TestKind" x="0" y="0" w="50" h="20" zOrder="0">)x"
+                    R"x(<links eventType="AtClick" animate="AmNone" animateAutoDelay="0" animateDuration="300">)x"
+                    R"x(<link targetPageID="P1" linkType="ltPageLink" isApplyIncludePage="False" title="A">)x"
+                    R"x(<area shape="0" alt="" ID="{A}" coords="(0,0,25,20)"/></link>)x"
+                    R"x(<link targetPageID="P2" linkType="ltPageLink" isApplyIncludePage="False" title="B">)x"
+                    R"x(<area shape="0" alt="" ID="{B}" coords="(25,0,50,20)"/></link></links></control>)x");
+    TWireComponent* read = page.Read(doc.child("control"));
+    ASSERT_EQ(read->Links()->Count(), 2); // the element's links only, no empty one before them
+    EXPECT_EQ(read->Links()->Item(1)->TargetPageID(), QStringLiteral("P2"));
+    EXPECT_EQ(read->Links()->AnimateDuration(), 300);
+    EXPECT_EQ(read->InteractiveEntries()->Count(), 1); // none in the element: the empty one
+
+    // Written again, the links come back; a component whose links and entries were never
+    // asked for writes neither.
+    pugi::xml_document out;
+    read->PropertyToXML(out.append_child("control"));
+    EXPECT_EQ(std::distance(out.child("control").child("links").children("link").begin(),
+                            out.child("control").child("links").children("link").end()),
+              2);
+    EXPECT_FALSE(out.child("control").child("interactiveData"));
+    TWireComponent* plain = page.Add();
+    pugi::xml_document plainOut;
+    plain->PropertyToXML(plainOut.append_child("control"));
+    EXPECT_FALSE(plainOut.child("control").child("links"));
+    EXPECT_FALSE(plainOut.child("control").child("interactiveData"));
+    // Reading an element without links keeps the links a component has.
+    plain->Links()->Item(0)->SetTargetPageID(QStringLiteral("P9"));
+    plain->Links()->Item(0)->FArea.SetCoords(0, 0, 10, 10);
+    pugi::xml_document again;
+    plain->PropertyToXML(again.append_child("control"));
+    again.child("control").remove_child("links");
+    plain->XMLToProperty(again.child("control"));
+    ASSERT_EQ(plain->Links()->Count(), 1);
+    EXPECT_EQ(plain->Links()->Item(0)->TargetPageID(), QStringLiteral("P9"));
+}
