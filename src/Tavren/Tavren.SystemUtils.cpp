@@ -1130,14 +1130,24 @@ QString UrlDecodeSafe(const QString& text)
 {
     // Most stored texts hold nothing to decode: hand them back without the round trip
     // (a lone surrogate still takes the round trip, which replaces it).
-    bool plain = true;
-    for (const QChar c : text)
-        if (c == u'+' || c == u'%' || c.isSurrogate()) {
-            plain = false;
+    bool plus = false;
+    bool other = false;
+    for (const QChar c : text) {
+        if (c == u'+') {
+            plus = true;
+        } else if (c == u'%' || c.isSurrogate()) {
+            other = true;
             break;
         }
-    if (plain)
-        return text;
+    }
+    if (!other) {
+        if (!plus)
+            return text;
+        // Only blanks to restore: the byte round trip below would give just this.
+        QString out = text;
+        out.replace(u'+', u' ');
+        return out;
+    }
     const QByteArray in = text.toUtf8();
     QByteArray bytes;
     bytes.reserve(in.size());

@@ -178,6 +178,25 @@ bool ParsePlainCoords(QStringView text, float (&v)[4])
 }
 } // namespace
 
+int interactive_detail::FindAsciiKey(const QMetaEnum& AMeta, const char* AText)
+{
+    for (const char* p = AText; *p; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return -2;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (int i = 0; i < AMeta.keyCount(); ++i) {
+        const char* key = AMeta.key(i);
+        const char* t = AText;
+        while (*t && *key && lower(*t) == lower(*key)) {
+            ++t;
+            ++key;
+        }
+        if (*t == 0 && *key == 0)
+            return i;
+    }
+    return -1;
+}
+
 bool TInteractiveText::ParseCoords(const QString& text, float& l, float& t, float& r, float& b)
 {
     float plain[4];

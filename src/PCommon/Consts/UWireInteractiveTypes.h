@@ -63,6 +63,24 @@ E InteractiveEnumFromName(const QString& name)
     return static_cast<E>(meta.value(0));
 }
 
+namespace interactive_detail {
+// Index of the key equal to the plain ASCII text without regard to case; -1 when none,
+// -2 when the text is not plain ASCII (then only the general comparison can tell).
+int FindAsciiKey(const QMetaEnum& AMeta, const char* AText);
+} // namespace interactive_detail
+
+// InteractiveEnumFromName for an attribute's UTF-8 text, without making a string of it
+// when it is the usual ASCII name.
+template <typename E>
+E InteractiveEnumFromText(const char* AText)
+{
+    const QMetaEnum& meta = WireMetaEnum<E>();
+    const int index = interactive_detail::FindAsciiKey(meta, AText);
+    if (index == -2)
+        return InteractiveEnumFromName<E>(QString::fromUtf8(AText));
+    return static_cast<E>(meta.value(index < 0 ? 0 : index));
+}
+
 // Hot area of a page link or an interaction entry, in the component's local coordinates.
 // Coords keeps Left, Top, Right, Bottom as single-precision numbers.
 class TWireLinkArea {

@@ -1,5 +1,7 @@
 #include "editor/interaction/UWireInteractiveData.h"
 
+#include <cstring>
+
 #include "Tavren/Tavren.Error.h"
 
 #include <stdexcept>
@@ -566,7 +568,13 @@ namespace {
 
 bool ReadFlag(const pugi::xml_node& n, const char* name)
 {
-    return X::ParseBool(X::Attr(n, name));
+    // Files hold the two words as written here; anything else takes the general reading.
+    const char* text = n.attribute(name).value();
+    if (std::strcmp(text, "True") == 0)
+        return true;
+    if (std::strcmp(text, "False") == 0)
+        return false;
+    return X::ParseBool(QString::fromUtf8(text));
 }
 
 std::unique_ptr<TInteractiveEvent> ReadEvent(const pugi::xml_node& evn)
@@ -584,7 +592,7 @@ std::unique_ptr<TInteractiveEvent> ReadEvent(const pugi::xml_node& evn)
         b->FIsChecked = ReadFlag(bn, "isChecked");
         b->FIsWait = ReadFlag(bn, "isWait");
         b->FIsLoop = ReadFlag(bn, "isLoop");
-        b->FExecMode = InteractiveEnumFromName<TInteractiveExecuteMode>(X::Attr(bn, "execMode"));
+        b->FExecMode = InteractiveEnumFromText<TInteractiveExecuteMode>(bn.attribute("execMode").value());
         for (pugi::xml_node tn = bn.first_child(); tn; tn = tn.next_sibling()) {
             if (tn.type() != pugi::node_element)
                 continue;
@@ -593,7 +601,7 @@ std::unique_ptr<TInteractiveEvent> ReadEvent(const pugi::xml_node& evn)
             t->FIsChecked = ReadFlag(tn, "isChecked");
             t->FIsAutoRecovery = ReadFlag(tn, "isAutoRecovery");
             t->FIsLoop = ReadFlag(tn, "isLoop");
-            t->FExecMode = InteractiveEnumFromName<TInteractiveExecuteMode>(X::Attr(tn, "execMode"));
+            t->FExecMode = InteractiveEnumFromText<TInteractiveExecuteMode>(tn.attribute("execMode").value());
             for (pugi::xml_node cn = tn.first_child(); cn; cn = cn.next_sibling()) {
                 if (cn.type() != pugi::node_element)
                     continue;

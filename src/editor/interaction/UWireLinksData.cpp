@@ -154,20 +154,20 @@ void TWireLinks::ImportFromXML(const pugi::xml_node& node)
 {
     if (!node)
         return;
-    FAnimate = InteractiveEnumFromName<TWireLinkAnimateType>(X::Attr(node, "animate"));
+    FAnimate = InteractiveEnumFromText<TWireLinkAnimateType>(node.attribute("animate").value());
     bool ok = false;
     const int duration = X::Attr(node, "animateDuration").toInt(&ok);
     FAnimateDuration = ok ? duration : 500;
     const uint delay = X::Attr(node, "animateAutoDelay").toUInt(&ok);
     FAnimateAutoDelay = ok ? delay : 0;
-    FEventType = InteractiveEnumFromName<TPageLinkEventType>(X::Attr(node, "eventType"));
+    FEventType = InteractiveEnumFromText<TPageLinkEventType>(node.attribute("eventType").value());
     FItems.clear();
     for (pugi::xml_node ln = node.first_child(); ln; ln = ln.next_sibling()) {
         if (ln.type() != pugi::node_element)
             continue;
         auto link = std::make_unique<TWireLink>();
         link->SetTargetPageID(X::Attr(ln, "targetPageID"));
-        link->FLinkType = InteractiveEnumFromName<TWireLinkType>(X::Attr(ln, "linkType"));
+        link->FLinkType = InteractiveEnumFromText<TWireLinkType>(ln.attribute("linkType").value());
         link->FIsApplyIncludePage = X::ParseBool(X::Attr(ln, "isApplyIncludePage"));
         link->FTitle = X::UrlDecode(X::Attr(ln, "title"));
         link->FEventType = FEventType;

@@ -56,6 +56,16 @@ TEST(InteractiveText, UrlEncodingRoundTripsAndRejectsMalformedInput)
         EXPECT_EQ(TInteractiveText::UrlDecode(enc), t) << enc.toStdString();
     }
     EXPECT_EQ(TInteractiveText::UrlEncode(QStringLiteral("a b")), QStringLiteral("a+b"));
+    // Plus signs are blanks, alone or beside encoded bytes.
+    const std::pair<QString, QString> plus[] = {
+        {QStringLiteral("Item+3"), QStringLiteral("Item 3")},
+        {QStringLiteral("++"), QStringLiteral("  ")},
+        {QString::fromUtf8("ä+ö"), QString::fromUtf8("ä ö")},
+        {QStringLiteral("a+%20b"), QStringLiteral("a  b")},
+        {QStringLiteral("a+b%"), QStringLiteral("a+b%")}, // malformed: all of it unchanged
+    };
+    for (const auto& [in, out] : plus)
+        EXPECT_EQ(TInteractiveText::UrlDecode(in), out) << in.toStdString();
     // Malformed encodings come back unchanged instead of losing text.
     for (const char* bad : {"50%", "%G1", "%E4%B8", "%+1"})
         EXPECT_EQ(TInteractiveText::UrlDecode(QString::fromLatin1(bad)), QString::fromLatin1(bad)) << bad;
@@ -171,6 +181,9 @@ TEST(InteractiveEntries, ImportToleratesBadInput)
           <param name="p" value="1" varType="3"/></command></target></behaviour></event>
           <event eventType="atLoad"/>
           <whatever eventType="atFire" isChecked="1"><behaviour execMode="EMSEQUENCE"/></whatever>
+          <event eventType="atFlags" isChecked=" True "><behaviour isChecked="true" isWait="False" isLoop="TRUE"
+            execMode="emparallel"><target targetID="U" isChecked="0" isAutoRecovery="2" isLoop="False"
+            execMode="emParällel"/></behaviour></event>
         </events></entry>
       <entry title="two%20numbers"><area coords="(1,2)"/><events><event><behaviour/></event></events></entry>
       <entry title="bad value"><area coords="(0,0,5,5)"/><events><event><behaviour><target targetID="T">
@@ -186,7 +199,21 @@ TEST(InteractiveEntries, ImportToleratesBadInput)
     const TInteractiveEntry* ok = entries.Item(0);
     EXPECT_EQ(ok->FArea.Shape, TWireLinkAreaShape::StRectangle);
     EXPECT_EQ(ok->FArea.ID(), QStringLiteral("{A}"));
-    ASSERT_EQ(ok->FData.FEventItems.Items.size(), 2u); // the event without behaviours is dropped
+    ASSERT_EQ(ok->FData.FEventItems.Items.size(), 3u); // the event without behaviours is dropped
+    // Flags read as words in any case or as numbers; stored names without regard to case.
+    const TInteractiveEvent* flags = ok->FData.GetEvent(QStringLiteral("atFlags"));
+    ASSERT_TRUE(flags);
+    EXPECT_TRUE(flags->FIsChecked);
+    const TInteractiveBehaviour* fb = flags->FBehaviourItems.front().get();
+    EXPECT_TRUE(fb->FIsChecked);
+    EXPECT_FALSE(fb->FIsWait);
+    EXPECT_TRUE(fb->FIsLoop);
+    EXPECT_EQ(fb->FExecMode, TInteractiveExecuteMode::emParallel);
+    const TInteractiveTarget* ft = fb->FTargetItems.front().get();
+    EXPECT_FALSE(ft->FIsChecked);
+    EXPECT_TRUE(ft->FIsAutoRecovery);
+    EXPECT_FALSE(ft->FIsLoop);
+    EXPECT_EQ(ft->FExecMode, TInteractiveExecuteMode::emSequence);
     const TInteractiveEvent* click = ok->FData.GetEvent(QStringLiteral("atClick"));
     ASSERT_TRUE(click);
     const TInteractiveBehaviour* b = click->FBehaviourItems.front().get();

@@ -104,3 +104,40 @@ TEST(WireLinks, XmlRoundTripAndBadInput)
         EXPECT_ANY_THROW(back.ImportFromXMLStr(QString::fromLatin1(bad))) << bad;
     EXPECT_EQ(back.Count(), 1); // unchanged after a failed parse
 }
+
+TEST(WireLinks, StoredNamesReadWithoutRegardToCase)
+{
+    // Transition, trigger and link type as files may spell them; names that are no value,
+    // and names beyond ASCII, read as the first value.
+    struct Case {
+        const char* animate;
+        const char* eventType;
+        const char* linkType;
+        TWireLinkAnimateType wantAnimate;
+        TPageLinkEventType wantEvent;
+        TWireLinkType wantType;
+    };
+    const Case cases[] = {
+        {"AmFade", "AtDoubleClick", "ltIncludePage", TWireLinkAnimateType::AmFade, TPageLinkEventType::AtDoubleClick,
+         TWireLinkType::ltIncludePage},
+        {"amfade", "ATRIGHTCLICK", "LTINCLUDEPAGE", TWireLinkAnimateType::AmFade, TPageLinkEventType::AtRightClick,
+         TWireLinkType::ltIncludePage},
+        {"", "AtClickX", "ltInclude", TWireLinkAnimateType::AmNone, TPageLinkEventType::AtClick, TWireLinkType::ltPageLink},
+        {"\xC3\x84mFade", " AtRightClick", "ltincludepage", TWireLinkAnimateType::AmNone, TPageLinkEventType::AtClick,
+         TWireLinkType::ltIncludePage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.animate);
+        pugi::xml_document doc;
+        pugi::xml_node links = doc.append_child("links");
+        links.append_attribute("animate").set_value(c.animate);
+        links.append_attribute("eventType").set_value(c.eventType);
+        links.append_child("link").append_attribute("linkType").set_value(c.linkType);
+        TWireLinks read;
+        read.ImportFromXML(links);
+        EXPECT_EQ(read.FAnimate, c.wantAnimate);
+        EXPECT_EQ(read.FEventType, c.wantEvent);
+        ASSERT_EQ(read.Count(), 1);
+        EXPECT_EQ(read.Item(0)->FLinkType, c.wantType);
+    }
+}
