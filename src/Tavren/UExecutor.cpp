@@ -59,8 +59,7 @@ public:
     ~TWireThreadPool()
     {
         Quit();
-        if (FWorker.joinable())
-            FWorker.join();
+        Join();
         // Tasks still waiting are dropped without their completion.
     }
 
@@ -73,6 +72,14 @@ public:
             FSignalled = true;
         }
         FWorkerEvent.notify_all();
+    }
+
+    bool IsWorkerThread() const { return FWorker.get_id() == std::this_thread::get_id(); }
+
+    void Join()
+    {
+        if (FWorker.joinable() && !IsWorkerThread())
+            FWorker.join();
     }
 
     void Add(const IWorkerTaskPtr& task)
@@ -220,32 +227,33 @@ private:
 };
 
 std::mutex gPoolMutex;
-std::unique_ptr<TWireThreadPool> gPool;
+// Shared, so that a call reaching the pool keeps it alive while Shutdown runs on another thread.
+std::shared_ptr<TWireThreadPool> gPool;
 
 void shutdownAtApplicationEnd()
 {
     TExecutor::Shutdown();
 }
 
-TWireThreadPool& pool()
+std::shared_ptr<TWireThreadPool> pool()
 {
     static bool hooked = false;
     std::lock_guard<std::mutex> lock(gPoolMutex);
     if (!gPool) {
-        gPool = std::make_unique<TWireThreadPool>();
+        gPool = std::make_shared<TWireThreadPool>();
         // Join the worker while the application's objects still exist.
         if (!hooked && QCoreApplication::instance()) {
             qAddPostRoutine(shutdownAtApplicationEnd);
             hooked = true;
         }
     }
-    return *gPool;
+    return gPool;
 }
 
-TWireThreadPool* existingPool()
+std::shared_ptr<TWireThreadPool> existingPool()
 {
     std::lock_guard<std::mutex> lock(gPoolMutex);
-    return gPool.get();
+    return gPool;
 }
 
 } // namespace
@@ -254,39 +262,46 @@ TWireThreadPool* existingPool()
 
 IWorkerTaskPtr TExecutor::Post(TTaskProc runingProc, TTaskProc doneProc)
 {
-    TWireThreadPool& p = pool();
+    const std::shared_ptr<TWireThreadPool> p = pool();
     IWorkerTaskPtr task = std::make_shared<TTaskEntity>(std::move(runingProc), std::move(doneProc));
-    p.Add(task);
+    p->Add(task);
     return task;
 }
 
 void TExecutor::Remove(const IWorkerTaskPtr& task)
 {
-    if (TWireThreadPool* p = existingPool(); p && task)
+    if (const auto p = existingPool(); p && task)
         p->Remove(task);
 }
 
 void TExecutor::TerminateTask(const IWorkerTaskPtr& task)
 {
-    if (TWireThreadPool* p = existingPool(); p && task)
+    if (const auto p = existingPool(); p && task)
         p->TerminateTask(task);
 }
 
 void TExecutor::TerminateAllTask()
 {
-    if (TWireThreadPool* p = existingPool())
+    if (const auto p = existingPool())
         p->TerminateAllTask();
 }
 
 void TExecutor::Shutdown()
 {
-    std::unique_ptr<TWireThreadPool> ending;
+    std::shared_ptr<TWireThreadPool> ending;
     {
         std::lock_guard<std::mutex> lock(gPoolMutex);
-        if (gPool)
+        if (gPool) {
+            // The worker cannot wait for itself to end.
+            AssertCondition(!gPool->IsWorkerThread(), QStringLiteral("TExecutor.Shutdown: called from a task of the executor"));
             gPool->Quit();
+        }
         ending = std::move(gPool);
     }
+    // Joined here while this call still holds the pool, so that a caller on another thread
+    // that reached the pool just before never frees it under the worker.
+    if (ending)
+        ending->Join();
     ending.reset();
 }
 

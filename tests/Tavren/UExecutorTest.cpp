@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "support/TestSupport.h"
 
+#include <atomic>
 #include <future>
 #include <map>
 #include <mutex>
@@ -213,4 +214,42 @@ TEST_F(TExecutorTest, ShutdownJoinsTheWorkerAndDropsWaitingTasks)
     TExecutor::Post(j.run("again"), j.done("again", &again));
     again.get_future().wait();
     EXPECT_EQ(j.doneCount["again"], 1);
+}
+
+TEST_F(TExecutorTest, ShutdownFromATaskIsRefusedAndTheWorkerGoesOn)
+{
+    Journal j;
+    std::promise<void> last;
+    std::atomic<bool> refused { false };
+    TExecutor::Post(
+        [&refused](IWorkerTask&) {
+            try {
+                TExecutor::Shutdown();
+            } catch (const std::exception&) {
+                refused = true;
+            }
+        },
+        j.done("stopper"));
+    TExecutor::Post(j.run("next"), j.done("next", &last));
+    last.get_future().wait();
+    EXPECT_TRUE(refused.load());
+    EXPECT_TRUE(TExecutor::IsActive());
+    EXPECT_EQ(j.snapshot(), (std::vector<std::string>{"done stopper", "run next", "done next"}));
+}
+
+TEST_F(TExecutorTest, WithdrawingWhileAnotherThreadShutsDownIsSafe)
+{
+    // Each round races a withdrawal against a shutdown; the sanitizer builds catch a pool
+    // freed under the caller.
+    for (int round = 0; round < 50; ++round) {
+        Journal j;
+        auto task = TExecutor::Post(j.run("t"), j.done("t"));
+        std::thread ender([] { TExecutor::Shutdown(); });
+        TExecutor::Remove(task);
+        TExecutor::TerminateTask(task);
+        TExecutor::TerminateAllTask();
+        ender.join();
+        EXPECT_FALSE(TExecutor::IsActive());
+        EXPECT_LE(j.doneCount["t"], 1);
+    }
 }

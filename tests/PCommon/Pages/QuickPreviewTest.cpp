@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace {
 class PreviewPageDocument : public TWirePageDocument {
@@ -175,34 +177,41 @@ TEST_F(QuickPreview, LanguageSwitchesWhileAPageIsBuilt)
 }
 
 namespace {
-// Keeps the executor's single worker busy until released.
+// Keeps the executor's single worker busy until released. The worker may wake only after
+// the test has returned, so what it touches is shared with the task, not kept on the
+// test's stack.
 class ExecutorBlocker {
 public:
     ExecutorBlocker()
+        : FState(std::make_shared<State>())
     {
+        std::shared_ptr<State> state = FState;
         FTask = TExecutor::Post(
-            [this](IWorkerTask&) {
-                std::unique_lock<std::mutex> l(FLock);
-                FStarted = true;
-                FCv.notify_all();
-                FCv.wait(l, [this] { return FReleased; });
+            [state](IWorkerTask&) {
+                std::unique_lock<std::mutex> l(state->Lock);
+                state->Started = true;
+                state->Cv.notify_all();
+                state->Cv.wait(l, [&state] { return state->Released; });
             },
             [](IWorkerTask&) {});
-        std::unique_lock<std::mutex> l(FLock);
-        FCv.wait(l, [this] { return FStarted; });
+        std::unique_lock<std::mutex> l(FState->Lock);
+        FState->Cv.wait(l, [this] { return FState->Started; });
     }
     ~ExecutorBlocker() { Release(); }
     void Release()
     {
-        std::lock_guard<std::mutex> l(FLock);
-        FReleased = true;
-        FCv.notify_all();
+        std::lock_guard<std::mutex> l(FState->Lock);
+        FState->Released = true;
+        FState->Cv.notify_all();
     }
 
 private:
-    std::mutex FLock;
-    std::condition_variable FCv;
-    bool FStarted = false, FReleased = false;
+    struct State {
+        std::mutex Lock;
+        std::condition_variable Cv;
+        bool Started = false, Released = false;
+    };
+    std::shared_ptr<State> FState;
     IWorkerTaskPtr FTask;
 };
 } // namespace
