@@ -196,11 +196,6 @@ std::string_view TWireComXmlReader::ChildText(const QString& APropName) const
     return FXmlNode.child(name.constData()).text().get();
 }
 
-const TWireComDefaultValue* TWireComXmlReader::Default(const QString& APropName)
-{
-    return Defaults()->Find(APropName);
-}
-
 std::string_view TWireComXmlReader::DefaultBytes(const QString& APropName)
 {
     return Defaults()->GetDefaultBytes(APropName);

@@ -7,9 +7,8 @@
 #include <string_view>
 
 #include "Tavren/UWireTypes.h"
+#include "components/model/UComDataDefault.h"
 
-class TWireComDefaultData;
-struct TWireComDefaultValue;
 class TColorValue;
 
 // Conversions of stored texts. Each gives ADefault for text it cannot read, never raises.
@@ -94,7 +93,12 @@ private:
     // The child's text (empty when missing) as UTF-8 bytes inside the document.
     std::string_view ChildText(const QString& APropName) const;
     std::string_view DefaultBytes(const QString& APropName);
-    const TWireComDefaultValue* Default(const QString& APropName);
+    const TWireComDefaultValue* Default(const QString& APropName)
+    {
+        if (!FComDefaultData)
+            Defaults();
+        return FComDefaultData->Find(APropName);
+    }
 
     const TWireComDefaultData* FComDefaultData = nullptr;
     pugi::xml_node FXmlNode;

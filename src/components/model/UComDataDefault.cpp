@@ -33,7 +33,7 @@ QString DefaultText(const TWireJson& AValue)
 
 // Property names are short words that differ in length or at their ends: their length
 // and first and last two characters make a hash that is cheap to compute for every look-up.
-quint32 NameHash(QStringView AName)
+[[gnu::always_inline]] inline quint32 NameHash(QStringView AName)
 {
     const qsizetype n = AName.size();
     if (n == 0)

@@ -210,7 +210,7 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseOver, MessageTexts[msgStateMouseOver]}));
     FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseDown, MessageTexts[msgStateMouseDown]}));
 
-    FXmlReader = std::make_unique<TWireComXmlReader>(FTypeID);
+    FXmlReader.emplace(FTypeID);
 
     InitModelProperties();
     FMinSize = QSizeF(4, 4);

@@ -19,9 +19,11 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <vector>
 
+#include "components/model/UBasicComReader.h"
 #include "components/model/UWireDispatcher.h"
 #include "Tavren/UWireTypes.h"
 #include "components/model/UWorkerInterface.h"
@@ -641,7 +643,7 @@ protected:
     // The drop shadow is painted under the component (no graphics effect), so it shows in
     // screenshots and worker-thread pictures too.
     void ApplyShadowEffect();
-    TWireComXmlReader* XmlReader() const { return FXmlReader.get(); }
+    TWireComXmlReader* XmlReader() const { return FXmlReader ? &*FXmlReader : nullptr; }
     IWorkerEditor* WorkerEditor() const;
     // Tells the page editor that a published property changed.
     void NotifyWorkerPropertyChanged(const QString& APropName, bool AForce = false);
@@ -658,7 +660,7 @@ private:
     void ReadStates(const pugi::xml_node& AStatesNode);
 
     bool FIsCreateRunning = true;
-    std::unique_ptr<TWireComXmlReader> FXmlReader;
+    mutable std::optional<TWireComXmlReader> FXmlReader; // held in place: one allocation less per component
     IPageWorkerLayer* FPageLayer = nullptr;
     std::vector<TWireComPropertyChangeEvent> FPropertyChangeEventList;
     bool FIsShowInView = true;

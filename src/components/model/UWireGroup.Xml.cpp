@@ -243,9 +243,22 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
     for (pugi::xml_node e = AN.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element)
             continue;
-        pugi::xml_attribute zAttr = e.attribute("zOrder");
+        // The three attributes the walk needs, in one pass; the first of a repeated name counts.
+        pugi::xml_attribute zAttr, typeAttr, idAttr;
+        for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+            const char* name = a.name();
+            if (name[0] == 'z') {
+                if (!zAttr && std::strcmp(name, "zOrder") == 0)
+                    zAttr = a;
+            } else if (name[0] == 'c') {
+                if (!typeAttr && std::strcmp(name, "controlTypeID") == 0)
+                    typeAttr = a;
+                else if (!idAttr && std::strcmp(name, "controlID") == 0)
+                    idAttr = a;
+            }
+        }
         const int z = IntText(zAttr.value());
-        const char* typeBytes = e.attribute("controlTypeID").value();
+        const char* typeBytes = typeAttr.value();
         if (lastTypeBytes.isNull() || std::strcmp(lastTypeBytes.constData(), typeBytes) != 0) {
             lastTypeBytes = QByteArray(typeBytes);
             lastTypeID = QString::fromUtf8(typeBytes);
@@ -275,7 +288,7 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
         if (!c)
             throw Exception(QStringLiteral("%1 not found.").arg(typeID));
         if (AZOrderMode != M::zmReference && AZOrderMode != M::zmAuto)
-            c->_ResetID_(QString::fromUtf8(e.attribute("controlID").value()));
+            c->_ResetID_(QString::fromUtf8(idAttr.value()));
         if (!preview) {
             // The children before the new one keep their numbers: renumber from it on.
             RenumberZOrders(c->ZOrder());
