@@ -497,9 +497,9 @@ void TWireComponent::UpdatePreviewHitTest()
         for (const auto& l : Links()->FItems)
             if (l->IsValidPageLink() && l->FLinkType == TWireLinkType::ltPageLink)
                 hasPageLink = true;
-        bool allStatesChecked = FStates->Count() > 0;
-        for (int i = 0; i < FStates->Count(); ++i)
-            allStatesChecked = allStatesChecked && FStates->Item(i)->IsChecked();
+        bool allStatesChecked = States()->Count() > 0;
+        for (int i = 0; i < States()->Count(); ++i)
+            allStatesChecked = allStatesChecked && States()->Item(i)->IsChecked();
         if (inPlainGroup && !hasPageLink && !InteractiveEntries()->HasAvailableEntry() && FExternalURL.isEmpty()
             && !allStatesChecked) {
             SetHitTest(false);
@@ -530,8 +530,8 @@ void TWireComponent::ApplyState(const QString& AStateType)
     IPageWorkerCanvas* canvas = WorkerCanvas(this);
     if (canvas && canvas->IsLoadingContentPanelData())
         return;
-    for (int i = 0; i < FStates->Count(); ++i) {
-        TWireComState* s = FStates->Item(i);
+    for (int i = 0; i < States()->Count(); ++i) {
+        TWireComState* s = States()->Item(i);
         if (s->IsChecked() && s->StateType() == AStateType) {
             SetComponentPropValue(s->PropName(), s->Value());
             FIsInState = true;
@@ -543,8 +543,8 @@ void TWireComponent::RestoreState(const QString& AStateType)
 {
     if (dynamic_cast<ICompositeCom*>(this))
         return;
-    for (int i = 0; i < FStates->Count(); ++i) {
-        TWireComState* s = FStates->Item(i);
+    for (int i = 0; i < States()->Count(); ++i) {
+        TWireComState* s = States()->Item(i);
         if (s->IsChecked() && s->StateType() == AStateType)
             SetComponentPropValue(s->PropName(), s->OldValue());
     }
@@ -555,8 +555,8 @@ void TWireComponent::SaveStateOldValues()
 {
     if (dynamic_cast<ICompositeCom*>(this))
         return;
-    for (int i = 0; i < FStates->Count(); ++i) {
-        TWireComState* s = FStates->Item(i);
+    for (int i = 0; i < States()->Count(); ++i) {
+        TWireComState* s = States()->Item(i);
         if (s->IsChecked())
             s->SetOldValue(GetComponentPropValue(s->PropName()));
     }
@@ -567,8 +567,8 @@ void TWireComponent::RestoreAllStates()
 {
     if (dynamic_cast<ICompositeCom*>(this))
         return;
-    for (int i = 0; i < FStates->Count(); ++i) {
-        TWireComState* s = FStates->Item(i);
+    for (int i = 0; i < States()->Count(); ++i) {
+        TWireComState* s = States()->Item(i);
         if (s->IsChecked())
             SetComponentPropValue(s->PropName(), s->OldValue());
     }

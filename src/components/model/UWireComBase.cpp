@@ -205,10 +205,13 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     FCmdsInitialColor = GetColor();
     FInteractivePropDictionary.clear();
 
-    FStates = std::make_unique<TWireComStateList>(this);
+    FStates.reset();
+    // Both captions from one look at the message table.
+    const std::shared_ptr<const TWireMessageTexts> texts = MessageTexts.Snapshot();
     FStatesSupported.clear();
-    FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseOver, MessageTexts[msgStateMouseOver]}));
-    FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseDown, MessageTexts[msgStateMouseDown]}));
+    FStatesSupported.reserve(2);
+    FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseOver, (*texts)[msgStateMouseOver]}));
+    FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseDown, (*texts)[msgStateMouseDown]}));
 
     FXmlReader.emplace(FTypeID);
 
@@ -221,6 +224,13 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     FCanEdited = true;
     FShadowColor = 0xFF000000;
     FIsUseShadowEffect = false;
+}
+
+TWireComStateList* TWireComponent::States() const
+{
+    if (!FStates)
+        FStates = std::make_unique<TWireComStateList>(const_cast<TWireComponent*>(this));
+    return FStates.get();
 }
 
 QString TWireComponent::ID() const
@@ -1259,7 +1269,7 @@ void TWireComponent::PropertyToXML(pugi::xml_node AComNode)
         X::SetAttr(AComNode, "repeatID", FRepeatID);
 
     FXmlReader->SetComXmlNode(AComNode);
-    if (FStates->Count() > 0)
+    if (FStates && FStates->Count() > 0)
         WriteStates(AComNode);
 
     TWireComXmlReader& r = *FXmlReader;
@@ -1299,8 +1309,8 @@ void TWireComponent::PropertyToXML(pugi::xml_node AComNode)
 void TWireComponent::WriteStates(pugi::xml_node AComNode)
 {
     pugi::xml_node states = AComNode.append_child("states");
-    for (int i = 0; i < FStates->Count(); ++i) {
-        const TWireComState* s = FStates->Item(i);
+    for (int i = 0; i < States()->Count(); ++i) {
+        const TWireComState* s = States()->Item(i);
         pugi::xml_node n = states.append_child("state");
         X::SetAttr(n, "propName", s->PropName());
         X::SetAttr(n, "stateType", s->StateType());
@@ -1315,7 +1325,7 @@ void TWireComponent::ReadStates(const pugi::xml_node& AStatesNode)
 {
     // Reading an element again (undo, repeaters) replaces the states instead of adding
     // a second copy of each.
-    FStates->DisposeAll();
+    States()->DisposeAll();
     for (pugi::xml_node n = AStatesNode.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
@@ -1335,8 +1345,8 @@ void TWireComponent::ReadStates(const pugi::xml_node& AStatesNode)
         TWireComState state(propName, stateType);
         state.SetValue(value);
         state.SetIsChecked(true);
-        FStates->UpdateItem(&state);
-        if (TWireComState* added = FStates->FindItem(propName, stateType))
+        States()->UpdateItem(&state);
+        if (TWireComState* added = States()->FindItem(propName, stateType))
             added->SetIsChecked(checked);
     }
 }
@@ -1400,7 +1410,7 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
 
     if (pugi::xml_node states = AComNode.child("states"))
         ReadStates(states);
-    else
+    else if (FStates)
         FStates->DisposeAll();
 
     r.SetComXmlNode(AComNode);

@@ -531,7 +531,8 @@ public:
     // The commands the component supports as an interaction target, made on first use
     // (most components of a page are never asked).
     TInteractiveCommandList* InteractiveCmdsSupported() const;
-    TWireComStateList* States() const { return FStates.get(); }
+    // Made on first use: most components never have states.
+    TWireComStateList* States() const;
     const std::vector<std::unique_ptr<TWireComStateSupport>>& StatesSupported() const { return FStatesSupported; }
     std::vector<std::unique_ptr<TPropNameValue>>& InteractivePropDictionary() { return FInteractivePropDictionary; }
     TInteractiveRecord LastInteractiveRec;
@@ -689,7 +690,7 @@ private:
     bool FInteractiveFlagVisible = true;
     bool FIsSupportSetAsSource = true, FIsSupportSetAsTarget = true;
     TAlphaColor FBackgroundColor = 0xFFFFFFFF;
-    std::unique_ptr<TWireComStateList> FStates;
+    mutable std::unique_ptr<TWireComStateList> FStates; // see States()
     bool FIsDisableState = false, FIsSelectedState = false, FIsFocusState = false;
     TLazyRange FLinkAniDuration{400.f, 0.f, 1000000.f, 100.f}, FLinkAniAutoDelay{0.f, 0.f, 1000000.f, 100.f};
     std::vector<std::unique_ptr<TWireComStateSupport>> FStatesSupported;

@@ -586,3 +586,36 @@ TEST(ComponentLinksAndEntries, ReadAndWrittenAsTheElementHoldsThem)
     ASSERT_EQ(plain->Links()->Count(), 1);
     EXPECT_EQ(plain->Links()->Item(0)->TargetPageID(), QStringLiteral("P9"));
 }
+
+TEST(ComponentStates, ListMadeOnFirstUseAndEmptiedByAnElementWithoutStates)
+{
+    Page page;
+    TWireComponent* com = page.Add();
+    ASSERT_EQ(com->StatesSupported().size(), 2u);
+    EXPECT_EQ(com->StatesSupported()[0]->StateType, kStateMouseOver);
+    EXPECT_EQ(com->StatesSupported()[0]->Caption, MessageTexts[msgStateMouseOver]);
+    EXPECT_EQ(com->StatesSupported()[1]->StateType, kStateMouseDown);
+    EXPECT_EQ(com->StatesSupported()[1]->Caption, MessageTexts[msgStateMouseDown]);
+
+    // A component never asked writes no states and reads an element without them.
+    pugi::xml_document plain;
+    com->PropertyToXML(plain.append_child("control"));
+    EXPECT_FALSE(plain.child("control").child("states"));
+    com->XMLToProperty(plain.child("control"));
+    ASSERT_TRUE(com->States());
+    EXPECT_EQ(com->States()->SourceCom(), com);
+    EXPECT_EQ(com->States()->Count(), 0);
+
+    TWireComState over(QStringLiteral("IsShow"), kStateMouseOver);
+    over.SetValue(false);
+    over.SetIsChecked(true);
+    com->States()->UpdateItem(&over);
+    pugi::xml_document withStates;
+    com->PropertyToXML(withStates.append_child("control"));
+    EXPECT_TRUE(withStates.child("control").child("states"));
+    // Reading an element without states leaves none, whatever the component had.
+    com->XMLToProperty(plain.child("control"));
+    EXPECT_EQ(com->States()->Count(), 0);
+    com->XMLToProperty(withStates.child("control"));
+    EXPECT_EQ(com->States()->Count(), 1);
+}
