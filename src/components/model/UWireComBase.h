@@ -294,8 +294,6 @@ public:
     virtual void SetStatus(TWireComStatus2 AValue);
     TRange* Alpha() const { return FAlpha.Get(); }
     virtual void SetAlpha(const TRange* AValue);
-    // SetAlpha's work from the four numbers of a range.
-    void ApplyAlpha(float AValue, float AMin, float AMax, float AFrequency);
     TRange* GetAlpha100() const;
     void SetAlpha100(TRange* AValue);
     TRange* Rotation() const { return FRotation.Get(); }
@@ -725,6 +723,8 @@ private:
     // the component was made: the transition of the links and the component's size.
     TWireLinkAnimateType FDefaultLinkAnimate = TWireLinkAnimateType::AmNone;
     QSizeF FDefaultAreaSize;
+    // SetAlpha's work from the four numbers of a range.
+    void ApplyAlpha(float AValue, float AMin, float AMax, float AFrequency);
     void MakeDefaultLinks() const;
     void MakeDefaultEntries() const;
     TWireLink* AddLinkCovering(const QString& ATargetPageID, const TWireLinkArea* AArea, const QRectF& ARect);

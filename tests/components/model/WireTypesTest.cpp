@@ -124,7 +124,7 @@ TEST(WireTypes, SmallMappings)
         // Blanks around a name do not count, other characters do.
         {" WsDisabled\t", TWireComStatus2::WsDisabled, true}, {"\xA0wsDisabled", TWireComStatus2::WsDisabled, true},
         {"WsDisabledX", TWireComStatus2::WsEnabled, false},   {"Ws Disabled", TWireComStatus2::WsEnabled, false},
-        {"WsDis\xE4bled", TWireComStatus2::WsEnabled, false}, {"  ", TWireComStatus2::WsEnabled, false},
+        {"WsDis\xE4" "bled", TWireComStatus2::WsEnabled, false}, {"  ", TWireComStatus2::WsEnabled, false},
     };
     for (const auto& n : names) {
         bool found = false;
