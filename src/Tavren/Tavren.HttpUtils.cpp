@@ -877,7 +877,7 @@ void TNetworkServiceGroup::ReapFinishedThreads(bool all)
 
 void TNetworkServiceGroup::Reopen()
 {
-    ReapFinishedThreads(true);
+    Shutdown();
     FShuttingDown = false;
 }
 

@@ -344,7 +344,9 @@ public:
     // Later requests deliver nothing. Installed to run when the application ends.
     void Shutdown();
     bool IsShuttingDown() const { return FShuttingDown; }
-    // Takes requests again after a Shutdown (between tests; every thread is joined).
+    // Ends what is still live as Shutdown does, then takes requests again (between tests).
+    // Joining without cancelling first would wait for good on a thread that waits for
+    // the caller to run its delivery.
     void Reopen();
     // Runs the work on a thread of its own that Shutdown joins; work that reaches the
     // network ends promptly once shutting down.

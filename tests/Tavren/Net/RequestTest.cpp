@@ -339,3 +339,22 @@ TEST_F(StandInTest, RequestsGoThroughTheConfiguredProxy)
     EXPECT_EQ(THttpService::TestProxy(proxy, "http://service.wirefold.invalid/v6/test/proxy"), "");
     EXPECT_EQ(THttpService::TestURLConnection(Url("/anything")), "wirefold-services");
 }
+
+TEST_F(StandInTest, ResettingBetweenTestsEndsARequestThatWaitsForItsDelivery)
+{
+    // The reply is ready at once, but this thread does not run events: the request's
+    // thread waits for its delivery while the reset waits for that thread.
+    TOutcome out;
+    NewRecordedRequest(Url("/test/echo"), out)->Start();
+    ASSERT_TRUE(FServer.waitForRequests(1, 5000));
+    TNetworkServiceGroup::Instance().Reopen();
+    EXPECT_EQ(TNetworkServiceGroup::Instance().Count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(out.deliveries(), 0);
+
+    // Requests are taken again afterwards.
+    TOutcome next;
+    NewRecordedRequest(Url("/test/echo"), next)->Start();
+    ASSERT_TRUE(waitUntil([&] { return next.deliveries() > 0; }));
+    EXPECT_EQ(next.successes, 1);
+}
