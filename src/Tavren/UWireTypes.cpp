@@ -4,6 +4,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QMetaProperty>
 #include <cmath>
 
@@ -201,54 +202,36 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons ABut
 
 int WireEnumValue(const QMetaEnum& AEnum, const QString& AName, bool* AFound)
 {
-    // Stored names are plain ASCII: compare them where they stand, without a copy.
-    const QStringView view = QStringView(AName).trimmed();
-    bool ascii = true;
-    for (const QChar c : view)
-        if (c.unicode() >= 0x80 || c.unicode() == 0) {
-            ascii = false;
-            break;
-        }
-    if (ascii) {
-        *AFound = false;
-        if (view.isEmpty())
-            return 0;
-        auto same = [&view](const char* key, bool anyCase) {
-            qsizetype i = 0;
-            for (; i < view.size(); ++i) {
-                const char a = char(view[i].unicode());
-                const char b = key[i];
-                if (b == 0)
-                    return false;
-                if (a == b)
-                    continue;
-                if (!anyCase)
-                    return false;
-                const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-                if (lower(a) != lower(b))
-                    return false;
-            }
-            return key[i] == 0;
-        };
-        for (int pass = 0; pass < 2; ++pass)
-            for (int i = 0; i < AEnum.keyCount(); ++i)
-                if (same(AEnum.key(i), pass == 1)) {
-                    *AFound = true;
-                    return AEnum.value(i);
-                }
-        return 0;
-    }
-    const QByteArray name = AName.trimmed().toUtf8();
     *AFound = false;
-    if (name.isEmpty())
+    const QStringView view = QStringView(AName).trimmed();
+    if (view.isEmpty())
         return 0;
+    // Stored names are short ASCII words, read many times per component: they are spelled
+    // on the stack rather than in a new array.
+    char ascii[64];
+    QByteArray utf8;
+    const char* name = ascii;
+    qsizetype size = view.size();
+    bool spelled = size < qsizetype(sizeof(ascii));
+    for (qsizetype i = 0; spelled && i < size; ++i) {
+        const char16_t c = view[i].unicode();
+        spelled = c < 0x80 && c != 0;
+        ascii[i] = char(c);
+    }
+    if (spelled) {
+        ascii[size] = 0;
+    } else {
+        utf8 = view.toUtf8();
+        name = utf8.constData();
+        size = utf8.size();
+    }
     for (int i = 0; i < AEnum.keyCount(); ++i)
-        if (name == AEnum.key(i)) {
+        if (QByteArrayView(name, size) == QByteArrayView(AEnum.key(i))) {
             *AFound = true;
             return AEnum.value(i);
         }
     for (int i = 0; i < AEnum.keyCount(); ++i)
-        if (qstricmp(name.constData(), AEnum.key(i)) == 0) {
+        if (qstricmp(name, AEnum.key(i)) == 0) {
             *AFound = true;
             return AEnum.value(i);
         }

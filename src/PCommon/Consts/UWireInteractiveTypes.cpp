@@ -2,6 +2,7 @@
 
 #include "Tavren/Tavren.SystemUtils.h"
 
+#include <QByteArray>
 #include <QUrl>
 #include <QUuid>
 #include <charconv>
@@ -183,17 +184,9 @@ int interactive_detail::FindAsciiKey(const QMetaEnum& AMeta, const char* AText)
     for (const char* p = AText; *p; ++p)
         if (static_cast<unsigned char>(*p) >= 0x80)
             return -2;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    for (int i = 0; i < AMeta.keyCount(); ++i) {
-        const char* key = AMeta.key(i);
-        const char* t = AText;
-        while (*t && *key && lower(*t) == lower(*key)) {
-            ++t;
-            ++key;
-        }
-        if (*t == 0 && *key == 0)
+    for (int i = 0; i < AMeta.keyCount(); ++i)
+        if (qstricmp(AText, AMeta.key(i)) == 0)
             return i;
-    }
     return -1;
 }
 

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <strings.h>
 
 namespace {
@@ -138,6 +139,21 @@ int CompareAsciiName(const char* AName, const QChar* AProp, qsizetype ASize)
     }
     return AName[ASize] == 0 ? 1 : 0;
 }
+
+// The text of the first of the children whose name is the property name: 1 found, 0 not
+// there, -1 undecided (see CompareAsciiName).
+template <typename Children>
+int FindChildText(const Children& AChildren, const QChar* AProp, qsizetype ASize, std::string_view& AText)
+{
+    for (const pugi::xml_node c : AChildren) {
+        const int same = CompareAsciiName(c.name(), AProp, ASize);
+        if (same > 0)
+            AText = c.text().get();
+        if (same != 0)
+            return same;
+    }
+    return 0;
+}
 } // namespace
 
 TWireComXmlReader::TChildList::TChildList(TWireComXmlReader& AReader) : FReader(AReader)
@@ -147,7 +163,7 @@ TWireComXmlReader::TChildList::TChildList(TWireComXmlReader& AReader) : FReader(
     for (pugi::xml_node c = AReader.FXmlNode.first_child(); c; c = c.next_sibling()) {
         if (FCount == kCapacity)
             return; // too many: the reader keeps walking the element itself
-        FEntries[FCount++] = TEntry{c.name(), c.internal_object()};
+        FEntries[FCount++] = c;
     }
     AReader.FChildren = this;
 }
@@ -161,36 +177,18 @@ TWireComXmlReader::TChildList::~TChildList()
 std::string_view TWireComXmlReader::ChildText(const QString& APropName) const
 {
     CheckNode();
-    // One walk over the children, comparing against the property name as it stands:
-    // most elements hold few children and most names differ in their first letter.
+    // One walk over the children (or the list taken of them), comparing against the
+    // property name as it stands: most elements hold few children and most names differ
+    // in their first letter.
     const QChar* prop = APropName.constData();
     const qsizetype n = APropName.size();
-    if (n > 0 && FChildren) {
-        bool plain = true;
-        for (int i = 0; i < FChildren->FCount; ++i) {
-            const int same = CompareAsciiName(FChildren->FEntries[i].Name, prop, n);
-            if (same > 0)
-                return pugi::xml_node(FChildren->FEntries[i].Node).text().get();
-            if (same < 0) {
-                plain = false;
-                break;
-            }
-        }
-        if (plain)
-            return {};
-    } else if (n > 0) {
-        bool plain = true;
-        for (pugi::xml_node c = FXmlNode.first_child(); c; c = c.next_sibling()) {
-            const int same = CompareAsciiName(c.name(), prop, n);
-            if (same > 0)
-                return c.text().get();
-            if (same < 0) {
-                plain = false;
-                break;
-            }
-        }
-        if (plain)
-            return {};
+    if (n > 0) {
+        std::string_view text;
+        const int found = FChildren
+            ? FindChildText(std::span(FChildren->FEntries, size_t(FChildren->FCount)), prop, n, text)
+            : FindChildText(FXmlNode.children(), prop, n, text);
+        if (found >= 0)
+            return text;
     }
     const QByteArray name = APropName.toUtf8();
     return FXmlNode.child(name.constData()).text().get();
@@ -203,7 +201,6 @@ std::string_view TWireComXmlReader::DefaultBytes(const QString& APropName)
 
 QString TWireComXmlReader::ReadXmlString(const QString& APropName)
 {
-    Defaults();
     const std::string_view t = ChildText(APropName);
     if (t.empty()) {
         const TWireComDefaultValue* d = Default(APropName);

@@ -49,12 +49,8 @@ public:
     private:
         friend class TWireComXmlReader;
         static constexpr int kCapacity = 24; // elements with more children are walked
-        struct TEntry {
-            const char* Name;
-            pugi::xml_node_struct* Node; // a plain pointer: the list is made for every pass
-        };
         TWireComXmlReader& FReader;
-        TEntry FEntries[kCapacity];
+        pugi::xml_node FEntries[kCapacity];
         int FCount = 0;
     };
     pugi::xml_node ComXmlNode() const { return FXmlNode; }

@@ -1437,10 +1437,10 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
         if (!FLinks)
             FLinks = std::make_unique<TWireLinks>();
         FLinks->ImportFromXML(links);
-        for (const auto& l : Links()->FItems)
+        for (const auto& l : FLinks->FItems)
             l->FonLinkChange = [this](TWireLink*) { Repaint(); };
         if (!IsMobileDocument())
-            Links()->SetAnimate(TWireLinkAnimateType::AmNone);
+            FLinks->SetAnimate(TWireLinkAnimateType::AmNone);
     }
     if (pugi::xml_node data = AComNode.child("interactiveData")) {
         if (!FInteractiveEntries)
