@@ -1,5 +1,7 @@
 #include "components/kinds/UWireImages.h"
 
+#include "components/model/UUndoCommands.h"
+
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Consts/UEnumStrUtils.h"
 #include "PCommon/Language/UMessageID.h"
@@ -158,16 +160,10 @@ QString NewTempPictureFile(const QString& AExtension)
 
 void AddPropertyUndo(TWireComponent* ACom, const QList<std::tuple<QString, QVariant, QVariant>>& AChanges)
 {
-    IPageWorkerCanvas* canvas = WorkerCanvas(ACom);
-    IWireUndoSink* undo = canvas ? canvas->UndoManager() : nullptr;
-    if (!undo)
-        return;
-    auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Property);
+    auto cmd = std::make_unique<TPropertyCmd>();
     for (const auto& [name, before, after] : AChanges)
-        if (before != after)
-            cmd->AddPropValue(ACom, name, before, after);
-    if (cmd->Count() > 0)
-        undo->AddCommand(std::move(cmd));
+        cmd->AddPropValue(ACom, name, before, after, false, true);
+    RecordUndo(ACom, std::move(cmd));
 }
 
 TGifFilePicker& GifFilePicker()

@@ -1,4 +1,5 @@
 #include "components/model/UWireComBase.h"
+#include "components/model/UUndoCommands.h"
 
 #include "PCommon/Consts/UEnumStrUtils.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -859,12 +860,7 @@ void TWireComponent::DoChangeZOrder(int ANewIndex, bool AIsAddUndo)
     FParentGroup->MoveItem(oldIndex, ANewIndex);
     FParentGroup->ResetComsZOrder();
     if (AIsAddUndo && FZOrder != oldIndex)
-        if (IPageWorkerCanvas* canvas = WorkerCanvas(this))
-            if (IWireUndoSink* undo = canvas->UndoManager()) {
-                auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Order);
-                cmd->AddOrder(this, oldIndex, FZOrder);
-                undo->AddCommand(std::move(cmd));
-            }
+        AddComOrderUndo(this, oldIndex);
 }
 
 void TWireComponent::BringtoFrontSelf()

@@ -5,6 +5,7 @@
 
 #include "Libs/KvComs/UPromptWindows.h"
 #include "Tavren/Tavren.Error.h"
+#include "components/model/UUndoCommands.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "components/model/UWorkerCanvas.h"
@@ -33,7 +34,7 @@ void TWireGroup::BeforeDelComs(const TWireComList* AComs)
 void TWireGroup::RemoveChild(TWireComponent* ACom, bool AIsAddUndo, bool AAutoUnGroup)
 {
     if (AIsAddUndo) {
-        auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Delete);
+        auto cmd = std::make_unique<TDeleteCmd>();
         cmd->AddComponent(ACom, ComponentXmlText(ACom));
         AddUndo(std::move(cmd));
     }
@@ -49,15 +50,15 @@ void TWireGroup::RemoveChild(TWireComponent* ACom, bool AIsAddUndo, bool AAutoUn
     if (FItems.size() == 1 && !IsRootGroup() && AAutoUnGroup && !FIsAllowEmpty && canvas) {
         // The canvas dissolves this group: nothing of it may be touched afterwards.
         if (IsActiveGroup()) {
-            canvas->EndEditGroup(this, false);
-            canvas->UnGroup(false);
+            canvas->EndEditGroup(this, false, nullptr);
+            canvas->UnGroup(false, false, nullptr);
         } else {
             canvas->UnGroupItem(this, false, false);
         }
     }
 }
 
-void TWireGroup::DeleteSelectedInto(TComUndoCommand& ACommand)
+void TWireGroup::DeleteSelectedInto(TDeleteCmd& ACommand)
 {
     const TWireComList sel = FSelItems;
     for (auto it = sel.crbegin(); it != sel.crend(); ++it) {
@@ -95,7 +96,7 @@ void TWireGroup::DeleteSelComs(bool AIsAddUndo)
             DeleteAllComs(false, AIsAddUndo);
             SelNone(true);
         } else if (FIsAllowEmpty || !ParentGroup()) {
-            auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Delete);
+            auto cmd = std::make_unique<TDeleteCmd>();
             DeleteSelectedInto(*cmd);
             if (AIsAddUndo)
                 AddUndo(std::move(cmd));
@@ -104,13 +105,13 @@ void TWireGroup::DeleteSelComs(bool AIsAddUndo)
         } else {
             TWireGroup* parent = ParentGroup();
             if (canvas)
-                canvas->EndEditGroup(this, true);
+                canvas->EndEditGroup(this, AIsAddUndo, nullptr);
             parent->DeleteCom2(this, AIsAddUndo, false, false); // this group is gone now
             parent->SelNone(true);
             if (!parent->IsAllowEmpty() && !parent->IsRootGroup() && parent->Count() == 1 && canvas) {
-                canvas->EndEditGroup(parent, AIsAddUndo);
+                canvas->EndEditGroup(parent, AIsAddUndo, nullptr);
                 if (parent->ParentGroup() && parent->ParentGroup() == canvas->ActiveGroup())
-                    canvas->UnGroup(AIsAddUndo);
+                    canvas->UnGroup(AIsAddUndo, true, nullptr);
                 else
                     canvas->UnGroupItem(parent, false, false);
             }
@@ -122,7 +123,7 @@ void TWireGroup::DeleteSelComs(bool AIsAddUndo)
             return;
         }
     } else {
-        auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Delete);
+        auto cmd = std::make_unique<TDeleteCmd>();
         const int remaining = int(FItems.size() - FSelItems.size());
         if (remaining > 1 || IsRootGroup() || FIsAllowEmpty || !canvas) {
             DeleteSelectedInto(*cmd);
@@ -133,7 +134,8 @@ void TWireGroup::DeleteSelComs(bool AIsAddUndo)
         } else {
             // One child would remain in a group that may not be empty: the deletion and the
             // dissolving of the group are one step.
-            auto array = std::make_unique<TComUndoCommand>(TComUndoKind::Array);
+            auto array = std::make_unique<TCmdArray>();
+            const QString groupKey = TCommandBase::ComKey(this);
             const TWireComList sel = FSelItems;
             for (auto it = sel.crbegin(); it != sel.crend(); ++it) {
                 cmd->AddComponent(*it, ComponentXmlText(*it));
@@ -141,27 +143,24 @@ void TWireGroup::DeleteSelComs(bool AIsAddUndo)
             }
             array->AddCommand(std::move(cmd));
             if (IsActiveGroup())
-                canvas->EndEditGroup(this, false);
-            auto unEdit = std::make_unique<TComUndoCommand>(TComUndoKind::Group);
-            unEdit->GroupType = TGroupType::GtUnEditGroup;
-            unEdit->GroupCom = this;
-            unEdit->GroupID = ID();
+                canvas->EndEditGroup(this, false, nullptr);
+            auto unEdit = std::make_unique<TGroupCmd>();
+            unEdit->SetGroupType(TGroupType::GtUnEditGroup);
+            unEdit->SetGroupComKey(groupKey);
             array->AddCommand(std::move(unEdit));
-            auto unGroup = std::make_unique<TComUndoCommand>(TComUndoKind::Group);
-            unGroup->GroupType = TGroupType::GtUnGroup;
-            unGroup->GroupCom = this;
-            unGroup->GroupID = ID();
+            auto unGroup = std::make_unique<TGroupCmd>();
+            unGroup->SetGroupType(TGroupType::GtUnGroup);
+            unGroup->SetGroupComKey(groupKey);
             QPointer<TWireComponent> rest(FItems.isEmpty() ? nullptr : FItems.first());
             TWireGroup* parent = ParentGroup();
             if (parent && parent == canvas->ActiveGroup() && parent->SelItems().contains(this))
-                canvas->UnGroup(false);
+                canvas->UnGroup(false, false, nullptr);
             else
                 canvas->UnGroupItem(this, false, false); // this group is gone now
-            unGroup->AddComponent(rest);
+            unGroup->AddComponent(rest, QString());
             array->AddCommand(std::move(unGroup));
             if (AIsAddUndo)
-                if (IWireUndoSink* undo = canvas->UndoManager())
-                    undo->AddCommand(std::move(array));
+                RecordUndo(canvas, std::move(array));
             if (rest && rest->ParentGroup())
                 rest->ParentGroup()->SelNone(true);
             canvas->ContentChanged(canvas->ActiveGroup(), TPageContentChangedType::CcComDeleted);
@@ -226,7 +225,7 @@ void TWireGroup::DeleteAllComs(bool ADelayFreeCom, bool AIsAddUndo)
     auto* root = qobject_cast<TWireRootGroup*>(this);
     if (ADelayFreeCom && !root)
         throw Exception(QStringLiteral("Assertion failed: delayed release is for the root group only (UWireGroup.Delete.cpp)"));
-    auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Delete);
+    auto cmd = std::make_unique<TDeleteCmd>();
     const TWireComList items = FItems;
     FItems.clear();
     FSelItems.clear();
@@ -253,11 +252,11 @@ void TWireGroup::LockComs()
     if (FSelItems.isEmpty())
         return;
     const TWireComList sel = FSelItems;
-    auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Lock);
-    cmd->LockType = TLockType::LtLock;
+    auto cmd = std::make_unique<TLockCmd>();
+    cmd->SetLockType(TLockType::LtLock);
     for (TWireComponent* c : sel) {
         c->SetIsLocked(!c->Locked(), true);
-        cmd->AddComponent(c);
+        cmd->AddComponent(c, QString());
     }
     AddUndo(std::move(cmd));
     if (IPageWorkerCanvas* canvas = Canvas())
@@ -268,12 +267,12 @@ void TWireGroup::LockComsSizeSwitch()
 {
     if (FSelItems.isEmpty())
         return;
-    auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::LockSize);
-    cmd->LockType = TLockType::LtLock;
+    auto cmd = std::make_unique<TLockSizeCmd>();
+    cmd->SetLockType(TLockType::LtLock);
     const TWireComList sel = FSelItems;
     for (auto it = sel.crbegin(); it != sel.crend(); ++it) {
         (*it)->SetSizeLocked(!(*it)->SizeLocked());
-        cmd->AddComponent(*it);
+        cmd->AddComponent(*it, QString());
     }
     if (cmd->Count() > 0)
         AddUndo(std::move(cmd));
@@ -281,15 +280,13 @@ void TWireGroup::LockComsSizeSwitch()
 }
 
 // Records one component's unlock (or size unlock) as its own step.
-static void AddUnLockUndo(IPageWorkerCanvas* ACanvas, TWireComponent* ACom, TComUndoKind AKind)
+template <typename TCmd>
+static void AddUnLockUndo(TWireComponent* ACom)
 {
-    IWireUndoSink* undo = ACanvas ? ACanvas->UndoManager() : nullptr;
-    if (!undo)
-        return;
-    auto cmd = std::make_unique<TComUndoCommand>(AKind);
-    cmd->LockType = TLockType::LtUnLock;
-    cmd->AddComponent(ACom);
-    undo->AddCommand(std::move(cmd));
+    auto cmd = std::make_unique<TCmd>();
+    cmd->SetLockType(TLockType::LtUnLock);
+    cmd->AddComponent(ACom, QString());
+    RecordUndo(ACom, std::move(cmd));
 }
 
 void TWireGroup::UnLockCom(TWireComponent* ACom, bool AIsAddUndo)
@@ -298,7 +295,7 @@ void TWireGroup::UnLockCom(TWireComponent* ACom, bool AIsAddUndo)
         return;
     ACom->SetIsLocked(false, true);
     if (AIsAddUndo)
-        AddUnLockUndo(Canvas(), ACom, TComUndoKind::Lock);
+        AddUnLockUndo<TLockCmd>(ACom);
 }
 
 void TWireGroup::UnLockComSize(TWireComponent* ACom, bool AIsAddUndo)
@@ -307,5 +304,5 @@ void TWireGroup::UnLockComSize(TWireComponent* ACom, bool AIsAddUndo)
         return;
     ACom->SetSizeLocked(false);
     if (AIsAddUndo)
-        AddUnLockUndo(Canvas(), ACom, TComUndoKind::LockSize);
+        AddUnLockUndo<TLockSizeCmd>(ACom);
 }

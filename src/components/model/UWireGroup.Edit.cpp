@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Tavren/Tavren.Error.h"
+#include "components/model/UUndoCommands.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorkerCanvas.h"
 
@@ -44,7 +45,7 @@ void TWireGroup::ChangeComsAlignment(TComsAlignment AMode)
 {
     if (FSelItems.size() < 2)
         return;
-    auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Property);
+    auto cmd = std::make_unique<TPropertyCmd>();
     float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
     for (TWireComponent* c : FSelItems) {
         left = std::min(left, c->X());
@@ -76,7 +77,7 @@ void TWireGroup::ChangeComsAlignment(TComsAlignment AMode)
                 c->SetX(v);
             else
                 c->SetY(v);
-            cmd->AddPropValue(c, horizontal ? QStringLiteral("X") : QStringLiteral("Y"), old, v);
+            cmd->AddPropValue(c, horizontal ? QStringLiteral("X") : QStringLiteral("Y"), old, v, false, false);
             c->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
         }
     }
@@ -111,9 +112,9 @@ void TWireGroup::SetComsEqualSpace(TComsAlignment AMode)
     const float inner = sum - (size(last) + size(first));
     const float gap = Nearest((pos(last) - (pos(first) + size(first)) - inner) / double(list.size() - 1));
     const QString prop = hori ? QStringLiteral("X") : QStringLiteral("Y");
-    auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Property);
-    cmd->AddPropValue(first, prop, pos(first), pos(first));
-    cmd->AddPropValue(last, prop, pos(last), pos(last));
+    auto cmd = std::make_unique<TPropertyCmd>();
+    cmd->AddPropValue(first, prop, pos(first), pos(first), false, false);
+    cmd->AddPropValue(last, prop, pos(last), pos(last), false, false);
     for (size_t i = 1; i + 1 < list.size(); ++i) {
         TWireComponent* prev = list[i - 1].Com;
         TWireComponent* c = list[i].Com;
@@ -123,7 +124,7 @@ void TWireGroup::SetComsEqualSpace(TComsAlignment AMode)
             c->SetX(v);
         else
             c->SetY(v);
-        cmd->AddPropValue(c, prop, old, v);
+        cmd->AddPropValue(c, prop, old, v, false, false);
         c->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
     }
     AddUndo(std::move(cmd));
@@ -166,22 +167,22 @@ void TWireGroup::ChangeComsSize(TComsSizeMode AMode, float AValue)
         break;
     }
     }
-    auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Property);
+    auto cmd = std::make_unique<TPropertyCmd>();
     for (TWireComponent* c : FSelItems) {
         const float oldW = c->Width(), oldH = c->Height();
         if (hori) {
             c->SetWidth(v);
-            cmd->AddPropValue(c, QStringLiteral("Width"), oldW, c->Width());
+            cmd->AddPropValue(c, QStringLiteral("Width"), oldW, c->Width(), false, false);
             if (c->IsProportionAlways()) {
                 c->SetHeight(v);
-                cmd->AddPropValue(c, QStringLiteral("Height"), oldH, c->Height());
+                cmd->AddPropValue(c, QStringLiteral("Height"), oldH, c->Height(), false, false);
             }
         } else {
             c->SetHeight(v);
-            cmd->AddPropValue(c, QStringLiteral("Height"), oldH, c->Height());
+            cmd->AddPropValue(c, QStringLiteral("Height"), oldH, c->Height(), false, false);
             if (c->IsProportionAlways()) {
                 c->SetWidth(v);
-                cmd->AddPropValue(c, QStringLiteral("Width"), oldW, c->Width());
+                cmd->AddPropValue(c, QStringLiteral("Width"), oldW, c->Width(), false, false);
             }
         }
     }
@@ -302,7 +303,7 @@ void TWireGroup::OnSelfDblClick()
         return;
     TWireGroup* active = canvas->ActiveGroup();
     if (active && active->IsEditing())
-        canvas->EndEditGroup(active, true);
+        canvas->EndEditGroup(active, true, nullptr);
 }
 
 void TWireGroup::EndEditGroupByClick(float AX, float AY)
@@ -314,7 +315,7 @@ void TWireGroup::EndEditGroupByClick(float AX, float AY)
     if (!active || !active->IsEditing())
         return;
     if (!GetAvailableComsRect(active->Items()).contains(QPointF(AX, AY)))
-        canvas->EndEditGroup(active, true);
+        canvas->EndEditGroup(active, true, nullptr);
 }
 
 void TWireGroup::MouseDown(Qt::MouseButton AButton, TShiftState AShift, float AX, float AY)

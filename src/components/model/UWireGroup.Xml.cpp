@@ -11,6 +11,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UWireFactory.h"
+#include "components/model/UUndoCommands.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorkerCanvas.h"
 
@@ -190,9 +191,7 @@ TWireComponent* TWireGroup::CreateNewCom(const QString& ATypeID, const QPointF& 
     if (group)
         group->DoCreatedAsNewCom();
     if (AIsAddUndo) {
-        auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Add);
-        cmd->AddComponent(com, ComponentXmlText(com));
-        AddUndo(std::move(cmd));
+        AddComAddUndo(com);
     }
     ContentChanged(TPageContentChangedType::CcComCreated);
     if (OnComCreated)
@@ -434,10 +433,7 @@ void TWireGroup::CloneCom(const QPointF& AOffset)
             AddComToSelItems(c);
         NotificationComsAdd(copies);
         SelCurrentItems();
-        auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Add);
-        for (TWireComponent* c : copies)
-            cmd->AddComponent(c, ComponentXmlText(c));
-        AddUndo(std::move(cmd));
+        AddComsAddUndo(copies);
         DispatchEvent(std::make_unique<TWireCreateComsFromXMLMessage>(text, TCreateComFromXMLZOrderMode::zmForceEqualEx, AOffset));
     } catch (...) {
         // Duplicating is best effort: what was made stays, the failure is not shown.
@@ -503,10 +499,7 @@ void TWireGroup::ImportCom(const QString& AXMLDataStr, TWireComList& AList, cons
     for (TWireComponent* c : AList)
         AddComToSelItems(c);
     SelCurrentItems();
-    auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Add);
-    for (TWireComponent* c : AList)
-        cmd->AddComponent(c, ComponentXmlText(c));
-    AddUndo(std::move(cmd));
+    AddComsAddUndo(AList);
     DispatchEvent(std::make_unique<TWireCreateComsFromXMLMessage>(text, TCreateComFromXMLZOrderMode::zmForceEqual, QPointF()));
     if (failure)
         std::rethrow_exception(failure);

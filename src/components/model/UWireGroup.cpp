@@ -8,6 +8,7 @@
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
+#include "components/model/UUndoCommands.h"
 #include "components/model/UWireFactory.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "Libs/KvComs/UWireColorsManager.h"
@@ -320,7 +321,8 @@ TWireComponent* TWireGroup::HitTestComponent(const QPointF& AScenePos)
 
 void TWireGroup::AddComToSelItems(TWireComponent* ACom)
 {
-    if (!ACom)
+    // Only a child can be selected here: a stranger would be deleted from the wrong group.
+    if (!ACom || ACom->ParentGroup() != this)
         return;
     FSelItems.append(ACom);
     ACom->SetIsSelected(true);
@@ -529,7 +531,7 @@ void TWireGroup::ChangeComsZOrder(TComsZOrderMode AMode)
     std::vector<int> oldZ;
     for (TWireComponent* c : sel)
         oldZ.push_back(c->ZOrder());
-    auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Order);
+    auto cmd = std::make_unique<TOrderCmd>();
     FIsStopZOrderChangedNotify = true;
     const QRectF r = GetSelComsRect();
     switch (AMode) {
@@ -570,7 +572,7 @@ void TWireGroup::ChangeComsZOrder(TComsZOrderMode AMode)
     const bool forward = AMode == TComsZOrderMode::CzBringToFront || AMode == TComsZOrderMode::CzBringForward;
     for (int k = 0; k < sel.size(); ++k) {
         const int i = forward ? k : int(sel.size()) - 1 - k;
-        cmd->AddOrder(sel[i], oldZ[size_t(i)], sel[i]->ZOrder());
+        cmd->AddComponent(sel[i], oldZ[size_t(i)], sel[i]->ZOrder());
     }
     FIsStopZOrderChangedNotify = false;
     NotificationComsZOrderChanged();
@@ -707,11 +709,9 @@ void TWireGroup::RefreshSelectFrame()
         canvas->RefreshSelFrame();
 }
 
-void TWireGroup::AddUndo(std::unique_ptr<TComUndoCommand> ACommand)
+void TWireGroup::AddUndo(std::unique_ptr<TCommandBase> ACommand)
 {
-    IPageWorkerCanvas* canvas = Canvas();
-    if (IWireUndoSink* undo = canvas ? canvas->UndoManager() : nullptr)
-        undo->AddCommand(std::move(ACommand));
+    RecordUndo(Canvas(), std::move(ACommand));
 }
 
 void TWireGroup::ContentChanged(TPageContentChangedType AType)

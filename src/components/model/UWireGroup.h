@@ -16,7 +16,8 @@
 
 class TWireGroup;
 class IPageWorkerCanvas;
-class TComUndoCommand;
+class TCommandBase;
+class TDeleteCmd;
 
 enum class TGroupChildCoordinateMode { cmAbsolute, cmRelative };
 enum class TComSelectionMode { CsNone, CsSameType, CsMultiType };
@@ -271,8 +272,8 @@ protected:
     IPageWorkerCanvas* Canvas() const;
     // Removes one child, freed at once.
     void RemoveChild(TWireComponent* ACom, bool AIsAddUndo, bool AAutoUnGroup);
-    void DeleteSelectedInto(TComUndoCommand& ACommand);
-    void AddUndo(std::unique_ptr<TComUndoCommand> ACommand);
+    void DeleteSelectedInto(TDeleteCmd& ACommand);
+    void AddUndo(std::unique_ptr<TCommandBase> ACommand);
     void ContentChanged(TPageContentChangedType AType);
 
 private:

@@ -1,5 +1,7 @@
 #include "components/model/UWireRootGroup.h"
 
+#include "components/model/UUndoCommands.h"
+
 #include <QPainter>
 
 #include "PCommon/Language/UMessageID.h"
@@ -77,8 +79,8 @@ void TWireRootGroup::UnLockAllComs()
 {
     IPageWorkerCanvas* canvas = WorkerCanvas(this);
     TWireGroup* active = canvas ? canvas->ActiveGroup() : this;
-    auto cmd = std::make_unique<TComUndoCommand>(TComUndoKind::Lock);
-    cmd->LockType = TLockType::LtUnLock;
+    auto cmd = std::make_unique<TLockCmd>();
+    cmd->SetLockType(TLockType::LtUnLock);
     // Depth-first in list order; a group's own lock first, then its children.
     std::vector<std::pair<TWireGroup*, int>> stack{{this, 0}};
     while (!stack.empty()) {
@@ -92,15 +94,14 @@ void TWireRootGroup::UnLockAllComs()
             c->SetIsLocked(false, false);
             if (c->ParentGroup() == active)
                 c->SetHitTest(true);
-            cmd->AddComponent(c);
+            cmd->AddComponent(c, QString());
         }
         if (auto* cg = qobject_cast<TWireGroup*>(c))
             stack.emplace_back(cg, 0);
     }
     if (cmd->Count() == 0)
         return;
-    if (IWireUndoSink* undo = canvas ? canvas->UndoManager() : nullptr)
-        undo->AddCommand(std::move(cmd));
+    RecordUndo(canvas, std::move(cmd));
 }
 
 void BeforeStopPreviewAction(TWireGroup* AGroup)

@@ -5,8 +5,8 @@
 // object as its IPageWorkerLayer; a layer that does not (the quick-preview layer) is no
 // editing canvas, and the operations that need one do nothing there.
 //
-// Undo steps travel as plain records (TComUndoCommand): the canvas turns each into its own
-// revertible command when it takes it.
+// Every change of a page is recorded as one command of the undo command family
+// (UUndoCommands.h): the model creates the command and hands it to the canvas's undo sink.
 #include <QList>
 #include <QPoint>
 #include <QPointF>
@@ -22,39 +22,7 @@
 
 class TWireGroup;
 
-enum class TComUndoKind { Add, Delete, Order, Lock, LockSize, Group, Property, Array };
-
-// One component's part of an undo step.
-struct TComUndoEntry {
-    TWireComponent* Com = nullptr;
-    QString ComID;
-    QString GroupPath;      // the component's group path to the root group
-    QString Xml;            // the component's element, for add and delete
-    int OldZOrder = 0, NewZOrder = 0;
-    QString PropName;
-    QVariant OldValue, NewValue;
-};
-
-// One undo step: the entries of one command kind, or (Array) several commands.
-class TComUndoCommand {
-public:
-    explicit TComUndoCommand(TComUndoKind AKind) : Kind(AKind) {}
-    TComUndoKind Kind;
-    TLockType LockType = TLockType::LtLock;
-    TGroupType GroupType = TGroupType::GtGroup;
-    TWireGroup* GroupCom = nullptr;
-    QString GroupID;
-    std::vector<TComUndoEntry> Entries;
-    std::vector<std::unique_ptr<TComUndoCommand>> Commands;
-
-    int Count() const { return int(Entries.size()); }
-    // Adds a component with its element text (empty for none).
-    void AddComponent(TWireComponent* ACom, const QString& AXml = QString());
-    // Order entries whose z-order did not change are ignored.
-    void AddOrder(TWireComponent* ACom, int AOldZOrder, int ANewZOrder);
-    void AddPropValue(TWireComponent* ACom, const QString& APropName, const QVariant& AOld, const QVariant& ANew);
-    void AddCommand(std::unique_ptr<TComUndoCommand> ACommand) { Commands.push_back(std::move(ACommand)); }
-};
+class TCommandBase;
 
 // The component's element as text, for undo records and sheets.
 QString ComponentXmlText(TWireComponent* ACom);
@@ -62,8 +30,9 @@ QString ComponentXmlText(TWireComponent* ACom);
 class IWireUndoSink {
 public:
     virtual ~IWireUndoSink() = default;
-    // Takes the command as one step of the current page's history.
-    virtual void AddCommand(std::unique_ptr<TComUndoCommand> ACommand) = 0;
+    // Takes the command as one step of the current page's history; from the call on the
+    // sink owns it (a command that records nothing is freed).
+    virtual void AddCommand(std::unique_ptr<TCommandBase> ACommand) = 0;
 };
 
 class IPageWorkerCanvas {
@@ -93,10 +62,30 @@ public:
     virtual void TopLayerMouseDown(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos) = 0;
     virtual void MouseDown(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos) = 0;
 
+    // ---- addressing components by key (group path "|" identifier), for undo steps ----
+    // The component (or, for an empty identifier, the group) that the group path names.
+    virtual TWireComponent* GetComByGroupIDPath(const QString& AGroupIDPath, const QString& AComID,
+                                                bool ACreateIfNotExist) = 0;
+    // Creates the components of the elements' text in the group that the path names.
+    virtual void CreateComInSpecifiedGroup(const QString& AGroupIDPath, const QString& AComXML,
+                                           QList<TWireComponent*>* AComList) = 0;
+    // Selects the components (identifiers joined by ",") in the group that the path names.
+    virtual void SelComsInSpecifiedGroup(const QString& AGroupIDPath, const QString& AComIDs) = 0;
+
     // ---- page-worker helpers ----
-    virtual void EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo) = 0;
-    virtual void UnGroup(bool AIsAddUndo) = 0;
+    // Groups the active group's selection; ANewGroupID, when given, names the new group.
+    virtual TWireGroup* Group(bool AIsAddUndo, const QString& ANewGroupID) = 0;
+    virtual TWireGroup* Master(bool AIsAddUndo, const QString& ANewGroupID) = 0;
+    // Dissolves the single selected group (master instance) of the active group.
+    virtual void UnGroup(bool AIsAddUndo, bool AIsSelComsAfterUnGroup, QList<TWireComponent*>* AResult) = 0;
+    virtual void UnMaster(bool AIsAddUndo, bool AIsSelComsAfterUnMaster, QList<TWireComponent*>* AResult) = 0;
     virtual void UnGroupItem(TWireGroup* AGroup, bool AIsAddUndo, bool AIsSelect) = 0;
+    // Entering and leaving a group's edit mode; AUnGroup names the outermost group of the
+    // chain that one user action enters or leaves (none: AGroup).
+    virtual void EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup* AUnGroup) = 0;
+    virtual void EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup* AUnGroup) = 0;
+    // The interaction display of the selection is shown afresh.
+    virtual void UpdateInteractiveFaceData() = 0;
     virtual QPointF VerifyComPos(float AX, float AY, float AW, float AH) = 0;
     virtual QRectF GetComsAvailablePositionArea() const = 0;
     virtual void RecordComLayoutRatios(TWireComponent* ACom, TWireGroup* AGroup) = 0;

@@ -5,39 +5,12 @@
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
-#include "editor/canvas/UUndoCommands.h"
 #include "editor/canvas/UWirePageWorker.h"
 
 namespace {
 const QString kNotAWorker = QStringLiteral("\"Worker\" not a TWirePageWorker object.");
 
 } // namespace
-
-// ---- TCommandBase ----
-
-void TCommandBase::SetPageWorker(QObject* AWorker)
-{
-    if (!qobject_cast<TWirePageWorker*>(AWorker))
-        throw Exception(kNotAWorker);
-    FPageWorker = AWorker;
-}
-
-TWirePageWorker* TCommandBase::PageWorker() const
-{
-    return qobject_cast<TWirePageWorker*>(FPageWorker.data());
-}
-
-void TCommandBase::ParseKey(const QString& AKey, QString& AGroupPath, QString& AControlID)
-{
-    const qsizetype bar = AKey.indexOf(QLatin1Char('|'));
-    if (bar < 0) {
-        AGroupPath.clear();
-        AControlID = QStringLiteral("-1");
-        throw Exception(QStringLiteral("Invalid component key \"%1\".").arg(AKey));
-    }
-    AGroupPath = AKey.left(bar);
-    AControlID = AKey.mid(bar + 1);
-}
 
 // ---- TUndoPage ----
 
@@ -78,7 +51,7 @@ void TUndoPage::Undo()
         return;
     --FHeader;
     try {
-        FCmdList[size_t(FHeader)].Cmd->Execute();
+        FCmdList[size_t(FHeader)].Cmd->Undo();
     } catch (const std::exception& e) {
         Failed("Undo", ExceptionMessage(e));
     } catch (...) {
@@ -91,7 +64,7 @@ void TUndoPage::Redo()
     if (!CanRedo())
         return;
     try {
-        FCmdList[size_t(FHeader)].Cmd->UnExecute();
+        FCmdList[size_t(FHeader)].Cmd->Redo();
         ++FHeader;
     } catch (const std::exception& e) {
         Failed("Redo", ExceptionMessage(e));
@@ -167,28 +140,6 @@ void TUndoManager::AddCommand(std::unique_ptr<TCommandBase> ACmdBase)
         throw Exception(QStringLiteral("The undo page is null."));
     ACmdBase->SetPageWorker(FPageWorker.data());
     FCurrentPage->AddCommand(std::move(ACmdBase));
-}
-
-void TUndoManager::AddCommand(std::unique_ptr<TComUndoCommand> ACommand)
-{
-    if (!ACommand || !FEnable || FStepping)
-        return;
-    std::unique_ptr<TCommandBase> cmd;
-    try {
-        cmd = CommandFromComUndo(*ACommand);
-    } catch (const std::exception& e) {
-        // As the recording routines do: a step that cannot be captured is not recorded.
-        TLogger::GetInstance()->Warn(QStringLiteral("TUndoManager.AddCommand: %1").arg(ExceptionMessage(e)));
-        return;
-    }
-    if (!cmd) {
-        TLogger::GetInstance()->Warn(QStringLiteral("TUndoManager.AddCommand: a step of kind %1 cannot be undone here")
-                                         .arg(int(ACommand->Kind)));
-        return;
-    }
-    if (!FCurrentPage)
-        return;
-    AddCommand(std::move(cmd));
 }
 
 void TUndoManager::Step(bool AUndo)

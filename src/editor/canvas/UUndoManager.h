@@ -4,7 +4,8 @@
 // a step that throws clears the history, and the saved-state check only ever clears a
 // page's modified flag.
 //
-// Naming: a command's Execute reverts its change (undo), UnExecute re-applies it (redo).
+// The commands are the family of components/model/UUndoCommands.h; the model records its
+// changes through the same manager (IWireUndoSink).
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -13,36 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include "components/model/UUndoCommands.h"
 #include "components/model/UWorkerCanvas.h"
 
 class TWirePageWorker;
-
-class TCommandBase {
-public:
-    TCommandBase() = default;
-    virtual ~TCommandBase() = default;
-    TCommandBase(const TCommandBase&) = delete;
-    TCommandBase& operator=(const TCommandBase&) = delete;
-
-    // Invalid commands are dropped instead of recorded.
-    virtual bool IsValid() const { return GetEntryCount() != 0; }
-    virtual int GetEntryCount() const { return 0; }
-    // Raises "\"Worker\" not a TWirePageWorker object." for anything else.
-    virtual void SetPageWorker(QObject* AWorker);
-    virtual void Execute() = 0;
-    virtual void UnExecute() = 0;
-
-    TWirePageWorker* PageWorker() const;
-    // Splits "path|id"; a key without "|" gives "" and "-1" and raises.
-    static void ParseKey(const QString& AKey, QString& AGroupPath, QString& AControlID);
-    static QString ComKey(const QString& AGroupPath, const QString& AControlID)
-    {
-        return AGroupPath + QLatin1Char('|') + AControlID;
-    }
-
-protected:
-    QPointer<QObject> FPageWorker;
-};
 
 class TUndoPage {
 public:
@@ -96,9 +71,7 @@ public:
     TUndoPage* Page(const QString& APageID) const;
 
     // Takes ownership; raises "The undo page is null." when no page was set.
-    void AddCommand(std::unique_ptr<TCommandBase> ACmdBase);
-    // The component model's steps, turned into commands of our own.
-    void AddCommand(std::unique_ptr<TComUndoCommand> ACommand) override;
+    void AddCommand(std::unique_ptr<TCommandBase> ACmdBase) override;
     void Undo();
     void Redo();
     void Clear();

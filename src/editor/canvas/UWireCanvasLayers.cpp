@@ -171,7 +171,7 @@ void TWireTopLayer::InputMouseUp(Qt::MouseButton, TShiftState AShift, const TInp
     }
     TWireEditGroupMaskLayer* mask = FPageWorker->EditGroupMaskLayer();
     if (canEnd && !FPageWorker->IsPreview() && mask && mask->isVisible() && !mask->HollowRect().contains(APos.Scene))
-        FPageWorker->EndEditGroup(FPageWorker->ActiveGroup(), true);
+        FPageWorker->EndEditGroup(FPageWorker->ActiveGroup(), true, nullptr);
     if (FBandVisible) {
         prepareGeometryChange();
         FBandVisible = false;

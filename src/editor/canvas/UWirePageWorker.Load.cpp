@@ -171,7 +171,7 @@ void TWirePageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         root->DestroyDelayedFreeComs();
         root->DeleteAllComs(ADelayFreeCom, false);
         StopAutoScroll();
-        FActiveGroup = FRootGroup;
+        ResetGroupChain();
         FShellFrame->SetPage(nullptr);
         FSelFrame->HideSelf();
         if (FScrollArea)

@@ -55,7 +55,8 @@ void TWirePageWorker::RefreshEditGroupMaskLayer()
         return;
     }
     FEditGroupMaskLayer->SetMaskRect(FScrollArea->mapToScene(FScrollArea->viewport()->rect()).boundingRect());
-    const QRectF hole = FActiveGroup->mapRectToScene(FActiveGroup->LocalRect()).adjusted(1, 1, -1, -1);
+    // The hole shows what the group holds: while it is edited its own bounds cover the page.
+    const QRectF hole = FActiveGroup->GetContentAbsoluteBounds().adjusted(1, 1, -1, -1);
     FEditGroupMaskLayer->SetHollowRect(hole);
     FEditGroupMaskLayer->setVisible(true);
 }
@@ -102,11 +103,8 @@ void TWirePageWorker::SelComsInSpecifiedGroup(const QString& AGroupIDPath, const
     auto* group = qobject_cast<TWireGroup*>(GetComByGroupIDPath(AGroupIDPath, QString(), false));
     if (!group)
         return;
-    if (!group->IsRootGroup() && !group->IsEditing() && group != FActiveGroup) {
-        // Entering a group for editing belongs to group editing; select in it as it stands.
-        group->SetIsEditing(true);
-        FActiveGroup = group;
-    }
+    if (!group->IsRootGroup() && !group->IsEditing())
+        EditGroup(group, true, nullptr);
     const QStringList ids = SplitIDs(AComIDs);
     // One index per call: undo steps over thousands of components select them all.
     QHash<QString, TWireComponent*> index;

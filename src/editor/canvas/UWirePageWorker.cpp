@@ -87,7 +87,7 @@ void TWirePageWorker::PageNodeReleased()
         EndDragBackdrop();
         if (FScrollArea)
             FScrollArea->ReleaseCapture();
-        FActiveGroup = FRootGroup;
+        ResetGroupChain();
         FRootGroup->DeleteAllComs(false, false);
         FSelFrame->HideSelf();
         FWorkerStatus = keep;
@@ -329,44 +329,6 @@ void TWirePageWorker::ApplyIsDisplayCommentComs()
         if (c->IsCommentCom())
             c->SetVisible(FParams->IsDisplayCommentComs());
     update();
-}
-
-// ---- the model's requests that belong to later editing work ----
-
-void TWirePageWorker::EndEditGroup(TWireGroup* AGroup, bool)
-{
-    if (!AGroup || AGroup->IsRootGroup() || !AGroup->IsEditing())
-        return;
-    AGroup->SetIsEditing(false);
-    if (FActiveGroup == AGroup)
-        FActiveGroup = AGroup->ParentGroup() ? AGroup->ParentGroup() : FRootGroup;
-    if (TWireGroup* parent = AGroup->ParentGroup())
-        parent->SelOneItem(AGroup);
-    UpdateSelection(true);
-}
-
-void TWirePageWorker::EndEditAllGroup()
-{
-    while (FActiveGroup && FActiveGroup != FRootGroup) {
-        TWireGroup* g = FActiveGroup;
-        EndEditGroup(g, true);
-        if (FActiveGroup == g)
-            FActiveGroup = FRootGroup;
-    }
-}
-
-void TWirePageWorker::UnGroup(bool)
-{
-    if (auto* g = qobject_cast<TWireGroup*>(FActiveGroup->GetSelOneItem()))
-        TWireGroup::DissolveGroup(g);
-    UpdateSelection(true);
-}
-
-void TWirePageWorker::UnGroupItem(TWireGroup* AGroup, bool, bool)
-{
-    if (FActiveGroup == AGroup)
-        FActiveGroup = AGroup->ParentGroup();
-    TWireGroup::DissolveGroup(AGroup);
 }
 
 QString TWirePageWorker::PackCopyData(const QList<TWireComponent*>& AComs)

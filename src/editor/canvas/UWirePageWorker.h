@@ -137,10 +137,12 @@ public:
 
     // ---- selection, hit testing, input ----
     void UpdateSelection(bool AIsTrigerChangeEvent) override;
-    void SelComsInSpecifiedGroup(const QString& AGroupIDPath, const QString& AComIDs);
+    void SelComsInSpecifiedGroup(const QString& AGroupIDPath, const QString& AComIDs) override;
     void SelNoneInSpecifiedGroup(const QString& AGroupIDPath);
-    TWireComponent* GetComByGroupIDPath(const QString& AGroupIDPath, const QString& AComID, bool ACreateIfNotExist);
-    void CreateComInSpecifiedGroup(const QString& AGroupIDPath, const QString& AComXML, QList<TWireComponent*>* AComList);
+    TWireComponent* GetComByGroupIDPath(const QString& AGroupIDPath, const QString& AComID,
+                                        bool ACreateIfNotExist) override;
+    void CreateComInSpecifiedGroup(const QString& AGroupIDPath, const QString& AComXML,
+                                   QList<TWireComponent*>* AComList) override;
     // Points in content coordinates. The flags skip children that lack the quality.
     TWireComponent* GetTopMostCom(float AX, float AY, bool ASkipNonHitTestable, bool ASkipInvisible, bool ASkipHidden);
     TWireComponent* GetTopMostCom2(float AX, float AY, bool ASkipNonHitTestable);
@@ -204,7 +206,7 @@ public:
     // ---- IPageWorkerParams ----
     void ApplyParamChange() override;
     void ApplySnapAlignLinesColor() override {}
-    void ApplyFreezeState() override {}
+    void ApplyFreezeState() override;
     void ApplyIsDispalyLinkArea() override;
     void ApplyIsDisplayLinkAreaWhenHover() override {}
     void ApplyIsDisplayCommentComs() override;
@@ -226,9 +228,28 @@ public:
         return true;
     }
     void TopLayerMouseDown(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos) override;
-    void EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo) override;
-    void UnGroup(bool AIsAddUndo) override;
+    // ---- grouping and masters ----
+    TWireGroup* Group(bool AIsAddUndo, const QString& ANewGroupID) override;
+    TWireGroup* GroupItem(QList<TWireComponent*> ASelItems, bool AIsAddUndo, const QString& ANewGroupID);
+    void UnGroup(bool AIsAddUndo, bool AIsSelComsAfterUnGroup, QList<TWireComponent*>* AResult) override;
     void UnGroupItem(TWireGroup* AGroup, bool AIsAddUndo, bool AIsSelect) override;
+    void UnGroupItem(TWireGroup* AGroup, bool AIsAddUndo, bool AIsSelComsAfterUnGroup, QList<TWireComponent*>* AResult);
+    TWireGroup* Master(bool AIsAddUndo, const QString& ANewGroupID) override;
+    void UnMaster(bool AIsAddUndo, bool AIsSelComsAfterUnMaster, QList<TWireComponent*>* AResult) override;
+    // A master instance was made: the project gives it its master page.
+    std::function<void(TWirePageWorker*, TWireGroup*)> OnMasterCreated;
+
+    // ---- group edit mode ----
+    void EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup* AUnGroup) override;
+    void EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup* AUnGroup) override;
+    void EndEditAllGroup();
+    bool ActiveGroupIsInEdit() const;
+    const QList<TWireGroup*>& GroupChainItems() const { return FGroupChainItems; }
+    bool IsEditingRepeater() const { return FIsEditingRepeater; }
+    std::function<void(TWirePageWorker*, TWireGroup*, bool& ACanGoon, bool AIsAddUndo)> OnBeforeEditGroup;
+    std::function<void(TWirePageWorker*, TWireGroup*, bool& ACanGoon, bool AIsAddUndo)> OnAfterEndEditGroup;
+    std::function<void(TWirePageWorker*, const QList<TWireGroup*>&)> OnGroupChainChange;
+    void UpdateInteractiveFaceData() override {}
     void RecordComLayoutRatios(TWireComponent*, TWireGroup*) override {}
     void AdjustComBound(TWireComponent*, TWireGroup*) override {}
     void StartOnLoadInteraction(TWireGroup*) override {}
@@ -265,7 +286,14 @@ private:
     void doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSave);
     void ApplyContentSizeFromPage();
     void ShellFrameChanged();
-    void EndEditAllGroup();
+    float FreezeOpacity(const TWireComponent* ACom) const;
+    void FreezeOutside(TWireGroup* AGroup);
+    void UnfreezeSiblings(TWireGroup* AGroup);
+    TWireGroup* WrapInNewGroup(TWireGroup* P, const QList<TWireComponent*>& AMembers, const QString& ATypeID,
+                               const QRectF& ARect, const QString& ANewID);
+    QList<TWireComponent*> UnwrapGroup(TWireGroup* AGroup, bool AKeepComment);
+    // No group entered any more (the page's components go).
+    void ResetGroupChain();
     static float StepValue(const QString& AText, float ACurrent);
     void RefreshEditGroupMaskLayer();
 
@@ -305,6 +333,10 @@ private:
     QList<TWireComponent*> FAllMasterChildItems;
     TWireRootGroup* FRootGroup = nullptr;
     TWireGroup* FActiveGroup = nullptr;
+    // The entered groups, outermost first, and what is frozen around them.
+    QList<TWireGroup*> FGroupChainItems;
+    QList<QPointer<TWireComponent>> FFreezeComItems;
+    bool FIsEditingRepeater = false;
     QSizeF FSize;
     QMap<QString, QPointF> FPageLastPosition;
     Qt::CursorShape FHotCursor = Qt::ArrowCursor;

@@ -7,7 +7,7 @@
 
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
-#include "editor/canvas/UUndoCommands.h"
+#include "components/model/UUndoCommands.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorker.h"

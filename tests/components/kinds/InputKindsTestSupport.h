@@ -13,6 +13,8 @@
 #include <pugixml.hpp>
 
 #include "KindsTestSupport.h"
+#include "components/model/UUndoCommands.h"
+#include "components/model/UUndoCommands.h"
 #include "components/model/UWorkerCanvas.h"
 #include "support/PointerMoves.h"
 
@@ -93,7 +95,7 @@ public:
     QGraphicsView View;
 
     // IWireUndoSink
-    void AddCommand(std::unique_ptr<TComUndoCommand>) override {}
+    void AddCommand(std::unique_ptr<TCommandBase>) override {}
     // IPageWorkerCanvas
     TWireGroup* RootGroup() const override { return Root.get(); }
     TWireGroup* ActiveGroup() const override { return Root.get(); }
@@ -112,9 +114,17 @@ public:
     }
     void TopLayerMouseDown(Qt::MouseButton, TShiftState, const QPointF&) override {}
     void MouseDown(Qt::MouseButton, TShiftState, const QPointF&) override {}
-    void EndEditGroup(TWireGroup*, bool) override {}
-    void UnGroup(bool) override {}
+    TWireComponent* GetComByGroupIDPath(const QString&, const QString&, bool) override { return nullptr; }
+    void CreateComInSpecifiedGroup(const QString&, const QString&, QList<TWireComponent*>*) override {}
+    void SelComsInSpecifiedGroup(const QString&, const QString&) override {}
+    TWireGroup* Group(bool, const QString&) override { return nullptr; }
+    TWireGroup* Master(bool, const QString&) override { return nullptr; }
+    void UnGroup(bool, bool, QList<TWireComponent*>*) override {}
+    void UnMaster(bool, bool, QList<TWireComponent*>*) override {}
     void UnGroupItem(TWireGroup*, bool, bool) override {}
+    void EditGroup(TWireGroup*, bool, TWireGroup*) override {}
+    void EndEditGroup(TWireGroup*, bool, TWireGroup*) override {}
+    void UpdateInteractiveFaceData() override {}
     QPointF VerifyComPos(float x, float y, float, float) override { return QPointF(x, y); }
     QRectF GetComsAvailablePositionArea() const override { return QRectF(0, 0, 1200, 800); }
     void RecordComLayoutRatios(TWireComponent*, TWireGroup*) override {}

@@ -10,6 +10,7 @@
 #include "PageTestSupport.h"
 #include "Tavren/Tavren.Error.h"
 #include "support/TestSupport.h"
+#include "components/model/UUndoCommands.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "components/model/UWorkerCanvas.h"
@@ -26,7 +27,7 @@ public:
 
     std::unique_ptr<TWireRootGroup> Root;
     TWireGroup* Active = nullptr;
-    std::vector<std::unique_ptr<TComUndoCommand>> Undo;
+    std::vector<std::unique_ptr<TCommandBase>> Undo;
     QStringList Calls;
     TPageWorkerStatus Status = TPageWorkerStatus::WsNormal;
     bool LoadingContentPanel = false;
@@ -43,8 +44,17 @@ public:
         Masters[AID] = std::move(doc);
     }
 
-    // IWireUndoSink
-    void AddCommand(std::unique_ptr<TComUndoCommand> ACommand) override { Undo.push_back(std::move(ACommand)); }
+    // IWireUndoSink: keeps what a history would keep (invalid commands are dropped).
+    void AddCommand(std::unique_ptr<TCommandBase> ACommand) override
+    {
+        if (ACommand->IsValid())
+            Undo.push_back(std::move(ACommand));
+    }
+    template <typename T>
+    T* Step(size_t AIndex) const
+    {
+        return AIndex < Undo.size() ? dynamic_cast<T*>(Undo[AIndex].get()) : nullptr;
+    }
 
     // IPageWorkerCanvas
     TWireGroup* RootGroup() const override { return Root.get(); }
@@ -64,7 +74,21 @@ public:
     }
     void TopLayerMouseDown(Qt::MouseButton, TShiftState, const QPointF&) override { Calls << QStringLiteral("toplayer"); }
     void MouseDown(Qt::MouseButton, TShiftState, const QPointF&) override { Calls << QStringLiteral("workerdown"); }
-    void EndEditGroup(TWireGroup* g, bool) override
+    TWireComponent* GetComByGroupIDPath(const QString& path, const QString& id, bool) override
+    {
+        TWireGroup* g = Root.get();
+        for (const QString& part : path.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            g = g ? qobject_cast<TWireGroup*>(g->GetComByID(part, false)) : nullptr;
+        return !g || id.isEmpty() ? g : g->GetComByID(id, false);
+    }
+    void CreateComInSpecifiedGroup(const QString&, const QString&, QList<TWireComponent*>*) override {}
+    void SelComsInSpecifiedGroup(const QString&, const QString&) override {}
+    TWireGroup* Group(bool, const QString&) override { return nullptr; }
+    TWireGroup* Master(bool, const QString&) override { return nullptr; }
+    void UnMaster(bool, bool, QList<TWireComponent*>*) override {}
+    void EditGroup(TWireGroup*, bool, TWireGroup*) override { Calls << QStringLiteral("editgroup"); }
+    void UpdateInteractiveFaceData() override {}
+    void EndEditGroup(TWireGroup* g, bool, TWireGroup*) override
     {
         Calls << QStringLiteral("endedit");
         if (g && g->IsEditing() && !g->IsRootGroup())
@@ -75,7 +99,7 @@ public:
         if (g && g->ParentGroup())
             g->ParentGroup()->SelOneItem(g);
     }
-    void UnGroup(bool) override
+    void UnGroup(bool, bool, QList<TWireComponent*>*) override
     {
         Calls << QStringLiteral("ungroup");
         if (auto* g = qobject_cast<TWireGroup*>(Active->GetSelOneItem()))

@@ -61,10 +61,10 @@ TEST(GroupZOrder, ChangeComsZOrderModesAndUndo)
     root->ChangeComsZOrder(TComsZOrderMode::CzBringForward);
     EXPECT_EQ(ChildIDs(root), (QStringList{"B", "C", "D", "A"}));
     ASSERT_EQ(canvas.Undo.size(), 1u);
-    EXPECT_EQ(canvas.Undo[0]->Kind, TComUndoKind::Order);
-    ASSERT_EQ(canvas.Undo[0]->Count(), 1);
-    EXPECT_EQ(canvas.Undo[0]->Entries[0].OldZOrder, 0);
-    EXPECT_EQ(canvas.Undo[0]->Entries[0].NewZOrder, 3);
+    ASSERT_TRUE(canvas.Step<TOrderCmd>(0));
+    ASSERT_EQ(canvas.Step<TOrderCmd>(0)->GetEntryCount(), 1);
+    EXPECT_EQ(canvas.Step<TOrderCmd>(0)->Entries()[0].OldOrder, 0);
+    EXPECT_EQ(canvas.Step<TOrderCmd>(0)->Entries()[0].NewOrder, 3);
 
     // C backward stops below B, the first child under it that overlaps.
     Select(root, {"C"});
@@ -80,7 +80,8 @@ TEST(GroupZOrder, ChangeComsZOrderModesAndUndo)
     // Moving one child records its step and renumbers like insert and remove.
     root->MoveComToZOrder(root->GetComByID("B", false), 0);
     EXPECT_EQ(ChildIDs(root), (QStringList{"B", "D", "A", "C"}));
-    EXPECT_EQ(canvas.Undo.back()->Entries[0].OldZOrder, 3);
+    ASSERT_TRUE(canvas.Step<TOrderCmd>(canvas.Undo.size() - 1));
+    EXPECT_EQ(canvas.Step<TOrderCmd>(canvas.Undo.size() - 1)->Entries()[0].OldOrder, 3);
     EXPECT_EQ(TreeFault(root), QString());
 }
 
@@ -158,8 +159,8 @@ TEST(GroupCreate, NewComponentsAndPopupKinds)
     EXPECT_EQ(plain->X(), 7);
     EXPECT_EQ(plain->Alias(), QStringLiteral("alias1"));
     ASSERT_EQ(canvas.Undo.size(), 2u);
-    EXPECT_EQ(canvas.Undo[1]->Kind, TComUndoKind::Add);
-    EXPECT_TRUE(canvas.Undo[1]->Entries[0].Xml.contains(plain->ID()));
+    ASSERT_TRUE(canvas.Step<TAddCmd>(1));
+    EXPECT_TRUE(TComponentCommandBase::EntryXml(canvas.Step<TAddCmd>(1)->Entries()[0]).contains(plain->ID()));
     EXPECT_EQ(TreeFault(canvas.Root.get()), QString());
 }
 
@@ -174,9 +175,9 @@ TEST(GroupArrange, AlignDistributeAndSize)
     root->ChangeComsAlignment(TComsAlignment::CaEqualSpaceHori);
     // Gap = nearest((300 - 50 - 20) / 2) = 115: B moves to 165.
     EXPECT_EQ(root->GetComByID("B", false)->X(), 165);
-    ASSERT_EQ(canvas.Undo.size(), 2u); // the spacing command and the empty alignment command
-    EXPECT_EQ(canvas.Undo[0]->Count(), 3);
-    EXPECT_EQ(canvas.Undo[1]->Count(), 0);
+    ASSERT_EQ(canvas.Undo.size(), 1u); // the spacing command; the alignment changed nothing
+    ASSERT_TRUE(canvas.Step<TPropertyCmd>(0));
+    EXPECT_EQ(canvas.Step<TPropertyCmd>(0)->GetEntryCount(), 3);
 
     root->ChangeComsAlignment(TComsAlignment::CaTop);
     for (TWireComponent* c : root->Items())
@@ -224,14 +225,19 @@ TEST(GroupDelete, TwoOfThreeDissolvesTheGroupInOneStep)
     EXPECT_EQ(ChildIDs(canvas.Root.get()), (QStringList{"X", "b"}));
     EXPECT_EQ(canvas.Root->GetComByID("b", false)->X(), 120); // kept its place on the page
     ASSERT_EQ(canvas.Undo.size(), 1u);
-    const TComUndoCommand& step = *canvas.Undo[0];
-    ASSERT_EQ(step.Kind, TComUndoKind::Array);
-    ASSERT_EQ(step.Commands.size(), 3u);
-    EXPECT_EQ(step.Commands[0]->Kind, TComUndoKind::Delete);
-    EXPECT_EQ(step.Commands[0]->Count(), 2);
-    EXPECT_EQ(step.Commands[1]->GroupType, TGroupType::GtUnEditGroup);
-    EXPECT_EQ(step.Commands[2]->GroupType, TGroupType::GtUnGroup);
-    EXPECT_EQ(step.Commands[2]->Entries[0].ComID, QStringLiteral("b"));
+    auto* step = canvas.Step<TCmdArray>(0);
+    ASSERT_TRUE(step);
+    ASSERT_EQ(step->GetEntryCount(), 3);
+    auto* deleted = dynamic_cast<TDeleteCmd*>(step->Command(0));
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(deleted->Count(), 2);
+    auto* unEdit = dynamic_cast<TGroupCmd*>(step->Command(1));
+    auto* unGroup = dynamic_cast<TGroupCmd*>(step->Command(2));
+    ASSERT_TRUE(unEdit && unGroup);
+    EXPECT_EQ(unEdit->GroupType(), TGroupType::GtUnEditGroup);
+    EXPECT_EQ(unEdit->GroupComKey(), QStringLiteral("|G"));
+    EXPECT_EQ(unGroup->GroupType(), TGroupType::GtUnGroup);
+    EXPECT_EQ(unGroup->Entries()[0].ControlID, QStringLiteral("b"));
     EXPECT_EQ(TreeFault(canvas.Root.get()), QString());
 }
 
@@ -303,14 +309,15 @@ TEST(GroupLock, LockSwapsAndUnlockAllIsOneStep)
     EXPECT_TRUE(root->GetComByID("U", false)->Locked());
     EXPECT_TRUE(root->SelItems().isEmpty()); // the last step locked
     ASSERT_EQ(canvas.Undo.size(), 1u);
-    EXPECT_EQ(canvas.Undo[0]->Kind, TComUndoKind::Lock);
-    EXPECT_EQ(canvas.Undo[0]->Count(), 2);
+    ASSERT_TRUE(canvas.Step<TLockCmd>(0));
+    EXPECT_EQ(canvas.Step<TLockCmd>(0)->Count(), 2);
     EXPECT_TRUE(canvas.PageModified);
 
     canvas.Root->UnLockAllComs();
     ASSERT_EQ(canvas.Undo.size(), 2u);
-    EXPECT_EQ(canvas.Undo[1]->LockType, TLockType::LtUnLock);
-    EXPECT_EQ(canvas.Undo[1]->Count(), 2); // U and inner
+    ASSERT_TRUE(canvas.Step<TLockCmd>(1));
+    EXPECT_EQ(canvas.Step<TLockCmd>(1)->LockType(), TLockType::LtUnLock);
+    EXPECT_EQ(canvas.Step<TLockCmd>(1)->Count(), 2); // U and inner
     TWireComponent* inner = root->GetComByID("inner", true);
     EXPECT_FALSE(inner->Locked());
     EXPECT_FALSE(inner->HitTest()); // its group is not being edited
@@ -370,8 +377,8 @@ TEST(GroupCreate, CloneImportAndDeferredChildren)
     EXPECT_EQ(root->Items()[2]->X(), 14); // moved by the offset
     EXPECT_EQ(root->SelItems(), (TWireComList{root->Items()[2], root->Items()[5]}));
     ASSERT_FALSE(canvas.Undo.empty());
-    EXPECT_EQ(canvas.Undo.back()->Kind, TComUndoKind::Add);
-    EXPECT_EQ(canvas.Undo.back()->Count(), 2);
+    ASSERT_TRUE(canvas.Step<TAddCmd>(canvas.Undo.size() - 1));
+    EXPECT_EQ(canvas.Step<TAddCmd>(canvas.Undo.size() - 1)->Count(), 2);
     EXPECT_EQ(TreeFault(root), QString());
 
     // Imported components come on top with fresh identifiers.

@@ -152,8 +152,9 @@ TEST(GroupEditMask, DimsAllButTheHoleAndEndsEditingOnAClickOutside)
     ASSERT_NE(c.Worker->ActiveGroup(), c.Worker->RootGroup());
     ASSERT_TRUE(mask->isVisible());
     const QRectF hole = mask->HollowRect();
-    const QRectF group = c.Worker->ActiveGroup()->mapRectToScene(c.Worker->ActiveGroup()->LocalRect());
-    EXPECT_EQ(hole, group.adjusted(1, 1, -1, -1));
+    const QRectF content = c.Worker->ActiveGroup()->GetContentAbsoluteBounds();
+    EXPECT_EQ(hole, content.adjusted(1, 1, -1, -1));
+    EXPECT_EQ(content.topLeft(), c.Worker->ContentToScene({100, 100})) << "the children stay where they were";
 
     QImage image(mask->MaskRect().size().toSize(), QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -180,7 +181,7 @@ TEST(GroupEditMask, DimsAllButTheHoleAndEndsEditingOnAClickOutside)
 
     // A click inside the group keeps editing; a click outside with nothing selected ends it.
     c.Worker->ActiveGroup()->SelNone(true);
-    c.Click(c.ViewOf({220, 180}));
+    c.Click(c.ViewOf({175, 125}));
     EXPECT_EQ(c.Worker->ActiveGroup()->ID(), "G");
     c.Click(c.ViewOf({700, 500}));
     EXPECT_EQ(c.Worker->ActiveGroup(), c.Worker->RootGroup());

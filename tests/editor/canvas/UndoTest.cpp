@@ -5,8 +5,8 @@
 #include "CanvasTestSupport.h"
 #include "Tavren/Tavren.Error.h"
 #include "components/model/UWireRootGroup.h"
-#include "editor/canvas/UCompressText.h"
-#include "editor/canvas/UUndoCommands.h"
+#include "components/model/UCompressText.h"
+#include "components/model/UUndoCommands.h"
 #include "editor/canvas/UUndoManager.h"
 #include "../../Tavren/LogCapture.h"
 #include "support/TestSupport.h"
@@ -19,13 +19,13 @@ public:
     TLogCmd(QStringList* ALog, QString AName, bool AValid = true, bool AThrow = false)
         : FLog(ALog), FName(std::move(AName)), FValid(AValid), FThrow(AThrow) {}
     bool IsValid() const override { return FValid; }
-    void Execute() override
+    void Undo() override
     {
         if (FThrow)
             throw Exception(QStringLiteral("broken step"));
         *FLog << "u:" + FName;
     }
-    void UnExecute() override { *FLog << "r:" + FName; }
+    void Redo() override { *FLog << "r:" + FName; }
 
 private:
     QStringList* FLog;

@@ -1,4 +1,4 @@
-#include "editor/canvas/UCompressText.h"
+#include "components/model/UCompressText.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,0 +1,936 @@
+#include "components/model/UUndoCommands.h"
+
+#include <QSet>
+#include <sstream>
+
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
+#include "components/model/UCompressText.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWorkerCanvas.h"
+
+namespace {
+const QString kNotAWorker = QStringLiteral("\"Worker\" not a TWirePageWorker object.");
+} // namespace
+
+// ---- TCommandBase ----
+
+void TCommandBase::SetPageWorker(QObject* AWorker)
+{
+    if (!dynamic_cast<IPageWorkerCanvas*>(AWorker))
+        throw Exception(kNotAWorker);
+    FPageWorker = AWorker;
+}
+
+IPageWorkerCanvas* TCommandBase::Canvas() const
+{
+    return dynamic_cast<IPageWorkerCanvas*>(FPageWorker.data());
+}
+
+void TCommandBase::ParseKey(const QString& AKey, QString& AGroupPath, QString& AControlID)
+{
+    const qsizetype bar = AKey.indexOf(QLatin1Char('|'));
+    if (bar < 0) {
+        AGroupPath.clear();
+        AControlID = QStringLiteral("-1");
+        throw Exception(QStringLiteral("Invalid component key \"%1\".").arg(AKey));
+    }
+    AGroupPath = AKey.left(bar);
+    AControlID = AKey.mid(bar + 1);
+}
+
+QString TCommandBase::ComKey(const TWireComponent* ACom)
+{
+    return ACom ? ComKey(ACom->GetGroupPathToRootGroup(), ACom->ID()) : QString();
+}
+
+TWireComponent* TCommandBase::ComOfKey(const QString& AKey) const
+{
+    IPageWorkerCanvas* canvas = Canvas();
+    if (!canvas || AKey.isEmpty())
+        return nullptr;
+    QString path, id;
+    ParseKey(AKey, path, id);
+    return canvas->GetComByGroupIDPath(path, id, false);
+}
+
+bool UndoValuesEqual(const QVariant& A, const QVariant& B)
+{
+    if (A.isNull() != B.isNull())
+        return false;
+    const auto isNumber = [](const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+        case QMetaType::Long: case QMetaType::ULong: case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (isNumber(A) || isNumber(B)) {
+        bool okA = false, okB = false;
+        const double a = A.toDouble(&okA), b = B.toDouble(&okB);
+        if (okA && okB)
+            return a == b;
+    }
+    if (A.typeId() == QMetaType::QString && B.typeId() == QMetaType::QString)
+        return A.toString() == B.toString();
+    return A == B;
+}
+
+// ---- TComponentCommandBase ----
+
+void TComponentCommandBase::AddComponent(TWireComponent* ACom, const QString& AContent)
+{
+    if (!ACom)
+        return;
+    AddEntry(ACom->TypeID(), ACom->GetGroupPathToRootGroup(), ACom->ID(), AContent);
+}
+
+void TComponentCommandBase::AddEntry(const QString& ACtrlName, const QString& AGroupPath, const QString& AControlID,
+                                     const QString& AContent)
+{
+    TComEntry e;
+    e.CtrlName = ACtrlName;
+    e.GroupPath = AGroupPath;
+    e.ControlID = AControlID;
+    if (!AContent.isEmpty()) {
+        pugi::xml_document src;
+        const QByteArray utf8 = AContent.toUtf8();
+        if (!src.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8)
+            || !src.document_element())
+            throw Exception(QStringLiteral("Invalid component XML."));
+        pugi::xml_document wrapped;
+        pugi::xml_node asset = wrapped.append_child("WireAsset");
+        asset.append_copy(src.document_element());
+        std::ostringstream out;
+        wrapped.save(out, "  ", pugi::format_indent | pugi::format_no_declaration);
+        const pugi::xml_attribute z = asset.child("control").attribute("zOrder");
+        bool ok = false;
+        const int zOrder = QString::fromUtf8(z.value()).trimmed().toInt(&ok);
+        if (!z || !ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromUtf8(z.value())));
+        e.ZOrder = zOrder;
+        e.Source = CompressText(QString::fromStdString(out.str()));
+    }
+    auto it = FList.begin();
+    while (it != FList.end() && it->ZOrder <= e.ZOrder)
+        ++it;
+    FList.insert(it, std::move(e));
+}
+
+QString TComponentCommandBase::EntryXml(const TComEntry& AEntry)
+{
+    if (AEntry.Source.isEmpty())
+        return QString();
+    const QString text = DecompressText(AEntry.Source);
+    pugi::xml_document doc;
+    const QByteArray utf8 = text.toUtf8();
+    if (!doc.load_buffer(utf8.constData(), size_t(utf8.size())))
+        throw Exception(QStringLiteral("Invalid component XML."));
+    std::ostringstream out;
+    doc.document_element().first_child().print(out, "", pugi::format_raw);
+    return QString::fromStdString(out.str());
+}
+
+// ---- TCmdArray ----
+
+void TCmdArray::AddCommand(std::unique_ptr<TCommandBase> ACmdBase)
+{
+    if (ACmdBase)
+        FList.push_back(std::move(ACmdBase));
+}
+
+void TCmdArray::SetPageWorker(QObject* AWorker)
+{
+    TCommandBase::SetPageWorker(AWorker);
+    for (auto& c : FList)
+        c->SetPageWorker(AWorker);
+}
+
+void TCmdArray::Undo()
+{
+    for (auto it = FList.rbegin(); it != FList.rend(); ++it)
+        (*it)->Undo();
+}
+
+void TCmdArray::Redo()
+{
+    for (auto& c : FList)
+        c->Redo();
+}
+
+// ---- TPropertyCmd ----
+
+bool TPropertyCmd::IsValid() const
+{
+    for (auto it = FPropContent.cbegin(); it != FPropContent.cend(); ++it)
+        for (const TPropEntry& e : it.value())
+            if (e.IsCompress || !UndoValuesEqual(e.Value, e.OldValue))
+                return true;
+    return false;
+}
+
+const std::vector<TPropEntry>& TPropertyCmd::EntriesOf(const QString& AKey) const
+{
+    static const std::vector<TPropEntry> none;
+    auto it = FPropContent.constFind(AKey);
+    return it == FPropContent.cend() ? none : it.value();
+}
+
+void TPropertyCmd::AddPropValue(TWireComponent* ACom, const QString& APropName, const QVariant& AOldValue,
+                                const QVariant& ANewValue, bool AIsCompress, bool AIsCompareEqual)
+{
+    if (!ACom)
+        return;
+    AddPropValueByKey(ComKey(ACom->GetGroupPathToRootGroup(), ACom->ID()), ACom->TypeID(), APropName, AOldValue,
+                      ANewValue, AIsCompress, AIsCompareEqual);
+}
+
+void TPropertyCmd::AddPropValueByKey(const QString& AKey, const QString& ACtrlName, const QString& APropName,
+                                     const QVariant& AOldValue, const QVariant& ANewValue, bool AIsCompress,
+                                     bool AIsCompareEqual)
+{
+    if (AIsCompareEqual && UndoValuesEqual(AOldValue, ANewValue))
+        return;
+    auto it = FPropContent.find(AKey);
+    if (it == FPropContent.end()) {
+        FKeys.append(AKey);
+        it = FPropContent.insert(AKey, {});
+    } else {
+        for (const TPropEntry& e : it.value())
+            if (e.PropName == APropName)
+                return; // the first recorded values stand for the whole command
+    }
+    TPropEntry e;
+    e.CtrlName = ACtrlName;
+    e.PropName = APropName;
+    e.IsCompress = AIsCompress;
+    if (AIsCompress) {
+        e.Value = CompressText(ANewValue.toString());
+        e.OldValue = CompressText(AOldValue.toString());
+    } else {
+        e.Value = ANewValue;
+        e.OldValue = AOldValue;
+    }
+    it.value().push_back(std::move(e));
+}
+
+void TPropertyCmd::Apply(bool AOld)
+{
+    IPageWorkerCanvas* worker = Canvas();
+    if (!worker)
+        return;
+    QStringList ids;
+    QString lastPath;
+    for (const QString& key : FKeys) {
+        QString path, id;
+        ParseKey(key, path, id);
+        lastPath = path;
+        ids << id;
+        TWireComponent* com = worker->GetComByGroupIDPath(path, id, false);
+        if (!com)
+            continue;
+        for (const TPropEntry& e : FPropContent.value(key)) {
+            const QVariant& stored = AOld ? e.OldValue : e.Value;
+            const QVariant value = e.IsCompress ? QVariant(DecompressText(stored.toByteArray())) : stored;
+            com->SetComponentPropValue(e.PropName, value);
+            // The bounds listeners (repeater mirroring among them) must see undo too: the
+            // names the recorders use are the published ones.
+            if (IsBoundsPropName(e.PropName))
+                com->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
+            else
+                com->DispatchEvent(std::make_unique<TWireComPropertyChangeMessage>(e.PropName, value, nullptr, false));
+        }
+    }
+    if (FIsAutoSelected && !FKeys.isEmpty())
+        worker->SelComsInSpecifiedGroup(lastPath, ids.join(QLatin1Char(',')));
+}
+
+// ---- TAddCmd, TDeleteCmd ----
+
+void TAddCmd::DeleteEntries()
+{
+    IPageWorkerCanvas* worker = Canvas();
+    if (!worker)
+        return;
+    // Entries that name every child of the root group: one pass, as deleting a whole
+    // selection of the page does (one at a time renumbers the page once per component).
+    TWireGroup* root = worker->RootGroup();
+    bool allOfRoot = root && !FList.empty() && int(FList.size()) == root->Count();
+    if (allOfRoot) {
+        QSet<QString> ids;
+        for (const TComEntry& e : FList) {
+            if (!e.GroupPath.isEmpty())
+                allOfRoot = false;
+            ids.insert(e.ControlID);
+        }
+        for (TWireComponent* c : root->Items())
+            allOfRoot = allOfRoot && ids.contains(c->ID());
+    }
+    if (allOfRoot) {
+        root->DeleteAllComs(false, false);
+    } else {
+        // One index per group: looking each entry up among thousands of siblings is slow.
+        QHash<QString, QHash<QString, TWireComponent*>> index;
+        for (const TComEntry& e : FList) {
+            auto it = index.find(e.GroupPath);
+            if (it == index.end()) {
+                QHash<QString, TWireComponent*> ids;
+                if (auto* g = qobject_cast<TWireGroup*>(worker->GetComByGroupIDPath(e.GroupPath, QString(), false)))
+                    for (TWireComponent* c : g->Items())
+                        ids.insert(c->ID(), c);
+                it = index.insert(e.GroupPath, ids);
+            }
+            TWireComponent* com = it->value(e.ControlID, nullptr);
+            if (!com)
+                continue;
+            TWireGroup* from = FUseRootGroup ? root : com->ParentGroup();
+            const bool nested = from && !from->IsRootGroup();
+            if (from)
+                from->DeleteCom2(com, false, FAutoUnGroup, false);
+            if (nested)
+                index.clear(); // a group may have been dissolved: its children moved
+        }
+    }
+    if (TWireGroup* active = worker->ActiveGroup())
+        active->SelNone(true);
+}
+
+void TAddCmd::CreateEntries()
+{
+    IPageWorkerCanvas* worker = Canvas();
+    if (!worker || FList.empty())
+        return;
+    TWireGroup* first = qobject_cast<TWireGroup*>(worker->GetComByGroupIDPath(FList.front().GroupPath, QString(), false));
+    if (first)
+        first->SetIsStopZOrdeChangedNotify(true);
+    QList<TWireComponent*> created;
+    QStringList ids;
+    // Runs of entries of one group are created in one pass (each pass reorders the group).
+    QString path, xml;
+    const auto flush = [&] {
+        if (!xml.isEmpty())
+            worker->CreateComInSpecifiedGroup(path, xml, &created);
+        xml.clear();
+    };
+    for (const TComEntry& e : FList) {
+        if (e.GroupPath != path)
+            flush();
+        path = e.GroupPath;
+        xml += EntryXml(e);
+        ids << e.ControlID;
+    }
+    flush();
+    if (first) {
+        first->NotificationComsAdd(created);
+        first->SetIsStopZOrdeChangedNotify(false);
+        first->NotificationComsZOrderChanged();
+    }
+    if (!ids.isEmpty())
+        worker->SelComsInSpecifiedGroup(FList.back().GroupPath, ids.join(QLatin1Char(',')));
+}
+
+// ---- TLockCmd, TLockSizeCmd ----
+
+void TLockCmd::Lock(TWireComponent* ACom, bool ARepaint)
+{
+    ACom->SetIsLocked(true, true);
+    if (ARepaint)
+        ACom->update();
+}
+
+void TLockCmd::UnLock(TWireGroup* AActive, TWireComponent* ACom)
+{
+    if (AActive)
+        AActive->UnLockCom(ACom, false);
+}
+
+void TLockSizeCmd::Lock(TWireComponent* ACom, bool ARepaint)
+{
+    ACom->SetSizeLocked(true);
+    if (ARepaint)
+        ACom->update();
+}
+
+void TLockSizeCmd::UnLock(TWireGroup* AActive, TWireComponent* ACom)
+{
+    if (AActive)
+        AActive->UnLockComSize(ACom, false);
+}
+
+void TLockCmd::Apply(bool AUndo)
+{
+    IPageWorkerCanvas* worker = Canvas();
+    if (!worker)
+        return;
+    const bool lock = (FLockType == TLockType::LtLock) != AUndo;
+    QStringList found;
+    for (const TComEntry& e : FList) {
+        TWireComponent* com = worker->GetComByGroupIDPath(e.GroupPath, e.ControlID, false);
+        if (!com)
+            continue;
+        found << e.ControlID;
+        if (lock)
+            Lock(com, !AUndo);
+        else
+            UnLock(worker->ActiveGroup(), com);
+    }
+    if (AUndo && FLockType == TLockType::LtLock && !found.isEmpty())
+        worker->SelComsInSpecifiedGroup(FList.back().GroupPath, found.join(QLatin1Char(',')));
+}
+
+// ---- TOrderCmd ----
+
+void TOrderCmd::AddComponent(TWireComponent* ACom, int AOldZOrder, int ANewZOrder)
+{
+    if (ACom)
+        AddEntry(ACom->GetGroupPathToRootGroup(), ACom->ID(), AOldZOrder, ANewZOrder);
+}
+
+void TOrderCmd::AddEntry(const QString& AGroupPath, const QString& AControlID, int AOldZOrder, int ANewZOrder)
+{
+    if (AOldZOrder == ANewZOrder)
+        return;
+    FContentList.push_back(TOrderEntry{AGroupPath, AControlID, AOldZOrder, ANewZOrder});
+}
+
+void TOrderCmd::Apply(bool AUndo)
+{
+    IPageWorkerCanvas* worker = Canvas();
+    if (!worker)
+        return;
+    QStringList ids;
+    for (const TOrderEntry& e : FContentList) {
+        TWireComponent* com = worker->GetComByGroupIDPath(e.GroupPath, e.ControlID, false);
+        if (!com)
+            return;
+        com->DoChangeZOrder(AUndo ? e.OldOrder : e.NewOrder, false);
+        ids << e.ControlID;
+    }
+    if (!FContentList.empty())
+        worker->SelComsInSpecifiedGroup(FContentList.back().GroupPath, ids.join(QLatin1Char(',')));
+}
+
+bool IsBoundsPropName(const QString& APropName)
+{
+    return APropName.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0
+        || APropName.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0
+        || APropName.compare(QLatin1String("Width"), Qt::CaseInsensitive) == 0
+        || APropName.compare(QLatin1String("Height"), Qt::CaseInsensitive) == 0;
+}
+
+// ---- TGroupCmd ----
+
+void TGroupCmd::SetGroupCom(TWireComponent* ACom)
+{
+    FGroupComKey = ComKey(ACom);
+}
+
+void TGroupCmd::AddMember(TWireComponent* ACom)
+{
+    if (!ACom)
+        return;
+    TComEntry e;
+    e.CtrlName = ACom->TypeID();
+    e.GroupPath = ACom->GetGroupPathToRootGroup();
+    e.ControlID = ACom->ID();
+    e.ZOrder = ACom->ZOrder();
+    auto it = FList.begin();
+    while (it != FList.end() && it->ZOrder <= e.ZOrder)
+        ++it;
+    FList.insert(it, std::move(e));
+}
+
+void TGroupCmd::Undo()
+{
+    switch (FGroupType) {
+    case TGroupType::GtGroup: Dissolve(false); break;
+    case TGroupType::GtUnGroup: Regroup(false); break;
+    case TGroupType::GtEditGroup: SetEditing(false); break;
+    case TGroupType::GtUnEditGroup: SetEditing(true); break;
+    case TGroupType::GtMaster: Dissolve(true); break;
+    case TGroupType::GtUnMaster: Regroup(true); break;
+    }
+}
+
+void TGroupCmd::Redo()
+{
+    switch (FGroupType) {
+    case TGroupType::GtGroup: Regroup(false); break;
+    case TGroupType::GtUnGroup: Dissolve(false); break;
+    case TGroupType::GtEditGroup: SetEditing(true); break;
+    case TGroupType::GtUnEditGroup: SetEditing(false); break;
+    case TGroupType::GtMaster: Regroup(true); break;
+    case TGroupType::GtUnMaster: Dissolve(true); break;
+    }
+}
+
+void TGroupCmd::Regroup(bool AMaster)
+{
+    IPageWorkerCanvas* canvas = Canvas();
+    TWireGroup* active = canvas ? canvas->ActiveGroup() : nullptr;
+    if (!active || FList.empty())
+        return;
+    active->SelNone(false);
+    // Members are selected where they lie (their group is the active one when the step
+    // was recorded; an undo of an edit step before this one made it so again).
+    TWireComponent* first = canvas->GetComByGroupIDPath(FList.front().GroupPath, FList.front().ControlID, false);
+    if (!first || !first->ParentGroup())
+        return;
+    TWireGroup* owner = first->ParentGroup();
+    owner->SelOneItem(first);
+    for (size_t i = 1; i < FList.size(); ++i) {
+        TWireComponent* c = canvas->GetComByGroupIDPath(FList[i].GroupPath, FList[i].ControlID, false);
+        if (!c || c->ParentGroup() != owner)
+            return;
+        owner->AddComToSelItems(c);
+    }
+    owner->SelCurrentItems();
+    canvas->RefreshSelFrame();
+    QString path, id;
+    ParseKey(FGroupComKey, path, id);
+    if (AMaster)
+        canvas->Master(false, id);
+    else
+        canvas->Group(false, id);
+}
+
+void TGroupCmd::Dissolve(bool AMaster)
+{
+    IPageWorkerCanvas* canvas = Canvas();
+    auto* group = qobject_cast<TWireGroup*>(ComOfKey(FGroupComKey));
+    if (!canvas || !group || !group->ParentGroup())
+        return;
+    TWireGroup* owner = group->ParentGroup();
+    owner->SelOneItem(group);
+    if (AMaster)
+        canvas->UnMaster(false, true, nullptr);
+    else
+        canvas->UnGroup(false, true, nullptr);
+    if (FGroupType != TGroupType::GtGroup && FGroupType != TGroupType::GtMaster)
+        return;
+    // The members were taken from places that need not have been next to each other.
+    bool moved = false;
+    for (const TComEntry& e : FList)
+        if (TWireComponent* c = canvas->GetComByGroupIDPath(e.GroupPath, e.ControlID, false);
+            c && c->ParentGroup() == owner && c->ZOrder() != e.ZOrder) {
+            c->DoChangeZOrder(e.ZOrder, false);
+            moved = true;
+        }
+    if (moved)
+        owner->SelCurrentItems();
+}
+
+void TGroupCmd::SetEditing(bool AEnter)
+{
+    IPageWorkerCanvas* canvas = Canvas();
+    auto* group = qobject_cast<TWireGroup*>(ComOfKey(FGroupComKey));
+    if (!canvas || !group)
+        return;
+    if (AEnter)
+        canvas->EditGroup(group, false, nullptr);
+    else
+        canvas->EndEditGroup(group, false, nullptr);
+}
+
+// ---- TEditGroupCmd ----
+
+void TEditGroupCmd::Enter(const QString& AKey)
+{
+    IPageWorkerCanvas* canvas = Canvas();
+    if (auto* group = qobject_cast<TWireGroup*>(ComOfKey(AKey)); canvas && group)
+        canvas->EditGroup(group, false, nullptr);
+}
+
+void TEditGroupCmd::Leave(const QString& AKey)
+{
+    IPageWorkerCanvas* canvas = Canvas();
+    if (auto* group = qobject_cast<TWireGroup*>(ComOfKey(AKey)); canvas && group)
+        canvas->EndEditGroup(group, false, nullptr);
+}
+
+void TEditGroupCmd::Undo()
+{
+    if (FEditGroupType == TEditGroupType::egtEditGroup)
+        Leave(FUnEditGroupKey);
+    else
+        Enter(FEditGroupKey);
+}
+
+void TEditGroupCmd::Redo()
+{
+    if (FEditGroupType == TEditGroupType::egtEditGroup)
+        Enter(FEditGroupKey);
+    else
+        Leave(FUnEditGroupKey);
+}
+
+// ---- TInteractiveCmd ----
+
+namespace {
+TInteractiveTarget* FirstTargetOf(const TInteractiveEvent* AEvent)
+{
+    if (!AEvent || AEvent->FBehaviourItems.empty() || AEvent->FBehaviourItems.front()->FTargetItems.empty())
+        return nullptr;
+    return AEvent->FBehaviourItems.front()->FTargetItems.front().get();
+}
+} // namespace
+
+TInteractiveCmd::TInteractiveCmd(TWireComponent* ACom, const TInteractiveData& AOldData, const TInteractiveEntry* AEntry)
+{
+    AOldData.AssignTo(&FOldData);
+    if (AEntry) {
+        AEntry->FData.AssignTo(&FNewData);
+        FEntryTitle = AEntry->FTitle;
+    }
+    if (!ACom)
+        return;
+    FComID = ACom->ID();
+    // Where the interaction panel stood: kept so that undo and redo show the same spot.
+    const TInteractiveRecord& rec = ACom->LastInteractiveRec;
+    TInteractiveEntries* entries = ACom->InteractiveEntries();
+    const TInteractiveData* first = entries->Count() > 0 ? &entries->Item(0)->FData : nullptr;
+    const TInteractiveEvent* event = nullptr;
+    const TInteractiveTarget* target = nullptr;
+    if (rec.Event) {
+        FLastEventType = rec.Event->FEventType;
+        target = rec.Target;
+    } else if (first && !first->FEventItems.Items.empty()) {
+        FLastEventType = first->FEventItems.Items.front()->FEventType;
+    } else {
+        return;
+    }
+    if (!target) {
+        event = first ? first->GetEvent(FLastEventType) : nullptr;
+        target = FirstTargetOf(event);
+        if (!target) {
+            FLastEventType.clear();
+            return;
+        }
+    }
+    FLastTargetID = target->FTargetID;
+    if (rec.Event && rec.Target && rec.Command)
+        FLastCmdName = rec.Command->FCmdName;
+    else if (!target->FCommandItems.Items.empty())
+        FLastCmdName = target->FCommandItems.Items.front()->FCmdName;
+}
+
+void TInteractiveCmd::Apply(const TInteractiveData& AData)
+{
+    IPageWorkerCanvas* canvas = Canvas();
+    TWireComponent* com = canvas && canvas->RootGroup() ? canvas->RootGroup()->GetComByID(FComID, true) : nullptr;
+    if (!com)
+        return;
+    TInteractiveEntries* entries = com->InteractiveEntries();
+    for (int i = 0; i < entries->Count(); ++i) {
+        TInteractiveEntry* entry = entries->Item(i);
+        if (entry->FTitle != FEntryTitle)
+            continue;
+        entry->FData = TInteractiveData();
+        AData.AssignTo(&entry->FData);
+        break;
+    }
+    TInteractiveRecord rec;
+    rec.EntryIndex = FLastEntryIndex;
+    if (FLastEntryIndex < entries->Count()) {
+        const TInteractiveData& data = entries->Item(FLastEntryIndex)->FData;
+        rec.Event = data.GetEvent(FLastEventType);
+        if (rec.Event && !rec.Event->FBehaviourItems.empty()) {
+            rec.Behaviour = rec.Event->FBehaviourItems.front().get();
+            rec.Target = data.FindTarget(FLastEventType, FLastTargetID);
+            if (rec.Target)
+                rec.Command = rec.Target->FCommandItems.FindByName(FLastCmdName);
+        }
+    }
+    com->LastInteractiveRec = rec;
+    TWireGroup* parent = com->ParentGroup();
+    if (parent && (!com->IsSelected() || parent->SelItems().size() > 1))
+        parent->SelOneItem(com);
+    canvas->UpdateInteractiveFaceData();
+}
+
+// ---- TMultiPanelAddCmd, TMultiPanelDelCmd ----
+
+void TMultiPanelAddCmd::AddComponent(TWireComponent* ACom, const QString& AContent)
+{
+    if (!ACom)
+        return;
+    TComponentCommandBase::AddComponent(ACom, AContent);
+    // The entry just made names the sub-panel's own parent group.
+    for (TComEntry& e : FList)
+        if (e.ControlID == ACom->ID())
+            e.GroupPath = ACom->ParentGroup() ? ACom->ParentGroup()->ID() : QString();
+}
+
+TWireGroup* TMultiPanelAddCmd::MultiPanel() const
+{
+    IPageWorkerCanvas* canvas = Canvas();
+    TWireGroup* root = canvas ? canvas->RootGroup() : nullptr;
+    return root ? qobject_cast<TWireGroup*>(root->GetComByID(FParentGroupID, true)) : nullptr;
+}
+
+void TMultiPanelAddCmd::DeletePanels()
+{
+    TWireGroup* multi = MultiPanel();
+    if (!multi)
+        return;
+    for (const TComEntry& e : FList) {
+        TWireComponent* com = multi->GetComByID(e.ControlID, true);
+        if (com && com->ParentGroup())
+            com->ParentGroup()->DeleteCom2(com, false, false, false);
+    }
+    if (auto* panels = dynamic_cast<IMultiPanelRefresh*>(multi))
+        panels->RefreshPanels();
+    if (TWireGroup* parent = multi->ParentGroup()) {
+        parent->SelOneItem(multi);
+        if (IPageWorkerCanvas* canvas = Canvas())
+            canvas->RefreshSelFrame();
+    }
+}
+
+void TMultiPanelAddCmd::CreatePanels()
+{
+    TWireGroup* multi = MultiPanel();
+    if (!multi)
+        return;
+    for (const TComEntry& e : FList) {
+        TWireGroup* target = e.GroupPath == FParentGroupID ? multi
+                                                            : qobject_cast<TWireGroup*>(multi->GetComByID(e.GroupPath, true));
+        if (!target)
+            continue;
+        target->CreateComItemsByXMLStr(QStringLiteral("<controls>") + EntryXml(e) + QStringLiteral("</controls>"),
+                                       nullptr, QPointF(0, 0), TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    }
+    if (auto* panels = dynamic_cast<IMultiPanelRefresh*>(multi))
+        panels->RefreshPanels();
+    if (TWireGroup* parent = multi->ParentGroup())
+        parent->SelOneItem(multi);
+}
+
+// ---- TTranstateToRepeaterCmd ----
+
+TTranstateToRepeaterCmd::TTranstateToRepeaterCmd(const QString& ARepeatParentID, const QString& AOldEditGroupID,
+                                                 const QString& AOldData, const QString& ARepeatData,
+                                                 const QStringList& ASelComIDs, const QString& ARepeatID)
+    : FGroupID(ARepeatParentID), FRepeatID(ARepeatID), FOldData(AOldData), FRepeatData(ARepeatData),
+      FSelComIDs(ASelComIDs), FOldEditGroupID(AOldEditGroupID)
+{
+}
+
+TWireGroup* TTranstateToRepeaterCmd::HoldingGroup() const
+{
+    IPageWorkerCanvas* canvas = Canvas();
+    TWireGroup* root = canvas ? canvas->RootGroup() : nullptr;
+    if (!root || FGroupID == root->ID())
+        return root;
+    return qobject_cast<TWireGroup*>(root->GetComByID(FGroupID, true));
+}
+
+void TTranstateToRepeaterCmd::RestoreEditState(const QString& AGroupID)
+{
+    IPageWorkerCanvas* canvas = Canvas();
+    TWireGroup* root = canvas ? canvas->RootGroup() : nullptr;
+    if (!root)
+        return;
+    TWireGroup* target = AGroupID == root->ID() ? root : qobject_cast<TWireGroup*>(root->GetComByID(AGroupID, true));
+    if (!target)
+        return;
+    // Walk one group at a time between the active group and the target; a step that does
+    // not move the active group, or more steps than there are levels, ends the walk.
+    int depth = 0;
+    for (TWireGroup* g = target; g; g = g->ParentGroup())
+        ++depth;
+    for (TWireGroup* active = canvas->ActiveGroup(); active; ++depth) {
+        if (active == target || active->ID() == AGroupID || depth > 2 * TWireGroup::kMaxNestingDepth)
+            return;
+        bool inside = false;
+        for (TWireGroup* g = active->ParentGroup(); g; g = g->ParentGroup())
+            inside = inside || g == target;
+        if (inside) {
+            canvas->EndEditGroup(active, false, nullptr);
+        } else {
+            TWireGroup* step = target;
+            while (step->ParentGroup() && step->ParentGroup() != active)
+                step = step->ParentGroup();
+            if (!step->ParentGroup() && step != target)
+                step = target;
+            canvas->EditGroup(step, false, nullptr);
+        }
+        TWireGroup* now = canvas->ActiveGroup();
+        if (now == active)
+            return;
+        active = now;
+    }
+}
+
+void TTranstateToRepeaterCmd::Undo()
+{
+    IPageWorkerCanvas* canvas = Canvas();
+    TWireGroup* holder = HoldingGroup();
+    if (!canvas || !holder)
+        return;
+    if (TWireComponent* repeater = holder->GetComByID(FRepeatID, false))
+        holder->DeleteCom2(repeater, false, false, false);
+    TWireComList created;
+    holder->CreateComItemsByXMLStr(FOldData, &created, QPointF(0, 0), TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    holder->NotificationComsAdd(created);
+    RestoreEditState(FOldEditGroupID);
+    TWireGroup* active = canvas->ActiveGroup();
+    if (!active)
+        return;
+    active->SelNone(false);
+    for (const QString& id : FSelComIDs)
+        if (TWireComponent* c = active->GetComByID(id, false))
+            active->AddComToSelItems(c);
+    if (active->SelItems().isEmpty())
+        active->SelAll();
+    else
+        active->SelCurrentItems();
+}
+
+void TTranstateToRepeaterCmd::Redo()
+{
+    RestoreEditState(FGroupID);
+    TWireGroup* holder = HoldingGroup();
+    if (!holder)
+        return;
+    holder->SelNone(false);
+    for (const QString& id : FSelComIDs)
+        if (TWireComponent* c = holder->GetComByID(id, false))
+            holder->AddComToSelItems(c);
+    holder->SelCurrentItems();
+    const bool allowEmpty = holder->IsAllowEmpty();
+    holder->SetIsAllowEmpty(true);
+    holder->DeleteSelComs(false);
+    holder->SetIsAllowEmpty(allowEmpty);
+    TWireComList created;
+    holder->CreateComItemsByXMLStr(FRepeatData, &created, QPointF(0, 0), TCreateComFromXMLZOrderMode::zmForceEqual,
+                                   false);
+    holder->NotificationComsAdd(created);
+    holder->SelNone(false);
+    for (TWireComponent* c : created)
+        holder->AddComToSelItems(c);
+    holder->SelCurrentItems();
+}
+
+// ---- recording routines ----
+
+IWireUndoSink* UndoSinkOf(const TWireComponent* ACom)
+{
+    IPageWorkerCanvas* canvas = WorkerCanvas(ACom);
+    return canvas ? canvas->UndoManager() : nullptr;
+}
+
+void RecordUndo(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand)
+{
+    RecordUndo(WorkerCanvas(ACom), std::move(ACommand));
+}
+
+void RecordUndo(IPageWorkerCanvas* ACanvas, std::unique_ptr<TCommandBase> ACommand)
+{
+    IWireUndoSink* undo = ACanvas ? ACanvas->UndoManager() : nullptr;
+    if (!undo || !ACommand)
+        return;
+    try {
+        undo->AddCommand(std::move(ACommand));
+    } catch (const std::exception& e) {
+        // A page worker without a page has no history to take the step.
+        TLogger::GetInstance()->Warn(QStringLiteral("Undo step not recorded: %1").arg(ExceptionMessage(e)));
+    }
+}
+
+namespace {
+// Fills and records a command; a failure drops it (the change stays applied).
+template <typename TCmd, typename TFill>
+void RecordFilled(const TWireComponent* ACom, TFill AFill)
+{
+    if (!UndoSinkOf(ACom))
+        return;
+    auto cmd = std::make_unique<TCmd>();
+    try {
+        AFill(*cmd);
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("Undo step not recorded: %1").arg(ExceptionMessage(e)));
+        return;
+    }
+    RecordUndo(ACom, std::move(cmd));
+}
+} // namespace
+
+void AddPropChangeUndo(TWireComponent* ACom, const QString& APropName, const QVariant& AOldValue,
+                       const QVariant& ANewValue)
+{
+    if (!ACom || APropName.isEmpty() || UndoValuesEqual(AOldValue, ANewValue) || !ACom->HasPublishedProperty(APropName))
+        return;
+    auto cmd = std::make_unique<TPropertyCmd>();
+    cmd->AddPropValue(ACom, APropName, AOldValue, ANewValue, false, true);
+    RecordUndo(ACom, std::move(cmd));
+}
+
+void AddComAddUndo(TWireComponent* ACom)
+{
+    RecordFilled<TAddCmd>(ACom, [&](TAddCmd& c) { c.AddComponent(ACom, ComponentXmlText(ACom)); });
+}
+
+void AddComsAddUndo(const QList<TWireComponent*>& AComs)
+{
+    if (AComs.isEmpty())
+        return;
+    RecordFilled<TAddCmd>(AComs.first(), [&](TAddCmd& c) {
+        for (TWireComponent* com : AComs)
+            c.AddComponent(com, ComponentXmlText(com));
+    });
+}
+
+void AddEditGroupUndo(TWireGroup* AGroup, TEditGroupType AKind, TWireGroup* AGroupLeft)
+{
+    if (!AGroup)
+        return;
+    TWireGroup* other = AGroupLeft ? AGroupLeft : AGroup;
+    RecordFilled<TEditGroupCmd>(AGroup, [&](TEditGroupCmd& c) {
+        c.SetEditGroupType(AKind);
+        // Entering: the group asked for is entered again, the innermost one left. Leaving:
+        // the outermost group left is entered again, the one asked for left.
+        if (AKind == TEditGroupType::egtEditGroup) {
+            c.SetGroupCom(other);
+            c.SetUnEditGroup(AGroup);
+        } else {
+            c.SetGroupCom(AGroup);
+            c.SetUnEditGroup(other);
+        }
+    });
+}
+
+void AddComLockUndo(TWireComponent* ACom, TLockType ALockType)
+{
+    RecordFilled<TLockCmd>(ACom, [&](TLockCmd& c) {
+        c.SetLockType(ALockType);
+        c.AddComponent(ACom, QString());
+    });
+}
+
+void AddComsLockUndo(const QList<TWireComponent*>& AComs, TLockType ALockType)
+{
+    if (AComs.isEmpty())
+        return;
+    RecordFilled<TLockCmd>(AComs.first(), [&](TLockCmd& c) {
+        c.SetLockType(ALockType);
+        for (TWireComponent* com : AComs)
+            c.AddComponent(com, QString());
+    });
+}
+
+void AddComLockSizeUndo(TWireComponent* ACom, TLockType ALockType)
+{
+    RecordFilled<TLockSizeCmd>(ACom, [&](TLockSizeCmd& c) {
+        c.SetLockType(ALockType);
+        c.AddComponent(ACom, QString());
+    });
+}
+
+void AddComOrderUndo(TWireComponent* ACom, int AOldZOrder)
+{
+    RecordFilled<TOrderCmd>(ACom, [&](TOrderCmd& c) { c.AddComponent(ACom, AOldZOrder, ACom->ZOrder()); });
+}

@@ -1,0 +1,340 @@
+#pragma once
+// The undo command family: the one way a change of a page is recorded. Each command knows
+// how to take its change back (Undo) and how to make it again (Redo). Commands never hold
+// components: a component is named by its key (group path, "|", identifier) and its state
+// is kept as compressed XML or as property values, so a command outlives the deletion and
+// re-creation of what it touched and the reloading of the page. They act through the
+// editing canvas they were recorded on (IPageWorkerCanvas) with recording switched off.
+#include <QByteArray>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "Tavren/UWireTypes.h"
+#include "editor/interaction/UWireInteractiveData.h"
+
+class QObject;
+class TWireComponent;
+class TWireGroup;
+class IPageWorkerCanvas;
+
+enum class TEditGroupType { egtEditGroup, egtEndEditGroup };
+
+// Property values compared as the recorders mean them: numbers by value, texts exactly.
+bool UndoValuesEqual(const QVariant& A, const QVariant& B);
+// "X", "Y", "Width" and "Height" (any case): a change of them is a bounds change.
+bool IsBoundsPropName(const QString& APropName);
+
+class TCommandBase {
+public:
+    TCommandBase() = default;
+    virtual ~TCommandBase() = default;
+    TCommandBase(const TCommandBase&) = delete;
+    TCommandBase& operator=(const TCommandBase&) = delete;
+
+    // Invalid commands are dropped instead of recorded.
+    virtual bool IsValid() const { return GetEntryCount() != 0; }
+    virtual int GetEntryCount() const { return 0; }
+    // Binds the command to the editing canvas that recorded it; raises
+    // "\"Worker\" not a TWirePageWorker object." for anything else.
+    virtual void SetPageWorker(QObject* AWorker);
+    // Takes the recorded change back.
+    virtual void Undo() = 0;
+    // Makes the recorded change again.
+    virtual void Redo() = 0;
+
+    IPageWorkerCanvas* Canvas() const;
+    // Splits "path|id"; a key without "|" gives "" and "-1" and raises.
+    static void ParseKey(const QString& AKey, QString& AGroupPath, QString& AControlID);
+    static QString ComKey(const QString& AGroupPath, const QString& AControlID)
+    {
+        return AGroupPath + QLatin1Char('|') + AControlID;
+    }
+    static QString ComKey(const TWireComponent* ACom);
+
+protected:
+    // The component a key names, or none.
+    TWireComponent* ComOfKey(const QString& AKey) const;
+    QPointer<QObject> FPageWorker;
+};
+
+struct TComEntry {
+    QString CtrlName;
+    QString GroupPath;
+    QString ControlID;
+    QByteArray Source; // compressed "WireAsset" text, empty without XML
+    int ZOrder = 0;
+};
+
+class TComponentCommandBase : public TCommandBase {
+public:
+    int GetEntryCount() const override { return int(FList.size()); }
+    int Count() const { return int(FList.size()); }
+    const std::vector<TComEntry>& Entries() const { return FList; }
+    // Records the component (with its element text when given), sorted by z-order.
+    virtual void AddComponent(TWireComponent* ACom, const QString& AContent);
+    // The same from what was taken of a component before it went.
+    void AddEntry(const QString& ACtrlName, const QString& AGroupPath, const QString& AControlID,
+                  const QString& AContent);
+    // The element text of an entry (without the wrapper).
+    static QString EntryXml(const TComEntry& AEntry);
+
+protected:
+    std::vector<TComEntry> FList;
+};
+
+// Several commands as one step: undone last first, redone first first.
+class TCmdArray : public TCommandBase {
+public:
+    int GetEntryCount() const override { return int(FList.size()); }
+    void AddCommand(std::unique_ptr<TCommandBase> ACmdBase);
+    TCommandBase* Command(int AIndex) const { return FList.at(size_t(AIndex)).get(); }
+    void SetPageWorker(QObject* AWorker) override;
+    void Undo() override;
+    void Redo() override;
+
+private:
+    std::vector<std::unique_ptr<TCommandBase>> FList;
+};
+
+struct TPropEntry {
+    QString CtrlName;
+    QString PropName;
+    QVariant Value;
+    QVariant OldValue;
+    bool IsCompress = false;
+};
+
+// Property changes of components: undo sets the old values, redo the new ones.
+class TPropertyCmd : public TCommandBase {
+public:
+    bool IsValid() const override;
+    int GetEntryCount() const override { return int(FKeys.size()); }
+    bool IsAutoSelected() const { return FIsAutoSelected; }
+    void SetIsAutoSelected(bool AValue) { FIsAutoSelected = AValue; }
+    void AddPropValue(TWireComponent* ACom, const QString& APropName, const QVariant& AOldValue,
+                      const QVariant& ANewValue, bool AIsCompress, bool AIsCompareEqual);
+    void AddPropValueByKey(const QString& AKey, const QString& ACtrlName, const QString& APropName,
+                           const QVariant& AOldValue, const QVariant& ANewValue, bool AIsCompress,
+                           bool AIsCompareEqual);
+    const QStringList& Keys() const { return FKeys; }
+    const std::vector<TPropEntry>& EntriesOf(const QString& AKey) const;
+    void Undo() override { Apply(true); }
+    void Redo() override { Apply(false); }
+
+private:
+    void Apply(bool AOld);
+
+    // Keys in recording order: they decide which group the selection lands in.
+    QStringList FKeys;
+    QHash<QString, std::vector<TPropEntry>> FPropContent;
+    bool FIsAutoSelected = true;
+};
+
+// Components that were added: undo deletes them, redo creates them again from their XML.
+class TAddCmd : public TComponentCommandBase {
+public:
+    bool IsUseRootGroup() const { return FUseRootGroup; }
+    void SetIsUseRootGroup(bool AValue) { FUseRootGroup = AValue; }
+    bool IsAutoUnGroup() const { return FAutoUnGroup; }
+    void SetIsAutoUnGroup(bool AValue) { FAutoUnGroup = AValue; }
+    void Undo() override { DeleteEntries(); }
+    void Redo() override { CreateEntries(); }
+
+protected:
+    void DeleteEntries();
+    void CreateEntries();
+
+private:
+    bool FUseRootGroup = false;
+    bool FAutoUnGroup = true;
+};
+
+// Components that were deleted (entries taken before): undo creates them again, redo deletes.
+class TDeleteCmd : public TAddCmd {
+public:
+    void Undo() override { CreateEntries(); }
+    void Redo() override { DeleteEntries(); }
+};
+
+// Grouping, ungrouping, masters and group editing named by the group's key.
+class TGroupCmd : public TComponentCommandBase {
+public:
+    bool IsValid() const override { return true; }
+    TGroupType GroupType() const { return FGroupType; }
+    void SetGroupType(TGroupType AValue) { FGroupType = AValue; }
+    void SetGroupCom(TWireComponent* ACom);
+    void SetGroupComKey(const QString& AKey) { FGroupComKey = AKey; }
+    // A member as it lies before grouping, with its place in its group: taking the group
+    // apart again puts every member back at that place.
+    void AddMember(TWireComponent* ACom);
+    const QString& GroupComKey() const { return FGroupComKey; }
+    void Undo() override;
+    void Redo() override;
+
+private:
+    void Regroup(bool AMaster);
+    void Dissolve(bool AMaster);
+    void SetEditing(bool AEnter);
+    TGroupType FGroupType = TGroupType::GtGroup;
+    QString FGroupComKey;
+};
+
+// Entering or leaving group editing: the group asked for and the innermost (outermost)
+// group that ended up entered (left).
+class TEditGroupCmd : public TComponentCommandBase {
+public:
+    bool IsValid() const override { return true; }
+    TEditGroupType EditGroupType() const { return FEditGroupType; }
+    void SetEditGroupType(TEditGroupType AValue) { FEditGroupType = AValue; }
+    void SetGroupCom(TWireComponent* ACom) { FEditGroupKey = ComKey(ACom); }
+    void SetUnEditGroup(TWireComponent* ACom) { FUnEditGroupKey = ComKey(ACom); }
+    const QString& EditGroupKey() const { return FEditGroupKey; }
+    const QString& UnEditGroupKey() const { return FUnEditGroupKey; }
+    void Undo() override;
+    void Redo() override;
+
+private:
+    void Enter(const QString& AKey);
+    void Leave(const QString& AKey);
+    QString FEditGroupKey;
+    QString FUnEditGroupKey;
+    TEditGroupType FEditGroupType = TEditGroupType::egtEditGroup;
+};
+
+class TLockCmd : public TComponentCommandBase {
+public:
+    TLockType LockType() const { return FLockType; }
+    void SetLockType(TLockType AValue) { FLockType = AValue; }
+    void Undo() override { Apply(true); }
+    void Redo() override { Apply(false); }
+
+protected:
+    virtual void Lock(TWireComponent* ACom, bool ARepaint);
+    virtual void UnLock(TWireGroup* AActive, TWireComponent* ACom);
+
+private:
+    void Apply(bool AUndo);
+    TLockType FLockType = TLockType::LtLock;
+};
+
+class TLockSizeCmd : public TLockCmd {
+protected:
+    void Lock(TWireComponent* ACom, bool ARepaint) override;
+    void UnLock(TWireGroup* AActive, TWireComponent* ACom) override;
+};
+
+struct TOrderEntry {
+    QString GroupPath;
+    QString ControlID;
+    int OldOrder = 0;
+    int NewOrder = 0;
+};
+
+class TOrderCmd : public TCommandBase {
+public:
+    int GetEntryCount() const override { return int(FContentList.size()); }
+    void AddComponent(TWireComponent* ACom, int AOldZOrder, int ANewZOrder);
+    void AddEntry(const QString& AGroupPath, const QString& AControlID, int AOldZOrder, int ANewZOrder);
+    const std::vector<TOrderEntry>& Entries() const { return FContentList; }
+    void Undo() override { Apply(true); }
+    void Redo() override { Apply(false); }
+
+private:
+    void Apply(bool AUndo);
+    std::vector<TOrderEntry> FContentList;
+};
+
+// A change of one interaction entry of a component: its data before and after.
+class TInteractiveCmd : public TCommandBase {
+public:
+    TInteractiveCmd(TWireComponent* ACom, const TInteractiveData& AOldData, const TInteractiveEntry* AEntry);
+    bool IsValid() const override { return true; }
+    void Undo() override { Apply(FOldData); }
+    void Redo() override { Apply(FNewData); }
+    const QString& LastEventType() const { return FLastEventType; }
+    const QString& LastTargetID() const { return FLastTargetID; }
+    const QString& LastCmdName() const { return FLastCmdName; }
+
+private:
+    void Apply(const TInteractiveData& AData);
+    TInteractiveData FOldData;
+    TInteractiveData FNewData;
+    QString FEntryTitle;
+    QString FComID;
+    int FLastEntryIndex = 0;
+    QString FLastEventType;
+    QString FLastTargetID;
+    QString FLastCmdName;
+};
+
+// Hook of multi-panel components (content panels) that show their sub-panels afresh.
+class IMultiPanelRefresh {
+public:
+    virtual ~IMultiPanelRefresh() = default;
+    virtual void RefreshPanels() = 0;
+};
+
+// A sub-panel added to a multi-panel component: undo deletes it, redo creates it again.
+class TMultiPanelAddCmd : public TComponentCommandBase {
+public:
+    explicit TMultiPanelAddCmd(const QString& AComID) : FParentGroupID(AComID) {}
+    void AddComponent(TWireComponent* ACom, const QString& AContent) override;
+    void Undo() override { DeletePanels(); }
+    void Redo() override { CreatePanels(); }
+
+protected:
+    void DeletePanels();
+    void CreatePanels();
+    TWireGroup* MultiPanel() const;
+    QString FParentGroupID;
+};
+
+class TMultiPanelDelCmd : public TMultiPanelAddCmd {
+public:
+    using TMultiPanelAddCmd::TMultiPanelAddCmd;
+    void Undo() override { CreatePanels(); }
+    void Redo() override { DeletePanels(); }
+};
+
+// Components converted into a repeater: their sheet before and the repeater's sheet after.
+class TTranstateToRepeaterCmd : public TCommandBase {
+public:
+    TTranstateToRepeaterCmd(const QString& ARepeatParentID, const QString& AOldEditGroupID, const QString& AOldData,
+                            const QString& ARepeatData, const QStringList& ASelComIDs, const QString& ARepeatID);
+    bool IsValid() const override { return true; }
+    void Undo() override;
+    void Redo() override;
+
+private:
+    TWireGroup* HoldingGroup() const;
+    void RestoreEditState(const QString& AGroupID);
+    QString FGroupID;
+    QString FRepeatID;
+    QString FOldData;
+    QString FRepeatData;
+    QStringList FSelComIDs;
+    QString FOldEditGroupID;
+};
+
+// ---- recording routines: each records one command on the component's canvas ----
+// The undo sink of the component's canvas, none off the canvas.
+class IWireUndoSink;
+IWireUndoSink* UndoSinkOf(const TWireComponent* ACom);
+// Records the command on the component's canvas (or that canvas); without one, or when
+// its history cannot take it, the command is freed and the failure logged.
+void RecordUndo(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand);
+void RecordUndo(IPageWorkerCanvas* ACanvas, std::unique_ptr<TCommandBase> ACommand);
+void AddPropChangeUndo(TWireComponent* ACom, const QString& APropName, const QVariant& AOldValue,
+                       const QVariant& ANewValue);
+void AddComAddUndo(TWireComponent* ACom);
+void AddComsAddUndo(const QList<TWireComponent*>& AComs);
+void AddEditGroupUndo(TWireGroup* AGroup, TEditGroupType AKind, TWireGroup* AGroupLeft);
+void AddComLockUndo(TWireComponent* ACom, TLockType ALockType);
+void AddComsLockUndo(const QList<TWireComponent*>& AComs, TLockType ALockType);
+void AddComLockSizeUndo(TWireComponent* ACom, TLockType ALockType);
+void AddComOrderUndo(TWireComponent* ACom, int AOldZOrder);

@@ -1,0 +1,487 @@
+// Grouping and masters, and entering and leaving a group's edit mode. Each operation that a
+// user starts is one undo step (TGroupCmd, TEditGroupCmd); undo and redo call the same
+// operations without recording.
+#include "editor/canvas/UWirePageWorker.h"
+
+#include <algorithm>
+
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "components/model/UUndoCommands.h"
+#include "components/model/UWireDispatchMessage.h"
+#include "components/model/UWireFactory.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWireCanvasLayers.h"
+#include "editor/canvas/UWireSelectFrame.h"
+
+namespace {
+bool IsInvisualInteractive(const TWireComponent* ACom)
+{
+    return ACom && TWireFactory::IsInvisualInteractiveCom(ACom->TypeID());
+}
+
+bool IsRepeaterGroup(const TWireComponent* ACom)
+{
+    return ACom && ACom->inherits("TWireRepeater");
+}
+
+void SortByZOrder(TWireComList& AList)
+{
+    std::stable_sort(AList.begin(), AList.end(),
+                     [](const TWireComponent* a, const TWireComponent* b) { return a->ZOrder() < b->ZOrder(); });
+}
+
+void SetBounds(TWireComponent* ACom, const QRectF& ARect)
+{
+    ACom->SetPoisition(float(ARect.x()), float(ARect.y()));
+    ACom->SetSize(ARect.size());
+}
+
+QRectF BoundsOf(const TWireComponent* ACom)
+{
+    return QRectF(ACom->X(), ACom->Y(), ACom->Width(), ACom->Height());
+}
+} // namespace
+
+// Takes the members (sorted, all children of P) out of P into a new group of that kind
+// placed where the topmost member was; the group takes the rectangle (P's coordinates) and
+// the members keep their places on the page.
+TWireGroup* TWirePageWorker::WrapInNewGroup(TWireGroup* P, const QList<TWireComponent*>& AMembers,
+                                            const QString& ATypeID, const QRectF& ARect, const QString& ANewID)
+{
+    const int highest = std::max(0, AMembers.last()->ZOrder());
+    TWireComponent* above = highest + 1 < P->Count() ? P->Items()[highest + 1] : nullptr;
+    P->SetIsStopZOrdeChangedNotify(true);
+    auto* G = qobject_cast<TWireGroup*>(
+        TWireFactory::CreateComponent(ATypeID, P, static_cast<IPageWorkerLayer*>(this), -1));
+    if (!G) {
+        P->SetIsStopZOrdeChangedNotify(false);
+        return nullptr;
+    }
+    G->OnBeforeDeleteSelComs = P->OnBeforeDeleteSelComs;
+    G->OnComCreated = P->OnComCreated;
+    for (TWireComponent* c : AMembers)
+        P->RemoveItem(c);
+    P->NotificationComsRemove(AMembers);
+    P->MoveItem(P->IndexOf(G), above ? P->IndexOf(above) : P->Count() - 1);
+    if (!ANewID.isEmpty())
+        G->_ResetID_(ANewID);
+    if (P->OnComCreated)
+        P->OnComCreated(P, G, true);
+    P->RenumberZOrders(0);
+    P->NotificationComsAdd(TWireComList{G});
+    P->SetIsStopZOrdeChangedNotify(false);
+    G->SetMinSize(QSizeF(1, 1));
+    SetBounds(G, ARect);
+    bool allComments = true;
+    for (int i = 0; i < AMembers.size(); ++i) {
+        TWireComponent* c = AMembers[i];
+        const QPointF p = c->pos() - ARect.topLeft();
+        c->SetIsSelected(false);
+        c->SetHitTest(false);
+        G->InsertItem(i, c);
+        c->SetPoisition(float(p.x()), float(p.y()));
+        allComments = allComments && c->IsCommentCom();
+    }
+    if (ATypeID == QLatin1String("__group__"))
+        G->SetIsCommentCom(allComments);
+    G->ConfirmSizeModeAndMinSize();
+    for (TWireComponent* c : G->Items())
+        RecordComLayoutRatios(c, G);
+    return G;
+}
+
+// Moves a group's children into its parent P at the group's place (their order and page
+// positions kept) and frees the group; returns the children.
+TWireComList TWirePageWorker::UnwrapGroup(TWireGroup* AGroup, bool AKeepComment)
+{
+    TWireGroup* P = AGroup->ParentGroup();
+    const bool comment = AGroup->IsCommentCom();
+    const QPointF origin = AGroup->pos();
+    const TWireComList children = AGroup->Items();
+    TWireComList freed;
+    int index = P->IndexOf(AGroup);
+    for (TWireComponent* c : children) {
+        const QPointF p = c->pos() + origin;
+        AGroup->RemoveItem(c);
+        P->InsertItem(++index, c);
+        c->SetPoisition(float(p.x()), float(p.y()));
+        if (AKeepComment)
+            c->SetIsCommentCom(comment);
+        c->SetHitTest(!c->Locked());
+        c->SetVisible(true);
+        freed.append(c);
+    }
+    P->NotificationComsAdd(freed);
+    P->NotificationComsRemove(TWireComList{AGroup});
+    P->RemoveItem(AGroup);
+    AGroup->SetParentGroup(nullptr);
+    AGroup->setParentItem(nullptr);
+    delete AGroup;
+    P->RenumberZOrders(0);
+    return freed;
+}
+
+// ---- grouping ----
+
+TWireGroup* TWirePageWorker::Group(bool AIsAddUndo, const QString& ANewGroupID)
+{
+    if (!FActiveGroup)
+        return nullptr;
+    TWireComList sel = FActiveGroup->SelItems();
+    TWireGroup* group = GroupItem(sel, AIsAddUndo, ANewGroupID);
+    if (group)
+        FActiveGroup->DispatchEvent(std::make_unique<TWireGroupMessage>(group, sel));
+    return group;
+}
+
+TWireGroup* TWirePageWorker::GroupItem(QList<TWireComponent*> ASelItems, bool AIsAddUndo, const QString& ANewGroupID)
+{
+    if (ASelItems.isEmpty() || !ASelItems.first()->ParentGroup())
+        return nullptr;
+    TWireGroup* P = ASelItems.first()->ParentGroup();
+    for (TWireComponent* c : ASelItems)
+        if (c->ParentGroup() != P)
+            return nullptr; // members of one group only
+    SortByZOrder(ASelItems);
+    std::unique_ptr<TGroupCmd> cmd;
+    if (AIsAddUndo) {
+        cmd = std::make_unique<TGroupCmd>();
+        cmd->SetGroupType(TGroupType::GtGroup);
+        for (TWireComponent* c : ASelItems)
+            cmd->AddMember(c);
+    }
+    const bool inActive = P == FActiveGroup;
+    const QRectF rect = inActive ? P->mapRectFromItem(FContent, FSelFrame->Rect()) : P->GetAvailableComsRect(ASelItems);
+    TWireGroup* G = WrapInNewGroup(P, ASelItems, QStringLiteral("__group__"), rect, ANewGroupID);
+    if (!G)
+        return nullptr;
+    if (inActive)
+        P->SelOneItem(G);
+    if (cmd) {
+        cmd->SetGroupCom(G);
+        FUndoManager->AddCommand(std::move(cmd));
+    }
+    ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
+    return G;
+}
+
+void TWirePageWorker::UnGroup(bool AIsAddUndo, bool AIsSelComsAfterUnGroup, QList<TWireComponent*>* AResult)
+{
+    auto* group = FActiveGroup ? qobject_cast<TWireGroup*>(FActiveGroup->GetSelOneItem()) : nullptr;
+    if (!group || group->TypeID() == QLatin1String("Master"))
+        return;
+    const QString groupRepeatID = group->RepeatID(), activeRepeatID = FActiveGroup->RepeatID();
+    TWireGroup* active = FActiveGroup;
+    UnGroupItem(group, AIsAddUndo, AIsSelComsAfterUnGroup, AResult);
+    if (FActiveGroup == active)
+        active->DispatchEvent(std::make_unique<TWireUnGroupMessage>(activeRepeatID, groupRepeatID));
+}
+
+void TWirePageWorker::UnGroupItem(TWireGroup* AGroup, bool AIsAddUndo, bool AIsSelect)
+{
+    UnGroupItem(AGroup, AIsAddUndo, AIsSelect, nullptr);
+}
+
+void TWirePageWorker::UnGroupItem(TWireGroup* AGroup, bool AIsAddUndo, bool AIsSelComsAfterUnGroup,
+                                  QList<TWireComponent*>* AResult)
+{
+    TWireGroup* P = AGroup ? AGroup->ParentGroup() : nullptr;
+    if (!P || AGroup->IsRootGroup())
+        return;
+    if (FActiveGroup == AGroup)
+        FActiveGroup = P;
+    std::unique_ptr<TGroupCmd> cmd;
+    if (AIsAddUndo) {
+        cmd = std::make_unique<TGroupCmd>();
+        cmd->SetGroupType(TGroupType::GtUnGroup);
+        cmd->SetGroupCom(AGroup);
+    }
+    P->SelNone(false);
+    P->SetIsStopZOrdeChangedNotify(true);
+    const TWireComList freed = UnwrapGroup(AGroup, true);
+    P->SetIsStopZOrdeChangedNotify(false);
+    P->NotificationComsZOrderChanged();
+    if (cmd)
+        for (TWireComponent* c : freed)
+            cmd->AddComponent(c, QString());
+    if (AIsSelComsAfterUnGroup) {
+        for (TWireComponent* c : freed)
+            P->AddComToSelItems(c);
+    }
+    if (AResult)
+        *AResult += freed;
+    if (P == FActiveGroup) {
+        P->SelCurrentItems();
+        P->NotificationComsSelecteChanged();
+    }
+    if (cmd)
+        FUndoManager->AddCommand(std::move(cmd));
+    ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
+}
+
+TWireGroup* TWirePageWorker::Master(bool AIsAddUndo, const QString& ANewGroupID)
+{
+    if (!FActiveGroup || FActiveGroup->SelItems().isEmpty() || !TWireFactory::IsRegistered(QStringLiteral("Master")))
+        return nullptr;
+    TWireComList sel = FActiveGroup->SelItems();
+    SortByZOrder(sel);
+    std::unique_ptr<TGroupCmd> cmd;
+    if (AIsAddUndo) {
+        cmd = std::make_unique<TGroupCmd>();
+        cmd->SetGroupType(TGroupType::GtMaster);
+        for (TWireComponent* c : sel)
+            cmd->AddMember(c);
+    }
+    TWireGroup* P = FActiveGroup;
+    const QRectF rect = P->mapRectFromItem(FContent, FSelFrame->Rect());
+    P->SelNone(false);
+    TWireGroup* M = WrapInNewGroup(P, sel, QStringLiteral("Master"), rect, ANewGroupID);
+    if (!M)
+        return nullptr;
+    P->SelOneItem(M);
+    if (cmd) {
+        cmd->SetGroupCom(M);
+        FUndoManager->AddCommand(std::move(cmd));
+    }
+    ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
+    if (OnMasterCreated)
+        OnMasterCreated(this, M);
+    return M;
+}
+
+void TWirePageWorker::UnMaster(bool AIsAddUndo, bool AIsSelComsAfterUnMaster, QList<TWireComponent*>* AResult)
+{
+    auto* M = FActiveGroup ? qobject_cast<TWireGroup*>(FActiveGroup->GetSelOneItem()) : nullptr;
+    if (!M || M->TypeID() != QLatin1String("Master"))
+        return;
+    // The master page stays in the project. The step keeps the instance as it was (with
+    // its master page) and the components it became, so no change escapes the history.
+    std::unique_ptr<TCmdArray> cmd;
+    if (AIsAddUndo) {
+        cmd = std::make_unique<TCmdArray>();
+        auto gone = std::make_unique<TDeleteCmd>();
+        gone->AddComponent(M, ComponentXmlText(M));
+        cmd->AddCommand(std::move(gone));
+    }
+    TWireGroup* P = FActiveGroup;
+    P->SetIsStopZOrdeChangedNotify(true);
+    P->SelNone(false);
+    const TWireComList freed = UnwrapGroup(M, false);
+    if (cmd) {
+        auto made = std::make_unique<TAddCmd>();
+        for (TWireComponent* c : freed)
+            made->AddComponent(c, ComponentXmlText(c));
+        cmd->AddCommand(std::move(made));
+        FUndoManager->AddCommand(std::move(cmd));
+    }
+    if (AIsSelComsAfterUnMaster)
+        for (TWireComponent* c : freed)
+            P->AddComToSelItems(c);
+    if (AResult)
+        *AResult += freed;
+    P->SetIsStopZOrdeChangedNotify(false);
+    P->RenumberZOrders(0);
+    P->SelCurrentItems();
+    ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
+}
+
+// ---- group edit mode ----
+
+bool TWirePageWorker::ActiveGroupIsInEdit() const
+{
+    return FActiveGroup && FActiveGroup != FRootGroup && FActiveGroup->IsEditing();
+}
+
+float TWirePageWorker::FreezeOpacity(const TWireComponent* ACom) const
+{
+    switch (GetAppOption()->GetWorker()->GroupFreezeBgTransparency) {
+    case TFreezeState::FsInvisible: return 0;
+    case TFreezeState::FsLightVisible: return 0.5f;
+    case TFreezeState::FsVisible: break;
+    }
+    return ACom->Alpha() ? ACom->Alpha()->Value() : 1.0f;
+}
+
+void TWirePageWorker::ApplyFreezeState()
+{
+    for (const QPointer<TWireComponent>& c : FFreezeComItems)
+        if (c)
+            c->setOpacity(FreezeOpacity(c));
+}
+
+void TWirePageWorker::FreezeOutside(TWireGroup* AGroup)
+{
+    for (TWireGroup* level = AGroup->ParentGroup(); level; level = level->ParentGroup()) {
+        for (TWireComponent* c : level->Items()) {
+            if (c == AGroup || FGroupChainItems.contains(c))
+                continue;
+            c->SetHitTest(false);
+            c->setOpacity(FreezeOpacity(c));
+            if (!FFreezeComItems.contains(c))
+                FFreezeComItems.append(c);
+        }
+        if (level == FRootGroup)
+            break;
+    }
+}
+
+void TWirePageWorker::UnfreezeSiblings(TWireGroup* AGroup)
+{
+    TWireGroup* P = AGroup->ParentGroup();
+    if (!P)
+        return;
+    for (TWireComponent* c : P->Items()) {
+        if (c == AGroup)
+            continue;
+        c->SetHitTest(!c->Locked());
+        c->setOpacity(c->Alpha() ? c->Alpha()->Value() : 1.0f);
+        FFreezeComItems.removeAll(QPointer<TWireComponent>(c));
+    }
+    FFreezeComItems.removeAll(QPointer<TWireComponent>());
+}
+
+void TWirePageWorker::EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup* AUnGroup)
+{
+    if (!AGroup || AGroup->IsRootGroup() || AGroup->EditMode() == TModeGroupEditMode::emReadonly)
+        return;
+    bool canGoon = true;
+    if (OnBeforeEditGroup)
+        OnBeforeEditGroup(this, AGroup, canGoon, AIsAddUndo);
+    if (!canGoon)
+        return;
+    TWireGroup* O = FActiveGroup;
+    O->SelNone(true);
+    O->SetIsStopEditChangedNotify(true);
+    if (IsInvisualInteractive(O))
+        O->SetIsStopEditChangedNotify(false);
+    else
+        O->SetIsEditing(false);
+    FActiveGroup = AGroup;
+    AGroup->SetIsEditing(true);
+    if (IsRepeaterGroup(AGroup)) {
+        FUndoManager->SetEnable(false);
+        FIsEditingRepeater = true;
+    }
+    if (AGroup->ParentGroup() == FRootGroup)
+        FGroupChainItems.clear();
+    FGroupChainItems.append(AGroup);
+    FreezeOutside(AGroup);
+    const QPointF originInRoot = AGroup->mapToItem(FRootGroup, QPointF(0, 0));
+    AGroup->SetOldBoundBeforeEdit(BoundsOf(AGroup));
+    if (AGroup->IsAllowEmpty() && AGroup->Count() == 0)
+        AGroup->SetEmptyPos(AGroup->pos());
+    if (TWireGroup* parent = AGroup->ParentGroup())
+        SetBounds(AGroup, parent->mapRectFromScene(AGroup->GetEditingRect()));
+    if (AGroup->ChildrenCoordinateMode() == TGroupChildCoordinateMode::cmRelative)
+        AGroup->SetPosOffset(AGroup->mapToItem(FContent, QPointF(0, 0)));
+    for (TWireComponent* c : AGroup->Items()) {
+        c->SetHitTest(!c->Locked());
+        if (AGroup->ChildrenCoordinateMode() == TGroupChildCoordinateMode::cmAbsolute)
+            c->SetPoisition(float(c->X() + originInRoot.x()), float(c->Y() + originInRoot.y()));
+    }
+    AGroup->SetItemsOldAvailablePosBeforeEdit(
+        AGroup->Items().isEmpty() ? QPointF() : AGroup->GetAvailableComsRect(AGroup->Items()).topLeft());
+    RefreshEditGroupMaskLayer();
+    AGroup->DispatchEvent(std::make_unique<TWireGroupEditChangedMessage>(true, O));
+    TWireGroup* outermost = AUnGroup ? AUnGroup : AGroup;
+    if (TWireGroup* inner = AGroup->GetChildGroupIfIgnoreSelfEdit())
+        EditGroup(inner, AIsAddUndo, outermost);
+    else if (AIsAddUndo)
+        AddEditGroupUndo(AGroup, TEditGroupType::egtEditGroup, outermost);
+    if (OnGroupChainChange)
+        OnGroupChainChange(this, FGroupChainItems);
+    UpdateSelection(true);
+}
+
+void TWirePageWorker::EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup* AUnGroup)
+{
+    if (!AGroup || !AGroup->IsEditing() || FActiveGroup == FRootGroup || AGroup->IsRootGroup()) {
+        RefreshEditGroupMaskLayer();
+        return;
+    }
+    AGroup->SelNone(true);
+    const bool absolute = AGroup->ChildrenCoordinateMode() == TGroupChildCoordinateMode::cmAbsolute;
+    if (AGroup->IsChildrenLayoutAutoSize() && !AGroup->Items().isEmpty()) {
+        const QRectF R = AGroup->GetAvailableComsRect(AGroup->Items());
+        AGroup->ConfirmSizeModeAndMinSize();
+        const QSizeF min = AGroup->GetMinSize();
+        const QSizeF size(std::max(R.width(), min.width()), std::max(R.height(), min.height()));
+        const QPointF oldItems = AGroup->ItemsOldAvailablePosBeforeEdit();
+        const QRectF old = AGroup->OldBoundBeforeEdit();
+        SetBounds(AGroup, QRectF(QPointF(R.left() - oldItems.x() + old.left(), R.top() - oldItems.y() + old.top()), size));
+        for (TWireComponent* c : AGroup->Items()) {
+            c->SetHitTest(false);
+            c->SetPoisition(float(c->X() - R.left()), float(c->Y() - R.top()));
+            c->SetIsSelected(false);
+            RecordComLayoutRatios(c, AGroup);
+        }
+    } else {
+        const QRectF old = AGroup->OldBoundBeforeEdit();
+        for (TWireComponent* c : AGroup->Items()) {
+            c->SetHitTest(false);
+            if (absolute) {
+                const QPointF originInRoot = AGroup->ParentGroup()
+                    ? AGroup->ParentGroup()->mapToItem(FRootGroup, old.topLeft())
+                    : old.topLeft();
+                c->SetPoisition(float(c->X() - originInRoot.x()), float(c->Y() - originInRoot.y()));
+            }
+            c->SetIsSelected(false);
+        }
+        SetBounds(AGroup, old);
+    }
+    UnfreezeSiblings(AGroup);
+    TWireGroup* P = AGroup->ParentGroup();
+    for (TWireComponent* c : P->Items())
+        if (c != AGroup && c->Locked())
+            c->SetHitTest(false);
+    FGroupChainItems.removeAll(AGroup);
+    AGroup->SetIsEditing(false);
+    FActiveGroup = P;
+    if (!IsInvisualInteractive(P))
+        P->SetIsEditing(true);
+    P->SelOneItem(AGroup);
+    RefreshEditGroupMaskLayer();
+    AGroup->DispatchEvent(std::make_unique<TWireGroupEditChangedMessage>(false, P));
+    if (OnGroupChainChange)
+        OnGroupChainChange(this, FGroupChainItems);
+    TWireGroup* outermost = AUnGroup ? AUnGroup : AGroup;
+    const bool repeater = IsRepeaterGroup(AGroup);
+    if (AGroup->IsIgnoreParentGroupEdit() && P != FRootGroup) {
+        EndEditGroup(P, AIsAddUndo, outermost);
+        return;
+    }
+    if (repeater) {
+        FUndoManager->SetEnable(true);
+        FIsEditingRepeater = false;
+    }
+    if (AIsAddUndo)
+        AddEditGroupUndo(AGroup, TEditGroupType::egtEndEditGroup, outermost);
+    ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
+    bool canGoon = true;
+    if (OnAfterEndEditGroup)
+        OnAfterEndEditGroup(this, AGroup, canGoon, AIsAddUndo);
+    UpdateSelection(true);
+}
+
+void TWirePageWorker::ResetGroupChain()
+{
+    FActiveGroup = FRootGroup;
+    FGroupChainItems.clear();
+    FFreezeComItems.clear();
+    if (FIsEditingRepeater && FUndoManager)
+        FUndoManager->SetEnable(true);
+    FIsEditingRepeater = false;
+}
+
+void TWirePageWorker::EndEditAllGroup()
+{
+    while (FActiveGroup && FActiveGroup != FRootGroup && FActiveGroup->IsEditing()) {
+        TWireGroup* g = FActiveGroup;
+        EndEditGroup(g, true, nullptr);
+        if (FActiveGroup == g)
+            break;
+    }
+    FIsEditingRepeater = false;
+}

@@ -1,0 +1,325 @@
+// The undo command family driven through the page worker alone (no window): each edit is
+// one step, and undo and redo give back the page's XML exactly (compared as DOM).
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <functional>
+
+#include "CanvasTestSupport.h"
+#include "support/PageDom.h"
+#include "components/model/UUndoCommands.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UUndoManager.h"
+
+namespace {
+
+struct FamilyFixture : ::testing::Test {
+    TCanvasFixture C;
+    TWirePage* Page = nullptr;
+    TUndoManager& M() { return *C.Worker->GetUndoManager(); }
+    TWireGroup* Root() { return C.Worker->RootGroup(); }
+    TWireComponent* Com(const QString& AID) { return Root()->GetComByID(AID, true); }
+    void SetUp() override
+    {
+        const QString inner = "<groupChildrenDescriptors>" + Ctl("g1", "Label", 0, 0, 40, 20, 0)
+            + Ctl("g2", "Label", 60, 0, 40, 20, 1) + Ctl("g3", "Label", 120, 0, 40, 20, 2) + "</groupChildrenDescriptors>";
+        Page = C.AddPage(Ctl("a", "Label", 10, 10, 50, 20, 0) + Ctl("b", "Label", 100, 10, 50, 20, 1)
+                             + Ctl("c", "Label", 200, 10, 50, 20, 2) + Ctl("G", "__group__", 300, 300, 160, 20, 3, inner),
+                         1000, 800);
+        ASSERT_TRUE(C.Worker->LoadPage(Page, false, false));
+    }
+    void Select(const QStringList& AIDs)
+    {
+        Root()->SelNone(false);
+        for (const QString& id : AIDs)
+            Root()->AddComToSelItems(Com(id));
+        Root()->SelCurrentItems();
+    }
+    // Runs the edit, checks that it is one step, and that undo gives the page before it,
+    // redo the page after it, and a second undo again the page before it.
+    void CheckRoundTrip(const char* AName, const std::function<void()>& AEdit)
+    {
+        const QString before = PageDom(C.Worker);
+        const int steps = M().CurrentPage()->Header();
+        AEdit();
+        const QString after = PageDom(C.Worker);
+        EXPECT_NE(before, after) << AName << ": the edit changed nothing";
+        EXPECT_EQ(M().CurrentPage()->Header(), steps + 1) << AName << ": one step";
+        M().Undo();
+        EXPECT_EQ(DomDifference(before, PageDom(C.Worker)), QString()) << AName << " (undo)";
+        M().Redo();
+        EXPECT_EQ(DomDifference(after, PageDom(C.Worker)), QString()) << AName << " (redo)";
+        M().Undo();
+        EXPECT_EQ(DomDifference(before, PageDom(C.Worker)), QString()) << AName << " (undo again)";
+        M().Redo();
+    }
+};
+
+} // namespace
+
+TEST_F(FamilyFixture, EveryEditIsOneStepThatUndoAndRedoRestoreExactly)
+{
+    CheckRoundTrip("group", [&] {
+        Select({"a", "b"});
+        ASSERT_TRUE(C.Worker->Group(true, QString()));
+    });
+    CheckRoundTrip("ungroup", [&] {
+        Select({"G"});
+        C.Worker->UnGroup(true, true, nullptr);
+    });
+    CheckRoundTrip("master", [&] {
+        Select({"c", "g3"});
+        ASSERT_TRUE(C.Worker->Master(true, QString()));
+    });
+    CheckRoundTrip("delete", [&] {
+        Select({"g2"});
+        Root()->DeleteSelComs(true);
+    });
+    CheckRoundTrip("lock", [&] {
+        Select({"g1"});
+        Root()->LockComs();
+    });
+    CheckRoundTrip("order", [&] {
+        Select({Root()->Items().first()->ID()});
+        Root()->ChangeComsZOrder(TComsZOrderMode::CzBringToFront);
+    });
+    CheckRoundTrip("align", [&] {
+        Select({Root()->Items().first()->ID(), Root()->Items().last()->ID()});
+        Root()->ChangeComsAlignment(TComsAlignment::CaLeft);
+    });
+}
+
+TEST_F(FamilyFixture, BreakingAwayFromAMasterIsOneStep)
+{
+    Select({"b", "c"});
+    TWireGroup* m = C.Worker->Master(true, QString());
+    ASSERT_TRUE(m);
+    const QString id = m->ID();
+    const int steps = M().CurrentPage()->Header();
+    C.Worker->UnMaster(true, true, nullptr);
+    EXPECT_EQ(M().CurrentPage()->Header(), steps + 1);
+    EXPECT_EQ(Com("c")->ParentGroup(), Root());
+    EXPECT_EQ(C.SelectedIDs(), (QStringList{"b", "c"}));
+    M().Undo();
+    ASSERT_TRUE(Root()->GetComByID(id, false));
+    EXPECT_EQ(Root()->GetComByID(id, false)->TypeID(), "Master");
+    EXPECT_EQ(Root()->GetComByID("c", false), nullptr);
+    M().Redo();
+    EXPECT_EQ(Root()->GetComByID(id, false), nullptr);
+    EXPECT_EQ(Com("c")->ParentGroup(), Root());
+}
+
+TEST_F(FamilyFixture, RegroupingKeepsTheGroupsIdentifier)
+{
+    Select({"a", "b", "c"});
+    TWireGroup* g = C.Worker->Group(true, QString());
+    ASSERT_TRUE(g);
+    const QString id = g->ID();
+    EXPECT_EQ(g->ZOrder(), 0) << "the group sits just below G, the component above its members";
+    EXPECT_EQ(Root()->SelItems(), TWireComList{g});
+    // A later step names the group by its key.
+    auto move = std::make_unique<TPropertyCmd>();
+    move->AddPropValue(g, "X", g->X(), 40, false, true);
+    g->SetX(40);
+    M().AddCommand(std::move(move));
+    M().Undo();
+    M().Undo();
+    EXPECT_EQ(Root()->GetComByID(id, false), nullptr);
+    EXPECT_EQ(Com("a")->ParentGroup(), Root());
+    M().Redo();
+    TWireComponent* again = Root()->GetComByID(id, false);
+    ASSERT_TRUE(again) << "redo makes the group with its old identifier";
+    M().Redo();
+    EXPECT_EQ(again->X(), 40);
+    M().Undo();
+    EXPECT_EQ(again->X(), 10);
+}
+
+TEST_F(FamilyFixture, RedoOfAGroupingWhoseMemberWentSelectsTheRestAndGroupsNothing)
+{
+    Select({"a", "b"});
+    ASSERT_TRUE(C.Worker->Group(true, QString()));
+    M().Undo();
+    Root()->DeleteCom2(Com("b"), false, false, false); // outside the history
+    M().Redo();
+    EXPECT_EQ(Com("a")->ParentGroup(), Root());
+    EXPECT_EQ(C.SelectedIDs(), QStringList{"a"});
+    EXPECT_EQ(Root()->Count(), 3);
+}
+
+TEST_F(FamilyFixture, EnteringAndLeavingAGroupAreSteps)
+{
+    auto* G = qobject_cast<TWireGroup*>(Com("G"));
+    const QPointF g2Page = Com("g2")->mapToItem(Root(), QPointF(0, 0));
+    C.Worker->EditGroup(G, true, nullptr);
+    ASSERT_EQ(C.Worker->ActiveGroup(), G);
+    EXPECT_EQ(Com("g2")->mapToItem(Root(), QPointF(0, 0)), g2Page) << "entering keeps the children in place";
+    EXPECT_FALSE(Com("a")->HitTest()) << "outside is frozen";
+    ASSERT_TRUE(dynamic_cast<TEditGroupCmd*>(M().CurrentPage()->Command(M().CurrentPage()->Header() - 1)));
+    // A child moved while the group is edited: leaving fits the group to its children.
+    auto* g3 = Com("g3");
+    auto move = std::make_unique<TPropertyCmd>();
+    move->AddPropValue(g3, "Y", g3->Y(), g3->Y() + 50, false, true);
+    g3->SetY(g3->Y() + 50);
+    M().AddCommand(std::move(move));
+    const QString inside = PageDom(C.Worker);
+    C.Worker->EndEditGroup(G, true, nullptr);
+    EXPECT_EQ(C.Worker->ActiveGroup(), Root());
+    EXPECT_EQ(G->Height(), 70);
+    EXPECT_TRUE(Com("a")->HitTest());
+    EXPECT_EQ(C.SelectedIDs(), QStringList{"G"});
+    const QString left = PageDom(C.Worker);
+    M().Undo(); // back inside
+    EXPECT_EQ(C.Worker->ActiveGroup(), G);
+    EXPECT_EQ(DomDifference(inside, PageDom(C.Worker)), QString());
+    M().Undo(); // the move
+    M().Undo(); // outside again
+    EXPECT_EQ(C.Worker->ActiveGroup(), Root());
+    EXPECT_EQ(G->Height(), 20);
+    M().Redo();
+    M().Redo();
+    M().Redo();
+    EXPECT_EQ(DomDifference(left, PageDom(C.Worker)), QString());
+    EXPECT_EQ(Com("g3")->mapToItem(Root(), QPointF(0, 0)), QPointF(420, 350));
+}
+
+TEST_F(FamilyFixture, NestedGroupsEnterByChainAndReadOnlyOnesNot)
+{
+    // Group g1 and g2 inside G: G > H > (g1, g2).
+    auto* G = qobject_cast<TWireGroup*>(Com("G"));
+    C.Worker->EditGroup(G, true, nullptr);
+    G->SelNone(false);
+    G->AddComToSelItems(Com("g1"));
+    G->AddComToSelItems(Com("g2"));
+    G->SelCurrentItems();
+    TWireGroup* H = C.Worker->Group(true, QString());
+    ASSERT_TRUE(H);
+    C.Worker->EditGroup(H, true, nullptr);
+    EXPECT_EQ(C.Worker->GroupChainItems(), (QList<TWireGroup*>{G, H}));
+    C.Worker->EndEditAllGroup();
+    EXPECT_EQ(C.Worker->ActiveGroup(), Root());
+    EXPECT_TRUE(C.Worker->GroupChainItems().isEmpty());
+    // Entered directly from the page, the chain holds the inner group alone.
+    C.Worker->SelComsInSpecifiedGroup(QStringLiteral("G,") + H->ID(), QStringLiteral("g1"));
+    EXPECT_EQ(C.Worker->ActiveGroup(), H);
+    C.Worker->EndEditAllGroup();
+    H->SetEditMode(TModeGroupEditMode::emReadonly);
+    C.Worker->EditGroup(H, true, nullptr);
+    EXPECT_EQ(C.Worker->ActiveGroup(), Root());
+}
+
+TEST_F(FamilyFixture, DeletingAllButOneChildOfAGroupIsOneStep)
+{
+    auto* G = qobject_cast<TWireGroup*>(Com("G"));
+    C.Worker->EditGroup(G, true, nullptr);
+    const QString inside = PageDom(C.Worker);
+    G->SelNone(false);
+    G->AddComToSelItems(Com("g1"));
+    G->AddComToSelItems(Com("g3"));
+    G->SelCurrentItems();
+    const int steps = M().CurrentPage()->Header();
+    G->DeleteSelComs(true);
+    EXPECT_EQ(Root()->GetComByID("G", false), nullptr) << "a group never keeps a single child";
+    EXPECT_EQ(Com("g2")->ParentGroup(), Root());
+    EXPECT_EQ(M().CurrentPage()->Header(), steps + 1);
+    M().Undo();
+    EXPECT_EQ(C.Worker->ActiveGroup()->ID(), "G");
+    EXPECT_EQ(DomDifference(inside, PageDom(C.Worker)), QString());
+}
+
+TEST_F(FamilyFixture, LockUndoSelectsAndZOrderStopsAtAMissingComponent)
+{
+    Select({"a", "b"});
+    Root()->LockComs();
+    Root()->SelNone(true);
+    M().Undo();
+    EXPECT_FALSE(Com("a")->Locked());
+    EXPECT_FALSE(Com("b")->Locked());
+    EXPECT_EQ(C.SelectedIDs(), (QStringList{"a", "b"}));
+    M().Redo();
+    EXPECT_TRUE(Com("a")->Locked());
+
+    auto order = std::make_unique<TOrderCmd>();
+    order->AddEntry("", "nobody", 0, 3);
+    order->AddEntry("", "c", 0, 2);
+    M().AddCommand(std::move(order));
+    const QStringList ids = C.SelectedIDs();
+    M().Undo();
+    EXPECT_EQ(Com("c")->ZOrder(), 2) << "the missing first entry stops the step";
+    EXPECT_EQ(C.SelectedIDs(), ids);
+}
+
+TEST_F(FamilyFixture, InteractionStepsRestoreTheEntryAndItsPosition)
+{
+    TWireComponent* a = Com("a");
+    TWireComponent* b = Com("b");
+    // The component's own (default) entry first, then one more.
+    a->AddEntry()->FTitle = QStringLiteral("second");
+    TInteractiveEntry* entry = a->InteractiveEntries()->Item(0);
+    entry->FTitle = QStringLiteral("first");
+    TInteractiveData before;
+    entry->FData.AssignTo(&before);
+    a->AddInteractiveCmd(entry, QStringLiteral("atClick"), b, QStringLiteral("Hide"), true);
+    a->LastInteractiveRec.Clear();
+    auto cmd = std::make_unique<TInteractiveCmd>(a, before, entry);
+    EXPECT_EQ(cmd->LastEventType(), "atClick");
+    EXPECT_EQ(cmd->LastTargetID(), "b");
+    EXPECT_EQ(cmd->LastCmdName(), "Hide");
+    M().AddCommand(std::move(cmd));
+    Select({"b"});
+    M().Undo();
+    EXPECT_EQ(a->InteractiveEntries()->Item(0)->FData.FEventItems.Items.size(), before.FEventItems.Items.size());
+    EXPECT_EQ(C.SelectedIDs(), QStringList{"a"});
+    M().Redo();
+    const TInteractiveData& now = a->InteractiveEntries()->Item(0)->FData;
+    ASSERT_TRUE(now.FindTarget("atClick", "b"));
+    EXPECT_EQ(a->LastInteractiveRec.Target, now.FindTarget("atClick", "b"));
+    ASSERT_TRUE(a->LastInteractiveRec.Command);
+    EXPECT_EQ(a->LastInteractiveRec.Command->FCmdName, "Hide");
+}
+
+TEST_F(FamilyFixture, SubPanelsOfAMultiPanelComeAndGo)
+{
+    auto* G = qobject_cast<TWireGroup*>(Com("G"));
+    G->CreateComItemsByXMLStr("<c>" + Ctl("p2", "__group__", 0, 0, 40, 20, 3) + "</c>", nullptr, {},
+                              TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    TWireComponent* panel = G->GetComByID("p2", false);
+    ASSERT_TRUE(panel);
+    auto cmd = std::make_unique<TMultiPanelAddCmd>(QStringLiteral("G"));
+    cmd->AddComponent(panel, ComponentXmlText(panel));
+    EXPECT_EQ(cmd->Entries()[0].GroupPath, "G");
+    M().AddCommand(std::move(cmd));
+    const QString with = PageDom(C.Worker);
+    M().Undo();
+    EXPECT_EQ(G->GetComByID("p2", false), nullptr);
+    EXPECT_EQ(C.SelectedIDs(), QStringList{"G"});
+    M().Redo();
+    ASSERT_TRUE(G->GetComByID("p2", false));
+    EXPECT_EQ(DomDifference(with, PageDom(C.Worker)), QString());
+}
+
+TEST_F(FamilyFixture, ConversionIntoARepeaterGoesBothWays)
+{
+    const QString oldData = "<s>" + ComponentXmlText(Com("a")) + ComponentXmlText(Com("b")) + "</s>";
+    const QString before = PageDom(C.Worker);
+    // The conversion as the window makes it: the two go, a container takes their place.
+    Select({"a", "b"});
+    Root()->DeleteSelComs(false);
+    TWireComList made;
+    const QString repeat = "<s>" + Ctl("R", "__group__", 10, 10, 140, 20, 2,
+                                        "<groupChildrenDescriptors>" + Ctl("a2", "Label", 0, 0, 50, 20, 0)
+                                            + "</groupChildrenDescriptors>") + "</s>";
+    Root()->CreateComItemsByXMLStr(repeat, &made, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    const QString after = PageDom(C.Worker);
+    M().AddCommand(std::make_unique<TTranstateToRepeaterCmd>(Root()->ID(), Root()->ID(), oldData, repeat,
+                                                             QStringList{"a", "b"}, QStringLiteral("R")));
+    M().Undo();
+    EXPECT_EQ(Root()->GetComByID("R", false), nullptr);
+    EXPECT_EQ(C.SelectedIDs(), (QStringList{"a", "b"}));
+    EXPECT_EQ(DomComponentSet(before), DomComponentSet(PageDom(C.Worker)));
+    M().Redo();
+    EXPECT_TRUE(Root()->GetComByID("R", false));
+    EXPECT_EQ(Root()->GetComByID("a", false), nullptr);
+    EXPECT_EQ(C.SelectedIDs(), QStringList{"R"});
+    EXPECT_EQ(DomComponentSet(after), DomComponentSet(PageDom(C.Worker)));
+}
