@@ -286,13 +286,21 @@ void TWirePageWorker::EnabledPropertiesInInspector(const QString& APropName, boo
         OnComEnableChangeFromInspector(this, APropName, AIsEnabled);
 }
 
-void TWirePageWorker::NotifyPropertiesChange(TWireComponent*, const QStringList& APropNames, bool)
+void TWirePageWorker::NotifyPropertiesChange(TWireComponent*, const QStringList& APropNames, bool AForceUpdate)
 {
-    if (FWorkerStatus != TPageWorkerStatus::WsNormal && FWorkerStatus != TPageWorkerStatus::WsPreview)
+    if (!FCurrentPage || (FWorkerStatus != TPageWorkerStatus::WsNormal && FWorkerStatus != TPageWorkerStatus::WsPreview))
         return;
-    if (OnComPropChange)
-        OnComPropChange(this, APropNames);
-    ContentChanged(this, TPageContentChangedType::CcComProperyChanged);
+    if (AForceUpdate || !FIsValueFromInspector) {
+        if (OnComPropChange && !FIsPreview)
+            OnComPropChange(this, APropNames);
+        ContentChanged(this, TPageContentChangedType::CcComProperyChanged);
+        return;
+    }
+    TWireComponent* one = FActiveGroup && FActiveGroup->SelItems().size() == 1 ? FActiveGroup->SelItems().first() : nullptr;
+    if (one && (APropNames.contains(QStringLiteral("IsAutoSize")) || APropNames.contains(QStringLiteral("SizeLocked")))) {
+        EnabledPropertiesInInspector(QStringLiteral("Width"), one->SizeModes().testFlag(TDirection::SmHori));
+        EnabledPropertiesInInspector(QStringLiteral("Height"), one->SizeModes().testFlag(TDirection::SmVert));
+    }
 }
 
 // ---- parameters ----

@@ -36,6 +36,15 @@ class TPageWorkerSizer;
 class TWireComOverlay;
 class QGraphicsItem;
 
+enum class TPosDirection { DtLeft = 0, DtRight = 1, DtUp = 2, DtDown = 3 };
+
+// Where a component goes when its container changed size, from its recorded ratios.
+struct TComBoundPlan {
+    QRectF Rect;
+};
+TComBoundPlan PlanComBound(const TRectRatios& ARatios, const QRectF& ABounds, TComSizeModes AModes, const QSizeF& AMin,
+                           bool AProportionAlways, const QPointF& AOffset, const QSizeF& AControl);
+
 enum class TAutoScrollOrientation { Hori = 0x1, Vert = 0x2 };
 struct TAutoScrollDirections {
     int Orientation = 0; // TAutoScrollOrientation bits
@@ -250,8 +259,22 @@ public:
     std::function<void(TWirePageWorker*, TWireGroup*, bool& ACanGoon, bool AIsAddUndo)> OnAfterEndEditGroup;
     std::function<void(TWirePageWorker*, const QList<TWireGroup*>&)> OnGroupChainChange;
     void UpdateInteractiveFaceData() override {}
-    void RecordComLayoutRatios(TWireComponent*, TWireGroup*) override {}
-    void AdjustComBound(TWireComponent*, TWireGroup*) override {}
+    void RecordComLayoutRatios(TWireComponent* ACom, TWireGroup* AControl) override;
+    void RecordComLayoutRatios(TWireComponent* ACom, float AOffsetX, float AOffsetY, const QSizeF& AControl);
+    void AdjustComBound(TWireComponent* ACom, TWireGroup* AControl) override;
+    void AdjustComBound(TWireComponent* ACom, float AOffsetX, float AOffsetY, const QSizeF& AControl);
+
+    // ---- property and keyboard edits (each one undo step) ----
+    // Sets the property on every listed component; AUndoValue carries the previous values
+    // when the caller applied the change itself.
+    void AssignComPropValue(const QList<TWireComponent*>& AComList, const QString& APropName, const QVariant& AValue,
+                            const IUndoValuePtr& AUndoValue = nullptr, bool AIsUpdateComSelection = true);
+    void MoveCom(TPosDirection ADirection, bool AIsSnapGridStep);
+    void SizeComByOnePixel(TPosDirection ADirection);
+    void SetComPropSizeIncrease() { ChangeTextSize(1); }
+    void SetComPropSizeDecrease() { ChangeTextSize(-1); }
+    void SetSelectedTextComponentFontStyle(TFontStyle AStyle);
+    bool IsValueFromInspector() const { return FIsValueFromInspector; }
     void StartOnLoadInteraction(TWireGroup*) override {}
     void CloseCurveAdjuster() override {}
     void HideTextInputer(int) override {}
@@ -292,6 +315,10 @@ private:
     TWireGroup* WrapInNewGroup(TWireGroup* P, const QList<TWireComponent*>& AMembers, const QString& ATypeID,
                                const QRectF& ARect, const QString& ANewID);
     QList<TWireComponent*> UnwrapGroup(TWireGroup* AGroup, bool AKeepComment);
+    QVariant ClampBoundsValue(const QString& APropName, const QVariant& AValue, const QRectF& ABounds) const;
+    void ApplyComPropValue(TWireComponent* ACom, const QString& APropName, const QVariant& AValue);
+    void ChangeTextSize(int ADelta);
+    bool FIsValueFromInspector = false;
     // No group entered any more (the page's components go).
     void ResetGroupChain();
     static float StepValue(const QString& AText, float ACurrent);

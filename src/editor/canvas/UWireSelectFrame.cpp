@@ -81,8 +81,10 @@ void TWireSelectFrame::Refresh()
     const QRectF r = g->mapRectToItem(FPageWorker->Content(), g->GetAvailableComsRect(g->SelItems()));
     SetBounds(r);
     ConfirmSizeModeAndMinSize();
+    // Sizing the frame re-places the selection by each component's share of the frame.
+    const QPointF origin = g->mapFromItem(FPageWorker->Content(), FPos);
     for (TWireComponent* c : g->SelItems())
-        FPageWorker->RecordComLayoutRatios(c, g);
+        FPageWorker->RecordComLayoutRatios(c, float(origin.x()), float(origin.y()), FSize);
     FVisible = true;
     FVisual->setVisible(true);
     FVisual->update();
@@ -208,6 +210,9 @@ bool TWireSelectFrame::ConfirmSizeDirection()
 
 bool TWireSelectFrame::IsProportionSizingActive() const
 {
+    TWireGroup* g = GetActiveGroup();
+    if (g && g->SelItems().size() > 1)
+        return FIsProportionSizing;
     TWireComponent* one = GetSelOneCom();
     return one && FIsProportionSizing && one->IsSizingProportionAllowed();
 }
@@ -444,6 +449,8 @@ void TWireSelectFrame::InputMouseDown(Qt::MouseButton, TShiftState AShift, const
         return;
     const QPointF local = FPageWorker->SceneToContent(APos.Scene) - FPos;
     FDownPosOfPageWorker = local + FPos;
+    FScreenMouseDownPos = APos.View;
+    FRestrictSizeRect = FPageWorker->GetComsAvailablePositionArea();
     if (FPageWorker->IsPreview())
         return;
     FMouseDownPos = FOldMouseDownPos = local;
@@ -483,7 +490,9 @@ void TWireSelectFrame::InputMouseDown(Qt::MouseButton, TShiftState AShift, const
             g->SelOneItem(t);
         return;
     }
-    if (reselect) {
+    if (AShift.testFlag(TShiftStateFlag::ssAlt)) {
+        FCloning = true;
+    } else if (reselect) {
         FCanMove = t->CanMove();
         SetMouseDownState(t->CanMove());
         g->SelOneItem(t);
@@ -504,11 +513,39 @@ void TWireSelectFrame::InputMouseMove(TShiftState AShift, const TInputPoint& APo
     } else {
         FIsMouseDown = FOriginIsMouseDown;
     }
+    if (FCloning || FIsMouseDown) {
+        // Alt pressed or released during the drag switches between cloning and moving.
+        FCloning = AShift.testFlag(TShiftStateFlag::ssAlt);
+        FIsMouseDown = !FCloning;
+    }
     QPointF d = local - FMouseDownPos;
+    if (AShift.testFlag(TShiftStateFlag::ssShift)) {
+        const QPointF m = local + FPos;
+        if (std::abs(m.y() - FDownPosOfPageWorker.y()) >= std::abs(m.x() - FDownPosOfPageWorker.x()))
+            d.setX(0);
+        else
+            d.setY(0);
+    }
     if (FIsMouseDown && FPageWorker->AutoScrollByDrag(APos.Scene, float(d.x()), float(d.y())))
         return;
-    if (!AShift.testFlag(TShiftStateFlag::ssLeft) || !FCanMove || !FIsMouseDown)
+    TWireComponent* one = GetSelOneCom();
+    FIsProportionSizing = AShift.testFlag(TShiftStateFlag::ssShift) || (one && one->IsProportionAlways());
+    const bool noButton = !AShift.testFlag(TShiftStateFlag::ssLeft) && !AShift.testFlag(TShiftStateFlag::ssRight);
+    if (noButton && !FIsMouseDown && !FCloning)
+        UpdateHotStates(local);
+    if (!AShift.testFlag(TShiftStateFlag::ssLeft) || !FCanMove)
         return;
+    if (!FIsMouseDown && !FCloning) {
+        if (!HasSizingDirection())
+            return;
+        // Sizing: only the frame changes; the components are re-placed at the release.
+        if (!FIsMoving)
+            FPageWorker->BeginDragBackdrop();
+        FIsMoving = true;
+        const QPointF P = CalcSizingPoint(local);
+        SizeByPoint(P, P == local);
+        return;
+    }
     // Only the frame moves while dragging; the components follow at the release.
     if (!FIsMoving)
         FPageWorker->BeginDragBackdrop();
@@ -530,30 +567,95 @@ void TWireSelectFrame::InputMouseMove(TShiftState AShift, const TInputPoint& APo
     Changed();
 }
 
-void TWireSelectFrame::InputMouseUp(Qt::MouseButton, TShiftState, const TInputPoint&)
+void TWireSelectFrame::InputMouseUp(Qt::MouseButton, TShiftState AShift, const TInputPoint& APos)
 {
     FPageWorker->EndDragBackdrop();
-    TWireGroup* g = GetActiveGroup();
-    const QPointF delta = FPos - FOldPositionPoint;
-    if (FIsMoving && g && !delta.isNull()) {
-        auto cmd = std::make_unique<TPropertyCmd>();
-        for (TWireComponent* c : g->SelItems()) {
-            const float x = c->X(), y = c->Y();
-            c->SetPoisition(float(x + delta.x()), float(y + delta.y()));
-            cmd->AddPropValue(c, QStringLiteral("X"), x, c->X(), false, true);
-            cmd->AddPropValue(c, QStringLiteral("Y"), y, c->Y(), false, true);
-        }
-        FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
-        FPageWorker->SetCurrentPageModified();
-        FPageWorker->ContentChanged(FPageWorker, TPageContentChangedType::CcComProperyChanged);
-        FPageWorker->UpdateSelection(true);
-    }
-    SetMouseDownState(false);
     FIsMoving = false;
-    FSizing = false;
-    ClearSizingDirections();
+    FIsProportionSizing = false;
+    TWireGroup* g = GetActiveGroup();
+    if (!g || FPageWorker->IsPreview()) {
+        SetMouseDownState(false);
+        FSizing = FCloning = false;
+        ClearSizingDirections();
+        return;
+    }
+    const TWireComList sel = g->SelItems();
+    struct TNoted {
+        float X, Y, W, H;
+    };
+    std::vector<TNoted> noted;
+    for (TWireComponent* c : sel)
+        noted.push_back({c->X(), c->Y(), c->Width(), c->Height()});
+    const bool movingEdge = FCanSize_L || FCanSize_LT || FCanSize_LB || FCanSize_T || FCanSize_RT;
+    const bool moved = (FIsMouseDown || movingEdge) && APos.View != FScreenMouseDownPos;
+    const bool wasSizing = FSizing;
+    if (FIsMouseDown || HasSizingDirection())
+        ClearSizingDirections();
+    SetMouseDownState(false);
+    const QPointF delta = FPos - FOldPositionPoint;
+    if (moved)
+        for (TWireComponent* c : sel)
+            c->SetPoisition(float(c->X() + delta.x()), float(c->Y() + delta.y()));
     FPageWorker->StopAutoScroll();
+    if (FSizing) {
+        FSizing = false;
+        const QPointF origin = g->mapFromItem(FPageWorker->Content(), FPos);
+        for (TWireComponent* c : sel)
+            FPageWorker->AdjustComBound(c, float(origin.x()), float(origin.y()), FSize);
+    }
+    if (moved || wasSizing)
+        for (TWireComponent* c : sel)
+            c->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
+    for (TWireComponent* c : sel) {
+        g->doChildComMoved(c);
+        g->doChildComSized(c);
+    }
+    auto cmd = std::make_unique<TPropertyCmd>();
+    for (int i = 0; i < sel.size(); ++i) {
+        TWireComponent* c = sel[i];
+        cmd->AddPropValue(c, QStringLiteral("X"), noted[size_t(i)].X, c->X(), false, false);
+        cmd->AddPropValue(c, QStringLiteral("Y"), noted[size_t(i)].Y, c->Y(), false, false);
+        cmd->AddPropValue(c, QStringLiteral("Width"), noted[size_t(i)].W, c->Width(), false, false);
+        cmd->AddPropValue(c, QStringLiteral("Height"), noted[size_t(i)].H, c->Height(), false, false);
+    }
+    const bool changed = cmd->IsValid();
+    FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+    if (changed)
+        FPageWorker->SetCurrentPageModified();
+    if (moved && g->SelItemsCanMove())
+        FPageWorker->NotifyPropertiesChange(nullptr, {QStringLiteral("X"), QStringLiteral("Y")}, false);
+    if (wasSizing && g->SelItemsCanSize())
+        FPageWorker->NotifyPropertiesChange(nullptr, {QStringLiteral("Width"), QStringLiteral("Height")}, false);
+    if (FCloning) {
+        const QRectF near(FPos - QPointF(4, 4), QSizeF(8, 8));
+        if (!AShift.testFlag(TShiftStateFlag::ssAlt) || near.contains(FOldPositionPoint))
+            SmSetPosition(FOldPositionPoint);
+        else
+            g->CloneCom(FPos - FOldPositionPoint);
+        FCloning = false;
+    }
+    if (g->IsEditing())
+        FPageWorker->RefreshSelFrame();
+    FPageWorker->UpdateSelection(changed);
     FVisual->update();
+    FPageWorker->HideTopLayer();
+}
+
+QPointF TWireSelectFrame::CalcSizingPoint(const QPointF& ALocal) const
+{
+    // Alignment snapping while sizing comes with the snap candidates; the grid is here.
+    TWireWorkerParams& params = FPageWorker->Params();
+    QPointF G = ALocal;
+    const double S = params.SnapGridSize();
+    const QPointF Q = ALocal + FPos;
+    const auto onGrid = [S](double v) { return std::fmod(v / S, 1.0) == 0; };
+    if (params.IsSnapToGrid() && S > 0 && !onGrid(Q.y())) {
+        const bool right = FCanSize_R || FCanSize_RT || FCanSize_RB;
+        const bool bottom = FCanSize_B || FCanSize_RB || FCanSize_LB;
+        G.setX((right ? (std::trunc(Q.x() / S) + 1) * S : std::trunc(Q.x() / S) * S) - FPos.x());
+        G.setY((bottom ? (std::trunc(Q.y() / S) + 1) * S : std::trunc(Q.y() / S) * S) - FPos.y());
+    }
+    return QPointF(std::nearbyint(G.x()), std::nearbyint(G.y()));
 }
 
 // ---- TWireSelectFrameVisual ----

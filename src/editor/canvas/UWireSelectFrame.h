@@ -84,6 +84,8 @@ public:
     bool HitAvailable(TShiftState AShift) const;
     // The frame position for a drag delta (snapping to the grid unless AIgnoreSnap).
     QPointF CalcMovePosition(bool AIgnoreSnap, float ADX, float ADY, float AW, float AH);
+    // The snapped point (frame coordinates) for a sizing step at a mouse point.
+    QPointF CalcSizingPoint(const QPointF& ALocal) const;
     void SetMouseDownState(bool AValue) { FOriginIsMouseDown = FIsMouseDown = AValue; }
     void SetIsMouseDownDispatchedFromCom(bool AValue) { FIsMouseDownDispatchedFromCom = AValue; }
 
@@ -107,6 +109,7 @@ private:
     bool FIsMouseDownDispatchedFromCom = false;
     QPointF FOldPositionPoint;
     QPointF FDownPosOfPageWorker;
+    QPointF FScreenMouseDownPos;
     Qt::CursorShape FCursor = Qt::ArrowCursor;
 };
 

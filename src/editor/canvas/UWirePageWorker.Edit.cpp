@@ -1,0 +1,418 @@
+// Property and keyboard edits of the selection: every one applies its change, tells the
+// window and is recorded as one property step.
+#include "editor/canvas/UWirePageWorker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "components/model/UUndoCommands.h"
+#include "components/model/UWireDispatchMessage.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
+#include "components/model/UWireTextComponent.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWireSelectFrame.h"
+
+namespace {
+const QStringList kBoundsNames{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Width"),
+                               QStringLiteral("Height")};
+
+// Names whose values an undo step keeps compressed (long texts).
+bool IsCompressedProp(const QString& AName)
+{
+    static const QStringList names{QStringLiteral("LinkContent"), QStringLiteral("PointListContent"),
+                                   QStringLiteral("Text"),        QStringLiteral("MultilineText"),
+                                   QStringLiteral("RemarkText"),  QStringLiteral("CoordinateContent")};
+    return names.contains(AName);
+}
+
+// The names whose values change together with the one set, in the order they are noted.
+QStringList CompanionNames(const QString& AName)
+{
+    if (AName == QLatin1String("IsAutoSize") || AName == QLatin1String("SizeLocked") || kBoundsNames.contains(AName))
+        return kBoundsNames;
+    if (AName == QLatin1String("Text") || AName == QLatin1String("MultilineText"))
+        return {QStringLiteral("LinkContent")};
+    if (AName == QLatin1String("FontWeightStyle") || AName == QLatin1String("TextFontFamily")
+        || AName == QLatin1String("TextFontStyles"))
+        return {QStringLiteral("FontWeightStyle"), QStringLiteral("TextFontFamily"), QStringLiteral("TextFontStyles")};
+    return {};
+}
+
+bool InScrollView(const TWireGroup* AActive)
+{
+    return AActive && AActive->ParentGroup() && AActive->ParentGroup()->inherits("TWireScrollView");
+}
+
+void NotifyBounds(TWireComponent* ACom)
+{
+    ACom->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
+}
+} // namespace
+
+// ---- general property assignment ----
+
+QVariant TWirePageWorker::ClampBoundsValue(const QString& APropName, const QVariant& AValue, const QRectF& B) const
+{
+    if (!kBoundsNames.contains(APropName) || InScrollView(FActiveGroup))
+        return AValue;
+    bool ok = false;
+    const double v = AValue.toDouble(&ok);
+    if (!ok)
+        return AValue;
+    const QRectF A = GetComsAvailablePositionArea();
+    double r = v;
+    if (APropName == QLatin1String("X")) {
+        if (v < A.left())
+            r = A.left();
+        if (v > A.right() - B.width())
+            r = std::max(0.0, A.right() - B.width());
+    } else if (APropName == QLatin1String("Y")) {
+        if (v < A.top())
+            r = A.top();
+        if (v > A.bottom() - B.height())
+            r = std::max(0.0, A.bottom() - B.height());
+    } else if (APropName == QLatin1String("Width")) {
+        if (B.left() + v > A.right())
+            r = A.right() - B.left();
+    } else if (B.top() + v > A.bottom()) {
+        r = A.bottom() - B.top();
+    }
+    return r == v ? AValue : QVariant(r);
+}
+
+void TWirePageWorker::ApplyComPropValue(TWireComponent* ACom, const QString& APropName, const QVariant& AValue)
+{
+    ACom->SetComponentPropValue(APropName, AValue);
+    QStringList forced;
+    if (ACom->IsProportionAlways()) {
+        if (APropName == QLatin1String("Width")) {
+            ACom->SetHeight(ACom->Width());
+            forced << QStringLiteral("Height");
+        } else if (APropName == QLatin1String("Height")) {
+            ACom->SetWidth(ACom->Height());
+            forced << QStringLiteral("Width");
+        }
+    }
+    const TComSizeModes m = ACom->SizeModes();
+    if (!m.testFlag(TDirection::SmVert))
+        forced << QStringLiteral("Height");
+    if (!m.testFlag(TDirection::SmHori))
+        forced << QStringLiteral("Width");
+    forced.removeDuplicates();
+    if (!forced.isEmpty())
+        NotifyPropertiesChange(ACom, forced, true);
+    if (IsBoundsPropName(APropName))
+        NotifyBounds(ACom);
+    else
+        ACom->DispatchEvent(std::make_unique<TWireComPropertyChangeMessage>(APropName, AValue, nullptr, false));
+    if (auto* text = qobject_cast<TWireTextComponent*>(ACom); text && APropName == QLatin1String("TextSize"))
+        text->SetUseDefaultTextSize(false);
+}
+
+void TWirePageWorker::AssignComPropValue(const QList<TWireComponent*>& AComList, const QString& APropName,
+                                         const QVariant& AValue, const IUndoValuePtr& AUndoValue,
+                                         bool AIsUpdateComSelection)
+{
+    if (AComList.isEmpty())
+        return;
+    // Before-values, one list per component. A caller that applied the change itself
+    // hands the previous values over.
+    const bool hasUndoValues = AUndoValue && !AUndoValue->GetValues().isEmpty();
+    const QStringList companions = CompanionNames(APropName);
+    std::vector<std::vector<std::pair<QString, QVariant>>> before;
+    for (int i = 0; i < AComList.size(); ++i) {
+        TWireComponent* c = AComList[i];
+        std::vector<std::pair<QString, QVariant>> values;
+        values.emplace_back(APropName, hasUndoValues && i < AUndoValue->GetValues().size()
+                                           ? AUndoValue->GetValues()[i]
+                                           : c->GetComponentPropValue(APropName));
+        for (const QString& n : companions)
+            if (n != APropName && c->HasPublishedProperty(n))
+                values.emplace_back(n, c->GetComponentPropValue(n));
+        before.push_back(std::move(values));
+    }
+    FIsValueFromInspector = true;
+    if (APropName != QLatin1String("LinkContent")) {
+        const bool whole = kBoundsNames.contains(APropName) && FActiveGroup && FActiveGroup->SelItems().size() > 1
+            && GetAppOption()->GetWorker()->MultiComAdjustBoundMode == TMultiComAdjustBoundMode::csmWhole;
+        bool clamped = false;
+        if (whole) {
+            const QVariant v = ClampBoundsValue(APropName, AValue, FSelFrame->Rect());
+            clamped = v != AValue;
+            FSelFrame->ChangeSelComBound(APropName, int(v.toDouble()));
+            const QRectF r = FActiveGroup->GetSelComsRect();
+            if (r.width() != FSelFrame->Rect().width() || r.height() != FSelFrame->Rect().height()) {
+                FSelFrame->ChangeSelComBound(QStringLiteral("Width"), int(r.width()));
+                FSelFrame->ChangeSelComBound(QStringLiteral("Height"), int(r.height()));
+            }
+        } else {
+            for (TWireComponent* c : AComList) {
+                const QVariant v = ClampBoundsValue(APropName, AValue, QRectF(c->X(), c->Y(), c->Width(), c->Height()));
+                clamped = clamped || v != AValue;
+                ApplyComPropValue(c, APropName, v);
+            }
+        }
+        if (clamped)
+            NotifyPropertiesChange(nullptr, kBoundsNames, true);
+        if (AIsUpdateComSelection)
+            UpdateSelection(false);
+    }
+    FIsValueFromInspector = false;
+    auto cmd = std::make_unique<TPropertyCmd>();
+    for (int i = 0; i < AComList.size(); ++i)
+        for (const auto& [name, old] : before[size_t(i)])
+            cmd->AddPropValue(AComList[i], name, old, AComList[i]->GetComponentPropValue(name), IsCompressedProp(name),
+                              false);
+    FUndoManager->AddCommand(std::move(cmd));
+    ContentChanged(this, TPageContentChangedType::CcComProperyChanged);
+}
+
+// ---- keyboard edits ----
+
+void TWirePageWorker::MoveCom(TPosDirection ADirection, bool AIsSnapGridStep)
+{
+    TWireGroup* g = FActiveGroup;
+    if (!g || g->SelItems().isEmpty())
+        return;
+    for (TWireComponent* c : g->SelItems())
+        if (!c->CanMove())
+            return;
+    const float step = AIsSnapGridStep ? float(FParams->SnapGridSize()) : 1.0f;
+    const QRectF A = GetComsAvailablePositionArea();
+    const QRectF F = FSelFrame->Rect();
+    QPointF p = F.topLeft();
+    switch (ADirection) {
+    case TPosDirection::DtLeft: p.rx() -= step; break;
+    case TPosDirection::DtRight: p.rx() += step; break;
+    case TPosDirection::DtUp: p.ry() -= step; break;
+    case TPosDirection::DtDown: p.ry() += step; break;
+    }
+    if (!A.isEmpty() && !InScrollView(g)) {
+        p.setX(std::max(p.x(), A.left()));
+        p.setY(std::max(p.y(), A.top()));
+        p.setX(std::min(p.x(), A.right() - F.width()));
+        p.setY(std::min(p.y(), A.bottom() - F.height()));
+    }
+    const bool hori = ADirection == TPosDirection::DtLeft || ADirection == TPosDirection::DtRight;
+    const double d = hori ? p.x() - F.left() : p.y() - F.top();
+    FSelFrame->SmSetPosition(hori ? QPointF(p.x(), F.top()) : QPointF(F.left(), p.y()));
+    auto cmd = std::make_unique<TPropertyCmd>();
+    const QString name = hori ? QStringLiteral("X") : QStringLiteral("Y");
+    for (TWireComponent* c : g->SelItems()) {
+        const float old = hori ? c->X() : c->Y();
+        if (d != 0) {
+            if (hori)
+                c->SetX(float(old + d));
+            else
+                c->SetY(float(old + d));
+            NotifyBounds(c);
+        }
+        cmd->AddPropValue(c, name, old, hori ? c->X() : c->Y(), false, false);
+    }
+    FUndoManager->AddCommand(std::move(cmd));
+    if (d != 0)
+        SetCurrentPageModified();
+    NotifyPropertiesChange(nullptr, {QStringLiteral("X"), QStringLiteral("Y")}, false);
+}
+
+void TWirePageWorker::SizeComByOnePixel(TPosDirection ADirection)
+{
+    TWireGroup* g = FActiveGroup;
+    if (!g || g->SelItems().isEmpty())
+        return;
+    const bool hori = ADirection == TPosDirection::DtLeft || ADirection == TPosDirection::DtRight;
+    const TDirection axis = hori ? TDirection::SmHori : TDirection::SmVert;
+    const auto sizable = [axis](const TWireComponent* c) {
+        return c->SizeModes().testFlag(axis) && !c->IsAutoSize() && !c->SizeLocked() && !c->Locked();
+    };
+    if (std::none_of(g->SelItems().begin(), g->SelItems().end(), sizable))
+        return;
+    const QRectF A = GetComsAvailablePositionArea();
+    auto cmd = std::make_unique<TPropertyCmd>();
+    bool changed = false;
+    for (TWireComponent* c : g->SelItems()) {
+        const float w = c->Width(), h = c->Height();
+        if (sizable(c)) {
+            const QSizeF min = c->GetMinSize();
+            switch (ADirection) {
+            case TPosDirection::DtLeft:
+                if (w - 1 >= min.width())
+                    c->SetWidth(w - 1);
+                break;
+            case TPosDirection::DtRight:
+                if (c->X() + w + 1 <= A.right())
+                    c->SetWidth(w + 1);
+                break;
+            case TPosDirection::DtUp:
+                if (h - 1 >= min.height())
+                    c->SetHeight(h - 1);
+                break;
+            case TPosDirection::DtDown:
+                if (c->Y() + h + 1 <= A.bottom())
+                    c->SetHeight(h + 1);
+                break;
+            }
+            NotifyPropertiesChange(c, {hori ? QStringLiteral("Width") : QStringLiteral("Height")}, false);
+            if (c->Width() != w || c->Height() != h) {
+                NotifyBounds(c);
+                changed = true;
+            }
+        }
+        cmd->AddPropValue(c, QStringLiteral("Width"), w, c->Width(), false, false);
+        cmd->AddPropValue(c, QStringLiteral("Height"), h, c->Height(), false, false);
+    }
+    FUndoManager->AddCommand(std::move(cmd));
+    if (changed) {
+        SetCurrentPageModified();
+        ResetSelFrameSize();
+    }
+}
+
+void TWirePageWorker::ChangeTextSize(int ADelta)
+{
+    TWireGroup* g = FActiveGroup;
+    if (!g || g->SelItems().isEmpty())
+        return;
+    const auto textOf = [](TWireComponent* c) {
+        auto* t = qobject_cast<TWireTextComponent*>(c);
+        return t && t->HasPublishedProperty(QStringLiteral("TextSize")) ? t : nullptr;
+    };
+    if (std::none_of(g->SelItems().begin(), g->SelItems().end(),
+                     [&](TWireComponent* c) { return textOf(c) && !c->Locked(); }))
+        return;
+    auto cmd = std::make_unique<TPropertyCmd>();
+    bool changed = false;
+    for (TWireComponent* c : g->SelItems()) {
+        TWireTextComponent* t = textOf(c);
+        if (!t)
+            continue;
+        const int old = t->TextSize(), next = old + ADelta;
+        if (next >= 8 && next <= 72) {
+            t->SetTextSize(next);
+            t->SetUseDefaultTextSize(false);
+            t->DispatchEvent(std::make_unique<TWireComPropertyChangeMessage>(QStringLiteral("TextSize"), next, nullptr,
+                                                                             false));
+            changed = true;
+        }
+        cmd->AddPropValue(c, QStringLiteral("TextSize"), old, t->TextSize(), false, false);
+    }
+    FUndoManager->AddCommand(std::move(cmd));
+    if (changed) {
+        SetCurrentPageModified();
+        UpdateSelection(true);
+    }
+}
+
+void TWirePageWorker::SetSelectedTextComponentFontStyle(TFontStyle AStyle)
+{
+    TWireGroup* g = FActiveGroup;
+    if (!g || g->SelItems().isEmpty())
+        return;
+    QList<TWireTextComponent*> texts;
+    for (TWireComponent* c : g->SelItems()) {
+        auto* t = qobject_cast<TWireTextComponent*>(c);
+        if (!t || !t->HasPublishedProperty(QStringLiteral("StylesEnum")))
+            return;
+        texts << t;
+    }
+    const bool remove = texts.first()->TextFontStyles().testFlag(AStyle);
+    // The toggle is a step as well: each component's element before and after it.
+    std::vector<QString> before;
+    for (TWireTextComponent* t : texts)
+        before.push_back(ComponentXmlText(t));
+    for (TWireTextComponent* t : texts) {
+        TFontStyles s = t->TextFontStyles();
+        s.setFlag(AStyle, !remove);
+        t->SetTextFontStyles(s);
+        t->DispatchEvent(std::make_unique<TWireComPropertyChangeMessage>(QStringLiteral("StylesEnum"), QVariant(),
+                                                                         nullptr, false));
+        t->update();
+    }
+    auto gone = std::make_unique<TDeleteCmd>();
+    auto made = std::make_unique<TAddCmd>();
+    for (int i = 0; i < texts.size(); ++i) {
+        gone->AddComponent(texts[i], before[size_t(i)]);
+        made->AddComponent(texts[i], ComponentXmlText(texts[i]));
+    }
+    auto cmd = std::make_unique<TCmdArray>();
+    cmd->AddCommand(std::move(gone));
+    cmd->AddCommand(std::move(made));
+    FUndoManager->AddCommand(std::move(cmd));
+    SetCurrentPageModified();
+}
+
+// ---- proportional layout in a container ----
+
+void TWirePageWorker::RecordComLayoutRatios(TWireComponent* ACom, TWireGroup* AControl)
+{
+    if (!ACom || !AControl)
+        return;
+    RecordComLayoutRatios(ACom, 0, 0, QSizeF(AControl->Width(), AControl->Height()));
+}
+
+void TWirePageWorker::RecordComLayoutRatios(TWireComponent* ACom, float AOffsetX, float AOffsetY, const QSizeF& AControl)
+{
+    if (AControl.width() == 0 || AControl.height() == 0)
+        return;
+    TRectRatios& r = ACom->RectRatios();
+    r.XRatio = float((ACom->X() - AOffsetX) / AControl.width());
+    r.YRatio = float((ACom->Y() - AOffsetY) / AControl.height());
+    r.WRatio = float(ACom->Width() / AControl.width());
+    r.HRatio = float(ACom->Height() / AControl.height());
+    r.isMostRight = float(AControl.width() - ACom->Width()) == ACom->X() - AOffsetX;
+    r.isMostBottom = float(AControl.height() - ACom->Height()) == ACom->Y() - AOffsetY;
+}
+
+void TWirePageWorker::AdjustComBound(TWireComponent* ACom, TWireGroup* AControl)
+{
+    if (ACom && AControl)
+        AdjustComBound(ACom, 0, 0, QSizeF(AControl->Width(), AControl->Height()));
+}
+
+void TWirePageWorker::AdjustComBound(TWireComponent* ACom, float AOffsetX, float AOffsetY, const QSizeF& AControl)
+{
+    const TComBoundPlan plan = PlanComBound(ACom->RectRatios(), QRectF(ACom->X(), ACom->Y(), ACom->Width(), ACom->Height()),
+                                            ACom->SizeModes(), ACom->GetMinSize(), ACom->IsProportionAlways(),
+                                            QPointF(AOffsetX, AOffsetY), AControl);
+    if (!ACom->SizeLocked()) {
+        if (ACom->SizeModes().testFlag(TDirection::SmHori))
+            ACom->SetWidth(float(plan.Rect.width()));
+        if (ACom->SizeModes().testFlag(TDirection::SmVert))
+            ACom->SetHeight(float(plan.Rect.height()));
+    }
+    ACom->SetPoisition(float(plan.Rect.x()), float(plan.Rect.y()));
+}
+
+TComBoundPlan PlanComBound(const TRectRatios& R, const QRectF& ABounds, TComSizeModes AModes, const QSizeF& AMin,
+                           bool AProportionAlways, const QPointF& AOffset, const QSizeF& AControl)
+{
+    const double aspect = ABounds.height() != 0 ? ABounds.width() / ABounds.height() : 1;
+    double w = ABounds.width(), h = ABounds.height();
+    if (AModes.testFlag(TDirection::SmHori))
+        w = std::min(6000.0, AControl.width() * R.WRatio);
+    if (AModes.testFlag(TDirection::SmVert))
+        h = std::min(6000.0, AControl.height() * R.HRatio);
+    w = std::max(w, AMin.width());
+    h = std::max(h, AMin.height());
+    if (AProportionAlways && aspect != 0) {
+        h = w / aspect;
+        if (h > 6000) {
+            w = w / (h / 6000);
+            h = 6000;
+        }
+    }
+    w = std::nearbyint(w);
+    h = std::nearbyint(h);
+    double x, y;
+    if (!R.isMostRight && ABounds.x() < AOffset.x() + AControl.width() - w)
+        x = AOffset.x() + AControl.width() * R.XRatio;
+    else
+        x = AOffset.x() + AControl.width() - w;
+    if (!R.isMostBottom && ABounds.y() < AOffset.y() + AControl.height() - h)
+        y = AOffset.y() + AControl.height() * R.YRatio;
+    else
+        y = AOffset.y() + AControl.height() - h;
+    return TComBoundPlan{QRectF(std::nearbyint(x), std::nearbyint(y), w, h)};
+}
