@@ -14,6 +14,7 @@
 #include "components/model/UWireGroupPictures.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UClearPageWorkerMessage.h"
+#include "editor/canvas/UComSheetPacker.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
@@ -172,6 +173,7 @@ void TWirePageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         root->DeleteAllComs(ADelayFreeCom, false);
         StopAutoScroll();
         ResetGroupChain();
+        CopyHelper().ResetCounter();
         FShellFrame->SetPage(nullptr);
         FSelFrame->HideSelf();
         if (FScrollArea)

@@ -11,6 +11,7 @@
 #include "components/model/UWireComOverlay.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UComSheetPacker.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
@@ -341,10 +342,42 @@ void TWirePageWorker::ApplyIsDisplayCommentComs()
 
 QString TWirePageWorker::PackCopyData(const QList<TWireComponent*>& AComs)
 {
-    QString s = QStringLiteral("<controls>");
-    for (TWireComponent* c : AComs)
-        s += ComponentXmlText(c);
-    return s + QStringLiteral("</controls>");
+    return TComSheetPacker::PackCopyData(this, AComs);
+}
+
+// ---- clipboard ----
+
+bool TWirePageWorker::CopyComToClipboard()
+{
+    if (!FActiveGroup)
+        return false;
+    FCurrentSourceStyleCom = FActiveGroup->SelItems().size() == 1 ? FActiveGroup->SelItems().first() : nullptr;
+    const QString sheet = FActiveGroup->GetSelComXmlDataSheets();
+    if (sheet.isEmpty())
+        return false;
+    CopyHelper().Copy(sheet, FActiveGroup->GetSelComsRect());
+    return true;
+}
+
+QString TWirePageWorker::PasteComFromClipboard(QList<TWireComponent*>& AList, bool AIsAutoLocalPoint,
+                                               const QPointF& AOffSetPos, bool AIgnoreSystemSetting)
+{
+    if (!FActiveGroup
+        || (FActiveGroup->EditMode() == TModeGroupEditMode::emCreateDeleteChildDeny && !FActiveGroup->IsForceCreateChild()))
+        return QString();
+    return CopyHelper().Paste(this, AList, AIsAutoLocalPoint, AOffSetPos, AIgnoreSystemSetting);
+}
+
+QString TWirePageWorker::AdjustComsXMLDataToWorkSpace(const QString& ASheet, bool AIsIgnorePos, const QPoint& AOffset,
+                                                      bool)
+{
+    return TCopyHelper::DoAdjustComsXMLDataToWorkSpace(ASheet, this, AIsIgnorePos, AOffset);
+}
+
+void TWirePageWorker::StartCopyStyle()
+{
+    FCurrentSourceStyleCom = FActiveGroup && FActiveGroup->SelItems().size() == 1 ? FActiveGroup->SelItems().first()
+                                                                                   : nullptr;
 }
 
 pugi::xml_node TWirePageWorker::FindMasterControlNode(const QString& AMasterID)

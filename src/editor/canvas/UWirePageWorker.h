@@ -279,7 +279,18 @@ public:
     void CloseCurveAdjuster() override {}
     void HideTextInputer(int) override {}
     QString PackCopyData(const QList<TWireComponent*>& AComs) override;
-    QString AdjustComsXMLDataToWorkSpace(const QString& ASheet, bool, const QPoint&, bool) override { return ASheet; }
+
+    // ---- clipboard ----
+    // The selection as a clipboard sheet; false when nothing was copied.
+    bool CopyComToClipboard();
+    // Pastes the clipboard sheet into the active group (AList receives the created
+    // components). Returns the message for a refused sheet, empty otherwise.
+    QString PasteComFromClipboard(QList<TWireComponent*>& AList, bool AIsAutoLocalPoint, const QPointF& AOffSetPos,
+                                  bool AIgnoreSystemSetting);
+    void StartCopyStyle();
+    TWireComponent* CurrentSourceStyleCom() const { return FCurrentSourceStyleCom.data(); }
+    QString AdjustComsXMLDataToWorkSpace(const QString& ASheet, bool AIsIgnorePos, const QPoint& AOffset,
+                                         bool AIsSameProject) override;
     pugi::xml_node FindMasterControlNode(const QString& AMasterID) override;
     // Where master pages come from (the project); none leaves masters unexpanded.
     std::function<pugi::xml_node(const QString&)> MasterControlProvider;
@@ -319,6 +330,7 @@ private:
     void ApplyComPropValue(TWireComponent* ACom, const QString& APropName, const QVariant& AValue);
     void ChangeTextSize(int ADelta);
     bool FIsValueFromInspector = false;
+    QPointer<TWireComponent> FCurrentSourceStyleCom;
     // No group entered any more (the page's components go).
     void ResetGroupChain();
     static float StepValue(const QString& AText, float ACurrent);
