@@ -15,6 +15,9 @@ void TFrm_Main::CreatePageWorkContainer()
 {
     FPageWorkArea = new TWirePageWorkScrollArea(Lay_WorkArea);
     FPageWorkArea->setObjectName(QStringLiteral("PageWorkArea"));
+    FPageWorkArea->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FPageWorkArea, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& APos) { ShowEditMenu(FPageWorkArea->mapToGlobal(APos)); });
     Lay_WorkArea->layout()->addWidget(FPageWorkArea);
     Lab_PageWokeStatus->clear();
 }
@@ -41,6 +44,12 @@ void TFrm_Main::BindWorkerEvents()
         Lab_PageWokeStatus->setText(QStringLiteral("%1 x %2").arg(qRound(size.width())).arg(qRound(size.height())));
     };
     FPageWorker->OnBeforePageLoad = [this](TWirePageWorker*, TWirePage*) { Lab_PageWokeStatus->clear(); };
+    // Every change of the open page (an undo step among them) marks it modified.
+    FPageWorker->OnContentChanged = [this](QObject*, TPageContentChangedType) {
+        if (FPageWorker && FPageWorker->WorkerStatus() == TPageWorkerStatus::WsNormal && !FPageWorker->IsPreview())
+            FPageWorker->SetCurrentPageModified();
+    };
+    FPageWorker->OnSelectedItemChange = [this](const QList<TWireComponent*>*) { UpdateActionStates(); };
     // Components keep the back-references of their page links in the target pages.
     TWireRootGroup* root = FPageWorker->GetRootGroup();
     root->OnComCreated = [this](TWireGroup*, TWireComponent* ACom, bool) {

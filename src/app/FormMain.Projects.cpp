@@ -11,6 +11,7 @@
 #include "Tavren/UAppMode.h"
 #include "Tavren/UWireServices.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
@@ -359,9 +360,14 @@ bool TFrm_Main::SaveProject()
     QAction* save = Action(QStringLiteral("Act_ProjectSave"));
     save->setEnabled(false);
     const TScopeExit enable([save] { save->setEnabled(true); });
-    if (FPageWorker)
+    if (FPageWorker) {
+        // A group being edited holds its children where editing put them: leave it first.
+        FPageWorker->EndEditAllGroup();
         FPageWorker->SavePageComsData(false);
+    }
     const bool saved = FProjectManager->Save();
+    if (saved && FPageWorker)
+        FPageWorker->GetUndoManager()->SetProjectSaveState();
     if (saved) {
         HistoryProjectManager()->SetCurrentProjectFileName(FProjectManager->FileName());
         UpdateCaption();

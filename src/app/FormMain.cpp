@@ -290,6 +290,7 @@ void TFrm_Main::CreateActions()
     }
     Btn_Wirefold->setMenu(menu);
     Btn_Save->setDefaultAction(Action(QStringLiteral("Act_ProjectSave")));
+    CreateActionCatalogue();
 }
 
 QAction* TFrm_Main::Action(const QString& AName) const
@@ -527,10 +528,6 @@ void TFrm_Main::SetActionListSuspended(bool AValue)
     FActionListSuspended = AValue;
 }
 
-void TFrm_Main::SetEditShortcutsEnabled(bool AValue)
-{
-    FEditShortcutsEnabled = AValue;
-}
 
 // ---- closing ----------------------------------------------------------------------------
 

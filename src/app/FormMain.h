@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
+#include <QPoint>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "Libs/KvComs/UWireForm.h"
@@ -16,6 +18,7 @@
 #include "PCommon/Pages/UWirePages.h"
 
 class QAction;
+class QMenu;
 class QEvent;
 class QLabel;
 class QSplitter;
@@ -84,6 +87,17 @@ public:
     // project while no tree widget is registered.
     TWirePage* CurrentOpenPage() const;
 
+    // ---- editing commands (FormMain.Actions.cpp) ----
+    // Recomputes which commands are enabled, and the texts of group and edit group.
+    void UpdateActionStates();
+    // Pastes what the clipboard holds: text as a text area, a component sheet as its
+    // components (at the point, or where the sheet chooses when the point is zero).
+    void PasteIntoPage(const QPointF& APoint, bool AFromPoint);
+    // The component menu (with a selection) or the canvas menu at a screen point.
+    void ShowEditMenu(const QPoint& AGlobalPos);
+    QMenu* ComponentMenu() const { return Pop_coms; }
+    QMenu* CanvasMenu() const { return Pop_WorkPageContent; }
+
     // ---- what tests and later parts reach ----
     TProjectManager* ProjectManager() const { return FProjectManager.get(); }
     TWirePageWorker* PageWorker() const { return FPageWorker; }
@@ -131,6 +145,11 @@ private:
     void AppInit();
     void BuildLayout();
     void CreateActions();
+    void CreateActionCatalogue();
+    void BuildEditMenus();
+    std::map<QString, std::function<void()>> EditCommands();
+    void PasteClipboardText(const QPointF& APoint, const QString& AText);
+    QPointF MousePointInContent() const;
     void FormShow();
     void DoRuningAdditionTaskWhenFormShow();
     void ReleaseGlobalObjects();
@@ -175,6 +194,11 @@ private:
     QTimer* Timer_Idel = nullptr;
     QString FIdleTimerTag;
     TFrame_LibButtonBar* FLibsButtonBar = nullptr;
+    QMenu* Pop_coms = nullptr;
+    QMenu* Pop_WorkPageContent = nullptr;
+    QPoint FComPopupMenuMousePos;
+    QPointer<TWireComponent> FLockComInCurrentPos;
+    Qt::WindowStates FStateBeforeFullScreen;
 
     std::unique_ptr<TProjectManager> FProjectManager;
     TWirePageWorkScrollArea* FPageWorkArea = nullptr;

@@ -1,0 +1,611 @@
+// The window's action catalogue beyond the project commands of FormMain.cpp: every command
+// with its shortcut and text, the state rules that enable them, the editing commands on
+// the open page and the clipboard commands. Commands whose work comes with later parts of
+// the program stand in the catalogue disabled, with a hint saying so.
+#include "app/FormMain.h"
+
+#include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UAppStatus.h"
+#include "PCommon/Language/UMessageID.h"
+#include "components/model/UUndoCommands.h"
+#include "components/model/UWireFactory.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UComSheetPacker.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireCanvasLayers.h"
+#include "editor/canvas/UWireSelectFrame.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolButton>
+#include <map>
+
+namespace {
+constexpr int kNoText = -1;
+
+struct TCatalogueRow {
+    const char* Name;
+    int Text;
+    bool Dots;
+    const char* Key;
+};
+
+// The catalogue, in its tables' order.
+const TCatalogueRow kCatalogue[] = {
+        {"Act_BringToFront", msgBringToFront, false, "Ctrl+Shift+Up"},
+        {"Act_SendToBack", msgSendToBack, false, "Ctrl+Shift+Down"},
+        {"Act_MoveUpLayer", msgBringUp, false, "Ctrl+Up"},
+        {"Act_MoveDownLayer", msgSendBack, false, "Ctrl+Down"},
+        {"Act_MoveComLeft", kNoText, false, "Left"},
+        {"Act_MoveComRight", kNoText, false, "Right"},
+        {"Act_MoveComUp", kNoText, false, "Up"},
+        {"Act_MoveComDown", kNoText, false, "Down"},
+        {"Act_MoveComSnapGridLeft", kNoText, false, "Shift+Left"},
+        {"Act_MoveComSnapGridRight", kNoText, false, "Shift+Right"},
+        {"Act_MoveComSnapGridUp", kNoText, false, "Shift+Up"},
+        {"Act_MoveComSnapGridDown", kNoText, false, "Shift+Down"},
+        {"Act_SizeComByOnePixelLeft", kNoText, false, "Alt+Left"},
+        {"Act_SizeComByOnePixelRight", kNoText, false, "Alt+Right"},
+        {"Act_SizeComByOnePixelUp", kNoText, false, "Alt+Up"},
+        {"Act_SizeComByOnePixelDown", kNoText, false, "Alt+Down"},
+        {"Act_SetComSizeLarge", kNoText, false, "Ctrl+]"},
+        {"Act_SetComSizeSmall", kNoText, false, "Ctrl+["},
+        {"Act_TextComBold", kNoText, false, "Ctrl+B"},
+        {"Act_TextComItalic", kNoText, false, "Ctrl+I"},
+        {"Act_TextComUnderline", kNoText, false, "Ctrl+U"},
+        {"Act_ComLeftAlign", kNoText, false, "Ctrl+Alt+L"},
+        {"Act_ComHoriCenterAlign", kNoText, false, "Ctrl+Alt+C"},
+        {"Act_ComRightAlign", kNoText, false, "Ctrl+Alt+R"},
+        {"Act_ComTopAlign", kNoText, false, "Ctrl+Alt+T"},
+        {"Act_ComVertCenterAlign", kNoText, false, "Ctrl+Alt+M"},
+        {"Act_ComBottomAlign", kNoText, false, "Ctrl+Alt+B"},
+        {"Act_ComSpaceHori", kNoText, false, "Ctrl+Shift+H"},
+        {"Act_ComSpaceVert", kNoText, false, "Ctrl+Shift+U"},
+        {"Act_DeleteCom", msgDelete, false, "Del"},
+        {"Act_SelAllCom", msgSelectAll, false, "Ctrl+A"},
+        {"Act_UnSelAllCom", kNoText, false, "Ctrl+Shift+A"},
+        {"Act_LockCom", msgLock, false, "Ctrl+K"},
+        {"Act_UnLockCom", msgUnlock, false, ""},
+        {"Act_UnlockAllComs", msgUnlockAll, false, ""},
+        {"Act_LockComSizeSwitch", msgSizeLocked, false, ""},
+        {"Act_Group", msgCombineGroup, false, "Ctrl+G"},
+        {"Act_EditGroup", msgEditGroup, false, "Ctrl+Shift+G"},
+        {"Act_ImageComFitToWidth", msgWidth, false, ""},
+        {"Act_ImageComFitToHeight", msgHeight, false, ""},
+        {"Act_ImageComFitToActualSize", msgActualSize, false, ""},
+        {"Act_ImageComInsertPicture", msgInsertImage, false, ""},
+        {"Act_CropImage", msgCropImage, false, ""},
+        {"Act_BreakImage", msgSliceImage, false, ""},
+        {"Act_Master", msgProjectSetMasterAction, false, ""},
+        {"Act_UnMaster", msgProjectUnmasterAction, false, ""},
+        {"Act_TranstoPopupPanel", msgConvertComToPopup, false, ""},
+        {"Act_TransToImg", msgConvertComToImage, false, ""},
+        {"Act_TranstoRepeater", msgConvertComToRepeater, false, ""},
+        {"Act_Remark", msgPropTitleRemark, false, "Ctrl+M"},
+        {"Act_FormatPainter", kNoText, false, ""},
+        {"Act_AutoFit", kNoText, false, ""},
+        {"Act_AddComToUserlib", msgAddToFavorites, false, ""},
+        {"Act_ExportControlFragment", msgFragmentExportControl, false, ""},
+        {"Act_ImportControlFragment", msgFragmentImportControl, false, ""},
+        {"Act_CopyCom", msgCopy, false, "Ctrl+C"},
+        {"Act_CutCom", msgCut, false, "Ctrl+X"},
+        {"Act_PasteCom", msgPaste, false, "Ctrl+V"},
+        {"Act_PasteComFromMousePoint", msgPaste, false, ""},
+        {"Act_PasteStyle", msgPasteStyle, false, "Ctrl+Shift+V"},
+        {"Act_CloneCom", msgClone, false, "Ctrl+D"},
+        {"Act_CopyComToBitmap", msgCopyComToBitmap, false, ""},
+        {"Act_SaveAsComsToImage", msgSaveAsComImage, true, ""},
+        {"Act_Undo", msgUndo, false, "Ctrl+Z"},
+        {"Act_Redo", msgRedo, false, "Ctrl+Y"},
+        {"Act_ZoomIn", kNoText, false, "Ctrl+="},
+        {"Act_ZoomOut", kNoText, false, "Ctrl+-"},
+        {"Act_ZoomNone", kNoText, false, "Ctrl+1"},
+        {"Act_DisplayGrid", kNoText, false, "Ctrl+,"},
+        {"Act_AlignGrid", kNoText, false, "Ctrl+Shift+,"},
+        {"Act_ShowRuler", msgMainDisplayRuler, false, "Ctrl+R"},
+        {"Act_ShowGuideLines", msgMainDisplayGuideLines, false, "Ctrl+H"},
+        {"Act_RulerModePixel", msgMainRulerModePixel, false, ""},
+        {"Act_RulerModePercent", msgMainRulerModePercent, false, ""},
+        {"Act_DeleteGuideline", msgMainDeleteGuideLine, false, ""},
+        {"Act_DeleteAllGuidelines", msgMainDeleteAllGuideLine, false, ""},
+        {"Act_LockGuideLine", kNoText, false, ""},
+        {"Act_ChangeScreenOrint", kNoText, false, ""},
+        {"Act_DisplayTextinputer", kNoText, false, ""},
+        {"Act_FullScreen", kNoText, false, "F11"},
+        {"Act_Preview", msgPreview, false, "F5"},
+        {"Act_Run", kNoText, false, ""},
+        {"Act_ShowFlowChart", kNoText, false, ""},
+        {"Act_MindMap", kNoText, false, ""},
+        {"Act_ShowPropWindow", kNoText, false, ""},
+        {"Act_Replace", msgReplaceCaption, false, ""},
+        {"Act_RightSwitchLib", kNoText, false, "Ctrl+Tab"},
+        {"Act_Display_ProjectPanel", kNoText, false, ""},
+        {"Act_ProjectSaveAs", msgSaveAs, true, "Ctrl+Shift+S"},
+        {"Act_ProjectHistory", msgBackupCaption, true, ""},
+        {"Act_CleanRecent", msgCleanAll, false, ""},
+        {"Act_ProjectTemplateUpload", msgTemplateUploadProjectAsTemplate, false, ""},
+        {"Act_ProjectExampleUpload", msgTemplateUploadProjectAsSample, false, ""},
+        {"Act_ExportImages", msgExportPictureCaption, true, "Ctrl+E"},
+        {"Act_ExportHtml", msgExportHtml, true, ""},
+        {"Act_ExportApp", msgExportAppCation, true, ""},
+        {"Act_ExportTree", msgExportProjectTree, true, ""},
+        {"Act_PrintCurrentPage", msgPrint, true, "Ctrl+P"},
+        {"Act_PrintAllPages", kNoText, false, "Ctrl+Shift+P"},
+        {"Act_CloudProjectManage", msgMainOpenCloudProject, true, ""},
+        {"Act_CloudProjectSync", msgCloudProjectSync, true, "Ctrl+F5"},
+        {"Act_CloudProjectShare", msgCloudRelease, true, ""},
+        {"Act_CloudProjectVersion", msgCloudProjectsVersion, true, ""},
+        {"Act_CloudProjectHelp", msgCloudProjectHelp, false, ""},
+        {"Act_EnterpriseNew", msgEnterpriseActionProjectNew, true, ""},
+        {"Act_EnterpriseProjects", msgMainOpenTeamProject, true, ""},
+        {"Act_EnterpriseSync", msgEnterpriseActionProjectSync, false, ""},
+        {"Act_EnterpriseShare", msgEnterpriseActionShare, false, ""},
+        {"Act_EnterpriseRevision", msgEnterpriseActionRevision, false, ""},
+        {"Act_EnterpriseContributors", msgEnterpriseActionProjectContributorManager, false, ""},
+        {"Act_EnterpriseMember", msgEnterpriseTeamManagerHint, false, ""},
+        {"Act_EnterpriseHelp", msgHelp, false, ""},
+        {"Act_EnterpriseExportMP", msgEnterpriseActionProjectExportPersionalFile, false, ""},
+        {"Act_EnterpriseUpdateToTeamFile", msgEnterpriseActionUpdateToTeamFile, false, ""},
+        {"Act_EnterpriseTeam", kNoText, false, ""},
+        {"Act_UploadToVexo", kNoText, false, ""},
+        {"Act_Display_Setting", msgOption, true, ""},
+        {"Act_Login", msgLogin, true, ""},
+        {"Act_CheckForUpdate", msgCheckUpdate, false, ""},
+        {"Act_About", msgAbout, true, ""},
+        {"Act_shortCuts", msgShortcut, true, "Ctrl+F1"},
+        {"Act_Tutorial", msgTutorials, false, "F1"},
+        {"Act_Support", msgSupport, false, ""},
+        {"Act_Blog", msgBlog, false, ""},
+        {"Act_HomePage", msgHomePage, false, ""},
+        {"Act_Sample", msgSample, false, ""},
+        {"Act_Slack", msgAttentionSlack, false, ""},
+        {"Act_Facebook", msgAttentionFacebook, false, ""},
+        {"Act_WireWechat", msgWechatWirefold, false, ""},
+        {"Act_LinkedIn", kNoText, false, ""},
+        {"Act_ImportSketch", kNoText, false, ""},
+        {"Act_UserFeedback", kNoText, false, ""},
+        {"Act_MyDesignSystem", kNoText, false, ""},
+};
+
+// Switched off while a text edit has the keyboard (it takes these keys itself).
+const char* const kEditingSet[] = {
+    "Act_CopyCom", "Act_CutCom", "Act_PasteStyle", "Act_CloneCom", "Act_DeleteCom", "Act_LockCom", "Act_Group",
+    "Act_EditGroup", "Act_MoveComLeft", "Act_MoveComRight", "Act_MoveComUp", "Act_MoveComDown",
+    "Act_MoveComSnapGridLeft", "Act_MoveComSnapGridRight", "Act_MoveComSnapGridUp", "Act_MoveComSnapGridDown",
+    "Act_SizeComByOnePixelLeft", "Act_SizeComByOnePixelRight", "Act_SizeComByOnePixelUp",
+    "Act_SizeComByOnePixelDown", "Act_SetComSizeLarge", "Act_SetComSizeSmall", "Act_BringToFront", "Act_SendToBack",
+    "Act_MoveUpLayer", "Act_MoveDownLayer", "Act_UnSelAllCom", "Act_ComLeftAlign", "Act_ComHoriCenterAlign",
+    "Act_ComRightAlign", "Act_ComTopAlign", "Act_ComVertCenterAlign", "Act_ComBottomAlign", "Act_ComSpaceHori",
+    "Act_ComSpaceVert", "Act_TextComBold", "Act_TextComItalic", "Act_TextComUnderline",
+    // and, for the in-place text editor, these as well
+    "Act_PasteCom", "Act_SelAllCom", "Act_DisplayGrid", "Act_AlignGrid"};
+
+const char* const kWinShortCut = "winShortCut";
+const char* const kLater = "comesLater";
+
+bool IsTextEditWidget(const QWidget* AWidget)
+{
+    return AWidget
+        && (AWidget->inherits("QLineEdit") || AWidget->inherits("QTextEdit") || AWidget->inherits("QPlainTextEdit")
+            || AWidget->inherits("QAbstractSpinBox"));
+}
+} // namespace
+
+// ---- the catalogue ----------------------------------------------------------------------
+
+void TFrm_Main::CreateActionCatalogue()
+{
+    const std::map<QString, std::function<void()>> commands = EditCommands();
+    for (const TCatalogueRow& row : kCatalogue) {
+        const QString name = QString::fromLatin1(row.Name);
+        if (Action(name))
+            continue; // one of the window's own project commands
+        QString text = row.Text == kNoText ? name.mid(4) : MessageTexts[TWireMessageID(row.Text)];
+        if (row.Dots)
+            text += QStringLiteral("...");
+        auto* action = new QAction(text, this);
+        action->setObjectName(name);
+        const QKeySequence key(QString::fromLatin1(row.Key));
+        action->setProperty(kWinShortCut, key);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        const auto it = commands.find(name);
+        if (it == commands.end()) {
+            action->setProperty(kLater, true);
+            action->setEnabled(false);
+            action->setToolTip(MessageTexts[msgCommandComesLater]);
+            action->setStatusTip(MessageTexts[msgCommandComesLater]);
+            continue;
+        }
+        const auto run = it->second;
+        connect(action, &QAction::triggered, this, [this, run] {
+            if (FActionListSuspended)
+                return;
+            // A command that is not enabled right now does nothing, also from its shortcut.
+            UpdateActionStates();
+            run();
+            UpdateActionStates();
+        });
+    }
+    for (QAction* a : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!a->property(kWinShortCut).isValid())
+            a->setProperty(kWinShortCut, a->shortcut());
+    BuildEditMenus();
+    // The state follows the page on idle, as the actions of a desktop window do.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { UpdateActionStates(); });
+}
+
+void TFrm_Main::BuildEditMenus()
+{
+    const auto add = [this](QMenu* AMenu, const QStringList& ANames) {
+        for (const QString& n : ANames) {
+            if (n == QLatin1String("-"))
+                AMenu->addSeparator();
+            else if (QAction* a = Action(n))
+                AMenu->addAction(a);
+        }
+    };
+    Pop_coms = new QMenu(this);
+    Pop_coms->setObjectName(QStringLiteral("Pop_coms"));
+    add(Pop_coms, {"Act_Group", "Act_EditGroup", "-", "Act_Master", "Act_UnMaster", "Act_TranstoPopupPanel",
+                   "Act_TransToImg", "Act_TranstoRepeater", "-", "Act_CutCom", "Act_CloneCom", "Act_CopyCom",
+                   "Act_CopyComToBitmap", "Act_PasteComFromMousePoint", "Act_PasteStyle", "Act_SelAllCom", "-",
+                   "Act_MoveUpLayer", "Act_MoveDownLayer", "Act_BringToFront", "Act_SendToBack", "-"});
+    QMenu* fit = Pop_coms->addMenu(MessageTexts[msgComImageAutoFit]);
+    add(fit, {"Act_ImageComFitToWidth", "Act_ImageComFitToHeight", "Act_ImageComFitToActualSize"});
+    add(Pop_coms, {"Act_LockCom", "Act_UnlockAllComs", "Act_LockComSizeSwitch", "Act_DeleteCom", "-",
+                   "Act_ImageComInsertPicture", "Act_CropImage", "Act_BreakImage", "Act_AddComToUserlib",
+                   "Act_ExportControlFragment", "Act_SaveAsComsToImage", "Act_Remark"});
+    Pop_WorkPageContent = new QMenu(this);
+    Pop_WorkPageContent->setObjectName(QStringLiteral("Pop_WorkPageContent"));
+    add(Pop_WorkPageContent, {"Act_Undo", "Act_Redo", "-", "Act_Group", "Act_PasteComFromMousePoint",
+                              "Act_SelAllCom", "-", "Act_UnLockCom", "Act_UnlockAllComs",
+                              "Act_ImportControlFragment"});
+    for (QMenu* menu : {Pop_coms, Pop_WorkPageContent}) {
+        // A hidden action's shortcut is dead: hide menu entries only while the menu shows.
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            UpdateActionStates();
+            for (QAction* a : menu->actions())
+                if (a->property("menuHidden").toBool())
+                    a->setVisible(false);
+        });
+        connect(menu, &QMenu::aboutToHide, this, [menu] {
+            for (QAction* a : menu->actions())
+                a->setVisible(true);
+        });
+    }
+}
+
+void TFrm_Main::ShowEditMenu(const QPoint& AGlobalPos)
+{
+    if (!FPageWorker || !FPageWorker->ActiveGroup())
+        return;
+    FComPopupMenuMousePos = AGlobalPos;
+    // The locked component under the menu's point, for unlocking it.
+    const QPointF content = FPageWorker->SceneToContent(
+        FPageWorkArea->ViewToScene(FPageWorkArea->viewport()->mapFromGlobal(AGlobalPos)));
+    FLockComInCurrentPos = FPageWorker->ActiveGroup()->FindLockedComByPoint(
+        FPageWorker->ActiveGroup()->mapFromItem(FPageWorker->Content(), content));
+    if (QAction* unlock = Action(QStringLiteral("Act_UnLockCom")))
+        unlock->setProperty("menuHidden", !FLockComInCurrentPos);
+    QMenu* menu = FPageWorker->ActiveGroup()->SelItems().isEmpty() ? Pop_WorkPageContent : Pop_coms;
+    menu->popup(AGlobalPos);
+}
+
+// ---- commands -----------------------------------------------------------------------------
+
+std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
+{
+    std::map<QString, std::function<void()>> c;
+    const auto onWorker = [this](std::function<void(TWirePageWorker*)> AWork) {
+        return [this, AWork] {
+            if (FPageWorker && FPageWorker->ActiveGroup())
+                AWork(FPageWorker);
+        };
+    };
+    const std::pair<const char*, TPosDirection> moves[] = {
+        {"Left", TPosDirection::DtLeft}, {"Right", TPosDirection::DtRight}, {"Up", TPosDirection::DtUp},
+        {"Down", TPosDirection::DtDown}};
+    for (const auto& [side, dir] : moves) {
+        const TPosDirection d = dir;
+        c[QStringLiteral("Act_MoveCom%1").arg(QLatin1String(side))] = onWorker([d](TWirePageWorker* w) { w->MoveCom(d, false); });
+        c[QStringLiteral("Act_MoveComSnapGrid%1").arg(QLatin1String(side))] =
+            onWorker([d](TWirePageWorker* w) { w->MoveCom(d, true); });
+        c[QStringLiteral("Act_SizeComByOnePixel%1").arg(QLatin1String(side))] =
+            onWorker([d](TWirePageWorker* w) { w->SizeComByOnePixel(d); });
+    }
+    c["Act_SetComSizeLarge"] = onWorker([](TWirePageWorker* w) { w->SetComPropSizeIncrease(); });
+    c["Act_SetComSizeSmall"] = onWorker([](TWirePageWorker* w) { w->SetComPropSizeDecrease(); });
+    c["Act_TextComBold"] = onWorker([](TWirePageWorker* w) { w->SetSelectedTextComponentFontStyle(TFontStyle::fsBold); });
+    c["Act_TextComItalic"] =
+        onWorker([](TWirePageWorker* w) { w->SetSelectedTextComponentFontStyle(TFontStyle::fsItalic); });
+    c["Act_TextComUnderline"] =
+        onWorker([](TWirePageWorker* w) { w->SetSelectedTextComponentFontStyle(TFontStyle::fsUnderline); });
+    const std::pair<const char*, TComsAlignment> aligns[] = {
+        {"Act_ComLeftAlign", TComsAlignment::CaLeft},         {"Act_ComHoriCenterAlign", TComsAlignment::CaCenter},
+        {"Act_ComRightAlign", TComsAlignment::CaRight},       {"Act_ComTopAlign", TComsAlignment::CaTop},
+        {"Act_ComVertCenterAlign", TComsAlignment::CaMiddle}, {"Act_ComBottomAlign", TComsAlignment::CaBottom},
+        {"Act_ComSpaceHori", TComsAlignment::CaEqualSpaceHori}, {"Act_ComSpaceVert", TComsAlignment::CaEqualSpaceVert}};
+    for (const auto& [name, mode] : aligns) {
+        const TComsAlignment m = mode;
+        c[QString::fromLatin1(name)] = onWorker([m](TWirePageWorker* w) {
+            w->ActiveGroup()->ChangeComsAlignment(m);
+            w->RefreshSelFrame();
+        });
+    }
+    const std::pair<const char*, TComsZOrderMode> orders[] = {
+        {"Act_BringToFront", TComsZOrderMode::CzBringToFront}, {"Act_SendToBack", TComsZOrderMode::CzSendToBack},
+        {"Act_MoveUpLayer", TComsZOrderMode::CzBringForward}, {"Act_MoveDownLayer", TComsZOrderMode::CzBringBackward}};
+    for (const auto& [name, mode] : orders) {
+        const TComsZOrderMode m = mode;
+        c[QString::fromLatin1(name)] = onWorker([m](TWirePageWorker* w) {
+            if (!w->ActiveGroup()->SelItems().isEmpty())
+                w->ActiveGroup()->ChangeComsZOrder(m);
+        });
+    }
+    c["Act_DeleteCom"] = onWorker([](TWirePageWorker* w) {
+        if (w->ActiveGroup()->CanDeleteChildCom())
+            w->ActiveGroup()->DeleteSelComs(true);
+    });
+    c["Act_SelAllCom"] = onWorker([](TWirePageWorker* w) { w->ActiveGroup()->SelAll(); });
+    c["Act_UnSelAllCom"] = onWorker([](TWirePageWorker* w) { w->ActiveGroup()->SelNone(true); });
+    c["Act_LockCom"] = onWorker([](TWirePageWorker* w) { w->ActiveGroup()->LockComs(); });
+    c["Act_UnLockCom"] = onWorker([this](TWirePageWorker* w) {
+        if (FLockComInCurrentPos && FLockComInCurrentPos->ParentGroup()) {
+            w->ActiveGroup()->UnLockCom(FLockComInCurrentPos, true);
+            w->SetCurrentPageModified();
+        }
+    });
+    c["Act_UnlockAllComs"] = onWorker([](TWirePageWorker* w) { w->GetRootGroup()->UnLockAllComs(); });
+    c["Act_LockComSizeSwitch"] = onWorker([](TWirePageWorker* w) { w->ActiveGroup()->LockComsSizeSwitch(); });
+    c["Act_Group"] = onWorker([this](TWirePageWorker* w) {
+        QAction* group = Action(QStringLiteral("Act_Group"));
+        if (group->data().toInt() == 1) {
+            w->UnGroup(true, true, nullptr);
+            return;
+        }
+        TWireGroup* active = w->ActiveGroup();
+        // Every child of a group that may not be empty cannot become one group.
+        if (active == w->RootGroup() || active->SelItems().size() < active->Count() || active->IsAllowEmpty())
+            w->Group(true, QString());
+    });
+    c["Act_EditGroup"] = onWorker([](TWirePageWorker* w) {
+        TWireGroup* active = w->ActiveGroup();
+        auto* one = active->SelItems().size() == 1 ? qobject_cast<TWireGroup*>(active->SelItems().first()) : nullptr;
+        if (one && !one->IsRootGroup())
+            w->EditGroup(one, true, nullptr);
+        else if (active != w->RootGroup() && active->ParentGroup() && active->IsEditing())
+            w->EndEditGroup(active, true, nullptr);
+    });
+    c["Act_UnMaster"] = onWorker([](TWirePageWorker* w) { w->UnMaster(true, true, nullptr); });
+    c["Act_CopyCom"] = onWorker([](TWirePageWorker* w) { w->CopyComToClipboard(); });
+    c["Act_CutCom"] = onWorker([](TWirePageWorker* w) {
+        if (w->CopyComToClipboard() && w->ActiveGroup()->CanDeleteChildCom())
+            w->ActiveGroup()->DeleteSelComs(true);
+    });
+    c["Act_PasteCom"] = [this] {
+        // A text edit with the keyboard pastes the text itself.
+        if (!IsTextEditWidget(QApplication::focusWidget()))
+            PasteIntoPage(QPointF(0, 0), false);
+    };
+    c["Act_PasteComFromMousePoint"] = onWorker([this](TWirePageWorker* w) {
+        const QPointF content = w->SceneToContent(
+            FPageWorkArea->ViewToScene(FPageWorkArea->viewport()->mapFromGlobal(FComPopupMenuMousePos)));
+        PasteIntoPage(content - w->ActiveGroup()->PosOffset(), true);
+    });
+    c["Act_CloneCom"] = onWorker([](TWirePageWorker* w) {
+        if (!w->ActiveGroup()->SelItems().isEmpty())
+            w->ActiveGroup()->CloneCom(QPointF(6, 6));
+    });
+    c["Act_Undo"] = onWorker([](TWirePageWorker* w) { w->GetUndoManager()->Undo(); });
+    c["Act_Redo"] = onWorker([](TWirePageWorker* w) { w->GetUndoManager()->Redo(); });
+    c["Act_ZoomIn"] = onWorker([](TWirePageWorker* w) { w->ZoomIn(); });
+    c["Act_ZoomOut"] = onWorker([](TWirePageWorker* w) { w->ZoomOut(); });
+    c["Act_ZoomNone"] = onWorker([](TWirePageWorker* w) { w->ZoomNone(); });
+    c["Act_DisplayGrid"] = onWorker([](TWirePageWorker* w) { w->Params().SetIsShowGrid(!w->Params().IsShowGrid()); });
+    c["Act_AlignGrid"] = onWorker([](TWirePageWorker* w) { w->Params().SetIsSnapToGrid(!w->Params().IsSnapToGrid()); });
+    c["Act_FullScreen"] = [this] {
+        if (isFullScreen())
+            setWindowState(FStateBeforeFullScreen);
+        else {
+            FStateBeforeFullScreen = windowState();
+            showFullScreen();
+        }
+    };
+    c["Act_ShowPropWindow"] = [] {}; // the status bar's button carries no command
+    c["Act_ProjectSaveAs"] = [this] {
+        if (FProjectManager && FPageWorker) {
+            FPageWorker->EndEditAllGroup();
+            FPageWorker->SavePageComsData(false);
+            if (FProjectManager->SaveAs())
+                FPageWorker->GetUndoManager()->SetProjectSaveState();
+            UpdateCaption();
+        }
+    };
+    return c;
+}
+
+// ---- pasting into the page ---------------------------------------------------------------
+
+void TFrm_Main::PasteIntoPage(const QPointF& APoint, bool AFromPoint)
+{
+    if (!FPageWorker || !FPageWorker->CurrentPage() || !FPageWorker->ActiveGroup())
+        return;
+    TWireGroup* group = FPageWorker->ActiveGroup();
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    const bool sheet = !TCopyHelper::GetClipboartValidXML().isEmpty();
+    group->SelNone(false);
+    if (!sheet && mime && mime->hasText() && !mime->text().isEmpty()) {
+        PasteClipboardText(APoint.isNull() ? MousePointInContent() : APoint, mime->text());
+        return;
+    }
+    // The sheet: where it lands depends on whether its components are in view.
+    QList<TWireComponent*> pasted;
+    QPointF point = APoint;
+    bool autoPlace = false, fromPoint = AFromPoint;
+    if (point.isNull()) {
+        const QRectF R = TCopyHelper::SourceComBounds(TCopyHelper::GetClipboartValidXML());
+        const QRectF view = FPageWorker->GetActualVisualWorkContentRect();
+        if (R.intersects(view)) {
+            autoPlace = true;
+        } else {
+            point = QPointF(std::floor(view.center().x() - R.width() / 2 + 0.5),
+                            std::floor(view.center().y() - R.height() / 2 + 0.5));
+            fromPoint = true;
+        }
+    }
+    const QString refused = FPageWorker->PasteComFromClipboard(pasted, autoPlace, point, fromPoint);
+    if (!refused.isEmpty()) {
+        TAlert::Ok(refused);
+        return;
+    }
+    if (pasted.isEmpty()) {
+        group->SelNone(true);
+        return;
+    }
+    auto cmd = std::make_unique<TAddCmd>();
+    for (TWireComponent* c : pasted)
+        cmd->AddComponent(c, ComponentXmlText(c));
+    FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+    FPageWorker->SetCurrentPageModified();
+}
+
+void TFrm_Main::PasteClipboardText(const QPointF& APoint, const QString& AText)
+{
+    TWireGroup* group = FPageWorker->ActiveGroup();
+    if (!TWireFactory::IsRegistered(QStringLiteral("TextArea")))
+        return;
+    TWireComponent* area = group->CreateNewCom(QStringLiteral("TextArea"), APoint, false, QString());
+    if (!area)
+        return;
+    area->SetComponentPropValue(QStringLiteral("MultilineText"), AText.left(5120));
+    AddComAddUndo(area);
+    group->SelOneItem(area);
+    FPageWorker->SetCurrentPageModified();
+}
+
+QPointF TFrm_Main::MousePointInContent() const
+{
+    const QPoint view = FPageWorkArea->viewport()->mapFromGlobal(QCursor::pos());
+    QPointF p = FPageWorker->SceneToContent(FPageWorkArea->ViewToScene(view));
+    const QRectF visible = FPageWorker->GetActualVisualWorkContentRect();
+    if (!visible.contains(p))
+        p = visible.topLeft() + QPointF(24, 24);
+    return QPointF(std::trunc(p.x()), std::trunc(p.y()));
+}
+
+// ---- state rules ----------------------------------------------------------------------------
+
+void TFrm_Main::UpdateActionStates()
+{
+    if (FReleased)
+        return;
+    const auto set = [this](const char* AName, bool AEnabled) {
+        if (QAction* a = Action(QString::fromLatin1(AName)); a && !a->property(kLater).toBool())
+            a->setEnabled(AEnabled);
+    };
+    TWirePageWorker* w = FPageWorker;
+    TWireGroup* active = w ? w->ActiveGroup() : nullptr;
+    const QList<TWireComponent*> sel = active ? active->SelItems() : QList<TWireComponent*>();
+    const int N = int(sel.size());
+    TWireComponent* one = N == 1 ? sel.first() : nullptr;
+    const bool preview = w && w->IsPreview();
+    const bool anyLocked = std::any_of(sel.begin(), sel.end(), [](TWireComponent* c) { return c->Locked(); });
+    const bool canMove = N > 0 && std::all_of(sel.begin(), sel.end(), [](TWireComponent* c) { return c->CanMove(); });
+
+    for (const char* name : {"Act_MoveComLeft", "Act_MoveComRight", "Act_MoveComUp", "Act_MoveComDown",
+                             "Act_MoveComSnapGridLeft", "Act_MoveComSnapGridRight", "Act_MoveComSnapGridUp",
+                             "Act_MoveComSnapGridDown"})
+        set(name, canMove && !anyLocked);
+    for (const char* name : {"Act_SizeComByOnePixelLeft", "Act_SizeComByOnePixelRight", "Act_SizeComByOnePixelUp",
+                             "Act_SizeComByOnePixelDown", "Act_SetComSizeLarge", "Act_SetComSizeSmall",
+                             "Act_TextComBold", "Act_TextComItalic", "Act_TextComUnderline"})
+        set(name, N > 0 && !anyLocked);
+    for (const char* name : {"Act_ComLeftAlign", "Act_ComHoriCenterAlign", "Act_ComRightAlign", "Act_ComTopAlign",
+                             "Act_ComVertCenterAlign", "Act_ComBottomAlign", "Act_ComSpaceHori", "Act_ComSpaceVert"})
+        set(name, active && N > 1);
+    const bool front = one && one->ZOrder() == active->Count() - 1;
+    const bool back = one && one->ZOrder() == 0;
+    set("Act_BringToFront", N > 0 && !front);
+    set("Act_MoveUpLayer", N > 0 && !front);
+    set("Act_SendToBack", N > 0 && !back);
+    set("Act_MoveDownLayer", N > 0 && !back);
+    set("Act_DeleteCom", N > 0 && active->CanDeleteChildCom() && !anyLocked);
+    set("Act_CutCom", N > 0 && active->CanDeleteChildCom() && !anyLocked);
+    set("Act_CopyCom", N > 0);
+    set("Act_CloneCom", N > 0 && !anyLocked);
+    set("Act_LockCom", N > 0);
+    set("Act_LockComSizeSwitch", N > 0);
+    set("Act_UnSelAllCom", N > 0);
+    set("Act_UnLockCom", w != nullptr);
+    set("Act_UnlockAllComs", w != nullptr);
+    set("Act_SelAllCom", active && active->Count() > 0 && !preview);
+    set("Act_PasteCom", w && !preview);
+    set("Act_PasteComFromMousePoint", w && !preview);
+    TUndoManager* undo = w ? w->GetUndoManager() : nullptr;
+    set("Act_Undo", undo && undo->CanUndo() && !preview);
+    set("Act_Redo", undo && undo->CanRedo() && !preview);
+    for (const char* name : {"Act_ZoomIn", "Act_ZoomOut", "Act_ZoomNone", "Act_DisplayGrid", "Act_AlignGrid"})
+        set(name, w != nullptr);
+    set("Act_ProjectSaveAs", w && FProjectManager && !FProjectManager->GetIsTeamProject());
+    set("Act_UnMaster", one && one->TypeID() == QLatin1String("Master"));
+
+    // Group or ungroup, by the selection.
+    if (QAction* group = Action(QStringLiteral("Act_Group"))) {
+        bool shown = false;
+        int tag = 0;
+        const bool anyMaster =
+            std::any_of(sel.begin(), sel.end(), [](TWireComponent* c) { return c->TypeID() == QLatin1String("Master"); });
+        if (N == 1 && !anyMaster) {
+            tag = 1;
+            shown = qobject_cast<TWireGroup*>(one) && !dynamic_cast<ICompositeCom*>(one);
+        } else if (N >= 2 && !anyMaster) {
+            shown = active == w->RootGroup() || active->IsAllowEmpty() || N < active->Count();
+        }
+        group->setData(tag);
+        group->setText(MessageTexts[tag == 1 ? msgUnGroup : msgCombineGroup]);
+        group->setProperty("menuHidden", !shown);
+        group->setEnabled(shown);
+    }
+    if (QAction* edit = Action(QStringLiteral("Act_EditGroup"))) {
+        auto* g = qobject_cast<TWireGroup*>(one);
+        bool shown = false;
+        int tag = 0;
+        if (g && g->EditMode() != TModeGroupEditMode::emReadonly && !g->IsRootGroup()
+            && g->TypeID() != QLatin1String("Master")) {
+            shown = true;
+        } else if (active && active != w->RootGroup() && active->IsEditing()) {
+            shown = true;
+            tag = 1;
+        }
+        edit->setData(tag);
+        edit->setText(MessageTexts[tag == 1 ? msgEndEditGroup : msgEditGroup]);
+        edit->setProperty("menuHidden", !shown);
+        edit->setEnabled(shown);
+    }
+}
+
+void TFrm_Main::SetEditShortcutsEnabled(bool AValue)
+{
+    FEditShortcutsEnabled = AValue;
+    const bool textInput = !AValue && IsTextEditWidget(QApplication::focusWidget());
+    for (const char* name : kEditingSet) {
+        QAction* a = Action(QString::fromLatin1(name));
+        if (!a)
+            continue;
+        const bool alwaysOn = !textInput
+            && (qstrcmp(name, "Act_PasteCom") == 0 || qstrcmp(name, "Act_SelAllCom") == 0
+                || qstrcmp(name, "Act_DisplayGrid") == 0 || qstrcmp(name, "Act_AlignGrid") == 0);
+        a->setShortcut(AValue || alwaysOn ? a->property(kWinShortCut).value<QKeySequence>() : QKeySequence());
+    }
+}
