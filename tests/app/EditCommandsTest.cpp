@@ -1,0 +1,305 @@
+// The editing commands of the main window driven by real key and mouse events on the
+// shown window: after every edit, undo and redo give back the page's XML exactly, and the
+// saved file reopens with the page as it was.
+#include "WindowTestSupport.h"
+
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UComSheetPacker.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireSelectFrame.h"
+#include "support/PageDom.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+const QString kControls = QStringLiteral(
+    R"(<control controlID="a" controlTypeID="Shape" x="20" y="100" w="80" h="30" zOrder="0"/>)"
+    R"(<control controlID="b" controlTypeID="Shape" x="120" y="160" w="60" h="30" zOrder="1"/>)"
+    R"(<control controlID="c" controlTypeID="Shape" x="40" y="300" w="60" h="30" zOrder="2"/>)");
+
+class EditCommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        StartSignedInWindow();
+        FFile = WriteProject("Edit.wf", {"Second"});
+        ASSERT_FALSE(FFile.isEmpty());
+        W()->OpenProjectFromFile(FFile, true);
+        ASSERT_TRUE(Worker());
+        // The page's components, as a page file would hold them.
+        Root()->CreateComItemsByXMLStr("<c>" + kControls + "</c>", nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
+                                       false);
+        W()->activateWindow();
+        QApplication::setActiveWindow(W());
+        Area()->viewport()->setFocus();
+        QApplication::processEvents();
+    }
+    TFrm_Main* W() const { return FWindow.get(); }
+    TWirePageWorker* Worker() const { return W()->PageWorker(); }
+    TWirePageWorkScrollArea* Area() const { return W()->PageWorkArea(); }
+    TWireGroup* Root() const { return Worker()->RootGroup(); }
+    TWireComponent* Com(const QString& AID) const { return Root()->GetComByID(AID, true); }
+    QRectF Bounds(const QString& AID) const
+    {
+        TWireComponent* c = Com(AID);
+        return QRectF(c->X(), c->Y(), c->Width(), c->Height());
+    }
+    QStringList Selected() const
+    {
+        QStringList ids;
+        for (TWireComponent* c : Worker()->ActiveGroup()->SelItems())
+            ids << c->ID();
+        ids.sort();
+        return ids;
+    }
+    QPoint ViewOf(const QPointF& AContent) const
+    {
+        return Area()->SceneToView(Worker()->ContentToScene(AContent)).toPoint();
+    }
+    void Mouse(QEvent::Type AType, const QPointF& AContent, Qt::MouseButtons AButtons,
+               Qt::KeyboardModifiers AModifiers = Qt::NoModifier, Qt::MouseButton AButton = Qt::LeftButton)
+    {
+        QWidget* vp = Area()->viewport();
+        const QPointF local = ViewOf(AContent);
+        QMouseEvent e(AType, local, vp->mapToGlobal(local), AType == QEvent::MouseMove ? Qt::NoButton : AButton,
+                      AButtons, AModifiers);
+        QApplication::sendEvent(vp, &e);
+    }
+    void Click(const QPointF& AContent, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(Area()->viewport(), Qt::LeftButton, AModifiers, ViewOf(AContent));
+        QApplication::processEvents();
+    }
+    void Drag(const QPointF& AFrom, const QPointF& ATo, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+    {
+        Mouse(QEvent::MouseMove, AFrom, Qt::NoButton, AModifiers);
+        Mouse(QEvent::MouseButtonPress, AFrom, Qt::LeftButton, AModifiers);
+        Mouse(QEvent::MouseMove, (AFrom + ATo) / 2, Qt::LeftButton, AModifiers);
+        Mouse(QEvent::MouseMove, ATo, Qt::LeftButton, AModifiers);
+        Mouse(QEvent::MouseButtonRelease, ATo, Qt::NoButton, AModifiers);
+        QApplication::processEvents();
+    }
+    void Key(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(Area()->viewport(), AKey, AModifiers);
+        QApplication::processEvents();
+    }
+    // The edit is one step; Ctrl+Z gives back the page before it, Ctrl+Y the page after.
+    void CheckUndoRedo(const char* AName, const std::function<void()>& AEdit)
+    {
+        const QString before = PageDom(Worker());
+        const int steps = Worker()->GetUndoManager()->CurrentPage()->Header();
+        AEdit();
+        const QString after = PageDom(Worker());
+        EXPECT_NE(before, after) << AName << ": nothing changed";
+        EXPECT_EQ(Worker()->GetUndoManager()->CurrentPage()->Header(), steps + 1) << AName << ": one step";
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(DomDifference(before, PageDom(Worker())), QString()) << AName << " (Ctrl+Z)";
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(DomDifference(after, PageDom(Worker())), QString()) << AName << " (Ctrl+Y)";
+    }
+
+    QString FFile;
+};
+
+} // namespace
+
+TEST_F(EditCommandsTest, EveryEditByKeyOrMouseUndoesAndRedoesExactlyAndIsSaved)
+{
+    Click({60, 115});
+    ASSERT_EQ(Selected(), QStringList{"a"});
+    CheckUndoRedo("Right moves by 1", [&] { Key(Qt::Key_Right); });
+    EXPECT_EQ(Com("a")->X(), 21);
+    CheckUndoRedo("Shift+Down moves by the grid", [&] { Key(Qt::Key_Down, Qt::ShiftModifier); });
+    EXPECT_EQ(Com("a")->Y(), 110);
+    CheckUndoRedo("Alt+Right sizes by 1", [&] { Key(Qt::Key_Right, Qt::AltModifier); });
+    EXPECT_EQ(Com("a")->Width(), 81);
+
+    // Sizing by the grips: right edge, then the bottom-right corner with Shift.
+    TWireSelectFrame* frame = Worker()->SelFrame();
+    CheckUndoRedo("drag the right grip", [&] {
+        const QPointF grip = frame->Rect().topLeft() + frame->HandlePoint(TFrameHandle::R);
+        Drag(grip, grip + QPointF(39, 0));
+    });
+    EXPECT_EQ(Com("a")->Width(), 120);
+    CheckUndoRedo("Shift keeps the ratio", [&] {
+        const QPointF grip = frame->Rect().bottomRight();
+        Drag(grip, grip + QPointF(60, 2), Qt::ShiftModifier);
+    });
+    EXPECT_EQ(Com("a")->Width(), 4 * Com("a")->Height());
+    CheckUndoRedo("drag moves", [&] { Drag({50, 120}, {70, 140}); });
+
+    const int count = Root()->Count();
+    CheckUndoRedo("Alt-drag clones", [&] { Drag({60, 140}, {60, 260}, Qt::AltModifier); });
+    EXPECT_EQ(Root()->Count(), count + 1);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+
+    // Delete, cut, copy and paste.
+    Click({150, 175});
+    ASSERT_EQ(Selected(), QStringList{"b"});
+    CheckUndoRedo("Del", [&] { Key(Qt::Key_Delete); });
+    EXPECT_EQ(Root()->GetComByID("b", false), nullptr);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Click({150, 175});
+    CheckUndoRedo("Ctrl+X", [&] { Key(Qt::Key_X, Qt::ControlModifier); });
+    EXPECT_TRUE(TCopyHelper::IsValidSheet(QGuiApplication::clipboard()->text()));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Click({150, 175});
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("controlID=\"b\""));
+    CheckUndoRedo("Ctrl+V", [&] { Key(Qt::Key_V, Qt::ControlModifier); });
+    EXPECT_EQ(Worker()->ActiveGroup()->SelItems().first()->pos(), QPointF(126, 166));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Worker()->ActiveGroup()->SelItems().first()->pos(), QPointF(132, 172)) << "pastes cascade";
+
+    // Group, ungroup, enter and leave, align, distribute, order, lock.
+    Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_GE(Selected().size(), 3);
+    CheckUndoRedo("Ctrl+G groups", [&] { Key(Qt::Key_G, Qt::ControlModifier); });
+    ASSERT_EQ(Root()->Count(), 1);
+    CheckUndoRedo("Ctrl+Shift+G enters the group", [&] { Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier); });
+    EXPECT_NE(Worker()->ActiveGroup(), Root());
+    EXPECT_EQ(W()->Action("Act_EditGroup")->text(), "End editing");
+    CheckUndoRedo("Ctrl+Shift+G leaves it", [&] { Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier); });
+    EXPECT_EQ(Worker()->ActiveGroup(), Root());
+    EXPECT_EQ(W()->Action("Act_Group")->text(), "Ungroup");
+    CheckUndoRedo("Ctrl+G ungroups", [&] { Key(Qt::Key_G, Qt::ControlModifier); });
+    EXPECT_GE(Root()->Count(), 3);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    CheckUndoRedo("Ctrl+Alt+L aligns", [&] { Key(Qt::Key_L, Qt::ControlModifier | Qt::AltModifier); });
+    CheckUndoRedo("Ctrl+Shift+H distributes", [&] { Key(Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier); });
+    Click({Com("a")->X() + 5, Com("a")->Y() + 5});
+    CheckUndoRedo("Ctrl+Shift+Up brings to front", [&] { Key(Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier); });
+    CheckUndoRedo("Ctrl+K locks", [&] { Key(Qt::Key_K, Qt::ControlModifier); });
+
+    // Saved and reopened, the page is as it was.
+    const QString page = PageDom(Worker());
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(W()->CloseProject(false));
+    W()->OpenProjectFromFile(FFile, true);
+    ASSERT_TRUE(Worker());
+    EXPECT_EQ(DomDifference(page, PageDom(Worker())), QString());
+}
+
+TEST_F(EditCommandsTest, PasteIntoAnotherPageAndRefusedSheets)
+{
+    Click({150, 175});
+    Key(Qt::Key_C, Qt::ControlModifier);
+    TWirePage* second = nullptr;
+    for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+        if (p->Title() == "Second")
+            second = p;
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(W()->OpenPage(second));
+    Area()->viewport()->setFocus();
+    const QString empty = PageDom(Worker());
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(Root()->Count(), 1);
+    EXPECT_EQ(Root()->Items().first()->pos(), QPointF(120, 160)) << "the first paste keeps the place";
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(DomDifference(empty, PageDom(Worker())), QString());
+
+    // A sheet naming an unknown kind: a message, and the page stays as it was.
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("<%1 pageID=\"x\"><control controlID=\"u\" controlTypeID=\"NoSuchKind\" x=\"0\" y=\"0\" w=\"9\" "
+                       "h=\"9\" zOrder=\"0\"/></%1>")
+            .arg(QLatin1String(kClipboardSheetTag)));
+    QString text;
+    AnswerNextBox(&text, "BtnOk");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(text.contains("NoSuchKind")) << text.toStdString();
+    EXPECT_EQ(DomDifference(empty, PageDom(Worker())), QString());
+}
+
+TEST_F(EditCommandsTest, CatalogueShortcutsAndStatesFollowTheRules)
+{
+    // The shortcuts of the catalogue reach their actions.
+    const std::pair<const char*, const char*> keys[] = {
+        {"Act_BringToFront", "Ctrl+Shift+Up"}, {"Act_SendToBack", "Ctrl+Shift+Down"}, {"Act_MoveUpLayer", "Ctrl+Up"},
+        {"Act_MoveDownLayer", "Ctrl+Down"}, {"Act_MoveComLeft", "Left"}, {"Act_MoveComSnapGridRight", "Shift+Right"},
+        {"Act_SizeComByOnePixelUp", "Alt+Up"}, {"Act_SetComSizeLarge", "Ctrl+]"}, {"Act_SetComSizeSmall", "Ctrl+["},
+        {"Act_TextComBold", "Ctrl+B"}, {"Act_ComLeftAlign", "Ctrl+Alt+L"}, {"Act_ComBottomAlign", "Ctrl+Alt+B"},
+        {"Act_ComSpaceHori", "Ctrl+Shift+H"}, {"Act_ComSpaceVert", "Ctrl+Shift+U"}, {"Act_DeleteCom", "Del"},
+        {"Act_SelAllCom", "Ctrl+A"}, {"Act_UnSelAllCom", "Ctrl+Shift+A"}, {"Act_LockCom", "Ctrl+K"},
+        {"Act_Group", "Ctrl+G"}, {"Act_EditGroup", "Ctrl+Shift+G"}, {"Act_Remark", "Ctrl+M"}, {"Act_CopyCom", "Ctrl+C"},
+        {"Act_CutCom", "Ctrl+X"}, {"Act_PasteCom", "Ctrl+V"}, {"Act_PasteStyle", "Ctrl+Shift+V"},
+        {"Act_CloneCom", "Ctrl+D"}, {"Act_Undo", "Ctrl+Z"}, {"Act_Redo", "Ctrl+Y"}, {"Act_ZoomIn", "Ctrl+="},
+        {"Act_ZoomOut", "Ctrl+-"}, {"Act_ZoomNone", "Ctrl+1"}, {"Act_DisplayGrid", "Ctrl+,"},
+        {"Act_AlignGrid", "Ctrl+Shift+,"}, {"Act_ShowRuler", "Ctrl+R"}, {"Act_ShowGuideLines", "Ctrl+H"},
+        {"Act_FullScreen", "F11"}, {"Act_Preview", "F5"}, {"Act_RightSwitchLib", "Ctrl+Tab"},
+        {"Act_ProjectNew", "Ctrl+Shift+N"}, {"Act_ProjectOpen", "Ctrl+O"}, {"Act_ProjectSave", "Ctrl+S"},
+        {"Act_ProjectSaveAs", "Ctrl+Shift+S"}, {"Act_ProjectClose", "Ctrl+W"}, {"Act_ExportImages", "Ctrl+E"},
+        {"Act_PrintCurrentPage", "Ctrl+P"}, {"Act_PrintAllPages", "Ctrl+Shift+P"}, {"Act_CloudProjectSync", "Ctrl+F5"},
+        {"Act_shortCuts", "Ctrl+F1"}, {"Act_Tutorial", "F1"}};
+    for (const auto& [name, key] : keys) {
+        QAction* a = W()->Action(QString::fromLatin1(name));
+        ASSERT_TRUE(a) << name;
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(key))) << name;
+    }
+    // Commands of later parts stand disabled, with their hint.
+    for (const char* name : {"Act_Preview", "Act_ExportHtml", "Act_CloudProjectSync", "Act_CropImage",
+                             "Act_TranstoRepeater", "Act_ShowRuler"}) {
+        QAction* a = W()->Action(QString::fromLatin1(name));
+        EXPECT_FALSE(a->isEnabled()) << name;
+        EXPECT_FALSE(a->toolTip().isEmpty()) << name;
+    }
+
+    // Enabled states by situation.
+    enum State { NoSel, One, Several, Locked, InGroup, NoProject };
+    struct Row {
+        const char* Name;
+        std::array<bool, 6> Enabled; // NoSel, One, Several, Locked, InGroup, NoProject
+    };
+    const std::vector<Row> rows = {
+        {"Act_MoveComLeft", {false, true, true, false, true, false}},
+        {"Act_SizeComByOnePixelRight", {false, true, true, false, true, false}},
+        {"Act_ComLeftAlign", {false, false, true, false, true, false}},
+        {"Act_ComSpaceHori", {false, false, true, false, true, false}},
+        {"Act_DeleteCom", {false, true, true, false, true, false}},
+        {"Act_CutCom", {false, true, true, false, true, false}},
+        {"Act_CopyCom", {false, true, true, true, true, false}},
+        {"Act_LockCom", {false, true, true, true, true, false}},
+        {"Act_SelAllCom", {true, true, true, true, true, false}},
+        {"Act_PasteCom", {true, true, true, true, true, false}},
+        {"Act_Group", {false, false, true, false, false, false}}, // all of a group's children: no group
+        {"Act_EditGroup", {false, false, false, false, true, false}},
+        {"Act_Undo", {false, false, false, true, true, false}},
+        {"Act_ProjectNew", {true, true, true, true, true, true}},
+        {"Act_ProjectSave", {true, true, true, true, true, false}},
+        {"Act_Preview", {false, false, false, false, false, false}},
+    };
+    const auto check = [&](State AState, const char* AName) {
+        W()->UpdateActionStates();
+        for (const Row& r : rows)
+            EXPECT_EQ(W()->Action(QString::fromLatin1(r.Name))->isEnabled(), r.Enabled[AState]) << AName << ": " << r.Name;
+    };
+    Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    check(NoSel, "no selection");
+    Click({60, 115});
+    check(One, "one");
+    Key(Qt::Key_A, Qt::ControlModifier);
+    check(Several, "several");
+    Key(Qt::Key_G, Qt::ControlModifier);
+    Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    check(InGroup, "a group being edited");
+    Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    Key(Qt::Key_G, Qt::ControlModifier);
+    Root()->SelOneItem(Com("a"));
+    Key(Qt::Key_K, Qt::ControlModifier);
+    Root()->SelOneItem(Com("a"));
+    ASSERT_TRUE(Com("a")->Locked());
+    check(Locked, "a locked component");
+    ASSERT_TRUE(W()->CloseProject(false));
+    check(NoProject, "no project");
+}
