@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "BenchSupport.h"
+#include "CanvasBenchSupport.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
@@ -23,91 +24,6 @@
 #include "editor/canvas/UWirePageWorker.h"
 
 namespace {
-
-class TBenchRect : public TWireComponent {
-protected:
-    void DrawComponent(QPainter& p) override { p.fillRect(LocalRect(), QColor::fromRgba(GetColor())); }
-};
-
-class TBenchStore : public IDocumentDataStore {
-public:
-    bool IsExist(const QString& APath) const override { return FEntries.contains(APath); }
-    QByteArray LoadResource(const QString& APath) const override { return FEntries.value(APath); }
-    void AddResource(const QString& APath, const QByteArray& AData) override { FEntries.insert(APath, AData); }
-    void RemoveResource(const QString& APath) override { FEntries.remove(APath); }
-
-private:
-    QMap<QString, QByteArray> FEntries;
-};
-
-class TBenchDocument : public TWireAbstractDocument {
-public:
-    TBenchDocument() { CreateModules(); }
-    IDocumentDataStore* GetDataStore() override { return &FStore; }
-    void ResolvePageImages(TWireAbstractPage*) override {}
-    void SavePageToDataStore(TWireAbstractPage* APage) override { FStore.AddResource(APage->GetPath(), APage->SaveToStream()); }
-    void SetLastOpenPage(TWirePage*) override {}
-    TBenchStore FStore;
-};
-
-QString Controls(int ACount, int AWidth, int AHeight)
-{
-    QString s;
-    for (int i = 0; i < ACount; ++i) {
-        const int x = (i * 37) % (AWidth - 120), y = (i * 53) % (AHeight - 60);
-        s += QStringLiteral(R"(<control controlID="c%1" controlTypeID="BenchRect" x="%2" y="%3" w="%4" h="%5" zOrder="%1"/>)")
-                 .arg(i)
-                 .arg(x)
-                 .arg(y)
-                 .arg(60 + i % 50)
-                 .arg(20 + i % 30);
-    }
-    return s;
-}
-
-QByteArray PageXml(int ACount, int AWidth, int AHeight)
-{
-    return QStringLiteral(R"(<wireup version="5.3" ID="P" platform="WtWeb" defaultW="%1" defaultH="%2" measureW="%1" )"
-                          R"(measureH="%2"><controls>%3</controls></wireup>)")
-        .arg(AWidth)
-        .arg(AHeight)
-        .arg(Controls(ACount, AWidth, AHeight))
-        .toUtf8();
-}
-
-// A canvas in a view of the given size, over a document of one page.
-struct TCanvas {
-    TBenchDocument Doc;
-    std::unique_ptr<TWirePageWorkScrollArea> Area;
-    TWirePageWorker* Worker = nullptr;
-    TWirePage* Page = nullptr;
-    QImage Screen;
-
-    TCanvas(QSize AView, const QByteArray& AData)
-    {
-        Area = std::make_unique<TWirePageWorkScrollArea>();
-        Area->resize(AView);
-        Area->show();
-        TWireProjectParams params;
-        params.WirePlatform = TWirePlatform::WtWeb;
-        params.FDefaultPageSize = QSize(1920, 1080);
-        Worker = new TWirePageWorker(Area.get(), QSizeF(AView), params);
-        Worker->setVisible(true);
-        Worker->SetScaleList(Worker->ZoomRangeList());
-        Page = Doc.AddPage(Doc.MainModule(), QStringLiteral("Bench"));
-        Doc.FStore.AddResource(Page->GetPath(), AData);
-        Page->RecyclePage();
-        Doc.FStore.AddResource(Page->GetPath(), AData);
-        Screen = QImage(AView, QImage::Format_ARGB32_Premultiplied);
-    }
-    ~TCanvas() { Area.reset(); }
-    void Show()
-    {
-        Screen.fill(Qt::white);
-        QPainter p(&Screen);
-        Area->render(&p);
-    }
-};
 
 const QByteArray& Page2000()
 {
@@ -250,10 +166,7 @@ int main(int argc, char** argv)
 {
     PrepareBenchProcess();
     QApplication app(argc, argv);
-    GetAppOption();
-    TWireComModelManager::Instance().Init(TWireComponentSkinType::WcWireframe);
-    TWireComModelManager::Instance().Load();
-    TWireFactory::RegisterComponentClass<TBenchRect>(QStringLiteral("BenchRect"));
+    PrepareCanvasBench();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -96,23 +96,23 @@ void TComponentCommandBase::AddEntry(const QString& ACtrlName, const QString& AG
     e.GroupPath = AGroupPath;
     e.ControlID = AControlID;
     if (!AContent.isEmpty()) {
-        pugi::xml_document src;
-        const QByteArray utf8 = AContent.toUtf8();
-        if (!src.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8)
-            || !src.document_element())
+        // The component's own start tag carries its z-order; the element is kept whole
+        // inside a "WireAsset" wrapper (read back by EntryXml, which parses it).
+        const qsizetype open = AContent.indexOf(QLatin1Char('<'));
+        const qsizetype close = open < 0 ? -1 : AContent.indexOf(QLatin1Char('>'), open);
+        if (close < 0)
             throw Exception(QStringLiteral("Invalid component XML."));
-        pugi::xml_document wrapped;
-        pugi::xml_node asset = wrapped.append_child("WireAsset");
-        asset.append_copy(src.document_element());
-        std::ostringstream out;
-        wrapped.save(out, "  ", pugi::format_indent | pugi::format_no_declaration);
-        const pugi::xml_attribute z = asset.child("control").attribute("zOrder");
+        const QStringView tag = QStringView(AContent).mid(open, close - open);
+        const qsizetype at = tag.indexOf(QLatin1String(" zOrder=\""));
+        const qsizetype from = at < 0 ? -1 : at + 9;
+        const qsizetype to = from < 0 ? -1 : tag.indexOf(QLatin1Char('"'), from);
         bool ok = false;
-        const int zOrder = QString::fromUtf8(z.value()).trimmed().toInt(&ok);
-        if (!z || !ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromUtf8(z.value())));
+        const int zOrder = to < 0 ? 0 : tag.mid(from, to - from).trimmed().toInt(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value")
+                                    .arg(to < 0 ? QString() : tag.mid(from, to - from).toString()));
         e.ZOrder = zOrder;
-        e.Source = CompressText(QString::fromStdString(out.str()));
+        e.Source = CompressText(QStringLiteral("<WireAsset>\n") + AContent + QStringLiteral("\n</WireAsset>"));
     }
     auto it = FList.begin();
     while (it != FList.end() && it->ZOrder <= e.ZOrder)
@@ -125,6 +125,9 @@ QString TComponentCommandBase::EntryXml(const TComEntry& AEntry)
     if (AEntry.Source.isEmpty())
         return QString();
     const QString text = DecompressText(AEntry.Source);
+    static const QString head = QStringLiteral("<WireAsset>\n"), tail = QStringLiteral("\n</WireAsset>");
+    if (text.startsWith(head) && text.endsWith(tail))
+        return text.mid(head.size(), text.size() - head.size() - tail.size());
     pugi::xml_document doc;
     const QByteArray utf8 = text.toUtf8();
     if (!doc.load_buffer(utf8.constData(), size_t(utf8.size())))
@@ -160,6 +163,38 @@ void TCmdArray::Redo()
     for (auto& c : FList)
         c->Redo();
 }
+
+// ---- looking components up by key ----
+
+namespace {
+// Finds components by group path and identifier with one index per group, built on first
+// use: a step over hundreds of components among thousands of siblings would otherwise
+// search the siblings once per component.
+class TComLookup {
+public:
+    explicit TComLookup(IPageWorkerCanvas* ACanvas) : FCanvas(ACanvas) {}
+    TWireComponent* Find(const QString& AGroupPath, const QString& AControlID)
+    {
+        auto it = FIndex.find(AGroupPath);
+        if (it == FIndex.end()) {
+            QHash<QString, TWireComponent*> ids;
+            if (auto* g = qobject_cast<TWireGroup*>(FCanvas->GetComByGroupIDPath(AGroupPath, QString(), false))) {
+                ids.reserve(g->Count());
+                for (TWireComponent* c : g->Items())
+                    ids.insert(c->ID(), c);
+            }
+            it = FIndex.insert(AGroupPath, ids);
+        }
+        return it->value(AControlID, nullptr);
+    }
+    // The groups' children changed: the next look-up indexes afresh.
+    void Forget() { FIndex.clear(); }
+
+private:
+    IPageWorkerCanvas* FCanvas;
+    QHash<QString, QHash<QString, TWireComponent*>> FIndex;
+};
+} // namespace
 
 // ---- TPropertyCmd ----
 
@@ -224,12 +259,13 @@ void TPropertyCmd::Apply(bool AOld)
         return;
     QStringList ids;
     QString lastPath;
+    TComLookup lookup(worker);
     for (const QString& key : FKeys) {
         QString path, id;
         ParseKey(key, path, id);
         lastPath = path;
         ids << id;
-        TWireComponent* com = worker->GetComByGroupIDPath(path, id, false);
+        TWireComponent* com = lookup.Find(path, id);
         if (!com)
             continue;
         for (const TPropEntry& e : FPropContent.value(key)) {
@@ -272,26 +308,29 @@ void TAddCmd::DeleteEntries()
     if (allOfRoot) {
         root->DeleteAllComs(false, false);
     } else {
-        // One index per group: looking each entry up among thousands of siblings is slow.
-        QHash<QString, QHash<QString, TWireComponent*>> index;
+        // The components of each group go together (a group renumbers once).
+        TComLookup lookup(worker);
+        QList<QPair<TWireGroup*, TWireComList>> batches;
         for (const TComEntry& e : FList) {
-            auto it = index.find(e.GroupPath);
-            if (it == index.end()) {
-                QHash<QString, TWireComponent*> ids;
-                if (auto* g = qobject_cast<TWireGroup*>(worker->GetComByGroupIDPath(e.GroupPath, QString(), false)))
-                    for (TWireComponent* c : g->Items())
-                        ids.insert(c->ID(), c);
-                it = index.insert(e.GroupPath, ids);
-            }
-            TWireComponent* com = it->value(e.ControlID, nullptr);
-            if (!com)
+            TWireComponent* com = lookup.Find(e.GroupPath, e.ControlID);
+            TWireGroup* from = com ? (FUseRootGroup ? root : com->ParentGroup()) : nullptr;
+            if (!from || !from->Items().contains(com))
                 continue;
-            TWireGroup* from = FUseRootGroup ? root : com->ParentGroup();
-            const bool nested = from && !from->IsRootGroup();
-            if (from)
-                from->DeleteCom2(com, false, FAutoUnGroup, false);
-            if (nested)
-                index.clear(); // a group may have been dissolved: its children moved
+            if (batches.isEmpty() || batches.last().first != from)
+                batches.append(qMakePair(from, TWireComList()));
+            batches.last().second.append(com);
+        }
+        QList<QPointer<TWireGroup>> groups;
+        for (const auto& b : batches)
+            groups.append(b.first);
+        for (int i = 0; i < batches.size(); ++i) {
+            if (!groups[i])
+                continue; // dissolved by an earlier batch
+            TWireComList alive;
+            for (TWireComponent* c : batches[i].second)
+                if (groups[i]->Items().contains(c))
+                    alive.append(c);
+            groups[i]->DeleteComs2(alive, FAutoUnGroup);
         }
     }
     if (TWireGroup* active = worker->ActiveGroup())
@@ -367,8 +406,9 @@ void TLockCmd::Apply(bool AUndo)
         return;
     const bool lock = (FLockType == TLockType::LtLock) != AUndo;
     QStringList found;
+    TComLookup lookup(worker);
     for (const TComEntry& e : FList) {
-        TWireComponent* com = worker->GetComByGroupIDPath(e.GroupPath, e.ControlID, false);
+        TWireComponent* com = lookup.Find(e.GroupPath, e.ControlID);
         if (!com)
             continue;
         found << e.ControlID;

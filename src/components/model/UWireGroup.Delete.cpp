@@ -38,11 +38,21 @@ void TWireGroup::RemoveChild(TWireComponent* ACom, bool AIsAddUndo, bool AAutoUn
         cmd->AddComponent(ACom, ComponentXmlText(ACom));
         AddUndo(std::move(cmd));
     }
+    DetachAndFree(ACom);
+    ChildrenRemoved(AAutoUnGroup);
+}
+
+void TWireGroup::DetachAndFree(TWireComponent* ACom)
+{
     FSelItems.removeAll(ACom);
     FItems.removeAll(ACom);
     ACom->SetParentGroup(nullptr);
     ACom->setParentItem(nullptr);
     delete ACom;
+}
+
+void TWireGroup::ChildrenRemoved(bool AAutoUnGroup)
+{
     ResetComsZOrder();
     IPageWorkerCanvas* canvas = Canvas();
     if (canvas)
@@ -58,16 +68,16 @@ void TWireGroup::RemoveChild(TWireComponent* ACom, bool AIsAddUndo, bool AAutoUn
     }
 }
 
-void TWireGroup::DeleteSelectedInto(TDeleteCmd& ACommand)
+void TWireGroup::DeleteSelectedInto(TDeleteCmd* ACommand)
 {
+    // All go first and the group renumbers once (renumbering per child is quadratic).
     const TWireComList sel = FSelItems;
     for (auto it = sel.crbegin(); it != sel.crend(); ++it) {
-        ACommand.AddComponent(*it, ComponentXmlText(*it));
-        QPointer<TWireGroup> self(this);
-        RemoveChild(*it, false, true);
-        if (!self)
-            return;
+        if (ACommand)
+            ACommand->AddComponent(*it, ComponentXmlText(*it));
+        DetachAndFree(*it);
     }
+    ChildrenRemoved(true);
 }
 
 void TWireGroup::DeleteSelComs(bool AIsAddUndo)
@@ -97,7 +107,7 @@ void TWireGroup::DeleteSelComs(bool AIsAddUndo)
             SelNone(true);
         } else if (FIsAllowEmpty || !ParentGroup()) {
             auto cmd = std::make_unique<TDeleteCmd>();
-            DeleteSelectedInto(*cmd);
+            DeleteSelectedInto(AIsAddUndo ? cmd.get() : nullptr);
             if (AIsAddUndo)
                 AddUndo(std::move(cmd));
             if (self)
@@ -126,7 +136,7 @@ void TWireGroup::DeleteSelComs(bool AIsAddUndo)
         auto cmd = std::make_unique<TDeleteCmd>();
         const int remaining = int(FItems.size() - FSelItems.size());
         if (remaining > 1 || IsRootGroup() || FIsAllowEmpty || !canvas) {
-            DeleteSelectedInto(*cmd);
+            DeleteSelectedInto(AIsAddUndo ? cmd.get() : nullptr);
             if (AIsAddUndo)
                 AddUndo(std::move(cmd));
             if (self)
@@ -198,6 +208,28 @@ void TWireGroup::DeleteCom2(TWireComponent* ACom, bool AIsAddUndo, bool AAutoUnG
         canvas->CloseCurveAdjuster();
         canvas->ContentChanged(canvas->ActiveGroup(), TPageContentChangedType::CcComDeleted);
     }
+}
+
+void TWireGroup::DeleteComs2(const TWireComList& AComs, bool AAutoUnGroup)
+{
+    if (AComs.isEmpty())
+        return;
+    if (OnBeforeDeleteCom)
+        for (TWireComponent* c : AComs)
+            OnBeforeDeleteCom(c, false);
+    NotificationComsRemove(AComs);
+    IPageWorkerCanvas* canvas = Canvas();
+    QPointer<TWireGroup> self(this);
+    FIsStopZOrderChangedNotify = true;
+    for (TWireComponent* c : AComs)
+        DetachAndFree(c);
+    ChildrenRemoved(AAutoUnGroup);
+    if (self) {
+        FIsStopZOrderChangedNotify = false;
+        NotificationComsZOrderChanged();
+    }
+    if (canvas)
+        canvas->ContentChanged(canvas->ActiveGroup(), TPageContentChangedType::CcComDeleted);
 }
 
 void TWireGroup::PrepareDelayRelease(TWireComponent* ACom)

@@ -193,6 +193,8 @@ public:
     void DeleteSelComs(bool AIsAddUndo);
     void DeleteCom2(TWireComponent* ACom, bool AIsAddUndo, bool AAutoUnGroup, bool AIsUpdateInteraction);
     void DeleteAllComs(bool ADelayFreeCom, bool AIsAddUndo);
+    // Deletes several children at once, without an undo step (undo and redo use it).
+    void DeleteComs2(const TWireComList& AComs, bool AAutoUnGroup);
     void LockComs();
     void LockComsSizeSwitch();
     void UnLockCom(TWireComponent* ACom, bool AIsAddUndo);
@@ -272,7 +274,10 @@ protected:
     IPageWorkerCanvas* Canvas() const;
     // Removes one child, freed at once.
     void RemoveChild(TWireComponent* ACom, bool AIsAddUndo, bool AAutoUnGroup);
-    void DeleteSelectedInto(TDeleteCmd& ACommand);
+    void DetachAndFree(TWireComponent* ACom);
+    // After children went: renumber, and dissolve a group left with one child (AAutoUnGroup).
+    void ChildrenRemoved(bool AAutoUnGroup);
+    void DeleteSelectedInto(TDeleteCmd* ACommand);
     void AddUndo(std::unique_ptr<TCommandBase> ACommand);
     void ContentChanged(TPageContentChangedType AType);
 
