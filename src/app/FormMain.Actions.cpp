@@ -3,6 +3,7 @@
 // the open page and the clipboard commands. Commands whose work comes with later parts of
 // the program stand in the catalogue disabled, with a hint saying so.
 #include "app/FormMain.h"
+#include "app/FrameComLayout.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
@@ -12,6 +13,7 @@
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UComSheetPacker.h"
+#include "editor/canvas/UMainManager.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -21,6 +23,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QCursor>
 #include <QMenu>
@@ -240,6 +243,12 @@ void TFrm_Main::CreateActionCatalogue()
         if (!a->property(kWinShortCut).isValid())
             a->setProperty(kWinShortCut, a->shortcut());
     BuildEditMenus();
+    // The layout tool bar heads the property area.
+    if (QWidget* properties = findChild<QWidget*>(QStringLiteral("Lay_Properties")))
+        if (auto* layout = qobject_cast<QBoxLayout*>(properties->layout())) {
+            FLayoutPanel = new TLayoutPanel(properties);
+            layout->insertWidget(1, FLayoutPanel);
+        }
     // The state follows the page on idle, as the actions of a desktop window do.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { UpdateActionStates(); });
@@ -368,16 +377,11 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
     });
     c["Act_UnlockAllComs"] = onWorker([](TWirePageWorker* w) { w->GetRootGroup()->UnLockAllComs(); });
     c["Act_LockComSizeSwitch"] = onWorker([](TWirePageWorker* w) { w->ActiveGroup()->LockComsSizeSwitch(); });
-    c["Act_Group"] = onWorker([this](TWirePageWorker* w) {
-        QAction* group = Action(QStringLiteral("Act_Group"));
-        if (group->data().toInt() == 1) {
-            w->UnGroup(true, true, nullptr);
-            return;
-        }
-        TWireGroup* active = w->ActiveGroup();
-        // Every child of a group that may not be empty cannot become one group.
-        if (active == w->RootGroup() || active->SelItems().size() < active->Count() || active->IsAllowEmpty())
-            w->Group(true, QString());
+    c["Act_Group"] = onWorker([this](TWirePageWorker*) {
+        if (Action(QStringLiteral("Act_Group"))->data().toInt() == 1)
+            MainManager().EditAction().UnGroup();
+        else
+            MainManager().EditAction().Group();
     });
     c["Act_EditGroup"] = onWorker([](TWirePageWorker* w) {
         TWireGroup* active = w->ActiveGroup();
@@ -424,10 +428,9 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
     };
     c["Act_ShowPropWindow"] = [] {}; // the status bar's button carries no command
     c["Act_ProjectSaveAs"] = [this] {
-        if (FProjectManager && FPageWorker) {
-            FPageWorker->EndEditAllGroup();
-            FPageWorker->SavePageComsData(false);
-            if (FProjectManager->SaveAs())
+        if (FPageWorker && FPageWorker->CurrentPage()) {
+            FPageWorker->SavePageComsData(true);
+            if (MainManager().ProjectAction().SaveAs())
                 FPageWorker->GetUndoManager()->SetProjectSaveState();
             UpdateCaption();
         }

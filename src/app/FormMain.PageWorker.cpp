@@ -3,8 +3,10 @@
 
 #include "Tavren/Tavren.Logger.h"
 #include "app/FormMainHelper.h"
+#include "app/FrameComLayout.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UMainManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 
@@ -30,6 +32,8 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
         viewSize = QSizeF(FPageWorkArea->viewport()->size());
     FPageWorker = new TWirePageWorker(FPageWorkArea, viewSize, AParams);
     FPageWorker->SetScaleList(FPageWorker->ZoomRangeList());
+    MainManager().SetPageWorker(FPageWorker);
+    MainManager().SetProjectManager(FProjectManager.get());
     BindWorkerEvents();
     FPageWorkArea->SetPosValue(QPointF(0, 0));
 }
@@ -49,7 +53,11 @@ void TFrm_Main::BindWorkerEvents()
         if (FPageWorker && FPageWorker->WorkerStatus() == TPageWorkerStatus::WsNormal && !FPageWorker->IsPreview())
             FPageWorker->SetCurrentPageModified();
     };
-    FPageWorker->OnSelectedItemChange = [this](const QList<TWireComponent*>*) { UpdateActionStates(); };
+    FPageWorker->OnSelectedItemChange = [this](const QList<TWireComponent*>* ASelection) {
+        if (FLayoutPanel)
+            FLayoutPanel->Update(ASelection ? *ASelection : QList<TWireComponent*>());
+        UpdateActionStates();
+    };
     // Components keep the back-references of their page links in the target pages.
     TWireRootGroup* root = FPageWorker->GetRootGroup();
     root->OnComCreated = [this](TWireGroup*, TWireComponent* ACom, bool) {
@@ -74,6 +82,8 @@ void TFrm_Main::FreePageWorker()
         return;
     TWirePageWorker* worker = FPageWorker;
     FPageWorker = nullptr;
+    MainManager().SetPageWorker(nullptr);
+    MainManager().SetProjectManager(nullptr);
     FPageWorkArea->SetWorker(nullptr);
     delete worker;
     Lab_PageWokeStatus->clear();

@@ -96,6 +96,7 @@ public:
     // The component menu (with a selection) or the canvas menu at a screen point.
     void ShowEditMenu(const QPoint& AGlobalPos);
     QMenu* ComponentMenu() const { return Pop_coms; }
+    class TLayoutPanel* LayoutPanel() const { return FLayoutPanel; }
     QMenu* CanvasMenu() const { return Pop_WorkPageContent; }
 
     // ---- what tests and later parts reach ----
@@ -195,6 +196,7 @@ private:
     QString FIdleTimerTag;
     TFrame_LibButtonBar* FLibsButtonBar = nullptr;
     QMenu* Pop_coms = nullptr;
+    class TLayoutPanel* FLayoutPanel = nullptr;
     QMenu* Pop_WorkPageContent = nullptr;
     QPoint FComPopupMenuMousePos;
     QPointer<TWireComponent> FLockComInCurrentPos;

@@ -2,6 +2,7 @@
 // shown window: after every edit, undo and redo give back the page's XML exactly, and the
 // saved file reopens with the page as it was.
 #include "WindowTestSupport.h"
+#include "app/FrameComLayout.h"
 
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 
 namespace {
@@ -302,4 +304,33 @@ TEST_F(EditCommandsTest, CatalogueShortcutsAndStatesFollowTheRules)
     check(Locked, "a locked component");
     ASSERT_TRUE(W()->CloseProject(false));
     check(NoProject, "no project");
+}
+
+TEST_F(EditCommandsTest, LayoutToolBarFollowsTheSelectionAndActs)
+{
+    TLayoutPanel* panel = W()->LayoutPanel();
+    ASSERT_TRUE(panel);
+    const QStringList all = {"Spd_Left", "Spd_Center", "Spd_Right", "Spd_EqualSpaceHori", "Spd_Top", "Spd_Bottom",
+                             "Spd_EqualSpaceVert", "Spd_Middle", "Spd_BringtoFront", "Spd_SendToBack",
+                             "Spd_BringForward", "Spd_BackForward", "Spd_HoriShrink", "Spd_HoriGrow",
+                             "Spd_VertShrink", "Spd_VertGrow"};
+    const auto enabled = [&] {
+        QStringList on;
+        for (const QString& n : all)
+            if (panel->Button(n)->isEnabled())
+                on << n;
+        return on;
+    };
+    EXPECT_TRUE(panel->Button("Spd_Left")->toolTip().startsWith("Align left ("));
+    Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(enabled(), QStringList()) << "no selection";
+    Click({60, 115}); // a, at the back
+    EXPECT_EQ(enabled(), (QStringList{"Spd_BringtoFront", "Spd_BringForward"}));
+    QTest::mouseClick(panel->Button("Spd_BringtoFront"), Qt::LeftButton);
+    EXPECT_EQ(Com("a")->ZOrder(), 2);
+    EXPECT_EQ(enabled(), (QStringList{"Spd_SendToBack", "Spd_BackForward"})) << "follows the new place";
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(enabled(), all);
+    CheckUndoRedo("align left by the tool bar", [&] { QTest::mouseClick(panel->Button("Spd_Left"), Qt::LeftButton); });
+    EXPECT_EQ(Com("b")->X(), Com("a")->X());
 }

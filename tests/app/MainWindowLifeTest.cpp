@@ -68,17 +68,19 @@ TEST_F(MainWindowLifeTest, FirstShowLaysOutTheRegionsWithoutAProject)
     EXPECT_EQ(w->PageWorker(), nullptr);
     EXPECT_FALSE(w->Action("Act_ProjectSave")->isEnabled());
     EXPECT_TRUE(w->Action("Act_ProjectNew")->isEnabled());
-    // Regions that later panels fill are there, labelled and empty.
-    const struct { const char* region; TWireMessageID title; } regions[] = {
-        {"Pnl_Libraries", msgMainPanelLibraries},
-        {"Lay_Properties", msgMainPanelProperties},
-        {"Lay_Outline", msgMainPanelOutline},
+    // Regions that later panels fill are there, labelled and empty (the property area
+    // holds the layout tool bar so far).
+    const struct { const char* region; TWireMessageID title; int widgets; } regions[] = {
+        {"Pnl_Libraries", msgMainPanelLibraries, 1},
+        {"Lay_Properties", msgMainPanelProperties, 2},
+        {"Lay_Outline", msgMainPanelOutline, 1},
     };
     for (const auto& r : regions) {
         auto* title = w->findChild<QLabel*>(QString::fromLatin1(r.region) + "_Title");
         ASSERT_NE(title, nullptr) << r.region;
         EXPECT_EQ(title->text(), MessageTexts[r.title]);
-        EXPECT_EQ(title->parentWidget()->findChildren<QWidget*>().size(), 1) << r.region;
+        EXPECT_EQ(title->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), r.widgets)
+            << r.region;
     }
     EXPECT_NE(w->TreeContainer(), nullptr);
     EXPECT_NE(w->MasterContainer(), nullptr);
