@@ -427,13 +427,15 @@ QPoint TProjectManager::GetMaxValidSize(const QList<TWireAbstractNode*>& ANodes,
 
 // ---- validation -------------------------------------------------------------------------
 
-bool TProjectManager::ValidateFileFormat(const QByteArray& AStream)
+bool TProjectManager::ValidateFileFormat(const QByteArray& AStream) { return FileFormatProblem(AStream).isEmpty(); }
+
+QString TProjectManager::FileFormatProblem(const QByteArray& AStream)
 {
     try {
         const TZipArchive zip(AStream, false);
-        return zip.Contains(IndexEntryName);
-    } catch (const Exception&) {
-        return false;
+        return zip.Contains(IndexEntryName) ? QString() : QStringLiteral("Project Main.wfk file not exists.");
+    } catch (const Exception& e) {
+        return e.Message();
     }
 }
 
@@ -503,8 +505,10 @@ void TProjectManager::LoadFileToMemory(const QString& AFileName)
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw ETavrenError(MessageTexts[msgProjectReadFileError] + QStringLiteral("\r\n") + file.errorString());
-    if (!ValidateFileFormat(bytes))
+    if (const QString problem = FileFormatProblem(bytes); !problem.isEmpty()) {
+        Log()->Error(QStringLiteral("Project file format invalid: ") + problem + QStringLiteral(" Filename: ") + path);
         throw Exception(MessageTexts[msgProjectFileFormatInvalid]);
+    }
     FMemoryStream = std::move(bytes);
     if (readOnlyOpen)
         FFileLock.reset();

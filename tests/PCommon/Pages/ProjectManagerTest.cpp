@@ -16,12 +16,33 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireDocumentCompatibile.h"
 #include "PCommon/Pages/UWirePages.h"
+#include "../../Tavren/LogCapture.h"
 #include "PagesTestSupport.h"
 #include "ProjectFilesTestSupport.h"
 
 using namespace pagestest;
 
 namespace {
+
+// The fixture written entry by entry, each stored, after AEdit changed the raw entries.
+QByteArray RawFixture(const std::function<void(QList<TRawEntry>&)>& AEdit)
+{
+    QList<TRawEntry> entries;
+    for (const auto& [name, bytes] : FixtureWith())
+        entries.append(StoredEntry(name.toUtf8(), bytes));
+    AEdit(entries);
+    return RawZip(entries);
+}
+
+// Makes the named entry's stored bytes something that does not inflate.
+void Garble(QList<TRawEntry>& AEntries, const QString& AName)
+{
+    for (TRawEntry& e : AEntries)
+        if (e.Name == AName.toUtf8()) {
+            e.Method = 8;
+            e.Data = QByteArray("\xff\xfe\xfd not deflated at all");
+        }
+}
 
 QStringList& AlertTexts()
 {
@@ -382,11 +403,24 @@ TEST_F(ProjectManagerTest, OpenErrorsNameTheirCauseAndLeaveNoProject)
         const char* Name;
         QByteArray Bytes; // empty name below: the file is not created
         QString Message;
+        const char* Detail = nullptr; // what the log holds instead
     } cases[] = {
         {"text.wf", QByteArray("just some text"), invalid},
         {"noindex.wf", FixtureArchive([](TEntries& e) { RemoveEntry(e, IndexEntryName); }), invalid},
         {"slip.wf", RawZip({StoredEntry("../../evil.txt", "x"), StoredEntry("Main.wfk", "x")}), invalid},
         {"truncated.wf", FixtureArchive().left(300), invalid},
+        // A second index after the first: a save would replace only one of them.
+        {"twins.wf", RawFixture([](QList<TRawEntry>& e) { e.append(StoredEntry("Main.wfk", "<project/>")); }),
+         invalid, "two entries named Main.wfk"},
+        // The library's own texts ("Zlib error: data error", a CRC error, a name read in
+        // the old code page) go to the log, never to the user.
+        {"damaged.wf", RawFixture([](QList<TRawEntry>& e) { Garble(e, PagePath(fx::Home)); }), invalid,
+         "Zlib error"},
+        {"crc.wf", RawFixture([](QList<TRawEntry>& e) {
+             e.append(StoredEntry("Config/\xc4\xe3\xba\xc3.xml", "x"));
+             e.last().Crc ^= 1;
+         }),
+         invalid, "CRC error"},
         {"newer.wf", FixtureArchive([](TEntries& e) {
              ReplaceIn(e, IndexEntryName, "<projectParam version=\"2.9\" minAllowVersion=\"2.9\"",
                        "<projectParam version=\"3.0\" minAllowVersion=\"2.95\"");
@@ -397,8 +431,12 @@ TEST_F(ProjectManagerTest, OpenErrorsNameTheirCauseAndLeaveNoProject)
         AlertTexts().clear();
         const QString path = Folder.write(QString::fromLatin1(c.Name), c.Bytes);
         TProjectManager manager;
+        const TLogCapture log;
         EXPECT_FALSE(manager.OpenProject(nullptr, nullptr, path, true)) << c.Name;
         EXPECT_EQ(AlertTexts(), QStringList{c.Message}) << c.Name;
+        if (c.Detail)
+            EXPECT_TRUE(log.Messages().join(QLatin1Char('\n')).contains(QLatin1String(c.Detail)))
+                << c.Name << " leaves its detail in the log: " << log.Messages().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(manager.GetDocument(), nullptr) << c.Name;
         EXPECT_EQ(manager.WorkerStatus(), TWorkerStatus::psNormal) << c.Name;
     }
