@@ -515,6 +515,9 @@ void TProjectManager::LoadFileToMemory(const QString& AFileName)
     else if (lock)
         FFileLock = std::move(lock);
     FFileName = path;
+    // Holding the project's lock, nobody else is saving it: what a killed save left goes.
+    if (!readOnlyOpen)
+        RemoveLeftovers();
 }
 
 void TProjectManager::NewDocument()
@@ -589,6 +592,14 @@ void TProjectManager::CheckReadonly()
         return;
     if (FFileName.toLower() == DemoProjectPath().toLower())
         FProjectDisplay->SetProjectStatus(TProjectStatus::psReadonly);
+}
+
+void TProjectManager::RemoveLeftovers()
+{
+    if (!FFileLock || !FFileLock->IsLocked() || FFileName.isEmpty())
+        return;
+    if (const int removed = RemoveProjectFileLeftovers(FFileName))
+        Log()->Warn(QStringLiteral("Removed %1 file(s) an interrupted save left beside ").arg(removed) + FFileName);
 }
 
 // ---- create and open --------------------------------------------------------------------
@@ -863,6 +874,7 @@ void TProjectManager::DoSave(TProjectSaveStorageType AType)
         }
         if (!written)
             archive = WriteCompleteArchive();
+        RemoveLeftovers();
         try {
             WriteProjectFileAtomically(FFileName, archive);
         } catch (...) {

@@ -309,6 +309,8 @@ private:
     QString SelectSaveFileName();
     void DoReopenProject();
     void CheckReadonly();
+    // Removes what saves killed before their rename left beside the project, when held.
+    void RemoveLeftovers();
     bool IsIdle() const;
     bool CanDoSave() const { return IsIdle() && CanSave(); }
     void ShowPromptMessage(const QString& AText);

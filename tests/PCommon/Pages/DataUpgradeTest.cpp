@@ -269,19 +269,28 @@ TEST_F(IndexUpgradeTest, AVersionOneProjectOpensUpgradedSavesCurrentAndReopensUn
         EXPECT_EQ(EntryOf(again, name).toStdString(), EntryOf(saved, name).toStdString()) << name.toStdString();
 }
 
-TEST_F(IndexUpgradeTest, AnOpenThatMayNotWriteRefusesOldDataAndLeavesTheArchiveAsItWas)
+TEST_F(IndexUpgradeTest, AnOpenThatMayNotWriteConvertsOldDataInMemoryAndLeavesTheArchiveAsItWas)
 {
     QByteArray archive = OldProject(QStringLiteral("v10"), {{IndexEntryName, QStringLiteral("Main.wfk")},
                                                            {PagePath(V10Home), QStringLiteral("Home.wfx")}});
     const QByteArray before = archive;
     TWireDocument document;
-    try {
-        document.Open(&archive, TDocumentOpenMode::omRead, QString());
-        ADD_FAILURE() << "an old project opened without being converted";
-    } catch (const EProjectFormatError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("older version"))) << e.Message().toStdString();
-    }
+    document.Open(&archive, TDocumentOpenMode::omRead, QString());
     EXPECT_EQ(archive, before);
+    // What it reads is today's layout: the page as a converted read-write open gives it.
+    QByteArray converted = before;
+    TWireDocument reference;
+    reference.Open(&converted, TDocumentOpenMode::omReadWrite, QString());
+    ASSERT_NE(document.FindNodeByID(V10Home), nullptr);
+    // Identifiers the conversion gives are new each time.
+    const auto pageText = [](TWireDocument& ADocument) {
+        return QString::fromUtf8(static_cast<TWirePage*>(ADocument.FindNodeByID(V10Home))->PageDocument()->SaveToStream())
+            .replace(QRegularExpression(QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")),
+                     QStringLiteral("ID"))
+            .toStdString();
+    };
+    EXPECT_EQ(pageText(document), pageText(reference));
+    EXPECT_EQ(document.PageParam()->Version, reference.PageParam()->Version);
 }
 
 TEST_F(IndexUpgradeTest, ABackupRunsOnlyTheStepsThatConcernBackups)

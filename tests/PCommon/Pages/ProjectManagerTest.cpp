@@ -388,10 +388,44 @@ TEST_F(ProjectManagerTest, AProcessKilledBeforeTheRenameLeavesTheOldFile)
     ASSERT_TRUE(child.Process().waitForFinished(60000));
     EXPECT_EQ(child.Process().exitStatus(), QProcess::CrashExit) << child.Process().readAllStandardOutput().toStdString();
     EXPECT_EQ(testsupport::readFile(path), original);
+    const QDir folder(Folder.path());
+    const auto hidden = [&] {
+        QStringList names = folder.entryList({QStringLiteral(".Demo Shop.wf.*")}, QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+    ASSERT_EQ(hidden().size(), 1) << "the killed save left its written file";
+    // Only the project's own pattern goes: not another project's, not a shorter name, not
+    // a visible file, not a link (nor what it points at).
+    const QStringList kept = {QStringLiteral(".Demo Shop.wf.ab12C"), QStringLiteral(".Other.wf.ab12CD"),
+                              QStringLiteral("Demo Shop.wf.ab12CD"), QStringLiteral(".Demo Shop.wf.ab12CD.x")};
+    for (const QString& name : kept)
+        Folder.write(name, "keep");
+    const QString outside = Folder.write(QStringLiteral("elsewhere.txt"), "keep");
+    ASSERT_TRUE(QFile::link(outside, Folder.file(QStringLiteral(".Demo Shop.wf.Lnk123"))));
+
     // The killed process's lock does not keep the project occupied.
     TProjectManager manager;
     EXPECT_TRUE(manager.OpenProject(nullptr, nullptr, path, false)) << AlertTexts().join(" | ").toStdString();
     EXPECT_EQ(manager.GetDocument()->FindNodeByID(fx::Cart)->Title(), QStringLiteral("Cart"));
+    EXPECT_EQ(hidden(), (QStringList{QStringLiteral(".Demo Shop.wf.Lnk123"), QStringLiteral(".Demo Shop.wf.ab12C"),
+                                     QStringLiteral(".Demo Shop.wf.ab12CD.x")}));
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(Folder.file(name))) << name.toStdString();
+    EXPECT_EQ(testsupport::readFile(outside), QByteArray("keep"));
+
+    // A save clears them too.
+    Folder.write(QStringLiteral(".Demo Shop.wf.Zz9Yy8"), "left");
+    manager.GetDocument()->FindNodeByID(fx::Cart)->SetTitle(QStringLiteral("Basket"));
+    ASSERT_TRUE(manager.Save());
+    EXPECT_FALSE(QFileInfo::exists(Folder.file(QStringLiteral(".Demo Shop.wf.Zz9Yy8"))));
+
+    // A read-only open leaves them: the project's holder may be saving right now.
+    Folder.write(QStringLiteral(".Demo Shop.wf.Rr5Ss6"), "left");
+    TProjectManager reader;
+    reader.SetReadOnly(true);
+    EXPECT_TRUE(reader.OpenProject(nullptr, nullptr, path, false));
+    EXPECT_TRUE(QFileInfo::exists(Folder.file(QStringLiteral(".Demo Shop.wf.Rr5Ss6"))));
 }
 
 // ---- open errors, save as, create, close -----------------------------------------------
@@ -434,9 +468,10 @@ TEST_F(ProjectManagerTest, OpenErrorsNameTheirCauseAndLeaveNoProject)
         const TLogCapture log;
         EXPECT_FALSE(manager.OpenProject(nullptr, nullptr, path, true)) << c.Name;
         EXPECT_EQ(AlertTexts(), QStringList{c.Message}) << c.Name;
-        if (c.Detail)
+        if (c.Detail) {
             EXPECT_TRUE(log.Messages().join(QLatin1Char('\n')).contains(QLatin1String(c.Detail)))
                 << c.Name << " leaves its detail in the log: " << log.Messages().join(QLatin1Char('\n')).toStdString();
+        }
         EXPECT_EQ(manager.GetDocument(), nullptr) << c.Name;
         EXPECT_EQ(manager.WorkerStatus(), TWorkerStatus::psNormal) << c.Name;
     }
@@ -737,6 +772,15 @@ TEST(ProjectIndexRules, DeletedNodesBecomeFlatRecordsOnlyWhenTheServiceKnowsThem
     EXPECT_TRUE(MoveDeletedIntoTree(root));
     EXPECT_EQ(ids(root.child("pages")), (QStringList{"A", "F", "F1", "F3"}));
     EXPECT_FALSE(MoveDeletedIntoTree(root));
+
+    // Without any master record the merged index still has its master list.
+    QByteArray pagesOnly("<project><pages><page ID=\"A\"/></pages><deletes><pages>"
+                         "<page ID=\"B\" isdeleted=\"True\" syncversion=\"1\"/></pages><masters/></deletes></project>");
+    TWireDocument::MergeDeletedIntoIndex(pagesOnly);
+    pugi::xml_document merged;
+    LoadXmlFromBytes(merged, pagesOnly);
+    EXPECT_EQ(ids(merged.document_element().child("pages")), (QStringList{"A", "B"}));
+    EXPECT_TRUE(merged.document_element().child("masters"));
 }
 
 TEST_F(ProjectManagerTest, TeamPageDataMergesIntoTheFileKeepingTheLocalTrash)
