@@ -240,6 +240,12 @@ void LoadProjectXml(pugi::xml_document& ADocument, const QByteArray& ABytes)
             ADocument.reset();
             throw EProjectFormatError(QStringLiteral("The project file holds a document type declaration."));
         }
+    try {
+        CheckXmlElementDepth<EProjectFormatError>(ADocument);
+    } catch (...) {
+        ADocument.reset();
+        throw;
+    }
 }
 
 QByteArray SaveProjectXml(const pugi::xml_document& ADocument)

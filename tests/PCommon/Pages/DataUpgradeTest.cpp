@@ -1,6 +1,8 @@
 #include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include "components/model/UWireGroup.h"
 #include <sstream>
 
 #include "PCommon/Pages/UComDataUpdate.h"
@@ -170,6 +172,30 @@ TEST(DataUpgradeTest, AlertWindowContentIsWrappedIntoAPopupPanel)
     EXPECT_STREQ(alert.attribute("alias").value(), "alert");
     EXPECT_STREQ(alert.attribute("x").value(), "0");
     EXPECT_STREQ(alert.attribute("y").value(), "0");
+}
+
+TEST(DataUpgradeTest, GroupsNestedDeeperThanPagesMayAreRefusedNotFollowed)
+{
+    // The old layout: a group's children inside its properties.
+    const auto nested = [](int ALevels) {
+        QByteArray data = R"(<wireup version="2.0" platform="WtMobile"><controls>)";
+        for (int i = 0; i < ALevels; ++i)
+            data += R"(<control controlTypeID="__group__"><controlProperties><groupChildrenDescriptors>)";
+        data += R"(<control controlTypeID="Label"><controlProperties/></control>)";
+        for (int i = 0; i < ALevels; ++i)
+            data += "</groupChildrenDescriptors></controlProperties></control>";
+        return data + "</controls></wireup>";
+    };
+    bool flagged = false;
+    EXPECT_NO_THROW(UpgradePageXml(nested(TWireGroup::kMaxNestingDepth), flagged));
+    const struct {
+        const char* Name;
+        int Levels;
+    } refused[] = {{"one level more than pages may nest", TWireGroup::kMaxNestingDepth + 1},
+                   // Once a stack overflow in the first step's walk.
+                   {"100,000 levels", 100000}};
+    for (const auto& c : refused)
+        EXPECT_THROW(UpgradePageXml(nested(c.Levels), flagged), Exception) << c.Name;
 }
 
 TEST(DataUpgradeTest, TheDriverRunsOnlyDueStepsAndTextsFollowTheirKind)

@@ -455,6 +455,16 @@ TEST_F(ProjectManagerTest, OpenErrorsNameTheirCauseAndLeaveNoProject)
              e.last().Crc ^= 1;
          }),
          invalid, "CRC error"},
+        // A page nesting 100,000 groups: refused as read, before any walk over it.
+        {"deep.wf", FixtureArchive([](TEntries& e) {
+             QByteArray deep;
+             for (int i = 0; i < 100000; ++i)
+                 deep += "<control controlTypeID=\"__group__\"><groupChildrenDescriptors>";
+             for (int i = 0; i < 100000; ++i)
+                 deep += "</groupChildrenDescriptors></control>";
+             ReplaceIn(e, PagePath(fx::Home), "</controls>", QString::fromLatin1(deep) + "</controls>");
+         }),
+         invalid, "deeper than"},
         {"newer.wf", FixtureArchive([](TEntries& e) {
              ReplaceIn(e, IndexEntryName, "<projectParam version=\"2.9\" minAllowVersion=\"2.9\"",
                        "<projectParam version=\"3.0\" minAllowVersion=\"2.95\"");
