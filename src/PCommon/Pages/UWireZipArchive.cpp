@@ -176,6 +176,9 @@ void TZipArchive::CheckDeclaredContent()
         names.insert(key);
         if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(MaxZipEntrySize))
             throw EZipArchiveError(QStringLiteral("The archive entry is too large: ") + name);
+        // The stored size is taken as declared only when the archive can hold it.
+        if ((stat.valid & ZIP_STAT_COMP_SIZE) && stat.comp_size > zip_uint64_t(FOriginal.size()))
+            throw EZipArchiveError(QStringLiteral("The archive entry claims more bytes than the archive has: ") + name);
         // More than MaxZipInflateRatio times the stored size, written without overflow.
         if ((stat.valid & ZIP_STAT_SIZE) && (stat.valid & ZIP_STAT_COMP_SIZE)
             && stat.size > zip_uint64_t(MaxZipPlainInflatedSize)
