@@ -418,15 +418,15 @@ TEST_F(StandInBounds, MoreSlowClientsThanWorkersDoNotStopANormalRequest)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
-    httplib::Client client("127.0.0.1", FServer.port());
-    client.set_connection_timeout(3);
-    client.set_read_timeout(3);
     int served = 0;
     for (int i = 0; i < 5; ++i) {
+        // Each a new client on a connection of its own.
+        httplib::Client client("127.0.0.1", FServer.port());
+        client.set_connection_timeout(3);
+        client.set_read_timeout(3);
         const auto res = client.Get("/v6/transfer/file?name=none");
         if (res && res->status == 404)
             ++served;
-        client.stop();   // each on a connection of its own, as a new client
     }
     trickling = false;
     trickle.join();
