@@ -190,7 +190,7 @@ template <class TError>
 void CheckXmlElementDepth(const pugi::xml_node& node)
 {
     if (XmlElementDepth(node) > MaxXmlElementDepth)
-        throw TError(QStringLiteral("The XML nests elements deeper than %1 levels.").arg(MaxXmlElementDepth));
+        throw TError(QStringLiteral("XML elements are nested too deeply (more than %1 levels).").arg(MaxXmlElementDepth));
 }
 // Parses the bytes into the document; raises ETavrenError with the parser's reason, or
 // for nesting beyond MaxXmlElementDepth.

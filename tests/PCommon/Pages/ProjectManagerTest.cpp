@@ -464,7 +464,7 @@ TEST_F(ProjectManagerTest, OpenErrorsNameTheirCauseAndLeaveNoProject)
                  deep += "</groupChildrenDescriptors></control>";
              ReplaceIn(e, PagePath(fx::Home), "</controls>", QString::fromLatin1(deep) + "</controls>");
          }),
-         invalid, "deeper than"},
+         invalid, "nested too deeply"},
         {"newer.wf", FixtureArchive([](TEntries& e) {
              ReplaceIn(e, IndexEntryName, "<projectParam version=\"2.9\" minAllowVersion=\"2.9\"",
                        "<projectParam version=\"3.0\" minAllowVersion=\"2.95\"");
