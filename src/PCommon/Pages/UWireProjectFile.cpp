@@ -118,12 +118,15 @@ int RemoveProjectFileLeftovers(const QString& AFileName)
     const QString prefix = TemporaryPrefix(target);
     const QDir folder = target.absoluteDir();
     int removed = 0;
-    for (const QFileInfo& info : folder.entryInfoList({prefix + QStringLiteral("??????")},
-                                                     QDir::Files | QDir::Hidden | QDir::System)) {
-        const QString suffix = info.fileName().mid(prefix.size());
-        const bool ownPattern = suffix.size() == 6 && std::all_of(suffix.cbegin(), suffix.cend(), [](QChar c) {
-                                    return c.unicode() < 0x80 && c.isLetterOrNumber();
-                                });
+    // Compared as text: a project's name may hold characters that a name filter reads
+    // as wildcards.
+    for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = info.fileName();
+        const QString suffix = name.mid(prefix.size());
+        const bool ownPattern = name.startsWith(prefix) && suffix.size() == 6
+                                && std::all_of(suffix.cbegin(), suffix.cend(), [](QChar c) {
+                                       return c.unicode() < 0x80 && c.isLetterOrNumber();
+                                   });
         // Only the project's own kind of file: nothing a link points at, nothing else.
         if (ownPattern && !info.isSymLink() && info.isFile() && QFile::remove(info.absoluteFilePath()))
             ++removed;
