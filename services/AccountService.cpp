@@ -333,14 +333,27 @@ void TAccountService::Register(StandInServer& server)
         if (account.empty())
             return Refuse(KCodeWrongPassword, "Incorrect account or password.");
         const std::int64_t now = Now();
-        // Read the record and the lock first; the hash is computed outside the lock.
+        // The lock check and the count of this attempt as a failure are one transaction:
+        // of many attempts at once no more than the limit get past to the password check.
+        // A right password takes the count back; the hash is computed outside the lock.
         std::optional<TUserRow> user;
         std::string hash, salt;
         int rounds = 0;
         bool locked = false;
         store.Transaction([&] {
-            if (auto f = store.QueryOne("SELECT locked_until FROM login_failures WHERE account = ?", { account }))
-                locked = TStandInStore::Int((*f)[0]) > now;
+            auto f = store.QueryOne("SELECT count, first_at, locked_until FROM login_failures WHERE account = ?", { account });
+            if (f && TStandInStore::Int((*f)[2]) > now) {
+                locked = true;
+                return;
+            }
+            std::int64_t count = 1;
+            std::int64_t first = now;
+            if (f && now - TStandInStore::Int((*f)[1]) < KFailureWindow) {
+                count = TStandInStore::Int((*f)[0]) + 1;
+                first = TStandInStore::Int((*f)[1]);
+            }
+            store.Exec("INSERT OR REPLACE INTO login_failures (account, count, first_at, locked_until) VALUES (?, ?, ?, ?)",
+                       { account, count, first, count >= KMaxFailures ? now + KLockSeconds : std::int64_t(0) });
             user = FindUser(store, "email = ? OR (phone = ? AND phone <> '')", { account, account });
             if (user) {
                 auto pw = store.QueryOne("SELECT pw_hash, pw_salt, pw_rounds FROM users WHERE id = ?", { user->id });
@@ -354,21 +367,10 @@ void TAccountService::Register(StandInServer& server)
         const std::string given = HashPassword(password, user ? salt : std::string(16, 'x'), user ? rounds : FRounds);
         const bool match = user && given.size() == hash.size()
             && CRYPTO_memcmp(given.data(), hash.data(), hash.size()) == 0;
+        if (!match)
+            return Refuse(KCodeWrongPassword, "Incorrect account or password.");
         StandInReply reply;
         store.Transaction([&] {
-            if (!match) {
-                auto f = store.QueryOne("SELECT count, first_at FROM login_failures WHERE account = ?", { account });
-                std::int64_t count = 1;
-                std::int64_t first = now;
-                if (f && now - TStandInStore::Int((*f)[1]) < KFailureWindow) {
-                    count = TStandInStore::Int((*f)[0]) + 1;
-                    first = TStandInStore::Int((*f)[1]);
-                }
-                store.Exec("INSERT OR REPLACE INTO login_failures (account, count, first_at, locked_until) VALUES (?, ?, ?, ?)",
-                           { account, count, first, count >= KMaxFailures ? now + KLockSeconds : std::int64_t(0) });
-                reply = Refuse(KCodeWrongPassword, "Incorrect account or password.");
-                return;
-            }
             store.Exec("DELETE FROM login_failures WHERE account = ?", { account });
             if (!user->abnormal.empty()) {
                 reply = Refuse(KCodeAbnormal, user->abnormal);

@@ -1,6 +1,10 @@
 #include "StandInServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.JsonScanner.h"
 #include <httplib.h>
@@ -10,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
+#include <unordered_map>
 
 namespace {
 
@@ -17,27 +22,35 @@ namespace {
 // and how many requests the record keeps (the oldest go first).
 constexpr size_t KRecordedBytes = size_t(1) << 20;
 constexpr size_t KRecordedRequests = 1000;
-// Connections served at once. Every connection holds a worker while it is open (idle
-// ones up to the keep-alive time-out, slow ones as long as they trickle), so the pool
-// grows with them up to this many, well beyond what a handful of idle clients hold.
-constexpr size_t KMaxConnections = 512;
-
-// A pool that starts a worker whenever no worker is free, up to its limit; past it,
-// connections wait their turn.
+// A pool that starts a worker whenever no worker is free, up to its limit. Every
+// connection holds a worker while it is open; past the limit a new connection asks for
+// the place of one that only waits or trickles (onFull), so it is served at once.
 class TGrowingPool : public httplib::TaskQueue {
 public:
-    explicit TGrowingPool(size_t maxThreads) : FMax(maxThreads) {}
+    // backlog: how many connections wait for a worker, for whoever frees them.
+    TGrowingPool(size_t maxThreads, std::shared_ptr<std::atomic<size_t>> backlog, std::function<void()> onFull)
+        : FMax(std::max<size_t>(1, maxThreads)), FBacklog(std::move(backlog)), FOnFull(std::move(onFull))
+    {
+    }
     ~TGrowingPool() override { shutdown(); }
 
     void enqueue(std::function<void()> fn) override
     {
+        bool full = false;
         {
             std::lock_guard<std::mutex> lock(FLock);
             FJobs.push_back(std::move(fn));
-            if (FIdle < FJobs.size() && FThreads.size() < FMax && !FShutdown)
-                FThreads.emplace_back([this] { Work(); });
+            if (FIdle < FJobs.size() && !FShutdown) {
+                if (FThreads.size() < FMax)
+                    FThreads.emplace_back([this] { Work(); });
+                else
+                    full = true;
+            }
+            CountBacklog();
         }
         FCond.notify_one();
+        if (full && FOnFull)
+            FOnFull();
     }
 
     void shutdown() override
@@ -67,12 +80,21 @@ private:
                     return; // shut down, nothing left
                 job = std::move(FJobs.front());
                 FJobs.pop_front();
+                CountBacklog();
             }
             job();
         }
     }
 
+    // Called under FLock.
+    void CountBacklog()
+    {
+        FBacklog->store(FThreads.size() >= FMax && FJobs.size() > FIdle ? FJobs.size() - FIdle : 0);
+    }
+
     const size_t FMax;
+    const std::shared_ptr<std::atomic<size_t>> FBacklog;
+    const std::function<void()> FOnFull;
     std::mutex FLock;
     std::condition_variable FCond;
     std::deque<std::function<void()>> FJobs;
@@ -80,6 +102,255 @@ private:
     size_t FIdle = 0;
     bool FShutdown = false;
 };
+
+using Clock = std::chrono::steady_clock;
+
+// What the worker of the calling thread serves, so that handlers can say when the request
+// has been read and whether the connection must close after the reply.
+struct TCurrentConnection {
+    StandInConnections* connections = nullptr;
+    int fd = -1;
+    bool closeAfterReply = false;
+};
+thread_local TCurrentConnection tCurrent;
+
+} // namespace
+
+// The open connections and what each is doing: waiting for a request, sending one (the
+// deadline runs), or being answered. Sockets are shut down only under the lock, and a
+// worker leaves the table before it closes its socket, so a number is never reused here.
+class StandInConnections {
+public:
+    enum class Phase { Idle, Reading, Handling };
+
+    void add(int fd)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FEntries[fd] = { Phase::Idle, Clock::now() };
+    }
+    void remove(int fd)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FEntries.erase(fd);
+    }
+    void setPhase(int fd, Phase phase)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        const auto it = FEntries.find(fd);
+        if (it != FEntries.end())
+            it->second = { phase, Clock::now() };
+    }
+    // Frees a worker: the connection that has waited for or sent its request longest
+    // goes (a new one is the newest of all). One being answered stays.
+    void shedOne()
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        auto chosen = FEntries.end();
+        for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
+            if (it->second.phase == Phase::Handling)
+                continue;
+            if (chosen == FEntries.end() || it->second.since < chosen->second.since)
+                chosen = it;
+        }
+        if (chosen != FEntries.end())
+            Cut(chosen);
+    }
+    // Ends the requests that did not arrive whole within the deadline.
+    void cutOverdue(std::chrono::milliseconds deadline)
+    {
+        const Clock::time_point now = Clock::now();
+        std::lock_guard<std::mutex> lock(FLock);
+        for (auto it = FEntries.begin(); it != FEntries.end(); ++it)
+            if (it->second.phase == Phase::Reading && now - it->second.since > deadline)
+                Cut(it);
+    }
+    void shutdownAll()
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        for (auto it = FEntries.begin(); it != FEntries.end(); ++it)
+            Cut(it);
+    }
+
+private:
+    struct Entry {
+        Phase phase;
+        Clock::time_point since;
+    };
+    // The worker's wait ends at once and its read finds the end.
+    void Cut(std::unordered_map<int, Entry>::iterator it)
+    {
+        ::shutdown(it->first, SHUT_RDWR);
+        it->second = { Phase::Handling, Clock::now() };
+    }
+
+    std::mutex FLock;
+    std::unordered_map<int, Entry> FEntries;
+};
+
+namespace {
+
+// -1 when the socket did not become ready within the time, else poll's answer.
+int WaitFor(int fd, short events, int timeoutMs)
+{
+    pollfd p { fd, events, 0 };
+    for (;;) {
+        const int n = ::poll(&p, 1, timeoutMs);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n;
+    }
+}
+
+int Millis(time_t sec, time_t usec) { return int(sec * 1000 + usec / 1000); }
+
+void AddressOf(int fd, bool peer, std::string& ip, int& port)
+{
+    sockaddr_storage addr {};
+    socklen_t len = sizeof addr;
+    const int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len)
+                        : ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ip.clear();
+    port = 0;
+    if (rc != 0)
+        return;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET) {
+        const auto* a = reinterpret_cast<const sockaddr_in*>(&addr);
+        ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+        port = ntohs(a->sin_port);
+    } else if (addr.ss_family == AF_INET6) {
+        const auto* a = reinterpret_cast<const sockaddr_in6*>(&addr);
+        ::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+        port = ntohs(a->sin6_port);
+    }
+    ip = text;
+}
+
+// The connection's socket, read through a buffer, each wait bounded by the time-outs.
+class TSocketStream : public httplib::Stream {
+public:
+    TSocketStream(int fd, int readMs, int writeMs) : FSocket(fd), FReadMs(readMs), FWriteMs(writeMs) {}
+
+    bool is_readable() const override { return FAt < FEnd || WaitFor(FSocket, POLLIN, FReadMs) > 0; }
+    bool is_writable() const override { return WaitFor(FSocket, POLLOUT, FWriteMs) > 0; }
+
+    ssize_t read(char* ptr, size_t size) override
+    {
+        if (FAt < FEnd) {
+            const size_t n = std::min(size, FEnd - FAt);
+            std::memcpy(ptr, FBuffer + FAt, n);
+            FAt += n;
+            return ssize_t(n);
+        }
+        if (!is_readable())
+            return -1;
+        if (size >= sizeof FBuffer)
+            return Receive(ptr, size);
+        const ssize_t got = Receive(FBuffer, sizeof FBuffer);
+        if (got <= 0)
+            return got;
+        FAt = 0;
+        FEnd = size_t(got);
+        return read(ptr, size);
+    }
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        if (!is_writable())
+            return -1;
+        for (;;) {
+            const ssize_t n = ::send(FSocket, ptr, size, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            return n;
+        }
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { AddressOf(FSocket, true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { AddressOf(FSocket, false, ip, port); }
+    socket_t socket() const override { return FSocket; }
+
+private:
+    ssize_t Receive(char* into, size_t size)
+    {
+        for (;;) {
+            const ssize_t n = ::recv(FSocket, into, size, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            return n;
+        }
+    }
+
+    const int FSocket;
+    const int FReadMs;
+    const int FWriteMs;
+    char FBuffer[4096];
+    size_t FAt = 0;
+    size_t FEnd = 0;
+};
+
+// The library's server with a connection loop of our own: each connection is known to
+// the table above, so a request that trickles can be given a deadline and a waiting
+// connection can give its worker up.
+class TStandInHttpServer : public httplib::Server {
+public:
+    explicit TStandInHttpServer(std::shared_ptr<StandInConnections> connections) : FConnections(std::move(connections)) {}
+
+private:
+    bool process_and_close_socket(socket_t sock) override
+    {
+        FConnections->add(sock);
+        tCurrent = { FConnections.get(), sock, false };
+        bool ok = false;
+        for (size_t count = keep_alive_max_count_; count > 0 && WaitForRequest(sock); --count) {
+            FConnections->setPhase(sock, StandInConnections::Phase::Reading);
+            tCurrent.closeAfterReply = false;
+            TSocketStream stream(sock, Millis(read_timeout_sec_, read_timeout_usec_),
+                                 Millis(write_timeout_sec_, write_timeout_usec_));
+            bool closed = false;
+            ok = process_request(stream, count == 1, closed, nullptr);
+            FConnections->setPhase(sock, StandInConnections::Phase::Idle);
+            if (!ok || closed || tCurrent.closeAfterReply)
+                break;
+        }
+        tCurrent = {};
+        FConnections->remove(sock);
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return ok;
+    }
+
+    // The next request's first byte within the keep-alive time, unless the server stops.
+    bool WaitForRequest(int sock) const
+    {
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+        while (svr_sock_ != INVALID_SOCKET) {
+            const int n = WaitFor(sock, POLLIN, 100);
+            if (n != 0)
+                return n > 0;
+            if (Clock::now() >= until)
+                return false;
+        }
+        return false;
+    }
+
+    const std::shared_ptr<StandInConnections> FConnections;
+};
+
+// The request has been read: its deadline no longer runs.
+void MarkHandling()
+{
+    if (tCurrent.connections)
+        tCurrent.connections->setPhase(tCurrent.fd, StandInConnections::Phase::Handling);
+}
+
+// A body beyond the route's bound is refused; the rest of it is never read.
+void RefuseTooLarge(httplib::Response& res)
+{
+    const StandInReply reply = StandInServer::failure(413, "The request body is too large.");
+    res.status = reply.status;
+    res.set_header("Connection", "close");
+    res.set_content(reply.body, reply.contentType);
+    tCurrent.closeAfterReply = true;
+}
 
 int HexValue(char c)
 {
@@ -446,11 +717,34 @@ int StandInServer::start(int port)
     // A client that gave up (time-out, cancel) must not take the process down with it
     // when the reply is written to its closed socket.
     std::signal(SIGPIPE, SIG_IGN);
-    FServer = std::make_unique<httplib::Server>();
-    FServer->new_task_queue = [] { return new TGrowingPool(KMaxConnections); };
+    FConnections = std::make_shared<StandInConnections>();
+    FServer = std::make_unique<TStandInHttpServer>(FConnections);
+    FBacklog = std::make_shared<std::atomic<size_t>>(0);
+    const std::shared_ptr<StandInConnections> connections = FConnections;
+    const std::shared_ptr<std::atomic<size_t>> backlog = FBacklog;
+    const size_t limit = FConnectionLimit;
+    FServer->new_task_queue = [connections, backlog, limit] {
+        return new TGrowingPool(limit, backlog, [connections] { connections->shedOne(); });
+    };
     FServer->set_keep_alive_max_count(100);
     FServer->set_keep_alive_timeout(2);
     FServer->set_read_timeout(5);
+    // No body is read beyond the largest a route takes; each route's own bound is
+    // applied below, to the announced length before reading and to what arrives.
+    FServer->set_payload_max_length(KTransferBodyLimit);
+    FServer->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const std::string length = req.get_header_value("Content-Length");
+        if (!length.empty()) {
+            errno = 0;
+            char* end = nullptr;
+            const unsigned long long announced = std::strtoull(length.c_str(), &end, 10);
+            if (errno == ERANGE || (end && *end) || announced > bodyLimit(req.method, req.path)) {
+                RefuseTooLarge(res);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     // Whatever a handler lets through is answered as an envelope, without the internal text.
     FServer->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         const StandInReply reply = failure(500, "The request could not be served.");
@@ -459,17 +753,33 @@ int StandInServer::start(int port)
     });
 
     auto plain = [this](const httplib::Request& req, httplib::Response& res) {
+        MarkHandling();
         StandInRequest r = ReceivedRequest(req);
         r.body = req.body;
         serve(r, &res);
     };
     auto withBody = [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
         StandInRequest r = ReceivedRequest(req);
+        // Counted as it arrives: a body without an announced length (chunked) stops at
+        // the route's bound, before memory or disk holds more.
+        const size_t limit = bodyLimit(req.method, req.path);
+        size_t received = 0;
+        bool tooLarge = false;
+        const auto take = [&](size_t n) {
+            received += n;
+            tooLarge = tooLarge || received > limit;
+            return !tooLarge;
+        };
         bool complete = true;
         if (req.is_multipart_form_data()) {
             std::vector<httplib::MultipartFormData> parts;
             complete = reader([&](const httplib::MultipartFormData& part) { parts.push_back(part); return true; },
-                              [&](const char* data, size_t n) { parts.back().content.append(data, n); return true; });
+                              [&](const char* data, size_t n) {
+                                  if (!take(n))
+                                      return false;
+                                  parts.back().content.append(data, n);
+                                  return true;
+                              });
             for (auto& p : parts) {
                 if (p.filename.empty() && p.content_type.empty())
                     r.fields.emplace_back(p.name, p.content);
@@ -477,9 +787,19 @@ int StandInServer::start(int port)
                     r.files.push_back({ p.name, p.filename, p.content_type, std::move(p.content) });
             }
         } else {
-            complete = reader([&](const char* data, size_t n) { r.body.append(data, n); return true; });
+            complete = reader([&](const char* data, size_t n) {
+                if (!take(n))
+                    return false;
+                r.body.append(data, n);
+                return true;
+            });
             if (Lower(req.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0)
                 r.fields = ParsePairs(r.body);
+        }
+        MarkHandling();
+        if (tooLarge) {
+            RefuseTooLarge(res);
+            return;
         }
         // A body cut short (a closed connection, a multipart body without its end) is
         // refused, never stored as if whole.
@@ -492,7 +812,7 @@ int StandInServer::start(int port)
         serve(r, &res);
     };
     FServer->Get(".*", plain);
-    FServer->Delete(".*", plain);
+    FServer->Delete(".*", withBody);
     FServer->Post(".*", withBody);
     FServer->Put(".*", withBody);
 
@@ -513,6 +833,7 @@ int StandInServer::start(int port)
     if (*listening != INVALID_SOCKET)
         ::listen(*listening, 256);
     FThread = std::thread([this] { FServer->listen_after_bind(); });
+    FWatchdog = std::thread([this] { watchDeadlines(); });
     // The socket listens once bound; wait until the accept loop runs too, so that a
     // stop() right after start() cannot slip in before it and be missed.
     while (!FServer->is_running())
@@ -530,9 +851,37 @@ void StandInServer::stop()
     }
     FChanged.notify_all();
     FServer->stop();
+    // Workers waiting on slow or idle clients end now rather than at their time-outs.
+    FConnections->shutdownAll();
     if (FThread.joinable())
         FThread.join();
+    if (FWatchdog.joinable())
+        FWatchdog.join();
     FServer.reset();
+    FConnections.reset();
+}
+
+void StandInServer::watchDeadlines()
+{
+    std::unique_lock<std::mutex> lock(FLock);
+    while (!FStopping) {
+        FChanged.wait_for(lock, std::chrono::milliseconds(100), [&] { return FStopping.load(); });
+        lock.unlock();
+        FConnections->cutOverdue(FRequestDeadline);
+        // Connections still waiting for a worker (those that came before the ones that
+        // hold the workers were known) each get the place of a waiting or trickling one.
+        for (size_t waiting = FBacklog->load(); waiting > 0; --waiting)
+            FConnections->shedOne();
+        lock.lock();
+    }
+}
+
+size_t StandInServer::bodyLimit(const std::string& method, const std::string& target) const
+{
+    bool viaProxy = false;
+    const std::string path = ServicePath(target.substr(0, target.find('?')), viaProxy);
+    const StandInRoute* route = findRoute(method, path);
+    return route ? route->maxBody : KJsonBodyLimit;
 }
 
 StandInReply StandInServer::control(const StandInRequest& r)

@@ -7,6 +7,7 @@
 // paths run against a real socket.
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -61,11 +62,19 @@ struct StandInReply {
 class StandInServer;
 using StandInHandler = std::function<StandInReply(const StandInRequest&, StandInServer&)>;
 
+// Bodies a route accepts at most; a larger one is answered with 413 before it is stored.
+constexpr size_t KJsonBodyLimit = size_t(1) << 20;        // forms, JSON, control paths
+constexpr size_t KReportBodyLimit = size_t(4) << 20;      // error reports
+constexpr size_t KTransferBodyLimit = size_t(256) << 20;  // uploads
+
 struct StandInRoute {
     StandInHandler handler;
     bool checkSignature = false;   // a request whose signature does not verify gets a code != 0
     bool signReply = false;        // the JSON reply gets a top-level "sign"
+    size_t maxBody = KJsonBodyLimit;
 };
+
+class StandInConnections;
 
 // What the next matching request(s) should suffer.
 struct StandInFault {
@@ -121,6 +130,12 @@ public:
     // The test-only control paths below "/__standin/" (recorded requests, faults, echo).
     void setControlEnabled(bool enabled) { FControlEnabled = enabled; }
 
+    // Connections served at once (before start). When all are taken, a new connection
+    // takes the place of the one that has been idle or sending its request longest.
+    void setConnectionLimit(size_t limit) { FConnectionLimit = limit; }
+    // The time a request has for its headers and body, however it trickles (before start).
+    void setRequestDeadline(std::chrono::milliseconds deadline) { FRequestDeadline = deadline; }
+
     // The account, notice and team service and its database ("standin.db" in the data
     // folder, in memory without one); made by AddStandardRoutes.
     TAccountService* accounts() const { return FAccounts.get(); }
@@ -148,6 +163,8 @@ private:
     struct Route { std::string method, path; StandInRoute route; };
     void serve(StandInRequest& request, void* response);
     const StandInRoute* findRoute(const std::string& method, const std::string& path) const;
+    size_t bodyLimit(const std::string& method, const std::string& target) const;
+    void watchDeadlines();
     bool takeFault(const std::string& path, StandInFault& out);
     StandInReply control(const StandInRequest& request);
     void record(const StandInRequest& request);
@@ -155,6 +172,11 @@ private:
     QString FDataFolder;
     QString FSignSecret;
     std::unique_ptr<httplib::Server> FServer;
+    std::shared_ptr<StandInConnections> FConnections;
+    std::shared_ptr<std::atomic<size_t>> FBacklog;
+    std::thread FWatchdog;
+    size_t FConnectionLimit = 512;
+    std::chrono::milliseconds FRequestDeadline { 20000 };
     std::shared_ptr<TAccountService> FAccounts;
     std::thread FThread;
     int FPort = -1;

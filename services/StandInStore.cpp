@@ -1,6 +1,9 @@
 #include "StandInStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -78,6 +81,19 @@ void Bind(sqlite3* db, sqlite3_stmt* s, const std::vector<TSqlValue>& params)
 TStandInStore::TStandInStore(const QString& fileName)
 {
     const std::string name = fileName.isEmpty() ? std::string(":memory:") : fileName.toStdString();
+    // Accounts and sessions are for the user alone: the file is made, or made again, 0600
+    // before the database opens it, and its journals take the same mode from it.
+    if (!fileName.isEmpty()) {
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            throw std::runtime_error("cannot make the stand-in's database " + name);
+        }
+        ::close(fd);
+        for (const char* journal : { "-wal", "-shm", "-journal" })
+            ::chmod((name + journal).c_str(), 0600);
+    }
     if (sqlite3_open_v2(name.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string message = FDb ? sqlite3_errmsg(FDb) : "out of memory";

@@ -116,7 +116,7 @@ StandInReply KeepTemplate(const StandInRequest& r, StandInServer& server)
 void AddTransferRoutes(StandInServer& server)
 {
     server.addRoute("GET", "/transfer/file", { ServeFile });
-    server.addRoute("POST", "/transfer/upload", { KeepUpload });
-    server.addRoute("POST", "/feedback/error", { KeepReport });
-    server.addRoute("POST", "/template/upload", { KeepTemplate });
+    server.addRoute("POST", "/transfer/upload", { KeepUpload, false, false, KTransferBodyLimit });
+    server.addRoute("POST", "/feedback/error", { KeepReport, false, false, KReportBodyLimit });
+    server.addRoute("POST", "/template/upload", { KeepTemplate, false, false, KTransferBodyLimit });
 }

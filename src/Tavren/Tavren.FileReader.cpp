@@ -61,7 +61,16 @@ void TProperties::LoadFromStream(QIODevice& stream)
         const QString key = line.left(eq).trimmed();
         if (key.isEmpty())
             continue;
-        SetProperty(key, line.mid(eq + 1).trimmed());
+        QString value = line.mid(eq + 1);
+        if (FKeepTrailingBlanks) {
+            qsizetype first = 0;
+            while (first < value.size() && value.at(first).isSpace())
+                ++first;
+            value.remove(0, first);
+        } else {
+            value = value.trimmed();
+        }
+        SetProperty(key, value);
     }
 }
 

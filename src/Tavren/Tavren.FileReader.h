@@ -35,6 +35,11 @@ public:
     // Every item as key=value CR LF, without a byte-order mark, from position 0.
     void SaveToStream(QIODevice& stream) const;
 
+    // Values lose the blanks after "=" and, unless kept, those at their end. Texts such as
+    // the language packs' keep theirs: a message followed by a reason ends in a blank.
+    bool KeepTrailingBlanks() const { return FKeepTrailingBlanks; }
+    void SetKeepTrailingBlanks(bool keep) { FKeepTrailingBlanks = keep; }
+
     // Reads files without a byte-order mark and writes; UTF-8 unless set.
     TTextEncoding DefaultEncoding() const { return FDefaultEncoding; }
     void SetDefaultEncoding(TTextEncoding encoding) { FDefaultEncoding = encoding; }
@@ -45,4 +50,5 @@ private:
     QHash<QString, size_t> FHashMap;
     std::vector<TPropertyItem> FList;
     TTextEncoding FDefaultEncoding = TTextEncoding::Utf8;
+    bool FKeepTrailingBlanks = false;
 };

@@ -925,6 +925,45 @@ QString XmlNodeText(const pugi::xml_node& node)
     return fromUtf8(node.text().get());
 }
 
+int XmlElementDepth(const pugi::xml_node& node, int limit)
+{
+    int deepest = 0;
+    int depth = 1;
+    for (pugi::xml_node n = node.first_child(); n;) {
+        if (n.type() == pugi::node_element && depth > deepest) {
+            deepest = depth;
+            if (deepest > limit)
+                return deepest;
+        }
+        if (const pugi::xml_node child = n.first_child()) {
+            n = child;
+            ++depth;
+            continue;
+        }
+        while (!n.next_sibling()) {
+            n = n.parent();
+            --depth;
+            if (!n || n == node)
+                return deepest;
+        }
+        n = n.next_sibling();
+    }
+    return deepest;
+}
+
+namespace {
+// A refused document is emptied: nothing may walk what was read.
+void CheckLoadedDepth(pugi::xml_document& doc)
+{
+    try {
+        CheckXmlElementDepth<ETavrenError>(doc);
+    } catch (...) {
+        doc.reset();
+        throw;
+    }
+}
+} // namespace
+
 void LoadXmlFromBytes(pugi::xml_document& doc, const QByteArray& bytes)
 {
     const pugi::xml_parse_result result =
@@ -933,6 +972,7 @@ void LoadXmlFromBytes(pugi::xml_document& doc, const QByteArray& bytes)
         throw ETavrenError(QStringLiteral("XML error at offset %1: %2")
                                .arg(result.offset)
                                .arg(QString::fromUtf8(result.description())));
+    CheckLoadedDepth(doc);
 }
 
 void LoadXmlFromText(pugi::xml_document& doc, const QString& text)
@@ -944,6 +984,7 @@ void LoadXmlFromText(pugi::xml_document& doc, const QString& text)
         throw ETavrenError(QStringLiteral("XML error at offset %1: %2")
                                .arg(result.offset)
                                .arg(QString::fromUtf8(result.description())));
+    CheckLoadedDepth(doc);
 }
 
 void LoadXmlFromFile(pugi::xml_document& doc, const QString& fileName)

@@ -178,7 +178,22 @@ QString XmlNodeText(const pugi::xml_node& node);
 // no entity is ever declared, expanded or fetched. A whitespace-only text that is an
 // element's only content is kept (a label may consist of one blank).
 constexpr unsigned XmlParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
-// Parses the bytes into the document; raises ETavrenError with the parser's reason.
+// No document of this program nests elements deeper: a page's groups stop at 200 levels
+// of at most three elements each. Deeper input is refused as it is read, so that no walk
+// over it (ours, or the XML library's own removal of a subtree) can run out of stack.
+constexpr int MaxXmlElementDepth = 1000;
+// How deep elements nest below the node (its children count 1), found without recursion;
+// the count stops once it passes limit.
+int XmlElementDepth(const pugi::xml_node& node, int limit = MaxXmlElementDepth);
+// Raises the exception made by error when the document nests deeper than the bound.
+template <class TError>
+void CheckXmlElementDepth(const pugi::xml_node& node)
+{
+    if (XmlElementDepth(node) > MaxXmlElementDepth)
+        throw TError(QStringLiteral("XML elements are nested too deeply (more than %1 levels).").arg(MaxXmlElementDepth));
+}
+// Parses the bytes into the document; raises ETavrenError with the parser's reason, or
+// for nesting beyond MaxXmlElementDepth.
 void LoadXmlFromBytes(pugi::xml_document& doc, const QByteArray& bytes);
 void LoadXmlFromText(pugi::xml_document& doc, const QString& text);
 // Reads and parses a file; a missing file raises EFileNotFoundError.

@@ -167,6 +167,38 @@ TEST(USysUtilsXml, ParsingIsSafeAndFailsClearly)
     EXPECT_THROW(LoadXmlFromFile(d, tmp.file(QStringLiteral("missing.xml"))), EFileNotFoundError);
 }
 
+TEST(USysUtilsXml, NestingBeyondTheBoundIsRefusedAsItIsRead)
+{
+    const auto nested = [](int ALevels) {
+        QByteArray data;
+        for (int i = 0; i < ALevels; ++i)
+            data += "<e>";
+        data += "text";
+        for (int i = 0; i < ALevels; ++i)
+            data += "</e>";
+        return data;
+    };
+    const struct {
+        const char* Xml;
+        int Depth;
+    } shapes[] = {{"<a/>", 1}, {"<a>text</a>", 1}, {"<a><b/><c><d/></c><e/></a>", 3}, {"<a><b><c/></b></a><!-- x -->", 3}};
+    for (const auto& c : shapes) {
+        pugi::xml_document doc;
+        LoadXmlFromBytes(doc, QByteArray(c.Xml));
+        EXPECT_EQ(XmlElementDepth(doc), c.Depth) << c.Xml;
+        EXPECT_EQ(XmlElementDepth(doc.document_element()), c.Depth - 1) << c.Xml;
+    }
+
+    pugi::xml_document doc;
+    LoadXmlFromBytes(doc, nested(MaxXmlElementDepth));
+    EXPECT_EQ(XmlElementDepth(doc), MaxXmlElementDepth);
+    for (const int levels : {MaxXmlElementDepth + 1, 300000}) {
+        EXPECT_THROW(LoadXmlFromBytes(doc, nested(levels)), ETavrenError) << levels;
+        EXPECT_FALSE(doc.first_child()) << "nothing of it is left to walk";
+        EXPECT_THROW(LoadXmlFromText(doc, QString::fromLatin1(nested(levels))), ETavrenError) << levels;
+    }
+}
+
 TEST(USysUtilsXml, SavingReplacesWholeFilesOrRaisesWithoutHarm)
 {
     testsupport::TempFolder tmp;

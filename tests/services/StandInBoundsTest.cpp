@@ -1,5 +1,6 @@
 // The stand-in against bad and heavy clients over loopback: texts that are no UTF-8,
 // bodies cut short, idle and trickling connections, large uploads.
+#include "AccountService.h"
 #include "StandInServer.h"
 #include "support/TestSupport.h"
 
@@ -12,12 +13,16 @@
 #include <malloc.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,13 +40,27 @@ public:
         FConnected = ::connect(FSocket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
         timeval tv { 10, 0 };
         ::setsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ::setsockopt(FSocket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     }
     ~RawConnection() { ::close(FSocket); }
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return FConnected; }
-    void send(const std::string& bytes) { (void)::send(FSocket, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // False once the server no longer takes what is sent (it closed the connection).
+    bool send(const std::string& bytes)
+    {
+        return ::send(FSocket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+    // Whether the server closed the connection, waiting at most timeoutMs for it.
+    bool closedWithin(int timeoutMs)
+    {
+        pollfd p { FSocket, POLLIN, 0 };
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return false;
+        char c;
+        return ::recv(FSocket, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0 || (p.revents & (POLLHUP | POLLERR));
+    }
     // Closes the sending half: the server sees the end of the body.
     void finishSending() { ::shutdown(FSocket, SHUT_WR); }
     // Everything the server sends until it closes (or 10 s pass).
@@ -192,7 +211,7 @@ TEST_F(StandInBounds, RecordingIsForTestControlOnlyAndBounded)
     Start(false);
     httplib::Client client("127.0.0.1", FServer.port());
     const std::string body(3 << 20, 'b');
-    ASSERT_TRUE(client.Post("/v6/feedback/none", body, "application/octet-stream"));
+    ASSERT_TRUE(client.Post("/v6/transfer/upload", body, "application/octet-stream"));
     EXPECT_TRUE(FServer.recorded().empty()) << "nothing is recorded outside the test-control mode";
     FServer.stop();
 
@@ -203,7 +222,7 @@ TEST_F(StandInBounds, RecordingIsForTestControlOnlyAndBounded)
     httplib::Client controlled("127.0.0.1", control.port());
     // Bodies are kept up to 1 MiB: at the bound whole, beyond it cut there.
     for (const size_t size : { size_t(1) << 20, (size_t(1) << 20) + 1, size_t(3) << 20 })
-        ASSERT_TRUE(controlled.Post("/v6/feedback/none", std::string(size, 'c'), "application/octet-stream"));
+        ASSERT_TRUE(controlled.Post("/v6/transfer/upload", std::string(size, 'c'), "application/octet-stream"));
     std::vector<StandInRequest> rec = control.recorded();
     ASSERT_EQ(rec.size(), 3u);
     for (const StandInRequest& r : rec)
@@ -290,4 +309,153 @@ TEST_F(StandInBounds, TemplateUploadsAreKeptWithTheirFields)
     const auto refused = client.Post("/v6/template/upload", none);
     ASSERT_TRUE(refused);
     EXPECT_NE(nlohmann::json::parse(refused->body, nullptr, false).value("code", 0), 0);
+}
+
+TEST_F(StandInBounds, BodiesBeyondTheirRoutesBoundAreRefusedBeforeTheyAreKept)
+{
+    Start(false);
+    const QString reports = FData.path() + QStringLiteral("/feedback");
+    // Announced lengths beyond the bound: refused before a byte of the body is read.
+    const struct { const char* name; std::string path; unsigned long long length; } announced[] = {
+        { "JSON sign-in", "/v6/user/login", KJsonBodyLimit + 1 },
+        { "a 1 GiB report form", "/v6/feedback/error", 1ull << 30 },
+        { "a 3 GiB upload", "/v6/transfer/upload", 3ull << 30 },
+        { "an unknown path", "/v6/nowhere", KJsonBodyLimit + 1 },
+        { "a length that does not fit", "/v6/user/login", 0 },
+    };
+    for (const auto& c : announced) {
+        SCOPED_TRACE(c.name);
+        RawConnection conn(FServer.port());
+        ASSERT_TRUE(conn.connected());
+        const std::string length = c.length ? std::to_string(c.length) : std::string("99999999999999999999999");
+        conn.send("POST " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                  "Content-Length: " + length + "\r\n\r\nmessage=" + std::string(1000, 'm'));
+        const std::string response = conn.receiveAll();
+        EXPECT_EQ(StatusOf(response), 413) << response;
+        EXPECT_EQ(BodyOf(response).value("code", 0), 413) << response;
+    }
+
+    // Chunked bodies carry no length: they are counted as they come and cut at the bound,
+    // so the server stops taking them long before the 64 MiB a client could send.
+    const struct { const char* name; std::string path; size_t limit; } chunked[] = {
+        { "form to a JSON path", "/v6/test/envelope", KJsonBodyLimit },
+        { "report form", "/v6/feedback/error", KReportBodyLimit },
+    };
+    for (const auto& c : chunked) {
+        SCOPED_TRACE(c.name);
+        RawConnection conn(FServer.port());
+        ASSERT_TRUE(conn.connected());
+        ASSERT_TRUE(conn.send("POST " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                              "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n"));
+        const std::string piece(64 << 10, 'x');
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        const std::string chunk = std::string(size) + piece + "\r\n";
+        size_t sent = 0;
+        while (sent < (size_t(64) << 20) && conn.send(chunk))
+            sent += piece.size();
+        EXPECT_LT(sent, size_t(32) << 20) << "the server went on reading";
+        EXPECT_GE(sent, c.limit);
+        const std::string response = conn.receiveAll();
+        if (!response.empty())
+            EXPECT_EQ(StatusOf(response), 413) << response.substr(0, 200);
+    }
+    EXPECT_TRUE(QDir(reports).entryList(QDir::Files).isEmpty()) << "nothing of a refused report is kept";
+
+    // Within its own bound a report larger than a JSON body is kept.
+    httplib::Client client("127.0.0.1", FServer.port());
+    const auto res = client.Post("/v6/feedback/error", "text=" + std::string(2 << 20, 'r'),
+                                 "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(QDir(reports).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(StandInBounds, ARequestThatTricklesIsCutAtItsDeadline)
+{
+    FServer.setRequestDeadline(std::chrono::milliseconds(1000));
+    Start(false);
+    RawConnection conn(FServer.port());
+    ASSERT_TRUE(conn.connected());
+    ASSERT_TRUE(conn.send("GET /v6/transfer/file?name=x HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    // A byte every 200 ms keeps every single read well within its own time-out; only the
+    // deadline of the whole request ends it. Ten seconds bound the test, not the server.
+    bool closed = false;
+    for (int i = 0; i < 50 && !closed; ++i) {
+        conn.send("X");
+        closed = conn.closedWithin(200);
+    }
+    EXPECT_TRUE(closed) << "a request may not trickle for ever";
+
+    // A request sent whole is served as before.
+    httplib::Client client("127.0.0.1", FServer.port());
+    const auto res = client.Get("/v6/transfer/file?name=none");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
+}
+
+TEST_F(StandInBounds, MoreSlowClientsThanWorkersDoNotStopANormalRequest)
+{
+    // Few workers, so that the test stays within a few hundred sockets; the rule is the
+    // same at the stand-in's 512.
+    constexpr int KWorkers = 16;
+    constexpr int KSlow = 64;
+    FServer.setConnectionLimit(KWorkers);
+    Start(false);
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < KSlow; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(FServer.port()));
+        ASSERT_TRUE(slow.back()->connected());
+        slow.back()->send("GET /v6/transfer/file?name=x HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+    // They go on trickling a byte at a time, each within every time-out, while normal
+    // requests come in.
+    std::atomic<bool> trickling { true };
+    std::thread trickle([&] {
+        while (trickling) {
+            for (auto& c : slow)
+                c->send("X");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    int served = 0;
+    for (int i = 0; i < 5; ++i) {
+        // Each a new client on a connection of its own.
+        httplib::Client client("127.0.0.1", FServer.port());
+        client.set_connection_timeout(3);
+        client.set_read_timeout(3);
+        const auto res = client.Get("/v6/transfer/file?name=none");
+        if (res && res->status == 404)
+            ++served;
+    }
+    trickling = false;
+    trickle.join();
+    EXPECT_EQ(served, 5) << "a normal request waited behind clients that never finish";
+}
+
+TEST_F(StandInBounds, TheDatabaseIsForTheUserAlone)
+{
+    // Made by the server, and made so again when an older file was open to others.
+    for (const bool existed : { false, true }) {
+        SCOPED_TRACE(existed ? "existing file" : "new file");
+        testsupport::TempFolder data;
+        const QString file = data.path() + QStringLiteral("/standin.db");
+        if (existed) {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.close();
+            ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), 0644), 0);
+        }
+        StandInServer server(data.path());
+        AddStandardRoutes(server);
+        ASSERT_GT(server.start(0), 0);
+        server.accounts()->AddUser("ann@example.com", "secret1");
+        for (const QString& name : { file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm") }) {
+            struct stat st {};
+            if (::stat(name.toLocal8Bit().constData(), &st) != 0)
+                continue;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << name.toStdString();
+        }
+        server.stop();
+    }
 }

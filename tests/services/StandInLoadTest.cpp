@@ -114,3 +114,55 @@ TEST(StandInLoad, ConcurrentSignInsAndNoticeReads)
     EXPECT_EQ(accounts.CountRows("notice_reads"), kUsers);
     server.stop();
 }
+
+TEST(StandInLoad, ConcurrentWrongPasswordsGetNoMoreChecksThanTheLimit)
+{
+    testsupport::TempFolder data;
+    StandInServer server(data.path());
+    AddStandardRoutes(server);
+    TAccountService& accounts = *server.accounts();
+    accounts.SetPasswordRounds(2000);
+    accounts.AddUser("ann@example.com", "the right one");
+    const int port = server.start(0);
+    ASSERT_GT(port, 0);
+
+    // 100 wrong passwords at once, each on a connection of its own: the lock check and the
+    // count of an attempt were apart, so many passed the check before any was counted.
+    constexpr int kAttempts = 100;
+    std::atomic<int> checked { 0 };
+    std::atomic<int> locked { 0 };
+    std::atomic<int> other { 0 };
+    {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kAttempts; ++i)
+            threads.emplace_back([&, i] {
+                httplib::Client client("127.0.0.1", port);
+                client.set_connection_timeout(10);
+                client.set_read_timeout(60);
+                const auto res = client.Post("/v6/user/login",
+                    SignedForm({ { "email", "ann@example.com" }, { "password", QStringLiteral("wrong%1").arg(i) } }),
+                    "application/x-www-form-urlencoded");
+                const auto j = res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
+                const int code = j.is_object() ? j.value("code", -1) : -1;
+                if (code == TAccountService::KCodeWrongPassword)
+                    ++checked;
+                else if (code == TAccountService::KCodeLocked)
+                    ++locked;
+                else
+                    ++other;
+            });
+        for (auto& t : threads)
+            t.join();
+    }
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_EQ(checked.load(), TAccountService::KMaxFailures);
+    EXPECT_EQ(locked.load(), kAttempts - TAccountService::KMaxFailures);
+
+    // The account stays locked for the right password too.
+    httplib::Client client("127.0.0.1", port);
+    const auto res = client.Post("/v6/user/login",
+        SignedForm({ { "email", "ann@example.com" }, { "password", "the right one" } }), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(nlohmann::json::parse(res->body, nullptr, false).value("code", -1), TAccountService::KCodeLocked);
+    server.stop();
+}

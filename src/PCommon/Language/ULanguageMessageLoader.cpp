@@ -228,6 +228,8 @@ QHash<QString, QString> TLanguageMessageLoader::ReadPack(const QString& langKey)
     if (!stream)
         RaiseUnknownError();
     TProperties properties;
+    // Every text as the pack writes it: "Failed to load image. " is followed by a reason.
+    properties.SetKeepTrailingBlanks(true);
     properties.LoadFromStream(*stream);
     QHash<QString, QString> values;
     values.reserve(properties.GetCount());
@@ -255,7 +257,7 @@ void TLanguageMessageLoader::LoadLanguage(const TWireLanguageID& fallback, const
             if (!isBuiltIn)
                 value = fallbackTexts[i];
         }
-        if (value == IgnoreDataValue)
+        if (value.trimmed() == IgnoreDataValue)
             value.clear();
         value.replace(QLatin1String("\\r\\n"), QLatin1String("\r\n"));
         texts[i] = value;

@@ -7,13 +7,15 @@
 
 #include "PCommon/Pages/UComDataUpdate.h"
 #include "PCommon/Pages/UComDataUpdateSupport.h"
+#include "components/model/UWireGroup.h"
 
 using namespace comdataupdate;
 
 namespace comdataupdate_later {
 
-void RenumberAndRenew(pugi::xml_node AParent, QSet<QString>& ASeen)
+void RenumberAndRenew(pugi::xml_node AParent, QSet<QString>& ASeen, int ADepth = 0)
 {
+    TWireGroup::CheckNestingDepth(ADepth);
     int index = 0;
     for (pugi::xml_node child = AParent.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
@@ -27,7 +29,7 @@ void RenumberAndRenew(pugi::xml_node AParent, QSet<QString>& ASeen)
             SetAttr(child, "controlID", NewGuidStr());
         ASeen.insert(Attr(child, "controlID").toLower());
         if (pugi::xml_node children = child.child("controlProperties").child("groupChildrenDescriptors"))
-            RenumberAndRenew(children, ASeen);
+            RenumberAndRenew(children, ASeen, ADepth + 1);
     }
 }
 

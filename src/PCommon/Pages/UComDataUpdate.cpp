@@ -9,6 +9,7 @@
 #include "PCommon/Language/UWireLanguage.h"
 #include "PCommon/Pages/UComDataUpdateSupport.h"
 #include "PCommon/Pages/UWireDocumentReader.h"
+#include "components/model/UWireGroup.h"
 
 using namespace comdataupdate;
 
@@ -27,14 +28,15 @@ void MergeColorPair(pugi::xml_node ACp, const char* AColor, const char* AAlpha)
     SetChild(ACp, AColor, qint64(ColorWithAlpha(value, a)));
 }
 
-void SetZOrders(pugi::xml_node AParent)
+void SetZOrders(pugi::xml_node AParent, int ADepth = 0)
 {
+    TWireGroup::CheckNestingDepth(ADepth);
     int index = 0;
     for (pugi::xml_node c : AParent.children("control")) {
         SetAttr(c, "zOrder", index++);
         if (TypeOf(c) == QLatin1String("__group__"))
             if (pugi::xml_node children = c.child("controlProperties").child("groupChildrenDescriptors"))
-                SetZOrders(children);
+                SetZOrders(children, ADepth + 1);
     }
 }
 

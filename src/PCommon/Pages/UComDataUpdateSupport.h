@@ -50,20 +50,22 @@ inline void SetAttr(pugi::xml_node ANode, const char* AName, const QString& AVal
 }
 inline void SetAttr(pugi::xml_node ANode, const char* AName, qint64 AValue) { SetAttr(ANode, AName, QString::number(AValue)); }
 
-// Descendant elements of that name, collected first so that steps may change the tree.
+// Descendant elements of that name in document order, collected first so that steps may
+// change the tree. Walked without recursion: the XML comes from files.
 inline std::vector<pugi::xml_node> Descendants(const pugi::xml_node& ARoot, const char* AName)
 {
     std::vector<pugi::xml_node> found;
-    std::function<void(const pugi::xml_node&)> walk = [&](const pugi::xml_node& ANode) {
-        for (pugi::xml_node child = ANode.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            if (Is(child, AName))
-                found.push_back(child);
-            walk(child);
+    for (pugi::xml_node n = ARoot.first_child(); n;) {
+        if (n.type() == pugi::node_element && Is(n, AName))
+            found.push_back(n);
+        if (const pugi::xml_node child = n.first_child()) {
+            n = child;
+            continue;
         }
-    };
-    walk(ARoot);
+        while (n && n != ARoot && !n.next_sibling())
+            n = n.parent();
+        n = (!n || n == ARoot) ? pugi::xml_node() : n.next_sibling();
+    }
     return found;
 }
 inline std::vector<pugi::xml_node> Controls(const pugi::xml_node& ARoot) { return Descendants(ARoot, "control"); }

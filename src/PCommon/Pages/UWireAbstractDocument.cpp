@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
@@ -19,7 +20,6 @@ namespace {
 
 const QString PageVersion = QStringLiteral("5.3");
 constexpr int ThumbSide = 160;
-constexpr int RandomCodeLength = 10;
 
 using DocumentChecks::Check;
 using DocumentChecks::RaiseUnknown;
@@ -67,6 +67,21 @@ QString JoinIDs(const TWireNodeList& ANodes, const std::function<bool(const TWir
 
 } // namespace
 
+QString NewNodeRandomCode(const QString& AOld)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz123456789";
+    constexpr int size = int(sizeof alphabet) - 1;
+    static_assert(size == 61);
+    QString code;
+    do {
+        code.clear();
+        code.reserve(NodeRandomCodeLength);
+        for (int i = 0; i < NodeRandomCodeLength; ++i)
+            code += QChar::fromLatin1(alphabet[QRandomGenerator::global()->bounded(size)]);
+    } while (code == AOld);
+    return code;
+}
+
 TNodeDataType NodeDataTypeFromName(const QString& AName) { return StoredEnum<TNodeDataType>(AName, "node kind"); }
 TWirePageStatus PageStatusFromName(const QString& AName) { return StoredEnum<TWirePageStatus>(AName, "page status"); }
 
@@ -93,7 +108,7 @@ TWireAbstractNode::TWireAbstractNode(TWireAbstractNode* AParentNode, const QStri
     // IDs come from project files too: an empty one is damaged data, not a slip.
     if (AID.isEmpty())
         throw EProjectFormatError(QStringLiteral("A project node has no ID."));
-    FRandomCode = RandomString(RandomCodeLength);
+    FRandomCode = NewNodeRandomCode();
     // The receiver hears of this node when it is added; a lock event for a half-built
     // node would reach it before the node exists for it.
     SetDefaultLockInfo(false);
@@ -194,7 +209,7 @@ void TWireAbstractNode::SetIsModified(bool AValue)
     NotifyModifiedChange();
     if (!AValue)
         return;
-    FRandomCode = RandomStringExcept(FRandomCode, RandomCodeLength);
+    FRandomCode = NewNodeRandomCode(FRandomCode);
     SetIsDataModified(true);
     FModifiedDate = NodeNow();
     const TSignedInUser user = SignedInUser();

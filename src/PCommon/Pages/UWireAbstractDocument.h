@@ -45,15 +45,22 @@ private:
 };
 
 // Project data that breaks the rules of the tree (empty or repeated IDs, unknown kinds or
-// statuses, folders inside themselves, more nodes or levels than a project may hold).
-class EProjectFormatError : public ETavrenError {
+// statuses, folders inside themselves, more nodes or levels than a project may hold) or
+// that is no well-formed XML. Its text is a detail for the log: the user is told that the
+// file format is invalid.
+class EProjectFormatError : public Exception {
 public:
-    using ETavrenError::ETavrenError;
+    using Exception::Exception;
 };
 
 // Bounds of what a project may hold; beyond them the data is taken as damaged.
 inline constexpr int MaxProjectNodeCount = 50000;
 inline constexpr int MaxProjectNodeDepth = 200;
+
+// A node's random code, and the default codes of pages and masters read without one: ten
+// characters of "A" to "Z", "a" to "z" and "1" to "9" (no "0"), other than AOld.
+inline constexpr int NodeRandomCodeLength = 10;
+QString NewNodeRandomCode(const QString& AOld = QString());
 
 // Stored names of node kinds and statuses; an unknown name raises EProjectFormatError.
 TNodeDataType NodeDataTypeFromName(const QString& AName);

@@ -102,13 +102,15 @@ QString Fill(QString AText, const QStringList& AValues)
 }
 
 // A team archive becomes a personal one with a new project ID; others stay as they are.
-QByteArray TeamProjectExportPersonalProject(const QByteArray& AArchive)
+// AIsTeam tells that the archive was written from a team project whatever it says: the
+// backup of a team project is written as a personal one already and still needs its own ID.
+QByteArray TeamProjectExportPersonalProject(const QByteArray& AArchive, bool AIsTeam = false)
 {
     TZipArchive zip(AArchive, true);
     pugi::xml_document index;
     LoadProjectXml(index, zip.Read(IndexEntryName));
     pugi::xml_node root = index.document_element();
-    const bool team = root.child("enterprise")
+    const bool team = AIsTeam || root.child("enterprise")
                       || QString::fromUtf8(root.child("params").child("projectParam").attribute("projectType").value())
                              == QLatin1String("ptTeamProject");
     if (!team) {
@@ -321,7 +323,7 @@ TBackupManager::TBackupManager(TProjectManager* AManager)
     FBackupCallback = [this](QByteArray& AStream) { WriteDefaultBackup(AStream); };
     FBackupSuccessCallback = [this](QByteArray& AStream) {
         if (FManager->GetIsTeamProject())
-            AStream = TeamProjectExportPersonalProject(AStream);
+            AStream = TeamProjectExportPersonalProject(AStream, true);
     };
 }
 

@@ -82,8 +82,7 @@ void TWireAbstractComCreator::DispatchAfterLoadedEvent()
 void BuildQuickPreviewChildren(TWireGroup* AGroup, const pugi::xml_node& AElement, IPageWorkerLayer* ALayer,
                                const std::function<bool()>& AKeepGoing, int ADepth)
 {
-    if (ADepth > TWireGroup::kMaxNestingDepth)
-        throw Exception(QStringLiteral("Groups are nested too deeply."));
+    TWireGroup::CheckNestingDepth(ADepth);
     for (pugi::xml_node n = AElement.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;

@@ -143,7 +143,7 @@ int TWireDocument::StagePercent(int AStage, int ATotal, int ACurrent)
 
 void TWireDocument::DoUpdateProgress(int AStage, int ATotal, int ACurrent)
 {
-    IDocumentUpdateNotify* notify = UpdateNotify();
+    IDocumentUpdateNotify* notify = UpgradeNotify();
     if (!notify || !IsNeedUpgradePageData())
         return;
     notify->ProgressUpdate(AStage == 0 ? TDocumentUpdateEventType::etDocumentUpgradeData
@@ -164,7 +164,43 @@ void TWireDocument::Open(const QString& AFilename)
     Open(&bytes, TDocumentOpenMode::omRead, QString());
 }
 
+namespace {
+// A read-only open met data of an older version: it is converted in a copy instead.
+class EConversionNeeded : public EProjectFormatError {
+public:
+    EConversionNeeded()
+        : EProjectFormatError(QStringLiteral("The project was written by an older version of the program "
+                                             "and cannot be read without converting it."))
+    {
+    }
+};
+} // namespace
+
 void TWireDocument::Open(QByteArray* AStream, TDocumentOpenMode AOpenMode, const QString& AWithoutExtensionFilename)
+{
+    try {
+        OpenOnce(AStream, AOpenMode, AWithoutExtensionFilename);
+    } catch (const EConversionNeeded&) {
+        // Reading older data as it is would take its layout for today's: it is converted
+        // in a copy that nobody writes back, so the caller's bytes stay as they were.
+        QByteArray copy = *AStream;
+        FConvertingInMemory = true;
+        try {
+            OpenOnce(&copy, TDocumentOpenMode::omReadWrite, AWithoutExtensionFilename);
+        } catch (...) {
+            FConvertingInMemory = false;
+            throw;
+        }
+        FConvertingInMemory = false;
+    }
+}
+
+IDocumentUpdateNotify* TWireDocument::UpgradeNotify() const
+{
+    return FConvertingInMemory ? nullptr : UpdateNotify();
+}
+
+void TWireDocument::OpenOnce(QByteArray* AStream, TDocumentOpenMode AOpenMode, const QString& AWithoutExtensionFilename)
 {
     FOpenMode = AOpenMode;
     FDocumentStatus = TDocumentStatus::dsOpening;
@@ -190,17 +226,18 @@ void TWireDocument::InternalOpen(const QString& AWithoutExtensionFilename)
     // Building the tree from the file is no edit: no events, and the stored codes and
     // dates stay as they are.
     TNotificationSuspension suspension(this);
-    IDocumentUpdateNotify* const notify = UpdateNotify();
-    // The notify hears the end of an upgrade however the open ends.
+    // The notify hears the end of an announced upgrade however the open ends.
+    FUpgradeAnnounced = false;
     struct TEndUpdate {
         TWireDocument* Document;
-        IDocumentUpdateNotify* Notify;
         ~TEndUpdate()
         {
-            if (Notify && Document->IsNeedUpgradePageData())
-                Notify->EndUpdate();
+            IDocumentUpdateNotify* const notify = Document->UpgradeNotify();
+            if (notify && Document->FUpgradeAnnounced)
+                notify->EndUpdate();
+            Document->FUpgradeAnnounced = false;
         }
-    } endUpdate{this, notify};
+    } endUpdate{this};
     QStringList upgraded;
     LoadIndexXml();
     {
@@ -213,8 +250,7 @@ void TWireDocument::InternalOpen(const QString& AWithoutExtensionFilename)
         // Only an open that may write converts older data; reading it as it is would
         // take the old layout for the current one.
         if (FOpenMode != TDocumentOpenMode::omReadWrite && (IsNeedUpdateIndexData() || IsNeedUpgradePageData()))
-            throw EProjectFormatError(QStringLiteral("The project was written by an older version of the program "
-                                                     "and cannot be read without converting it."));
+            throw EConversionNeeded();
         if (FDocumentType == TDocumentType::dtNormal)
             SetTeamProject(ProjectParam()->ProjectType == TWireProjectType::ptTeamProject);
         if (FOpenMode == TDocumentOpenMode::omReadWrite
@@ -259,7 +295,8 @@ QStringList TWireDocument::UpgradePageData()
 {
     if (!IsNeedUpgradePageData())
         return {};
-    if (IDocumentUpdateNotify* notify = UpdateNotify()) {
+    if (IDocumentUpdateNotify* notify = UpgradeNotify()) {
+        FUpgradeAnnounced = true;
         notify->PrepareUpdate(CompareVersion(PageParam()->Version, QStringLiteral("3.1")) < 0);
         notify->StartUpdate();
     }

@@ -98,7 +98,10 @@ private:
     void BeginArchiveAccess(QByteArray* AStream);
     void EndArchiveAccess(bool ACommit);
     void SetDocumentStatus(TDocumentStatus AValue);
+    void OpenOnce(QByteArray* AStream, TDocumentOpenMode AOpenMode, const QString& AWithoutExtensionFilename);
     void InternalOpen(const QString& AWithoutExtensionFilename);
+    // The receiver of upgrade events: none while older data is converted only in memory.
+    IDocumentUpdateNotify* UpgradeNotify() const;
     void LoadIndexXml();
     QStringList UpgradePageData();
     void LoadUpgradedPages(const QStringList& AIDs);
@@ -135,4 +138,8 @@ private:
     TDocumentType FDocumentType = TDocumentType::dtNormal;
     TDocumentStatus FDocumentStatus = TDocumentStatus::dsNormal;
     bool FArchiveOpen = false;
+    // A read-only open converts older data in a copy of the archive, telling nobody.
+    bool FConvertingInMemory = false;
+    // StartUpdate was sent during this open: EndUpdate follows however it ends.
+    bool FUpgradeAnnounced = false;
 };

@@ -63,8 +63,10 @@ void ExtractDeletedRecords(pugi::xml_node ARoot)
 bool MoveDeletedIntoTree(pugi::xml_node ARoot)
 {
     const pugi::xml_node deletes = ARoot.child("deletes");
-    if (!ARoot.child("pages") || !deletes)
+    if (!ARoot.child("pages") || !deletes || !(deletes.child("pages") || deletes.child("masters")))
         return false;
+    // The index sent to the service always has its master list, records or not.
+    ChildOrNew(ARoot, "masters");
     bool moved = false;
     for (const char* list : {"pages", "masters"}) {
         pugi::xml_node source = deletes.child(list);

@@ -16,7 +16,6 @@ namespace {
 
 constexpr unsigned ProjectXmlFormat = pugi::format_indent | pugi::format_write_bom | pugi::format_no_declaration;
 const QString DateFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-constexpr int RandomCodeLength = 10;
 constexpr int MaxLinkSourcesPerPage = 30;
 
 void Require(bool ACondition, const char* AWhat)
@@ -232,7 +231,7 @@ void LoadProjectXml(pugi::xml_document& ADocument, const QByteArray& ABytes)
         ADocument.load_buffer(ABytes.constData(), size_t(ABytes.size()), XmlParseOptions | pugi::parse_doctype);
     if (!result) {
         ADocument.reset();
-        throw ETavrenError(QStringLiteral("XML parse error: %1 (offset %2)")
+        throw EProjectFormatError(QStringLiteral("XML parse error: %1 (offset %2)")
                                .arg(QString::fromUtf8(result.description()))
                                .arg(result.offset));
     }
@@ -241,6 +240,12 @@ void LoadProjectXml(pugi::xml_document& ADocument, const QByteArray& ABytes)
             ADocument.reset();
             throw EProjectFormatError(QStringLiteral("The project file holds a document type declaration."));
         }
+    try {
+        CheckXmlElementDepth<EProjectFormatError>(ADocument);
+    } catch (...) {
+        ADocument.reset();
+        throw;
+    }
 }
 
 QByteArray SaveProjectXml(const pugi::xml_document& ADocument)
@@ -467,9 +472,9 @@ void TWireDataWrapperBase::ReadPageLevel(TWireAbstractNode* AParent, const pugi:
         } else {
             auto page = std::make_unique<TWirePage>(AParent, id);
             const QString code = ReadXmlAttrStr(child, "code");
-            page->SetRandomCode(code.isEmpty() ? RandomString(RandomCodeLength) : code);
+            page->SetRandomCode(code.isEmpty() ? NewNodeRandomCode() : code);
             const QString thumbCode = ReadXmlAttrStr(child, "thumbCode");
-            page->SetThumbCode(thumbCode.isEmpty() ? RandomString(RandomCodeLength) : thumbCode);
+            page->SetThumbCode(thumbCode.isEmpty() ? NewNodeRandomCode() : thumbCode);
             ReadImageKeys(page.get(), child, AImageProc);
             node = std::move(page);
         }
@@ -562,7 +567,7 @@ void TWireMasterDataWrapper::ReadParams(const TImageProc& AImageProc)
         auto master = std::make_unique<TWireMasterPage>(module, AttrTrimmed(child, "ID"));
         master->SetTitle(AttrTrimmed(child, "name"));
         const QString code = ReadXmlAttrStr(child, "code");
-        master->SetRandomCode(code.isEmpty() ? RandomString(RandomCodeLength) : code);
+        master->SetRandomCode(code.isEmpty() ? NewNodeRandomCode() : code);
         master->SetPageStatus(WireEnumFromName<TWirePageStatus>(ReadXmlAttrStr(child, "status"),
                                                                 TWirePageStatus::psWhite));
         master->SetCreateDate(ProjectTextToDate(ReadXmlAttrStr(child, "createDate")));

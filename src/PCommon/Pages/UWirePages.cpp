@@ -427,13 +427,15 @@ QPoint TProjectManager::GetMaxValidSize(const QList<TWireAbstractNode*>& ANodes,
 
 // ---- validation -------------------------------------------------------------------------
 
-bool TProjectManager::ValidateFileFormat(const QByteArray& AStream)
+bool TProjectManager::ValidateFileFormat(const QByteArray& AStream) { return FileFormatProblem(AStream).isEmpty(); }
+
+QString TProjectManager::FileFormatProblem(const QByteArray& AStream)
 {
     try {
         const TZipArchive zip(AStream, false);
-        return zip.Contains(IndexEntryName);
-    } catch (const Exception&) {
-        return false;
+        return zip.Contains(IndexEntryName) ? QString() : QStringLiteral("Project Main.wfk file not exists.");
+    } catch (const Exception& e) {
+        return e.Message();
     }
 }
 
@@ -503,14 +505,19 @@ void TProjectManager::LoadFileToMemory(const QString& AFileName)
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw ETavrenError(MessageTexts[msgProjectReadFileError] + QStringLiteral("\r\n") + file.errorString());
-    if (!ValidateFileFormat(bytes))
+    if (const QString problem = FileFormatProblem(bytes); !problem.isEmpty()) {
+        Log()->Error(QStringLiteral("Project file format invalid: ") + problem + QStringLiteral(" Filename: ") + path);
         throw Exception(MessageTexts[msgProjectFileFormatInvalid]);
+    }
     FMemoryStream = std::move(bytes);
     if (readOnlyOpen)
         FFileLock.reset();
     else if (lock)
         FFileLock = std::move(lock);
     FFileName = path;
+    // Holding the project's lock, nobody else is saving it: what a killed save left goes.
+    if (!readOnlyOpen)
+        RemoveLeftovers();
 }
 
 void TProjectManager::NewDocument()
@@ -585,6 +592,14 @@ void TProjectManager::CheckReadonly()
         return;
     if (FFileName.toLower() == DemoProjectPath().toLower())
         FProjectDisplay->SetProjectStatus(TProjectStatus::psReadonly);
+}
+
+void TProjectManager::RemoveLeftovers()
+{
+    if (!FFileLock || !FFileLock->IsLocked() || FFileName.isEmpty())
+        return;
+    if (const int removed = RemoveProjectFileLeftovers(FFileName))
+        Log()->Warn(QStringLiteral("Removed %1 file(s) an interrupted save left beside ").arg(removed) + FFileName);
 }
 
 // ---- create and open --------------------------------------------------------------------
@@ -859,6 +874,7 @@ void TProjectManager::DoSave(TProjectSaveStorageType AType)
         }
         if (!written)
             archive = WriteCompleteArchive();
+        RemoveLeftovers();
         try {
             WriteProjectFileAtomically(FFileName, archive);
         } catch (...) {

@@ -247,6 +247,8 @@ public:
     void SetWorkerStatus(TWorkerStatus AValue);
 
     static bool ValidateFileFormat(const QByteArray& AStream);
+    // Why the bytes are no project archive (for the log); empty when they are one.
+    static QString FileFormatProblem(const QByteArray& AStream);
     static bool ValidateFileFormatPath(const QString& AFileName);
     static bool ValidateEnterpriseFileFormat(const QByteArray& AStream);
 
@@ -307,6 +309,8 @@ private:
     QString SelectSaveFileName();
     void DoReopenProject();
     void CheckReadonly();
+    // Removes what saves killed before their rename left beside the project, when held.
+    void RemoveLeftovers();
     bool IsIdle() const;
     bool CanDoSave() const { return IsIdle() && CanSave(); }
     void ShowPromptMessage(const QString& AText);

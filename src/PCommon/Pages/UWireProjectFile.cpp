@@ -3,6 +3,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QLockFile>
 #include <cerrno>
@@ -31,6 +32,12 @@ int InjectedError(TFileWriteStage AStage, const QString& AFileName)
     return fault ? fault(AStage, AFileName) : 0;
 }
 
+// The temporary file of a save is this, followed by six letters or digits.
+QString TemporaryPrefix(const QFileInfo& ATarget)
+{
+    return QStringLiteral(".") + ATarget.fileName() + QLatin1Char('.');
+}
+
 [[noreturn]] void Raise(int AError, const QString& AWhat, const QString& AFileName)
 {
     throw EProjectFileError(AError, QStringLiteral("%1 \"%2\": %3")
@@ -50,7 +57,7 @@ void WriteProjectFileAtomically(const QString& AFileName, const QByteArray& AByt
     const QFileInfo target(AFileName);
     const QString folder = target.absolutePath();
     const QByteArray folderName = QFile::encodeName(folder);
-    QByteArray temp = QFile::encodeName(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray temp = QFile::encodeName(folder + QLatin1Char('/') + TemporaryPrefix(target) + QStringLiteral("XXXXXX"));
 
     int error = InjectedError(TFileWriteStage::Create, AFileName);
     const int fd = error ? -1 : ::mkostemp(temp.data(), O_CLOEXEC);
@@ -103,6 +110,28 @@ void WriteProjectFileAtomically(const QString& AFileName, const QByteArray& AByt
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+int RemoveProjectFileLeftovers(const QString& AFileName)
+{
+    const QFileInfo target(AFileName);
+    const QString prefix = TemporaryPrefix(target);
+    const QDir folder = target.absoluteDir();
+    int removed = 0;
+    // Compared as text: a project's name may hold characters that a name filter reads
+    // as wildcards.
+    for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = info.fileName();
+        const QString suffix = name.mid(prefix.size());
+        const bool ownPattern = name.startsWith(prefix) && suffix.size() == 6
+                                && std::all_of(suffix.cbegin(), suffix.cend(), [](QChar c) {
+                                       return c.unicode() < 0x80 && c.isLetterOrNumber();
+                                   });
+        // Only the project's own kind of file: nothing a link points at, nothing else.
+        if (ownPattern && !info.isSymLink() && info.isFile() && QFile::remove(info.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 QByteArray ReadProjectFile(const QString& AFileName, qint64 AMaxSize)

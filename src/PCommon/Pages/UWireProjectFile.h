@@ -31,6 +31,11 @@ void SetFileWriteFault(TFileWriteFault AFault);
 // Raises EProjectFileError; the old file is then untouched and no temporary file is left.
 void WriteProjectFileAtomically(const QString& AFileName, const QByteArray& ABytes);
 
+// Removes what saves of AFileName killed before their rename left beside it: the hidden
+// files named after the project as the save names its temporary file (a dot, the file
+// name, a dot and six letters or digits), regular files only. Returns how many went.
+int RemoveProjectFileLeftovers(const QString& AFileName);
+
 // The largest project file read into memory.
 inline constexpr qint64 MaxProjectFileSize = qint64(2) << 30;
 

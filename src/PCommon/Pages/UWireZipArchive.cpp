@@ -5,6 +5,7 @@
 #include <new>
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QtEndian>
 #include <ctime>
 #include <zip.h>
@@ -154,6 +155,10 @@ void TZipArchive::CheckDeclaredContent()
     if (count > MaxZipEntryCount)
         throw EZipArchiveError(QStringLiteral("The archive holds too many entries (%1).").arg(count));
     qint64 total = 0;
+    // Names as Read finds them: the same bytes, letter case counting. Of two entries with
+    // one name a write would replace only one, and the stale one could be read back.
+    QSet<QByteArray> names;
+    names.reserve(qsizetype(count));
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
         zip_stat_init(&stat);
@@ -165,12 +170,37 @@ void TZipArchive::CheckDeclaredContent()
         const QString name = QString::fromUtf8(stat.name);
         if (!IsSafeZipEntryName(name) || !raw || !IsSafeZipEntryName(QString::fromLatin1(raw)))
             throw EZipArchiveError(QStringLiteral("The archive holds an entry with a forbidden name: ") + name);
+        const QByteArray key(stat.name);
+        if (names.contains(key))
+            throw EZipArchiveError(QStringLiteral("The archive holds two entries named ") + name);
+        names.insert(key);
         if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(MaxZipEntrySize))
             throw EZipArchiveError(QStringLiteral("The archive entry is too large: ") + name);
+        // The stored size is taken as declared only when the archive can hold it.
+        if ((stat.valid & ZIP_STAT_COMP_SIZE) && stat.comp_size > zip_uint64_t(FOriginal.size()))
+            throw EZipArchiveError(QStringLiteral("The archive entry claims more bytes than the archive has: ") + name);
+        // More than MaxZipInflateRatio times the stored size, written without overflow.
+        if ((stat.valid & ZIP_STAT_SIZE) && (stat.valid & ZIP_STAT_COMP_SIZE)
+            && stat.size > zip_uint64_t(MaxZipPlainInflatedSize)
+            && stat.comp_size <= (stat.size - 1) / zip_uint64_t(MaxZipInflateRatio))
+            throw EZipArchiveError(QStringLiteral("The archive entry inflates too far: ") + name);
         total += qint64(stat.size);
         if (total > MaxZipTotalSize)
             throw EZipArchiveError(QStringLiteral("The archive unpacks to more than the allowed size."));
     }
+}
+
+bool TZipArchive::DeleteAllNoCase(const QByteArray& AName)
+{
+    bool found = false;
+    // A deleted entry is no longer found, so each round finds the next one.
+    for (zip_int64_t index = zip_name_locate(FZip, AName.constData(), ZIP_FL_NOCASE); index >= 0;
+         index = zip_name_locate(FZip, AName.constData(), ZIP_FL_NOCASE)) {
+        if (zip_delete(FZip, zip_uint64_t(index)) != 0)
+            RaiseZipError(QString::fromUtf8(AName));
+        found = true;
+    }
+    return found;
 }
 
 void TZipArchive::RaiseZipError(const QString& AWhat) const
@@ -222,24 +252,30 @@ QByteArray TZipArchive::Read(const QString& AName) const
         RaiseZipError(AName);
     QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
     qint64 done = 0;
-    bool failed = false;
+    QString problem;
     while (done < bytes.size()) {
         const zip_int64_t got = zip_fread(file, bytes.data() + done, zip_uint64_t(bytes.size() - done));
-        if (got <= 0) {
-            failed = true;
+        if (got < 0)
+            problem = QString::fromUtf8(zip_file_strerror(file));
+        else if (got == 0)
+            problem = QStringLiteral("shorter than declared");
+        if (got <= 0)
             break;
-        }
         done += got;
     }
     // One more byte must find the end: an entry that inflates beyond its declared size
-    // is refused rather than followed.
-    char extra = 0;
-    const bool longer = !failed && zip_fread(file, &extra, 1) != 0;
-    const QString reason = QString::fromUtf8(zip_file_strerror(file));
+    // is refused rather than followed. The check sum is tested at that end.
+    if (problem.isEmpty()) {
+        char extra = 0;
+        const zip_int64_t more = zip_fread(file, &extra, 1);
+        if (more > 0)
+            problem = QStringLiteral("larger than declared");
+        else if (more < 0)
+            problem = QString::fromUtf8(zip_file_strerror(file));
+    }
     zip_fclose(file);
-    if (failed || longer)
-        throw EZipArchiveError(QStringLiteral("Damaged archive entry \"%1\": %2")
-                                   .arg(AName, longer ? QStringLiteral("larger than declared") : reason));
+    if (!problem.isEmpty())
+        throw EZipArchiveError(QStringLiteral("Damaged archive entry \"%1\": %2").arg(AName, problem));
     return bytes;
 }
 
@@ -248,9 +284,7 @@ void TZipArchive::Write(const QString& AName, const QByteArray& AData)
     if (!FZip || !FWritable)
         throw EZipArchiveError(QStringLiteral("The archive is not open for writing."));
     const QByteArray name = AName.toUtf8();
-    const zip_int64_t old = zip_name_locate(FZip, name.constData(), ZIP_FL_NOCASE);
-    if (old >= 0 && zip_delete(FZip, zip_uint64_t(old)) != 0)
-        RaiseZipError(AName);
+    DeleteAllNoCase(name);
     FAdded.append(AData);
     const QByteArray& kept = FAdded.constLast();
     zip_source_t* source = zip_source_buffer(FZip, kept.constData(), zip_uint64_t(kept.size()), 0);
@@ -271,12 +305,8 @@ void TZipArchive::Remove(const QString& AName)
 {
     if (!FZip || !FWritable)
         throw EZipArchiveError(QStringLiteral("The archive is not open for writing."));
-    const zip_int64_t index = zip_name_locate(FZip, AName.toUtf8().constData(), ZIP_FL_NOCASE);
-    if (index >= 0) {
-        if (zip_delete(FZip, zip_uint64_t(index)) != 0)
-            RaiseZipError(AName);
+    if (DeleteAllNoCase(AName.toUtf8()))
         FChanged = true;
-    }
     FOverlay.remove(AName.toLower());
 }
 

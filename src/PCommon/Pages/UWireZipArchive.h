@@ -1,8 +1,9 @@
 #pragma once
 // A zip archive held in memory. Archives come from users' files, so opening one checks
 // what it declares before anything is inflated: the number of entries, each entry's and
-// the total unpacked size, and entry names (none may climb out of a folder or start at
-// the root). Reading an entry never inflates more than it declared.
+// the total unpacked size, how far an entry claims to inflate, and entry names (none may
+// climb out of a folder or start at the root, and no two may be the same). Reading an
+// entry never inflates more than it declared.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -14,15 +15,20 @@
 struct zip;
 struct zip_source;
 
-// An archive that cannot be read or breaks the bounds above.
-class EZipArchiveError : public ETavrenError {
+// An archive that cannot be read or breaks the bounds above. Its text is the library's
+// detail, for the log: callers show the user their own message.
+class EZipArchiveError : public Exception {
 public:
-    using ETavrenError::ETavrenError;
+    using Exception::Exception;
 };
 
 inline constexpr qint64 MaxZipEntryCount = 200000;
 inline constexpr qint64 MaxZipEntrySize = qint64(512) << 20;
 inline constexpr qint64 MaxZipTotalSize = qint64(2) << 30;
+// An entry larger than this may inflate at most MaxZipInflateRatio times its stored size:
+// real pages and pictures stay far below, a crafted one is refused before it is inflated.
+inline constexpr qint64 MaxZipPlainInflatedSize = qint64(16) << 20;
+inline constexpr qint64 MaxZipInflateRatio = 200;
 // Entries are written at this deflate level (a third faster than the highest for ~1% size).
 inline constexpr int ZipCompressionLevel = 6;
 
@@ -48,8 +54,9 @@ public:
     QStringList Names() const;
     // The entry's bytes; raises EZipArchiveError when it is missing or damaged.
     QByteArray Read(const QString& AName) const;
-    // Removes an entry of that name (case ignored) and appends the new one, deflated.
+    // Removes every entry of that name (case ignored) and appends the new one, deflated.
     void Write(const QString& AName, const QByteArray& AData);
+    // Removes every entry of that name, case ignored.
     void Remove(const QString& AName);
     // Writes the changes and returns the whole archive; the object is closed afterwards.
     QByteArray Commit();
@@ -59,6 +66,8 @@ private:
     void OpenOrRelease(const QByteArray& ABytes, bool AWritable);
     void Release();
     void CheckDeclaredContent();
+    // Deletes every entry of the name, case ignored; true when one was there.
+    bool DeleteAllNoCase(const QByteArray& AName);
     [[noreturn]] void RaiseZipError(const QString& AWhat) const;
 
     zip* FZip = nullptr;

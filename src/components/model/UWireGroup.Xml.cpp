@@ -130,6 +130,7 @@ void ParseXml(pugi::xml_document& ADoc, const QString& AText)
     const pugi::xml_parse_result r = ADoc.load_buffer(utf8.constData(), size_t(utf8.size()));
     if (!r)
         throw Exception(QStringLiteral("Invalid XML: %1").arg(QString::fromUtf8(r.description())));
+    CheckXmlElementDepth<Exception>(ADoc);
 }
 
 bool IsHiddenUntilOpenedKind(const QString& ATypeID)
@@ -145,6 +146,12 @@ bool IsHiddenUntilOpenedKind(const QString& ATypeID)
 QString ComponentXmlText(TWireComponent* ACom)
 {
     return ACom ? NodeToText(ACom->XmlNode()) : QString();
+}
+
+void TWireGroup::CheckNestingDepth(int ADepth)
+{
+    if (ADepth > kMaxNestingDepth)
+        throw Exception(QStringLiteral("Groups are nested too deeply (more than %1 levels).").arg(kMaxNestingDepth));
 }
 
 // ---- the group's XML form ----
@@ -230,8 +237,7 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
         return;
     // Each nesting level is one step down the stack here and in the graphics items:
     // refuse input nested deeper than any page needs.
-    if (ADepth > kMaxNestingDepth)
-        throw Exception(QStringLiteral("Groups are nested too deeply (more than %1 levels).").arg(kMaxNestingDepth));
+    CheckNestingDepth(ADepth);
     IPageWorkerCanvas* canvas = Canvas();
     const bool preview = PageLayer() && PageLayer()->GetIsPreview();
     using M = TCreateComFromXMLZOrderMode;

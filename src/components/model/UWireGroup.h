@@ -79,6 +79,8 @@ class TWireGroup : public TWireGroupBase {
 public:
     // Groups nest no deeper than this when read from XML; deeper input is refused.
     static constexpr int kMaxNestingDepth = 200;
+    // Raises the refusal for a walk over group XML that reached ADepth levels.
+    static void CheckNestingDepth(int ADepth);
 
     TWireGroup();
     ~TWireGroup() override;

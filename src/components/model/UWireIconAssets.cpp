@@ -234,6 +234,8 @@ QByteArray StripSvgSizeAttributes(const QByteArray& AStream)
         doc.load_buffer(AStream.constData(), size_t(AStream.size()), pugi::parse_default & ~pugi::parse_doctype);
     if (!parsed)
         throw Exception(QStringLiteral("The SVG is no XML document: %1").arg(QString::fromLatin1(parsed.description())));
+    // Written back indented: each level adds its depth to every line below it.
+    CheckXmlElementDepth<Exception>(doc);
     pugi::xml_node root = doc.document_element();
     for (const char* name : { "width", "height", "viewBox" })
         root.remove_attribute(name);

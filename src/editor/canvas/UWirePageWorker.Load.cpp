@@ -41,9 +41,12 @@ private:
 
 namespace {
 
-// Every "control" below the element gets its position in document order as z-order.
-void RenumberZOrders(pugi::xml_node AParent)
+// Every "control" below the element gets its position in document order as z-order. The
+// page comes from a file: groups nested deeper than the creation walk builds are refused
+// here already, with the walk's own message.
+void RenumberZOrders(pugi::xml_node AParent, int ADepth = 0)
 {
+    TWireGroup::CheckNestingDepth(ADepth);
     int z = 0;
     for (pugi::xml_node c = AParent.child("control"); c; c = c.next_sibling("control")) {
         pugi::xml_attribute a = c.attribute("zOrder");
@@ -51,7 +54,7 @@ void RenumberZOrders(pugi::xml_node AParent)
             a = c.append_attribute("zOrder");
         a.set_value(z++);
         if (pugi::xml_node children = c.child("groupChildrenDescriptors"))
-            RenumberZOrders(children);
+            RenumberZOrders(children, ADepth + 1);
     }
 }
 } // namespace

@@ -275,6 +275,35 @@ TEST_F(LanguagePack, BuiltInPackReportsWithoutFallback)
     EXPECT_EQ(texts[msgDragAppendRow], QStringLiteral("Click to insert a row\r\ndrag to insert multiple rows"));
     EXPECT_TRUE(texts[msgAniDelayPlay].isEmpty());
     EXPECT_FALSE(texts[msgTransToImageTips].isEmpty()) << "blanks round the equals sign";
+    EXPECT_FALSE(texts[msgTransToImageTips].startsWith(QLatin1Char(' ')));
+    // Texts keep their blanks at the end: a reason follows them.
+    EXPECT_EQ(texts[msgProjectOpenErrorByExtractImage], QStringLiteral("Failed to load image. "));
+    EXPECT_TRUE(texts[msgProjectReadErrorByFileIsOccupied].endsWith(QLatin1String("in use by another program. ")));
+    EXPECT_EQ(texts[msgProjectPageTrash], QStringLiteral("Recycle Bin"));
+}
+
+TEST_F(LanguagePack, TextsKeepTheirTrailingBlanksButNotTheBlanksAfterTheEqualsSign)
+{
+    FakeEnglishLoader loader(&locale, &callback);
+    loader.EnglishPack = FullPack({{QStringLiteral("Confirm"), QStringLiteral(" \tSure?  ")},
+                                   {QStringLiteral("AniDelayPlay"), QStringLiteral("__IgnoreDataValue__ ")},
+                                   {QStringLiteral("Cancel"), QStringLiteral("   ")}},
+                                  {});
+    TWireMessageTexts texts;
+    loader.LoadLanguage(English, English, texts);
+    EXPECT_EQ(texts[msgConfirm], QStringLiteral("Sure?  "));
+    EXPECT_TRUE(texts[msgAniDelayPlay].isEmpty());
+    EXPECT_TRUE(texts[msgCancel].isEmpty());
+    ASSERT_EQ(callback.Calls.size(), 1);
+    EXPECT_EQ(callback.Calls[0].second, QStringLiteral("Keyword: Cancel is missing\r\n"));
+
+    // Other property files keep trimming their values.
+    TProperties plain;
+    QBuffer buffer;
+    buffer.setData("langKey = en-US \r\n");
+    buffer.open(QIODevice::ReadOnly);
+    plain.LoadFromStream(buffer);
+    EXPECT_EQ(plain.GetProperty(QStringLiteral("langKey")), QStringLiteral("en-US"));
 }
 
 TEST_F(LanguagePack, MissingPacksFailAsTheirKindSays)

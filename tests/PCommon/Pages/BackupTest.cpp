@@ -10,6 +10,7 @@
 #include "PCommon/Pages/UWirePages.h"
 #include "ProjectFilesTestSupport.h"
 #include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/USysUtils.h"
 
 using namespace pagestest;
 
@@ -119,6 +120,26 @@ TEST_F(BackupTest, TimedBackupsWriteOnlyAfterChangesAndHoldTheUnsavedProject)
     copy.SetDocumentType(TDocumentType::dtBackup);
     copy.Open(newest);
     EXPECT_EQ(copy.FindNodeByID(fx::Cart)->Title(), QStringLiteral("Basket"));
+}
+
+TEST_F(BackupTest, ABackupOfATeamProjectIsAPersonalCopyWithAProjectIDOfItsOwn)
+{
+    auto manager = OpenFixture();
+    manager->GetDocument()->ProjectParam()->ProjectType = TWireProjectType::ptTeamProject;
+    SetTeamProject(true);
+    const QString teamID = manager->GetID();
+    const auto entry = Backups(*manager)->ForceBackupEntry(TBackupMode::bmNormal);
+    SetTeamProject(false);
+    ASSERT_NE(entry, nullptr);
+    const QByteArray archive = testsupport::readFile(entry->FBackupFilename);
+    pugi::xml_document index;
+    LoadXmlFromBytes(index, EntryOf(archive, IndexEntryName));
+    const pugi::xml_node root = index.document_element();
+    const QString backupID = ReadXmlAttrStr(root, "ID");
+    EXPECT_FALSE(backupID.isEmpty());
+    EXPECT_NE(backupID, teamID) << "restoring it must not make a second copy of the team project";
+    EXPECT_EQ(ReadXmlAttrStr(root.child("params").child("projectParam"), "projectType"), QStringLiteral("ptPersonalProject"));
+    EXPECT_FALSE(root.child("enterprise"));
 }
 
 TEST_F(BackupTest, TheSixtyFirstBackupRemovesTheOldestAndTheScanListsNewestFirst)
@@ -256,4 +277,36 @@ TEST_F(BackupTest, OpeningAnOldProjectKeepsItsUnchangedBytesAsAConversionBackup)
     const QByteArray written = testsupport::readFile(Path);
     EXPECT_TRUE(EntryOf(written, IndexEntryName).contains("version=\"2.9\""));
     EXPECT_FALSE(TZipArchive(written, false).Contains(BackupPropertyEntryName));
+
+    // The backup browser shows the conversion backup as it is, converted in memory only.
+    const QString backupPath = GetBackupFolder() + QLatin1Char('/') + BackupFiles().first();
+    TBackupEntry entry(nullptr, backupPath);
+    EXPECT_TRUE(entry.LoadProject());
+    EXPECT_FALSE(entry.FNameList.isEmpty());
+    EXPECT_EQ(entry.FThumbList.size(), entry.FNameList.size());
+    EXPECT_EQ(testsupport::readFile(backupPath), backup) << "a preview writes nothing";
+}
+
+TEST_F(BackupTest, ABackupOfAnOlderProjectIsPreviewedWithoutWritingIt)
+{
+    // Index 2.8 and pages 5.2, as a conversion backup keeps them.
+    const QByteArray old = FixtureArchive([](TEntries& e) {
+        ReplaceIn(e, IndexEntryName, "<pageParam version=\"5.3\" minAllowVersion=\"5.3\"",
+                  "<pageParam version=\"5.2\" minAllowVersion=\"5.2\"");
+        ReplaceIn(e, IndexEntryName, "<projectParam version=\"2.9\" minAllowVersion=\"2.9\"",
+                  "<projectParam version=\"2.8\" minAllowVersion=\"2.8\"");
+    });
+    const QString path = Folder.write(QStringLiteral("{P}-Old-20240105130405.wfxbak"), old);
+    TBackupEntry entry(nullptr, path);
+    ASSERT_TRUE(entry.LoadProject());
+    EXPECT_TRUE(entry.FNameList.contains(QStringLiteral("Home"))) << entry.FNameList.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(testsupport::readFile(path), old);
+
+    // The document read from such bytes holds the pages; the bytes stay as they were.
+    QByteArray bytes = old;
+    TWireDocument document;
+    document.SetDocumentType(TDocumentType::dtBackup);
+    document.Open(&bytes, TDocumentOpenMode::omRead, QString());
+    EXPECT_EQ(bytes, old);
+    EXPECT_NE(document.FindNodeByID(fx::Home), nullptr);
 }

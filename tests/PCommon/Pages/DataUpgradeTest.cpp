@@ -1,6 +1,8 @@
 #include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include "components/model/UWireGroup.h"
 #include <sstream>
 
 #include "PCommon/Pages/UComDataUpdate.h"
@@ -172,6 +174,30 @@ TEST(DataUpgradeTest, AlertWindowContentIsWrappedIntoAPopupPanel)
     EXPECT_STREQ(alert.attribute("y").value(), "0");
 }
 
+TEST(DataUpgradeTest, GroupsNestedDeeperThanPagesMayAreRefusedNotFollowed)
+{
+    // The old layout: a group's children inside its properties.
+    const auto nested = [](int ALevels) {
+        QByteArray data = R"(<wireup version="2.0" platform="WtMobile"><controls>)";
+        for (int i = 0; i < ALevels; ++i)
+            data += R"(<control controlTypeID="__group__"><controlProperties><groupChildrenDescriptors>)";
+        data += R"(<control controlTypeID="Label"><controlProperties/></control>)";
+        for (int i = 0; i < ALevels; ++i)
+            data += "</groupChildrenDescriptors></controlProperties></control>";
+        return data + "</controls></wireup>";
+    };
+    bool flagged = false;
+    EXPECT_NO_THROW(UpgradePageXml(nested(TWireGroup::kMaxNestingDepth), flagged));
+    const struct {
+        const char* Name;
+        int Levels;
+    } refused[] = {{"one level more than pages may nest", TWireGroup::kMaxNestingDepth + 1},
+                   // Once a stack overflow in the first step's walk.
+                   {"100,000 levels", 100000}};
+    for (const auto& c : refused)
+        EXPECT_THROW(UpgradePageXml(nested(c.Levels), flagged), Exception) << c.Name;
+}
+
 TEST(DataUpgradeTest, TheDriverRunsOnlyDueStepsAndTextsFollowTheirKind)
 {
     EXPECT_TRUE(M::IsStepDue(QString(), "2.1"));
@@ -269,19 +295,28 @@ TEST_F(IndexUpgradeTest, AVersionOneProjectOpensUpgradedSavesCurrentAndReopensUn
         EXPECT_EQ(EntryOf(again, name).toStdString(), EntryOf(saved, name).toStdString()) << name.toStdString();
 }
 
-TEST_F(IndexUpgradeTest, AnOpenThatMayNotWriteRefusesOldDataAndLeavesTheArchiveAsItWas)
+TEST_F(IndexUpgradeTest, AnOpenThatMayNotWriteConvertsOldDataInMemoryAndLeavesTheArchiveAsItWas)
 {
     QByteArray archive = OldProject(QStringLiteral("v10"), {{IndexEntryName, QStringLiteral("Main.wfk")},
                                                            {PagePath(V10Home), QStringLiteral("Home.wfx")}});
     const QByteArray before = archive;
     TWireDocument document;
-    try {
-        document.Open(&archive, TDocumentOpenMode::omRead, QString());
-        ADD_FAILURE() << "an old project opened without being converted";
-    } catch (const EProjectFormatError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("older version"))) << e.Message().toStdString();
-    }
+    document.Open(&archive, TDocumentOpenMode::omRead, QString());
     EXPECT_EQ(archive, before);
+    // What it reads is today's layout: the page as a converted read-write open gives it.
+    QByteArray converted = before;
+    TWireDocument reference;
+    reference.Open(&converted, TDocumentOpenMode::omReadWrite, QString());
+    ASSERT_NE(document.FindNodeByID(V10Home), nullptr);
+    // Identifiers the conversion gives are new each time.
+    const auto pageText = [](TWireDocument& ADocument) {
+        return QString::fromUtf8(static_cast<TWirePage*>(ADocument.FindNodeByID(V10Home))->PageDocument()->SaveToStream())
+            .replace(QRegularExpression(QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")),
+                     QStringLiteral("ID"))
+            .toStdString();
+    };
+    EXPECT_EQ(pageText(document), pageText(reference));
+    EXPECT_EQ(document.PageParam()->Version, reference.PageParam()->Version);
 }
 
 TEST_F(IndexUpgradeTest, ABackupRunsOnlyTheStepsThatConcernBackups)

@@ -1,5 +1,6 @@
 // The project node tree: titles, outline numbers, inserts, removal, the trash, clones,
 // lock records and the format errors that damaged project data must raise.
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -73,6 +74,28 @@ TEST(NodeTree, TitleSetterTrimsAndIgnoresEmptyAndEqualValues)
     // Ideographic blanks belong to the title.
     page->SetTitle(QStringLiteral("\u3000Top"));
     EXPECT_EQ(page->Title(), QStringLiteral("\u3000Top"));
+}
+
+TEST(NodeTree, RandomCodesAreTenCharactersOfTheSixtyOneLetterAndDigitAlphabet)
+{
+    TTestDocument document;
+    TWirePage* page = NewPage(document.MainModule(), QStringLiteral("Home"));
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz123456789");
+    QSet<QChar> seen;
+    // 30,000 characters: with "0" among 62 it would show about 480 times.
+    for (int i = 0; i < 3000; ++i) {
+        const QString previous = page->RandomCode();
+        page->SetIsModified(true);
+        const QString code = page->RandomCode();
+        ASSERT_EQ(code.size(), NodeRandomCodeLength);
+        ASSERT_NE(code, previous);
+        for (const QChar c : code) {
+            ASSERT_TRUE(alphabet.contains(c)) << code.toStdString();
+            seen.insert(c);
+        }
+    }
+    EXPECT_EQ(seen.size(), 61);
+    EXPECT_EQ(NewNodeRandomCode().size(), 10);
 }
 
 TEST(NodeTree, OutlineNumbersFollowTheVisibleOrder)

@@ -177,6 +177,77 @@ TEST_F(ProjectArchiveTest, ADamagedEntryFailsItsReadNotTheOthers)
     EXPECT_THROW(archive.Read(QStringLiteral("missing")), EZipArchiveError);
 }
 
+TEST_F(ProjectArchiveTest, TwoEntriesOfOneNameAreRefusedAndCaseVariantsAreAllReplaced)
+{
+    // Twins as the reader finds them: the same bytes. Of these a write replaced only the
+    // first, and the stale twin was read back after a save that reported success.
+    const QList<QList<TRawEntry>> twins = {
+        {StoredEntry("Main.wfk", "index"), StoredEntry("WFX/A.wfx", "page"), StoredEntry("Main.wfk", "stale")},
+        {StoredEntry("WFX/A.wfx", "one"), StoredEntry("WFX/A.wfx", "two")},
+    };
+    for (const QList<TRawEntry>& entries : twins) {
+        const QByteArray zip = RawZip(entries);
+        EXPECT_THROW(TZipArchive(zip, false), EZipArchiveError);
+        EXPECT_THROW(TZipArchive(zip, true), EZipArchiveError);
+        EXPECT_FALSE(TProjectManager::ValidateFileFormat(zip));
+    }
+
+    // Names that differ in letter case are different entries to the reader; a write of
+    // either replaces both, so no older one can be read back.
+    const QByteArray variants = RawZip({StoredEntry("main.wfk", "old lower"), StoredEntry("Main.wfk", "old upper"),
+                                        StoredEntry("WFX/A.wfx", "page")});
+    TZipArchive zip(variants, true);
+    EXPECT_EQ(zip.Read(QStringLiteral("Main.wfk")), QByteArray("old upper"));
+    zip.Write(QStringLiteral("Main.wfk"), "new");
+    const QByteArray written = zip.Commit();
+    EXPECT_EQ(EntryNamesOf(written), (QStringList{QStringLiteral("WFX/A.wfx"), QStringLiteral("Main.wfk")}));
+    EXPECT_EQ(EntryOf(written, QStringLiteral("Main.wfk")), QByteArray("new"));
+
+    TZipArchive again(variants, true);
+    again.Remove(QStringLiteral("MAIN.WFK"));
+    EXPECT_EQ(EntryNamesOf(again.Commit()), QStringList{QStringLiteral("WFX/A.wfx")});
+}
+
+TEST_F(ProjectArchiveTest, EntriesThatInflateFarBeyondTheirStoredSizeAreRefusedAtOpen)
+{
+    // Deflated as the archive writes it: zeros shrink about a thousand times.
+    const auto deflated = [](const QString& AName, qint64 ASize, char AFill) {
+        TZipArchive zip;
+        zip.Write(AName, QByteArray(qsizetype(ASize), AFill));
+        return zip.Commit();
+    };
+    const qint64 limit = MaxZipPlainInflatedSize;
+    // At the size bound any ratio is accepted; above it only up to 200 times.
+    EXPECT_NO_THROW(TZipArchive(deflated(QStringLiteral("WFX/A.wfx"), limit, '\0'), false));
+    const QByteArray bomb = deflated(QStringLiteral("WFX/A.wfx"), limit + 1, '\0');
+    EXPECT_THROW(TZipArchive(bomb, false), EZipArchiveError);
+    EXPECT_FALSE(TProjectManager::ValidateFileFormat(bomb));
+
+    // Data that does not shrink that far passes, however large within the entry bound.
+    QByteArray mixed(qsizetype(limit + 4096), Qt::Uninitialized);
+    quint32 state = 12345;
+    for (qsizetype i = 0; i < mixed.size(); ++i) {
+        state = state * 1103515245u + 12345u;
+        mixed[i] = char((state >> 16) & 0x0F);
+    }
+    TZipArchive mixedZip;
+    mixedZip.Write(QStringLiteral("WFX/B.wfx"), mixed);
+    const TZipArchive opened(mixedZip.Commit(), false);
+    EXPECT_EQ(opened.Read(QStringLiteral("WFX/B.wfx")).size(), mixed.size());
+
+    // The ratio is taken as declared: exactly 200 times its stored size passes, a byte
+    // less stored does not.
+    constexpr qsizetype stored = 84100;
+    static_assert(200 * stored > MaxZipPlainInflatedSize);
+    TRawEntry edge = StoredEntry("WFX/C.wfx", QByteArray(200, 'x'));
+    edge.Method = 8;
+    edge.DeclaredSize = quint32(200 * stored);
+    edge.Data = QByteArray(stored, 'd');
+    EXPECT_NO_THROW(TZipArchive(RawZip({edge}), false));
+    edge.Data.chop(1);
+    EXPECT_THROW(TZipArchive(RawZip({edge}), false), EZipArchiveError);
+}
+
 } // namespace
 
 TEST(ZipArchiveRewriteTest, RemovingEntriesFromAnExistingArchiveKeepsItReadable)

@@ -479,3 +479,20 @@ TEST(ProjectFileHelpers, VersionsCompareByNumberAndProgressFillsItsBands)
 }
 
 } // namespace
+
+TEST(ProjectFileHelpers, LeftoversOfAProjectWhoseNameHoldsWildcardsAreFoundAsWritten)
+{
+    const testsupport::TempFolder folder;
+    const QString project = folder.write(QStringLiteral("Shop [*?] 2.wf"), "project");
+    const QStringList leftovers = {QStringLiteral(".Shop [*?] 2.wf.a1B2c3"), QStringLiteral(".Shop [*?] 2.wf.ZZZZZZ")};
+    const QStringList others = {QStringLiteral(".Shop [x] 2.wf.a1B2c3"), QStringLiteral(".Shop a 2.wf.a1B2c3"),
+                                QStringLiteral(".Shop [*?] 2.wf.a1B2c-"), QStringLiteral(".Shop [*?] 2.wf.a1B2c3d")};
+    for (const QString& name : leftovers + others)
+        folder.write(name, "x");
+    EXPECT_EQ(RemoveProjectFileLeftovers(project), 2);
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(folder.file(name))) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_TRUE(QFileInfo::exists(folder.file(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(project));
+}

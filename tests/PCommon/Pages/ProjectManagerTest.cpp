@@ -16,12 +16,33 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireDocumentCompatibile.h"
 #include "PCommon/Pages/UWirePages.h"
+#include "../../Tavren/LogCapture.h"
 #include "PagesTestSupport.h"
 #include "ProjectFilesTestSupport.h"
 
 using namespace pagestest;
 
 namespace {
+
+// The fixture written entry by entry, each stored, after AEdit changed the raw entries.
+QByteArray RawFixture(const std::function<void(QList<TRawEntry>&)>& AEdit)
+{
+    QList<TRawEntry> entries;
+    for (const auto& [name, bytes] : FixtureWith())
+        entries.append(StoredEntry(name.toUtf8(), bytes));
+    AEdit(entries);
+    return RawZip(entries);
+}
+
+// Makes the named entry's stored bytes something that does not inflate.
+void Garble(QList<TRawEntry>& AEntries, const QString& AName)
+{
+    for (TRawEntry& e : AEntries)
+        if (e.Name == AName.toUtf8()) {
+            e.Method = 8;
+            e.Data = QByteArray("\xff\xfe\xfd not deflated at all");
+        }
+}
 
 QStringList& AlertTexts()
 {
@@ -367,10 +388,44 @@ TEST_F(ProjectManagerTest, AProcessKilledBeforeTheRenameLeavesTheOldFile)
     ASSERT_TRUE(child.Process().waitForFinished(60000));
     EXPECT_EQ(child.Process().exitStatus(), QProcess::CrashExit) << child.Process().readAllStandardOutput().toStdString();
     EXPECT_EQ(testsupport::readFile(path), original);
+    const QDir folder(Folder.path());
+    const auto hidden = [&] {
+        QStringList names = folder.entryList({QStringLiteral(".Demo Shop.wf.*")}, QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+    ASSERT_EQ(hidden().size(), 1) << "the killed save left its written file";
+    // Only the project's own pattern goes: not another project's, not a shorter name, not
+    // a visible file, not a link (nor what it points at).
+    const QStringList kept = {QStringLiteral(".Demo Shop.wf.ab12C"), QStringLiteral(".Other.wf.ab12CD"),
+                              QStringLiteral("Demo Shop.wf.ab12CD"), QStringLiteral(".Demo Shop.wf.ab12CD.x")};
+    for (const QString& name : kept)
+        Folder.write(name, "keep");
+    const QString outside = Folder.write(QStringLiteral("elsewhere.txt"), "keep");
+    ASSERT_TRUE(QFile::link(outside, Folder.file(QStringLiteral(".Demo Shop.wf.Lnk123"))));
+
     // The killed process's lock does not keep the project occupied.
     TProjectManager manager;
     EXPECT_TRUE(manager.OpenProject(nullptr, nullptr, path, false)) << AlertTexts().join(" | ").toStdString();
     EXPECT_EQ(manager.GetDocument()->FindNodeByID(fx::Cart)->Title(), QStringLiteral("Cart"));
+    EXPECT_EQ(hidden(), (QStringList{QStringLiteral(".Demo Shop.wf.Lnk123"), QStringLiteral(".Demo Shop.wf.ab12C"),
+                                     QStringLiteral(".Demo Shop.wf.ab12CD.x")}));
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(Folder.file(name))) << name.toStdString();
+    EXPECT_EQ(testsupport::readFile(outside), QByteArray("keep"));
+
+    // A save clears them too.
+    Folder.write(QStringLiteral(".Demo Shop.wf.Zz9Yy8"), "left");
+    manager.GetDocument()->FindNodeByID(fx::Cart)->SetTitle(QStringLiteral("Basket"));
+    ASSERT_TRUE(manager.Save());
+    EXPECT_FALSE(QFileInfo::exists(Folder.file(QStringLiteral(".Demo Shop.wf.Zz9Yy8"))));
+
+    // A read-only open leaves them: the project's holder may be saving right now.
+    Folder.write(QStringLiteral(".Demo Shop.wf.Rr5Ss6"), "left");
+    TProjectManager reader;
+    reader.SetReadOnly(true);
+    EXPECT_TRUE(reader.OpenProject(nullptr, nullptr, path, false));
+    EXPECT_TRUE(QFileInfo::exists(Folder.file(QStringLiteral(".Demo Shop.wf.Rr5Ss6"))));
 }
 
 // ---- open errors, save as, create, close -----------------------------------------------
@@ -382,11 +437,34 @@ TEST_F(ProjectManagerTest, OpenErrorsNameTheirCauseAndLeaveNoProject)
         const char* Name;
         QByteArray Bytes; // empty name below: the file is not created
         QString Message;
+        const char* Detail = nullptr; // what the log holds instead
     } cases[] = {
         {"text.wf", QByteArray("just some text"), invalid},
         {"noindex.wf", FixtureArchive([](TEntries& e) { RemoveEntry(e, IndexEntryName); }), invalid},
         {"slip.wf", RawZip({StoredEntry("../../evil.txt", "x"), StoredEntry("Main.wfk", "x")}), invalid},
         {"truncated.wf", FixtureArchive().left(300), invalid},
+        // A second index after the first: a save would replace only one of them.
+        {"twins.wf", RawFixture([](QList<TRawEntry>& e) { e.append(StoredEntry("Main.wfk", "<project/>")); }),
+         invalid, "two entries named Main.wfk"},
+        // The library's own texts ("Zlib error: data error", a CRC error, a name read in
+        // the old code page) go to the log, never to the user.
+        {"damaged.wf", RawFixture([](QList<TRawEntry>& e) { Garble(e, PagePath(fx::Home)); }), invalid,
+         "Zlib error"},
+        {"crc.wf", RawFixture([](QList<TRawEntry>& e) {
+             e.append(StoredEntry("Config/\xc4\xe3\xba\xc3.xml", "x"));
+             e.last().Crc ^= 1;
+         }),
+         invalid, "CRC error"},
+        // A page nesting 100,000 groups: refused as read, before any walk over it.
+        {"deep.wf", FixtureArchive([](TEntries& e) {
+             QByteArray deep;
+             for (int i = 0; i < 100000; ++i)
+                 deep += "<control controlTypeID=\"__group__\"><groupChildrenDescriptors>";
+             for (int i = 0; i < 100000; ++i)
+                 deep += "</groupChildrenDescriptors></control>";
+             ReplaceIn(e, PagePath(fx::Home), "</controls>", QString::fromLatin1(deep) + "</controls>");
+         }),
+         invalid, "nested too deeply"},
         {"newer.wf", FixtureArchive([](TEntries& e) {
              ReplaceIn(e, IndexEntryName, "<projectParam version=\"2.9\" minAllowVersion=\"2.9\"",
                        "<projectParam version=\"3.0\" minAllowVersion=\"2.95\"");
@@ -397,8 +475,13 @@ TEST_F(ProjectManagerTest, OpenErrorsNameTheirCauseAndLeaveNoProject)
         AlertTexts().clear();
         const QString path = Folder.write(QString::fromLatin1(c.Name), c.Bytes);
         TProjectManager manager;
+        const TLogCapture log;
         EXPECT_FALSE(manager.OpenProject(nullptr, nullptr, path, true)) << c.Name;
         EXPECT_EQ(AlertTexts(), QStringList{c.Message}) << c.Name;
+        if (c.Detail) {
+            EXPECT_TRUE(log.Messages().join(QLatin1Char('\n')).contains(QLatin1String(c.Detail)))
+                << c.Name << " leaves its detail in the log: " << log.Messages().join(QLatin1Char('\n')).toStdString();
+        }
         EXPECT_EQ(manager.GetDocument(), nullptr) << c.Name;
         EXPECT_EQ(manager.WorkerStatus(), TWorkerStatus::psNormal) << c.Name;
     }
@@ -699,6 +782,15 @@ TEST(ProjectIndexRules, DeletedNodesBecomeFlatRecordsOnlyWhenTheServiceKnowsThem
     EXPECT_TRUE(MoveDeletedIntoTree(root));
     EXPECT_EQ(ids(root.child("pages")), (QStringList{"A", "F", "F1", "F3"}));
     EXPECT_FALSE(MoveDeletedIntoTree(root));
+
+    // Without any master record the merged index still has its master list.
+    QByteArray pagesOnly("<project><pages><page ID=\"A\"/></pages><deletes><pages>"
+                         "<page ID=\"B\" isdeleted=\"True\" syncversion=\"1\"/></pages><masters/></deletes></project>");
+    TWireDocument::MergeDeletedIntoIndex(pagesOnly);
+    pugi::xml_document merged;
+    LoadXmlFromBytes(merged, pagesOnly);
+    EXPECT_EQ(ids(merged.document_element().child("pages")), (QStringList{"A", "B"}));
+    EXPECT_TRUE(merged.document_element().child("masters"));
 }
 
 TEST_F(ProjectManagerTest, TeamPageDataMergesIntoTheFileKeepingTheLocalTrash)

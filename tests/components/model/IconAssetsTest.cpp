@@ -222,6 +222,13 @@ TEST(SvgAssets, StripSizeAttributesKeepsEverythingElse)
     EXPECT_TRUE(out.contains("<rect x=\"0\" y=\"0\" width=\"24\" height=\"24\""));
     EXPECT_TRUE(StripSvgSizeAttributes(QByteArray()).isEmpty());
     EXPECT_THROW(StripSvgSizeAttributes("<svg><unclosed></svg>"), Exception);
+    // A picture nesting 100,000 groups would be written back as some 5 GB of indentation.
+    QByteArray deep = "<svg>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<g>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</g>";
+    EXPECT_THROW(StripSvgSizeAttributes(deep + "</svg>"), Exception);
     // Non-ASCII text is written as character references; entities stay unexpanded.
     const QByteArray text = StripSvgSizeAttributes(
         QString::fromUtf8("<svg width=\"1\"><text>\xC3\xA9</text></svg>").toUtf8());

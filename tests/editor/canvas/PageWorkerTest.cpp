@@ -168,16 +168,34 @@ TEST(PageWorker, SavingReplacesWhatControlsHeld)
     EXPECT_FALSE(page->IsModified()) << "saving does not mark the page modified";
 }
 
+// A page whose only control is a group holding a group ... ALevels deep, with a label in
+// the innermost one; written as compactly as a hostile file would be.
+QByteArray NestedGroupsPage(int ALevels)
+{
+    QByteArray data = R"(<wireup version="5.3" ID="P" platform="WtWeb"><controls>)";
+    data.reserve(ALevels * 64 + 256);
+    for (int i = 0; i < ALevels; ++i)
+        data += R"(<control controlTypeID="__group__" w="10" h="10"><groupChildrenDescriptors>)";
+    data += R"(<control controlID="leaf" controlTypeID="Label" w="10" h="10"/>)";
+    for (int i = 0; i < ALevels; ++i)
+        data += "</groupChildrenDescriptors></control>";
+    return data + "</controls></wireup>";
+}
+
 TEST(PageWorker, BadPagesLeaveTheCanvasEmptyAndUsable)
 {
     struct Row {
         const char* Name;
         QByteArray Data;
+        int TopControls = 2;
     };
     const QString wrap = R"(<wireup version="5.3" ID="P" platform="WtWeb"><controls>%1</controls></wireup>)";
     const std::vector<Row> rows = {
         {"malformed XML", QByteArray("<wireup><controls><control controlID=")},
         {"unknown kind", wrap.arg(Ctl("ok", "Label", 0, 0, 10, 10, 0) + Ctl("x", "NoSuchKind", 0, 0, 10, 10, 1)).toUtf8()},
+        // Once a stack overflow in the renumbering before any component was made.
+        {"groups nested 100,000 deep", NestedGroupsPage(100000), 1},
+        {"groups nested one level deeper than pages may", NestedGroupsPage(TWireGroup::kMaxNestingDepth + 1), 1},
     };
     for (const Row& r : rows) {
         TCanvasFixture c;
@@ -194,12 +212,23 @@ TEST(PageWorker, BadPagesLeaveTheCanvasEmptyAndUsable)
         EXPECT_EQ(c.Worker->RootGroup()->Count(), 0) << r.Name;
         EXPECT_EQ(c.Worker->Status(), TPageWorkerStatus::WsNormal) << r.Name;
         if (bad->LoadedPageDocument()) // the half-read components were not written over the page
-            EXPECT_EQ(ControlsOf(bad->PageDocument()->GetControlsData()).size(), 2) << r.Name;
+            EXPECT_EQ(ControlsOf(bad->PageDocument()->GetControlsData()).size(), r.TopControls) << r.Name;
         // Usable afterwards.
         ASSERT_TRUE(c.Worker->LoadPage(good, false, false)) << r.Name;
         EXPECT_EQ(c.Worker->RootGroup()->Count(), 1) << r.Name;
         EXPECT_TRUE(c.Worker->isVisible()) << r.Name;
     }
+}
+
+TEST(PageWorker, GroupsNestedAsDeepAsPagesMayLoad)
+{
+    TCanvasFixture c;
+    TWirePage* page = c.AddPage(NestedGroupsPage(TWireGroup::kMaxNestingDepth));
+    QStringList errors;
+    c.Worker->OnError = [&](TWirePageWorker*, const QString& e) { errors << e; };
+    ASSERT_TRUE(c.Worker->LoadPage(page, false, false));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_NE(c.Worker->RootGroup()->GetComByID(QStringLiteral("leaf"), true), nullptr);
 }
 
 TEST(PageWorker, LoadingWhileInOtherStatesAndPageDefaults)
