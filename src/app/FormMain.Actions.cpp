@@ -407,6 +407,7 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
             FPageWorkArea->ViewToScene(FPageWorkArea->viewport()->mapFromGlobal(FComPopupMenuMousePos)));
         PasteIntoPage(content - w->ActiveGroup()->PosOffset(), true);
     });
+    c["Act_PasteStyle"] = onWorker([](TWirePageWorker* w) { w->PasteComStyleFromCurrent(); });
     c["Act_CloneCom"] = onWorker([](TWirePageWorker* w) {
         if (!w->ActiveGroup()->SelItems().isEmpty())
             w->ActiveGroup()->CloneCom(QPointF(6, 6));
@@ -561,6 +562,8 @@ void TFrm_Main::UpdateActionStates()
     for (const char* name : {"Act_ZoomIn", "Act_ZoomOut", "Act_ZoomNone", "Act_DisplayGrid", "Act_AlignGrid"})
         set(name, w != nullptr);
     set("Act_ProjectSaveAs", w && FProjectManager && !FProjectManager->GetIsTeamProject());
+    // Paste style: a style source, and not a single table.
+    set("Act_PasteStyle", w && w->CurrentSourceStyleCom() && !(one && one->inherits("TWireTable")));
     set("Act_UnMaster", one && one->TypeID() == QLatin1String("Master"));
 
     // Group or ungroup, by the selection.

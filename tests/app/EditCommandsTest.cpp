@@ -334,3 +334,17 @@ TEST_F(EditCommandsTest, LayoutToolBarFollowsTheSelectionAndActs)
     CheckUndoRedo("align left by the tool bar", [&] { QTest::mouseClick(panel->Button("Spd_Left"), Qt::LeftButton); });
     EXPECT_EQ(Com("b")->X(), Com("a")->X());
 }
+
+TEST_F(EditCommandsTest, PasteStylePaintsTheCopiedComponentsStyleInOneStep)
+{
+    W()->UpdateActionStates();
+    EXPECT_FALSE(W()->Action("Act_PasteStyle")->isEnabled()) << "nothing copied yet";
+    Com("a")->SetComponentPropValue(QStringLiteral("Color"), quint32(0xFFFF0000));
+    Click({60, 115});
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Click({150, 175});
+    ASSERT_EQ(Selected(), QStringList{"b"});
+    CheckUndoRedo("Ctrl+Shift+V", [&] { Key(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); });
+    EXPECT_EQ(Com("b")->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFFFF0000u);
+    EXPECT_EQ(Com("b")->Width(), 60) << "only style properties travel";
+}

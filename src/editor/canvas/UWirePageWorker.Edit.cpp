@@ -9,6 +9,7 @@
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireDispatchMessage.h"
 #include "components/model/UWireGroup.h"
+#include "components/model/UWirePropConsts.h"
 #include "components/model/UWireRootGroup.h"
 #include "components/model/UWireTextComponent.h"
 #include "editor/canvas/UUndoManager.h"
@@ -415,4 +416,62 @@ TComBoundPlan PlanComBound(const TRectRatios& R, const QRectF& ABounds, TComSize
     else
         y = AOffset.y() + AControl.height() - h;
     return TComBoundPlan{QRectF(std::nearbyint(x), std::nearbyint(y), w, h)};
+}
+
+// ---- style copy ----
+
+void TWirePageWorker::CopyComStyle(TWireComponent* ASourceCom, const QList<TWireComponent*>& ADestComList,
+                                   bool AIsNotifyPropertiesChange)
+{
+    if (!ASourceCom)
+        return;
+    QList<TWireComponent*> dests;
+    for (TWireComponent* c : ADestComList)
+        if (c && c != FCurrentSourceStyleCom.data())
+            dests << c;
+    if (dests.isEmpty())
+        return;
+    // The style properties of the source's class, by name (the table is built on first use).
+    if (TPropMap::Count() == 0)
+        TPropMap::Initialize();
+    QStringList names;
+    const QMetaObject* meta = ASourceCom->metaObject();
+    for (int i = TWireComponent::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QString name = QString::fromLatin1(meta->property(i).name());
+        if (TPropMap::GetIsSupportStyleCopy(name) && !names.contains(name))
+            names << name;
+    }
+    names.sort();
+    static const QStringList secondPass{QStringLiteral("Radius"), QStringLiteral("FontWeightStyle"),
+                                        QStringLiteral("ColumnCount")};
+    auto cmd = std::make_unique<TPropertyCmd>();
+    cmd->SetIsAutoSelected(false);
+    for (TWireComponent* dest : dests) {
+        std::vector<std::pair<QString, QVariant>> pairs;
+        for (const QString& name : names) {
+            if (!dest->HasPublishedProperty(name))
+                continue;
+            const QVariant value = ASourceCom->GetComponentPropValue(name);
+            cmd->AddPropValue(dest, name, dest->GetComponentPropValue(name), value, false, true);
+            pairs.emplace_back(name, value);
+        }
+        std::vector<std::pair<QString, QVariant>> again;
+        for (const auto& [name, value] : pairs) {
+            dest->SetComponentPropValue(name, value);
+            if (secondPass.contains(name))
+                again.emplace_back(name, value);
+        }
+        for (const auto& [name, value] : again)
+            dest->SetComponentPropValue(name, value);
+        if (AIsNotifyPropertiesChange)
+            UpdateSelection(true);
+    }
+    FUndoManager->AddCommand(std::move(cmd));
+    SetCurrentPageModified();
+}
+
+void TWirePageWorker::PasteComStyleFromCurrent()
+{
+    if (FActiveGroup)
+        CopyComStyle(FCurrentSourceStyleCom.data(), FActiveGroup->SelItems(), true);
 }

@@ -288,6 +288,10 @@ public:
     QString PasteComFromClipboard(QList<TWireComponent*>& AList, bool AIsAutoLocalPoint, const QPointF& AOffSetPos,
                                   bool AIgnoreSystemSetting);
     void StartCopyStyle();
+    // Paints the source's style properties onto the listed components: one undo step.
+    void CopyComStyle(TWireComponent* ASourceCom, const QList<TWireComponent*>& ADestComList,
+                      bool AIsNotifyPropertiesChange);
+    void PasteComStyleFromCurrent();
     TWireComponent* CurrentSourceStyleCom() const { return FCurrentSourceStyleCom.data(); }
     QString AdjustComsXMLDataToWorkSpace(const QString& ASheet, bool AIsIgnorePos, const QPoint& AOffset,
                                          bool AIsSameProject) override;
