@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -347,4 +348,35 @@ TEST_F(EditCommandsTest, PasteStylePaintsTheCopiedComponentsStyleInOneStep)
     CheckUndoRedo("Ctrl+Shift+V", [&] { Key(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); });
     EXPECT_EQ(Com("b")->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFFFF0000u);
     EXPECT_EQ(Com("b")->Width(), 60) << "only style properties travel";
+}
+
+TEST_F(EditCommandsTest, ReturnEntersAGroupAndATextEditTakesTheEditingKeys)
+{
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(Root()->Count(), 1);
+    CheckUndoRedo("Return enters the group", [&] { Key(Qt::Key_Return); });
+    EXPECT_NE(Worker()->ActiveGroup(), Root());
+    Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(Worker()->ActiveGroup(), Root());
+
+    // While a text edit has the keyboard, Del, the arrows, Ctrl+C and Ctrl+V are its own.
+    Root()->SelOneItem(Root()->Items().first());
+    auto* edit = new QLineEdit(W()->RightPanel());
+    edit->show();
+    edit->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(W()->Action("Act_DeleteCom")->shortcut().isEmpty());
+    EXPECT_TRUE(W()->Action("Act_MoveComLeft")->shortcut().isEmpty());
+    EXPECT_TRUE(W()->Action("Act_PasteCom")->shortcut().isEmpty());
+    const QString page = PageDom(Worker());
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClick(edit, Qt::Key_Left);
+    EXPECT_EQ(PageDom(Worker()), page);
+    // Back on the canvas, the keys are the window's again.
+    Area()->viewport()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(W()->Action("Act_DeleteCom")->shortcut(), QKeySequence(QKeySequence::fromString("Del")));
+    EXPECT_FALSE(W()->Action("Act_PasteCom")->shortcut().isEmpty());
+    delete edit;
 }

@@ -475,3 +475,16 @@ void TWirePageWorker::PasteComStyleFromCurrent()
     if (FActiveGroup)
         CopyComStyle(FCurrentSourceStyleCom.data(), FActiveGroup->SelItems(), true);
 }
+
+// ---- keys ----
+
+void TWirePageWorker::ExecuteReturnKey()
+{
+    // A text component opens the in-place editor (when that comes); a group is entered.
+    auto* group = FActiveGroup && FActiveGroup->SelItems().size() == 1
+        ? qobject_cast<TWireGroup*>(FActiveGroup->SelItems().first())
+        : nullptr;
+    if (group && !group->IsRootGroup() && !group->IsEditing() && group->EditMode() != TModeGroupEditMode::emReadonly
+        && group->DoExecuteReturnKey())
+        EditGroup(group, true, nullptr);
+}

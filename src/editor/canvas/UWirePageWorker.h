@@ -275,6 +275,8 @@ public:
     void SetComPropSizeDecrease() { ChangeTextSize(-1); }
     void SetSelectedTextComponentFontStyle(TFontStyle AStyle);
     bool IsValueFromInspector() const { return FIsValueFromInspector; }
+    // Return on the canvas: a selected group is entered (one undo step).
+    void ExecuteReturnKey();
     void StartOnLoadInteraction(TWireGroup*) override {}
     void CloseCurveAdjuster() override {}
     void HideTextInputer(int) override {}

@@ -392,6 +392,10 @@ void TWireSelectFrame::MouseLeave()
 
 void TWireSelectFrame::KeyDown(int AKey, TShiftState AShift)
 {
+    if ((AKey == Qt::Key_Return || AKey == Qt::Key_Enter) && AShift == TShiftState()) {
+        FPageWorker->ExecuteReturnKey();
+        return;
+    }
     if (AKey == Qt::Key_Shift || AShift.testFlag(TShiftStateFlag::ssShift)) {
         // Proportional sizing has no edge handles.
         if (FHot_L || FHot_T || FHot_R || FHot_B) {
