@@ -391,7 +391,6 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         else if (active != w->RootGroup() && active->ParentGroup() && active->IsEditing())
             w->EndEditGroup(active, true, nullptr);
     });
-    c["Act_UnMaster"] = onWorker([](TWirePageWorker* w) { w->UnMaster(true, true, nullptr); });
     c["Act_CopyCom"] = onWorker([](TWirePageWorker* w) { w->CopyComToClipboard(); });
     c["Act_CutCom"] = onWorker([](TWirePageWorker* w) {
         if (w->CopyComToClipboard() && w->ActiveGroup()->CanDeleteChildCom())
@@ -564,7 +563,13 @@ void TFrm_Main::UpdateActionStates()
     set("Act_ProjectSaveAs", w && FProjectManager && !FProjectManager->GetIsTeamProject());
     // Paste style: a style source, and not a single table.
     set("Act_PasteStyle", w && w->CurrentSourceStyleCom() && !(one && one->inherits("TWireTable")));
-    set("Act_UnMaster", one && one->TypeID() == QLatin1String("Master"));
+    const bool isMaster = one && one->TypeID() == QLatin1String("Master");
+    set("Act_UnMaster", isMaster);
+    set("Act_Master", N > 0 && !isMaster);
+    if (QAction* unmaster = Action(QStringLiteral("Act_UnMaster")))
+        unmaster->setProperty("menuHidden", !isMaster);
+    if (QAction* master = Action(QStringLiteral("Act_Master")))
+        master->setProperty("menuHidden", N == 0 || isMaster);
 
     // Group or ungroup, by the selection.
     if (QAction* group = Action(QStringLiteral("Act_Group"))) {

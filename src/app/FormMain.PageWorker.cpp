@@ -1,6 +1,7 @@
 // The work area of the window and the page worker that shows the open page.
 #include "app/FormMain.h"
 
+#include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Logger.h"
 #include "app/FormMainHelper.h"
 #include "app/FrameComLayout.h"
@@ -52,6 +53,17 @@ void TFrm_Main::BindWorkerEvents()
     FPageWorker->OnContentChanged = [this](QObject*, TPageContentChangedType) {
         if (FPageWorker && FPageWorker->WorkerStatus() == TPageWorkerStatus::WsNormal && !FPageWorker->IsPreview())
             FPageWorker->SetCurrentPageModified();
+    };
+    // A new master instance: the project gets a master page holding its content.
+    FPageWorker->OnMasterCreated = [this](TWirePageWorker* AWorker, TWireGroup* AMaster) {
+        TWirePage* page = AWorker->CurrentPage();
+        TWireAbstractDocument* doc = page ? page->GetDocument() : nullptr;
+        if (!doc)
+            return;
+        TWireMasterPage* master = doc->AddMaster(MessageTexts[msgMaster]);
+        AMaster->SetMasterID(master->ID());
+        master->MasterDocument()->LoadFromXml(ComponentXmlText(AMaster));
+        master->SetIsModified(true);
     };
     FPageWorker->OnSelectedItemChange = [this](const QList<TWireComponent*>* ASelection) {
         if (FLayoutPanel)

@@ -466,6 +466,8 @@ bool IsBoundsPropName(const QString& APropName)
 void TGroupCmd::SetGroupCom(TWireComponent* ACom)
 {
     FGroupComKey = ComKey(ACom);
+    if (auto* g = qobject_cast<TWireGroup*>(ACom))
+        FMasterID = g->MasterID();
 }
 
 void TGroupCmd::AddMember(TWireComponent* ACom)
@@ -531,10 +533,12 @@ void TGroupCmd::Regroup(bool AMaster)
     canvas->RefreshSelFrame();
     QString path, id;
     ParseKey(FGroupComKey, path, id);
-    if (AMaster)
-        canvas->Master(false, id);
-    else
+    if (AMaster) {
+        if (TWireGroup* m = canvas->Master(false, id))
+            m->SetMasterID(FMasterID);
+    } else {
         canvas->Group(false, id);
+    }
 }
 
 void TGroupCmd::Dissolve(bool AMaster)

@@ -182,6 +182,7 @@ private:
     void SetEditing(bool AEnter);
     TGroupType FGroupType = TGroupType::GtGroup;
     QString FGroupComKey;
+    QString FMasterID; // the master page of a master instance made again
 };
 
 // Entering or leaving group editing: the group asked for and the innermost (outermost)

@@ -219,6 +219,8 @@ public:
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(const pugi::xml_node& AComNode) override;
     QString MasterID() const { return FMasterID; }
+    // The master page whose content a master instance shows.
+    void SetMasterID(const QString& AValue) { FMasterID = AValue; }
 
     // ---- fields exposed as properties ----
     bool IsStopZOrdeChangedNotify() const { return FIsStopZOrderChangedNotify; }

@@ -241,13 +241,14 @@ TWireGroup* TWirePageWorker::Master(bool AIsAddUndo, const QString& ANewGroupID)
     if (!M)
         return nullptr;
     P->SelOneItem(M);
+    // A new master gets its master page (redoing one keeps the page it had).
+    if (AIsAddUndo && OnMasterCreated)
+        OnMasterCreated(this, M);
     if (cmd) {
         cmd->SetGroupCom(M);
         FUndoManager->AddCommand(std::move(cmd));
     }
     ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
-    if (OnMasterCreated)
-        OnMasterCreated(this, M);
     return M;
 }
 
