@@ -1,10 +1,14 @@
 #include "components/kinds/factory/UWireKindTable.h"
 
 #include "components/kinds/UWireButtons.h"
+#include "components/kinds/UWireHotSpots.h"
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireAutoFiller.h"
+#include "components/kinds/UWireBars.h"
 #include "components/kinds/UWireLabels.h"
+#include "components/kinds/UWireListMenus.h"
 #include "components/kinds/UWireMaster.h"
+#include "components/kinds/UWireProgress.h"
 #include "components/kinds/UWireShapes.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
@@ -199,6 +203,19 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("CoverFlow"), CreatorOf<TWireCoverFlow>()},
         {QStringLiteral("Gif"), CreatorOf<TWireGif>()},
         {QStringLiteral("Master"), CreatorOf<TWireMaster>()},
+        {QStringLiteral("List"), CreatorOf<TWireList>()},
+        {QStringLiteral("Menu"), CreatorOf<TWireMenu>()},
+        {QStringLiteral("MenuBar"), CreatorOf<TWireMenuBar>()},
+        {QStringLiteral("LinkBar"), CreatorOf<TWireLinkBar>()},
+        {QStringLiteral("ButtonBar"), CreatorOf<TWireButtonBar>()},
+        {QStringLiteral("BreadCrumbs"), CreatorOf<TWireBreadCrumbs>()},
+        {QStringLiteral("HotSpot"), CreatorOf<TWireHotSpot>()},
+        {QStringLiteral("Link"), CreatorOf<TWireALink>()},
+        {QStringLiteral("ToolTip"), CreatorOf<TWireTooltip>()},
+        {QStringLiteral("ModalScreen"), CreatorOf<TWireModalScreen>()},
+        {QStringLiteral("Alert"), CreatorOf<TWireAlert>()},
+        {QStringLiteral("ProgressBar"), CreatorOf<TWireProgressBar>()},
+        {QStringLiteral("CircleProgressBar"), CreatorOf<TWireCircleProgresser>()},
     };
     return creators;
 }
