@@ -6,6 +6,7 @@
 #include "components/kinds/UWireBars.h"
 #include "components/kinds/UWireHotSpots.h"
 #include "components/kinds/UWireListMenus.h"
+#include "components/kinds/UWirePickers.h"
 #include "components/kinds/UWireProgress.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
@@ -357,4 +358,45 @@ TEST_F(ItemKindsFixture, ProgressBarsFillToTheirValue)
     img = PaintKind(ring);
     EXPECT_EQ(CountPixels(img, 0xFF0000FF), 0);
     EXPECT_EQ(img.pixel(30, 2), kItemRed);
+}
+
+TEST_F(ItemKindsFixture, PickersDrawTheirPartsAndTheSearchBoxFollowsItsStatus)
+{
+    KindPageLayer page(TWirePlatform::WtWeb);
+    auto* stepper = Make<TWireNumericStepper>("NumericStepper", page);
+    EXPECT_EQ(stepper->Size(), QSizeF(75, 24));
+    EXPECT_EQ(stepper->Text(), QStringLiteral("3"));
+    stepper->SetWidth(20);
+    stepper->SetColor(0xFF00FF00);
+    QImage img = PaintKind(stepper);
+    EXPECT_EQ(CountPixels(img, 0xFFFFFFFF), 20 * 24); // only the white background
+
+    auto* date = Make<TWireDateTimePicker>("DateTimePicker", page);
+    EXPECT_EQ(date->Size(), QSizeF(96, 24));
+    date->SetSize(QSizeF(200, 100));
+    img = PaintKind(date);
+    // The 64 x 64 picture box sits at the right, vertically centred: nothing above it.
+    EXPECT_EQ(qAlpha(img.pixel(190, 10)), 0);
+    EXPECT_NE(CountPixels(img.copy(136, 18, 64, 64), 0xFFFFFFFF), 64 * 64);
+
+    auto* search = Make<TWireSearchBox>("Search", page);
+    EXPECT_EQ(search->Text(), QString());
+    search->SetBorderColor(0xFFFF0000);
+    search->SetColor(0xFFFFFFFF);
+    img = PaintKind(search);
+    ASSERT_FALSE(search->DrawnMagnifier().isNull());
+    EXPECT_GT(CountPixels(img.copy(8, 4, 16, 16), 0xFFFF0000, 40), 3);
+    search->SetBoxStatus(TWireComStatus1::CsDisabled);
+    EXPECT_TRUE(search->DrawnMagnifier().isNull());
+    img = PaintKind(search);
+    EXPECT_EQ(CountPixels(img.copy(8, 4, 16, 16), 0xFFFF0000, 40), 0); // faded now
+    // An absolute radius follows half the smaller side after a resize; a percentage stays.
+    search->SetRadiusIsPercent(false);
+    search->SetSize(QSizeF(120, 31));
+    EXPECT_EQ(search->Radius()->Value(), 15);
+    search->SetRadiusIsPercent(true);
+    TRange half(50, 0, 100, 1);
+    search->SetRadius(&half);
+    search->SetSize(QSizeF(120, 40));
+    EXPECT_EQ(search->Radius()->Value(), 50);
 }

@@ -53,6 +53,10 @@ QString ItemKindsPage()
                                 + "</borderColor>");
     page += ItemPageControl("R", "CircleProgressBar", 250, 260, 60, 60, 12,
                             "<value>25</value><indicatorColor>" + blue + "</indicatorColor>");
+    page += ItemPageControl("U", "NumericStepper", 10, 340, 100, 24, 13, "<borderColor>" + red + "</borderColor>");
+    page += ItemPageControl("D", "DateTimePicker", 130, 340, 160, 30, 14, "<borderColor>" + red + "</borderColor>");
+    page += ItemPageControl("O", "ColorPicker", 320, 340, 24, 24, 15, "");
+    page += ItemPageControl("F", "Search", 360, 340, 150, 30, 16, "<borderColor>" + red + "</borderColor>");
     return page + QStringLiteral("</c>");
 }
 
@@ -69,11 +73,11 @@ TItemPageResult PaintItemPageOnWorker(TWirePlatform APlatform)
         try {
             KindPageLayer layer(APlatform);
             layer.Preview = true;
-            layer.Root->SetSize(QSizeF(820, 340));
+            layer.Root->SetSize(QSizeF(820, 400));
             layer.Root->CreateComItemsByXMLStr(ItemKindsPage(), nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
                                                false);
             result.Count = layer.Root->Count();
-            result.Image = QImage(820, 340, QImage::Format_ARGB32_Premultiplied);
+            result.Image = QImage(820, 400, QImage::Format_ARGB32_Premultiplied);
             result.Image.fill(Qt::white);
             QPainter p(&result.Image);
             PaintItemTree(p, layer.Root.get());
@@ -107,7 +111,7 @@ TEST(ItemKindsPage, EveryKindPaintsOnAWorkerThreadOnEveryPlatform)
         SCOPED_TRACE(pf.Name);
         const TItemPageResult r = PaintItemPageOnWorker(pf.Platform);
         ASSERT_TRUE(r.Failure.empty()) << r.Failure;
-        ASSERT_EQ(r.Count, 13);
+        ASSERT_EQ(r.Count, 17);
         const QImage& img = r.Image;
         img.save(QStringLiteral("%1/itemkinds-page-%2.png").arg(QLatin1String(WIREFOLD_BINARY_DIR), QLatin1String(pf.Name)));
         // List: red border, the second row's band in the selected colour, white first row.
@@ -152,5 +156,17 @@ TEST(ItemKindsPage, EveryKindPaintsOnAWorkerThreadOnEveryPlatform)
         // Circle: the first quarter blue, the bottom of the ring in the track grey.
         EXPECT_EQ(img.pixel(250 + 49, 260 + 11), blue);
         EXPECT_EQ(img.pixel(250 + 30, 260 + 57), qRgb(0xDD, 0xDD, 0xDD));
+        // Numeric stepper: red border, grey arrows at the right.
+        EXPECT_EQ(img.pixel(10, 352), red);
+        EXPECT_EQ(img.pixel(100, 350), grey);
+        // Date-time picker: red field border and the calendar picture in its box.
+        EXPECT_EQ(img.pixel(130, 355), red);
+        EXPECT_LT(PixelsNear(img, QRect(262, 342, 26, 26), white, 0), 26 * 26);
+        // Colour picker: grey outline round the blue swatch.
+        EXPECT_EQ(img.pixel(320, 352), grey);
+        EXPECT_EQ(img.pixel(330, 350), qRgb(0x2B, 0x78, 0xE4));
+        // Search box: red rounded border and the magnifier at the left.
+        EXPECT_EQ(img.pixel(435, 340), red);
+        EXPECT_GT(340 - PixelsNear(img, QRect(368, 347, 16, 16), white, 0), 5);
     }
 }

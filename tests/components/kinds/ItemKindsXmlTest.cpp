@@ -7,6 +7,7 @@
 #include "components/kinds/UWireHotSpots.h"
 #include "components/kinds/UWireItemKinds.h"
 #include "components/kinds/UWireListMenus.h"
+#include "components/kinds/UWirePickers.h"
 #include "components/kinds/UWireProgress.h"
 #include "components/model/UWireComModels.h"
 #include "PCommon/Language/UMessageID.h"
@@ -60,6 +61,13 @@ const std::vector<TItemKindCase>& ItemKindCases()
         {"CircleProgressBar", TWirePlatform::WtWeb,
          {{"value", "40"}, {"thickness", "8"}, {"indicatorColor", "4278190335"}, {"trackColor", "4294901760"}},
          {"value", "thickness", "indicatorColor", "trackColor"}},
+        {"NumericStepper", TWirePlatform::WtWeb, {{"text", "7"}}, {"textVAlign"}},
+        {"DateTimePicker", TWirePlatform::WtWeb, {{"text", "1+%2F+2+%2F+2020"}}, {"textVAlign"}},
+        {"ColorPicker", TWirePlatform::WtWeb, {{"color", "4278190335"}}, {"color"}},
+        {"Search", TWirePlatform::WtWeb,
+         {{"state", "CsDisabled"}, {"radius", "5"}, {"radiusIsPercent", "False"}, {"textDirection", "tdLeft"},
+          {"text", "find"}},
+         {"state", "radius", "radiusIsPercent", "textDirection", "text"}},
     };
     return cases;
 }
@@ -241,5 +249,15 @@ TEST_F(ItemKindsXmlFixture, DamagedValuesKeepThePreviousOrDefaultValue)
         EXPECT_EQ(ring->Progress()->Value(), 70);
         EXPECT_EQ(ring->Thickness()->Value(), 5);
         PaintKind(ring);
+    }
+    {
+        auto* search = qobject_cast<TWireSearchBox*>(page.Add(QStringLiteral("Search")));
+        TKindXml xml;
+        FillElement(xml, {{"state", "CsAsleep"}, {"radius", "-9"}, {"textDirection", "sideways"}});
+        search->XMLToProperty(xml.Node);
+        EXPECT_EQ(search->BoxStatus(), TWireComStatus1::CsEnabled);
+        EXPECT_GE(search->Radius()->Value(), 0);
+        EXPECT_EQ(search->TextDirection(), TWireTextDirection::tdRight);
+        PaintKind(search);
     }
 }

@@ -8,6 +8,7 @@
 #include "components/kinds/UWireLabels.h"
 #include "components/kinds/UWireListMenus.h"
 #include "components/kinds/UWireMaster.h"
+#include "components/kinds/UWirePickers.h"
 #include "components/kinds/UWireProgress.h"
 #include "components/kinds/UWireShapes.h"
 #include "components/model/UWireFactory.h"
@@ -216,6 +217,10 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("Alert"), CreatorOf<TWireAlert>()},
         {QStringLiteral("ProgressBar"), CreatorOf<TWireProgressBar>()},
         {QStringLiteral("CircleProgressBar"), CreatorOf<TWireCircleProgresser>()},
+        {QStringLiteral("NumericStepper"), CreatorOf<TWireNumericStepper>()},
+        {QStringLiteral("DateTimePicker"), CreatorOf<TWireDateTimePicker>()},
+        {QStringLiteral("ColorPicker"), CreatorOf<TWireColorPicker>()},
+        {QStringLiteral("Search"), CreatorOf<TWireSearchBox>()},
     };
     return creators;
 }
