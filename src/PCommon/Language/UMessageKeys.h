@@ -273,6 +273,8 @@ WIRE_MSG(ComDefaultTextButtonBar)
 WIRE_MSG(ComDefaultTextBreadCrumbs)
 WIRE_MSG(ComDefaultTextToolTip)
 WIRE_MSG(ComDefaultTextAlert)
+WIRE_MSG(ComDefaultTextSiteMap)
+WIRE_MSG(ComDefaultTextSiteMapErrorPrompt)
 
 // error messages
 WIRE_MSG(ConnectionNetworkError)

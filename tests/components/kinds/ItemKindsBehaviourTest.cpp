@@ -8,6 +8,8 @@
 #include "components/kinds/UWireListMenus.h"
 #include "components/kinds/UWirePickers.h"
 #include "components/kinds/UWireProgress.h"
+#include "components/kinds/UWireSiteMap.h"
+#include "Tavren/Tavren.SystemUtils.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
 
@@ -399,4 +401,61 @@ TEST_F(ItemKindsFixture, PickersDrawTheirPartsAndTheSearchBoxFollowsItsStatus)
     search->SetRadius(&half);
     search->SetSize(QSizeF(120, 40));
     EXPECT_EQ(search->Radius()->Value(), 50);
+}
+
+TEST_F(ItemKindsFixture, SiteMapBuildsOneTreeOrShowsTheErrorBox)
+{
+    KindPageLayer page(TWirePlatform::WtWeb);
+    auto* map = Make<TWireSiteMap>("SiteMap", page);
+    map->MeasureTextSize();
+    const auto& nodes = map->Nodes();
+    ASSERT_EQ(nodes.size(), 7u);
+    EXPECT_FALSE(map->IsErrorTree());
+    EXPECT_EQ(nodes[0].Text, QStringLiteral("Home"));
+    EXPECT_EQ(nodes[0].Children, (std::vector<int>{1, 4, 5, 6}));
+    EXPECT_EQ(nodes[1].Children, (std::vector<int>{2, 3}));
+    EXPECT_EQ(nodes[3].Text, QStringLiteral("Product2"));
+    EXPECT_EQ(nodes[4].Text, QStringLiteral(" About us\r\nCompany")); // two lines in its box
+    EXPECT_EQ(map->MaxLevel, 2);
+    // Written after drawing: one rectangle per line, in line order.
+    PaintKind(map);
+    TKindXml xml(map);
+    ASSERT_NE(xml.Value("itemRect"), nullptr);
+    const QList<QRectF> rects = TextToRectFArray(QString::fromUtf8(xml.Value("itemRect")));
+    ASSERT_EQ(rects.size(), 7);
+    EXPECT_EQ(rects[0].top(), 0);
+    EXPECT_LT(rects[2].left(), rects[3].left());
+    EXPECT_EQ(HotArea(map, 5), rects[5]);
+
+    // A single line: one box 80 wide (60 drawn), at least 50 high.
+    map->SetText(QStringLiteral("Only"));
+    map->MeasureTextSize();
+    EXPECT_EQ(map->Size(), QSizeF(60, 50));
+
+    const struct {
+        const char* Text;
+        bool Valid;
+    } outlines[] = {{"Home\r\n--Deep", false},  {"A\r\nB", false},         {"A\r\n-B\r\n---C", false},
+                    {"A\r\n-B\r\n\r\n-C", false}, {"A\r\n-B\r\n--C\r\n-D\r\n--E", true}, {"-A\r\nB", false}};
+    for (const auto& o : outlines) {
+        SCOPED_TRACE(o.Text);
+        map->SetText(QString::fromLatin1(o.Text));
+        map->MeasureTextSize();
+        EXPECT_EQ(!map->IsErrorTree(), o.Valid);
+        if (!o.Valid) {
+            ASSERT_EQ(map->Nodes().size(), 1u);
+            EXPECT_EQ(map->Nodes()[0].Text, MessageTexts[msgComDefaultTextSiteMapErrorPrompt]);
+            EXPECT_EQ(map->Links()->Count(), 1);
+            EXPECT_EQ(map->Text(), QString::fromLatin1(o.Text)); // the text is kept for correcting
+        }
+    }
+    // A wide parent centres a narrow child under itself; wide children widen the parent's column.
+    map->SetText(QStringLiteral("A very very long parent title\r\n-c"));
+    map->MeasureTextSize();
+    const auto& wide = map->Nodes();
+    EXPECT_NEAR(wide[1].ColumnLeft + wide[1].ColumnWidth / 2, wide[0].ColumnWidth / 2, 0.5);
+    map->SetText(QStringLiteral("P\r\n-child one is long\r\n-child two is long"));
+    map->MeasureTextSize();
+    const auto& narrow = map->Nodes();
+    EXPECT_EQ(narrow[0].ColumnWidth, narrow[1].ColumnWidth + narrow[2].ColumnWidth);
 }

@@ -57,6 +57,7 @@ QString ItemKindsPage()
     page += ItemPageControl("D", "DateTimePicker", 130, 340, 160, 30, 14, "<borderColor>" + red + "</borderColor>");
     page += ItemPageControl("O", "ColorPicker", 320, 340, 24, 24, 15, "");
     page += ItemPageControl("F", "Search", 360, 340, 150, 30, 16, "<borderColor>" + red + "</borderColor>");
+    page += ItemPageControl("Y", "SiteMap", 10, 420, 100, 100, 17, "");
     return page + QStringLiteral("</c>");
 }
 
@@ -73,11 +74,11 @@ TItemPageResult PaintItemPageOnWorker(TWirePlatform APlatform)
         try {
             KindPageLayer layer(APlatform);
             layer.Preview = true;
-            layer.Root->SetSize(QSizeF(820, 400));
+            layer.Root->SetSize(QSizeF(820, 720));
             layer.Root->CreateComItemsByXMLStr(ItemKindsPage(), nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
                                                false);
             result.Count = layer.Root->Count();
-            result.Image = QImage(820, 400, QImage::Format_ARGB32_Premultiplied);
+            result.Image = QImage(820, 720, QImage::Format_ARGB32_Premultiplied);
             result.Image.fill(Qt::white);
             QPainter p(&result.Image);
             PaintItemTree(p, layer.Root.get());
@@ -111,7 +112,7 @@ TEST(ItemKindsPage, EveryKindPaintsOnAWorkerThreadOnEveryPlatform)
         SCOPED_TRACE(pf.Name);
         const TItemPageResult r = PaintItemPageOnWorker(pf.Platform);
         ASSERT_TRUE(r.Failure.empty()) << r.Failure;
-        ASSERT_EQ(r.Count, 17);
+        ASSERT_EQ(r.Count, 18);
         const QImage& img = r.Image;
         img.save(QStringLiteral("%1/itemkinds-page-%2.png").arg(QLatin1String(WIREFOLD_BINARY_DIR), QLatin1String(pf.Name)));
         // List: red border, the second row's band in the selected colour, white first row.
@@ -168,5 +169,10 @@ TEST(ItemKindsPage, EveryKindPaintsOnAWorkerThreadOnEveryPlatform)
         // Search box: red rounded border and the magnifier at the left.
         EXPECT_EQ(img.pixel(435, 340), red);
         EXPECT_GT(340 - PixelsNear(img, QRect(368, 347, 16, 16), white, 0), 5);
+        // Site map: the root box's grey top edge, white inside, and the boxes of the
+        // second level 50 pixels below the first level.
+        EXPECT_GT(PixelsNear(img, QRect(10, 420, 800, 1), grey, 0), 59);
+        EXPECT_GT(PixelsNear(img, QRect(10, 421, 800, 1), white, 0), 700);
+        EXPECT_GT(PixelsNear(img, QRect(10, 420 + 100, 800, 1), grey, 0), 4 * 59);
     }
 }

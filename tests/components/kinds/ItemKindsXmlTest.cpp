@@ -68,6 +68,7 @@ const std::vector<TItemKindCase>& ItemKindCases()
          {{"state", "CsDisabled"}, {"radius", "5"}, {"radiusIsPercent", "False"}, {"textDirection", "tdLeft"},
           {"text", "find"}},
          {"state", "radius", "radiusIsPercent", "textDirection", "text"}},
+        {"SiteMap", TWirePlatform::WtWeb, {{"text", "Top%0D%0A-Leaf"}}, {"textVAlign"}},
     };
     return cases;
 }

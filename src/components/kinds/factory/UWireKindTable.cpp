@@ -11,6 +11,7 @@
 #include "components/kinds/UWirePickers.h"
 #include "components/kinds/UWireProgress.h"
 #include "components/kinds/UWireShapes.h"
+#include "components/kinds/UWireSiteMap.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
@@ -221,6 +222,7 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("DateTimePicker"), CreatorOf<TWireDateTimePicker>()},
         {QStringLiteral("ColorPicker"), CreatorOf<TWireColorPicker>()},
         {QStringLiteral("Search"), CreatorOf<TWireSearchBox>()},
+        {QStringLiteral("SiteMap"), CreatorOf<TWireSiteMap>()},
     };
     return creators;
 }
