@@ -285,10 +285,6 @@ void TWireMenu::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, 
     FSeparatorColor = BorderColor();
     SetSizeModes(TDirection::SmHori);
     SetMinSize(QSizeF(10, 10));
-    const TWireComModelManager& models = TWireComModelManager::Instance();
-    FDisabledArrow = ReplaceBitmapColor(models.CommonPiece(QStringLiteral("separator")), 0xFFCCCCCC);
-    FDisabledCheck = ReplaceBitmapColor(models.CommonPiece(QStringLiteral("CheckMark")), 0xFFCCCCCC);
-    FDisabledDot = ReplaceBitmapColor(models.CommonPiece(QStringLiteral("Dot")), 0xFFCCCCCC);
     setFlag(QGraphicsItem::ItemClipsChildrenToShape, true);
     SetIsForceHitTestInPreview(true);
 }
@@ -348,6 +344,13 @@ void TWireMenu::DrawItem(QPainter& ACanvas, const QRectF& ARect, const TWireMenu
         ACanvas.setPen(QColor::fromRgba(0xFFCCCCCC));
     const double mid = (ARect.top() + ARect.bottom()) / 2;
     const TWireComModelManager& models = TWireComModelManager::Instance();
+    // The greyed pictures are made at the first disabled row: most menus never draw one,
+    // and recolouring three pictures per new menu made creating menus slow.
+    if (ARow.Disabled && FDisabledDot.isNull()) {
+        FDisabledArrow = ReplaceBitmapColor(models.CommonPiece(QStringLiteral("separator")), 0xFFCCCCCC);
+        FDisabledCheck = ReplaceBitmapColor(models.CommonPiece(QStringLiteral("CheckMark")), 0xFFCCCCCC);
+        FDisabledDot = ReplaceBitmapColor(models.CommonPiece(QStringLiteral("Dot")), 0xFFCCCCCC);
+    }
     if (ARow.Radio || ARow.Check) {
         QRectF mark = ARow.Radio ? QRectF(QPointF(ARect.left() + 5, mid - 4), QPointF(ARect.left() + 13, mid + 4))
                                  : QRectF(QPointF(ARect.left() + 5, mid - 8), QPointF(ARect.left() + 21, mid + 8));
