@@ -81,11 +81,7 @@ void TWireALink::DoMeasureText()
 void TWireALink::DrawComponent(QPainter& ACanvas)
 {
     ApplyCanvasFont(ACanvas);
-    QRectF r(0, 0, FActualWidth, Height());
-    if (GetTextHAlign() == THoriAlign::HaCenter)
-        r.translate(std::nearbyint((Width() - FActualWidth) / 2), 0);
-    else if (GetTextHAlign() == THoriAlign::HaRight)
-        r.translate(Width() - FActualWidth, 0);
+    const QRectF r = WireAlignedLineRect(Size(), FActualWidth, GetTextHAlign());
     DrawWireItemLine(ACanvas, this, r, THoriAlign::HaLeft, TVertAlign::VaMiddle, Text());
 }
 

@@ -71,3 +71,13 @@ QSizeF WirePageRootSize(TWireGroup* AParent)
         root = root->ParentGroup();
     return root->Size();
 }
+
+QRectF WireAlignedLineRect(const QSizeF& ASize, float AActualWidth, THoriAlign AAlign)
+{
+    QRectF r(0, 0, AActualWidth, ASize.height());
+    if (AAlign == THoriAlign::HaCenter)
+        r.translate(std::nearbyint((ASize.width() - AActualWidth) / 2), 0);
+    else if (AAlign == THoriAlign::HaRight)
+        r.translate(ASize.width() - AActualWidth, 0);
+    return r;
+}

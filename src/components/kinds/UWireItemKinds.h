@@ -35,6 +35,10 @@ bool SetWireItemHotArea(TWireComponent* ACom, int AIndex, const QRectF& AArea);
 // The size of the page's root group above AParent (the top of its parent chain).
 QSizeF WirePageRootSize(TWireGroup* AParent);
 
+// The rectangle of a one-line text AActualWidth wide in a component of ASize, moved right
+// by the horizontal alignment (auto-sized labels and links).
+QRectF WireAlignedLineRect(const QSizeF& ASize, float AActualWidth, THoriAlign AAlign);
+
 // Whole-pixel text width and height of one line in the font.
 float WireTextWidth(const QFont& AFont, const QString& AText);
 float WireTextHeight(const QFont& AFont, const QString& AText);

@@ -13,19 +13,6 @@
 #include <thread>
 
 namespace {
-QString ItemPageControl(const char* AID, const char* AType, int AX, int AY, int AW, int AH, int AZ,
-                        const QString& AInner)
-{
-    return QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" x="%3" y="%4" w="%5" h="%6" zOrder="%7">%8</control>)")
-        .arg(QLatin1String(AID), QLatin1String(AType))
-        .arg(AX)
-        .arg(AY)
-        .arg(AW)
-        .arg(AH)
-        .arg(AZ)
-        .arg(AInner);
-}
-
 constexpr const char* kBlue = "4278190335";
 constexpr const char* kRed = "4294901760";
 constexpr const char* kGreen = "4278255360";
@@ -34,30 +21,30 @@ QString ItemKindsPage()
 {
     const QString blue = QLatin1String(kBlue), red = QLatin1String(kRed), green = QLatin1String(kGreen);
     QString page = QStringLiteral("<c>");
-    page += ItemPageControl("L", "List", 10, 10, 150, 100, 0,
+    page += KindPageControl("L", "List", 10, 10, 150, 100, 0,
                             "<itemHeight>25</itemHeight><selectedIndex>1</selectedIndex><selectedColor>" + blue
                                 + "</selectedColor><borderColor>" + red + "</borderColor>");
-    page += ItemPageControl("M", "Menu", 200, 10, 150, 100, 1, "<itemHeight>25</itemHeight>");
-    page += ItemPageControl("B", "MenuBar", 10, 130, 300, 30, 2, "<borderColor>" + red + "</borderColor>");
-    page += ItemPageControl("K", "LinkBar", 10, 180, 200, 20, 3, "");
-    page += ItemPageControl("T", "ButtonBar", 330, 130, 240, 30, 4,
+    page += KindPageControl("M", "Menu", 200, 10, 150, 100, 1, "<itemHeight>25</itemHeight>");
+    page += KindPageControl("B", "MenuBar", 10, 130, 300, 30, 2, "<borderColor>" + red + "</borderColor>");
+    page += KindPageControl("K", "LinkBar", 10, 180, 200, 20, 3, "");
+    page += KindPageControl("T", "ButtonBar", 330, 130, 240, 30, 4,
                             "<selectedIndex>1</selectedIndex><selectedColor>" + blue + "</selectedColor>");
-    page += ItemPageControl("C", "BreadCrumbs", 10, 220, 300, 20, 5, "");
-    page += ItemPageControl("H", "HotSpot", 400, 10, 40, 40, 6, "");
-    page += ItemPageControl("N", "Link", 400, 60, 60, 20, 7, "<text>Link</text>");
-    page += ItemPageControl("P", "ToolTip", 620, 245, 120, 50, 8, "<color>" + green + "</color>");
-    page += ItemPageControl("S", "ModalScreen", 600, 10, 100, 80, 9, "");
-    page += ItemPageControl("A", "Alert", 600, 100, 200, 130, 10, "<selection>MBYes</selection>");
-    page += ItemPageControl("G", "ProgressBar", 10, 260, 200, 20, 11,
+    page += KindPageControl("C", "BreadCrumbs", 10, 220, 300, 20, 5, "");
+    page += KindPageControl("H", "HotSpot", 400, 10, 40, 40, 6, "");
+    page += KindPageControl("N", "Link", 400, 60, 60, 20, 7, "<text>Link</text>");
+    page += KindPageControl("P", "ToolTip", 620, 245, 120, 50, 8, "<color>" + green + "</color>");
+    page += KindPageControl("S", "ModalScreen", 600, 10, 100, 80, 9, "");
+    page += KindPageControl("A", "Alert", 600, 100, 200, 130, 10, "<selection>MBYes</selection>");
+    page += KindPageControl("G", "ProgressBar", 10, 260, 200, 20, 11,
                             "<progress>50</progress><indicatorColor>" + blue + "</indicatorColor><borderColor>" + red
                                 + "</borderColor>");
-    page += ItemPageControl("R", "CircleProgressBar", 250, 260, 60, 60, 12,
+    page += KindPageControl("R", "CircleProgressBar", 250, 260, 60, 60, 12,
                             "<value>25</value><indicatorColor>" + blue + "</indicatorColor>");
-    page += ItemPageControl("U", "NumericStepper", 10, 340, 100, 24, 13, "<borderColor>" + red + "</borderColor>");
-    page += ItemPageControl("D", "DateTimePicker", 130, 340, 160, 30, 14, "<borderColor>" + red + "</borderColor>");
-    page += ItemPageControl("O", "ColorPicker", 320, 340, 24, 24, 15, "");
-    page += ItemPageControl("F", "Search", 360, 340, 150, 30, 16, "<borderColor>" + red + "</borderColor>");
-    page += ItemPageControl("Y", "SiteMap", 10, 420, 100, 100, 17, "");
+    page += KindPageControl("U", "NumericStepper", 10, 340, 100, 24, 13, "<borderColor>" + red + "</borderColor>");
+    page += KindPageControl("D", "DateTimePicker", 130, 340, 160, 30, 14, "<borderColor>" + red + "</borderColor>");
+    page += KindPageControl("O", "ColorPicker", 320, 340, 24, 24, 15, "");
+    page += KindPageControl("F", "Search", 360, 340, 150, 30, 16, "<borderColor>" + red + "</borderColor>");
+    page += KindPageControl("Y", "SiteMap", 10, 420, 100, 100, 17, "");
     return page + QStringLiteral("</c>");
 }
 
