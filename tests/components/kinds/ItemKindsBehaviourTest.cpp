@@ -459,3 +459,21 @@ TEST_F(ItemKindsFixture, SiteMapBuildsOneTreeOrShowsTheErrorBox)
     const auto& narrow = map->Nodes();
     EXPECT_EQ(narrow[0].ColumnWidth, narrow[1].ColumnWidth + narrow[2].ColumnWidth);
 }
+
+TEST_F(ItemKindsFixture, PreviewPressOnAnAlertButtonFollowsThatButtonsLink)
+{
+    KindPreviewPage page(TWirePlatform::WtWeb);
+    auto* alert = Make<TWireAlert>("Alert", page);
+    alert->SetPoisition(20, 20);
+    alert->Links()->Item(0)->SetTargetPageID(QStringLiteral("page-no"));
+    alert->Links()->Item(1)->SetTargetPageID(QStringLiteral("page-yes"));
+    QStringList followed;
+    alert->OnTriggerLinkEvent = [&](TWireComponent*, TWireLink* ALink) { followed << ALink->TargetPageID(); };
+    page.StartPreview();
+    PaintKind(alert);
+    page.ClickAt(alert->pos() + HotArea(alert, 1).center());
+    QTest::qWait(100);
+    page.ClickAt(alert->pos() + HotArea(alert, 0).center());
+    QTest::qWait(100);
+    EXPECT_EQ(followed, (QStringList{"page-yes", "page-no"}));
+}
