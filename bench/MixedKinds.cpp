@@ -159,6 +159,13 @@ int main(int argc, char** argv)
     std::printf("paint 1920 x 1080: mixed %.2f ms, base %.2f ms (%.2f x)\n", mixed.Paint, base.Paint,
                 mixed.Paint / base.Paint);
     std::printf("create and paint: %.2f x\n", (mixed.Create + mixed.Paint) / (base.Create + base.Paint));
+    // Each kind alone, to see which ones weigh on the mix.
+    if (qEnvironmentVariableIsSet("WIREFOLD_BENCH_PER_KIND"))
+        for (const QString& kind : kinds) {
+            const TMixedFigures one = Measure({kind});
+            std::printf("  %-20s create %.2f x, paint %.2f x\n", qPrintable(kind), one.Create / base.Create,
+                        one.Paint / base.Paint);
+        }
     benchmark::Shutdown();
     return 0;
 }

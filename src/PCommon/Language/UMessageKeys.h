@@ -264,6 +264,18 @@ WIRE_MSG(ComDefaultTextButton)
 WIRE_MSG(ComDefaultTextRadioButtonGroup)
 WIRE_MSG(Border)
 
+// default texts of the list, menu, bar, picker and alert kinds
+WIRE_MSG(ComDefaultTextList)
+WIRE_MSG(ComDefaultTextMenu)
+WIRE_MSG(ComDefaultTextMenuBar)
+WIRE_MSG(ComDefaultTextLinkBar)
+WIRE_MSG(ComDefaultTextButtonBar)
+WIRE_MSG(ComDefaultTextBreadCrumbs)
+WIRE_MSG(ComDefaultTextToolTip)
+WIRE_MSG(ComDefaultTextAlert)
+WIRE_MSG(ComDefaultTextSiteMap)
+WIRE_MSG(ComDefaultTextSiteMapErrorPrompt)
+
 // error messages
 WIRE_MSG(ConnectionNetworkError)
 WIRE_MSG(RequestUnKownError)

@@ -4,6 +4,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "components/kinds/UWireGridData.h"
+#include "components/kinds/UWireItemKinds.h"
 #include "components/model/UBasicComReader.h"
 #include "editor/interaction/UWireInteractiveData.h"
 
@@ -112,11 +113,7 @@ void TWireLabel::DrawComponent(QPainter& ACanvas)
 {
     ACanvas.fillRect(LocalRect(), QColor::fromRgba(GetColor()));
     ApplyCanvasFont(ACanvas);
-    QRectF r(0, 0, FActualWidth, Height());
-    if (GetTextHAlign() == THoriAlign::HaCenter)
-        r.translate(std::nearbyint((Width() - FActualWidth) / 2), 0);
-    else if (GetTextHAlign() == THoriAlign::HaRight)
-        r.translate(Width() - FActualWidth, 0);
+    const QRectF r = WireAlignedLineRect(Size(), FActualWidth, GetTextHAlign());
     DrawOneLine(ACanvas, this, r, THoriAlign::HaLeft, TVertAlign::VaMiddle, Text());
 }
 

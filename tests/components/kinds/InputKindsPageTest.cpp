@@ -15,19 +15,6 @@
 #include <thread>
 
 namespace {
-QString InputKindsPageControl(const char* AID, const char* AType, int AX, int AY, int AW, int AH, int AZ,
-                              const QString& AInner)
-{
-    return QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" x="%3" y="%4" w="%5" h="%6" zOrder="%7">%8</control>)")
-        .arg(QLatin1String(AID), QLatin1String(AType))
-        .arg(AX)
-        .arg(AY)
-        .arg(AW)
-        .arg(AH)
-        .arg(AZ)
-        .arg(AInner);
-}
-
 // Colours as stored: blue, red, green, dark grey, white.
 constexpr const char* kPageBlue = "4278190335";
 constexpr const char* kPageRed = "4294901760";
@@ -37,20 +24,20 @@ QString InputKindsPage()
 {
     const QString blue = QLatin1String(kPageBlue), red = QLatin1String(kPageRed), green = QLatin1String(kPageGreen);
     QString page = QStringLiteral("<c>");
-    page += InputKindsPageControl("I", "TextInput", 10, 10, 150, 30, 0,
+    page += KindPageControl("I", "TextInput", 10, 10, 150, 30, 0,
                                   "<color>4294967295</color><borderColor>" + blue + "</borderColor><text>Hello</text>");
-    page += InputKindsPageControl("A", "TextArea", 10, 50, 150, 60, 1,
+    page += KindPageControl("A", "TextArea", 10, 50, 150, 60, 1,
                                   "<color>4294967295</color><borderVisible>True</borderVisible><borderColor>" + red
                                       + "</borderColor><text>Two%0D%0Alines</text>");
-    page += InputKindsPageControl("P", "LabelTextInput", 200, 10, 200, 30, 2,
+    page += KindPageControl("P", "LabelTextInput", 200, 10, 200, 30, 2,
                                   "<color>4294967295</color><borderColor>" + green + "</borderColor><text>Name%2CAnna</text>");
-    page += InputKindsPageControl("B", "Button", 200, 50, 100, 40, 3,
+    page += KindPageControl("B", "Button", 200, 50, 100, 40, 3,
                                   "<color>4281545523</color><radius>0</radius><borderColor>" + blue + "</borderColor>");
-    page += InputKindsPageControl("R", "RadioButton", 10, 130, 150, 30, 4,
+    page += KindPageControl("R", "RadioButton", 10, 130, 150, 30, 4,
                                   "<state>WfSelected</state><size>20</size><borderColor>" + blue + "</borderColor>");
-    page += InputKindsPageControl("G", "RadioButtonGroup", 200, 130, 150, 100, 5,
+    page += KindPageControl("G", "RadioButtonGroup", 200, 130, 150, 100, 5,
                                   "<selectedIndex>1</selectedIndex><borderColor>" + blue + "</borderColor>");
-    page += InputKindsPageControl("L", "Label", 10, 250, 80, 20, 6,
+    page += KindPageControl("L", "Label", 10, 250, 80, 20, 6,
                                   "<isAutoSize>False</isAutoSize><color>" + red + "</color><text>Label</text>");
     return page + QStringLiteral("</c>");
 }

@@ -168,3 +168,17 @@ inline int InkRuns(const QImage& AImage, int AY, int ALeft = 0, int ARight = -1)
     }
     return runs;
 }
+
+// One "control" element of a page text, its keys given as inner XML.
+inline QString KindPageControl(const char* AID, const char* AType, int AX, int AY, int AW, int AH, int AZ,
+                               const QString& AInner)
+{
+    return QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" x="%3" y="%4" w="%5" h="%6" zOrder="%7">%8</control>)")
+        .arg(QLatin1String(AID), QLatin1String(AType))
+        .arg(AX)
+        .arg(AY)
+        .arg(AW)
+        .arg(AH)
+        .arg(AZ)
+        .arg(AInner);
+}

@@ -1,11 +1,17 @@
 #include "components/kinds/factory/UWireKindTable.h"
 
 #include "components/kinds/UWireButtons.h"
+#include "components/kinds/UWireHotSpots.h"
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireAutoFiller.h"
+#include "components/kinds/UWireBars.h"
 #include "components/kinds/UWireLabels.h"
+#include "components/kinds/UWireListMenus.h"
 #include "components/kinds/UWireMaster.h"
+#include "components/kinds/UWirePickers.h"
+#include "components/kinds/UWireProgress.h"
 #include "components/kinds/UWireShapes.h"
+#include "components/kinds/UWireSiteMap.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
@@ -199,6 +205,24 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("CoverFlow"), CreatorOf<TWireCoverFlow>()},
         {QStringLiteral("Gif"), CreatorOf<TWireGif>()},
         {QStringLiteral("Master"), CreatorOf<TWireMaster>()},
+        {QStringLiteral("List"), CreatorOf<TWireList>()},
+        {QStringLiteral("Menu"), CreatorOf<TWireMenu>()},
+        {QStringLiteral("MenuBar"), CreatorOf<TWireMenuBar>()},
+        {QStringLiteral("LinkBar"), CreatorOf<TWireLinkBar>()},
+        {QStringLiteral("ButtonBar"), CreatorOf<TWireButtonBar>()},
+        {QStringLiteral("BreadCrumbs"), CreatorOf<TWireBreadCrumbs>()},
+        {QStringLiteral("HotSpot"), CreatorOf<TWireHotSpot>()},
+        {QStringLiteral("Link"), CreatorOf<TWireALink>()},
+        {QStringLiteral("ToolTip"), CreatorOf<TWireTooltip>()},
+        {QStringLiteral("ModalScreen"), CreatorOf<TWireModalScreen>()},
+        {QStringLiteral("Alert"), CreatorOf<TWireAlert>()},
+        {QStringLiteral("ProgressBar"), CreatorOf<TWireProgressBar>()},
+        {QStringLiteral("CircleProgressBar"), CreatorOf<TWireCircleProgresser>()},
+        {QStringLiteral("NumericStepper"), CreatorOf<TWireNumericStepper>()},
+        {QStringLiteral("DateTimePicker"), CreatorOf<TWireDateTimePicker>()},
+        {QStringLiteral("ColorPicker"), CreatorOf<TWireColorPicker>()},
+        {QStringLiteral("Search"), CreatorOf<TWireSearchBox>()},
+        {QStringLiteral("SiteMap"), CreatorOf<TWireSiteMap>()},
     };
     return creators;
 }

@@ -1,0 +1,83 @@
+#include "components/kinds/UWireItemKinds.h"
+
+#include "Tavren/USysUtils.h"
+#include "components/model/UWireGroup.h"
+#include "editor/interaction/UWireInteractiveData.h"
+#include "editor/interaction/UWireLinksData.h"
+
+#include <QFontMetricsF>
+#include <cmath>
+
+bool WireItemCountAcceptable(const QString& AText, int AMode)
+{
+    qsizetype n = 0;
+    if (AMode == SplitModeLines) {
+        n = AText.count(QLatin1Char('\n'));
+    } else {
+        n = AText.count(QLatin1Char(','));
+        if (n == 0)
+            n = AText.count(QChar(0xFF0C));
+    }
+    return n < kMaxWireItems;
+}
+
+void DrawWireItemLine(QPainter& ACanvas, const TWireTextComponent* ACom, const QRectF& ARect, THoriAlign AHAlign,
+                      TVertAlign AVAlign, const QString& AText)
+{
+    TWireTextLayout layout = ACom->TextLayout();
+    layout.Font = ACanvas.font();
+    layout.WordWrap = false;
+    layout.HAlign = AHAlign;
+    layout.VAlign = AVAlign;
+    layout.LineHeight = 0;
+    DrawWireText(ACanvas, ARect, layout, AText);
+}
+
+void ReadWireRangeKeeping(TWireComXmlReader& AReader, const QString& AKey, const TRange& ATarget,
+                          const std::function<void(TRange*)>& ASetter)
+{
+    TRange v(ATarget.Value(), ATarget.Min(), ATarget.Max(), ATarget.Frequency());
+    AReader.ReadXmlRange(AKey, v);
+    if (!std::isfinite(v.Value()) || v.Value() < v.Min() || v.Value() > v.Max())
+        v.SetValue(ATarget.Value());
+    ASetter(&v);
+}
+
+float WireTextWidth(const QFont& AFont, const QString& AText)
+{
+    return float(QFontMetricsF(AFont).horizontalAdvance(AText));
+}
+
+float WireTextHeight(const QFont& AFont, const QString&)
+{
+    return float(TextLineHeight(QFontMetricsF(AFont)));
+}
+
+bool SetWireItemHotArea(TWireComponent* ACom, int AIndex, const QRectF& AArea)
+{
+    if (AIndex < 0 || AIndex >= ACom->Links()->Count() || AIndex >= ACom->InteractiveEntries()->Count())
+        return false;
+    ACom->Links()->Item(AIndex)->FArea.SetCoords(AArea);
+    ACom->SyncEntryAreaFromLink(AIndex);
+    return true;
+}
+
+QSizeF WirePageRootSize(TWireGroup* AParent)
+{
+    if (!AParent)
+        return QSizeF();
+    TWireComponent* root = AParent;
+    while (root->ParentGroup())
+        root = root->ParentGroup();
+    return root->Size();
+}
+
+QRectF WireAlignedLineRect(const QSizeF& ASize, float AActualWidth, THoriAlign AAlign)
+{
+    QRectF r(0, 0, AActualWidth, ASize.height());
+    if (AAlign == THoriAlign::HaCenter)
+        r.translate(std::nearbyint((ASize.width() - AActualWidth) / 2), 0);
+    else if (AAlign == THoriAlign::HaRight)
+        r.translate(ASize.width() - AActualWidth, 0);
+    return r;
+}

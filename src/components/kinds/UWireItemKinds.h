@@ -1,0 +1,44 @@
+#pragma once
+// Routines shared by the item kinds (lists, menus, bars, bread crumbs, pickers, alerts):
+// one-line item texts, stored ranges read without trusting the file, and the bound on
+// how many items a stored text may make.
+#include <QPainter>
+#include <QRectF>
+#include <QString>
+#include <functional>
+
+#include "Tavren/UWireTypes.h"
+#include "components/model/UBasicComReader.h"
+#include "components/model/UWireTextComponent.h"
+
+// More items than this in a stored or typed text are refused: each item owns a page link
+// and an interaction entry, and a file of 100,000 lines would otherwise make as many.
+constexpr int kMaxWireItems = 1000;
+
+// True when the text splits (lines: SplitModeLines, commas: SplitModeCommas) into no more
+// than kMaxWireItems items; counts separators without splitting.
+bool WireItemCountAcceptable(const QString& AText, int AMode);
+
+// One line of text in the painter's current font and pen, aligned in the rectangle.
+void DrawWireItemLine(QPainter& ACanvas, const TWireTextComponent* ACom, const QRectF& ARect, THoriAlign AHAlign,
+                      TVertAlign AVAlign, const QString& AText);
+
+// Reads a float range from the element into a copy of ATarget; a malformed value, one that
+// is not finite or lies outside [min, max] keeps ATarget's value. The setter takes the copy.
+void ReadWireRangeKeeping(TWireComXmlReader& AReader, const QString& AKey, const TRange& ATarget,
+                          const std::function<void(TRange*)>& ASetter);
+
+// Gives link and interaction entry AIndex the hot area (the empty rectangle for an item
+// not drawn); false when the component has no link of that index.
+bool SetWireItemHotArea(TWireComponent* ACom, int AIndex, const QRectF& AArea);
+
+// The size of the page's root group above AParent (the top of its parent chain).
+QSizeF WirePageRootSize(TWireGroup* AParent);
+
+// The rectangle of a one-line text AActualWidth wide in a component of ASize, moved right
+// by the horizontal alignment (auto-sized labels and links).
+QRectF WireAlignedLineRect(const QSizeF& ASize, float AActualWidth, THoriAlign AAlign);
+
+// Whole-pixel text width and height of one line in the font.
+float WireTextWidth(const QFont& AFont, const QString& AText);
+float WireTextHeight(const QFont& AFont, const QString& AText);
