@@ -8,6 +8,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/UAppMode.h"
 #include "Tavren/UWireServices.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
@@ -129,7 +130,7 @@ void TFrm_Main::OpenProjectFromExample(const QString& AFileName, bool IsAlert)
 
 void TFrm_Main::OpenOrReloadProject(const QString& AFileName)
 {
-    if (FProjectManager && FProjectManager->GetDocument() && FProjectManager->FileName() == AFileName) {
+    if (FProjectManager && FProjectManager->GetDocument() && IsSameFilePath(FProjectManager->FileName(), AFileName)) {
         FProjectManager->ReloadProject();
         LoadCurrentPage();
         return;
@@ -164,7 +165,7 @@ void TFrm_Main::DoOpenProjectFromFile(const QString& FileName, bool AIsAddToHist
         return;
     }
     // 6. The file is open here already.
-    if (FProjectManager && FProjectManager->GetDocument() && FProjectManager->FileName() == FileName)
+    if (FProjectManager && FProjectManager->GetDocument() && IsSameFilePath(FProjectManager->FileName(), FileName))
         return;
     // 7. Another instance holds it.
     if (auto service = MultiInstance(); service && service->IsProjectOpened(FileName)) {
@@ -221,8 +222,9 @@ void TFrm_Main::CreateNewProject(TWireProjectType AProjectType)
     if (Dialogs().NewProject) {
         result = Dialogs().NewProject(AProjectType, params, path);
     } else {
-        // Until the new-project dialog exists, a project of the platform chosen last.
-        params.Create(GetAppOption()->GetProject()->LastChoosedPlatform, QSizeF());
+        // Until the new-project dialog exists, a project of the platform chosen last, as
+        // the dialog would propose it.
+        params = DefaultNewProjectParams(GetAppOption()->GetProject()->LastChoosedPlatform);
         result = 1;
     }
     if (result == 1) {
@@ -249,6 +251,9 @@ void TFrm_Main::CreateProjectFromParams(const TWireProjectParams& AParams, bool 
     SetCurrentProjectType(AProjectType);
     CreateProjectTree();
     TWireProjectParams params = AParams;
+    // A page needs a size to be drawn: parameters without one get their platform's.
+    if (params.FDefaultPageSize.isEmpty())
+        params.FDefaultPageSize = DefaultNewProjectParams(params.WirePlatform).FDefaultPageSize;
     if (!FProjectManager->CreateNew(Lay_Tree, Pnl_Master, params)) {
         UnbindProject();
         SetProjectOpenState(false);

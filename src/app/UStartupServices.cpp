@@ -134,7 +134,7 @@ bool OpenInRunningInstance(const QStringList& AArguments)
     auto service = TWireServices::Support<IMultiInstanceService>();
     if (!service)
         return false;
-    const QString path = file.canonicalFilePath();
+    const QString path = CanonicalFilePath(file.filePath());
     if (!service->IsProjectOpened(path))
         return false;
     service->OpenProjectByExternalInstance(path);

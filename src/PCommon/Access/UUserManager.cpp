@@ -499,7 +499,7 @@ void TUserManager::LoginRequest(QObject* AComponent, TUserInfo* AUserInfo, TLogi
         }
         if (!reply.Succeeded) {
             if (AFailProc)
-                AFailProc(reply.Message, reply.Code < 0 ? lhcError : LoginHttpCodeOf(reply.Code));
+                AFailProc(reply.Message, LoginHttpCodeOf(reply.Code));
             return;
         }
         try {
