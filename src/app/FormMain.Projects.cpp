@@ -1,5 +1,6 @@
 // Opening, creating and closing the window's one project.
 #include "app/FormMain.h"
+#include "app/FormBackups.h"
 #include "app/FormMainHelper.h"
 
 #include "Libs/KvComs/UAlert.h"
@@ -212,6 +213,21 @@ void TFrm_Main::DoOpenProjectFromFile(const QString& FileName, bool AIsAddToHist
     options->Save();
     if (auto service = MultiInstance())
         service->SetOpenProject(FileName);
+}
+
+void TFrm_Main::ShowBackups()
+{
+    if (FPageWorker)
+        if (TWireGroup* group = FPageWorker->GetActiveGroup())
+            group->SelNone(true);
+    if (FPageWorker)
+        FPageWorker->SavePageComsData(true);
+    const bool reloaded = ShowBackupHistory(FProjectManager.get(), [this](const QString& APath) {
+        QMetaObject::invokeMethod(this, [this, APath] { DoOpenProjectFromFile(APath, true); }, Qt::QueuedConnection);
+    });
+    // Restored over the open project: the page shows what the backup holds.
+    if (reloaded && FProjectManager && FProjectManager->GetDocument())
+        LoadCurrentPage();
 }
 
 void TFrm_Main::CreateNewProject(TWireProjectType AProjectType)

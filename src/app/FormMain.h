@@ -72,6 +72,9 @@ public:
     void HandleOpenMessage(const QByteArray& AData);
     // Saves the open project (the page first): the save command's work.
     bool SaveProject();
+    // The backups dialog of the open project (of every project while none is open); a
+    // backup written out as a file opens and joins the recent list.
+    void ShowBackups();
 
     // ---- page worker ----
     void CreatePageWorker(const TWireProjectParams& AParams);

@@ -202,10 +202,6 @@ TFrame_EnterpriseLogin::TFrame_EnterpriseLogin(QWidget* AParent) : QWidget(APare
     FLinkForget = LinkButton(this, "LinkForget");
     FSlogan = new QLabel(this);
     FSlogan->setObjectName(QStringLiteral("Slogan"));
-    FPhoneHint = new QLabel(this);
-    FPhoneHint->setObjectName(QStringLiteral("PhoneHint"));
-    FPhoneHint->setStyleSheet(QStringLiteral("color: #D0021B;"));
-    FPhoneHint->setVisible(false);
     FSlogan->setAlignment(Qt::AlignCenter);
 
     auto* layout = new QVBoxLayout(this);
@@ -301,6 +297,10 @@ TFrame_EnterpriseRegister::TFrame_EnterpriseRegister(QWidget* AParent)
     FBtnBack->setObjectName(QStringLiteral("BtnBack"));
     FSlogan = new QLabel(this);
     FSlogan->setObjectName(QStringLiteral("Slogan"));
+    FPhoneHint = new QLabel(this);
+    FPhoneHint->setObjectName(QStringLiteral("PhoneHint"));
+    FPhoneHint->setStyleSheet(QStringLiteral("color: #D0021B;"));
+    FPhoneHint->setVisible(false);
 
     auto* grid = new QGridLayout;
     QLineEdit* edits[] = { FEmail, FPassword, FConfirm, FCompany, FPhone };

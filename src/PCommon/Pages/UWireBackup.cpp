@@ -699,12 +699,14 @@ void TBackupManager::RestoreProject(const std::shared_ptr<TBackupEntry>& AEntryR
 }
 
 void TBackupManager::RestoreProjectByGlobal(const std::shared_ptr<TBackupEntry>& AEntry,
-                                            const std::function<void(const QString&)>& APathProc)
+                                            const std::function<void(const QString&)>& APathProc, bool ATargetChosen)
 {
     try {
         if (!AEntry || !AEntry->Validate())
             throw Exception(QStringLiteral("file not found."));
-        const QString target = SafeRestoreTarget(AEntry->FProjectPath);
+        const QString target = ATargetChosen && QDir::isAbsolutePath(AEntry->FProjectPath)
+                                   ? AEntry->FProjectPath
+                                   : SafeRestoreTarget(AEntry->FProjectPath);
         QByteArray bytes = TeamProjectExportPersonalProject(ReadProjectFile(AEntry->FBackupFilename, MaxProjectFileSize));
         QDir().mkpath(QFileInfo(target).absolutePath());
         WriteProjectFileAtomically(target, bytes);
