@@ -365,7 +365,7 @@ void TFrmProjectHistory::Btn_OkClick()
     }
     const QString question = FillPercent(MessageTexts[msgBackupRestoreProjectAlert],
                                          {entry->FProjectName, entry->FBackupTime.toString(FDateFormat)});
-    const QString typed = TAlert::InputText(question, QString(), QStringLiteral("ok"), QString());
+    const QString typed = TAlert::InputText(QString(), question, QStringLiteral("ok"), QString());
     if (typed.trimmed().toLower() != QLatin1String("ok"))
         return;
     if (FHistoryManager->Manager()) {

@@ -392,6 +392,18 @@ bool TFrm_Main::SaveProject()
 
 // ---- the project's events of this window ------------------------------------------------
 
+void TFrm_Main::DoProjectReloadEvent(TProjectReloadEvent AEvent)
+{
+    if (AEvent == TProjectReloadEvent::evtBeforeReload) {
+        SetAppStatus(TWireAppStatus::asSuspend);
+        if (FPageWorker)
+            FPageWorker->Clear(false, true);
+        return;
+    }
+    RestoreAppStatus(TWireAppStatus::asSuspend);
+    UpdateCaption();
+}
+
 void TFrm_Main::DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMode AMode)
 {
     auto* page = dynamic_cast<TWirePage*>(APage);

@@ -128,6 +128,9 @@ protected:
     void DoPageSelectedChange(const QList<TWireAbstractNode*>& APages) override;
     void DoProjectModifiedChangeEvent() override;
     void DoProjectPageEvent(TWireAbstractNode* ANode, TWirePageEvent AEvent) override;
+    // A reload (a restored backup) unloads the page first: its components belong to the
+    // pages the reload replaces.
+    void DoProjectReloadEvent(TProjectReloadEvent AEvent) override;
 
 private:
     void FormCreate();

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -39,7 +40,9 @@ void TypeIntoNextInputBox(const QString& AText, QString* AQuestion)
 {
     testsupport::OnModal([AText, AQuestion](QDialog* ADialog) {
         if (AQuestion)
-            *AQuestion = BoxText(ADialog);
+            for (QLabel* label : ADialog->findChildren<QLabel*>())
+                if (label->text().size() > AQuestion->size())
+                    *AQuestion = label->text();
         auto* edit = ADialog->findChild<QLineEdit*>();
         if (!edit) {
             ADialog->reject();
@@ -92,7 +95,15 @@ protected:
         testsupport::waitUntil([] { return TNetworkServiceGroup::Instance().Count() == 0; }, 10000);
         QDir(GetBackupFolder()).removeRecursively();
     }
-    // A project file with the pages named, opened in the window, backed up and closed.
+    // The window, active as a user's window is (its commands run only then).
+    TFrm_Main* StartActiveWindow()
+    {
+        TFrm_Main* w = StartSignedInWindow();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        return w;
+    }
+    // A project file with the pages named, opened in the window and backed up.
     QString BackedUpProject(const QString& AName, const QStringList& APages)
     {
         const QString file = WriteProject(AName, APages);
@@ -100,7 +111,12 @@ protected:
         EXPECT_NE(FWindow->ProjectManager(), nullptr);
         if (!FWindow->ProjectManager())
             return file;
-        EXPECT_TRUE(FWindow->ProjectManager()->BackupManager()->ForceBackup(TBackupMode::bmNormal).has_value());
+        auto* backups = dynamic_cast<TBackupManager*>(FWindow->ProjectManager()->BackupManager());
+        EXPECT_NE(backups, nullptr);
+        if (!backups)
+            return file;
+        EXPECT_TRUE(backups->ForceBackup(TBackupMode::bmNormal).has_value());
+        EXPECT_TRUE(testsupport::waitUntil([backups] { return !backups->IsProjectLoading(); }, 10000));
         return file;
     }
     // Waits for the dialog's backups to be read and shown.
@@ -115,7 +131,7 @@ protected:
 
 TEST_F(BackupDialogsTest, ALostProjectIsRestoredFromTheMenuAsANewFileAndOpens)
 {
-    TFrm_Main* w = StartSignedInWindow();
+    TFrm_Main* w = StartActiveWindow();
     const QString file = BackedUpProject("Lost.wf", {"Second"});
     ASSERT_TRUE(w->CloseProject(true));
     ASSERT_TRUE(QFile::remove(file)) << "the project file is lost";
@@ -181,7 +197,7 @@ TEST_F(BackupDialogsTest, ALostProjectIsRestoredFromTheMenuAsANewFileAndOpens)
 
 TEST_F(BackupDialogsTest, TheOpenProjectIsRestoredOverItselfOnlyAfterTypingOk)
 {
-    TFrm_Main* w = StartSignedInWindow();
+    TFrm_Main* w = StartActiveWindow();
     const QString file = BackedUpProject("Kept.wf", {"Second"});
     ASSERT_NE(w->ProjectManager(), nullptr);
     // Changed and saved after the backup: a third page.
@@ -191,6 +207,10 @@ TEST_F(BackupDialogsTest, TheOpenProjectIsRestoredOverItselfOnlyAfterTypingOk)
 
     for (const QString& typed : {QStringLiteral("no"), QStringLiteral("OK")}) {
         SCOPED_TRACE(typed.toStdString());
+        // Back from a dialog, the window is active again and takes its commands back.
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_FALSE(w->IsActionListSuspended());
         bool switchShown = true;
         int records = 0;
         testsupport::OnModal([&](QDialog* ADialog) {

@@ -617,6 +617,15 @@ void TBackupManager::FinishScan(TBackupEntryList AList)
 {
     for (const auto& entry : AList)
         entry->FProjectBackup = this;
+    // A backup written while the folder was read stays listed, newest first, though the
+    // scan came too early to see it.
+    for (auto it = FBackupList.crbegin(); it != FBackupList.crend(); ++it) {
+        const QString name = (*it)->FBackupFilename;
+        const bool seen = std::any_of(AList.cbegin(), AList.cend(),
+                                      [&name](const auto& AEntry) { return AEntry->FBackupFilename == name; });
+        if (!seen && (*it)->Validate())
+            AList.prepend(*it);
+    }
     FBackupList = std::move(AList);
     FAllBackupList.clear();
     if (!FManager)

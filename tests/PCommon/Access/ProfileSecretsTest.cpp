@@ -7,6 +7,8 @@
 #include "PCommon/DataFolderScope.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +18,7 @@
 
 namespace {
 
-TUserInfo MakeUser(const QString& AEmail, const QString& APassword, const QString& AToken)
+TUserInfo MakeSignedUser(const QString& AEmail, const QString& APassword, const QString& AToken)
 {
     TUserInfo u;
     u.SetEmail(AEmail);
@@ -26,7 +28,7 @@ TUserInfo MakeUser(const QString& AEmail, const QString& APassword, const QStrin
     return u;
 }
 
-QString ProfilePath() { return QDir(GetUserDataFolder()).filePath(QStringLiteral("Wirefold.dat")); }
+QString ProfileFile() { return QDir(GetUserDataFolder()).filePath(QStringLiteral("Wirefold.dat")); }
 
 // Saves a profile whose last user is the one given.
 void SaveProfileWith(const TUserInfo& AUser)
@@ -69,12 +71,12 @@ TEST(ProfileSecrets, WithoutASecretServiceTheFileKeepsThemForItsOwnerOnly)
     ASSERT_TRUE(QFile::setPermissions(folder, KOwnerFolder | QFileDevice::ReadGroup | QFileDevice::ExeGroup
                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther));
     home.Write(QStringLiteral("Wirefold.dat"), QByteArray());
-    ASSERT_TRUE(QFile::setPermissions(ProfilePath(), KOwnerFile | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(ProfileFile(), KOwnerFile | QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
-    SaveProfileWith(MakeUser("a@example.com", "Pass-word-1", "token-abc-123"));
-    EXPECT_EQ(ModeOf(ProfilePath()), KOwnerFile);
+    SaveProfileWith(MakeSignedUser("a@example.com", "Pass-word-1", "token-abc-123"));
+    EXPECT_EQ(ModeOf(ProfileFile()), KOwnerFile);
     EXPECT_EQ(ModeOf(folder), KOwnerFolder);
-    const QByteArray bytes = testsupport::readFile(ProfilePath());
+    const QByteArray bytes = testsupport::readFile(ProfileFile());
     EXPECT_FALSE(bytes.isEmpty());
     EXPECT_FALSE(bytes.contains("Pass-word-1"));
     EXPECT_FALSE(bytes.contains("token-abc-123"));
@@ -87,9 +89,9 @@ TEST(ProfileSecrets, WithoutASecretServiceTheFileKeepsThemForItsOwnerOnly)
 
     // A new file is never readable by others, not even for a moment: the mode is set on
     // the open file before anything is written.
-    QFile::remove(ProfilePath());
-    SaveProfileWith(MakeUser("b@example.com", "Pass-word-2", "token-2"));
-    EXPECT_EQ(ModeOf(ProfilePath()), KOwnerFile);
+    QFile::remove(ProfileFile());
+    SaveProfileWith(MakeSignedUser("b@example.com", "Pass-word-2", "token-2"));
+    EXPECT_EQ(ModeOf(ProfileFile()), KOwnerFile);
 }
 
 TEST(ProfileSecrets, ASecretServiceKeepsThemOutOfTheFile)
@@ -141,17 +143,23 @@ TEST(ProfileSecrets, ASecretServiceKeepsThemOutOfTheFile)
         QProcess& P;
         ~TStop() { P.terminate(); if (!P.waitForFinished(5000)) P.kill(); P.waitForFinished(5000); }
     } stop{daemon};
-    if (!testsupport::waitUntil([] { return TProfileSecrets::SecretServiceRunning(); }, 15000))
+    // Registered on the bus, not merely startable: a service the bus would start on the
+    // first call would come up locked, without our keyring's password.
+    const auto registered = [] {
+        QDBusConnectionInterface* names = QDBusConnection::sessionBus().interface();
+        return names && names->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
+    };
+    if (!testsupport::waitUntil(registered, 15000) || !TProfileSecrets::SecretServiceRunning())
         GTEST_SKIP() << "gnome-keyring-daemon did not come up on the private session bus";
 
     DataFolderScope home;
     const QString email = QStringLiteral("k@example.com");
     if (!TProfileSecrets::Write(QStringLiteral("probe"), QStringLiteral("x")))
         GTEST_SKIP() << "the private keyring refuses to store (no login collection could be made)";
-    SaveProfileWith(MakeUser(email, "Key-ring-pw1", "token-keyring-1"));
+    SaveProfileWith(MakeSignedUser(email, "Key-ring-pw1", "token-keyring-1"));
     EXPECT_EQ(TProfileSecrets::Read(TProfileSecrets::PasswordKey(email)).value_or("<none>"), "Key-ring-pw1");
     EXPECT_EQ(TProfileSecrets::Read(TProfileSecrets::TokenKey(email)).value_or("<none>"), "token-keyring-1");
-    EXPECT_EQ(ModeOf(ProfilePath()), KOwnerFile);
+    EXPECT_EQ(ModeOf(ProfileFile()), KOwnerFile);
 
     const TUserInfo read = ReadLastUser();
     EXPECT_EQ(read.FPassword, "Key-ring-pw1");
@@ -167,7 +175,7 @@ TEST(ProfileSecrets, ASecretServiceKeepsThemOutOfTheFile)
     EXPECT_FALSE(withoutService.HasCredentials()) << "the user signs in again";
 
     // A logout forgets the password: its entry goes from the keyring too.
-    TUserInfo loggedOut = MakeUser(email, QString(), QString());
+    TUserInfo loggedOut = MakeSignedUser(email, QString(), QString());
     SaveProfileWith(loggedOut);
     EXPECT_EQ(TProfileSecrets::Read(TProfileSecrets::PasswordKey(email)).value_or("<none>"), "");
     EXPECT_EQ(TProfileSecrets::Read(TProfileSecrets::TokenKey(email)).value_or("<none>"), "");

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -144,20 +145,21 @@ TEST_F(AccountTest, ASignedReplyWithCodeMinusOneKeepsTheBackgroundSignInOffline)
         return StandInServer::envelope(nlohmann::ordered_json::object(), -1, "Gateway unreachable.");
     }, true, true });
 
-    const TLoginResult direct = SignIn("cal@example.com", "secret3b");
-    EXPECT_FALSE(direct.ok);
-    EXPECT_EQ(direct.code, lhcNetworkError);
-    EXPECT_EQ(direct.message, "Gateway unreachable.");
-    FreeUserManager();
-
     UserManager()->AutoLoginUser();
     ASSERT_TRUE(testsupport::waitUntil([] {
         return UserManager()->CurrentUser()
             && UserManager()->CurrentUser()->FUserStatus == TUserLoginStatus::OfflineLoginError;
     }, 10000));
     EXPECT_FALSE(UserManager()->RetryTimer()->isActive()) << "no sign-out is scheduled";
+    QTest::qWait(150);   // past the 100 ms a refusal would wait before signing out
     EXPECT_TRUE(UserManager()->CheckLogin(false));
     EXPECT_EQ(UserManager()->CurrentUser()->Email(), "cal@example.com");
+
+    // Asked directly, the caller hears a network error with the service's message.
+    const TLoginResult direct = SignIn("cal@example.com", "secret3b");
+    EXPECT_FALSE(direct.ok);
+    EXPECT_EQ(direct.code, lhcNetworkError);
+    EXPECT_EQ(direct.message, "Gateway unreachable.");
 }
 
 TEST_F(AccountTest, RefusalsMapToTheirCodesAndFailedSignInsLockTheAccount)
