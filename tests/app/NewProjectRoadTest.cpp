@@ -28,10 +28,10 @@ TEST_F(NewProjectRoadTest, ANewProjectShowsItsFirstPageAtThePlatformSizeAtOnce)
         {TWirePlatform::WtDesktop, QSize(800, 600), "Desktop.wf"},
     };
     TFrm_Main* w = StartSignedInWindow();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         GetAppOption()->GetProject()->LastChoosedPlatform = c.platform;
         ASSERT_TRUE(ChooseFromLogoMenu(w, QStringLiteral("Act_ProjectNew")));
         ASSERT_NE(w->PageWorker(), nullptr);
@@ -55,6 +55,9 @@ TEST_F(NewProjectRoadTest, ANewProjectShowsItsFirstPageAtThePlatformSizeAtOnce)
 
         // Saved with Ctrl+S: the file holds the size, not a size of nothing.
         AnswerSaveAs(FFiles.file(QString::fromLatin1(c.name)));
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_FALSE(w->IsActionListSuspended());
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
         ASSERT_EQ(w->ProjectManager()->FileName(), FFiles.file(QString::fromLatin1(c.name)));
         const QByteArray index = TZipArchive(testsupport::readFile(w->ProjectManager()->FileName()), false).Read(IndexEntryName);
