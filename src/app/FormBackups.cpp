@@ -450,7 +450,7 @@ TFrmCleanBackup::TFrmCleanBackup(QWidget* AOwner)
     FBusy = NewBusyPanel(this, QStringLiteral("Rct_Busy"), indicator, FLab_Busy);
 
     auto* area = qobject_cast<QBoxLayout*>(ContentArea()->layout());
-    area->addWidget(FChk_SelectAll);
+    area->addWidget(FChk_SelectAll, 0, Qt::AlignLeft);
     area->addWidget(FList, 1);
     area->addWidget(FLab_Empty, 1);
     area->addWidget(FBusy, 1);

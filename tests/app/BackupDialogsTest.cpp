@@ -362,3 +362,48 @@ TEST_F(BackupDialogsTest, TheSizeCheckPromptsAtTheLimitAndLeadsToTheCleanUp)
     for (const QString& name : left)
         EXPECT_TRUE(name.contains("P-NEW")) << name.toStdString();
 }
+
+// Opened for the open project (as the settings' "Clear now" opens it): only that project
+// is listed, and cleaning it empties the project's own list of backups.
+TEST_F(BackupDialogsTest, CleaningTheOpenProjectListsOnlyItAndEmptiesItsBackupList)
+{
+    TFrm_Main* w = StartActiveWindow();
+    TBackupManager::SetClock([] { return QDateTime(QDate(2026, 12, 14), QTime(12, 0)); });
+    QDir().mkpath(GetBackupFolder());
+    {
+        QFile other(QDir(GetBackupFolder()).filePath(
+            TBackupManager::BackupFileName("OTHER", "Other", QDateTime(QDate(2026, 1, 1), QTime(9, 0)))));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    }
+    BackedUpProject("Mine.wf", {});
+    auto* backups = dynamic_cast<TBackupManager*>(w->ProjectManager()->BackupManager());
+    ASSERT_NE(backups, nullptr);
+    ASSERT_EQ(backups->BackupList().size(), 1);
+
+    QStringList names;
+    bool checkedAtFirst = true;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* dialog = qobject_cast<TFrmCleanBackup*>(ADialog);
+        if (!dialog) {
+            ADialog->reject();
+            return;
+        }
+        testsupport::waitUntil([dialog] { return !dialog->BusyPanel()->isVisible(); }, 10000);
+        for (int i = 0; i < dialog->List()->count(); ++i)
+            names << dialog->ItemName(i);
+        checkedAtFirst = dialog->ItemChecked(0);   // made today: not offered
+        Click(dialog->ButtonOK());                 // nothing checked: nothing happens
+        Click(dialog->Chk_SelectAll());
+        AnswerNextBox(nullptr, "BtnYes");
+        Click(dialog->ButtonOK());
+        Click(dialog->ButtonCancel());
+    });
+    ShowCleanBackupDialog(w->ProjectManager());
+    EXPECT_EQ(names, QStringList{"Mine"});
+    EXPECT_FALSE(checkedAtFirst);
+    ASSERT_TRUE(testsupport::waitUntil([backups] { return !backups->IsProjectLoading(); }, 10000));
+    EXPECT_TRUE(backups->BackupList().isEmpty()) << "the open project's list was read again";
+    const QStringList left = QDir(GetBackupFolder()).entryList(QDir::Files);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().contains("OTHER"));
+}
