@@ -99,8 +99,7 @@ protected:
     TFrm_Main* StartActiveWindow()
     {
         TFrm_Main* w = StartSignedInWindow();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_TRUE(ActivateAnew(w));
         return w;
     }
     // A project file with the pages named, opened in the window and backed up.
@@ -208,8 +207,7 @@ TEST_F(BackupDialogsTest, TheOpenProjectIsRestoredOverItselfOnlyAfterTypingOk)
     for (const QString& typed : {QStringLiteral("no"), QStringLiteral("OK")}) {
         SCOPED_TRACE(typed.toStdString());
         // Back from a dialog, the window is active again and takes its commands back.
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(ActivateAnew(w));
         ASSERT_FALSE(w->IsActionListSuspended());
         bool switchShown = true;
         int records = 0;

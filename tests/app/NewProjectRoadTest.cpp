@@ -30,8 +30,7 @@ TEST_F(NewProjectRoadTest, ANewProjectShowsItsFirstPageAtThePlatformSizeAtOnce)
     TFrm_Main* w = StartSignedInWindow();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(ActivateAnew(w));
         GetAppOption()->GetProject()->LastChoosedPlatform = c.platform;
         ASSERT_TRUE(ChooseFromLogoMenu(w, QStringLiteral("Act_ProjectNew")));
         ASSERT_NE(w->PageWorker(), nullptr);
@@ -55,8 +54,7 @@ TEST_F(NewProjectRoadTest, ANewProjectShowsItsFirstPageAtThePlatformSizeAtOnce)
 
         // Saved with Ctrl+S: the file holds the size, not a size of nothing.
         AnswerSaveAs(FFiles.file(QString::fromLatin1(c.name)));
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(ActivateAnew(w));
         ASSERT_FALSE(w->IsActionListSuspended());
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
         ASSERT_EQ(w->ProjectManager()->FileName(), FFiles.file(QString::fromLatin1(c.name)));

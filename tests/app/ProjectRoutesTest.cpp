@@ -92,8 +92,7 @@ TEST_F(ProjectRoutesTest, AnotherSpellingOfTheOpenFileIsTheOpenFile)
     TMainFormDialogs dialogs;
     dialogs.SelectOpenFile = [&typed](const QString&) { return typed; };
     SetMainFormDialogs(dialogs);
-    W()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(W()));
+    ASSERT_TRUE(ActivateAnew(W()));
     QTest::keyClick(W(), Qt::Key_O, Qt::ControlModifier);
     ASSERT_NE(W()->ProjectManager(), nullptr);
     TProjectManager* manager = W()->ProjectManager();

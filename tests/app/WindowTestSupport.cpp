@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QTest>
@@ -93,6 +94,22 @@ bool ChooseFromLogoMenu(QWidget* AWindow, const QString& AActionName)
     // The button pops its menu up on the press and waits in the menu's own loop.
     QTest::mouseClick(logo, Qt::LeftButton);
     return *chosen;
+}
+
+bool ActivateAnew(QWidget* AWindow)
+{
+    static QPointer<QWidget> elsewhere;
+    if (!elsewhere) {
+        elsewhere = new QWidget;
+        elsewhere->setObjectName(QStringLiteral("ElsewhereWindow"));
+        elsewhere->resize(40, 40);
+    }
+    elsewhere->show();
+    elsewhere->activateWindow();
+    QTest::qWaitForWindowActive(elsewhere);
+    elsewhere->hide();
+    AWindow->activateWindow();
+    return QTest::qWaitForWindowActive(AWindow);
 }
 
 void MainWindowTest::SetUp()
