@@ -33,16 +33,6 @@ namespace {
 
 constexpr int KItemRole = Qt::UserRole + 1;
 
-QString ModeKey(TBackupMode AMode)
-{
-    switch (AMode) {
-    case TBackupMode::bmProjectCovert: return QStringLiteral("bmProjectCovert");
-    case TBackupMode::bmAdjustment: return QStringLiteral("bmAdjustment");
-    case TBackupMode::bmSynchronize: return QStringLiteral("bmSynchronize");
-    default: return QStringLiteral("bmNormal");
-    }
-}
-
 // "%s" place holders filled in order.
 QString FillPercent(QString AText, const QStringList& AValues)
 {
@@ -330,7 +320,7 @@ void TFrmProjectHistory::SelectRecord(int ARow)
         return;
     }
     FLab_BackupProperites->setText(MessageTexts[msgBackupModeType] + QLatin1Char(' ')
-                                   + EnumStrManager()->GetEnumNameStr(QStringLiteral("TBackupMode"), ModeKey(entry->FBackupMode)));
+                                   + EnumStrManager()->GetEnumNameStr(QStringLiteral("TBackupMode"), TBackupManager::BackupModeName(entry->FBackupMode)));
     for (qsizetype i = 0; i < entry->FThumbList.size(); ++i) {
         auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(entry->FThumbList.at(i))),
                                          entry->FNameList.value(i), FLst_HistoryThumb);

@@ -407,6 +407,8 @@ QString TBackupManager::BackupFileName(const QString& AID, const QString& ATitle
     return head + title + tail;
 }
 
+QString TBackupManager::BackupModeName(TBackupMode AMode) { return ModeName(AMode); }
+
 QByteArray TBackupManager::PropertyText(const TBackupEntry& AEntry)
 {
     const QStringList lines = {QStringLiteral("ProjectName=") + AEntry.FProjectName,

@@ -105,6 +105,9 @@ public:
 
     // The backup file name: "{ID}-title-time.wfxbak", ID and title made safe for a name.
     static QString BackupFileName(const QString& AID, const QString& ATitle, const QDateTime& ATime);
+    // The stored name of a backup mode ("bmNormal", ...), as the property entry and the
+    // display texts of the modes know it.
+    static QString BackupModeName(TBackupMode AMode);
     // The "Wire.property" text of an entry.
     static QByteArray PropertyText(const TBackupEntry& AEntry);
     // A target a restore may write: an absolute ".wf" or ".wft" path inside the user's
