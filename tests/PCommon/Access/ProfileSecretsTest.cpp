@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,13 +103,16 @@ TEST(ProfileSecrets, ASecretServiceKeepsThemOutOfTheFile)
         const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
         if (runSession.isEmpty() || keyring.isEmpty())
             GTEST_SKIP() << "needs dbus-run-session and gnome-keyring-daemon to start a Secret Service headless";
-        testsupport::TempFolder root;
+        // Short paths: the keyring's control socket lies below XDG_RUNTIME_DIR, and a
+        // socket path may not pass 107 bytes (the test sandbox's folders are deep).
+        QTemporaryDir root(QStringLiteral("/tmp/wf-keyring-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         env.remove(QStringLiteral("WIREFOLD_TEST_SANDBOX"));   // the child must not empty ours
         env.insert(QStringLiteral("WIREFOLD_TEST_OWN_SECRET_SERVICE"), QStringLiteral("1"));
         for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString folder = root.file(QString::fromLatin1(name));
+            const QString folder = root.filePath(QString::fromLatin1(name).toLower());
             QDir().mkpath(folder);
             QFile::setPermissions(folder, KOwnerFolder);
             env.insert(QString::fromLatin1(name), folder);
