@@ -111,6 +111,8 @@ TEST(ProfileSecrets, ASecretServiceKeepsThemOutOfTheFile)
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         env.remove(QStringLiteral("WIREFOLD_TEST_SANDBOX"));   // the child must not empty ours
         env.insert(QStringLiteral("WIREFOLD_TEST_OWN_SECRET_SERVICE"), QStringLiteral("1"));
+        // One pass in one private session: a repeat of this test starts a new session.
+        env.insert(QStringLiteral("GTEST_REPEAT"), QStringLiteral("1"));
         for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
             const QString folder = root.filePath(QString::fromLatin1(name).toLower());
             QDir().mkpath(folder);
