@@ -49,8 +49,9 @@ TEST_F(NewProjectRoadTest, ANewProjectShowsItsFirstPageAtThePlatformSizeAtOnce)
             return shot.pixelColor(at * shot.devicePixelRatio()).rgb() & 0xFFFFFF;
         };
         EXPECT_EQ(pixel(QPointF(20, 20)), 0xFFFFFFu);
-        if (c.size.width() + 20 < area->viewport()->width())
+        if (c.size.width() + 20 < area->viewport()->width()) {
             EXPECT_NE(pixel(QPointF(c.size.width() + 20, 20)), 0xFFFFFFu);
+        }
 
         // Saved with Ctrl+S: the file holds the size, not a size of nothing.
         AnswerSaveAs(FFiles.file(QString::fromLatin1(c.name)));
