@@ -7,10 +7,11 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libpugixml-dev nlohmann-json3-dev libzip-dev zlib1g-dev libssl-dev
-  libcpp-httplib-dev libqrencode-dev libsqlite3-dev
+  libcpp-httplib-dev libqrencode-dev libsqlite3-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core locales python3 unicode-data
   xvfb xauth
+  dbus-daemon gnome-keyring
 )
 
 missing=()

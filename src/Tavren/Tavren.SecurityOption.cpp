@@ -59,7 +59,8 @@ void TSecurityOptionBase::Save()
 {
     const QString fileName = GetOptionFileName();
     try {
-        WriteFileAtomically(fileName, TDesUtil::EncryptBytes(DocumentBytes(), GetOptionFilePassphrase()));
+        // Its keys are built into the program: only the owner may read the file at all.
+        WriteOwnerOnlyFileAtomically(fileName, TDesUtil::EncryptBytes(DocumentBytes(), GetOptionFilePassphrase()));
     } catch (const std::exception& e) {
         logSaveFailure(fileName, ExceptionMessage(e));
     }

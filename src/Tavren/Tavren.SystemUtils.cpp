@@ -953,6 +953,20 @@ qint64 GetFileSizeByPath(const QString& fileName)
     return info.isFile() ? info.size() : 0;
 }
 
+QString CanonicalFilePath(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool IsSameFilePath(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && !b.isEmpty() && CanonicalFilePath(a) == CanonicalFilePath(b);
+}
+
 // ---- random texts ----
 
 QString RandomString(int count)

@@ -144,6 +144,12 @@ qint64 GetDirectorySize(const QString& folder, bool recursive);
 QStringList GetDirectoryFiles(const QString& folder);
 QStringList GetFilesInDir(const QString& folder, const QString& extension);
 qint64 GetFileSizeByPath(const QString& fileName);
+// The one spelling of a file's path by which it is compared: the canonical path of an
+// existing file (links and "." / ".." resolved), else the cleaned absolute path (taken
+// against the current folder, as the command line gives it). Empty for an empty path.
+QString CanonicalFilePath(const QString& path);
+// Whether two spellings name one file; compared exactly, as Linux names are case-sensitive.
+bool IsSameFilePath(const QString& a, const QString& b);
 
 // ---- random texts ----
 

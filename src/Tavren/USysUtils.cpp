@@ -22,6 +22,7 @@
 #include <cmath>
 #include <iconv.h>
 #include <limits>
+#include <unistd.h>
 
 // ---- texts and names -------------------------------------------------------------------
 
@@ -369,18 +370,39 @@ QByteArray ReadFileBytes(const QString& fileName)
     return bytes;
 }
 
-void WriteFileAtomically(const QString& fileName, const QByteArray& bytes)
+namespace {
+void WriteThroughSaveFile(const QString& fileName, const QByteArray& bytes, bool ownerOnly)
 {
     QSaveFile file(fileName);
     // Unbuffered, so that a short write (disk full, size limit) is seen here and the old
     // file stays, instead of a buffered flush failing unnoticed inside commit().
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw ETavrenError(QStringLiteral("Can not write \"%1\": %2").arg(fileName, file.errorString()));
+    // Narrowed on the open file before any byte is in it; the rename keeps the mode.
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw ETavrenError(QStringLiteral("Can not protect \"%1\": %2").arg(fileName, reason));
+    }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw ETavrenError(QStringLiteral("Can not write \"%1\": %2").arg(fileName, reason));
     }
+}
+} // namespace
+
+void WriteFileAtomically(const QString& fileName, const QByteArray& bytes)
+{
+    WriteThroughSaveFile(fileName, bytes, false);
+}
+
+void WriteOwnerOnlyFileAtomically(const QString& fileName, const QByteArray& bytes)
+{
+    const QFileInfo folder(QFileInfo(fileName).absolutePath());
+    if (folder.isDir() && folder.ownerId() == ::getuid())
+        QFile::setPermissions(folder.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    WriteThroughSaveFile(fileName, bytes, true);
 }
 
 // ---- resources, forms and platform services -------------------------------------------

@@ -71,6 +71,9 @@ QByteArray ReadFileBytes(const QString& fileName);
 // Replaces the file's content atomically: a crash or a full disk never leaves it half
 // written. Raises ETavrenError with the reason on failure.
 void WriteFileAtomically(const QString& fileName, const QByteArray& bytes);
+// The same for a file that only its owner may read: the new content is written 0600 from
+// its first byte on, and the folder is narrowed to its owner (0700) when it is ours.
+void WriteOwnerOnlyFileAtomically(const QString& fileName, const QByteArray& bytes);
 
 // ---- resources, forms and platform services -------------------------------------------
 

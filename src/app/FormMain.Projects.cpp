@@ -1,5 +1,6 @@
 // Opening, creating and closing the window's one project.
 #include "app/FormMain.h"
+#include "app/FormBackups.h"
 #include "app/FormMainHelper.h"
 
 #include "Libs/KvComs/UAlert.h"
@@ -8,6 +9,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/UAppMode.h"
 #include "Tavren/UWireServices.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
@@ -130,7 +132,7 @@ void TFrm_Main::OpenProjectFromExample(const QString& AFileName, bool IsAlert)
 
 void TFrm_Main::OpenOrReloadProject(const QString& AFileName)
 {
-    if (FProjectManager && FProjectManager->GetDocument() && FProjectManager->FileName() == AFileName) {
+    if (FProjectManager && FProjectManager->GetDocument() && IsSameFilePath(FProjectManager->FileName(), AFileName)) {
         FProjectManager->ReloadProject();
         LoadCurrentPage();
         return;
@@ -165,7 +167,7 @@ void TFrm_Main::DoOpenProjectFromFile(const QString& FileName, bool AIsAddToHist
         return;
     }
     // 6. The file is open here already.
-    if (FProjectManager && FProjectManager->GetDocument() && FProjectManager->FileName() == FileName)
+    if (FProjectManager && FProjectManager->GetDocument() && IsSameFilePath(FProjectManager->FileName(), FileName))
         return;
     // 7. Another instance holds it.
     if (auto service = MultiInstance(); service && service->IsProjectOpened(FileName)) {
@@ -214,6 +216,21 @@ void TFrm_Main::DoOpenProjectFromFile(const QString& FileName, bool AIsAddToHist
         service->SetOpenProject(FileName);
 }
 
+void TFrm_Main::ShowBackups()
+{
+    if (FPageWorker)
+        if (TWireGroup* group = FPageWorker->GetActiveGroup())
+            group->SelNone(true);
+    if (FPageWorker)
+        FPageWorker->SavePageComsData(true);
+    const bool reloaded = ShowBackupHistory(FProjectManager.get(), [this](const QString& APath) {
+        QMetaObject::invokeMethod(this, [this, APath] { DoOpenProjectFromFile(APath, true); }, Qt::QueuedConnection);
+    });
+    // Restored over the open project: the page shows what the backup holds.
+    if (reloaded && FProjectManager && FProjectManager->GetDocument())
+        LoadCurrentPage();
+}
+
 void TFrm_Main::CreateNewProject(TWireProjectType AProjectType)
 {
     TWireProjectParams params;
@@ -222,8 +239,9 @@ void TFrm_Main::CreateNewProject(TWireProjectType AProjectType)
     if (Dialogs().NewProject) {
         result = Dialogs().NewProject(AProjectType, params, path);
     } else {
-        // Until the new-project dialog exists, a project of the platform chosen last.
-        params.Create(GetAppOption()->GetProject()->LastChoosedPlatform, QSizeF());
+        // Until the new-project dialog exists, a project of the platform chosen last, as
+        // the dialog would propose it.
+        params = DefaultNewProjectParams(GetAppOption()->GetProject()->LastChoosedPlatform);
         result = 1;
     }
     if (result == 1) {
@@ -250,6 +268,9 @@ void TFrm_Main::CreateProjectFromParams(const TWireProjectParams& AParams, bool 
     SetCurrentProjectType(AProjectType);
     CreateProjectTree();
     TWireProjectParams params = AParams;
+    // A page needs a size to be drawn: parameters without one get their platform's.
+    if (params.FDefaultPageSize.isEmpty())
+        params.FDefaultPageSize = DefaultNewProjectParams(params.WirePlatform).FDefaultPageSize;
     if (!FProjectManager->CreateNew(Lay_Tree, Pnl_Master, params)) {
         UnbindProject();
         SetProjectOpenState(false);
@@ -376,6 +397,18 @@ bool TFrm_Main::SaveProject()
 }
 
 // ---- the project's events of this window ------------------------------------------------
+
+void TFrm_Main::DoProjectReloadEvent(TProjectReloadEvent AEvent)
+{
+    if (AEvent == TProjectReloadEvent::evtBeforeReload) {
+        SetAppStatus(TWireAppStatus::asSuspend);
+        if (FPageWorker)
+            FPageWorker->Clear(false, true);
+        return;
+    }
+    RestoreAppStatus(TWireAppStatus::asSuspend);
+    UpdateCaption();
+}
 
 void TFrm_Main::DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMode AMode)
 {

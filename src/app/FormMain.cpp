@@ -17,6 +17,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/UWireServices.h"
 #include "Tavren/Service/UURLHelper.h"
+#include "app/FormBackups.h"
 #include "app/FrameLibButtonBar.h"
 #include "cloud/UNoticesManager.h"
 #include "components/model/Tavren.Fonts.h"
@@ -267,6 +268,7 @@ void TFrm_Main::CreateActions()
         {"Act_ProjectSave", msgSave, false, QKeySequence(QStringLiteral("Ctrl+S")), [this] { SaveProject(); }},
         {"Act_ProjectClose", msgMainCloseProject, false, QKeySequence(QStringLiteral("Ctrl+W")),
          [this] { CloseProject(true); }},
+        {"Act_ProjectHistory", msgBackupCaption, true, QKeySequence(), [this] { ShowBackups(); }},
         {"Act_Exit", msgExit, false, QKeySequence(), [this] { close(); }},
     };
     auto* menu = new QMenu(this);
@@ -284,7 +286,8 @@ void TFrm_Main::CreateActions()
         });
         addAction(action);
         if (QString::fromLatin1(row.Name) == QLatin1String("Act_Exit") ||
-            QString::fromLatin1(row.Name) == QLatin1String("Act_ProjectSave"))
+            QString::fromLatin1(row.Name) == QLatin1String("Act_ProjectSave") ||
+            QString::fromLatin1(row.Name) == QLatin1String("Act_ProjectHistory"))
             menu->addSeparator();
         menu->addAction(action);
     }
@@ -370,9 +373,13 @@ void TFrm_Main::FormShow()
     FWorkerFixViewAreaSize = QSizeF(FPageWorkArea->viewport()->size());
     SetProjectOpenState(false);
     TAppOption* options = GetAppOption();
+    bool openBackups = false;
     if (!IsPreviewAppMode() && ProcessCount() == 1 && options->IsPromptProjectExceptionSave
         && !options->OpenProjectFilename.isEmpty()) {
-        TAlert::Ok(MessageTexts[msgMainProjectLastTimeSaveFailed]);
+        // The note leads to where the project can be restored from.
+        TAlert::YesNo(MessageTexts[msgMainProjectLastTimeSaveFailed] + QStringLiteral("\r\n\r\n")
+                      + MessageTexts[msgMainOpenBackupsNow]);
+        openBackups = AlertModalResult == mrYes;
         options->OpenProjectFilename.clear();
         options->IsPromptProjectExceptionSave = false;
         options->Save();
@@ -384,6 +391,8 @@ void TFrm_Main::FormShow()
     try {
         DoRuningAdditionTaskWhenFormShow();
         GIsFirstShowDone = true;
+        if (openBackups && FCanStartApp)
+            QMetaObject::invokeMethod(this, [this] { ShowBackups(); }, Qt::QueuedConnection);
     } catch (...) {
         MainLog()->Error(QStringLiteral("FormShow DoRuningAdditionTaskWhenFormShow error. ")
                          + ExceptionMessage(std::current_exception()));
@@ -408,8 +417,11 @@ void TFrm_Main::DoRuningAdditionTaskWhenFormShow()
     }
     if (auto service = MultiInstance())
         service->RegisterUserNotification(users);
-    // The user libraries, the backup size check, the template categories and the update
-    // check belong to parts that are not part of this window yet.
+    // The backup folder is measured once the window has settled. The user libraries,
+    // the template categories and the update check belong to parts that are not part of
+    // this window yet.
+    if (!IsPreviewAppMode())
+        CallByTimeOut(2000, [] { TBackupUtils::CheckBackupDiskSizeAndClean(); }, this);
     FUserLibHasLoaded = false;
 }
 

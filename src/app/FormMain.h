@@ -75,6 +75,9 @@ public:
     void HandleOpenMessage(const QByteArray& AData);
     // Saves the open project (the page first): the save command's work.
     bool SaveProject();
+    // The backups dialog of the open project (of every project while none is open); a
+    // backup written out as a file opens and joins the recent list.
+    void ShowBackups();
 
     // ---- page worker ----
     void CreatePageWorker(const TWireProjectParams& AParams);
@@ -140,6 +143,9 @@ protected:
     void DoPageSelectedChange(const QList<TWireAbstractNode*>& APages) override;
     void DoProjectModifiedChangeEvent() override;
     void DoProjectPageEvent(TWireAbstractNode* ANode, TWirePageEvent AEvent) override;
+    // A reload (a restored backup) unloads the page first: its components belong to the
+    // pages the reload replaces.
+    void DoProjectReloadEvent(TProjectReloadEvent AEvent) override;
 
 private:
     void FormCreate();

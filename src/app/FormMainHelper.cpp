@@ -1,5 +1,7 @@
 #include "app/FormMainHelper.h"
 
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
@@ -117,4 +119,80 @@ void ClearLinksToPageOnWorker(TWirePageWorker* AWorker, const QString& APageID)
             if (links->Item(i)->TargetPageID() == APageID)
                 links->Item(i)->Clear();
     }
+}
+
+namespace {
+struct TDeviceSize {
+    int Width, Height;
+    TWireMobileType Type;
+};
+// The device lists of the phone and pad tiles; the last entry of each is "Custom".
+constexpr TDeviceSize KMobileSizes[] = {
+    {375, 667, TWireMobileType::wmtIOS}, {414, 736, TWireMobileType::wmtIOS}, {375, 812, TWireMobileType::wmtIOS},
+    {414, 896, TWireMobileType::wmtIOS}, {320, 568, TWireMobileType::wmtIOS}, {360, 640, TWireMobileType::wmtAndroid},
+    {0, 0, TWireMobileType::wmtAndroid},
+};
+constexpr TDeviceSize KPadSizes[] = {
+    {768, 1024, TWireMobileType::wmtPad}, {1024, 1366, TWireMobileType::wmtPad}, {800, 1280, TWireMobileType::wmtTablet},
+    {0, 0, TWireMobileType::wmtTablet},
+};
+
+QSize StoredOr(const QSize& AStored, const QSize& ADefault)
+{
+    return AStored.width() > 0 && AStored.height() > 0 ? AStored : ADefault;
+}
+
+template <size_t N>
+TDeviceSize ChosenDevice(const TDeviceSize (&ASizes)[N], int AIndex, const QSize& AStoredCustom, const QSize& ADefault)
+{
+    const int index = AIndex >= 0 && AIndex < int(N) ? AIndex : 0;
+    TDeviceSize size = ASizes[index];
+    if (index == int(N) - 1) {
+        const QSize custom = StoredOr(AStoredCustom, ADefault);
+        size.Width = custom.width();
+        size.Height = custom.height();
+    }
+    // Portrait: the shorter side is the width.
+    if (size.Width > size.Height)
+        std::swap(size.Width, size.Height);
+    return size;
+}
+} // namespace
+
+TWireProjectParams DefaultNewProjectParams(TWirePlatform APlatform)
+{
+    const TProjectData* stored = GetAppOption()->GetProject();
+    TWireProjectParams params;
+    params.Create(APlatform, QSizeF());
+    params.FProjectTitle = MessageTexts[msgProject].trimmed();
+    switch (APlatform) {
+    case TWirePlatform::WtMobile: {
+        const TDeviceSize device = ChosenDevice(KMobileSizes, stored->DefaultMobileSizeIndex, stored->MobileDefaultSize, QSize(360, 640));
+        params.FDefaultPageSize = QSize(device.Width, device.Height);
+        params.FMobileType = device.Type;
+        params.PageRatio = 16.0f / 9.0f;
+        break;
+    }
+    case TWirePlatform::WtPad: {
+        const TDeviceSize device = ChosenDevice(KPadSizes, stored->DefaultPadSizeIndex, stored->PadDefaultSize, QSize(768, 1024));
+        params.FDefaultPageSize = QSize(device.Width, device.Height);
+        params.FMobileType = device.Type;
+        break;
+    }
+    case TWirePlatform::WtWeb: {
+        const QSize size = StoredOr(stored->WebDefaultSize, QSize(1100, 6000));
+        params.FDefaultPageSize = QSize(qBound(500, size.width(), 3000), size.height());
+        break;
+    }
+    case TWirePlatform::WtCustom:
+        params.FDefaultPageSize = StoredOr(stored->CustomDefaultSize, QSize(640, 480));
+        break;
+    case TWirePlatform::WtDesktop:
+        params.FDefaultPageSize = QSize(800, 600);
+        break;
+    case TWirePlatform::WtBlank:
+        params.FDefaultPageSize = QSize(6000, 6000);
+        break;
+    }
+    return params;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "Tavren/UWireTypes.h"
+
 class TProjectManager;
 class TWireComponent;
 class TWirePage;
@@ -29,3 +31,8 @@ void UpdateComLinkSources(TProjectManager* AManager, TWirePage* APage, TWireComp
 // Clears the links on the open page that lead to the page named (a page being deleted);
 // the open page itself is left alone.
 void ClearLinksToPageOnWorker(TWirePageWorker* AWorker, const QString& APageID);
+// The parameters of a new project of the platform as the new-project dialog proposes them
+// untouched: the device chosen last for phone and pad (its stored size for "Custom"), the
+// stored web and custom sizes or their defaults, desktop 800 x 600, blank 6000 x 6000;
+// portrait, titled with the message "Project".
+TWireProjectParams DefaultNewProjectParams(TWirePlatform APlatform);

@@ -99,15 +99,6 @@ bool TProcessTools::ValiateWindowHandle(qint64 AHandle)
     }
 }
 
-QString CanonicalProjectPath(const QString& APath)
-{
-    if (APath.isEmpty())
-        return QString();
-    const QFileInfo info(APath);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
 // ---------------------------------------------------------------- base service
 
 void TBaseService::RequestLoad()
@@ -282,9 +273,9 @@ void TProjectServiceImp::SaveToXml(pugi::xml_node& ANode)
 
 int TProjectServiceImp::IndexOf(const QString& APath) const
 {
-    const QString wanted = CanonicalProjectPath(APath);
+    const QString wanted = CanonicalFilePath(APath);
     for (size_t i = 0; i < FProjectList.size(); ++i)
-        if (CanonicalProjectPath(FProjectList[i].Path) == wanted)
+        if (CanonicalFilePath(FProjectList[i].Path) == wanted)
             return int(i);
     return -1;
 }
@@ -312,7 +303,7 @@ bool TProjectServiceImp::IsProjectOpened(const QString& APath)
 
 void TProjectServiceImp::SetOpenProject(const QString& APath)
 {
-    const QString path = CanonicalProjectPath(APath);
+    const QString path = CanonicalFilePath(APath);
     RequestSave([this, path] {
         const int index = IndexOf(path);
         if (index >= 0)
@@ -336,7 +327,7 @@ void TProjectServiceImp::OpenProjectByExternalInstance(const QString& APath)
 {
     const qint64 holder = HolderOf(APath);
     if (holder != 0 && FOpenExternal)
-        FOpenExternal(holder, CanonicalProjectPath(APath));
+        FOpenExternal(holder, CanonicalFilePath(APath));
 }
 
 // ---------------------------------------------------------------- web service
@@ -685,7 +676,7 @@ void RestoreInstanceWindow(QWidget* AWindow)
 
 bool CheckProjectBeforeSaveAs(const QString& AOpenFilename, const QString& AFilename)
 {
-    if (!AOpenFilename.isEmpty() && CanonicalProjectPath(AOpenFilename) == CanonicalProjectPath(AFilename))
+    if (IsSameFilePath(AOpenFilename, AFilename))
         return true;
     TMultiInstanceManager* manager = GetMultiInstanceManager();
     if (manager && manager->IsProjectOpened(AFilename)) {

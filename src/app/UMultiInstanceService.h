@@ -48,11 +48,6 @@ public:
     static bool ValiateWindowHandle(qint64 AHandle);
 };
 
-// The file path by which a project is known to every instance: the canonical path of an
-// existing file, else the cleaned absolute path. Compared exactly (Linux file names are
-// case-sensitive).
-QString CanonicalProjectPath(const QString& APath);
-
 // ---------------------------------------------------------------- services
 
 class IInstanceService {

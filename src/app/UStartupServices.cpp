@@ -106,6 +106,19 @@ void RegisterProjectUserInterface()
             TAlert::Ok(AText, ALinkText, AURL, QString());
     };
     TProjectManager::SetUserInterface(std::move(ui));
+
+    // What restoring a backup asks and tells.
+    TBackupManager::TUserInterface backups;
+    backups.SelectRestoreTarget = [](const QString& AProposedName) {
+        return QFileDialog::getSaveFileName(GetMainForm(), QString(), AProposedName,
+                                            QStringLiteral("Wirefold Project (*.wf)"));
+    };
+    backups.AskYesNo = [](const QString& AText) {
+        TAlert::YesNo(AText);
+        return AlertModalResult == mrYes;
+    };
+    backups.ShowMessage = [](const QString& AText) { TAlert::Ok(AText); };
+    TBackupManager::SetUserInterface(std::move(backups));
 }
 
 QStringList GetUsableFontFamilies(TFontManager* AFontManager)
@@ -134,7 +147,7 @@ bool OpenInRunningInstance(const QStringList& AArguments)
     auto service = TWireServices::Support<IMultiInstanceService>();
     if (!service)
         return false;
-    const QString path = file.canonicalFilePath();
+    const QString path = CanonicalFilePath(file.filePath());
     if (!service->IsProjectOpened(path))
         return false;
     service->OpenProjectByExternalInstance(path);

@@ -297,6 +297,10 @@ TFrame_EnterpriseRegister::TFrame_EnterpriseRegister(QWidget* AParent)
     FBtnBack->setObjectName(QStringLiteral("BtnBack"));
     FSlogan = new QLabel(this);
     FSlogan->setObjectName(QStringLiteral("Slogan"));
+    FPhoneHint = new QLabel(this);
+    FPhoneHint->setObjectName(QStringLiteral("PhoneHint"));
+    FPhoneHint->setStyleSheet(QStringLiteral("color: #D0021B;"));
+    FPhoneHint->setVisible(false);
 
     auto* grid = new QGridLayout;
     QLineEdit* edits[] = { FEmail, FPassword, FConfirm, FCompany, FPhone };
@@ -304,7 +308,16 @@ TFrame_EnterpriseRegister::TFrame_EnterpriseRegister(QWidget* AParent)
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("Label%1").arg(i));
         grid->addWidget(label, i, 0);
-        grid->addWidget(edits[i], i, 1, 1, 2);
+        if (edits[i] != FPhone) {
+            grid->addWidget(edits[i], i, 1, 1, 2);
+            continue;
+        }
+        // The telephone field carries its hint right below it.
+        auto* phone = new QVBoxLayout;
+        phone->setSpacing(2);
+        phone->addWidget(FPhone);
+        phone->addWidget(FPhoneHint);
+        grid->addLayout(phone, i, 1, 1, 2);
     }
     for (int i = 5; i < 8; ++i) {
         auto* label = new QLabel(this);
@@ -369,6 +382,9 @@ void TFrame_EnterpriseRegister::InitStringResource()
     FSlogan->setText(MessageTexts[msgWirefoldInfo]);
     if (!FCodeRunning)
         FBtnSendCode->setText(MessageTexts[msgUserRegisterSendCode]);
+    FPhone->setPlaceholderText(MessageTexts[msgUserRegisterPhoneHint]);
+    FPhone->setToolTip(MessageTexts[msgUserRegisterPhoneHint]);
+    FPhoneHint->setText(MessageTexts[msgUserRegisterPhoneHint]);
 }
 
 QWidget* TFrame_EnterpriseRegister::FieldAt(int AIndex) const
@@ -413,8 +429,12 @@ void TFrame_EnterpriseRegister::keyPressEvent(QKeyEvent* AEvent)
 
 void TFrame_EnterpriseRegister::UpdateSendCodeButton()
 {
+    const QString phone = FPhone->text().trimmed();
+    const bool valid = IsValidMobileNumber(phone);
+    // A number the rule refuses says why "Send code" stays off.
+    FPhoneHint->setVisible(!phone.isEmpty() && !valid);
     if (!FCodeRunning)
-        FBtnSendCode->setEnabled(IsValidMobileNumber(FPhone->text().trimmed()));
+        FBtnSendCode->setEnabled(valid);
 }
 
 void TFrame_EnterpriseRegister::SendCode()

@@ -110,6 +110,7 @@ public:
     QComboBox* ExperienceBox() const { return FExperience; }
     QCheckBox* AgreementBox() const { return FAgreement; }
     QPushButton* SendCodeButton() const { return FBtnSendCode; }
+    QLabel* PhoneHintLabel() const { return FPhoneHint; }
     QPushButton* RegisterButton() const { return FBtnRegister; }
     QPushButton* BackButton() const { return FBtnBack; }
     int CountdownCount() const { return FCount; }
@@ -140,6 +141,7 @@ private:
     QPushButton* FBtnRegister = nullptr;
     QPushButton* FBtnBack = nullptr;
     QLabel* FSlogan = nullptr;
+    QLabel* FPhoneHint = nullptr;   // what the telephone field expects, while it holds something else
     std::unique_ptr<TCountdownTicker> FTicker;
     int FCount = 0;
     bool FCodeRunning = false;

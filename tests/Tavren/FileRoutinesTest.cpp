@@ -156,6 +156,32 @@ TEST(FileListing, SizesAndFileLists)
     EXPECT_EQ(GetFileSizeByPath(tmp.file(QStringLiteral("missing"))), 0);
 }
 
+TEST(FilePaths, SpellingsOfOneFileCompareEqual)
+{
+    TempFolder tmp;
+    const QString file = tmp.write(QStringLiteral("P.wf"), "x");
+    tmp.write(QStringLiteral("Q.wf"), "y");
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("sub")));
+    ASSERT_TRUE(QFile::link(file, tmp.file(QStringLiteral("L.wf"))));
+    const struct { QString a, b; bool same; } cases[] = {
+        {file, tmp.path() + QStringLiteral("/./P.wf"), true},
+        {file, tmp.path() + QStringLiteral("/sub/../P.wf"), true},
+        {file, tmp.path() + QStringLiteral("//P.wf"), true},
+        {file, tmp.file(QStringLiteral("L.wf")), true},
+        {file, QDir::current().relativeFilePath(file), true},
+        {file, tmp.file(QStringLiteral("Q.wf")), false},
+        {file, tmp.file(QStringLiteral("p.wf")), false},   // names are case-sensitive
+        // A file that does not exist (yet) compares by its cleaned absolute path.
+        {tmp.file(QStringLiteral("New.wf")), tmp.path() + QStringLiteral("/sub/../New.wf"), true},
+        {QString(), QString(), false},
+        {file, QString(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSameFilePath(c.a, c.b), c.same) << c.a.toStdString() << " | " << c.b.toStdString();
+    EXPECT_EQ(CanonicalFilePath(tmp.path() + QStringLiteral("/sub/../L.wf")), QFileInfo(file).canonicalFilePath());
+    EXPECT_TRUE(CanonicalFilePath(QString()).isEmpty());
+}
+
 TEST(RunProgram, EachParameterArrivesAsOneArgument)
 {
     TempFolder tmp;

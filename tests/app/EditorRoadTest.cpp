@@ -33,7 +33,7 @@ void TypeInto(QLineEdit* AEdit, const QString& AText)
 
 // Answers the modal dialogs of the road as a user would, one action per dialog page:
 // the welcome dialog (Register, then "Start" on its greeting), the registration form,
-// and any message box (OK, its text kept).
+// and any message box (OK, its text kept) or question (declined).
 class TRoadResponder : public QObject {
 public:
     TRoadResponder(QString AEmail, QString APassword) : FEmail(std::move(AEmail)), FPassword(std::move(APassword))
@@ -78,11 +78,17 @@ private:
             Later(frame->RegisterButton());
             return;
         }
-        if (auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("BtnOk")); ok && ok->isVisible()) {
+        // A message box is read and closed; a question (the note that leads to the
+        // backups after an earlier run ended badly) is declined.
+        for (const char* name : {"BtnOk", "BtnNo"}) {
+            auto* button = modal->findChild<QAbstractButton*>(QString::fromLatin1(name));
+            if (!button || !button->isVisible())
+                continue;
             if (Done(modal, 0))
                 return;
             Boxes << BoxText(modal);
-            Later(ok);
+            Later(button);
+            return;
         }
     }
     // A click may open the next modal dialog, whose loop would hold this poll: click

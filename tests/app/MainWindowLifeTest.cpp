@@ -125,9 +125,10 @@ TEST_F(MainWindowLifeTest, ANoteAboutAnImproperlyClosedProjectShowsOnce)
 
     FInstances->ProcessCount = 1;
     QString text;
-    AnswerNextBox(&text, "BtnOk");
+    AnswerNextBox(&text, "BtnNo");
     StartWindow();
-    EXPECT_EQ(text, MessageTexts[msgMainProjectLastTimeSaveFailed]);
+    EXPECT_TRUE(text.startsWith(MessageTexts[msgMainProjectLastTimeSaveFailed])) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(MessageTexts[msgMainOpenBackupsNow])) << "it leads to the backups";
     EXPECT_TRUE(options->OpenProjectFilename.isEmpty());
     EXPECT_FALSE(options->IsPromptProjectExceptionSave);
 }

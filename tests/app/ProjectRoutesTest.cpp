@@ -7,10 +7,13 @@
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "app/UStartupServices.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "Tavren/Tavren.SystemUtils.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QTest>
+#include <algorithm>
 
 class ProjectRoutesTest : public MainWindowTest {
 protected:
@@ -75,6 +78,44 @@ TEST_F(ProjectRoutesTest, OpeningAFileShowsItsFirstPageAndRecordsIt)
     EXPECT_EQ(W()->windowTitle(), "Wirefold");
     EXPECT_TRUE(GetAppOption()->OpenProjectFilename.isEmpty());
     EXPECT_EQ(FInstances->Closed, QStringList{file});
+}
+
+// Another spelling of the open file (a "." step, a ".." step, a link, a relative path)
+// chosen in the open dialog is the open file: nothing closes, reopens or is recorded.
+TEST_F(ProjectRoutesTest, AnotherSpellingOfTheOpenFileIsTheOpenFile)
+{
+    const QString file = WriteProject("Plan.wf", {"Second"});
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(QDir(FFiles.path()).mkdir(QStringLiteral("sub")));
+    ASSERT_TRUE(QFile::link(file, FFiles.file(QStringLiteral("Link.wf"))));
+    QString typed = file;
+    TMainFormDialogs dialogs;
+    dialogs.SelectOpenFile = [&typed](const QString&) { return typed; };
+    SetMainFormDialogs(dialogs);
+    ASSERT_TRUE(ActivateAnew(W()));
+    QTest::keyClick(W(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_NE(W()->ProjectManager(), nullptr);
+    TProjectManager* manager = W()->ProjectManager();
+    ASSERT_EQ(FInstances->Opened, QStringList{file});
+
+    const QStringList spellings = {
+        FFiles.path() + QStringLiteral("/./Plan.wf"),
+        FFiles.path() + QStringLiteral("/sub/../Plan.wf"),
+        FFiles.file(QStringLiteral("Link.wf")),
+        QDir::current().relativeFilePath(file),
+    };
+    for (const QString& spelling : spellings) {
+        typed = spelling;
+        QTest::keyClick(W(), Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(W()->ProjectManager(), manager) << spelling.toStdString();
+        EXPECT_EQ(FInstances->Opened.size(), 1) << spelling.toStdString();
+        EXPECT_TRUE(FInstances->Closed.isEmpty()) << spelling.toStdString();
+    }
+    // The recent list knows the file once, by its one spelling.
+    const QStringList recent = HistoryProjectManager()->HistoryList();
+    EXPECT_EQ(std::count_if(recent.begin(), recent.end(),
+                            [&](const QString& AName) { return IsSameFilePath(AName, file); }), 1);
+    EXPECT_EQ(recent.value(0), CanonicalFilePath(file));
 }
 
 TEST_F(ProjectRoutesTest, RefusedOpensTellWhyAndChangeNothing)

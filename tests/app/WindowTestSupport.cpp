@@ -17,6 +17,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
 #include <QTest>
 #include <mutex>
 
@@ -54,6 +58,58 @@ void AnswerNextBox(QString* AText, const char* AButton)
         else
             ADialog->reject();
     });
+}
+
+bool ChooseFromLogoMenu(QWidget* AWindow, const QString& AActionName)
+{
+    auto* logo = AWindow->findChild<QToolButton*>(QStringLiteral("Btn_Wirefold"));
+    if (!logo)
+        return false;
+    auto chosen = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, chosen, ticks, AActionName] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) {
+            if (++*ticks > 400) {   // no menu came up: stop looking
+                poll->stop();
+                poll->deleteLater();
+            }
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        for (QAction* action : menu->actions())
+            if (action->objectName() == AActionName && action->isVisible() && action->isEnabled()) {
+                const QRect place = menu->actionGeometry(action);
+                QTest::mouseMove(menu, place.center());
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, place.center());
+                *chosen = true;
+                return;
+            }
+        menu->close();
+    });
+    poll->start();
+    // The button pops its menu up on the press and waits in the menu's own loop.
+    QTest::mouseClick(logo, Qt::LeftButton);
+    return *chosen;
+}
+
+bool ActivateAnew(QWidget* AWindow)
+{
+    static QPointer<QWidget> elsewhere;
+    if (!elsewhere) {
+        elsewhere = new QWidget;
+        elsewhere->setObjectName(QStringLiteral("ElsewhereWindow"));
+        elsewhere->resize(40, 40);
+    }
+    elsewhere->show();
+    elsewhere->activateWindow();
+    QTest::qWaitForWindowActive(elsewhere);
+    elsewhere->hide();
+    AWindow->activateWindow();
+    return QTest::qWaitForWindowActive(AWindow);
 }
 
 void MainWindowTest::SetUp()

@@ -47,6 +47,13 @@ void EnsureWindowEnvironment();
 void AnswerNextBox(QString* AText, const char* AButton);
 // The longest word-wrapped label of a dialog: the message of a box.
 QString BoxText(QWidget* ADialog);
+// Clicks the window's logo button and, in the menu it pops up, the entry of the action
+// named, with the mouse as a user does; false when the menu or the entry did not show.
+bool ChooseFromLogoMenu(QWidget* AWindow, const QString& AActionName);
+// Gives the window the activation anew (another window first, then it), as a desktop
+// does when the user comes back to it: the window takes its commands back. False when
+// it did not become active.
+bool ActivateAnew(QWidget* AWindow);
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -186,6 +186,43 @@ TEST_F(LoginDialogTest, RegistrationNeedsTheAgreement)
     EXPECT_FALSE(sent.hasField("phone")) << "the phone is not part of the registration";
 }
 
+// The telephone field says what it expects: in its empty box, and below it while the
+// typed number is one the rule refuses (so "Send code" stays off).
+TEST_F(LoginDialogTest, TheTelephoneFieldSaysWhatItExpects)
+{
+    auto* view = Open(stRegister);
+    auto* frame = view->RegisterFrame();
+    QLineEdit* phone = frame->PhoneEdit();
+    QPushButton* send = frame->SendCodeButton();
+    const QString hint = "A mobile number of 11 digits starting with 1";
+    EXPECT_EQ(phone->placeholderText(), hint);
+    EXPECT_FALSE(frame->PhoneHintLabel()->isVisible()) << "nothing typed, nothing wrong";
+
+    const struct { const char* typed; bool accepted; } cases[] = {
+        {"2380000000", false},     // does not start with 1
+        {"1380000000", false},     // ten digits
+        {"138000000011", false},   // twelve
+        {"+8613800000", false},
+        {"13800000001", true},
+        {" 13800000001 ", true},   // blanks around do not count
+    };
+    for (const auto& c : cases) {
+        QTest::mouseClick(phone, Qt::LeftButton);
+        phone->selectAll();
+        QTest::keyClick(phone, Qt::Key_Backspace);
+        QTest::keyClicks(phone, QString::fromLatin1(c.typed));
+        EXPECT_EQ(send->isEnabled(), c.accepted) << c.typed;
+        EXPECT_EQ(frame->PhoneHintLabel()->isVisible(), !c.accepted) << c.typed;
+        if (!c.accepted)
+            EXPECT_EQ(frame->PhoneHintLabel()->text(), hint) << c.typed;
+    }
+    // Emptied again: no complaint.
+    phone->selectAll();
+    QTest::keyClick(phone, Qt::Key_Backspace);
+    EXPECT_FALSE(frame->PhoneHintLabel()->isVisible());
+    EXPECT_FALSE(send->isEnabled());
+}
+
 TEST_F(LoginDialogTest, VerificationCodeCountdown)
 {
     std::int64_t now = 1700000000;

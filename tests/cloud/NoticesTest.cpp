@@ -115,6 +115,21 @@ TEST_F(NoticesTest, SecondLevelNoticesPopUpOnlyWhenWanted)
     EXPECT_FALSE(m->Timer()->isActive());
 }
 
+// A second-level notice offers to stay quiet, in the pack's own words.
+TEST_F(NoticesTest, ASecondLevelNoticeOffersToStayQuiet)
+{
+    Add("q", 3, "Tip");
+    TNoticesManager* m = TNoticesManager::I();
+    m->Start();
+    Poll(m);
+    ASSERT_EQ(VisiblePanels(m), 1);
+    TFrame_Notice* panel = m->Panels().front();
+    EXPECT_EQ(panel->NoticeID(), "q");
+    ASSERT_TRUE(panel->DontPromptBox()->isVisibleTo(panel));
+    EXPECT_EQ(panel->DontPromptBox()->text(), "Don't prompt me about this again");
+    m->Stop();
+}
+
 TEST_F(NoticesTest, TheCacheServesWhenTheServiceIsAway)
 {
     Add("k1", 4, "Cached & kept");

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/Access/UProfileSecrets.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -44,6 +45,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Tests must never read or write the real user's data folders.
     QStandardPaths::setTestModeEnabled(true);
+    // Nor the keyring of the desktop they run on: only a test that starts a Secret
+    // Service of its own (and says so) uses one.
+    TProfileSecrets::SetSecretServiceAllowed(qEnvironmentVariable("WIREFOLD_TEST_OWN_SECRET_SERVICE") == QLatin1String("1"));
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("WirefoldTests"));
     // Service calls show their busy indicator and notices as in the program.

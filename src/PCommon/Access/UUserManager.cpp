@@ -2,6 +2,7 @@
 
 #include "PCommon/Access/UAccessManager.h"
 #include "PCommon/Access/UInputChecks.h"
+#include "PCommon/Access/UProfileSecrets.h"
 #include "PCommon/Consts/UEnumStrUtils.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.AppFolders.h"
@@ -45,6 +46,9 @@ void TellOtherInstances(bool ALogin)
 QString JsonText(const TJson& AObject, const char* AName) { return JsonMemberString(AObject, AName); }
 
 TUserManager* gUserManager = nullptr;
+
+// The mark of an account whose password and token are in the Secret Service.
+const QString KSecretsInKeyring = QStringLiteral("keyring");
 
 } // namespace
 
@@ -174,9 +178,15 @@ void TUserProfile::ReadUser(const TJson& AJson, TUserInfo& AUser) const
     AUser.SetEmail(DecryptText(JsonText(AJson, "email")));
     AUser.FNickName = UrlDecodeSafe(JsonText(AJson, "nickName"));
     AUser.FID = DecryptText(JsonText(AJson, "id"));
-    AUser.FPassword = DecryptText(JsonText(AJson, "password"));
     AUser.FAvatarURL = DecryptText(JsonText(AJson, "avatarUrl"));
-    AUser.FSID = DecryptText(JsonText(AJson, "sid"));
+    if (JsonText(AJson, "secrets") == KSecretsInKeyring) {
+        // Without an answer from the Secret Service the account signs in again.
+        AUser.FPassword = TProfileSecrets::Read(TProfileSecrets::PasswordKey(AUser.Email())).value_or(QString());
+        AUser.FSID = TProfileSecrets::Read(TProfileSecrets::TokenKey(AUser.Email())).value_or(QString());
+    } else {
+        AUser.FPassword = DecryptText(JsonText(AJson, "password"));
+        AUser.FSID = DecryptText(JsonText(AJson, "sid"));
+    }
     AUser.SetAvatarLocalPath(DecryptText(JsonText(AJson, "avatarLocalPath")));
     AUser.FRandCount = qint32(JsonMemberInt(AJson, "rand"));
     AUser.FMedal = quint32(JsonMemberInt(AJson, "medal"));
@@ -191,16 +201,25 @@ void TUserProfile::ReadUser(const TJson& AJson, TUserInfo& AUser) const
     }
 }
 
-TJson TUserProfile::WriteUser(const TUserInfo& AUser) const
+TJson TUserProfile::WriteUser(const TUserInfo& AUser, bool AUseKeyring) const
 {
     auto enc = [this](const QString& AText) { return EncryptText(AText).toStdString(); };
     TJson j;
     j["email"] = enc(AUser.Email());
     j["nickName"] = UrlEncodeSafe(AUser.FNickName).toStdString();
     j["id"] = enc(AUser.FID);
-    j["password"] = enc(AUser.FPassword);
+    // The password and the token go to the Secret Service when it takes both; the file
+    // keeps them (enciphered) only when there is none.
+    const bool inKeyring = AUseKeyring && !AUser.Email().isEmpty()
+                           && TProfileSecrets::Write(TProfileSecrets::PasswordKey(AUser.Email()), AUser.FPassword)
+                           && TProfileSecrets::Write(TProfileSecrets::TokenKey(AUser.Email()), AUser.FSID);
+    if (inKeyring) {
+        j["secrets"] = KSecretsInKeyring.toStdString();
+    } else {
+        j["password"] = enc(AUser.FPassword);
+        j["sid"] = enc(AUser.FSID);
+    }
     j["avatarUrl"] = enc(AUser.FAvatarURL);
-    j["sid"] = enc(AUser.FSID);
     j["avatarLocalPath"] = enc(AUser.AvatarLocalPath());
     j["rand"] = AUser.FRandCount;
     j["medal"] = AUser.FMedal;
@@ -261,8 +280,9 @@ void TUserProfile::Save()
         doc["version"] = "1.0";
         doc["lastSaveDate"] = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
         TJson users = TJson::array();
+        const bool useKeyring = TProfileSecrets::SecretServiceRunning();
         for (const auto& user : FUserList)
-            users.push_back(WriteUser(*user));
+            users.push_back(WriteUser(*user, useKeyring));
         doc["users"] = users;
         if (FLastUser)
             doc["lastUser"] = EncryptText(FLastUser->Email()).toStdString();
@@ -499,7 +519,7 @@ void TUserManager::LoginRequest(QObject* AComponent, TUserInfo* AUserInfo, TLogi
         }
         if (!reply.Succeeded) {
             if (AFailProc)
-                AFailProc(reply.Message, reply.Code < 0 ? lhcError : LoginHttpCodeOf(reply.Code));
+                AFailProc(reply.Message, LoginHttpCodeOf(reply.Code));
             return;
         }
         try {

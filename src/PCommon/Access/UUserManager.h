@@ -99,7 +99,9 @@ public:
 class TUserInfoMessage : public TMessageBase {};
 
 // The enciphered file "Wirefold.dat" of every account that signed in here, the most
-// recently used first, and which of them signed in last.
+// recently used first, and which of them signed in last. Passwords and session tokens
+// are kept in the desktop's Secret Service while one runs (the file marks such accounts),
+// else in the file, which only its owner may read.
 class TUserProfile : public TSecurityOptionBase {
     Q_OBJECT
 public:
@@ -121,7 +123,7 @@ public:
 
 private:
     void ReadUser(const nlohmann::ordered_json& AJson, TUserInfo& AUser) const;
-    nlohmann::ordered_json WriteUser(const TUserInfo& AUser) const;
+    nlohmann::ordered_json WriteUser(const TUserInfo& AUser, bool AUseKeyring) const;
 
     std::vector<std::unique_ptr<TUserInfo>> FUserList;
     TUserInfo* FLastUser = nullptr;

@@ -6,6 +6,7 @@
 #include "PCommon/Pages/UWirePages.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.OptionBase.h"
+#include "Tavren/Tavren.SystemUtils.h"
 
 class THistoryOption : public TAppOptionBase {
 public:
@@ -83,14 +84,16 @@ void THistoryProjectManager::Notify()
 
 void THistoryProjectManager::AddProject(const QString& AFileName)
 {
-    if (AFileName == FCurrentProjectFileName)
+    // One file is one entry however it was spelt when opened.
+    const QString path = CanonicalFilePath(AFileName);
+    if (path == FCurrentProjectFileName)
         return;
-    FCurrentProjectFileName = AFileName;
+    FCurrentProjectFileName = path;
     try {
-        if (AFileName.toLower() == TProjectManager::DemoProjectPath().toLower() || !QFileInfo::exists(AFileName))
+        if (path.toLower() == TProjectManager::DemoProjectPath().toLower() || !QFileInfo::exists(path))
             return;
-        FHistoryList.removeAll(AFileName);
-        FHistoryList.prepend(AFileName);
+        FHistoryList.removeIf([&path](const QString& AName) { return IsSameFilePath(AName, path); });
+        FHistoryList.prepend(path);
         while (FHistoryList.size() > MaxHistoryProjects)
             FHistoryList.removeLast();
         Save(true);

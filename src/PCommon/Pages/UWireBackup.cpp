@@ -409,6 +409,8 @@ QString TBackupManager::BackupFileName(const QString& AID, const QString& ATitle
     return head + title + tail;
 }
 
+QString TBackupManager::BackupModeName(TBackupMode AMode) { return ModeName(AMode); }
+
 QByteArray TBackupManager::PropertyText(const TBackupEntry& AEntry)
 {
     const QStringList lines = {QStringLiteral("ProjectName=") + AEntry.FProjectName,
@@ -619,6 +621,15 @@ void TBackupManager::FinishScan(TBackupEntryList AList)
 {
     for (const auto& entry : AList)
         entry->FProjectBackup = this;
+    // A backup written while the folder was read stays listed, newest first, though the
+    // scan came too early to see it.
+    for (auto it = FBackupList.crbegin(); it != FBackupList.crend(); ++it) {
+        const QString name = (*it)->FBackupFilename;
+        const bool seen = std::any_of(AList.cbegin(), AList.cend(),
+                                      [&name](const auto& AEntry) { return AEntry->FBackupFilename == name; });
+        if (!seen && (*it)->Validate())
+            AList.prepend(*it);
+    }
     FBackupList = std::move(AList);
     FAllBackupList.clear();
     if (!FManager)
@@ -701,12 +712,14 @@ void TBackupManager::RestoreProject(const std::shared_ptr<TBackupEntry>& AEntryR
 }
 
 void TBackupManager::RestoreProjectByGlobal(const std::shared_ptr<TBackupEntry>& AEntry,
-                                            const std::function<void(const QString&)>& APathProc)
+                                            const std::function<void(const QString&)>& APathProc, bool ATargetChosen)
 {
     try {
         if (!AEntry || !AEntry->Validate())
             throw Exception(QStringLiteral("file not found."));
-        const QString target = SafeRestoreTarget(AEntry->FProjectPath);
+        const QString target = ATargetChosen && QDir::isAbsolutePath(AEntry->FProjectPath)
+                                   ? AEntry->FProjectPath
+                                   : SafeRestoreTarget(AEntry->FProjectPath);
         QByteArray bytes = TeamProjectExportPersonalProject(ReadProjectFile(AEntry->FBackupFilename, MaxProjectFileSize));
         QDir().mkpath(QFileInfo(target).absolutePath());
         WriteProjectFileAtomically(target, bytes);

@@ -95,14 +95,19 @@ public:
     // The timer's tick: a backup when something changed since the last one.
     void DoBackupTimer();
     void RestoreProject(const std::shared_ptr<TBackupEntry>& AEntry);
-    // Writes a backup out as a project file and hands its path on.
+    // Writes a backup out as a project file and hands its path on. The path is the
+    // backup's own unless the user chose it (ATargetChosen): a path read from the backup
+    // that is not safe is asked for again.
     void RestoreProjectByGlobal(const std::shared_ptr<TBackupEntry>& AEntry,
-                                const std::function<void(const QString&)>& APathProc);
+                                const std::function<void(const QString&)>& APathProc, bool ATargetChosen = false);
     // Bytes used by backups; stray files in the folder are removed.
     static qint64 GetBackupDiskSize();
 
     // The backup file name: "{ID}-title-time.wfxbak", ID and title made safe for a name.
     static QString BackupFileName(const QString& AID, const QString& ATitle, const QDateTime& ATime);
+    // The stored name of a backup mode ("bmNormal", ...), as the property entry and the
+    // display texts of the modes know it.
+    static QString BackupModeName(TBackupMode AMode);
     // The "Wire.property" text of an entry.
     static QByteArray PropertyText(const TBackupEntry& AEntry);
     // A target a restore may write: an absolute ".wf" or ".wft" path inside the user's

@@ -493,7 +493,7 @@ void TProjectManager::LoadFileToMemory(const QString& AFileName)
         throw ETavrenError(MessageTexts[msgProjectReadFileError] + QStringLiteral("\r\n") + file.errorString());
     }
     // Another instance that has the project open holds its lock; a read-only open shares.
-    const bool holdsLock = FFileLock && FFileName == path && FFileLock->IsLocked();
+    const bool holdsLock = FFileLock && IsSameFilePath(FFileName, path) && FFileLock->IsLocked();
     std::unique_ptr<TProjectFileLock> lock;
     if (!readOnlyOpen && !holdsLock) {
         lock = std::make_unique<TProjectFileLock>(path);

@@ -163,9 +163,8 @@ TProjectFileLock::~TProjectFileLock() = default;
 
 QString TProjectFileLock::LockFilePath(const QString& AFileName)
 {
-    const QFileInfo info(AFileName);
-    const QString canonical = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    return GetRuntimeFolder() + QStringLiteral("/wirefold-project-") + GetStringMD5(canonical) + QStringLiteral(".lock");
+    return GetRuntimeFolder() + QStringLiteral("/wirefold-project-") + GetStringMD5(CanonicalFilePath(AFileName))
+           + QStringLiteral(".lock");
 }
 
 bool TProjectFileLock::TryLock() { return FLock->isLocked() || FLock->tryLock(0); }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -131,6 +132,34 @@ TEST_F(AccountTest, RefusedBackgroundSignInSignsOutAndAsksAgain)
     EXPECT_EQ(UserManager()->CurrentUser(), nullptr);
     EXPECT_EQ(Display()->Logins, 1);
     EXPECT_EQ(quits, 1) << "declining the login dialog ends the program";
+}
+
+// A signed reply with code -1 is the service saying it could not be reached behind it:
+// a network error, so a background sign-in keeps the user signed in offline.
+TEST_F(AccountTest, ASignedReplyWithCodeMinusOneKeepsTheBackgroundSignInOffline)
+{
+    Accounts()->AddUser("cal@example.com", "secret3b");
+    ASSERT_TRUE(SignIn("cal@example.com", "secret3b").ok);
+    FreeUserManager();
+    FServer->addRoute("POST", "/user/login", { [](const StandInRequest&, StandInServer&) {
+        return StandInServer::envelope(nlohmann::ordered_json::object(), -1, "Gateway unreachable.");
+    }, true, true });
+
+    UserManager()->AutoLoginUser();
+    ASSERT_TRUE(testsupport::waitUntil([] {
+        return UserManager()->CurrentUser()
+            && UserManager()->CurrentUser()->FUserStatus == TUserLoginStatus::OfflineLoginError;
+    }, 10000));
+    EXPECT_FALSE(UserManager()->RetryTimer()->isActive()) << "no sign-out is scheduled";
+    QTest::qWait(150);   // past the 100 ms a refusal would wait before signing out
+    EXPECT_TRUE(UserManager()->CheckLogin(false));
+    EXPECT_EQ(UserManager()->CurrentUser()->Email(), "cal@example.com");
+
+    // Asked directly, the caller hears a network error with the service's message.
+    const TLoginResult direct = SignIn("cal@example.com", "secret3b");
+    EXPECT_FALSE(direct.ok);
+    EXPECT_EQ(direct.code, lhcNetworkError);
+    EXPECT_EQ(direct.message, "Gateway unreachable.");
 }
 
 TEST_F(AccountTest, RefusalsMapToTheirCodesAndFailedSignInsLockTheAccount)

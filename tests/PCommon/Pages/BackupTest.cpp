@@ -310,3 +310,19 @@ TEST_F(BackupTest, ABackupOfAnOlderProjectIsPreviewedWithoutWritingIt)
     EXPECT_EQ(bytes, old);
     EXPECT_NE(document.FindNodeByID(fx::Home), nullptr);
 }
+
+// The folder is read on a thread while the project opens; a backup forced meanwhile (as
+// an edit or a restore forces one) stays in the project's list when the reading ends.
+TEST_F(BackupTest, ABackupWrittenWhileTheFolderIsReadStaysListed)
+{
+    QDir().mkpath(GetBackupFolder());
+    auto manager = OpenFixture();
+    TBackupManager* backups = Backups(*manager);
+    ASSERT_NE(backups, nullptr);
+    ASSERT_TRUE(backups->IsProjectLoading()) << "the scan's answer waits for the event loop";
+    const auto forced = backups->ForceBackupEntry(TBackupMode::bmNormal);
+    ASSERT_NE(forced, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([backups] { return !backups->IsProjectLoading(); }));
+    ASSERT_EQ(backups->BackupList().size(), 1);
+    EXPECT_EQ(backups->BackupList().first()->FBackupFilename, forced->FBackupFilename);
+}

@@ -8,13 +8,14 @@
 #include <QSizeF>
 #include <functional>
 
+#include "PCommon/Consts/UWirefoldOptions.h"
 #include "Tavren/UWireTypes.h"
 #include "components/model/UWireComBase.h"
 
 class QPainter;
 
 enum class TShellType { stAndroid, stIOS, stTablet, stIPad };
-enum class TShellStyle { sSimulation, sWireframe };
+// The style is the options' TShellStyle: the flow chart hands its option straight on.
 // How the drawing scales in the two directions.
 enum class TScreenBorderStretchMode { bmDifferent, bmEquality, bmFiexd, bmEqualityMin };
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include "PCommon/Consts/UWirefoldOptions.h"
 #include "components/kinds/shells/UShellBox.h"
 
 namespace {
@@ -128,6 +129,8 @@ TEST(ShellBox, LyingDeviceTurnsItsDetailsButKeepsTheStatusBarOnTop)
     EXPECT_EQ(qAlpha(BoxPixel(img, 150, 346)), 0);
 }
 
+// The wireframe case takes its style from the options (the flow chart's default), as the
+// flow chart hands it to the painter: one style type serves both.
 TEST(ShellBox, IOSHomeButtonAndSideButtonsPerStyle)
 {
     struct Case {
@@ -135,7 +138,7 @@ TEST(ShellBox, IOSHomeButtonAndSideButtonsPerStyle)
         TShellStyle style;
         bool discFilled;
     };
-    for (const Case& c : {Case{"ios-simulation", TShellStyle::sSimulation, true}, Case{"ios-wireframe", TShellStyle::sWireframe, false}}) {
+    for (const Case& c : {Case{"ios-simulation", TShellStyle::sSimulation, true}, Case{"ios-wireframe", TFlowChartData().ShellStyle, false}}) {
         SCOPED_TRACE(c.name);
         TShellBox box;
         box.SetDirection(TDirection::SmVert);

@@ -1,0 +1,67 @@
+// A new user's first project, made from the logo button's menu with the mouse: its first
+// page is drawn at once at its platform's size, the status bar says so, and the saved
+// file keeps that size.
+#include "WindowTestSupport.h"
+
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Pages/UWireDocument.h"
+#include "PCommon/Pages/UWireZipArchive.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+
+class NewProjectRoadTest : public MainWindowTest {};
+
+TEST_F(NewProjectRoadTest, ANewProjectShowsItsFirstPageAtThePlatformSizeAtOnce)
+{
+    const struct {
+        TWirePlatform platform;
+        QSize size;
+        const char* name;
+    } cases[] = {
+        {TWirePlatform::WtMobile, QSize(375, 667), "Phone.wf"},   // the first device of the list
+        {TWirePlatform::WtWeb, QSize(1100, 6000), "Web.wf"},
+        {TWirePlatform::WtDesktop, QSize(800, 600), "Desktop.wf"},
+    };
+    TFrm_Main* w = StartSignedInWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ActivateAnew(w));
+        GetAppOption()->GetProject()->LastChoosedPlatform = c.platform;
+        ASSERT_TRUE(ChooseFromLogoMenu(w, QStringLiteral("Act_ProjectNew")));
+        ASSERT_NE(w->PageWorker(), nullptr);
+        ASSERT_NE(w->PageWorker()->CurrentPage(), nullptr);
+        EXPECT_EQ(w->PageWorker()->GetContentSize(), QSizeF(c.size));
+        auto* status = w->findChild<QLabel*>(QStringLiteral("Lab_PageWokeStatus"));
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->text(), QStringLiteral("%1 x %2").arg(c.size.width()).arg(c.size.height()));
+
+        // Drawn: inside the page its white, beyond its right edge the work area.
+        QTest::qWait(50);
+        TWirePageWorkScrollArea* area = w->PageWorkArea();
+        const QImage shot = area->viewport()->grab().toImage();
+        const auto pixel = [&](QPointF AContent) {
+            const QPoint at = area->SceneToView(w->PageWorker()->ContentToScene(AContent)).toPoint();
+            return shot.pixelColor(at * shot.devicePixelRatio()).rgb() & 0xFFFFFF;
+        };
+        EXPECT_EQ(pixel(QPointF(20, 20)), 0xFFFFFFu);
+        if (c.size.width() + 20 < area->viewport()->width()) {
+            EXPECT_NE(pixel(QPointF(c.size.width() + 20, 20)), 0xFFFFFFu);
+        }
+
+        // Saved with Ctrl+S: the file holds the size, not a size of nothing.
+        AnswerSaveAs(FFiles.file(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(ActivateAnew(w));
+        ASSERT_FALSE(w->IsActionListSuspended());
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(w->ProjectManager()->FileName(), FFiles.file(QString::fromLatin1(c.name)));
+        const QByteArray index = TZipArchive(testsupport::readFile(w->ProjectManager()->FileName()), false).Read(IndexEntryName);
+        EXPECT_TRUE(index.contains(QStringLiteral("pageSize=\"(%1,%2)\"").arg(c.size.width()).arg(c.size.height()).toUtf8()))
+            << index.left(600).toStdString();
+        ASSERT_TRUE(w->CloseProject(true));
+    }
+}
