@@ -5,6 +5,7 @@
 #include "components/kinds/UWireAutoFiller.h"
 #include "components/kinds/UWireLabels.h"
 #include "components/kinds/UWireMaster.h"
+#include "components/kinds/UWirePageControls.h"
 #include "components/kinds/UWireShapes.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
@@ -199,6 +200,8 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("CoverFlow"), CreatorOf<TWireCoverFlow>()},
         {QStringLiteral("Gif"), CreatorOf<TWireGif>()},
         {QStringLiteral("Master"), CreatorOf<TWireMaster>()},
+        {QStringLiteral("PageControl"), CreatorOf<TWirePageControl>()},
+        {QStringLiteral("PageControlEx"), CreatorOf<TWirePageControl2>()},
     };
     return creators;
 }
