@@ -7,6 +7,7 @@
 #include "components/kinds/UWireMaster.h"
 #include "components/kinds/UWirePageControls.h"
 #include "components/kinds/UWireShapes.h"
+#include "components/kinds/UWireTimer.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
@@ -202,6 +203,7 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("Master"), CreatorOf<TWireMaster>()},
         {QStringLiteral("PageControl"), CreatorOf<TWirePageControl>()},
         {QStringLiteral("PageControlEx"), CreatorOf<TWirePageControl2>()},
+        {QStringLiteral("Timer"), CreatorOf<TWireTimer>()},
     };
     return creators;
 }
