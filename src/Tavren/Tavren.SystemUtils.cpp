@@ -626,14 +626,14 @@ void RunGuarded(const std::function<void()>& proc)
     }
 }
 
-TWireTimer::TWireTimer(int delayMs, std::function<void()> proc, QObject* notifyOwner)
+TavrenSystemUtils::TWireTimer::TWireTimer(int delayMs, std::function<void()> proc, QObject* notifyOwner)
     // Owned by the main window once it exists, so that it frees the timers left at the end.
     : QObject(DefaultOwner()), FTimer(new QTimer(this)), FTimerProc(std::move(proc)),
       FNotifyOwner(notifyOwner), FHadOwner(notifyOwner != nullptr)
 {
     FTimer->setSingleShot(true);
     FTimer->setInterval(delayMs);
-    connect(FTimer, &QTimer::timeout, this, &TWireTimer::OnTimer);
+    connect(FTimer, &QTimer::timeout, this, &TavrenSystemUtils::TWireTimer::OnTimer);
     if (notifyOwner)
         // The owner's end takes the timer with it; a closure not yet run never runs.
         connect(notifyOwner, &QObject::destroyed, this, [this] {
@@ -644,9 +644,9 @@ TWireTimer::TWireTimer(int delayMs, std::function<void()> proc, QObject* notifyO
     FTimer->start();
 }
 
-TWireTimer::~TWireTimer() = default;
+TavrenSystemUtils::TWireTimer::~TWireTimer() = default;
 
-void TWireTimer::OnTimer()
+void TavrenSystemUtils::TWireTimer::OnTimer()
 {
     FTimer->stop();
     FFired = true;
@@ -670,7 +670,7 @@ void CallByTimeOut(int delayMs, std::function<void()> proc, QObject* owner)
     if (!app)
         return;
     if (IsMainThread()) {
-        new TWireTimer(delayMs, std::move(proc), owner);
+        new TavrenSystemUtils::TWireTimer(delayMs, std::move(proc), owner);
         return;
     }
     // Timers live on the main thread: make it there.
@@ -681,7 +681,7 @@ void CallByTimeOut(int delayMs, std::function<void()> proc, QObject* owner)
         [delayMs, proc = std::move(proc), guard, hasOwner]() mutable {
             if (hasOwner && !guard)
                 return;
-            new TWireTimer(delayMs, std::move(proc), guard.data());
+            new TavrenSystemUtils::TWireTimer(delayMs, std::move(proc), guard.data());
         },
         Qt::QueuedConnection);
 }

@@ -95,7 +95,9 @@ void SetDeferredCallFailureHandler(std::function<void(std::exception_ptr)> handl
 // exception escape into the event loop.
 void RunGuarded(const std::function<void()>& proc);
 
-// The one-shot timer behind CallByTimeOut (made on the main thread).
+// The one-shot timer behind CallByTimeOut (made on the main thread). In a namespace of its
+// own: the timer component kind bears the same name.
+namespace TavrenSystemUtils {
 class TWireTimer : public QObject {
     Q_OBJECT
 public:
@@ -111,6 +113,7 @@ private:
     bool FHadOwner;
     bool FFired = false;
 };
+} // namespace TavrenSystemUtils
 
 // ---- shell ----
 

@@ -48,10 +48,10 @@ TEST(CallByTimeOut, RunsLaterOnceAndNeverAfterItsOwnerIsGone)
     // A fired timer with an owner stays, disabled, until the owner goes; then it goes too.
     auto liveTimers = [] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return QCoreApplication::instance()->findChildren<TWireTimer*>().size();
+        return QCoreApplication::instance()->findChildren<TavrenSystemUtils::TWireTimer*>().size();
     };
     EXPECT_EQ(liveTimers(), 1);
-    EXPECT_TRUE(QCoreApplication::instance()->findChild<TWireTimer*>()->HasFired());
+    EXPECT_TRUE(QCoreApplication::instance()->findChild<TavrenSystemUtils::TWireTimer*>()->HasFired());
     delete keptOwner;
     EXPECT_TRUE(waitUntil([&] { return liveTimers() == 0; }));
 }

@@ -10,10 +10,14 @@
 #include <QPainter>
 #include <QString>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "KindsTestSupport.h"
 #include "Libs/KvLib/UGlobalTypes.h"
+
+#include <pugixml.hpp>
 
 // The item tree painted at its own origin onto an image of that size, filled with ABackground.
 inline QImage PaintTreeImage(QGraphicsItem* AItem, const QSize& ASize, QColor ABackground = Qt::white)
@@ -40,6 +44,29 @@ inline std::string RunOnWorkerThread(const std::function<void()>& AWork)
     });
     worker.join();
     return failure;
+}
+
+// The "control" elements of APageXml ("controls" root) created on a page of APlatform in
+// preview and painted, all on a worker thread as quick previews do; AFailure receives the
+// text of an exception that escaped, or of a type the factory refused.
+inline QImage PaintPageXmlOnWorker(const char* APageXml, TWirePlatform APlatform, const QSize& ASize,
+                                   std::string& AFailure)
+{
+    QImage img;
+    AFailure = RunOnWorkerThread([&] {
+        KindPageLayer layer(APlatform);
+        layer.Preview = true;
+        pugi::xml_document doc;
+        doc.load_string(APageXml);
+        for (pugi::xml_node c = doc.child("controls").child("control"); c; c = c.next_sibling("control")) {
+            TWireComponent* com = layer.Add(QString::fromUtf8(c.attribute("controlTypeID").value()));
+            if (!com)
+                throw std::runtime_error(std::string("not created: ") + c.attribute("controlTypeID").value());
+            com->XMLToProperty(c);
+        }
+        img = PaintTreeImage(layer.Root.get(), ASize);
+    });
+    return img;
 }
 
 inline bool IsNearColor(QRgb APixel, QColor AColor, int ATolerance = 40)

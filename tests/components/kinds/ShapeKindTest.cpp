@@ -286,18 +286,8 @@ TEST(ShapeKindPictures, PaintedByTheSubtreeRendererOnAWorkerThread)
     for (const TWirePlatform platform : {TWirePlatform::WtDesktop, TWirePlatform::WtWeb, TWirePlatform::WtMobile,
                                          TWirePlatform::WtPad}) {
         SCOPED_TRACE(int(platform));
-        QImage img;
-        const std::string failure = RunOnWorkerThread([&] {
-            KindPageLayer layer(platform);
-            layer.Preview = true;
-            pugi::xml_document doc;
-            doc.load_string(page);
-            for (pugi::xml_node c = doc.child("controls").child("control"); c; c = c.next_sibling("control")) {
-                TWireComponent* com = layer.Add(QString::fromUtf8(c.attribute("controlTypeID").value()));
-                com->XMLToProperty(c);
-            }
-            img = PaintTreeImage(layer.Root.get(), QSize(300, 160));
-        });
+        std::string failure;
+        const QImage img = PaintPageXmlOnWorker(page, platform, QSize(300, 160), failure);
         ASSERT_TRUE(failure.empty()) << failure;
         img.save(QStringLiteral("%1/shape-kinds-%2.png").arg(QLatin1String(WIREFOLD_BINARY_DIR)).arg(int(platform)));
         const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 255, 0), white(255, 255, 255), black(0, 0, 0);

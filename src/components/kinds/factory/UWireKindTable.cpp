@@ -8,10 +8,12 @@
 #include "components/kinds/UWireLabels.h"
 #include "components/kinds/UWireListMenus.h"
 #include "components/kinds/UWireMaster.h"
+#include "components/kinds/UWirePageControls.h"
 #include "components/kinds/UWirePickers.h"
 #include "components/kinds/UWireProgress.h"
 #include "components/kinds/UWireShapes.h"
 #include "components/kinds/UWireSiteMap.h"
+#include "components/kinds/UWireTimer.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
@@ -223,6 +225,9 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("ColorPicker"), CreatorOf<TWireColorPicker>()},
         {QStringLiteral("Search"), CreatorOf<TWireSearchBox>()},
         {QStringLiteral("SiteMap"), CreatorOf<TWireSiteMap>()},
+        {QStringLiteral("PageControl"), CreatorOf<TWirePageControl>()},
+        {QStringLiteral("PageControlEx"), CreatorOf<TWirePageControl2>()},
+        {QStringLiteral("Timer"), CreatorOf<TWireTimer>()},
     };
     return creators;
 }
