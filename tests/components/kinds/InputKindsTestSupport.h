@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <vector>
 
 #include "KindsTestSupport.h"
 #include "components/model/UUndoCommands.h"
@@ -55,6 +57,53 @@ struct TKindXml {
         c.text().set(AValue);
     }
 };
+
+// One stored key of a kind's fixture element, and a kind's case for the key tables.
+struct TKindKey {
+    const char* Key;
+    const char* Value;
+};
+
+struct TKindCase {
+    const char* TypeID;
+    TWirePlatform Platform; // where the kind's own defaults are also its construction values
+    std::vector<TKindKey> NonDefault;
+    std::vector<const char*> DefaultKeys;
+};
+
+// A fixture element of a component 200 wide at (10, 10) with the keys.
+inline void FillKindElement(TKindXml& AXml, const std::vector<TKindKey>& AKeys, int AHeight)
+{
+    AXml.Node.append_attribute("x").set_value(10);
+    AXml.Node.append_attribute("y").set_value(10);
+    AXml.Node.append_attribute("w").set_value(200);
+    AXml.Node.append_attribute("h").set_value(AHeight);
+    for (const TKindKey& k : AKeys)
+        AXml.Set(k.Key, k.Value);
+}
+
+// A fresh component writes none of its default keys; one that read non-default values
+// and then an element without them is back at its defaults.
+inline void ExpectDefaultsLeftOut(const TKindCase& ACase, int AHeight)
+{
+    SCOPED_TRACE(ACase.TypeID);
+    KindPageLayer page(ACase.Platform);
+    TWireComponent* fresh = page.Add(QString::fromLatin1(ACase.TypeID));
+    TKindXml freshXml(fresh);
+    for (const char* key : ACase.DefaultKeys)
+        EXPECT_EQ(freshXml.Value(key), nullptr) << key << " = " << freshXml.Value(key);
+
+    TWireComponent* com = page.Add(QString::fromLatin1(ACase.TypeID));
+    TKindXml fixture;
+    FillKindElement(fixture, ACase.NonDefault, AHeight);
+    com->XMLToProperty(fixture.Node);
+    TKindXml empty;
+    FillKindElement(empty, {}, AHeight);
+    com->XMLToProperty(empty.Node);
+    TKindXml back(com);
+    for (const char* key : ACase.DefaultKeys)
+        EXPECT_EQ(back.Value(key), nullptr) << key << " = " << back.Value(key);
+}
 
 // A page in preview on an editing canvas, its root group shown in an offscreen view at
 // scale 1 with the scene's origin in the view's top-left corner.

@@ -13,17 +13,9 @@
 #include <vector>
 
 namespace {
-struct TInputKindsKey {
-    const char* Key;
-    const char* Value;
-};
+using TInputKindsKey = TKindKey;
 
-struct TInputKindsCase {
-    const char* TypeID;
-    TWirePlatform Platform; // where the kind's own defaults are also its construction values
-    std::vector<TInputKindsKey> NonDefault;
-    std::vector<const char*> DefaultKeys;
-};
+using TInputKindsCase = TKindCase;
 
 std::string InputKindsItemRect()
 {
@@ -69,12 +61,7 @@ protected:
     // A fixture element of a component 200 x 40 with the keys.
     static void FillElement(TKindXml& AXml, const std::vector<TInputKindsKey>& AKeys)
     {
-        AXml.Node.append_attribute("x").set_value(10);
-        AXml.Node.append_attribute("y").set_value(10);
-        AXml.Node.append_attribute("w").set_value(200);
-        AXml.Node.append_attribute("h").set_value(40);
-        for (const TInputKindsKey& k : AKeys)
-            AXml.Set(k.Key, k.Value);
+        FillKindElement(AXml, AKeys, 40);
     }
 };
 } // namespace
@@ -119,26 +106,8 @@ TEST_F(InputKindsXmlFixture, EveryKeyRoundTripsThroughTheFactory)
 
 TEST_F(InputKindsXmlFixture, DefaultsAreLeftOutAndMissingKeysReadAsDefaults)
 {
-    for (const TInputKindsCase& c : InputKindsCases()) {
-        SCOPED_TRACE(c.TypeID);
-        KindPageLayer page(c.Platform);
-        TWireComponent* fresh = page.Add(QString::fromLatin1(c.TypeID));
-        TKindXml freshXml(fresh);
-        for (const char* key : c.DefaultKeys)
-            EXPECT_EQ(freshXml.Value(key), nullptr) << key << " = " << freshXml.Value(key);
-
-        // Non-default values, then an element without them: back to the defaults.
-        TWireComponent* com = page.Add(QString::fromLatin1(c.TypeID));
-        TKindXml fixture;
-        FillElement(fixture, c.NonDefault);
-        com->XMLToProperty(fixture.Node);
-        TKindXml empty;
-        FillElement(empty, {});
-        com->XMLToProperty(empty.Node);
-        TKindXml back(com);
-        for (const char* key : c.DefaultKeys)
-            EXPECT_EQ(back.Value(key), nullptr) << key << " = " << back.Value(key);
-    }
+    for (const TInputKindsCase& c : InputKindsCases())
+        ExpectDefaultsLeftOut(c, 40);
 }
 
 TEST_F(InputKindsXmlFixture, MalformedValuesFallBack)

@@ -18,17 +18,9 @@
 #include <vector>
 
 namespace {
-struct TItemKindKey {
-    const char* Key;
-    const char* Value;
-};
+using TItemKindKey = TKindKey;
 
-struct TItemKindCase {
-    const char* TypeID;
-    TWirePlatform Platform;
-    std::vector<TItemKindKey> NonDefault;
-    std::vector<const char*> DefaultKeys;
-};
+using TItemKindCase = TKindCase;
 
 const std::vector<TItemKindCase>& ItemKindCases()
 {
@@ -79,12 +71,7 @@ protected:
 
     static void FillElement(TKindXml& AXml, const std::vector<TItemKindKey>& AKeys)
     {
-        AXml.Node.append_attribute("x").set_value(10);
-        AXml.Node.append_attribute("y").set_value(10);
-        AXml.Node.append_attribute("w").set_value(200);
-        AXml.Node.append_attribute("h").set_value(120);
-        for (const TItemKindKey& k : AKeys)
-            AXml.Set(k.Key, k.Value);
+        FillKindElement(AXml, AKeys, 120);
     }
 };
 } // namespace
@@ -127,25 +114,8 @@ TEST_F(ItemKindsXmlFixture, EveryKeyRoundTripsThroughTheFactory)
 
 TEST_F(ItemKindsXmlFixture, DefaultsAreLeftOutAndMissingKeysReadAsDefaults)
 {
-    for (const TItemKindCase& c : ItemKindCases()) {
-        SCOPED_TRACE(c.TypeID);
-        KindPageLayer page(c.Platform);
-        TWireComponent* fresh = page.Add(QString::fromLatin1(c.TypeID));
-        TKindXml freshXml(fresh);
-        for (const char* key : c.DefaultKeys)
-            EXPECT_EQ(freshXml.Value(key), nullptr) << key << " = " << freshXml.Value(key);
-
-        TWireComponent* com = page.Add(QString::fromLatin1(c.TypeID));
-        TKindXml fixture;
-        FillElement(fixture, c.NonDefault);
-        com->XMLToProperty(fixture.Node);
-        TKindXml empty;
-        FillElement(empty, {});
-        com->XMLToProperty(empty.Node);
-        TKindXml back(com);
-        for (const char* key : c.DefaultKeys)
-            EXPECT_EQ(back.Value(key), nullptr) << key << " = " << back.Value(key);
-    }
+    for (const TItemKindCase& c : ItemKindCases())
+        ExpectDefaultsLeftOut(c, 120);
 }
 
 TEST_F(ItemKindsXmlFixture, DamagedValuesKeepThePreviousOrDefaultValue)
