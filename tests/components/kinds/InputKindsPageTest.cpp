@@ -83,14 +83,7 @@ TInputKindsPageResult PaintInputKindsPageOnWorker(TWirePlatform APlatform)
 TEST(InputKindsPage, EveryKindPaintsOnAWorkerThreadOnEveryPlatform)
 {
     EnsureKindEnvironment();
-    const struct {
-        TWirePlatform Platform;
-        const char* Name;
-    } platforms[] = {{TWirePlatform::WtDesktop, "desktop"},
-                     {TWirePlatform::WtWeb, "web"},
-                     {TWirePlatform::WtMobile, "mobile"},
-                     {TWirePlatform::WtPad, "pad"}};
-    for (const auto& pf : platforms) {
+    for (const TKindTestPlatform& pf : KindTestPlatforms) {
         SCOPED_TRACE(pf.Name);
         const TInputKindsPageResult r = PaintInputKindsPageOnWorker(pf.Platform);
         ASSERT_TRUE(r.Failure.empty()) << r.Failure;

@@ -86,16 +86,9 @@ int PixelsNear(const QImage& AImage, const QRect& AArea, QRgb AColor, int AToler
 TEST(ItemKindsPage, EveryKindPaintsOnAWorkerThreadOnEveryPlatform)
 {
     EnsureKindEnvironment();
-    const struct {
-        TWirePlatform Platform;
-        const char* Name;
-    } platforms[] = {{TWirePlatform::WtDesktop, "desktop"},
-                     {TWirePlatform::WtWeb, "web"},
-                     {TWirePlatform::WtMobile, "mobile"},
-                     {TWirePlatform::WtPad, "pad"}};
     const QRgb blue = qRgb(0, 0, 255), red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), white = qRgb(255, 255, 255);
     const QRgb selected = qRgb(0x41, 0xC7, 0xDB), grey = qRgb(0x66, 0x66, 0x66), light = qRgb(0xCC, 0xCC, 0xCC);
-    for (const auto& pf : platforms) {
+    for (const TKindTestPlatform& pf : KindTestPlatforms) {
         SCOPED_TRACE(pf.Name);
         const TItemPageResult r = PaintItemPageOnWorker(pf.Platform);
         ASSERT_TRUE(r.Failure.empty()) << r.Failure;

@@ -29,6 +29,16 @@ public:
     }
 };
 
+// The four platforms a page of kinds is painted on, with the names its saved images carry.
+struct TKindTestPlatform {
+    TWirePlatform Platform;
+    const char* Name;
+};
+inline constexpr TKindTestPlatform KindTestPlatforms[] = {{TWirePlatform::WtDesktop, "desktop"},
+                                                          {TWirePlatform::WtWeb, "web"},
+                                                          {TWirePlatform::WtMobile, "mobile"},
+                                                          {TWirePlatform::WtPad, "pad"}};
+
 inline void EnsureKindEnvironment()
 {
     StartComponentModel();
