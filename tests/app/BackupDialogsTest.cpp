@@ -3,6 +3,7 @@
 // size check's prompt and the clean-up dialog, all driven with the mouse and keys.
 #include "WindowTestSupport.h"
 
+#include "Libs/KvComs/FormMemStrInput.h"
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
@@ -56,6 +57,32 @@ void TypeIntoNextInputBox(const QString& AText, QString* AQuestion)
             ADialog->reject();
     });
 }
+
+// While it lives, answers every typed confirmation that comes up with the text and
+// counts them.
+class TInputAnswerer {
+public:
+    explicit TInputAnswerer(const QString& AText)
+    {
+        QObject::connect(&FPoll, &QTimer::timeout, [this, AText] {
+            auto* box = qobject_cast<TFrm_Input*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            ++Count;
+            QTest::keyClicks(box->Edit(), AText);
+            auto* ok = box->findChild<QPushButton*>(QStringLiteral("BtnOk"));
+            if (ok && ok->isEnabled())
+                Click(ok);
+            else
+                static_cast<QDialog*>(box)->reject();
+        });
+        FPoll.start(5);
+    }
+    int Count = 0;
+
+private:
+    QTimer FPoll;
+};
 
 // While it lives, counts and closes every modal dialog that comes up.
 class TModalCounter {
@@ -204,13 +231,20 @@ TEST_F(BackupDialogsTest, TheOpenProjectIsRestoredOverItselfOnlyAfterTypingOk)
     ASSERT_TRUE(w->SaveProject());
     ASSERT_EQ(w->ProjectManager()->GetDocument()->GetAllPageCount(), 3);
 
-    for (const QString& typed : {QStringLiteral("no"), QStringLiteral("OK")}) {
-        SCOPED_TRACE(typed.toStdString());
+    // Return from the OK button (the button answers it) and from the list (the dialog
+    // answers it): either way the confirmation is asked for once.
+    struct Case {
+        QString typed;
+        bool okFocused;
+    };
+    for (const Case& c : {Case{QStringLiteral("no"), true}, Case{QStringLiteral("OK"), false}}) {
+        SCOPED_TRACE(c.typed.toStdString());
         // Back from a dialog, the window is active again and takes its commands back.
         ASSERT_TRUE(ActivateAnew(w));
         ASSERT_FALSE(w->IsActionListSuspended());
         bool switchShown = true;
         int records = 0;
+        int prompts = -1;
         testsupport::OnModal([&](QDialog* ADialog) {
             auto* dialog = qobject_cast<TFrmProjectHistory*>(ADialog);
             if (!dialog) {
@@ -220,15 +254,18 @@ TEST_F(BackupDialogsTest, TheOpenProjectIsRestoredOverItselfOnlyAfterTypingOk)
             WaitFilled(dialog);
             switchShown = dialog->Layout4()->isVisible();
             records = dialog->Lst_HistoryRecord()->count();
-            TypeIntoNextInputBox(typed, nullptr);
-            // Enter restores as the button does.
-            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+            QWidget* focused = c.okFocused ? static_cast<QWidget*>(dialog->ButtonOK()) : dialog->Lst_HistoryRecord();
+            focused->setFocus();
+            TInputAnswerer answerer(c.typed);
+            QTest::keyClick(focused, Qt::Key_Return);
+            prompts = answerer.Count;
             if (dialog->isVisible())
                 Click(dialog->ButtonCancel());   // a wrong word leaves the dialog open
         });
         ASSERT_TRUE(ChooseFromLogoMenu(w, QStringLiteral("Act_ProjectHistory")));
         EXPECT_FALSE(switchShown) << "the open project's backups only";
         EXPECT_GE(records, 1);
+        EXPECT_EQ(prompts, 1);
     }
     // Typing "OK" restored the backup over the open project and shows it again.
     ASSERT_NE(w->ProjectManager(), nullptr);

@@ -8,8 +8,14 @@
 #include "PCommon/Access/UProfileSecrets.h"
 #include "TestSupport.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -36,6 +42,38 @@ void PrepareSandbox()
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// A modal dialog nobody answers would hold the suite until ctest's timeout with no word
+// of where: after a minute it fails the running test, says which dialog it was, and closes it.
+void WatchForForgottenDialogs()
+{
+    auto* watch = new QTimer(qApp);
+    auto since = std::make_shared<QPointer<QWidget>>();
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(watch, &QTimer::timeout, [since, ticks] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal != *since) {
+            *since = modal;
+            *ticks = 0;
+            return;
+        }
+        if (++*ticks < 60)
+            return;
+        QStringList texts;
+        for (const QLabel* label : modal->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+        ADD_FAILURE() << "a modal " << modal->metaObject()->className() << " \""
+                      << modal->windowTitle().toStdString() << "\" stayed open for a minute; its texts: "
+                      << texts.join(QStringLiteral(" | ")).toStdString();
+        *ticks = 0;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            QMetaObject::invokeMethod(dialog, "reject");
+        else
+            modal->close();
+    });
+    watch->start(1000);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,5 +93,6 @@ int main(int argc, char** argv)
     testsupport::SetProcessBaseline(RegisterCallFeedback);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshPass);
+    WatchForForgottenDialogs();
     return RUN_ALL_TESTS();
 }

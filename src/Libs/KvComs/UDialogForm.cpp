@@ -242,6 +242,10 @@ bool TFrmDialogBase::IsOwnWidget(QObject* AObject) const
 
 bool TFrmDialogBase::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    // The key press last answered stays marked only until another event comes this way:
+    // every new press is preceded at least by its shortcut override.
+    if (AEvent != FKeyInTransit)
+        FKeyInTransit = nullptr;
     const QEvent::Type t = AEvent->type();
     if ((t != QEvent::KeyPress && t != QEvent::MouseButtonPress && t != QEvent::MouseMove) ||
         !IsOwnWidget(AWatched))
@@ -250,11 +254,21 @@ bool TFrmDialogBase::eventFilter(QObject* AWatched, QEvent* AEvent)
     // (the focused control for keys, the control under the pointer for presses) reports it.
     auto* widget = static_cast<QWidget*>(AWatched);
     if (t == QEvent::KeyPress) {
+        // The answered press shown again, to the same control (Qt runs a filter twice when
+        // answering the key added a filter, as any dialog on top does) or to a parent as
+        // it travels on, is not a new key, even if answering it moved the focus.
+        if (FKeyInTransit && FKeyLastReceiver
+            && (widget == FKeyLastReceiver || widget->isAncestorOf(FKeyLastReceiver))) {
+            FKeyLastReceiver = widget;
+            return false;
+        }
         QWidget* first = focusWidget() ? focusWidget() : this;
         if (widget != first)
             return false;
         auto* k = static_cast<QKeyEvent*>(AEvent);
         FormKeyDown(k->key(), k->text(), k->modifiers());
+        FKeyInTransit = AEvent;
+        FKeyLastReceiver = widget;
         return false;
     }
     auto* m = static_cast<QMouseEvent*>(AEvent);

@@ -111,6 +111,9 @@ private:
     void SetButtonTexts();
     void HandleLanguageChanged();
     bool IsOwnWidget(QObject* AObject) const;
+    // The key press just answered and the last control it reached; compared, never read.
+    const QEvent* FKeyInTransit = nullptr;
+    QPointer<QWidget> FKeyLastReceiver;
 };
 
 class TFrm_Dialog : public TFrmDialogBase {

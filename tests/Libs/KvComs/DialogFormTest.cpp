@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -227,6 +228,55 @@ TEST(DialogForm, KeyAndMouseNoticesAreSentOncePerPress)
     ASSERT_EQ(presses.size(), 1);
     const QPoint inDialog = d.LabTitle()->mapTo(&d, QPoint(2, 3));
     EXPECT_EQ(presses[0], QPointF(inDialog));
+}
+
+// What answering a key does to the dialog (closing it, taking the focus away, a prompt on
+// top) must not make the key count again as it travels on to the dialog's window.
+TEST(DialogForm, AKeyIsAnsweredOnceWhateverAnsweringItDoes)
+{
+    enum Answer { CloseDialog, DropFocus, PromptOnTop };
+    class TAnsweringDialog : public TTestDialog {
+    public:
+        Answer How = CloseDialog;
+        int Answers = 0;
+
+    protected:
+        void FormKeyDown(int AKey, const QString& AText, Qt::KeyboardModifiers AShift) override
+        {
+            TTestDialog::FormKeyDown(AKey, AText, AShift);
+            if (AKey != Qt::Key_F5)
+                return;
+            ++Answers;
+            switch (How) {
+            case CloseDialog: SetModalResult(mrOk); break;
+            case DropFocus: Edit->clearFocus(); break;
+            case PromptOnTop: {
+                // A form of ours: it watches the application's events while it lives.
+                TTestDialog prompt(this);
+                prompt.DoCreateInitia(BtOk, StReturn, false);
+                QTimer::singleShot(20, &prompt, [&prompt] { prompt.SetModalResult(mrOk); });
+                prompt.exec();
+                break;
+            }
+            }
+        }
+    };
+    for (Answer how : {CloseDialog, DropFocus, PromptOnTop}) {
+        SCOPED_TRACE(int(how));
+        TAnsweringDialog d;
+        d.How = how;
+        d.resize(400, 200);
+        d.DoCreateInitia(BtOk, StReturn, false);
+        d.show();
+        d.Edit->setFocus();
+        QTest::keyClick(d.Edit, Qt::Key_F5);   // the edit leaves F5 to its parents
+        EXPECT_EQ(d.Answers, 1);
+        // The next press of the same key is a new one.
+        d.show();
+        d.Edit->setFocus();
+        QTest::keyClick(d.Edit, Qt::Key_F5);
+        EXPECT_EQ(d.Answers, 2);
+    }
 }
 
 TEST(DialogForm, SkinsAndTitleBar)
