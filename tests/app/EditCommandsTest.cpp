@@ -107,9 +107,9 @@ protected:
         EXPECT_NE(before, after) << AName << ": nothing changed";
         EXPECT_EQ(Worker()->GetUndoManager()->CurrentPage()->Header(), steps + 1) << AName << ": one step";
         Key(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(DomDifference(before, PageDom(Worker())), QString()) << AName << " (Ctrl+Z)";
+        EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "") << AName << " (Ctrl+Z)";
         Key(Qt::Key_Y, Qt::ControlModifier);
-        EXPECT_EQ(DomDifference(after, PageDom(Worker())), QString()) << AName << " (Ctrl+Y)";
+        EXPECT_EQ(DomDifference(after, PageDom(Worker())).toStdString(), "") << AName << " (Ctrl+Y)";
     }
 
     QString FFile;
@@ -379,4 +379,82 @@ TEST_F(EditCommandsTest, ReturnEntersAGroupAndATextEditTakesTheEditingKeys)
     EXPECT_EQ(W()->Action("Act_DeleteCom")->shortcut(), QKeySequence(QKeySequence::fromString("Del")));
     EXPECT_FALSE(W()->Action("Act_PasteCom")->shortcut().isEmpty());
     delete edit;
+}
+
+TEST_F(EditCommandsTest, SetAsMasterAndBreakAwayFromTheComponentMenu)
+{
+    TWireAbstractDocument* doc = W()->ProjectManager()->GetDocument();
+    // The component menu opens at the pointer on a right click, as on the page.
+    const auto choose = [&](const QPointF& AAt, const char* AAction) {
+        // Through the window, as the system delivers a click: only then does the right
+        // button bring the context menu request.
+        return ChooseFromMenu(
+            [&] {
+                QWidget* vp = Area()->viewport();
+                QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                                  vp->mapTo(W(), ViewOf(AAt)));
+            },
+            QString::fromLatin1(AAction));
+    };
+    Click({60, 115});
+    Click({150, 175}, Qt::ShiftModifier);
+    ASSERT_EQ(Selected(), (QStringList{"a", "b"}));
+
+    TWireComponent* master = nullptr;
+    CheckUndoRedo("Set as master", [&] { ASSERT_TRUE(choose({150, 175}, "Act_Master")); });
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems().size(), 1);
+    master = Worker()->ActiveGroup()->SelItems().first();
+    ASSERT_EQ(master->TypeID(), "Master");
+    auto* instance = qobject_cast<TWireGroup*>(master);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetComByID("a", false) != nullptr, true) << "the master holds the selected components";
+    EXPECT_NE(instance->GetComByID("b", false), nullptr);
+    EXPECT_EQ(Root()->GetComByID("c", false)->ParentGroup(), Root()) << "what was not selected stays on the page";
+    TWireMasterPage* masterPage = doc->FindMasterByID(instance->MasterID());
+    ASSERT_NE(masterPage, nullptr) << "a master page holds the master's content";
+    EXPECT_EQ(W()->Action("Act_Master")->isEnabled(), false) << "a master is not made a master again";
+    EXPECT_TRUE(W()->Action("Act_UnMaster")->isEnabled());
+
+    // Saved and reopened: the instance keeps its master page and content (its children
+    // get fresh identifiers, as every instance read does).
+    const QString masterID = instance->MasterID();
+    const QRectF place(instance->X(), instance->Y(), instance->Width(), instance->Height());
+    const int children = instance->Count();
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(W()->CloseProject(false));
+    W()->OpenProjectFromFile(FFile, true);
+    ASSERT_TRUE(Worker());
+    doc = W()->ProjectManager()->GetDocument();
+    instance = nullptr;
+    for (TWireComponent* c : Root()->Items())
+        if (c->TypeID() == QLatin1String("Master"))
+            instance = qobject_cast<TWireGroup*>(c);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->MasterID(), masterID);
+    EXPECT_EQ(QRectF(instance->X(), instance->Y(), instance->Width(), instance->Height()), place);
+    EXPECT_EQ(instance->Count(), children);
+    EXPECT_NE(doc->FindMasterByID(masterID), nullptr);
+
+    // Break away: the instance becomes its components again, selected; the master page stays.
+    const QPointF inside(instance->X() + 10, instance->Y() + 10);
+    Click(inside);
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems().size(), 1);
+    QStringList inInstance;
+    for (TWireComponent* c : instance->Items())
+        inInstance << c->ID();
+    inInstance.sort();
+    CheckUndoRedo("Break away from master", [&] { ASSERT_TRUE(choose(inside, "Act_UnMaster")); });
+    EXPECT_EQ(Selected(), inInstance) << "the instance's components stand on the page, selected";
+    for (const QString& id : inInstance)
+        if (TWireComponent* c = Com(id))
+            EXPECT_EQ(c->ParentGroup(), Root());
+    EXPECT_NE(doc->FindMasterByID(masterID), nullptr) << "the master page stays";
+
+    // Inside a group being edited, no master is made.
+    Key(Qt::Key_G, Qt::ControlModifier);
+    Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(Worker()->ActiveGroup(), Root());
+    Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_FALSE(Worker()->ActiveGroup()->SelItems().isEmpty());
+    EXPECT_FALSE(W()->Action("Act_Master")->isEnabled());
 }
