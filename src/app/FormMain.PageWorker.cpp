@@ -63,6 +63,7 @@ void TFrm_Main::BindWorkerEvents()
         TWireMasterPage* master = doc->AddMaster(MessageTexts[msgMaster]);
         AMaster->SetMasterID(master->ID());
         master->MasterDocument()->LoadFromXml(ComponentXmlText(AMaster));
+        master->SetThumb(AWorker->CaptureGroupAndSelectIt(AMaster));
         master->SetIsModified(true);
     };
     FPageWorker->OnSelectedItemChange = [this](const QList<TWireComponent*>* ASelection) {

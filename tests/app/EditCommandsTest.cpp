@@ -458,3 +458,103 @@ TEST_F(EditCommandsTest, SetAsMasterAndBreakAwayFromTheComponentMenu)
     ASSERT_FALSE(Worker()->ActiveGroup()->SelItems().isEmpty());
     EXPECT_FALSE(W()->Action("Act_Master")->isEnabled());
 }
+
+TEST_F(EditCommandsTest, EnteringAMasterOtherPagesPlaceAsksAndLeavingItMakesItsContentTheMasters)
+{
+    TWireAbstractDocument* doc = W()->ProjectManager()->GetDocument();
+    TWirePage* first = Worker()->CurrentPage();
+    TWirePage* second = nullptr;
+    for (TWirePage* p : doc->GetAllPages())
+        if (p->Title() == "Second")
+            second = p;
+    ASSERT_TRUE(first && second);
+    Click({60, 115});
+    Click({150, 175}, Qt::ShiftModifier);
+    ASSERT_TRUE(ChooseFromMenu(
+        [&] {
+            QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                              Area()->viewport()->mapTo(W(), ViewOf({150, 175})));
+        },
+        QStringLiteral("Act_Master")));
+    auto* instance = qobject_cast<TWireGroup*>(Worker()->ActiveGroup()->SelItems().value(0));
+    ASSERT_TRUE(instance && instance->TypeID() == "Master");
+    const QString instanceID = instance->ID();
+    TWireMasterPage* master = doc->FindMasterByID(instance->MasterID());
+    ASSERT_NE(master, nullptr);
+    EXPECT_FALSE(master->Thumb().isNull()) << "the master page shows a picture of its content";
+    // The second page places the master too.
+    Key(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(W()->OpenPage(second));
+    Area()->viewport()->setFocus();
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(W()->OpenPage(first));
+    Area()->viewport()->setFocus();
+    ASSERT_TRUE(master->HasPageReference(second->ID()));
+    second->SetIsModified(false);
+
+    const QPointF inside(Root()->GetComByID(instanceID, false)->X() + 10, Root()->GetComByID(instanceID, false)->Y() + 10);
+    Click(inside);
+    ASSERT_EQ(Selected(), QStringList{instanceID});
+    // Cancel leaves it unentered; the question names the other page only.
+    QString question;
+    AnswerNextBox(&question, "BtnCancel");
+    Key(Qt::Key_Return);   // Return enters the selected group
+    EXPECT_EQ(Worker()->ActiveGroup(), Root());
+    EXPECT_TRUE(question.contains("The master is using by the following page(s)")) << question.toStdString();
+    EXPECT_TRUE(question.contains(second->GetTreePath("/"))) << question.toStdString();
+    EXPECT_FALSE(question.contains(first->GetTreePath("/") + "\n")) << question.toStdString();
+
+    // OK with "don't prompt again" enters it, and the next time nobody asks.
+    testsupport::OnModal([](QDialog* ADialog) {
+        if (auto* quiet = ADialog->findChild<QCheckBox*>("CheckBox"))
+            QTest::mouseClick(quiet, Qt::LeftButton, Qt::NoModifier, QPoint(4, quiet->height() / 2));
+        if (auto* ok = ADialog->findChild<QAbstractButton*>("BtnOk"))
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else
+            ADialog->reject();
+    });
+    Key(Qt::Key_Return);
+    ASSERT_EQ(Worker()->ActiveGroup()->ID(), instanceID);
+    EXPECT_FALSE(GetAppOption()->IsPromptUpdateMaster);
+    // Back from the question, the window is active again (its shortcuts need that).
+    ASSERT_TRUE(ActivateAnew(W()));
+    Area()->viewport()->setFocus();
+
+    // Inside: move a member 30 to the right, then leave.
+    const auto masterPlaces = [&] {
+        QStringList places;
+        for (pugi::xml_node c : master->MasterDocument()->MasterCtrlData().child("groupChildrenDescriptors").children("control"))
+            places << QStringLiteral("%1,%2").arg(c.attribute("x").value(), c.attribute("y").value());
+        places.sort();
+        return places;
+    };
+    const auto instancePlaces = [&] {
+        QStringList places;
+        if (auto* g = qobject_cast<TWireGroup*>(Root()->GetComByID(instanceID, false)))
+            for (TWireComponent* c : g->Items())
+                places << QStringLiteral("%1,%2").arg(c->X()).arg(c->Y());
+        places.sort();
+        return places;
+    };
+    const QStringList placesBefore = masterPlaces();
+    TWireComponent* member = Worker()->ActiveGroup()->Items().last();
+    const QString memberID = member->ID();
+    Click({member->X() + 5, member->Y() + 5});
+    ASSERT_EQ(Selected(), QStringList{memberID});
+    for (int i = 0; i < 3; ++i)
+        Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Worker()->ActiveGroup(), Root());
+    // The master's content is the instance's, and the page that places it must be saved.
+    EXPECT_NE(masterPlaces(), placesBefore);
+    EXPECT_EQ(masterPlaces(), instancePlaces());
+    EXPECT_TRUE(master->IsModified());
+    EXPECT_TRUE(second->IsModified());
+    // The page is read again: the instance is selected once more.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return Selected() == QStringList{instanceID}; }, 5000));
+
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Worker()->ActiveGroup()->ID(), instanceID) << "entered without a question";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+}
