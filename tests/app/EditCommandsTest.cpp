@@ -11,6 +11,7 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireSelectFrame.h"
+#include "PCommon/PageTree/UWireTreeView.h"
 #include "support/PageDom.h"
 
 #include <QAction>
@@ -557,4 +558,32 @@ TEST_F(EditCommandsTest, EnteringAMasterOtherPagesPlaceAsksAndLeavingItMakesItsC
     EXPECT_EQ(Worker()->ActiveGroup()->ID(), instanceID) << "entered without a question";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+// A focused page tree keeps its own keys: the arrows walk its rows, and the page's
+// components stay where they are until the page has the focus again.
+TEST_F(EditCommandsTest, ArrowKeysBelongToAFocusedPageTree)
+{
+    Click({60, 115});
+    ASSERT_EQ(Selected(), QStringList{"a"});
+    auto* tree = W()->findChild<TWireTreeView*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->isVisible());
+    QTreeWidgetItem* row = tree->topLevelItem(0);
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(row).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(tree->hasFocus());
+    QTreeWidgetItem* current = tree->currentItem();
+    const QRectF before = Bounds("a");
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTest::keyClick(tree, Qt::Key_Right);
+    QApplication::processEvents();
+    EXPECT_EQ(Bounds("a"), before) << "the page's component did not move";
+    EXPECT_NE(tree->currentItem(), current) << "the tree took the key";
+
+    Area()->viewport()->setFocus();
+    Click({60, 115});
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Bounds("a").x(), before.x() + 1);
 }
