@@ -449,7 +449,26 @@ void TFrm_Main::PasteIntoPage(const QPointF& APoint, bool AFromPoint)
     TWireGroup* group = FPageWorker->ActiveGroup();
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     const bool sheet = !TCopyHelper::GetClipboartValidXML().isEmpty();
+    QList<TWireComponent*> images;
+    const bool imageFiles = PasteImageFiles(QPointF(std::round(APoint.x()), std::round(APoint.y())), images);
     group->SelNone(false);
+    if (!images.isEmpty()) {
+        for (TWireComponent* c : images)
+            group->AddComToSelItems(c);
+        group->SelCurrentItems();
+        FPageWorker->SetCurrentPageModified();
+        return;
+    }
+    if (imageFiles)
+        return;
+    bool bitmap = false;
+    if (TWireComponent* image = sheet ? nullptr : PasteClipboardImage(APoint, bitmap)) {
+        group->SelOneItem(image);
+        FPageWorker->SetCurrentPageModified();
+        return;
+    }
+    if (bitmap)
+        return;
     if (!sheet && mime && mime->hasText() && !mime->text().isEmpty()) {
         PasteClipboardText(APoint.isNull() ? MousePointInContent() : APoint, mime->text());
         return;

@@ -96,6 +96,10 @@ public:
     // Pastes what the clipboard holds: text as a text area, a component sheet as its
     // components (at the point, or where the sheet chooses when the point is zero).
     void PasteIntoPage(const QPointF& APoint, bool AFromPoint);
+    // The local files the clipboard names, in its order.
+    static QStringList GetClipboardFileNames();
+    // JPEG files up to 1 MB and PNG files up to 2 MB; a larger one is refused with an alert.
+    static bool ImageFileSizeAllowed(const QString& AFileName);
     // The component menu (with a selection) or the canvas menu at a screen point.
     void ShowEditMenu(const QPoint& AGlobalPos);
     QMenu* ComponentMenu() const { return Pop_coms; }
@@ -156,6 +160,11 @@ private:
     void BuildEditMenus();
     std::map<QString, std::function<void()>> EditCommands();
     void PasteClipboardText(const QPointF& APoint, const QString& AText);
+    // JPEG and PNG files on the clipboard become images (at most five, 12 apart); true
+    // when it held one, pasted or refused.
+    bool PasteImageFiles(const QPointF& APoint, QList<TWireComponent*>& ACreated);
+    // A picture on the clipboard becomes an image; ABitmapPresent says one was there.
+    TWireComponent* PasteClipboardImage(const QPointF& APoint, bool& ABitmapPresent);
     QPointF MousePointInContent() const;
     void FormShow();
     void DoRuningAdditionTaskWhenFormShow();

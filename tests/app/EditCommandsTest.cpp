@@ -11,11 +11,15 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireSelectFrame.h"
+#include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/PageTree/UWireTreeView.h"
 #include "support/PageDom.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -586,4 +590,76 @@ TEST_F(EditCommandsTest, ArrowKeysBelongToAFocusedPageTree)
     Click({60, 115});
     Key(Qt::Key_Right);
     EXPECT_EQ(Bounds("a").x(), before.x() + 1);
+}
+
+// Pictures on the clipboard: image files from a file manager (at most five, 12 apart, one
+// step, too large refused) and a picture copied from another program (fitted to the page).
+TEST_F(EditCommandsTest, PastingImageFilesAndAPicture)
+{
+    const auto picture = [](int AW, int AH, QRgb AColour) {
+        QImage image(AW, AH, QImage::Format_ARGB32);
+        image.fill(AColour);
+        return image;
+    };
+    QList<QUrl> urls;
+    for (int i = 0; i < 7; ++i) {
+        const QString file = FFiles.file(QStringLiteral("shot%1.png").arg(i));
+        ASSERT_TRUE(picture(40, 20, 0xFF3366CC).save(file));
+        urls << QUrl::fromLocalFile(file);
+    }
+    const QString notes = FFiles.write("notes.txt", "not a picture");
+    urls.prepend(QUrl::fromLocalFile(notes));
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    QGuiApplication::clipboard()->setMimeData(mime);
+
+    const int count = Root()->Count();
+    CheckUndoRedo("Ctrl+V pastes image files", [&] { Key(Qt::Key_V, Qt::ControlModifier); });
+    ASSERT_EQ(Root()->Count(), count + 5) << "five of the seven pictures; the text file is skipped";
+    const QList<TWireComponent*> images = Worker()->ActiveGroup()->SelItems();
+    ASSERT_EQ(images.size(), 5);
+    for (int i = 0; i < images.size(); ++i) {
+        EXPECT_EQ(images[i]->TypeID(), "Image");
+        EXPECT_EQ(QSizeF(images[i]->Width(), images[i]->Height()), QSizeF(40, 20)) << "the picture's own size";
+        if (i > 0)
+            EXPECT_EQ(images[i]->pos() - images[i - 1]->pos(), QPointF(12, 12));
+    }
+    bool toast = false;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (TToast* t : top->findChildren<TToast*>() << qobject_cast<TToast*>(top))
+            if (t && t->isVisible() && t->Label()->text() == "Paste no more than 5 images once.")
+                toast = true;
+    EXPECT_TRUE(toast);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+
+    // A JPEG over 1 MB is refused with the alert, and nothing is pasted.
+    QImage noise(1400, 1400, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) | 0xFF000000u);
+    const QString big = FFiles.file("big.jpg");
+    ASSERT_TRUE(noise.save(big, "JPG", 100));
+    ASSERT_GT(QFileInfo(big).size(), 1024 * 1024);
+    mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(big)});
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QString alert;
+    AnswerNextBox(&alert, "BtnOk");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(alert, "The image cannot exceed 1MB. Please compress it and try again.");
+    EXPECT_EQ(Root()->Count(), count);
+    // Back from the alert, the window is active again (its shortcuts need that).
+    ASSERT_TRUE(ActivateAnew(W()));
+    Area()->viewport()->setFocus();
+
+    // A picture larger than the page becomes an image scaled down to it.
+    const QSizeF page = Worker()->GetContentSize();
+    QGuiApplication::clipboard()->setImage(picture(int(page.width()) * 2, 50, 0xFF00AA00));
+    CheckUndoRedo("Ctrl+V pastes a picture", [&] { Key(Qt::Key_V, Qt::ControlModifier); });
+    ASSERT_EQ(Root()->Count(), count + 1);
+    TWireComponent* image = Worker()->ActiveGroup()->SelItems().value(0);
+    ASSERT_TRUE(image && image->TypeID() == "Image");
+    EXPECT_EQ(image->Width(), float(page.width()));
+    EXPECT_EQ(image->Height(), 25.0f);
 }

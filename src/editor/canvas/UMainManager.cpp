@@ -12,6 +12,11 @@ TMain& MainManager()
     return facade;
 }
 
+TWirePageWorker* TMain::PageWorker() const
+{
+    return FPageWorker;
+}
+
 void TMain::SetPageWorker(TWirePageWorker* AValue)
 {
     FPageWorker = AValue;

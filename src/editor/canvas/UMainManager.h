@@ -45,7 +45,7 @@ public:
         void Run(TProjectAction AAction, const QVariant& AArgument = QVariant());
     };
 
-    TWirePageWorker* PageWorker() const { return FPageWorker; }
+    TWirePageWorker* PageWorker() const;
     void SetPageWorker(TWirePageWorker* AValue);
     TProjectManager* ProjectManager() const { return FProjectManager; }
     void SetProjectManager(TProjectManager* AValue);
