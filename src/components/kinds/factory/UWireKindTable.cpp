@@ -1,6 +1,7 @@
 #include "components/kinds/factory/UWireKindTable.h"
 
 #include "components/kinds/UWireButtons.h"
+#include "components/kinds/UWireCheckBoxes.h"
 #include "components/kinds/UWireHotSpots.h"
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireAutoFiller.h"
@@ -228,6 +229,8 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("PageControl"), CreatorOf<TWirePageControl>()},
         {QStringLiteral("PageControlEx"), CreatorOf<TWirePageControl2>()},
         {QStringLiteral("Timer"), CreatorOf<TWireTimer>()},
+        {QStringLiteral("CheckBox"), CreatorOf<TWireCheckBox>()},
+        {QStringLiteral("CheckBoxGroup"), CreatorOf<TWireCheckBoxGroup>()},
     };
     return creators;
 }
