@@ -21,6 +21,13 @@ bool WireItemCountAcceptable(const QString& AText, int AMode)
     return n < kMaxWireItems;
 }
 
+void SetWireCommaItems(TWireTextComponent* ACom, const QString& AValue, const QString& AText)
+{
+    if (AValue.isEmpty() || !WireItemCountAcceptable(AText, SplitModeCommas))
+        ACom->SetDefaultText();
+    ACom->UpdateItemLinksAndEntries(SplitModeCommas, true);
+}
+
 void DrawWireItemLine(QPainter& ACanvas, const TWireTextComponent* ACom, const QRectF& ARect, THoriAlign AHAlign,
                       TVertAlign AVAlign, const QString& AText)
 {

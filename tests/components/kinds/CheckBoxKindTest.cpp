@@ -230,19 +230,8 @@ TEST_F(CheckBoxKindFixture, KeysRoundTripAndDefaultsWriteNothing)
           {"columnCount", "2"}, {"text", "%5Bx%5DA%0D%0A%5B%5DB%0D%0AC"}},
          {"rowGap", "columnGap", "textDirection", "size", "itemHeight", "columnCount", "selectedIndex", "textVAlign"}},
     };
-    for (const TKindCase& c : cases) {
-        SCOPED_TRACE(c.TypeID);
-        KindPageLayer page(c.Platform);
-        TKindXml fixture;
-        FillKindElement(fixture, c.NonDefault, 120);
-        TWireComponent* com = page.Add(QString::fromLatin1(c.TypeID));
-        com->XMLToProperty(fixture.Node);
-        PaintKind(com);
-        TKindXml written(com);
-        for (const TKindKey& k : c.NonDefault)
-            EXPECT_STREQ(written.Value(k.Key), k.Value) << k.Key;
-        ExpectDefaultsLeftOut(c, 120);
-    }
+    for (const TKindCase& c : cases)
+        ExpectKeysRoundTrip(c, 120);
     // What the keys set.
     auto* group = AddKind<TWireCheckBoxGroup>("CheckBoxGroup");
     TKindXml xml;

@@ -14,6 +14,7 @@
 #include "components/kinds/UWireProgress.h"
 #include "components/kinds/UWireShapes.h"
 #include "components/kinds/UWireSiteMap.h"
+#include "components/kinds/UWireTabBars.h"
 #include "components/kinds/UWireTimer.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
@@ -231,6 +232,8 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("Timer"), CreatorOf<TWireTimer>()},
         {QStringLiteral("CheckBox"), CreatorOf<TWireCheckBox>()},
         {QStringLiteral("CheckBoxGroup"), CreatorOf<TWireCheckBoxGroup>()},
+        {QStringLiteral("Tab"), CreatorOf<TWireTabBar>()},
+        {QStringLiteral("VerticalTabBar"), CreatorOf<TWireVerticalTabBar>()},
     };
     return creators;
 }
