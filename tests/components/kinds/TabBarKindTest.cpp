@@ -287,11 +287,7 @@ TEST(TabBarPictures, PaintedOnAWorkerThreadOnEveryPlatform)
         const QImage img = PaintPageXmlOnWorker(page, platform.Platform, QSize(520, 270), failure);
         ASSERT_TRUE(failure.empty()) << failure;
         img.save(QStringLiteral("%1/tab-strips-%2.png").arg(QLatin1String(WIREFOLD_BINARY_DIR), QLatin1String(platform.Name)));
-        const struct {
-            int x, y;
-            QColor color;
-            const char* what;
-        } probes[] = {
+        ExpectPixelProbes(img, {
             // Horizontal: tabs A 0..60, B 59..119 (selected, in the body's white), C 118..178.
             {10 + 6, 10 + 10, Qt::red, "tab A"},
             {10 + 65, 10 + 10, Qt::white, "tab B, selected"},
@@ -318,10 +314,7 @@ TEST(TabBarPictures, PaintedOnAWorkerThreadOnEveryPlatform)
             {10 + 150, 160 + 69, Qt::yellow, "the selected tab opening into the body"},
             {10 + 100, 160 + 80, Qt::white, "left of the tabs"},
             {10 + 100, 160 + 30, Qt::yellow, "the body above the tabs"},
-        };
-        for (const auto& p : probes)
-            EXPECT_TRUE(IsNearColor(img.pixel(p.x, p.y), p.color, 40))
-                << p.what << " at " << p.x << "," << p.y << ": " << std::hex << img.pixel(p.x, p.y);
+        });
     }
 }
 

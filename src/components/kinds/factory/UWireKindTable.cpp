@@ -14,6 +14,7 @@
 #include "components/kinds/UWireProgress.h"
 #include "components/kinds/UWireShapes.h"
 #include "components/kinds/UWireSiteMap.h"
+#include "components/kinds/UWireSliders.h"
 #include "components/kinds/UWireTabBars.h"
 #include "components/kinds/UWireTimer.h"
 #include "components/model/UWireFactory.h"
@@ -234,6 +235,8 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("CheckBoxGroup"), CreatorOf<TWireCheckBoxGroup>()},
         {QStringLiteral("Tab"), CreatorOf<TWireTabBar>()},
         {QStringLiteral("VerticalTabBar"), CreatorOf<TWireVerticalTabBar>()},
+        {QStringLiteral("HSlider"), CreatorOf<TWireHSliderEx>()},
+        {QStringLiteral("VSlider"), CreatorOf<TWireVSliderEx>()},
     };
     return creators;
 }
