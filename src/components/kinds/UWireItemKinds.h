@@ -44,6 +44,9 @@ QSizeF WirePageRootSize(TWireGroup* AParent);
 // by the horizontal alignment (auto-sized labels and links).
 QRectF WireAlignedLineRect(const QSizeF& ASize, float AActualWidth, THoriAlign AAlign);
 
+// The first asset picture of the component's catalogue entry; a null image without one.
+QImage WireFirstAssetPicture(const TWireComponent* ACom);
+
 // Whole-pixel text width and height of one line in the font.
 float WireTextWidth(const QFont& AFont, const QString& AText);
 float WireTextHeight(const QFont& AFont, const QString& AText);

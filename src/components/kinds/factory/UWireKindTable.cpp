@@ -15,6 +15,7 @@
 #include "components/kinds/UWireShapes.h"
 #include "components/kinds/UWireSiteMap.h"
 #include "components/kinds/UWireSliders.h"
+#include "components/kinds/UWireStaticPictures.h"
 #include "components/kinds/UWireTabBars.h"
 #include "components/kinds/UWireTimer.h"
 #include "components/model/UWireFactory.h"
@@ -237,6 +238,14 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("VerticalTabBar"), CreatorOf<TWireVerticalTabBar>()},
         {QStringLiteral("HSlider"), CreatorOf<TWireHSliderEx>()},
         {QStringLiteral("VSlider"), CreatorOf<TWireVSliderEx>()},
+        {QStringLiteral("QRCode"), CreatorOf<TWireQRCode>()},
+        {QStringLiteral("Calendar"), CreatorOf<TWireCalendar>()},
+        {QStringLiteral("VolumeSlider"), CreatorOf<TWireVolumeSlider>()},
+        {QStringLiteral("VideoPlayer"), CreatorOf<TWireVideoPlayer>()},
+        {QStringLiteral("Media_Control"), CreatorOf<TWireMediaControl>()},
+        {QStringLiteral("Map"), CreatorOf<TWireMap>()},
+        {QStringLiteral("EditToolbar"), CreatorOf<TWireEditToolbar>()},
+        {QStringLiteral("FormattingToolbar"), CreatorOf<TWireFormatToolbar>()},
     };
     return creators;
 }
