@@ -289,6 +289,7 @@ WIRE_MSG(ComDefaultTextCheckBox)
 WIRE_MSG(ComDefaultTextCheckBoxGroup)
 WIRE_MSG(ComDefaultTextTabBar)
 WIRE_MSG(ComDefaultTextVerticaltab)
+WIRE_MSG(ComDefaultTextHcurly)
 WIRE_MSG(Border)
 
 // default texts of the list, menu, bar, picker and alert kinds

@@ -13,16 +13,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-class CheckBoxKindFixture : public ::testing::Test {
+class CheckBoxKindFixture : public KindFixture {
 protected:
-    void SetUp() override { EnsureKindEnvironment(); }
-    KindPageLayer Page{TWirePlatform::WtWeb};
-
-    template <typename T>
-    T* AddKind(const char* ATypeID, KindPageLayer* APage = nullptr)
-    {
-        return qobject_cast<T*>((APage ? APage : &Page)->Add(QString::fromLatin1(ATypeID)));
-    }
     static TRange Value(float AValue) { return TRange(AValue, 0, 100000, 1); }
 };
 

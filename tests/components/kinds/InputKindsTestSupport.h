@@ -123,6 +123,19 @@ inline void ExpectKeysRoundTrip(const TKindCase& ACase, int AHeight)
     ExpectDefaultsLeftOut(ACase, AHeight);
 }
 
+// A test of kinds on a web page; AddKind makes one through the factory, on that page or another.
+class KindFixture : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureKindEnvironment(); }
+    KindPageLayer Page{TWirePlatform::WtWeb};
+
+    template <typename T>
+    T* AddKind(const char* ATypeID, KindPageLayer* APage = nullptr)
+    {
+        return qobject_cast<T*>((APage ? APage : &Page)->Add(QString::fromLatin1(ATypeID)));
+    }
+};
+
 // A page in preview on an editing canvas, its root group shown in an offscreen view at
 // scale 1 with the scene's origin in the view's top-left corner.
 class KindPreviewPage : public KindPageLayer, public IPageWorkerCanvas, public IWireUndoSink {

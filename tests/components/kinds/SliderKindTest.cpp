@@ -9,16 +9,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-class SliderKindFixture : public ::testing::Test {
+class SliderKindFixture : public KindFixture {
 protected:
-    void SetUp() override { EnsureKindEnvironment(); }
-    KindPageLayer Page{TWirePlatform::WtWeb};
-
-    template <typename T>
-    T* AddSlider(const char* ATypeID, KindPageLayer* APage = nullptr)
-    {
-        return qobject_cast<T*>((APage ? APage : &Page)->Add(QString::fromLatin1(ATypeID)));
-    }
     static void SetProgress(TWireSliderEx* ASlider, float AValue)
     {
         TRange r(AValue, 0, 100, 10);
@@ -46,12 +38,12 @@ TEST_F(SliderKindFixture, CreatedWithTheirSizesAndDefaults)
 {
     for (const char* id : {"HSlider", "VSlider"})
         EXPECT_FALSE(UnbuiltWireKindTypeIDs().contains(QString::fromLatin1(id))) << id;
-    auto* h = AddSlider<TWireHSliderEx>("HSlider");
+    auto* h = AddKind<TWireHSliderEx>("HSlider");
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->Size(), QSizeF(200, 14));
     EXPECT_EQ(h->MinSize(), QSizeF(50, 14));
     EXPECT_EQ(h->SizeModes(), TComSizeModes(TDirection::SmHori));
-    auto* v = AddSlider<TWireVSliderEx>("VSlider");
+    auto* v = AddKind<TWireVSliderEx>("VSlider");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->Size(), QSizeF(14, 200));
     EXPECT_EQ(v->MinSize(), QSizeF(14, 50));
@@ -72,7 +64,7 @@ TEST_F(SliderKindFixture, CreatedWithTheirSizesAndDefaults)
 
 TEST_F(SliderKindFixture, ThumbsStandWhereTheirValueSays)
 {
-    auto* h = AddSlider<TWireHSliderEx>("HSlider");
+    auto* h = AddKind<TWireHSliderEx>("HSlider");
     h->SetSliderColor(0xFF0000FFu);
     h->SetTrackColor(0xFF00FF00u);
     // The pointed tab's tip at 4 for 0 and at 196 for 100 on a slider 200 wide.
@@ -102,7 +94,7 @@ TEST_F(SliderKindFixture, ThumbsStandWhereTheirValueSays)
     EXPECT_EQ(ColoredLines(PaintKind(h), 0xFF00FF00u, false), (QList<int>{6, 7}));
 
     // Upright: 0 at the top, 100 at the bottom; 30 is 30 % of the way down.
-    auto* v = AddSlider<TWireVSliderEx>("VSlider");
+    auto* v = AddKind<TWireVSliderEx>("VSlider");
     v->SetSliderColor(0xFF0000FFu);
     v->SetSliderShapeType(TWireSliderEx::SSquare);
     for (float value : {0.f, 30.f, 100.f}) {
@@ -137,7 +129,7 @@ TEST_F(SliderKindFixture, KeysRoundTripAndBadValuesKeepThePreviousOnes)
                    {"progress", "nan"}};
         for (const auto& b : bad) {
             SCOPED_TRACE(std::string(id) + " " + b.Key + "=" + b.Value);
-            auto* s = AddSlider<TWireSliderEx>(id);
+            auto* s = AddKind<TWireSliderEx>(id);
             TKindXml xml;
             FillKindElement(xml, {{b.Key, b.Value}}, 14);
             s->XMLToProperty(xml.Node);
@@ -145,7 +137,7 @@ TEST_F(SliderKindFixture, KeysRoundTripAndBadValuesKeepThePreviousOnes)
             PaintKind(s);
         }
         // An unknown name reads as the first value.
-        auto* s = AddSlider<TWireSliderEx>(id);
+        auto* s = AddKind<TWireSliderEx>(id);
         TKindXml xml;
         FillKindElement(xml, {{"sliderShapeType", "STriangle"}, {"state", "WsHalf"}}, 14);
         s->XMLToProperty(xml.Node);
@@ -194,12 +186,12 @@ TEST_F(SliderKindFixture, APressMovesTheThumbAndADragFollowsThePointerBeyondTheE
 {
     RootUI(); // the manager whose flag stops the preview scrolling during a drag
     KindPreviewPage page(TWirePlatform::WtWeb);
-    auto* h = AddSlider<TWireHSliderEx>("HSlider", &page);
+    auto* h = AddKind<TWireHSliderEx>("HSlider", &page);
     h->SetPoisition(100, 100);
     h->SetSliderColor(0xFF0000FFu);
-    auto* v = AddSlider<TWireVSliderEx>("VSlider", &page);
+    auto* v = AddKind<TWireVSliderEx>("VSlider", &page);
     v->SetPoisition(400, 100);
-    auto* off = AddSlider<TWireHSliderEx>("HSlider", &page);
+    auto* off = AddKind<TWireHSliderEx>("HSlider", &page);
     off->SetPoisition(100, 300);
     off->SetStatus(TWireComStatus2::WsDisabled);
     page.StartPreview();

@@ -1,5 +1,6 @@
 #include "components/kinds/factory/UWireKindTable.h"
 
+#include "components/kinds/UWireAnnotations.h"
 #include "components/kinds/UWireButtons.h"
 #include "components/kinds/UWireCheckBoxes.h"
 #include "components/kinds/UWireHotSpots.h"
@@ -246,6 +247,12 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("Map"), CreatorOf<TWireMap>()},
         {QStringLiteral("EditToolbar"), CreatorOf<TWireEditToolbar>()},
         {QStringLiteral("FormattingToolbar"), CreatorOf<TWireFormatToolbar>()},
+        {QStringLiteral("StickyNote"), CreatorOf<TWireStickyNote>()},
+        {QStringLiteral("CallOut"), CreatorOf<TWireCallOut>()},
+        {QStringLiteral("HCurly"), CreatorOf<TWireHCurly>()},
+        {QStringLiteral("VCurly"), CreatorOf<TWireVCurly>()},
+        {QStringLiteral("RedX"), CreatorOf<TWireRedX>()},
+        {QStringLiteral("ScratchOut"), CreatorOf<TWireScratchOut>()},
     };
     return creators;
 }
