@@ -280,11 +280,18 @@ TEST(TabBarPictures, PaintedOnAWorkerThreadOnEveryPlatform)
         <text>A%2CB</text><tabWidth>60</tabWidth><tabHeight>20</tabHeight><tabColor>4294901760</tabColor>
         <direction>VdBottom</direction><tabPosition>HaRight</tabPosition><selectedIndex>0</selectedIndex>
         <color>4294967040</color><borderColor>4278190335</borderColor></control>
+      <control controlID="L" controlTypeID="Tab" x="10" y="270" w="260" h="60" zOrder="3">
+        <text>A%2CB</text><tabWidth>60</tabWidth><tabHeight>20</tabHeight><tabColor>4294901760</tabColor>
+        <tabStyle>csLean</tabStyle><selectedIndex>1</selectedIndex><borderColor>4278190335</borderColor></control>
+      <control controlID="R" controlTypeID="VerticalTabBar" x="300" y="270" w="200" h="60" zOrder="4">
+        <text>X%2CY</text><tabWidth>30</tabWidth><tabHeight>30</tabHeight><tabColor>4278255360</tabColor>
+        <direction>HdRight</direction><tabDirection>FromEnd</tabDirection><selectedIndex>1</selectedIndex>
+        <borderColor>4278190335</borderColor></control>
     </controls>)X";
     for (const TKindTestPlatform& platform : KindTestPlatforms) {
         SCOPED_TRACE(platform.Name);
         std::string failure;
-        const QImage img = PaintPageXmlOnWorker(page, platform.Platform, QSize(520, 270), failure);
+        const QImage img = PaintPageXmlOnWorker(page, platform.Platform, QSize(520, 340), failure);
         ASSERT_TRUE(failure.empty()) << failure;
         img.save(QStringLiteral("%1/tab-strips-%2.png").arg(QLatin1String(WIREFOLD_BINARY_DIR), QLatin1String(platform.Name)));
         ExpectPixelProbes(img, {
@@ -314,6 +321,15 @@ TEST(TabBarPictures, PaintedOnAWorkerThreadOnEveryPlatform)
             {10 + 150, 160 + 69, Qt::yellow, "the selected tab opening into the body"},
             {10 + 100, 160 + 80, Qt::white, "left of the tabs"},
             {10 + 100, 160 + 30, Qt::yellow, "the body above the tabs"},
+            // Leaning tabs overlap by 10: A 0..60 under B 50..110 (selected); their right sides slant.
+            {10 + 5, 270 + 12, Qt::red, "leaning tab A"},
+            {10 + 58, 270 + 2, Qt::white, "above tab A's slanted side"},
+            {10 + 80, 270 + 12, Qt::white, "leaning tab B, selected"},
+            {10 + 108, 270 + 2, Qt::white, "beside tab B's slanted side"},
+            // Labels along the strip on the right: tabs X 0..30 and Y 29..59 down the right edge.
+            {300 + 200 - 5, 270 + 15, Qt::green, "tab X along the right edge"},
+            {300 + 200 - 5, 270 + 45, Qt::white, "tab Y, selected"},
+            {300 + 100, 270 + 30, Qt::white, "the body left of the strip"},
         });
     }
 }
