@@ -242,6 +242,8 @@ WIRE_MSG(EventRightClick)
 WIRE_MSG(EventDoubleClick)
 WIRE_MSG(EventLongPress)
 WIRE_MSG(EventLoad)
+WIRE_MSG(EventCheckTrue)
+WIRE_MSG(EventCheckFalse)
 
 // interactions
 WIRE_MSG(InteractionMoveBy)
@@ -283,6 +285,11 @@ WIRE_MSG(ComDefaultTextTextArea)
 WIRE_MSG(ComDefaultTextLabelTextInput)
 WIRE_MSG(ComDefaultTextButton)
 WIRE_MSG(ComDefaultTextRadioButtonGroup)
+WIRE_MSG(ComDefaultTextCheckBox)
+WIRE_MSG(ComDefaultTextCheckBoxGroup)
+WIRE_MSG(ComDefaultTextTabBar)
+WIRE_MSG(ComDefaultTextVerticaltab)
+WIRE_MSG(ComDefaultTextHcurly)
 WIRE_MSG(Border)
 
 // default texts of the list, menu, bar, picker and alert kinds

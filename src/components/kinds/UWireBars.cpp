@@ -13,14 +13,6 @@
 #include <cmath>
 
 namespace {
-// The items of a comma text: an empty text, or one with too many items, takes the default.
-void SetCommaItems(TWireTextComponent* ACom, const QString& AValue, QString& AText)
-{
-    if (AValue.isEmpty() || !WireItemCountAcceptable(AText, SplitModeCommas))
-        ACom->SetDefaultText();
-    ACom->UpdateItemLinksAndEntries(SplitModeCommas, true);
-}
-
 // A gap range read from a file: step 4, 12 .. 40.
 void ReadGapRange(TWireComXmlReader& AReader, TRange& AGap, const std::function<void(TRange*)>& ASetter)
 {
@@ -55,7 +47,7 @@ void TWireMenuBar::SetDefaultText()
 
 void TWireMenuBar::DoSetText(const QString& AValue)
 {
-    SetCommaItems(this, AValue, FText);
+    SetWireCommaItems(this, AValue, FText);
     SetIsNeedMeasureSize(true);
 }
 
@@ -140,7 +132,7 @@ void TWireLinkBar::SetDefaultText()
 
 void TWireLinkBar::DoSetText(const QString& AValue)
 {
-    SetCommaItems(this, AValue, FText);
+    SetWireCommaItems(this, AValue, FText);
     SetIsNeedMeasureSize(true);
     Repaint();
 }
@@ -238,7 +230,7 @@ void TWireButtonBar::SetDefaultText()
 
 void TWireButtonBar::DoSetText(const QString& AValue)
 {
-    SetCommaItems(this, AValue, FText);
+    SetWireCommaItems(this, AValue, FText);
     Repaint();
 }
 
@@ -333,7 +325,7 @@ void TWireBreadCrumbs::SetDefaultText()
 
 void TWireBreadCrumbs::DoSetText(const QString& AValue)
 {
-    SetCommaItems(this, AValue, FText);
+    SetWireCommaItems(this, AValue, FText);
     Repaint();
 }
 

@@ -4,6 +4,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "components/kinds/UWireItemKinds.h"
 #include "components/model/UBasicComReader.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
@@ -230,31 +231,31 @@ void TWireButton::XMLToProperty(const pugi::xml_node& AComNode)
     SetIsNeedMeasureSize(true);
 }
 
-// ---- single radio button ----
+// ---- one glyph beside its text ----
 
-TWireRadioButton::TWireRadioButton() : FSize(std::make_unique<TRange>(13.f, 6.f, 1000.f, 1.f)) {}
-
-TWireRadioButton::~TWireRadioButton() = default;
-
-void TWireRadioButton::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
-                                  int AZOrder)
+TWireChoiceButton::TWireChoiceButton(float AMin, float AMax) : FSize(std::make_unique<TRange>(13.f, AMin, AMax, 1.f))
 {
-    TWireTextComponent::Initialize(AParentGroup, AComTypeID, APageLayer, AZOrder);
+}
+
+TWireChoiceButton::~TWireChoiceButton() = default;
+
+void TWireChoiceButton::InitChoiceButton(float AWidth)
+{
     FDefaultSize = IsMobileDocument() ? 15 : 13;
     FSize->SetValue(FDefaultSize);
-    SetSize(QSizeF(120, GetDefaultRadioButtonHeight()));
+    SetSize(QSizeF(AWidth, GetDefaultCheckBoxHeight()));
     SetSizeModes(TDirection::SmHori | TDirection::SmVert);
     SetBorderColor(0xFF666666);
     SetIsForceHitTestInPreview(true);
 }
 
-void TWireRadioButton::InitModelProperties()
+void TWireChoiceButton::InitModelProperties()
 {
     TWireTextComponent::InitModelProperties();
     SetDefaultText();
 }
 
-void TWireRadioButton::SetCheckBoxStatus(TWireComStatus AValue)
+void TWireChoiceButton::SetCheckBoxStatus(TWireComStatus AValue)
 {
     if (FCheckBoxStatus == AValue)
         return;
@@ -262,12 +263,42 @@ void TWireRadioButton::SetCheckBoxStatus(TWireComStatus AValue)
     Repaint();
 }
 
-void TWireRadioButton::SetTextDirection(TWireTextDirection AValue)
+void TWireChoiceButton::SetTextDirection(TWireTextDirection AValue)
 {
     if (FTextDirection == AValue)
         return;
     FTextDirection = AValue;
     Repaint();
+}
+
+QRectF TWireChoiceButton::GetPaintRect() const
+{
+    return ChoicePaintRect(LocalRect(), FTextDirection, false);
+}
+
+void TWireChoiceButton::DoSetText(const QString& AValue)
+{
+    TWireTextComponent::DoSetText(AValue);
+    // An empty text leaves the glyph on its own.
+    if (AValue.isEmpty())
+        FText.clear();
+}
+
+void TWireChoiceButton::DoMeasureText()
+{
+    TWireTextComponent::DoMeasureText();
+    UpdateLayout();
+}
+
+// ---- single radio button ----
+
+TWireRadioButton::TWireRadioButton() : TWireChoiceButton(6, 1000) {}
+
+void TWireRadioButton::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
+                                  int AZOrder)
+{
+    TWireChoiceButton::Initialize(AParentGroup, AComTypeID, APageLayer, AZOrder);
+    InitChoiceButton(120);
 }
 
 void TWireRadioButton::SetGlyphSize(TRange* AValue)
@@ -279,29 +310,18 @@ void TWireRadioButton::SetGlyphSize(TRange* AValue)
     Repaint();
 }
 
-QRectF TWireRadioButton::GetPaintRect() const
+QRectF ChoicePaintRect(const QRectF& ALocal, TWireTextDirection ADirection, bool ACapHeight)
 {
-    QRectF r = LocalRect();
+    QRectF r = ALocal;
+    if (ACapHeight && r.height() > 80)
+        r.setHeight(80);
     if (r.width() > 80) {
-        if (FTextDirection == TWireTextDirection::tdLeft)
+        if (ADirection == TWireTextDirection::tdLeft)
             r.setLeft(r.right() - 80);
         else
             r.setWidth(80);
     }
     return r;
-}
-
-void TWireRadioButton::DoSetText(const QString& AValue)
-{
-    TWireTextComponent::DoSetText(AValue);
-    if (AValue.isEmpty())
-        FText.clear();
-}
-
-void TWireRadioButton::DoMeasureText()
-{
-    TWireTextComponent::DoMeasureText();
-    UpdateLayout();
 }
 
 void TWireRadioButton::UpdateLayout()
@@ -356,9 +376,9 @@ void TWireRadioButton::XMLToProperty(const pugi::xml_node& AComNode)
     FIsCanUpdateLayout = true;
 }
 
-// ---- radio button group ----
+// ---- groups of radio and check items ----
 
-TWireRadioButtonGroup::TWireRadioButtonGroup()
+TWireChoiceGroup::TWireChoiceGroup()
     : FSize(std::make_unique<TRange>(13.f, 6.f, 1000.f, 1.f)),
       FColumnCount(std::make_unique<TRange>(1.f, 1.f, 1000.f, 1.f)),
       FColumnGap(std::make_unique<TRange>(10.f, 1.f, 1000.f, 5.f)),
@@ -367,15 +387,13 @@ TWireRadioButtonGroup::TWireRadioButtonGroup()
 {
 }
 
-TWireRadioButtonGroup::~TWireRadioButtonGroup() = default;
+TWireChoiceGroup::~TWireChoiceGroup() = default;
 
-void TWireRadioButtonGroup::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID,
-                                       IPageWorkerLayer* APageLayer, int AZOrder)
+void TWireChoiceGroup::InitChoiceGroup(float AWidth, float AItemHeight)
 {
-    TWireMultiLinksTextComponent::Initialize(AParentGroup, AComTypeID, APageLayer, AZOrder);
     FSize->SetValue(IsMobileDocument() ? 15 : 13);
-    FItemHeight->SetValue(GetDefaultRadioButtonHeight());
-    SetWidth(120);
+    FItemHeight->SetValue(AItemHeight);
+    SetWidth(AWidth);
     SetSizeModes(TDirection::SmHori);
     SetBorderColor(0xFF666666);
     setFlag(QGraphicsItem::ItemClipsChildrenToShape, true);
@@ -383,18 +401,13 @@ void TWireRadioButtonGroup::Initialize(TWireGroup* AParentGroup, const QString& 
     RequestItemLayout(true);
 }
 
-void TWireRadioButtonGroup::InitModelProperties()
+void TWireChoiceGroup::InitModelProperties()
 {
     TWireMultiLinksTextComponent::InitModelProperties();
     SetDefaultText();
 }
 
-void TWireRadioButtonGroup::SetDefaultText()
-{
-    FText = MessageTexts[msgComDefaultTextRadioButtonGroup];
-}
-
-void TWireRadioButtonGroup::SetTextDirection(TWireTextDirection AValue)
+void TWireChoiceGroup::SetTextDirection(TWireTextDirection AValue)
 {
     if (FTextDirection == AValue)
         return;
@@ -402,7 +415,7 @@ void TWireRadioButtonGroup::SetTextDirection(TWireTextDirection AValue)
     RequestItemLayout(true);
 }
 
-void TWireRadioButtonGroup::SetLayoutRange(TRange& ATarget, const TRange* AValue)
+void TWireChoiceGroup::SetLayoutRange(TRange& ATarget, const TRange* AValue)
 {
     if (!AValue)
         return;
@@ -410,54 +423,47 @@ void TWireRadioButtonGroup::SetLayoutRange(TRange& ATarget, const TRange* AValue
     RequestItemLayout(true);
 }
 
-void TWireRadioButtonGroup::SetGlyphSize(TRange* AValue) { SetLayoutRange(*FSize, AValue); }
-void TWireRadioButtonGroup::SetColumnCount(TRange* AValue) { SetLayoutRange(*FColumnCount, AValue); }
-void TWireRadioButtonGroup::SetColumnGap(TRange* AValue) { SetLayoutRange(*FColumnGap, AValue); }
-void TWireRadioButtonGroup::SetRowGap(TRange* AValue) { SetLayoutRange(*FRowGap, AValue); }
-void TWireRadioButtonGroup::SetItemHeight(TRange* AValue) { SetLayoutRange(*FItemHeight, AValue); }
+void TWireChoiceGroup::SetGlyphSize(TRange* AValue) { SetLayoutRange(*FSize, AValue); }
+void TWireChoiceGroup::SetColumnCount(TRange* AValue) { SetLayoutRange(*FColumnCount, AValue); }
+void TWireChoiceGroup::SetColumnGap(TRange* AValue) { SetLayoutRange(*FColumnGap, AValue); }
+void TWireChoiceGroup::SetRowGap(TRange* AValue) { SetLayoutRange(*FRowGap, AValue); }
+void TWireChoiceGroup::SetItemHeight(TRange* AValue) { SetLayoutRange(*FItemHeight, AValue); }
 
-QRectF TWireRadioButtonGroup::GetPaintRect() const
+QRectF TWireChoiceGroup::GetPaintRect() const
 {
-    QRectF r = LocalRect();
-    if (r.height() > 80)
-        r.setHeight(80);
-    if (r.width() > 80) {
-        if (FTextDirection == TWireTextDirection::tdLeft)
-            r.setLeft(r.right() - 80);
-        else
-            r.setWidth(80);
-    }
-    return r;
+    return ChoicePaintRect(LocalRect(), FTextDirection, true);
 }
 
-bool TWireRadioButtonGroup::IsInvalidDragButtonOverTop() const
+bool TWireChoiceGroup::IsInvalidDragButtonOverTop() const
 {
     return int(std::nearbyint(FColumnCount->Value())) != int(Items().size());
 }
 
-bool TWireRadioButtonGroup::IsInvalidDragButtonOverRight() const
+bool TWireChoiceGroup::IsInvalidDragButtonOverRight() const
 {
     return int(std::nearbyint(FColumnCount->Value())) != 1;
 }
 
-void TWireRadioButtonGroup::DoSetText(const QString& AValue)
+void TWireChoiceGroup::DoSetText(const QString& AValue)
 {
-    // Replaces the inherited step: an empty text always brings the default items back.
-    if (!AValue.isEmpty())
+    // Replaces the inherited step: an empty text, or one of more items than a group may
+    // hold (each owns a page link and an interaction entry), brings the default items back.
+    if (!AValue.isEmpty() && WireItemCountAcceptable(AValue, SplitModeLines))
         FText = AValue;
     else
         SetDefaultText();
-    UpdateItemLinksAndEntries(0, true);
+    UpdateItemLinksAndEntries(SplitModeLines, true);
+    ItemsChanged();
     RequestItemLayout(true);
 }
 
-void TWireRadioButtonGroup::DoMeasureText()
+void TWireChoiceGroup::DoMeasureText()
 {
     TWireMultiLinksTextComponent::DoMeasureText();
     RequestItemLayout(true);
 }
 
-void TWireRadioButtonGroup::RequestItemLayout(bool ANow)
+void TWireChoiceGroup::RequestItemLayout(bool ANow)
 {
     if (ANow && FIsCanUpdateLayout) {
         UpdateItemLayout();
@@ -468,7 +474,7 @@ void TWireRadioButtonGroup::RequestItemLayout(bool ANow)
     Repaint();
 }
 
-void TWireRadioButtonGroup::PrepareDraw(QPainter& ACanvas)
+void TWireChoiceGroup::PrepareDraw(QPainter& ACanvas)
 {
     TWireMultiLinksTextComponent::PrepareDraw(ACanvas);
     if (FIsResetLayout && FIsCanUpdateLayout) {
@@ -477,7 +483,7 @@ void TWireRadioButtonGroup::PrepareDraw(QPainter& ACanvas)
     }
 }
 
-void TWireRadioButtonGroup::UpdateItemLayout()
+void TWireChoiceGroup::UpdateItemLayout()
 {
     if (!FIsCanUpdateLayout)
         return;
@@ -501,10 +507,9 @@ void TWireRadioButtonGroup::UpdateItemLayout()
         for (int col = 0; col < c; ++col) {
             float widest = 0;
             for (int r = 0; r < rows; ++r) {
-                const QVariant cell = FGridData.GetCell(r, col);
-                if (!cell.isValid())
+                if (!FGridData.GetCell(r, col).isValid())
                     continue;
-                const QString text = StripItemMarkers(cell.toString());
+                const QString text = ShownItemText(r * c + col);
                 const float w = text.isEmpty() ? 0 : FSize->Value() + 5 + float(TextWidthWithPadding(font, text));
                 widest = std::max(widest, w);
             }
@@ -517,7 +522,7 @@ void TWireRadioButtonGroup::UpdateItemLayout()
     SetHeight(std::max(h, 0.f));
 }
 
-void TWireRadioButtonGroup::DrawComponent(QPainter& ACanvas)
+void TWireChoiceGroup::DrawComponent(QPainter& ACanvas)
 {
     ApplyCanvasFont(ACanvas);
     FItemRect.clear();
@@ -532,9 +537,7 @@ void TWireRadioButtonGroup::DrawComponent(QPainter& ACanvas)
         for (int c = 0; c < row->size() && i < count; ++c, ++i) {
             const float w = oneColumn ? Width() : FGridBounds.GetCell(r, c).toFloat();
             const QRectF item(x, y, w, itemH);
-            const QString text = StripItemMarkers(row->at(c).toString());
-            DrawRadioButtonItem(ACanvas, this, item, FSize.get(), i == SelectedIndex() ? 1 : 0, TextColor(),
-                                GetTextHAlign(), FTextDirection, text, BorderColor(), FTextIconGap);
+            DrawItem(ACanvas, item, i, ShownItemText(i));
             if (i < Links()->Count() && i < InteractiveEntries()->Count()) {
                 Links()->Item(i)->FArea.SetCoords(item);
                 SyncEntryAreaFromLink(i);
@@ -545,6 +548,67 @@ void TWireRadioButtonGroup::DrawComponent(QPainter& ACanvas)
         }
         y += itemH + FRowGap->Value();
     }
+}
+
+void TWireChoiceGroup::PropertyToXML(pugi::xml_node AComNode)
+{
+    TWireMultiLinksTextComponent::PropertyToXML(AComNode);
+    TWireComXmlReader& r = *XmlReader();
+    r.SetComXmlNode(AComNode);
+    r.WriteXmlString(QStringLiteral("textDirection"), WireEnumName(FTextDirection));
+    r.WriteXmlFloat(QStringLiteral("rowGap"), FRowGap->Value());
+    r.WriteXmlFloat(QStringLiteral("columnGap"), FColumnGap->Value());
+    r.WriteXmlFloat(QStringLiteral("columnCount"), FColumnCount->Value());
+    r.WriteXmlFloat(QStringLiteral("size"), FSize->Value());
+    r.WriteXmlFloat(QStringLiteral("itemHeight"), FItemHeight->Value());
+    r.WriteXmlString(QStringLiteral("itemRect"), RectFArrayToText(FItemRect));
+}
+
+void TWireChoiceGroup::XMLToProperty(const pugi::xml_node& AComNode)
+{
+    FIsCanUpdateLayout = false;
+    TWireMultiLinksTextComponent::XMLToProperty(AComNode);
+    TWireComXmlReader& r = *XmlReader();
+    r.SetComXmlNode(AComNode);
+    SetTextDirection(r.ReadXmlEnum<TWireTextDirection>(QStringLiteral("textDirection")));
+    // Malformed or out-of-range values keep what the group had.
+    const auto readRange = [&](const char* AKey, TRange* ATarget, void (TWireChoiceGroup::*ASetter)(TRange*)) {
+        ReadWireRangeKeeping(r, QString::fromLatin1(AKey), *ATarget, [&](TRange* AValue) { (this->*ASetter)(AValue); });
+    };
+    readRange("rowGap", FRowGap.get(), &TWireChoiceGroup::SetRowGap);
+    readRange("columnGap", FColumnGap.get(), &TWireChoiceGroup::SetColumnGap);
+    readRange("columnCount", FColumnCount.get(), &TWireChoiceGroup::SetColumnCount);
+    readRange("size", FSize.get(), &TWireChoiceGroup::SetGlyphSize);
+    readRange("itemHeight", FItemHeight.get(), &TWireChoiceGroup::SetItemHeight);
+    FIsCanUpdateLayout = true;
+    FIsResetLayout = true;
+    FItemRect = TextToRectFArray(r.ReadXmlString(QStringLiteral("itemRect")));
+}
+
+// ---- radio button group ----
+
+void TWireRadioButtonGroup::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID,
+                                       IPageWorkerLayer* APageLayer, int AZOrder)
+{
+    TWireChoiceGroup::Initialize(AParentGroup, AComTypeID, APageLayer, AZOrder);
+    InitChoiceGroup(120, GetDefaultRadioButtonHeight());
+}
+
+void TWireRadioButtonGroup::SetDefaultText()
+{
+    FText = MessageTexts[msgComDefaultTextRadioButtonGroup];
+}
+
+QString TWireRadioButtonGroup::ShownItemText(int AIndex) const
+{
+    const QStringList items = Items();
+    return AIndex >= 0 && AIndex < items.size() ? StripItemMarkers(items[AIndex]) : QString();
+}
+
+void TWireRadioButtonGroup::DrawItem(QPainter& ACanvas, const QRectF& AItemRect, int AIndex, const QString& AShown)
+{
+    DrawRadioButtonItem(ACanvas, this, AItemRect, FSize.get(), AIndex == SelectedIndex() ? 1 : 0, TextColor(),
+                        GetTextHAlign(), FTextDirection, AShown, BorderColor(), FTextIconGap);
 }
 
 void TWireRadioButtonGroup::DoQueryInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents)
@@ -564,45 +628,6 @@ void TWireRadioButtonGroup::DoQueryTargetInteractiveEvents(std::vector<std::uniq
 {
     // As a target the group answers the common list, not its own two events.
     TWireComponent::DoQueryInteractiveEvents(AEvents);
-}
-
-void TWireRadioButtonGroup::PropertyToXML(pugi::xml_node AComNode)
-{
-    TWireMultiLinksTextComponent::PropertyToXML(AComNode);
-    TWireComXmlReader& r = *XmlReader();
-    r.SetComXmlNode(AComNode);
-    r.WriteXmlString(QStringLiteral("textDirection"), WireEnumName(FTextDirection));
-    r.WriteXmlFloat(QStringLiteral("rowGap"), FRowGap->Value());
-    r.WriteXmlFloat(QStringLiteral("columnGap"), FColumnGap->Value());
-    r.WriteXmlFloat(QStringLiteral("columnCount"), FColumnCount->Value());
-    r.WriteXmlFloat(QStringLiteral("size"), FSize->Value());
-    r.WriteXmlFloat(QStringLiteral("itemHeight"), FItemHeight->Value());
-    r.WriteXmlString(QStringLiteral("itemRect"), RectFArrayToText(FItemRect));
-}
-
-void TWireRadioButtonGroup::XMLToProperty(const pugi::xml_node& AComNode)
-{
-    FIsCanUpdateLayout = false;
-    TWireMultiLinksTextComponent::XMLToProperty(AComNode);
-    TWireComXmlReader& r = *XmlReader();
-    r.SetComXmlNode(AComNode);
-    SetTextDirection(r.ReadXmlEnum<TWireTextDirection>(QStringLiteral("textDirection")));
-    const auto readRange = [&](const char* AKey, TRange* ATarget, void (TWireRadioButtonGroup::*ASetter)(TRange*)) {
-        TRange v(ATarget->Value(), ATarget->Min(), ATarget->Max(), ATarget->Frequency());
-        r.ReadXmlRange(QString::fromLatin1(AKey), v);
-        // Malformed or out-of-range values keep what the group had.
-        if (!std::isfinite(v.Value()) || v.Value() < v.Min() || v.Value() > v.Max())
-            v.SetValue(ATarget->Value());
-        (this->*ASetter)(&v);
-    };
-    readRange("rowGap", FRowGap.get(), &TWireRadioButtonGroup::SetRowGap);
-    readRange("columnGap", FColumnGap.get(), &TWireRadioButtonGroup::SetColumnGap);
-    readRange("columnCount", FColumnCount.get(), &TWireRadioButtonGroup::SetColumnCount);
-    readRange("size", FSize.get(), &TWireRadioButtonGroup::SetGlyphSize);
-    readRange("itemHeight", FItemHeight.get(), &TWireRadioButtonGroup::SetItemHeight);
-    FIsCanUpdateLayout = true;
-    FIsResetLayout = true;
-    FItemRect = TextToRectFArray(r.ReadXmlString(QStringLiteral("itemRect")));
 }
 
 #include "moc_UWireButtons.cpp"

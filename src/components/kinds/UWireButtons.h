@@ -1,5 +1,6 @@
 #pragma once
-// The push button, the single radio button and the radio button group.
+// The push button, the single radio button, the radio button group and the part of it
+// that the check box group shares.
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -81,7 +82,8 @@ private:
     bool FIsAutoTextColor = false;
 };
 
-class TWireRadioButton : public TWireTextComponent, public IInnerInteractiveCom {
+// One glyph beside its text: the common part of the single radio button and check box.
+class TWireChoiceButton : public TWireTextComponent, public IInnerInteractiveCom {
     Q_OBJECT
     Q_PROPERTY(TWireComStatus CheckBoxStatus READ CheckBoxStatus WRITE SetCheckBoxStatus)
     Q_PROPERTY(TTextHAlignEnum* TextHAlignEnum READ TextHAlignEnum WRITE SetTextHAlignEnum)
@@ -90,47 +92,62 @@ class TWireRadioButton : public TWireTextComponent, public IInnerInteractiveCom 
     Q_PROPERTY(TRange* Size READ GlyphSize WRITE SetGlyphSize)
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
-    TWireRadioButton();
-    ~TWireRadioButton() override;
-    void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
-                    int AZOrder) override;
-    void SetDefaultText() override { FText = GetModelDisplayName(); }
+    ~TWireChoiceButton() override;
 
     TWireComStatus CheckBoxStatus() const { return FCheckBoxStatus; }
     void SetCheckBoxStatus(TWireComStatus AValue);
     TWireTextDirection TextDirection() const { return FTextDirection; }
     void SetTextDirection(TWireTextDirection AValue);
-    // The glyph's diameter.
+    // The glyph's side or diameter.
     TRange* GlyphSize() const { return FSize.get(); }
-    void SetGlyphSize(TRange* AValue);
-    float TextIconGap() const { return FTextIconGap; }
+    virtual void SetGlyphSize(TRange* AValue) = 0;
     QRectF GetPaintRect() const override;
 
-    void PropertyToXML(pugi::xml_node AComNode) override;
-    void XMLToProperty(const pugi::xml_node& AComNode) override;
-
 protected:
+    // The glyph's size range: its default value, and its bounds.
+    TWireChoiceButton(float AMin, float AMax);
+    // The button's own part of construction, at the width given and the platform's height.
+    void InitChoiceButton(float AWidth);
     void InitModelProperties() override;
     void DoSetText(const QString& AValue) override;
     void DoMeasureText() override;
-    void DoPreviewMouseDown() override;
-    void DrawComponent(QPainter& ACanvas) override;
-
-private:
-    void UpdateLayout();
+    // Sizes the button to its glyph and text.
+    virtual void UpdateLayout() = 0;
 
     TWireComStatus FCheckBoxStatus = TWireComStatus::WfSelected;
     TWireTextDirection FTextDirection = TWireTextDirection::tdRight;
     std::unique_ptr<TRange> FSize;
     float FDefaultSize = 13;
-    float FDefaultTextIconGap = 5;
-    float FTextIconGap = 5;
     bool FIsCanUpdateLayout = true;
 };
 
-class TWireRadioButtonGroup : public TWireMultiLinksTextComponent,
-                              public IInvalidDragButtonOverTopRule,
-                              public IInvalidDragButtonOverRightRule {
+class TWireRadioButton : public TWireChoiceButton {
+    Q_OBJECT
+public:
+    TWireRadioButton();
+    void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
+                    int AZOrder) override;
+    void SetDefaultText() override { FText = GetModelDisplayName(); }
+    void SetGlyphSize(TRange* AValue) override;
+    float TextIconGap() const { return FTextIconGap; }
+
+    void PropertyToXML(pugi::xml_node AComNode) override;
+    void XMLToProperty(const pugi::xml_node& AComNode) override;
+
+protected:
+    void DoPreviewMouseDown() override;
+    void DrawComponent(QPainter& ACanvas) override;
+    void UpdateLayout() override;
+
+private:
+    float FTextIconGap = 5;
+};
+
+// Items laid out in rows and columns, each a glyph beside its text with a page link and an
+// interaction entry of its own: the common part of the radio button and check box groups.
+class TWireChoiceGroup : public TWireMultiLinksTextComponent,
+                         public IInvalidDragButtonOverTopRule,
+                         public IInvalidDragButtonOverRightRule {
     Q_OBJECT
     Q_PROPERTY(TTextHAlignEnum* TextHAlignEnum READ TextHAlignEnum WRITE SetTextHAlignEnum)
     Q_PROPERTY(TWireTextDirection TextDirection READ TextDirection WRITE SetTextDirection)
@@ -143,18 +160,14 @@ class TWireRadioButtonGroup : public TWireMultiLinksTextComponent,
     Q_PROPERTY(TRange* ItemHeight READ ItemHeight WRITE SetItemHeight)
     Q_PROPERTY(QString MultilineText READ MultilineText WRITE SetMultilineText)
 public:
-    TWireRadioButtonGroup();
-    ~TWireRadioButtonGroup() override;
-    void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
-                    int AZOrder) override;
-    void SetDefaultText() override;
+    ~TWireChoiceGroup() override;
 
     TWireTextDirection TextDirection() const { return FTextDirection; }
     void SetTextDirection(TWireTextDirection AValue);
     TRange* GlyphSize() const { return FSize.get(); }
     void SetGlyphSize(TRange* AValue);
     TRange* ColumnCount() const { return FColumnCount.get(); }
-    void SetColumnCount(TRange* AValue);
+    virtual void SetColumnCount(TRange* AValue);
     TRange* ColumnGap() const { return FColumnGap.get(); }
     void SetColumnGap(TRange* AValue);
     TRange* RowGap() const { return FRowGap.get(); }
@@ -173,29 +186,57 @@ public:
     void XMLToProperty(const pugi::xml_node& AComNode) override;
 
 protected:
+    TWireChoiceGroup();
+    // The group's own part of construction: its width and item height.
+    void InitChoiceGroup(float AWidth, float AItemHeight);
     void InitModelProperties() override;
     void DoSetText(const QString& AValue) override;
     void DoMeasureText() override;
     void PrepareDraw(QPainter& ACanvas) override;
     void DrawComponent(QPainter& ACanvas) override;
-    void DoQueryInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents) override;
-    void DoQueryTargetInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents) override;
+    // An item's text as shown, its markers taken off.
+    virtual QString ShownItemText(int AIndex) const = 0;
+    // One item, glyph and text, in its rectangle.
+    virtual void DrawItem(QPainter& ACanvas, const QRectF& AItemRect, int AIndex, const QString& AShown) = 0;
+    // The drawing gives each item's link its hot area.
+    void UpdateDefaultLinkArea() override {}
+    // The items were split again from a new text, before they are laid out.
+    virtual void ItemsChanged() {}
+    void RequestItemLayout(bool ANow);
+
+    TWireTextDirection FTextDirection = TWireTextDirection::tdRight;
+    std::unique_ptr<TRange> FSize, FColumnCount, FColumnGap, FRowGap, FItemHeight;
+    float FTextIconGap = 5;
 
 private:
     // Takes a layout value (size, columns, gaps, item height) and lays the items out again.
     void SetLayoutRange(TRange& ATarget, const TRange* AValue);
-    void RequestItemLayout(bool ANow);
     void UpdateItemLayout();
 
-    TWireTextDirection FTextDirection = TWireTextDirection::tdRight;
-    std::unique_ptr<TRange> FSize, FColumnCount, FColumnGap, FRowGap, FItemHeight;
     bool FIsResetLayout = true;
     bool FIsCanUpdateLayout = true;
-    float FTextIconGap = 5;
     TGridData FGridData;
     TGridData FGridBounds;
     QList<QRectF> FItemRect;
 };
+
+class TWireRadioButtonGroup : public TWireChoiceGroup {
+    Q_OBJECT
+public:
+    void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
+                    int AZOrder) override;
+    void SetDefaultText() override;
+
+protected:
+    QString ShownItemText(int AIndex) const override;
+    void DrawItem(QPainter& ACanvas, const QRectF& AItemRect, int AIndex, const QString& AShown) override;
+    void DoQueryInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents) override;
+    void DoQueryTargetInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents) override;
+};
+
+// The rectangle the catalogue picture of a glyph-and-text kind is drawn in: at most 80
+// wide at the glyph's end (and, for groups, at most 80 high).
+QRectF ChoicePaintRect(const QRectF& ALocal, TWireTextDirection ADirection, bool ACapHeight);
 
 // An item text without the check markers older pages wrote in front of it.
 QString StripItemMarkers(const QString& AText);

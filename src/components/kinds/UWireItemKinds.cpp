@@ -1,6 +1,7 @@
 #include "components/kinds/UWireItemKinds.h"
 
 #include "Tavren/USysUtils.h"
+#include "components/model/UWireComModels.h"
 #include "components/model/UWireGroup.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
@@ -19,6 +20,13 @@ bool WireItemCountAcceptable(const QString& AText, int AMode)
             n = AText.count(QChar(0xFF0C));
     }
     return n < kMaxWireItems;
+}
+
+void SetWireCommaItems(TWireTextComponent* ACom, const QString& AValue, const QString& AText)
+{
+    if (AValue.isEmpty() || !WireItemCountAcceptable(AText, SplitModeCommas))
+        ACom->SetDefaultText();
+    ACom->UpdateItemLinksAndEntries(SplitModeCommas, true);
 }
 
 void DrawWireItemLine(QPainter& ACanvas, const TWireTextComponent* ACom, const QRectF& ARect, THoriAlign AHAlign,
@@ -41,6 +49,14 @@ void ReadWireRangeKeeping(TWireComXmlReader& AReader, const QString& AKey, const
     if (!std::isfinite(v.Value()) || v.Value() < v.Min() || v.Value() > v.Max())
         v.SetValue(ATarget.Value());
     ASetter(&v);
+}
+
+QImage WireFirstAssetPicture(const TWireComponent* ACom)
+{
+    if (TWireComModel* model = ACom->Model())
+        if (!model->ImageAssetData().empty())
+            return model->ImageAssetData().front()->GetResourceBitmap();
+    return QImage();
 }
 
 float WireTextWidth(const QFont& AFont, const QString& AText)

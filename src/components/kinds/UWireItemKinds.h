@@ -19,6 +19,11 @@ constexpr int kMaxWireItems = 1000;
 // than kMaxWireItems items; counts separators without splitting.
 bool WireItemCountAcceptable(const QString& AText, int AMode);
 
+// The items of a comma text (AText, already set from AValue): an empty text, or one with
+// too many items, takes the kind's default; then one link and entry per item, the surplus
+// dropped.
+void SetWireCommaItems(TWireTextComponent* ACom, const QString& AValue, const QString& AText);
+
 // One line of text in the painter's current font and pen, aligned in the rectangle.
 void DrawWireItemLine(QPainter& ACanvas, const TWireTextComponent* ACom, const QRectF& ARect, THoriAlign AHAlign,
                       TVertAlign AVAlign, const QString& AText);
@@ -38,6 +43,9 @@ QSizeF WirePageRootSize(TWireGroup* AParent);
 // The rectangle of a one-line text AActualWidth wide in a component of ASize, moved right
 // by the horizontal alignment (auto-sized labels and links).
 QRectF WireAlignedLineRect(const QSizeF& ASize, float AActualWidth, THoriAlign AAlign);
+
+// The first asset picture of the component's catalogue entry; a null image without one.
+QImage WireFirstAssetPicture(const TWireComponent* ACom);
 
 // Whole-pixel text width and height of one line in the font.
 float WireTextWidth(const QFont& AFont, const QString& AText);

@@ -12,14 +12,6 @@
 #include <cmath>
 
 namespace {
-QImage FirstAssetPicture(TWireComponent* ACom)
-{
-    if (TWireComModel* model = ACom->Model())
-        if (!model->ImageAssetData().empty())
-            return model->ImageAssetData().front()->GetResourceBitmap();
-    return QImage();
-}
-
 void FillPolygon(QPainter& ACanvas, std::initializer_list<QPointF> APoints, TAlphaColor AColor)
 {
     QPainterPath p;
@@ -115,7 +107,7 @@ void TWireDateTimePicker::Initialize(TWireGroup* AParentGroup, const QString& AC
     SetSizeModes(TDirection::SmHori | TDirection::SmVert);
     // The calendar picture is drawn in its own box, never as the catalogue skin.
     FIsAutoDrawlSkin = false;
-    FCalendar = FirstAssetPicture(this);
+    FCalendar = WireFirstAssetPicture(this);
 }
 
 void TWireDateTimePicker::InitModelProperties()
@@ -192,7 +184,7 @@ void TWireSearchBox::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     FRadiusObject->InitValue(100, true);
     FCreatedHeight = h;
     FIsAutoDrawlSkin = false;
-    FMagnifier = FirstAssetPicture(this);
+    FMagnifier = WireFirstAssetPicture(this);
     SetCanInputTextWhenPreview(true);
 }
 

@@ -52,7 +52,9 @@ QImage TWireModelAssetData::GetResourceBitmap() const
     TResourceManager& cache = GetResourceManager();
     if (cache.Contains(FSourceID))
         return cache.GetBmpData(FSourceID);
-    const QImage img = LoadImageFromResourcePath(SkinFolder() + '/' + WithoutExtension(FSourceID));
+    // Kept premultiplied: pages paint that format without converting it on every paint.
+    const QImage img = LoadImageFromResourcePath(SkinFolder() + '/' + WithoutExtension(FSourceID))
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     cache.AddBitmap(FSourceID, img);
     return img;
 }
@@ -256,7 +258,9 @@ void TWireComModel::LoadAssetBitmap()
         FNoAssetSkin.store(skin, std::memory_order_release);
         return;
     }
-    FAssetBmp = LoadImageFromResourcePath(SkinFolder() + '/' + WithoutExtension(bg));
+    // Kept premultiplied: pages paint that format without converting it on every paint.
+    FAssetBmp = LoadImageFromResourcePath(SkinFolder() + '/' + WithoutExtension(bg))
+                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRectF c = GetScale9ContentRect();
     if (c.width() == 0 || c.height() == 0) {
         FAssetLoaded.store(true, std::memory_order_release);

@@ -10,16 +10,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-class ButtonKindFixture : public ::testing::Test {
+class ButtonKindFixture : public KindFixture {
 protected:
-    void SetUp() override { EnsureKindEnvironment(); }
-    KindPageLayer Page{TWirePlatform::WtWeb};
-
-    template <typename T>
-    T* AddKind(const char* ATypeID, KindPageLayer* APage = nullptr)
-    {
-        return qobject_cast<T*>((APage ? APage : &Page)->Add(QString::fromLatin1(ATypeID)));
-    }
     static TRange ButtonRange(float AValue) { return TRange(AValue, 0, 1000, 1); }
 };
 } // namespace

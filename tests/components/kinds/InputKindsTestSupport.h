@@ -105,6 +105,37 @@ inline void ExpectDefaultsLeftOut(const TKindCase& ACase, int AHeight)
         EXPECT_EQ(back.Value(key), nullptr) << key << " = " << back.Value(key);
 }
 
+// The kind reads every non-default key of the case and writes each back as it was, and
+// leaves its defaults out (ExpectDefaultsLeftOut).
+inline void ExpectKeysRoundTrip(const TKindCase& ACase, int AHeight)
+{
+    SCOPED_TRACE(ACase.TypeID);
+    KindPageLayer page(ACase.Platform);
+    TKindXml fixture;
+    FillKindElement(fixture, ACase.NonDefault, AHeight);
+    TWireComponent* com = page.Add(QString::fromLatin1(ACase.TypeID));
+    ASSERT_NE(com, nullptr);
+    com->XMLToProperty(fixture.Node);
+    PaintKind(com);
+    TKindXml written(com);
+    for (const TKindKey& k : ACase.NonDefault)
+        EXPECT_STREQ(written.Value(k.Key), k.Value) << k.Key;
+    ExpectDefaultsLeftOut(ACase, AHeight);
+}
+
+// A test of kinds on a web page; AddKind makes one through the factory, on that page or another.
+class KindFixture : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureKindEnvironment(); }
+    KindPageLayer Page{TWirePlatform::WtWeb};
+
+    template <typename T>
+    T* AddKind(const char* ATypeID, KindPageLayer* APage = nullptr)
+    {
+        return qobject_cast<T*>((APage ? APage : &Page)->Add(QString::fromLatin1(ATypeID)));
+    }
+};
+
 // A page in preview on an editing canvas, its root group shown in an offscreen view at
 // scale 1 with the scene's origin in the view's top-left corner.
 class KindPreviewPage : public KindPageLayer, public IPageWorkerCanvas, public IWireUndoSink {

@@ -13,6 +13,9 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "KindsTestSupport.h"
 #include "Libs/KvLib/UGlobalTypes.h"
@@ -74,6 +77,20 @@ inline bool IsNearColor(QRgb APixel, QColor AColor, int ATolerance = 40)
     const QColor c = QColor::fromRgba(APixel);
     return std::abs(c.red() - AColor.red()) <= ATolerance && std::abs(c.green() - AColor.green()) <= ATolerance
         && std::abs(c.blue() - AColor.blue()) <= ATolerance && std::abs(c.alpha() - AColor.alpha()) <= ATolerance;
+}
+
+// One expected pixel of a painted page: where, its colour, and what it shows.
+struct TPixelProbe {
+    int x, y;
+    QColor color;
+    const char* what;
+};
+
+inline void ExpectPixelProbes(const QImage& AImage, const std::vector<TPixelProbe>& AProbes, int ATolerance = 40)
+{
+    for (const TPixelProbe& p : AProbes)
+        EXPECT_TRUE(IsNearColor(AImage.pixel(p.x, p.y), p.color, ATolerance))
+            << p.what << " at " << p.x << "," << p.y << ": " << std::hex << AImage.pixel(p.x, p.y);
 }
 
 // A GIF89a of the given frames (each frame one solid colour index over the whole screen).

@@ -1,6 +1,8 @@
 #include "components/kinds/factory/UWireKindTable.h"
 
+#include "components/kinds/UWireAnnotations.h"
 #include "components/kinds/UWireButtons.h"
+#include "components/kinds/UWireCheckBoxes.h"
 #include "components/kinds/UWireHotSpots.h"
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireAutoFiller.h"
@@ -13,6 +15,9 @@
 #include "components/kinds/UWireProgress.h"
 #include "components/kinds/UWireShapes.h"
 #include "components/kinds/UWireSiteMap.h"
+#include "components/kinds/UWireSliders.h"
+#include "components/kinds/UWireStaticPictures.h"
+#include "components/kinds/UWireTabBars.h"
 #include "components/kinds/UWireTimer.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
@@ -228,6 +233,26 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("PageControl"), CreatorOf<TWirePageControl>()},
         {QStringLiteral("PageControlEx"), CreatorOf<TWirePageControl2>()},
         {QStringLiteral("Timer"), CreatorOf<TWireTimer>()},
+        {QStringLiteral("CheckBox"), CreatorOf<TWireCheckBox>()},
+        {QStringLiteral("CheckBoxGroup"), CreatorOf<TWireCheckBoxGroup>()},
+        {QStringLiteral("Tab"), CreatorOf<TWireTabBar>()},
+        {QStringLiteral("VerticalTabBar"), CreatorOf<TWireVerticalTabBar>()},
+        {QStringLiteral("HSlider"), CreatorOf<TWireHSliderEx>()},
+        {QStringLiteral("VSlider"), CreatorOf<TWireVSliderEx>()},
+        {QStringLiteral("QRCode"), CreatorOf<TWireQRCode>()},
+        {QStringLiteral("Calendar"), CreatorOf<TWireCalendar>()},
+        {QStringLiteral("VolumeSlider"), CreatorOf<TWireVolumeSlider>()},
+        {QStringLiteral("VideoPlayer"), CreatorOf<TWireVideoPlayer>()},
+        {QStringLiteral("Media_Control"), CreatorOf<TWireMediaControl>()},
+        {QStringLiteral("Map"), CreatorOf<TWireMap>()},
+        {QStringLiteral("EditToolbar"), CreatorOf<TWireEditToolbar>()},
+        {QStringLiteral("FormattingToolbar"), CreatorOf<TWireFormatToolbar>()},
+        {QStringLiteral("StickyNote"), CreatorOf<TWireStickyNote>()},
+        {QStringLiteral("CallOut"), CreatorOf<TWireCallOut>()},
+        {QStringLiteral("HCurly"), CreatorOf<TWireHCurly>()},
+        {QStringLiteral("VCurly"), CreatorOf<TWireVCurly>()},
+        {QStringLiteral("RedX"), CreatorOf<TWireRedX>()},
+        {QStringLiteral("ScratchOut"), CreatorOf<TWireScratchOut>()},
     };
     return creators;
 }
