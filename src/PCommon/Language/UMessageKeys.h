@@ -918,3 +918,4 @@ WIRE_MSG(VertMinHeight)
 
 // cloud
 WIRE_MSG(WirefoldCloud)
+WIRE_MSG(ComDefaultTextTable)
