@@ -282,6 +282,7 @@ void TDataDaoFacade::LoadContent(const QString& AContent)
     const pugi::xml_node root = doc.child("TableContent");
     if (!root)
         RaiseTavrenError(QStringLiteral("No table content to load."));
+    TTableGrid::CheckStoredSize(root);
     GetTableData().ReadFromXML(root);
     ReadGridAndCells(*this, root);
 }

@@ -845,26 +845,29 @@ void TTableGrid::ClearGrid()
     FInvalidCols.clear();
 }
 
-void TTableGrid::ReadFromXML(const pugi::xml_node& ANode)
+void TTableGrid::CheckStoredSize(const pugi::xml_node& ANode)
 {
-    const pugi::xml_node rows = ANode.child("rows");
-    const pugi::xml_node cols = ANode.child("cols");
-    const qint64 rowCount = CountChildren(rows, "row");
-    const qint64 colCount = CountChildren(cols, "col");
-    // Refused before anything is freed or allocated: the table stays as it was.
+    const qint64 rowCount = CountChildren(ANode.child("rows"), "row");
+    const qint64 colCount = CountChildren(ANode.child("cols"), "col");
     if (std::max<qint64>(rowCount, 1) * std::max<qint64>(colCount, 1) > MaxPositions)
         throw ETavrenError(QStringLiteral("The table is too large: %1 rows by %2 columns (at most %3 cells).")
                                .arg(rowCount)
                                .arg(colCount)
                                .arg(MaxPositions));
+}
+
+void TTableGrid::ReadFromXML(const pugi::xml_node& ANode)
+{
+    // Refused before anything is freed or allocated: the table stays as it was.
+    CheckStoredSize(ANode);
+    const pugi::xml_node rows = ANode.child("rows");
+    const pugi::xml_node cols = ANode.child("cols");
     ClearGrid();
-    FRows.reserve(size_t(rowCount));
     for (pugi::xml_node r = rows.child("row"); r; r = r.next_sibling("row")) {
         auto row = std::make_unique<TRowData>(25);
         row->ReadFromXML(r);
         FRows.push_back(std::move(row));
     }
-    FCols.reserve(size_t(colCount));
     for (pugi::xml_node c = cols.child("col"); c; c = c.next_sibling("col")) {
         auto col = std::make_unique<TColData>(100);
         col->ReadFromXML(c);

@@ -320,6 +320,8 @@ public:
     bool DoDeleteRow(int AIndex);
     bool DoDeleteCol(int AIndex);
 
+    // Raises when the element holds more rows times columns than MaxPositions.
+    static void CheckStoredSize(const pugi::xml_node& ANode);
     void ReadFromXML(const pugi::xml_node& ANode);
     void SaveToXML(pugi::xml_node ANode) const;
     void ClearGrid();
