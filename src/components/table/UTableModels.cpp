@@ -794,47 +794,64 @@ void TTableGrid::Calculate()
     t.TableMinHeight = t.TableHeight - (t.RowHeights.empty() ? 0 : t.RowHeights.back()) + 20;
 }
 
+namespace {
+
+// A new row or column sized like its template (the one before it, or the first one) and
+// looking like the table layer.
+template <class T>
+std::unique_ptr<T> NewItemAt(const std::vector<std::unique_ptr<T>>& AItems, int AIndex, const TTableData& ATable)
+{
+    const T* templ = AItems[size_t(AIndex == 0 ? 0 : AIndex - 1)].get();
+    auto item = std::make_unique<T>(templ->ItemValue());
+    item->CopyDataFrom(ATable);
+    return item;
+}
+
+template <class T>
+bool InsertItem(std::vector<std::unique_ptr<T>>& AItems, int AIndex, std::unique_ptr<T> AItem)
+{
+    AItems.insert(AItems.begin() + AIndex, std::move(AItem));
+    return true;
+}
+
+// Deleted rows and columns stay alive among the invalid ones; the last one stays.
+template <class T>
+bool DeleteItem(std::vector<std::unique_ptr<T>>& AItems, std::vector<std::unique_ptr<T>>& AInvalid, int AIndex)
+{
+    if (AIndex < 0 || AIndex >= int(AItems.size()) || AItems.size() <= 1)
+        return false;
+    AItems[size_t(AIndex)]->SetItemIndex(-1);
+    AInvalid.push_back(std::move(AItems[size_t(AIndex)]));
+    AItems.erase(AItems.begin() + AIndex);
+    return true;
+}
+
+} // namespace
+
 bool TTableGrid::DoInsertRow(int AIndex)
 {
     if (AIndex < 0 || AIndex > int(FRows.size()) || FRows.empty())
         return false;
-    const TRowData* templ = FRows[size_t(AIndex == 0 ? 0 : AIndex - 1)].get();
-    auto row = std::make_unique<TRowData>(templ->ItemValue());
-    row->CopyDataFrom(FTableData);
-    row->SetIsAutoHeight(templ->IsAutoHeight());
-    FRows.insert(FRows.begin() + AIndex, std::move(row));
-    return true;
+    auto row = NewItemAt(FRows, AIndex, FTableData);
+    row->SetIsAutoHeight(FRows[size_t(AIndex == 0 ? 0 : AIndex - 1)]->IsAutoHeight());
+    return InsertItem(FRows, AIndex, std::move(row));
 }
 
 bool TTableGrid::DoInsertCol(int AIndex)
 {
     if (AIndex < 0 || AIndex > int(FCols.size()) || FCols.empty())
         return false;
-    const TColData* templ = FCols[size_t(AIndex == 0 ? 0 : AIndex - 1)].get();
-    auto col = std::make_unique<TColData>(templ->ItemValue());
-    col->CopyDataFrom(FTableData);
-    FCols.insert(FCols.begin() + AIndex, std::move(col));
-    return true;
+    return InsertItem(FCols, AIndex, NewItemAt(FCols, AIndex, FTableData));
 }
 
 bool TTableGrid::DoDeleteRow(int AIndex)
 {
-    if (AIndex < 0 || AIndex >= int(FRows.size()) || FRows.size() <= 1)
-        return false;
-    FRows[size_t(AIndex)]->SetItemIndex(-1);
-    FInvalidRows.push_back(std::move(FRows[size_t(AIndex)]));
-    FRows.erase(FRows.begin() + AIndex);
-    return true;
+    return DeleteItem(FRows, FInvalidRows, AIndex);
 }
 
 bool TTableGrid::DoDeleteCol(int AIndex)
 {
-    if (AIndex < 0 || AIndex >= int(FCols.size()) || FCols.size() <= 1)
-        return false;
-    FCols[size_t(AIndex)]->SetItemIndex(-1);
-    FInvalidCols.push_back(std::move(FCols[size_t(AIndex)]));
-    FCols.erase(FCols.begin() + AIndex);
-    return true;
+    return DeleteItem(FCols, FInvalidCols, AIndex);
 }
 
 void TTableGrid::ClearGrid()

@@ -10,45 +10,31 @@ namespace tableedits {
 
 using TEdit = std::function<bool(TDataDaoFacade&, ITable*)>;
 
-TEdit InsertRows(std::vector<int> AIndexes, TTableInsertMode AMode, int ANum)
+template <class TCommand>
+TEdit Insert(std::vector<int> AIndexes, TTableInsertMode AMode, int ANum)
 {
     return [=](TDataDaoFacade& f, ITable* t) {
-        TInsertRowCommand cmd(&f, t);
+        TCommand cmd(&f, t);
         cmd.MultiIndexList = AIndexes;
         cmd.InsertMode = AMode;
         cmd.InsertNum = ANum;
         return cmd.Execute();
     };
 }
+constexpr auto InsertRows = Insert<TInsertRowCommand>;
+constexpr auto InsertCols = Insert<TInsertColCommand>;
 
-TEdit InsertCols(std::vector<int> AIndexes, TTableInsertMode AMode, int ANum)
+template <class TCommand>
+TEdit Delete(std::vector<int> AIndexes)
 {
     return [=](TDataDaoFacade& f, ITable* t) {
-        TInsertColCommand cmd(&f, t);
-        cmd.MultiIndexList = AIndexes;
-        cmd.InsertMode = AMode;
-        cmd.InsertNum = ANum;
-        return cmd.Execute();
-    };
-}
-
-TEdit DeleteRows(std::vector<int> AIndexes)
-{
-    return [=](TDataDaoFacade& f, ITable* t) {
-        TDeleteRowCommand cmd(&f, t);
+        TCommand cmd(&f, t);
         cmd.MultiIndexList = AIndexes;
         return cmd.Execute();
     };
 }
-
-TEdit DeleteCols(std::vector<int> AIndexes)
-{
-    return [=](TDataDaoFacade& f, ITable* t) {
-        TDeleteColCommand cmd(&f, t);
-        cmd.MultiIndexList = AIndexes;
-        return cmd.Execute();
-    };
-}
+constexpr auto DeleteRows = Delete<TDeleteRowCommand>;
+constexpr auto DeleteCols = Delete<TDeleteColCommand>;
 
 // Merges the cells of the selected rectangle, as the selection hands them over.
 TEdit Merge(TIndexRect ASelection, bool AJoinText = true)
@@ -170,13 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the commands' own rules ----
 
-class TableCommands : public TableTest {
+class TableCommands : public NewTableTest {
 protected:
-    void SetUp() override
-    {
-        TableTest::SetUp();
-        table = std::make_unique<TDataDaoFacade>();
-    }
     std::vector<float> Widths() const
     {
         std::vector<float> w;
@@ -184,7 +165,6 @@ protected:
             w.push_back(col->ItemValue());
         return w;
     }
-    std::unique_ptr<TDataDaoFacade> table;
     RecordingTable view;
 };
 

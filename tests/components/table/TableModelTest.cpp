@@ -9,16 +9,7 @@
 using namespace tabletest;
 namespace n = tablenames;
 
-class TableModel : public TableTest {
-protected:
-    void SetUp() override
-    {
-        TableTest::SetUp();
-        table = std::make_unique<TDataDaoFacade>();
-    }
-    TCellWrapper* Cell(int r, int c) const { return table->GetCell(r, c); }
-    std::unique_ptr<TDataDaoFacade> table;
-};
+using TableModel = NewTableTest;
 
 TEST_F(TableModel, NewCellShowsTheBuiltInLook)
 {

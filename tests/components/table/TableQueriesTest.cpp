@@ -6,16 +6,7 @@
 
 using namespace tabletest;
 
-class TableQueries : public TableTest {
-protected:
-    void SetUp() override
-    {
-        TableTest::SetUp();
-        table = std::make_unique<TDataDaoFacade>();
-    }
-    TCellWrapper* Cell(int r, int c) const { return table->GetCell(r, c); }
-    std::unique_ptr<TDataDaoFacade> table;
-};
+using TableQueries = NewTableTest;
 
 TEST_F(TableQueries, BoundsAndMergeability)
 {

@@ -50,4 +50,16 @@ protected:
     void SetUp() override { EnsureTableEnvironment(); }
 };
 
+// A new 3 by 3 table for each test.
+class NewTableTest : public TableTest {
+protected:
+    void SetUp() override
+    {
+        TableTest::SetUp();
+        table = std::make_unique<TDataDaoFacade>();
+    }
+    TCellWrapper* Cell(int r, int c) const { return table->GetCell(r, c); }
+    std::unique_ptr<TDataDaoFacade> table;
+};
+
 } // namespace tabletest
