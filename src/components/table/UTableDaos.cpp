@@ -1,6 +1,5 @@
 #include "components/table/UTableDaos.h"
 
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -14,18 +13,19 @@ float RoundSize(float AValue)
     return float(std::nearbyint(AValue));
 }
 
-// Every distinct cell of the positions, in the order first met.
-template <class Visit>
-void CollectDistinct(TCellList& AList, Visit AVisit)
+// Every distinct cell of a rectangle of positions, row by row in the order first met.
+// Cells are rectangles, so a cell is met first where neither the position to its left
+// nor the one above (inside the rectangle) holds it.
+void CollectDistinct(const TMatrixCellsMap& AMatrix, const TIndexRect& R, TCellList& AList)
 {
     AList.clear();
-    QSet<const TCellWrapper*> seen;
-    AVisit([&](TCellWrapper* ACell) {
-        if (ACell && !seen.contains(ACell)) {
-            seen.insert(ACell);
-            AList.push_back(ACell);
+    for (int r = R.Top; r <= R.Bottom; ++r)
+        for (int c = R.Left; c <= R.Right; ++c) {
+            TCellWrapper* cell = AMatrix.GetCell(r, c);
+            if (cell && (c == R.Left || AMatrix.GetCell(r, c - 1) != cell)
+                && (r == R.Top || AMatrix.GetCell(r - 1, c) != cell))
+                AList.push_back(cell);
         }
-    });
 }
 
 void SaveCellsAndGrid(const TDataDaoFacade& AFacade, pugi::xml_node ANode)
@@ -96,43 +96,30 @@ void TDataDaoFacade::GetRangeCols(int AFirst, int ASecond, std::vector<TColData*
 
 void TDataDaoFacade::GetRowCells(TCellList& AList, int ARowIndex) const
 {
-    CollectDistinct(AList, [&](auto add) {
-        if (ARowIndex < 0 || ARowIndex >= FMatrix->MatrixRowCount())
-            return;
-        for (int c = 0; c < FMatrix->MatrixColCount(); ++c)
-            add(GetCell(ARowIndex, c));
-    });
+    AList.clear();
+    if (ARowIndex >= 0 && ARowIndex < FMatrix->MatrixRowCount())
+        CollectDistinct(*FMatrix, {0, ARowIndex, FMatrix->MatrixColCount() - 1, ARowIndex}, AList);
 }
 
 void TDataDaoFacade::GetColCells(TCellList& AList, int AColIndex) const
 {
-    CollectDistinct(AList, [&](auto add) {
-        if (AColIndex < 0 || AColIndex >= FMatrix->MatrixColCount())
-            return;
-        for (int r = 0; r < FMatrix->MatrixRowCount(); ++r)
-            add(GetCell(r, AColIndex));
-    });
+    AList.clear();
+    if (AColIndex >= 0 && AColIndex < FMatrix->MatrixColCount())
+        CollectDistinct(*FMatrix, {AColIndex, 0, AColIndex, FMatrix->MatrixRowCount() - 1}, AList);
 }
 
 void TDataDaoFacade::GetTableCells(TCellList& AList) const
 {
-    CollectDistinct(AList, [&](auto add) {
-        for (int r = 0; r < FMatrix->MatrixRowCount(); ++r)
-            for (int c = 0; c < FMatrix->MatrixColCount(); ++c)
-                add(GetCell(r, c));
-    });
+    CollectDistinct(*FMatrix, {0, 0, FMatrix->MatrixColCount() - 1, FMatrix->MatrixRowCount() - 1}, AList);
 }
 
 void TDataDaoFacade::GetCellsByIndexBounds(const TIndexRect& B, TCellList& AList) const
 {
-    CollectDistinct(AList, [&](auto add) {
-        if (B.Top < 0 || B.Bottom >= FMatrix->MatrixRowCount() || B.Left < 0 || B.Right >= FMatrix->MatrixColCount()
-            || B.Bottom < B.Top)
-            return;
-        for (int r = B.Top; r <= B.Bottom; ++r)
-            for (int c = B.Left; c <= B.Right; ++c)
-                add(GetCell(r, c));
-    });
+    AList.clear();
+    if (B.Top < 0 || B.Bottom >= FMatrix->MatrixRowCount() || B.Left < 0 || B.Right >= FMatrix->MatrixColCount()
+        || B.Bottom < B.Top)
+        return;
+    CollectDistinct(*FMatrix, B, AList);
 }
 
 TIndexRect TDataDaoFacade::UnionBounds(const TCellList& ACells, qint64& ACovered)
@@ -266,13 +253,32 @@ qint64 TDataDaoFacade::GetTopEditIndex() const
     return top;
 }
 
-QString TDataDaoFacade::SaveContent() const
+TTableContent TDataDaoFacade::TakeContent() const
 {
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("TableContent");
-    GetTableData().SaveToXML(root);
-    SaveCellsAndGrid(*this, root);
-    return XmlNodeToText(root);
+    // The children of an element written afresh, as text.
+    const auto childrenText = [](auto AWrite) {
+        pugi::xml_document doc;
+        const pugi::xml_node node = doc.append_child("x");
+        AWrite(node);
+        QString text;
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+            text += XmlNodeToText(child);
+        return text;
+    };
+    TTableContent content;
+    QStringList& pieces = content.FPieces;
+    TCellList cells;
+    GetTableCells(cells);
+    pieces.reserve(qsizetype(cells.size()) + 6);
+    pieces << QStringLiteral("<TableContent>");
+    pieces << childrenText([this](pugi::xml_node ANode) { GetTableData().SaveToXML(ANode); });
+    pieces << QStringLiteral("<cells>");
+    for (const TCellWrapper* cell : cells)
+        pieces << cell->XmlElement();
+    pieces << QStringLiteral("</cells>");
+    pieces << childrenText([this](pugi::xml_node ANode) { TableGrid().SaveToXML(ANode); });
+    pieces << QStringLiteral("</TableContent>");
+    return content;
 }
 
 void TDataDaoFacade::LoadContent(const QString& AContent)

@@ -5,6 +5,7 @@
 // reuse it: a caller fills the command's properties and calls Execute, which says whether
 // the model changed. Commands report their effect to the component through ITable.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <pugixml.hpp>
 #include <vector>
@@ -13,6 +14,21 @@
 #include "editor/canvas/UWireTableInterface.h"
 
 using TCellList = std::vector<TCellWrapper*>;
+
+// A table's stored form (the table layer's children, "cells", "rows" and "cols" in one
+// element) held as pieces of XML text that unchanged cells share from one take to the
+// next: the state an undo step of a table edit keeps before and after, for little more
+// than what the edit changed.
+class TTableContent {
+public:
+    QString Text() const { return FPieces.join(QString()); }
+    bool IsEmpty() const { return FPieces.isEmpty(); }
+    friend bool operator==(const TTableContent& A, const TTableContent& B) { return A.Text() == B.Text(); }
+
+private:
+    friend class TDataDaoFacade;
+    QStringList FPieces;
+};
 
 class TDataDaoFacade {
 public:
@@ -57,9 +73,12 @@ public:
     QString GetTableText() const;
     qint64 GetTopEditIndex() const;
 
-    // The stored table (the table layer's children, "cells", "rows" and "cols") as one
-    // element's text, and back: the state an undo step of a table edit keeps.
-    QString SaveContent() const;
+    // The stored table, and back (a table beyond TTableGrid::MaxPositions is refused and
+    // the table stays as it was).
+    TTableContent TakeContent() const;
+    void LoadContent(const TTableContent& AContent) { LoadContent(AContent.Text()); }
+    // The same as one text.
+    QString SaveContent() const { return TakeContent().Text(); }
     void LoadContent(const QString& AContent);
 
 private:

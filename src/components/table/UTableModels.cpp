@@ -86,13 +86,14 @@ void TBaseData::SetVariantProperty(const QString& AName, const QVariant& AValue)
         FEditIndex = AValue.toLongLong();
     else
         FOther.insert(AName, AValue);
+    Touch();
 }
 
 void TBaseData::SetVariantProperty(const QString& AName, const QVariant& AValue, qint64 AEditIndex)
 {
     SetVariantProperty(AName, AValue);
     if (IsBorderName(AName))
-        FEditIndex = AEditIndex;
+        SetEditIndex(AEditIndex);
 }
 
 QVariant TBaseData::GetVariantProperty(const QString& AName) const
@@ -138,6 +139,7 @@ void TBaseDataEnable::SetFlag(TTableFlag AFlag, bool AValue)
         FFlags |= bits;
     else
         FFlags &= std::uint16_t(~bits);
+    Touch();
 }
 
 void TBaseDataEnable::SetPropertyEnable(const QString& AName, bool AValue)
@@ -158,7 +160,7 @@ void TBaseDataEnable::CopyDataFrom(const TBaseDataEnable& AOther)
     for (const QString& name : PropertyNames())
         SetVariantProperty(name, AOther.GetVariantProperty(name));
     FFlags = AOther.FFlags;
-    SetEditIndex(AOther.GetEditIndex());
+    SetEditIndex(AOther.GetEditIndex()); // also counts the change of the flags
 }
 
 void TBaseDataEnable::ReadFromXML(const pugi::xml_node& ANode)
@@ -309,11 +311,13 @@ void TCellData::ResetCellData()
     FFontInfo->SetFontStyle({});
     FFontInfo->SetFamily(family);
     FNotify = true;
+    Touch();
 }
 
 void TCellData::SetText(const QString& AValue)
 {
     FText = AValue;
+    Touch();
     DoTextPropertyChange();
 }
 
@@ -360,6 +364,7 @@ void TCellData::PasteTextFrom(const TCellData& AOther)
     namespace n = tablenames;
     FNotify = false;
     FText = AOther.Text();
+    Touch();
     for (const QString* name : {&n::TextSize, &n::TextAlign, &n::TextVAlign, &n::TextColor, &n::TextWordWrap,
                                 &n::TextFontFamily, &n::FontWeightStyle, &n::TextFontStyles})
         SetVariantProperty(*name, AOther.GetVariantProperty(*name));
@@ -386,6 +391,7 @@ void TCellData::ReadFromXML(const pugi::xml_node& ANode)
     FFontInfo->SetFamily(family.isEmpty() ? FFontInfo->DefaultFontFamily() : family);
     FFontInfo->SetWeightStyle(UrlDecodeSafe(ReadXmlAttrStr(font, "weightStyle")));
     FFontInfo->SetFontStyle(StrToFontStyles(reader.ReadXmlString(QStringLiteral("textStyles"))));
+    Touch();
 }
 
 void TCellData::ReadOldBorderLines(const pugi::xml_node& ANode, TWireComXmlReader&)
@@ -434,6 +440,17 @@ void TCellData::SaveToXML(pugi::xml_node ANode) const
     if (!font)
         font = ANode.append_child("font");
     FFontInfo->PropertyToXML(font);
+}
+
+QString TCellData::XmlFragment() const
+{
+    pugi::xml_document doc;
+    const pugi::xml_node node = doc.append_child("cell");
+    SaveToXML(node);
+    QString text;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        text += XmlNodeToText(child);
+    return text;
 }
 
 // ---- TCellWrapper ----
@@ -690,6 +707,18 @@ bool TCellWrapper::CompareWith(const QString& AName, const TCellWrapper* AOther)
     if (AName == tablenames::CellHeight)
         return Area().height() == AOther->Area().height();
     return ComparePropertyWith(AName, AOther);
+}
+
+const QString& TCellWrapper::XmlElement() const
+{
+    const TIndexRect b = IndexBounds();
+    if (FXmlElementVersion != Version() || !(FXmlElementBounds == b)) {
+        FXmlElement = QStringLiteral("<cell rows=\"") + TTableUtils::RectToRowRangeStr(b) + QStringLiteral("\" cols=\"")
+            + TTableUtils::RectToColRangeStr(b) + QStringLiteral("\">") + XmlFragment() + QStringLiteral("</cell>");
+        FXmlElementVersion = Version();
+        FXmlElementBounds = b;
+    }
+    return FXmlElement;
 }
 
 // ---- TTableData ----

@@ -45,7 +45,13 @@ public:
     virtual void SaveToXML(pugi::xml_node ANode) const;
 
     qint64 GetEditIndex() const { return FEditIndex; }
-    void SetEditIndex(qint64 AValue) { FEditIndex = AValue; }
+    void SetEditIndex(qint64 AValue)
+    {
+        FEditIndex = AValue;
+        Touch();
+    }
+    // Changes with every change of what the layer stores.
+    quint64 Version() const { return FVersion; }
     // False without Other; else whether both layers hold equal values for the name.
     bool ComparePropertyWith(const QString& AName, const TBaseData* AOther) const;
     // The names the layer holds: the vocabulary's thirteen, then the others.
@@ -54,12 +60,14 @@ public:
 protected:
     // The stored value of a vocabulary slot (no defaults, no cell font).
     const QVariant& SlotValue(TTableProp AProp) const { return FSlots[size_t(AProp)]; }
+    void Touch() { ++FVersion; }
 
 private:
     QRectF FAreaBound;
     std::array<QVariant, TableSlotCount> FSlots;
     QHash<QString, QVariant> FOther; // names outside the vocabulary
     qint64 FEditIndex = 0;
+    quint64 FVersion = 0;
 };
 
 // A layer with one enable flag per property: a flag says the layer sets that property.
@@ -80,7 +88,11 @@ public:
     // Names outside the vocabulary are ignored by the setter and answered false.
     void SetPropertyEnable(const QString& AName, bool AValue);
     bool IsPropertyEnable(const QString& AName) const;
-    void SetAllPropertyEnable(bool AValue) { FFlags = AValue ? TableAllFlags : 0; }
+    void SetAllPropertyEnable(bool AValue)
+    {
+        FFlags = AValue ? TableAllFlags : 0;
+        Touch();
+    }
     // The other layer's values for every name held here, its flags and its edit index.
     void CopyDataFrom(const TBaseDataEnable& AOther);
 
@@ -152,13 +164,22 @@ public:
     ~TCellData() override;
 
     const TWireFontInfo& FontInfo() const { return *FFontInfo; }
-    TWireFontInfo& FontInfo() { return *FFontInfo; }
+    // For one change of the font: taking it counts as a change.
+    TWireFontInfo& FontInfo()
+    {
+        Touch();
+        return *FFontInfo;
+    }
     QString Text() const { return FText; }
     // Stores the text and reports a text change.
     void SetText(const QString& AValue);
     // The height the text needs, margins included, as the cell's painter measures it.
     float TextHeight() const { return FTextHeight; }
-    void SetTextHeight(float AValue) { FTextHeight = AValue; }
+    void SetTextHeight(float AValue)
+    {
+        FTextHeight = AValue;
+        Touch();
+    }
     // Cells read from the old form draw one border per side.
     bool IsOldVersion() const { return FIsOldVersion; }
     const TCellLine& OldBorderLine(TPosDirection ASide) const { return FOldLines[size_t(ASide)]; }
@@ -178,6 +199,8 @@ public:
     QVariant GetVariantProperty(const QString& AName) const override;
     void ReadFromXML(const pugi::xml_node& ANode) override;
     void SaveToXML(pugi::xml_node ANode) const override;
+    // The children SaveToXML writes, as raw XML text.
+    QString XmlFragment() const;
 
 protected:
     void ResetCellData();
@@ -244,9 +267,15 @@ public:
     // What the cell shows (text and text look) as a new unplaced cell, flags off.
     std::unique_ptr<TCellData> CopyCellData() const;
     bool CompareWith(const QString& AName, const TCellWrapper* AOther) const;
+    // Its "cell" element with its bounds, as raw XML text; kept until the cell or its
+    // bounds change, so a table's content is taken again at the cost of its changed cells.
+    const QString& XmlElement() const;
 
 private:
     void InheritFonts();
+    mutable QString FXmlElement;
+    mutable quint64 FXmlElementVersion = ~quint64(0);
+    mutable TIndexRect FXmlElementBounds;
 
     std::vector<TRowData*> FRows;
     std::vector<TColData*> FCols;

@@ -4,6 +4,7 @@
 #include "TableTestSupport.h"
 
 #include <QFile>
+#include <functional>
 
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/USysUtils.h"
@@ -212,4 +213,44 @@ TEST_F(TableXmlForm, OversizedOrUnreadableTablesAreRefusedAndTheTableStays)
     const QString before = intact.SaveContent();
     EXPECT_THROW(intact.LoadContent(huge), ETavrenError);
     EXPECT_EQ(intact.SaveContent(), before);
+}
+
+// The content keeps each cell's element until the cell changes: every way of changing a
+// cell must show in the next take, and the take must read back to what the model holds.
+TEST_F(TableXmlForm, TakenContentFollowsEveryCellChange)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TDataDaoFacade&)> Change;
+        const char* Shows;
+    } cases[] = {
+        {"text", [](TDataDaoFacade& t) { t.GetCell(1, 1)->SetText(QStringLiteral("typed")); }, "<text>typed</text>"},
+        {"text height", [](TDataDaoFacade& t) { t.GetCell(1, 1)->SetTextHeight(61); }, "<textHeight>61</textHeight>"},
+        {"flag", [](TDataDaoFacade& t) { t.GetCell(1, 1)->SetFlag(TTableFlag::FontSize, true); },
+         "<fontSize>12</fontSize>"},
+        {"value", [](TDataDaoFacade& t) {
+             t.GetCell(1, 1)->SetFlag(TTableFlag::TextColor, true);
+             t.GetCell(1, 1)->SetVariantProperty(n::TextColor, quint32(77));
+         }, "<textColor>77</textColor>"},
+        {"font", [](TDataDaoFacade& t) { t.GetCell(1, 1)->FontInfo().SetFontStyle(TFontStyle::fsUnderline); },
+         "<textStyles>[fsUnderline]</textStyles>"},
+        {"edit index", [](TDataDaoFacade& t) {
+             t.GetCell(1, 1)->SetVariantProperty(n::CellLineColor, quint32(5), 9);
+             t.GetCell(1, 1)->SetFlag(TTableFlag::BorderColor, true);
+         }, "<editIndex>9</editIndex>"},
+        {"bounds", [](TDataDaoFacade& t) { t.MatrixCellsMap().ComboCell({1, 1, 2, 2}, true); },
+         "<cell rows=\"1,2\" cols=\"1,2\">"},
+        {"row inserted above", [](TDataDaoFacade& t) { t.TableGrid().DoInsertRow(0); t.MatrixCellsMap().ReBuild(); },
+         "<cell rows=\"3,3\" cols=\"1,1\">"},
+    };
+    for (const auto& c : cases) {
+        TDataDaoFacade table;
+        const TTableContent before = table.TakeContent();
+        c.Change(table);
+        const QString after = table.TakeContent().Text();
+        EXPECT_NE(after, before.Text()) << c.Name;
+        EXPECT_TRUE(after.contains(QLatin1String(c.Shows))) << c.Name << ": " << after.toStdString();
+        EXPECT_EQ(LoadTable(after)->SaveContent(), LoadTable(LoadTable(after)->SaveContent())->SaveContent())
+            << c.Name;
+    }
 }
