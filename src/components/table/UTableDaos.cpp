@@ -255,28 +255,18 @@ qint64 TDataDaoFacade::GetTopEditIndex() const
 
 TTableContent TDataDaoFacade::TakeContent() const
 {
-    // The children of an element written afresh, as text.
-    const auto childrenText = [](auto AWrite) {
-        pugi::xml_document doc;
-        const pugi::xml_node node = doc.append_child("x");
-        AWrite(node);
-        QString text;
-        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-            text += XmlNodeToText(child);
-        return text;
-    };
     TTableContent content;
     QStringList& pieces = content.FPieces;
     TCellList cells;
     GetTableCells(cells);
     pieces.reserve(qsizetype(cells.size()) + 6);
     pieces << QStringLiteral("<TableContent>");
-    pieces << childrenText([this](pugi::xml_node ANode) { GetTableData().SaveToXML(ANode); });
+    pieces << TableXmlChildrenText([this](pugi::xml_node ANode) { GetTableData().SaveToXML(ANode); });
     pieces << QStringLiteral("<cells>");
     for (const TCellWrapper* cell : cells)
         pieces << cell->XmlElement();
     pieces << QStringLiteral("</cells>");
-    pieces << childrenText([this](pugi::xml_node ANode) { TableGrid().SaveToXML(ANode); });
+    pieces << TableXmlChildrenText([this](pugi::xml_node ANode) { TableGrid().SaveToXML(ANode); });
     pieces << QStringLiteral("</TableContent>");
     return content;
 }

@@ -442,15 +442,20 @@ void TCellData::SaveToXML(pugi::xml_node ANode) const
     FFontInfo->PropertyToXML(font);
 }
 
-QString TCellData::XmlFragment() const
+QString TableXmlChildrenText(const std::function<void(pugi::xml_node)>& AWrite)
 {
     pugi::xml_document doc;
-    const pugi::xml_node node = doc.append_child("cell");
-    SaveToXML(node);
+    const pugi::xml_node node = doc.append_child("x");
+    AWrite(node);
     QString text;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
         text += XmlNodeToText(child);
     return text;
+}
+
+QString TCellData::XmlFragment() const
+{
+    return TableXmlChildrenText([this](pugi::xml_node ANode) { SaveToXML(ANode); });
 }
 
 // ---- TCellWrapper ----

@@ -22,6 +22,9 @@ class TInteractiveEntry;
 class TWireLink;
 class TWireComXmlReader;
 
+// What AWrite writes into an empty element: that element's children as raw XML text.
+QString TableXmlChildrenText(const std::function<void(pugi::xml_node)>& AWrite);
+
 // One layer: a bag of the vocabulary's values plus names outside it, and an edit index.
 class TBaseData {
 public:
