@@ -296,6 +296,7 @@ WIRE_MSG(ComDefaultTextToolTip)
 WIRE_MSG(ComDefaultTextAlert)
 WIRE_MSG(ComDefaultTextSiteMap)
 WIRE_MSG(ComDefaultTextSiteMapErrorPrompt)
+WIRE_MSG(ComDefaultTextTable)
 
 // error messages
 WIRE_MSG(ConnectionNetworkError)
@@ -918,4 +919,3 @@ WIRE_MSG(VertMinHeight)
 
 // cloud
 WIRE_MSG(WirefoldCloud)
-WIRE_MSG(ComDefaultTextTable)
