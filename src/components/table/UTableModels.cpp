@@ -188,7 +188,9 @@ void TBaseDataEnable::ReadStyleChildren(const pugi::xml_node& ANode, TWireComXml
     SetVariantProperty(TextVAlign, int(StrToVertAlign(AReader.ReadXmlString(QStringLiteral("textVAlign")))));
     SetVariantProperty(TextColor, colour("textColor"));
     SetVariantProperty(TextWordWrap, AReader.ReadXmlBoolean(QStringLiteral("textWordWrap")));
-    SetVariantProperty(TextFontStyles, AReader.ReadXmlString(QStringLiteral("textStyles")));
+    const QString styles = AReader.ReadXmlString(QStringLiteral("textStyles"));
+    StrToFontStyles(styles); // a name that is no style fails the read here, for every layer
+    SetVariantProperty(TextFontStyles, styles);
     SetVariantProperty(TextFontFamily, UrlDecodeSafe(AReader.ReadXmlString(QStringLiteral("fontFamily"))));
     SetVariantProperty(FontWeightStyle, UrlDecodeSafe(AReader.ReadXmlString(QStringLiteral("fontWeight"))));
     SetEditIndex(AReader.ReadXmlInteger(QStringLiteral("editIndex")));
@@ -481,7 +483,13 @@ void TCellWrapper::InheritFonts()
         if (!ALayer->IsFontFamilyEnable() && !ALayer->IsFontWeightEnable() && !ALayer->IsFontStylesEnable())
             return;
         SetVariantProperty(TextFontFamily, ALayer->GetVariantProperty(TextFontFamily));
-        SetVariantProperty(TextFontStyles, ALayer->GetVariantProperty(TextFontStyles));
+        // New cells fill the matrix during every rebuild: a style text that names no style
+        // leaves the cell's styles as they are rather than leave a position without a cell.
+        try {
+            SetVariantProperty(TextFontStyles, ALayer->GetVariantProperty(TextFontStyles));
+        } catch (const EPropertyConvertError& e) {
+            TLogger::GetInstance()->Warn(QStringLiteral("Table: %1").arg(e.Message()));
+        }
         SetVariantProperty(FontWeightStyle, ALayer->GetVariantProperty(FontWeightStyle));
         SetFlag(TTableFlag::FontFamily, true);
         SetFlag(TTableFlag::FontWeight, true);
@@ -911,31 +919,33 @@ void TTableGrid::ReadFromXML(const pugi::xml_node& ANode)
 {
     // Refused before anything is freed or allocated: the table stays as it was.
     CheckStoredSize(ANode);
-    const pugi::xml_node rows = ANode.child("rows");
-    const pugi::xml_node cols = ANode.child("cols");
-    ClearGrid();
-    for (pugi::xml_node r = rows.child("row"); r; r = r.next_sibling("row")) {
-        auto row = std::make_unique<TRowData>(25);
-        row->ReadFromXML(r);
-        FRows.push_back(std::move(row));
+    // Read aside first: a row or column that fails to read leaves the grid (and the cells
+    // that point at its rows and columns) as it was.
+    std::vector<std::unique_ptr<TRowData>> rows;
+    std::vector<std::unique_ptr<TColData>> cols;
+    for (pugi::xml_node r = ANode.child("rows").child("row"); r; r = r.next_sibling("row")) {
+        rows.push_back(std::make_unique<TRowData>(25));
+        rows.back()->ReadFromXML(r);
     }
-    for (pugi::xml_node c = cols.child("col"); c; c = c.next_sibling("col")) {
-        auto col = std::make_unique<TColData>(100);
-        col->ReadFromXML(c);
-        FCols.push_back(std::move(col));
+    for (pugi::xml_node c = ANode.child("cols").child("col"); c; c = c.next_sibling("col")) {
+        cols.push_back(std::make_unique<TColData>(100));
+        cols.back()->ReadFromXML(c);
     }
     // A table needs a row and a column: a damaged one opens with one rather than
     // failing its whole page.
-    if (FRows.empty()) {
+    if (rows.empty()) {
         TLogger::GetInstance()->Warn(QStringLiteral("Table: no rows stored; read as one row"));
-        FRows.push_back(std::make_unique<TRowData>(30));
-        FRows.back()->CopyDataFrom(FTableData);
+        rows.push_back(std::make_unique<TRowData>(30));
+        rows.back()->CopyDataFrom(FTableData);
     }
-    if (FCols.empty()) {
+    if (cols.empty()) {
         TLogger::GetInstance()->Warn(QStringLiteral("Table: no columns stored; read as one column"));
-        FCols.push_back(std::make_unique<TColData>(100));
-        FCols.back()->CopyDataFrom(FTableData);
+        cols.push_back(std::make_unique<TColData>(100));
+        cols.back()->CopyDataFrom(FTableData);
     }
+    ClearGrid();
+    FRows = std::move(rows);
+    FCols = std::move(cols);
     Calculate();
 }
 

@@ -235,6 +235,19 @@ TEST_F(TableModel, NewCellsInheritFontsOfTheirRowsAndColumns)
     EXPECT_EQ(Cell(0, 0)->FontStyles(), TFontStyles());
 }
 
+TEST_F(TableModel, ARowStyleTextNamingNoStyleLeavesNoPositionWithoutACell)
+{
+    TRowData* row = table->GetRowData(0);
+    row->SetVariantProperty(n::TextFontStyles, QStringLiteral("[fsBold,Heavy]"));
+    row->SetFlag(TTableFlag::FontStyles, true);
+    TInsertColCommand insert(table.get(), nullptr);
+    insert.MultiIndexList = {0};
+    ASSERT_TRUE(insert.Execute());
+    ASSERT_NE(Cell(0, 0), nullptr);
+    EXPECT_EQ(Cell(0, 0)->FontStyles(), TFontStyles());
+    EXPECT_EQ(Shape(*table), QStringLiteral("ABCD|EFGH|IJKL"));
+}
+
 TEST_F(TableModel, OldBorderCellsDrawTheirOwnSides)
 {
     auto t = LoadTable(QStringLiteral("<TableContent><cells><cell rows=\"0,0\" cols=\"0,0\">"

@@ -193,6 +193,8 @@ TEST_F(TableXmlForm, OversizedOrUnreadableTablesAreRefusedAndTheTableStays)
         {"10,000 x 10,000", huge, "The table is too large: 10000 rows by 10000 columns"},
         {"bad style name", OneCell(QStringLiteral("<textStyles>[fsBold,Bold]</textStyles>")),
          "Invalid property element: Bold"},
+        {"bad style name of a row", OneCell(QString(), QStringLiteral("<row><textStyles>[x]</textStyles></row>")),
+         "Invalid property element: x"},
     };
     for (const auto& c : cases) {
         TDataDaoFacade table;
