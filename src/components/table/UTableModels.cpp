@@ -1,6 +1,5 @@
 #include "components/table/UTableModels.h"
 
-#include <QSet>
 #include <cmath>
 
 #include "Libs/KvComs/UKvRoutines.h"
@@ -1010,6 +1009,7 @@ void TMatrixCellsMap::RebuildMatrix()
 
 void TMatrixCellsMap::Retire(std::unique_ptr<TCellWrapper> ACell)
 {
+    ACell->DropXmlElement();
     FInvalidCells.push_back(std::move(ACell));
 }
 

@@ -273,6 +273,12 @@ public:
     // Its "cell" element with its bounds, as raw XML text; kept until the cell or its
     // bounds change, so a table's content is taken again at the cost of its changed cells.
     const QString& XmlElement() const;
+    // A retired cell keeps only its identity's worth: the kept element text goes.
+    void DropXmlElement() const
+    {
+        FXmlElement = QString();
+        FXmlElementVersion = ~quint64(0);
+    }
 
 private:
     void InheritFonts();
