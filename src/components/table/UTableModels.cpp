@@ -1073,9 +1073,13 @@ void TMatrixCellsMap::FillEmptyPositions()
 
 void TMatrixCellsMap::RetireAllCells()
 {
+    // A read frees the rows and columns these cells span: they let go of them first, so a
+    // selection or command still holding one finds a cell outside the table, not freed rows.
     for (auto& cell : FCurrentCells)
-        if (cell)
+        if (cell) {
+            cell->ClearSpan();
             Retire(std::move(cell));
+        }
     FCurrentCells.clear();
     for (auto& row : FMatrix)
         std::fill(row.begin(), row.end(), nullptr);

@@ -377,3 +377,18 @@ TEST_F(TableCommands, FittingRowsToTextIgnoresCellsSpanningRows)
     EXPECT_TRUE(table->GetRowData(0)->IsAutoHeight());
     EXPECT_EQ(table->GetRowData(0)->ItemValue(), 80);
 }
+
+TEST_F(TableCommands, CellsHeldAcrossAReloadAreOutsideTheTable)
+{
+    ASSERT_TRUE(table->MatrixCellsMap().ComboCell({0, 0, 1, 1}, true));
+    TCellWrapper* held = Cell(0, 0);
+    const QString content = table->SaveContent();
+    table->LoadContent(content); // as an undo does
+    EXPECT_FALSE(held->IsEnable());
+    EXPECT_EQ(BoundsText(held->IndexBounds()), QStringLiteral("0,0,0,0"));
+    EXPECT_EQ(held->Area(), QRectF());
+    TSplitCellCommand split(table.get(), &view);
+    split.MultiCellList = {held};
+    EXPECT_FALSE(split.Execute());
+    EXPECT_EQ(table->SaveContent(), LoadTable(content)->SaveContent());
+}
