@@ -162,6 +162,9 @@ Q_DECLARE_FLAGS(TShiftState, TShiftStateFlag)
 Q_FLAG_NS(TShiftState)
 
 } // namespace WireTypes
+
+// A step to a neighbour: of a component moved by a key, of a table cell.
+enum class TPosDirection { DtLeft = 0, DtRight = 1, DtUp = 2, DtDown = 3 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(WireTypes::TFontStyles)
 Q_DECLARE_OPERATORS_FOR_FLAGS(WireTypes::TShiftState)
 

@@ -18,13 +18,17 @@ QStringList SplitSetText(const QString& text)
     const qsizetype n = text.size();
     while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('[')))
         ++i;
-    while (i < n && text[i] != QLatin1Char(']')) {
+    // A "]" only separates: whatever follows it is read on, so "[fsBold]x" names "x".
+    const auto isSeparator = [&](qsizetype k) {
+        return text[k] == QLatin1Char(',') || text[k] == QLatin1Char(' ') || text[k] == QLatin1Char(']');
+    };
+    while (i < n) {
         const qsizetype start = i;
-        while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char(' ') && text[i] != QLatin1Char(']'))
+        while (i < n && !isSeparator(i))
             ++i;
         if (i > start)
             names.append(text.mid(start, i - start));
-        while (i < n && (text[i] == QLatin1Char(',') || text[i] == QLatin1Char(' ')))
+        while (i < n && isSeparator(i))
             ++i;
     }
     return names;

@@ -24,8 +24,8 @@ concept TStoredSet = bool(QtPrivate::IsQEnumHelper<T>::Value) && requires { type
 namespace enumstr_detail {
 // Index of the key that equals the text without regard to case; -1 when none.
 int FindKeyIndex(const QMetaEnum& meta, QStringView text);
-// The names of a set text: leading blanks and "[" skipped, names separated by commas
-// or blanks, "]" ends the list.
+// The names of a set text: leading blanks and "[" skipped, names separated by commas,
+// blanks or "]".
 QStringList SplitSetText(const QString& text);
 [[noreturn]] void RaiseInvalidElement(const QString& name);
 } // namespace enumstr_detail

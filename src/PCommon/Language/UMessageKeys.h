@@ -303,6 +303,7 @@ WIRE_MSG(ComDefaultTextToolTip)
 WIRE_MSG(ComDefaultTextAlert)
 WIRE_MSG(ComDefaultTextSiteMap)
 WIRE_MSG(ComDefaultTextSiteMapErrorPrompt)
+WIRE_MSG(ComDefaultTextTable)
 
 // error messages
 WIRE_MSG(ConnectionNetworkError)

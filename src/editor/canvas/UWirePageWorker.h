@@ -36,8 +36,6 @@ class TPageWorkerSizer;
 class TWireComOverlay;
 class QGraphicsItem;
 
-enum class TPosDirection { DtLeft = 0, DtRight = 1, DtUp = 2, DtDown = 3 };
-
 // Where a component goes when its container changed size, from its recorded ratios.
 struct TComBoundPlan {
     QRectF Rect;

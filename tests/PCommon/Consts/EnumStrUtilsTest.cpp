@@ -57,7 +57,10 @@ TEST(EnumStr, SetsAreBracketedNameLists)
         {"[", {}},
         {"FSSTRIKEOUT", TFontStyle::fsStrikeOut},
         {"[fsBold, fsUnderline]", TFontStyle::fsBold | TFontStyle::fsUnderline},
-        {"[fsBold] fsItalic", TFontStyle::fsBold},
+        // "]" separates like a comma: what follows it is read on.
+        {"[fsBold] fsItalic", TFontStyle::fsBold | TFontStyle::fsItalic},
+        {"fsBold, fsItalic", TFontStyle::fsBold | TFontStyle::fsItalic},
+        {" [fsItalic]", TFontStyle::fsItalic},
     };
     for (const auto& c : reads)
         EXPECT_EQ(StrToSet<TFontStyles>(QLatin1String(c.text)), c.set) << c.text;
@@ -65,13 +68,20 @@ TEST(EnumStr, SetsAreBracketedNameLists)
 
 TEST(EnumStr, UnknownSetMemberRaisesWithItsName)
 {
-    for (const char* text : {"[fsBold,fsHeavy]", "fsHeavy", "[fsBold,,Wt]"}) {
+    for (const char* text : {"[fsBold,fsHeavy]", "fsHeavy", "[fsBold,,Wt]", "[fsBold]x", "[fsBold,Bold]"}) {
         try {
             StrToSet<TFontStyles>(QLatin1String(text));
             FAIL() << text;
         } catch (const EPropertyConvertError& e) {
             EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid property element: "))) << text;
             EXPECT_FALSE(e.Message().contains(QLatin1Char(','))) << "only the bad name: " << text;
+        }
+    }    for (const auto& [text, name] : {std::pair{"[fsBold,Bold]", "Bold"}, std::pair{"[fsBold]x", "x"}}) {
+        try {
+            StrToSet<TFontStyles>(QLatin1String(text));
+            FAIL() << text;
+        } catch (const EPropertyConvertError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Invalid property element: ") + QLatin1String(name)) << text;
         }
     }
 }
