@@ -284,6 +284,11 @@ WIRE_MSG(ComDefaultTextLabelTextInput)
 WIRE_MSG(ComDefaultTextButton)
 WIRE_MSG(ComDefaultTextRadioButtonGroup)
 WIRE_MSG(Border)
+// default texts of the tree, accordion and window kinds
+WIRE_MSG(ComDefaultTextTree)
+WIRE_MSG(ComDefaultTextAccordion)
+WIRE_MSG(ComDefaultTextTitleWindow)
+WIRE_MSG(ComDefaultTextBrowser)
 
 // default texts of the list, menu, bar, picker and alert kinds
 WIRE_MSG(ComDefaultTextList)

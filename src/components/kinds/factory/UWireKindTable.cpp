@@ -14,6 +14,7 @@
 #include "components/kinds/UWireShapes.h"
 #include "components/kinds/UWireSiteMap.h"
 #include "components/kinds/UWireTimer.h"
+#include "components/kinds/UWireTree.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
@@ -228,6 +229,7 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("PageControl"), CreatorOf<TWirePageControl>()},
         {QStringLiteral("PageControlEx"), CreatorOf<TWirePageControl2>()},
         {QStringLiteral("Timer"), CreatorOf<TWireTimer>()},
+        {QStringLiteral("Tree"), CreatorOf<TWireTreeEx>()},
     };
     return creators;
 }
