@@ -1,5 +1,6 @@
 #include "components/kinds/factory/UWireKindTable.h"
 
+#include "components/kinds/UWireAccordion.h"
 #include "components/kinds/UWireButtons.h"
 #include "components/kinds/UWireHotSpots.h"
 #include "components/kinds/UWireImages.h"
@@ -230,6 +231,7 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("PageControlEx"), CreatorOf<TWirePageControl2>()},
         {QStringLiteral("Timer"), CreatorOf<TWireTimer>()},
         {QStringLiteral("Tree"), CreatorOf<TWireTreeEx>()},
+        {QStringLiteral("Accordion"), CreatorOf<TWireAccordion>()},
     };
     return creators;
 }
