@@ -7,7 +7,6 @@
 #include "components/kinds/UWireItemKinds.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWireComModels.h"
-#include "components/model/UWireScrollBars.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
 
@@ -189,10 +188,13 @@ void TWireAccordion::DrawComponent(QPainter& ACanvas)
             DrawLinkFlag(ACanvas, i);
         ApplyCanvasFont(ACanvas);
     }
-    if (ShowVerticalScrollBar() && contentTop >= 0 && contentBottom > contentTop) {
-        const QRectF bar(a.right() - s, contentTop - 1, s, contentBottom - contentTop + 1);
-        DrawVerticalScrollBar(ACanvas, bar, VScrollProgress()->Value(), 1);
+    // The base draws the bar there after this drawing; with no open section it spans A.
+    if (contentTop < 0 || contentBottom <= contentTop) {
+        contentTop = a.top() + 1;
+        contentBottom = a.bottom();
     }
+    if (ShowVerticalScrollBar())
+        SetNewVerticalRectF(QRectF(a.right() - s, contentTop - 1, s, contentBottom - contentTop + 1));
 }
 
 // ---- preview ----

@@ -170,7 +170,7 @@ TEST(AccordionKindPictures, PaintedOnAWorkerThreadOnEveryPlatform)
         <selectedIndex>2</selectedIndex><selectedColor>4278190335</selectedColor></control>
       <control controlID="B" controlTypeID="Accordion" x="180" y="10" w="150" h="200" zOrder="1">
         <text>First%0D%0ASecond</text><selectedIndex>-1</selectedIndex><separatorColor>4294901760</separatorColor>
-        <showVerticalScrollBar>True</showVerticalScrollBar></control>
+        <verticalScrollbarShow>True</verticalScrollbarShow></control>
     </controls>)X";
     for (const TKindTestPlatform& p : KindTestPlatforms) {
         SCOPED_TRACE(p.Name);

@@ -16,6 +16,7 @@
 #include "components/kinds/UWireSiteMap.h"
 #include "components/kinds/UWireTimer.h"
 #include "components/kinds/UWireTree.h"
+#include "components/kinds/UWireWindows.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
@@ -232,6 +233,9 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("Timer"), CreatorOf<TWireTimer>()},
         {QStringLiteral("Tree"), CreatorOf<TWireTreeEx>()},
         {QStringLiteral("Accordion"), CreatorOf<TWireAccordion>()},
+        {QStringLiteral("TitleWindow"), CreatorOf<TWireTitleWindow>()},
+        {QStringLiteral("BrowserWindow"), CreatorOf<TWireBrowserWindow>()},
+        {QStringLiteral("GroupBox"), CreatorOf<TWireGroupBox>()},
     };
     return creators;
 }
