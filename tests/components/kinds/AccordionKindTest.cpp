@@ -31,8 +31,8 @@ protected:
     }
 };
 
-const QColor kSelected(0x41, 0xC7, 0xDB);
-const QColor kStroke(0x66, 0x66, 0x66);
+const QColor kAccordionSelected(0x41, 0xC7, 0xDB);
+const QColor kAccordionStroke(0x66, 0x66, 0x66);
 } // namespace
 
 TEST_F(AccordionKindFixture, TheOpenSectionsLinesShowBetweenHeadersAndLaterHeadersGatherAtTheBottom)
@@ -50,13 +50,13 @@ TEST_F(AccordionKindFixture, TheOpenSectionsLinesShowBetweenHeadersAndLaterHeade
     QImage img = PaintKind(acc);
     EXPECT_EQ(HotAreas(acc), (QList<QRectF>{QRectF(1, 1, 148, 29), QRectF(1, 157, 148, 29), QRectF(), QRectF(),
                                             QRectF(1, 186, 148, 29), QRectF(1, 215, 148, 29)}));
-    EXPECT_TRUE(IsNearColor(img.pixel(75, 10), kSelected, 4));
+    EXPECT_TRUE(IsNearColor(img.pixel(75, 10), kAccordionSelected, 4));
     EXPECT_TRUE(IsNearColor(img.pixel(75, 100), Qt::white, 4));
     // The open header's separator runs along its bottom, a later one's along its top (a
     // pixel line along an edge takes the pixel row above it).
-    EXPECT_TRUE(IsNearColor(img.pixel(75, 29), kStroke, 4)) << std::hex << img.pixel(75, 29);
-    EXPECT_TRUE(IsNearColor(img.pixel(75, 156), kStroke, 4)) << std::hex << img.pixel(75, 156);
-    EXPECT_TRUE(IsNearColor(img.pixel(75, 185), kStroke, 4)) << std::hex << img.pixel(75, 185);
+    EXPECT_TRUE(IsNearColor(img.pixel(75, 29), kAccordionStroke, 4)) << std::hex << img.pixel(75, 29);
+    EXPECT_TRUE(IsNearColor(img.pixel(75, 156), kAccordionStroke, 4)) << std::hex << img.pixel(75, 156);
+    EXPECT_TRUE(IsNearColor(img.pixel(75, 185), kAccordionStroke, 4)) << std::hex << img.pixel(75, 185);
 
     // A selected line opens its section: header and line are both filled.
     acc->SetSelectedIndex(2);
@@ -66,8 +66,8 @@ TEST_F(AccordionKindFixture, TheOpenSectionsLinesShowBetweenHeadersAndLaterHeade
     img.save(QStringLiteral("%1/accordion-open.png").arg(QLatin1String(WIREFOLD_BINARY_DIR)));
     EXPECT_EQ(HotAreas(acc), (QList<QRectF>{QRectF(1, 1, 148, 29), QRectF(1, 30, 148, 29), QRectF(1, 60, 148, 27),
                                             QRectF(1, 89, 148, 27), QRectF(1, 186, 148, 29), QRectF(1, 215, 148, 29)}));
-    EXPECT_TRUE(IsNearColor(img.pixel(140, 40), kSelected, 4));
-    EXPECT_TRUE(IsNearColor(img.pixel(140, 70), kSelected, 4));
+    EXPECT_TRUE(IsNearColor(img.pixel(140, 40), kAccordionSelected, 4));
+    EXPECT_TRUE(IsNearColor(img.pixel(140, 70), kAccordionSelected, 4));
     EXPECT_TRUE(IsNearColor(img.pixel(140, 100), Qt::white, 4));
     // Lines are indented by the width of "DD" and shown without their dash.
     EXPECT_GT(acc->Indentation(), 5);
@@ -78,8 +78,8 @@ TEST_F(AccordionKindFixture, TheOpenSectionsLinesShowBetweenHeadersAndLaterHeade
     img = PaintKind(acc);
     EXPECT_EQ(HotAreas(acc), (QList<QRectF>{QRectF(1, 1, 148, 29), QRectF(1, 30, 148, 29), QRectF(), QRectF(),
                                             QRectF(1, 59, 148, 29), QRectF(1, 88, 148, 29)}));
-    EXPECT_TRUE(IsNearColor(img.pixel(75, 29), kStroke, 4));
-    EXPECT_TRUE(IsNearColor(img.pixel(75, 58), kStroke, 4));
+    EXPECT_TRUE(IsNearColor(img.pixel(75, 29), kAccordionStroke, 4));
+    EXPECT_TRUE(IsNearColor(img.pixel(75, 58), kAccordionStroke, 4));
     EXPECT_TRUE(IsNearColor(img.pixel(75, 10), Qt::white, 4));
 
     // A blank text is the default text; a short component leaves lower rows without hot areas.
@@ -183,7 +183,7 @@ TEST(AccordionKindPictures, PaintedOnAWorkerThreadOnEveryPlatform)
         EXPECT_TRUE(IsNearColor(img.pixel(140, 10 + 70), Qt::blue, 4));
         EXPECT_TRUE(IsNearColor(img.pixel(140, 10 + 100), Qt::white, 4));
         // The outline.
-        EXPECT_TRUE(IsNearColor(img.pixel(10, 100), kStroke, 4));
+        EXPECT_TRUE(IsNearColor(img.pixel(10, 100), kAccordionStroke, 4));
         // B: two headers from the top with red separators on their top edges, nothing filled.
         EXPECT_TRUE(IsNearColor(img.pixel(250, 10 + 29), Qt::red, 4)) << std::hex << img.pixel(250, 39);
         EXPECT_TRUE(IsNearColor(img.pixel(250, 10 + 15), Qt::white, 4));
@@ -212,8 +212,8 @@ TEST_F(AccordionKindFixture, PressesInThePreviewOpenSectionsUnlessTheHeaderLinks
     EXPECT_EQ(acc->SelectedIndex(), 3);
     const QImage img = PaintKind(acc);
     img.save(QStringLiteral("%1/accordion-preview.png").arg(QLatin1String(WIREFOLD_BINARY_DIR)));
-    EXPECT_TRUE(IsNearColor(img.pixel(140, int(HotArea(acc, 3).center().y())), kSelected, 4));
-    EXPECT_TRUE(IsNearColor(img.pixel(140, int(HotArea(acc, 1).center().y())), kSelected, 4));
+    EXPECT_TRUE(IsNearColor(img.pixel(140, int(HotArea(acc, 3).center().y())), kAccordionSelected, 4));
+    EXPECT_TRUE(IsNearColor(img.pixel(140, int(HotArea(acc, 1).center().y())), kAccordionSelected, 4));
 
     // "Item3" links to a page: the press follows the link and leaves the selection.
     QTest::qWait(450);

@@ -27,7 +27,7 @@ protected:
     static TRange Height(float AValue) { return TRange(AValue, 0, 100, 1); }
 };
 
-const QColor kBar(0xDD, 0xDD, 0xDD);
+const QColor kWindowBar(0xDD, 0xDD, 0xDD);
 } // namespace
 
 TEST_F(WindowKindsFixture, TitleWindowBarsButtonsAndTitle)
@@ -50,8 +50,8 @@ TEST_F(WindowKindsFixture, TitleWindowBarsButtonsAndTitle)
     win->SetShowDrag(true);
     QImage img = PaintKind(win);
     img.save(QStringLiteral("%1/title-window.png").arg(QLatin1String(WIREFOLD_BINARY_DIR)));
-    EXPECT_TRUE(IsNearColor(img.pixel(200, 5), kBar, 4));
-    EXPECT_TRUE(IsNearColor(img.pixel(200, 390), kBar, 4));
+    EXPECT_TRUE(IsNearColor(img.pixel(200, 5), kWindowBar, 4));
+    EXPECT_TRUE(IsNearColor(img.pixel(200, 390), kWindowBar, 4));
     EXPECT_TRUE(IsNearColor(img.pixel(200, 200), Qt::white, 4));
     // The three buttons leave the title less room than the window's width.
     EXPECT_GT(win->TitleRect().width(), 300);
@@ -204,12 +204,12 @@ TEST(WindowKindsPictures, PaintedOnAWorkerThreadOnEveryPlatform)
         ASSERT_TRUE(failure.empty()) << failure;
         img.save(QStringLiteral("%1/window-kinds-%2.png").arg(QLatin1String(WIREFOLD_BINARY_DIR), QLatin1String(p.Name)));
         // Title window: grey bars around a yellow body, the close picture at the right.
-        EXPECT_TRUE(IsNearColor(img.pixel(160, 25), kBar, 4));
+        EXPECT_TRUE(IsNearColor(img.pixel(160, 25), kWindowBar, 4));
         EXPECT_TRUE(IsNearColor(img.pixel(160, 100), Qt::yellow, 4));
-        EXPECT_TRUE(IsNearColor(img.pixel(160, 200), kBar, 4));
+        EXPECT_TRUE(IsNearColor(img.pixel(160, 200), kWindowBar, 4));
         int closeInk = 0;
         for (int x = 270; x < 308; ++x)
-            closeInk += IsNearColor(img.pixel(x, 25), kBar, 20) ? 0 : 1;
+            closeInk += IsNearColor(img.pixel(x, 25), kWindowBar, 20) ? 0 : 1;
         EXPECT_GT(closeInk, 0);
         // Browser window: a white top, a green page body, the scroll bar's thumb at the right.
         EXPECT_TRUE(IsNearColor(img.pixel(470, 15), Qt::white, 40));

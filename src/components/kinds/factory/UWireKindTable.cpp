@@ -6,6 +6,7 @@
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireAutoFiller.h"
 #include "components/kinds/UWireBars.h"
+#include "components/kinds/UWireBarsAndRules.h"
 #include "components/kinds/UWireLabels.h"
 #include "components/kinds/UWireListMenus.h"
 #include "components/kinds/UWireMaster.h"
@@ -236,6 +237,12 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("TitleWindow"), CreatorOf<TWireTitleWindow>()},
         {QStringLiteral("BrowserWindow"), CreatorOf<TWireBrowserWindow>()},
         {QStringLiteral("GroupBox"), CreatorOf<TWireGroupBox>()},
+        {QStringLiteral("HSplitter"), CreatorOf<TWireHSplitter>()},
+        {QStringLiteral("VSplitter"), CreatorOf<TWireVSplitter>()},
+        {QStringLiteral("HorizontalScrollBar"), CreatorOf<TWireHorizontalScrollBar>()},
+        {QStringLiteral("VerticalScrollbar"), CreatorOf<TWireVerticalScrollbar>()},
+        {QStringLiteral("HRule"), CreatorOf<TWireHRule>()},
+        {QStringLiteral("VRule"), CreatorOf<TWireVRule>()},
     };
     return creators;
 }
