@@ -12,15 +12,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-class AccordionKindFixture : public ::testing::Test {
+class AccordionKindFixture : public KindPageFixture<TWirePlatform::WtWeb> {
 protected:
-    void SetUp() override { EnsureKindEnvironment(); }
-    KindPageLayer Page{TWirePlatform::WtWeb};
-
-    TWireAccordion* AddAccordion(KindPageLayer* APage = nullptr)
-    {
-        return qobject_cast<TWireAccordion*>((APage ? APage : &Page)->Add(QStringLiteral("Accordion")));
-    }
+    TWireAccordion* AddAccordion(KindPageLayer* APage = nullptr) { return Make<TWireAccordion>("Accordion", APage); }
     static QRectF HotArea(TWireComponent* ACom, int AIndex) { return ACom->Links()->Item(AIndex)->FArea.Coords(); }
     static QList<QRectF> HotAreas(TWireComponent* ACom)
     {

@@ -9,19 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-class BarsAndRulesFixture : public ::testing::Test {
-protected:
-    void SetUp() override { EnsureKindEnvironment(); }
-    KindPageLayer Page{TWirePlatform::WtWeb};
-
-    template <typename T>
-    T* Make(const char* AType)
-    {
-        auto* com = qobject_cast<T*>(Page.Add(QString::fromLatin1(AType)));
-        EXPECT_NE(com, nullptr) << AType;
-        return com;
-    }
-};
+class BarsAndRulesFixture : public KindPageFixture<TWirePlatform::WtWeb> {};
 
 const QRgb kBarStroke = 0xFF666666;
 

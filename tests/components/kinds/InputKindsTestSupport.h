@@ -105,6 +105,23 @@ inline void ExpectDefaultsLeftOut(const TKindCase& ACase, int AHeight)
         EXPECT_EQ(back.Value(key), nullptr) << key << " = " << back.Value(key);
 }
 
+// A kind test's fixture: the built kinds registered and one page of the platform.
+template <TWirePlatform APlatform>
+class KindPageFixture : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureKindEnvironment(); }
+    KindPageLayer Page{APlatform};
+
+    // A component of the type, as the kind's class; a failure when it is not one.
+    template <typename T>
+    T* Make(const char* AType, KindPageLayer* APage = nullptr)
+    {
+        auto* com = qobject_cast<T*>((APage ? APage : &Page)->Add(QString::fromLatin1(AType)));
+        EXPECT_NE(com, nullptr) << AType;
+        return com;
+    }
+};
+
 // A page in preview on an editing canvas, its root group shown in an offscreen view at
 // scale 1 with the scene's origin in the view's top-left corner.
 class KindPreviewPage : public KindPageLayer, public IPageWorkerCanvas, public IWireUndoSink {

@@ -16,15 +16,9 @@ namespace {
 using TNodeType = TWireTreeEx::TNodeType;
 using TNodeIcon = TWireTreeEx::TNodeIcon;
 
-class TreeKindFixture : public ::testing::Test {
+class TreeKindFixture : public KindPageFixture<TWirePlatform::WtWeb> {
 protected:
-    void SetUp() override { EnsureKindEnvironment(); }
-    KindPageLayer Page{TWirePlatform::WtWeb};
-
-    TWireTreeEx* AddTree(KindPageLayer* APage = nullptr)
-    {
-        return qobject_cast<TWireTreeEx*>((APage ? APage : &Page)->Add(QStringLiteral("Tree")));
-    }
+    TWireTreeEx* AddTree(KindPageLayer* APage = nullptr) { return Make<TWireTreeEx>("Tree", APage); }
     static QStringList Texts(const TWireTreeEx* ATree)
     {
         QStringList t;

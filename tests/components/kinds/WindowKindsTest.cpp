@@ -12,18 +12,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-class WindowKindsFixture : public ::testing::Test {
+class WindowKindsFixture : public KindPageFixture<TWirePlatform::WtDesktop> {
 protected:
-    void SetUp() override { EnsureKindEnvironment(); }
-    KindPageLayer Page{TWirePlatform::WtDesktop};
-
-    template <typename T>
-    T* Make(const char* AType)
-    {
-        auto* com = qobject_cast<T*>(Page.Add(QString::fromLatin1(AType)));
-        EXPECT_NE(com, nullptr) << AType;
-        return com;
-    }
     static TRange Height(float AValue) { return TRange(AValue, 0, 100, 1); }
 };
 
