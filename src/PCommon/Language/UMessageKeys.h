@@ -289,6 +289,7 @@ WIRE_MSG(ComDefaultTextTree)
 WIRE_MSG(ComDefaultTextAccordion)
 WIRE_MSG(ComDefaultTextTitleWindow)
 WIRE_MSG(ComDefaultTextBrowser)
+WIRE_MSG(CreateBitmapError)
 
 // default texts of the list, menu, bar, picker and alert kinds
 WIRE_MSG(ComDefaultTextList)

@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QRectF>
 #include <QString>
+#include <QList>
+#include <QVariant>
 #include <functional>
+#include <tuple>
 
 #include "Tavren/UWireTypes.h"
 #include "components/model/UBasicComReader.h"
@@ -38,6 +41,10 @@ QSizeF WirePageRootSize(TWireGroup* AParent);
 // The rectangle of a one-line text AActualWidth wide in a component of ASize, moved right
 // by the horizontal alignment (auto-sized labels and links).
 QRectF WireAlignedLineRect(const QSizeF& ASize, float AActualWidth, THoriAlign AAlign);
+
+// Records changes a kind made in answer to the user (name, old value, new value) as one
+// undoable property command.
+void AddPropertyUndo(TWireComponent* ACom, const QList<std::tuple<QString, QVariant, QVariant>>& AChanges);
 
 // Whole-pixel text width and height of one line in the font.
 float WireTextWidth(const QFont& AFont, const QString& AText);

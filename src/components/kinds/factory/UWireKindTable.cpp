@@ -15,6 +15,7 @@
 #include "components/kinds/UWireProgress.h"
 #include "components/kinds/UWireShapes.h"
 #include "components/kinds/UWireSiteMap.h"
+#include "components/kinds/UWireSvg.h"
 #include "components/kinds/UWireTimer.h"
 #include "components/kinds/UWireTree.h"
 #include "components/kinds/UWireWindows.h"
@@ -243,6 +244,7 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("VerticalScrollbar"), CreatorOf<TWireVerticalScrollbar>()},
         {QStringLiteral("HRule"), CreatorOf<TWireHRule>()},
         {QStringLiteral("VRule"), CreatorOf<TWireVRule>()},
+        {QStringLiteral("Svg"), CreatorOf<TWireSvg>()},
     };
     return creators;
 }
