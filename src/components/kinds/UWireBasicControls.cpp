@@ -15,9 +15,9 @@ TBasicIconLibrary& BasicIconLibrary()
     static TBasicIconLibrary library;
     return library;
 }
+} // namespace
 
-// The SVG file's text when it is safe and well formed; none otherwise.
-std::optional<QByteArray> ReadSvgFile(const QString& APath)
+std::optional<QByteArray> ReadSafeSvgFile(const QString& APath)
 {
     QFile file(APath);
     if (file.size() > kMaxSvgBytes || !file.open(QIODevice::ReadOnly))
@@ -34,7 +34,6 @@ std::optional<QByteArray> ReadSvgFile(const QString& APath)
     }
     return bytes;
 }
-} // namespace
 
 void SetBasicIconLibrary(TBasicIconLibrary ALibrary)
 {
@@ -244,7 +243,7 @@ void TBasicIcon::LoadSvgText()
 {
     const QString url = FSvgData->GetURL();
     if (!url.isEmpty() && QFileInfo(url).isFile() && url != FSvgTag) {
-        if (const std::optional<QByteArray> text = ReadSvgFile(url)) {
+        if (const std::optional<QByteArray> text = ReadSafeSvgFile(url)) {
             FSvgText = *text;
             FSvgTag = url;
             return;

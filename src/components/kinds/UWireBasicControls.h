@@ -75,6 +75,19 @@ private:
     float FRadiusX = 0, FRadiusY = 0;
 };
 
+// Changes of a vector picture that wait for the next paint.
+enum TSvgPropChangeAction : int {
+    paSetfontIcon = 1,
+    paSetColor = 2,
+    paSetFlipVertical = 4,
+    paSetFlipHorizontal = 8,
+    paSetRotation = 16
+};
+
+// The SVG file's text when it is within the size bound, has no entities or outside
+// references and the bounded reader takes it as a document; none otherwise.
+std::optional<QByteArray> ReadSafeSvgFile(const QString& APath);
+
 // Where an icon finds what its data names in the icon libraries: a vector icon's SVG by
 // asset ID ("<font>_<code as 4 hex digits>.svg"), a bitmap icon's picture and URL by ID.
 struct TBasicIconLibrary {
@@ -86,13 +99,8 @@ void SetBasicIconLibrary(TBasicIconLibrary ALibrary);
 class TBasicIcon : public TAbstractBasicControl {
     Q_OBJECT
 public:
-    enum TPropChangeAction : int {
-        paSetfontIcon = 1,
-        paSetColor = 2,
-        paSetFlipVertical = 4,
-        paSetFlipHorizontal = 8,
-        paSetRotation = 16
-    };
+    using TPropChangeAction = TSvgPropChangeAction;
+    using enum TSvgPropChangeAction;
 
     explicit TBasicIcon(QGraphicsItem* AParentItem = nullptr);
     ~TBasicIcon() override;

@@ -117,20 +117,10 @@ void TWireSvg::LoadPicture()
     const QFileInfo info(FURL);
     if (!info.isFile() || info.size() <= 0 || FLoadedURL == FURL)
         return;
-    try {
-        QFile file(FURL);
-        if (info.size() > kMaxSvgBytes || !file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("unreadable");
-        const QByteArray bytes = file.read(kMaxSvgBytes + 1);
-        // Entities and references outside the document are refused before anything reads it.
-        if (!CheckSvgSource(bytes).isEmpty())
-            throw std::runtime_error("refused");
-        // The bounded reader must take it as a document (it raises otherwise).
-        if (StripSvgSizeAttributes(bytes).isEmpty())
-            throw std::runtime_error("empty");
-        FSvgData = bytes;
+    if (const std::optional<QByteArray> bytes = ReadSafeSvgFile(FURL)) {
+        FSvgData = *bytes;
         FLoadedURL = FURL;
-    } catch (...) {
+    } else {
         FSvgData.clear();
         FLoadedURL.clear();
         FIsBadSVG = true;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+#include "components/kinds/UWireBasicControls.h"
 #include "components/model/UWireComBase.h"
 
 // The open dialog that picks an SVG file; the path chosen, or empty when cancelled.
@@ -19,13 +20,8 @@ class TWireSvg : public TWireComponent {
     Q_PROPERTY(QString URL READ URL WRITE SetURL)
 public:
     // Changes that wait for the next paint.
-    enum TPropChangeAction : int {
-        paSetfontIcon = 1,
-        paSetColor = 2,
-        paSetFlipVertical = 4,
-        paSetFlipHorizontal = 8,
-        paSetRotation = 16
-    };
+    using TPropChangeAction = TSvgPropChangeAction;
+    using enum TSvgPropChangeAction;
 
     void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
                     int AZOrder) override;

@@ -28,16 +28,8 @@ class BasicControlsFixture : public ::testing::Test {
 protected:
     void SetUp() override { EnsureKindEnvironment(); }
     void TearDown() override { SetBasicIconLibrary({}); }
-    QTemporaryDir Dir;
-
-    QString Write(const QString& AName, const QByteArray& AContent)
-    {
-        const QString path = Dir.filePath(AName);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(AContent);
-        return path;
-    }
+    TKindTempFiles Files;
+    QString Write(const QString& AName, const QByteArray& AContent) { return Files.Write(AName, AContent); }
     static std::unique_ptr<TSvgAssetData> Glyph(const QString& AFont, int ACode, const QString& AURL)
     {
         auto d = std::make_unique<TSvgAssetData>();
@@ -117,7 +109,7 @@ TEST_F(BasicControlsFixture, VectorIconsComeFromTheirFileOrTheIconLibrary)
 
     // A missing file: the library's icon under the font name and four hex digits.
     library = QByteArray(kBasicSquareSvg);
-    const auto missing = Glyph(QStringLiteral("mdi"), 0xe9, Dir.filePath(QStringLiteral("gone.svg")));
+    const auto missing = Glyph(QStringLiteral("mdi"), 0xe9, Files.Dir.filePath(QStringLiteral("gone.svg")));
     icon.SetSvgData(missing.get());
     EXPECT_EQ(icon.PendingChanges() & TBasicIcon::paSetfontIcon, TBasicIcon::paSetfontIcon);
     QImage img = PaintBasic(icon);

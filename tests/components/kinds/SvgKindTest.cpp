@@ -22,16 +22,8 @@ const char* const kGreenSquareSvg =
 class SvgKindFixture : public KindPageFixture<TWirePlatform::WtWeb> {
 protected:
     void TearDown() override { SetSvgFilePicker({}); }
-    QTemporaryDir Dir;
-
-    QString Write(const QString& AName, const QByteArray& AContent)
-    {
-        const QString path = Dir.filePath(AName);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(AContent);
-        return path;
-    }
+    TKindTempFiles Files;
+    QString Write(const QString& AName, const QByteArray& AContent) { return Files.Write(AName, AContent); }
     // Paints twice: the first paint reads the file.
     static QImage Painted(TWireSvg* ASvg)
     {
@@ -72,7 +64,7 @@ TEST_F(SvgKindFixture, ImportsCopiesOfSvgFilesAndIgnoresOthers)
     EXPECT_EQ(svg->URL(), before);
     // A URL is never cleared, nor taken when its file is missing.
     svg->SetURL(QString());
-    svg->SetURL(Dir.filePath(QStringLiteral("missing.svg")));
+    svg->SetURL(Files.Dir.filePath(QStringLiteral("missing.svg")));
     EXPECT_EQ(svg->URL(), before);
 
     // The picture is drawn in the component's colour.
