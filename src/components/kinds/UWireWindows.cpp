@@ -325,7 +325,15 @@ void TWireBrowserWindow::DrawComponent(QPainter& ACanvas)
     ACanvas.fillRect(QRectF(0, 0, Width(), u.bottom() + 5), Qt::white);
     ACanvas.fillRect(QRectF(QPointF(1, u.bottom() + 5), QPointF(Width() - 2, v.bottom() + 2)),
                      QColor::fromRgba(GetColor()));
-    DrawBitmapInRect(ACanvas, FSkin, FScale9, LocalRect());
+    // The stretched frame is kept for the size: stretching nine pieces on every paint is slow.
+    const QSize size(int(std::ceil(Width())), int(std::ceil(Height())));
+    if (FSkinFrame.size() != size) {
+        FSkinFrame = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        FSkinFrame.fill(Qt::transparent);
+        QPainter frame(&FSkinFrame);
+        DrawBitmapInRect(frame, FSkin, FScale9, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    ACanvas.drawImage(QPointF(0, 0), FSkinFrame);
     ApplyCanvasFont(ACanvas);
     const double lineH = WireTextHeight(ACanvas.font(), QStringLiteral("j"));
     if (!FStrList.isEmpty()) {

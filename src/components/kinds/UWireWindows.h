@@ -100,6 +100,7 @@ private:
 
     bool FSkinLoaded = false;
     QImage FSkin;
+    QImage FSkinFrame;
     QRectF FScale9;
     QRectF FUrlRect;
     QRectF FScrollRect;
