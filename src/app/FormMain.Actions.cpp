@@ -391,6 +391,8 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         else if (active != w->RootGroup() && active->ParentGroup() && active->IsEditing())
             w->EndEditGroup(active, true, nullptr);
     });
+    c["Act_Master"] = onWorker([](TWirePageWorker* w) { w->Master(true, QString()); });
+    c["Act_UnMaster"] = onWorker([](TWirePageWorker* w) { w->UnMaster(true, true, nullptr); });
     c["Act_CopyCom"] = onWorker([](TWirePageWorker* w) { w->CopyComToClipboard(); });
     c["Act_CutCom"] = onWorker([](TWirePageWorker* w) {
         if (w->CopyComToClipboard() && w->ActiveGroup()->CanDeleteChildCom())
@@ -564,8 +566,10 @@ void TFrm_Main::UpdateActionStates()
     // Paste style: a style source, and not a single table.
     set("Act_PasteStyle", w && w->CurrentSourceStyleCom() && !(one && one->inherits("TWireTable")));
     const bool isMaster = one && one->TypeID() == QLatin1String("Master");
-    set("Act_UnMaster", isMaster);
-    set("Act_Master", N > 0 && !isMaster);
+    set("Act_UnMaster", isMaster && !preview);
+    // Masters are made on the page itself (the root group), of components that may become one.
+    set("Act_Master", N > 0 && !isMaster && !preview && active == w->RootGroup()
+                          && std::all_of(sel.begin(), sel.end(), TWireFactory::CanTranstlateToMaster));
     if (QAction* unmaster = Action(QStringLiteral("Act_UnMaster")))
         unmaster->setProperty("menuHidden", !isMaster);
     if (QAction* master = Action(QStringLiteral("Act_Master")))

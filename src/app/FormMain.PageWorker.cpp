@@ -2,6 +2,8 @@
 #include "app/FormMain.h"
 
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/PageTree/UWireProjectTree.h"
+#include "PCommon/Pages/UWirePageDocument.h"
 #include "Tavren/Tavren.Logger.h"
 #include "app/FormMainHelper.h"
 #include "app/FrameComLayout.h"
@@ -44,9 +46,9 @@ void TFrm_Main::BindWorkerEvents()
     FPageWorker->OnError = [](TWirePageWorker*, const QString& AMessage) {
         TLogger::GetInstance()->Error(QStringLiteral("Page worker error. ") + AMessage);
     };
-    FPageWorker->OnAfterPageLoad = [this](TWirePageWorker* AWorker, TWirePage*) {
-        const QSizeF size = AWorker->GetContentSize();
-        Lab_PageWokeStatus->setText(QStringLiteral("%1 x %2").arg(qRound(size.width())).arg(qRound(size.height())));
+    FPageWorker->OnAfterPageLoad = [this](TWirePageWorker*, TWirePage*) { UpdatePageStatusText(true, false); };
+    FPageWorker->OnContentSizeChanged = [this](TWirePageWorker*, float, float, float, float) {
+        UpdatePageStatusText(false, false);
     };
     FPageWorker->OnBeforePageLoad = [this](TWirePageWorker*, TWirePage*) { Lab_PageWokeStatus->clear(); };
     // Every change of the open page (an undo step among them) marks it modified.
@@ -63,6 +65,7 @@ void TFrm_Main::BindWorkerEvents()
         TWireMasterPage* master = doc->AddMaster(MessageTexts[msgMaster]);
         AMaster->SetMasterID(master->ID());
         master->MasterDocument()->LoadFromXml(ComponentXmlText(AMaster));
+        master->SetThumb(AWorker->CaptureGroupAndSelectIt(AMaster));
         master->SetIsModified(true);
     };
     FPageWorker->OnSelectedItemChange = [this](const QList<TWireComponent*>* ASelection) {
@@ -86,6 +89,42 @@ void TFrm_Main::BindWorkerEvents()
         for (TWireComponent* com : AComs)
             UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), com, false);
     };
+}
+
+void TFrm_Main::UpdatePageStatusText(bool ARepaint, bool ASaving)
+{
+    TWirePage* page = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
+    if (!page || !FProjectManager)
+        return;
+    const QString name = FProjectManager->GetName();
+    const auto* tree = dynamic_cast<TWireProjectTree*>(FProjectManager->Display());
+    QString text;
+    if (ASaving && tree && tree->IsSavePropAlert()) {
+        text = MessageTexts[msgProjectSaving];
+        text.replace(QLatin1String("%s"), name);
+    } else {
+        const QString head = QStringLiteral("%1 - %2").arg(name, page->GetTreePath(QStringLiteral(" - ")));
+        switch (FPageWorker->ProjectParams().WirePlatform) {
+        case TWirePlatform::WtBlank: text = head; break;
+        case TWirePlatform::WtMobile:
+        case TWirePlatform::WtPad: {
+            const QSize device = page->PageDocument() ? page->PageDocument()->DefaultPageSize() : QSize();
+            text = device.width() > 0
+                ? QStringLiteral("%1 [ %2 \u00D7 %3 ]").arg(head).arg(device.width()).arg(device.height())
+                : head + QLatin1Char(' ') + MessageTexts[msgNewProjectCustom];
+            break;
+        }
+        default: {
+            const QSizeF size = FPageWorker->GetContentSize();
+            text = QStringLiteral("%1 [ %2 x %3 ]").arg(head).arg(qRound(size.width())).arg(qRound(size.height()));
+        }
+        }
+    }
+    Lab_PageWokeStatus->setText(text);
+    if (ASaving)
+        Lab_PageWokeStatus->repaint();
+    if (ARepaint)
+        FPageWorkArea->viewport()->update();
 }
 
 void TFrm_Main::FreePageWorker()

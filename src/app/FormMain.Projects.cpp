@@ -386,7 +386,9 @@ bool TFrm_Main::SaveProject()
         FPageWorker->EndEditAllGroup();
         FPageWorker->SavePageComsData(false);
     }
+    UpdatePageStatusText(false, true);
     const bool saved = FProjectManager->Save();
+    UpdatePageStatusText(false, false);
     if (saved && FPageWorker)
         FPageWorker->GetUndoManager()->SetProjectSaveState();
     if (saved) {

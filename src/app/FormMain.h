@@ -178,6 +178,9 @@ private:
     void FreePageWorker();
     void BindWorkerEvents();
     void LoadCurrentPage();
+    // The status bar's line for the open page: project, page path and size (or that a
+    // large project is being saved).
+    void UpdatePageStatusText(bool ARepaint, bool ASaving);
 
     std::shared_ptr<IMultiInstanceService> MultiInstance() const;
     int ProcessCount() const;

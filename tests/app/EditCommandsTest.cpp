@@ -11,6 +11,7 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireSelectFrame.h"
+#include "PCommon/PageTree/UWireTreeView.h"
 #include "support/PageDom.h"
 
 #include <QAction>
@@ -107,9 +108,9 @@ protected:
         EXPECT_NE(before, after) << AName << ": nothing changed";
         EXPECT_EQ(Worker()->GetUndoManager()->CurrentPage()->Header(), steps + 1) << AName << ": one step";
         Key(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(DomDifference(before, PageDom(Worker())), QString()) << AName << " (Ctrl+Z)";
+        EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "") << AName << " (Ctrl+Z)";
         Key(Qt::Key_Y, Qt::ControlModifier);
-        EXPECT_EQ(DomDifference(after, PageDom(Worker())), QString()) << AName << " (Ctrl+Y)";
+        EXPECT_EQ(DomDifference(after, PageDom(Worker())).toStdString(), "") << AName << " (Ctrl+Y)";
     }
 
     QString FFile;
@@ -379,4 +380,210 @@ TEST_F(EditCommandsTest, ReturnEntersAGroupAndATextEditTakesTheEditingKeys)
     EXPECT_EQ(W()->Action("Act_DeleteCom")->shortcut(), QKeySequence(QKeySequence::fromString("Del")));
     EXPECT_FALSE(W()->Action("Act_PasteCom")->shortcut().isEmpty());
     delete edit;
+}
+
+TEST_F(EditCommandsTest, SetAsMasterAndBreakAwayFromTheComponentMenu)
+{
+    TWireAbstractDocument* doc = W()->ProjectManager()->GetDocument();
+    // The component menu opens at the pointer on a right click, as on the page.
+    const auto choose = [&](const QPointF& AAt, const char* AAction) {
+        // Through the window, as the system delivers a click: only then does the right
+        // button bring the context menu request.
+        return ChooseFromMenu(
+            [&] {
+                QWidget* vp = Area()->viewport();
+                QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                                  vp->mapTo(W(), ViewOf(AAt)));
+            },
+            QString::fromLatin1(AAction));
+    };
+    Click({60, 115});
+    Click({150, 175}, Qt::ShiftModifier);
+    ASSERT_EQ(Selected(), (QStringList{"a", "b"}));
+
+    TWireComponent* master = nullptr;
+    CheckUndoRedo("Set as master", [&] { ASSERT_TRUE(choose({150, 175}, "Act_Master")); });
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems().size(), 1);
+    master = Worker()->ActiveGroup()->SelItems().first();
+    ASSERT_EQ(master->TypeID(), "Master");
+    auto* instance = qobject_cast<TWireGroup*>(master);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetComByID("a", false) != nullptr, true) << "the master holds the selected components";
+    EXPECT_NE(instance->GetComByID("b", false), nullptr);
+    EXPECT_EQ(Root()->GetComByID("c", false)->ParentGroup(), Root()) << "what was not selected stays on the page";
+    TWireMasterPage* masterPage = doc->FindMasterByID(instance->MasterID());
+    ASSERT_NE(masterPage, nullptr) << "a master page holds the master's content";
+    EXPECT_EQ(W()->Action("Act_Master")->isEnabled(), false) << "a master is not made a master again";
+    EXPECT_TRUE(W()->Action("Act_UnMaster")->isEnabled());
+
+    // Saved and reopened: the instance keeps its master page and content (its children
+    // get fresh identifiers, as every instance read does).
+    const QString masterID = instance->MasterID();
+    const QRectF place(instance->X(), instance->Y(), instance->Width(), instance->Height());
+    const int children = instance->Count();
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(W()->CloseProject(false));
+    W()->OpenProjectFromFile(FFile, true);
+    ASSERT_TRUE(Worker());
+    doc = W()->ProjectManager()->GetDocument();
+    instance = nullptr;
+    for (TWireComponent* c : Root()->Items())
+        if (c->TypeID() == QLatin1String("Master"))
+            instance = qobject_cast<TWireGroup*>(c);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->MasterID(), masterID);
+    EXPECT_EQ(QRectF(instance->X(), instance->Y(), instance->Width(), instance->Height()), place);
+    EXPECT_EQ(instance->Count(), children);
+    EXPECT_NE(doc->FindMasterByID(masterID), nullptr);
+
+    // Break away: the instance becomes its components again, selected; the master page stays.
+    const QPointF inside(instance->X() + 10, instance->Y() + 10);
+    Click(inside);
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems().size(), 1);
+    QStringList inInstance;
+    for (TWireComponent* c : instance->Items())
+        inInstance << c->ID();
+    inInstance.sort();
+    CheckUndoRedo("Break away from master", [&] { ASSERT_TRUE(choose(inside, "Act_UnMaster")); });
+    EXPECT_EQ(Selected(), inInstance) << "the instance's components stand on the page, selected";
+    for (const QString& id : inInstance)
+        if (TWireComponent* c = Com(id))
+            EXPECT_EQ(c->ParentGroup(), Root());
+    EXPECT_NE(doc->FindMasterByID(masterID), nullptr) << "the master page stays";
+
+    // Inside a group being edited, no master is made.
+    Key(Qt::Key_G, Qt::ControlModifier);
+    Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(Worker()->ActiveGroup(), Root());
+    Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_FALSE(Worker()->ActiveGroup()->SelItems().isEmpty());
+    EXPECT_FALSE(W()->Action("Act_Master")->isEnabled());
+}
+
+TEST_F(EditCommandsTest, EnteringAMasterOtherPagesPlaceAsksAndLeavingItMakesItsContentTheMasters)
+{
+    TWireAbstractDocument* doc = W()->ProjectManager()->GetDocument();
+    TWirePage* first = Worker()->CurrentPage();
+    TWirePage* second = nullptr;
+    for (TWirePage* p : doc->GetAllPages())
+        if (p->Title() == "Second")
+            second = p;
+    ASSERT_TRUE(first && second);
+    Click({60, 115});
+    Click({150, 175}, Qt::ShiftModifier);
+    ASSERT_TRUE(ChooseFromMenu(
+        [&] {
+            QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                              Area()->viewport()->mapTo(W(), ViewOf({150, 175})));
+        },
+        QStringLiteral("Act_Master")));
+    auto* instance = qobject_cast<TWireGroup*>(Worker()->ActiveGroup()->SelItems().value(0));
+    ASSERT_TRUE(instance && instance->TypeID() == "Master");
+    const QString instanceID = instance->ID();
+    TWireMasterPage* master = doc->FindMasterByID(instance->MasterID());
+    ASSERT_NE(master, nullptr);
+    EXPECT_FALSE(master->Thumb().isNull()) << "the master page shows a picture of its content";
+    // The second page places the master too.
+    Key(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(W()->OpenPage(second));
+    Area()->viewport()->setFocus();
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(W()->OpenPage(first));
+    Area()->viewport()->setFocus();
+    ASSERT_TRUE(master->HasPageReference(second->ID()));
+    second->SetIsModified(false);
+
+    const QPointF inside(Root()->GetComByID(instanceID, false)->X() + 10, Root()->GetComByID(instanceID, false)->Y() + 10);
+    Click(inside);
+    ASSERT_EQ(Selected(), QStringList{instanceID});
+    // Cancel leaves it unentered; the question names the other page only.
+    QString question;
+    AnswerNextBox(&question, "BtnCancel");
+    Key(Qt::Key_Return);   // Return enters the selected group
+    EXPECT_EQ(Worker()->ActiveGroup(), Root());
+    EXPECT_TRUE(question.contains("The master is using by the following page(s)")) << question.toStdString();
+    EXPECT_TRUE(question.contains(second->GetTreePath("/"))) << question.toStdString();
+    EXPECT_FALSE(question.contains(first->GetTreePath("/") + "\n")) << question.toStdString();
+
+    // OK with "don't prompt again" enters it, and the next time nobody asks.
+    testsupport::OnModal([](QDialog* ADialog) {
+        if (auto* quiet = ADialog->findChild<QCheckBox*>("CheckBox"))
+            QTest::mouseClick(quiet, Qt::LeftButton, Qt::NoModifier, QPoint(4, quiet->height() / 2));
+        if (auto* ok = ADialog->findChild<QAbstractButton*>("BtnOk"))
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else
+            ADialog->reject();
+    });
+    Key(Qt::Key_Return);
+    ASSERT_EQ(Worker()->ActiveGroup()->ID(), instanceID);
+    EXPECT_FALSE(GetAppOption()->IsPromptUpdateMaster);
+    // Back from the question, the window is active again (its shortcuts need that).
+    ASSERT_TRUE(ActivateAnew(W()));
+    Area()->viewport()->setFocus();
+
+    // Inside: move a member 30 to the right, then leave.
+    const auto masterPlaces = [&] {
+        QStringList places;
+        for (pugi::xml_node c : master->MasterDocument()->MasterCtrlData().child("groupChildrenDescriptors").children("control"))
+            places << QStringLiteral("%1,%2").arg(c.attribute("x").value(), c.attribute("y").value());
+        places.sort();
+        return places;
+    };
+    const auto instancePlaces = [&] {
+        QStringList places;
+        if (auto* g = qobject_cast<TWireGroup*>(Root()->GetComByID(instanceID, false)))
+            for (TWireComponent* c : g->Items())
+                places << QStringLiteral("%1,%2").arg(c->X()).arg(c->Y());
+        places.sort();
+        return places;
+    };
+    const QStringList placesBefore = masterPlaces();
+    TWireComponent* member = Worker()->ActiveGroup()->Items().last();
+    const QString memberID = member->ID();
+    Click({member->X() + 5, member->Y() + 5});
+    ASSERT_EQ(Selected(), QStringList{memberID});
+    for (int i = 0; i < 3; ++i)
+        Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Worker()->ActiveGroup(), Root());
+    // The master's content is the instance's, and the page that places it must be saved.
+    EXPECT_NE(masterPlaces(), placesBefore);
+    EXPECT_EQ(masterPlaces(), instancePlaces());
+    EXPECT_TRUE(master->IsModified());
+    EXPECT_TRUE(second->IsModified());
+    // The page is read again: the instance is selected once more.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return Selected() == QStringList{instanceID}; }, 5000));
+
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Worker()->ActiveGroup()->ID(), instanceID) << "entered without a question";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+// A focused page tree keeps its own keys: the arrows walk its rows, and the page's
+// components stay where they are until the page has the focus again.
+TEST_F(EditCommandsTest, ArrowKeysBelongToAFocusedPageTree)
+{
+    Click({60, 115});
+    ASSERT_EQ(Selected(), QStringList{"a"});
+    auto* tree = W()->findChild<TWireTreeView*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->isVisible());
+    QTreeWidgetItem* row = tree->topLevelItem(0);
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(row).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(tree->hasFocus());
+    QTreeWidgetItem* current = tree->currentItem();
+    const QRectF before = Bounds("a");
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTest::keyClick(tree, Qt::Key_Right);
+    QApplication::processEvents();
+    EXPECT_EQ(Bounds("a"), before) << "the page's component did not move";
+    EXPECT_NE(tree->currentItem(), current) << "the tree took the key";
+
+    Area()->viewport()->setFocus();
+    Click({60, 115});
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Bounds("a").x(), before.x() + 1);
 }

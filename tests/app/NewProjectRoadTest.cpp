@@ -26,6 +26,7 @@ TEST_F(NewProjectRoadTest, ANewProjectShowsItsFirstPageAtThePlatformSizeAtOnce)
         {TWirePlatform::WtMobile, QSize(375, 667), "Phone.wf"},   // the first device of the list
         {TWirePlatform::WtWeb, QSize(1100, 6000), "Web.wf"},
         {TWirePlatform::WtDesktop, QSize(800, 600), "Desktop.wf"},
+        {TWirePlatform::WtBlank, QSize(6000, 6000), "Blank.wf"},
     };
     TFrm_Main* w = StartSignedInWindow();
     for (const auto& c : cases) {
@@ -38,7 +39,14 @@ TEST_F(NewProjectRoadTest, ANewProjectShowsItsFirstPageAtThePlatformSizeAtOnce)
         EXPECT_EQ(w->PageWorker()->GetContentSize(), QSizeF(c.size));
         auto* status = w->findChild<QLabel*>(QStringLiteral("Lab_PageWokeStatus"));
         ASSERT_NE(status, nullptr);
-        EXPECT_EQ(status->text(), QStringLiteral("%1 x %2").arg(c.size.width()).arg(c.size.height()));
+        // The project, the page's path and its size; a phone's is the device's, with a times sign.
+        const QString head = w->ProjectManager()->GetName() + " - " + w->PageWorker()->CurrentPage()->GetTreePath(" - ");
+        const QString times = c.platform == TWirePlatform::WtMobile ? QStringLiteral("\u00D7") : QStringLiteral("x");
+        EXPECT_EQ(status->text().toStdString(),
+                  (c.platform == TWirePlatform::WtBlank
+                       ? head
+                       : QStringLiteral("%1 [ %2 %3 %4 ]").arg(head).arg(c.size.width()).arg(times).arg(c.size.height()))
+                      .toStdString());
 
         // Drawn: inside the page its white, beyond its right edge the work area.
         QTest::qWait(50);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <QTest>
@@ -60,26 +61,26 @@ void AnswerNextBox(QString* AText, const char* AButton)
     });
 }
 
-bool ChooseFromLogoMenu(QWidget* AWindow, const QString& AActionName)
+bool ChooseFromMenu(const std::function<void()>& AOpen, const QString& AActionName)
 {
-    auto* logo = AWindow->findChild<QToolButton*>(QStringLiteral("Btn_Wirefold"));
-    if (!logo)
-        return false;
     auto chosen = std::make_shared<bool>(false);
+    auto done = std::make_shared<bool>(false);
     auto* poll = new QTimer;
     poll->setInterval(5);
-    auto ticks = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, chosen, ticks, AActionName] {
+    const QDeadlineTimer deadline(20000);
+    QObject::connect(poll, &QTimer::timeout, [poll, chosen, done, deadline, AActionName] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu || !menu->isVisible()) {
-            if (++*ticks > 400) {   // no menu came up: stop looking
+            if (deadline.hasExpired()) {   // no menu came up: stop looking
                 poll->stop();
                 poll->deleteLater();
+                *done = true;
             }
             return;
         }
         poll->stop();
         poll->deleteLater();
+        *done = true;
         for (QAction* action : menu->actions())
             if (action->objectName() == AActionName && action->isVisible() && action->isEnabled()) {
                 const QRect place = menu->actionGeometry(action);
@@ -91,9 +92,18 @@ bool ChooseFromLogoMenu(QWidget* AWindow, const QString& AActionName)
         menu->close();
     });
     poll->start();
-    // The button pops its menu up on the press and waits in the menu's own loop.
-    QTest::mouseClick(logo, Qt::LeftButton);
+    // A button's menu waits in its own loop until chosen; a pop-up menu returns at once.
+    AOpen();
+    testsupport::waitUntil([done] { return *done; }, 25000);
     return *chosen;
+}
+
+bool ChooseFromLogoMenu(QWidget* AWindow, const QString& AActionName)
+{
+    auto* logo = AWindow->findChild<QToolButton*>(QStringLiteral("Btn_Wirefold"));
+    if (!logo)
+        return false;
+    return ChooseFromMenu([logo] { QTest::mouseClick(logo, Qt::LeftButton); }, AActionName);
 }
 
 bool ActivateAnew(QWidget* AWindow)

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 // What other running instances would share: their count and the files they hold.
@@ -50,6 +51,9 @@ QString BoxText(QWidget* ADialog);
 // Clicks the window's logo button and, in the menu it pops up, the entry of the action
 // named, with the mouse as a user does; false when the menu or the entry did not show.
 bool ChooseFromLogoMenu(QWidget* AWindow, const QString& AActionName);
+// Opens a menu (AOpen clicks what shows it) and clicks its entry of that name, as a
+// user does; false when no menu came up or the entry was hidden or disabled.
+bool ChooseFromMenu(const std::function<void()>& AOpen, const QString& AActionName);
 // Gives the window the activation anew (another window first, then it), as a desktop
 // does when the user comes back to it: the window takes its commands back. False when
 // it did not become active.

@@ -42,7 +42,7 @@ long long MasterSide(const pugi::xml_node& AControl, const char* AName)
 void TWireMaster::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
                              int AZOrder)
 {
-    FMasterID = NewGuidStr();
+    SetMasterID(NewGuidStr());
     FMasterName = MessageTexts[msgMaster];
     TWireCreateChildableGroup::Initialize(AParentGroup, AComTypeID, APageLayer, AZOrder);
     SetSizeModes(TComSizeModes());
@@ -119,42 +119,47 @@ void TWireMaster::DrawSelectedBackground(QPainter& ACanvas)
 void TWireMaster::PropertyToXML(pugi::xml_node AComNode)
 {
     TWireCreateChildableGroup::PropertyToXML(AComNode);
-    SetMasterAttr(AComNode, "masterID", FMasterID);
+    SetMasterAttr(AComNode, "masterID", MasterID());
 }
 
 void TWireMaster::XMLToProperty(const pugi::xml_node& AComNode)
 {
     pugi::xml_node n = AComNode;
-    FMasterID = QString::fromUtf8(n.attribute("masterID").value());
+    SetMasterID(QString::fromUtf8(n.attribute("masterID").value()));
+    const bool putBack = TKeepControlIDs::Active() && n.child("groupChildrenDescriptors");
 
     TWirePage* page = PageLayer() ? PageLayer()->GetCurrentPage() : nullptr;
     TWireAbstractDocument* doc = page ? page->GetDocument() : nullptr;
     if (doc) {
-        TWireMasterPage* master = FMasterID.isEmpty() ? nullptr : doc->FindMasterByID(FMasterID);
+        TWireMasterPage* master = MasterID().isEmpty() ? nullptr : doc->FindMasterByID(MasterID());
         if (master && (master->IsDeleted() || master->IsParentDeleted()))
             master = nullptr;
         if (!master) {
             // The instance's own content becomes a new master's content.
             master = doc->AddMaster(QString());
-            FMasterID = master->ID();
-            SetMasterAttr(n, "masterID", FMasterID);
+            SetMasterID(master->ID());
+            SetMasterAttr(n, "masterID", MasterID());
             master->MasterDocument()->LoadFromXml(MasterNodeText(n));
         }
-        const pugi::xml_node control = master->MasterDocument()->MasterCtrlData();
-        // The master's content replaces whatever children the element brought.
-        while (pugi::xml_node old = n.child("groupChildrenDescriptors"))
-            n.remove_child(old);
-        if (pugi::xml_node descriptors = control.child("groupChildrenDescriptors"))
-            n.append_copy(descriptors);
         FMasterName = master->Title();
-        n.remove_attribute("w");
-        n.remove_attribute("h");
-        n.append_attribute("w").set_value(MasterSide(control, "w"));
-        n.append_attribute("h").set_value(MasterSide(control, "h"));
+        // An instance that undo or redo puts back is the one that was, content and size.
+        if (!putBack) {
+            const pugi::xml_node control = master->MasterDocument()->MasterCtrlData();
+            // The master's content replaces whatever children the element brought.
+            while (pugi::xml_node old = n.child("groupChildrenDescriptors"))
+                n.remove_child(old);
+            if (pugi::xml_node descriptors = control.child("groupChildrenDescriptors"))
+                n.append_copy(descriptors);
+            n.remove_attribute("w");
+            n.remove_attribute("h");
+            n.append_attribute("w").set_value(MasterSide(control, "w"));
+            n.append_attribute("h").set_value(MasterSide(control, "h"));
+        }
     }
     // Instances of one master never share component identifiers.
-    for (pugi::xml_node d = n.child("groupChildrenDescriptors"); d; d = d.next_sibling("groupChildrenDescriptors"))
-        RenewControlIDsInNode(d);
+    if (!putBack)
+        for (pugi::xml_node d = n.child("groupChildrenDescriptors"); d; d = d.next_sibling("groupChildrenDescriptors"))
+            RenewControlIDsInNode(d);
     TWireCreateChildableGroup::XMLToProperty(n);
 }
 

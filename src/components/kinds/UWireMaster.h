@@ -15,8 +15,8 @@ public:
 
     void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
                     int AZOrder) override;
-    QString MasterID() const { return FMasterID; }
-    void SetMasterID(const QString& AValue) { FMasterID = AValue; }
+    // The master's identifier is the group's own (MasterID, SetMasterID): callers that
+    // hold the instance as a group set the one that is written out.
     QString MasterName() const { return FMasterName; }
 
     // The base minimum while it has children, 10 x 10 when empty.
@@ -41,6 +41,5 @@ protected:
     void DrawSelectedBackground(QPainter& ACanvas) override;
 
 private:
-    QString FMasterID;
     QString FMasterName;
 };

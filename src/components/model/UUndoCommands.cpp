@@ -347,6 +347,7 @@ void TAddCmd::CreateEntries()
         first->SetIsStopZOrdeChangedNotify(true);
     QList<TWireComponent*> created;
     QStringList ids;
+    const TKeepControlIDs sameComponents;
     // Runs of entries of one group are created in one pass (each pass reorders the group).
     QString path, xml;
     const auto flush = [&] {

@@ -89,6 +89,25 @@ void ForEachControl(pugi::xml_node ARoot, F AFunc)
 
 } // namespace
 
+namespace {
+thread_local bool KeepControlIDs = false;
+}
+
+TKeepControlIDs::TKeepControlIDs() : FOld(KeepControlIDs)
+{
+    KeepControlIDs = true;
+}
+
+TKeepControlIDs::~TKeepControlIDs()
+{
+    KeepControlIDs = FOld;
+}
+
+bool TKeepControlIDs::Active()
+{
+    return KeepControlIDs;
+}
+
 void RenewControlIDsInNode(pugi::xml_node ARoot)
 {
     QHash<QString, QString> map;
@@ -340,7 +359,12 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
         if (OnComCreated)
             OnComCreated(ParentGroup(), c, false);
         if (g && c->TypeID() == QLatin1String("Master")) {
-            ExpandMaster(ATop, g, ADepth + 1);
+            // An instance put back by undo or redo gets the children it had; any other takes
+            // the master's content afresh.
+            if (pugi::xml_node own = e.child("groupChildrenDescriptors"); own && TKeepControlIDs::Active())
+                g->CreationWalk(ATop, own, nullptr, QPointF(), M::zmForceEqual, false, ADepth + 1);
+            else
+                ExpandMaster(ATop, g, ADepth + 1);
             g->doAfterNewComCreated();
         } else if (g) {
             pugi::xml_node children = e.child("groupChildrenDescriptors");

@@ -323,3 +323,18 @@ private:
 // Gives every control below ARoot a fresh identifier and points interaction targets that
 // named an old identifier at the new one; z-orders stay.
 void RenewControlIDsInNode(pugi::xml_node ARoot);
+
+// While one lives on this thread, master instances read from XML keep their children's
+// identifiers: undo and redo put back the components that were, and links and
+// interactions elsewhere name them.
+class TKeepControlIDs {
+public:
+    TKeepControlIDs();
+    ~TKeepControlIDs();
+    TKeepControlIDs(const TKeepControlIDs&) = delete;
+    TKeepControlIDs& operator=(const TKeepControlIDs&) = delete;
+    static bool Active();
+
+private:
+    bool FOld;
+};

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
+#include "Libs/KvComs/UAlert.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireDispatchMessage.h"
 #include "components/model/UWireFactory.h"
@@ -347,6 +350,9 @@ void TWirePageWorker::EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup*
 {
     if (!AGroup || AGroup->IsRootGroup() || AGroup->EditMode() == TModeGroupEditMode::emReadonly)
         return;
+    // Undo and redo replay a step the user already agreed to: only the user is asked.
+    if (AIsAddUndo && AGroup->TypeID() == QLatin1String("Master") && !ConfirmMasterEdit(AGroup))
+        return;
     bool canGoon = true;
     if (OnBeforeEditGroup)
         OnBeforeEditGroup(this, AGroup, canGoon, AIsAddUndo);
@@ -464,6 +470,82 @@ void TWirePageWorker::EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGro
     if (OnAfterEndEditGroup)
         OnAfterEndEditGroup(this, AGroup, canGoon, AIsAddUndo);
     UpdateSelection(true);
+    if (AGroup->TypeID() == QLatin1String("Master") && FWorkerStatus != TPageWorkerStatus::WsClearingPage
+        && FWorkerStatus != TPageWorkerStatus::WsDestroy && FCurrentPage)
+        WriteBackMaster(AGroup, AIsAddUndo && FWorkerStatus == TPageWorkerStatus::WsNormal);
+}
+
+bool TWirePageWorker::ConfirmMasterEdit(TWireGroup* AMaster)
+{
+    if (!AMaster)
+        return false;
+    if (!GetAppOption()->IsPromptUpdateMaster)
+        return true;
+    TWireAbstractDocument* doc = FCurrentPage ? FCurrentPage->GetDocument() : nullptr;
+    TWireMasterPage* master = doc ? doc->FindMasterByID(AMaster->MasterID()) : nullptr;
+    if (!master)
+        return true;
+    QString text = MessageTexts[msgProjectUpdateMasterMessages];
+    bool listed = false;
+    int taken = 0;
+    for (const auto& [pageID, count] : master->PageReferences()) {
+        Q_UNUSED(count);
+        if (++taken == 4) {
+            text += QStringLiteral("\n...");
+            break;
+        }
+        if (pageID == FCurrentPage->ID())
+            continue;
+        if (TWireAbstractNode* page = doc->FindNodeByID(pageID)) {
+            text += QLatin1Char('\n') + page->GetTreePath(QStringLiteral("/"));
+            listed = true;
+        }
+    }
+    if (!listed)
+        return true;
+    bool promptAgain = true;
+    const int answer = TAlert::PromptAgain(TDialogButtonTypes(BtOk) | BtCancel, text,
+                                           promptAgain, QString(), QString(), MessageTexts[msgProjectUpdateMasterPrompt]);
+    if (answer == mrCancel)
+        return false;
+    GetAppOption()->IsPromptUpdateMaster = promptAgain;
+    return true;
+}
+
+void TWirePageWorker::WriteBackMaster(TWireGroup* AMaster, bool AReloadPage)
+{
+    FActiveGroup->SelNone(true);
+    TWireAbstractDocument* doc = FCurrentPage->GetDocument();
+    TWireMasterPage* master = doc ? doc->FindMasterByID(AMaster->MasterID()) : nullptr;
+    if (!master)
+        return;
+    master->MasterDocument()->LoadFromXml(ComponentXmlText(AMaster));
+    master->SetThumb(CaptureGroupAndSelectIt(AMaster));
+    master->SetIsModified(true);
+    for (const auto& [pageID, count] : master->PageReferences()) {
+        Q_UNUSED(count);
+        if (auto* page = dynamic_cast<TWireAbstractPage*>(doc->FindNodeByID(pageID)); page && page->IsLockedEditor())
+            page->SetIsModified(true);
+    }
+    if (!AReloadPage)
+        return;
+    // The page is read again so that every instance of the master shows the new content.
+    // That frees the instance, so it waits until whoever left the group has returned.
+    const QString id = AMaster->ID();
+    TWirePage* page = FCurrentPage;
+    QMetaObject::invokeMethod(
+        this,
+        [this, id, page] {
+            if (FCurrentPage != page || FWorkerStatus != TPageWorkerStatus::WsNormal)
+                return;
+            SavePageComsData(false);
+            Reload();
+            if (TWireComponent* again = FRootGroup->GetComByID(id, false)) {
+                FRootGroup->SelOneItem(again);
+                UpdateSelection(true);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TWirePageWorker::ResetGroupChain()

@@ -323,6 +323,10 @@ public:
     bool HasDragBackdrop() const { return FBackdrop != nullptr; }
 
 private:
+    // Entering a master instance that other pages place asks first (unless the user chose
+    // not to be asked); leaving one makes its content the master's.
+    bool ConfirmMasterEdit(TWireGroup* AMaster);
+    void WriteBackMaster(TWireGroup* AMaster, bool AReloadPage);
     void doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSave);
     void ApplyContentSizeFromPage();
     void ShellFrameChanged();

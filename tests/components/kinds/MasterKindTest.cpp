@@ -81,11 +81,14 @@ TEST_F(MasterKindFixture, CreatedReadOnlyWithoutHandlesAndSmallWhenEmpty)
     master->SetPropInitiaToInspector();
     for (const char* row : {"SizeLocked", "ExternalURL", "IsCommentCom", "RemarkText"})
         EXPECT_TRUE(Layer.Editor.Calls.contains(QStringLiteral("enable:%1=0").arg(QLatin1String(row)))) << row;
-    // The identifier is always written.
+    // The identifier is always written, also one given through the group (as the page
+    // worker does when it makes the instance's master page).
+    static_cast<TWireGroup*>(master)->SetMasterID(QStringLiteral("6F9A7C52-0D1B-4C0E-9F3A-2B7D5E8A1C44"));
     pugi::xml_document doc;
     pugi::xml_node n = doc.append_child("control");
     master->PropertyToXML(n);
-    EXPECT_EQ(QString::fromUtf8(n.attribute("masterID").value()), master->MasterID());
+    EXPECT_EQ(QString::fromUtf8(n.attribute("masterID").value()), QStringLiteral("6F9A7C52-0D1B-4C0E-9F3A-2B7D5E8A1C44"));
+    EXPECT_EQ(master->MasterID(), QStringLiteral("6F9A7C52-0D1B-4C0E-9F3A-2B7D5E8A1C44"));
 }
 
 TEST_F(MasterKindFixture, ReadingTakesContentSizeAndTitleFromTheMasterWithFreshIDs)
