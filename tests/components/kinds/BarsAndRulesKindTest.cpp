@@ -4,6 +4,7 @@
 #include "PictureKindsTestSupport.h"
 
 #include "components/kinds/UWireBarsAndRules.h"
+#include "components/model/UWireComModels.h"
 #include "components/model/UWireScrollBars.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,22 @@ QList<int> LinesAcross(const QImage& AImage, bool AVertical, QRgb AColor)
     return lines;
 }
 } // namespace
+
+// The kinds of the tree, accordion, window, bar, rule and picture families are built and
+// take their catalogue entries.
+TEST_F(BarsAndRulesFixture, TheFrameAndBarKindsAreBuiltAndCatalogued)
+{
+    for (const char* id : {"Tree", "Accordion", "TitleWindow", "BrowserWindow", "GroupBox", "HSplitter", "VSplitter",
+                           "HorizontalScrollBar", "VerticalScrollbar", "HRule", "VRule", "Svg"}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(UnbuiltWireKindTypeIDs().contains(QString::fromLatin1(id)));
+        TWireComponent* com = Page.Add(QString::fromLatin1(id));
+        ASSERT_NE(com, nullptr);
+        ASSERT_NE(com->Model(), nullptr);
+        EXPECT_EQ(com->Model(), TWireComModelManager::Instance().GetModel(QString::fromLatin1(id)));
+        EXPECT_FALSE(com->DisplayName().isEmpty());
+    }
+}
 
 TEST_F(BarsAndRulesFixture, EachKindStretchesAlongItsLongAxisOnly)
 {
