@@ -172,13 +172,18 @@ void TWireSvg::DrawPlaceholder(QPainter& ACanvas)
     ACanvas.setPen(QPen(border, thickness));
     ACanvas.drawRect(content.adjusted(0.5, 0.5, -0.5, -0.5));
 
-    QFont font = ACanvas.font();
-    font.setFamily(QFont().defaultFamily());
-    font.setPixelSize(12);
-    ACanvas.setFont(font);
+    // The label's font and size are measured once per caption.
     const QString caption = DisplayName();
-    const QFontMetricsF fm(font);
-    const QSizeF text(fm.horizontalAdvance(caption), fm.height());
+    if (caption != FLabelCaption || FLabelFont.pixelSize() != 12) {
+        FLabelFont = ACanvas.font();
+        FLabelFont.setFamily(QFont().defaultFamily());
+        FLabelFont.setPixelSize(12);
+        const QFontMetricsF fm(FLabelFont);
+        FLabelSize = QSizeF(fm.horizontalAdvance(caption), fm.height());
+        FLabelCaption = caption;
+    }
+    ACanvas.setFont(FLabelFont);
+    const QSizeF text = FLabelSize;
     const QRectF label(std::round((Width() - text.width()) / 2 - 5), std::round((Height() - text.height()) / 2 - 5),
                        std::round(text.width() + 10), std::round(text.height() + 10));
     const QRectF inner = LocalRect().adjusted(thickness, thickness, -thickness, -thickness);

@@ -4,6 +4,8 @@
 // Files with entities or references outside the document are refused and mark the
 // component bad (its placeholder label turns red).
 #include <QByteArray>
+#include <QFont>
+#include <QSizeF>
 #include <QString>
 #include <functional>
 
@@ -61,4 +63,7 @@ private:
     QByteArray FSvgData;
     // The file last read into the picture.
     QString FLoadedURL;
+    QString FLabelCaption;
+    QFont FLabelFont;
+    QSizeF FLabelSize;
 };
