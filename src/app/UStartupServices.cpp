@@ -25,6 +25,7 @@
 #include "Tavren/UWireServices.h"
 #include "cloud/FormProxy.h"
 #include "cloud/View.Welcome.h"
+#include "components/kinds/UWireSvg.h"
 #include "components/kinds/factory/UWireKindTable.h"
 #include "components/model/Tavren.Fonts.h"
 #include "components/model/UWireModelStartup.h"
@@ -119,6 +120,11 @@ void RegisterProjectUserInterface()
     };
     backups.ShowMessage = [](const QString& AText) { TAlert::Ok(AText); };
     TBackupManager::SetUserInterface(std::move(backups));
+
+    // The SVG picture's file, picked by a double click on it.
+    SetSvgFilePicker([] {
+        return QFileDialog::getOpenFileName(GetMainForm(), QString(), QString(), QStringLiteral("SVG (*.svg)"));
+    });
 }
 
 QStringList GetUsableFontFamilies(TFontManager* AFontManager)

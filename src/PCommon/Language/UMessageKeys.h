@@ -291,6 +291,12 @@ WIRE_MSG(ComDefaultTextTabBar)
 WIRE_MSG(ComDefaultTextVerticaltab)
 WIRE_MSG(ComDefaultTextHcurly)
 WIRE_MSG(Border)
+// default texts of the tree, accordion and window kinds
+WIRE_MSG(ComDefaultTextTree)
+WIRE_MSG(ComDefaultTextAccordion)
+WIRE_MSG(ComDefaultTextTitleWindow)
+WIRE_MSG(ComDefaultTextBrowser)
+WIRE_MSG(CreateBitmapError)
 
 // default texts of the list, menu, bar, picker and alert kinds
 WIRE_MSG(ComDefaultTextList)

@@ -9,6 +9,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "components/kinds/UWireImageCache.h"
+#include "components/kinds/UWireItemKinds.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireIconAssets.h"
@@ -156,14 +157,6 @@ QString NewTempPictureFile(const QString& AExtension)
     if (!ext.isEmpty() && !ext.startsWith(QLatin1Char('.')))
         ext.prepend(QLatin1Char('.'));
     return QDir(GetTempFolder()).filePath(NewGuidStr() + ext);
-}
-
-void AddPropertyUndo(TWireComponent* ACom, const QList<std::tuple<QString, QVariant, QVariant>>& AChanges)
-{
-    auto cmd = std::make_unique<TPropertyCmd>();
-    for (const auto& [name, before, after] : AChanges)
-        cmd->AddPropValue(ACom, name, before, after, false, true);
-    RecordUndo(ACom, std::move(cmd));
 }
 
 TGifFilePicker& GifFilePicker()

@@ -2,6 +2,7 @@
 
 #include "Tavren/USysUtils.h"
 #include "components/model/UWireComModels.h"
+#include "components/model/UUndoCommands.h"
 #include "components/model/UWireGroup.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
@@ -96,4 +97,12 @@ QRectF WireAlignedLineRect(const QSizeF& ASize, float AActualWidth, THoriAlign A
     else if (AAlign == THoriAlign::HaRight)
         r.translate(ASize.width() - AActualWidth, 0);
     return r;
+}
+
+void AddPropertyUndo(TWireComponent* ACom, const QList<std::tuple<QString, QVariant, QVariant>>& AChanges)
+{
+    auto cmd = std::make_unique<TPropertyCmd>();
+    for (const auto& [name, before, after] : AChanges)
+        cmd->AddPropValue(ACom, name, before, after, false, true);
+    RecordUndo(ACom, std::move(cmd));
 }

@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QRectF>
 #include <QString>
+#include <QList>
+#include <QVariant>
 #include <functional>
+#include <tuple>
 
 #include "Tavren/UWireTypes.h"
 #include "components/model/UBasicComReader.h"
@@ -46,6 +49,9 @@ QRectF WireAlignedLineRect(const QSizeF& ASize, float AActualWidth, THoriAlign A
 
 // The first asset picture of the component's catalogue entry; a null image without one.
 QImage WireFirstAssetPicture(const TWireComponent* ACom);
+// Records changes a kind made in answer to the user (name, old value, new value) as one
+// undoable property command.
+void AddPropertyUndo(TWireComponent* ACom, const QList<std::tuple<QString, QVariant, QVariant>>& AChanges);
 
 // Whole-pixel text width and height of one line in the font.
 float WireTextWidth(const QFont& AFont, const QString& AText);

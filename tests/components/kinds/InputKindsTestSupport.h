@@ -123,18 +123,32 @@ inline void ExpectKeysRoundTrip(const TKindCase& ACase, int AHeight)
     ExpectDefaultsLeftOut(ACase, AHeight);
 }
 
-// A test of kinds on a web page; AddKind makes one through the factory, on that page or another.
-class KindFixture : public ::testing::Test {
+// A kind test's fixture: the built kinds registered and one page of the platform.
+template <TWirePlatform APlatform>
+class KindPageFixture : public ::testing::Test {
 protected:
     void SetUp() override { EnsureKindEnvironment(); }
-    KindPageLayer Page{TWirePlatform::WtWeb};
+    KindPageLayer Page{APlatform};
 
+    // A component of the type, as the kind's class; a failure when it is not one.
+    template <typename T>
+    T* Make(const char* AType, KindPageLayer* APage = nullptr)
+    {
+        auto* com = qobject_cast<T*>((APage ? APage : &Page)->Add(QString::fromLatin1(AType)));
+        EXPECT_NE(com, nullptr) << AType;
+        return com;
+    }
+
+    // A component of the type, as the kind's class; null when it is not one.
     template <typename T>
     T* AddKind(const char* ATypeID, KindPageLayer* APage = nullptr)
     {
         return qobject_cast<T*>((APage ? APage : &Page)->Add(QString::fromLatin1(ATypeID)));
     }
 };
+
+// A test of kinds on a web page.
+using KindFixture = KindPageFixture<TWirePlatform::WtWeb>;
 
 // A page in preview on an editing canvas, its root group shown in an offscreen view at
 // scale 1 with the scene's origin in the view's top-left corner.

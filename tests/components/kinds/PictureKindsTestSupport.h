@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QList>
 #include <QPainter>
@@ -31,6 +33,19 @@ inline QImage PaintTreeImage(QGraphicsItem* AItem, const QSize& ASize, QColor AB
     PaintItemTree(p, AItem);
     return img;
 }
+
+// Files written into a temporary folder of the test's own.
+struct TKindTempFiles {
+    QTemporaryDir Dir;
+    QString Write(const QString& AName, const QByteArray& AContent)
+    {
+        const QString path = Dir.filePath(AName);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(AContent);
+        return path;
+    }
+};
 
 // Runs AWork on a thread of its own and waits; the text of an exception that escaped, else empty.
 inline std::string RunOnWorkerThread(const std::function<void()>& AWork)

@@ -1,12 +1,14 @@
 #include "components/kinds/factory/UWireKindTable.h"
 
 #include "components/kinds/UWireAnnotations.h"
+#include "components/kinds/UWireAccordion.h"
 #include "components/kinds/UWireButtons.h"
 #include "components/kinds/UWireCheckBoxes.h"
 #include "components/kinds/UWireHotSpots.h"
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireAutoFiller.h"
 #include "components/kinds/UWireBars.h"
+#include "components/kinds/UWireBarsAndRules.h"
 #include "components/kinds/UWireLabels.h"
 #include "components/kinds/UWireListMenus.h"
 #include "components/kinds/UWireMaster.h"
@@ -18,7 +20,10 @@
 #include "components/kinds/UWireSliders.h"
 #include "components/kinds/UWireStaticPictures.h"
 #include "components/kinds/UWireTabBars.h"
+#include "components/kinds/UWireSvg.h"
 #include "components/kinds/UWireTimer.h"
+#include "components/kinds/UWireTree.h"
+#include "components/kinds/UWireWindows.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
@@ -253,6 +258,18 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("VCurly"), CreatorOf<TWireVCurly>()},
         {QStringLiteral("RedX"), CreatorOf<TWireRedX>()},
         {QStringLiteral("ScratchOut"), CreatorOf<TWireScratchOut>()},
+        {QStringLiteral("Tree"), CreatorOf<TWireTreeEx>()},
+        {QStringLiteral("Accordion"), CreatorOf<TWireAccordion>()},
+        {QStringLiteral("TitleWindow"), CreatorOf<TWireTitleWindow>()},
+        {QStringLiteral("BrowserWindow"), CreatorOf<TWireBrowserWindow>()},
+        {QStringLiteral("GroupBox"), CreatorOf<TWireGroupBox>()},
+        {QStringLiteral("HSplitter"), CreatorOf<TWireHSplitter>()},
+        {QStringLiteral("VSplitter"), CreatorOf<TWireVSplitter>()},
+        {QStringLiteral("HorizontalScrollBar"), CreatorOf<TWireHorizontalScrollBar>()},
+        {QStringLiteral("VerticalScrollbar"), CreatorOf<TWireVerticalScrollbar>()},
+        {QStringLiteral("HRule"), CreatorOf<TWireHRule>()},
+        {QStringLiteral("VRule"), CreatorOf<TWireVRule>()},
+        {QStringLiteral("Svg"), CreatorOf<TWireSvg>()},
     };
     return creators;
 }
