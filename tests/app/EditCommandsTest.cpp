@@ -625,10 +625,13 @@ TEST_F(EditCommandsTest, PastingImageFilesAndAPicture)
             EXPECT_EQ(images[i]->pos() - images[i - 1]->pos(), QPointF(12, 12));
     }
     bool toast = false;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        for (TToast* t : top->findChildren<TToast*>() << qobject_cast<TToast*>(top))
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        QList<TToast*> toasts = top->findChildren<TToast*>();
+        toasts << qobject_cast<TToast*>(top);
+        for (TToast* t : toasts)
             if (t && t->isVisible() && t->Label()->text() == "Paste no more than 5 images once.")
                 toast = true;
+    }
     EXPECT_TRUE(toast);
     Key(Qt::Key_Z, Qt::ControlModifier);
 
