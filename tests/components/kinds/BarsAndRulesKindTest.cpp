@@ -180,16 +180,7 @@ TEST_F(BarsAndRulesFixture, KeysRoundTripDefaultsWriteNothingAndBadValuesKeepThe
         {"VSplitter", TWirePlatform::WtWeb, {}, {}},
     };
     for (const TKindCase& c : cases) {
-        SCOPED_TRACE(c.TypeID);
-        ExpectDefaultsLeftOut(c, 14);
-        TKindXml fixture;
-        FillKindElement(fixture, c.NonDefault, 14);
-        TWireComponent* com = Page.Add(QString::fromLatin1(c.TypeID));
-        com->XMLToProperty(fixture.Node);
-        PaintKind(com);
-        TKindXml written(com);
-        for (const TKindKey& k : c.NonDefault)
-            EXPECT_STREQ(written.Value(k.Key), k.Value) << k.Key;
+        ExpectKeysRoundTrip(c, 14);
     }
     for (const char* bad : {"-10", "101", "half", "nan"}) {
         SCOPED_TRACE(bad);

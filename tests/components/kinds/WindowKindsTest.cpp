@@ -150,16 +150,7 @@ TEST_F(WindowKindsFixture, KeysRoundTripDefaultsWriteNothingAndBadValuesKeepTheP
         {"GroupBox", TWirePlatform::WtDesktop, {{"text", "Options"}}, {}},
     };
     for (const TKindCase& c : cases) {
-        SCOPED_TRACE(c.TypeID);
-        ExpectDefaultsLeftOut(c, 300);
-        TKindXml fixture;
-        FillKindElement(fixture, c.NonDefault, 300);
-        TWireComponent* com = Page.Add(QString::fromLatin1(c.TypeID));
-        com->XMLToProperty(fixture.Node);
-        PaintKind(com);
-        TKindXml written(com);
-        for (const TKindKey& k : c.NonDefault)
-            EXPECT_STREQ(written.Value(k.Key), k.Value) << k.Key;
+        ExpectKeysRoundTrip(c, 300);
     }
     const TKindKey bad[] = {{"topHeight", "-5"},     {"topHeight", "61"},     {"topHeight", "tall"},
                             {"bottomHeight", "-1"},  {"bottomHeight", "41"},  {"bottomHeight", "inf"}};
