@@ -19,27 +19,23 @@
 
 // ---- picker models ----
 
-namespace {
-void AddIcons(TIconEnum& AEnum, std::initializer_list<const char*> ANames)
-{
-    for (const char* name : ANames)
-        AEnum.Icons.append(GetResourceManager().GetPicRes(QString::fromLatin1(name)));
-}
-} // namespace
-
+// Every text component has these pickers: their pictures are read once and shared.
 TFontStylesEnum::TFontStylesEnum()
 {
-    AddIcons(*this, { "bold_d", "italics_d", "underLine_d", "deleteLine_d" });
+    static const QList<QImage> icons = PicResRow({ "bold_d", "italics_d", "underLine_d", "deleteLine_d" });
+    Icons = icons;
 }
 
 TTextHAlignEnum::TTextHAlignEnum()
 {
-    AddIcons(*this, { "textAlignLeft_d", "textalignCenter_d", "textAlignRight_d" });
+    static const QList<QImage> icons = PicResRow({ "textAlignLeft_d", "textalignCenter_d", "textAlignRight_d" });
+    Icons = icons;
 }
 
 TTextVAlignEnum::TTextVAlignEnum()
 {
-    AddIcons(*this, { "textAlignTop_d", "textalignMiddle_d", "textAlignBottom_d" });
+    static const QList<QImage> icons = PicResRow({ "textAlignTop_d", "textalignMiddle_d", "textAlignBottom_d" });
+    Icons = icons;
 }
 
 // ---- text layout ----
