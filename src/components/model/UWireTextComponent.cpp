@@ -48,6 +48,9 @@ struct TWireTextLines {
     float LineHeight = 0;
     float Height = 0;
     float Width = 0;
+    // The font's own line: where drawn lines put their baseline.
+    float FontAscent = 0;
+    float FontHeight = 0;
 };
 
 TWireTextLines* NewWireTextLines(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth)
@@ -58,7 +61,9 @@ TWireTextLines* NewWireTextLines(const TWireTextLayout& ALayout, const QString& 
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     const QFontMetricsF fm(ALayout.Font);
     auto lines = std::make_unique<TWireTextLines>();
-    lines->LineHeight = ALayout.LineHeight > 0 ? ALayout.LineHeight : float(fm.height());
+    lines->FontAscent = float(fm.ascent());
+    lines->FontHeight = float(fm.height());
+    lines->LineHeight = ALayout.LineHeight > 0 ? ALayout.LineHeight : lines->FontHeight;
     const bool wrap = ALayout.WordWrap && AMaxWidth > 0;
     QTextOption option;
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
@@ -138,9 +143,8 @@ void DrawWireText(QPainter& ACanvas, const QRectF& ARect, const TWireTextLayout&
         top += float(ARect.height() - lines.Height) / 2;
     else if (ALayout.VAlign == TVertAlign::VaBottom)
         top += float(ARect.height() - lines.Height);
-    const QFontMetricsF fm(ALayout.Font);
     // Extra line spacing goes below and above the glyphs' own line in equal parts.
-    const float baselineOffset = float(fm.ascent()) + (lines.LineHeight - float(fm.height())) / 2;
+    const float baselineOffset = lines.FontAscent + (lines.LineHeight - lines.FontHeight) / 2;
     ACanvas.save();
     ACanvas.setFont(ALayout.Font);
     for (const auto& layout : lines.Paragraphs) {
