@@ -184,15 +184,18 @@ void TWireCircleProgresser::SetTrackColor(TAlphaColor AValue)
     Repaint();
 }
 
-QPainterPath TWireCircleProgresser::BuildIndicatorPath() const
+TWireCircleProgresser::TRing TWireCircleProgresser::Ring() const
 {
     const double side = std::min(Width(), Height());
     QRectF s(QPointF(std::round((Width() - side) / 2), std::round((Height() - side) / 2)), QSizeF(side, side));
-    const double R = std::nearbyint(side / 2);
     const double t = FThickness->Value();
     const QRectF inner = s.adjusted(t, t, -t, -t);
-    const double r = std::nearbyint(inner.width() / 2);
-    const QPointF c = inner.center();
+    return {inner.center(), std::nearbyint(side / 2), std::nearbyint(inner.width() / 2)};
+}
+
+QPainterPath TWireCircleProgresser::BuildIndicatorPath() const
+{
+    const auto [c, R, r] = Ring();
     const double progress = FProgress->Value();
     QPainterPath p;
     p.setFillRule(Qt::OddEvenFill);
@@ -218,18 +221,16 @@ QPainterPath TWireCircleProgresser::BuildIndicatorPath() const
 
 void TWireCircleProgresser::DrawComponent(QPainter& ACanvas)
 {
-    const QRectF l = LocalRect();
-    const double t = FThickness->Value();
+    // The track lies under the indicator: the same circle, in the square within the bounds,
+    // so a component wider than high does not paint a track larger than itself.
+    const auto [c, R, r] = Ring();
     ACanvas.save();
     ACanvas.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath track;
     track.setFillRule(Qt::OddEvenFill);
-    const double R = std::nearbyint(l.width() / 2);
-    track.addEllipse(l.center(), R, R);
-    const QRectF inner = l.adjusted(t, t, -t, -t);
-    const double r = std::nearbyint(inner.width() / 2);
+    track.addEllipse(c, R, R);
     if (r > 0)
-        track.addEllipse(inner.center(), r, r);
+        track.addEllipse(c, r, r);
     ACanvas.fillPath(track, QColor::fromRgba(FTrackColor));
     ACanvas.fillPath(BuildIndicatorPath(), QColor::fromRgba(FIndicatorColor));
     ACanvas.restore();

@@ -76,6 +76,13 @@ public:
     TAlphaColor TrackColor() const { return FTrackColor; }
     void SetTrackColor(TAlphaColor AValue);
     QPainterPath BuildIndicatorPath() const;
+    // The centre and the outer and inner radii of the ring, in the square within the bounds.
+    struct TRing {
+        QPointF Centre;
+        double Outer = 0;
+        double Inner = 0;
+    };
+    TRing Ring() const;
     bool CanInputText() override { return false; }
 
     void PropertyToXML(pugi::xml_node AComNode) override;

@@ -15,9 +15,10 @@
 
 TShapeTypeEnum::TShapeTypeEnum()
 {
-    // The pictures belong to the shared picture cache.
-    for (const char* name : {"ellipse", "rectangle_d", "diamound", "star", "parallelogram", "triangle"})
-        Icons.append(GetResourceManager().GetPicRes(QString::fromLatin1(name)));
+    // Read once from the shared picture cache: every shape has this picker.
+    static const QList<QImage> icons =
+        PicResRow({"ellipse", "rectangle_d", "diamound", "star", "parallelogram", "triangle"});
+    Icons = icons;
 }
 
 // ---- outlines ----

@@ -95,6 +95,15 @@ TResourceManager& GetResourceManager()
     return manager;
 }
 
+QList<QImage> PicResRow(std::initializer_list<const char*> ANames)
+{
+    QList<QImage> row;
+    row.reserve(qsizetype(ANames.size()));
+    for (const char* name : ANames)
+        row.append(GetResourceManager().GetPicRes(QString::fromLatin1(name)));
+    return row;
+}
+
 const QList<TColorRecd>& ColorTable()
 {
     static const QList<TColorRecd> table = {

@@ -10,6 +10,8 @@
 
 #include "Tavren/UWireTypes.h"
 
+#include <initializer_list>
+
 // Resource key of a resource path: pairs of slashes or backslashes, then every blank,
 // parenthesis, backslash and slash become "_".
 QString ResourceKeyOfPath(const QString& APath);
@@ -43,6 +45,8 @@ private:
 };
 
 TResourceManager& GetResourceManager();
+// The cached pictures of those names, in that order.
+QList<QImage> PicResRow(std::initializer_list<const char*> ANames);
 
 struct TColorRecd {
     TAlphaColor FColor;

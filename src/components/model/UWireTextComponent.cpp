@@ -11,33 +11,31 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QCache>
+#include <QThreadStorage>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 // ---- picker models ----
 
-namespace {
-void AddIcons(TIconEnum& AEnum, std::initializer_list<const char*> ANames)
-{
-    for (const char* name : ANames)
-        AEnum.Icons.append(GetResourceManager().GetPicRes(QString::fromLatin1(name)));
-}
-} // namespace
-
+// Every text component has these pickers: their pictures are read once and shared.
 TFontStylesEnum::TFontStylesEnum()
 {
-    AddIcons(*this, { "bold_d", "italics_d", "underLine_d", "deleteLine_d" });
+    static const QList<QImage> icons = PicResRow({ "bold_d", "italics_d", "underLine_d", "deleteLine_d" });
+    Icons = icons;
 }
 
 TTextHAlignEnum::TTextHAlignEnum()
 {
-    AddIcons(*this, { "textAlignLeft_d", "textalignCenter_d", "textAlignRight_d" });
+    static const QList<QImage> icons = PicResRow({ "textAlignLeft_d", "textalignCenter_d", "textAlignRight_d" });
+    Icons = icons;
 }
 
 TTextVAlignEnum::TTextVAlignEnum()
 {
-    AddIcons(*this, { "textAlignTop_d", "textalignMiddle_d", "textAlignBottom_d" });
+    static const QList<QImage> icons = PicResRow({ "textAlignTop_d", "textalignMiddle_d", "textAlignBottom_d" });
+    Icons = icons;
 }
 
 // ---- text layout ----
@@ -50,57 +48,103 @@ struct TWireTextLines {
     float LineHeight = 0;
     float Height = 0;
     float Width = 0;
+    // The font's own line: where drawn lines put their baseline.
+    float FontAscent = 0;
+    float FontHeight = 0;
 };
 
-TWireTextLines LayoutWireText(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth)
+TWireTextLines* NewWireTextLines(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth)
 {
     QString text = AText;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     const QFontMetricsF fm(ALayout.Font);
-    TWireTextLines lines;
-    lines.LineHeight = ALayout.LineHeight > 0 ? ALayout.LineHeight : float(fm.height());
+    auto lines = std::make_unique<TWireTextLines>();
+    lines->FontAscent = float(fm.ascent());
+    lines->FontHeight = float(fm.height());
+    lines->LineHeight = ALayout.LineHeight > 0 ? ALayout.LineHeight : lines->FontHeight;
     const bool wrap = ALayout.WordWrap && AMaxWidth > 0;
     QTextOption option;
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     for (const QString& paragraph : paragraphs) {
         auto layout = std::make_unique<QTextLayout>(paragraph, ALayout.Font);
         layout->setTextOption(option);
+        // Keeps the shaped glyphs after the layout, for the text to be drawn again as it is.
+        layout->setCacheEnabled(true);
         layout->beginLayout();
         for (;;) {
             QTextLine line = layout->createLine();
             if (!line.isValid())
                 break;
             line.setLineWidth(wrap ? AMaxWidth : 1e7);
-            line.setPosition(QPointF(0, lines.Height));
-            lines.Width = std::max(lines.Width, float(line.naturalTextWidth()));
-            lines.Height += lines.LineHeight;
+            line.setPosition(QPointF(0, lines->Height));
+            lines->Width = std::max(lines->Width, float(line.naturalTextWidth()));
+            lines->Height += lines->LineHeight;
         }
         layout->endLayout();
-        lines.Paragraphs.push_back(std::move(layout));
+        lines->Paragraphs.push_back(std::move(layout));
     }
-    return lines;
+    return lines.release();
+}
+
+// Everything a laid-out text depends on; the width counts only where lines wrap.
+struct TWireTextKey {
+    QFont Font;
+    QString Text;
+    float MaxWidth = 0;
+    float LineHeight = 0;
+    bool operator==(const TWireTextKey& AOther) const
+    {
+        return MaxWidth == AOther.MaxWidth && LineHeight == AOther.LineHeight && Text == AOther.Text
+            && Font == AOther.Font;
+    }
+};
+
+size_t qHash(const TWireTextKey& AKey, size_t ASeed = 0)
+{
+    return qHashMulti(ASeed, AKey.Font, AKey.Text, AKey.MaxWidth, AKey.LineHeight);
+}
+
+// Pages repaint the same texts over and over: laying them out and shaping their glyphs
+// again each time is most of the cost of drawing text. Each painting thread keeps its
+// own texts, as a laid-out text is not safe to draw from two threads at once.
+using TWireTextCache = QCache<TWireTextKey, TWireTextLines>;
+constexpr qsizetype kWireTextCacheSize = 4096;
+
+const TWireTextLines& LayoutWireText(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth)
+{
+    static QThreadStorage<TWireTextCache*> caches;
+    if (!caches.hasLocalData())
+        caches.setLocalData(new TWireTextCache(kWireTextCacheSize));
+    TWireTextCache& cache = *caches.localData();
+    const bool wrap = ALayout.WordWrap && AMaxWidth > 0;
+    TWireTextKey key{ALayout.Font, AText, wrap ? AMaxWidth : -1.f, ALayout.LineHeight};
+    if (TWireTextLines* found = cache.object(key))
+        return *found;
+    TWireTextLines* lines = NewWireTextLines(ALayout, AText, AMaxWidth);
+    // Held until the next text is laid out on this thread: callers use it before that.
+    cache.insert(key, lines);
+    return *lines;
 }
 } // namespace
 
 QSizeF MeasureWireText(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth)
 {
-    const TWireTextLines lines = LayoutWireText(ALayout, AText, AMaxWidth);
+    const TWireTextLines& lines = LayoutWireText(ALayout, AText, AMaxWidth);
     return QSizeF(std::ceil(lines.Width), lines.Height);
 }
 
 void DrawWireText(QPainter& ACanvas, const QRectF& ARect, const TWireTextLayout& ALayout, const QString& AText)
 {
-    const TWireTextLines lines = LayoutWireText(ALayout, AText, float(ARect.width()));
+    const TWireTextLines& lines = LayoutWireText(ALayout, AText, float(ARect.width()));
     float top = float(ARect.top());
     if (ALayout.VAlign == TVertAlign::VaMiddle)
         top += float(ARect.height() - lines.Height) / 2;
     else if (ALayout.VAlign == TVertAlign::VaBottom)
         top += float(ARect.height() - lines.Height);
-    const QFontMetricsF fm(ALayout.Font);
     // Extra line spacing goes below and above the glyphs' own line in equal parts.
-    const float baselineOffset = float(fm.ascent()) + (lines.LineHeight - float(fm.height())) / 2;
+    const float baselineOffset = lines.FontAscent + (lines.LineHeight - lines.FontHeight) / 2;
     ACanvas.save();
     ACanvas.setFont(ALayout.Font);
     for (const auto& layout : lines.Paragraphs) {

@@ -1,6 +1,7 @@
 #include "components/model/UWorker.Types.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "components/model/UWireComBase.h"
 #include "components/model/UWorkerInterface.h"
 
 #include <QFile>
@@ -22,11 +23,6 @@ int FindPropertyNoCase(const QObject* AObject, const char* AName)
     return -1;
 }
 
-double ReadNumberProp(const QObject* AObject, const char* AName)
-{
-    const int i = FindPropertyNoCase(AObject, AName);
-    return i < 0 ? 0.0 : AObject->metaObject()->property(i).read(AObject).toDouble();
-}
 } // namespace
 
 TRadiusObject::TRadiusObject(QObject* ACom) : FRadius(std::make_unique<TRange>(0, 0, 100000, 4)), FCom(ACom)
@@ -57,10 +53,10 @@ void TRadiusObject::InitValue(float ARadius, bool AIsPercent)
 
 float TRadiusObject::LargestRadius() const
 {
-    // Half the smaller side of the component.
-    const double w = ReadNumberProp(FCom, "Width");
-    const double h = ReadNumberProp(FCom, "Height");
-    return float(std::min(w, h) / 2.0);
+    // Half the smaller side of the component. Read directly: painting asks for it, and a
+    // property looked up by name on every paint costs more than the drawing around it.
+    const auto* com = static_cast<const TWireComponent*>(FCom);
+    return float(std::min(double(com->Width()), double(com->Height())) / 2.0);
 }
 
 float TRadiusObject::UsedRadiusValue() const
@@ -79,8 +75,9 @@ void TRadiusObject::VerifyRadius()
     // Let the property panel show the clamped value.
     auto* owner = dynamic_cast<IPageWorkerLayerOwner*>(FCom);
     IPageWorkerLayer* layer = owner ? owner->GetPageWorkerLayer() : nullptr;
-    if (layer && FindPropertyNoCase(FCom, "Radius") >= 0)
-        if (IWorkerEditor* editor = layer->GetWorkerEditor())
+    // The editor first: without one (pages being read or painted) the lookup by name is wasted.
+    if (IWorkerEditor* editor = layer ? layer->GetWorkerEditor() : nullptr)
+        if (FindPropertyNoCase(FCom, "Radius") >= 0)
             editor->NotifyPropertiesChange(owner->GetOwnerComponent(), {QStringLiteral("Radius")}, true);
 }
 

@@ -281,6 +281,54 @@ TEST_F(TextComponents, WrapLinesAndSpacingByGeometry)
     EXPECT_FLOAT_EQ(float(MeasureWireText(layout, four, 0).width()), std::ceil(float(fm.horizontalAdvance(four))));
 }
 
+// Laid-out texts are kept between draws: each input must still change what is drawn and
+// measured, and drawing the first text again must give the same picture.
+TEST_F(TextComponents, DrawingAgainFollowsEveryChangedInput)
+{
+    TWireTextLayout base;
+    base.Font = QFont(KTestFont);
+    base.Font.setPixelSize(14);
+    const QString text = QStringLiteral("word word");
+    const QRectF rect(4, 4, 190, 90);
+    auto draw = [&](const TWireTextLayout& ALayout, const QString& AText, const QRectF& ARect) {
+        QImage img(200, 100, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setPen(Qt::black);
+        DrawWireText(p, ARect, ALayout, AText);
+        return img;
+    };
+    const QImage first = draw(base, text, rect);
+    const float word = float(QFontMetricsF(base.Font).horizontalAdvance(QStringLiteral("word")));
+
+    TWireTextLayout bigger = base;
+    bigger.Font.setPixelSize(22);
+    TWireTextLayout bold = base;
+    bold.Font.setBold(true);
+    TWireTextLayout spaced = base;
+    spaced.LineHeight = 40;
+    TWireTextLayout centred = base;
+    centred.HAlign = THoriAlign::HaCenter;
+    const struct { const char* what; TWireTextLayout layout; QString text; QRectF rect; } changes[] = {
+        { "text", base, QStringLiteral("word ward"), rect },
+        { "size", bigger, text, rect },
+        { "weight", bold, text, rect },
+        { "wrap width", base, text, QRectF(4, 4, word + 2, 90) },
+        { "line height and wrap", spaced, text, QRectF(4, 4, word + 2, 90) },
+        { "alignment", centred, text, rect },
+    };
+    for (const auto& c : changes) {
+        EXPECT_NE(draw(c.layout, c.text, c.rect), first) << c.what;
+        EXPECT_EQ(draw(base, text, rect), first) << c.what;
+    }
+    // Measured sizes follow the inputs, not the text measured before.
+    spaced.WordWrap = true;
+    EXPECT_FLOAT_EQ(float(MeasureWireText(spaced, text, word + 2).height()), 80.f);
+    EXPECT_FLOAT_EQ(float(MeasureWireText(spaced, text, 0).height()), 40.f);
+    EXPECT_FLOAT_EQ(float(MeasureWireText(bigger, text, 0).width()),
+                    std::ceil(float(QFontMetricsF(bigger.Font).horizontalAdvance(text))));
+}
+
 TEST_F(TextComponents, LineSpacingValueIsTheLineHeightTimesTheMultiple)
 {
     FakeCanvasLayer canvas;
