@@ -932,3 +932,4 @@ WIRE_MSG(VertMinHeight)
 
 // cloud
 WIRE_MSG(WirefoldCloud)
+WIRE_MSG(ComInteractiveTextTable)

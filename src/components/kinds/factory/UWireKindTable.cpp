@@ -19,6 +19,7 @@
 #include "components/kinds/UWireStaticPictures.h"
 #include "components/kinds/UWireTabBars.h"
 #include "components/kinds/UWireTimer.h"
+#include "components/table/UWireTable.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
@@ -253,6 +254,7 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("VCurly"), CreatorOf<TWireVCurly>()},
         {QStringLiteral("RedX"), CreatorOf<TWireRedX>()},
         {QStringLiteral("ScratchOut"), CreatorOf<TWireScratchOut>()},
+        {QStringLiteral("Table"), CreatorOf<TWireTable>()},
     };
     return creators;
 }
