@@ -154,7 +154,8 @@ void TWireTable::RebuildCellControls()
     const TCellList& cells = FPropertyService->GetAllCells();
     FCellControls.reserve(cells.size());
     for (TCellWrapper* cell : cells) {
-        cell->OnTextPropertyChange = [this](TCellData* ACell) { MeasureCell(static_cast<TCellWrapper*>(ACell)); };
+        // Width changes report without a sender: each cell's handler knows its cell.
+        cell->OnTextPropertyChange = [this, cell](TCellData*) { MeasureCell(cell); };
         FCellControls.push_back(TTextCell{cell, cell->Area()});
     }
     Repaint();
@@ -566,7 +567,9 @@ void TWireTable::XMLToProperty(const pugi::xml_node& AComNode)
     SyncRowItems();
     FTable->SetIsShow(IsShow());
     const QString text = GetText();
-    if (text.split(QLatin1Char('\t')).size() == Facade().TableGrid().RowCount() * Facade().TableGrid().ColCount())
+    // Fields that only repeat what the cells hold change nothing (not even the measured heights).
+    if (text.split(QLatin1Char('\t')).size() == Facade().TableGrid().RowCount() * Facade().TableGrid().ColCount()
+        && text != Facade().GetTableText())
         FPropertyService->AplayTableProperty(tablenames::Text, text);
     FTable->SetText(Facade().GetTableText());
     SetMinSize(FPropertyService->GetTableMinSize());
