@@ -34,22 +34,9 @@ struct TableCanvasFixture : ::testing::Test {
     {
         ASSERT_TRUE(C.Worker->LoadPage(C.AddPage(AControls, 1000, 800), false, false));
     }
-    // The edit is one step; undo gives the page before it, redo the page after it.
     void CheckRoundTrip(const char* AName, const std::function<bool()>& AEdit)
     {
-        const QString before = PageDom(C.Worker);
-        const int steps = M().CurrentPage()->Header();
-        ASSERT_TRUE(AEdit()) << AName;
-        const QString after = PageDom(C.Worker);
-        EXPECT_NE(before, after) << AName << ": the edit changed nothing";
-        EXPECT_EQ(M().CurrentPage()->Header(), steps + 1) << AName << ": one step";
-        M().Undo();
-        EXPECT_EQ(DomDifference(before, PageDom(C.Worker)), QString()) << AName << " (undo)";
-        M().Redo();
-        EXPECT_EQ(DomDifference(after, PageDom(C.Worker)), QString()) << AName << " (redo)";
-        M().Undo();
-        EXPECT_EQ(DomDifference(before, PageDom(C.Worker)), QString()) << AName << " (undo again)";
-        M().Redo();
+        CheckUndoRoundTrip(C.Worker, AName, [&] { ASSERT_TRUE(AEdit()) << AName; });
     }
 };
 
