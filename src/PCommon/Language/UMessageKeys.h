@@ -304,6 +304,7 @@ WIRE_MSG(ComDefaultTextAlert)
 WIRE_MSG(ComDefaultTextSiteMap)
 WIRE_MSG(ComDefaultTextSiteMapErrorPrompt)
 WIRE_MSG(ComDefaultTextTable)
+WIRE_MSG(ComInteractiveTextTable)
 
 // error messages
 WIRE_MSG(ConnectionNetworkError)
@@ -932,4 +933,3 @@ WIRE_MSG(VertMinHeight)
 
 // cloud
 WIRE_MSG(WirefoldCloud)
-WIRE_MSG(ComInteractiveTextTable)
