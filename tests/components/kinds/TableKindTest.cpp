@@ -194,3 +194,56 @@ TEST_F(TableKindFixture, PaintsCellsDividersAndBorderOnAWorkerThread)
     ExpectPixelProbes(hidden, {{170, 40, white, "no row divider"}, {110, 25, white, "no column divider"}}, 30);
     EXPECT_FALSE(IsNearColor(hidden.pixel(10, 50), white, 30)) << "the border stays";
 }
+
+TEST_F(TableKindFixture, DeletingARowKeepsTheOtherRowsLinksAndCaptions)
+{
+    TWireTable* table = AddTable();
+    TWireLink* first = table->Links()->Item(0);
+    TWireLink* last = table->Links()->Item(2);
+    TInteractiveEntry* lastEntry = table->InteractiveEntries()->Item(2);
+    ASSERT_TRUE(table->DeleteRow(1));
+    ASSERT_EQ(table->Links()->Count(), 2);
+    ASSERT_EQ(table->InteractiveEntries()->Count(), 2);
+    EXPECT_EQ(table->Links()->Item(0), first);
+    EXPECT_EQ(table->Links()->Item(1), last);
+    EXPECT_EQ(table->InteractiveEntries()->Item(1), lastEntry);
+    EXPECT_EQ(table->Links()->Item(1)->FArea.Top, 30);
+    EXPECT_EQ(table->Items(), QStringList({"Row 1", "Row 2"}));
+    EXPECT_EQ(table->Size(), QSizeF(540, 60));
+    EXPECT_FALSE(table->DeleteRow(7));
+}
+
+TEST_F(TableKindFixture, RowAndColumnSizesStopTheTableAt6000)
+{
+    struct TCase {
+        const char* What;
+        bool IsRow;
+        float Pos, Value;
+        THotKey Key;
+        float Expected; // of every row (column) for a modifier, else of row (column) 0
+    };
+    const TCase cases[] = {
+        {"rows with Shift", true, 100, 700, THotKey::tsmShift, 590},
+        {"rows with Ctrl, within the limit", true, 100, 50, THotKey::tsmCtrl, 50},
+        {"one row is not limited by the others", true, 100, 700, THotKey::tsmNormal, 700},
+        {"columns with Shift", false, 1000, 900, THotKey::tsmShift, 500},
+    };
+    for (const TCase& c : cases) {
+        TWireTable* table = AddTable();
+        ASSERT_TRUE(table->InsertRow(2, TTableInsertMode::timAppend, 7));
+        ASSERT_TRUE(table->InsertCol(2, TTableInsertMode::timAppend, 7));
+        ASSERT_EQ(table->Facade().TableGrid().RowCount(), 10);
+        table->SetPoisition(c.IsRow ? 0 : c.Pos, c.IsRow ? c.Pos : 0);
+        if (c.IsRow)
+            EXPECT_TRUE(table->ChangeRowHeight(0, c.Value, c.Key)) << c.What;
+        else
+            EXPECT_TRUE(table->ChangeColWidth(0, c.Value, c.Key)) << c.What;
+        const std::vector<float>& sizes = c.IsRow ? table->GetTableMode()->RowHeights : table->GetTableMode()->ColWidths;
+        const int n = c.Key == THotKey::tsmNormal ? 1 : int(sizes.size());
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(sizes[size_t(i)], c.Expected) << c.What << " #" << i;
+        EXPECT_EQ(c.IsRow ? table->Height() : table->Width(),
+                  std::nearbyint(c.IsRow ? table->GetTableMode()->TableHeight : table->GetTableMode()->TableWidth))
+            << c.What;
+    }
+}
