@@ -1,15 +1,24 @@
 // A table's model: reading a 100 x 100 table from its XML (against a 10 x 10 one: the
 // ratio shows whether reading stays linear in the cells), and one cell edit recorded for
 // undo on a 100 x 100 table (the table's content before and after, as undo steps keep it)
-// against the same edit unrecorded. Target for the recorded edit: 16 ms.
+// against the same edit unrecorded. Target for the recorded edit: 16 ms. And the Table
+// component: a 100 x 100 table read into a Table on a page and painted, against painting
+// the same cells with plain QPainter calls (fill, text, dividers, border).
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 #include "BenchSupport.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "components/model/UWireComModels.h"
+#include "Libs/KvLib/UGlobalTypes.h"
+#include "components/kinds/factory/UWireKindTable.h"
+#include "components/model/UWireFactory.h"
+#include "components/model/UWireRootGroup.h"
 #include "components/table/UTableDaos.h"
+#include "components/table/UWireTable.h"
 
 namespace {
 
@@ -75,6 +84,72 @@ void BM_CellEditPlain(benchmark::State& state) { CellEdit(state, false); }
 BENCHMARK(BM_CellEditRecorded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellEditPlain)->Unit(benchmark::kMicrosecond);
 
+// The table's stored form as a Table component's element.
+QString TableComponentXml(int N)
+{
+    QString xml = TableXml(N);
+    xml.replace(QStringLiteral("TableContent>"), QStringLiteral("control>"));
+    return xml;
+}
+
+// Reads the table into a new Table on a page and paints the page.
+void LoadAndPaintTable(const QByteArray& AXml, QImage& AImage)
+{
+    BenchLayer layer(true);
+    std::unique_ptr<TWireRootGroup> root(TWireRootGroup::Create(nullptr, static_cast<IPageWorkerLayer*>(&layer)));
+    root->SetSize(QSizeF(AImage.size()));
+    TWireComponent* table = TWireFactory::CreateComponent(QStringLiteral("Table"), root.get(), &layer, -1);
+    pugi::xml_document doc;
+    doc.load_buffer(AXml.constData(), size_t(AXml.size()));
+    table->XMLToProperty(doc.document_element());
+    AImage.fill(Qt::white);
+    QPainter p(&AImage);
+    PaintItemTree(p, root.get());
+}
+
+// The same cells with plain QPainter calls: each cell filled and its text drawn centred,
+// a divider per grid position, the outer border.
+void PaintPlainTable(int N, QImage& AImage)
+{
+    AImage.fill(Qt::white);
+    QPainter p(&AImage);
+    QFont font;
+    font.setPixelSize(12);
+    p.setFont(font);
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c) {
+            const QRectF cell(c * 80, r * 30, 80, 30);
+            p.fillRect(cell, Qt::white);
+            p.setPen(Qt::black);
+            p.drawText(cell.adjusted(5, 5, -5, -5), Qt::AlignCenter | Qt::TextWordWrap,
+                       QStringLiteral("r%1c%2").arg(r).arg(c));
+            p.setPen(QPen(QColor(0xC5, 0xC5, 0xC5), 1));
+            p.drawLine(QPointF(cell.left(), cell.bottom() + 0.5), QPointF(cell.right(), cell.bottom() + 0.5));
+            p.drawLine(QPointF(cell.right() + 0.5, cell.top()), QPointF(cell.right() + 0.5, cell.bottom()));
+        }
+    p.setPen(Qt::black);
+    p.drawRect(QRectF(0.5, 0.5, N * 80 - 1, N * 30 - 1));
+}
+
+const QSize TableImageSize(100 * 80, 100 * 30);
+
+void BM_LoadAndPaintTableComponent(benchmark::State& state)
+{
+    const QByteArray xml = TableComponentXml(100).toUtf8();
+    QImage img(TableImageSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        LoadAndPaintTable(xml, img);
+}
+BENCHMARK(BM_LoadAndPaintTableComponent)->Unit(benchmark::kMillisecond);
+
+void BM_PaintTablePlainQPainter(benchmark::State& state)
+{
+    QImage img(TableImageSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        PaintPlainTable(100, img);
+}
+BENCHMARK(BM_PaintTablePlainQPainter)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,6 +159,7 @@ int main(int argc, char** argv)
     GetAppOption();
     TWireComModelManager::Instance().Init(TWireComponentSkinType::WcWireframe);
     TWireComModelManager::Instance().Load();
+    RegisterWireKinds();
 
     const double load10 = MedianMs([] {
         TDataDaoFacade t;
@@ -95,6 +171,12 @@ int main(int argc, char** argv)
         t.LoadContent(xml100);
     });
     std::printf("load 100 x 100 against 10 x 10: %.1fx (100x the cells)\n", load100 / load10);
+    QImage img(TableImageSize, QImage::Format_ARGB32_Premultiplied);
+    const QByteArray component = TableComponentXml(100).toUtf8();
+    const double component100 = MedianMs([&] { LoadAndPaintTable(component, img); });
+    const double plain100 = MedianMs([&] { PaintPlainTable(100, img); });
+    std::printf("Table component 100 x 100, read and painted: %.1f ms; plain QPainter cells: %.1f ms (%.2fx)\n",
+                component100, plain100, component100 / plain100);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

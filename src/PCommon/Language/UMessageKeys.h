@@ -310,6 +310,7 @@ WIRE_MSG(ComDefaultTextAlert)
 WIRE_MSG(ComDefaultTextSiteMap)
 WIRE_MSG(ComDefaultTextSiteMapErrorPrompt)
 WIRE_MSG(ComDefaultTextTable)
+WIRE_MSG(ComInteractiveTextTable)
 
 // error messages
 WIRE_MSG(ConnectionNetworkError)

@@ -472,13 +472,13 @@ void TWireTextComponent::DoDrawingResumed()
     MeasureTextSize();
 }
 
-QFont TWireTextComponent::CanvasFont() const
+QFont WireCanvasFont(const TWireFontInfo& AInfo, int ATextSize)
 {
     QFont font;
-    const TFontInfo& face = FFontInfo->FontInfo();
+    const TFontInfo& face = AInfo.FontInfo();
     if (!face.Family.isEmpty())
         font.setFamily(face.Family);
-    const TFontStyles styles = FFontInfo->FontStyle();
+    const TFontStyles styles = AInfo.FontStyle();
     // A face that was never loaded has no weight: the bold flag decides then.
     if (face.Weight() > 0)
         font.setWeight(ToQFontWeight(face.FontWeight));
@@ -488,9 +488,14 @@ QFont TWireTextComponent::CanvasFont() const
     font.setUnderline(styles.testFlag(TFontStyle::fsUnderline));
     font.setStrikeOut(styles.testFlag(TFontStyle::fsStrikeOut));
     font.setStretch(QFont::Unstretched);
-    if (FTextSize > 0)
-        font.setPixelSize(FTextSize);
+    if (ATextSize > 0)
+        font.setPixelSize(ATextSize);
     return font;
+}
+
+QFont TWireTextComponent::CanvasFont() const
+{
+    return WireCanvasFont(*FFontInfo, FTextSize);
 }
 
 void TWireTextComponent::ApplyCanvasFont(QPainter& ACanvas) const

@@ -89,6 +89,8 @@ double TextLineHeight(const QFontMetricsF& AMetrics);
 // Draws the text in the rectangle with the painter's pen, clipped to nothing (the caller
 // clips when it needs to).
 void DrawWireText(QPainter& ACanvas, const QRectF& ARect, const TWireTextLayout& ALayout, const QString& AText);
+// The font a text in that face is drawn in (family, weight, styles; size in pixels when above 0).
+QFont WireCanvasFont(const TWireFontInfo& AInfo, int ATextSize);
 
 class TWireTextComponent : public TWireComponent, public IComTextInputer {
     Q_OBJECT

@@ -12,17 +12,12 @@
 
 #include "editor/canvas/USizeMoveControl.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWireTableInterface.h"
 
 class TWirePageWorker;
 class TWireComponent;
 class TWireGroup;
 class TWireSelectFrameVisual;
-
-// Marks components drawn with a wide selection border (the border is a move grip).
-class IWideSelBorderCom {
-public:
-    virtual ~IWideSelBorderCom() = default;
-};
 
 // The eight handles, in the order their hit tests run.
 enum class TFrameHandle { L, T, R, B, LT, RT, RB, LB };

@@ -5,6 +5,12 @@
 
 class QString;
 
+// Marks components drawn with a wide selection border (the border is a move grip).
+class IWideSelBorderCom {
+public:
+    virtual ~IWideSelBorderCom() = default;
+};
+
 class ITable {
 public:
     virtual ~ITable() = default;

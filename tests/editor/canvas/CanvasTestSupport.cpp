@@ -5,6 +5,10 @@
 
 #include "components/model/UWireFactory.h"
 #include "support/ComponentEnvironment.h"
+#include "support/PageDom.h"
+#include "editor/canvas/UUndoManager.h"
+
+#include <gtest/gtest.h>
 
 void EnsureCanvasEnvironment()
 {
@@ -93,4 +97,22 @@ QStringList TCanvasFixture::SelectedIDs() const
         ids << c->ID();
     ids.sort();
     return ids;
+}
+
+void CheckUndoRoundTrip(TWirePageWorker* AWorker, const char* AName, const std::function<void()>& AEdit)
+{
+    TUndoManager& m = *AWorker->GetUndoManager();
+    const QString before = PageDom(AWorker);
+    const int steps = m.CurrentPage()->Header();
+    AEdit();
+    const QString after = PageDom(AWorker);
+    EXPECT_NE(before, after) << AName << ": the edit changed nothing";
+    EXPECT_EQ(m.CurrentPage()->Header(), steps + 1) << AName << ": one step";
+    m.Undo();
+    EXPECT_EQ(DomDifference(before, PageDom(AWorker)), QString()) << AName << " (undo)";
+    m.Redo();
+    EXPECT_EQ(DomDifference(after, PageDom(AWorker)), QString()) << AName << " (redo)";
+    m.Undo();
+    EXPECT_EQ(DomDifference(before, PageDom(AWorker)), QString()) << AName << " (undo again)";
+    m.Redo();
 }

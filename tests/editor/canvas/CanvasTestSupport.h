@@ -2,6 +2,7 @@
 // A page canvas for the tests: a scroll area shown offscreen at a fixed size holding a
 // page worker over the fixture project (or pages made from given controls).
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -45,6 +46,11 @@ struct TCanvasFixture {
     std::unique_ptr<TWirePageWorkScrollArea> Area;
     TWirePageWorker* Worker = nullptr;
 };
+
+// Runs the edit on the worker's page and checks that it is one step, that undo gives the
+// page before it, redo the page after it, and a second undo again the page before it;
+// ends redone.
+void CheckUndoRoundTrip(TWirePageWorker* AWorker, const char* AName, const std::function<void()>& AEdit);
 
 inline void PrintTo(const QString& AText, std::ostream* AOut)
 {

@@ -35,23 +35,9 @@ struct FamilyFixture : ::testing::Test {
             Root()->AddComToSelItems(Com(id));
         Root()->SelCurrentItems();
     }
-    // Runs the edit, checks that it is one step, and that undo gives the page before it,
-    // redo the page after it, and a second undo again the page before it.
     void CheckRoundTrip(const char* AName, const std::function<void()>& AEdit)
     {
-        const QString before = PageDom(C.Worker);
-        const int steps = M().CurrentPage()->Header();
-        AEdit();
-        const QString after = PageDom(C.Worker);
-        EXPECT_NE(before, after) << AName << ": the edit changed nothing";
-        EXPECT_EQ(M().CurrentPage()->Header(), steps + 1) << AName << ": one step";
-        M().Undo();
-        EXPECT_EQ(DomDifference(before, PageDom(C.Worker)), QString()) << AName << " (undo)";
-        M().Redo();
-        EXPECT_EQ(DomDifference(after, PageDom(C.Worker)), QString()) << AName << " (redo)";
-        M().Undo();
-        EXPECT_EQ(DomDifference(before, PageDom(C.Worker)), QString()) << AName << " (undo again)";
-        M().Redo();
+        CheckUndoRoundTrip(C.Worker, AName, AEdit);
     }
 };
 

@@ -24,6 +24,7 @@
 #include "components/kinds/UWireTimer.h"
 #include "components/kinds/UWireTree.h"
 #include "components/kinds/UWireWindows.h"
+#include "components/table/UWireTable.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
@@ -270,6 +271,7 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("HRule"), CreatorOf<TWireHRule>()},
         {QStringLiteral("VRule"), CreatorOf<TWireVRule>()},
         {QStringLiteral("Svg"), CreatorOf<TWireSvg>()},
+        {QStringLiteral("Table"), CreatorOf<TWireTable>()},
     };
     return creators;
 }

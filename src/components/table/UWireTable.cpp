@@ -1,0 +1,714 @@
+#include "components/table/UWireTable.h"
+
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+#include "Libs/KvComs/UKvRoutines.h"
+#include "PCommon/Consts/UEnumStrUtils.h"
+#include "PCommon/Language/UMessageID.h"
+#include "Tavren/Tavren.Logger.h"
+#include "Tavren/USysUtils.h"
+#include "components/model/UBasicComReader.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWorkerCanvas.h"
+#include "components/model/UWorkerInterface.h"
+#include "editor/interaction/UWireInteractiveData.h"
+#include "editor/interaction/UWireLinksData.h"
+
+namespace {
+// The component's cell selection until cells can be picked on the canvas: nothing is
+// selected, so an edit reaches the row, column or cell it names.
+class TEmptyCellSelection : public ITableSelection {
+public:
+    bool IsSelectedAll() const override { return false; }
+    std::vector<int> SelectedRowIndexes() const override { return {}; }
+    std::vector<int> SelectedColIndexes() const override { return {}; }
+    TCellList SelectedCells() const override { return {}; }
+};
+
+constexpr float MaxTableExtent = 6000;
+constexpr TAlphaColor HoverBorderColor = 0xAA41C7D6;
+
+// Rounded halves to even.
+float RoundHalfEven(double AValue)
+{
+    return float(std::nearbyint(AValue));
+}
+
+QString EntriesXml(const TInteractiveEntries& AEntries, const QString& AComID)
+{
+    pugi::xml_document doc;
+    AEntries.ExportXml(doc.append_child("interactiveData"), AComID);
+    return XmlNodeText(doc.document_element());
+}
+
+void ImportEntriesXml(TInteractiveEntries& AEntries, const QString& AText, const QString& AComID)
+{
+    pugi::xml_document doc;
+    const QByteArray bytes = AText.toUtf8();
+    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default & ~pugi::parse_doctype,
+                         pugi::encoding_utf8))
+        return;
+    AEntries.ImportXml(doc.document_element(), AComID);
+}
+} // namespace
+
+TWireTable::TWireTable() = default;
+
+TWireTable::~TWireTable()
+{
+    // The cells outlive nothing of the component: their reports stop here.
+    if (FPropertyService)
+        for (TTextCell& c : FCellControls)
+            if (c.Cell)
+                c.Cell->OnTextPropertyChange = nullptr;
+}
+
+void TWireTable::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
+                            int AZOrder)
+{
+    FIsLoaded = false;
+    // The model exists before the text component's set-up reaches the table's hooks.
+    FPropertyService = std::make_unique<TPropertyService>();
+    FSelection = std::make_unique<TEmptyCellSelection>();
+    FCommandService = std::make_unique<TCommandService>(FPropertyService.get(), this);
+    FPropertyService->SetService(FSelection.get(), FCommandService.get());
+    FTable = &Facade().GetTableData();
+    FThickness = std::make_unique<TRange>(1, 1, 5, 1);
+    TWireTextComponent::Initialize(AParentGroup, AComTypeID, APageLayer, AZOrder);
+    RebuildCellControls();
+    SyncRowItems();
+    UpdateComSize();
+    SetBorderVisible(true);
+    SetMinSize(FPropertyService->GetTableMinSize());
+    FIsLoaded = true;
+}
+
+void TWireTable::SetThickness(const TRange* AValue)
+{
+    if (!AValue)
+        return;
+    FThickness->CopyFrom(AValue);
+    Repaint();
+}
+
+void TWireTable::SetDashMode(TWireStrokeDash AValue)
+{
+    FDashMode = AValue;
+    Repaint();
+}
+
+void TWireTable::InitInteractiveCmdsSupported()
+{
+    // Colour and text commands are not offered for tables.
+    TInteractiveCommandList* list = InteractiveCmdsSupported();
+    list->InitVisibilityCmd();
+    list->InitMoveCmd();
+    list->InitScaleCmd();
+    list->InitResizeCmd();
+    list->InitRotateCmd();
+}
+
+// ---- text ----
+
+void TWireTable::InitModelProperties()
+{
+    TWireTextComponent::InitModelProperties();
+    SetDefaultText();
+}
+
+void TWireTable::SetDefaultText()
+{
+    // The cells keep what they hold: only the component text takes the default fields.
+    QString text = MessageTexts[msgComDefaultTextTable];
+    text.replace(QLatin1Char(','), QLatin1Char('\t'));
+    FText = text;
+}
+
+void TWireTable::DoSetText(const QString& AText)
+{
+    TWireTextComponent::DoSetText(AText);
+    if (!FPropertyService || AText == FTable->Text())
+        return;
+    FPropertyService->AplayTableProperty(tablenames::Text, AText);
+}
+
+// ---- layout of the component ----
+
+void TWireTable::UpdateComSize()
+{
+    if (!FTable)
+        return;
+    FIsTakingTableSize = true;
+    SetSize(QSizeF(RoundHalfEven(FTable->TableWidth), RoundHalfEven(FTable->TableHeight)));
+    FIsTakingTableSize = false;
+}
+
+void TWireTable::RebuildCellControls()
+{
+    for (TTextCell& c : FCellControls)
+        c.Cell->OnTextPropertyChange = nullptr;
+    FCellControls.clear();
+    const TCellList& cells = FPropertyService->GetAllCells();
+    FCellControls.reserve(cells.size());
+    for (TCellWrapper* cell : cells) {
+        // Width changes report without a sender: each cell's handler knows its cell.
+        cell->OnTextPropertyChange = [this, cell](TCellData*) { MeasureCell(cell); };
+        FCellControls.push_back(TTextCell{cell, cell->Area()});
+    }
+    Repaint();
+}
+
+void TWireTable::UpdateCellControlRects()
+{
+    for (TTextCell& c : FCellControls)
+        c.Area = c.Cell->Area();
+    Repaint();
+}
+
+void TWireTable::SyncRowItems()
+{
+    const int rows = Facade().TableGrid().RowCount();
+    while (Links()->Count() < rows)
+        AddLink(QString());
+    while (InteractiveEntries()->Count() < rows)
+        AddEntry();
+    FPropertyService->UpdateInteractiveLinks(InteractiveEntries()->FItems, Links()->FItems);
+    UpdateRowLinkAreas();
+    QStringList captions;
+    for (int r = 1; r <= rows; ++r)
+        captions << QString(MessageTexts[msgComInteractiveTextTable]).replace(QStringLiteral("%d"), QString::number(r));
+    SetItems(captions);
+}
+
+void TWireTable::UpdateRowLinkAreas()
+{
+    for (int r = 0; r < Links()->Count() && r < FTable->RowCount; ++r) {
+        const QRectF area = FTable->GetRowArea(r);
+        Links()->Item(r)->FArea.SetCoords(float(area.left()), float(area.top()), float(area.right()),
+                                          float(area.bottom()));
+        if (r < InteractiveEntries()->Count())
+            SyncEntryAreaFromLink(r);
+    }
+}
+
+void TWireTable::MarkModified()
+{
+    if (IPageWorkerCanvas* canvas = WorkerCanvas(this))
+        if (canvas->HasCurrentPage())
+            canvas->SetCurrentPageModified();
+}
+
+// ---- ITable ----
+
+void TWireTable::TableAreaChanged()
+{
+    if (!FIsLoaded)
+        return;
+    UpdateComSize();
+    SetMinSize(FPropertyService->GetTableMinSize());
+    IWorkerEditor* editor = WorkerEditor();
+    if (editor)
+        editor->NotifyPropertiesChange(this, {QStringLiteral("Width"), QStringLiteral("Height")}, false);
+    UpdateCellControlRects();
+    UpdateRowLinkAreas();
+    if (editor)
+        editor->UpdateSelection(true);
+}
+
+void TWireTable::MatrixChanged()
+{
+    if (!FIsLoaded)
+        return;
+    UpdateComSize();
+    SetMinSize(FPropertyService->GetTableMinSize());
+    IWorkerEditor* editor = WorkerEditor();
+    if (editor)
+        editor->NotifyPropertiesChange(this, {QStringLiteral("Width"), QStringLiteral("Height")}, false);
+    RebuildCellControls();
+    SyncRowItems();
+    if (editor)
+        editor->UpdateSelection(true);
+}
+
+void TWireTable::PropertyChanged(const QString& APropName)
+{
+    if (!FIsLoaded)
+        return;
+    if (TTableUtils::IsTextHeightProp(APropName))
+        AutoRowHeight();
+    if (APropName == tablenames::Text) {
+        const QString text = Facade().GetTableText();
+        FTable->SetText(text);
+        SetMultilineText(text);
+    }
+    Repaint();
+    MarkModified();
+}
+
+// ---- edits ----
+
+template <typename TEdit>
+bool TWireTable::RunEdit(TEdit AEdit)
+{
+    if (!FIsLoaded)
+        return false;
+    if (FEditDepth == 0)
+        FEditBefore = TakeState();
+    ++FEditDepth;
+    bool changed = false;
+    try {
+        changed = AEdit();
+    } catch (...) {
+        --FEditDepth;
+        throw;
+    }
+    if (--FEditDepth == 0) {
+        TTableState after = TakeState();
+        if (!(after == FEditBefore)) {
+            RecordUndo(this, std::make_unique<TTableContentCmd>(this, std::move(FEditBefore), std::move(after)));
+            MarkModified();
+        }
+        FEditBefore = TTableState();
+    }
+    return changed;
+}
+
+std::vector<int> TWireTable::IndexListFor(int AIndex, const std::vector<int>& ASelected) const
+{
+    if (std::find(ASelected.begin(), ASelected.end(), AIndex) == ASelected.end())
+        return {AIndex};
+    return ASelected;
+}
+
+bool TWireTable::RunInsert(TInsertCommand& ACommand, int AIndex, const std::vector<int>& ASelected,
+                           TTableInsertMode AMode, int ACount)
+{
+    return RunEdit([&] {
+        ACommand.InsertMode = AMode;
+        ACommand.InsertNum = ACount;
+        ACommand.MultiIndexList = IndexListFor(AIndex, ASelected);
+        if (!ACommand.Execute())
+            return false;
+        MatrixChanged();
+        return true;
+    });
+}
+
+bool TWireTable::RunDelete(TDeleteCommand& ACommand, int AIndex, const std::vector<int>& ASelected)
+{
+    return RunEdit([&] {
+        ACommand.MultiIndexList = IndexListFor(AIndex, ASelected);
+        if (!ACommand.Execute())
+            return false;
+        ResetMinSize();
+        ClearSelect();
+        MatrixChanged();
+        return true;
+    });
+}
+
+bool TWireTable::InsertRow(int ARowIndex, TTableInsertMode AMode, int ACount)
+{
+    return RunInsert(FCommandService->InsertRowCommand(), ARowIndex, FSelection->SelectedRowIndexes(), AMode, ACount);
+}
+
+bool TWireTable::InsertCol(int AColIndex, TTableInsertMode AMode, int ACount)
+{
+    return RunInsert(FCommandService->InsertColCommand(), AColIndex, FSelection->SelectedColIndexes(), AMode, ACount);
+}
+
+bool TWireTable::DeleteRow(int ARowIndex)
+{
+    return RunDelete(FCommandService->DeleteRowCommand(), ARowIndex, FSelection->SelectedRowIndexes());
+}
+
+bool TWireTable::DeleteCol(int AColIndex)
+{
+    return RunDelete(FCommandService->DeleteColCommand(), AColIndex, FSelection->SelectedColIndexes());
+}
+
+bool TWireTable::ChangeRowHeight(int ARowIndex, float ANewHeight, THotKey AHotKey)
+{
+    return RunEdit([&] {
+        TBatchAdjustGridCommand& cmd = FCommandService->ChangeRowHeightCommand();
+        if (AHotKey != THotKey::tsmNormal) {
+            cmd.MultiIndexList.clear();
+            for (int r = 0; r < Facade().TableGrid().RowCount(); ++r)
+                cmd.MultiIndexList.push_back(r);
+        } else {
+            cmd.MultiIndexList = IndexListFor(ARowIndex, FSelection->SelectedRowIndexes());
+        }
+        const float n = float(cmd.MultiIndexList.size());
+        cmd.NewValue = ANewHeight;
+        if (n > 0 && ANewHeight * n + Y() > MaxTableExtent)
+            cmd.NewValue = std::trunc((MaxTableExtent - Y()) / n);
+        if (!cmd.Execute())
+            return false;
+        ResetMinSize();
+        TableAreaChanged();
+        return true;
+    });
+}
+
+bool TWireTable::ChangeColWidth(int AColIndex, float ANewWidth, THotKey AHotKey)
+{
+    return RunEdit([&] {
+        const auto limited = [&](size_t ACount) {
+            const float n = float(ACount);
+            return n > 0 && ANewWidth * n + X() > MaxTableExtent ? std::trunc((MaxTableExtent - X()) / n) : ANewWidth;
+        };
+        bool changed = false;
+        if (AHotKey != THotKey::tsmNormal) {
+            TBatchAdjustGridCommand& cmd = FCommandService->ChangeColWidthCommand();
+            cmd.MultiIndexList.clear();
+            for (int c = 0; c < Facade().TableGrid().ColCount(); ++c)
+                cmd.MultiIndexList.push_back(c);
+            cmd.NewValue = limited(cmd.MultiIndexList.size());
+            changed = cmd.Execute();
+        } else {
+            const std::vector<int> selected = FSelection->SelectedColIndexes();
+            const bool among = std::find(selected.begin(), selected.end(), AColIndex) != selected.end();
+            if (!among || selected.size() < 2) {
+                TAdjustBetweenColCommand& cmd = FCommandService->AdjustColWidthCommand();
+                cmd.AdjustIndex = AColIndex;
+                cmd.NewValue = ANewWidth;
+                changed = cmd.Execute();
+            } else {
+                TBatchAdjustGridCommand& cmd = FCommandService->ChangeColWidthCommand();
+                cmd.MultiIndexList = selected;
+                cmd.NewValue = limited(selected.size());
+                changed = cmd.Execute();
+            }
+        }
+        if (changed)
+            TableAreaChanged();
+        return changed;
+    });
+}
+
+bool TWireTable::SetCellText(int ARowIndex, int AColIndex, const QString& AText)
+{
+    TCellWrapper* cell = Facade().GetCell(ARowIndex, AColIndex);
+    if (!cell || cell->Text() == AText)
+        return false;
+    return RunEdit([&] {
+        FPropertyService->AplayVariantProperty(cell, tablenames::Text, AText);
+        return true;
+    });
+}
+
+bool TWireTable::AutoRowHeight()
+{
+    if (!FIsLoaded)
+        return false;
+    TAdjustByTextComamnd& cmd = FCommandService->AdjustRowHeightCommand();
+    cmd.MultiIndexList.clear();
+    for (int r = 0; r < Facade().TableGrid().RowCount(); ++r)
+        cmd.MultiIndexList.push_back(r);
+    if (!cmd.Execute()) {
+        Repaint();
+        return false;
+    }
+    ResetMinSize();
+    TableAreaChanged();
+    return true;
+}
+
+void TWireTable::MeasureCell(TCellWrapper* ACell)
+{
+    TWireTextLayout layout;
+    layout.Font = WireCanvasFont(ACell->FontInfo(), ACell->FontSize());
+    layout.WordWrap = ACell->TextWordWrap();
+    const float w = float(ACell->Area().width());
+    // Without wrapping (or without room) the text is measured on its own lines.
+    const float maxWidth = layout.WordWrap && w > 0 ? w : 0;
+    ACell->SetTextHeight(float(MeasureWireText(layout, ACell->Text(), maxWidth).height()) + 12);
+    Repaint();
+}
+
+// ---- resizing by the user ----
+
+void TWireTable::DoSizeChanged()
+{
+    TWireTextComponent::DoSizeChanged();
+    if (!FIsLoaded || FIsTakingTableSize)
+        return;
+    const float w = RoundHalfEven(Width());
+    const float h = RoundHalfEven(Height());
+    const bool widthDiffers = w != RoundHalfEven(FTable->TableWidth);
+    const bool heightDiffers = h != RoundHalfEven(FTable->TableHeight);
+    if (!widthDiffers && !heightDiffers)
+        return;
+    if (widthDiffers) {
+        TChangeTableWidthCommand& cmd = FCommandService->ChangeTableWidthCommand();
+        cmd.NewValue = Width();
+        cmd.Execute();
+    }
+    if (heightDiffers) {
+        TChangeTableHeightCommand& cmd = FCommandService->ChangeTableHeightCommand();
+        cmd.NewValue = Height();
+        cmd.Execute();
+    }
+    TableAreaChanged();
+}
+
+// ---- show state ----
+
+void TWireTable::DoSetIsShow(bool AValue)
+{
+    TWireTextComponent::DoSetIsShow(AValue);
+    if (FTable)
+        FTable->SetIsShow(AValue);
+    Repaint();
+}
+
+void TWireTable::DoSetIsShowInParent(bool AValue)
+{
+    TWireTextComponent::DoSetIsShowInParent(AValue);
+    if (FTable)
+        FTable->SetIsParentShow(AValue);
+    Repaint();
+}
+
+// ---- undo ----
+
+TTableState TWireTable::TakeState() const
+{
+    TTableState state;
+    state.Content = Facade().TakeContent();
+    state.Links = Links()->ToXmlStr();
+    state.Entries = EntriesXml(*InteractiveEntries(), ID());
+    return state;
+}
+
+void TWireTable::RestoreState(const TTableState& AState)
+{
+    FIsLoaded = false;
+    for (TTextCell& c : FCellControls)
+        c.Cell->OnTextPropertyChange = nullptr;
+    FCellControls.clear();
+    Facade().LoadContent(AState.Content);
+    Links()->ImportFromXMLStr(AState.Links);
+    ImportEntriesXml(*InteractiveEntries(), AState.Entries, ID());
+    RebuildCellControls();
+    SyncRowItems();
+    const QString text = Facade().GetTableText();
+    FTable->SetText(text);
+    TWireTextComponent::SetMultilineText(text);
+    ResetMinSize();
+    UpdateComSize();
+    SetMinSize(FPropertyService->GetTableMinSize());
+    FIsLoaded = true;
+    if (IWorkerEditor* editor = WorkerEditor()) {
+        editor->NotifyPropertiesChange(this, {QStringLiteral("Width"), QStringLiteral("Height")}, false);
+        editor->UpdateSelection(true);
+    }
+    Repaint();
+}
+
+TTableContentCmd::TTableContentCmd(const TWireTable* ATable, TTableState ABefore, TTableState AAfter)
+    : FComID(ATable->ID()), FBefore(std::move(ABefore)), FAfter(std::move(AAfter))
+{
+}
+
+void TTableContentCmd::Apply(const TTableState& AState)
+{
+    IPageWorkerCanvas* canvas = Canvas();
+    TWireGroup* root = canvas ? canvas->RootGroup() : nullptr;
+    auto* table = root ? qobject_cast<TWireTable*>(root->GetComByID(FComID, true)) : nullptr;
+    if (!table)
+        return;
+    table->RestoreState(AState);
+    if (canvas->HasCurrentPage())
+        canvas->SetCurrentPageModified();
+}
+
+// ---- XML ----
+
+void TWireTable::PropertyToXML(pugi::xml_node AComNode)
+{
+    const QString text = Facade().GetTableText();
+    FTable->SetText(text);
+    TWireTextComponent::SetMultilineText(text);
+    TWireTextComponent::PropertyToXML(AComNode);
+    TWireComXmlReader& r = *XmlReader();
+    r.SetComXmlNode(AComNode);
+    r.WriteXmlInteger(QStringLiteral("thickness"), std::lround(FThickness->Value()));
+    r.WriteXmlString(QStringLiteral("dashMode"), EnumToStr(FDashMode));
+    r.WriteXmlString(QStringLiteral("tableStyle"), EnumToStr(FTable->Style()));
+    FPropertyService->SaveToXML(AComNode);
+}
+
+void TWireTable::XMLToProperty(const pugi::xml_node& AComNode)
+{
+    FIsLoaded = false;
+    ResetMinSize();
+    TWireTextComponent::XMLToProperty(AComNode);
+    TWireComXmlReader& r = *XmlReader();
+    r.SetComXmlNode(AComNode);
+    // A missing thickness reads 0, below the range's minimum: such a border is not drawn.
+    FThickness->SetValue(float(r.ReadXmlInteger(QStringLiteral("thickness"))));
+    FDashMode = StrToStrokeDash(r.ReadXmlString(QStringLiteral("dashMode")));
+    FTable->SetStyle(StrToEnum<TTableStyle>(r.ReadXmlString(QStringLiteral("tableStyle"))));
+    for (TTextCell& c : FCellControls)
+        c.Cell->OnTextPropertyChange = nullptr;
+    FCellControls.clear();
+    try {
+        FPropertyService->ReadFromXML(AComNode);
+    } catch (const std::exception& e) {
+        // One damaged table must not cost the page it sits on: it keeps the table it had
+        // (the model refuses a damaged form before changing anything, or stays whole).
+        TLogger::GetInstance()->Error(QStringLiteral("Table %1 not read: %2").arg(ID(), QString::fromUtf8(e.what())));
+    }
+    RebuildCellControls();
+    SyncRowItems();
+    FTable->SetIsShow(IsShow());
+    const QString text = GetText();
+    // Fields that only repeat what the cells hold change nothing (not even the measured heights).
+    if (text.split(QLatin1Char('\t')).size() == Facade().TableGrid().RowCount() * Facade().TableGrid().ColCount()
+        && text != Facade().GetTableText())
+        FPropertyService->AplayTableProperty(tablenames::Text, text);
+    FTable->SetText(Facade().GetTableText());
+    SetMinSize(FPropertyService->GetTableMinSize());
+    UpdateComSize();
+    FIsLoaded = true;
+}
+
+// ---- painting ----
+
+void TWireTable::DrawComponent(QPainter& ACanvas)
+{
+    TWireTextComponent::DrawComponent(ACanvas);
+    if (!FTable || !FTable->IsShow())
+        return;
+    DrawCells(ACanvas);
+    if (IsShow()) {
+        DrawInnerLines(ACanvas);
+        DrawOuterBorder(ACanvas);
+    }
+}
+
+void TWireTable::DrawCells(QPainter& ACanvas) const
+{
+    ACanvas.save();
+    ACanvas.setRenderHint(QPainter::Antialiasing, false);
+    TWireTextLayout layout;
+    for (const TTextCell& c : FCellControls) {
+        const TCellWrapper& cell = *c.Cell;
+        ACanvas.fillRect(c.Area, QColor::fromRgba(cell.BackColor()));
+        const QString text = cell.Text();
+        if (text.isEmpty())
+            continue;
+        layout.Font = WireCanvasFont(cell.FontInfo(), cell.FontSize());
+        layout.WordWrap = cell.TextWordWrap();
+        layout.HAlign = cell.TextHAlign();
+        layout.VAlign = cell.TextVAlign();
+        ACanvas.setPen(QColor::fromRgba(cell.TextColor()));
+        DrawWireText(ACanvas, c.TextRect(), layout, text);
+    }
+    ACanvas.restore();
+}
+
+void TWireTable::GetDividerLines(std::vector<TCellLine>& AHoriLines, std::vector<TCellLine>& AVertLines) const
+{
+    AHoriLines.clear();
+    AVertLines.clear();
+    const TDataDaoFacade& f = Facade();
+    const int rows = f.TableGrid().RowCount();
+    const int cols = f.TableGrid().ColCount();
+    const TTableStyle style = FTable->Style();
+    // On a shared edge the more recently styled cell wins; on a tie the upper (left) one.
+    const auto sharedLine = [](const TCellWrapper* A, TPosDirection ASideA, const TCellWrapper* B,
+                               TPosDirection ASideB) {
+        return B->EditIndex() > A->EditIndex() ? B->GetCellLine(ASideB) : A->GetCellLine(ASideA);
+    };
+    if (style != TTableStyle::tsHiddenRowLine && style != TTableStyle::tsHiddenLine && rows >= 2)
+        for (int r = 0; r + 1 < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const TCellWrapper* a = f.GetCell(r, c);
+                const TCellWrapper* b = f.GetCell(r + 1, c);
+                if (!a || !b || a == b)
+                    continue;
+                TCellLine line = sharedLine(a, TPosDirection::DtDown, b, TPosDirection::DtUp);
+                const QRectF area = FTable->GetCellArea(r, c);
+                line.StartPoint = QPointF(area.left(), area.bottom());
+                line.EndPoint = QPointF(area.left() + area.width(), area.bottom());
+                AHoriLines.push_back(line);
+            }
+    if (style != TTableStyle::tsHiddenColLine && style != TTableStyle::tsHiddenLine)
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c + 1 < cols; ++c) {
+                const TCellWrapper* a = f.GetCell(r, c);
+                const TCellWrapper* b = f.GetCell(r, c + 1);
+                if (!a || !b || a == b)
+                    continue;
+                TCellLine line = sharedLine(a, TPosDirection::DtRight, b, TPosDirection::DtLeft);
+                const QRectF area = FTable->GetCellArea(r, c);
+                line.StartPoint = QPointF(area.right(), area.top());
+                line.EndPoint = QPointF(area.right(), area.top() + area.height());
+                AVertLines.push_back(line);
+            }
+}
+
+void TWireTable::DrawInnerLines(QPainter& ACanvas) const
+{
+    std::vector<TCellLine> hori;
+    std::vector<TCellLine> vert;
+    GetDividerLines(hori, vert);
+    ACanvas.save();
+    ACanvas.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen;
+    // Qt's default square cap would reach half the width past each end.
+    pen.setCapStyle(Qt::FlatCap);
+    const float w = float(Width());
+    const float h = float(Height());
+    const auto draw = [&](const TCellLine& ALine, bool AIsHori) {
+        // A zero-width pen would be Qt's one-pixel cosmetic line: nothing is drawn instead.
+        if (!ALine.IsShow || !(ALine.Thinckness > 0))
+            return;
+        const float half = ALine.Thinckness / 2;
+        const float o = int(RoundHalfEven(ALine.Thinckness)) % 2 == 1 ? 0.5f : 0.0f;
+        float x1 = RoundHalfEven(ALine.StartPoint.x()) + o;
+        float y1 = RoundHalfEven(ALine.StartPoint.y()) + o;
+        float x2 = RoundHalfEven(ALine.EndPoint.x()) + o;
+        float y2 = RoundHalfEven(ALine.EndPoint.y()) + o;
+        if (AIsHori) {
+            x1 = std::max(x1, half);
+            x2 = std::min(x2, w - half);
+        } else {
+            y1 = std::max(y1, half);
+            y2 = std::min(y2, h - half);
+        }
+        pen.setWidthF(ALine.Thinckness);
+        pen.setColor(QColor::fromRgba(ALine.Color));
+        pen.setStyle(DashModeToStrokeDash(ALine.DashMode));
+        ACanvas.setPen(pen);
+        ACanvas.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    };
+    for (const TCellLine& l : hori)
+        draw(l, true);
+    for (const TCellLine& l : vert)
+        draw(l, false);
+    ACanvas.restore();
+}
+
+void TWireTable::DrawOuterBorder(QPainter& ACanvas) const
+{
+    const float thick = FThickness->Value();
+    if (!BorderVisible() || !(thick > 0))
+        return;
+    const TAlphaColor color = IsHovered() && !GetIsPreview() ? HoverBorderColor : BorderColor();
+    ACanvas.save();
+    ACanvas.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(QColor::fromRgba(color), thick, DashModeToStrokeDash(FDashMode), Qt::FlatCap, Qt::MiterJoin);
+    ACanvas.setPen(pen);
+    ACanvas.setBrush(Qt::NoBrush);
+    const float half = thick / 2;
+    ACanvas.drawRect(QRectF(LocalRect()).adjusted(half, half, -half, -half));
+    ACanvas.restore();
+}
+
+#include "moc_UWireTable.cpp"

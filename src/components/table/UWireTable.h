@@ -1,0 +1,164 @@
+#pragma once
+// The Table component: a text component that wraps one table model through its services,
+// draws the cells, the dividers between them and its own outer border, stores the model
+// inside its element, and keeps one page link and one interaction entry per row. Every
+// edit that changes the stored table is recorded on the page's edit path as one step that
+// holds the table's content before and after it (TTableContentCmd).
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+#include "components/model/UUndoCommands.h"
+#include "components/model/UWireTextComponent.h"
+#include "components/table/UTableServices.h"
+#include "editor/canvas/UWireTableInterface.h"
+
+class TRange;
+
+// One distinct cell as the table paints it: the cell and the rectangle it covers.
+struct TTextCell {
+    TCellWrapper* Cell = nullptr;
+    QRectF Area;
+    // The rectangle the text is drawn in: the area shrunk by 5 on every side.
+    QRectF TextRect() const { return Area.adjusted(5, 5, -5, -5); }
+};
+
+// What the table stores of itself for undo: the model, and the rows' links and entries.
+struct TTableState {
+    TTableContent Content;
+    QString Links;
+    QString Entries;
+    friend bool operator==(const TTableState& A, const TTableState& B)
+    {
+        return A.Content == B.Content && A.Links == B.Links && A.Entries == B.Entries;
+    }
+};
+
+class TWireTable : public TWireTextComponent, public IWideSelBorderCom, public ITable {
+    Q_OBJECT
+    Q_PROPERTY(quint32 BorderColor READ BorderColor WRITE SetBorderColor)
+    Q_PROPERTY(bool BorderVisible READ BorderVisible WRITE SetBorderVisible)
+    Q_PROPERTY(TRange* Thickness READ Thickness WRITE SetThickness)
+    Q_PROPERTY(TWireStrokeDash DashMode READ DashMode WRITE SetDashMode)
+    Q_PROPERTY(QString MultilineText READ MultilineText WRITE SetMultilineText)
+public:
+    TWireTable();
+    ~TWireTable() override;
+    void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
+                    int AZOrder) override;
+
+    // ---- model and services ----
+    TTableData* GetTableMode() const { return FTable; }
+    TPropertyService* GetPropertyService() const { return FPropertyService.get(); }
+    TCommandService* GetCommandService() const { return FCommandService.get(); }
+    TDataDaoFacade& Facade() const { return FPropertyService->Facade(); }
+    bool IsLoaded() const { return FIsLoaded; }
+    bool IsSelectedTable() const { return FIsSelectedTable; }
+    const std::vector<TTextCell>& CellControls() const { return FCellControls; }
+
+    // ---- outer border ----
+    TRange* Thickness() const { return FThickness.get(); }
+    void SetThickness(const TRange* AValue);
+    TWireStrokeDash DashMode() const { return FDashMode; }
+    void SetDashMode(TWireStrokeDash AValue);
+
+    // ---- edits: each one step of the page's history when it changed the table ----
+    // Rows (columns) inserted before or after the given one; false when nothing changed.
+    bool InsertRow(int ARowIndex, TTableInsertMode AMode, int ACount = 1);
+    bool InsertCol(int AColIndex, TTableInsertMode AMode, int ACount = 1);
+    bool DeleteRow(int ARowIndex);
+    bool DeleteCol(int AColIndex);
+    // The row's height; with a modifier every row takes it. Limited so that the table's
+    // bottom stays within 6000.
+    bool ChangeRowHeight(int ARowIndex, float ANewHeight, THotKey AHotKey = THotKey::tsmNormal);
+    // The line right of the column dragged (the next column gives way); with a modifier
+    // every column takes the width, limited so that the table's right edge stays within 6000.
+    bool ChangeColWidth(int AColIndex, float ANewWidth, THotKey AHotKey = THotKey::tsmNormal);
+    // The text of the cell at the position; the rows fit their text afterwards.
+    bool SetCellText(int ARowIndex, int AColIndex, const QString& AText);
+
+    // ---- state for undo ----
+    TTableState TakeState() const;
+    // Puts back a state taken before: the model, the rows' links and entries, the size.
+    void RestoreState(const TTableState& AState);
+
+    // ---- ITable ----
+    void TableAreaChanged() override;
+    void MatrixChanged() override;
+    void RefreshSelect() override {}
+    void ClearSelect() override {}
+    void PropertyChanged(const QString& APropName) override;
+
+    // ---- painting, also for the benchmarks ----
+    // Each shown divider between neighbouring cells: horizontal ones, then vertical ones.
+    void GetDividerLines(std::vector<TCellLine>& AHoriLines, std::vector<TCellLine>& AVertLines) const;
+
+    void PropertyToXML(pugi::xml_node AComNode) override;
+    void XMLToProperty(const pugi::xml_node& AComNode) override;
+    void SetDefaultText() override;
+
+protected:
+    void DrawComponent(QPainter& ACanvas) override;
+    void DoSizeChanged() override;
+    void DoSetIsShow(bool AValue) override;
+    void DoSetIsShowInParent(bool AValue) override;
+    void DoSetText(const QString& AText) override;
+    void InitInteractiveCmdsSupported() override;
+    void InitModelProperties() override;
+    void UpdateDefaultLinkArea() override {}
+
+private:
+    // Runs an edit as one step: the state before it and after it are recorded when they differ.
+    template <typename TEdit>
+    bool RunEdit(TEdit AEdit);
+    bool RunInsert(TInsertCommand& ACommand, int AIndex, const std::vector<int>& ASelected, TTableInsertMode AMode,
+                   int ACount);
+    bool RunDelete(TDeleteCommand& ACommand, int AIndex, const std::vector<int>& ASelected);
+    void RebuildCellControls();
+    void UpdateCellControlRects();
+    void SyncRowItems();
+    void UpdateRowLinkAreas();
+    void UpdateComSize();
+    void ResetMinSize() { SetMinSize(QSizeF(4, 4)); }
+    bool AutoRowHeight();
+    void MeasureCell(TCellWrapper* ACell);
+    void MarkModified();
+    // Rows (columns) an edit at the index reaches: the selected ones holding it, else it alone.
+    std::vector<int> IndexListFor(int AIndex, const std::vector<int>& ASelected) const;
+    void DrawCells(QPainter& ACanvas) const;
+    void DrawInnerLines(QPainter& ACanvas) const;
+    void DrawOuterBorder(QPainter& ACanvas) const;
+
+    std::unique_ptr<ITableSelection> FSelection;
+    std::unique_ptr<TPropertyService> FPropertyService;
+    std::unique_ptr<TCommandService> FCommandService;
+    std::vector<TTextCell> FCellControls;
+    TTableData* FTable = nullptr;
+    bool FIsSelectedTable = false;
+    bool FIsLoaded = false;
+    std::unique_ptr<TRange> FThickness;
+    TWireStrokeDash FDashMode = TWireStrokeDash::SdSolid;
+    // Nested edits record once, at the outermost.
+    int FEditDepth = 0;
+    TTableState FEditBefore;
+    // Set while the component takes the table's size, so that the size change is not
+    // taken for a resize by the user.
+    bool FIsTakingTableSize = false;
+};
+
+// One table edit: the table's state before and after it, found again by the component's ID.
+class TTableContentCmd : public TCommandBase {
+public:
+    TTableContentCmd(const TWireTable* ATable, TTableState ABefore, TTableState AAfter);
+    bool IsValid() const override { return !(FBefore == FAfter); }
+    int GetEntryCount() const override { return 1; }
+    void Undo() override { Apply(FBefore); }
+    void Redo() override { Apply(FAfter); }
+    const QString& ComID() const { return FComID; }
+
+private:
+    void Apply(const TTableState& AState);
+    QString FComID;
+    TTableState FBefore;
+    TTableState FAfter;
+};

@@ -1,0 +1,129 @@
+// A Table on a page loaded by the page worker: it loads and saves back the same, each
+// table edit is one step of the page's history that undo and redo restore exactly, and a
+// damaged table leaves the page loadable.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "CanvasTestSupport.h"
+#include "components/model/UWireFactory.h"
+#include "components/table/UWireTable.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/interaction/UWireLinksData.h"
+#include "support/PageDom.h"
+
+namespace {
+
+const QString TableInner = QStringLiteral(
+    "<thickness>1</thickness><tableStyle>tsTitle</tableStyle><cells>"
+    "<cell rows=\"0,1\" cols=\"0,0\"><text>Merged</text><backColor>4294901760</backColor></cell>"
+    "<cell rows=\"0,0\" cols=\"1,1\"><text>B</text><textColor>4278190335</textColor></cell>"
+    "<cell rows=\"2,2\" cols=\"1,1\"><text>C</text></cell></cells>"
+    "<rows><row height=\"30\"/><row height=\"40\"/><row height=\"30\"/></rows>"
+    "<cols><col width=\"100\"/><col width=\"120\"/></cols>");
+
+struct TableCanvasFixture : ::testing::Test {
+    TCanvasFixture C;
+    TUndoManager& M() { return *C.Worker->GetUndoManager(); }
+    TWireTable* Table() { return qobject_cast<TWireTable*>(C.Worker->RootGroup()->GetComByID("t", true)); }
+    void SetUp() override
+    {
+        TWireFactory::RegisterComponentClass<TWireTable>(QStringLiteral("Table"));
+    }
+    void Load(const QString& AControls)
+    {
+        ASSERT_TRUE(C.Worker->LoadPage(C.AddPage(AControls, 1000, 800), false, false));
+    }
+    void CheckRoundTrip(const char* AName, const std::function<bool()>& AEdit)
+    {
+        CheckUndoRoundTrip(C.Worker, AName, [&] { ASSERT_TRUE(AEdit()) << AName; });
+    }
+};
+
+} // namespace
+
+TEST_F(TableCanvasFixture, APageWithATableLoadsAndSavesBackTheSame)
+{
+    Load(Ctl("t", "Table", 20, 20, 220, 100, 0, TableInner) + Ctl("l", "Label", 300, 20, 50, 20, 1));
+    TWireTable* table = Table();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Size(), QSizeF(220, 100));
+    EXPECT_EQ(table->Facade().GetCell(0, 0), table->Facade().GetCell(1, 0));
+    EXPECT_EQ(table->Facade().GetCell(2, 1)->Text(), QStringLiteral("C"));
+    EXPECT_EQ(table->Links()->Count(), 3);
+    const QString saved = PageDom(C.Worker);
+
+    // The saved page, loaded again, saves the same.
+    QString controls;
+    for (TWireComponent* c : C.Worker->RootGroup()->Items())
+        controls += ComponentXmlText(c);
+    Load(controls);
+    ASSERT_NE(Table(), nullptr);
+    EXPECT_EQ(DomDifference(saved, PageDom(C.Worker)), QString());
+    EXPECT_EQ(Table()->GetTableMode()->Style(), TTableStyle::tsTitle);
+    EXPECT_EQ(Table()->Facade().GetCell(0, 1)->TextColor(), 0xFF0000FFu);
+}
+
+TEST_F(TableCanvasFixture, EachTableEditIsOneStepThatUndoAndRedoRestore)
+{
+    Load(Ctl("t", "Table", 20, 20, 220, 100, 0, TableInner));
+    ASSERT_NE(Table(), nullptr);
+    CheckRoundTrip("type into a cell", [&] { return Table()->SetCellText(2, 0, QStringLiteral("typed")); });
+    CheckRoundTrip("insert a row", [&] { return Table()->InsertRow(1, TTableInsertMode::timAppend); });
+    CheckRoundTrip("insert a column", [&] { return Table()->InsertCol(0, TTableInsertMode::timPrepend, 2); });
+    CheckRoundTrip("delete the last row", [&] { return Table()->DeleteRow(Table()->Facade().TableGrid().RowCount() - 1); });
+    CheckRoundTrip("delete a column under the merge", [&] { return Table()->DeleteCol(Table()->Facade().TableGrid().ColCount() - 2); });
+    CheckRoundTrip("resize a row", [&] { return Table()->ChangeRowHeight(0, 55); });
+    CheckRoundTrip("resize every row", [&] { return Table()->ChangeRowHeight(0, 45, THotKey::tsmShift); });
+    CheckRoundTrip("move a column line", [&] { return Table()->ChangeColWidth(0, 150); });
+    CheckRoundTrip("text that needs a taller row", [&] {
+        return Table()->SetCellText(0, 1, QStringLiteral("one\ntwo\nthree\nfour\nfive"));
+    });
+    // The cell measured its five lines (margins included).
+    EXPECT_GT(Table()->Facade().GetCell(0, 1)->TextHeight(), 5 * 12 + 12);
+
+    // An edit that changes nothing records nothing.
+    const int steps = M().CurrentPage()->Header();
+    EXPECT_FALSE(Table()->SetCellText(2, 1, Table()->Facade().GetCell(2, 1)->Text()));
+    EXPECT_FALSE(Table()->DeleteRow(99));
+    EXPECT_EQ(M().CurrentPage()->Header(), steps);
+}
+
+TEST_F(TableCanvasFixture, UndoRestoresTheRowsLinksAndTheTableSize)
+{
+    Load(Ctl("t", "Table", 20, 20, 220, 100, 0, TableInner));
+    TWireTable* table = Table();
+    table->Links()->Item(2)->SetTargetPageID(QStringLiteral("target-page"));
+    const QSizeF size = table->Size();
+    ASSERT_TRUE(table->DeleteRow(2));
+    EXPECT_EQ(Table()->Links()->Count(), 2);
+    EXPECT_EQ(Table()->Size(), QSizeF(220, 70));
+    M().Undo();
+    ASSERT_EQ(Table()->Links()->Count(), 3);
+    EXPECT_EQ(Table()->Links()->Item(2)->TargetPageID(), QStringLiteral("target-page"));
+    EXPECT_EQ(Table()->Size(), size);
+    EXPECT_EQ(Table()->Items().size(), 3);
+}
+
+TEST_F(TableCanvasFixture, ADamagedTableLeavesThePageLoadable)
+{
+    const QString damaged[] = {
+        QStringLiteral("<cells><cell rows=\"0,5\" cols=\"3,9\"/></cells><rows><row height=\"-1\"/></rows>"),
+        QStringLiteral("<cells><cell rows=\"0,1\" cols=\"0,1\"/><cell rows=\"1,1\" cols=\"1,1\"/></cells>"
+                       "<rows><row height=\"30\"/><row height=\"30\"/></rows><cols><col width=\"9\"/><col/></cols>"),
+        QStringLiteral("<rows rows=\"10000\"/><cols cols=\"10000\"/>"),
+        QStringLiteral("<cells>not a cell<cell/></cells>"),
+    };
+    for (const QString& inner : damaged) {
+        Load(Ctl("t", "Table", 20, 20, 220, 100, 0, inner) + Ctl("l", "Label", 300, 20, 50, 20, 1));
+        ASSERT_NE(Table(), nullptr) << inner.toStdString();
+        EXPECT_NE(C.Worker->RootGroup()->GetComByID("l", true), nullptr);
+        EXPECT_TRUE(Table()->IsLoaded());
+        EXPECT_GT(Table()->Width(), 0);
+        // The table still takes edits, and undo still restores it.
+        const QString before = PageDom(C.Worker);
+        ASSERT_TRUE(Table()->InsertRow(0, TTableInsertMode::timAppend));
+        M().Undo();
+        EXPECT_EQ(DomDifference(before, PageDom(C.Worker)), QString()) << inner.toStdString();
+    }
+}
