@@ -238,6 +238,8 @@ TEST_F(ProjectTreeFixture, ClickingAPageOpensItOnceAndAUserControlClickOnlyRepor
     EXPECT_EQ(Tree->GetCurrentOpenPage(), Cart);
     ASSERT_TRUE(Item(Shop)->isExpanded());
     QTest::mouseDClick(Tree->viewport(), Qt::LeftButton, Qt::NoModifier, CaptionPoint(Tree, Item(Shop)));
+    // The button goes up again, as a user's does (the test library keeps it down otherwise).
+    QTest::mouseRelease(Tree->viewport(), Qt::LeftButton, Qt::NoModifier, CaptionPoint(Tree, Item(Shop)));
     EXPECT_FALSE(Item(Shop)->isExpanded());
     EXPECT_EQ(Item(Shop)->IconType(), TTreeIconType::titFolderWhite);
 

@@ -168,6 +168,8 @@ TEST_F(SvgKindFixture, ADoubleClickOnThePicturePicksAFileAsOneUndoStep)
     const QPoint at = page.View.mapFromScene(QPointF(175, 175));
     MovePointer(page.View.viewport(), at);
     QTest::mouseDClick(page.View.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    // The button goes up again, as a user's does (the test library keeps it down otherwise).
+    QTest::mouseRelease(page.View.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(asked, 1);
     const QString first = svg->URL();
     EXPECT_FALSE(first.isEmpty());
@@ -175,6 +177,8 @@ TEST_F(SvgKindFixture, ADoubleClickOnThePicturePicksAFileAsOneUndoStep)
     // The same file again: another copy and another undo step.
     QTest::qWait(500);
     QTest::mouseDClick(page.View.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    // The button goes up again, as a user's does (the test library keeps it down otherwise).
+    QTest::mouseRelease(page.View.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(asked, 2);
     EXPECT_NE(svg->URL(), first);
     EXPECT_EQ(page.UndoSteps, 2);
@@ -183,6 +187,8 @@ TEST_F(SvgKindFixture, ADoubleClickOnThePicturePicksAFileAsOneUndoStep)
     QTest::qWait(500);
     const QString second = svg->URL();
     QTest::mouseDClick(page.View.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    // The button goes up again, as a user's does (the test library keeps it down otherwise).
+    QTest::mouseRelease(page.View.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(svg->URL(), second);
     EXPECT_EQ(page.UndoSteps, 2);
     const QImage img = Painted(svg);

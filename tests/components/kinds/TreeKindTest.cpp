@@ -264,6 +264,8 @@ TEST_F(TreeKindFixture, PressesInThePreviewOpenCloseAndTickNodes)
     const QPoint text = page.View.mapFromScene(origin + QPointF(150, 17));
     MovePointer(page.View.viewport(), text);
     QTest::mouseDClick(page.View.viewport(), Qt::LeftButton, Qt::NoModifier, text);
+    // The button goes up again, as a user's does (the test library keeps it down otherwise).
+    QTest::mouseRelease(page.View.viewport(), Qt::LeftButton, Qt::NoModifier, text);
     EXPECT_EQ(tree->Nodes()[0].NodeType, TNodeType::NtClose);
     EXPECT_EQ(Shown(tree), QList<bool>({true, true, true, true, true, true, true, false}));
     EXPECT_EQ(tree->SelectedIndex(), 0);
