@@ -18,16 +18,6 @@
 #include "editor/interaction/UWireLinksData.h"
 
 namespace {
-// The component's cell selection until cells can be picked on the canvas: nothing is
-// selected, so an edit reaches the row, column or cell it names.
-class TEmptyCellSelection : public ITableSelection {
-public:
-    bool IsSelectedAll() const override { return false; }
-    std::vector<int> SelectedRowIndexes() const override { return {}; }
-    std::vector<int> SelectedColIndexes() const override { return {}; }
-    TCellList SelectedCells() const override { return {}; }
-};
-
 constexpr float MaxTableExtent = 6000;
 constexpr TAlphaColor HoverBorderColor = 0xAA41C7D6;
 
@@ -72,7 +62,7 @@ void TWireTable::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID,
     FIsLoaded = false;
     // The model exists before the text component's set-up reaches the table's hooks.
     FPropertyService = std::make_unique<TPropertyService>();
-    FSelection = std::make_unique<TEmptyCellSelection>();
+    FSelection = std::make_unique<TSelectorService>(FPropertyService.get());
     FCommandService = std::make_unique<TCommandService>(FPropertyService.get(), this);
     FPropertyService->SetService(FSelection.get(), FCommandService.get());
     FTable = &Facade().GetTableData();
@@ -400,6 +390,138 @@ bool TWireTable::SetCellText(int ARowIndex, int AColIndex, const QString& AText)
     });
 }
 
+namespace {
+// The cell text properties the editor reads again after the selection or a paste changed them.
+const QStringList& CellTextPropNames()
+{
+    static const QStringList names{QStringLiteral("TextSize"),       QStringLiteral("TextHAlignEnum"),
+                                   QStringLiteral("TextVAlignEnum"), QStringLiteral("TextColor"),
+                                   QStringLiteral("TextWordWrap"),   QStringLiteral("TextFontFamily"),
+                                   QStringLiteral("FontWeightStyle"), QStringLiteral("StylesEnum")};
+    return names;
+}
+} // namespace
+
+bool TWireTable::ComboCell()
+{
+    return RunEdit([&] {
+        TComboCellCommand& cmd = FCommandService->ComboCellCommand();
+        cmd.MultiCellList = FSelection->SelectedCells();
+        cmd.IsComboText = true;
+        return cmd.Execute();
+    });
+}
+
+bool TWireTable::SplitCell()
+{
+    return RunEdit([&] {
+        TSplitCellCommand& cmd = FCommandService->SplitCellCommand();
+        cmd.MultiCellList = FSelection->SelectedCells();
+        return cmd.Execute();
+    });
+}
+
+bool TWireTable::DeleteSelCellsContent()
+{
+    const TCellList cells = FSelection->SelectedCells();
+    if (cells.empty())
+        return false;
+    RunEdit([&] {
+        for (TCellWrapper* cell : cells)
+            if (FSelection->IsValidCell(cell))
+                cell->SetText(QString());
+        AutoRowHeight();
+        return true;
+    });
+    Repaint();
+    return true;
+}
+
+void TWireTable::CopySelCellsContent()
+{
+    TEditService& clipboard = TEditService::Instance();
+    clipboard.Bind(FSelection.get(), FCommandService.get(), &Facade());
+    clipboard.CopySelCellsContent();
+}
+
+bool TWireTable::PasteSelCellsContent()
+{
+    TEditService& clipboard = TEditService::Instance();
+    clipboard.Bind(FSelection.get(), FCommandService.get(), &Facade());
+    bool pasted = false;
+    RunEdit([&] {
+        pasted = clipboard.PasteSelCellsContent();
+        if (pasted) {
+            AutoRowHeight();
+            RebuildCellControls();
+        }
+        return pasted;
+    });
+    if (pasted)
+        if (IWorkerEditor* editor = WorkerEditor())
+            editor->NotifyPropertiesChange(this, CellTextPropNames(), false);
+    return pasted;
+}
+
+// ---- cell selection ----
+
+void TWireTable::SetIsSelectTable(bool AValue)
+{
+    FIsSelectedTable = AValue;
+    // In cell mode the handles would resize the table under the cells being picked.
+    SetSizeModes(AValue ? TComSizeModes(TDirection::SmHori | TDirection::SmVert) : TComSizeModes());
+}
+
+void TWireTable::SwitchToCheckTable()
+{
+    if (FIsSelectedTable)
+        return;
+    SetIsSelectTable(true);
+    FSelection->ClearSelected();
+    SelectChanged();
+}
+
+bool TWireTable::SelectCell(double AX, double AY, THotKey AHotKey)
+{
+    SetIsSelectTable(false);
+    const bool changed = FSelection->SelectCell(AX, AY, AHotKey);
+    if (changed)
+        SelectChanged();
+    return changed;
+}
+
+void TWireTable::SelectAll()
+{
+    FSelection->SelectAll();
+    SelectChanged();
+}
+
+void TWireTable::ClearSelect()
+{
+    FSelection->ClearSelected();
+    SelectChanged();
+}
+
+void TWireTable::RefreshSelect()
+{
+    FSelection->FilterInvalidCell();
+}
+
+bool TWireTable::SwitchSelect(TPosDirection ADirection)
+{
+    const bool moved = FSelection->SwitchSelect(ADirection, false);
+    if (moved)
+        SelectChanged();
+    return moved;
+}
+
+void TWireTable::SelectChanged()
+{
+    if (IWorkerEditor* editor = WorkerEditor())
+        editor->NotifyPropertiesChange(this, CellTextPropNames(), false);
+    Repaint();
+}
+
 bool TWireTable::AutoRowHeight()
 {
     if (!FIsLoaded)
@@ -487,6 +609,9 @@ TTableState TWireTable::TakeState() const
 void TWireTable::RestoreState(const TTableState& AState)
 {
     FIsLoaded = false;
+    // The model is read anew: nothing selected in it survives (undo never writes into the
+    // cells selected at the time).
+    FSelection->Reset();
     for (TTextCell& c : FCellControls)
         c.Cell->OnTextPropertyChange = nullptr;
     FCellControls.clear();
@@ -556,6 +681,7 @@ void TWireTable::XMLToProperty(const pugi::xml_node& AComNode)
     for (TTextCell& c : FCellControls)
         c.Cell->OnTextPropertyChange = nullptr;
     FCellControls.clear();
+    FSelection->Reset();
     try {
         FPropertyService->ReadFromXML(AComNode);
     } catch (const std::exception& e) {

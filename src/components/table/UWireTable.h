@@ -11,6 +11,7 @@
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireTextComponent.h"
 #include "components/table/UTableServices.h"
+#include "components/table/UTableSelection.h"
 #include "editor/canvas/UWireTableInterface.h"
 
 class TRange;
@@ -76,6 +77,37 @@ public:
     bool ChangeColWidth(int AColIndex, float ANewWidth, THotKey AHotKey = THotKey::tsmNormal);
     // The text of the cell at the position; the rows fit their text afterwards.
     bool SetCellText(int ARowIndex, int AColIndex, const QString& AText);
+    // The selected cells merged (their texts joined), or the selected merged cells split.
+    bool ComboCell();
+    bool SplitCell();
+    // The selected cells' texts emptied; false without a selected cell.
+    bool DeleteSelCellsContent();
+    // The cell clipboard: copy the selected cells, paste into the selected cells.
+    void CopySelCellsContent();
+    bool PasteSelCellsContent();
+
+    // ---- cell selection ----
+    TSelectorService& Selector() const { return *FSelection; }
+    // Table mode (the component is selected as a whole) or cell mode (cells are).
+    bool IsSelectTable() const { return FIsSelectedTable; }
+    void SetIsSelectTable(bool AValue);
+    // Back to table mode with no cell selected.
+    void SwitchToCheckTable();
+    // X and Y in table coordinates; switches to cell mode.
+    bool SelectCell(double AX, double AY, THotKey AHotKey);
+    void SelectAll();
+    // Moves the single selected cell one step without wrapping.
+    bool SwitchSelect(TPosDirection ADirection);
+    bool IsSelectedAll() const { return FSelection->IsSelectedAll(); }
+    std::vector<int> SelectedRowIndexes() const { return FSelection->SelectedRowIndexes(); }
+    std::vector<int> SelectedColIndexes() const { return FSelection->SelectedColIndexes(); }
+    // The rows (columns) holding selected cells.
+    std::vector<int> LightedRowIndexes() const { return FSelection->GetRowIndexesByCells(); }
+    std::vector<int> LightedColIndexes() const { return FSelection->GetColIndexesByCells(); }
+    void SelectedMuitRects(std::vector<QRectF>& ARects) const { FSelection->SelectedMuitRects(ARects); }
+    QRectF SelectedRangeRect() const { return FSelection->SelectedRangeRect(); }
+    // After each change of the selection: the editor reads the cell properties again.
+    void SelectChanged();
 
     // ---- state for undo ----
     TTableState TakeState() const;
@@ -85,8 +117,8 @@ public:
     // ---- ITable ----
     void TableAreaChanged() override;
     void MatrixChanged() override;
-    void RefreshSelect() override {}
-    void ClearSelect() override {}
+    void RefreshSelect() override;
+    void ClearSelect() override;
     void PropertyChanged(const QString& APropName) override;
 
     // ---- painting, also for the benchmarks ----
@@ -129,7 +161,7 @@ private:
     void DrawInnerLines(QPainter& ACanvas) const;
     void DrawOuterBorder(QPainter& ACanvas) const;
 
-    std::unique_ptr<ITableSelection> FSelection;
+    std::unique_ptr<TSelectorService> FSelection;
     std::unique_ptr<TPropertyService> FPropertyService;
     std::unique_ptr<TCommandService> FCommandService;
     std::vector<TTextCell> FCellControls;

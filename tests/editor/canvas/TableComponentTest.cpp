@@ -3,6 +3,8 @@
 // damaged table leaves the page loadable.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <functional>
 
 #include "CanvasTestSupport.h"
@@ -87,6 +89,50 @@ TEST_F(TableCanvasFixture, EachTableEditIsOneStepThatUndoAndRedoRestore)
     EXPECT_FALSE(Table()->SetCellText(2, 1, Table()->Facade().GetCell(2, 1)->Text()));
     EXPECT_FALSE(Table()->DeleteRow(99));
     EXPECT_EQ(M().CurrentPage()->Header(), steps);
+}
+
+TEST_F(TableCanvasFixture, CellEditsThroughTheSelectionAreOneStepEach)
+{
+    Load(Ctl("t", "Table", 20, 20, 220, 100, 0, TableInner));
+    ASSERT_NE(Table(), nullptr);
+    // Points in table coordinates: column 1 starts at 100, row 2 at 70.
+    const auto pick = [&](double AX, double AY, THotKey AKey) { return Table()->SelectCell(AX, AY, AKey); };
+    CheckRoundTrip("merge two cells", [&] {
+        pick(110, 40, THotKey::tsmNormal);
+        pick(110, 80, THotKey::tsmShift);
+        return Table()->ComboCell();
+    });
+    EXPECT_FALSE(Table()->IsSelectTable());
+    CheckRoundTrip("split the merged cell", [&] {
+        pick(10, 10, THotKey::tsmNormal);
+        return Table()->SplitCell();
+    });
+    CheckRoundTrip("empty the selected cells", [&] {
+        pick(110, 10, THotKey::tsmNormal);
+        pick(110, 80, THotKey::tsmShift);
+        return Table()->DeleteSelCellsContent();
+    });
+    CheckRoundTrip("paste text from another program", [&] {
+        QGuiApplication::clipboard()->setText(QStringLiteral("x\ty\r\nz\tw"));
+        pick(10, 80, THotKey::tsmNormal);
+        return Table()->PasteSelCellsContent();
+    });
+    CheckRoundTrip("paste copied cells", [&] {
+        pick(10, 10, THotKey::tsmNormal);
+        pick(110, 10, THotKey::tsmShift);
+        Table()->CopySelCellsContent();
+        pick(10, 80, THotKey::tsmNormal);
+        return Table()->PasteSelCellsContent();
+    });
+    // Undo brings back a table with nothing selected in it, and cell mode ends on request.
+    M().Undo();
+    EXPECT_TRUE(Table()->SelectedRowIndexes().empty());
+    EXPECT_EQ(Table()->Selector().GetSelOneCell(), nullptr);
+    pick(10, 10, THotKey::tsmNormal);
+    Table()->SwitchToCheckTable();
+    EXPECT_TRUE(Table()->IsSelectTable());
+    EXPECT_TRUE(Table()->Selector().SelectedCells().empty());
+    EXPECT_FALSE(Table()->DeleteSelCellsContent());
 }
 
 TEST_F(TableCanvasFixture, UndoRestoresTheRowsLinksAndTheTableSize)
