@@ -394,6 +394,7 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
     c["Act_Master"] = onWorker([](TWirePageWorker* w) { w->Master(true, QString()); });
     c["Act_UnMaster"] = onWorker([](TWirePageWorker* w) { w->UnMaster(true, true, nullptr); });
     c["Act_CopyCom"] = onWorker([](TWirePageWorker* w) { w->CopyComToClipboard(); });
+    c["Act_CopyComToBitmap"] = onWorker([](TWirePageWorker* w) { w->CopyComBitmapToClipoard(); });
     c["Act_CutCom"] = onWorker([](TWirePageWorker* w) {
         if (w->CopyComToClipboard() && w->ActiveGroup()->CanDeleteChildCom())
             w->ActiveGroup()->DeleteSelComs(true);
@@ -567,6 +568,7 @@ void TFrm_Main::UpdateActionStates()
     set("Act_DeleteCom", N > 0 && active->CanDeleteChildCom() && !anyLocked);
     set("Act_CutCom", N > 0 && active->CanDeleteChildCom() && !anyLocked);
     set("Act_CopyCom", N > 0);
+    set("Act_CopyComToBitmap", N > 0 && !preview);
     set("Act_CloneCom", N > 0 && !anyLocked);
     set("Act_LockCom", N > 0);
     set("Act_LockComSizeSwitch", N > 0);

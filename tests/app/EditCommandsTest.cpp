@@ -666,3 +666,41 @@ TEST_F(EditCommandsTest, PastingImageFilesAndAPicture)
     EXPECT_EQ(image->Width(), float(page.width()));
     EXPECT_EQ(image->Height(), 25.0f);
 }
+
+TEST_F(EditCommandsTest, CopyAsPicturePutsTheSelectionsPictureOnTheClipboard)
+{
+    const auto choose = [&](const QPointF& AAt) {
+        return ChooseFromMenu(
+            [&] {
+                QWidget* vp = Area()->viewport();
+                QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier, vp->mapTo(W(), ViewOf(AAt)));
+            },
+            QStringLiteral("Act_CopyComToBitmap"));
+    };
+    QGuiApplication::clipboard()->clear();
+    Click({60, 115});
+    Click({150, 175}, Qt::ShiftModifier);
+    ASSERT_EQ(Selected(), (QStringList{"a", "b"}));
+    const QString before = PageDom(Worker());
+    ASSERT_TRUE(choose({150, 175}));
+    QImage picture = QGuiApplication::clipboard()->image();
+    // The two shapes' bounds, at scale 1: a at (20, 100) 80 x 30 and b at (120, 160) 60 x 30.
+    ASSERT_EQ(picture.size(), QSize(160, 90));
+    EXPECT_GT(qAlpha(picture.pixel(40, 15)), 0) << "a is drawn at its place";
+    EXPECT_GT(qAlpha(picture.pixel(130, 75)), 0) << "b is drawn at its place";
+    EXPECT_EQ(qAlpha(picture.pixel(140, 10)), 0) << "between them the picture stays clear";
+    EXPECT_EQ(Selected(), (QStringList{"a", "b"})) << "the selection stays";
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "") << "the page is unchanged";
+
+    // A hidden component is left out of the picture.
+    Com("b")->SetIsShow(false);
+    ASSERT_TRUE(choose({60, 115}));
+    picture = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(picture.size(), QSize(80, 30));
+
+    // Without a selection the command is not offered.
+    Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(Selected().isEmpty());
+    W()->UpdateActionStates();
+    EXPECT_FALSE(W()->Action("Act_CopyComToBitmap")->isEnabled());
+}
