@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <functional>
+#include <unordered_set>
 #include <algorithm>
 
 #include "Libs/KvComs/UAppStatus.h"
@@ -14,12 +15,23 @@ bool Holds(const std::vector<T*>& AList, const T* AItem)
     return std::find(AList.begin(), AList.end(), AItem) != AList.end();
 }
 
-// Appends the items of ASource that AList does not hold yet, in ASource's order.
+// Appends the items of ASource that AList does not hold yet, in ASource's order. A set
+// beside the list keeps a select-all of a large table linear.
 template <typename T>
 void AppendMissing(std::vector<T*>& AList, const std::vector<T*>& ASource)
 {
+    std::unordered_set<const T*> held(AList.begin(), AList.end());
     for (T* item : ASource)
-        if (!Holds(AList, item))
+        if (held.insert(item).second)
+            AList.push_back(item);
+}
+
+// The same, with the set kept by the caller across several appends to one list.
+template <typename T>
+void AppendMissing(std::vector<T*>& AList, std::unordered_set<const T*>& AHeld, const std::vector<T*>& ASource)
+{
+    for (T* item : ASource)
+        if (AHeld.insert(item).second)
             AList.push_back(item);
 }
 
@@ -103,33 +115,39 @@ void TSelectorService::RebuildSelection()
     FSelectedCells.clear();
     FSelectedRows.clear();
     FSelectedCols.clear();
+    std::unordered_set<const TCellWrapper*> held;
     TCellList cells;
+    // Cells of lines picked one by one stop being single picks of their own.
+    const auto dropSinglePicks = [this](const TCellList& ALine) {
+        if (FMultiSelectedCells.empty())
+            return;
+        const std::unordered_set<const TCellWrapper*> line(ALine.begin(), ALine.end());
+        std::erase_if(FMultiSelectedCells, [&](const TCellWrapper* c) { return line.contains(c); });
+    };
     for (TRowData* row : FMultiSelectedRows) {
         Facade().GetRowCells(cells, row->ItemIndex());
-        for (TCellWrapper* c : cells)
-            Remove(FMultiSelectedCells, c);
-        AppendMissing(FSelectedCells, cells);
+        dropSinglePicks(cells);
+        AppendMissing(FSelectedCells, held, cells);
     }
     AppendMissing(FSelectedRows, FMultiSelectedRows);
     for (TRowData* row : FRangeSelectedRows) {
         Facade().GetRowCells(cells, row->ItemIndex());
-        AppendMissing(FSelectedCells, cells);
+        AppendMissing(FSelectedCells, held, cells);
     }
     AppendMissing(FSelectedRows, FRangeSelectedRows);
     for (TColData* col : FMultiSelectedCols) {
         Facade().GetColCells(cells, col->ItemIndex());
-        for (TCellWrapper* c : cells)
-            Remove(FMultiSelectedCells, c);
-        AppendMissing(FSelectedCells, cells);
+        dropSinglePicks(cells);
+        AppendMissing(FSelectedCells, held, cells);
     }
     AppendMissing(FSelectedCols, FMultiSelectedCols);
     for (TColData* col : FRangeSelectedCols) {
         Facade().GetColCells(cells, col->ItemIndex());
-        AppendMissing(FSelectedCells, cells);
+        AppendMissing(FSelectedCells, held, cells);
     }
     AppendMissing(FSelectedCols, FRangeSelectedCols);
-    AppendMissing(FSelectedCells, FRangeSelectedCells);
-    AppendMissing(FSelectedCells, FMultiSelectedCells);
+    AppendMissing(FSelectedCells, held, FRangeSelectedCells);
+    AppendMissing(FSelectedCells, held, FMultiSelectedCells);
 }
 
 TIndexRect TSelectorService::GetCellRangeBounds(TCellWrapper* A, TCellWrapper* B) const
@@ -399,34 +417,28 @@ bool TSelectorService::IsSelectedAll() const
 {
     TCellList all;
     Facade().GetTableCells(all);
-    return std::all_of(all.begin(), all.end(), [this](TCellWrapper* c) { return Holds(FSelectedCells, c); });
+    const std::unordered_set<const TCellWrapper*> selected(FSelectedCells.begin(), FSelectedCells.end());
+    return std::all_of(all.begin(), all.end(), [&](const TCellWrapper* c) { return selected.contains(c); });
 }
 
-bool TSelectorService::IsPicked(TCellWrapper* ACell) const
+void TSelectorService::AppendCoveredLines(std::vector<int>& AList, bool ARows) const
 {
-    return Holds(FMultiSelectedCells, ACell) || Holds(FRangeSelectedCells, ACell);
-}
-
-bool TSelectorService::IsRowCoveredByCells(int ARow) const
-{
+    if (FMultiSelectedCells.empty() && FRangeSelectedCells.empty())
+        return;
+    std::unordered_set<const TCellWrapper*> picked(FMultiSelectedCells.begin(), FMultiSelectedCells.end());
+    picked.insert(FRangeSelectedCells.begin(), FRangeSelectedCells.end());
     const TMatrixCellsMap& m = Facade().MatrixCellsMap();
-    if (m.MatrixColCount() == 0)
-        return false;
-    for (int c = 0; c < m.MatrixColCount(); ++c)
-        if (!IsPicked(m.GetCell(ARow, c)))
-            return false;
-    return true;
-}
-
-bool TSelectorService::IsColCoveredByCells(int ACol) const
-{
-    const TMatrixCellsMap& m = Facade().MatrixCellsMap();
-    if (m.MatrixRowCount() == 0)
-        return false;
-    for (int r = 0; r < m.MatrixRowCount(); ++r)
-        if (!IsPicked(m.GetCell(r, ACol)))
-            return false;
-    return true;
+    const int lines = ARows ? m.MatrixRowCount() : m.MatrixColCount();
+    const int across = ARows ? m.MatrixColCount() : m.MatrixRowCount();
+    if (across == 0)
+        return;
+    for (int i = 0; i < lines; ++i) {
+        bool covered = true;
+        for (int j = 0; j < across && covered; ++j)
+            covered = picked.contains(ARows ? m.GetCell(i, j) : m.GetCell(j, i));
+        if (covered)
+            AppendIndex(AList, i);
+    }
 }
 
 std::vector<int> TSelectorService::SelectedRowIndexes() const
@@ -436,10 +448,7 @@ std::vector<int> TSelectorService::SelectedRowIndexes() const
         AppendIndex(result, r);
     for (const TRowData* r : FRangeSelectedRows)
         AppendIndex(result, r);
-    if (!FMultiSelectedCells.empty() || !FRangeSelectedCells.empty())
-        for (int r = 0; r < Facade().MatrixCellsMap().MatrixRowCount(); ++r)
-            if (IsRowCoveredByCells(r))
-                AppendIndex(result, r);
+    AppendCoveredLines(result, true);
     return result;
 }
 
@@ -450,10 +459,7 @@ std::vector<int> TSelectorService::SelectedColIndexes() const
         AppendIndex(result, c);
     for (const TColData* c : FRangeSelectedCols)
         AppendIndex(result, c);
-    if (!FMultiSelectedCells.empty() || !FRangeSelectedCells.empty())
-        for (int c = 0; c < Facade().MatrixCellsMap().MatrixColCount(); ++c)
-            if (IsColCoveredByCells(c))
-                AppendIndex(result, c);
+    AppendCoveredLines(result, false);
     return result;
 }
 
@@ -737,18 +743,29 @@ bool TEditService::PasteCopyStructure(const TIndexRect& ABounds)
         return result;
     }
     const TIndexRect t = PasteRect(ABounds, R, C);
-    TComboCellCommand& merge = FCommandService->ComboCellCommand();
-    merge.BeginTransation();
-    bool merged = true;
+    // Every tile's merges are checked before the first one runs: a tile reaching past the
+    // table would otherwise leave the merges before it done and no text written.
+    std::vector<TCellList> merges;
     for (int dy = t.Top; dy + R <= t.Bottom + 1; dy += R)
         for (int dx = t.Left; dx + C <= t.Right + 1; dx += C)
             for (const TIndexRect& m : FComboRanges) {
-                FDataDaoFacade->GetCellsByIndexBounds({m.Left + dx, m.Top + dy, m.Right + dx, m.Bottom + dy},
-                                                      merge.MultiCellList);
-                merge.IsComboText = false;
-                if (merge.MultiCellList.size() != 1 && !merge.Execute())
-                    merged = false;
+                TCellList cells;
+                FDataDaoFacade->GetCellsByIndexBounds({m.Left + dx, m.Top + dy, m.Right + dx, m.Bottom + dy}, cells);
+                if (cells.size() == 1)
+                    continue;
+                if (!FDataDaoFacade->IsCanCombo(cells))
+                    return false;
+                merges.push_back(std::move(cells));
             }
+    TComboCellCommand& merge = FCommandService->ComboCellCommand();
+    merge.BeginTransation();
+    bool merged = true;
+    for (TCellList& cells : merges) {
+        merge.MultiCellList = std::move(cells);
+        merge.IsComboText = false;
+        if (!merge.Execute())
+            merged = false;
+    }
     if (merged)
         for (int n = 0; n <= t.Height(); ++n)
             for (int m = 0; m <= t.Width(); ++m) {
@@ -780,20 +797,21 @@ bool TEditService::PasteText(const TIndexRect& ABounds, const QString& AText)
     const int L = int(lines.size());
     const TIndexRect u = PasteRect(ABounds, L, fields);
     bool result = false;
-    // From the bottom-right up, so a merged cell ends with the field of its top-left position.
-    int j = fields - 1, i = L - 1;
-    for (int n = u.Height(); n >= 0; --n) {
-        for (int m = u.Width(); m >= 0; --m) {
-            if (TCellWrapper* cell = FDataDaoFacade->GetCell(u.Top + n, u.Left + m)) {
-                const QStringList& line = lines[size_t(i)];
-                cell->SetText(j < int(line.size()) ? TrimControl(line.at(j), true) : QString());
-                result = true;
-            }
-            if (--j < 0)
-                j = fields - 1;
+    // Position (n, m) of the target takes field m mod F of line n mod L; only positions
+    // inside the table are visited, however far the lines reach past it. From the
+    // bottom-right up, so a merged cell ends with the field of its top-left position.
+    const int lastRow = std::min(u.Bottom, FDataDaoFacade->MatrixCellsMap().MatrixRowCount() - 1);
+    const int lastCol = std::min(u.Right, FDataDaoFacade->MatrixCellsMap().MatrixColCount() - 1);
+    for (int row = lastRow; row >= u.Top; --row) {
+        const QStringList& line = lines[size_t((row - u.Top) % L)];
+        for (int col = lastCol; col >= u.Left; --col) {
+            TCellWrapper* cell = FDataDaoFacade->GetCell(row, col);
+            if (!cell)
+                continue;
+            const int j = (col - u.Left) % fields;
+            cell->SetText(j < int(line.size()) ? TrimControl(line.at(j), true) : QString());
+            result = true;
         }
-        if (--i < 0)
-            i = L - 1;
     }
     return result;
 }

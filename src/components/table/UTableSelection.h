@@ -74,9 +74,9 @@ private:
     // A drag over the row (column) bar from the pressed item.
     bool DragOverBar(TBaseMultiData* AItem, double AX, double AY, bool ARows);
     TIndexRect GetCellRangeBounds(TCellWrapper* A, TCellWrapper* B) const;
-    bool IsRowCoveredByCells(int ARow) const;
-    bool IsColCoveredByCells(int ACol) const;
-    bool IsPicked(TCellWrapper* ACell) const;
+    // Appends each row (column) whose every position lies in a cell picked one by one or
+    // by range.
+    void AppendCoveredLines(std::vector<int>& AList, bool ARows) const;
     // The cells picked one by one and by range that are still in the table.
     TCellList ValidPickedCells() const;
     bool IsValid(const TCellWrapper* ACell) const { return IsValidCell(ACell); }

@@ -49,6 +49,9 @@ TWireTable::TWireTable() = default;
 
 TWireTable::~TWireTable()
 {
+    // The process's cell clipboard must not reach into a table that is gone.
+    if (FSelection && TEditService::Instance().IsBoundTo(FSelection.get()))
+        TEditService::Instance().Bind(nullptr, nullptr, nullptr);
     // The cells outlive nothing of the component: their reports stop here.
     if (FPropertyService)
         for (TTextCell& c : FCellControls)

@@ -354,3 +354,30 @@ TEST_F(TableSelection, TabWrapsAndEnterGoesDown)
     EXPECT_EQ(Selected(), "1,1");
     EXPECT_FALSE(Clipboard().SwitchSelect(39)); // right, no wrap at the last column
 }
+
+TEST_F(TableSelection, APasteThatCannotMergeEveryTileChangesNothing)
+{
+    Load(3, 3, {{0, 0, 0, 1, "m"}});
+    selector->SelectCell(Cell(0, 0), THotKey::tsmNormal);
+    selector->SelectCell(Cell(1, 1), THotKey::tsmShift);
+    Clipboard().CopySelCellsContent();
+    // From column 2 the copy's merge would reach past the table's last column.
+    selector->SelectCell(Cell(1, 2), THotKey::tsmNormal);
+    const QString shape = Shape(Model()), texts = Texts(Model());
+    EXPECT_FALSE(Clipboard().PasteSelCellsContent());
+    EXPECT_EQ(Shape(Model()), shape);
+    EXPECT_EQ(Texts(Model()), texts);
+}
+
+TEST_F(TableSelection, LinesReachingFarPastTheTableFillOnlyItsCells)
+{
+    Load(3, 2);
+    QStringList lines;
+    for (int i = 0; i < 100000; ++i)
+        lines << QStringLiteral("r%1\tc%1\textra").arg(i);
+    selector->SelectCell(Cell(0, 0), THotKey::tsmNormal);
+    QGuiApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+    EXPECT_TRUE(Clipboard().PasteSelCellsContent());
+    EXPECT_EQ(Texts(Model()), "r0,c0|r1,c1|r2,c2");
+}
+
