@@ -299,10 +299,14 @@ void TFrm_Main::ShowEditMenu(const QPoint& AGlobalPos)
 {
     if (!FPageWorker || !FPageWorker->ActiveGroup())
         return;
+    const QPointF scene = FPageWorkArea->ViewToScene(FPageWorkArea->viewport()->mapFromGlobal(AGlobalPos));
+    // A table's cell overlay shows menus of its own for its bars and cells.
+    if (ITableEditor* editor = FPageWorker->SelFrame()->TableEditor();
+        editor && editor->IsShown() && editor->HitTest(scene))
+        return;
     FComPopupMenuMousePos = AGlobalPos;
     // The locked component under the menu's point, for unlocking it.
-    const QPointF content = FPageWorker->SceneToContent(
-        FPageWorkArea->ViewToScene(FPageWorkArea->viewport()->mapFromGlobal(AGlobalPos)));
+    const QPointF content = FPageWorker->SceneToContent(scene);
     FLockComInCurrentPos = FPageWorker->ActiveGroup()->FindLockedComByPoint(
         FPageWorker->ActiveGroup()->mapFromItem(FPageWorker->Content(), content));
     if (QAction* unlock = Action(QStringLiteral("Act_UnLockCom")))

@@ -6,6 +6,8 @@
 
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
+#include "components/table/UTableViews.h"
+#include "components/table/UWireTable.h"
 #include "editor/canvas/UComSheetPacker.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
@@ -22,7 +24,10 @@
 #include <QUrl>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QEventLoop>
 #include <QMenu>
+#include <QTimer>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -703,4 +708,137 @@ TEST_F(EditCommandsTest, CopyAsPicturePutsTheSelectionsPictureOnTheClipboard)
     ASSERT_TRUE(Selected().isEmpty());
     W()->UpdateActionStates();
     EXPECT_FALSE(W()->Action("Act_CopyComToBitmap")->isEnabled());
+}
+
+TEST_F(EditCommandsTest, TableCellsAreEditedInPlace)
+{
+    // A 3 x 3 table of rows 30 high and columns 100 wide at (40, 400).
+    QString rows, cols;
+    for (int i = 0; i < 3; ++i) {
+        rows += QStringLiteral("<row height=\"30\"/>");
+        cols += QStringLiteral("<col width=\"100\"/>");
+    }
+    Root()->CreateComItemsByXMLStr(
+        QStringLiteral("<c><control controlID=\"t\" controlTypeID=\"Table\" x=\"40\" y=\"400\" w=\"300\" h=\"90\" "
+                       "zOrder=\"3\"><thickness>1</thickness><cells/><rows>%1</rows><cols>%2</cols></control></c>")
+            .arg(rows, cols),
+        nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    auto* table = qobject_cast<TWireTable*>(Com("t"));
+    // The window idles between a user's keys, and its commands follow the page then.
+    const auto idle = [] {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    ASSERT_NE(table, nullptr);
+    const QString empty = PageDom(Worker());
+    // Table coordinates to page content.
+    const auto at = [&](double AX, double AY) { return QPointF(40 + AX, 400 + AY); };
+    const auto cellText = [&](int r, int c) { return table->Facade().GetCell(r, c)->Text(); };
+    const auto selected = [&] {
+        QStringList out;
+        for (TCellWrapper* c : table->Selector().SelectedCells())
+            out << QStringLiteral("%1,%2").arg(c->IndexBounds().Top).arg(c->IndexBounds().Left);
+        out.sort();
+        return out.join(QLatin1Char(' '));
+    };
+
+    // A click selects the table and, being a plain click, the cell under it: cell mode.
+    Click(at(150, 45));
+    ASSERT_EQ(Selected(), QStringList{"t"});
+    EXPECT_FALSE(table->IsSelectTable());
+    EXPECT_EQ(selected(), "1,1");
+    auto* overlay = dynamic_cast<TTableEditor*>(Worker()->SelFrame()->TableEditor());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->IsShown());
+
+    // Dragging over cells selects the range; Shift-click from the anchor too.
+    Drag(at(20, 10), at(250, 40));
+    EXPECT_EQ(selected().toStdString(), "0,0 0,1 0,2 1,0 1,1 1,2");
+    Click(at(20, 10));
+    Click(at(120, 70), Qt::ShiftModifier);
+    EXPECT_EQ(selected(), "0,0 0,1 1,0 1,1 2,0 2,1");
+
+    // Typing into a cell: a character opens the inputer with it; Tab commits and moves on.
+    Click(at(20, 10));
+    CheckUndoRedo("type into a cell", [&] {
+        Key(Qt::Key_X);
+        ASSERT_TRUE(overlay->IsInputerPopup());
+        QTest::keyClicks(overlay->TextInputer(), QStringLiteral("yz"));
+        QTest::keyClick(overlay->TextInputer(), Qt::Key_Tab);
+        idle();
+        EXPECT_EQ(selected(), "0,1");
+    });
+    EXPECT_EQ(cellText(0, 0), "xyz");
+    EXPECT_FALSE(overlay->IsInputerPopup());
+    // Undo and redo read the table anew with nothing selected in it.
+    EXPECT_EQ(selected(), "");
+    // Enter opens the cell's text; Ctrl+Enter commits and moves down.
+    Click(at(120, 10));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(overlay->IsInputerPopup());
+    QTest::keyClicks(overlay->TextInputer(), QStringLiteral("b"));
+    QTest::keyClick(overlay->TextInputer(), Qt::Key_Return, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(cellText(0, 1), "b");
+    EXPECT_EQ(selected(), "1,1");
+    // Arrows move the single selected cell instead of the table.
+    Key(Qt::Key_Left);
+    EXPECT_EQ(selected(), "1,0");
+    EXPECT_EQ(Bounds("t"), QRectF(40, 400, 300, 90));
+
+    // The column handle on the border between A and B: the next column gives way.
+    CheckUndoRedo("resize a column", [&] {
+        Drag(at(100, -18), at(140, -18));
+        idle();
+    });
+    EXPECT_EQ(table->Facade().GetColData(0)->ItemValue(), 140);
+    EXPECT_EQ(table->Facade().GetColData(1)->ItemValue(), 60);
+
+    // Copy a range out as text, change it in a plain text field, and paste it back.
+    Click(at(20, 10));
+    Click(at(160, 10), Qt::ShiftModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "xyz\tb");
+    QLineEdit field;
+    field.show();
+    field.setFocus();
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field.text(), "xyz\tb");
+    field.setText(field.text() + QStringLiteral("\tc"));
+    field.selectAll();
+    QTest::keyClick(&field, Qt::Key_C, Qt::ControlModifier);
+    W()->activateWindow();
+    QApplication::setActiveWindow(W());
+    Click(at(20, 70));
+    CheckUndoRedo("paste text into cells", [&] {
+        Key(Qt::Key_V, Qt::ControlModifier);
+        idle();
+    });
+    EXPECT_EQ(cellText(2, 0), "xyz");
+    EXPECT_EQ(cellText(2, 1), "b");
+    EXPECT_EQ(cellText(2, 2), "c");
+
+    // The row bar's menu inserts a row below the pressed one.
+    const auto chooseOnRowBar = [&](int ARow, const char* AAction) {
+        return ChooseFromMenu(
+            [&] {
+                QWidget* vp = Area()->viewport();
+                QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                                  vp->mapTo(W(), ViewOf(at(-28, 15 + 30 * ARow))));
+            },
+            QString::fromLatin1(AAction));
+    };
+    CheckUndoRedo("insert a row from the row bar", [&] {
+        ASSERT_TRUE(chooseOnRowBar(2, "eaAppendRow"));
+        idle();
+    });
+    EXPECT_EQ(table->Facade().TableGrid().RowCount(), 4);
+
+    // Undo takes every step back to the page as it was.
+    for (int i = 0; i < 10; ++i) {
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        idle();
+    }
+    EXPECT_EQ(DomDifference(empty, PageDom(Worker())).toStdString(), "");
 }

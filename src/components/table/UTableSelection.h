@@ -14,7 +14,7 @@
 #include "Tavren/UWireTypes.h"
 #include "components/table/UTableServices.h"
 
-class TSelectorService : public TBaseService, public ITableSelection {
+class TSelectorService : public tableservice::TBaseService, public ITableSelection {
 public:
     explicit TSelectorService(TPropertyService* APropertyService);
 

@@ -49,6 +49,8 @@ TWireTable::TWireTable() = default;
 
 TWireTable::~TWireTable()
 {
+    if (FTableEditor)
+        FTableEditor->Unbundling();
     // The process's cell clipboard must not reach into a table that is gone.
     if (FSelection && TEditService::Instance().IsBoundTo(FSelection.get()))
         TEditService::Instance().Bind(nullptr, nullptr, nullptr);
@@ -209,6 +211,8 @@ void TWireTable::TableAreaChanged()
     UpdateRowLinkAreas();
     if (editor)
         editor->UpdateSelection(true);
+    if (FTableEditor)
+        FTableEditor->Refresh();
 }
 
 void TWireTable::MatrixChanged()
@@ -224,6 +228,8 @@ void TWireTable::MatrixChanged()
     SyncRowItems();
     if (editor)
         editor->UpdateSelection(true);
+    if (FTableEditor)
+        FTableEditor->Refresh();
 }
 
 void TWireTable::PropertyChanged(const QString& APropName)
@@ -473,6 +479,35 @@ void TWireTable::SetIsSelectTable(bool AValue)
     FIsSelectedTable = AValue;
     // In cell mode the handles would resize the table under the cells being picked.
     SetSizeModes(AValue ? TComSizeModes(TDirection::SmHori | TDirection::SmVert) : TComSizeModes());
+    if (FTableEditor) {
+        if (AValue)
+            FTableEditor->HideSelf();
+        else
+            FTableEditor->ShowSelf();
+    }
+}
+
+void TWireTable::SetTableEditor(ITableEditor* AEditor)
+{
+    if (AEditor)
+        TEditService::Instance().Bind(FSelection.get(), FCommandService.get(), &Facade());
+    else
+        SwitchToCheckTable();
+    FTableEditor = AEditor;
+    SetIsSelectTable(true);
+}
+
+bool TWireTable::AdjustRowByText(int ARowIndex)
+{
+    return RunEdit([&] {
+        TRecoveryAutoHeightCommand& cmd = FCommandService->RecoveryAutoHeightCommand();
+        cmd.MultiIndexList = IndexListFor(ARowIndex, FSelection->SelectedRowIndexes());
+        if (!cmd.Execute())
+            return false;
+        ResetMinSize();
+        TableAreaChanged();
+        return true;
+    });
 }
 
 void TWireTable::SwitchToCheckTable()
@@ -522,6 +557,8 @@ void TWireTable::SelectChanged()
 {
     if (IWorkerEditor* editor = WorkerEditor())
         editor->NotifyPropertiesChange(this, CellTextPropNames(), false);
+    if (FTableEditor)
+        FTableEditor->RefreshSelect();
     Repaint();
 }
 
@@ -634,6 +671,8 @@ void TWireTable::RestoreState(const TTableState& AState)
         editor->NotifyPropertiesChange(this, {QStringLiteral("Width"), QStringLiteral("Height")}, false);
         editor->UpdateSelection(true);
     }
+    if (FTableEditor)
+        FTableEditor->Refresh();
     Repaint();
 }
 

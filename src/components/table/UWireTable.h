@@ -81,23 +81,25 @@ public:
     bool ComboCell();
     bool SplitCell();
     // The selected cells' texts emptied; false without a selected cell.
-    bool DeleteSelCellsContent();
+    bool DeleteSelCellsContent() override;
     // The cell clipboard: copy the selected cells, paste into the selected cells.
-    void CopySelCellsContent();
-    bool PasteSelCellsContent();
+    void CopySelCellsContent() override;
+    bool PasteSelCellsContent() override;
+    // The rows (the selected ones holding the row, else it alone) back to their text's height.
+    bool AdjustRowByText(int ARowIndex);
 
     // ---- cell selection ----
     TSelectorService& Selector() const { return *FSelection; }
     // Table mode (the component is selected as a whole) or cell mode (cells are).
-    bool IsSelectTable() const { return FIsSelectedTable; }
+    bool IsSelectTable() const override { return FIsSelectedTable; }
     void SetIsSelectTable(bool AValue);
     // Back to table mode with no cell selected.
-    void SwitchToCheckTable();
+    void SwitchToCheckTable() override;
     // X and Y in table coordinates; switches to cell mode.
     bool SelectCell(double AX, double AY, THotKey AHotKey);
-    void SelectAll();
+    void SelectAll() override;
     // Moves the single selected cell one step without wrapping.
-    bool SwitchSelect(TPosDirection ADirection);
+    bool SwitchSelect(TPosDirection ADirection) override;
     bool IsSelectedAll() const { return FSelection->IsSelectedAll(); }
     std::vector<int> SelectedRowIndexes() const { return FSelection->SelectedRowIndexes(); }
     std::vector<int> SelectedColIndexes() const { return FSelection->SelectedColIndexes(); }
@@ -106,8 +108,12 @@ public:
     std::vector<int> LightedColIndexes() const { return FSelection->GetColIndexesByCells(); }
     void SelectedMuitRects(std::vector<QRectF>& ARects) const { FSelection->SelectedMuitRects(ARects); }
     QRectF SelectedRangeRect() const { return FSelection->SelectedRangeRect(); }
-    // After each change of the selection: the editor reads the cell properties again.
+    // After each change of the selection: the editor reads the cell properties again and
+    // the overlay marks the selection.
     void SelectChanged();
+    // The editing overlay bound to the table (binding selects the table as a whole).
+    void SetTableEditor(ITableEditor* AEditor) override;
+    ITableEditor* GetEditor() const override { return FTableEditor; }
 
     // ---- state for undo ----
     TTableState TakeState() const;
@@ -162,6 +168,7 @@ private:
     void DrawOuterBorder(QPainter& ACanvas) const;
 
     std::unique_ptr<TSelectorService> FSelection;
+    ITableEditor* FTableEditor = nullptr;
     std::unique_ptr<TPropertyService> FPropertyService;
     std::unique_ptr<TCommandService> FCommandService;
     std::vector<TTextCell> FCellControls;

@@ -96,6 +96,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
     void wheelEvent(QWheelEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
+    // Keys a table's cell overlay takes go to it before the window's shortcuts.
+    bool event(QEvent* AEvent) override;
+    // Tab stays with a table's cell overlay instead of moving the focus.
+    bool focusNextPrevChild(bool ANext) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     void scrollContentsBy(int ADX, int ADY) override;
     void drawForeground(QPainter* APainter, const QRectF& ARect) override;
