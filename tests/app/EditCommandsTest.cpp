@@ -19,6 +19,8 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
+#include <QPainter>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -758,6 +760,28 @@ TEST_F(EditCommandsTest, TableCellsAreEditedInPlace)
     Click(at(20, 10));
     Click(at(120, 70), Qt::ShiftModifier);
     EXPECT_EQ(selected(), "0,0 0,1 1,0 1,1 2,0 2,1");
+    {
+        // The bars show it: columns A and B whole, C not; every row holds selected cells.
+        // The table with its bars, as the page's scene paints it.
+        const QRectF source = overlay->mapRectToScene(QRectF(-48, -28, 348, 118));
+        QImage shot(source.size().toSize(), QImage::Format_ARGB32);
+        shot.fill(Qt::white);
+        {
+            QPainter painter(&shot);
+            Area()->scene()->render(&painter, QRectF(QPointF(0, 0), source.size()), source);
+        }
+        const QString folder = QStringLiteral(WIREFOLD_BINARY_DIR "/test-artefacts");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(shot.save(folder + QStringLiteral("/table-cell-editing.png")));
+        const auto colour = [&](double AX, double AY) {
+            const QPointF p = overlay->mapToScene(QPointF(AX, AY)) - source.topLeft();
+            return shot.pixelColor(p.toPoint()).rgb() & 0xFFFFFF;
+        };
+        EXPECT_EQ(colour(8, -24), 0x41C7D6u) << "column A";
+        EXPECT_EQ(colour(108, -24), 0x41C7D6u) << "column B";
+        EXPECT_EQ(colour(208, -24), 0xEEEEEEu) << "column C";
+        EXPECT_EQ(colour(-44, 4), 0xBEEDF3u) << "row 1 lighted";
+    }
 
     // Typing into a cell: a character opens the inputer with it; Tab commits and moves on.
     Click(at(20, 10));
