@@ -18,6 +18,7 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireCanvasLayers.h"
+#include "components/kinds/UWireTransHelper.h"
 #include "editor/canvas/UWireSelectFrame.h"
 
 #include <QAbstractEventDispatcher>
@@ -399,6 +400,10 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
     c["Act_UnMaster"] = onWorker([](TWirePageWorker* w) { w->UnMaster(true, true, nullptr); });
     c["Act_CopyCom"] = onWorker([](TWirePageWorker* w) { w->CopyComToClipboard(); });
     c["Act_CopyComToBitmap"] = onWorker([](TWirePageWorker* w) { w->CopyComBitmapToClipoard(); });
+    c["Act_TransToImg"] = onWorker([](TWirePageWorker* w) {
+        if (!w->ActiveGroup()->SelItems().isEmpty())
+            TransToImage(w, w->ActiveGroup()->SelItems().first());
+    });
     c["Act_CutCom"] = onWorker([](TWirePageWorker* w) {
         if (w->CopyComToClipboard() && w->ActiveGroup()->CanDeleteChildCom())
             w->ActiveGroup()->DeleteSelComs(true);
@@ -573,6 +578,7 @@ void TFrm_Main::UpdateActionStates()
     set("Act_CutCom", N > 0 && active->CanDeleteChildCom() && !anyLocked);
     set("Act_CopyCom", N > 0);
     set("Act_CopyComToBitmap", N > 0 && !preview);
+    set("Act_TransToImg", N > 0 && !preview);
     set("Act_CloneCom", N > 0 && !anyLocked);
     set("Act_LockCom", N > 0);
     set("Act_LockComSizeSwitch", N > 0);

@@ -6,10 +6,13 @@
 
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
+#include "editor/interaction/UWireInteractiveData.h"
+#include "editor/interaction/UWireLinksData.h"
 #include "components/table/UTableViews.h"
 #include "components/table/UWireTable.h"
 #include "editor/canvas/UComSheetPacker.h"
 #include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireSelectFrame.h"
@@ -865,4 +868,67 @@ TEST_F(EditCommandsTest, TableCellsAreEditedInPlace)
         idle();
     }
     EXPECT_EQ(DomDifference(empty, PageDom(Worker())).toStdString(), "");
+}
+
+TEST_F(EditCommandsTest, ConvertToImageFromTheComponentMenu)
+{
+    // b sets a's text on one event and shows it and sets its text on another.
+    TInteractiveEntries* entries = Com("b")->InteractiveEntries();
+    ASSERT_GT(entries->Count(), 0);
+    TInteractiveRecord record;
+    entries->Item(0)->CreateNewTarget(QStringLiteral("Click"), QStringLiteral("a"), record, true);
+    record.Target->AssignParam(QStringLiteral("Set Text"), QStringLiteral("Text"), QString(), QStringLiteral("hi"));
+    entries->Item(0)->CreateNewTarget(QStringLiteral("DoubleClick"), QStringLiteral("a"), record, true);
+    record.Target->AssignParam(QStringLiteral("Show"), QStringLiteral("Visible"), QString(), true);
+    record.Target->AssignParam(QStringLiteral("Set Color"), QStringLiteral("Color"), QString(), 0xFF00FF00u);
+    QString second;
+    for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+        if (p->Title() == "Second")
+            second = p->ID();
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_EQ(Com("a")->Links()->Count(), 1);
+    Com("a")->Links()->Item(0)->SetTargetPageID(second);
+    const int zOrder = Com("a")->ZOrder();
+
+    const auto choose = [&](const QPointF& AAt) {
+        return ChooseFromMenu(
+            [&] {
+                QWidget* vp = Area()->viewport();
+                QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier, vp->mapTo(W(), ViewOf(AAt)));
+            },
+            QStringLiteral("Act_TransToImg"));
+    };
+    Click({60, 115});
+    CheckUndoRedo("convert a shape to an image", [&] {
+        ASSERT_TRUE(choose({60, 115}));
+        ASSERT_NE(Com("a"), nullptr);
+        EXPECT_EQ(Com("a")->Links()->Item(0)->TargetPageID(), second) << "the single link goes along";
+    });
+    TWireComponent* image = Com("a");
+    ASSERT_NE(image, nullptr) << "the picture keeps the identifier";
+    EXPECT_EQ(image->TypeID(), "Image");
+    EXPECT_EQ(image->ZOrder(), zOrder);
+    EXPECT_EQ(Bounds("a"), QRectF(20, 100, 80, 30));
+    EXPECT_EQ(image->Links()->Item(0)->TargetPageID(), second);
+    EXPECT_EQ(Selected(), QStringList{"a"});
+    // The text and colour commands aimed at it are gone, and the event left empty with them.
+    const TInteractiveData& data = Com("b")->InteractiveEntries()->Item(0)->FData;
+    EXPECT_EQ(data.FindTarget(QStringLiteral("Click"), QStringLiteral("a")), nullptr);
+    TInteractiveTarget* shown = data.FindTarget(QStringLiteral("DoubleClick"), QStringLiteral("a"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->FCommandItems.FindByName(QStringLiteral("Show")), nullptr);
+    EXPECT_EQ(shown->FCommandItems.FindByName(QStringLiteral("Set Color")), nullptr);
+
+    // A group asks first; declining changes nothing.
+    Click({150, 175});
+    Click({60, 315}, Qt::ShiftModifier);
+    Key(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems().size(), 1);
+    TWireComponent* group = Worker()->ActiveGroup()->SelItems().first();
+    const QString before = PageDom(Worker());
+    QString question;
+    AnswerNextBox(&question, "BtnNo");
+    ASSERT_TRUE(choose(group->mapToItem(Worker()->Content(), QPointF(5, 5))));
+    EXPECT_TRUE(question.contains(QStringLiteral("interactions and links"))) << question.toStdString();
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
 }
