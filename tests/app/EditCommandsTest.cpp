@@ -112,6 +112,17 @@ protected:
         QTest::keyClick(Area()->viewport(), AKey, AModifiers);
         QApplication::processEvents();
     }
+    // A right click through the window, as the system delivers it (only then does the right
+    // button bring the context menu request), then the named entry of the menu it opens.
+    bool ChooseFromComponentMenu(const QPointF& AAt, const char* AAction)
+    {
+        return ChooseFromMenu(
+            [&] {
+                QWidget* vp = Area()->viewport();
+                QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier, vp->mapTo(W(), ViewOf(AAt)));
+            },
+            QString::fromLatin1(AAction));
+    }
     // The edit is one step; Ctrl+Z gives back the page before it, Ctrl+Y the page after.
     void CheckUndoRedo(const char* AName, const std::function<void()>& AEdit)
     {
@@ -679,14 +690,7 @@ TEST_F(EditCommandsTest, PastingImageFilesAndAPicture)
 
 TEST_F(EditCommandsTest, CopyAsPicturePutsTheSelectionsPictureOnTheClipboard)
 {
-    const auto choose = [&](const QPointF& AAt) {
-        return ChooseFromMenu(
-            [&] {
-                QWidget* vp = Area()->viewport();
-                QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier, vp->mapTo(W(), ViewOf(AAt)));
-            },
-            QStringLiteral("Act_CopyComToBitmap"));
-    };
+    const auto choose = [&](const QPointF& AAt) { return ChooseFromComponentMenu(AAt, "Act_CopyComToBitmap"); };
     QGuiApplication::clipboard()->clear();
     Click({60, 115});
     Click({150, 175}, Qt::ShiftModifier);
@@ -890,14 +894,7 @@ TEST_F(EditCommandsTest, ConvertToImageFromTheComponentMenu)
     Com("a")->Links()->Item(0)->SetTargetPageID(second);
     const int zOrder = Com("a")->ZOrder();
 
-    const auto choose = [&](const QPointF& AAt) {
-        return ChooseFromMenu(
-            [&] {
-                QWidget* vp = Area()->viewport();
-                QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier, vp->mapTo(W(), ViewOf(AAt)));
-            },
-            QStringLiteral("Act_TransToImg"));
-    };
+    const auto choose = [&](const QPointF& AAt) { return ChooseFromComponentMenu(AAt, "Act_TransToImg"); };
     Click({60, 115});
     CheckUndoRedo("convert a shape to an image", [&] {
         ASSERT_TRUE(choose({60, 115}));
