@@ -472,6 +472,161 @@ bool TWireTable::PasteSelCellsContent()
     return pasted;
 }
 
+// ---- the cells' look ----
+
+QVariant TWireTable::Shown(const QString& AName) const
+{
+    return FPropertyService->CheckVariantProperty(FSelection->SelectedCells(), AName);
+}
+
+void TWireTable::ApplyCells(const QString& AName, const QVariant& AValue)
+{
+    // Reading the component (its XML, a base class setter) is not an edit of the cells.
+    if (!FIsLoaded)
+        return;
+    RunEdit([&] {
+        FPropertyService->AplayVariantProperty(AName, AValue);
+        return true;
+    });
+    Repaint();
+}
+
+TRange* TWireTable::CellLineWidth() const
+{
+    TRange& r = FPropertyService->DefaultThinckness();
+    r.SetValue(float(Shown(tablenames::CellLineWidth).toInt()));
+    return &r;
+}
+
+void TWireTable::SetCellLineWidth(const TRange* AValue)
+{
+    if (AValue)
+        ApplyCells(tablenames::CellLineWidth, double(AValue->Value()));
+}
+
+TRange* TWireTable::CellWidth() const
+{
+    TRange& r = FPropertyService->DefaultCellRange();
+    r.SetValue(float(Shown(tablenames::CellWidth).toInt()));
+    return &r;
+}
+
+TRange* TWireTable::CellHeight() const
+{
+    TRange& r = FPropertyService->DefaultCellRange();
+    r.SetValue(float(Shown(tablenames::CellHeight).toInt()));
+    return &r;
+}
+
+void TWireTable::SetCellWidth(const TRange* AValue)
+{
+    if (AValue)
+        SetCellSize(AValue->Value(), false);
+}
+
+void TWireTable::SetCellHeight(const TRange* AValue)
+{
+    if (AValue)
+        SetCellSize(AValue->Value(), true);
+}
+
+void TWireTable::SetTableStyle(TTableStyle AValue)
+{
+    if (!FIsLoaded) {
+        FTable->SetStyle(AValue);
+        return;
+    }
+    RunEdit([&] {
+        FPropertyService->AplayTableProperty(QStringLiteral("TableStyle"), int(AValue));
+        return true;
+    });
+}
+
+void TWireTable::SetCellTextWordWrap(bool AValue)
+{
+    if (FTableEditor)
+        FTableEditor->CloseTextInputer();
+    ApplyCells(tablenames::TextWordWrap, AValue);
+}
+
+void TWireTable::SetTextHAlign(THoriAlign AValue)
+{
+    TWireTextComponent::SetTextHAlign(AValue);
+    ApplyCells(tablenames::TextAlign, int(AValue));
+}
+
+void TWireTable::SetTextVAlign(TVertAlign AValue)
+{
+    TWireTextComponent::SetTextVAlign(AValue);
+    ApplyCells(tablenames::TextVAlign, int(AValue));
+}
+
+void TWireTable::SetFontWeightStyle(const QString& AValue)
+{
+    TWireTextComponent::SetFontWeightStyle(AValue);
+    ApplyCells(tablenames::FontWeightStyle, AValue);
+}
+
+bool TWireTable::SetCellSize(float AValue, bool ARows)
+{
+    if (!FIsLoaded)
+        return false;
+    float size = AValue;
+    const TCellList cells = FSelection->SelectedCells();
+    TCellWrapper* last = cells.empty() ? nullptr : cells.back();
+    // A merged cell spreads the change over its lines from the first: each keeps at least
+    // 20, and what it cannot take goes on to the next.
+    std::vector<float> spread;
+    int first = 0, lastLine = -1;
+    if (last && FSelection->IsValidCell(last)) {
+        const TIndexRect b = last->IndexBounds();
+        const int span = ARows ? b.Height() + 1 : b.Width() + 1;
+        if (span > 1) {
+            first = ARows ? b.Top : b.Left;
+            lastLine = first + span - 1;
+            float d = size - float(ARows ? last->Area().height() : last->Area().width());
+            for (int k = 0; k < span; ++k) {
+                const float line = ARows ? Facade().GetRowData(first + k)->ItemValue()
+                                         : Facade().GetColData(first + k)->ItemValue();
+                if (line + d < TAdjustGridCommand::MinItemSize) {
+                    spread.push_back(TAdjustGridCommand::MinItemSize);
+                    d += line - TAdjustGridCommand::MinItemSize;
+                } else {
+                    spread.push_back(line + d);
+                    break;
+                }
+            }
+            size = std::trunc(size / float(span));
+        }
+    }
+    std::vector<int> lines = ARows ? FSelection->GetRowIndexesByCells() : FSelection->GetColIndexesByCells();
+    if (float(lines.size()) * size + (ARows ? Y() : X()) > MaxTableExtent) {
+        if (IWorkerEditor* editor = WorkerEditor())
+            editor->UpdateSelection(true);
+        return false;
+    }
+    return RunEdit([&] {
+        TBatchAdjustGridCommand& cmd =
+            ARows ? FCommandService->ChangeRowHeightCommand() : FCommandService->ChangeColWidthCommand();
+        // The merged cell's own lines take their spread sizes, the others the size.
+        std::erase_if(lines, [&](int i) { return i >= first && i <= lastLine; });
+        bool changed = false;
+        if (!lines.empty()) {
+            cmd.MultiIndexList = lines;
+            cmd.NewValue = size;
+            changed = cmd.Execute();
+        }
+        for (size_t k = 0; k < spread.size(); ++k) {
+            cmd.MultiIndexList = {first + int(k)};
+            cmd.NewValue = spread[k];
+            changed = cmd.Execute() || changed;
+        }
+        ResetMinSize();
+        TableAreaChanged();
+        return changed;
+    });
+}
+
 // ---- cell selection ----
 
 void TWireTable::SetIsSelectTable(bool AValue)

@@ -42,6 +42,20 @@ class TWireTable : public TWireTextComponent, public IWideSelBorderCom, public I
     Q_PROPERTY(TRange* Thickness READ Thickness WRITE SetThickness)
     Q_PROPERTY(TWireStrokeDash DashMode READ DashMode WRITE SetDashMode)
     Q_PROPERTY(QString MultilineText READ MultilineText WRITE SetMultilineText)
+    // The cells' look for the inspector: what the selection's last cell shows, and applied
+    // to the selected cells (rows, columns, the table) as one step of the page's history.
+    Q_PROPERTY(quint32 CellFillColor READ CellFillColor WRITE SetCellFillColor)
+    Q_PROPERTY(bool CellLineVisible READ CellLineVisible WRITE SetCellLineVisible)
+    Q_PROPERTY(quint32 CellLineColor READ CellLineColor WRITE SetCellLineColor)
+    Q_PROPERTY(TWireStrokeDash CellLineDashMode READ CellLineDashMode WRITE SetCellLineDashMode)
+    Q_PROPERTY(TRange* CellLineWidth READ CellLineWidth WRITE SetCellLineWidth)
+    Q_PROPERTY(TRange* CellWidth READ CellWidth WRITE SetCellWidth)
+    Q_PROPERTY(TRange* CellHeight READ CellHeight WRITE SetCellHeight)
+    Q_PROPERTY(TTableStyle TableStyle READ TableStyle WRITE SetTableStyle)
+    Q_PROPERTY(quint32 TextColor READ CellTextColor WRITE SetCellTextColor)
+    Q_PROPERTY(int TextSize READ CellTextSize WRITE SetCellTextSize)
+    Q_PROPERTY(QString TextFontFamily READ CellTextFontFamily WRITE SetCellTextFontFamily)
+    Q_PROPERTY(bool TextWordWrap READ GetTextWordwrap WRITE SetCellTextWordWrap)
 public:
     TWireTable();
     ~TWireTable() override;
@@ -115,6 +129,44 @@ public:
     void SetTableEditor(ITableEditor* AEditor) override;
     ITableEditor* GetEditor() const override { return FTableEditor; }
 
+    // ---- the cells' look (inspector properties) ----
+    quint32 CellFillColor() const { return Shown(tablenames::CellFillColor).toUInt(); }
+    void SetCellFillColor(quint32 AValue) { ApplyCells(tablenames::CellFillColor, AValue); }
+    bool CellLineVisible() const { return Shown(tablenames::CellLineVisible).toBool(); }
+    void SetCellLineVisible(bool AValue) { ApplyCells(tablenames::CellLineVisible, AValue); }
+    quint32 CellLineColor() const { return Shown(tablenames::CellLineColor).toUInt(); }
+    void SetCellLineColor(quint32 AValue) { ApplyCells(tablenames::CellLineColor, AValue); }
+    TWireStrokeDash CellLineDashMode() const { return TWireStrokeDash(Shown(tablenames::CellLineDashMode).toInt()); }
+    void SetCellLineDashMode(TWireStrokeDash AValue) { ApplyCells(tablenames::CellLineDashMode, int(AValue)); }
+    // One range object each for the width and the cell sizes (the property service's): read
+    // its value before reading the next.
+    TRange* CellLineWidth() const;
+    void SetCellLineWidth(const TRange* AValue);
+    TRange* CellWidth() const;
+    TRange* CellHeight() const;
+    void SetCellWidth(const TRange* AValue);
+    void SetCellHeight(const TRange* AValue);
+    TTableStyle TableStyle() const { return FTable->Style(); }
+    void SetTableStyle(TTableStyle AValue);
+    quint32 CellTextColor() const { return Shown(tablenames::TextColor).toUInt(); }
+    void SetCellTextColor(quint32 AValue) { ApplyCells(tablenames::TextColor, AValue); }
+    int CellTextSize() const { return Shown(tablenames::TextSize).toInt(); }
+    void SetCellTextSize(int AValue) { ApplyCells(tablenames::TextSize, AValue); }
+    QString CellTextFontFamily() const { return Shown(tablenames::TextFontFamily).toString(); }
+    void SetCellTextFontFamily(const QString& AValue) { ApplyCells(tablenames::TextFontFamily, AValue); }
+    void SetCellTextWordWrap(bool AValue);
+    THoriAlign GetTextHAlign() const override { return THoriAlign(Shown(tablenames::TextAlign).toInt()); }
+    void SetTextHAlign(THoriAlign AValue) override;
+    TVertAlign GetTextVAlign() const override { return TVertAlign(Shown(tablenames::TextVAlign).toInt()); }
+    void SetTextVAlign(TVertAlign AValue) override;
+    bool GetTextWordwrap() const override { return Shown(tablenames::TextWordWrap).toBool(); }
+    QString GetFontWeightStyle() const override { return Shown(tablenames::FontWeightStyle).toString(); }
+    void SetFontWeightStyle(const QString& AValue) override;
+    // A row height (column width) set from the inspector for the selection: a merged cell
+    // spreads it over its rows (columns), the other touched ones take it as it is; refused
+    // when the table would reach past 6000.
+    bool SetCellSize(float AValue, bool ARows);
+
     // ---- state for undo ----
     TTableState TakeState() const;
     // Puts back a state taken before: the model, the rows' links and entries, the size.
@@ -166,6 +218,9 @@ private:
     void DrawCells(QPainter& ACanvas) const;
     void DrawInnerLines(QPainter& ACanvas) const;
     void DrawOuterBorder(QPainter& ACanvas) const;
+    // What the selection shows of a cell property, and a cell property applied to it.
+    QVariant Shown(const QString& AName) const;
+    void ApplyCells(const QString& AName, const QVariant& AValue);
 
     std::unique_ptr<TSelectorService> FSelection;
     ITableEditor* FTableEditor = nullptr;
