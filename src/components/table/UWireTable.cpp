@@ -10,6 +10,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
+#include "components/model/UAppRuntimeOptions.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorkerCanvas.h"
@@ -400,7 +401,20 @@ bool TWireTable::SetCellText(int ARowIndex, int AColIndex, const QString& AText)
 }
 
 namespace {
-// The cell text properties the editor reads again after the selection or a paste changed them.
+// What the editor reads again after the selection changed.
+const QStringList& SelectionPropNames()
+{
+    static const QStringList names{
+        QStringLiteral("FontWeightStyle"), QStringLiteral("TextFontFamily"),  QStringLiteral("TextSize"),
+        QStringLiteral("TextColor"),       QStringLiteral("TextHAlignEnum"),  QStringLiteral("TextVAlignEnum"),
+        QStringLiteral("StylesEnum"),      QStringLiteral("CellLineVisible"), QStringLiteral("CellLineColor"),
+        QStringLiteral("CellLineDashMode"), QStringLiteral("CellLineWidth"),  QStringLiteral("CellFillColor"),
+        QStringLiteral("TextWordWrap"),    QStringLiteral("Width"),           QStringLiteral("Height"),
+        QStringLiteral("CellWidth"),       QStringLiteral("CellHeight")};
+    return names;
+}
+
+// The cell text properties the editor reads again after a paste changed them.
 const QStringList& CellTextPropNames()
 {
     static const QStringList names{QStringLiteral("TextSize"),       QStringLiteral("TextHAlignEnum"),
@@ -634,6 +648,8 @@ void TWireTable::SetIsSelectTable(bool AValue)
     FIsSelectedTable = AValue;
     // In cell mode the handles would resize the table under the cells being picked.
     SetSizeModes(AValue ? TComSizeModes(TDirection::SmHori | TDirection::SmVert) : TComSizeModes());
+    for (const char* name : {"Width", "Height", "X", "Y"})
+        EnablePropertyInInspector(QString::fromLatin1(name), AValue);
     if (FTableEditor) {
         if (AValue)
             FTableEditor->HideSelf();
@@ -710,11 +726,30 @@ bool TWireTable::SwitchSelect(TPosDirection ADirection)
 
 void TWireTable::SelectChanged()
 {
-    if (IWorkerEditor* editor = WorkerEditor())
-        editor->NotifyPropertiesChange(this, CellTextPropNames(), false);
+    {
+        // The editor reads the cells again; that is no change of the page.
+        TRuntimeFlagGuard frozen(QStringLiteral("isFreezedWorker"), true);
+        if (IWorkerEditor* editor = WorkerEditor())
+            editor->NotifyPropertiesChange(this, SelectionPropNames(), false);
+    }
+    UpdateCellPropertyRows();
     if (FTableEditor)
         FTableEditor->RefreshSelect();
     Repaint();
+}
+
+void TWireTable::UpdateCellPropertyRows()
+{
+    for (const char* name : {"CellFillColor", "CellLineVisible", "CellLineColor", "CellLineDashMode", "CellLineWidth",
+                             "TextWordWrap", "CellWidth", "CellHeight"})
+        EnablePropertyInInspector(QString::fromLatin1(name), !FIsSelectedTable);
+}
+
+void TWireTable::DoSetPropInitiaToInspector()
+{
+    TWireTextComponent::DoSetPropInitiaToInspector();
+    DisplayPropertyInInspector(QStringLiteral("MultilineText"), false, true);
+    UpdateCellPropertyRows();
 }
 
 bool TWireTable::AutoRowHeight()

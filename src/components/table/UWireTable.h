@@ -125,6 +125,8 @@ public:
     // After each change of the selection: the editor reads the cell properties again and
     // the overlay marks the selection.
     void SelectChanged();
+    // The cell rows of the inspector are enabled in cell mode only.
+    void UpdateCellPropertyRows();
     // The editing overlay bound to the table (binding selects the table as a whole).
     void SetTableEditor(ITableEditor* AEditor) override;
     ITableEditor* GetEditor() const override { return FTableEditor; }
@@ -195,6 +197,7 @@ protected:
     void DoSetText(const QString& AText) override;
     void InitInteractiveCmdsSupported() override;
     void InitModelProperties() override;
+    void DoSetPropInitiaToInspector() override;
     void UpdateDefaultLinkArea() override {}
 
 private:
