@@ -3,6 +3,7 @@
 // the open page and the clipboard commands. Commands whose work comes with later parts of
 // the program stand in the catalogue disabled, with a hint saying so.
 #include "app/FormMain.h"
+#include "app/FormMainHelper.h"
 #include "app/FrameComLayout.h"
 
 #include "Libs/KvComs/UAlert.h"
@@ -194,12 +195,6 @@ const char* const kEditingSet[] = {
 const char* const kWinShortCut = "winShortCut";
 const char* const kLater = "comesLater";
 
-bool IsTextEditWidget(const QWidget* AWidget)
-{
-    return AWidget
-        && (AWidget->inherits("QLineEdit") || AWidget->inherits("QTextEdit") || AWidget->inherits("QPlainTextEdit")
-            || AWidget->inherits("QAbstractSpinBox"));
-}
 } // namespace
 
 // ---- the catalogue ----------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "Tavren/Tavren.Logger.h"
 #include "app/FormMainHelper.h"
 #include "app/FrameComLayout.h"
+#include "app/UMainWorkArea.h"
+#include "components/model/UWireComModels.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UMainManager.h"
@@ -18,7 +20,7 @@
 
 void TFrm_Main::CreatePageWorkContainer()
 {
-    FPageWorkArea = new TWirePageWorkScrollArea(Lay_WorkArea);
+    FPageWorkArea = new TMainWorkArea(this, Lay_WorkArea);
     FPageWorkArea->setObjectName(QStringLiteral("PageWorkArea"));
     FPageWorkArea->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FPageWorkArea, &QWidget::customContextMenuRequested, this,
@@ -35,6 +37,9 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
         viewSize = QSizeF(FPageWorkArea->viewport()->size());
     FPageWorker = new TWirePageWorker(FPageWorkArea, viewSize, AParams);
     FPageWorker->SetScaleList(FPageWorker->ZoomRangeList());
+    // The catalogue offers what the project's platform uses.
+    TWireComModelManager::Instance().SetPlatforms(AParams.WirePlatform);
+    FillCatalogLists();
     MainManager().SetPageWorker(FPageWorker);
     MainManager().SetProjectManager(FProjectManager.get());
     BindWorkerEvents();
@@ -192,11 +197,19 @@ void TFrm_Main::SetProjectOpenState(bool AIsOpen)
         close->setEnabled(AIsOpen);
     FPageWorkArea->setVisible(AIsOpen);
     Rect_StatusBar->setVisible(AIsOpen);
-    if (!AIsOpen)
-        Pnl_Coms->setVisible(false);
+    Lay_Left_Toolbar->setVisible(AIsOpen);
+    Lay_Toolbar_center->setVisible(AIsOpen);
+    Lay_Toolbar_center->setEnabled(AIsOpen);
+    Lay_Libs->setEnabled(AIsOpen);
+    if (AIsOpen) {
+        ApplyPanelVisibility();
+        CenterToolbarGroup();
+    } else {
+        Rect_LeftPanel->setVisible(false);
+    }
 }
 
 void TFrm_Main::ShowLeftPanel()
 {
-    Pnl_Coms->setVisible(true);
+    ApplyPanelVisibility();
 }
