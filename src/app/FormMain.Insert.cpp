@@ -12,6 +12,7 @@
 #include "app/FrameComCatalog.h"
 #include "app/UMainWorkArea.h"
 #include "components/kinds/UWireImages.h"
+#include "components/kinds/UWireSvg.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireFactory.h"
@@ -40,6 +41,17 @@ constexpr int kImageTypePng = 4;
 bool IsInsertableImageType(int AType)
 {
     return AType == kImageTypeJpeg || AType == kImageTypeGif || AType == kImageTypePng;
+}
+
+bool IsSvgFileName(const QString& AFileName)
+{
+    return QFileInfo(AFileName).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
+}
+
+// A picture the page takes: JPEG, GIF or PNG by its first bytes, or an SVG drawing.
+bool IsDroppablePicture(const QString& AFileName)
+{
+    return IsInsertableImageType(GetImageFileType(AFileName)) || IsSvgFileName(AFileName);
 }
 
 void LogError(const QString& AWhere, const QString& AWhat)
@@ -223,6 +235,8 @@ TWireComponent* TFrm_Main::InsertImageFile(const QString& AFileName, const QPoin
 {
     if (!FPageWorker || !FPageWorker->ActiveGroup())
         return nullptr;
+    if (IsSvgFileName(AFileName))
+        return InsertSvgFile(AFileName, APoint, AMessage, ACommand);
     const int kind = GetImageFileType(AFileName);
     if (!IsInsertableImageType(kind))
         return nullptr;
@@ -289,12 +303,42 @@ TWireComponent* TFrm_Main::InsertImageFile(const QString& AFileName, const QPoin
     }
 }
 
+TWireComponent* TFrm_Main::InsertSvgFile(const QString& AFileName, const QPointF& APoint, QString& AMessage,
+                                         TAddCmd* ACommand)
+{
+    if (!TWireFactory::IsRegistered(QStringLiteral("Svg")))
+        return nullptr;
+    TWireGroup* group = FPageWorker->ActiveGroup();
+    auto* svg = qobject_cast<TWireSvg*>(group->CreateNewCom(QStringLiteral("Svg"), APoint, false, QString()));
+    if (!svg)
+        return nullptr;
+    try {
+        // The drawing keeps its own checked copy; one with outside references is refused.
+        svg->ImportSvgFile(AFileName);
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("InsertSvgFile ") + AFileName, QString::fromUtf8(e.what()));
+    }
+    if (svg->IsBadSVG() || svg->URL().isEmpty()) {
+        group->DeleteCom2(svg, false, false, false);
+        AMessage = MessageTexts[msgComImageLoadFailed];
+        return nullptr;
+    }
+    if (ACommand) {
+        ACommand->AddComponent(svg, ComponentXmlText(svg));
+    } else {
+        auto cmd = std::make_unique<TAddCmd>();
+        cmd->AddComponent(svg, ComponentXmlText(svg));
+        FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+    }
+    return svg;
+}
+
 bool TFrm_Main::CanDropFiles(const QStringList& AFiles) const
 {
     if (!FPageWorker || FPageWorker->IsPreview())
         return false;
     for (const QString& file : AFiles)
-        if (IsInsertableImageType(GetImageFileType(file)))
+        if (IsDroppablePicture(file))
             return true;
     return false;
 }
@@ -312,7 +356,7 @@ void TFrm_Main::DropFiles(const QStringList& AFiles, const QPointF& AViewPoint)
     QString unsupported;
     QStringList pictures;
     for (const QString& file : AFiles) {
-        if (IsInsertableImageType(GetImageFileType(file)))
+        if (IsDroppablePicture(file))
             pictures << file;
         else if (unsupported.isEmpty())
             unsupported = QFileInfo(file).fileName();

@@ -152,6 +152,9 @@ public:
     // cannot be loaded (AMessage then says why).
     TWireComponent* InsertImageFile(const QString& AFileName, const QPointF& APoint, QString& AMessage,
                                     TAddCmd* ACommand = nullptr);
+    // An SVG file placed as a drawing, recorded as InsertImageFile does.
+    TWireComponent* InsertSvgFile(const QString& AFileName, const QPointF& APoint, QString& AMessage,
+                                  TAddCmd* ACommand = nullptr);
     // Whether files dragged from outside can be dropped on the page.
     bool CanDropFiles(const QStringList& AFiles) const;
     // Files dropped from outside at a point of the work area's viewport: a project opens,

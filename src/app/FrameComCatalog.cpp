@@ -28,12 +28,27 @@ int DrawerRowHeight()
         : TFrame_ComCatalog::kDrawerRowHeight;
 }
 
-// The search box hands every found model's key (its type) back; it keeps the manager
-// alive itself, so the adapter must not own it.
-std::shared_ptr<ISearchDataAdapter> ModelSearchAdapter()
-{
-    return std::shared_ptr<ISearchDataAdapter>(&TWireComModelManager::Instance(), [](ISearchDataAdapter*) {});
-}
+// What the search box searches: the catalogue's quick-search entries whose type the
+// factory can make (a found entry is placed at once, so it must not fail).
+class TBuildableModelSearch : public ISearchDataAdapter {
+public:
+    int GetCount() const override
+    {
+        FItems.clear();
+        const TWireComModelManager& models = TWireComModelManager::Instance();
+        for (int i = 0; i < models.GetCount(); ++i)
+            if (ISearchDataPtr item = models.GetItem(i); item && TWireFactory::IsRegistered(item->GetKey()))
+                FItems.push_back(std::move(item));
+        return int(FItems.size());
+    }
+    ISearchDataPtr GetItem(int AIndex) const override
+    {
+        return AIndex >= 0 && AIndex < int(FItems.size()) ? FItems[size_t(AIndex)] : nullptr;
+    }
+
+private:
+    mutable std::vector<ISearchDataPtr> FItems;
+};
 } // namespace
 
 // ---- TComCatalogList ----------------------------------------------------------------------
@@ -117,7 +132,7 @@ TFrame_ComCatalog::TFrame_ComCatalog(QWidget* AOwner) : QWidget(AOwner)
     layout->setSpacing(0);
     Edt_SearchCom = new TKvSearchEdit(this);
     Edt_SearchCom->setObjectName(QStringLiteral("Edt_SearchCom"));
-    Edt_SearchCom->SetAdapter(ModelSearchAdapter());
+    Edt_SearchCom->SetAdapter(std::make_shared<TBuildableModelSearch>());
     Edt_SearchCom->SetDropSizeMode(TDropSizeMode::ddmFllowParentSize);
     Edt_SearchCom->OnSearchResult = [this](ISearchDataPtr AData) {
         if (AData && OnInsertType)
