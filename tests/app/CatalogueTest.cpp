@@ -404,6 +404,12 @@ TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
     }
     QTest::mouseClick(bar->Tab(TLibType::LtCom), Qt::LeftButton);
     EXPECT_TRUE(Catalogue()->isVisible());
+    // Ctrl+Tab walks the libraries in turn and comes back round.
+    FocusPage();
+    for (TLibType next : {TLibType::LtIcon, TLibType::LtUserLibs, TLibType::LtMaster, TLibType::LtCom}) {
+        Key(Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(W()->CurrentLibType(), next);
+    }
 
     // The side-panel button hides both panels and shows them again, at the width they had.
     QToolButton* expand = W()->findChild<QToolButton*>("Btn_LayExpand");
