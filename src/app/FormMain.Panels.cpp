@@ -244,11 +244,23 @@ void TFrm_Main::BuildLibraries(QWidget* AParent)
         resources->addWidget(panel, 1);
 
     FLibsButtonBar->FOnLibTypeChanged = [this](TLibType AType) { SwitchLibrary(AType); };
-    FLibsButtonBar->FOnLibsExpandStateChageProc = [this](TLibsExpandState AState) {
-        GetAppOption()->GetMainView()->LibsPanelExpandState = AState;
-        Lay_Project_Container->setVisible(AState != TLibsExpandState::esMax);
-        Pnl_ResourceMain->setVisible(AState != TLibsExpandState::esMin);
-    };
+    FLibsButtonBar->FOnLibsExpandStateChageProc = [this](TLibsExpandState AState) { SetLibsExpandState(AState); };
+}
+
+void TFrm_Main::SetLibsExpandState(TLibsExpandState AState)
+{
+    // Maximised, the libraries take the page tree's room; minimised, only their tabs stay.
+    GetAppOption()->GetMainView()->LibsPanelExpandState = AState;
+    if (FLibsButtonBar->LibsExpandState() != AState)
+        FLibsButtonBar->SetLibsExpandState(AState);
+    Lay_Project_Container->setVisible(AState != TLibsExpandState::esMax);
+    Pnl_ResourceMain->setVisible(AState != TLibsExpandState::esMin);
+    if (AState == TLibsExpandState::esNormal && Lay_Project_Container->parentWidget() == KVSplitter_Project) {
+        const int position = GetAppOption()->GetMainView()->ProjectSpliterPosition;
+        const int room = KVSplitter_Project->height() - KVSplitter_Project->handleWidth();
+        if (room > 0 && position > 0)
+            KVSplitter_Project->setSizes({qMin(position, room), qMax(1, room - position)});
+    }
 }
 
 QWidget* TFrm_Main::LibraryPanel(TLibType AType) const

@@ -338,6 +338,7 @@ void TFrm_Main::AppInit()
     // The catalogue lists, from the models just loaded, and the buttons' hints.
     FillCatalogLists();
     SwitchLibrary(TLibType::LtCom);
+    SetLibsExpandState(GetAppOption()->GetMainView()->LibsPanelExpandState);
     SetMainHints();
     // Focus changes switch the editing shortcuts (page tree versus canvas).
     FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANew) { FormFocusChanged(ANew); });

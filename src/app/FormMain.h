@@ -40,6 +40,10 @@ class TAddCmd;
 struct TDragObject;
 enum class TDragOperation;
 enum class TLibType;
+namespace OptionTypes {
+enum class TLibsExpandState;
+}
+using OptionTypes::TLibsExpandState;
 class TWirePageWorker;
 class TWirePageWorkScrollArea;
 class IMultiInstanceService;
@@ -126,6 +130,8 @@ public:
     // Fills the catalogue lists from the component models of the current platform.
     void FillCatalogLists();
     void SetLeftPanelHidden(bool AHidden);
+    // The split between the libraries and the page tree (normal, libraries only, tabs only).
+    void SetLibsExpandState(TLibsExpandState AState);
     void SetRightPanelHidden(bool AHidden);
     // The side-panel button's state and hint follow the panels.
     void UpdateLayoutButton();

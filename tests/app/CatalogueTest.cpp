@@ -411,6 +411,15 @@ TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
         EXPECT_EQ(W()->CurrentLibType(), next);
     }
 
+    // The bar's expand box gives the libraries the page tree's room, and back; kept in the options.
+    QTest::mouseClick(bar->LayoutButton(), Qt::LeftButton);
+    EXPECT_FALSE(W()->TreeContainer()->isVisible());
+    EXPECT_EQ(GetAppOption()->GetMainView()->LibsPanelExpandState, TLibsExpandState::esMax);
+    EXPECT_EQ(bar->LayoutButton()->toolTip(), "Restore");
+    QTest::mouseClick(bar->LayoutButton(), Qt::LeftButton);
+    EXPECT_TRUE(W()->TreeContainer()->isVisible());
+    EXPECT_EQ(GetAppOption()->GetMainView()->LibsPanelExpandState, TLibsExpandState::esNormal);
+
     // The side-panel button hides both panels and shows them again, at the width they had.
     QToolButton* expand = W()->findChild<QToolButton*>("Btn_LayExpand");
     ASSERT_TRUE(expand->isVisible());
