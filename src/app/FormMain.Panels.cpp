@@ -61,8 +61,11 @@ QString ShortcutSuffix(const QAction* AAction)
 
 void TFrm_Main::BuildToolbarGroups(QHBoxLayout* ABar)
 {
+    // Light text on the dark bar; the logo button on its own red fill.
     Rect_Toolbar->setStyleSheet(QStringLiteral("QToolButton { color: #F0F0F0; padding: 2px 6px; }"
-                                               "QToolButton:disabled { color: #909090; }"));
+                                               "QToolButton:disabled { color: #909090; }"
+                                               "QToolButton#Btn_Wirefold { background: #FE4066; color: #FFFFFF;"
+                                               " border: none; font-weight: bold; }"));
     Lay_Left_Toolbar = new QWidget(Rect_Toolbar);
     Lay_Left_Toolbar->setObjectName(QStringLiteral("Lay_Left_Toolbar"));
     auto* left = new QHBoxLayout(Lay_Left_Toolbar);
