@@ -6,6 +6,7 @@
 #include "PCommon/Pages/UWirePageDocument.h"
 #include "Tavren/Tavren.Logger.h"
 #include "app/FormMainHelper.h"
+#include "Libs/KvComs/KvPercentCombo.h"
 #include "app/FrameComLayout.h"
 #include "app/UMainWorkArea.h"
 #include "components/model/UWireComModels.h"
@@ -72,6 +73,11 @@ void TFrm_Main::BindWorkerEvents()
         master->MasterDocument()->LoadFromXml(ComponentXmlText(AMaster));
         master->SetThumb(AWorker->CaptureGroupAndSelectIt(AMaster));
         master->SetIsModified(true);
+    };
+    // The zoom box shows the zoom however it changed (keys, wheel, the box itself).
+    FPageWorker->OnZoomChange = [this](TWirePageWorker* AWorker, float, float) {
+        if (FZoomBox)
+            FZoomBox->SetValue(qRound(AWorker->ScaleValue() * 100));
     };
     FPageWorker->OnSelectedItemChange = [this](const QList<TWireComponent*>* ASelection) {
         if (FLayoutPanel)
@@ -204,9 +210,26 @@ void TFrm_Main::SetProjectOpenState(bool AIsOpen)
     if (AIsOpen) {
         ApplyPanelVisibility();
         CenterToolbarGroup();
+        if (FPageWorker)
+            InitZoomComboBox();
     } else {
         Rect_LeftPanel->setVisible(false);
     }
+}
+
+void TFrm_Main::InitZoomComboBox()
+{
+    if (!FZoomBox) {
+        FZoomBox = new TPercentComboEdit(Lay_Scale);
+        FZoomBox->setObjectName(QStringLiteral("Cmb_Scale"));
+        Lay_Scale->layout()->addWidget(FZoomBox);
+        FZoomBox->OnChangeProc = [this](int APercent) {
+            if (FPageWorker)
+                FPageWorker->SetScaleValue(float(APercent) / 100.0f);
+        };
+    }
+    FZoomBox->SetValue(qRound(FPageWorker->ScaleValue() * 100));
+    FPageWorker->SetScaleList(FZoomBox->Items());
 }
 
 void TFrm_Main::ShowLeftPanel()

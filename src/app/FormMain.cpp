@@ -212,6 +212,13 @@ void TFrm_Main::BuildLayout()
     Lab_PageWokeStatus->setObjectName(QStringLiteral("Lab_PageWokeStatus"));
     status->addWidget(Lab_PageWokeStatus);
     status->addStretch(1);
+    // The zoom box is made with the first page worker (InitZoomComboBox).
+    Lay_Scale = new QWidget(Rect_StatusBar);
+    Lay_Scale->setObjectName(QStringLiteral("Lay_Scale"));
+    Lay_Scale->setFixedWidth(80);
+    auto* scale = new QHBoxLayout(Lay_Scale);
+    scale->setContentsMargins(0, 1, 0, 1);
+    status->addWidget(Lay_Scale);
     work->addWidget(Rect_StatusBar);
 
     // Right: the property panels over the outline.

@@ -142,6 +142,7 @@ public:
     TFrame_ComCatalog* ComCatalog() const { return FComCatalog; }
     QWidget* LibraryPanel(TLibType AType) const;
     QWidget* ToolbarCenter() const { return Lay_Toolbar_center; }
+    class TPercentComboEdit* ZoomBox() const { return FZoomBox; }
 
     // ---- inserting content (FormMain.Insert.cpp) ----
     // A new component of the type at the point (active group coordinates), grid-snapped,
@@ -261,6 +262,8 @@ private:
     bool MouseInWorkArea(QPointF& AViewPoint) const;
     QPointF ViewCornerPoint() const;
     void FitImageSizeToPage(TWireComponent* ACom, const QSize& ANatural);
+    // Makes the zoom box the first time; it shows the worker's zoom and gives it its steps.
+    void InitZoomComboBox();
 
     void CreateProjectTree();
     void UnbindProject();
@@ -292,6 +295,8 @@ private:
     QWidget* Pnl_MyLibs = nullptr;
     TFrame_ComCatalog* FComCatalog = nullptr;
     QWidget* Lay_Toolbar_center = nullptr;
+    QWidget* Lay_Scale = nullptr;
+    class TPercentComboEdit* FZoomBox = nullptr;
     QWidget* Lay_Left_Toolbar = nullptr;
     QSplitter* KVSplitter_Project = nullptr;
     TLibType FCurrentLibType {};

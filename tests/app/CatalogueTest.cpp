@@ -4,6 +4,7 @@
 // Every insertion is one undo step and leaves the new component selected.
 #include "WindowTestSupport.h"
 
+#include "Libs/KvComs/KvPercentCombo.h"
 #include "Libs/KvComs/KvSearchEdit.h"
 #include "Libs/KvComs/UWireForm.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -464,4 +465,32 @@ TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
     EXPECT_EQ(run->isEnabled(), W()->Action("Act_Preview")->isEnabled());
     auto* save = W()->ToolBar()->findChild<QToolButton*>("Btn_Save");
     EXPECT_EQ(save->toolTip(), "Save (Ctrl+S)");
+}
+
+TEST_F(CatalogueTest, ZoomBoxFollowsAndSetsTheZoom)
+{
+    TPercentComboEdit* box = W()->ZoomBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->currentText(), "100%");
+    EXPECT_EQ(box->Items().first(), "6%");
+    EXPECT_EQ(box->Items().last(), "400%");
+
+    // A typed number, committed with Enter, zooms; beyond the last step it stops there.
+    const struct { const char* Typed; float Scale; const char* Shown; } cases[] = {
+        {"50", 0.5f, "50%"}, {"1000", 4.0f, "400%"}, {"3", 0.06f, "6%"}, {"125%", 1.25f, "125%"}};
+    for (const auto& c : cases) {
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), c.Typed);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FLOAT_EQ(Worker()->ScaleValue(), c.Scale) << c.Typed;
+        EXPECT_EQ(box->currentText(), c.Shown) << c.Typed;
+    }
+    // A zoom by key shows in the box.
+    FocusPage();
+    Key(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(Worker()->ScaleValue(), 1.0f);
+    EXPECT_EQ(box->currentText(), "100%");
 }
