@@ -104,6 +104,21 @@ protected:
         QTest::keyClick(focus, AKey, AModifiers);
         QApplication::processEvents();
     }
+    // A text component read back from XML cuts its item index to the (missing) items and
+    // stores -1 where a new one holds 0 (a fault of the text model, not of the insertion):
+    // pages compared with that index left out.
+    static QString AsRead(QString APage)
+    {
+        APage.replace(QRegularExpression(QStringLiteral("\\n *<selectedIndex>\\n *-1")), QString());
+        return APage;
+    }
+    // A content point at fractions of the visible part of the page.
+    QPointF Visible(double AFX, double AFY) const
+    {
+        const QRectF view = Worker()->GetActualVisualWorkContentRect().intersected(
+            QRectF(QPointF(0, 0), Worker()->GetContentSize()));
+        return QPointF(std::round(view.left() + view.width() * AFX), std::round(view.top() + view.height() * AFY));
+    }
     // Undo takes the insertion away exactly, redo puts it back exactly.
     void CheckOneUndoStep(const char* AName, const QString& ABefore, int AStepsBefore)
     {
@@ -112,12 +127,8 @@ protected:
         Key(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(DomDifference(ABefore, PageDom(Worker())).toStdString(), "") << AName << " undone";
         Key(Qt::Key_Y, Qt::ControlModifier);
-        // A text component read back from XML cuts its item index to the (missing) items and
-        // stores -1 where a new one holds 0: a fault of the text model, not of the insertion.
-        QString redone = PageDom(Worker());
-        if (!after.contains(QLatin1String("<selectedIndex>")))
-            redone.replace(QRegularExpression(QStringLiteral("\\n *<selectedIndex>\\n *-1")), QString());
-        EXPECT_EQ(DomDifference(after, redone).toStdString(), "")
+        const QString redone = AsRead(PageDom(Worker()));
+        EXPECT_EQ(DomDifference(AsRead(after), redone).toStdString(), "")
             << AName << " redone\n" << after.toStdString() << "\n" << redone.toStdString();
     }
 
@@ -493,4 +504,60 @@ TEST_F(CatalogueTest, ZoomBoxFollowsAndSetsTheZoom)
     Key(Qt::Key_1, Qt::ControlModifier);
     EXPECT_FLOAT_EQ(Worker()->ScaleValue(), 1.0f);
     EXPECT_EQ(box->currentText(), "100%");
+}
+
+TEST_F(CatalogueTest, BuildAPageUndoItAllRedoSaveAndReopen)
+{
+    // Three entries dragged from the catalogue, then the label copied and pasted through the
+    // context menus; each step is one undo step.
+    QStringList pages{PageDom(Worker())};
+    const struct { const char* Type; double FX, FY; } drops[] = {
+        {"Label", 0.1, 0.1}, {"Button", 0.5, 0.1}, {"Image", 0.1, 0.4}};
+    for (const auto& d : drops) {
+        DragEntry(Catalogue()->BasicList(), d.Type, Visible(d.FX, d.FY));
+        ASSERT_NE(Selected(), nullptr) << d.Type;
+        EXPECT_EQ(Selected()->TypeID(), d.Type);
+        pages << PageDom(Worker());
+    }
+    TWireComponent* label = Root()->Items().first();
+    const QPointF onLabel(label->X() + 5, label->Y() + 5);
+    const auto menuAt = [this](const QPointF& AAt, const char* AAction) {
+        return ChooseFromMenu(
+            [&] {
+                QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                                  Area()->viewport()->mapTo(W(), ViewOf(AAt)));
+            },
+            QString::fromLatin1(AAction));
+    };
+    QTest::mouseClick(Area()->viewport(), Qt::LeftButton, Qt::NoModifier, ViewOf(onLabel));
+    ASSERT_EQ(Selected(), label);
+    ASSERT_TRUE(menuAt(onLabel, "Act_CopyCom"));
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(Worker()->ActiveGroup()->SelItems().isEmpty());
+    const QPointF empty = Visible(0.6, 0.6);
+    ASSERT_TRUE(menuAt(empty, "Act_PasteComFromMousePoint"));
+    QApplication::processEvents();
+    ASSERT_EQ(Root()->Count(), 4);
+    EXPECT_EQ(Selected()->TypeID(), "Label");
+    pages << PageDom(Worker());
+
+    // Back step by step to the empty page, then forward again to the built one.
+    for (int i = pages.size() - 2; i >= 0; --i) {
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(DomDifference(pages[i], PageDom(Worker())).toStdString(), "") << "undo to step " << i;
+    }
+    EXPECT_EQ(Root()->Count(), 0);
+    for (int i = 1; i < pages.size(); ++i) {
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(DomDifference(AsRead(pages[i]), AsRead(PageDom(Worker()))).toStdString(), "") << "redo to step " << i;
+    }
+    // Saved and opened again, the page is the same.
+    const QString built = PageDom(Worker());
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(W()->ProjectManager()->GetDocument()->IsModified());
+    ASSERT_TRUE(W()->CloseProject(false));
+    W()->OpenProjectFromFile(FFile, true);
+    ASSERT_TRUE(Worker());
+    EXPECT_EQ(DomDifference(built, PageDom(Worker())).toStdString(), "");
+    EXPECT_EQ(Root()->Count(), 4);
 }
