@@ -187,6 +187,7 @@ void TFrm_Main::SetMainHints()
             hint += QStringLiteral("\n") + action->toolTip();
         b->setToolTip(hint);
     }
+    Btn_ShowComLinksFlag->setToolTip(MessageTexts[msgMainToggleShowLinkFlag]);
     UpdateLayoutButton();
 }
 

@@ -212,6 +212,21 @@ void TFrm_Main::BuildLayout()
     Lab_PageWokeStatus->setObjectName(QStringLiteral("Lab_PageWokeStatus"));
     status->addWidget(Lab_PageWokeStatus);
     status->addStretch(1);
+    // Marks of links and interactions on the page, shown or hidden.
+    Btn_ShowComLinksFlag = new QToolButton(Rect_StatusBar);
+    Btn_ShowComLinksFlag->setObjectName(QStringLiteral("Btn_ShowComLinksFlag"));
+    Btn_ShowComLinksFlag->setText(QStringLiteral("\u2691"));
+    Btn_ShowComLinksFlag->setCheckable(true);
+    Btn_ShowComLinksFlag->setAutoRaise(true);
+    Btn_ShowComLinksFlag->setChecked(GetAppOption()->GetWorker()->IsShowComLinkFlag);
+    connect(Btn_ShowComLinksFlag, &QToolButton::toggled, this, [this](bool AChecked) {
+        TWorkerData* worker = GetAppOption()->GetWorker();
+        worker->IsShowComLinkFlag = AChecked;
+        worker->IsShowComInteractiveTargetFlag = AChecked;
+        if (FPageWorker)
+            FPageWorker->SetIsShowComLinkFlag(AChecked);
+    });
+    status->addWidget(Btn_ShowComLinksFlag);
     // The zoom box is made with the first page worker (InitZoomComboBox).
     Lay_Scale = new QWidget(Rect_StatusBar);
     Lay_Scale->setObjectName(QStringLiteral("Lay_Scale"));

@@ -296,6 +296,7 @@ private:
     TFrame_ComCatalog* FComCatalog = nullptr;
     QWidget* Lay_Toolbar_center = nullptr;
     QWidget* Lay_Scale = nullptr;
+    QToolButton* Btn_ShowComLinksFlag = nullptr;
     class TPercentComboEdit* FZoomBox = nullptr;
     QWidget* Lay_Left_Toolbar = nullptr;
     QSplitter* KVSplitter_Project = nullptr;

@@ -476,6 +476,18 @@ TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
     EXPECT_EQ(run->isEnabled(), W()->Action("Act_Preview")->isEnabled());
     auto* save = W()->ToolBar()->findChild<QToolButton*>("Btn_Save");
     EXPECT_EQ(save->toolTip(), "Save (Ctrl+S)");
+
+    // The status bar's mark switch hides the page's link and interaction marks, and keeps it.
+    auto* marks = W()->findChild<QToolButton*>("Btn_ShowComLinksFlag");
+    ASSERT_NE(marks, nullptr);
+    EXPECT_EQ(marks->toolTip(), "Show/hide component mark");
+    const bool shown = Worker()->IsShowComLinkFlag();
+    EXPECT_EQ(marks->isChecked(), shown);
+    QTest::mouseClick(marks, Qt::LeftButton);
+    EXPECT_EQ(Worker()->IsShowComLinkFlag(), !shown);
+    EXPECT_EQ(GetAppOption()->GetWorker()->IsShowComLinkFlag, !shown);
+    QTest::mouseClick(marks, Qt::LeftButton);
+    EXPECT_EQ(Worker()->IsShowComLinkFlag(), shown);
 }
 
 TEST_F(CatalogueTest, ZoomBoxFollowsAndSetsTheZoom)
