@@ -573,3 +573,38 @@ TEST_F(CatalogueTest, BuildAPageUndoItAllRedoSaveAndReopen)
     EXPECT_EQ(DomDifference(built, PageDom(Worker())).toStdString(), "");
     EXPECT_EQ(Root()->Count(), 4);
 }
+
+TEST_F(CatalogueTest, EscapeLeavesSelectionThenGroupAndSpacePansThePage)
+{
+    // Two components grouped, the group entered and a child selected.
+    for (const QPointF& at : {Visible(0.1, 0.1), Visible(0.3, 0.1)})
+        W()->InsertComponentAt("Button", false, float(at.y()), float(at.x()));
+    ASSERT_EQ(Root()->Count(), 2);
+    FocusPage();
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(Root()->Count(), 1);
+    Key(Qt::Key_Return);
+    TWireGroup* group = Worker()->ActiveGroup();
+    ASSERT_NE(group, Root());
+    group->SelOneItem(group->Items().first());
+    // The first Escape clears the selection, the second leaves the group.
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Worker()->ActiveGroup(), group);
+    EXPECT_TRUE(group->SelItems().isEmpty());
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Worker()->ActiveGroup(), Root());
+
+    // Held over a page larger than its view, the space bar pans; let go, it stops.
+    Worker()->SetScaleValue(4);
+    QApplication::processEvents();
+    const QPoint over = Area()->viewport()->mapToGlobal(Area()->viewport()->rect().center());
+    QCursor::setPos(over);
+    if (QCursor::pos() != over)
+        GTEST_SKIP() << "this platform does not move the pointer";
+    FocusPage();
+    QTest::keyPress(Area()->viewport(), Qt::Key_Space);
+    EXPECT_TRUE(Worker()->IsDragging());
+    QTest::keyRelease(Area()->viewport(), Qt::Key_Space);
+    EXPECT_FALSE(Worker()->IsDragging());
+}
