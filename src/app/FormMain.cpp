@@ -185,6 +185,8 @@ void TFrm_Main::BuildLayout()
     auto* treeLayout = new QVBoxLayout(Lay_Tree);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     project->addWidget(Lay_Tree, 1);
+    // However far the libraries grow, a few rows of the page tree stay in view.
+    Lay_Project_Container->setMinimumHeight(138);
     KVSplitter_Project->addWidget(Lay_Libs);
     KVSplitter_Project->addWidget(Lay_Project_Container);
     KVSplitter_Project->setStretchFactor(0, 1);

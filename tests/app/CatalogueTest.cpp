@@ -430,6 +430,7 @@ TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
     EXPECT_EQ(bar->LayoutButton()->toolTip(), "Restore");
     QTest::mouseClick(bar->LayoutButton(), Qt::LeftButton);
     EXPECT_TRUE(W()->TreeContainer()->isVisible());
+    EXPECT_GE(W()->TreeContainer()->height(), 130) << "the page tree keeps some rows";
     EXPECT_EQ(GetAppOption()->GetMainView()->LibsPanelExpandState, TLibsExpandState::esNormal);
 
     // The side-panel button hides both panels and shows them again, at the width they had.
