@@ -3,7 +3,9 @@
 // the open page and the clipboard commands. Commands whose work comes with later parts of
 // the program stand in the catalogue disabled, with a hint saying so.
 #include "app/FormMain.h"
+#include "app/FormMainHelper.h"
 #include "app/FrameComLayout.h"
+#include "app/FrameLibButtonBar.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
@@ -23,6 +25,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
@@ -195,12 +198,6 @@ const char* const kEditingSet[] = {
 const char* const kWinShortCut = "winShortCut";
 const char* const kLater = "comesLater";
 
-bool IsTextEditWidget(const QWidget* AWidget)
-{
-    return AWidget
-        && (AWidget->inherits("QLineEdit") || AWidget->inherits("QTextEdit") || AWidget->inherits("QPlainTextEdit")
-            || AWidget->inherits("QAbstractSpinBox"));
-}
 } // namespace
 
 // ---- the catalogue ----------------------------------------------------------------------
@@ -312,6 +309,9 @@ void TFrm_Main::ShowEditMenu(const QPoint& AGlobalPos)
         FPageWorker->ActiveGroup()->mapFromItem(FPageWorker->Content(), content));
     if (QAction* unlock = Action(QStringLiteral("Act_UnLockCom")))
         unlock->setProperty("menuHidden", !FLockComInCurrentPos);
+    // The remark entry belongs to one component (its key works whatever the menu shows).
+    if (QAction* remark = Action(QStringLiteral("Act_Remark")))
+        remark->setProperty("menuHidden", FPageWorker->ActiveGroup()->SelItems().size() != 1);
     QMenu* menu = FPageWorker->ActiveGroup()->SelItems().isEmpty() ? Pop_WorkPageContent : Pop_coms;
     menu->popup(AGlobalPos);
 }
@@ -396,6 +396,12 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         else if (active != w->RootGroup() && active->ParentGroup() && active->IsEditing())
             w->EndEditGroup(active, true, nullptr);
     });
+    // Ctrl+Tab walks the libraries of the left panel: components, icons, user libraries, masters.
+    c["Act_RightSwitchLib"] = [this] {
+        static constexpr TLibType order[] = {TLibType::LtCom, TLibType::LtIcon, TLibType::LtUserLibs, TLibType::LtMaster};
+        const auto at = std::find(std::begin(order), std::end(order), FCurrentLibType);
+        SwitchLibrary(at == std::end(order) || at + 1 == std::end(order) ? order[0] : *(at + 1));
+    };
     c["Act_Master"] = onWorker([](TWirePageWorker* w) { w->Master(true, QString()); });
     c["Act_UnMaster"] = onWorker([](TWirePageWorker* w) { w->UnMaster(true, true, nullptr); });
     c["Act_CopyCom"] = onWorker([](TWirePageWorker* w) { w->CopyComToClipboard(); });
@@ -587,6 +593,7 @@ void TFrm_Main::UpdateActionStates()
     set("Act_UnlockAllComs", w != nullptr);
     set("Act_SelAllCom", active && active->Count() > 0 && !preview);
     set("Act_PasteCom", w && !preview);
+    set("Act_RightSwitchLib", w && !preview);
     set("Act_PasteComFromMousePoint", w && !preview);
     TUndoManager* undo = w ? w->GetUndoManager() : nullptr;
     set("Act_Undo", undo && undo->CanUndo() && !preview);

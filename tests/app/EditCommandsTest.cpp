@@ -50,17 +50,12 @@ protected:
     {
         MainWindowTest::SetUp();
         StartSignedInWindow();
-        FFile = WriteProject("Edit.wf", {"Second"});
+        FFile = OpenNewProject("Edit.wf");
         ASSERT_FALSE(FFile.isEmpty());
-        W()->OpenProjectFromFile(FFile, true);
-        ASSERT_TRUE(Worker());
         // The page's components, as a page file would hold them.
         Root()->CreateComItemsByXMLStr("<c>" + kControls + "</c>", nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
                                        false);
-        W()->activateWindow();
-        QApplication::setActiveWindow(W());
-        Area()->viewport()->setFocus();
-        QApplication::processEvents();
+        FocusPage();
     }
     TFrm_Main* W() const { return FWindow.get(); }
     TWirePageWorker* Worker() const { return W()->PageWorker(); }
