@@ -484,6 +484,9 @@ public:
     void DisplayPropertyInInspector(const QString& APropName, bool AVisible, bool AFlag);
     void EnablePropertyInInspector(const QString& APropName, bool AEnabled);
     void SetPropInitiaToInspector() { DoSetPropInitiaToInspector(); }
+    // Whether writing the property records its own step of the page's history (the page
+    // worker then records nothing for it).
+    virtual bool RecordsOwnEdit(const QString&) const { return false; }
 
     // ---- containment, z-order, way up ----
     bool CanContainComType(const QString& ATypeID) const;

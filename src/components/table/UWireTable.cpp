@@ -488,6 +488,17 @@ bool TWireTable::PasteSelCellsContent()
 
 // ---- the cells' look ----
 
+bool TWireTable::RecordsOwnEdit(const QString& APropName) const
+{
+    static const QStringList names{
+        QStringLiteral("CellFillColor"), QStringLiteral("CellLineVisible"), QStringLiteral("CellLineColor"),
+        QStringLiteral("CellLineDashMode"), QStringLiteral("CellLineWidth"), QStringLiteral("CellWidth"),
+        QStringLiteral("CellHeight"), QStringLiteral("TableStyle"), QStringLiteral("TextColor"),
+        QStringLiteral("TextSize"), QStringLiteral("TextFontFamily"), QStringLiteral("TextWordWrap"),
+        QStringLiteral("TextHAlignEnum"), QStringLiteral("TextVAlignEnum"), QStringLiteral("FontWeightStyle")};
+    return FIsLoaded && names.contains(APropName, Qt::CaseInsensitive);
+}
+
 QVariant TWireTable::Shown(const QString& AName) const
 {
     return FPropertyService->CheckVariantProperty(FSelection->SelectedCells(), AName);

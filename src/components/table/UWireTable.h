@@ -168,6 +168,9 @@ public:
     // spreads it over its rows (columns), the other touched ones take it as it is; refused
     // when the table would reach past 6000.
     bool SetCellSize(float AValue, bool ARows);
+    // The cells' look is recorded as the table's content before and after: a step holding
+    // one shown value would write it back into whatever cells are selected at undo time.
+    bool RecordsOwnEdit(const QString& APropName) const override;
 
     // ---- state for undo ----
     TTableState TakeState() const;
