@@ -4,6 +4,7 @@
 // the program stand in the catalogue disabled, with a hint saying so.
 #include "app/FormMain.h"
 #include "app/FrameComLayout.h"
+#include "editor/inspector/UPropPanelContainer.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
@@ -243,12 +244,11 @@ void TFrm_Main::CreateActionCatalogue()
         if (!a->property(kWinShortCut).isValid())
             a->setProperty(kWinShortCut, a->shortcut());
     BuildEditMenus();
-    // The layout tool bar heads the property area.
-    if (QWidget* properties = findChild<QWidget*>(QStringLiteral("Lay_Properties")))
-        if (auto* layout = qobject_cast<QBoxLayout*>(properties->layout())) {
-            FLayoutPanel = new TLayoutPanel(properties);
-            layout->insertWidget(1, FLayoutPanel);
-        }
+    // The layout tool bar heads the inspector's component view.
+    if (FPropContainer) {
+        FLayoutPanel = new TLayoutPanel(FPropContainer);
+        FPropContainer->SetLayoutPanel(FLayoutPanel);
+    }
     // The state follows the page on idle, as the actions of a desktop window do.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { UpdateActionStates(); });

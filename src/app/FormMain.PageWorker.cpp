@@ -12,6 +12,7 @@
 #include "editor/canvas/UMainManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/inspector/UPropPanelContainer.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -37,6 +38,10 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
     FPageWorker->SetScaleList(FPageWorker->ZoomRangeList());
     MainManager().SetPageWorker(FPageWorker);
     MainManager().SetProjectManager(FProjectManager.get());
+    if (FPropContainer) {
+        FPropContainer->SetPageWorker(FPageWorker);
+        FPropContainer->SetProjectManager(FProjectManager.get());
+    }
     BindWorkerEvents();
     FPageWorkArea->SetPosValue(QPointF(0, 0));
 }
@@ -46,7 +51,6 @@ void TFrm_Main::BindWorkerEvents()
     FPageWorker->OnError = [](TWirePageWorker*, const QString& AMessage) {
         TLogger::GetInstance()->Error(QStringLiteral("Page worker error. ") + AMessage);
     };
-    FPageWorker->OnAfterPageLoad = [this](TWirePageWorker*, TWirePage*) { UpdatePageStatusText(true, false); };
     FPageWorker->OnContentSizeChanged = [this](TWirePageWorker*, float, float, float, float) {
         UpdatePageStatusText(false, false);
     };
@@ -71,7 +75,24 @@ void TFrm_Main::BindWorkerEvents()
     FPageWorker->OnSelectedItemChange = [this](const QList<TWireComponent*>* ASelection) {
         if (FLayoutPanel)
             FLayoutPanel->Update(ASelection ? *ASelection : QList<TWireComponent*>());
+        LoadInspector(ASelection ? *ASelection : QList<TWireComponent*>());
         UpdateActionStates();
+    };
+    FPageWorker->OnComPropChange = [this](TWirePageWorker*, const QStringList& ANames) {
+        if (FPropContainer)
+            FPropContainer->UpdatePropControlValue(ANames);
+    };
+    FPageWorker->OnComVisibleChangeFromInspector = [this](TWirePageWorker*, const QString& AName, bool AShow, bool AAtOnce) {
+        if (FPropContainer)
+            FPropContainer->SetComPropVisible(AName, AShow, AAtOnce);
+    };
+    FPageWorker->OnComEnableChangeFromInspector = [this](TWirePageWorker*, const QString& AName, bool AEnabled) {
+        if (FPropContainer)
+            FPropContainer->SetComPropEnable(AName, AEnabled);
+    };
+    FPageWorker->OnAfterPageLoad = [this](TWirePageWorker*, TWirePage*) {
+        UpdatePageStatusText(true, false);
+        LoadInspector(GetSelectedComs());
     };
     // Components keep the back-references of their page links in the target pages.
     TWireRootGroup* root = FPageWorker->GetRootGroup();
@@ -133,6 +154,11 @@ void TFrm_Main::FreePageWorker()
         return;
     TWirePageWorker* worker = FPageWorker;
     FPageWorker = nullptr;
+    if (FPropContainer) {
+        FPropContainer->ClearBuilderComListAfterSelComsDelete();
+        FPropContainer->SetPageWorker(nullptr);
+        FPropContainer->HideSelf();
+    }
     MainManager().SetPageWorker(nullptr);
     MainManager().SetProjectManager(nullptr);
     FPageWorkArea->SetWorker(nullptr);
@@ -199,4 +225,35 @@ void TFrm_Main::SetProjectOpenState(bool AIsOpen)
 void TFrm_Main::ShowLeftPanel()
 {
     Pnl_Coms->setVisible(true);
+}
+
+void TFrm_Main::BindInspector()
+{
+    // Every edit in the inspector is one property step of the page's edit path.
+    FPropContainer->SetOnPropertyValueChangeEvents(
+        [this](const QList<TWireComponent*>& AComs, const QString& AName, const QVariant& AValue, TWireComState* AState,
+               const IUndoValuePtr& AUndo, bool AIsUpdateSelection) {
+            if (!FPageWorker || AComs.isEmpty() || AState)
+                return;
+            FPageWorker->AssignComPropValue(AComs, AName, AValue, AUndo, AIsUpdateSelection);
+            // Undo is offered at once, as after the window's own commands.
+            UpdateActionStates();
+        });
+}
+
+void TFrm_Main::LoadInspector(const QList<TWireComponent*>& ASelection)
+{
+    if (!FPropContainer || !FPageWorker)
+        return;
+    if (!ASelection.isEmpty()) {
+        FPropContainer->LoadComProperties(FPageWorker->CurrentPage(), ASelection);
+        return;
+    }
+    FPropContainer->ClearBuilderComListAfterSelComsDelete();
+    if (FPageWorker->IsPreview())
+        return;
+    if (FPageWorker->GetActiveGroup() == FPageWorker->GetRootGroup())
+        FPropContainer->LoadPageProperties(FPageWorker->CurrentPage());
+    else
+        FPropContainer->HideSelf();
 }

@@ -104,6 +104,7 @@ public:
     void ShowEditMenu(const QPoint& AGlobalPos);
     QMenu* ComponentMenu() const { return Pop_coms; }
     class TLayoutPanel* LayoutPanel() const { return FLayoutPanel; }
+    class TWirePropPanelContainer* PropContainer() const { return FPropContainer; }
     QMenu* CanvasMenu() const { return Pop_WorkPageContent; }
 
     // ---- what tests and later parts reach ----
@@ -186,6 +187,9 @@ private:
     void CreatePageWorkContainer();
     void FreePageWorker();
     void BindWorkerEvents();
+    // The inspector's edits go to the page worker; its view follows the selection.
+    void BindInspector();
+    void LoadInspector(const QList<TWireComponent*>& ASelection);
     void LoadCurrentPage();
     // The status bar's line for the open page: project, page path and size (or that a
     // large project is being saved).
@@ -215,6 +219,7 @@ private:
     TFrame_LibButtonBar* FLibsButtonBar = nullptr;
     QMenu* Pop_coms = nullptr;
     class TLayoutPanel* FLayoutPanel = nullptr;
+    class TWirePropPanelContainer* FPropContainer = nullptr;
     QMenu* Pop_WorkPageContent = nullptr;
     QPoint FComPopupMenuMousePos;
     QPointer<TWireComponent> FLockComInCurrentPos;

@@ -69,7 +69,7 @@ TEST_F(MainWindowLifeTest, FirstShowLaysOutTheRegionsWithoutAProject)
     EXPECT_FALSE(w->Action("Act_ProjectSave")->isEnabled());
     EXPECT_TRUE(w->Action("Act_ProjectNew")->isEnabled());
     // Regions that later panels fill are there, labelled and empty (the property area
-    // holds the layout tool bar so far).
+    // holds the inspector, which stays hidden until a page is open).
     const struct { const char* region; TWireMessageID title; int widgets; } regions[] = {
         {"Pnl_Libraries", msgMainPanelLibraries, 1},
         {"Lay_Properties", msgMainPanelProperties, 2},

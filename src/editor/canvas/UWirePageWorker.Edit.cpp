@@ -33,6 +33,8 @@ QStringList CompanionNames(const QString& AName)
 {
     if (AName == QLatin1String("IsAutoSize") || AName == QLatin1String("SizeLocked") || kBoundsNames.contains(AName))
         return kBoundsNames;
+    if (AName == QLatin1String("TextSize"))
+        return {QStringLiteral("UseDefaultTextSize")};
     if (AName == QLatin1String("Text") || AName == QLatin1String("MultilineText"))
         return {QStringLiteral("LinkContent")};
     if (AName == QLatin1String("FontWeightStyle") || AName == QLatin1String("TextFontFamily")

@@ -1,0 +1,316 @@
+// The inspector in the window: selecting components shows their properties in the right
+// panel, and every change typed, clicked, chosen or wheeled in an editor is one undoable
+// step of the page, for one component or for several at once. Bad input never reaches a
+// component.
+#include "WindowTestSupport.h"
+
+#include "Libs/KvComs/KVControls.h"
+#include "Libs/KvComs/KvColorSelectors.h"
+#include "Libs/KvComs/KvNumbers.h"
+#include "Libs/KvComs/UWireColorsManager.h"
+#include "Libs/KvComs/WireColorboxs.h"
+#include "components/model/UWireGroup.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/inspector/UPropPanelContainer.h"
+#include "editor/inspector/UWirePropertyPanel.h"
+#include "support/PageDom.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+#include <functional>
+
+namespace {
+
+const QString kInspectControls = QStringLiteral(
+    R"(<control controlID="a" controlTypeID="Shape" x="20" y="100" w="80" h="30" zOrder="0"/>)"
+    R"(<control controlID="b" controlTypeID="Shape" x="120" y="160" w="60" h="30" zOrder="1"/>)"
+    R"(<control controlID="l" controlTypeID="Label" x="300" y="100" w="160" h="30" zOrder="2"/>)"
+    R"(<control controlID="k" controlTypeID="CheckBox" x="300" y="200" w="120" h="24" zOrder="3"/>)"
+    R"(<control controlID="t" controlTypeID="TextInput" x="300" y="260" w="160" h="30" zOrder="4"/>)"
+    R"(<control controlID="n" controlTypeID="Button" x="500" y="100" w="100" h="30" zOrder="5"/>)");
+
+class InspectorTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        StartSignedInWindow();
+        FWindow->resize(1400, 900);
+        FFile = WriteProject("Inspect.wf", {"Second"});
+        ASSERT_FALSE(FFile.isEmpty());
+        W()->OpenProjectFromFile(FFile, true);
+        ASSERT_TRUE(Worker());
+        Root()->CreateComItemsByXMLStr("<c>" + kInspectControls + "</c>", nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
+                                       false);
+        W()->activateWindow();
+        QApplication::setActiveWindow(W());
+        Area()->viewport()->setFocus();
+        QApplication::processEvents();
+    }
+    TFrm_Main* W() const { return FWindow.get(); }
+    TWirePageWorker* Worker() const { return W()->PageWorker(); }
+    TWirePageWorkScrollArea* Area() const { return W()->PageWorkArea(); }
+    TWireGroup* Root() const { return Worker()->RootGroup(); }
+    TWirePropPanelContainer* Inspector() const { return W()->PropContainer(); }
+    TWireComponent* Com(const QString& AID) const { return Root()->GetComByID(AID, true); }
+    int Steps() const { return Worker()->GetUndoManager()->CurrentPage()->Header(); }
+    QPoint ViewOf(const QPointF& AContent) const
+    {
+        return Area()->SceneToView(Worker()->ContentToScene(AContent)).toPoint();
+    }
+    // Selects a component by clicking its middle on the canvas (Shift adds it).
+    void Pick(const QString& AID, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+    {
+        TWireComponent* c = Com(AID);
+        Area()->viewport()->setFocus();
+        QTest::mouseClick(Area()->viewport(), Qt::LeftButton, AModifiers,
+                          ViewOf({c->X() + c->Width() / 2, c->Y() + c->Height() / 2}));
+        QApplication::processEvents();
+    }
+    void CanvasKey(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+    {
+        Area()->viewport()->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(Area()->viewport(), AKey, AModifiers);
+        QApplication::processEvents();
+    }
+    template <class T>
+    T* Editor(const QString& AProp) const
+    {
+        return qobject_cast<T*>(Inspector()->EditorOf(AProp));
+    }
+    // Types a text into an edit as a user does: click, select all, type, Return.
+    void TypeIntoEdit(QLineEdit* AEdit, const QString& AText)
+    {
+        QTest::mouseClick(AEdit, Qt::LeftButton);
+        AEdit->setFocus();
+        QTest::keyClick(AEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(AEdit, AText);
+        QTest::keyClick(AEdit, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    QString Value(const QString& AID, const QString& AProp) const
+    {
+        return Com(AID)->GetComponentPropValue(AProp).toString();
+    }
+    // The edit is one step; Ctrl+Z gives back the page before it, Ctrl+Y the page after.
+    void CheckUndoRedo(const std::string& AName, const std::function<void()>& AEdit)
+    {
+        const QString before = PageDom(Worker());
+        const int steps = Steps();
+        AEdit();
+        const QString after = PageDom(Worker());
+        EXPECT_NE(before, after) << AName << ": nothing changed";
+        EXPECT_EQ(Steps(), steps + 1) << AName << ": one step";
+        CanvasKey(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "") << AName << " (Ctrl+Z)";
+        CanvasKey(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(DomDifference(after, PageDom(Worker())).toStdString(), "") << AName << " (Ctrl+Y)";
+    }
+
+    // Opens a colour box's drop-down with the mouse and clicks the swatch of the colour.
+    void ChooseColour(TKvComboColorBox* ABox, TColorRef AColor)
+    {
+        QTest::mouseClick(ABox, Qt::LeftButton, {}, QPoint(5, 5));
+        QApplication::processEvents();
+        ASSERT_TRUE(ABox->IsPopupVisible());
+        TColorBlock* block = nullptr;
+        for (TColorBlock* b : ABox->ColorGrid()->Items())
+            if (b->Color == AColor)
+                block = b;
+        ASSERT_NE(block, nullptr);
+        QTest::mouseClick(block, Qt::LeftButton, {}, QPoint(5, 5));
+        QApplication::processEvents();
+        if (ABox->IsPopupVisible())
+            QTest::mouseClick(ABox, Qt::LeftButton, {}, QPoint(5, 5));
+        QApplication::processEvents();
+    }
+    void Wheel(QWidget* AWidget, int ADelta)
+    {
+        const QPointF at(AWidget->width() / 2.0, AWidget->height() / 2.0);
+        QWheelEvent e(at, AWidget->mapToGlobal(at), QPoint(), QPoint(0, ADelta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(AWidget, &e);
+        QApplication::processEvents();
+    }
+
+    QString FFile;
+};
+
+enum class TAct { Type, Text, Check, Combo, Wheel, Colour };
+
+} // namespace
+
+
+TEST_F(InspectorTest, EveryEditorKindChangesTheComponentInOneUndoableStep)
+{
+    const struct {
+        const char* id;
+        const char* prop;
+        TAct act;
+        const char* input;
+    } cases[] = {
+        {"a", "X", TAct::Type, "45"},
+        {"a", "Width", TAct::Type, "90"},
+        {"a", "Caption", TAct::Text, "Box"},
+        {"a", "IsShow", TAct::Check, ""},
+        {"a", "Color", TAct::Colour, ""},
+        {"a", "Alpha100", TAct::Type, "50"},
+        {"a", "Thickness", TAct::Type, "3"},
+        {"a", "DashMode", TAct::Combo, ""},
+        {"a", "TextSize", TAct::Wheel, ""},
+        {"l", "Text", TAct::Text, "Hello"},
+        {"l", "TextColor", TAct::Colour, ""},
+        {"k", "Gap", TAct::Type, "9"},
+        {"t", "PlaceHolder", TAct::Text, "name"},
+        {"t", "CanInput", TAct::Check, ""},
+        {"n", "Radius", TAct::Type, "10"},
+        {"n", "IsAutoTextColor", TAct::Check, ""},
+    };
+    QStringList expected;
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.id) + "." + c.prop;
+        Pick(c.id);
+        ASSERT_EQ(Worker()->ActiveGroup()->SelItems().size(), 1) << name;
+        QWidget* editor = Inspector()->EditorOf(c.prop);
+        ASSERT_NE(editor, nullptr) << name << ": no editor shown";
+        const QString before = Value(c.id, c.prop);
+        CheckUndoRedo(name, [&] {
+            switch (c.act) {
+            case TAct::Type: TypeIntoEdit(qobject_cast<TKvSpinBox*>(editor)->Edit(), c.input); break;
+            case TAct::Text: TypeIntoEdit(qobject_cast<QLineEdit*>(editor), c.input); break;
+            case TAct::Check: QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(8, editor->height() / 2)); break;
+            case TAct::Combo:
+                editor->setFocus();
+                QApplication::processEvents();
+                QTest::keyClick(editor, Qt::Key_Down);
+                break;
+            case TAct::Wheel: Wheel(editor, -120); break;
+            case TAct::Colour: ChooseColour(qobject_cast<TKvComboColorBox*>(editor), RGBColor(255, 0, 0)); break;
+            }
+            QApplication::processEvents();
+        });
+        const QString after = Value(c.id, c.prop);
+
+        if (*c.input)
+            EXPECT_EQ(after, c.input) << name;
+        else
+            EXPECT_NE(after, before) << name;
+        if (c.act == TAct::Colour)
+            EXPECT_EQ(Com(c.id)->GetComponentPropValue(c.prop).toUInt(), 0xFFFF0000u) << name;
+        expected << name.c_str() + QStringLiteral("=") + after;
+    }
+    // Saved and reopened, every value is still there.
+    const QString page = PageDom(Worker());
+    CanvasKey(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(W()->CloseProject(false));
+    W()->OpenProjectFromFile(FFile, true);
+    ASSERT_TRUE(Worker());
+    EXPECT_EQ(DomDifference(page, PageDom(Worker())), QString());
+    for (const QString& e : expected) {
+        const QString id = e.section('.', 0, 0);
+        const QString prop = e.section('.', 1).section('=', 0, 0);
+        EXPECT_EQ(id + "." + prop + "=" + Value(id, prop), e);
+    }
+}
+
+TEST_F(InspectorTest, SeveralSelectedShowSharedValuesAndChangeAllInOneStep)
+{
+    // Nothing selected: the page's view, without the component rows.
+    CanvasKey(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(Inspector()->PropLayout()->isVisible());
+
+    // Two shapes: equal values show, differing ones leave the box empty.
+    Pick("a");
+    Pick("b", Qt::ShiftModifier);
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems().size(), 2);
+    EXPECT_TRUE(Inspector()->PropLayout()->isVisible());
+    auto* y = Editor<TKvSpinBox>("Y");
+    auto* height = Editor<TKvSpinBox>("Height");
+    ASSERT_TRUE(y && height);
+    EXPECT_EQ(y->Edit()->text(), "") << "100 and 160 differ";
+    EXPECT_EQ(height->Edit()->text(), "30");
+    CheckUndoRedo("Height of both", [&] { TypeIntoEdit(height->Edit(), "50"); });
+    EXPECT_EQ(Com("a")->Height(), 50);
+    EXPECT_EQ(Com("b")->Height(), 50);
+    CheckUndoRedo("Y of both from the empty box", [&] { TypeIntoEdit(Editor<TKvSpinBox>("Y")->Edit(), "200"); });
+    EXPECT_EQ(Com("a")->Y(), 200);
+    EXPECT_EQ(Com("b")->Y(), 200);
+    CheckUndoRedo("Color of both", [&] { ChooseColour(Editor<TKvComboColorBox>("Color"), RGBColor(0, 0, 255)); });
+    EXPECT_EQ(Com("a")->GetComponentPropValue("Color").toUInt(), 0xFF0000FFu);
+    EXPECT_EQ(Com("b")->GetComponentPropValue("Color").toUInt(), 0xFF0000FFu);
+
+    // Every kind at once: only what all of them publish, one step for all.
+    CanvasKey(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems().size(), 6);
+    EXPECT_EQ(Inspector()->EditorOf("Thickness"), nullptr) << "labels have no border thickness";
+    EXPECT_EQ(Editor<TKvSpinBox>("X")->Edit()->text(), "");
+    CheckUndoRedo("Alpha100 of all", [&] { TypeIntoEdit(Editor<TKvSpinBox>("Alpha100")->Edit(), "40"); });
+    for (const char* id : {"a", "b", "l", "k", "t", "n"})
+        EXPECT_EQ(Value(id, "Alpha100"), "40") << id;
+}
+
+TEST_F(InspectorTest, BadInputIsRefusedOrClampedAndNeverReachesTheComponent)
+{
+    Pick("a");
+    const int steps = Steps();
+    auto* x = Editor<TKvSpinBox>("X");
+    ASSERT_TRUE(x);
+    TypeIntoEdit(x->Edit(), "abc");
+    EXPECT_EQ(Com("a")->X(), 20) << "letters in a number box";
+    EXPECT_EQ(Steps(), steps);
+
+    const struct {
+        const char* prop;
+        const char* typed;
+        double min, max;
+    } numbers[] = {
+        {"Width", "9999999", 1, 6000},
+        {"Alpha100", "250", 0, 100},
+        {"Thickness", "-5", 0, 9999999},
+    };
+    for (const auto& n : numbers) {
+        TypeIntoEdit(Editor<TKvSpinBox>(n.prop)->Edit(), n.typed);
+        const double v = Com("a")->GetComponentPropValue(n.prop).toDouble();
+        EXPECT_GE(v, n.min) << n.prop << " " << n.typed;
+        EXPECT_LE(v, n.max) << n.prop << " " << n.typed;
+    }
+    for (const char* typed : {"500", "3", "1x"}) {
+        auto* size = Editor<TNumberComboEdit>("TextSize");
+        ASSERT_TRUE(size);
+        TypeIntoEdit(size->lineEdit(), typed);
+        const int v = Com("a")->GetComponentPropValue("TextSize").toInt();
+        EXPECT_GE(v, 8) << typed;
+        EXPECT_LE(v, 300) << typed;
+    }
+
+    // A 10,000-character text pasted into a text field is cut to the field's 256.
+    QGuiApplication::clipboard()->setText(QString(10000, QLatin1Char('w')));
+    auto* caption = Editor<QLineEdit>("Caption");
+    ASSERT_TRUE(caption);
+    QTest::mouseClick(caption, Qt::LeftButton);
+    caption->setFocus();
+    QTest::keyClick(caption, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(caption, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(caption, Qt::Key_Return);
+    EXPECT_EQ(Value("a", "Caption").size(), 256);
+
+    // An invalid colour typed in the colour drop-down changes nothing.
+    auto* color = Editor<TKvComboColorBox>("Color");
+    ASSERT_TRUE(color);
+    const quint32 before = Com("a")->GetComponentPropValue("Color").toUInt();
+    const int colourSteps = Steps();
+    QTest::mouseClick(color, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(color->IsPopupVisible());
+    TypeIntoEdit(color->ColorEdit(), "ZZQQ##");
+    QTest::mouseClick(color, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(Com("a")->GetComponentPropValue("Color").toUInt(), before);
+    EXPECT_EQ(Steps(), colourSteps);
+}
