@@ -13,7 +13,11 @@
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/inspector/FramePropNavigateBar.h"
 #include "editor/inspector/UPropPanelContainer.h"
+#include "Libs/KvComs/KvAccordion.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
 #include "editor/inspector/UWirePropertyPanel.h"
 #include "support/PageDom.h"
 
@@ -313,4 +317,84 @@ TEST_F(InspectorTest, BadInputIsRefusedOrClampedAndNeverReachesTheComponent)
     QTest::mouseClick(color, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(Com("a")->GetComponentPropValue("Color").toUInt(), before);
     EXPECT_EQ(Steps(), colourSteps);
+}
+
+TEST(KvAccordion, TheBarTogglesOnItsButtonOrADoubleClickAndEmptyGroupsTakeNoRoom)
+{
+    TKvAccordion accordion;
+    accordion.resize(200, 400);
+    TKvAccordionItem* first = accordion.AddAccordionItem("One", false);
+    TKvAccordionItem* second = accordion.AddAccordionItem("Two", false);
+    auto* row = new QWidget(first->Content());
+    row->resize(10, 22);
+    auto* other = new QWidget(second->Content());
+    other->resize(10, 22);
+    accordion.ReCalcLayout();
+    accordion.show();
+    EXPECT_EQ(first->height(), 26 + 22);
+    EXPECT_EQ(second->y(), first->height());
+    int changes = 0;
+    accordion.OnExpandChange = [&](QObject*, bool, TKvAccordionItem*) { ++changes; };
+
+    TKvAccordionItemBar* bar = first->Bar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(150, 13));
+    EXPECT_TRUE(first->GetIsExpand()) << "a click beside the button does nothing";
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(150, 13));
+    EXPECT_FALSE(first->GetIsExpand()) << "a double click toggles once";
+    EXPECT_EQ(first->height(), 26);
+    EXPECT_EQ(second->y(), 26);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(4, 13));
+    EXPECT_TRUE(first->GetIsExpand()) << "a click on the button toggles";
+    EXPECT_EQ(changes, 2);
+
+    // A group whose rows are all hidden vanishes, bar and all, and comes back in place.
+    row->hide();
+    accordion.ReCalcLayout();
+    EXPECT_EQ(first->height(), 0);
+    EXPECT_EQ(second->y(), 0);
+    row->show();
+    accordion.ReCalcLayout();
+    EXPECT_EQ(second->y(), 26 + 22);
+}
+
+TEST_F(InspectorTest, TheTabBarSwitchesViewsAndGroupStatesAreKeptPerKind)
+{
+    Pick("a");
+    TFrame_PropIconNavigateBar* bar = Inspector()->SwitchBar();
+    int clicks = 0, changes = 0;
+    const auto oldChanged = bar->OnChanged;
+    bar->OnItemClick = [&](QObject*) { ++clicks; };
+    bar->OnChanged = [&](QObject* ASender) {
+        ++changes;
+        oldChanged(ASender);
+    };
+    QTest::mouseClick(bar->Tab(TWireComPropPanelType::PtProperty), Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(changes, 0) << "the selected tab again changes nothing";
+    QTest::mouseClick(bar->Tab(TWireComPropPanelType::PtLink), Qt::LeftButton);
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(Inspector()->PropLayout()->isVisible());
+    EXPECT_EQ(GetAppOption()->GetProperties()->ComPropertiesShow, TWireComPropPanelType::PtLink);
+    Pick("n");
+    EXPECT_EQ(bar->GetPropType(), TWireComPropPanelType::PtLink) << "the chosen tab reopens";
+    QTest::mouseClick(bar->Tab(TWireComPropPanelType::PtProperty), Qt::LeftButton);
+    EXPECT_TRUE(Inspector()->PropLayout()->isVisible());
+
+    // A group folded for shapes stays folded for shapes only.
+    Pick("a");
+    TKvAccordionItem* border = nullptr;
+    for (TKvAccordionItem* i : Inspector()->CommonPanel()->Items())
+        if (i->ID() == MessageTexts[msgPropGroupIdBorder])
+            border = i;
+    ASSERT_NE(border, nullptr);
+    ASSERT_TRUE(border->GetIsExpand());
+    QTest::mouseClick(border->Bar(), Qt::LeftButton, {}, QPoint(4, 13));
+    EXPECT_FALSE(border->GetIsExpand());
+    Pick("n");
+    EXPECT_TRUE(border->GetIsExpand()) << "buttons keep their own state";
+    Pick("b");
+    EXPECT_FALSE(border->GetIsExpand()) << "another shape finds it folded";
+    Pick("a", Qt::ShiftModifier);
+    Pick("n", Qt::ShiftModifier);
+    EXPECT_TRUE(border->GetIsExpand()) << "a mixed selection shows every group";
 }
