@@ -13,6 +13,8 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/inspector/UPropPanelContainer.h"
+#include "PCommon/Pages/UWireDocument.h"
+#include "PCommon/Pages/UWirePageDocument.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -239,6 +241,30 @@ void TFrm_Main::BindInspector()
             // Undo is offered at once, as after the window's own commands.
             UpdateActionStates();
         });
+    FPropContainer->SetOnPagePropApplyChange(
+        [this](const TPageProperties& AOption, const QList<TPageProp>& AProps, bool AIsApplyToAll) {
+            ApplyPageProperties(AOption, AProps, AIsApplyToAll);
+        });
+}
+
+void TFrm_Main::ApplyPageProperties(const TPageProperties& AOption, const QList<TPageProp>& AProps, bool AIsApplyToAll)
+{
+    if (!FPageWorker || !FProjectManager || !FProjectManager->GetDocument() || FPageWorker->IsPreview())
+        return;
+    TPagePropSet set = 0;
+    for (TPageProp p : AProps)
+        set |= PagePropBit(p);
+    TProjectPropertities(FProjectManager.get()).SetPagePropertites(AOption, AIsApplyToAll, set);
+    if (AIsApplyToAll && FPageWorker) {
+        // The worker hands its copy of the defaults back to the document when saving.
+        TWireProjectParams params = FPageWorker->ProjectParams();
+        const TWireProjectParams& defaults = FProjectManager->GetDocument()->ProjectParam()->Params;
+        params.FDefaultPageSize = defaults.FDefaultPageSize;
+        params.FBackgroundColor = defaults.FBackgroundColor;
+        params.FDefaultFontSize = defaults.FDefaultFontSize;
+        params.FDefaultFontFamily = defaults.FDefaultFontFamily;
+        FPageWorker->ResetProjectParams(params);
+    }
 }
 
 void TFrm_Main::LoadInspector(const QList<TWireComponent*>& ASelection)

@@ -190,6 +190,9 @@ private:
     // The inspector's edits go to the page worker; its view follows the selection.
     void BindInspector();
     void LoadInspector(const QList<TWireComponent*>& ASelection);
+    // The page view's Apply: the values written to this page or to every page (and the
+    // project's defaults), the open page shown again.
+    void ApplyPageProperties(const TPageProperties& AOption, const QList<TPageProp>& AProps, bool AIsApplyToAll);
     void LoadCurrentPage();
     // The status bar's line for the open page: project, page path and size (or that a
     // large project is being saved).

@@ -140,8 +140,8 @@ void TWirePropPanelContainer::resizeEvent(QResizeEvent*)
     FSwitchBar->setGeometry(w, 0, kSwitchBarWidth, height());
     FLayout_Prop->setGeometry(0, 0, w, height());
     FLayout_Interaction->setGeometry(0, 0, w, height());
-    for (QWidget* page : findChildren<QWidget*>(QStringLiteral("PagePropertyPanel"), Qt::FindDirectChildrenOnly))
-        page->setGeometry(0, 0, width(), height());
+    if (FPagePropertyPanel)
+        FPagePropertyPanel->setGeometry(0, 0, width(), height());
     LayoutTop();
 }
 
@@ -198,13 +198,32 @@ void TWirePropPanelContainer::LoadPageProperties(TWirePage* APage)
     ShowSelf();
     FCurrentPage = APage;
     FCurrentComList.clear();
+    if (!FPagePropertyPanel) {
+        FPagePropertyPanel = new TFrame_PageProperty(this);
+        FPagePropertyPanel->setObjectName(QStringLiteral("PagePropertyPanel"));
+        FPagePropertyPanel->OnApply = FOnPagePropApplyChange;
+        FPagePropertyPanel->setGeometry(0, 0, width(), height());
+    }
+    FPagePropertyPanel->SetProjectManager(FProjectManager);
+    FPagePropertyPanel->SetPage(APage);
     SwitchPanel(true);
+}
+
+void TWirePropPanelContainer::SetOnPagePropApplyChange(const TApplyPagePropertiesEvent& AHandler)
+{
+    FOnPagePropApplyChange = AHandler;
+    if (FPagePropertyPanel)
+        FPagePropertyPanel->OnApply = AHandler;
 }
 
 void TWirePropPanelContainer::SwitchPanel(bool AIsShowPageProperty)
 {
-    for (QWidget* page : findChildren<QWidget*>(QStringLiteral("PagePropertyPanel"), Qt::FindDirectChildrenOnly))
-        page->setVisible(AIsShowPageProperty);
+    if (FPagePropertyPanel) {
+        FPagePropertyPanel->setVisible(AIsShowPageProperty);
+        // A hidden page view forgets its page.
+        if (!AIsShowPageProperty)
+            FPagePropertyPanel->SetPage(nullptr);
+    }
     if (AIsShowPageProperty) {
         FLayout_Prop->hide();
         FLayout_Interaction->hide();
@@ -290,12 +309,15 @@ void TWirePropPanelContainer::SetPageWorker(TWirePageWorker* AWorker)
 void TWirePropPanelContainer::SetProjectManager(TProjectManager* AManager)
 {
     FProjectManager = AManager;
+    if (FPagePropertyPanel)
+        FPagePropertyPanel->SetProjectManager(AManager);
 }
 
 void TWirePropPanelContainer::RefreshPageSizeProperty(TWirePage* APage)
 {
     ShowSelf();
-    FCurrentPage = APage;
+    if (FPagePropertyPanel)
+        FPagePropertyPanel->RefreshPageSize(APage);
 }
 
 void TWirePropPanelContainer::NotifyLanguageChanged()
@@ -303,6 +325,8 @@ void TWirePropPanelContainer::NotifyLanguageChanged()
     for (TWirePropPanelBase* p : FPropPanelList)
         p->ResetPropTitleString();
     FSwitchBar->ResetTexts();
+    if (FPagePropertyPanel)
+        FPagePropertyPanel->ResetTexts();
 }
 
 void TWirePropPanelContainer::ShowSelf()

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "Tavren/UWireTypes.h"
+#include "editor/inspector/FramePageProperty.h"
 #include "editor/inspector/UWirePropertyTypes.h"
 
 class QScrollArea;
@@ -52,7 +53,11 @@ public:
     // component view.
     void SetLayoutPanel(QWidget* APanel);
 
+    // The page view's Apply: the values, the checked properties, to all pages or this one.
+    void SetOnPagePropApplyChange(const TApplyPagePropertiesEvent& AHandler);
+
     // ---- what tests and the window reach ----
+    TFrame_PageProperty* PagePropertyPanel() const { return FPagePropertyPanel; }
     TFrame_PropIconNavigateBar* SwitchBar() const { return FSwitchBar; }
     QWidget* PropLayout() const { return FLayout_Prop; }
     QWidget* TopPropLayout() const { return FLayout_Top_Prop; }
@@ -90,6 +95,8 @@ private:
     TTextPropertyPanel2* FTextPanel2;
     TCommonPropertyPanel* FCommonPropPanel;
     QList<TWirePropPanelBase*> FPropPanelList;
+    TFrame_PageProperty* FPagePropertyPanel = nullptr;
+    TApplyPagePropertiesEvent FOnPagePropApplyChange;
     QList<QPointer<TWireComponent>> FCurrentComList;
     TWirePage* FCurrentPage = nullptr;
     TWirePageWorker* FPageWorker = nullptr;
