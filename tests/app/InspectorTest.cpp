@@ -13,7 +13,12 @@
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/inspector/FramePageProperty.h"
 #include "editor/inspector/FramePropNavigateBar.h"
+#include "PCommon/Pages/UWireDocument.h"
+#include "PCommon/Pages/UWirePageDocument.h"
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include "editor/inspector/UPropPanelContainer.h"
 #include "Libs/KvComs/KvAccordion.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -397,4 +402,61 @@ TEST_F(InspectorTest, TheTabBarSwitchesViewsAndGroupStatesAreKeptPerKind)
     Pick("a", Qt::ShiftModifier);
     Pick("n", Qt::ShiftModifier);
     EXPECT_TRUE(border->GetIsExpand()) << "a mixed selection shows every group";
+}
+
+TEST_F(InspectorTest, WithNothingSelectedThePageViewAppliesToThisPageOrAllAndKeepsTheRemark)
+{
+    CanvasKey(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    TFrame_PageProperty* frame = Inspector()->PagePropertyPanel();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->isVisible());
+    EXPECT_FALSE(Inspector()->SwitchBar()->isVisible());
+    TWirePage* page = Worker()->CurrentPage();
+    const QSize size = page->PageDocument()->PageSize();
+    ASSERT_TRUE(frame->Spn_W->isVisible()) << "a web page shows its size";
+    EXPECT_EQ(qRound(frame->Spn_W->value()), size.width());
+    frame->Rbt_Current->click();
+    for (TKvCheckBox* c : {frame->Chk_Size, frame->Chk_Color, frame->Chk_FontSize, frame->Chk_FontFamily})
+        if (!c->isChecked())
+            QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2));
+
+    // The page's own width keeps Apply off; another width turns it on.
+    TypeIntoEdit(frame->Spn_W->Edit(), QString::number(size.width()));
+    EXPECT_FALSE(frame->Btn_Apply->isEnabled());
+    TypeIntoEdit(frame->Spn_W->Edit(), QString::number(size.width() + 200));
+    ASSERT_TRUE(frame->Btn_Apply->isEnabled());
+    TypeIntoEdit(frame->Sb_FontSize->Edit(), "20");
+    QTest::mouseClick(frame->Btn_Apply, Qt::LeftButton);
+    QApplication::processEvents();
+    page = Worker()->CurrentPage();
+    EXPECT_EQ(page->PageDocument()->PageSize().width(), size.width() + 200);
+    EXPECT_EQ(page->PageDocument()->FontSize(), 20);
+    EXPECT_NEAR(Worker()->GetContentSize().width(), size.width() + 200, 1) << "the open page shows the new size";
+    EXPECT_EQ(GetAppOption()->GetPagePropertyData()->ApplyTo, TPagePropsApplyRang::paCurrent);
+    EXPECT_FALSE(frame->Btn_Apply->isEnabled()) << "nothing differs any more";
+    // With all pages, the same values still differ from the project's defaults.
+    frame->Rbt_All->click();
+    EXPECT_TRUE(frame->Btn_Apply->isEnabled());
+    QTest::mouseClick(frame->Btn_Apply, Qt::LeftButton);
+    for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+        EXPECT_EQ(p->PageDocument()->FontSize(), 20);
+    EXPECT_EQ(W()->ProjectManager()->GetDocument()->ProjectParam()->Params.FDefaultFontSize, 20);
+
+    // The remark is stored when the memo is left, and only when it changed.
+    page = Worker()->CurrentPage();
+    page->SetIsModified(false);
+    QTest::mouseClick(frame->Mem_Remark->viewport(), Qt::LeftButton);
+    EXPECT_FALSE(frame->Mem_Remark->isReadOnly());
+    Area()->viewport()->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(page->IsModified()) << "an unchanged remark marks nothing";
+    QTest::mouseClick(frame->Mem_Remark->viewport(), Qt::LeftButton);
+    frame->Mem_Remark->setFocus();
+    QTest::keyClicks(frame->Mem_Remark, "Check the login");
+    EXPECT_FALSE(frame->Text1->isVisible());
+    Area()->viewport()->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->Mem_Remark->isReadOnly());
+    EXPECT_EQ(page->PageDocument()->Remark(), "Check the login");
+    EXPECT_TRUE(page->IsModified());
 }
