@@ -5,6 +5,7 @@
 #include "WindowTestSupport.h"
 
 #include "Libs/KvComs/KVControls.h"
+#include "Libs/KvComs/KvIconEnumGroup.h"
 #include "Libs/KvComs/KvColorSelectors.h"
 #include "Libs/KvComs/KvNumbers.h"
 #include "Libs/KvComs/UWireColorsManager.h"
@@ -153,7 +154,7 @@ protected:
     QString FFile;
 };
 
-enum class TAct { Type, Text, Check, Combo, Wheel, Colour };
+enum class TAct { Type, Text, Check, Combo, Wheel, Colour, Icon };
 
 } // namespace
 
@@ -177,6 +178,9 @@ TEST_F(InspectorTest, EveryEditorKindChangesTheComponentInOneUndoableStep)
         {"a", "TextSize", TAct::Wheel, ""},
         {"l", "Text", TAct::Text, "Hello"},
         {"l", "TextColor", TAct::Colour, ""},
+        {"l", "TextHAlignEnum", TAct::Icon, "HaCenter"},
+        {"n", "StylesEnum", TAct::Icon, "[fsBold]"},
+        {"a", "TextVAlignEnum", TAct::Icon, "VaTop"},
         {"k", "Gap", TAct::Type, "9"},
         {"t", "PlaceHolder", TAct::Text, "name"},
         {"t", "CanInput", TAct::Check, ""},
@@ -203,6 +207,16 @@ TEST_F(InspectorTest, EveryEditorKindChangesTheComponentInOneUndoableStep)
                 break;
             case TAct::Wheel: Wheel(editor, -120); break;
             case TAct::Colour: ChooseColour(qobject_cast<TKvComboColorBox*>(editor), RGBColor(255, 0, 0)); break;
+            case TAct::Icon: {
+                auto* group = qobject_cast<TIconEnumGroup*>(editor);
+                ASSERT_NE(group, nullptr);
+                // The button of the value (a set's one member, in brackets).
+                const QString value = QString::fromLatin1(c.input).remove('[').remove(']');
+                TIconEnumButton* button = group->findChild<TIconEnumButton*>(value);
+                ASSERT_NE(button, nullptr) << c.input;
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            }
             }
             QApplication::processEvents();
         });

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "Libs/KvComs/KVControls.h"
+#include "Libs/KvComs/KvIconEnumGroup.h"
 #include "Libs/KvComs/KvNumbers.h"
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UWireColorsManager.h"
@@ -55,24 +56,6 @@ QMetaProperty FindMetaProperty(const QObject* AObject, const QString& AName)
         if (AName.compare(QLatin1String(meta->property(i).name()), Qt::CaseInsensitive) == 0)
             return meta->property(i);
     return QMetaProperty();
-}
-
-// The enumeration of a property, also of one declared by an unqualified type name,
-// which the meta system knows only through the type's own registration.
-QMetaEnum EnumOf(const QMetaProperty& AProp)
-{
-    if (AProp.isEnumType())
-        return AProp.enumerator();
-    const QMetaType type = AProp.metaType();
-    if (!(type.flags() & QMetaType::IsEnumeration) || !type.metaObject())
-        return QMetaEnum();
-    QByteArray name = type.name();
-    const int colon = name.lastIndexOf(':');
-    if (colon >= 0)
-        name = name.mid(colon + 1);
-    const QMetaObject* meta = type.metaObject();
-    const int i = meta->indexOfEnumerator(name.constData());
-    return i >= 0 ? meta->enumerator(i) : QMetaEnum();
 }
 
 bool IsNumberType(const QMetaProperty& AProp)
@@ -402,6 +385,14 @@ QWidget* TPropertyValueBuidler::CreatePropControl(QWidget* APropLayout, const QS
         edit->Model.MinValue = 8;
         edit->Model.MaxValue = 300;
         control = edit;
+    } else if (is("TIconEnumGroup")) {
+        auto* group = new TIconEnumGroup(APropLayout);
+        group->ButtonSize = 20;
+        group->HorzGap = 0;
+        group->ButtonPictureSize = 16;
+        group->setFixedSize(400, 20);
+        control = group;
+        fill = false;
     } else if (is("TFontSelector")) {
         auto* box = new TKvComboBox(APropLayout);
         box->addItems(UsableFontFamilies());
@@ -451,7 +442,7 @@ bool TPropertyValueBuidler::AssignValueToPropControl(QWidget* APropControl, TWir
                                       + QString::fromLatin1(APropControl->metaObject()->className()));
         return false;
     };
-    if (const QMetaEnum e = EnumOf(prop); e.isValid() && !e.isFlag()) {
+    if (const QMetaEnum e = PropertyEnum(prop); e.isValid() && !e.isFlag()) {
         if (qobject_cast<QCheckBox*>(APropControl))
             return mismatch();
         auto* combo = qobject_cast<TKvComboBox*>(APropControl);
@@ -475,6 +466,13 @@ bool TPropertyValueBuidler::AssignValueToPropControl(QWidget* APropControl, TWir
                     DoPropertyValueChange(o, nullptr);
                 }
             });
+        return true;
+    }
+    if (classTyped && dynamic_cast<TIconEnum*>(prop.read(com).value<QObject*>())) {
+        auto* group = qobject_cast<TIconEnumGroup*>(APropControl);
+        if (!group)
+            return mismatch();
+        BindIconEnum(group, APropObject, value);
         return true;
     }
     if (classTyped) {
@@ -572,7 +570,7 @@ void TPropertyValueBuidler::BindEnum(QWidget* AControl, TWirePropObject* AObj, c
 {
     auto* combo = static_cast<TKvComboBox*>(AControl);
     TWireComponent* com = CurrentCom();
-    const QMetaEnum e = EnumOf(FindMetaProperty(com, AObj->PropName()));
+    const QMetaEnum e = PropertyEnum(FindMetaProperty(com, AObj->PropName()));
     const QList<int> hidden = AObj->PropHiddenEnumRecord.PropName == AObj->PropName() ? AObj->PropHiddenEnumRecord.Ids
                                                                                      : QList<int>();
     combo->clear();
@@ -682,6 +680,61 @@ void TPropertyValueBuidler::BindRange(QWidget* AControl, TWirePropObject* AObj)
     // A value, not a new range object per edit: the setter copies it into the component's range.
     AObj->FValue = shown;
     WireSpin(spin);
+}
+
+// The picker's value: its first enumeration or set property.
+static QMetaEnum IconEnumMeta(const QObject* AObject)
+{
+    const QMetaObject* meta = AObject->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
+        if (const QMetaEnum e = PropertyEnum(meta->property(i)); e.isValid())
+            return e;
+    return QMetaEnum();
+}
+
+void TPropertyValueBuidler::BindIconEnum(QWidget* AControl, TWirePropObject* AObj, const QVariant& AValue)
+{
+    auto* group = static_cast<TIconEnumGroup*>(AControl);
+    TWireComponent* com = CurrentCom();
+    QObject* object = FindMetaProperty(com, AObj->PropName()).read(com).value<QObject*>();
+    const QMetaEnum e = IconEnumMeta(object);
+    QStringList names;
+    for (int i = 0; i < e.keyCount(); ++i)
+        if (!e.isFlag() || e.value(i) != 0)
+            names << QString::fromLatin1(e.key(i));
+    group->SetItems(names, dynamic_cast<TIconEnum*>(object)->Icons, e.isFlag());
+    QString text = AValue.toString();
+    QStringList chosen;
+    if (e.isFlag()) {
+        text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        for (const QString& n : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            chosen << n.trimmed();
+    } else {
+        chosen << text.trimmed();
+    }
+    QList<int> selected;
+    for (int i = 0; i < names.size(); ++i)
+        if (chosen.contains(names[i], Qt::CaseInsensitive))
+            selected << i;
+    group->SetSelected(selected);
+    group->setProperty("wfNames", names);
+    AObj->FValue = AValue;
+    if (!Wire(group))
+        return;
+    QObject::connect(group, &TIconEnumGroup::Changed, group, [this, group](QObject*) {
+        if (FIsAssginValueDoing)
+            return;
+        TWirePropObject* o = GetPropObjectFromControl(group);
+        if (!o)
+            return;
+        const QStringList names = group->property("wfNames").toStringList();
+        QStringList on;
+        for (int i : group->Selected())
+            on << names.value(i);
+        // The text form the component reads: a name, or the set's names in brackets.
+        o->FValue = group->IsMulti() ? QLatin1Char('[') + on.join(QLatin1Char(',')) + QLatin1Char(']') : on.value(0);
+        DoPropertyValueChange(o, nullptr);
+    });
 }
 
 void TPropertyValueBuidler::BindSelectedIndex(QWidget* AControl, TWirePropObject* AObj, const QVariant& AValue)

@@ -67,6 +67,7 @@ private:
     void BindEnum(QWidget* AControl, TWirePropObject* AObj, const QVariant& AValue);
     void BindSpin(QWidget* AControl, TWirePropObject* AObj, const QVariant& AValue);
     void BindRange(QWidget* AControl, TWirePropObject* AObj);
+    void BindIconEnum(QWidget* AControl, TWirePropObject* AObj, const QVariant& AValue);
     void BindSelectedIndex(QWidget* AControl, TWirePropObject* AObj, const QVariant& AValue);
     void BindWeightStyle(QWidget* AControl, TWirePropObject* AObj, const QVariant& AValue);
     void BindText(QWidget* AControl, TWirePropObject* AObj, const QVariant& AValue);
