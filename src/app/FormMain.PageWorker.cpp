@@ -235,9 +235,12 @@ void TFrm_Main::BindInspector()
     FPropContainer->SetOnPropertyValueChangeEvents(
         [this](const QList<TWireComponent*>& AComs, const QString& AName, const QVariant& AValue, TWireComState* AState,
                const IUndoValuePtr& AUndo, bool AIsUpdateSelection) {
-            if (!FPageWorker || AComs.isEmpty() || AState)
+            if (!FPageWorker || AComs.isEmpty())
                 return;
-            FPageWorker->AssignComPropValue(AComs, AName, AValue, AUndo, AIsUpdateSelection);
+            if (AState)
+                FPageWorker->AssignComStateValue(AComs, *AState);
+            else
+                FPageWorker->AssignComPropValue(AComs, AName, AValue, AUndo, AIsUpdateSelection);
             // Undo is offered at once, as after the window's own commands.
             UpdateActionStates();
         });

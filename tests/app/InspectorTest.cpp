@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include "editor/inspector/UPropPanelContainer.h"
+#include "editor/inspector/UWireInteractiveStatePopupPanel.h"
+#include "components/model/UWireComStates.h"
 #include "Libs/KvComs/KvAccordion.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
@@ -473,4 +475,51 @@ TEST_F(InspectorTest, WithNothingSelectedThePageViewAppliesToThisPageOrAllAndKee
     EXPECT_TRUE(frame->Mem_Remark->isReadOnly());
     EXPECT_EQ(page->PageDocument()->Remark(), "Check the login");
     EXPECT_TRUE(page->IsModified());
+}
+
+TEST_F(InspectorTest, AStateButtonOpensLinesThatSwitchAndEditAStatesValueInOneStepEach)
+{
+    Pick("a");
+    auto* flag = Inspector()->findChild<TStateButton*>("State_Color");
+    ASSERT_NE(flag, nullptr);
+    ASSERT_TRUE(flag->isVisible()) << "a shape's colour may differ per state";
+    EXPECT_FALSE(flag->HasState());
+    TWirePropStateManager* states = GetPropStateManager();
+    const auto open = [&] {
+        QTest::mouseClick(Inspector()->findChild<TStateButton*>("State_Color"), Qt::LeftButton);
+        QApplication::processEvents();
+        return states->Panel();
+    };
+    QWidget* popup = open();
+    ASSERT_TRUE(popup && popup->isVisible());
+    auto* hover = popup->findChild<TStateCheckBox*>("Check_" + Com("a")->StatesSupported().front()->StateType);
+    ASSERT_NE(hover, nullptr);
+    EXPECT_EQ(popup->findChildren<TStateCheckBox*>().size(), int(Com("a")->StatesSupported().size()));
+    const QString stateType = Com("a")->StatesSupported().front()->StateType;
+
+    CheckUndoRedo("switch the hover colour on", [&] { QTest::mouseClick(hover, Qt::LeftButton, {}, QPoint(6, 8)); });
+    const TWireComState* state = Com("a")->States()->FindItem("Color", stateType);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->Value().toUInt(), Com("a")->GetComponentPropValue("Color").toUInt()) << "the current value";
+    EXPECT_TRUE(Inspector()->findChild<TStateButton*>("State_Color")->HasState());
+
+    popup = open();
+    ASSERT_TRUE(popup && popup->isVisible());
+    auto* box = popup->findChild<QWidget*>("Line_" + stateType)->findChild<TKvComboColorBox*>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isEnabled()) << "the line is on";
+    CheckUndoRedo("the hover colour", [&] { ChooseColour(box, RGBColor(0, 255, 0)); });
+    EXPECT_EQ(Com("a")->States()->FindItem("Color", stateType)->Value().toUInt(), 0xFF00FF00u);
+    EXPECT_NE(Com("a")->GetComponentPropValue("Color").toUInt(), 0xFF00FF00u) << "the plain colour stays";
+
+    // The same button opens and closes.
+    popup = open();
+    ASSERT_TRUE(popup && popup->isVisible());
+    QTest::mouseClick(Inspector()->findChild<TStateButton*>("State_Color"), Qt::LeftButton);
+    EXPECT_FALSE(states->IsPopup());
+    // A press anywhere else closes it too.
+    popup = open();
+    ASSERT_TRUE(popup && popup->isVisible());
+    QTest::mouseClick(Editor<QLineEdit>("Caption"), Qt::LeftButton);
+    EXPECT_FALSE(states->IsPopup());
 }

@@ -796,6 +796,8 @@ WIRE_MSG(PagePropertyRevertDefaultFontSize)
 WIRE_MSG(PagePropertyRevertDefaultColor)
 WIRE_MSG(PagePropertyRevertDefaultFontFamily)
 WIRE_MSG(Apply)
+WIRE_MSG(State)
+WIRE_MSG(StateSetState)
 
 // project files
 WIRE_MSG(ProjectReadFileError)

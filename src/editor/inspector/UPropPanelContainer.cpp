@@ -9,6 +9,7 @@
 #include "components/model/UWireComBase.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/inspector/FramePropNavigateBar.h"
+#include "editor/inspector/UWireInteractiveStatePopupPanel.h"
 #include "editor/inspector/UWirePropertyPanel.h"
 
 namespace {
@@ -159,6 +160,8 @@ void TWirePropPanelContainer::LoadComProperties(TWirePage* APage, const QList<TW
     if (AComList.isEmpty())
         return;
     EnsurePanelsInitialised();
+    // A new selection closes the state popup of the last one.
+    GetPropStateManager()->Close();
     FCurrentComList.clear();
     for (TWireComponent* c : AComList)
         FCurrentComList << c;
@@ -282,6 +285,8 @@ void TWirePropPanelContainer::SetComPropVisible(const QString& APropName, bool A
 
 void TWirePropPanelContainer::ClearBuilderComListAfterSelComsDelete()
 {
+    GetPropStateManager()->Close();
+    GetPropStateManager()->Builder()->SetCurrentComList(nullptr);
     for (TWirePropPanelBase* p : FPropPanelList)
         p->Builder()->SetCurrentComList(nullptr);
     FCurrentComList.clear();
@@ -291,6 +296,11 @@ void TWirePropPanelContainer::SetOnPropertyValueChangeEvents(const TWirePropValu
 {
     for (TWirePropPanelBase* p : FPropPanelList)
         p->Builder()->OnPropertyValueChange = AHandler;
+    GetPropStateManager()->Builder()->OnPropertyValueChange = AHandler;
+    GetPropStateManager()->OnStateChanged = [this] {
+        for (TWirePropPanelBase* p : FPropPanelList)
+            p->RefreshStateFlags();
+    };
 }
 
 void TWirePropPanelContainer::SetOnDeactiveShortCutEvents(const std::function<void(QObject*)>& AHandler)

@@ -7,6 +7,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
 #include "components/model/UWireComBase.h"
+#include "editor/inspector/UWireInteractiveStatePopupPanel.h"
 
 namespace {
 constexpr int kRowHeight = 22;
@@ -95,6 +96,17 @@ void TWirePropPanelBase::Initia()
         f.setPixelSize(11);
         row->TextControl->setFont(f);
         row->TextControl->setWordWrap(false);
+        row->StateButton = new TStateButton(row->LeftLayout);
+        row->StateButton->setObjectName(QStringLiteral("State_") + e.Name);
+        row->StateButton->PropName = e.Name;
+        row->StateButton->hide();
+        row->StateButton->OnClick = [this](TStateButton* AButton) {
+            TWirePropStateManager* states = GetPropStateManager();
+            const QList<TWireComponent*> coms = FBuilder->ComList();
+            states->Builder()->SetCurrentComList(&coms);
+            QWidget* form = AButton->window();
+            states->Popup(AButton->PropName, AButton, AButton->mapTo(form, QPoint(0, AButton->height())));
+        };
         row->Editor = FBuilder->CreatePropControl(row, e.Name);
         row->hide();
         FCache.push_back({e.Name, row->Editor, row});
@@ -141,6 +153,10 @@ void TWirePropPanelBase::LoadProperties(const QList<TWireComponent*>& AComList)
         hori = hori && c->SizeModes().testFlag(TDirection::SmHori);
         vert = vert && c->SizeModes().testFlag(TDirection::SmVert);
     }
+    // States: not for containers, nor for components with several link areas.
+    bool states = true;
+    for (TWireComponent* c : AComList)
+        states = states && !dynamic_cast<ICompositeCom*>(c) && c->Links()->Count() == 1;
     QSet<TPropLayout*> shown;
     for (const auto& obj : FBuilder->PropObjects()) {
         TPropLayout* row = RowOf(obj->PropName());
@@ -162,6 +178,11 @@ void TWirePropPanelBase::LoadProperties(const QList<TWireComponent*>& AComList)
                                                                             : true;
         row->setEnabled(enabled);
         obj->Enabled = enabled;
+        const bool stateShown = states && row->Entry.IsSupportState;
+        if (row->StateButton->isVisibleTo(row) != stateShown)
+            row->StateButton->setVisible(stateShown);
+        if (stateShown)
+            row->StateButton->RefreshFlag(AComList.back());
         shown.insert(row);
     }
     // Only rows whose visibility changes are touched.
@@ -183,17 +204,20 @@ void TWirePropPanelBase::SizeRow(TPropLayout* ARow)
     const TPropMapEntry& e = ARow->Entry;
     const float title = TitleWidthOf(e);
     const float item = ItemWidthOf(e);
+    const float state = ARow->StateButton && !ARow->StateButton->isHidden() ? 18 : 0;
     const int h = e.Name == QLatin1String("ArrowPointShowModes") ? 2 * kRowHeight : kRowHeight;
     float left = 0;
     if (FLayoutMode == TDirection::SmVert)
         left = title > 0 ? title + 18 + 2 : 2;
     else
-        left = title + (title > 0 ? 2 : 0);
+        left = title + state + (title > 0 ? 2 : 0);
     const int width = FLayoutMode == TDirection::SmVert ? ARow->parentWidget()->width() - int(ARow->x())
                                                         : int(left + item);
     ARow->resize(std::max(width, int(left) + 10), h);
     ARow->LeftLayout->setGeometry(0, 0, int(left), h);
     ARow->TextControl->setGeometry(0, 0, int(title), h);
+    if (ARow->StateButton)
+        ARow->StateButton->setGeometry(int(title), 0, 18, h);
     if (QWidget* ed = ARow->Editor) {
         const int rest = ARow->width() - int(left);
         if (ed->property("wfFill").toBool())
@@ -252,6 +276,14 @@ void TWirePropPanelBase::UpdatePropControlValue(const QStringList& APropNames)
     for (const QString& n : APropNames)
         if (TWirePropObject* o = FBuilder->FindPropObject(n); o && o->PropControl)
             FBuilder->RefreshControlValue(o);
+}
+
+void TWirePropPanelBase::RefreshStateFlags()
+{
+    TWireComponent* com = FBuilder->CurrentCom();
+    for (const TPropControlCache& c : FCache)
+        if (c.Row->StateButton && !c.Row->StateButton->isHidden())
+            c.Row->StateButton->RefreshFlag(com);
 }
 
 void TWirePropPanelBase::SetPropEnable(const QString& APropName, bool AValue)

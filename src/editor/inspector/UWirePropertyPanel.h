@@ -30,6 +30,7 @@ public:
     QWidget* LeftLayout = nullptr;
     QLabel* TextControl = nullptr;
     QWidget* Editor = nullptr;
+    class TStateButton* StateButton = nullptr;
     TPropMapEntry Entry;
 };
 
@@ -60,6 +61,8 @@ public:
     void ResetPropTitleString();
     // The row of a property, or none.
     TPropLayout* RowOf(const QString& APropName) const;
+    // The state flags again (after a state value was switched or edited).
+    void RefreshStateFlags();
     // Raised after every completed load.
     std::function<void()> OnLoadFinished;
 
