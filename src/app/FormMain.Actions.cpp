@@ -5,6 +5,7 @@
 #include "app/FormMain.h"
 #include "app/FrameComLayout.h"
 #include "editor/inspector/UPropPanelContainer.h"
+#include "editor/outline/FrameOutlineTree.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
@@ -238,6 +239,9 @@ void TFrm_Main::CreateActionCatalogue()
             UpdateActionStates();
             run();
             UpdateActionStates();
+            // Locks, order, names and visibility changed by a command show in the outline.
+            if (FOutline)
+                FOutline->ScheduleLoad();
         });
     }
     for (QAction* a : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))

@@ -13,6 +13,7 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/inspector/UPropPanelContainer.h"
+#include "editor/outline/FrameOutlineTree.h"
 #include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWirePageDocument.h"
 
@@ -40,6 +41,8 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
     FPageWorker->SetScaleList(FPageWorker->ZoomRangeList());
     MainManager().SetPageWorker(FPageWorker);
     MainManager().SetProjectManager(FProjectManager.get());
+    if (FOutline)
+        FOutline->SetPageWorker(FPageWorker);
     if (FPropContainer) {
         FPropContainer->SetPageWorker(FPageWorker);
         FPropContainer->SetProjectManager(FProjectManager.get());
@@ -59,8 +62,12 @@ void TFrm_Main::BindWorkerEvents()
     FPageWorker->OnBeforePageLoad = [this](TWirePageWorker*, TWirePage*) { Lab_PageWokeStatus->clear(); };
     // Every change of the open page (an undo step among them) marks it modified.
     FPageWorker->OnContentChanged = [this](QObject*, TPageContentChangedType) {
-        if (FPageWorker && FPageWorker->WorkerStatus() == TPageWorkerStatus::WsNormal && !FPageWorker->IsPreview())
+        if (FPageWorker && FPageWorker->WorkerStatus() == TPageWorkerStatus::WsNormal && !FPageWorker->IsPreview()) {
             FPageWorker->SetCurrentPageModified();
+            // Names, visibility, locks and order show in the outline at once.
+            if (FOutline)
+                FOutline->ScheduleLoad();
+        }
     };
     // A new master instance: the project gets a master page holding its content.
     FPageWorker->OnMasterCreated = [this](TWirePageWorker* AWorker, TWireGroup* AMaster) {
@@ -78,6 +85,8 @@ void TFrm_Main::BindWorkerEvents()
         if (FLayoutPanel)
             FLayoutPanel->Update(ASelection ? *ASelection : QList<TWireComponent*>());
         LoadInspector(ASelection ? *ASelection : QList<TWireComponent*>());
+        if (FOutline)
+            FOutline->SyncSelection();
         UpdateActionStates();
     };
     FPageWorker->OnComPropChange = [this](TWirePageWorker*, const QStringList& ANames) {
@@ -95,6 +104,8 @@ void TFrm_Main::BindWorkerEvents()
     FPageWorker->OnAfterPageLoad = [this](TWirePageWorker*, TWirePage*) {
         UpdatePageStatusText(true, false);
         LoadInspector(GetSelectedComs());
+        if (FOutline)
+            FOutline->Load();
     };
     // Components keep the back-references of their page links in the target pages.
     TWireRootGroup* root = FPageWorker->GetRootGroup();
@@ -156,6 +167,10 @@ void TFrm_Main::FreePageWorker()
         return;
     TWirePageWorker* worker = FPageWorker;
     FPageWorker = nullptr;
+    if (FOutline) {
+        FOutline->Clear();
+        FOutline->SetPageWorker(nullptr);
+    }
     if (FPropContainer) {
         FPropContainer->ClearBuilderComListAfterSelComsDelete();
         FPropContainer->SetPageWorker(nullptr);

@@ -1,5 +1,6 @@
 #include "app/FormMain.h"
 #include "editor/inspector/UPropPanelContainer.h"
+#include "editor/outline/FrameOutlineTree.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
@@ -247,7 +248,14 @@ void TFrm_Main::BuildLayout()
         BindInspector();
     }
     rightSplit->addWidget(properties);
-    rightSplit->addWidget(NewRegion(rightSplit, QStringLiteral("Lay_Outline"), MessageTexts[msgMainPanelOutline]));
+    QWidget* outline = NewRegion(rightSplit, QStringLiteral("Lay_Outline"), MessageTexts[msgMainPanelOutline]);
+    if (auto* layout = qobject_cast<QBoxLayout*>(outline->layout())) {
+        delete layout->takeAt(1);
+        FOutline = new TOutlineTreeView(outline);
+        FOutline->OnEdited = [this] { UpdateActionStates(); };
+        layout->addWidget(FOutline, 1);
+    }
+    rightSplit->addWidget(outline);
     right->addWidget(rightSplit);
 
     Splitter_Main->addWidget(Pnl_Coms);

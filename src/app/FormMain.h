@@ -105,6 +105,7 @@ public:
     QMenu* ComponentMenu() const { return Pop_coms; }
     class TLayoutPanel* LayoutPanel() const { return FLayoutPanel; }
     class TWirePropPanelContainer* PropContainer() const { return FPropContainer; }
+    class TOutlineTreeView* Outline() const { return FOutline; }
     QMenu* CanvasMenu() const { return Pop_WorkPageContent; }
 
     // ---- what tests and later parts reach ----
@@ -223,6 +224,7 @@ private:
     QMenu* Pop_coms = nullptr;
     class TLayoutPanel* FLayoutPanel = nullptr;
     class TWirePropPanelContainer* FPropContainer = nullptr;
+    class TOutlineTreeView* FOutline = nullptr;
     QMenu* Pop_WorkPageContent = nullptr;
     QPoint FComPopupMenuMousePos;
     QPointer<TWireComponent> FLockComInCurrentPos;

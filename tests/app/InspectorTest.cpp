@@ -21,6 +21,9 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include "editor/inspector/UPropPanelContainer.h"
+#include "editor/outline/FrameOutlineTree.h"
+#include <QHeaderView>
+#include <QTreeWidget>
 #include "editor/inspector/UWireInteractiveStatePopupPanel.h"
 #include "components/model/UWireComStates.h"
 #include "Libs/KvComs/KvAccordion.h"
@@ -522,4 +525,91 @@ TEST_F(InspectorTest, AStateButtonOpensLinesThatSwitchAndEditAStatesValueInOneSt
     ASSERT_TRUE(popup && popup->isVisible());
     QTest::mouseClick(Editor<QLineEdit>("Caption"), Qt::LeftButton);
     EXPECT_FALSE(states->IsPopup());
+}
+
+namespace {
+QStringList RowIDs(TOutlineTreeView* AOutline)
+{
+    QStringList ids;
+    for (int i = 0; i < AOutline->Tree()->topLevelItemCount(); ++i)
+        ids << AOutline->ComOf(AOutline->Tree()->topLevelItem(i))->ID();
+    return ids;
+}
+} // namespace
+
+TEST_F(InspectorTest, TheOutlineListsSelectsRenamesHidesAndUnlocksInStepWithTheCanvas)
+{
+    TOutlineTreeView* outline = W()->Outline();
+    ASSERT_NE(outline, nullptr);
+    QTreeWidget* tree = outline->Tree();
+    EXPECT_EQ(RowIDs(outline), (QStringList{"n", "t", "k", "l", "b", "a"})) << "the top-most first";
+    EXPECT_EQ(outline->ItemOf(Com("a"))->text(TOutlineTreeView::ColName), "Shape (" + Com("a")->DisplayName() + ")");
+    const auto rowPoint = [&](const QString& AID, int AColumn) {
+        const QRect r = tree->visualItemRect(outline->ItemOf(Com(AID)));
+        return QPoint(tree->header()->sectionPosition(AColumn) + 6, r.center().y());
+    };
+    const auto click = [&](const QString& AID, int AColumn, Qt::KeyboardModifiers AModifiers = Qt::NoModifier) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, AModifiers, rowPoint(AID, AColumn));
+        QApplication::processEvents();
+    };
+    const auto selected = [&] {
+        QStringList ids;
+        for (TWireComponent* c : Worker()->ActiveGroup()->SelItems())
+            ids << c->ID();
+        ids.sort();
+        return ids;
+    };
+    const auto marked = [&](const QString& AID) {
+        return outline->ItemOf(Com(AID))->data(TOutlineTreeView::ColName, Qt::UserRole).toBool();
+    };
+
+    // Selecting: a click selects one, Ctrl or Shift toggles one; the canvas follows and leads.
+    click("a", TOutlineTreeView::ColName);
+    EXPECT_EQ(selected(), QStringList{"a"});
+    click("b", TOutlineTreeView::ColName, Qt::ControlModifier);
+    EXPECT_EQ(selected(), (QStringList{"a", "b"}));
+    click("l", TOutlineTreeView::ColName, Qt::ShiftModifier);
+    click("a", TOutlineTreeView::ColName, Qt::ControlModifier);
+    EXPECT_EQ(selected(), (QStringList{"b", "l"}));
+    EXPECT_TRUE(marked("b") && marked("l") && !marked("a"));
+    Pick("t");
+    EXPECT_TRUE(marked("t"));
+    EXPECT_FALSE(marked("b"));
+
+    // Renaming: F2 on the selected row; an empty name is refused.
+    CheckUndoRedo("rename in the outline", [&] {
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "Name field");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    });
+    EXPECT_EQ(Value("t", "Caption"), "Name field");
+    const int steps = Steps();
+    Pick("t");
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Space);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Value("t", "Caption"), "Name field") << "an empty name is refused";
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(outline->ItemOf(Com("t"))->text(TOutlineTreeView::ColName), "Name field (" + Com("t")->DisplayName() + ")");
+
+    // Hiding and unlocking from their columns, one step each.
+    CheckUndoRedo("hide from the outline", [&] { click("b", TOutlineTreeView::ColVisible); });
+    EXPECT_FALSE(Com("b")->IsShow());
+    Pick("k");
+    CanvasKey(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(Com("k")->Locked());
+    EXPECT_FALSE(outline->ItemOf(Com("k"))->text(TOutlineTreeView::ColLock).isEmpty());
+    CheckUndoRedo("unlock from the outline", [&] { click("k", TOutlineTreeView::ColLock); });
+    EXPECT_FALSE(Com("k")->Locked());
+    EXPECT_TRUE(outline->ItemOf(Com("k"))->text(TOutlineTreeView::ColLock).isEmpty());
 }
