@@ -1,6 +1,7 @@
 // The inspector's refresh on a selection change, on a page of 2,000 components of four
 // kinds: one selected component, and 500 of mixed kinds. The target is under 16 ms (one
-// frame); the figures print as milliseconds and as a ratio of the frame.
+// frame); the figures print as milliseconds and as a ratio of the frame. Also the outline's
+// build for that page, as a ratio of building the page's components.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "components/kinds/factory/UWireKindTable.h"
 #include "components/model/UWireGroup.h"
 #include "editor/inspector/UPropPanelContainer.h"
+#include "editor/outline/FrameOutlineTree.h"
 
 namespace {
 const char* const kKinds[] = {"Shape", "Label", "Button", "TextInput"};
@@ -78,6 +80,18 @@ void BM_InspectorRefresh(benchmark::State& state)
         b.Inspector.LoadComProperties(b.Canvas.Page, (round++ % 2) ? a : other);
 }
 BENCHMARK(BM_InspectorRefresh)->Arg(1)->Arg(500)->Unit(benchmark::kMillisecond);
+
+void BM_OutlineBuild(benchmark::State& state)
+{
+    TInspectorBench b;
+    TOutlineTreeView outline;
+    outline.resize(300, 600);
+    outline.show();
+    outline.SetPageWorker(b.Canvas.Worker);
+    for (auto _ : state)
+        outline.Load();
+}
+BENCHMARK(BM_OutlineBuild)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,6 +109,15 @@ int main(int argc, char** argv)
         const double ms = RefreshMs(b, n);
         std::printf("  %3d selected: %7.2f ms  %5.2f of a frame\n", n, ms, ms / 16.0);
     }
+    TOutlineTreeView outline;
+    outline.resize(300, 600);
+    outline.show();
+    outline.SetPageWorker(b.Canvas.Worker);
+    const double tree = MedianMs([&] { outline.Load(); }, 7);
+    const double page = MedianMs([&] { b.Canvas.Worker->LoadPage(b.Canvas.Page, false, false); }, 7);
+    outline.Load();
+    std::printf("outline build, 2000 components: %.2f ms; building the page's components: %.2f ms; ratio %.2f\n",
+                tree, page, page > 0 ? tree / page : 0.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -93,7 +93,9 @@ TWirePropStateManager::TWirePropStateManager() : FBuilder(std::make_unique<TProp
 
 TWirePropStateManager::~TWirePropStateManager()
 {
-    qApp->removeEventFilter(this);
+    // The one manager outlives the application object at exit.
+    if (qApp)
+        qApp->removeEventFilter(this);
     FBuilder->ClearPropObjects();
 }
 
@@ -105,7 +107,8 @@ TWirePropStateManager* GetPropStateManager()
 
 void TWirePropStateManager::Close()
 {
-    qApp->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
     if (FMainPanel) {
         FMainPanel->hide();
         FMainPanel->deleteLater();
