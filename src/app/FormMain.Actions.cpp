@@ -6,6 +6,8 @@
 #include "app/FormMainHelper.h"
 #include "app/FrameComLayout.h"
 #include "app/FrameLibButtonBar.h"
+#include "editor/inspector/UPropPanelContainer.h"
+#include "editor/outline/FrameOutlineTree.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
@@ -235,18 +237,20 @@ void TFrm_Main::CreateActionCatalogue()
             UpdateActionStates();
             run();
             UpdateActionStates();
+            // Locks, order, names and visibility changed by a command show in the outline.
+            if (FOutline)
+                FOutline->ScheduleLoad();
         });
     }
     for (QAction* a : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
         if (!a->property(kWinShortCut).isValid())
             a->setProperty(kWinShortCut, a->shortcut());
     BuildEditMenus();
-    // The layout tool bar heads the property area.
-    if (QWidget* properties = findChild<QWidget*>(QStringLiteral("Lay_Properties")))
-        if (auto* layout = qobject_cast<QBoxLayout*>(properties->layout())) {
-            FLayoutPanel = new TLayoutPanel(properties);
-            layout->insertWidget(1, FLayoutPanel);
-        }
+    // The layout tool bar heads the inspector's component view.
+    if (FPropContainer) {
+        FLayoutPanel = new TLayoutPanel(FPropContainer);
+        FPropContainer->SetLayoutPanel(FLayoutPanel);
+    }
     // The state follows the page on idle, as the actions of a desktop window do.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { UpdateActionStates(); });

@@ -15,6 +15,10 @@
 #include "editor/canvas/UMainManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/inspector/UPropPanelContainer.h"
+#include "editor/outline/FrameOutlineTree.h"
+#include "PCommon/Pages/UWireDocument.h"
+#include "PCommon/Pages/UWirePageDocument.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -43,6 +47,12 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
     FillCatalogLists();
     MainManager().SetPageWorker(FPageWorker);
     MainManager().SetProjectManager(FProjectManager.get());
+    if (FOutline)
+        FOutline->SetPageWorker(FPageWorker);
+    if (FPropContainer) {
+        FPropContainer->SetPageWorker(FPageWorker);
+        FPropContainer->SetProjectManager(FProjectManager.get());
+    }
     BindWorkerEvents();
     FPageWorkArea->SetPosValue(QPointF(0, 0));
 }
@@ -52,15 +62,18 @@ void TFrm_Main::BindWorkerEvents()
     FPageWorker->OnError = [](TWirePageWorker*, const QString& AMessage) {
         TLogger::GetInstance()->Error(QStringLiteral("Page worker error. ") + AMessage);
     };
-    FPageWorker->OnAfterPageLoad = [this](TWirePageWorker*, TWirePage*) { UpdatePageStatusText(true, false); };
     FPageWorker->OnContentSizeChanged = [this](TWirePageWorker*, float, float, float, float) {
         UpdatePageStatusText(false, false);
     };
     FPageWorker->OnBeforePageLoad = [this](TWirePageWorker*, TWirePage*) { Lab_PageWokeStatus->clear(); };
     // Every change of the open page (an undo step among them) marks it modified.
     FPageWorker->OnContentChanged = [this](QObject*, TPageContentChangedType) {
-        if (FPageWorker && FPageWorker->WorkerStatus() == TPageWorkerStatus::WsNormal && !FPageWorker->IsPreview())
+        if (FPageWorker && FPageWorker->WorkerStatus() == TPageWorkerStatus::WsNormal && !FPageWorker->IsPreview()) {
             FPageWorker->SetCurrentPageModified();
+            // Names, visibility, locks and order show in the outline at once.
+            if (FOutline)
+                FOutline->ScheduleLoad();
+        }
     };
     // A new master instance: the project gets a master page holding its content.
     FPageWorker->OnMasterCreated = [this](TWirePageWorker* AWorker, TWireGroup* AMaster) {
@@ -82,7 +95,28 @@ void TFrm_Main::BindWorkerEvents()
     FPageWorker->OnSelectedItemChange = [this](const QList<TWireComponent*>* ASelection) {
         if (FLayoutPanel)
             FLayoutPanel->Update(ASelection ? *ASelection : QList<TWireComponent*>());
+        LoadInspector(ASelection ? *ASelection : QList<TWireComponent*>());
+        if (FOutline)
+            FOutline->SyncSelection();
         UpdateActionStates();
+    };
+    FPageWorker->OnComPropChange = [this](TWirePageWorker*, const QStringList& ANames) {
+        if (FPropContainer)
+            FPropContainer->UpdatePropControlValue(ANames);
+    };
+    FPageWorker->OnComVisibleChangeFromInspector = [this](TWirePageWorker*, const QString& AName, bool AShow, bool AAtOnce) {
+        if (FPropContainer)
+            FPropContainer->SetComPropVisible(AName, AShow, AAtOnce);
+    };
+    FPageWorker->OnComEnableChangeFromInspector = [this](TWirePageWorker*, const QString& AName, bool AEnabled) {
+        if (FPropContainer)
+            FPropContainer->SetComPropEnable(AName, AEnabled);
+    };
+    FPageWorker->OnAfterPageLoad = [this](TWirePageWorker*, TWirePage*) {
+        UpdatePageStatusText(true, false);
+        LoadInspector(GetSelectedComs());
+        if (FOutline)
+            FOutline->Load();
     };
     // Components keep the back-references of their page links in the target pages.
     TWireRootGroup* root = FPageWorker->GetRootGroup();
@@ -144,6 +178,15 @@ void TFrm_Main::FreePageWorker()
         return;
     TWirePageWorker* worker = FPageWorker;
     FPageWorker = nullptr;
+    if (FOutline) {
+        FOutline->Clear();
+        FOutline->SetPageWorker(nullptr);
+    }
+    if (FPropContainer) {
+        FPropContainer->ClearBuilderComListAfterSelComsDelete();
+        FPropContainer->SetPageWorker(nullptr);
+        FPropContainer->HideSelf();
+    }
     MainManager().SetPageWorker(nullptr);
     MainManager().SetProjectManager(nullptr);
     FPageWorkArea->SetWorker(nullptr);
@@ -235,4 +278,62 @@ void TFrm_Main::InitZoomComboBox()
 void TFrm_Main::ShowLeftPanel()
 {
     ApplyPanelVisibility();
+}
+
+void TFrm_Main::BindInspector()
+{
+    // Every edit in the inspector is one property step of the page's edit path.
+    FPropContainer->SetOnPropertyValueChangeEvents(
+        [this](const QList<TWireComponent*>& AComs, const QString& AName, const QVariant& AValue, TWireComState* AState,
+               const IUndoValuePtr& AUndo, bool AIsUpdateSelection) {
+            if (!FPageWorker || AComs.isEmpty())
+                return;
+            if (AState)
+                FPageWorker->AssignComStateValue(AComs, *AState);
+            else
+                FPageWorker->AssignComPropValue(AComs, AName, AValue, AUndo, AIsUpdateSelection);
+            // Undo is offered at once, as after the window's own commands.
+            UpdateActionStates();
+        });
+    FPropContainer->SetOnPagePropApplyChange(
+        [this](const TPageProperties& AOption, const QList<TPageProp>& AProps, bool AIsApplyToAll) {
+            ApplyPageProperties(AOption, AProps, AIsApplyToAll);
+        });
+}
+
+void TFrm_Main::ApplyPageProperties(const TPageProperties& AOption, const QList<TPageProp>& AProps, bool AIsApplyToAll)
+{
+    if (!FPageWorker || !FProjectManager || !FProjectManager->GetDocument() || FPageWorker->IsPreview())
+        return;
+    TPagePropSet set = 0;
+    for (TPageProp p : AProps)
+        set |= PagePropBit(p);
+    TProjectPropertities(FProjectManager.get()).SetPagePropertites(AOption, AIsApplyToAll, set);
+    if (AIsApplyToAll && FPageWorker) {
+        // The worker hands its copy of the defaults back to the document when saving.
+        TWireProjectParams params = FPageWorker->ProjectParams();
+        const TWireProjectParams& defaults = FProjectManager->GetDocument()->ProjectParam()->Params;
+        params.FDefaultPageSize = defaults.FDefaultPageSize;
+        params.FBackgroundColor = defaults.FBackgroundColor;
+        params.FDefaultFontSize = defaults.FDefaultFontSize;
+        params.FDefaultFontFamily = defaults.FDefaultFontFamily;
+        FPageWorker->ResetProjectParams(params);
+    }
+}
+
+void TFrm_Main::LoadInspector(const QList<TWireComponent*>& ASelection)
+{
+    if (!FPropContainer || !FPageWorker)
+        return;
+    if (!ASelection.isEmpty()) {
+        FPropContainer->LoadComProperties(FPageWorker->CurrentPage(), ASelection);
+        return;
+    }
+    FPropContainer->ClearBuilderComListAfterSelComsDelete();
+    if (FPageWorker->IsPreview())
+        return;
+    if (FPageWorker->GetActiveGroup() == FPageWorker->GetRootGroup())
+        FPropContainer->LoadPageProperties(FPageWorker->CurrentPage());
+    else
+        FPropContainer->HideSelf();
 }

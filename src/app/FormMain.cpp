@@ -1,4 +1,6 @@
 #include "app/FormMain.h"
+#include "editor/inspector/UPropPanelContainer.h"
+#include "editor/outline/FrameOutlineTree.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
@@ -248,8 +250,26 @@ void TFrm_Main::BuildLayout()
     auto* rightSplit = new QSplitter(Qt::Vertical, Pnl_Right);
     rightSplit->setObjectName(QStringLiteral("Splitter_Right"));
     rightSplit->setHandleWidth(5);
-    rightSplit->addWidget(NewRegion(rightSplit, QStringLiteral("Lay_Properties"), MessageTexts[msgMainPanelProperties]));
-    rightSplit->addWidget(NewRegion(rightSplit, QStringLiteral("Lay_Outline"), MessageTexts[msgMainPanelOutline]));
+    QWidget* properties = NewRegion(rightSplit, QStringLiteral("Lay_Properties"), MessageTexts[msgMainPanelProperties]);
+    // The inspector fills the property area below its title; it shows once a page is open.
+    if (auto* layout = qobject_cast<QBoxLayout*>(properties->layout())) {
+        layout->setContentsMargins(0, 6, 0, 0);
+        layout->itemAt(0)->widget()->setContentsMargins(8, 0, 8, 0);
+        delete layout->takeAt(1);
+        FPropContainer = new TWirePropPanelContainer(properties);
+        layout->addWidget(FPropContainer, 1);
+        FPropContainer->HideSelf();
+        BindInspector();
+    }
+    rightSplit->addWidget(properties);
+    QWidget* outline = NewRegion(rightSplit, QStringLiteral("Lay_Outline"), MessageTexts[msgMainPanelOutline]);
+    if (auto* layout = qobject_cast<QBoxLayout*>(outline->layout())) {
+        delete layout->takeAt(1);
+        FOutline = new TOutlineTreeView(outline);
+        FOutline->OnEdited = [this] { UpdateActionStates(); };
+        layout->addWidget(FOutline, 1);
+    }
+    rightSplit->addWidget(outline);
     right->addWidget(rightSplit);
 
     Splitter_Main->addWidget(Rect_LeftPanel);
@@ -525,6 +545,9 @@ void TFrm_Main::FormFocusChanged(QWidget* ANew)
             group->SelNone(true);
         SetEditShortcutsEnabled(false);
     } else if (ANew->inherits("QLineEdit") || ANew->inherits("QTextEdit") || ANew->inherits("QPlainTextEdit")) {
+        SetEditShortcutsEnabled(false);
+    } else if (FPropContainer && FPropContainer->isAncestorOf(ANew)) {
+        // The inspector's editors take their own keys (arrows in a drop-down).
         SetEditShortcutsEnabled(false);
     } else if (Lay_WorkArea->isAncestorOf(ANew)) {
         SetEditShortcutsEnabled(true);

@@ -119,6 +119,8 @@ public:
     void ShowEditMenu(const QPoint& AGlobalPos);
     QMenu* ComponentMenu() const { return Pop_coms; }
     class TLayoutPanel* LayoutPanel() const { return FLayoutPanel; }
+    class TWirePropPanelContainer* PropContainer() const { return FPropContainer; }
+    class TOutlineTreeView* Outline() const { return FOutline; }
     QMenu* CanvasMenu() const { return Pop_WorkPageContent; }
 
     // ---- panels and layout (FormMain.Panels.cpp) ----
@@ -273,6 +275,12 @@ private:
     void CreatePageWorkContainer();
     void FreePageWorker();
     void BindWorkerEvents();
+    // The inspector's edits go to the page worker; its view follows the selection.
+    void BindInspector();
+    void LoadInspector(const QList<TWireComponent*>& ASelection);
+    // The page view's Apply: the values written to this page or to every page (and the
+    // project's defaults), the open page shown again.
+    void ApplyPageProperties(const TPageProperties& AOption, const QList<TPageProp>& AProps, bool AIsApplyToAll);
     void LoadCurrentPage();
     // The status bar's line for the open page: project, page path and size (or that a
     // large project is being saved).
@@ -316,6 +324,8 @@ private:
     TFrame_LibButtonBar* FLibsButtonBar = nullptr;
     QMenu* Pop_coms = nullptr;
     class TLayoutPanel* FLayoutPanel = nullptr;
+    class TWirePropPanelContainer* FPropContainer = nullptr;
+    class TOutlineTreeView* FOutline = nullptr;
     QMenu* Pop_WorkPageContent = nullptr;
     QPoint FComPopupMenuMousePos;
     QPointer<TWireComponent> FLockComInCurrentPos;

@@ -236,6 +236,8 @@ public:
     float PreValue() const { return FPrevValue; }
     void SetPreValue(float AValue);
     QList<float>& PrevList() { return FPrevList; }
+    // The text field, for owners that show an empty box or watch typing.
+    QLineEdit* Edit() const { return lineEdit(); }
 
 protected:
     void wheelEvent(QWheelEvent* AEvent) override;

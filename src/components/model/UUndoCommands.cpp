@@ -1,4 +1,5 @@
 #include "components/model/UUndoCommands.h"
+#include "components/model/UWireComStates.h"
 
 #include <QSet>
 #include <sstream>
@@ -281,6 +282,39 @@ void TPropertyCmd::Apply(bool AOld)
         }
     }
     if (FIsAutoSelected && !FKeys.isEmpty())
+        worker->SelComsInSpecifiedGroup(lastPath, ids.join(QLatin1Char(',')));
+}
+
+// ---- TComStateCmd ----
+
+void TComStateCmd::AddState(TWireComponent* ACom, const QString& APropName, const QString& AStateType, bool AOldExists,
+                            const QVariant& AOldValue, bool ANewExists, const QVariant& ANewValue)
+{
+    FList.push_back({ComKey(ACom), APropName, AStateType, AOldExists, AOldValue, ANewExists, ANewValue});
+}
+
+void TComStateCmd::Apply(bool AOld)
+{
+    IPageWorkerCanvas* worker = Canvas();
+    if (!worker)
+        return;
+    TComLookup lookup(worker);
+    QStringList ids;
+    QString lastPath;
+    for (const TStateEntry& e : FList) {
+        QString path, id;
+        ParseKey(e.Key, path, id);
+        lastPath = path;
+        ids << id;
+        TWireComponent* com = lookup.Find(path, id);
+        if (!com)
+            continue;
+        TWireComState state(e.PropName, e.StateType);
+        state.SetIsChecked(AOld ? e.OldExists : e.NewExists);
+        state.SetValue(AOld ? e.OldValue : e.NewValue);
+        com->States()->UpdateItem(&state);
+    }
+    if (!ids.isEmpty())
         worker->SelComsInSpecifiedGroup(lastPath, ids.join(QLatin1Char(',')));
 }
 

@@ -135,6 +135,32 @@ private:
     bool FIsAutoSelected = true;
 };
 
+// Interaction-state values of one property: undo gives each component its state entry
+// back as it was (present with its value, or absent), redo as it became.
+struct TStateEntry {
+    QString Key;
+    QString PropName;
+    QString StateType;
+    bool OldExists = false;
+    QVariant OldValue;
+    bool NewExists = false;
+    QVariant NewValue;
+};
+
+class TComStateCmd : public TCommandBase {
+public:
+    int GetEntryCount() const override { return int(FList.size()); }
+    void AddState(TWireComponent* ACom, const QString& APropName, const QString& AStateType, bool AOldExists,
+                  const QVariant& AOldValue, bool ANewExists, const QVariant& ANewValue);
+    const std::vector<TStateEntry>& Entries() const { return FList; }
+    void Undo() override { Apply(true); }
+    void Redo() override { Apply(false); }
+
+private:
+    void Apply(bool AOld);
+    std::vector<TStateEntry> FList;
+};
+
 // Components that were added: undo deletes them, redo creates them again from their XML.
 class TAddCmd : public TComponentCommandBase {
 public:

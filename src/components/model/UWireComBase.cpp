@@ -30,6 +30,31 @@
 #include <optional>
 #include <string_view>
 
+QMetaEnum PropertyEnum(const QMetaProperty& AProp)
+{
+    if (AProp.isEnumType())
+        return AProp.enumerator();
+    const QMetaType type = AProp.metaType();
+    // Sets (QFlags) are no enumeration to the meta type, but registered all the same.
+    if (!type.metaObject() || (type.flags() & (QMetaType::PointerToQObject | QMetaType::IsGadget)))
+        return QMetaEnum();
+    QByteArray name = type.name();
+    const bool flags = name.startsWith("QFlags<");
+    if (flags)
+        name = name.mid(7, name.size() - 8);
+    const int colon = name.lastIndexOf(':');
+    if (colon >= 0)
+        name = name.mid(colon + 1);
+    const QMetaObject* meta = type.metaObject();
+    for (int i = 0; i < meta->enumeratorCount(); ++i) {
+        const QMetaEnum e = meta->enumerator(i);
+        // A set is registered under its own name; its values are the enumeration's.
+        if (flags ? (e.isFlag() && name == e.enumName()) : name == e.name())
+            return e;
+    }
+    return QMetaEnum();
+}
+
 namespace {
 using X = TInteractiveText;
 
@@ -83,7 +108,7 @@ QMetaProperty IconEnumValueProperty(const QObject* AObject)
 {
     const QMetaObject* meta = AObject->metaObject();
     for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
-        if (meta->property(i).isEnumType())
+        if (PropertyEnum(meta->property(i)).isValid())
             return meta->property(i);
     return QMetaProperty();
 }
@@ -94,9 +119,9 @@ QVariant IconEnumText(const QObject* AObject)
     const QMetaProperty prop = IconEnumValueProperty(AObject);
     if (!prop.isValid())
         return QVariant();
-    const QMetaEnum meta = prop.enumerator();
+    const QMetaEnum meta = PropertyEnum(prop);
     const int value = prop.read(AObject).toInt();
-    if (!prop.isFlagType())
+    if (!meta.isFlag())
         return QString::fromLatin1(meta.valueToKey(value));
     QStringList names;
     for (int i = 0; i < meta.keyCount(); ++i)
@@ -111,9 +136,9 @@ void SetIconEnumText(QObject* AObject, const QString& AText)
     const QMetaProperty prop = IconEnumValueProperty(AObject);
     if (!prop.isValid())
         return;
-    const QMetaEnum meta = prop.enumerator();
+    const QMetaEnum meta = PropertyEnum(prop);
     int value = 0;
-    if (prop.isFlagType()) {
+    if (meta.isFlag()) {
         for (const QString& name : enumstr_detail::SplitSetText(AText)) {
             const int index = enumstr_detail::FindKeyIndex(meta, name);
             if (index < 0)

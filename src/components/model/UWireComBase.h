@@ -6,6 +6,8 @@
 // then calls Initialize (where overridden operations of the kind run) and
 // AfterConstruction. Components use no pixmaps, widgets or graphics effects, so a page can
 // be built and painted on a worker thread without a scene.
+#include <QMetaEnum>
+#include <QMetaProperty>
 #include <QFlags>
 #include <QImage>
 #include <QPainterPath>
@@ -169,6 +171,11 @@ public:
     virtual bool AllowTransToMaster() const { return true; }
 };
 class IAutoFitCom { public: virtual ~IAutoFitCom() = default; };
+
+// The enumeration or set of a property, also of one declared with a type name the meta
+// system cannot place (an enumeration of a namespace named without it), found through
+// the type's own registration; invalid for other properties.
+QMetaEnum PropertyEnum(const QMetaProperty& AProp);
 
 class TWireComponent : public TWireDispatcherControl, public IPageWorkerLayerOwner {
     Q_OBJECT

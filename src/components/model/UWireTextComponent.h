@@ -100,6 +100,9 @@ class TWireTextComponent : public TWireComponent, public IComTextInputer {
     Q_PROPERTY(int TextSize READ TextSize WRITE SetTextSize)
     Q_PROPERTY(TFontStylesEnum* StylesEnum READ StylesEnum WRITE SetStylesEnum)
     Q_PROPERTY(QString FontWeightStyle READ GetFontWeightStyle WRITE SetFontWeightStyle)
+    // Whether the text size follows the page's default; published so that undo of a
+    // size change gives the following back.
+    Q_PROPERTY(bool UseDefaultTextSize READ UseDefaultTextSize WRITE SetUseDefaultTextSize)
 public:
     TWireTextComponent();
     ~TWireTextComponent() override;

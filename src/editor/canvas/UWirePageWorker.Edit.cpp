@@ -8,6 +8,7 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireDispatchMessage.h"
+#include "components/model/UWireComStates.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWirePropConsts.h"
 #include "components/model/UWireRootGroup.h"
@@ -33,6 +34,8 @@ QStringList CompanionNames(const QString& AName)
 {
     if (AName == QLatin1String("IsAutoSize") || AName == QLatin1String("SizeLocked") || kBoundsNames.contains(AName))
         return kBoundsNames;
+    if (AName == QLatin1String("TextSize"))
+        return {QStringLiteral("UseDefaultTextSize")};
     if (AName == QLatin1String("Text") || AName == QLatin1String("MultilineText"))
         return {QStringLiteral("LinkContent")};
     if (AName == QLatin1String("FontWeightStyle") || AName == QLatin1String("TextFontFamily")
@@ -166,6 +169,24 @@ void TWirePageWorker::AssignComPropValue(const QList<TWireComponent*>& AComList,
         for (const auto& [name, old] : before[size_t(i)])
             cmd->AddPropValue(AComList[i], name, old, AComList[i]->GetComponentPropValue(name), IsCompressedProp(name),
                               false);
+    FUndoManager->AddCommand(std::move(cmd));
+    ContentChanged(this, TPageContentChangedType::CcComProperyChanged);
+}
+
+void TWirePageWorker::AssignComStateValue(const QList<TWireComponent*>& AComList, const TWireComState& AState)
+{
+    if (AComList.isEmpty())
+        return;
+    auto cmd = std::make_unique<TComStateCmd>();
+    for (TWireComponent* c : AComList) {
+        const TWireComState* before = c->States()->FindItem(AState.PropName(), AState.StateType());
+        const bool had = before != nullptr;
+        const QVariant old = had ? before->Value() : QVariant();
+        c->States()->UpdateItem(&AState);
+        const TWireComState* after = c->States()->FindItem(AState.PropName(), AState.StateType());
+        cmd->AddState(c, AState.PropName(), AState.StateType(), had, old, after != nullptr,
+                      after ? after->Value() : QVariant());
+    }
     FUndoManager->AddCommand(std::move(cmd));
     ContentChanged(this, TPageContentChangedType::CcComProperyChanged);
 }

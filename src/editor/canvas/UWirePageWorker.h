@@ -25,6 +25,7 @@ class QTimer;
 class TUndoManager;
 class TWireComponent;
 class TWireGroup;
+class TWireComState;
 class TWireRootGroup;
 class TWirePage;
 class TWirePageWorkScrollArea;
@@ -267,6 +268,9 @@ public:
     // when the caller applied the change itself.
     void AssignComPropValue(const QList<TWireComponent*>& AComList, const QString& APropName, const QVariant& AValue,
                             const IUndoValuePtr& AUndoValue = nullptr, bool AIsUpdateComSelection = true);
+    // Switches a property's value in an interaction state on (with its value) or off on
+    // every listed component, as one undo step.
+    void AssignComStateValue(const QList<TWireComponent*>& AComList, const TWireComState& AState);
     void MoveCom(TPosDirection ADirection, bool AIsSnapGridStep);
     void SizeComByOnePixel(TPosDirection ADirection);
     void SetComPropSizeIncrease() { ChangeTextSize(1); }

@@ -4,6 +4,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/LogCapture.h"
 #include "components/model/UWireComStates.h"
+#include "components/model/UWireTextComponent.h"
 #include "Tavren/Tavren.Error.h"
 
 #include <QFile>
@@ -618,4 +619,31 @@ TEST(ComponentStates, ListMadeOnFirstUseAndEmptiedByAnElementWithoutStates)
     EXPECT_EQ(com->States()->Count(), 0);
     com->XMLToProperty(withStates.child("control"));
     EXPECT_EQ(com->States()->Count(), 1);
+}
+
+TEST(ComponentPropertiesByName, PickerValuesDeclaredWithANamespaceTypeAreFound)
+{
+    // The text pickers name their enumeration and set without its namespace, which the
+    // meta system alone cannot place: found by the types' own registration.
+    const struct {
+        const QMetaObject* meta;
+        const char* prop;
+        bool isFlag;
+        int value;
+        const char* key;
+    } cases[] = {
+        {&TTextHAlignEnum::staticMetaObject, "TextAlign", false, 1, "HaCenter"},
+        {&TTextVAlignEnum::staticMetaObject, "TextVAlign", false, 2, "VaBottom"},
+        {&TFontStylesEnum::staticMetaObject, "FontStyles", true, 0x2, "fsItalic"},
+    };
+    for (const auto& c : cases) {
+        const QMetaEnum e = PropertyEnum(c.meta->property(c.meta->indexOfProperty(c.prop)));
+        ASSERT_TRUE(e.isValid()) << c.prop;
+        EXPECT_EQ(e.isFlag(), c.isFlag) << c.prop;
+        EXPECT_STREQ(e.valueToKey(c.value), c.key) << c.prop;
+    }
+    EXPECT_FALSE(PropertyEnum(TWireComponent::staticMetaObject.property(
+                                  TWireComponent::staticMetaObject.indexOfProperty("Alpha100")))
+                     .isValid())
+        << "an object property has none";
 }

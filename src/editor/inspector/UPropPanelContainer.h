@@ -1,0 +1,106 @@
+#pragma once
+// The inspector column of the main window. With nothing selected on the page's top level
+// it shows the page's properties; with a selection it shows the selected components'
+// properties (position, size, text and the grouped common rows) under the tab bar. It
+// never changes components: edits leave through the builders' change event.
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+#include "Tavren/UWireTypes.h"
+#include "editor/inspector/FramePageProperty.h"
+#include "editor/inspector/UWirePropertyTypes.h"
+
+class QScrollArea;
+class TCommonPropertyPanel;
+class TFrame_PropIconNavigateBar;
+class TPositionPropertyPanel;
+class TProjectManager;
+class TSizePropertyPanel;
+class TTextPropertyPanel;
+class TTextPropertyPanel2;
+class TWireComponent;
+class TWirePage;
+class TWirePageWorker;
+class TWirePropPanelBase;
+
+class TWirePropPanelContainer : public QWidget {
+    Q_OBJECT
+public:
+    explicit TWirePropPanelContainer(QWidget* AOwner = nullptr);
+    ~TWirePropPanelContainer() override;
+
+    void LoadComProperties(TWirePage* APage, const QList<TWireComponent*>& AComList);
+    void LoadPageProperties(TWirePage* APage);
+    void SwitchPanel(bool AIsShowPageProperty);
+    void SwitchComPropChildPanel(TWireComPropPanelType AType);
+    void UpdatePropControlValue(const QStringList& APropNames);
+    void SetComPropEnable(const QString& APropName, bool AIsEnabled);
+    void SetComPropVisible(const QString& APropName, bool AIsVisible, bool AIsUpdateAtOnce);
+    void ClearBuilderComListAfterSelComsDelete();
+    void SetOnPropertyValueChangeEvents(const TWirePropValueChangeEvent& AHandler);
+    void SetOnDeactiveShortCutEvents(const std::function<void(QObject*)>& AHandler);
+    void SetPageWorker(TWirePageWorker* AWorker);
+    TWirePageWorker* PageWorker() const { return FPageWorker; }
+    void SetProjectManager(TProjectManager* AManager);
+    void RefreshPageSizeProperty(TWirePage* APage);
+    void NotifyLanguageChanged();
+    void ShowSelf();
+    void HideSelf();
+    // The align, distribute and order tool strip of the window, placed at the top of the
+    // component view.
+    void SetLayoutPanel(QWidget* APanel);
+
+    // The page view's Apply: the values, the checked properties, to all pages or this one.
+    void SetOnPagePropApplyChange(const TApplyPagePropertiesEvent& AHandler);
+
+    // ---- what tests and the window reach ----
+    TFrame_PageProperty* PagePropertyPanel() const { return FPagePropertyPanel; }
+    TFrame_PropIconNavigateBar* SwitchBar() const { return FSwitchBar; }
+    QWidget* PropLayout() const { return FLayout_Prop; }
+    QWidget* TopPropLayout() const { return FLayout_Top_Prop; }
+    QWidget* InteractionLayout() const { return FLayout_Interaction; }
+    TCommonPropertyPanel* CommonPanel() const { return FCommonPropPanel; }
+    TPositionPropertyPanel* PositionPanel() const { return FPositionPanel; }
+    TSizePropertyPanel* SizePanel() const { return FSizePanel; }
+    TTextPropertyPanel* TextFontNamePanel() const { return FTextFontNamePanel; }
+    TTextPropertyPanel2* TextPanel2() const { return FTextPanel2; }
+    const QList<TWirePropPanelBase*>& PropPanels() const { return FPropPanelList; }
+    // The editor of a property in any panel, or none.
+    QWidget* EditorOf(const QString& APropName) const;
+    QList<TWireComponent*> CurrentComList() const;
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+
+private:
+    void LayoutTop();
+    void EnsurePanelsInitialised();
+    void TabChanged();
+
+    TFrame_PropIconNavigateBar* FSwitchBar;
+    QWidget* FLayout_Prop;
+    QWidget* FLayout_Top_Prop;
+    QWidget* FLayout_SizePos_Prop;
+    QWidget* FLine_Top;
+    QWidget* FLine_sp_Text;
+    QScrollArea* FCommonPropPanelScrollBox;
+    QWidget* FLayout_Interaction;
+    QPointer<QWidget> FLayoutPanel;
+    TPositionPropertyPanel* FPositionPanel;
+    TSizePropertyPanel* FSizePanel;
+    TTextPropertyPanel* FTextFontNamePanel;
+    TTextPropertyPanel2* FTextPanel2;
+    TCommonPropertyPanel* FCommonPropPanel;
+    QList<TWirePropPanelBase*> FPropPanelList;
+    TFrame_PageProperty* FPagePropertyPanel = nullptr;
+    TApplyPagePropertiesEvent FOnPagePropApplyChange;
+    QList<QPointer<TWireComponent>> FCurrentComList;
+    TWirePage* FCurrentPage = nullptr;
+    TWirePageWorker* FPageWorker = nullptr;
+    TProjectManager* FProjectManager = nullptr;
+    bool FTextPanelsShown = true;
+    bool FPanelsInitialised = false;
+};
