@@ -167,8 +167,10 @@ void TWirePageWorker::AssignComPropValue(const QList<TWireComponent*>& AComList,
     auto cmd = std::make_unique<TPropertyCmd>();
     for (int i = 0; i < AComList.size(); ++i)
         for (const auto& [name, old] : before[size_t(i)])
-            cmd->AddPropValue(AComList[i], name, old, AComList[i]->GetComponentPropValue(name), IsCompressedProp(name),
-                              false);
+            // A component that recorded the change itself has its step already.
+            if (!AComList[i]->RecordsOwnEdit(name))
+                cmd->AddPropValue(AComList[i], name, old, AComList[i]->GetComponentPropValue(name),
+                                  IsCompressedProp(name), false);
     FUndoManager->AddCommand(std::move(cmd));
     ContentChanged(this, TPageContentChangedType::CcComProperyChanged);
 }

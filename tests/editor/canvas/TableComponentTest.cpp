@@ -243,3 +243,21 @@ TEST_F(TableCanvasFixture, ACellHeightSpreadsOverTheRowsOfAMergedCell)
     EXPECT_FALSE(Table()->SetCellSize(5000, true));
     EXPECT_EQ(heights(), "40,30,35");
 }
+
+TEST_F(TableCanvasFixture, AnInspectorEditOfTheCellsIsUndoneIntoThoseCellsWhateverIsSelectedLater)
+{
+    Load(Ctl("t", "Table", 20, 20, 220, 100, 0, TableInner));
+    Table()->SelectCell(110, 80, THotKey::tsmNormal);
+    const QString before = PageDom(C.Worker);
+    const int steps = M().CurrentPage()->Header();
+    C.Worker->AssignComPropValue({Table()}, QStringLiteral("CellFillColor"), quint32(0xFF00FF00), nullptr, false);
+    EXPECT_EQ(M().CurrentPage()->Header(), steps + 1) << "one step, the table's own";
+    const QString after = PageDom(C.Worker);
+    ASSERT_NE(before, after);
+    // Another cell selected by the time of the undo: the edited one gets its colour back.
+    Table()->SelectCell(10, 10, THotKey::tsmNormal);
+    M().Undo();
+    EXPECT_EQ(DomDifference(before, PageDom(C.Worker)), QString());
+    M().Redo();
+    EXPECT_EQ(DomDifference(after, PageDom(C.Worker)), QString());
+}
