@@ -613,3 +613,37 @@ TEST_F(InspectorTest, TheOutlineListsSelectsRenamesHidesAndUnlocksInStepWithTheC
     EXPECT_FALSE(Com("k")->Locked());
     EXPECT_TRUE(outline->ItemOf(Com("k"))->text(TOutlineTreeView::ColLock).isEmpty());
 }
+
+TEST_F(InspectorTest, DraggingAnOutlineRowReordersItAmongItsSiblingsInOneStep)
+{
+    TOutlineTreeView* outline = W()->Outline();
+    QTreeWidget* tree = outline->Tree();
+    QWidget* vp = tree->viewport();
+    const auto point = [&](const QString& AID, double AFraction) {
+        const QRect r = tree->visualItemRect(outline->ItemOf(Com(AID)));
+        return QPoint(tree->header()->sectionPosition(TOutlineTreeView::ColName) + 10, r.top() + int(r.height() * AFraction));
+    };
+    const auto drag = [&](const QString& AFrom, const QPoint& ATo) {
+        const QPoint from = point(AFrom, 0.5);
+        QTest::mousePress(vp, Qt::LeftButton, {}, from);
+        QMouseEvent move1(QEvent::MouseMove, QPointF(from + QPoint(0, 6)), vp->mapToGlobal(QPointF(from + QPoint(0, 6))),
+                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move1);
+        QMouseEvent move2(QEvent::MouseMove, QPointF(ATo), vp->mapToGlobal(QPointF(ATo)), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(vp, &move2);
+        EXPECT_TRUE(outline->findChild<QWidget*>("DropLine")->isVisibleTo(vp)) << "the drop indicator shows: " << AFrom.toStdString() << " " << ATo.y() << " from " << from.y();
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, ATo);
+        QApplication::processEvents();
+    };
+    ASSERT_EQ(RowIDs(outline), (QStringList{"n", "t", "k", "l", "b", "a"}));
+    // The top row onto the lower half of the row below it takes that row's place.
+    CheckUndoRedo("drag n below t", [&] { drag("n", point("t", 0.8)); });
+    EXPECT_EQ(RowIDs(outline), (QStringList{"t", "n", "k", "l", "b", "a"}));
+    // The bottom row onto the upper half of the top row goes to the top.
+    CheckUndoRedo("drag a to the top", [&] { drag("a", point("t", 0.2)); });
+    EXPECT_EQ(RowIDs(outline), (QStringList{"a", "t", "n", "k", "l", "b"}));
+    const int steps = Steps();
+    drag("a", point("a", 0.97));
+    EXPECT_EQ(Steps(), steps) << "onto its own row changes nothing";
+}

@@ -1,6 +1,7 @@
 #include "editor/outline/FrameOutlineTree.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -59,6 +60,14 @@ TOutlineTreeView::TOutlineTreeView(QWidget* AOwner) : QWidget(AOwner)
     FTree->viewport()->installEventFilter(this);
     FTree->installEventFilter(this);
     l->addWidget(FTree);
+    // The drop indicator: a 2-pixel line in the accent colour where the row would go.
+    FDropLine = new QWidget(FTree->viewport());
+    FDropLine->setObjectName(QStringLiteral("DropLine"));
+    FDropLine->setAutoFillBackground(true);
+    QPalette pal = FDropLine->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(0xFF41C7D6));
+    FDropLine->setPalette(pal);
+    FDropLine->hide();
     connect(FTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* AItem, int AColumn) {
         if (!FLoading && AColumn == ColName && FIsEditing)
             NameEdited(AItem);
@@ -88,6 +97,7 @@ TWireComponent* TOutlineTreeView::ComOf(const QTreeWidgetItem* AItem) const
 
 void TOutlineTreeView::Clear()
 {
+    EndDrag();
     FLoading = true;
     FTree->clear();
     FItems.clear();
@@ -251,14 +261,91 @@ void TOutlineTreeView::ScheduleLoad()
     }, Qt::QueuedConnection);
 }
 
+void TOutlineTreeView::EndDrag()
+{
+    FDragItem = nullptr;
+    FDragging = false;
+    if (FDropLine)
+        FDropLine->hide();
+}
+
+void TOutlineTreeView::DragMove(const QPoint& APos)
+{
+    QTreeWidgetItem* target = FTree->itemAt(APos);
+    if (!target || target->parent() != FDragItem->parent()) {
+        FDropLine->hide();
+        return;
+    }
+    const QRect r = FTree->visualItemRect(target);
+    const int y = APos.y() > r.center().y() ? r.bottom() : r.top();
+    FDropLine->setGeometry(r.left() + FTree->columnWidth(ColVisible), y - 1, FTree->viewport()->width(), 2);
+    FDropLine->show();
+    FDropLine->raise();
+}
+
+void TOutlineTreeView::DragDrop(const QPoint& APos)
+{
+    TWireComponent* com = ComOf(FDragItem);
+    QTreeWidgetItem* parent = FDragItem->parent();
+    const int count = parent ? parent->childCount() : FTree->topLevelItemCount();
+    QTreeWidgetItem* target = FTree->itemAt(APos);
+    // Above the first row or below the last one: that row.
+    if (!target && count > 0)
+        target = APos.y() < 0 ? (parent ? parent->child(0) : FTree->topLevelItem(0))
+                              : (parent ? parent->child(count - 1) : FTree->topLevelItem(count - 1));
+    TWireComponent* over = target ? ComOf(target) : nullptr;
+    // Only among its siblings: a drop never moves a component into another group.
+    if (!com || !over || over == com || target->parent() != parent || !com->ParentGroup() || over->Locked())
+        return;
+    const QRect r = FTree->visualItemRect(target);
+    const bool lowerHalf = APos.y() > r.center().y();
+    const int z = over->ZOrder();
+    // Rows higher up stand in front: the upper half of a row puts the component above it.
+    const int to = com->ZOrder() < z ? (lowerHalf ? z - 1 : z) : (lowerHalf ? z : z + 1);
+    if (to == com->ZOrder())
+        return;
+    com->ParentGroup()->MoveComToZOrder(com, to);
+    if (OnEdited)
+        OnEdited();
+    ScheduleLoad();
+}
+
 bool TOutlineTreeView::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AWatched == FTree->viewport() && AEvent->type() == QEvent::MouseMove && FDragItem) {
+        auto* e = static_cast<QMouseEvent*>(AEvent);
+        if (!(e->buttons() & Qt::LeftButton)) {
+            EndDrag();
+        } else {
+            if (!FDragging && (e->position().toPoint() - FPressPos).manhattanLength() >= QApplication::startDragDistance())
+                FDragging = true;
+            if (FDragging)
+                DragMove(e->position().toPoint());
+        }
+        return FDragging;
+    }
+    if (AWatched == FTree->viewport() && AEvent->type() == QEvent::MouseButtonRelease && FDragItem) {
+        const bool dragging = FDragging;
+        if (dragging)
+            DragDrop(static_cast<QMouseEvent*>(AEvent)->position().toPoint());
+        EndDrag();
+        if (dragging)
+            return true;
+    }
     if (AWatched == FTree->viewport() && AEvent->type() == QEvent::MouseButtonPress) {
         auto* e = static_cast<QMouseEvent*>(AEvent);
         const QPoint at = e->position().toPoint();
         QTreeWidgetItem* item = FTree->itemAt(at);
         if (e->button() == Qt::LeftButton && item && !FIsEditing) {
             ItemPressed(item, FTree->columnAt(at.x()), e->modifiers());
+            // A drag starts from the one selected row of the group being edited, unlocked.
+            TWireComponent* com = ComOf(item);
+            TWireGroup* active = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+            if (com && active && com->ParentGroup() == active && !com->Locked() && active->SelItems().size() == 1
+                && FTree->columnAt(at.x()) == ColName) {
+                FDragItem = item;
+                FPressPos = at;
+            }
             return false;
         }
         if (!item && FPageWorker && FPageWorker->ActiveGroup() && !FIsEditing)

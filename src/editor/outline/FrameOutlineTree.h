@@ -53,6 +53,10 @@ private:
     void FillItem(QTreeWidgetItem* AItem, TWireComponent* ACom);
     void ItemPressed(QTreeWidgetItem* AItem, int AColumn, Qt::KeyboardModifiers AModifiers);
     void NameEdited(QTreeWidgetItem* AItem);
+    // Reordering by dragging a row among its siblings.
+    void DragMove(const QPoint& APos);
+    void DragDrop(const QPoint& APos);
+    void EndDrag();
 
     TOutlineTree* FTree;
     TWirePageWorker* FPageWorker = nullptr;
@@ -61,4 +65,8 @@ private:
     bool FLoading = false;
     bool FIsEditing = false;
     bool FLoadPending = false;
+    QTreeWidgetItem* FDragItem = nullptr;
+    QPoint FPressPos;
+    bool FDragging = false;
+    QWidget* FDropLine = nullptr;
 };
