@@ -12,6 +12,7 @@
 #include "editor/canvas/UMainManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireTextInputer.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -73,6 +74,15 @@ void TFrm_Main::BindWorkerEvents()
             FLayoutPanel->Update(ASelection ? *ASelection : QList<TWireComponent*>());
         UpdateActionStates();
     };
+    // Typing in place owns the editing keys; a committed text refreshes the selection.
+    if (TWireTextInputer* inputer = FPageWorker->TextInputer())
+        inputer->OnTextInputerVisibleChange = [this](QObject*, bool AVisible, int) {
+            if (!FPageWorker)
+                return;
+            SetEditShortcutsEnabled(!AVisible);
+            if (!AVisible)
+                FPageWorker->UpdateSelection(true);
+        };
     // Components keep the back-references of their page links in the target pages.
     TWireRootGroup* root = FPageWorker->GetRootGroup();
     root->OnComCreated = [this](TWireGroup*, TWireComponent* ACom, bool) {

@@ -336,7 +336,11 @@ void TWirePageWorkScrollArea::RouteDoubleClick(Qt::MouseButton AButton, TShiftSt
     const QPointF scene = ViewToScene(AViewPos);
     if (TWireComponent* com = FWorker->GetRootGroup()->HitTestComponent(scene)) {
         const QPointF local = com->mapFromScene(scene);
+        QPointer<TWireComponent> guard(com);
         com->MouseDown(AButton, AShift | TShiftStateFlag::ssDouble, float(local.x()), float(local.y()));
+        // On the selected component, the double click opens its text where it takes one.
+        if (guard && AButton == Qt::LeftButton && FWorker)
+            FWorker->SelComDblClick(com, scene);
         return;
     }
     FWorker->DblClick(scene);

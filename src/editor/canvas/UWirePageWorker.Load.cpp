@@ -195,6 +195,8 @@ bool TWirePageWorker::SavePageComsData(bool AEndGroupEdit)
 {
     if (!FCurrentPage)
         return false;
+    // A text being typed in place belongs to what is saved.
+    HideTextInputer(1);
     if (AEndGroupEdit)
         EndEditAllGroup();
     FCurrentPage->BeforeUpdateData();

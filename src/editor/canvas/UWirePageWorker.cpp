@@ -16,6 +16,7 @@
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWireSelectFrame.h"
+#include "editor/canvas/UWireTextInputer.h"
 
 namespace {
 // Overlays sit above everything the worker holds, in this order.
@@ -141,6 +142,7 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FPageWorkerSizer = new TPageWorkerSizer(this);
     FPageWorkerSizer->setVisible(false);
     FIsShowComLinkFlag = GetAppOption()->GetWorker()->IsShowComLinkFlag;
+    FTextInputer = new TWireTextInputer(this);
     FWorkerStatus = TPageWorkerStatus::WsNormal;
     area->SetWorker(this);
 }
@@ -161,6 +163,8 @@ TWirePageWorker::~TWirePageWorker()
     if (FAutoScrollTimer)
         FAutoScrollTimer->stop();
     FPageWatch.reset();
+    // The editor lives on the window once shown; it goes with its worker.
+    delete FTextInputer.data();
     // Components ask their page layer while they go: free them while the worker is whole.
     EndDragBackdrop();
     delete FComOverlay;

@@ -277,7 +277,18 @@ public:
     void ExecuteReturnKey();
     void StartOnLoadInteraction(TWireGroup*) override {}
     void CloseCurveAdjuster() override {}
-    void HideTextInputer(int) override {}
+    // ---- the in-place text editor ----
+    class TWireTextInputer* TextInputer() const;
+    // Opens the editor over the single selected component that takes text.
+    void ShowTextInputer();
+    void HideTextInputer(int ACloseResult) override;
+    // A press on the window at a global point: outside the open editor it ends the edit.
+    void HideTextInputerWithPoint(const QPointF& AGlobalPos);
+    void ExecuteF2Key();
+    // A double click on the single selected component.
+    void SelComDblClick(TWireComponent* ACom, const QPointF& AScenePos);
+    // The selection frame takes the keyboard (the canvas's view).
+    void FocusSelFrame();
     QString PackCopyData(const QList<TWireComponent*>& AComs) override;
 
     // ---- clipboard ----
@@ -393,4 +404,5 @@ private:
     std::unique_ptr<class TPageNodeWatch> FPageWatch;
     void WatchPage(TWirePage* APage);
     QGraphicsItem* FBackdrop = nullptr;
+    QPointer<class TWireTextInputer> FTextInputer;
 };

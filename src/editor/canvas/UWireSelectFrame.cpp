@@ -396,6 +396,10 @@ void TWireSelectFrame::KeyDown(int AKey, TShiftState AShift)
         FPageWorker->ExecuteReturnKey();
         return;
     }
+    if (AKey == Qt::Key_F2 && AShift == TShiftState()) {
+        FPageWorker->ExecuteF2Key();
+        return;
+    }
     if (AKey == Qt::Key_Shift || AShift.testFlag(TShiftStateFlag::ssShift)) {
         // Proportional sizing has no edge handles.
         if (FHot_L || FHot_T || FHot_R || FHot_B) {
