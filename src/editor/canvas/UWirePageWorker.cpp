@@ -131,6 +131,11 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FSelFrame = new TWireSelectFrame(this);
     area->scene()->addItem(FSelFrame->Visual());
     FSelFrame->Visual()->setZValue(kZFrame);
+    FSnapAlignLines = new TWireSnapAlignLines();
+    FSnapAlignLines->SetMapper(FContent);
+    area->scene()->addItem(FSnapAlignLines);
+    FSnapAlignLines->setZValue(kZFrame - 1);
+    ApplySnapAlignLinesColor();
     FEditGroupMaskLayer = new TWireEditGroupMaskLayer();
     area->scene()->addItem(FEditGroupMaskLayer);
     FEditGroupMaskLayer->setZValue(kZMask);
@@ -174,6 +179,8 @@ TWirePageWorker::~TWirePageWorker()
     delete FTopLayer;
     delete FEditGroupMaskLayer;
     delete FSelFrame;
+    delete FSnapAlignLines;
+    FSnapAlignLines = nullptr;
     delete FAutoScrollTimer;
     FUndoManager.reset();
     FEventListener.clear();

@@ -14,11 +14,13 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "components/model/UWorkerCanvas.h"
 #include "components/model/UWorkerInterface.h"
 #include "editor/canvas/USizeMoveControl.h"
+#include "editor/canvas/UWireSnapAlign.h"
 #include "editor/canvas/UWireShellFrame.h"
 
 class QTimer;
@@ -212,7 +214,7 @@ public:
 
     // ---- IPageWorkerParams ----
     void ApplyParamChange() override;
-    void ApplySnapAlignLinesColor() override {}
+    void ApplySnapAlignLinesColor() override;
     void ApplyFreezeState() override;
     void ApplyIsDispalyLinkArea() override;
     void ApplyIsDisplayLinkAreaWhenHover() override {}
@@ -277,6 +279,23 @@ public:
     void ExecuteReturnKey();
     void StartOnLoadInteraction(TWireGroup*) override {}
     void CloseCurveAdjuster() override {}
+    // ---- snap alignment ----
+    // Candidates for the moving rectangle or a sized edge, in the active group's
+    // coordinates less its position offset (values come back with the offset).
+    void ComputeSnapMoveCandidates(const QRectF& ARect);
+    void ComputeSnapSizeCandidates(const QRectF& ARect, int AFlags, const QPointF& AEdge, const TSizingEdges& AEdges);
+    const TSnapAlignList& SnapAlignList() const { return FSnapAlignList; }
+    void ClearSnapAlignList() { FSnapAlignList.clear(); }
+    bool IsSnapAlignHori() const;
+    void ShowSnapAlignLines(bool ASizing);
+    void HideSnapAlignlines();
+    TWireSnapAlignLines* SnapAlignLines() const { return FSnapAlignLines; }
+    // A drag starts or ends: the picture of the other components is taken anew.
+    void ResetSnapScene() { FSnapScene.reset(); }
+    // The guide lines' positions in page coordinates (the work container keeps them).
+    const TGuideLineList& GuideLineList() const { return FGuideLineList; }
+    void SetGuideLineList(const TGuideLineList& AValue) { FGuideLineList = AValue; }
+
     // ---- the in-place text editor ----
     class TWireTextInputer* TextInputer() const;
     // Opens the editor over the single selected component that takes text.
@@ -405,4 +424,9 @@ private:
     void WatchPage(TWirePage* APage);
     QGraphicsItem* FBackdrop = nullptr;
     QPointer<class TWireTextInputer> FTextInputer;
+    const TSnapScene& SnapScene();
+    std::optional<TSnapScene> FSnapScene;
+    TSnapAlignList FSnapAlignList;
+    TGuideLineList FGuideLineList;
+    TWireSnapAlignLines* FSnapAlignLines = nullptr;
 };
