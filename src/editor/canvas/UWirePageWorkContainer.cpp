@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireLockLayer.h"
 #include "editor/canvas/UWireRulers.h"
 
 namespace {
@@ -40,6 +41,8 @@ TWirePageWorkContainer::TWirePageWorkContainer(QWidget* AParent) : QWidget(APare
     FDefaultVertButton = new TGuideLineDefaultButton(this, false);
     FGuideLineValueShower = new TGuideLineValueShower(this);
     FRulerManager->SetIsShow(false);
+    FLockLayer = new TWirePageWorkerLockLayer(FScrollArea->viewport());
+    FLockLayer->SetIsLocked(false);
     FScrollArea->OnScrollerChange = [this](TWirePageWorkScrollArea* a) {
         LayoutRulers();
         LayoutGuideLines();
@@ -395,4 +398,20 @@ void TWirePageWorkContainer::GuideLinesChanged()
 {
     if (TWirePageWorker* w = Worker(); w && w->CurrentPage())
         w->SetCurrentPageModified();
+}
+
+// ---- the team page lock ----
+
+void TWirePageWorkContainer::ApplyPageLock(bool AIsTeamProject, bool AIsCanEdit)
+{
+    const bool locked = AIsTeamProject && !AIsCanEdit;
+    FRulerManager->HoriRuler()->SetIsLocked(locked);
+    FRulerManager->VertRuler()->SetIsLocked(locked);
+    // The same flag as the user's own lock of a line: the notice overwrites it.
+    FDefaultHoriButton->SetIsLocked(locked);
+    FDefaultVertButton->SetIsLocked(locked);
+    for (TGuideLineButton* b : FButtons)
+        b->SetIsLocked(locked);
+    SyncGuideLineList();
+    FLockLayer->SetIsLocked(locked);
 }

@@ -22,6 +22,7 @@ class TWireRulerManager;
 class TGuideLineButton;
 class TGuideLineDefaultButton;
 class TGuideLineValueShower;
+class TWirePageWorkerLockLayer;
 class QStyle;
 class TWireHoverRouter;
 class TWirePageWorker;
@@ -188,6 +189,12 @@ public:
     // A guide line was added, moved, locked or removed: the page is modified.
     void GuideLinesChanged();
 
+    // ---- the team page lock ----
+    TWirePageWorkerLockLayer* LockLayer() const { return FLockLayer; }
+    // A page-locked notice: in a team project the page, the rulers and every guide-line
+    // handle close to editing unless the user may edit; elsewhere all open again.
+    void ApplyPageLock(bool AIsTeamProject, bool AIsCanEdit);
+
     std::function<void(TWirePageWorkContainer*, bool)> OnIsShowGuideLineChanged;
     std::function<void(TGuideLineButton*, double)> OnGuideLineValueChange;
 
@@ -210,4 +217,5 @@ private:
     QMenu* FGuideLinePopupMenu = nullptr;
     TGuideLineValueShower* FGuideLineValueShower = nullptr;
     QPointer<TWirePageWorker> FAttached;
+    TWirePageWorkerLockLayer* FLockLayer = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "PCommon/Language/UMessageID.h"
 #include "components/model/UWireGroup.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -537,6 +538,7 @@ TGuideLineDefaultButton::TGuideLineDefaultButton(TWirePageWorkContainer* AContai
     : TGuideLineBaseButton(AContainer, AContainer, AIsHori)
 {
     setObjectName(AIsHori ? QStringLiteral("DefaultHoriGuideButton") : QStringLiteral("DefaultVertGuideButton"));
+    setToolTip(MessageTexts[msgMainGuideLineDragPrompt]);
     // Its centre 10 past the ruler corner.
     const int at = TWireRulerManager::kRulerSize + 10;
     if (AIsHori)
