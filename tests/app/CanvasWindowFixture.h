@@ -3,6 +3,8 @@
 // user's pointer and keys on its canvas, given in page content coordinates.
 #include "WindowTestSupport.h"
 
+#include "PCommon/Consts/UWirefoldOptions.h"
+
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UUndoManager.h"
@@ -21,6 +23,11 @@ protected:
     void OpenPageWith(const QString& AControls)
     {
         MainWindowTest::SetUp();
+        // Rulers and guide lines start as a first run has them (the options outlive a window).
+        TWorkerData* options = GetAppOption()->GetWorker();
+        options->IsShowRuler = false;
+        options->IsShowGuideLines = false;
+        options->RulerMode = TWireRulerMode::rmPixel;
         StartSignedInWindow();
         FFile = WriteProject("Canvas.wf", {"Second"});
         ASSERT_FALSE(FFile.isEmpty());
