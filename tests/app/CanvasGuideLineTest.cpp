@@ -240,3 +240,35 @@ TEST(RulerTicksTest, TicksAndLabelsFollowTheZoom)
     t = RulerTicks(g);
     EXPECT_EQ(std::find_if(t.begin(), t.end(), [](const TRulerTick& x) { return x.Pos == 200; })->Label, "100");
 }
+
+TEST_F(CanvasGuideLineTest, EachPageHasItsOwnLinesAndALineLetsTheGripsThrough)
+{
+    Key(Qt::Key_R, Qt::ControlModifier);
+    TWirePage* first = Worker()->CurrentPage();
+    TWirePage* second = nullptr;
+    for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+        if (p->Title() == "Second")
+            second = p;
+    ASSERT_TRUE(first && second);
+    // A vertical line exactly through a's right edge, where its right grip sits.
+    TGuideLineDefaultButton* fixed = Box()->DefaultButton(true);
+    DragOn(fixed, {4, 10}, {{9, 10}, At(fixed, {380, 100})});
+    ASSERT_EQ(Values(), QList<float>{380});
+
+    ASSERT_TRUE(W()->OpenPage(second));
+    EXPECT_TRUE(Box()->GuideLineButtons().isEmpty()) << "the second page has none";
+    EXPECT_TRUE(Worker()->GuideLineList().isEmpty());
+    ASSERT_TRUE(W()->OpenPage(first));
+    ASSERT_EQ(Values(), QList<float>{380}) << "back on the first page, its line is back";
+
+    // The press on the line over the selected component's right grip sizes the component.
+    Click({340, 320});
+    ASSERT_TRUE(Worker()->ActiveGroup()->SelItems().contains(Com("a")));
+    TGuideLine* line = Box()->GuideLineButtons()[0]->Line();
+    ASSERT_TRUE(line->isVisible());
+    const QPointF grip = At(line, {380, 320});
+    ASSERT_TRUE(line->rect().contains(grip.toPoint()));
+    DragOn(line, grip, {grip + QPointF(10, 0), grip + QPointF(40, 0)});
+    EXPECT_EQ(Bounds("a").width(), 120) << "the frame took the drag";
+    EXPECT_EQ(Values(), QList<float>{380}) << "the line stayed";
+}

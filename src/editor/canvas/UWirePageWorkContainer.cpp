@@ -97,10 +97,8 @@ void TWirePageWorkContainer::AttachWorker(TWirePageWorker* AWorker)
         LayoutRulers();
         LayoutGuideLines();
     });
-    AWorker->AddEventListener(QStringLiteral("onBeforePageLoad"), this, [this] {
-        SavePageGuideLines();
-        DeleteAllGuideLines();
-    });
+    // The lines stay until the next page is in: the page being left still saves them.
+    AWorker->AddEventListener(QStringLiteral("onBeforePageLoad"), this, [this] { SavePageGuideLines(); });
     AWorker->AddEventListener(QStringLiteral("onAfterPageLoad"), this, [this] {
         LayoutRulers();
         LoadPageGuideLines();
