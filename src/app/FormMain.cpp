@@ -25,6 +25,7 @@
 #include "components/model/UWireGroup.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireTextInputer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -452,6 +453,11 @@ void TFrm_Main::FormActivate()
     FIdleTimerTag.clear();
     SetEditShortcutsEnabled(FPageWorker != nullptr);
     SetActionListSuspended(AppStatusManager()->AppStatus() != TWireAppStatus::asNormal);
+    // Typing in place goes on where the user left it.
+    if (TWireTextInputer* inputer = FPageWorker ? FPageWorker->TextInputer() : nullptr; inputer && inputer->isVisible()) {
+        SetEditShortcutsEnabled(false);
+        inputer->SetSelfFocus();
+    }
 }
 
 void TFrm_Main::FormDeactivate()

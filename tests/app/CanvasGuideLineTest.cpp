@@ -272,3 +272,42 @@ TEST_F(CanvasGuideLineTest, EachPageHasItsOwnLinesAndALineLetsTheGripsThrough)
     EXPECT_EQ(Bounds("a").width(), 120) << "the frame took the drag";
     EXPECT_EQ(Values(), QList<float>{380}) << "the line stayed";
 }
+
+TEST_F(CanvasGuideLineTest, RulerMenuSwitchesToPercentWhereNoDistanceLabelShows)
+{
+    Key(Qt::Key_R, Qt::ControlModifier);
+    QWidget* strip = Hori()->Content();
+    // Ticks every 10 from the page's edge: a full one at 100, a mid one at 50.
+    const QImage painted = strip->grab().toImage();
+    const int origin = int(std::nearbyint(Box()->RulerOrigin(true)));
+    ASSERT_LT(origin + 100, painted.width());
+    EXPECT_EQ(painted.pixel(origin - 1 + 100, 2), 0xFFB9B9B9u);
+    EXPECT_EQ(painted.pixel(origin - 1 + 50, 5), 0xFFFFFFFFu) << "a mid tick starts lower";
+    EXPECT_EQ(painted.pixel(origin - 1 + 50, 12), 0xFFB9B9B9u);
+    if (origin > 0)
+        EXPECT_EQ(painted.pixel(origin - 1, 5), 0xFFFE4066u) << "the origin tick";
+
+    // While a line is dragged in pixel mode its distance from the page's edge shows.
+    TGuideLineDefaultButton* fixed = Box()->DefaultButton(true);
+    const QPointF origin0 = fixed->mapToGlobal(QPointF(0, 0));
+    SendGlobal(fixed, QEvent::MouseButtonPress, origin0 + QPointF(4, 10), Qt::LeftButton);
+    SendGlobal(fixed, QEvent::MouseMove, origin0 + QPointF(9, 10), Qt::LeftButton);
+    SendGlobal(fixed, QEvent::MouseMove, fixed->mapToGlobal(At(fixed, {120, 100})), Qt::LeftButton);
+    EXPECT_TRUE(Box()->ValueShower()->isVisible());
+    EXPECT_EQ(Box()->ValueShower()->Text(), "120");
+    SendGlobal(fixed, QEvent::MouseButtonRelease, fixed->mapToGlobal(At(fixed, {120, 100})), Qt::NoButton);
+    EXPECT_FALSE(Box()->ValueShower()->isVisible());
+
+    ASSERT_TRUE(ChooseFromMenu(
+        [&] {
+            QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier, strip->mapTo(W(), QPoint(200, 10)));
+        },
+        QStringLiteral("Act_RulerModePercent")));
+    EXPECT_EQ(Box()->RulerManager()->RulerMode(), TWireRulerMode::rmPercent);
+    EXPECT_TRUE(W()->Action("Act_RulerModePercent")->isChecked());
+    DragOn(fixed, {4, 10}, {{9, 10}, At(fixed, {200, 100})});
+    EXPECT_EQ(Box()->GuideLineButtons().size(), 2);
+    DragOn(Box()->GuideLineButtons()[1], {4, 4}, {{14, 4}});
+    EXPECT_FALSE(Box()->ValueShower()->isVisible());
+    EXPECT_EQ(Box()->GuideLineButtons()[1]->AbsoluteOffsetValue(), 210) << "the page value is kept in pixels";
+}

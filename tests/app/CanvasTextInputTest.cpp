@@ -61,7 +61,11 @@ TEST_F(CanvasTextInputTest, DoubleClickTypeEnterIsOneUndoStep)
     EXPECT_FALSE(Worker()->GetUndoManager()->Enable()) << "no recording while typing";
     EXPECT_EQ(QApplication::focusWidget(), Inputer()->Edit());
 
-    TypeInEditor("Hello");
+    TypeInEditor("Hel");
+    // Away to another window and back: the typing goes on in the editor.
+    ASSERT_TRUE(ActivateAnew(W()));
+    EXPECT_EQ(QApplication::focusWidget(), Inputer()->Edit());
+    TypeInEditor("lo");
     EXPECT_EQ(TextOf("lab"), old) << "the component changes only at the end";
     KeyInEditor(Qt::Key_Return);
     EXPECT_FALSE(Inputer()->isVisible());
