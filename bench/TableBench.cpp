@@ -183,3 +183,21 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+
+// Selecting every cell of a 100 x 100 table and asking what the inspector asks after it
+// (fully selected rows and columns, rows and columns to light): target under 30 ms.
+void BM_SelectAllCells(benchmark::State& state)
+{
+    TPropertyService props;
+    props.Facade().LoadContent(TableXml(100));
+    TSelectorService selector(&props);
+    for (auto _ : state) {
+        selector.SelectAll();
+        benchmark::DoNotOptimize(selector.IsSelectedAll());
+        benchmark::DoNotOptimize(selector.SelectedRowIndexes());
+        benchmark::DoNotOptimize(selector.SelectedColIndexes());
+        benchmark::DoNotOptimize(selector.GetRowIndexesByCells());
+        benchmark::DoNotOptimize(selector.GetColIndexesByCells());
+    }
+}
+BENCHMARK(BM_SelectAllCells)->Unit(benchmark::kMillisecond);

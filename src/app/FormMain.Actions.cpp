@@ -3,7 +3,9 @@
 // the open page and the clipboard commands. Commands whose work comes with later parts of
 // the program stand in the catalogue disabled, with a hint saying so.
 #include "app/FormMain.h"
+#include "app/FormMainHelper.h"
 #include "app/FrameComLayout.h"
+#include "app/FrameLibButtonBar.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
@@ -19,12 +21,14 @@
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWireRulers.h"
+#include "components/kinds/UWireTransHelper.h"
 #include "editor/canvas/UWireSelectFrame.h"
 #include "components/model/UWireTextComponent.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
@@ -197,12 +201,6 @@ const char* const kEditingSet[] = {
 const char* const kWinShortCut = "winShortCut";
 const char* const kLater = "comesLater";
 
-bool IsTextEditWidget(const QWidget* AWidget)
-{
-    return AWidget
-        && (AWidget->inherits("QLineEdit") || AWidget->inherits("QTextEdit") || AWidget->inherits("QPlainTextEdit")
-            || AWidget->inherits("QAbstractSpinBox"));
-}
 } // namespace
 
 // ---- the catalogue ----------------------------------------------------------------------
@@ -302,14 +300,21 @@ void TFrm_Main::ShowEditMenu(const QPoint& AGlobalPos)
 {
     if (!FPageWorker || !FPageWorker->ActiveGroup())
         return;
+    const QPointF scene = FPageWorkArea->ViewToScene(FPageWorkArea->viewport()->mapFromGlobal(AGlobalPos));
+    // A table's cell overlay shows menus of its own for its bars and cells.
+    if (ITableEditor* editor = FPageWorker->SelFrame()->TableEditor();
+        editor && editor->IsShown() && editor->HitTest(scene))
+        return;
     FComPopupMenuMousePos = AGlobalPos;
     // The locked component under the menu's point, for unlocking it.
-    const QPointF content = FPageWorker->SceneToContent(
-        FPageWorkArea->ViewToScene(FPageWorkArea->viewport()->mapFromGlobal(AGlobalPos)));
+    const QPointF content = FPageWorker->SceneToContent(scene);
     FLockComInCurrentPos = FPageWorker->ActiveGroup()->FindLockedComByPoint(
         FPageWorker->ActiveGroup()->mapFromItem(FPageWorker->Content(), content));
     if (QAction* unlock = Action(QStringLiteral("Act_UnLockCom")))
         unlock->setProperty("menuHidden", !FLockComInCurrentPos);
+    // The remark entry belongs to one component (its key works whatever the menu shows).
+    if (QAction* remark = Action(QStringLiteral("Act_Remark")))
+        remark->setProperty("menuHidden", FPageWorker->ActiveGroup()->SelItems().size() != 1);
     QMenu* menu = FPageWorker->ActiveGroup()->SelItems().isEmpty() ? Pop_WorkPageContent : Pop_coms;
     menu->popup(AGlobalPos);
 }
@@ -394,9 +399,20 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         else if (active != w->RootGroup() && active->ParentGroup() && active->IsEditing())
             w->EndEditGroup(active, true, nullptr);
     });
+    // Ctrl+Tab walks the libraries of the left panel: components, icons, user libraries, masters.
+    c["Act_RightSwitchLib"] = [this] {
+        static constexpr TLibType order[] = {TLibType::LtCom, TLibType::LtIcon, TLibType::LtUserLibs, TLibType::LtMaster};
+        const auto at = std::find(std::begin(order), std::end(order), FCurrentLibType);
+        SwitchLibrary(at == std::end(order) || at + 1 == std::end(order) ? order[0] : *(at + 1));
+    };
     c["Act_Master"] = onWorker([](TWirePageWorker* w) { w->Master(true, QString()); });
     c["Act_UnMaster"] = onWorker([](TWirePageWorker* w) { w->UnMaster(true, true, nullptr); });
     c["Act_CopyCom"] = onWorker([](TWirePageWorker* w) { w->CopyComToClipboard(); });
+    c["Act_CopyComToBitmap"] = onWorker([](TWirePageWorker* w) { w->CopyComBitmapToClipoard(); });
+    c["Act_TransToImg"] = onWorker([](TWirePageWorker* w) {
+        if (!w->ActiveGroup()->SelItems().isEmpty())
+            TransToImage(w, w->ActiveGroup()->SelItems().first());
+    });
     c["Act_CutCom"] = onWorker([](TWirePageWorker* w) {
         if (w->CopyComToClipboard() && w->ActiveGroup()->CanDeleteChildCom())
             w->ActiveGroup()->DeleteSelComs(true);
@@ -610,6 +626,8 @@ void TFrm_Main::UpdateActionStates()
     set("Act_DeleteCom", N > 0 && active->CanDeleteChildCom() && !anyLocked);
     set("Act_CutCom", N > 0 && active->CanDeleteChildCom() && !anyLocked);
     set("Act_CopyCom", N > 0);
+    set("Act_CopyComToBitmap", N > 0 && !preview);
+    set("Act_TransToImg", N > 0 && !preview);
     set("Act_CloneCom", N > 0 && !anyLocked);
     set("Act_LockCom", N > 0);
     set("Act_LockComSizeSwitch", N > 0);
@@ -618,6 +636,7 @@ void TFrm_Main::UpdateActionStates()
     set("Act_UnlockAllComs", w != nullptr);
     set("Act_SelAllCom", active && active->Count() > 0 && !preview);
     set("Act_PasteCom", w && !preview);
+    set("Act_RightSwitchLib", w && !preview);
     set("Act_PasteComFromMousePoint", w && !preview);
     TUndoManager* undo = w ? w->GetUndoManager() : nullptr;
     set("Act_Undo", undo && undo->CanUndo() && !preview);

@@ -7,7 +7,10 @@
 #include "PCommon/Pages/UWirePageDocument.h"
 #include "Tavren/Tavren.Logger.h"
 #include "app/FormMainHelper.h"
+#include "Libs/KvComs/KvPercentCombo.h"
 #include "app/FrameComLayout.h"
+#include "app/UMainWorkArea.h"
+#include "components/model/UWireComModels.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UMainManager.h"
@@ -23,9 +26,12 @@
 
 void TFrm_Main::CreatePageWorkContainer()
 {
-    FPageWorkContainer = new TWirePageWorkContainer(Lay_WorkArea);
+    // The view is the window's own (it takes drops from the catalogue); the container puts
+    // the rulers and guide lines around it.
+    auto* area = new TMainWorkArea(this, Lay_WorkArea);
+    FPageWorkContainer = new TWirePageWorkContainer(Lay_WorkArea, area);
     FPageWorkContainer->setObjectName(QStringLiteral("PageWorkContainer"));
-    FPageWorkArea = FPageWorkContainer->ScrollArea();
+    FPageWorkArea = area;
     FPageWorkArea->setObjectName(QStringLiteral("PageWorkArea"));
     FPageWorkArea->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FPageWorkArea, &QWidget::customContextMenuRequested, this,
@@ -72,6 +78,9 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
         viewSize = QSizeF(FPageWorkArea->viewport()->size());
     FPageWorker = new TWirePageWorker(FPageWorkArea, viewSize, AParams);
     FPageWorker->SetScaleList(FPageWorker->ZoomRangeList());
+    // The catalogue offers what the project's platform uses.
+    TWireComModelManager::Instance().SetPlatforms(AParams.WirePlatform);
+    FillCatalogLists();
     MainManager().SetPageWorker(FPageWorker);
     MainManager().SetProjectManager(FProjectManager.get());
     BindWorkerEvents();
@@ -104,6 +113,11 @@ void TFrm_Main::BindWorkerEvents()
         master->MasterDocument()->LoadFromXml(ComponentXmlText(AMaster));
         master->SetThumb(AWorker->CaptureGroupAndSelectIt(AMaster));
         master->SetIsModified(true);
+    };
+    // The zoom box shows the zoom however it changed (keys, wheel, the box itself).
+    FPageWorker->OnZoomChange = [this](TWirePageWorker* AWorker, float, float) {
+        if (FZoomBox)
+            FZoomBox->SetValue(qRound(AWorker->ScaleValue() * 100));
     };
     FPageWorker->OnSelectedItemChange = [this](const QList<TWireComponent*>* ASelection) {
         if (FLayoutPanel)
@@ -238,11 +252,36 @@ void TFrm_Main::SetProjectOpenState(bool AIsOpen)
         close->setEnabled(AIsOpen);
     FPageWorkArea->setVisible(AIsOpen);
     Rect_StatusBar->setVisible(AIsOpen);
-    if (!AIsOpen)
-        Pnl_Coms->setVisible(false);
+    Lay_Left_Toolbar->setVisible(AIsOpen);
+    Lay_Toolbar_center->setVisible(AIsOpen);
+    Lay_Toolbar_center->setEnabled(AIsOpen);
+    Lay_Libs->setEnabled(AIsOpen);
+    if (AIsOpen) {
+        ApplyPanelVisibility();
+        CenterToolbarGroup();
+        if (FPageWorker)
+            InitZoomComboBox();
+    } else {
+        Rect_LeftPanel->setVisible(false);
+    }
+}
+
+void TFrm_Main::InitZoomComboBox()
+{
+    if (!FZoomBox) {
+        FZoomBox = new TPercentComboEdit(Lay_Scale);
+        FZoomBox->setObjectName(QStringLiteral("Cmb_Scale"));
+        Lay_Scale->layout()->addWidget(FZoomBox);
+        FZoomBox->OnChangeProc = [this](int APercent) {
+            if (FPageWorker)
+                FPageWorker->SetScaleValue(float(APercent) / 100.0f);
+        };
+    }
+    FZoomBox->SetValue(qRound(FPageWorker->ScaleValue() * 100));
+    FPageWorker->SetScaleList(FZoomBox->Items());
 }
 
 void TFrm_Main::ShowLeftPanel()
 {
-    Pnl_Coms->setVisible(true);
+    ApplyPanelVisibility();
 }

@@ -28,23 +28,12 @@
 namespace {
 constexpr int kMaxPastedImages = 5;
 constexpr qreal kPastedImageStep = 12;
-constexpr int kImageTypeJpeg = 1;
-constexpr int kImageTypePng = 4;
 
 // A new file in the temp folder with a fresh name and the given extension (with its dot).
 QString NewTempName(const QString& AExtension)
 {
     QDir().mkpath(GetTempFolder());
     return QDir(GetTempFolder()).filePath(NewGuidStr() + AExtension);
-}
-
-// The image takes the size of its picture, as it does when the user inserts one.
-void FitToPicture(TWireImage* AImage)
-{
-    if (const QImage* bmp = AImage->SourceBmp2(); bmp && !bmp->isNull()) {
-        AImage->SetWidth(float(bmp->width()));
-        AImage->SetHeight(float(bmp->height()));
-    }
 }
 } // namespace
 
@@ -85,8 +74,9 @@ bool TFrm_Main::PasteImageFiles(const QPointF& APoint, QList<TWireComponent*>& A
     int count = 0;
     group->SetIsStopZOrdeChangedNotify(true);
     for (const QString& file : files) {
+        // Pasted files are JPEG or PNG pictures (a GIF file is not pasted).
         const int type = GetImageFileType(file);
-        if (type != kImageTypeJpeg && type != kImageTypePng)
+        if (type != 1 && type != 4)
             continue;
         found = true;
         if (!ImageFileSizeAllowed(file))
@@ -95,19 +85,11 @@ bool TFrm_Main::PasteImageFiles(const QPointF& APoint, QList<TWireComponent*>& A
             tooMany = true;
             break;
         }
-        // The page keeps its own copy: the original may go away.
-        const QString copy = NewTempName(QLatin1Char('.') + QFileInfo(file).suffix());
-        QFile::remove(copy);
-        if (!QFile::copy(file, copy))
-            continue;
-        auto* image = qobject_cast<TWireImage*>(group->CreateNewCom(QStringLiteral("Image"), point, false, QString()));
-        if (!image)
-            continue;
-        image->SetURL(copy);
-        FitToPicture(image);
-        point += QPointF(kPastedImageStep, kPastedImageStep);
-        ACreated << image;
-        cmd->AddComponent(image, ComponentXmlText(image));
+        QString refusal;
+        if (TWireComponent* image = InsertImageFile(file, point, refusal, cmd.get())) {
+            point += QPointF(kPastedImageStep, kPastedImageStep);
+            ACreated << image;
+        }
     }
     group->SetIsStopZOrdeChangedNotify(false);
     if (!ACreated.isEmpty()) {

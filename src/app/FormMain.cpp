@@ -18,6 +18,7 @@
 #include "Tavren/UWireServices.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "app/FormBackups.h"
+#include "app/FrameComCatalog.h"
 #include "app/FrameLibButtonBar.h"
 #include "cloud/UNoticesManager.h"
 #include "components/model/Tavren.Fonts.h"
@@ -112,6 +113,8 @@ void TFrm_Main::FormCreate()
     }
     BuildLayout();
     CreateActions();
+    // Files dragged from outside are the window's (pictures, projects).
+    setAcceptDrops(true);
 }
 
 std::shared_ptr<IMultiInstanceService> TFrm_Main::MultiInstance() const
@@ -142,14 +145,7 @@ void TFrm_Main::BuildLayout()
     Btn_Wirefold->setFixedWidth(136);
     Btn_Wirefold->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(Btn_Wirefold);
-    Btn_LayExpand = new QToolButton(Rect_Toolbar);
-    Btn_LayExpand->setObjectName(QStringLiteral("Btn_LayExpand"));
-    Btn_LayExpand->setVisible(false);
-    bar->addWidget(Btn_LayExpand);
-    bar->addStretch(1);
-    Btn_Save = new QToolButton(Rect_Toolbar);
-    Btn_Save->setObjectName(QStringLiteral("Btn_Save"));
-    bar->addWidget(Btn_Save);
+    BuildToolbarGroups(bar);
     setMenuWidget(Rect_Toolbar);
 
     auto* centre = new QWidget(this);
@@ -164,44 +160,40 @@ void TFrm_Main::BuildLayout()
     Q_UNUSED(KSplitterFill);
     centreLayout->addWidget(Splitter_Main);
 
-    // Left: library bar, libraries, then the project panel (page tree and masters).
-    Pnl_Coms = new QWidget(Splitter_Main);
-    Pnl_Coms->setObjectName(QStringLiteral("Pnl_Coms"));
-    Fill(Pnl_Coms, KLeftPanelFill);
-    Pnl_Coms->setMinimumWidth(210);
-    Pnl_Coms->setMaximumWidth(400);
-    auto* left = new QVBoxLayout(Pnl_Coms);
+    // Left: library bar, libraries, then the project panel (page tree).
+    Rect_LeftPanel = new QWidget(Splitter_Main);
+    Rect_LeftPanel->setObjectName(QStringLiteral("Rect_LeftPanel"));
+    Fill(Rect_LeftPanel, KLeftPanelFill);
+    Rect_LeftPanel->setMinimumWidth(210);
+    Rect_LeftPanel->setMaximumWidth(400);
+    auto* left = new QVBoxLayout(Rect_LeftPanel);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    FLibsButtonBar = new TFrame_LibButtonBar(Pnl_Coms);
-    left->addWidget(FLibsButtonBar);
-    auto* leftSplit = new QSplitter(Qt::Vertical, Pnl_Coms);
-    leftSplit->setObjectName(QStringLiteral("Splitter_Left"));
-    leftSplit->setHandleWidth(5);
-    Pnl_Libraries = NewRegion(leftSplit, QStringLiteral("Pnl_Libraries"), MessageTexts[msgMainPanelLibraries]);
-    Lay_Project_Container = new QWidget(leftSplit);
+    KVSplitter_Project = new QSplitter(Qt::Vertical, Rect_LeftPanel);
+    KVSplitter_Project->setObjectName(QStringLiteral("KVSplitter_Project"));
+    KVSplitter_Project->setHandleWidth(5);
+    KVSplitter_Project->setChildrenCollapsible(false);
+    BuildLibraries(KVSplitter_Project);
+    Lay_Project_Container = new QWidget(KVSplitter_Project);
     Lay_Project_Container->setObjectName(QStringLiteral("Lay_Project_Container"));
     auto* project = new QVBoxLayout(Lay_Project_Container);
     project->setContentsMargins(0, 0, 0, 0);
     project->setSpacing(0);
     // The page tree widget builds itself inside Lay_Tree (its maker is registered with
-    // the project manager); the master list inside Pnl_Master.
+    // the project manager); the master list inside the masters library.
     Lay_Tree = new QWidget(Lay_Project_Container);
     Lay_Tree->setObjectName(QStringLiteral("Lay_Tree"));
     auto* treeLayout = new QVBoxLayout(Lay_Tree);
     treeLayout->setContentsMargins(0, 0, 0, 0);
-    project->addWidget(Lay_Tree, 3);
-    Pnl_Master = new QWidget(Lay_Project_Container);
-    Pnl_Master->setObjectName(QStringLiteral("Pnl_Master"));
-    auto* masterLayout = new QVBoxLayout(Pnl_Master);
-    masterLayout->setContentsMargins(0, 0, 0, 0);
-    project->addWidget(Pnl_Master, 1);
-    leftSplit->addWidget(Pnl_Libraries);
-    leftSplit->addWidget(Lay_Project_Container);
-    leftSplit->setStretchFactor(0, 1);
-    leftSplit->setStretchFactor(1, 1);
-    leftSplit->setSizes({300, 500});
-    left->addWidget(leftSplit, 1);
+    project->addWidget(Lay_Tree, 1);
+    // However far the libraries grow, a few rows of the page tree stay in view.
+    Lay_Project_Container->setMinimumHeight(138);
+    KVSplitter_Project->addWidget(Lay_Libs);
+    KVSplitter_Project->addWidget(Lay_Project_Container);
+    KVSplitter_Project->setStretchFactor(0, 1);
+    KVSplitter_Project->setStretchFactor(1, 1);
+    KVSplitter_Project->setSizes({qMax(100, GetAppOption()->GetMainView()->ProjectSpliterPosition), 300});
+    left->addWidget(KVSplitter_Project, 1);
 
     // Middle: the work area above a 26 px status bar.
     Lay_WorkMain = new QWidget(Splitter_Main);
@@ -223,6 +215,28 @@ void TFrm_Main::BuildLayout()
     Lab_PageWokeStatus->setObjectName(QStringLiteral("Lab_PageWokeStatus"));
     status->addWidget(Lab_PageWokeStatus);
     status->addStretch(1);
+    // Marks of links and interactions on the page, shown or hidden.
+    Btn_ShowComLinksFlag = new QToolButton(Rect_StatusBar);
+    Btn_ShowComLinksFlag->setObjectName(QStringLiteral("Btn_ShowComLinksFlag"));
+    Btn_ShowComLinksFlag->setText(QStringLiteral("\u2691"));
+    Btn_ShowComLinksFlag->setCheckable(true);
+    Btn_ShowComLinksFlag->setAutoRaise(true);
+    Btn_ShowComLinksFlag->setChecked(GetAppOption()->GetWorker()->IsShowComLinkFlag);
+    connect(Btn_ShowComLinksFlag, &QToolButton::toggled, this, [this](bool AChecked) {
+        TWorkerData* worker = GetAppOption()->GetWorker();
+        worker->IsShowComLinkFlag = AChecked;
+        worker->IsShowComInteractiveTargetFlag = AChecked;
+        if (FPageWorker)
+            FPageWorker->SetIsShowComLinkFlag(AChecked);
+    });
+    status->addWidget(Btn_ShowComLinksFlag);
+    // The zoom box is made with the first page worker (InitZoomComboBox).
+    Lay_Scale = new QWidget(Rect_StatusBar);
+    Lay_Scale->setObjectName(QStringLiteral("Lay_Scale"));
+    Lay_Scale->setFixedWidth(80);
+    auto* scale = new QHBoxLayout(Lay_Scale);
+    scale->setContentsMargins(0, 1, 0, 1);
+    status->addWidget(Lay_Scale);
     work->addWidget(Rect_StatusBar);
 
     // Right: the property panels over the outline.
@@ -239,7 +253,7 @@ void TFrm_Main::BuildLayout()
     rightSplit->addWidget(NewRegion(rightSplit, QStringLiteral("Lay_Outline"), MessageTexts[msgMainPanelOutline]));
     right->addWidget(rightSplit);
 
-    Splitter_Main->addWidget(Pnl_Coms);
+    Splitter_Main->addWidget(Rect_LeftPanel);
     Splitter_Main->addWidget(Lay_WorkMain);
     Splitter_Main->addWidget(Pnl_Right);
     Splitter_Main->setStretchFactor(1, 1);
@@ -293,8 +307,8 @@ void TFrm_Main::CreateActions()
         menu->addAction(action);
     }
     Btn_Wirefold->setMenu(menu);
-    Btn_Save->setDefaultAction(Action(QStringLiteral("Act_ProjectSave")));
     CreateActionCatalogue();
+    WirePanels();
 }
 
 QAction* TFrm_Main::Action(const QString& AName) const
@@ -344,8 +358,13 @@ void TFrm_Main::AppInit()
     // 15-18. Panels (the left one as wide as the user left it) and the work container.
     const int leftWidth = qBound(210, GetAppOption()->LeftPanelExpandWidth, 400);
     Splitter_Main->setSizes({leftWidth, qMax(1, width() - leftWidth - 300), 300});
-    Pnl_Coms->setVisible(false);
+    Rect_LeftPanel->setVisible(false);
     CreatePageWorkContainer();
+    // The catalogue lists, from the models just loaded, and the buttons' hints.
+    FillCatalogLists();
+    SwitchLibrary(TLibType::LtCom);
+    SetLibsExpandState(GetAppOption()->GetMainView()->LibsPanelExpandState);
+    SetMainHints();
     // Focus changes switch the editing shortcuts (page tree versus canvas).
     FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANew) { FormFocusChanged(ANew); });
 }
@@ -588,8 +607,10 @@ bool TFrm_Main::FormCloseQuery()
 void TFrm_Main::FormClose()
 {
     TAppOption* options = GetAppOption();
-    options->LeftPanelExpandWidth = qRound(double(Pnl_Coms->width()));
-    options->RightPanelExpandWidth = qRound(double(Pnl_Right->width()));
+    if (Rect_LeftPanel->isVisible())
+        options->LeftPanelExpandWidth = qRound(double(Rect_LeftPanel->width()));
+    if (Pnl_Right->isVisible())
+        options->RightPanelExpandWidth = qRound(double(Pnl_Right->width()));
     options->Save();
 }
 

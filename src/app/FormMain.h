@@ -25,10 +25,25 @@ class QSplitter;
 class QTimer;
 class QToolButton;
 class QCloseEvent;
+class QKeyEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QResizeEvent;
 class QShowEvent;
 class QChildEvent;
 class TFrame_LibButtonBar;
+class TFrame_ComCatalog;
 class TWireComponent;
+class TWireGroup;
+class TAddCmd;
+struct TDragObject;
+enum class TDragOperation;
+enum class TLibType;
+namespace OptionTypes {
+enum class TLibsExpandState;
+}
+using OptionTypes::TLibsExpandState;
 class TWirePageWorker;
 class TWirePageWorkScrollArea;
 class TWirePageWorkContainer;
@@ -107,6 +122,59 @@ public:
     class TLayoutPanel* LayoutPanel() const { return FLayoutPanel; }
     QMenu* CanvasMenu() const { return Pop_WorkPageContent; }
 
+    // ---- panels and layout (FormMain.Panels.cpp) ----
+    // Shows one library in the left panel (components, icons, masters, user libraries).
+    void SwitchLibrary(TLibType AType);
+    TLibType CurrentLibType() const { return FCurrentLibType; }
+    // Focuses the search box of the library shown.
+    void FocusLibrarySearch();
+    // Fills the catalogue lists from the component models of the current platform.
+    void FillCatalogLists();
+    void SetLeftPanelHidden(bool AHidden);
+    // The split between the libraries and the page tree (normal, libraries only, tabs only).
+    void SetLibsExpandState(TLibsExpandState AState);
+    void SetRightPanelHidden(bool AHidden);
+    // The side-panel button's state and hint follow the panels.
+    void UpdateLayoutButton();
+    // Hints of the tool bar buttons (at start and after a language change).
+    void SetMainHints();
+    // Centres the run and sync group over the work area.
+    void CenterToolbarGroup();
+    TFrame_ComCatalog* ComCatalog() const { return FComCatalog; }
+    QWidget* LibraryPanel(TLibType AType) const;
+    QWidget* ToolbarCenter() const { return Lay_Toolbar_center; }
+    class TPercentComboEdit* ZoomBox() const { return FZoomBox; }
+
+    // ---- inserting content (FormMain.Insert.cpp) ----
+    // A new component of the type at the point (active group coordinates), grid-snapped,
+    // with one undo step when asked; none when refused.
+    TWireComponent* InsertComponentByType(const QString& ATypeID, const QPointF& APoint, bool AIsAddUndo);
+    // A component placed by command: at the view corner, or at the content point given;
+    // recorded as one undo step and selected.
+    TWireComponent* InsertComponentAt(const QString& ATypeID, bool AAtViewCorner, float Y = 0, float X = 0);
+    // The work area's part in the window's own drag: catalogue entries are copied in.
+    void DoWorkerDragOver(const TDragObject& AData, const QPointF& AViewPoint, TDragOperation& AOperation);
+    void DoWorkerDragDrop(const TDragObject& AData, const QPointF& AViewPoint);
+    // A picture file placed at the point (active group coordinates) as an image or a GIF,
+    // recorded into ACommand when given, else as an undo step of its own; none when it
+    // cannot be loaded (AMessage then says why).
+    TWireComponent* InsertImageFile(const QString& AFileName, const QPointF& APoint, QString& AMessage,
+                                    TAddCmd* ACommand = nullptr);
+    // An SVG file placed as a drawing, recorded as InsertImageFile does.
+    TWireComponent* InsertSvgFile(const QString& AFileName, const QPointF& APoint, QString& AMessage,
+                                  TAddCmd* ACommand = nullptr);
+    // Whether files dragged from outside can be dropped on the page.
+    bool CanDropFiles(const QStringList& AFiles) const;
+    // Files dropped from outside at a point of the work area's viewport: a project opens,
+    // pictures are placed 30 px apart, anything else is refused with a message.
+    void DropFiles(const QStringList& AFiles, const QPointF& AViewPoint);
+    // Ends the page's hand panning when it is on.
+    void StopWorkerDragging();
+    // A worker without an open page: says so.
+    void ShowPageErrorHint();
+    // The type a single-letter shortcut places; empty for other letters.
+    static QString ComponentForShortcutLetter(QChar ALetter);
+
     // ---- what tests and later parts reach ----
     TProjectManager* ProjectManager() const { return FProjectManager.get(); }
     TWirePageWorker* PageWorker() const { return FPageWorker; }
@@ -116,7 +184,7 @@ public:
     TFrame_LibButtonBar* LibButtonBar() const { return FLibsButtonBar; }
     QWidget* TreeContainer() const { return Lay_Tree; }
     QWidget* MasterContainer() const { return Pnl_Master; }
-    QWidget* LeftPanel() const { return Pnl_Coms; }
+    QWidget* LeftPanel() const { return Rect_LeftPanel; }
     QWidget* RightPanel() const { return Pnl_Right; }
     QWidget* WorkMain() const { return Lay_WorkMain; }
     QWidget* ToolBar() const { return Rect_Toolbar; }
@@ -143,6 +211,12 @@ protected:
     void changeEvent(QEvent* AEvent) override;
     void childEvent(QChildEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void keyReleaseEvent(QKeyEvent* AEvent) override;
+    void dragEnterEvent(QDragEnterEvent* AEvent) override;
+    void dragMoveEvent(QDragMoveEvent* AEvent) override;
+    void dropEvent(QDropEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
     // IProjectEvents (those of this window's part)
     void DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMode AMode) override;
@@ -180,6 +254,19 @@ private:
     void SetEditShortcutsEnabled(bool AValue);
     void SetProjectOpenState(bool AIsOpen);
     void ShowLeftPanel();
+    void BuildLibraries(QWidget* AParent);
+    void WirePanels();
+    void BuildToolbarGroups(class QHBoxLayout* ABar);
+    void ApplyPanelVisibility();
+    void HandleEscape();
+    void HandleSpaceDown();
+    void InsertByShortcutLetter(const QString& AText);
+    // The mouse in the work area's viewport, when it is over it.
+    bool MouseInWorkArea(QPointF& AViewPoint) const;
+    QPointF ViewCornerPoint() const;
+    void FitImageSizeToPage(TWireComponent* ACom, const QSize& ANatural);
+    // Makes the zoom box the first time; it shows the worker's zoom and gives it its steps.
+    void InitZoomComboBox();
 
     void CreateProjectTree();
     void UnbindProject();
@@ -203,11 +290,25 @@ private:
     QToolButton* Btn_Save = nullptr;
     QToolButton* Btn_LayExpand = nullptr;
     QSplitter* Splitter_Main = nullptr;
+    QWidget* Rect_LeftPanel = nullptr;
+    QWidget* Lay_Libs = nullptr;
+    QWidget* Pnl_ResourceMain = nullptr;
     QWidget* Pnl_Coms = nullptr;
+    QWidget* Pnl_Icons = nullptr;
+    QWidget* Pnl_MyLibs = nullptr;
+    TFrame_ComCatalog* FComCatalog = nullptr;
+    QWidget* Lay_Toolbar_center = nullptr;
+    QWidget* Lay_Scale = nullptr;
+    QToolButton* Btn_ShowComLinksFlag = nullptr;
+    class TPercentComboEdit* FZoomBox = nullptr;
+    QWidget* Lay_Left_Toolbar = nullptr;
+    QSplitter* KVSplitter_Project = nullptr;
+    TLibType FCurrentLibType {};
+    bool FIsRuningSwitchLeftPanel = false;
+    bool FKeyPress = false;
     QWidget* Lay_Project_Container = nullptr;
     QWidget* Lay_Tree = nullptr;
     QWidget* Pnl_Master = nullptr;
-    QWidget* Pnl_Libraries = nullptr;
     QWidget* Lay_WorkMain = nullptr;
     QWidget* Lay_WorkArea = nullptr;
     QWidget* Rect_StatusBar = nullptr;

@@ -196,3 +196,10 @@ TWireProjectParams DefaultNewProjectParams(TWirePlatform APlatform)
     }
     return params;
 }
+
+bool IsTextEditWidget(const QWidget* AWidget)
+{
+    return AWidget
+        && (AWidget->inherits("QLineEdit") || AWidget->inherits("QTextEdit") || AWidget->inherits("QPlainTextEdit")
+            || AWidget->inherits("QAbstractSpinBox"));
+}

@@ -11,6 +11,7 @@ class TWireComponent;
 class TWirePage;
 class TWirePageWorker;
 class TWirePageWorkScrollArea;
+class QWidget;
 
 // The identifiers that the built-in demo projects carry (none ship yet).
 void SetDemoProjectIDs(const QStringList& AIDs);
@@ -36,3 +37,5 @@ void ClearLinksToPageOnWorker(TWirePageWorker* AWorker, const QString& APageID);
 // stored web and custom sizes or their defaults, desktop 800 x 600, blank 6000 x 6000;
 // portrait, titled with the message "Project".
 TWireProjectParams DefaultNewProjectParams(TWirePlatform APlatform);
+// Whether the widget is one where the user types text (the keys are then its own).
+bool IsTextEditWidget(const QWidget* AWidget);

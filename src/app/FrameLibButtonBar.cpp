@@ -15,7 +15,6 @@ constexpr QRgb KCheckedTabFill = 0xFFFAFAFA;
 // Tabs in the bar's order; the tag of each is its library type.
 constexpr TLibType KTabOrder[4] = {TLibType::LtCom, TLibType::LtIcon, TLibType::LtUserLibs, TLibType::LtMaster};
 const char* const KTabNames[4] = {"Rect_Components", "Rect_Icons", "Rect_Libs", "Rect_Masters"};
-const char* const KTabTexts[4] = {"C", "I", "L", "M"};
 
 void SetFill(QWidget* AWidget, QRgb AColor)
 {
@@ -57,9 +56,11 @@ TFrame_LibButtonBar::TFrame_LibButtonBar(QWidget* AOwner) : QFrame(AOwner)
         tab->installEventFilter(this);
         auto* tabLayout = new QVBoxLayout(tab);
         tabLayout->setContentsMargins(0, 0, 0, 0);
-        FNormal[i] = new QLabel(QString::fromLatin1(KTabTexts[i]), tab);
+        FNormal[i] = new QLabel(tab);
+        FNormal[i]->setObjectName(QString::fromLatin1(KTabNames[i]) + QStringLiteral("_Text"));
         FNormal[i]->setAlignment(Qt::AlignCenter);
-        FChecked[i] = new QLabel(QStringLiteral("<b>%1</b>").arg(QString::fromLatin1(KTabTexts[i])), tab);
+        FChecked[i] = new QLabel(tab);
+        FChecked[i]->setObjectName(QString::fromLatin1(KTabNames[i]) + QStringLiteral("_CheckedText"));
         FChecked[i]->setAlignment(Qt::AlignCenter);
         tabLayout->addWidget(FNormal[i]);
         tabLayout->addWidget(FChecked[i]);
@@ -147,8 +148,13 @@ void TFrame_LibButtonBar::SetAlign(Qt::Alignment AAlign)
 
 void TFrame_LibButtonBar::ResetString()
 {
-    for (int i = 0; i < 4; ++i)
-        FTabs[i]->setToolTip(MessageTexts[TabHintID(KTabOrder[i])] + QStringLiteral(" (Ctrl+Tab)"));
+    // Each tab carries its library's name; the checked one in bold.
+    for (int i = 0; i < 4; ++i) {
+        const QString name = MessageTexts[TabHintID(KTabOrder[i])];
+        FNormal[i]->setText(name);
+        FChecked[i]->setText(QStringLiteral("<b>%1</b>").arg(name.toHtmlEscaped()));
+        FTabs[i]->setToolTip(name + QStringLiteral(" (Ctrl+Tab)"));
+    }
     Rect_Layout->setToolTip(ExpandHint());
 }
 

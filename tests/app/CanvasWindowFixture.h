@@ -29,16 +29,11 @@ protected:
         options->IsShowGuideLines = false;
         options->RulerMode = TWireRulerMode::rmPixel;
         StartSignedInWindow();
-        FFile = WriteProject("Canvas.wf", {"Second"});
+        FFile = OpenNewProject("Canvas.wf");
         ASSERT_FALSE(FFile.isEmpty());
-        W()->OpenProjectFromFile(FFile, true);
-        ASSERT_TRUE(Worker());
         Root()->CreateComItemsByXMLStr("<c>" + AControls + "</c>", nullptr, {},
                                        TCreateComFromXMLZOrderMode::zmForceEqual, false);
-        W()->activateWindow();
-        QApplication::setActiveWindow(W());
-        Area()->viewport()->setFocus();
-        QApplication::processEvents();
+        FocusPage();
     }
     TFrm_Main* W() const { return FWindow.get(); }
     TWirePageWorker* Worker() const { return W()->PageWorker(); }

@@ -6,8 +6,13 @@
 
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
+#include "editor/interaction/UWireInteractiveData.h"
+#include "editor/interaction/UWireLinksData.h"
+#include "components/table/UTableViews.h"
+#include "components/table/UWireTable.h"
 #include "editor/canvas/UComSheetPacker.h"
 #include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireSelectFrame.h"
@@ -17,12 +22,17 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
+#include <QPainter>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QEventLoop>
 #include <QMenu>
+#include <QTimer>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -48,6 +58,17 @@ protected:
     void Drag(const QPointF& AFrom, const QPointF& ATo, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
     {
         DragThrough(AFrom, {(AFrom + ATo) / 2, ATo}, AModifiers);
+    }
+    // A right click through the window, as the system delivers it (only then does the right
+    // button bring the context menu request), then the named entry of the menu it opens.
+    bool ChooseFromComponentMenu(const QPointF& AAt, const char* AAction)
+    {
+        return ChooseFromMenu(
+            [&] {
+                QWidget* vp = Area()->viewport();
+                QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier, vp->mapTo(W(), ViewOf(AAt)));
+            },
+            QString::fromLatin1(AAction));
     }
     // The edit is one step; Ctrl+Z gives back the page before it, Ctrl+Y the page after.
     void CheckUndoRedo(const char* AName, const std::function<void()>& AEdit)
@@ -611,4 +632,246 @@ TEST_F(EditCommandsTest, PastingImageFilesAndAPicture)
     ASSERT_TRUE(image && image->TypeID() == "Image");
     EXPECT_EQ(image->Width(), float(page.width()));
     EXPECT_EQ(image->Height(), 25.0f);
+}
+
+TEST_F(EditCommandsTest, CopyAsPicturePutsTheSelectionsPictureOnTheClipboard)
+{
+    const auto choose = [&](const QPointF& AAt) { return ChooseFromComponentMenu(AAt, "Act_CopyComToBitmap"); };
+    QGuiApplication::clipboard()->clear();
+    Click({60, 115});
+    Click({150, 175}, Qt::ShiftModifier);
+    ASSERT_EQ(Selected(), (QStringList{"a", "b"}));
+    const QString before = PageDom(Worker());
+    ASSERT_TRUE(choose({150, 175}));
+    QImage picture = QGuiApplication::clipboard()->image();
+    // The two shapes' bounds, at scale 1: a at (20, 100) 80 x 30 and b at (120, 160) 60 x 30.
+    ASSERT_EQ(picture.size(), QSize(160, 90));
+    EXPECT_GT(qAlpha(picture.pixel(40, 15)), 0) << "a is drawn at its place";
+    EXPECT_GT(qAlpha(picture.pixel(130, 75)), 0) << "b is drawn at its place";
+    EXPECT_EQ(qAlpha(picture.pixel(140, 10)), 0) << "between them the picture stays clear";
+    EXPECT_EQ(Selected(), (QStringList{"a", "b"})) << "the selection stays";
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "") << "the page is unchanged";
+
+    // A hidden component is left out of the picture.
+    Com("b")->SetIsShow(false);
+    ASSERT_TRUE(choose({60, 115}));
+    picture = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(picture.size(), QSize(80, 30));
+
+    // Without a selection the command is not offered.
+    Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(Selected().isEmpty());
+    W()->UpdateActionStates();
+    EXPECT_FALSE(W()->Action("Act_CopyComToBitmap")->isEnabled());
+}
+
+TEST_F(EditCommandsTest, TableCellsAreEditedInPlace)
+{
+    // A 3 x 3 table of rows 30 high and columns 100 wide at (40, 400).
+    QString rows, cols;
+    for (int i = 0; i < 3; ++i) {
+        rows += QStringLiteral("<row height=\"30\"/>");
+        cols += QStringLiteral("<col width=\"100\"/>");
+    }
+    Root()->CreateComItemsByXMLStr(
+        QStringLiteral("<c><control controlID=\"t\" controlTypeID=\"Table\" x=\"40\" y=\"400\" w=\"300\" h=\"90\" "
+                       "zOrder=\"3\"><thickness>1</thickness><cells/><rows>%1</rows><cols>%2</cols></control></c>")
+            .arg(rows, cols),
+        nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    auto* table = qobject_cast<TWireTable*>(Com("t"));
+    // The window idles between a user's keys, and its commands follow the page then.
+    const auto idle = [] {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    ASSERT_NE(table, nullptr);
+    const QString empty = PageDom(Worker());
+    // Table coordinates to page content.
+    const auto at = [&](double AX, double AY) { return QPointF(40 + AX, 400 + AY); };
+    const auto cellText = [&](int r, int c) { return table->Facade().GetCell(r, c)->Text(); };
+    const auto selected = [&] {
+        QStringList out;
+        for (TCellWrapper* c : table->Selector().SelectedCells())
+            out << QStringLiteral("%1,%2").arg(c->IndexBounds().Top).arg(c->IndexBounds().Left);
+        out.sort();
+        return out.join(QLatin1Char(' '));
+    };
+
+    // A click selects the table and, being a plain click, the cell under it: cell mode.
+    Click(at(150, 45));
+    ASSERT_EQ(Selected(), QStringList{"t"});
+    EXPECT_FALSE(table->IsSelectTable());
+    EXPECT_EQ(selected(), "1,1");
+    auto* overlay = dynamic_cast<TTableEditor*>(Worker()->SelFrame()->TableEditor());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->IsShown());
+
+    // Dragging over cells selects the range; Shift-click from the anchor too.
+    Drag(at(20, 10), at(250, 40));
+    EXPECT_EQ(selected().toStdString(), "0,0 0,1 0,2 1,0 1,1 1,2");
+    Click(at(20, 10));
+    Click(at(120, 70), Qt::ShiftModifier);
+    EXPECT_EQ(selected(), "0,0 0,1 1,0 1,1 2,0 2,1");
+    {
+        // The bars show it: columns A and B whole, C not; every row holds selected cells.
+        // The table with its bars, as the page's scene paints it.
+        const QRectF source = overlay->mapRectToScene(QRectF(-48, -28, 348, 118));
+        QImage shot(source.size().toSize(), QImage::Format_ARGB32);
+        shot.fill(Qt::white);
+        {
+            QPainter painter(&shot);
+            Area()->scene()->render(&painter, QRectF(QPointF(0, 0), source.size()), source);
+        }
+        const QString folder = QStringLiteral(WIREFOLD_BINARY_DIR "/test-artefacts");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(shot.save(folder + QStringLiteral("/table-cell-editing.png")));
+        const auto colour = [&](double AX, double AY) {
+            const QPointF p = overlay->mapToScene(QPointF(AX, AY)) - source.topLeft();
+            return shot.pixelColor(p.toPoint()).rgb() & 0xFFFFFF;
+        };
+        EXPECT_EQ(colour(8, -24), 0x41C7D6u) << "column A";
+        EXPECT_EQ(colour(108, -24), 0x41C7D6u) << "column B";
+        EXPECT_EQ(colour(208, -24), 0xEEEEEEu) << "column C";
+        EXPECT_EQ(colour(-44, 4), 0xBEEDF3u) << "row 1 lighted";
+    }
+
+    // Typing into a cell: a character opens the inputer with it; Tab commits and moves on.
+    Click(at(20, 10));
+    CheckUndoRedo("type into a cell", [&] {
+        Key(Qt::Key_X);
+        ASSERT_TRUE(overlay->IsInputerPopup());
+        QTest::keyClicks(overlay->TextInputer(), QStringLiteral("yz"));
+        QTest::keyClick(overlay->TextInputer(), Qt::Key_Tab);
+        idle();
+        EXPECT_EQ(selected(), "0,1");
+    });
+    EXPECT_EQ(cellText(0, 0), "xyz");
+    EXPECT_FALSE(overlay->IsInputerPopup());
+    // Undo and redo read the table anew with nothing selected in it.
+    EXPECT_EQ(selected(), "");
+    // Enter opens the cell's text; Ctrl+Enter commits and moves down.
+    Click(at(120, 10));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(overlay->IsInputerPopup());
+    QTest::keyClicks(overlay->TextInputer(), QStringLiteral("b"));
+    QTest::keyClick(overlay->TextInputer(), Qt::Key_Return, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(cellText(0, 1), "b");
+    EXPECT_EQ(selected(), "1,1");
+    // Arrows move the single selected cell instead of the table.
+    Key(Qt::Key_Left);
+    EXPECT_EQ(selected(), "1,0");
+    EXPECT_EQ(Bounds("t"), QRectF(40, 400, 300, 90));
+
+    // The column handle on the border between A and B: the next column gives way.
+    CheckUndoRedo("resize a column", [&] {
+        Drag(at(100, -18), at(140, -18));
+        idle();
+    });
+    EXPECT_EQ(table->Facade().GetColData(0)->ItemValue(), 140);
+    EXPECT_EQ(table->Facade().GetColData(1)->ItemValue(), 60);
+
+    // Copy a range out as text, change it in a plain text field, and paste it back.
+    Click(at(20, 10));
+    Click(at(160, 10), Qt::ShiftModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "xyz\tb");
+    QLineEdit field;
+    field.show();
+    field.setFocus();
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field.text(), "xyz\tb");
+    field.setText(field.text() + QStringLiteral("\tc"));
+    field.selectAll();
+    QTest::keyClick(&field, Qt::Key_C, Qt::ControlModifier);
+    W()->activateWindow();
+    QApplication::setActiveWindow(W());
+    Click(at(20, 70));
+    CheckUndoRedo("paste text into cells", [&] {
+        Key(Qt::Key_V, Qt::ControlModifier);
+        idle();
+    });
+    EXPECT_EQ(cellText(2, 0), "xyz");
+    EXPECT_EQ(cellText(2, 1), "b");
+    EXPECT_EQ(cellText(2, 2), "c");
+
+    // The row bar's menu inserts a row below the pressed one.
+    const auto chooseOnRowBar = [&](int ARow, const char* AAction) {
+        return ChooseFromMenu(
+            [&] {
+                QWidget* vp = Area()->viewport();
+                QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                                  vp->mapTo(W(), ViewOf(at(-28, 15 + 30 * ARow))));
+            },
+            QString::fromLatin1(AAction));
+    };
+    CheckUndoRedo("insert a row from the row bar", [&] {
+        ASSERT_TRUE(chooseOnRowBar(2, "eaAppendRow"));
+        idle();
+    });
+    EXPECT_EQ(table->Facade().TableGrid().RowCount(), 4);
+
+    // Undo takes every step back to the page as it was.
+    for (int i = 0; i < 10; ++i) {
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        idle();
+    }
+    EXPECT_EQ(DomDifference(empty, PageDom(Worker())).toStdString(), "");
+}
+
+TEST_F(EditCommandsTest, ConvertToImageFromTheComponentMenu)
+{
+    // b sets a's text on one event and shows it and sets its text on another.
+    TInteractiveEntries* entries = Com("b")->InteractiveEntries();
+    ASSERT_GT(entries->Count(), 0);
+    TInteractiveRecord record;
+    entries->Item(0)->CreateNewTarget(QStringLiteral("Click"), QStringLiteral("a"), record, true);
+    record.Target->AssignParam(QStringLiteral("Set Text"), QStringLiteral("Text"), QString(), QStringLiteral("hi"));
+    entries->Item(0)->CreateNewTarget(QStringLiteral("DoubleClick"), QStringLiteral("a"), record, true);
+    record.Target->AssignParam(QStringLiteral("Show"), QStringLiteral("Visible"), QString(), true);
+    record.Target->AssignParam(QStringLiteral("Set Color"), QStringLiteral("Color"), QString(), 0xFF00FF00u);
+    QString second;
+    for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+        if (p->Title() == "Second")
+            second = p->ID();
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_EQ(Com("a")->Links()->Count(), 1);
+    Com("a")->Links()->Item(0)->SetTargetPageID(second);
+    const int zOrder = Com("a")->ZOrder();
+
+    const auto choose = [&](const QPointF& AAt) { return ChooseFromComponentMenu(AAt, "Act_TransToImg"); };
+    Click({60, 115});
+    CheckUndoRedo("convert a shape to an image", [&] {
+        ASSERT_TRUE(choose({60, 115}));
+        ASSERT_NE(Com("a"), nullptr);
+        EXPECT_EQ(Com("a")->Links()->Item(0)->TargetPageID(), second) << "the single link goes along";
+    });
+    TWireComponent* image = Com("a");
+    ASSERT_NE(image, nullptr) << "the picture keeps the identifier";
+    EXPECT_EQ(image->TypeID(), "Image");
+    EXPECT_EQ(image->ZOrder(), zOrder);
+    EXPECT_EQ(Bounds("a"), QRectF(20, 100, 80, 30));
+    EXPECT_EQ(image->Links()->Item(0)->TargetPageID(), second);
+    EXPECT_EQ(Selected(), QStringList{"a"});
+    // The text and colour commands aimed at it are gone, and the event left empty with them.
+    const TInteractiveData& data = Com("b")->InteractiveEntries()->Item(0)->FData;
+    EXPECT_EQ(data.FindTarget(QStringLiteral("Click"), QStringLiteral("a")), nullptr);
+    TInteractiveTarget* shown = data.FindTarget(QStringLiteral("DoubleClick"), QStringLiteral("a"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->FCommandItems.FindByName(QStringLiteral("Show")), nullptr);
+    EXPECT_EQ(shown->FCommandItems.FindByName(QStringLiteral("Set Color")), nullptr);
+
+    // A group asks first; declining changes nothing.
+    Click({150, 175});
+    Click({60, 315}, Qt::ShiftModifier);
+    Key(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems().size(), 1);
+    TWireComponent* group = Worker()->ActiveGroup()->SelItems().first();
+    const QString before = PageDom(Worker());
+    QString question;
+    AnswerNextBox(&question, "BtnNo");
+    ASSERT_TRUE(choose(group->mapToItem(Worker()->Content(), QPointF(5, 5))));
+    EXPECT_TRUE(question.contains(QStringLiteral("interactions and links"))) << question.toStdString();
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
 }

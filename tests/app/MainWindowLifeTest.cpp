@@ -71,7 +71,6 @@ TEST_F(MainWindowLifeTest, FirstShowLaysOutTheRegionsWithoutAProject)
     // Regions that later panels fill are there, labelled and empty (the property area
     // holds the layout tool bar so far).
     const struct { const char* region; TWireMessageID title; int widgets; } regions[] = {
-        {"Pnl_Libraries", msgMainPanelLibraries, 1},
         {"Lay_Properties", msgMainPanelProperties, 2},
         {"Lay_Outline", msgMainPanelOutline, 1},
     };

@@ -4,6 +4,8 @@
 #include "WindowTestSupport.h"
 
 #include "PCommon/PageTree/UWireTreeView.h"
+#include "app/FrameComCatalog.h"
+#include "components/model/UWireGroup.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 
@@ -12,38 +14,60 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 
-class WindowScreenshotTest : public MainWindowTest {};
+class WindowScreenshotTest : public MainWindowTest {
+protected:
+    // The window filling the virtual screen with the project (pages as named) open; none
+    // when it could not be shown.
+    TFrm_Main* ShowProject(const char* AName, const QStringList& APages)
+    {
+        SignIn();
+        const QString file = WriteProject(QString::fromLatin1(AName), APages);
+        if (file.isEmpty())
+            return nullptr;
+        TFrm_Main* w = StartWindow();
+        // Without a window manager nothing maximises the window: place it by hand.
+        w->setWindowState(Qt::WindowNoState);
+        w->setGeometry(w->screen()->geometry());
+        w->activateWindow();
+        if (!QTest::qWaitForWindowExposed(w))
+            return nullptr;
+        w->OpenProjectFromFile(file, true);
+        return w->PageWorker() ? w : nullptr;
+    }
+    // The window's picture, saved as a test artefact under the name.
+    QImage Shoot(TFrm_Main* AWindow, const char* AName)
+    {
+        FShot = AWindow->screen()->grabWindow(AWindow->winId()).toImage();
+        const QString folder = QStringLiteral(WIREFOLD_BINARY_DIR "/test-artefacts");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(FShot.save(folder + QLatin1Char('/') + QString::fromLatin1(AName)));
+        FWindowShot = AWindow;
+        return FShot;
+    }
+    // The colour at a point of a widget in the last picture (RGB).
+    QRgb PixelAt(QWidget* AWidget, QPointF APoint) const
+    {
+        const double ratio = FShot.width() / double(FWindowShot->width());
+        const QPoint p = (QPointF(AWidget->mapTo(FWindowShot, APoint.toPoint())) * ratio).toPoint();
+        return FShot.pixelColor(p).rgb() & 0xFFFFFF;
+    }
+
+    QImage FShot;
+    QWidget* FWindowShot = nullptr;
+};
 
 TEST_F(WindowScreenshotTest, TheOpenProjectShowsItsPageBesideTheTree)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
-    SignIn();
-    const QString file = WriteProject("Shot.wf", {"Second"});
-    ASSERT_FALSE(file.isEmpty());
-    TFrm_Main* w = StartWindow();
-    // Without a window manager nothing maximises the window: place it by hand.
-    w->setWindowState(Qt::WindowNoState);
-    w->setGeometry(w->screen()->geometry());
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    w->OpenProjectFromFile(file, true);
-    ASSERT_NE(w->PageWorker(), nullptr);
+    TFrm_Main* w = ShowProject("Shot.wf", {"Second"});
+    ASSERT_NE(w, nullptr);
     QTest::qWait(200);
-
-    const QImage shot = w->screen()->grabWindow(w->winId()).toImage();
-    ASSERT_FALSE(shot.isNull());
-    const QString folder = QStringLiteral(WIREFOLD_BINARY_DIR "/test-artefacts");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(shot.save(folder + QStringLiteral("/main-window.png")));
-    const double ratio = shot.width() / double(w->width());
-
-    const auto pixelAt = [&](QWidget* AWidget, QPointF APoint) {
-        const QPoint p = (QPointF(AWidget->mapTo(w, APoint.toPoint())) * ratio).toPoint();
-        return shot.pixelColor(p).rgb() & 0xFFFFFF;
-    };
+    ASSERT_FALSE(Shoot(w, "main-window.png").isNull());
+    const auto pixelAt = [this](QWidget* AWidget, QPointF APoint) { return PixelAt(AWidget, APoint); };
     // The page: the point 20 px inside its top-left corner is the page's white.
     TWirePageWorkScrollArea* area = w->PageWorkArea();
     const QPointF inPage = area->SceneToView(w->PageWorker()->ContentToScene(QPointF(20, 20)));
@@ -62,4 +86,59 @@ TEST_F(WindowScreenshotTest, TheOpenProjectShowsItsPageBesideTheTree)
     EXPECT_NE(pixelAt(rows, QPointF(open.right() - 4, open.center().y())), 0xFFFFFFu);
     // The tool bar on its dark fill.
     EXPECT_EQ(pixelAt(w->ToolBar(), QPointF(w->ToolBar()->width() / 2.0, 2)), 0x404040u);
+}
+
+TEST_F(WindowScreenshotTest, TheCatalogueBesideAPageBuiltFromIt)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
+    TFrm_Main* w = ShowProject("Built.wf", {});
+    ASSERT_NE(w, nullptr);
+    // The page is built from the catalogue: a button by double-click, a rectangle shape
+    // from the drawer's first list, the button selected last.
+    TFrame_ComCatalog* cat = w->ComCatalog();
+    ASSERT_TRUE(cat->isVisible());
+    TComCatalogList* basic = cat->BasicList();
+    QListWidgetItem* button = nullptr;
+    for (int i = 0; i < basic->count(); ++i)
+        if (TFrame_ComCatalog::TypeIDOfItem(basic->item(i)) == "Button")
+            button = basic->item(i);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseDClick(basic->viewport(), Qt::LeftButton, Qt::NoModifier, basic->visualItemRect(button).center());
+    QTest::qWait(200);
+    TWireGroup* root = w->PageWorker()->RootGroup();
+    ASSERT_EQ(root->Count(), 1);
+    TWireComponent* placed = root->Items().first();
+    ASSERT_EQ(w->PageWorker()->ActiveGroup()->SelItems().size(), 1);
+
+    ASSERT_FALSE(Shoot(w, "catalogue-and-page.png").isNull());
+    const auto pixelAt = [this](QWidget* AWidget, QPointF APoint) { return PixelAt(AWidget, APoint); };
+    // The catalogue: the button's entry shows its picture (more than one colour in its cell).
+    const QRect cell = basic->visualItemRect(button);
+    QSet<QRgb> colours;
+    for (int y = cell.top() + 2; y < cell.bottom() - 1; y += 2)
+        for (int x = cell.left() + 2; x < cell.right() - 1; x += 2)
+            colours << pixelAt(basic->viewport(), QPointF(x, y));
+    EXPECT_GT(colours.size(), 1) << "the entry's picture";
+    // The open drawer entry's list shows its entries' pictures too.
+    TComCatalogList* open = cat->DrawerLists().value(cat->Drawer()->OpenItemIndex());
+    ASSERT_NE(open, nullptr);
+    ASSERT_GT(open->count(), 0);
+    const QRect first = open->visualItemRect(open->item(0));
+    QSet<QRgb> drawerColours;
+    for (int y = first.top() + 2; y < first.bottom() - 1; y += 3)
+        for (int x = first.left() + 2; x < first.right() - 1; x += 3)
+            drawerColours << pixelAt(open->viewport(), QPointF(x, y));
+    EXPECT_GT(drawerColours.size(), 2) << "a drawer entry's picture and name";
+    // The selection frame outlines the new button in the frame's cyan (its line, between
+    // the grips of the top edge).
+    TWirePageWorkScrollArea* area = w->PageWorkArea();
+    const QPointF edge = area->SceneToView(
+        w->PageWorker()->ContentToScene(QPointF(placed->X() + placed->Width() / 4, placed->Y())));
+    bool cyan = false;
+    for (int dy = -2; dy <= 2 && !cyan; ++dy) {
+        const QColor c = QColor::fromRgb(pixelAt(area->viewport(), edge + QPointF(0, dy)));
+        cyan = c.blue() > c.red() + 40 && c.green() > c.red() + 40;
+    }
+    EXPECT_TRUE(cyan) << "the selection frame along the button's top edge";
 }

@@ -1,4 +1,6 @@
 #include "WindowTestSupport.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
 
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -207,4 +209,21 @@ QString MainWindowTest::WriteProject(const QString& AName, const QStringList& AP
     const bool saved = manager.Save();
     FSaveAsName = old;
     return saved ? path : QString();
+}
+
+QString MainWindowTest::OpenNewProject(const QString& AName)
+{
+    const QString file = WriteProject(AName, {"Second"});
+    if (file.isEmpty())
+        return QString();
+    FWindow->OpenProjectFromFile(file, true);
+    return FWindow->PageWorker() ? file : QString();
+}
+
+void MainWindowTest::FocusPage()
+{
+    FWindow->activateWindow();
+    QApplication::setActiveWindow(FWindow.get());
+    FWindow->PageWorkArea()->viewport()->setFocus();
+    QApplication::processEvents();
 }

@@ -73,6 +73,11 @@ protected:
     TFrm_Main* StartSignedInWindow();
     // A saved project file with the page titles given (a default home page first).
     QString WriteProject(const QString& AName, const QStringList& APageTitles);
+    // A saved project with a second page "Second", opened in the shown window; empty when
+    // it could not be written or opened.
+    QString OpenNewProject(const QString& AName);
+    // The window active and its page view focused, as after the user clicked into it.
+    void FocusPage();
     // The file name the save-as dialog answers with, empty to cancel it.
     void AnswerSaveAs(const QString& AFileName);
 

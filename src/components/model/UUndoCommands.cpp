@@ -294,7 +294,10 @@ void TAddCmd::DeleteEntries()
     // Entries that name every child of the root group: one pass, as deleting a whole
     // selection of the page does (one at a time renumbers the page once per component).
     TWireGroup* root = worker->RootGroup();
-    bool allOfRoot = root && !FList.empty() && int(FList.size()) == root->Count();
+    // The whole-page delete acts on a selection only (it serves the delete command too):
+    // with nothing selected the entries go one group at a time instead, or the undo of an
+    // insertion would silently leave the component on the page.
+    bool allOfRoot = root && !FList.empty() && int(FList.size()) == root->Count() && root->CanDeleteChildCom();
     if (allOfRoot) {
         QSet<QString> ids;
         for (const TComEntry& e : FList) {

@@ -442,13 +442,23 @@ QImage TWireGroup::MakeScreenShotForSelComs()
         return QImage();
     const TWireComList list = FSelItems;
     SelNone(true);
+    return SnapComponents(list);
+}
+
+QImage TWireGroup::SnapComponents(const TWireComList& AComs)
+{
+    if (AComs.isEmpty())
+        return QImage();
     QRectF all;
-    for (TWireComponent* c : list)
+    for (TWireComponent* c : AComs)
         all |= GetRotationRect(c);
-    QImage img(int(std::nearbyint(all.width())), int(std::nearbyint(all.height())), QImage::Format_ARGB32_Premultiplied);
+    const QSize size(int(std::nearbyint(all.width())), int(std::nearbyint(all.height())));
+    if (size.isEmpty())
+        return QImage();
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    for (TWireComponent* c : list) {
+    for (TWireComponent* c : AComs) {
         p.save();
         p.translate(-all.topLeft());
         p.setTransform(c->itemTransform(this) * p.transform());

@@ -136,6 +136,9 @@ public:
     void RefreshSels();
     QRectF GetSelComsRect() const { return GetAvailableComsRect(FSelItems); }
     QImage MakeScreenShotForSelComs();
+    // The listed components of this group painted at scale 1 into a picture of their
+    // rotated bounds; a null picture for none.
+    QImage SnapComponents(const TWireComList& AComs);
     QString GetComXmlDataSheet(TWireComponent* ASourceCom);
     QString GetComsXmlDataSheet(const TWireComList& ASourceComList);
     QString GetSelComXmlDataSheets();

@@ -34,6 +34,8 @@ public:
     static TIndexRect ComboRange(const TIndexRect& AFirst, const TIndexRect& ASecond);
 };
 
+// In a namespace of its own: the window's instance services have a base of the same name.
+namespace tableservice {
 class TBaseService {
 public:
     explicit TBaseService(TDataDaoFacade* AFacade) : FDataDaoFacade(AFacade) {}
@@ -45,10 +47,11 @@ public:
 protected:
     TDataDaoFacade* FDataDaoFacade;
 };
+} // namespace tableservice
 
 class TCommandService;
 
-class TPropertyService : public TBaseService {
+class TPropertyService : public tableservice::TBaseService {
 public:
     // Creates and owns the model (a new 3 by 3 table).
     TPropertyService();
@@ -112,7 +115,7 @@ private:
 
 // One instance of every model command, created on the property service's model and the
 // component's ITable and reused for every run.
-class TCommandService : public TBaseService {
+class TCommandService : public tableservice::TBaseService {
 public:
     TCommandService(TPropertyService* APropertyService, ITable* ATable);
     ~TCommandService() override;

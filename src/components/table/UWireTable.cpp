@@ -10,6 +10,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
+#include "components/model/UAppRuntimeOptions.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorkerCanvas.h"
@@ -18,16 +19,6 @@
 #include "editor/interaction/UWireLinksData.h"
 
 namespace {
-// The component's cell selection until cells can be picked on the canvas: nothing is
-// selected, so an edit reaches the row, column or cell it names.
-class TEmptyCellSelection : public ITableSelection {
-public:
-    bool IsSelectedAll() const override { return false; }
-    std::vector<int> SelectedRowIndexes() const override { return {}; }
-    std::vector<int> SelectedColIndexes() const override { return {}; }
-    TCellList SelectedCells() const override { return {}; }
-};
-
 constexpr float MaxTableExtent = 6000;
 constexpr TAlphaColor HoverBorderColor = 0xAA41C7D6;
 
@@ -59,6 +50,11 @@ TWireTable::TWireTable() = default;
 
 TWireTable::~TWireTable()
 {
+    if (FTableEditor)
+        FTableEditor->Unbundling();
+    // The process's cell clipboard must not reach into a table that is gone.
+    if (FSelection && TEditService::Instance().IsBoundTo(FSelection.get()))
+        TEditService::Instance().Bind(nullptr, nullptr, nullptr);
     // The cells outlive nothing of the component: their reports stop here.
     if (FPropertyService)
         for (TTextCell& c : FCellControls)
@@ -72,7 +68,7 @@ void TWireTable::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID,
     FIsLoaded = false;
     // The model exists before the text component's set-up reaches the table's hooks.
     FPropertyService = std::make_unique<TPropertyService>();
-    FSelection = std::make_unique<TEmptyCellSelection>();
+    FSelection = std::make_unique<TSelectorService>(FPropertyService.get());
     FCommandService = std::make_unique<TCommandService>(FPropertyService.get(), this);
     FPropertyService->SetService(FSelection.get(), FCommandService.get());
     FTable = &Facade().GetTableData();
@@ -216,6 +212,8 @@ void TWireTable::TableAreaChanged()
     UpdateRowLinkAreas();
     if (editor)
         editor->UpdateSelection(true);
+    if (FTableEditor)
+        FTableEditor->Refresh();
 }
 
 void TWireTable::MatrixChanged()
@@ -231,6 +229,8 @@ void TWireTable::MatrixChanged()
     SyncRowItems();
     if (editor)
         editor->UpdateSelection(true);
+    if (FTableEditor)
+        FTableEditor->Refresh();
 }
 
 void TWireTable::PropertyChanged(const QString& APropName)
@@ -400,6 +400,358 @@ bool TWireTable::SetCellText(int ARowIndex, int AColIndex, const QString& AText)
     });
 }
 
+namespace {
+// What the editor reads again after the selection changed.
+const QStringList& SelectionPropNames()
+{
+    static const QStringList names{
+        QStringLiteral("FontWeightStyle"), QStringLiteral("TextFontFamily"),  QStringLiteral("TextSize"),
+        QStringLiteral("TextColor"),       QStringLiteral("TextHAlignEnum"),  QStringLiteral("TextVAlignEnum"),
+        QStringLiteral("StylesEnum"),      QStringLiteral("CellLineVisible"), QStringLiteral("CellLineColor"),
+        QStringLiteral("CellLineDashMode"), QStringLiteral("CellLineWidth"),  QStringLiteral("CellFillColor"),
+        QStringLiteral("TextWordWrap"),    QStringLiteral("Width"),           QStringLiteral("Height"),
+        QStringLiteral("CellWidth"),       QStringLiteral("CellHeight")};
+    return names;
+}
+
+// The cell text properties the editor reads again after a paste changed them.
+const QStringList& CellTextPropNames()
+{
+    static const QStringList names{QStringLiteral("TextSize"),       QStringLiteral("TextHAlignEnum"),
+                                   QStringLiteral("TextVAlignEnum"), QStringLiteral("TextColor"),
+                                   QStringLiteral("TextWordWrap"),   QStringLiteral("TextFontFamily"),
+                                   QStringLiteral("FontWeightStyle"), QStringLiteral("StylesEnum")};
+    return names;
+}
+} // namespace
+
+bool TWireTable::ComboCell()
+{
+    return RunEdit([&] {
+        TComboCellCommand& cmd = FCommandService->ComboCellCommand();
+        cmd.MultiCellList = FSelection->SelectedCells();
+        cmd.IsComboText = true;
+        return cmd.Execute();
+    });
+}
+
+bool TWireTable::SplitCell()
+{
+    return RunEdit([&] {
+        TSplitCellCommand& cmd = FCommandService->SplitCellCommand();
+        cmd.MultiCellList = FSelection->SelectedCells();
+        return cmd.Execute();
+    });
+}
+
+bool TWireTable::DeleteSelCellsContent()
+{
+    const TCellList cells = FSelection->SelectedCells();
+    if (cells.empty())
+        return false;
+    RunEdit([&] {
+        for (TCellWrapper* cell : cells)
+            if (FSelection->IsValidCell(cell))
+                cell->SetText(QString());
+        AutoRowHeight();
+        return true;
+    });
+    Repaint();
+    return true;
+}
+
+void TWireTable::CopySelCellsContent()
+{
+    TEditService& clipboard = TEditService::Instance();
+    clipboard.Bind(FSelection.get(), FCommandService.get(), &Facade());
+    clipboard.CopySelCellsContent();
+}
+
+bool TWireTable::PasteSelCellsContent()
+{
+    TEditService& clipboard = TEditService::Instance();
+    clipboard.Bind(FSelection.get(), FCommandService.get(), &Facade());
+    bool pasted = false;
+    RunEdit([&] {
+        pasted = clipboard.PasteSelCellsContent();
+        if (pasted) {
+            AutoRowHeight();
+            RebuildCellControls();
+        }
+        return pasted;
+    });
+    if (pasted)
+        if (IWorkerEditor* editor = WorkerEditor())
+            editor->NotifyPropertiesChange(this, CellTextPropNames(), false);
+    return pasted;
+}
+
+// ---- the cells' look ----
+
+QVariant TWireTable::Shown(const QString& AName) const
+{
+    return FPropertyService->CheckVariantProperty(FSelection->SelectedCells(), AName);
+}
+
+void TWireTable::ApplyCells(const QString& AName, const QVariant& AValue)
+{
+    // Reading the component (its XML, a base class setter) is not an edit of the cells.
+    if (!FIsLoaded)
+        return;
+    RunEdit([&] {
+        FPropertyService->AplayVariantProperty(AName, AValue);
+        return true;
+    });
+    Repaint();
+}
+
+TRange* TWireTable::CellLineWidth() const
+{
+    TRange& r = FPropertyService->DefaultThinckness();
+    r.SetValue(float(Shown(tablenames::CellLineWidth).toInt()));
+    return &r;
+}
+
+void TWireTable::SetCellLineWidth(const TRange* AValue)
+{
+    if (AValue)
+        ApplyCells(tablenames::CellLineWidth, double(AValue->Value()));
+}
+
+TRange* TWireTable::CellWidth() const
+{
+    TRange& r = FPropertyService->DefaultCellRange();
+    r.SetValue(float(Shown(tablenames::CellWidth).toInt()));
+    return &r;
+}
+
+TRange* TWireTable::CellHeight() const
+{
+    TRange& r = FPropertyService->DefaultCellRange();
+    r.SetValue(float(Shown(tablenames::CellHeight).toInt()));
+    return &r;
+}
+
+void TWireTable::SetCellWidth(const TRange* AValue)
+{
+    if (AValue)
+        SetCellSize(AValue->Value(), false);
+}
+
+void TWireTable::SetCellHeight(const TRange* AValue)
+{
+    if (AValue)
+        SetCellSize(AValue->Value(), true);
+}
+
+void TWireTable::SetTableStyle(TTableStyle AValue)
+{
+    if (!FIsLoaded) {
+        FTable->SetStyle(AValue);
+        return;
+    }
+    RunEdit([&] {
+        FPropertyService->AplayTableProperty(QStringLiteral("TableStyle"), int(AValue));
+        return true;
+    });
+}
+
+void TWireTable::SetCellTextWordWrap(bool AValue)
+{
+    if (FTableEditor)
+        FTableEditor->CloseTextInputer();
+    ApplyCells(tablenames::TextWordWrap, AValue);
+}
+
+void TWireTable::SetTextHAlign(THoriAlign AValue)
+{
+    TWireTextComponent::SetTextHAlign(AValue);
+    ApplyCells(tablenames::TextAlign, int(AValue));
+}
+
+void TWireTable::SetTextVAlign(TVertAlign AValue)
+{
+    TWireTextComponent::SetTextVAlign(AValue);
+    ApplyCells(tablenames::TextVAlign, int(AValue));
+}
+
+void TWireTable::SetFontWeightStyle(const QString& AValue)
+{
+    TWireTextComponent::SetFontWeightStyle(AValue);
+    ApplyCells(tablenames::FontWeightStyle, AValue);
+}
+
+bool TWireTable::SetCellSize(float AValue, bool ARows)
+{
+    if (!FIsLoaded)
+        return false;
+    float size = AValue;
+    const TCellList cells = FSelection->SelectedCells();
+    TCellWrapper* last = cells.empty() ? nullptr : cells.back();
+    // A merged cell spreads the change over its lines from the first: each keeps at least
+    // 20, and what it cannot take goes on to the next.
+    std::vector<float> spread;
+    int first = 0, lastLine = -1;
+    if (last && FSelection->IsValidCell(last)) {
+        const TIndexRect b = last->IndexBounds();
+        const int span = ARows ? b.Height() + 1 : b.Width() + 1;
+        if (span > 1) {
+            first = ARows ? b.Top : b.Left;
+            lastLine = first + span - 1;
+            float d = size - float(ARows ? last->Area().height() : last->Area().width());
+            for (int k = 0; k < span; ++k) {
+                const float line = ARows ? Facade().GetRowData(first + k)->ItemValue()
+                                         : Facade().GetColData(first + k)->ItemValue();
+                if (line + d < TAdjustGridCommand::MinItemSize) {
+                    spread.push_back(TAdjustGridCommand::MinItemSize);
+                    d += line - TAdjustGridCommand::MinItemSize;
+                } else {
+                    spread.push_back(line + d);
+                    break;
+                }
+            }
+            size = std::trunc(size / float(span));
+        }
+    }
+    std::vector<int> lines = ARows ? FSelection->GetRowIndexesByCells() : FSelection->GetColIndexesByCells();
+    if (float(lines.size()) * size + (ARows ? Y() : X()) > MaxTableExtent) {
+        if (IWorkerEditor* editor = WorkerEditor())
+            editor->UpdateSelection(true);
+        return false;
+    }
+    return RunEdit([&] {
+        TBatchAdjustGridCommand& cmd =
+            ARows ? FCommandService->ChangeRowHeightCommand() : FCommandService->ChangeColWidthCommand();
+        // The merged cell's own lines take their spread sizes, the others the size.
+        std::erase_if(lines, [&](int i) { return i >= first && i <= lastLine; });
+        bool changed = false;
+        if (!lines.empty()) {
+            cmd.MultiIndexList = lines;
+            cmd.NewValue = size;
+            changed = cmd.Execute();
+        }
+        for (size_t k = 0; k < spread.size(); ++k) {
+            cmd.MultiIndexList = {first + int(k)};
+            cmd.NewValue = spread[k];
+            changed = cmd.Execute() || changed;
+        }
+        ResetMinSize();
+        TableAreaChanged();
+        return changed;
+    });
+}
+
+// ---- cell selection ----
+
+void TWireTable::SetIsSelectTable(bool AValue)
+{
+    FIsSelectedTable = AValue;
+    // In cell mode the handles would resize the table under the cells being picked.
+    SetSizeModes(AValue ? TComSizeModes(TDirection::SmHori | TDirection::SmVert) : TComSizeModes());
+    for (const char* name : {"Width", "Height", "X", "Y"})
+        EnablePropertyInInspector(QString::fromLatin1(name), AValue);
+    if (FTableEditor) {
+        if (AValue)
+            FTableEditor->HideSelf();
+        else
+            FTableEditor->ShowSelf();
+    }
+}
+
+void TWireTable::SetTableEditor(ITableEditor* AEditor)
+{
+    if (AEditor)
+        TEditService::Instance().Bind(FSelection.get(), FCommandService.get(), &Facade());
+    else
+        SwitchToCheckTable();
+    FTableEditor = AEditor;
+    SetIsSelectTable(true);
+}
+
+bool TWireTable::AdjustRowByText(int ARowIndex)
+{
+    return RunEdit([&] {
+        TRecoveryAutoHeightCommand& cmd = FCommandService->RecoveryAutoHeightCommand();
+        cmd.MultiIndexList = IndexListFor(ARowIndex, FSelection->SelectedRowIndexes());
+        if (!cmd.Execute())
+            return false;
+        ResetMinSize();
+        TableAreaChanged();
+        return true;
+    });
+}
+
+void TWireTable::SwitchToCheckTable()
+{
+    if (FIsSelectedTable)
+        return;
+    SetIsSelectTable(true);
+    FSelection->ClearSelected();
+    SelectChanged();
+}
+
+bool TWireTable::SelectCell(double AX, double AY, THotKey AHotKey)
+{
+    SetIsSelectTable(false);
+    const bool changed = FSelection->SelectCell(AX, AY, AHotKey);
+    if (changed)
+        SelectChanged();
+    return changed;
+}
+
+void TWireTable::SelectAll()
+{
+    FSelection->SelectAll();
+    SelectChanged();
+}
+
+void TWireTable::ClearSelect()
+{
+    FSelection->ClearSelected();
+    SelectChanged();
+}
+
+void TWireTable::RefreshSelect()
+{
+    FSelection->FilterInvalidCell();
+}
+
+bool TWireTable::SwitchSelect(TPosDirection ADirection)
+{
+    const bool moved = FSelection->SwitchSelect(ADirection, false);
+    if (moved)
+        SelectChanged();
+    return moved;
+}
+
+void TWireTable::SelectChanged()
+{
+    {
+        // The editor reads the cells again; that is no change of the page.
+        TRuntimeFlagGuard frozen(QStringLiteral("isFreezedWorker"), true);
+        if (IWorkerEditor* editor = WorkerEditor())
+            editor->NotifyPropertiesChange(this, SelectionPropNames(), false);
+    }
+    UpdateCellPropertyRows();
+    if (FTableEditor)
+        FTableEditor->RefreshSelect();
+    Repaint();
+}
+
+void TWireTable::UpdateCellPropertyRows()
+{
+    for (const char* name : {"CellFillColor", "CellLineVisible", "CellLineColor", "CellLineDashMode", "CellLineWidth",
+                             "TextWordWrap", "CellWidth", "CellHeight"})
+        EnablePropertyInInspector(QString::fromLatin1(name), !FIsSelectedTable);
+}
+
+void TWireTable::DoSetPropInitiaToInspector()
+{
+    TWireTextComponent::DoSetPropInitiaToInspector();
+    DisplayPropertyInInspector(QStringLiteral("MultilineText"), false, true);
+    UpdateCellPropertyRows();
+}
+
 bool TWireTable::AutoRowHeight()
 {
     if (!FIsLoaded)
@@ -487,6 +839,9 @@ TTableState TWireTable::TakeState() const
 void TWireTable::RestoreState(const TTableState& AState)
 {
     FIsLoaded = false;
+    // The model is read anew: nothing selected in it survives (undo never writes into the
+    // cells selected at the time).
+    FSelection->Reset();
     for (TTextCell& c : FCellControls)
         c.Cell->OnTextPropertyChange = nullptr;
     FCellControls.clear();
@@ -506,6 +861,8 @@ void TWireTable::RestoreState(const TTableState& AState)
         editor->NotifyPropertiesChange(this, {QStringLiteral("Width"), QStringLiteral("Height")}, false);
         editor->UpdateSelection(true);
     }
+    if (FTableEditor)
+        FTableEditor->Refresh();
     Repaint();
 }
 
@@ -556,6 +913,7 @@ void TWireTable::XMLToProperty(const pugi::xml_node& AComNode)
     for (TTextCell& c : FCellControls)
         c.Cell->OnTextPropertyChange = nullptr;
     FCellControls.clear();
+    FSelection->Reset();
     try {
         FPropertyService->ReadFromXML(AComNode);
     } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireTextComponent.h"
 #include "components/table/UTableServices.h"
+#include "components/table/UTableSelection.h"
 #include "editor/canvas/UWireTableInterface.h"
 
 class TRange;
@@ -41,6 +42,20 @@ class TWireTable : public TWireTextComponent, public IWideSelBorderCom, public I
     Q_PROPERTY(TRange* Thickness READ Thickness WRITE SetThickness)
     Q_PROPERTY(TWireStrokeDash DashMode READ DashMode WRITE SetDashMode)
     Q_PROPERTY(QString MultilineText READ MultilineText WRITE SetMultilineText)
+    // The cells' look for the inspector: what the selection's last cell shows, and applied
+    // to the selected cells (rows, columns, the table) as one step of the page's history.
+    Q_PROPERTY(quint32 CellFillColor READ CellFillColor WRITE SetCellFillColor)
+    Q_PROPERTY(bool CellLineVisible READ CellLineVisible WRITE SetCellLineVisible)
+    Q_PROPERTY(quint32 CellLineColor READ CellLineColor WRITE SetCellLineColor)
+    Q_PROPERTY(TWireStrokeDash CellLineDashMode READ CellLineDashMode WRITE SetCellLineDashMode)
+    Q_PROPERTY(TRange* CellLineWidth READ CellLineWidth WRITE SetCellLineWidth)
+    Q_PROPERTY(TRange* CellWidth READ CellWidth WRITE SetCellWidth)
+    Q_PROPERTY(TRange* CellHeight READ CellHeight WRITE SetCellHeight)
+    Q_PROPERTY(TTableStyle TableStyle READ TableStyle WRITE SetTableStyle)
+    Q_PROPERTY(quint32 TextColor READ CellTextColor WRITE SetCellTextColor)
+    Q_PROPERTY(int TextSize READ CellTextSize WRITE SetCellTextSize)
+    Q_PROPERTY(QString TextFontFamily READ CellTextFontFamily WRITE SetCellTextFontFamily)
+    Q_PROPERTY(bool TextWordWrap READ GetTextWordwrap WRITE SetCellTextWordWrap)
 public:
     TWireTable();
     ~TWireTable() override;
@@ -76,6 +91,83 @@ public:
     bool ChangeColWidth(int AColIndex, float ANewWidth, THotKey AHotKey = THotKey::tsmNormal);
     // The text of the cell at the position; the rows fit their text afterwards.
     bool SetCellText(int ARowIndex, int AColIndex, const QString& AText);
+    // The selected cells merged (their texts joined), or the selected merged cells split.
+    bool ComboCell();
+    bool SplitCell();
+    // The selected cells' texts emptied; false without a selected cell.
+    bool DeleteSelCellsContent() override;
+    // The cell clipboard: copy the selected cells, paste into the selected cells.
+    void CopySelCellsContent() override;
+    bool PasteSelCellsContent() override;
+    // The rows (the selected ones holding the row, else it alone) back to their text's height.
+    bool AdjustRowByText(int ARowIndex);
+
+    // ---- cell selection ----
+    TSelectorService& Selector() const { return *FSelection; }
+    // Table mode (the component is selected as a whole) or cell mode (cells are).
+    bool IsSelectTable() const override { return FIsSelectedTable; }
+    void SetIsSelectTable(bool AValue);
+    // Back to table mode with no cell selected.
+    void SwitchToCheckTable() override;
+    // X and Y in table coordinates; switches to cell mode.
+    bool SelectCell(double AX, double AY, THotKey AHotKey);
+    void SelectAll() override;
+    // Moves the single selected cell one step without wrapping.
+    bool SwitchSelect(TPosDirection ADirection) override;
+    bool IsSelectedAll() const { return FSelection->IsSelectedAll(); }
+    std::vector<int> SelectedRowIndexes() const { return FSelection->SelectedRowIndexes(); }
+    std::vector<int> SelectedColIndexes() const { return FSelection->SelectedColIndexes(); }
+    // The rows (columns) holding selected cells.
+    std::vector<int> LightedRowIndexes() const { return FSelection->GetRowIndexesByCells(); }
+    std::vector<int> LightedColIndexes() const { return FSelection->GetColIndexesByCells(); }
+    void SelectedMuitRects(std::vector<QRectF>& ARects) const { FSelection->SelectedMuitRects(ARects); }
+    QRectF SelectedRangeRect() const { return FSelection->SelectedRangeRect(); }
+    // After each change of the selection: the editor reads the cell properties again and
+    // the overlay marks the selection.
+    void SelectChanged();
+    // The cell rows of the inspector are enabled in cell mode only.
+    void UpdateCellPropertyRows();
+    // The editing overlay bound to the table (binding selects the table as a whole).
+    void SetTableEditor(ITableEditor* AEditor) override;
+    ITableEditor* GetEditor() const override { return FTableEditor; }
+
+    // ---- the cells' look (inspector properties) ----
+    quint32 CellFillColor() const { return Shown(tablenames::CellFillColor).toUInt(); }
+    void SetCellFillColor(quint32 AValue) { ApplyCells(tablenames::CellFillColor, AValue); }
+    bool CellLineVisible() const { return Shown(tablenames::CellLineVisible).toBool(); }
+    void SetCellLineVisible(bool AValue) { ApplyCells(tablenames::CellLineVisible, AValue); }
+    quint32 CellLineColor() const { return Shown(tablenames::CellLineColor).toUInt(); }
+    void SetCellLineColor(quint32 AValue) { ApplyCells(tablenames::CellLineColor, AValue); }
+    TWireStrokeDash CellLineDashMode() const { return TWireStrokeDash(Shown(tablenames::CellLineDashMode).toInt()); }
+    void SetCellLineDashMode(TWireStrokeDash AValue) { ApplyCells(tablenames::CellLineDashMode, int(AValue)); }
+    // One range object each for the width and the cell sizes (the property service's): read
+    // its value before reading the next.
+    TRange* CellLineWidth() const;
+    void SetCellLineWidth(const TRange* AValue);
+    TRange* CellWidth() const;
+    TRange* CellHeight() const;
+    void SetCellWidth(const TRange* AValue);
+    void SetCellHeight(const TRange* AValue);
+    TTableStyle TableStyle() const { return FTable->Style(); }
+    void SetTableStyle(TTableStyle AValue);
+    quint32 CellTextColor() const { return Shown(tablenames::TextColor).toUInt(); }
+    void SetCellTextColor(quint32 AValue) { ApplyCells(tablenames::TextColor, AValue); }
+    int CellTextSize() const { return Shown(tablenames::TextSize).toInt(); }
+    void SetCellTextSize(int AValue) { ApplyCells(tablenames::TextSize, AValue); }
+    QString CellTextFontFamily() const { return Shown(tablenames::TextFontFamily).toString(); }
+    void SetCellTextFontFamily(const QString& AValue) { ApplyCells(tablenames::TextFontFamily, AValue); }
+    void SetCellTextWordWrap(bool AValue);
+    THoriAlign GetTextHAlign() const override { return THoriAlign(Shown(tablenames::TextAlign).toInt()); }
+    void SetTextHAlign(THoriAlign AValue) override;
+    TVertAlign GetTextVAlign() const override { return TVertAlign(Shown(tablenames::TextVAlign).toInt()); }
+    void SetTextVAlign(TVertAlign AValue) override;
+    bool GetTextWordwrap() const override { return Shown(tablenames::TextWordWrap).toBool(); }
+    QString GetFontWeightStyle() const override { return Shown(tablenames::FontWeightStyle).toString(); }
+    void SetFontWeightStyle(const QString& AValue) override;
+    // A row height (column width) set from the inspector for the selection: a merged cell
+    // spreads it over its rows (columns), the other touched ones take it as it is; refused
+    // when the table would reach past 6000.
+    bool SetCellSize(float AValue, bool ARows);
 
     // ---- state for undo ----
     TTableState TakeState() const;
@@ -85,8 +177,8 @@ public:
     // ---- ITable ----
     void TableAreaChanged() override;
     void MatrixChanged() override;
-    void RefreshSelect() override {}
-    void ClearSelect() override {}
+    void RefreshSelect() override;
+    void ClearSelect() override;
     void PropertyChanged(const QString& APropName) override;
 
     // ---- painting, also for the benchmarks ----
@@ -105,6 +197,7 @@ protected:
     void DoSetText(const QString& AText) override;
     void InitInteractiveCmdsSupported() override;
     void InitModelProperties() override;
+    void DoSetPropInitiaToInspector() override;
     void UpdateDefaultLinkArea() override {}
 
 private:
@@ -128,8 +221,12 @@ private:
     void DrawCells(QPainter& ACanvas) const;
     void DrawInnerLines(QPainter& ACanvas) const;
     void DrawOuterBorder(QPainter& ACanvas) const;
+    // What the selection shows of a cell property, and a cell property applied to it.
+    QVariant Shown(const QString& AName) const;
+    void ApplyCells(const QString& AName, const QVariant& AValue);
 
-    std::unique_ptr<ITableSelection> FSelection;
+    std::unique_ptr<TSelectorService> FSelection;
+    ITableEditor* FTableEditor = nullptr;
     std::unique_ptr<TPropertyService> FPropertyService;
     std::unique_ptr<TCommandService> FCommandService;
     std::vector<TTextCell> FCellControls;

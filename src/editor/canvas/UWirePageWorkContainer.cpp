@@ -26,12 +26,14 @@ bool IsOriginRuler(const TWirePageWorker* AWorker, bool AIsHori)
 }
 } // namespace
 
-TWirePageWorkContainer::TWirePageWorkContainer(QWidget* AParent) : QWidget(AParent)
+TWirePageWorkContainer::TWirePageWorkContainer(QWidget* AParent, TWirePageWorkScrollArea* AScrollArea)
+    : QWidget(AParent)
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    FScrollArea = new TWirePageWorkScrollArea(this);
+    FScrollArea = AScrollArea ? AScrollArea : new TWirePageWorkScrollArea(this);
+    FScrollArea->setParent(this);
     grid->addWidget(FScrollArea, 1, 1);
     FRulerManager = std::make_unique<TWireRulerManager>(this);
     grid->addWidget(FRulerManager->Corner(), 0, 0);

@@ -272,6 +272,13 @@ void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftStat
         return;
     }
     TWireSelectFrame* frame = FWorker->SelFrame();
+    // A table's cell overlay lies over its table: presses on its bars and cells are its own.
+    if (ITableEditor* editor = frame->TableEditor();
+        editor && editor->IsShown() && !FWorker->IsPreview() && editor->HitTest(pt.Scene)) {
+        SetCapture(editor, editor->AsObject());
+        editor->InputMouseDown(AButton, AShift, pt);
+        return;
+    }
     if (frame->Visible() && !FWorker->IsPreview()) {
         const QPointF local = FWorker->SceneToContent(pt.Scene) - frame->SmPosition();
         // The frame lies over the selected components: presses inside it and on its grips are its own.
@@ -336,6 +343,11 @@ void TWirePageWorkScrollArea::RouteDoubleClick(Qt::MouseButton AButton, TShiftSt
     if (!FWorker)
         return;
     const QPointF scene = ViewToScene(AViewPos);
+    if (ITableEditor* editor = FWorker->SelFrame()->TableEditor();
+        editor && editor->IsShown() && !FWorker->IsPreview() && editor->HitTest(scene)) {
+        editor->InputDoubleClick({scene, AViewPos});
+        return;
+    }
     if (TWireComponent* com = FWorker->GetRootGroup()->HitTestComponent(scene)) {
         const QPointF local = com->mapFromScene(scene);
         QPointer<TWireComponent> guard(com);
@@ -400,8 +412,37 @@ void TWirePageWorkScrollArea::wheelEvent(QWheelEvent* AEvent)
     AEvent->accept();
 }
 
+namespace {
+ITableEditor* ShownTableEditor(TWirePageWorker* AWorker)
+{
+    if (!AWorker || AWorker->IsPreview())
+        return nullptr;
+    ITableEditor* editor = AWorker->SelFrame()->TableEditor();
+    return editor && editor->IsShown() ? editor : nullptr;
+}
+} // namespace
+
+bool TWirePageWorkScrollArea::event(QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::ShortcutOverride)
+        if (ITableEditor* editor = ShownTableEditor(FWorker); editor && editor->WantsKey(static_cast<QKeyEvent*>(AEvent))) {
+            AEvent->accept();
+            return true;
+        }
+    return QGraphicsView::event(AEvent);
+}
+
+bool TWirePageWorkScrollArea::focusNextPrevChild(bool ANext)
+{
+    if (ShownTableEditor(FWorker))
+        return false;
+    return QGraphicsView::focusNextPrevChild(ANext);
+}
+
 void TWirePageWorkScrollArea::keyPressEvent(QKeyEvent* AEvent)
 {
+    if (ITableEditor* editor = ShownTableEditor(FWorker); editor && editor->KeyPress(AEvent))
+        return;
     // Arrow and page keys belong to the window's move and size commands, not to scrolling.
     if (FWorker && FWorker->SelFrame()->Visible())
         FWorker->SelFrame()->KeyDown(AEvent->key(), ShiftStateOf(AEvent->modifiers(), Qt::NoButton));

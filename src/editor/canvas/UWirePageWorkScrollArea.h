@@ -104,6 +104,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
     void wheelEvent(QWheelEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
+    // Keys a table's cell overlay takes go to it before the window's shortcuts.
+    bool event(QEvent* AEvent) override;
+    // Tab stays with a table's cell overlay instead of moving the focus.
+    bool focusNextPrevChild(bool ANext) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     void scrollContentsBy(int ADX, int ADY) override;
     void drawForeground(QPainter* APainter, const QRectF& ARect) override;
@@ -131,7 +135,8 @@ private:
 class TWirePageWorkContainer : public QWidget {
     Q_OBJECT
 public:
-    explicit TWirePageWorkContainer(QWidget* AParent = nullptr);
+    // AScrollArea: the view to hold (a subclass of the caller's); none makes a plain one.
+    explicit TWirePageWorkContainer(QWidget* AParent = nullptr, TWirePageWorkScrollArea* AScrollArea = nullptr);
     ~TWirePageWorkContainer() override;
     TWirePageWorkScrollArea* ScrollArea() const { return FScrollArea; }
     TWirePageWorker* Worker() const;

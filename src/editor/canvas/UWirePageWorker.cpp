@@ -1,5 +1,8 @@
 #include "editor/canvas/UWirePageWorker.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QTimer>
@@ -367,6 +370,21 @@ bool TWirePageWorker::CopyComToClipboard()
     if (sheet.isEmpty())
         return false;
     CopyHelper().Copy(sheet, FActiveGroup->GetSelComsRect());
+    return true;
+}
+
+bool TWirePageWorker::CopyComBitmapToClipoard()
+{
+    if (!FActiveGroup)
+        return false;
+    TWireComList shown;
+    for (TWireComponent* c : FActiveGroup->SelItems())
+        if (c->IsShow())
+            shown << c;
+    const QImage picture = FActiveGroup->SnapComponents(shown);
+    if (picture.isNull())
+        return false;
+    QGuiApplication::clipboard()->setImage(picture);
     return true;
 }
 

@@ -313,6 +313,9 @@ public:
     // ---- clipboard ----
     // The selection as a clipboard sheet; false when nothing was copied.
     bool CopyComToClipboard();
+    // A picture of the selection at scale 1, hidden components left out, on the system
+    // clipboard; false when there was nothing to picture.
+    bool CopyComBitmapToClipoard();
     // Pastes the clipboard sheet into the active group (AList receives the created
     // components). Returns the message for a refused sheet, empty otherwise.
     QString PasteComFromClipboard(QList<TWireComponent*>& AList, bool AIsAutoLocalPoint, const QPointF& AOffSetPos,

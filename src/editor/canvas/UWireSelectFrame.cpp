@@ -25,6 +25,24 @@ constexpr TFrameHandle kEdges[] = {TFrameHandle::L, TFrameHandle::T, TFrameHandl
 constexpr TFrameHandle kCorners[] = {TFrameHandle::LT, TFrameHandle::RT, TFrameHandle::RB, TFrameHandle::LB};
 } // namespace
 
+namespace {
+TTableEditorFactory& TableEditorFactory()
+{
+    static TTableEditorFactory factory;
+    return factory;
+}
+} // namespace
+
+void RegisterTableEditorFactory(TTableEditorFactory AFactory)
+{
+    TableEditorFactory() = std::move(AFactory);
+}
+
+ITableEditor* CreateTableEditor(TWirePageWorker* AWorker)
+{
+    return TableEditorFactory() ? TableEditorFactory()(AWorker) : nullptr;
+}
+
 TWireSelectFrame::TWireSelectFrame(TWirePageWorker* APageWorker) : FPageWorker(APageWorker)
 {
     FRestrictSize = true;
@@ -88,6 +106,7 @@ void TWireSelectFrame::Refresh()
     FVisible = true;
     FVisual->setVisible(true);
     FVisual->update();
+    BindTableEditor();
     if (OnFocused)
         OnFocused();
 }
@@ -97,6 +116,35 @@ void TWireSelectFrame::HideSelf()
     FVisible = false;
     FVisual->setVisible(false);
     SetBounds(QRectF(0, 0, 0, 0));
+    BindTableEditor();
+}
+
+void TWireSelectFrame::BindTableEditor()
+{
+    TWireComponent* one = GetSelOneCom();
+    ITable* table = one && !FPageWorker->IsPreview() ? dynamic_cast<ITable*>(one) : nullptr;
+    ITableEditor* editor = TableEditor();
+    if (!editor && table) {
+        editor = CreateTableEditor(FPageWorker);
+        FTableEditor = editor;
+        FTableEditorGuard = editor ? editor->AsObject() : nullptr;
+    }
+    if (!editor)
+        return;
+    if (!table) {
+        editor->HideSelf();
+        editor->SetMaster(nullptr);
+        return;
+    }
+    editor->SetMaster(table);
+    editor->UpdatePlace();
+}
+
+ITable* TWireSelectFrame::CellModeTable() const
+{
+    TWireComponent* one = GetSelOneCom();
+    ITable* table = one ? dynamic_cast<ITable*>(one) : nullptr;
+    return table && !table->IsSelectTable() ? table : nullptr;
 }
 
 void TWireSelectFrame::ConfirmSizeModeAndMinSize()
@@ -498,6 +546,10 @@ void TWireSelectFrame::InputMouseDown(Qt::MouseButton, TShiftState AShift, const
     if (!g || g->SelItems().isEmpty())
         return;
     FPageWorker->ResetSnapScene();
+    // In cell mode the overlay takes presses on the cells; one that reaches the frame
+    // grabbed its border: the table is selected as a whole again.
+    if (ITable* table = CellModeTable())
+        table->SwitchToCheckTable();
     const QPointF local = FPageWorker->SceneToContent(APos.Scene) - FPos;
     FDownPosOfPageWorker = local + FPos;
     FScreenMouseDownPos = APos.View;
@@ -623,7 +675,7 @@ void TWireSelectFrame::InputMouseMove(TShiftState AShift, const TInputPoint& APo
     Changed();
 }
 
-void TWireSelectFrame::InputMouseUp(Qt::MouseButton, TShiftState AShift, const TInputPoint& APos)
+void TWireSelectFrame::InputMouseUp(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos)
 {
     FPageWorker->EndDragBackdrop();
     FPageWorker->HideSnapAlignlines();
@@ -697,6 +749,16 @@ void TWireSelectFrame::InputMouseUp(Qt::MouseButton, TShiftState AShift, const T
     FPageWorker->UpdateSelection(changed);
     FVisual->update();
     FPageWorker->HideTopLayer();
+    // A plain left click that did not move goes on to a single selected table's cells.
+    const QPointF travel = APos.View - FScreenMouseDownPos;
+    const bool plain = !AShift.testFlag(TShiftStateFlag::ssShift) && !AShift.testFlag(TShiftStateFlag::ssCtrl)
+                    && !AShift.testFlag(TShiftStateFlag::ssAlt) && !AShift.testFlag(TShiftStateFlag::ssRight);
+    if (plain && AButton == Qt::LeftButton && std::abs(travel.x()) < 4 && std::abs(travel.y()) < 4)
+        if (TWireComponent* one = GetSelOneCom(); one && dynamic_cast<ITable*>(one))
+            if (ITableEditor* editor = TableEditor(); editor && editor->Master() == dynamic_cast<ITable*>(one)) {
+                const QPointF local = one->mapFromScene(APos.Scene);
+                editor->DispatchCellClick(AButton, AShift, float(local.x()), float(local.y()));
+            }
 }
 
 QPointF TWireSelectFrame::CalcSizingPoint(const QPointF& ALocal)

@@ -5,6 +5,7 @@
 // grips of constant screen size.
 #include <QGraphicsObject>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -12,6 +13,7 @@
 
 #include "editor/canvas/USizeMoveControl.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWireTableEditor.h"
 #include "editor/canvas/UWireTableInterface.h"
 
 class TWirePageWorker;
@@ -86,7 +88,14 @@ public:
 
     std::function<void()> OnFocused;
 
+    // The editing overlay of a single selected table; none while no table was selected yet.
+    ITableEditor* TableEditor() const { return FTableEditorGuard ? FTableEditor : nullptr; }
+    // The single selected table while some of its cells are selected (cell mode).
+    ITable* CellModeTable() const;
+
 private:
+    // Binds the overlay to the single selected table, or unbinds and hides it.
+    void BindTableEditor();
     void Changed();
     QPointF SnapOffset() const;
     // The snapped point by the worker's snapping options: alignment, grid, both or none.
@@ -109,6 +118,8 @@ private:
     QPointF FDownPosOfPageWorker;
     QPointF FScreenMouseDownPos;
     Qt::CursorShape FCursor = Qt::ArrowCursor;
+    ITableEditor* FTableEditor = nullptr;
+    QPointer<QObject> FTableEditorGuard;
 };
 
 // The unscaled overlay that draws the frame.

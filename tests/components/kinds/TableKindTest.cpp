@@ -247,3 +247,16 @@ TEST_F(TableKindFixture, RowAndColumnSizesStopTheTableAt6000)
             << c.What;
     }
 }
+
+TEST_F(TableKindFixture, TheCellClipboardLetsGoOfADeletedTable)
+{
+    TWireTable* table = AddTable();
+    ASSERT_NE(table, nullptr);
+    table->SelectAll();
+    table->CopySelCellsContent();
+    EXPECT_EQ(TEditService::Instance().CopyText(), QStringLiteral("Column 1\tColumn 2\tColumn 3\r\n\t\t\r\n\t\t"));
+    delete table;
+    // A paste or a key reaching the clipboard now finds no table rather than a freed one.
+    EXPECT_FALSE(TEditService::Instance().PasteSelCellsContent());
+    EXPECT_FALSE(TEditService::Instance().SwitchSelect(9));
+}

@@ -3,6 +3,8 @@
 // damaged table leaves the page loadable.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <functional>
 
 #include "CanvasTestSupport.h"
@@ -89,6 +91,50 @@ TEST_F(TableCanvasFixture, EachTableEditIsOneStepThatUndoAndRedoRestore)
     EXPECT_EQ(M().CurrentPage()->Header(), steps);
 }
 
+TEST_F(TableCanvasFixture, CellEditsThroughTheSelectionAreOneStepEach)
+{
+    Load(Ctl("t", "Table", 20, 20, 220, 100, 0, TableInner));
+    ASSERT_NE(Table(), nullptr);
+    // Points in table coordinates: column 1 starts at 100, row 2 at 70.
+    const auto pick = [&](double AX, double AY, THotKey AKey) { return Table()->SelectCell(AX, AY, AKey); };
+    CheckRoundTrip("merge two cells", [&] {
+        pick(110, 40, THotKey::tsmNormal);
+        pick(110, 80, THotKey::tsmShift);
+        return Table()->ComboCell();
+    });
+    EXPECT_FALSE(Table()->IsSelectTable());
+    CheckRoundTrip("split the merged cell", [&] {
+        pick(10, 10, THotKey::tsmNormal);
+        return Table()->SplitCell();
+    });
+    CheckRoundTrip("empty the selected cells", [&] {
+        pick(110, 10, THotKey::tsmNormal);
+        pick(110, 80, THotKey::tsmShift);
+        return Table()->DeleteSelCellsContent();
+    });
+    CheckRoundTrip("paste text from another program", [&] {
+        QGuiApplication::clipboard()->setText(QStringLiteral("x\ty\r\nz\tw"));
+        pick(10, 80, THotKey::tsmNormal);
+        return Table()->PasteSelCellsContent();
+    });
+    CheckRoundTrip("paste copied cells", [&] {
+        pick(10, 10, THotKey::tsmNormal);
+        pick(110, 10, THotKey::tsmShift);
+        Table()->CopySelCellsContent();
+        pick(10, 80, THotKey::tsmNormal);
+        return Table()->PasteSelCellsContent();
+    });
+    // Undo brings back a table with nothing selected in it, and cell mode ends on request.
+    M().Undo();
+    EXPECT_TRUE(Table()->SelectedRowIndexes().empty());
+    EXPECT_EQ(Table()->Selector().GetSelOneCell(), nullptr);
+    pick(10, 10, THotKey::tsmNormal);
+    Table()->SwitchToCheckTable();
+    EXPECT_TRUE(Table()->IsSelectTable());
+    EXPECT_TRUE(Table()->Selector().SelectedCells().empty());
+    EXPECT_FALSE(Table()->DeleteSelCellsContent());
+}
+
 TEST_F(TableCanvasFixture, UndoRestoresTheRowsLinksAndTheTableSize)
 {
     Load(Ctl("t", "Table", 20, 20, 220, 100, 0, TableInner));
@@ -126,4 +172,74 @@ TEST_F(TableCanvasFixture, ADamagedTableLeavesThePageLoadable)
         M().Undo();
         EXPECT_EQ(DomDifference(before, PageDom(C.Worker)), QString()) << inner.toStdString();
     }
+}
+
+TEST_F(TableCanvasFixture, TheCellsLookIsReadAndSetByNameForTheSelection)
+{
+    Load(Ctl("t", "Table", 20, 20, 220, 100, 0, TableInner));
+    TWireTable* table = Table();
+    // Cell (0,0) spans rows 0 and 1 (30 and 40) and is red; cell (0,1) is blue text.
+    table->SelectCell(110, 10, THotKey::tsmNormal);
+    EXPECT_EQ(table->GetComponentPropValue(QStringLiteral("TextColor")).toUInt(), 0xFF0000FFu);
+    table->SelectCell(10, 10, THotKey::tsmNormal);
+    EXPECT_EQ(table->GetComponentPropValue(QStringLiteral("CellFillColor")).toUInt(), 0xFFFF0000u);
+    EXPECT_EQ(table->CellHeight()->Value(), 70);
+    EXPECT_EQ(table->CellWidth()->Value(), 100) << "one range object: it holds the value read last";
+
+    const struct {
+        const char* name;
+        QVariant value;
+    } cases[] = {
+        {"CellFillColor", QVariant(quint32(0xFF00FF00))}, {"CellLineColor", QVariant(quint32(0xFF123456))},
+        {"CellLineVisible", QVariant(false)},             {"TextColor", QVariant(quint32(0xFF654321))},
+        {"TextSize", QVariant(22)},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        CheckRoundTrip(c.name, [&] {
+            Table()->SelectCell(110, 80, THotKey::tsmNormal);
+            Table()->SetComponentPropValue(name, c.value);
+            return true;
+        });
+        Table()->SelectCell(110, 80, THotKey::tsmNormal);
+        EXPECT_EQ(Table()->GetComponentPropValue(name), c.value) << c.name;
+        // Only the selected cell took it.
+        Table()->SelectCell(10, 80, THotKey::tsmNormal);
+        EXPECT_NE(Table()->GetComponentPropValue(name), c.value) << c.name;
+    }
+}
+
+TEST_F(TableCanvasFixture, ACellHeightSpreadsOverTheRowsOfAMergedCell)
+{
+    // Rows 30 and 30 under one merged cell, a third row of 30.
+    const QString inner = QStringLiteral(
+        "<thickness>1</thickness><cells><cell rows=\"0,1\" cols=\"0,0\"/></cells>"
+        "<rows><row height=\"30\"/><row height=\"30\"/><row height=\"30\"/></rows><cols><col width=\"100\"/></cols>");
+    const auto heights = [&] {
+        QStringList out;
+        for (int r = 0; r < Table()->Facade().TableGrid().RowCount(); ++r)
+            out << QString::number(Table()->Facade().GetRowData(r)->ItemValue());
+        return out.join(QLatin1Char(','));
+    };
+    const struct {
+        float value;
+        const char* rows;
+    } cases[] = {{70, "40,30,30"}, {30, "20,20,30"}};
+    for (const auto& c : cases) {
+        Load(Ctl("t", "Table", 20, 20, 100, 90, 0, inner));
+        Table()->SelectCell(10, 10, THotKey::tsmNormal);
+        CheckRoundTrip("cell height", [&] { return Table()->SetCellSize(c.value, true); });
+        EXPECT_EQ(heights(), QString::fromLatin1(c.rows)) << c.value;
+    }
+    // With the third row touched too it takes the share: Trunc (70 / 2).
+    Load(Ctl("t", "Table", 20, 20, 100, 90, 0, inner));
+    Table()->SelectCell(10, 10, THotKey::tsmNormal);
+    Table()->SelectCell(10, 75, THotKey::tsmCtrl);
+    Table()->SelectCell(10, 10, THotKey::tsmCtrl);
+    Table()->SelectCell(10, 10, THotKey::tsmCtrl);
+    ASSERT_TRUE(Table()->SetCellSize(70, true));
+    EXPECT_EQ(heights(), "40,30,35");
+    // Past 6000 nothing changes.
+    EXPECT_FALSE(Table()->SetCellSize(5000, true));
+    EXPECT_EQ(heights(), "40,30,35");
 }

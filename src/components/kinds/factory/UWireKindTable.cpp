@@ -24,6 +24,7 @@
 #include "components/kinds/UWireTimer.h"
 #include "components/kinds/UWireTree.h"
 #include "components/kinds/UWireWindows.h"
+#include "components/table/UTableViews.h"
 #include "components/table/UWireTable.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
@@ -296,6 +297,8 @@ void RegisterWireKinds()
     SetWireSampleTextSource([] { return TWireAutoFillTexter::MakeText(); });
     for (auto it = BuiltKindCreators().constBegin(); it != BuiltKindCreators().constEnd(); ++it)
         TWireFactory::RegisterComponentClass(it.key(), it.value());
+    // A selected table is edited in place through its overlay.
+    RegisterTableEditor();
 }
 
 QStringList UnbuiltWireKindTypeIDs()

@@ -1,0 +1,420 @@
+// Putting new content on the open page: catalogue entries dragged or double-clicked,
+// types found by search or typed as single letters, and picture files dropped from
+// outside. Every insertion is one undo step and leaves what it made selected.
+#include "app/FormMain.h"
+
+#include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UWireForm.h"
+#include "PCommon/Language/UMessageID.h"
+#include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.Logger.h"
+#include "Tavren/USysUtils.h"
+#include "app/FrameComCatalog.h"
+#include "app/UMainWorkArea.h"
+#include "components/kinds/UWireImages.h"
+#include "components/kinds/UWireSvg.h"
+#include "components/model/UUndoCommands.h"
+#include "components/model/UWireComModels.h"
+#include "components/model/UWireFactory.h"
+#include "components/model/UWireGroup.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireShellFrame.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidgetItem>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+// Distance of a command-placed component from the corner of the visible page.
+constexpr int kInsertOffset = 24;
+// Files dropped together land this far apart, diagonally.
+constexpr qreal kDroppedFileStep = 30;
+constexpr int kImageTypeJpeg = 1;
+constexpr int kImageTypeGif = 2;
+constexpr int kImageTypePng = 4;
+
+bool IsInsertableImageType(int AType)
+{
+    return AType == kImageTypeJpeg || AType == kImageTypeGif || AType == kImageTypePng;
+}
+
+bool IsSvgFileName(const QString& AFileName)
+{
+    return QFileInfo(AFileName).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
+}
+
+// A picture the page takes: JPEG, GIF or PNG by its first bytes, or an SVG drawing.
+bool IsDroppablePicture(const QString& AFileName)
+{
+    return IsInsertableImageType(GetImageFileType(AFileName)) || IsSvgFileName(AFileName);
+}
+
+void LogError(const QString& AWhere, const QString& AWhat)
+{
+    TLogger::GetInstance()->Error(QStringLiteral("%1: %2").arg(AWhere, AWhat));
+}
+} // namespace
+
+// ---- the work area in the window's drag -----------------------------------------------------
+
+TMainWorkArea::TMainWorkArea(TFrm_Main* AWindow, QWidget* AParent) : TWirePageWorkScrollArea(AParent), FWindow(AWindow)
+{
+    // Files from outside are the window's to take: the view would hand them to its scene.
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
+}
+
+void TMainWorkArea::DragOver(const TDragObject& AData, const QPointF& APoint, TDragOperation& AOperation)
+{
+    FWindow->DoWorkerDragOver(AData, viewport()->mapFrom(this, APoint), AOperation);
+}
+
+void TMainWorkArea::DragDrop(const TDragObject& AData, const QPointF& APoint)
+{
+    FWindow->DoWorkerDragDrop(AData, viewport()->mapFrom(this, APoint));
+}
+
+// ---- inserting by type ----------------------------------------------------------------------
+
+TWireComponent* TFrm_Main::InsertComponentByType(const QString& ATypeID, const QPointF& APoint, bool AIsAddUndo)
+{
+    if (!FPageWorker || !FPageWorker->ActiveGroup())
+        return nullptr;
+    TWireGroup* group = FPageWorker->ActiveGroup();
+    group->SetIsStopZOrdeChangedNotify(true);
+    TWireComponent* com = nullptr;
+    try {
+        com = group->CreateNewCom(ATypeID, APoint, false, QString());
+    } catch (...) {
+        group->SetIsStopZOrdeChangedNotify(false);
+        throw;
+    }
+    group->SetIsStopZOrdeChangedNotify(false);
+    if (!com)
+        return nullptr;
+    // The grid takes the whole part toward zero: a point never moves on to the next line.
+    if (FPageWorker->Params().IsSnapToGrid()) {
+        const int grid = qMax(1, FPageWorker->Params().SnapGridSize());
+        com->SetPoisition(float(std::trunc(com->X() / grid) * grid), float(std::trunc(com->Y() / grid) * grid));
+    }
+    if (AIsAddUndo)
+        AddComAddUndo(com);
+    TWireComModelManager::Instance().AddHistory(ATypeID);
+    return com;
+}
+
+QPointF TFrm_Main::ViewCornerPoint() const
+{
+    // Inside the visible part of the page: scrolled off, the corner follows the view.
+    const QRectF visible = FPageWorker->GetActualVisualWorkContentRect();
+    return QPointF(kInsertOffset + qMax(0.0, std::round(visible.left())),
+                   kInsertOffset + qMax(0.0, std::round(visible.top())));
+}
+
+TWireComponent* TFrm_Main::InsertComponentAt(const QString& ATypeID, bool AAtViewCorner, float Y, float X)
+{
+    if (!FPageWorker)
+        return nullptr;
+    if (!FPageWorker->CurrentPage() || !FPageWorker->ActiveGroup()) {
+        ShowPageErrorHint();
+        return nullptr;
+    }
+    TWireGroup* group = FPageWorker->ActiveGroup();
+    const QPointF content = AAtViewCorner ? ViewCornerPoint() : QPointF(std::round(X), std::round(Y));
+    const QPointF point = group->mapFromItem(FPageWorker->Content(), content);
+    auto cmd = std::make_unique<TAddCmd>();
+    TWireComponent* com = nullptr;
+    try {
+        com = InsertComponentByType(ATypeID, point, false);
+        if (com)
+            cmd->AddComponent(com, ComponentXmlText(com));
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("InsertComponentAt ") + ATypeID, QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+    // The undo manager drops a command that holds nothing.
+    FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+    if (com) {
+        FPageWorker->HideTopLayer();
+        group->SelOneItem(com);
+        FPageWorker->SetCurrentPageModified();
+    }
+    return com;
+}
+
+// ---- the drop of a catalogue entry ----------------------------------------------------------
+
+namespace {
+QListWidgetItem* DraggedListItem(const TDragObject& AData)
+{
+    return AData.Source.canConvert<QListWidgetItem*>() ? AData.Source.value<QListWidgetItem*>() : nullptr;
+}
+} // namespace
+
+void TFrm_Main::DoWorkerDragOver(const TDragObject& AData, const QPointF& AViewPoint, TDragOperation& AOperation)
+{
+    Q_UNUSED(AViewPoint);
+    QListWidgetItem* item = DraggedListItem(AData);
+    if (!item || !item->listWidget())
+        return;
+    if (FComCatalog->IsCatalogList(item->listWidget())
+        || item->listWidget()->property("tagString").toString() == QLatin1String("AutoDrag"))
+        AOperation = TDragOperation::Copy;
+}
+
+void TFrm_Main::DoWorkerDragDrop(const TDragObject& AData, const QPointF& AViewPoint)
+{
+    if (!FPageWorker || !FPageWorkArea->viewport()->rect().contains(AViewPoint.toPoint()))
+        return;
+    if (!FPageWorker->CurrentPage() || !FPageWorker->ActiveGroup()) {
+        ShowPageErrorHint();
+        return;
+    }
+    StopWorkerDragging();
+    FPageWorker->HideTopLayer();
+    TWireGroup* group = FPageWorker->ActiveGroup();
+    const QPointF content = FPageWorker->SceneToContent(FPageWorkArea->ViewToScene(AViewPoint));
+    QPointF point = group->mapFromItem(FPageWorker->Content(), content);
+    point = QPointF(std::round(point.x()), std::round(point.y()));
+    QListWidgetItem* item = DraggedListItem(AData);
+    const QString type = TFrame_ComCatalog::TypeIDOfItem(item);
+    if (type.isEmpty())
+        return;
+    try {
+        if (TWireComponent* com = InsertComponentByType(type, point, true)) {
+            group->SelOneItem(com);
+            FPageWorker->SetCurrentPageModified();
+        }
+    } catch (const std::exception& e) {
+        // A failed drop leaves the page as it was; the log keeps why.
+        LogError(QStringLiteral("Drop of ") + type, QString::fromUtf8(e.what()));
+    }
+}
+
+void TFrm_Main::StopWorkerDragging()
+{
+    if (FPageWorker && FPageWorker->IsDragging())
+        FPageWorker->SetIsDragging(false);
+}
+
+void TFrm_Main::ShowPageErrorHint()
+{
+    if (FPageWorker && !FPageWorker->CurrentPage())
+        TAlert::Ok(MessageTexts[msgMainNoOpenPage]);
+}
+
+// ---- picture files --------------------------------------------------------------------------
+
+void TFrm_Main::FitImageSizeToPage(TWireComponent* ACom, const QSize& ANatural)
+{
+    if (ANatural.width() <= 0 || ANatural.height() <= 0)
+        return;
+    double w = ANatural.width(), h = ANatural.height();
+    const TWireProjectParams& params = FPageWorker->ProjectParams();
+    // On a phone or pad page a picture larger than the page is scaled down to it.
+    if (IsMobileProjectParams(params) && params.FDefaultPageSize.width() > 0 && params.FDefaultPageSize.height() > 0) {
+        const double rw = params.FDefaultPageSize.width() / w;
+        const double rh = params.FDefaultPageSize.height() / h;
+        if (rw < 1 || rh < 1) {
+            const double r = qMin(rw, rh);
+            w = std::round(w * r);
+            h = std::round(h * r);
+        }
+    }
+    ACom->SetWidth(float(w));
+    ACom->SetHeight(float(h));
+}
+
+TWireComponent* TFrm_Main::InsertImageFile(const QString& AFileName, const QPointF& APoint, QString& AMessage,
+                                           TAddCmd* ACommand)
+{
+    if (!FPageWorker || !FPageWorker->ActiveGroup())
+        return nullptr;
+    if (IsSvgFileName(AFileName))
+        return InsertSvgFile(AFileName, APoint, AMessage, ACommand);
+    const int kind = GetImageFileType(AFileName);
+    if (!IsInsertableImageType(kind))
+        return nullptr;
+    const bool gif = kind == kImageTypeGif;
+    const QString kindID = gif ? QStringLiteral("Gif") : QStringLiteral("Image");
+    if (!TWireFactory::IsRegistered(kindID))
+        return nullptr;
+    TWireGroup* group = FPageWorker->ActiveGroup();
+    // The page keeps its own copy: the original may go away.
+    QDir().mkpath(GetTempFolder());
+    const QString suffix = QFileInfo(AFileName).suffix();
+    const QString copy = QDir(GetTempFolder()).filePath(NewGuidStr() + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+    const bool existed = QFile::exists(copy);
+    TWireComponent* com = nullptr;
+    try {
+        QFile::remove(copy);
+        if (!QFile::copy(AFileName, copy))
+            throw std::runtime_error("the file could not be copied to the temp folder");
+        com = group->CreateNewCom(kindID, APoint, false, QString());
+        if (!com)
+            return nullptr;
+        QSize natural;
+        if (auto* gifCom = qobject_cast<TWireGif*>(com)) {
+            gifCom->SetURL(copy);
+            const int result = TWireGif::ValidateGIF(copy, natural);
+            if (result != 0) {
+                group->DeleteCom2(com, false, false, false);
+                com = nullptr;
+                AMessage = MessageTexts[result == 2 ? msgGifMaxFileSizeHint
+                                        : result == 3 ? msgGifMaxFrameCountHint
+                                                      : msgComImageLoadFailed];
+            }
+        } else if (auto* image = qobject_cast<TWireImage*>(com)) {
+            image->SetURL(copy);
+            if (!image->SourceBmp2() || image->SourceBmp2()->isNull()) {
+                group->DeleteCom2(com, false, false, false);
+                com = nullptr;
+                AMessage = MessageTexts[msgComImageLoadFailed];
+            } else {
+                natural = image->SourceBmp2()->size();
+            }
+        }
+        if (!com) {
+            QFile::remove(copy);
+            return nullptr;
+        }
+        FitImageSizeToPage(com, natural);
+        if (ACommand) {
+            ACommand->AddComponent(com, ComponentXmlText(com));
+        } else {
+            auto cmd = std::make_unique<TAddCmd>();
+            cmd->AddComponent(com, ComponentXmlText(com));
+            FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+        }
+        return com;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("InsertImageFile ") + AFileName, QString::fromUtf8(e.what()));
+        if (com)
+            group->DeleteCom2(com, false, false, false);
+        if (!existed && QFile::exists(copy))
+            QFile::remove(copy);
+        AMessage = MessageTexts[msgComImageLoadFailed];
+        return nullptr;
+    }
+}
+
+TWireComponent* TFrm_Main::InsertSvgFile(const QString& AFileName, const QPointF& APoint, QString& AMessage,
+                                         TAddCmd* ACommand)
+{
+    if (!TWireFactory::IsRegistered(QStringLiteral("Svg")))
+        return nullptr;
+    TWireGroup* group = FPageWorker->ActiveGroup();
+    auto* svg = qobject_cast<TWireSvg*>(group->CreateNewCom(QStringLiteral("Svg"), APoint, false, QString()));
+    if (!svg)
+        return nullptr;
+    try {
+        // The drawing keeps its own checked copy; one with outside references is refused.
+        svg->ImportSvgFile(AFileName);
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("InsertSvgFile ") + AFileName, QString::fromUtf8(e.what()));
+    }
+    if (svg->IsBadSVG() || svg->URL().isEmpty()) {
+        group->DeleteCom2(svg, false, false, false);
+        AMessage = MessageTexts[msgComImageLoadFailed];
+        return nullptr;
+    }
+    if (ACommand) {
+        ACommand->AddComponent(svg, ComponentXmlText(svg));
+    } else {
+        auto cmd = std::make_unique<TAddCmd>();
+        cmd->AddComponent(svg, ComponentXmlText(svg));
+        FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+    }
+    return svg;
+}
+
+bool TFrm_Main::CanDropFiles(const QStringList& AFiles) const
+{
+    if (!FPageWorker || FPageWorker->IsPreview())
+        return false;
+    for (const QString& file : AFiles)
+        if (IsDroppablePicture(file))
+            return true;
+    return false;
+}
+
+void TFrm_Main::DropFiles(const QStringList& AFiles, const QPointF& AViewPoint)
+{
+    // A project among the files opens; the rest of the drop is then moot.
+    for (const QString& file : AFiles) {
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        if (suffix == QLatin1String("wf") || suffix == QLatin1String("wft")) {
+            QTimer::singleShot(0, this, [this, file] { OpenProjectFromFile(file, true); });
+            return;
+        }
+    }
+    QString unsupported;
+    QStringList pictures;
+    for (const QString& file : AFiles) {
+        if (IsDroppablePicture(file))
+            pictures << file;
+        else if (unsupported.isEmpty())
+            unsupported = QFileInfo(file).fileName();
+    }
+    QList<TWireComponent*> inserted;
+    QString refusal;
+    const bool onPage = FPageWorker && !FPageWorker->IsPreview() && FPageWorker->ActiveGroup()
+        && FPageWorkArea->viewport()->rect().contains(AViewPoint.toPoint());
+    if (onPage && !pictures.isEmpty()) {
+        if (!FPageWorker->CurrentPage()) {
+            ShowPageErrorHint();
+            return;
+        }
+        TWireGroup* group = FPageWorker->ActiveGroup();
+        const QPointF content = FPageWorker->SceneToContent(FPageWorkArea->ViewToScene(AViewPoint));
+        QPointF point = group->mapFromItem(FPageWorker->Content(), content);
+        point = QPointF(std::round(point.x()), std::round(point.y()));
+        group->SelNone(false);
+        for (const QString& file : pictures) {
+            // The size alert has been shown: the files after it are left out too.
+            if (!ImageFileSizeAllowed(file))
+                break;
+            if (TWireComponent* com = InsertImageFile(file, point, refusal)) {
+                inserted << com;
+                point += QPointF(kDroppedFileStep, kDroppedFileStep);
+            }
+        }
+        if (!inserted.isEmpty()) {
+            for (TWireComponent* com : inserted)
+                group->AddComToSelItems(com);
+            group->SelCurrentItems();
+            FPageWorker->SetCurrentPageModified();
+            FPageWorkArea->viewport()->setFocus();
+        }
+    } else if (!pictures.isEmpty() && unsupported.isEmpty()) {
+        // Pictures only count on an open page's work area.
+        return;
+    }
+    QString message;
+    if (!unsupported.isEmpty())
+        message = QString(MessageTexts[msgMainDropFileNotSupported]).replace(QLatin1String("%s"), unsupported);
+    else if (inserted.isEmpty())
+        message = refusal;
+    if (!message.isEmpty())
+        QTimer::singleShot(1, this, [message] { TAlert::Ok(message); });
+}
+
+QString TFrm_Main::ComponentForShortcutLetter(QChar ALetter)
+{
+    switch (ALetter.toLower().unicode()) {
+    case 'b': return QStringLiteral("Button");
+    case 'a': return QStringLiteral("Label");
+    case 't': return QStringLiteral("TextArea");
+    case 's': return QStringLiteral("Shape");
+    case 'c': return QStringLiteral("Icon");
+    case 'e': return QStringLiteral("Image");
+    case 'r': return QStringLiteral("TextInput");
+    case 'x': return QStringLiteral("Line");
+    default: return QString();
+    }
+}

@@ -1,0 +1,342 @@
+#include "app/FrameComCatalog.h"
+
+#include "Libs/KvComs/KvSearchEdit.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Language/UWireStrArrays.h"
+#include "Tavren/Tavren.Logger.h"
+#include "components/model/UWireComModels.h"
+#include "components/model/UWireFactory.h"
+
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+// Where an entry keeps the type it stands for.
+constexpr int kTypeIDRole = Qt::UserRole + 7;
+constexpr int kCategoryCount = 8; // WcBasic .. WcComment
+constexpr int kJapaneseDrawerRowHeight = 84;
+
+int DrawerRowHeight()
+{
+    return TWireComModelManager::Instance().InterfaceLanguage() == TWireInterfaceLanguage::Japanese
+        ? kJapaneseDrawerRowHeight
+        : TFrame_ComCatalog::kDrawerRowHeight;
+}
+
+// What the search box searches: the catalogue's quick-search entries whose type the
+// factory can make (a found entry is placed at once, so it must not fail).
+class TBuildableModelSearch : public ISearchDataAdapter {
+public:
+    int GetCount() const override
+    {
+        FItems.clear();
+        const TWireComModelManager& models = TWireComModelManager::Instance();
+        for (int i = 0; i < models.GetCount(); ++i)
+            if (ISearchDataPtr item = models.GetItem(i); item && TWireFactory::IsRegistered(item->GetKey()))
+                FItems.push_back(std::move(item));
+        return int(FItems.size());
+    }
+    ISearchDataPtr GetItem(int AIndex) const override
+    {
+        return AIndex >= 0 && AIndex < int(FItems.size()) ? FItems[size_t(AIndex)] : nullptr;
+    }
+
+private:
+    mutable std::vector<ISearchDataPtr> FItems;
+};
+} // namespace
+
+// ---- TComCatalogList ----------------------------------------------------------------------
+
+TComCatalogList::TComCatalogList(QWidget* AParent, int ARowHeight, bool AIsBasic)
+    : TKVListBox(AParent), FRowHeight(ARowHeight), FIsBasic(AIsBasic)
+{
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setWrapping(true);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setIconSize(AIsBasic ? QSize(24, 24) : QSize(48, 40));
+    // Drags go through the window's own drag, the thumbnail held at its top left.
+    SetAllowDrag(true);
+    DragThumbType = TDragThumbType::TbLeftTop;
+    IsShowSnapToGuide = true;
+}
+
+void TComCatalogList::SetColumns(int AValue)
+{
+    AValue = qMax(1, AValue);
+    if (AValue == FColumns)
+        return;
+    FColumns = AValue;
+    ApplyGrid();
+}
+
+int TComCatalogList::RowsNeeded() const
+{
+    return (count() + FColumns - 1) / FColumns;
+}
+
+void TComCatalogList::ApplyGrid()
+{
+    const int width = qMax(1, viewport()->width());
+    setGridSize(QSize(qMax(1, width / FColumns), FRowHeight));
+}
+
+void TComCatalogList::resizeEvent(QResizeEvent* AEvent)
+{
+    TKVListBox::resizeEvent(AEvent);
+    // Drawer lists show as many columns as 120 px cells fit, plus one.
+    if (!FIsBasic)
+        FColumns = qMax(1, int(std::trunc(double(AEvent->size().width()) / 120.0)) + 1);
+    ApplyGrid();
+}
+
+void TComCatalogList::mousePressEvent(QMouseEvent* AEvent)
+{
+    if (OnPressed)
+        OnPressed(this);
+    TKVListBox::mousePressEvent(AEvent);
+}
+
+void TComCatalogList::mouseReleaseEvent(QMouseEvent* AEvent)
+{
+    TKVListBox::mouseReleaseEvent(AEvent);
+    if (OnReleased)
+        OnReleased(this);
+}
+
+void TComCatalogList::mouseDoubleClickEvent(QMouseEvent* AEvent)
+{
+    TKVListBox::mouseDoubleClickEvent(AEvent);
+    QListWidgetItem* item = itemAt(AEvent->position().toPoint());
+    if (item && item->isSelected() && OnItemDoubleClicked)
+        OnItemDoubleClicked(this, item);
+}
+
+// ---- TFrame_ComCatalog --------------------------------------------------------------------
+
+TFrame_ComCatalog::TFrame_ComCatalog(QWidget* AOwner) : QWidget(AOwner)
+{
+    setObjectName(QStringLiteral("Frame_ComCatalog"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Edt_SearchCom = new TKvSearchEdit(this);
+    Edt_SearchCom->setObjectName(QStringLiteral("Edt_SearchCom"));
+    Edt_SearchCom->SetAdapter(std::make_shared<TBuildableModelSearch>());
+    Edt_SearchCom->SetDropSizeMode(TDropSizeMode::ddmFllowParentSize);
+    Edt_SearchCom->OnSearchResult = [this](ISearchDataPtr AData) {
+        if (AData && OnInsertType)
+            OnInsertType(AData->GetKey());
+    };
+    layout->addWidget(Edt_SearchCom);
+    Lst_BasicComs = new TComCatalogList(this, kBasicRowHeight, true);
+    Lst_BasicComs->setObjectName(QStringLiteral("Lst_BasicComs"));
+    Lst_BasicComs->setFixedHeight(kBasicRowHeight);
+    Lst_BasicComs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    WireList(Lst_BasicComs);
+    layout->addWidget(Lst_BasicComs);
+    CalloutRectangle_Coms = new QWidget(this);
+    CalloutRectangle_Coms->setObjectName(QStringLiteral("CalloutRectangle_Coms"));
+    auto* callout = new QVBoxLayout(CalloutRectangle_Coms);
+    callout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(CalloutRectangle_Coms, 1);
+    ResetString();
+}
+
+void TFrame_ComCatalog::ResetString()
+{
+    Edt_SearchCom->SetPromptText(MessageTexts[msgMainSearchComponents]);
+}
+
+QList<TComCatalogList*> TFrame_ComCatalog::DrawerLists() const
+{
+    return FDrawerLists;
+}
+
+QList<TComCatalogList*> TFrame_ComCatalog::AllLists() const
+{
+    QList<TComCatalogList*> lists{Lst_BasicComs};
+    lists += FDrawerLists;
+    return lists;
+}
+
+bool TFrame_ComCatalog::IsCatalogList(const QListWidget* AList) const
+{
+    if (!AList)
+        return false;
+    for (const TComCatalogList* list : AllLists())
+        if (list == AList)
+            return true;
+    return false;
+}
+
+QString TFrame_ComCatalog::TypeIDOfItem(const QListWidgetItem* AItem)
+{
+    return AItem ? AItem->data(kTypeIDRole).toString() : QString();
+}
+
+void TFrame_ComCatalog::WireList(TComCatalogList* AList)
+{
+    AList->OnPressed = [this](TComCatalogList* AThis) {
+        ClearSelections(AThis);
+        AThis->DragThumbOffset = QPoint(0, 0);
+        AThis->ThumbSize = QSize(40, 40);
+        if (OnListPressed)
+            OnListPressed();
+    };
+    AList->OnReleased = [this](TComCatalogList*) {
+        if (OnListReleased)
+            OnListReleased();
+    };
+    AList->OnItemDoubleClicked = [this](TComCatalogList*, QListWidgetItem* AItem) {
+        if (IsInsertBlocked && IsInsertBlocked())
+            return;
+        const QString type = TypeIDOfItem(AItem);
+        if (!type.isEmpty() && OnInsertType)
+            OnInsertType(type);
+    };
+}
+
+TComCatalogList* TFrame_ComCatalog::NewDrawerList()
+{
+    auto* list = new TComCatalogList(nullptr, DrawerRowHeight(), false);
+    list->setObjectName(QStringLiteral("Lst_DrawerComs"));
+    list->setProperty("styleLookup", QStringLiteral("listboxInvertstyle"));
+    WireList(list);
+    return list;
+}
+
+void TFrame_ComCatalog::BuildComDrawer()
+{
+    // The drawer is built anew every time: its lists belong to it.
+    FDrawerLists.clear();
+    delete FWireComDrawer;
+    FWireComDrawer = new TWireDrawerGroup(CalloutRectangle_Coms);
+    FWireComDrawer->setObjectName(QStringLiteral("FWireComDrawer"));
+    CalloutRectangle_Coms->layout()->addWidget(FWireComDrawer);
+    for (int category = int(TWireComsClassify::WcInteractive); category <= int(TWireComsClassify::WcComment);
+         ++category) {
+        TComCatalogList* list = NewDrawerList();
+        const QString title = EnumStrManager()->GetEnumStr(TWireComsClassify(category));
+        TWireDrawerItem* item = FWireComDrawer->AddItem(title, list);
+        item->setProperty("tagString", QString::number(category));
+        item->setProperty("tag", category);
+        item->SetTitleHeight(kDrawerTitleHeight);
+        item->Title()->Sides = Qt::TopEdge;
+        item->Title()->FillColor = 0;
+        item->Title()->StrokeColor = 0xFFB9B9B9;
+        list->setProperty("category", category);
+        FDrawerLists << list;
+    }
+    connect(FWireComDrawer, &TWireDrawerGroup::ItemOpened, this, [this](QObject* AItem) { DrawerItemOpened(AItem); });
+    TAppOption* options = GetAppOption();
+    const int index = options->ComClassifyOpenedIndex;
+    if (index >= 0 && index < FWireComDrawer->Items().size()) {
+        FWireComDrawer->SetOpenItemIndex(index);
+    } else {
+        FWireComDrawer->SetOpenItemIndex(0);
+        options->ComClassifyOpenedIndex = 0;
+    }
+    FWireComDrawer->FinishAnimations();
+    FWireComDrawer->show();
+}
+
+void TFrame_ComCatalog::DrawerItemOpened(QObject* AItem)
+{
+    ClearSelections(nullptr);
+    GetAppOption()->ComClassifyOpenedIndex = FWireComDrawer->Items().indexOf(static_cast<TWireDrawerItem*>(AItem));
+    if (OnDrawerOpened)
+        OnDrawerOpened();
+}
+
+int TFrame_ComCatalog::MinimumLibsHeight() const
+{
+    const int entries = FWireComDrawer ? int(FWireComDrawer->Items().size()) : 0;
+    const bool open = FWireComDrawer && FWireComDrawer->OpenItemIndex() >= 0;
+    return kDrawerTitleHeight * entries + 100 + (open ? 70 : 0);
+}
+
+void TFrame_ComCatalog::FillCatalogLists(const QList<TWireComModel*>& AModels)
+{
+    // By category in the models' order; a type the factory cannot make is never offered.
+    QList<TWireComModel*> byCategory[kCategoryCount];
+    for (TWireComModel* model : AModels) {
+        const std::optional<TWireComsClassify> category = model->ComClassify();
+        if (!category || !TWireFactory::IsRegistered(model->GetTypeID()))
+            continue;
+        byCategory[int(*category)] << model;
+    }
+    BuildComDrawer();
+    LayoutBasicList(width());
+    FillList(Lst_BasicComs, byCategory[int(TWireComsClassify::WcBasic)]);
+    for (TComCatalogList* list : FDrawerLists)
+        FillList(list, byCategory[list->property("category").toInt()]);
+    LayoutBasicList(width());
+}
+
+void TFrame_ComCatalog::FillList(TComCatalogList* AList, const QList<TWireComModel*>& AModels)
+{
+    const bool chinese = TWireComModelManager::Instance().InterfaceLanguage() == TWireInterfaceLanguage::Chinese;
+    QFont font = AList->font();
+    font.setPixelSize(chinese ? 11 : 10);
+    AList->setUpdatesEnabled(false);
+    AList->clear();
+    for (TWireComModel* model : AModels) {
+        QString name;
+        try {
+            name = model->GetDisplayName();
+        } catch (const std::exception& e) {
+            // A title missing from the language pack leaves the entry nameless, not the list empty.
+            TLogger::GetInstance()->Error(QStringLiteral("Catalogue entry %1: %2")
+                                              .arg(model->GetTypeID(), QString::fromUtf8(e.what())));
+        }
+        auto* item = new QListWidgetItem(AList);
+        const QImage thumb = model->ThumbBmp();
+        if (!thumb.isNull())
+            item->setIcon(QIcon(QPixmap::fromImage(thumb)));
+        // The basic strip shows pictures only; the name is its hint.
+        if (!AList->IsBasic())
+            item->setText(name);
+        item->setToolTip(name);
+        item->setFont(font);
+        item->setTextAlignment(int(Qt::AlignHCenter | Qt::AlignBottom));
+        item->setData(kTypeIDRole, model->GetTypeID());
+    }
+    AList->setUpdatesEnabled(true);
+}
+
+void TFrame_ComCatalog::LayoutBasicList(int APanelWidth)
+{
+    int columns = Lst_BasicComs->count();
+    if (APanelWidth <= 120)
+        columns = 3;
+    else if (APanelWidth <= 200)
+        columns = 4;
+    Lst_BasicComs->SetColumns(qMax(1, columns));
+    Lst_BasicComs->setFixedHeight(kBasicRowHeight * qMax(1, Lst_BasicComs->RowsNeeded()));
+}
+
+void TFrame_ComCatalog::ClearSelections(const QListWidget* AExcept)
+{
+    for (TComCatalogList* list : AllLists())
+        if (list != AExcept)
+            list->clearSelection();
+}
+
+void TFrame_ComCatalog::resizeEvent(QResizeEvent* AEvent)
+{
+    QWidget::resizeEvent(AEvent);
+    LayoutBasicList(AEvent->size().width());
+}
+
+#include "moc_FrameComCatalog.cpp"

@@ -1,0 +1,190 @@
+#include "components/kinds/UWireTransHelper.h"
+
+#include <QImage>
+#include <algorithm>
+
+#include "Libs/KvComs/UAlert.h"
+#include "PCommon/Language/UMessageID.h"
+#include "Tavren/Tavren.Logger.h"
+#include "components/kinds/UWireImages.h"
+#include "components/model/UWorkerCanvas.h"
+#include "components/model/UUndoCommands.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/interaction/UWireInteractiveData.h"
+#include "editor/interaction/UWireLinksData.h"
+
+namespace {
+// Commands that make no sense on a picture.
+bool IsTextOrColourCommand(const QString& AName)
+{
+    return AName == QLatin1String("Set Text") || AName == QLatin1String("Set Color")
+        || AName == QLatin1String("Set Text Color");
+}
+
+// Drops the text and colour commands aimed at the component from one component's
+// interactions; targets left without commands go, and events left without targets.
+void CleanInteractions(TWireComponent* ASource, const QString& ATargetID)
+{
+    TInteractiveEntries* entries = ASource->InteractiveEntries();
+    for (int e = entries->Count() - 1; e >= 0; --e) {
+        auto& events = entries->Item(e)->FData.FEventItems.Items;
+        for (int v = int(events.size()) - 1; v >= 0; --v) {
+            TInteractiveEvent* event = events[size_t(v)].get();
+            if (event->FBehaviourItems.empty())
+                continue;
+            auto& targets = event->FBehaviourItems.front()->FTargetItems;
+            bool touched = false;
+            for (int t = int(targets.size()) - 1; t >= 0; --t) {
+                TInteractiveTarget* target = targets[size_t(t)].get();
+                if (target->FTargetID != ATargetID)
+                    continue;
+                touched = true;
+                auto& commands = target->FCommandItems.Items;
+                std::erase_if(commands, [](const auto& c) { return IsTextOrColourCommand(c->FCmdName); });
+                if (commands.empty())
+                    targets.erase(targets.begin() + t);
+            }
+            if (touched && targets.empty())
+                events.erase(events.begin() + v);
+        }
+    }
+}
+
+// Each component whose interactions changed is recorded as itself before and after, so
+// that undo gives the commands back.
+void CleanInteractionsIn(TWireGroup* AGroup, const QString& ATargetID, TCmdArray& AStep)
+{
+    for (TWireComponent* c : AGroup->Items()) {
+        try {
+            const QString before = ComponentXmlText(c);
+            CleanInteractions(c, ATargetID);
+            const QString after = ComponentXmlText(c);
+            if (after != before) {
+                auto gone = std::make_unique<TDeleteCmd>();
+                gone->SetIsAutoUnGroup(false);
+                gone->AddComponent(c, before);
+                auto made = std::make_unique<TAddCmd>();
+                made->SetIsAutoUnGroup(false);
+                made->AddComponent(c, after);
+                AStep.AddCommand(std::move(gone));
+                AStep.AddCommand(std::move(made));
+            }
+        } catch (const std::exception& e) {
+            TLogger::GetInstance()->Warn(QStringLiteral("Interactions of %1 not cleaned: %2").arg(c->ID(), e.what()));
+        }
+        if (auto* g = qobject_cast<TWireGroup*>(c))
+            CleanInteractionsIn(g, ATargetID, AStep);
+    }
+}
+
+// The link and the interaction entry at the index, over the new component's first ones.
+void TakeLinkAndEntry(TWireComponent* AFrom, int AIndex, TWireComponent* ATo)
+{
+    if (AIndex < AFrom->Links()->Count() && ATo->Links()->Count() > 0)
+        ATo->Links()->Item(0)->Assign(*AFrom->Links()->Item(AIndex));
+    TInteractiveEntries* from = AFrom->InteractiveEntries();
+    TInteractiveEntries* to = ATo->InteractiveEntries();
+    if (AIndex < from->Count() && to->Count() > 0)
+        from->Item(AIndex)->FData.AssignTo(&to->Item(0)->FData);
+}
+
+TWireImage* NewImage(TWireGroup* AParent, const QPointF& APos, const QImage& ABitmap, const QSizeF& ASize)
+{
+    auto* image = qobject_cast<TWireImage*>(AParent->CreateNewCom(QStringLiteral("Image"), APos, false, QString()));
+    if (!image)
+        throw std::runtime_error("no image kind");
+    image->SetNewBitmap(ABitmap, QStringLiteral("png"));
+    image->SetSize(ASize);
+    return image;
+}
+} // namespace
+
+TWireComponent* TransToImage(TWirePageWorker* AWorker, TWireComponent* ACom)
+{
+    TWireGroup* parent = ACom ? ACom->ParentGroup() : nullptr;
+    if (!AWorker || !parent)
+        return nullptr;
+    if (qobject_cast<TWireGroup*>(ACom)) {
+        TAlert::YesNo(MessageTexts[msgTransToImageTips]);
+        if (AlertModalResult != mrYes)
+            return nullptr;
+    }
+    auto step = std::make_unique<TCmdArray>();
+    TWireComponent* result = nullptr;
+    parent->SetIsStopZOrdeChangedNotify(true);
+    try {
+        parent->SelNone(true);
+        const bool shown = ACom->IsShow();
+        ACom->SetIsShow(true);
+        const QImage bitmap = parent->SnapComponents({ACom});
+        const int zOrder = ACom->ZOrder();
+        const QString id = ACom->ID();
+        const QRectF bounds(ACom->X(), ACom->Y(), ACom->Width(), ACom->Height());
+        CleanInteractionsIn(AWorker->RootGroup(), id, *step);
+
+        TWireComponent* replacement = nullptr;
+        if (ACom->Links()->Count() == 1) {
+            replacement = NewImage(parent, bounds.topLeft(), bitmap, bounds.size());
+            TakeLinkAndEntry(ACom, 0, replacement);
+        } else {
+            auto* group = qobject_cast<TWireGroup*>(
+                parent->CreateNewCom(QStringLiteral("__group__"), bounds.topLeft(), false, QString()));
+            if (!group)
+                throw std::runtime_error("no group kind");
+            TWireImage* image = NewImage(group, QPointF(0, 0), bitmap, bounds.size());
+            image->SetHitTest(false);
+            for (int i = 0; i < ACom->Links()->Count(); ++i) {
+                const TWireLinkArea& a = ACom->Links()->Item(i)->FArea;
+                const QRectF area(QPointF(a.Left, a.Top), QPointF(a.Right, a.Bottom));
+                if (area.isEmpty())
+                    continue;
+                TWireComponent* spot = group->CreateNewCom(QStringLiteral("HotSpot"), area.topLeft(), false, QString());
+                if (!spot)
+                    continue;
+                spot->SetSize(area.size());
+                TakeLinkAndEntry(ACom, i, spot);
+                spot->SetHitTest(false);
+            }
+            group->SelNone(false);
+            replacement = group;
+        }
+        replacement->SetPoisition(float(bounds.x()), float(bounds.y()));
+        replacement->SetSize(bounds.size());
+        replacement->SetIsCommentCom(ACom->IsCommentCom());
+        replacement->SetExternalURL(ACom->ExternalURL());
+        replacement->SetRemarkText(ACom->RemarkText());
+        replacement->SetRemarkFlagVisible(ACom->RemarkFlagVisible());
+        replacement->SetLinkFlagVisible(ACom->LinkFlagVisible());
+        replacement->SetInteractiveFlagVisible(ACom->InteractiveFlagVisible());
+
+        // The old component goes (its own step is the array's).
+        auto gone = std::make_unique<TDeleteCmd>();
+        gone->SetIsAutoUnGroup(false);
+        gone->AddComponent(ACom, ComponentXmlText(ACom));
+        step->AddCommand(std::move(gone));
+        parent->DeleteCom2(ACom, false, false, false);
+
+        replacement->_ResetID_(id);
+        // Its place in the z-order is part of this step, not one of its own.
+        replacement->DoChangeZOrder(zOrder, false);
+        replacement->SetIsShow(shown);
+        parent->SelOneItem(replacement);
+        auto made = std::make_unique<TAddCmd>();
+        made->SetIsAutoUnGroup(false);
+        made->AddComponent(replacement, ComponentXmlText(replacement));
+        step->AddCommand(std::move(made));
+        result = replacement;
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Error(QStringLiteral("Convert to image failed: %1").arg(e.what()));
+    }
+    // What was done is one step, also when the conversion ended early.
+    AWorker->GetUndoManager()->AddCommand(std::move(step));
+    parent->SetIsStopZOrdeChangedNotify(false);
+    parent->NotificationComsZOrderChanged();
+    if (result)
+        AWorker->SetCurrentPageModified();
+    return result;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Turning a selected component into a picture of itself.
+class TWirePageWorker;
+class TWireComponent;
+
+// Replaces the component by a picture of it at scale 1 under its own identifier and z-order
+// place: one image that keeps the component's single page link, or else a group of the
+// image and one hot spot per link area. Interactions elsewhere that set the component's
+// text or colours lose those commands. A group is converted only after the user agrees,
+// since its children's links and interactions are lost. One undo step; the replacement,
+// or none when the user declined.
+TWireComponent* TransToImage(TWirePageWorker* AWorker, TWireComponent* ACom);
