@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -182,4 +183,25 @@ TEST_F(CanvasTextInputTest, DeletingTheEditedComponentDropsTheEdit)
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(TextOf("lab"), old);
     EXPECT_TRUE(Worker()->GetUndoManager()->Enable());
+}
+
+TEST_F(CanvasTextInputTest, SpaceBarOverTheSelectedTextComponentTypesInPlace)
+{
+    Click(Bounds("lab").center());
+    const QPoint over = Area()->viewport()->mapToGlobal(ViewOf(Bounds("lab").center()));
+    QCursor::setPos(over);
+    if (QCursor::pos() != over)
+        GTEST_SKIP() << "this platform does not move the pointer";
+    FocusPage();
+    QTest::keyPress(Area()->viewport(), Qt::Key_Space);
+    ASSERT_TRUE(Inputer()->isVisible()) << "no panning: the text opens";
+    EXPECT_FALSE(Worker()->IsDragging());
+    QTest::keyRelease(Inputer()->CurrentEditor(), Qt::Key_Space);
+    KeyInEditor(Qt::Key_Escape);
+    // Away from it, the space bar pans as before.
+    QCursor::setPos(Area()->viewport()->mapToGlobal(ViewOf({600, 500})));
+    FocusPage();
+    QTest::keyPress(Area()->viewport(), Qt::Key_Space);
+    EXPECT_FALSE(Inputer()->isVisible());
+    QTest::keyRelease(Area()->viewport(), Qt::Key_Space);
 }
