@@ -22,8 +22,11 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireCanvasLayers.h"
+#include "editor/canvas/UWireRulers.h"
 #include "components/kinds/UWireTransHelper.h"
 #include "editor/canvas/UWireSelectFrame.h"
+#include "components/model/UWireTextComponent.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -440,6 +443,46 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
     c["Act_ZoomNone"] = onWorker([](TWirePageWorker* w) { w->ZoomNone(); });
     c["Act_DisplayGrid"] = onWorker([](TWirePageWorker* w) { w->Params().SetIsShowGrid(!w->Params().IsShowGrid()); });
     c["Act_AlignGrid"] = onWorker([](TWirePageWorker* w) { w->Params().SetIsSnapToGrid(!w->Params().IsSnapToGrid()); });
+    // Rulers and guide lines; the shown state is kept in the options.
+    c["Act_ShowRuler"] = [this] {
+        if (!FPageWorkContainer)
+            return;
+        const bool show = !FPageWorkContainer->IsShowRuler();
+        FPageWorkContainer->SetIsShowRuler(show);
+        GetAppOption()->GetWorker()->IsShowRuler = show;
+    };
+    c["Act_ShowGuideLines"] = [this] {
+        if (!FPageWorkContainer)
+            return;
+        const bool show = !FPageWorkContainer->IsShowGuideLines();
+        FPageWorkContainer->SetIsShowGuideLines(show);
+        GetAppOption()->GetWorker()->IsShowGuideLines = show;
+    };
+    for (const auto& [name, mode] : {std::pair{"Act_RulerModePixel", TWireRulerMode::rmPixel},
+                                     std::pair{"Act_RulerModePercent", TWireRulerMode::rmPercent}}) {
+        const TWireRulerMode m = mode;
+        c[QString::fromLatin1(name)] = [this, m] {
+            if (!FPageWorkContainer)
+                return;
+            FPageWorkContainer->RulerManager()->SetRulerMode(m);
+            GetAppOption()->GetWorker()->RulerMode = m;
+        };
+    }
+    c["Act_DeleteGuideline"] = [this] {
+        if (FPageWorkContainer)
+            FPageWorkContainer->DeleteGuideLine();
+    };
+    c["Act_DeleteAllGuidelines"] = [this] {
+        if (FPageWorkContainer && !FPageWorkContainer->GuideLineButtons().isEmpty()) {
+            FPageWorkContainer->DeleteAllGuideLines();
+            FPageWorkContainer->GuideLinesChanged();
+        }
+    };
+    c["Act_LockGuideLine"] = [this] {
+        if (FPageWorkContainer)
+            FPageWorkContainer->LockGuideLine();
+    };
+    c["Act_DisplayTextinputer"] = onWorker([](TWirePageWorker* w) { w->ShowTextInputer(); });
     c["Act_FullScreen"] = [this] {
         if (isFullScreen())
             setWindowState(FStateBeforeFullScreen);
@@ -605,6 +648,26 @@ void TFrm_Main::UpdateActionStates()
     for (const char* name : {"Act_ZoomIn", "Act_ZoomOut", "Act_ZoomNone", "Act_DisplayGrid", "Act_AlignGrid"})
         set(name, w != nullptr);
     set("Act_ProjectSaveAs", w && FProjectManager && !FProjectManager->GetIsTeamProject());
+    for (const char* name : {"Act_ShowRuler", "Act_ShowGuideLines", "Act_RulerModePixel", "Act_RulerModePercent",
+                             "Act_DeleteAllGuidelines"})
+        set(name, w != nullptr && FPageWorkContainer);
+    set("Act_DisplayTextinputer", one && dynamic_cast<IComTextInputer*>(one) && !preview);
+    if (FPageWorkContainer) {
+        TGuideLineButton* current = FPageWorkContainer->CurrentGuidelineButton();
+        const bool onLine = current && FPageWorkContainer->GuideLineButtons().contains(current);
+        set("Act_DeleteGuideline", w && onLine);
+        set("Act_LockGuideLine", w && onLine);
+        const auto check = [this](const char* AName, bool AValue) {
+            if (QAction* a = Action(QString::fromLatin1(AName)))
+                a->setChecked(AValue);
+        };
+        check("Act_ShowRuler", FPageWorkContainer->IsShowRuler());
+        check("Act_ShowGuideLines", FPageWorkContainer->IsShowGuideLines());
+        check("Act_LockGuideLine", onLine && current->IsLocked());
+        const bool pixel = FPageWorkContainer->RulerManager()->RulerMode() == TWireRulerMode::rmPixel;
+        check("Act_RulerModePixel", pixel);
+        check("Act_RulerModePercent", !pixel);
+    }
     // Paste style: a style source, and not a single table.
     set("Act_PasteStyle", w && w->CurrentSourceStyleCom() && !(one && one->inherits("TWireTable")));
     const bool isMaster = one && one->TypeID() == QLatin1String("Master");

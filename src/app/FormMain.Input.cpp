@@ -1,6 +1,7 @@
 // Keys the window handles itself (the ones no focused control took), and files dragged
 // onto it from outside.
 #include "app/FormMain.h"
+#include "components/model/UWireTextComponent.h"
 
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -106,7 +107,20 @@ void TFrm_Main::HandleEscape()
 void TFrm_Main::HandleSpaceDown()
 {
     QPointF view;
-    if (!FPageWorker || FPageWorker->IsPreview() || !MouseInWorkArea(view))
+    if (!FPageWorker || FPageWorker->IsPreview())
+        return;
+    const bool inArea = MouseInWorkArea(view);
+    // Over the single selected component that takes text, the space bar types in place.
+    TWireComponent* one = FPageWorker->ActiveGroup() ? FPageWorker->ActiveGroup()->GetSelOneItem() : nullptr;
+    auto* text = dynamic_cast<IComTextInputer*>(one);
+    if (inArea && text && text->CanInputText()) {
+        const QPointF local = one->mapFromScene(FPageWorkArea->ViewToScene(view));
+        if (QRectF(0, 0, one->Width(), one->Height()).contains(local)) {
+            FPageWorker->ShowTextInputer();
+            return;
+        }
+    }
+    if (!inArea)
         return;
     // While the bar is held the page follows the mouse.
     if (!FPageWorker->IsDragging())

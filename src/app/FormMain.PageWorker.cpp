@@ -1,6 +1,7 @@
 // The work area of the window and the page worker that shows the open page.
 #include "app/FormMain.h"
 
+#include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UWirePageDocument.h"
@@ -19,19 +20,58 @@
 #include "editor/outline/FrameOutlineTree.h"
 #include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWirePageDocument.h"
+#include "editor/canvas/UWireRulers.h"
+#include "editor/canvas/UWireTextInputer.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QLayout>
 
 void TFrm_Main::CreatePageWorkContainer()
 {
-    FPageWorkArea = new TMainWorkArea(this, Lay_WorkArea);
+    // The view is the window's own (it takes drops from the catalogue); the container puts
+    // the rulers and guide lines around it.
+    auto* area = new TMainWorkArea(this, Lay_WorkArea);
+    FPageWorkContainer = new TWirePageWorkContainer(Lay_WorkArea, area);
+    FPageWorkContainer->setObjectName(QStringLiteral("PageWorkContainer"));
+    FPageWorkArea = area;
     FPageWorkArea->setObjectName(QStringLiteral("PageWorkArea"));
     FPageWorkArea->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FPageWorkArea, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& APos) { ShowEditMenu(FPageWorkArea->mapToGlobal(APos)); });
-    Lay_WorkArea->layout()->addWidget(FPageWorkArea);
+    Lay_WorkArea->layout()->addWidget(FPageWorkContainer);
     Lab_PageWokeStatus->clear();
+    // Rulers and guide lines as the user left them.
+    const TWorkerData* options = GetAppOption()->GetWorker();
+    FPageWorkContainer->RulerManager()->SetRulerMode(options->RulerMode);
+    FPageWorkContainer->SetGuideLineColor(options->GuideLineColor);
+    FPageWorkContainer->SetIsShowRuler(options->IsShowRuler);
+    FPageWorkContainer->SetIsShowGuideLines(options->IsShowGuideLines);
+    if (QAction* lock = Action(QStringLiteral("Act_LockGuideLine")))
+        lock->setText(MessageTexts[msgLock]);
+    for (const char* name : {"Act_ShowRuler", "Act_ShowGuideLines", "Act_RulerModePixel", "Act_RulerModePercent", "Act_LockGuideLine"})
+        if (QAction* a = Action(QString::fromLatin1(name)))
+            a->setCheckable(true);
+    Pop_GuideLine = new QMenu(this);
+    Pop_GuideLine->setObjectName(QStringLiteral("Pop_GuideLine"));
+    Pop_Ruler = new QMenu(this);
+    Pop_Ruler->setObjectName(QStringLiteral("Pop_Ruler"));
+    for (const char* name : {"Act_LockGuideLine", "Act_DeleteGuideline", "Act_DeleteAllGuidelines"})
+        if (QAction* a = Action(QString::fromLatin1(name)))
+            Pop_GuideLine->addAction(a);
+    for (const char* name : {"Act_RulerModePixel", "Act_RulerModePercent", "Act_ShowGuideLines"})
+        if (QAction* a = Action(QString::fromLatin1(name)))
+            Pop_Ruler->addAction(a);
+    connect(Pop_GuideLine, &QMenu::aboutToShow, this, [this] { UpdateActionStates(); });
+    connect(Pop_Ruler, &QMenu::aboutToShow, this, [this] { UpdateActionStates(); });
+    FPageWorkContainer->SetGuideLinePopupMenu(Pop_GuideLine);
+    for (TRuler* ruler : {FPageWorkContainer->RulerManager()->HoriRuler(), FPageWorkContainer->RulerManager()->VertRuler()}) {
+        QWidget* content = ruler->Content();
+        content->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(content, &QWidget::customContextMenuRequested, this,
+                [this, content](const QPoint& APos) { Pop_Ruler->popup(content->mapToGlobal(APos)); });
+    }
 }
 
 void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
@@ -118,6 +158,15 @@ void TFrm_Main::BindWorkerEvents()
         if (FOutline)
             FOutline->Load();
     };
+    // Typing in place owns the editing keys; a committed text refreshes the selection.
+    if (TWireTextInputer* inputer = FPageWorker->TextInputer())
+        inputer->OnTextInputerVisibleChange = [this](QObject*, bool AVisible, int) {
+            if (!FPageWorker)
+                return;
+            SetEditShortcutsEnabled(!AVisible);
+            if (!AVisible)
+                FPageWorker->UpdateSelection(true);
+        };
     // Components keep the back-references of their page links in the target pages.
     TWireRootGroup* root = FPageWorker->GetRootGroup();
     root->OnComCreated = [this](TWireGroup*, TWireComponent* ACom, bool) {

@@ -28,6 +28,7 @@
 #include "components/model/UWireGroup.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireTextInputer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -491,6 +492,11 @@ void TFrm_Main::FormActivate()
     FIdleTimerTag.clear();
     SetEditShortcutsEnabled(FPageWorker != nullptr);
     SetActionListSuspended(AppStatusManager()->AppStatus() != TWireAppStatus::asNormal);
+    // Typing in place goes on where the user left it.
+    if (TWireTextInputer* inputer = FPageWorker ? FPageWorker->TextInputer() : nullptr; inputer && inputer->isVisible()) {
+        SetEditShortcutsEnabled(false);
+        inputer->SetSelfFocus();
+    }
 }
 
 void TFrm_Main::FormDeactivate()

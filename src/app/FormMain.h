@@ -46,6 +46,7 @@ enum class TLibsExpandState;
 using OptionTypes::TLibsExpandState;
 class TWirePageWorker;
 class TWirePageWorkScrollArea;
+class TWirePageWorkContainer;
 class IMultiInstanceService;
 enum class TWireAppStatus;
 
@@ -180,6 +181,8 @@ public:
     TProjectManager* ProjectManager() const { return FProjectManager.get(); }
     TWirePageWorker* PageWorker() const { return FPageWorker; }
     TWirePageWorkScrollArea* PageWorkArea() const { return FPageWorkArea; }
+    TWirePageWorkContainer* PageWorkContainer() const { return FPageWorkContainer; }
+    QMenu* GuideLineMenu() const { return Pop_GuideLine; }
     TFrame_LibButtonBar* LibButtonBar() const { return FLibsButtonBar; }
     QWidget* TreeContainer() const { return Lay_Tree; }
     QWidget* MasterContainer() const { return Pnl_Master; }
@@ -333,6 +336,9 @@ private:
 
     std::unique_ptr<TProjectManager> FProjectManager;
     TWirePageWorkScrollArea* FPageWorkArea = nullptr;
+    TWirePageWorkContainer* FPageWorkContainer = nullptr;
+    QMenu* Pop_GuideLine = nullptr;
+    QMenu* Pop_Ruler = nullptr;
     TWirePageWorker* FPageWorker = nullptr;
     QSizeF FWorkerFixViewAreaSize;
     QPointer<QObject> FPageBeforePreview;

@@ -1,7 +1,7 @@
 // The editing commands of the main window driven by real key and mouse events on the
 // shown window: after every edit, undo and redo give back the page's XML exactly, and the
 // saved file reopens with the page as it was.
-#include "WindowTestSupport.h"
+#include "CanvasWindowFixture.h"
 #include "app/FrameComLayout.h"
 
 #include "components/model/UWireGroup.h"
@@ -44,29 +44,9 @@ const QString kControls = QStringLiteral(
     R"(<control controlID="b" controlTypeID="Shape" x="120" y="160" w="60" h="30" zOrder="1"/>)"
     R"(<control controlID="c" controlTypeID="Shape" x="40" y="300" w="60" h="30" zOrder="2"/>)");
 
-class EditCommandsTest : public MainWindowTest {
+class EditCommandsTest : public CanvasWindowTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        StartSignedInWindow();
-        FFile = OpenNewProject("Edit.wf");
-        ASSERT_FALSE(FFile.isEmpty());
-        // The page's components, as a page file would hold them.
-        Root()->CreateComItemsByXMLStr("<c>" + kControls + "</c>", nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
-                                       false);
-        FocusPage();
-    }
-    TFrm_Main* W() const { return FWindow.get(); }
-    TWirePageWorker* Worker() const { return W()->PageWorker(); }
-    TWirePageWorkScrollArea* Area() const { return W()->PageWorkArea(); }
-    TWireGroup* Root() const { return Worker()->RootGroup(); }
-    TWireComponent* Com(const QString& AID) const { return Root()->GetComByID(AID, true); }
-    QRectF Bounds(const QString& AID) const
-    {
-        TWireComponent* c = Com(AID);
-        return QRectF(c->X(), c->Y(), c->Width(), c->Height());
-    }
+    void SetUp() override { OpenPageWith(kControls); }
     QStringList Selected() const
     {
         QStringList ids;
@@ -75,37 +55,9 @@ protected:
         ids.sort();
         return ids;
     }
-    QPoint ViewOf(const QPointF& AContent) const
-    {
-        return Area()->SceneToView(Worker()->ContentToScene(AContent)).toPoint();
-    }
-    void Mouse(QEvent::Type AType, const QPointF& AContent, Qt::MouseButtons AButtons,
-               Qt::KeyboardModifiers AModifiers = Qt::NoModifier, Qt::MouseButton AButton = Qt::LeftButton)
-    {
-        QWidget* vp = Area()->viewport();
-        const QPointF local = ViewOf(AContent);
-        QMouseEvent e(AType, local, vp->mapToGlobal(local), AType == QEvent::MouseMove ? Qt::NoButton : AButton,
-                      AButtons, AModifiers);
-        QApplication::sendEvent(vp, &e);
-    }
-    void Click(const QPointF& AContent, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
-    {
-        QTest::mouseClick(Area()->viewport(), Qt::LeftButton, AModifiers, ViewOf(AContent));
-        QApplication::processEvents();
-    }
     void Drag(const QPointF& AFrom, const QPointF& ATo, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
     {
-        Mouse(QEvent::MouseMove, AFrom, Qt::NoButton, AModifiers);
-        Mouse(QEvent::MouseButtonPress, AFrom, Qt::LeftButton, AModifiers);
-        Mouse(QEvent::MouseMove, (AFrom + ATo) / 2, Qt::LeftButton, AModifiers);
-        Mouse(QEvent::MouseMove, ATo, Qt::LeftButton, AModifiers);
-        Mouse(QEvent::MouseButtonRelease, ATo, Qt::NoButton, AModifiers);
-        QApplication::processEvents();
-    }
-    void Key(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(Area()->viewport(), AKey, AModifiers);
-        QApplication::processEvents();
+        DragThrough(AFrom, {(AFrom + ATo) / 2, ATo}, AModifiers);
     }
     // A right click through the window, as the system delivers it (only then does the right
     // button bring the context menu request), then the named entry of the menu it opens.
@@ -133,7 +85,6 @@ protected:
         EXPECT_EQ(DomDifference(after, PageDom(Worker())).toStdString(), "") << AName << " (Ctrl+Y)";
     }
 
-    QString FFile;
 };
 
 } // namespace
@@ -272,7 +223,7 @@ TEST_F(EditCommandsTest, CatalogueShortcutsAndStatesFollowTheRules)
     }
     // Commands of later parts stand disabled, with their hint.
     for (const char* name : {"Act_Preview", "Act_ExportHtml", "Act_CloudProjectSync", "Act_CropImage",
-                             "Act_TranstoRepeater", "Act_ShowRuler"}) {
+                             "Act_TranstoRepeater", "Act_FormatPainter"}) {
         QAction* a = W()->Action(QString::fromLatin1(name));
         EXPECT_FALSE(a->isEnabled()) << name;
         EXPECT_FALSE(a->toolTip().isEmpty()) << name;

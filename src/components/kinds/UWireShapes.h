@@ -89,9 +89,9 @@ public:
     bool TextWordWrap() const { return GetTextWordwrap(); }
     void SetTextWordWrap(bool AValue) { SetTextWordwrap(AValue); }
     // Snapping aligns to the inner rectangle while the shape is a rectangle.
-    bool IsSnapAlignInnerRect() const { return FIsSnapAlignInnerRect; }
+    bool IsSnapAlignInnerRect() const override { return FIsSnapAlignInnerRect; }
     // The content rectangle inset by the page canvas's snap-align margin.
-    QRectF GetSnapAlignInnerRect() const;
+    QRectF GetSnapAlignInnerRect() const override;
     // The outline of the last drawing (non-rectangle types).
     const QPainterPath& PathData() const { return FPathData; }
 

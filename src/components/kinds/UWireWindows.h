@@ -46,8 +46,8 @@ public:
     // The title's rectangle as last drawn; empty when the buttons left no room.
     QRectF TitleRect() const { return FTitleRect; }
 
-    bool IsSnapAlignInnerRect() const { return true; }
-    QRectF GetSnapAlignInnerRect() const;
+    bool IsSnapAlignInnerRect() const override { return true; }
+    QRectF GetSnapAlignInnerRect() const override;
 
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(const pugi::xml_node& AComNode) override;
@@ -87,8 +87,8 @@ public:
     QRectF AddressRect() const;
     QRectF ScrollRect() const;
 
-    bool IsSnapAlignInnerRect() const { return true; }
-    QRectF GetSnapAlignInnerRect() const;
+    bool IsSnapAlignInnerRect() const override { return true; }
+    QRectF GetSnapAlignInnerRect() const override;
 
 protected:
     void InitModelProperties() override;
@@ -117,8 +117,8 @@ public:
                     int AZOrder) override;
     void SetDefaultText() override;
 
-    bool IsSnapAlignInnerRect() const { return true; }
-    QRectF GetSnapAlignInnerRect() const;
+    bool IsSnapAlignInnerRect() const override { return true; }
+    QRectF GetSnapAlignInnerRect() const override;
 
 protected:
     void InitModelProperties() override;

@@ -411,7 +411,10 @@ public:
     // ---- drawing, selection and hit testing ----
     QRectF GetPaddedRect() const;
     virtual QRectF GetContentRect() const;
-    QRectF SnapAlignInnerRect() const { return GetContentRect(); }
+    // Kinds with a frame inside (shapes, windows) let snapping align to an inner rectangle
+    // too, given relative to the component's position.
+    virtual bool IsSnapAlignInnerRect() const { return false; }
+    virtual QRectF GetSnapAlignInnerRect() const { return GetContentRect(); }
     float GetScrollBarSize() const;
     QRectF GetValidBound() const;
     bool IntersectsWith(const QRectF& ARect) const;

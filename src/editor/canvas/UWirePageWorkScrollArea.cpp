@@ -64,6 +64,8 @@ void TWirePageWorkScrollArea::SetWorker(TWirePageWorker* AWorker)
     FWorker = AWorker;
     FHover = AWorker ? std::make_unique<TWireHoverRouter>(AWorker->GetRootGroup()) : nullptr;
     ReAlign();
+    if (OnWorkerChanged)
+        OnWorkerChanged(this);
 }
 
 float TWirePageWorkScrollArea::Zoom() const
@@ -348,7 +350,11 @@ void TWirePageWorkScrollArea::RouteDoubleClick(Qt::MouseButton AButton, TShiftSt
     }
     if (TWireComponent* com = FWorker->GetRootGroup()->HitTestComponent(scene)) {
         const QPointF local = com->mapFromScene(scene);
+        QPointer<TWireComponent> guard(com);
         com->MouseDown(AButton, AShift | TShiftStateFlag::ssDouble, float(local.x()), float(local.y()));
+        // On the selected component, the double click opens its text where it takes one.
+        if (guard && AButton == Qt::LeftButton && FWorker)
+            FWorker->SelComDblClick(com, scene);
         return;
     }
     FWorker->DblClick(scene);
@@ -441,67 +447,6 @@ void TWirePageWorkScrollArea::keyPressEvent(QKeyEvent* AEvent)
     if (FWorker && FWorker->SelFrame()->Visible())
         FWorker->SelFrame()->KeyDown(AEvent->key(), ShiftStateOf(AEvent->modifiers(), Qt::NoButton));
     QWidget::keyPressEvent(AEvent);
-}
-
-// ---- TWirePageWorkContainer ----
-
-TWirePageWorkContainer::TWirePageWorkContainer(QWidget* AParent) : QWidget(AParent)
-{
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    FScrollArea = new TWirePageWorkScrollArea(this);
-    grid->addWidget(FScrollArea, 1, 1);
-    FScrollArea->OnScrollerChange = [this](TWirePageWorkScrollArea* a) {
-        if (OnScrollPosValueChange)
-            OnScrollPosValueChange(a);
-    };
-    FScrollArea->OnResized = [this](TWirePageWorkScrollArea* a) {
-        if (OnScrollResize)
-            OnScrollResize(a);
-    };
-}
-
-TWirePageWorker* TWirePageWorkContainer::Worker() const
-{
-    return FScrollArea->Worker();
-}
-
-void TWirePageWorkContainer::SetWorker(TWirePageWorker* AWorker)
-{
-    FScrollArea->SetWorker(AWorker);
-}
-
-void TWirePageWorkContainer::ShowWorker()
-{
-    if (Worker())
-        Worker()->setVisible(true);
-}
-
-QSizeF TWirePageWorkContainer::GetViewAreaSize() const
-{
-    return QSizeF(FScrollArea->width(), FScrollArea->height());
-}
-
-QRectF TWirePageWorkContainer::GetViewRect() const
-{
-    const QPointF p = FScrollArea->PosValue();
-    return QRectF(p, GetViewAreaSize());
-}
-
-QSizeF TWirePageWorkContainer::GetWorkerVirtualZoomSize() const
-{
-    TWirePageWorker* w = Worker();
-    return w ? w->GetContentSize() * w->ScaleValue() : QSizeF();
-}
-
-QSizeF TWirePageWorkContainer::ContentAreaSize(bool AIsIncludeScrollBar) const
-{
-    TWirePageWorker* w = Worker();
-    const QSizeF zoomed = w ? FScrollArea->ContentSize() * w->ScaleValue() : QSizeF();
-    const double aw = AIsIncludeScrollBar ? FScrollArea->width() : FScrollArea->ClientWidth();
-    const double ah = AIsIncludeScrollBar ? FScrollArea->height() : FScrollArea->ClientHeight();
-    return QSizeF(std::max(aw, zoomed.width()), std::max(ah, zoomed.height()));
 }
 
 #include "moc_UWirePageWorkScrollArea.cpp"

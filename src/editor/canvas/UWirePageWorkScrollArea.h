@@ -13,9 +13,16 @@
 #include <functional>
 #include <memory>
 
+#include "PCommon/Pages/UWirePageDocument.h"
 #include "Tavren/UWireTypes.h"
 
 class QGraphicsScene;
+class QMenu;
+class TWireRulerManager;
+class TGuideLineButton;
+class TGuideLineDefaultButton;
+class TGuideLineValueShower;
+class TWirePageWorkerLockLayer;
 class QStyle;
 class TWireHoverRouter;
 class TWirePageWorker;
@@ -88,6 +95,7 @@ public:
 
     std::function<void(TWirePageWorkScrollArea*)> OnScrollerChange;
     std::function<void(TWirePageWorkScrollArea*)> OnResized;
+    std::function<void(TWirePageWorkScrollArea*)> OnWorkerChanged;
 
 protected:
     void mousePressEvent(QMouseEvent* AEvent) override;
@@ -121,12 +129,15 @@ private:
     bool FIsShowScrollBars = true;
 };
 
-// The widget the main window places in its centre: it holds the scroll area (rulers and
-// guide lines join it later) and forwards presses on the empty area to the worker.
+// The widget the main window places in its centre: the scroll area with the rulers along
+// its top and left and the guide lines pulled out of them; presses on the empty area go to
+// the worker.
 class TWirePageWorkContainer : public QWidget {
     Q_OBJECT
 public:
-    explicit TWirePageWorkContainer(QWidget* AParent = nullptr);
+    // AScrollArea: the view to hold (a subclass of the caller's); none makes a plain one.
+    explicit TWirePageWorkContainer(QWidget* AParent = nullptr, TWirePageWorkScrollArea* AScrollArea = nullptr);
+    ~TWirePageWorkContainer() override;
     TWirePageWorkScrollArea* ScrollArea() const { return FScrollArea; }
     TWirePageWorker* Worker() const;
     void SetWorker(TWirePageWorker* AWorker);
@@ -139,6 +150,77 @@ public:
     std::function<void(TWirePageWorkScrollArea*)> OnScrollPosValueChange;
     std::function<void(TWirePageWorkScrollArea*)> OnScrollResize;
 
+    // ---- rulers ----
+    TWireRulerManager* RulerManager() const { return FRulerManager.get(); }
+    bool IsShowRuler() const;
+    void SetIsShowRuler(bool AValue);
+    // Puts the rulers' painted strips under the page after a scroll, resize or zoom.
+    void LayoutRulers();
+    // Page position <-> position along a ruler (ruler-content coordinates).
+    double PageToRulerValue(bool AIsHori, double AValue) const;
+    double RulerToPageValue(bool AIsHori, double AValue) const;
+    // A global point along a ruler, in that ruler's content coordinates.
+    double GlobalToRuler(bool AIsHori, const QPointF& AGlobal) const;
+    // The page origin along a ruler.
+    double RulerOrigin(bool AIsHori) const;
+
+    // ---- guide lines ----
+    TAlphaColor GuideLineColor() const { return FGuideLineColor; }
+    void SetGuideLineColor(TAlphaColor AValue);
+    bool IsShowGuideLines() const { return FIsShowGuideLines; }
+    void SetIsShowGuideLines(bool AValue);
+    QMenu* GuideLinePopupMenu() const { return FGuideLinePopupMenu; }
+    void SetGuideLinePopupMenu(QMenu* AValue) { FGuideLinePopupMenu = AValue; }
+    TGuideLineButton* CurrentGuidelineButton() const;
+    void SetCurrentGuidelineButton(TGuideLineButton* AValue);
+    const QList<TGuideLineButton*>& GuideLineButtons() const { return FButtons; }
+    TGuideLineDefaultButton* DefaultButton(bool AIsHori) const { return AIsHori ? FDefaultHoriButton : FDefaultVertButton; }
+    TGuideLineValueShower* ValueShower() const { return FGuideLineValueShower; }
+    // A value in ruler coordinates.
+    TGuideLineButton* CreateGuideLine(const TGuideLineValue& AValue, bool AShowAfterCreate);
+    void AddGuideLine(const TGuideLineValue& AValue) { CreateGuideLine(AValue, false); }
+    // Values in page coordinates, as the page stores them.
+    void LoadGuideLines(const QList<TGuideLineValue>& AValues);
+    QList<TGuideLineValue> GuideLineValues() const;
+    void DeleteGuideLine();
+    void LockGuideLine();
+    void DeleteAllGuideLines();
+    void RemoveGuideLine(TGuideLineButton* AButton);
+    // After a zoom change every line goes back to its page position.
+    void ResetGuideLines();
+    void LayoutGuideLines();
+    // The positions the worker snaps to, in page coordinates.
+    void SyncGuideLineList();
+    // A guide line was added, moved, locked or removed: the page is modified.
+    void GuideLinesChanged();
+
+    // ---- the team page lock ----
+    TWirePageWorkerLockLayer* LockLayer() const { return FLockLayer; }
+    // A page-locked notice: in a team project the page, the rulers and every guide-line
+    // handle close to editing unless the user may edit; elsewhere all open again.
+    void ApplyPageLock(bool AIsTeamProject, bool AIsCanEdit);
+
+    std::function<void(TWirePageWorkContainer*, bool)> OnIsShowGuideLineChanged;
+    std::function<void(TGuideLineButton*, double)> OnGuideLineValueChange;
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+
 private:
+    void AttachWorker(TWirePageWorker* AWorker);
+    void SavePageGuideLines();
+    void LoadPageGuideLines();
+
     TWirePageWorkScrollArea* FScrollArea;
+    std::unique_ptr<TWireRulerManager> FRulerManager;
+    QList<TGuideLineButton*> FButtons;
+    TGuideLineDefaultButton* FDefaultHoriButton = nullptr;
+    TGuideLineDefaultButton* FDefaultVertButton = nullptr;
+    QPointer<QObject> FCurrentGuideLineButton;
+    TAlphaColor FGuideLineColor = 0xFF41C7D6;
+    bool FIsShowGuideLines = false;
+    QMenu* FGuideLinePopupMenu = nullptr;
+    TGuideLineValueShower* FGuideLineValueShower = nullptr;
+    QPointer<TWirePageWorker> FAttached;
+    TWirePageWorkerLockLayer* FLockLayer = nullptr;
 };

@@ -503,7 +503,14 @@ void TWirePageWorker::PasteComStyleFromCurrent()
 
 void TWirePageWorker::ExecuteReturnKey()
 {
-    // A text component opens the in-place editor (when that comes); a group is entered.
+    // A component that takes text opens the in-place editor; a group is entered.
+    if (TWireComponent* one = FActiveGroup ? FActiveGroup->GetSelOneItem() : nullptr) {
+        auto* inputer = dynamic_cast<IComTextInputer*>(one);
+        if (inputer && inputer->CanInputText() && one->DoExecuteReturnKey()) {
+            ShowTextInputer();
+            return;
+        }
+    }
     auto* group = FActiveGroup && FActiveGroup->SelItems().size() == 1
         ? qobject_cast<TWireGroup*>(FActiveGroup->SelItems().first())
         : nullptr;

@@ -93,6 +93,8 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
         FPageLastPosition.insert(FCurrentPage->ID(), FScrollArea->PosValue());
     if (OnBeforePageLoad)
         OnBeforePageLoad(this, APage);
+    // Tools keep what belongs to the page being left (its guide lines) before it goes.
+    DispatchEvent(QStringLiteral("onBeforePageLoad"));
     {
         TStatusScope s(this, TPageWorkerStatus::WsChangePage);
         EndEditAllGroup();
@@ -134,6 +136,7 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
         }
         if (FIsPreview)
             FRootGroup->SetIsPreview(true);
+        DispatchEvent(QStringLiteral("onAfterPageLoad"));
         if (OnAfterPageLoad)
             OnAfterPageLoad(this, APage);
     } catch (const std::exception& e) {
@@ -195,6 +198,8 @@ bool TWirePageWorker::SavePageComsData(bool AEndGroupEdit)
 {
     if (!FCurrentPage)
         return false;
+    // A text being typed in place belongs to what is saved.
+    HideTextInputer(1);
     if (AEndGroupEdit)
         EndEditAllGroup();
     FCurrentPage->BeforeUpdateData();
@@ -211,6 +216,7 @@ bool TWirePageWorker::SavePageComsData(bool AEndGroupEdit)
     while (controls.first_child())
         controls.remove_child(controls.first_child());
     doc->SetComponentCount(FRootGroup->GetTotalComsCount());
+    DispatchEvent(QStringLiteral("onSavePageData"));
     for (TWireComponent* c : FRootGroup->Items())
         c->ComPropertyToXML(controls.append_child("control"));
     return false;

@@ -1,6 +1,7 @@
 // Selection, addressing components by group path, hit testing, presses on the empty
 // canvas, auto scrolling while the selection is dragged, and hand panning.
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireTextInputer.h"
 
 #include <QHash>
 #include <QTimer>
@@ -30,6 +31,10 @@ void TWirePageWorker::UpdateSelection(bool AIsTrigerChangeEvent)
 {
     if (FWorkerStatus != TPageWorkerStatus::WsNormal)
         return;
+    // The edited component is no longer the one selection: the edit is dropped.
+    if (FTextInputer && FTextInputer->isVisible()
+        && (!FActiveGroup || FActiveGroup->GetSelOneItem() != FTextInputer->Master()))
+        FTextInputer->Close(TWireTextInputer::crCancel);
     FSelFrame->Refresh();
     RefreshEditGroupMaskLayer();
     if (FActiveGroup)

@@ -19,6 +19,7 @@
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWireSelectFrame.h"
+#include "editor/canvas/UWireTextInputer.h"
 
 namespace {
 // Overlays sit above everything the worker holds, in this order.
@@ -133,6 +134,11 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FSelFrame = new TWireSelectFrame(this);
     area->scene()->addItem(FSelFrame->Visual());
     FSelFrame->Visual()->setZValue(kZFrame);
+    FSnapAlignLines = new TWireSnapAlignLines();
+    FSnapAlignLines->SetMapper(FContent);
+    area->scene()->addItem(FSnapAlignLines);
+    FSnapAlignLines->setZValue(kZFrame - 1);
+    ApplySnapAlignLinesColor();
     FEditGroupMaskLayer = new TWireEditGroupMaskLayer();
     area->scene()->addItem(FEditGroupMaskLayer);
     FEditGroupMaskLayer->setZValue(kZMask);
@@ -144,6 +150,7 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FPageWorkerSizer = new TPageWorkerSizer(this);
     FPageWorkerSizer->setVisible(false);
     FIsShowComLinkFlag = GetAppOption()->GetWorker()->IsShowComLinkFlag;
+    FTextInputer = new TWireTextInputer(this);
     FWorkerStatus = TPageWorkerStatus::WsNormal;
     area->SetWorker(this);
 }
@@ -164,6 +171,8 @@ TWirePageWorker::~TWirePageWorker()
     if (FAutoScrollTimer)
         FAutoScrollTimer->stop();
     FPageWatch.reset();
+    // The editor lives on the window once shown; it goes with its worker.
+    delete FTextInputer.data();
     // Components ask their page layer while they go: free them while the worker is whole.
     EndDragBackdrop();
     delete FComOverlay;
@@ -173,6 +182,8 @@ TWirePageWorker::~TWirePageWorker()
     delete FTopLayer;
     delete FEditGroupMaskLayer;
     delete FSelFrame;
+    delete FSnapAlignLines;
+    FSnapAlignLines = nullptr;
     delete FAutoScrollTimer;
     FUndoManager.reset();
     FEventListener.clear();

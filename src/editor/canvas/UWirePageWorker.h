@@ -14,11 +14,13 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "components/model/UWorkerCanvas.h"
 #include "components/model/UWorkerInterface.h"
 #include "editor/canvas/USizeMoveControl.h"
+#include "editor/canvas/UWireSnapAlign.h"
 #include "editor/canvas/UWireShellFrame.h"
 
 class QTimer;
@@ -213,7 +215,7 @@ public:
 
     // ---- IPageWorkerParams ----
     void ApplyParamChange() override;
-    void ApplySnapAlignLinesColor() override {}
+    void ApplySnapAlignLinesColor() override;
     void ApplyFreezeState() override;
     void ApplyIsDispalyLinkArea() override;
     void ApplyIsDisplayLinkAreaWhenHover() override {}
@@ -281,7 +283,35 @@ public:
     void ExecuteReturnKey();
     void StartOnLoadInteraction(TWireGroup*) override {}
     void CloseCurveAdjuster() override {}
-    void HideTextInputer(int) override {}
+    // ---- snap alignment ----
+    // Candidates for the moving rectangle or a sized edge, in the active group's
+    // coordinates less its position offset (values come back with the offset).
+    void ComputeSnapMoveCandidates(const QRectF& ARect);
+    void ComputeSnapSizeCandidates(const QRectF& ARect, int AFlags, const QPointF& AEdge, const TSizingEdges& AEdges);
+    const TSnapAlignList& SnapAlignList() const { return FSnapAlignList; }
+    void ClearSnapAlignList() { FSnapAlignList.clear(); }
+    bool IsSnapAlignHori() const;
+    void ShowSnapAlignLines(bool ASizing);
+    void HideSnapAlignlines();
+    TWireSnapAlignLines* SnapAlignLines() const { return FSnapAlignLines; }
+    // A drag starts or ends: the picture of the other components is taken anew.
+    void ResetSnapScene() { FSnapScene.reset(); }
+    // The guide lines' positions in page coordinates (the work container keeps them).
+    const TGuideLineList& GuideLineList() const { return FGuideLineList; }
+    void SetGuideLineList(const TGuideLineList& AValue) { FGuideLineList = AValue; }
+
+    // ---- the in-place text editor ----
+    class TWireTextInputer* TextInputer() const;
+    // Opens the editor over the single selected component that takes text.
+    void ShowTextInputer();
+    void HideTextInputer(int ACloseResult) override;
+    // A press on the window at a global point: outside the open editor it ends the edit.
+    void HideTextInputerWithPoint(const QPointF& AGlobalPos);
+    void ExecuteF2Key();
+    // A double click on the single selected component.
+    void SelComDblClick(TWireComponent* ACom, const QPointF& AScenePos);
+    // The selection frame takes the keyboard (the canvas's view).
+    void FocusSelFrame();
     QString PackCopyData(const QList<TWireComponent*>& AComs) override;
 
     // ---- clipboard ----
@@ -400,4 +430,10 @@ private:
     std::unique_ptr<class TPageNodeWatch> FPageWatch;
     void WatchPage(TWirePage* APage);
     QGraphicsItem* FBackdrop = nullptr;
+    QPointer<class TWireTextInputer> FTextInputer;
+    const TSnapScene& SnapScene();
+    std::optional<TSnapScene> FSnapScene;
+    TSnapAlignList FSnapAlignList;
+    TGuideLineList FGuideLineList;
+    TWireSnapAlignLines* FSnapAlignLines = nullptr;
 };

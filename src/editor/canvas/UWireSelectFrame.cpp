@@ -444,6 +444,10 @@ void TWireSelectFrame::KeyDown(int AKey, TShiftState AShift)
         FPageWorker->ExecuteReturnKey();
         return;
     }
+    if (AKey == Qt::Key_F2 && AShift == TShiftState()) {
+        FPageWorker->ExecuteF2Key();
+        return;
+    }
     if (AKey == Qt::Key_Shift || AShift.testFlag(TShiftStateFlag::ssShift)) {
         // Proportional sizing has no edge handles.
         if (FHot_L || FHot_T || FHot_R || FHot_B) {
@@ -461,20 +465,63 @@ bool TWireSelectFrame::HitAvailable(TShiftState AShift) const
         || (AShift.testFlag(TShiftStateFlag::ssShift) && (FHot_LT || FHot_RT || FHot_RB || FHot_LB));
 }
 
-QPointF TWireSelectFrame::CalcMovePosition(bool AIgnoreSnap, float ADX, float ADY, float, float)
+QPointF TWireSelectFrame::SnapOffset() const
 {
+    TWireGroup* g = GetActiveGroup();
+    return g ? g->PosOffset() : QPointF();
+}
+
+QPointF TWireSelectFrame::ChooseSnapped(const QPointF& ARaw, const QPointF& AAlign, const QPointF& AGrid) const
+{
+    TWireWorkerParams& params = FPageWorker->Params();
+    const bool align = params.IsSnapAlign();
+    const bool grid = params.IsSnapToGrid() && params.SnapGridSize() > 0;
+    QPointF P = ARaw;
+    if (align && grid) {
+        P = AGrid;
+        if (!FPageWorker->SnapAlignList().empty()) {
+            // The grid keeps one axis, the alignment the other.
+            if (FPageWorker->IsSnapAlignHori())
+                P.setX(AAlign.x());
+            else
+                P.setY(AAlign.y());
+        }
+    } else if (align) {
+        P = AAlign;
+    } else if (grid) {
+        P = AGrid;
+    }
+    return QPointF(std::nearbyint(P.x()), std::nearbyint(P.y()));
+}
+
+QPointF TWireSelectFrame::CalcMovePosition(bool AIgnoreSnap, float ADX, float ADY, float AW, float AH)
+{
+    FPageWorker->ClearSnapAlignList();
     const double X0 = FPos.x(), Y0 = FPos.y();
     const QPointF raw(X0 + ADX, Y0 + ADY);
     if (AIgnoreSnap)
         return raw;
     TWireWorkerParams& params = FPageWorker->Params();
-    QPointF P = raw;
+    QPointF A(X0, Y0), G(X0, Y0);
+    if (params.IsSnapAlign()) {
+        A = raw;
+        const QPointF O = SnapOffset();
+        FPageWorker->ComputeSnapMoveCandidates(QRectF(raw - O, QSizeF(AW, AH)));
+        for (const TSnapAlignRec& r : FPageWorker->SnapAlignList()) {
+            switch (r.Align) {
+            case TSnapAlign::AlLeft: A.setX(r.Value); break;
+            case TSnapAlign::AlRight: A.setX(r.Value - AW); break;
+            case TSnapAlign::AlCenter: A.setX(r.Value - std::nearbyint(AW / 2.0)); break;
+            case TSnapAlign::AlTop: A.setY(r.Value); break;
+            case TSnapAlign::AlBottom: A.setY(r.Value - AH); break;
+            case TSnapAlign::AlMiddle: A.setY(r.Value - std::nearbyint(AH / 2.0)); break;
+            }
+        }
+    }
     if (params.IsSnapToGrid() && params.SnapGridSize() > 0) {
-        // Alignment candidates come with snapping to neighbours; without any, the grid decides.
         const double S = params.SnapGridSize();
         const auto onGrid = [S](double v) { return std::fmod(v / S, 1.0) == 0; };
-        QPointF G(X0, Y0);
-        if (onGrid(X0) && onGrid(Y0)) {
+        if (!FPageWorker->SnapAlignList().empty() || (onGrid(X0) && onGrid(Y0))) {
             G = QPointF(std::trunc(ADX / S) * S + X0, std::trunc(ADY / S) * S + Y0);
         } else if (!onGrid(X0)) {
             const double next = (std::trunc(X0 / S) + 1) * S, prev = std::trunc(X0 / S) * S;
@@ -489,9 +536,8 @@ QPointF TWireSelectFrame::CalcMovePosition(bool AIgnoreSnap, float ADX, float AD
             else if (ADY < prev - Y0)
                 G.setY(prev);
         }
-        P = G;
     }
-    return QPointF(std::nearbyint(P.x()), std::nearbyint(P.y()));
+    return ChooseSnapped(raw, A, G);
 }
 
 void TWireSelectFrame::InputMouseDown(Qt::MouseButton, TShiftState AShift, const TInputPoint& APos)
@@ -499,6 +545,7 @@ void TWireSelectFrame::InputMouseDown(Qt::MouseButton, TShiftState AShift, const
     TWireGroup* g = GetActiveGroup();
     if (!g || g->SelItems().isEmpty())
         return;
+    FPageWorker->ResetSnapScene();
     // In cell mode the overlay takes presses on the cells; one that reaches the frame
     // grabbed its border: the table is selected as a whole again.
     if (ITable* table = CellModeTable())
@@ -584,6 +631,7 @@ void TWireSelectFrame::InputMouseMove(TShiftState AShift, const TInputPoint& APo
     }
     if (FIsMouseDown && FPageWorker->AutoScrollByDrag(APos.Scene, float(d.x()), float(d.y())))
         return;
+    FPageWorker->HideSnapAlignlines();
     TWireComponent* one = GetSelOneCom();
     FIsProportionSizing = AShift.testFlag(TShiftStateFlag::ssShift) || (one && one->IsProportionAlways());
     const bool noButton = !AShift.testFlag(TShiftStateFlag::ssLeft) && !AShift.testFlag(TShiftStateFlag::ssRight);
@@ -600,6 +648,8 @@ void TWireSelectFrame::InputMouseMove(TShiftState AShift, const TInputPoint& APo
         FIsMoving = true;
         const QPointF P = CalcSizingPoint(local);
         SizeByPoint(P, P == local);
+        if (!FPageWorker->SnapAlignList().empty())
+            FPageWorker->ShowSnapAlignLines(true);
         return;
     }
     // Only the frame moves while dragging; the components follow at the release.
@@ -614,6 +664,8 @@ void TWireSelectFrame::InputMouseMove(TShiftState AShift, const TInputPoint& APo
         else
             P.setY(FOldPositionPoint.y());
     }
+    if (!FPageWorker->SnapAlignList().empty())
+        FPageWorker->ShowSnapAlignLines(false);
     if (FPageWorker->IsAllowOverContentBounds()) {
         const QRectF area = FPageWorker->GetComsAvailablePositionArea();
         if (!area.isEmpty())
@@ -626,6 +678,8 @@ void TWireSelectFrame::InputMouseMove(TShiftState AShift, const TInputPoint& APo
 void TWireSelectFrame::InputMouseUp(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos)
 {
     FPageWorker->EndDragBackdrop();
+    FPageWorker->HideSnapAlignlines();
+    FPageWorker->ResetSnapScene();
     FIsMoving = false;
     FIsProportionSizing = false;
     TWireGroup* g = GetActiveGroup();
@@ -707,21 +761,41 @@ void TWireSelectFrame::InputMouseUp(Qt::MouseButton AButton, TShiftState AShift,
             }
 }
 
-QPointF TWireSelectFrame::CalcSizingPoint(const QPointF& ALocal) const
+QPointF TWireSelectFrame::CalcSizingPoint(const QPointF& ALocal)
 {
-    // Alignment snapping while sizing comes with the snap candidates; the grid is here.
+    // Ctrl does not switch snapping off while sizing.
+    FPageWorker->ClearSnapAlignList();
     TWireWorkerParams& params = FPageWorker->Params();
+    const QPointF Q = ALocal + FPos;
+    QPointF A = ALocal;
+    if (params.IsSnapAlign()) {
+        const bool hori = FCanSize_L || FCanSize_R, vert = FCanSize_T || FCanSize_B;
+        const int flags = hori ? sfHori : vert ? sfVert : (sfHori | sfVert);
+        const TSizingEdges edges{FCanSize_L || FCanSize_LT || FCanSize_LB, FCanSize_R || FCanSize_RT || FCanSize_RB,
+                                 FCanSize_T || FCanSize_LT || FCanSize_RT, FCanSize_B || FCanSize_LB || FCanSize_RB};
+        const QPointF O = SnapOffset();
+        FPageWorker->ComputeSnapSizeCandidates(QRectF(FPos - O, FSize), flags, Q - O, edges);
+        if (!FPageWorker->SnapAlignList().empty()) {
+            QPointF S = Q;
+            for (const TSnapAlignRec& r : FPageWorker->SnapAlignList()) {
+                if (r.Align == TSnapAlign::AlLeft)
+                    S.setX(r.Value);
+                else if (r.Align == TSnapAlign::AlTop)
+                    S.setY(r.Value);
+            }
+            A = S - FPos;
+        }
+    }
     QPointF G = ALocal;
     const double S = params.SnapGridSize();
-    const QPointF Q = ALocal + FPos;
     const auto onGrid = [S](double v) { return std::fmod(v / S, 1.0) == 0; };
-    if (params.IsSnapToGrid() && S > 0 && !onGrid(Q.y())) {
+    if (params.IsSnapToGrid() && S > 0 && FPageWorker->SnapAlignList().empty() && !onGrid(Q.y())) {
         const bool right = FCanSize_R || FCanSize_RT || FCanSize_RB;
         const bool bottom = FCanSize_B || FCanSize_RB || FCanSize_LB;
         G.setX((right ? (std::trunc(Q.x() / S) + 1) * S : std::trunc(Q.x() / S) * S) - FPos.x());
         G.setY((bottom ? (std::trunc(Q.y() / S) + 1) * S : std::trunc(Q.y() / S) * S) - FPos.y());
     }
-    return QPointF(std::nearbyint(G.x()), std::nearbyint(G.y()));
+    return ChooseSnapped(ALocal, A, G);
 }
 
 // ---- TWireSelectFrameVisual ----

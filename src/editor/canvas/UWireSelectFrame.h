@@ -82,7 +82,7 @@ public:
     // The frame position for a drag delta (snapping to the grid unless AIgnoreSnap).
     QPointF CalcMovePosition(bool AIgnoreSnap, float ADX, float ADY, float AW, float AH);
     // The snapped point (frame coordinates) for a sizing step at a mouse point.
-    QPointF CalcSizingPoint(const QPointF& ALocal) const;
+    QPointF CalcSizingPoint(const QPointF& ALocal);
     void SetMouseDownState(bool AValue) { FOriginIsMouseDown = FIsMouseDown = AValue; }
     void SetIsMouseDownDispatchedFromCom(bool AValue) { FIsMouseDownDispatchedFromCom = AValue; }
 
@@ -97,6 +97,9 @@ private:
     // Binds the overlay to the single selected table, or unbinds and hides it.
     void BindTableEditor();
     void Changed();
+    QPointF SnapOffset() const;
+    // The snapped point by the worker's snapping options: alignment, grid, both or none.
+    QPointF ChooseSnapped(const QPointF& ARaw, const QPointF& AAlign, const QPointF& AGrid) const;
     bool& HotFlag(TFrameHandle AHandle);
 
     TWirePageWorker* FPageWorker;

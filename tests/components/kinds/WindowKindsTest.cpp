@@ -107,7 +107,7 @@ TEST_F(WindowKindsFixture, GroupBoxFrameLeavesAGapForTheCaption)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->Size(), QSizeF(200, 170));
     EXPECT_EQ(box->Text(), QStringLiteral("Group Box"));
-    EXPECT_EQ(box->GetSnapAlignInnerRect(), box->SnapAlignInnerRect());
+    EXPECT_EQ(box->GetSnapAlignInnerRect(), box->GetContentRect());
 
     QImage img = PaintKind(box);
     img.save(QStringLiteral("%1/group-box.png").arg(QLatin1String(WIREFOLD_BINARY_DIR)));

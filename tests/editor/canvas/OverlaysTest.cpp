@@ -359,6 +359,8 @@ TEST_F(FrameFixture, MoveSnapsToTheGrid)
     Load(Ctl("a", "Label", 10, 10, 50, 20, 0));
     C.Worker->Params().SetIsSnapToGrid(true);
     C.Worker->Params().SetSnapGridSize(10);
+    // The grid alone (the page margins would be alignment candidates here).
+    C.Worker->Params().SetIsSnapAlign(false);
     struct Row {
         QPointF Start;
         QPointF Delta;

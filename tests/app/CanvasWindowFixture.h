@@ -1,0 +1,83 @@
+#pragma once
+// The shown main window with a project open on a page built from component XML, and the
+// user's pointer and keys on its canvas, given in page content coordinates.
+#include "WindowTestSupport.h"
+
+#include "PCommon/Consts/UWirefoldOptions.h"
+
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireSelectFrame.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <cmath>
+
+class CanvasWindowTest : public MainWindowTest {
+protected:
+    // Opens a new project file whose first page holds the controls given.
+    void OpenPageWith(const QString& AControls)
+    {
+        MainWindowTest::SetUp();
+        // Rulers and guide lines start as a first run has them (the options outlive a window).
+        TWorkerData* options = GetAppOption()->GetWorker();
+        options->IsShowRuler = false;
+        options->IsShowGuideLines = false;
+        options->RulerMode = TWireRulerMode::rmPixel;
+        StartSignedInWindow();
+        FFile = OpenNewProject("Canvas.wf");
+        ASSERT_FALSE(FFile.isEmpty());
+        Root()->CreateComItemsByXMLStr("<c>" + AControls + "</c>", nullptr, {},
+                                       TCreateComFromXMLZOrderMode::zmForceEqual, false);
+        FocusPage();
+    }
+    TFrm_Main* W() const { return FWindow.get(); }
+    TWirePageWorker* Worker() const { return W()->PageWorker(); }
+    TWirePageWorkScrollArea* Area() const { return W()->PageWorkArea(); }
+    TWireGroup* Root() const { return Worker()->RootGroup(); }
+    TWireComponent* Com(const QString& AID) const { return Root()->GetComByID(AID, true); }
+    QRectF Bounds(const QString& AID) const
+    {
+        TWireComponent* c = Com(AID);
+        return QRectF(c->X(), c->Y(), c->Width(), c->Height());
+    }
+    QPoint ViewOf(const QPointF& AContent) const
+    {
+        return Area()->SceneToView(Worker()->ContentToScene(AContent)).toPoint();
+    }
+    void Mouse(QEvent::Type AType, const QPointF& AContent, Qt::MouseButtons AButtons,
+               Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+    {
+        QWidget* vp = Area()->viewport();
+        const QPointF local = ViewOf(AContent);
+        QMouseEvent e(AType, local, vp->mapToGlobal(local), AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      AButtons, AModifiers);
+        QApplication::sendEvent(vp, &e);
+    }
+    void Click(const QPointF& AContent, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(Area()->viewport(), Qt::LeftButton, AModifiers, ViewOf(AContent));
+        QApplication::processEvents();
+    }
+    // Press, the moves given, release at the last.
+    void DragThrough(const QPointF& AFrom, const QList<QPointF>& AThrough, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+    {
+        Mouse(QEvent::MouseMove, AFrom, Qt::NoButton, AModifiers);
+        Mouse(QEvent::MouseButtonPress, AFrom, Qt::LeftButton, AModifiers);
+        for (const QPointF& p : AThrough)
+            Mouse(QEvent::MouseMove, p, Qt::LeftButton, AModifiers);
+        Mouse(QEvent::MouseButtonRelease, AThrough.isEmpty() ? AFrom : AThrough.last(), Qt::NoButton, AModifiers);
+        QApplication::processEvents();
+    }
+    void Key(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(Area()->viewport(), AKey, AModifiers);
+        QApplication::processEvents();
+    }
+
+    QString FFile;
+};
