@@ -513,7 +513,9 @@ bool TPropertyValueBuidler::AssignValueToPropControl(QWidget* APropControl, TWir
         }
         if (name == QLatin1String("SelectedIndex")) {
             auto* combo = qobject_cast<TKvComboBox*>(APropControl);
-            if (!combo)
+            // The item list comes from a text component; another kind publishing the name
+            // gets no row rather than an error in the middle of a selection change.
+            if (!combo || !qobject_cast<TWireTextComponent*>(CurrentCom()))
                 return mismatch();
             BindSelectedIndex(combo, APropObject, value);
             return true;
