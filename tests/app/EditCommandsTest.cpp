@@ -706,6 +706,9 @@ TEST_F(EditCommandsTest, TableCellsAreEditedInPlace)
     auto* overlay = dynamic_cast<TTableEditor*>(Worker()->SelFrame()->TableEditor());
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(overlay->IsShown());
+    // The cell under the pointer is marked.
+    Mouse(QEvent::MouseMove, at(250, 75), Qt::NoButton);
+    EXPECT_EQ(overlay->HoverRect(), QRectF(200, 60, 100, 30));
 
     // Dragging over cells selects the range; Shift-click from the anchor too.
     Drag(at(20, 10), at(250, 40));
@@ -811,6 +814,11 @@ TEST_F(EditCommandsTest, TableCellsAreEditedInPlace)
         idle();
     });
     EXPECT_EQ(table->Facade().TableGrid().RowCount(), 4);
+    // A row picked alone on its bar shows the menu triangle, which opens the same menu.
+    Click(at(-40, 15));
+    EXPECT_EQ(table->SelectedRowIndexes(), std::vector<int>{0});
+    ASSERT_TRUE(ChooseFromMenu([&] { Click(at(-12, 26)); }, QStringLiteral("eaPrependRow")));
+    EXPECT_EQ(table->Facade().TableGrid().RowCount(), 5);
 
     // Undo takes every step back to the page as it was.
     for (int i = 0; i < 10; ++i) {

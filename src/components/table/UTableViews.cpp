@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QToolTip>
 #include <cmath>
 
 #include "PCommon/Language/UMessageID.h"
+#include "components/model/UWireGroup.h"
 #include "components/table/UWireTable.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -287,6 +289,24 @@ QRectF TTableEditor::AppendColRect() const
     return QRectF(FEditorWidth + 4, RoundEven((ColBarHeight - 16) / 2) + BarTop, 16, 16);
 }
 
+QRectF TTableEditor::RowPopupRect() const
+{
+    const std::vector<int> selected = FTable->SelectedRowIndexes();
+    if (selected.size() != 1)
+        return {};
+    const QRectF bar = RowBarRect(selected.front());
+    return QRectF(bar.right() - 8, bar.bottom() - 8, 8, 8);
+}
+
+QRectF TTableEditor::ColPopupRect() const
+{
+    const std::vector<int> selected = FTable->SelectedColIndexes();
+    if (selected.size() != 1)
+        return {};
+    const QRectF bar = ColBarRect(selected.front());
+    return QRectF(bar.right() - 8, bar.bottom() - 8, 8, 8);
+}
+
 QRectF TTableEditor::CellArea(const TCellWrapper* ACell) const
 {
     return ACell ? ACell->Area() : QRectF();
@@ -311,6 +331,10 @@ TTableEditor::THit TTableEditor::HitAt(const QPointF& P) const
         return {TPart::AppendCol, t.ColCount - 1};
     if (CornerRect().contains(P))
         return {TPart::Corner, -1};
+    if (const QRectF r = RowPopupRect(); !r.isEmpty() && r.contains(P))
+        return {TPart::RowPopup, FTable->SelectedRowIndexes().front()};
+    if (const QRectF r = ColPopupRect(); !r.isEmpty() && r.contains(P))
+        return {TPart::ColPopup, FTable->SelectedColIndexes().front()};
     // Handles lie over the bars' borders and win over the bar items.
     if (P.x() >= BarLeft && P.x() < BarLeft + RowBarWidth)
         for (int r = 0; r < t.RowCount; ++r)
@@ -462,6 +486,15 @@ void TTableEditor::InputMouseDown(Qt::MouseButton AButton, TShiftState AShift, c
     FPressed = hit;
     const TTableData& t = *FTable->GetTableMode();
     switch (hit.Part) {
+    case TPart::RowPopup:
+    case TPart::ColPopup: {
+        // The triangle opens the bar item's menu.
+        QGraphicsView* view = View();
+        PopupMenu({hit.Part == TPart::RowPopup ? TPart::RowBar : TPart::ColBar, hit.Index},
+                  view ? view->viewport()->mapToGlobal(APos.View.toPoint()) : QPoint());
+        FPressed = THit();
+        return;
+    }
     case TPart::Corner:
         FTable->SetIsSelectTable(false);
         FTable->SelectAll();
@@ -593,6 +626,38 @@ void TTableEditor::InputMouseUp(Qt::MouseButton, TShiftState, const TInputPoint&
         return;
     }
     FPressed = THit();
+}
+
+void TTableEditor::InputHover(const TInputPoint& APos)
+{
+    if (!FTable || !FTableGuard)
+        return;
+    const QPointF p = mapFromScene(APos.Scene);
+    const THit hit = HitAt(p);
+    // A cell under the pointer is marked unless something else lies over the table there.
+    QRectF hover;
+    if (hit.Part == TPart::Cell && !FIsInputerPopup && FPressed.Part == TPart::None) {
+        TWireComponent* top = FWorker->ActiveGroup() ? FWorker->ActiveGroup()->GetTopZOrderCom(APos.Scene, true) : nullptr;
+        if (!top || top == FTable)
+            if (TCellWrapper* cell = CellAt(p))
+                hover = cell->Area();
+    }
+    if (hover != FHoverRect) {
+        FHoverRect = hover;
+        update();
+    }
+    // The append buttons explain themselves.
+    const TPart hint = hit.Part == TPart::AppendRow || hit.Part == TPart::AppendCol ? hit.Part : TPart::None;
+    if (hint != FHintPart) {
+        FHintPart = hint;
+        QGraphicsView* view = View();
+        if (hint == TPart::None || !view)
+            QToolTip::hideText();
+        else
+            QToolTip::showText(view->viewport()->mapToGlobal(APos.View.toPoint()),
+                               MessageTexts[hint == TPart::AppendRow ? msgDragAppendRow : msgDragAppendCol],
+                               view->viewport());
+    }
 }
 
 void TTableEditor::InputDoubleClick(const TInputPoint& APos)
@@ -967,6 +1032,16 @@ void TTableEditor::paint(QPainter* P, const QStyleOptionGraphicsItem*, QWidget*)
             P->drawRect(whole.adjusted(0.5, 0.5, -0.5, -0.5));
         }
 
+    // The cell under the pointer.
+    if (!FHoverRect.isEmpty() && !FIsInputerPopup && FPressed.Part == TPart::None) {
+        P->save();
+        P->setOpacity(0.4);
+        P->setPen(QPen(QColor::fromRgba(0xFFFE4066), 1));
+        const QRectF whole(QPointF(std::round(FHoverRect.left()), std::round(FHoverRect.top())),
+                           QPointF(std::round(FHoverRect.right()), std::round(FHoverRect.bottom())));
+        P->drawRect(whole.adjusted(0.5, 0.5, -0.5, -0.5).adjusted(0, 0, 1, 1));
+        P->restore();
+    }
     // The bars.
     QFont font = P->font();
     font.setPixelSize(14);
@@ -1003,6 +1078,16 @@ void TTableEditor::paint(QPainter* P, const QStyleOptionGraphicsItem*, QWidget*)
         P->drawLine(QPointF(bar.left() + 0.5, BarTop + 1.5), QPointF(bar.left() + 0.5, BarTop + 19.5));
         P->setPen(Qt::NoPen);
     }
+    // The menu triangle of the only selected row or column.
+    for (const QRectF& r : {RowPopupRect(), ColPopupRect()})
+        if (!r.isEmpty()) {
+            QPainterPath triangle;
+            triangle.moveTo(r.right(), r.top());
+            triangle.lineTo(r.right(), r.bottom());
+            triangle.lineTo(r.left(), r.bottom());
+            triangle.closeSubpath();
+            P->fillPath(triangle, QColor::fromRgba(OutlineColor));
+        }
     // The outline of the bar area.
     const QRectF outline = QRectF(BarLeft, BarTop, FEditorWidth - BarLeft, FEditorHeight - BarTop)
                                .adjusted(0.5, 0.5, -0.5, -0.5);

@@ -54,6 +54,9 @@ public:
     bool IsShown() const override { return FMaster && isVisible(); }
     bool HitTest(const QPointF& AScenePos) const override;
     void InputDoubleClick(const TInputPoint& APos) override;
+    void InputHover(const TInputPoint& APos) override;
+    // The cell the pointer rests over (marked), none elsewhere.
+    QRectF HoverRect() const { return FHoverRect; }
     bool WantsKey(const QKeyEvent* AEvent) const override;
     bool KeyPress(QKeyEvent* AEvent) override;
     QObject* AsObject() override { return this; }
@@ -70,6 +73,9 @@ public:
     QRectF ColSeparatorRect(int ACol) const;
     QRectF AppendRowRect() const;
     QRectF AppendColRect() const;
+    // The menu triangle of the only selected row's (column's) bar item; empty without one.
+    QRectF RowPopupRect() const;
+    QRectF ColPopupRect() const;
     float EditorWidth() const { return FEditorWidth; }
     float EditorHeight() const { return FEditorHeight; }
     bool IsInputerPopup() const { return FIsInputerPopup; }
@@ -84,7 +90,8 @@ public:
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
 
 private:
-    enum class TPart { None, Corner, RowBar, ColBar, Cell, RowSeparator, ColSeparator, AppendRow, AppendCol };
+    enum class TPart { None, Corner, RowBar, ColBar, Cell, RowSeparator, ColSeparator, AppendRow, AppendCol, RowPopup,
+                       ColPopup };
     struct THit {
         TPart Part = TPart::None;
         int Index = -1;
@@ -136,4 +143,6 @@ private:
     bool FIsInputerPopup = false;
     bool FIsQuikeEdit = false;
     QMenu* FMenu = nullptr;
+    QRectF FHoverRect;
+    TPart FHintPart = TPart::None;
 };

@@ -491,7 +491,8 @@ bool TWireTable::PasteSelCellsContent()
 bool TWireTable::RecordsOwnEdit(const QString& APropName) const
 {
     static const QStringList names{
-        QStringLiteral("CellFillColor"), QStringLiteral("CellLineVisible"), QStringLiteral("CellLineColor"),
+        QStringLiteral("StylesEnum"), QStringLiteral("CellFillColor"), QStringLiteral("CellLineVisible"),
+        QStringLiteral("CellLineColor"),
         QStringLiteral("CellLineDashMode"), QStringLiteral("CellLineWidth"), QStringLiteral("CellWidth"),
         QStringLiteral("CellHeight"), QStringLiteral("TableStyle"), QStringLiteral("TextColor"),
         QStringLiteral("TextSize"), QStringLiteral("TextFontFamily"), QStringLiteral("TextWordWrap"),
@@ -572,6 +573,19 @@ void TWireTable::SetCellTextWordWrap(bool AValue)
     if (FTableEditor)
         FTableEditor->CloseTextInputer();
     ApplyCells(tablenames::TextWordWrap, AValue);
+}
+
+TFontStylesEnum* TWireTable::CellStylesEnum() const
+{
+    TFontStylesEnum* styles = StylesEnum();
+    styles->SetFontStyles(StrToFontStyles(Shown(tablenames::TextFontStyles).toString()));
+    return styles;
+}
+
+void TWireTable::SetCellStylesEnum(TFontStylesEnum* AValue)
+{
+    if (AValue)
+        ApplyCells(tablenames::TextFontStyles, FontStylesToStr(AValue->FontStyles()));
 }
 
 void TWireTable::SetTextHAlign(THoriAlign AValue)

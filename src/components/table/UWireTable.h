@@ -56,6 +56,7 @@ class TWireTable : public TWireTextComponent, public IWideSelBorderCom, public I
     Q_PROPERTY(int TextSize READ CellTextSize WRITE SetCellTextSize)
     Q_PROPERTY(QString TextFontFamily READ CellTextFontFamily WRITE SetCellTextFontFamily)
     Q_PROPERTY(bool TextWordWrap READ GetTextWordwrap WRITE SetCellTextWordWrap)
+    Q_PROPERTY(TFontStylesEnum* StylesEnum READ CellStylesEnum WRITE SetCellStylesEnum)
 public:
     TWireTable();
     ~TWireTable() override;
@@ -157,6 +158,9 @@ public:
     QString CellTextFontFamily() const { return Shown(tablenames::TextFontFamily).toString(); }
     void SetCellTextFontFamily(const QString& AValue) { ApplyCells(tablenames::TextFontFamily, AValue); }
     void SetCellTextWordWrap(bool AValue);
+    // The text component's style object holding what the selection shows.
+    TFontStylesEnum* CellStylesEnum() const;
+    void SetCellStylesEnum(TFontStylesEnum* AValue);
     THoriAlign GetTextHAlign() const override { return THoriAlign(Shown(tablenames::TextAlign).toInt()); }
     void SetTextHAlign(THoriAlign AValue) override;
     TVertAlign GetTextVAlign() const override { return TVertAlign(Shown(tablenames::TextVAlign).toInt()); }

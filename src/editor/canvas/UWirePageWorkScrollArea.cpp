@@ -311,6 +311,8 @@ void TWirePageWorkScrollArea::RouteMouseMove(TShiftState AShift, const QPointF& 
     }
     if (FHover && !FWorker->IsDragging())
         FHover->PointerMoved(pt.Scene);
+    if (ITableEditor* editor = FWorker->SelFrame()->TableEditor(); editor && editor->IsShown() && !FWorker->IsPreview())
+        editor->InputHover(pt);
     TWireSelectFrame* frame = FWorker->SelFrame();
     if (frame->Visible())
         frame->UpdateHotStates(FWorker->SceneToContent(pt.Scene) - frame->SmPosition());

@@ -40,6 +40,8 @@ public:
     virtual bool IsShown() const = 0;
     virtual bool HitTest(const QPointF& AScenePos) const = 0;
     virtual void InputDoubleClick(const TInputPoint& APos) = 0;
+    // The pointer moving over the page with no button down (hover marks and hints).
+    virtual void InputHover(const TInputPoint& APos) = 0;
     // Whether the overlay takes the key before the window's shortcuts, and the key itself
     // (true when it was taken).
     virtual bool WantsKey(const QKeyEvent* AEvent) const = 0;

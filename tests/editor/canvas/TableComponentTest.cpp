@@ -209,6 +209,20 @@ TEST_F(TableCanvasFixture, TheCellsLookIsReadAndSetByNameForTheSelection)
     }
 }
 
+TEST_F(TableCanvasFixture, TheCellsTextStylesAreTheTablesStyleRow)
+{
+    Load(Ctl("t", "Table", 20, 20, 220, 100, 0, TableInner));
+    CheckRoundTrip("bold cell", [&] {
+        Table()->SelectCell(110, 80, THotKey::tsmNormal);
+        Table()->SetComponentPropValue(QStringLiteral("StylesEnum"), QStringLiteral("[fsBold]"));
+        return true;
+    });
+    EXPECT_TRUE(Table()->Facade().GetCell(2, 1)->FontStyles().testFlag(TFontStyle::fsBold));
+    EXPECT_FALSE(Table()->Facade().GetCell(2, 0)->FontStyles().testFlag(TFontStyle::fsBold));
+    Table()->SelectCell(110, 80, THotKey::tsmNormal);
+    EXPECT_TRUE(Table()->CellStylesEnum()->FontStyles().testFlag(TFontStyle::fsBold));
+}
+
 TEST_F(TableCanvasFixture, ACellHeightSpreadsOverTheRowsOfAMergedCell)
 {
     // Rows 30 and 30 under one merged cell, a third row of 30.
