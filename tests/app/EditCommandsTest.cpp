@@ -678,6 +678,10 @@ TEST_F(EditCommandsTest, TableCellsAreEditedInPlace)
                        "zOrder=\"3\"><thickness>1</thickness><cells/><rows>%1</rows><cols>%2</cols></control></c>")
             .arg(rows, cols),
         nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    // A shape lying over the table's cell (2, 2).
+    Root()->CreateComItemsByXMLStr(QStringLiteral("<c><control controlID=\"s\" controlTypeID=\"Shape\" x=\"300\" "
+                                                  "y=\"465\" w=\"30\" h=\"20\" zOrder=\"4\"/></c>"),
+                                   nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
     auto* table = qobject_cast<TWireTable*>(Com("t"));
     // The window idles between a user's keys, and its commands follow the page then.
     const auto idle = [] {
@@ -709,6 +713,9 @@ TEST_F(EditCommandsTest, TableCellsAreEditedInPlace)
     // The cell under the pointer is marked.
     Mouse(QEvent::MouseMove, at(250, 75), Qt::NoButton);
     EXPECT_EQ(overlay->HoverRect(), QRectF(200, 60, 100, 30));
+    Mouse(QEvent::MouseMove, at(100, -18), Qt::NoButton);
+    EXPECT_EQ(Area()->viewport()->cursor().shape(), Qt::SizeHorCursor) << "on the border between A and B";
+    EXPECT_TRUE(overlay->HoverRect().isEmpty());
 
     // Dragging over cells selects the range; Shift-click from the anchor too.
     Drag(at(20, 10), at(250, 40));

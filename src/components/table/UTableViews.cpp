@@ -360,6 +360,13 @@ bool TTableEditor::HitTest(const QPointF& AScenePos) const
     return IsShown() && HitAt(mapFromScene(AScenePos)).Part != TPart::None;
 }
 
+bool TTableEditor::OtherComponentOver(const QPointF& AScenePos) const
+{
+    TWireGroup* group = FWorker->ActiveGroup();
+    TWireComponent* top = group ? group->GetTopZOrderCom(AScenePos, true) : nullptr;
+    return top && top != FTable;
+}
+
 QRectF TTableEditor::boundingRect() const
 {
     return FBounds;
@@ -637,14 +644,39 @@ void TTableEditor::InputHover(const TInputPoint& APos)
     // A cell under the pointer is marked unless something else lies over the table there.
     QRectF hover;
     if (hit.Part == TPart::Cell && !FIsInputerPopup && FPressed.Part == TPart::None) {
-        TWireComponent* top = FWorker->ActiveGroup() ? FWorker->ActiveGroup()->GetTopZOrderCom(APos.Scene, true) : nullptr;
-        if (!top || top == FTable)
+        if (!OtherComponentOver(APos.Scene))
             if (TCellWrapper* cell = CellAt(p))
                 hover = cell->Area();
     }
     if (hover != FHoverRect) {
         FHoverRect = hover;
         update();
+    }
+    // Handles show which way they size; bars, cells and buttons take a click.
+    if (QGraphicsView* view = View()) {
+        bool mine = true;
+        Qt::CursorShape shape = Qt::PointingHandCursor;
+        switch (hit.Part) {
+        case TPart::RowSeparator:
+            shape = Qt::SizeVerCursor;
+            break;
+        case TPart::ColSeparator:
+            shape = Qt::SizeHorCursor;
+            break;
+        case TPart::None:
+        case TPart::Corner:
+            mine = false;
+            break;
+        default:
+            break;
+        }
+        if (mine) {
+            view->viewport()->setCursor(shape);
+            FCursorSet = true;
+        } else if (FCursorSet) {
+            view->viewport()->setCursor(Qt::ArrowCursor);
+            FCursorSet = false;
+        }
     }
     // The append buttons explain themselves.
     const TPart hint = hit.Part == TPart::AppendRow || hit.Part == TPart::AppendCol ? hit.Part : TPart::None;

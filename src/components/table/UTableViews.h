@@ -97,6 +97,7 @@ private:
         int Index = -1;
     };
     THit HitAt(const QPointF& ALocal) const;
+    bool OtherComponentOver(const QPointF& AScenePos) const;
     QGraphicsView* View() const;
     void SelectByPressed(const THit& AHit, THotKey AHotKey, const QPointF& ALocal);
     void SelectByPressedMove(const QPointF& ALocal);
@@ -145,4 +146,5 @@ private:
     QMenu* FMenu = nullptr;
     QRectF FHoverRect;
     TPart FHintPart = TPart::None;
+    bool FCursorSet = false;
 };
