@@ -827,6 +827,12 @@ TEST_F(EditCommandsTest, TableCellsAreEditedInPlace)
     ASSERT_TRUE(ChooseFromMenu([&] { Click(at(-12, 26)); }, QStringLiteral("eaPrependRow")));
     EXPECT_EQ(table->Facade().TableGrid().RowCount(), 5);
 
+    // A press where the shape lies over the table is the shape's: the table leaves cell editing.
+    Click(at(275, 75));
+    EXPECT_EQ(Selected(), QStringList{"s"});
+    EXPECT_TRUE(table->IsSelectTable());
+    EXPECT_FALSE(overlay->IsShown());
+
     // Undo takes every step back to the page as it was.
     for (int i = 0; i < 10; ++i) {
         Key(Qt::Key_Z, Qt::ControlModifier);

@@ -521,6 +521,19 @@ void TTableEditor::InputMouseDown(Qt::MouseButton AButton, TShiftState AShift, c
         FDragSize = 0;
         FAppendCount = 0;
         break;
+    case TPart::Cell:
+        // Where another component lies over the table the press is that component's: the
+        // table leaves cell editing and the component is selected.
+        if (OtherComponentOver(APos.Scene)) {
+            FPressed = THit();
+            TWireGroup* group = FWorker->ActiveGroup();
+            TWireComponent* top = group->GetTopZOrderCom(APos.Scene, true);
+            FTable->SwitchToCheckTable();
+            group->SelOneItem(top);
+            return;
+        }
+        SelectByPressed(hit, FHotKey, p);
+        break;
     default:
         SelectByPressed(hit, FHotKey, p);
         break;
