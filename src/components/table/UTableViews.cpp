@@ -691,8 +691,16 @@ void TTableEditor::InputHover(const TInputPoint& APos)
             FCursorSet = false;
         }
     }
-    // The append buttons explain themselves.
-    const TPart hint = hit.Part == TPart::AppendRow || hit.Part == TPart::AppendCol ? hit.Part : TPart::None;
+    // The menu triangle darkens under the pointer.
+    const bool overPopup = hit.Part == TPart::RowPopup || hit.Part == TPart::ColPopup;
+    if (overPopup != FPopupHot) {
+        FPopupHot = overPopup;
+        update();
+    }
+    // The append buttons and the corner button explain themselves.
+    const TPart hint = hit.Part == TPart::AppendRow || hit.Part == TPart::AppendCol || hit.Part == TPart::Corner
+                           ? hit.Part
+                           : TPart::None;
     if (hint != FHintPart) {
         FHintPart = hint;
         QGraphicsView* view = View();
@@ -700,7 +708,9 @@ void TTableEditor::InputHover(const TInputPoint& APos)
             QToolTip::hideText();
         else
             QToolTip::showText(view->viewport()->mapToGlobal(APos.View.toPoint()),
-                               MessageTexts[hint == TPart::AppendRow ? msgDragAppendRow : msgDragAppendCol],
+                               MessageTexts[hint == TPart::AppendRow   ? msgDragAppendRow
+                                            : hint == TPart::AppendCol ? msgDragAppendCol
+                                                                       : msgSelectAll],
                                view->viewport());
     }
 }
@@ -1131,7 +1141,7 @@ void TTableEditor::paint(QPainter* P, const QStyleOptionGraphicsItem*, QWidget*)
             triangle.lineTo(r.right(), r.bottom());
             triangle.lineTo(r.left(), r.bottom());
             triangle.closeSubpath();
-            P->fillPath(triangle, QColor::fromRgba(OutlineColor));
+            P->fillPath(triangle, FPopupHot ? QColor(Qt::black) : QColor::fromRgba(OutlineColor));
         }
     // The outline of the bar area.
     const QRectF outline = QRectF(BarLeft, BarTop, FEditorWidth - BarLeft, FEditorHeight - BarTop)

@@ -147,4 +147,5 @@ private:
     QRectF FHoverRect;
     TPart FHintPart = TPart::None;
     bool FCursorSet = false;
+    bool FPopupHot = false;
 };
