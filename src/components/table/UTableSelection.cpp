@@ -77,6 +77,16 @@ void Unite(QRectF& AUnion, const QRectF& ARect)
 }
 } // namespace
 
+QString TrimControlChars(const QString& AText, bool ALeading)
+{
+    int from = 0, to = int(AText.size());
+    while (ALeading && from < to && AText.at(from).unicode() < 33)
+        ++from;
+    while (to > from && AText.at(to - 1).unicode() < 33)
+        --to;
+    return AText.mid(from, to - from);
+}
+
 // ---- TSelectorService ----
 
 TSelectorService::TSelectorService(TPropertyService* APropertyService) : TBaseService(&APropertyService->Facade()) {}
@@ -711,15 +721,6 @@ TIndexRect PasteRect(const TIndexRect& ABounds, int ARows, int ACols)
     return t;
 }
 
-QString TrimControl(const QString& AText, bool ALeading)
-{
-    int from = 0, to = int(AText.size());
-    while (ALeading && from < to && AText.at(from).unicode() < 33)
-        ++from;
-    while (to > from && AText.at(to - 1).unicode() < 33)
-        --to;
-    return AText.mid(from, to - from);
-}
 } // namespace
 
 bool TEditService::PasteCopyStructure(const TIndexRect& ABounds)
@@ -782,7 +783,7 @@ bool TEditService::PasteCopyStructure(const TIndexRect& ABounds)
 
 bool TEditService::PasteText(const TIndexRect& ABounds, const QString& AText)
 {
-    const QString text = TrimControl(AText, false);
+    const QString text = TrimControlChars(AText, false);
     if (text.isEmpty())
         return false;
     std::vector<QStringList> lines;
@@ -809,7 +810,7 @@ bool TEditService::PasteText(const TIndexRect& ABounds, const QString& AText)
             if (!cell)
                 continue;
             const int j = (col - u.Left) % fields;
-            cell->SetText(j < int(line.size()) ? TrimControl(line.at(j), true) : QString());
+            cell->SetText(j < int(line.size()) ? TrimControlChars(line.at(j)) : QString());
             result = true;
         }
     }

@@ -14,6 +14,11 @@
 #include "Tavren/UWireTypes.h"
 #include "components/table/UTableServices.h"
 
+// The text without the control characters and blanks (codes below 33) at its end, and at
+// its start too unless ALeading is false: how cell texts come in from the clipboard and
+// the text inputer.
+QString TrimControlChars(const QString& AText, bool ALeading = true);
+
 class TSelectorService : public tableservice::TBaseService, public ITableSelection {
 public:
     explicit TSelectorService(TPropertyService* APropertyService);

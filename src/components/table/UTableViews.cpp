@@ -47,16 +47,6 @@ THotKey HotKeyOf(TShiftState AShift)
     return THotKey::tsmNormal;
 }
 
-// Leading and trailing blanks and control characters go.
-QString TrimCtl(const QString& AText)
-{
-    int from = 0, to = int(AText.size());
-    while (from < to && AText.at(from).unicode() < 33)
-        ++from;
-    while (to > from && AText.at(to - 1).unicode() < 33)
-        --to;
-    return AText.mid(from, to - from);
-}
 
 // Object names of the menu entries, by action (the entries are found by them).
 const char* const EditActionNames[] = {"eaPrependRow",     "eaAppendRow",      "eaPrepend3Rows",   "eaAppend3Rows",
@@ -883,7 +873,7 @@ void TTableEditor::PopupTextInputer(TCellWrapper* ACell, const QString* AText)
     FIsInputerPopup = true;
     FIsQuikeEdit = true;
     PlaceInputer();
-    FInputer->setPlainText(AText ? *AText : TrimCtl(ACell->Text()));
+    FInputer->setPlainText(AText ? *AText : TrimControlChars(ACell->Text()));
     FInputer->show();
     FInputer->raise();
     FInputer->setFocus(Qt::OtherFocusReason);
@@ -904,7 +894,7 @@ void TTableEditor::CloseTextInputer()
     FIsInputerPopup = false;
     TCellWrapper* cell = FInputerCell;
     FInputerCell = nullptr;
-    const QString text = FInputer ? TrimCtl(FInputer->toPlainText()) : QString();
+    const QString text = FInputer ? TrimControlChars(FInputer->toPlainText()) : QString();
     if (FInputer)
         FInputer->hide();
     if (FTable && FTableGuard && cell->IsEnable()) {

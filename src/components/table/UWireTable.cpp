@@ -201,22 +201,22 @@ void TWireTable::MarkModified()
 
 void TWireTable::TableAreaChanged()
 {
-    if (!FIsLoaded)
-        return;
-    UpdateComSize();
-    SetMinSize(FPropertyService->GetTableMinSize());
-    IWorkerEditor* editor = WorkerEditor();
-    if (editor)
-        editor->NotifyPropertiesChange(this, {QStringLiteral("Width"), QStringLiteral("Height")}, false);
-    UpdateCellControlRects();
-    UpdateRowLinkAreas();
-    if (editor)
-        editor->UpdateSelection(true);
-    if (FTableEditor)
-        FTableEditor->Refresh();
+    AfterGridChange([this] {
+        UpdateCellControlRects();
+        UpdateRowLinkAreas();
+    });
 }
 
 void TWireTable::MatrixChanged()
+{
+    AfterGridChange([this] {
+        RebuildCellControls();
+        SyncRowItems();
+    });
+}
+
+template <typename TRebuild>
+void TWireTable::AfterGridChange(TRebuild ARebuild)
 {
     if (!FIsLoaded)
         return;
@@ -225,8 +225,7 @@ void TWireTable::MatrixChanged()
     IWorkerEditor* editor = WorkerEditor();
     if (editor)
         editor->NotifyPropertiesChange(this, {QStringLiteral("Width"), QStringLiteral("Height")}, false);
-    RebuildCellControls();
-    SyncRowItems();
+    ARebuild();
     if (editor)
         editor->UpdateSelection(true);
     if (FTableEditor)

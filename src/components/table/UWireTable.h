@@ -211,6 +211,10 @@ private:
     // Runs an edit as one step: the state before it and after it are recorded when they differ.
     template <typename TEdit>
     bool RunEdit(TEdit AEdit);
+    // The component takes the grid's new size and limits, rebuilds what it draws from the
+    // model (ARebuild), and the editor and the overlay follow.
+    template <typename TRebuild>
+    void AfterGridChange(TRebuild ARebuild);
     bool RunInsert(TInsertCommand& ACommand, int AIndex, const std::vector<int>& ASelected, TTableInsertMode AMode,
                    int ACount);
     bool RunDelete(TDeleteCommand& ACommand, int AIndex, const std::vector<int>& ASelected);
