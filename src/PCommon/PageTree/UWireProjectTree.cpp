@@ -1,4 +1,5 @@
 #include "PCommon/PageTree/UWireProjectTree.h"
+#include "PCommon/PageTree/UWireProjectTreeSupport.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -19,43 +20,12 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 
-namespace {
-
-bool IsMainModuleNode(const TWireAbstractNode* ANode)
-{
-    return ANode && ANode->NodeDataType() == TNodeDataType::ndtMainModuleData;
-}
-
-// Sets the tree's status for the scope and puts it back to normal when the scope ends.
-class TProjectTreeStatusScope {
-public:
-    TProjectTreeStatusScope(TWireSimpleProjectTree* ATree, TProjectStatus AStatus) : FTree(ATree)
-    {
-        FTree->SetProjectStatus(AStatus);
-    }
-    ~TProjectTreeStatusScope() { FTree->SetProjectStatus(TProjectStatus::psNormal); }
-    TProjectTreeStatusScope(const TProjectTreeStatusScope&) = delete;
-    TProjectTreeStatusScope& operator=(const TProjectTreeStatusScope&) = delete;
-
-private:
-    TWireSimpleProjectTree* FTree;
-};
-
-class TProjectTreeWaitCursor {
-public:
-    TProjectTreeWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TProjectTreeWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TProjectTreeWaitCursor(const TProjectTreeWaitCursor&) = delete;
-    TProjectTreeWaitCursor& operator=(const TProjectTreeWaitCursor&) = delete;
-};
-
-const QString RenameAlertName = QStringLiteral("__PROJECT_RENAME_ALERT__");
-
-} // namespace
+using namespace projecttree;
 
 TWireProjectTree::TWireProjectTree(QWidget* AOwner, TProjectManager* AManager) : TWireSimpleProjectTree(AOwner, AManager)
 {
     SetIsUseRepeatClickRename(true);
+    SetDragAllowed(true);
     FIsFunctionEnabled = true;
     AddLockBitmap(TItemLockType::ltLockMine, LoadBitmapFromResourceKey(QStringLiteral("tree_item_lock_mine")));
     AddLockBitmap(TItemLockType::ltLockOthers, LoadBitmapFromResourceKey(QStringLiteral("tree_item_lock_others")));

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "PCommon/PageTree/UWireSimpleProject.h"
@@ -54,17 +55,22 @@ public:
     void RenameItem(bool IsMacEnterRename);
     void RenameItemTitle(TWireTreeViewItem* AItem, const QString& ATitle);
 
-    // Commands of the clipboard, cloning, deleting, moving and team locks; this tree
-    // leaves them to its derived trees.
-    virtual void CloneItems(bool ACloneBranch) { Q_UNUSED(ACloneBranch); }
-    virtual void DeleteItem() {}
-    virtual void Copy(bool ACopyBranch) { Q_UNUSED(ACopyBranch); }
-    virtual void Cut() {}
-    virtual void Paste() {}
+    // Cloning, deleting, the tree's own clipboard and moving among siblings.
+    virtual void CloneItems(bool ACloneBranch);
+    // Clones the open page alone, right after it; true when it did.
+    bool CloneCurrentPage(const std::function<void(TWirePage*)>& AProc, TCreateNewPageAfterOpenType AOpenType,
+                          const QString& ATitle);
+    virtual void DeleteItem();
+    virtual void Copy(bool ACopyBranch);
+    virtual void Cut();
+    virtual void Paste();
     virtual void CopyTo() {}
     virtual void MoveTo() {}
-    virtual void MoveItemToNext() {}
-    virtual void MoveItemToPrivious() {}
+    void MoveItemToNext() { MoveNodeDown(); }
+    void MoveItemToPrivious() { MoveNodeUp(); }
+    // The node IDs of the clipboard's items, in clipboard order.
+    QStringList GetClipboardItemIds() const;
+    // Team page locks; this tree leaves them to its derived trees.
     virtual void LockPage(TWireAbstractNode* ANode) { Q_UNUSED(ANode); }
     virtual void UnLockPage(TWireAbstractNode* ANode) { Q_UNUSED(ANode); }
     virtual void UnlockAllPages() {}
@@ -81,16 +87,30 @@ public:
     bool IsShowNode();
     bool CanImportFragment();
     bool CanRename();
-    virtual bool CanClone() { return false; }
-    virtual bool CanSingleClone() { return false; }
-    virtual bool CanDelete() { return false; }
-    virtual bool CanCopy() { return false; }
-    virtual bool CanSingleCopy() { return false; }
-    virtual bool CanCut() { return false; }
-    virtual bool CanPaste() { return false; }
-    virtual bool CanCopyTo() { return false; }
-    virtual bool CanMoveNext() { return false; }
-    virtual bool CanMovePrevious() { return false; }
+    virtual bool CanClone();
+    virtual bool CanSingleClone();
+    virtual bool CanDelete();
+    virtual bool CanCopy();
+    virtual bool CanSingleCopy();
+    virtual bool CanCut();
+    virtual bool CanPaste();
+    virtual bool CanCopyTo();
+    virtual bool CanMoveNext() { return CurrentClickItem() && CanMoveNodeDown(); }
+    virtual bool CanMovePrevious() { return CurrentClickItem() && CanMoveNodeUp(); }
+    bool CanMoveNodeUp() override;
+    bool CanMoveNodeDown() override;
+    void MoveNodeUp() override;
+    void MoveNodeDown() override;
+
+    // ---- dragging and dropping
+    bool CanStartDrag() const override;
+    bool CanExpandOnDragOver(TWireTreeViewItem* AItem) const override;
+    bool CanDrop() override;
+    void DoDrop(const QVariant& ASource) override;
+    void MoveItemsToParent(const TWireTreeViewItems& AItems, TWireTreeViewItem* AParent) override;
+
+    // Operations over many pages show a wait notice: P pages in the project, N concerned.
+    static bool IsLargeOperation(int AProjectPages, int APagesConcerned);
     virtual bool CanLockPage() { return false; }
     virtual bool CanUnLockPage() { return false; }
     virtual bool CanUnlockAllPages() { return false; }
@@ -141,6 +161,14 @@ protected:
     TWireTreeViewItem* EnsureCurrentItem();
     bool IsMine(const TWireAbstractNode* ANode) const;
     void ShowRenameAlert(TWireTreeViewItem* AItem, const QString& AText);
+    // Selected items that all hang under the first one's parent, none of them the main module.
+    bool IsSiblingSelection() const;
+    void DoPasteCopy(bool ABranch);
+    void DoPasetCut();
+    void MoveSelection(bool AUp);
+    void MoveDraggedItems();
+    // Opens the page that follows a delete (remembered parent and index of the first deleted item).
+    void OpenPageAfterDelete(TWireTreeViewItem* AParentItem, int AIndex);
 
 private:
     TWirePage* DoCreateNewPage(TCreatePositionType ACreatePosition, TCreateNewPageAfterOpenType AOpenType,
