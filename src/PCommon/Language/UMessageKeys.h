@@ -880,6 +880,10 @@ WIRE_MSG(ProjectMovePageError)
 WIRE_MSG(ProjectDragCountMoreThanSizeAlert)
 WIRE_MSG(EnterpriseProjectTreeCannotMoveByParentLock)
 WIRE_MSG(EnterpriseProjectTreeCannotMoveByLock)
+WIRE_MSG(EnterpriseProjectTreeProjectRename)
+WIRE_MSG(EnterpriseProjectTreePleaseInputNewProjectName)
+WIRE_MSG(ProjectCopyTo)
+WIRE_MSG(ProjectMoveTo)
 
 // picture kinds
 WIRE_MSG(GifLoadFileFailedHint)

@@ -9,6 +9,7 @@
 #include "Libs/KvComs/UPromptWindows.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/PageTree/FormProjectPaste.h"
 #include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/PageTree/UWireProjectTreeSupport.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
@@ -499,6 +500,31 @@ QStringList TWireProjectTree::GetClipboardItemIds() const
     for (const TWireTreeViewItem* item : ClipboardList())
         ids.append(item->DataSource()->ID());
     return ids;
+}
+
+void TWireProjectTree::PasteToChosenTarget(bool ACopy)
+{
+    if (ACopy)
+        Copy(true);
+    else
+        Cut();
+    if (ClipboardList().isEmpty())
+        return;
+    QString target;
+    {
+        TFrmProjectPaste dialog(window(), ACopy ? TClipboardType::CtCopyBranch : TClipboardType::CtCut, this);
+        if (dialog.exec() == mrOk)
+            target = dialog.TargetNodeID();
+    }
+    TWireAbstractDocument* document = Document();
+    TWireAbstractNode* node = document && !target.isEmpty() ? document->MainModule()->FindNodeByID(target) : nullptr;
+    if (TWireTreeViewItem* item = node ? FindTreeViewItem(node) : nullptr) {
+        if (ACopy)
+            ClearSelection();
+        SetCurrentClickItem(item);
+        Paste();
+    }
+    ClearClipboard();
 }
 
 void TWireProjectTree::Paste()

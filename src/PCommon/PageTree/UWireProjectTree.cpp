@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Libs/KvComs/UAlert.h"
+#include "PCommon/PageTree/FormProjectRenameDlg.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Language/UMessageID.h"
@@ -689,11 +690,17 @@ void TWireProjectTree::RenameItem(bool IsMacEnterRename)
     if (!CanRename())
         return;
     TWireTreeViewItem* current = CurrentClickItem();
-    // The project's own title in a team project is renamed through the project-rename
-    // dialog of the main window, not in the tree.
-    if (IsTeamProject() && IsMainModuleNode(current->DataSource()))
+    // The project's own title in a team project is asked for in a box, not in the tree.
+    if (IsTeamProject() && IsMainModuleNode(current->DataSource())) {
+        if (IsMacEnterRename)
+            return;
+        QWidget* form = MainWindowOrNone();
+        TFrm_ProjectRenameDlg dialog(form ? form : window());
+        dialog.SetProjectTilte(current->DataSource()->Title());
+        if (dialog.exec() == mrOk)
+            RenameItemTitle(TopItem(0), dialog.GetProjectTilte());
         return;
-    Q_UNUSED(IsMacEnterRename);
+    }
     current->SetIsEditStatus(true);
 }
 

@@ -64,8 +64,9 @@ public:
     virtual void Copy(bool ACopyBranch);
     virtual void Cut();
     virtual void Paste();
-    virtual void CopyTo() {}
-    virtual void MoveTo() {}
+    // Copy or cut, then the paste-target dialog chooses where the items go.
+    virtual void CopyTo() { PasteToChosenTarget(true); }
+    virtual void MoveTo() { PasteToChosenTarget(false); }
     void MoveItemToNext() { MoveNodeDown(); }
     void MoveItemToPrivious() { MoveNodeUp(); }
     // The node IDs of the clipboard's items, in clipboard order.
@@ -164,6 +165,7 @@ protected:
     // Selected items that all hang under the first one's parent, none of them the main module.
     bool IsSiblingSelection() const;
     void DoPasteCopy(bool ABranch);
+    void PasteToChosenTarget(bool ACopy);
     void DoPasetCut();
     void MoveSelection(bool AUp);
     void MoveDraggedItems();

@@ -15,6 +15,7 @@
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorkerCanvas.h"
 #include "components/model/UWorkerInterface.h"
+#include "editor/canvas/UWireTableEditor.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
 

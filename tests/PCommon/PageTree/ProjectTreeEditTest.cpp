@@ -12,7 +12,9 @@
 
 #include "PageTreeTestSupport.h"
 #include "ProjectTreeFixture.h"
+#include "Libs/KvComs/UPromptWindows.h"
 #include "Libs/KvComs/UWireForm.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
 #include "support/TestSupport.h"
 
 using namespace pagetreetest;
@@ -509,6 +511,120 @@ TEST_F(ProjectTreeDragFixture, TheDropTargetFollowsThePointerOnTheIndentScale)
     EXPECT_EQ(Tree->DropLine().p1().x(), cartRow.left() + indent + 20);
     Tree->ResolveDropTarget(Item(Shop), (TWireTreeView::ItemLevel(Item(Shop)) - 1) * indent + 1);
     EXPECT_EQ(Tree->DropLine().p1().y(), Tree->visualItemRect(Item(Pay)).bottom() + 1);
+}
+
+} // namespace
+
+namespace {
+
+// The paste-target box: the texts of its items, whether OK takes each, then a click on
+// the target's caption and on OK (or Cancel without a target).
+struct TTargetChoice {
+    QStringList Refused;
+    bool OkAtStart = false;
+    QString Initial;
+};
+void ChooseTarget(TTargetChoice* AChoice, const QString& ATarget, const QStringList& AProbe)
+{
+    testsupport::OnModal([AChoice, ATarget, AProbe](QDialog* ADialog) {
+        auto* tree = ADialog->findChild<TWireTreeView*>(QStringLiteral("TreeView"));
+        auto* ok = ADialog->findChild<QAbstractButton*>(QStringLiteral("BtnOk"));
+        if (!tree || !ok) {
+            ADialog->reject();
+            return;
+        }
+        AChoice->OkAtStart = ok->isEnabled();
+        AChoice->Initial = tree->Selected() ? tree->Selected()->DataSource()->Title() : QString();
+        auto itemOf = [tree](const QString& ATitle) -> TWireTreeViewItem* {
+            for (TWireTreeViewItem* item : tree->AllItems())
+                if (item->DataSource()->Title() == ATitle)
+                    return item;
+            return nullptr;
+        };
+        for (const QString& title : AProbe + QStringList{ATarget}) {
+            TWireTreeViewItem* item = itemOf(title);
+            if (!item)
+                continue;
+            tree->scrollToItem(item);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, CaptionPoint(tree, item));
+            if (!ok->isEnabled())
+                AChoice->Refused.append(title);
+        }
+        if (ATarget.isEmpty() || !ok->isEnabled())
+            ADialog->reject();
+        else
+            QTest::mouseClick(ok, Qt::LeftButton);
+    });
+}
+
+TEST_F(ProjectTreeEditFixture, CopyToAndMoveToPasteWhereTheBoxSays)
+{
+    BuildShop();
+    GetAppOption()->GetProject()->LastMoveToPageID.clear();
+    ClickItem(Tree, Item(Cart));
+    TTargetChoice choice;
+    ChooseTarget(&choice, QStringLiteral("About"), {QStringLiteral("Cart"), QStringLiteral("Shop")});
+    ASSERT_TRUE(Tree->CanExecuteAction(TProjectAction::paCopyTo));
+    Tree->ExecuteAction(TProjectAction::paCopyTo);
+    EXPECT_EQ(choice.Initial, QStringLiteral("Cart")) << "the open page is chosen at first";
+    EXPECT_EQ(choice.Refused, QStringList{"Cart"}) << "a copy never goes onto its own page";
+    EXPECT_EQ(Titles(Document->MainModule()), (QStringList{"Home", "Shop", "About", "Cart"}));
+    EXPECT_EQ(Titles(Shop), (QStringList{"Cart", "Pay"}));
+    EXPECT_EQ(Tree->ClipboardType(), TClipboardType::CtNone);
+    EXPECT_EQ(GetAppOption()->GetProject()->LastMoveToPageID, About->ID());
+
+    // Moving the folder: neither it nor anything below it is a target; the box opens on the
+    // target chosen last time.
+    ClickItem(Tree, Item(Shop));
+    choice = {};
+    ChooseTarget(&choice, QStringLiteral("About"), {QStringLiteral("Shop"), QStringLiteral("Pay")});
+    Tree->ExecuteAction(TProjectAction::paMoveTo);
+    EXPECT_EQ(choice.Initial, QStringLiteral("About"));
+    EXPECT_EQ(choice.Refused, (QStringList{"Shop", "Pay"}));
+    EXPECT_EQ(Titles(Document->MainModule()), (QStringList{"Home", "About", "Shop", "Cart"})) << "right after the page";
+    EXPECT_EQ(Titles(Shop), (QStringList{"Cart", "Pay"}));
+
+    // Cancel changes nothing and empties the clipboard.
+    ClickItem(Tree, Item(Pay));
+    choice = {};
+    ChooseTarget(&choice, QString(), {});
+    Tree->ExecuteAction(TProjectAction::paMoveTo);
+    EXPECT_EQ(Pay->ParentNode(), Shop);
+    EXPECT_EQ(Tree->ClipboardType(), TClipboardType::CtNone);
+}
+
+TEST_F(ProjectTreeEditFixture, F2OnATeamProjectsTopItemAsksForTheNameInABox)
+{
+    BuildShop();
+    TPageTreeTeamScope team(true);
+    Document->ProjectParam()->ProjectType = TWireProjectType::ptTeamProject;
+    Document->EnterpriseParams()->FSyncID = QStringLiteral("S1");
+    Reload();
+    ClickItem(Tree, Tree->TopItem(0));
+    bool refusedBadName = false;
+    bool promptShown = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* edit = ADialog->findChild<QLineEdit*>(QStringLiteral("Edt_ProjectTitle"));
+        auto* ok = ADialog->findChild<QAbstractButton*>(QStringLiteral("BtnOk"));
+        if (!edit || !ok) {
+            ADialog->reject();
+            return;
+        }
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("Shop."));
+        promptShown = TPromptMessage::Current() && TPromptMessage::Current()->isVisible();
+        QTest::keyClick(edit, Qt::Key_Return);
+        refusedBadName = ADialog->isVisible() && !ok->isEnabled();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("  Spring shop  "));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    PressKey(Tree, Qt::Key_F2);
+    EXPECT_TRUE(refusedBadName) << "a name ending with a full stop keeps OK off, Return too";
+    EXPECT_TRUE(promptShown);
+    EXPECT_EQ(Document->MainModule()->Title(), QStringLiteral("Spring shop"));
+    EXPECT_EQ(Document->ProjectParam()->Title, QStringLiteral("Spring shop"));
+    EXPECT_FALSE(Tree->RenameEditor()->isVisible());
 }
 
 } // namespace
