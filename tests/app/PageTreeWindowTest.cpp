@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -127,6 +128,29 @@ TEST_F(PageTreeWindowTest, CloneRenameDeleteAndDragPagesThenReopen)
     Tree()->OpenPage(dynamic_cast<TWirePage*>(Page(QStringLiteral("Copy"))));
     EXPECT_EQ(Worker()->CurrentPage()->Title(), QStringLiteral("Copy"));
     EXPECT_EQ(Root()->Count(), 2);
+}
+
+TEST_F(PageTreeWindowTest, ThePointerOverTheTreeBuildsTheOpenPagesThumbnailAndShowsIt)
+{
+    TWirePage* page = Worker()->CurrentPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->IsNeedMakeThumb());
+    // Entering the tree renders the open page's missing thumbnail.
+    QTest::mouseMove(Tree()->viewport(), QPoint(2, Tree()->viewport()->height() - 2));
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(Tree(), &enter);
+    ASSERT_FALSE(page->Thumb().isNull());
+    EXPECT_FALSE(page->IsNeedMakeThumb());
+    // Hovering the page shows it enlarged on the window, right of the tree.
+    const QPoint at = CaptionOf(page);
+    QTest::mouseMove(Tree()->viewport(), at + QPoint(1, 0));
+    QTest::mouseMove(Tree()->viewport(), at);
+    TPageZoomer* zoomer = Tree()->PageZoomer();
+    ASSERT_NE(zoomer, nullptr);
+    EXPECT_TRUE(zoomer->isVisible());
+    EXPECT_EQ(zoomer->parentWidget(), W());
+    EXPECT_EQ(zoomer->Title(), page->Title());
+    EXPECT_EQ(zoomer->size(), page->Thumb().size() + QSize(24, 24));
 }
 
 } // namespace

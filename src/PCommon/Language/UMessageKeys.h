@@ -884,6 +884,8 @@ WIRE_MSG(EnterpriseProjectTreeProjectRename)
 WIRE_MSG(EnterpriseProjectTreePleaseInputNewProjectName)
 WIRE_MSG(ProjectCopyTo)
 WIRE_MSG(ProjectMoveTo)
+WIRE_MSG(EnterpriseProjectTreeLastEditor)
+WIRE_MSG(EnterpriseProjectTreePageModifiedTime)
 
 // picture kinds
 WIRE_MSG(GifLoadFileFailedHint)

@@ -28,6 +28,9 @@ TWireProjectTree::TWireProjectTree(QWidget* AOwner, TProjectManager* AManager) :
     SetIsUseRepeatClickRename(true);
     SetDragAllowed(true);
     FIsFunctionEnabled = true;
+    FPageZoomer = new TPageZoomer(this);
+    // The zoomer follows the pointer over page items.
+    viewport()->setMouseTracking(true);
     AddLockBitmap(TItemLockType::ltLockMine, LoadBitmapFromResourceKey(QStringLiteral("tree_item_lock_mine")));
     AddLockBitmap(TItemLockType::ltLockOthers, LoadBitmapFromResourceKey(QStringLiteral("tree_item_lock_others")));
     AddLockBitmap(TItemLockType::ltUnlock, LoadBitmapFromResourceKey(QStringLiteral("tree_item_unlock")));
@@ -35,6 +38,7 @@ TWireProjectTree::TWireProjectTree(QWidget* AOwner, TProjectManager* AManager) :
 
 TWireProjectTree::~TWireProjectTree()
 {
+    delete FPageZoomer.data();
     delete FConvertProjectImage;
     FConvertProjectImage = nullptr;
 }

@@ -11,7 +11,10 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QDateTime>
+#include <QImage>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 
 #include "PCommon/PageTree/UWireSimpleProject.h"
@@ -21,6 +24,34 @@ class QMenu;
 
 enum class TCreatePositionType { cpAfter, cpEnter, cpInsert };
 enum class TCreateNewPageAfterOpenType { cnpOpenNewPage, cnpNotOpenNewPage };
+
+// The enlarged thumbnail of the page under the pointer, beside the page tree, with the
+// page's title (and in team projects its last editor and modification time).
+class TPageZoomer : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPageZoomer(QWidget* AOwner = nullptr);
+    // None hides the pop-up; a picture sizes it around the picture.
+    void SetBitmap(const QImage& AValue);
+    void SetTitle(const QString& AValue);
+    void SetAuthor(const QString& AValue);
+    void SetModifiedTime(const QDateTime& AValue);
+    const QImage& Bitmap() const { return FBitmap; }
+    QString Title() const { return FTitle; }
+    QString Author() const { return FAuthor; }
+    QDateTime ModifiedTime() const { return FModifiedTime; }
+    // Where the picture is drawn for the pop-up's current size.
+    QRect ImageRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+
+private:
+    QImage FBitmap;
+    QString FTitle;
+    QString FAuthor;
+    QDateTime FModifiedTime;
+};
 
 class TWireProjectTree : public TWireSimpleProjectTree {
     Q_OBJECT
@@ -71,6 +102,14 @@ public:
     void MoveItemToPrivious() { MoveNodeUp(); }
     // The node IDs of the clipboard's items, in clipboard order.
     QStringList GetClipboardItemIds() const;
+    // ---- the thumbnail zoomer
+    // Shows the page's thumbnail beside the tree unless the pop-up would meet ADenyRect
+    // (an empty rectangle allows any place).
+    void DisplayThumbInZoomer(TWirePage* APage, const QRect& ADenyRect) override;
+    void CloseZoomer() override;
+    void SetPageZoomerParent(QWidget* AParent);
+    TPageZoomer* PageZoomer() const { return FPageZoomer.data(); }
+
     // Team page locks; this tree leaves them to its derived trees.
     virtual void LockPage(TWireAbstractNode* ANode) { Q_UNUSED(ANode); }
     virtual void UnLockPage(TWireAbstractNode* ANode) { Q_UNUSED(ANode); }
@@ -156,6 +195,9 @@ protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
     void keyReleaseEvent(QKeyEvent* AEvent) override;
     void contextMenuEvent(QContextMenuEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void enterEvent(QEnterEvent* AEvent) override;
+    void leaveEvent(QEvent* AEvent) override;
     // Hooks the rename events of an item and gives it the node's modified mark.
     void PrepareItem(TWireTreeViewItem* AItem, bool AIsLock, bool ABranch);
     // The current item, made from the selected one when there is none.
@@ -180,4 +222,6 @@ private:
     bool FIsFunctionEnabled = true;
     QPointer<QMenu> FPopupMenu;
     QLabel* FConvertProjectImage = nullptr;
+    // Lives on the main form once shown there; the tree frees it.
+    QPointer<TPageZoomer> FPageZoomer;
 };

@@ -628,3 +628,108 @@ TEST_F(ProjectTreeEditFixture, F2OnATeamProjectsTopItemAsksForTheNameInABox)
 }
 
 } // namespace
+
+namespace {
+
+class ProjectTreeZoomerFixture : public ProjectTreeEditFixture {
+protected:
+    void SetUp() override
+    {
+        ProjectTreeEditFixture::SetUp();
+        FShowThumb = GetAppOption()->GetProject()->IsShowPageThumb;
+        FLeftPanel = GetAppOption()->IsLeftPanelVisible;
+        GetAppOption()->GetProject()->IsShowPageThumb = true;
+        GetAppOption()->IsLeftPanelVisible = true;
+    }
+    void TearDown() override
+    {
+        GetAppOption()->GetProject()->IsShowPageThumb = FShowThumb;
+        GetAppOption()->IsLeftPanelVisible = FLeftPanel;
+        ProjectTreeEditFixture::TearDown();
+    }
+    void Hover(TWireAbstractNode* ANode)
+    {
+        const QPoint at = CaptionPoint(Tree, Item(ANode));
+        QTest::mouseMove(Tree->viewport(), at + QPoint(1, 0));
+        QTest::mouseMove(Tree->viewport(), at);
+    }
+    TPageZoomer* Zoomer() const { return Tree->PageZoomer(); }
+    static QImage Picture(int AWidth, int AHeight)
+    {
+        QImage image(AWidth, AHeight, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        return image;
+    }
+
+private:
+    bool FShowThumb = true;
+    bool FLeftPanel = true;
+};
+
+TEST_F(ProjectTreeZoomerFixture, HoveringAPageShowsItsThumbnailBesideTheTree)
+{
+    BuildShop();
+    Cart->SetThumb(Picture(200, 300));
+    Pay->SetThumb(Picture(100, 50));
+    ASSERT_NE(Zoomer(), nullptr);
+    Hover(Cart);
+    ASSERT_TRUE(Zoomer()->isVisible());
+    EXPECT_EQ(Zoomer()->size(), Cart->Thumb().size() + QSize(24, 24));
+    EXPECT_EQ(Zoomer()->Title(), QStringLiteral("Cart"));
+    EXPECT_EQ(Zoomer()->pos(), QPoint(Tree->width() + 6, 0));
+    // The pop-up is sized around its picture, which keeps its aspect inside.
+    Zoomer()->SetBitmap(Picture(200, 300));
+    EXPECT_EQ(Zoomer()->size(), QSize(224, 324));
+    EXPECT_EQ(Zoomer()->ImageRect(), QRect((224 - 177) / 2, 46, 177, 266));
+    const QImage painted = Zoomer()->grab().toImage();
+    EXPECT_EQ(painted.pixelColor(Zoomer()->ImageRect().center()), QColor(Qt::darkCyan));
+
+    // A folder, a page without a thumbnail and leaving the tree hide it.
+    Hover(Shop);
+    EXPECT_FALSE(Zoomer()->isVisible());
+    Hover(Cart);
+    Hover(About);
+    EXPECT_FALSE(Zoomer()->isVisible());
+    Hover(Cart);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(Tree, &leave);
+    EXPECT_FALSE(Zoomer()->isVisible());
+
+    // With the left panel hidden it stands at 6; with thumbnails off nothing changes.
+    GetAppOption()->IsLeftPanelVisible = false;
+    Hover(Cart);
+    EXPECT_EQ(Zoomer()->pos().x(), 6);
+    GetAppOption()->GetProject()->IsShowPageThumb = false;
+    Hover(Pay);
+    EXPECT_TRUE(Zoomer()->isVisible());
+    EXPECT_EQ(Zoomer()->Title(), QStringLiteral("Cart")) << "an open pop-up is not touched either";
+    GetAppOption()->GetProject()->IsShowPageThumb = true;
+
+    // A deny rectangle over its place keeps the previous state.
+    Tree->CloseZoomer();
+    Tree->DisplayThumbInZoomer(Pay, QRect(QPoint(0, 0), QSize(50, 50)));
+    EXPECT_FALSE(Zoomer()->isVisible());
+    Tree->DisplayThumbInZoomer(Pay, QRect(QPoint(2000, 2000), QSize(50, 50)));
+    EXPECT_TRUE(Zoomer()->isVisible());
+}
+
+TEST_F(ProjectTreeZoomerFixture, ATeamProjectAddsTheLastEditorAndTheTime)
+{
+    BuildShop();
+    TPageTreeTeamScope team(true);
+    Document->ProjectParam()->ProjectType = TWireProjectType::ptTeamProject;
+    Document->EnterpriseParams()->FSyncID = QStringLiteral("S1");
+    Reload();
+    Cart->SetThumb(Picture(200, 300));
+    Cart->SetLastEditor(42);
+    Hover(Cart);
+    ASSERT_TRUE(Zoomer()->isVisible());
+    EXPECT_EQ(Zoomer()->size(), Cart->Thumb().size() + QSize(72, 72));
+    EXPECT_EQ(Zoomer()->Author(), QStringLiteral("Last editor: Ann"));
+    EXPECT_EQ(Zoomer()->ModifiedTime(), Cart->ModifiedDate());
+    Zoomer()->SetBitmap(Picture(200, 300));
+    EXPECT_EQ(Zoomer()->size(), QSize(272, 372));
+    EXPECT_EQ(Zoomer()->ImageRect().height(), 372 - 60 - 46);
+}
+
+} // namespace
