@@ -226,6 +226,34 @@ const TAniProp* FindAniProp(const QString& AName)
 
 TWireFloatAni::TWireFloatAni(TWireComponent* ATarget) : QObject(ATarget) {}
 
+TWireFloatAni::TWireFloatAni(QObject* AParent, std::function<double()> ARead, std::function<void(double)> AWrite)
+    : QObject(AParent), FRead(std::move(ARead)), FWrite(std::move(AWrite))
+{
+}
+
+std::optional<double> TWireFloatAni::Read() const
+{
+    if (FRead)
+        return FRead();
+    return ReadProperty(Target(), PropertyName);
+}
+
+void TWireFloatAni::Write(double AValue)
+{
+    if (FWrite)
+        FWrite(AValue);
+    else
+        WriteProperty(Target(), PropertyName, AValue);
+}
+
+void TWireFloatAni::Stop()
+{
+    FRunning = false;
+    FReported = true;
+    if (GTimeline)
+        GTimeline->RemoveAnimation(this);
+}
+
 TWireFloatAni::~TWireFloatAni()
 {
     if (GTimeline)
@@ -258,17 +286,16 @@ TWireComponent* TWireFloatAni::Target() const
 
 void TWireFloatAni::Start()
 {
-    TWireComponent* target = Target();
-    if (!target)
+    if (!FWrite && !Target())
         return;
     // The start value is read now, after the command's delay, not when it was parsed.
-    FFrom = StartFromCurrent ? ReadProperty(target, PropertyName).value_or(StartValue) : StartValue;
+    FFrom = StartFromCurrent ? Read().value_or(StartValue) : StartValue;
     FIsFinishByTernimate = false;
     FReported = false;
     FStarted = true;
     FRunning = true;
     FStartTime = TWireTimeline::Instance()->Now();
-    WriteProperty(target, PropertyName, FFrom);
+    Write(FFrom);
     if (DurationMs <= 0) {
         Finish(AutoReverse ? FFrom : StopValue);
         return;
@@ -305,7 +332,7 @@ void TWireFloatAni::Tick(qint64 ANow)
         Finish(AutoReverse ? FFrom : StopValue);
         return;
     }
-    WriteProperty(Target(), PropertyName, ValueAt(elapsed));
+    Write(ValueAt(elapsed));
 }
 
 void TWireFloatAni::Ternimate()
@@ -328,7 +355,7 @@ void TWireFloatAni::Finish(double AFinalValue)
     FRunning = false;
     if (GTimeline)
         GTimeline->RemoveAnimation(this);
-    WriteProperty(Target(), PropertyName, AFinalValue);
+    Write(AFinalValue);
     if (FReported)
         return;
     FReported = true;

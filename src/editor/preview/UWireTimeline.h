@@ -81,6 +81,9 @@ class TWireFloatAni : public QObject {
     Q_OBJECT
 public:
     explicit TWireFloatAni(TWireComponent* ATarget);
+    // An animation of any value, read and written through the two calls; it goes with its
+    // parent.
+    TWireFloatAni(QObject* AParent, std::function<double()> ARead, std::function<void(double)> AWrite);
     ~TWireFloatAni() override;
 
     // Whether the name is one of the animatable properties above.
@@ -105,6 +108,8 @@ public:
     TWireComponent* Target() const;
 
     void Start();
+    // Stops where it is, without a finish report.
+    void Stop();
     // Ends the animation early: a finite one jumps to its end, a looping one takes its
     // stop value; either way the finish is reported, flagged as a termination.
     void Ternimate();
@@ -115,6 +120,10 @@ public:
 
 private:
     double ValueAt(qint64 AElapsed) const;
+    std::optional<double> Read() const;
+    void Write(double AValue);
+    std::function<double()> FRead;
+    std::function<void(double)> FWrite;
     void Finish(double AFinalValue);
 
     bool FRunning = false;
