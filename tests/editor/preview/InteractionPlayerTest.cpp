@@ -377,6 +377,15 @@ TEST_F(InteractionPlayer, BadDataIsSkippedOrBounded)
     EXPECT_EQ(Shp->RotateAngle(), 90);
     EXPECT_EQ(FinishCount, 1);
     EXPECT_FALSE(Manager->IsRunning());
+
+    // A target that no longer exists: the behaviour does not start at all.
+    TInteractiveRecord gone = Add(Btn, Com(QStringLiteral("POQ")), QStringLiteral("Move"));
+    (void)gone;
+    delete Com(QStringLiteral("POQ"));
+    Fire(Btn);
+    Advance(500);
+    EXPECT_EQ(FinishCount, 1);
+    EXPECT_EQ(Manager->ActiveWorkerCount(), 1);
 }
 
 TEST_F(InteractionPlayer, ATargetFreedWhileItAnimatesEndsTheRun)
@@ -466,4 +475,64 @@ TEST_F(InteractionPlayer, ARunLeavesThePageAndItsHistoryUntouched)
     EndPreview();
     EXPECT_EQ(DomDifference(withInteractions, PageDom(Worker)).toStdString(), "");
     EXPECT_EQ(Shp->RotationCenter(), QPointF(0.5, 0.5)) << "dotted snapshot names restore too";
+}
+
+TEST_F(InteractionPlayer, VisibilityFadesInToTheStoredOpacityAndRecoversToTheOpposite)
+{
+    LoadControls(QStringLiteral(R"(<control controlID="SRC" controlTypeID="Button" x="10" y="10" w="100" h="40" zOrder="1"/>)"
+                                R"(<control controlID="SHP" controlTypeID="Shape" x="200" y="100" w="100" h="50" zOrder="2">)"
+                                R"(<opacity>0.8</opacity></control>)"));
+    Src = Com(QStringLiteral("SRC"));
+    Shp = Com(QStringLiteral("SHP"));
+    Shp->SetIsShow(false);
+    Add(Src, Shp, QStringLiteral("Change Visibility"));
+    qint64 t0 = Now();
+    Fire(Src);
+    Advance(t0 + 10 - Now());
+    EXPECT_TRUE(Shp->IsShow());
+    EXPECT_TRUE(Shp->Visible());
+    EXPECT_NEAR(Shp->opacity(), 0, 0.001);
+    Advance(t0 + 110 - Now());
+    EXPECT_NEAR(Shp->opacity(), 0.4, 0.01);
+    Advance(t0 + 210 - Now());
+    EXPECT_NEAR(Shp->opacity(), 0.8, 0.001);
+    EXPECT_TRUE(Shp->IsShow());
+
+    // "Show" with auto recovery hides on the next run, and shows again on the third.
+    LoadControls(StandardPage());
+    Src = Com(QStringLiteral("SRC"));
+    Shp = Com(QStringLiteral("SHP"));
+    TInteractiveRecord show = Add(Src, Shp, QStringLiteral("Change Visibility"));
+    Set(show.Command, "Value", 0);
+    Set(show.Command, "AniInterpolation", 0);
+    show.Target->FIsAutoRecovery = true;
+    Shp->SetIsShow(false);
+    for (const bool shown : {true, false, true}) {
+        Fire(Src);
+        Advance(20);
+        EXPECT_EQ(Shp->IsShow(), shown);
+    }
+}
+
+TEST_F(InteractionPlayer, DisabledTargetsAndMissingPropertiesStillFinish)
+{
+    TInteractiveRecord off = Add(Src, Shp, QStringLiteral("Move"));
+    off.Target->FIsChecked = false;
+    Fire(Src);
+    Advance(10);
+    EXPECT_EQ(FinishCount, 1);
+    EXPECT_EQ(Shp->X(), 200);
+
+    // A colour on a kind without a colour: nothing changes, but the delay is waited.
+    TWireComponent* panel = Com(QStringLiteral("POP"));
+    ASSERT_FALSE(panel->HasPublishedProperty(QStringLiteral("Color")));
+    TInteractiveRecord colour = Add(Btn, panel, QStringLiteral("Set Color"));
+    Set(colour.Command, "Delay", 300);
+    Set(colour.Command, "ToValue", QVariant::fromValue<quint32>(0xFF123456u));
+    const qint64 t0 = Now();
+    Fire(Btn);
+    Advance(t0 + 309 - Now());
+    EXPECT_EQ(FinishCount, 1);
+    Advance(1);
+    EXPECT_EQ(FinishCount, 2);
 }
