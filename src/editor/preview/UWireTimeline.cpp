@@ -148,9 +148,8 @@ qint64 TWireTimeline::NextAnimationEnd() const
 
 void TWireTimeline::Process()
 {
-    if (FProcessing)
-        return;
-    FProcessing = true;
+    // Re-entrant on purpose: a call may open a modal box, whose loop must keep the
+    // animations and the other delays going.
     const qint64 now = Now();
     // Calls that become due meanwhile (a zero delay) run in this round too.
     while (!FCalls.empty() && FCalls.front().Due <= now) {
@@ -169,13 +168,12 @@ void TWireTimeline::Process()
     for (const auto& a : anis)
         if (a && a->IsRunning())
             a->Tick(now);
-    FProcessing = false;
     Rearm();
 }
 
 void TWireTimeline::Rearm()
 {
-    if (FManual || FProcessing) {
+    if (FManual) {
         FCallTimer->stop();
         FFrameTimer->stop();
         return;

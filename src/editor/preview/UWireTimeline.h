@@ -70,7 +70,6 @@ private:
     bool FManual = false;
     qint64 FManualNow = 0;
     quint64 FNextId = 1;
-    bool FProcessing = false;
 };
 
 // One float property of a component animated from a start to a stop value. It is a child
