@@ -536,3 +536,29 @@ TEST_F(InteractionPlayer, DisabledTargetsAndMissingPropertiesStillFinish)
     Advance(1);
     EXPECT_EQ(FinishCount, 2);
 }
+
+TEST_F(InteractionPlayer, ThePageWorkerReachesThePlayerThroughItsSeam)
+{
+    ASSERT_EQ(InteractionRunner(), Manager);
+    TInteractiveRecord rec = Add(Src, Shp, QStringLiteral("Move"));
+    Set(rec.Command, "AniLoop", true);
+    Fire(Src);
+    Advance(50);
+    EXPECT_TRUE(InteractionRunner()->IsRunning());
+    int loads = 0;
+    InteractionRunner()->SetTerminateFinishProc([&] { ++loads; });
+    InteractionRunner()->TerminateAll();
+    EXPECT_FALSE(InteractionRunner()->IsRunning());
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(Shp->X(), 400) << "a looping animation stops at its stop value";
+    // Cleared before a termination, the procedure does not run.
+    InteractionRunner()->SetTerminateFinishProc([&] { ++loads; });
+    InteractionRunner()->ClearTerminateFinishProc();
+    Fire(Src);
+    Advance(50);
+    InteractionRunner()->TerminateAll();
+    EXPECT_EQ(loads, 1);
+    ReleaseInteractiveManager();
+    EXPECT_EQ(InteractionRunner(), nullptr);
+    Manager = GetInteractiveManager();
+}

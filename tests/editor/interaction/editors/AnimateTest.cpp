@@ -1,4 +1,6 @@
 // Page transitions between two widgets and the transition picker.
+#include <QApplication>
+#include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QtTest/QTest>
@@ -149,4 +151,34 @@ TEST(TransitionPicker, TilesSelectionAndEvents)
     for (TAniSelectorItem* item : selector.Items())
         selected += item->Selected() ? 1 : 0;
     EXPECT_EQ(selected, 1);
+}
+
+TEST(TransitionPicker, HoverPlaysTheTilesTransitionAndLeavingResetsIt)
+{
+    TAniSelector selector;
+    selector.resize(200, 80);
+    selector.SetData(TAniSelector::KAllTypes);
+    selector.show();
+    TAniSelectorItem* slideUp = nullptr;
+    for (TAniSelectorItem* item : selector.Items())
+        if (item->AniType() == A::AmSlideUp)
+            slideUp = item;
+    ASSERT_TRUE(slideUp);
+    // Both miniature pages stand ready: the current over the tile, the target outside it.
+    EXPECT_EQ(slideUp->CurrentPage()->geometry(), QRect(0, 0, 20, 20));
+    EXPECT_EQ(slideUp->TargetPage()->pos(), QPoint(20, 0));
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(slideUp, &enter);
+    EXPECT_TRUE(slideUp->TargetPage()->isVisible());
+    EXPECT_EQ(slideUp->TargetPage()->pos(), QPoint(0, 20)) << "a slide up starts below the tile";
+    const auto anis = slideUp->TargetPage()->findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(anis.size(), 1);
+    EXPECT_EQ(anis[0]->duration(), 750);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(slideUp, &leave);
+    EXPECT_FALSE(slideUp->TargetPage()->isVisible());
+    EXPECT_FALSE(slideUp->CurrentPage()->isVisible());
+    EXPECT_EQ(slideUp->TargetPage()->pos(), QPoint(20, 0));
 }
