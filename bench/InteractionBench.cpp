@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 #include "CanvasBenchSupport.h"
 #include "components/model/UWireRootGroup.h"
+#include "editor/preview/UPreview.h"
 #include "editor/preview/UWireInteractiveWorker.h"
 #include "editor/preview/UWireTimeline.h"
 
@@ -65,6 +66,17 @@ void BM_AnimationFrame200WithRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_AnimationFrame200WithRepaint)->Unit(benchmark::kMillisecond);
 
+// The two snapshots of a page change against loading that page on the canvas.
+void BM_TwoTransitionSnapshots(benchmark::State& state)
+{
+    TAnimatedPage* p = Page();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(MakePageSnapshot(p->Canvas.Worker->GetRootGroup(), 0xFFFFFFFFu));
+        benchmark::DoNotOptimize(MakePageSnapshot(p->Canvas.Worker->GetRootGroup(), 0xFFFFFFFFu));
+    }
+}
+BENCHMARK(BM_TwoTransitionSnapshots)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +99,23 @@ int main(int argc, char** argv)
     std::printf("200 animating components on a page of 2000 (%d running): a frame %.2f ms, with the repaint %.2f ms "
                 "(budget 16 ms: %.2f x, %.2f x)\n",
                 TWireTimeline::Instance()->RunningAnimationCount(), frame, painted, frame / 16.0, painted / 16.0);
+    TCanvas load(QSize(1960, 1140), PageXml(2000, 1920, 1080));
+    const double loading = MedianMs(
+        [&] {
+            load.Worker->LoadPage(load.Page, false, false);
+            load.Show();
+        },
+        7);
+    TWireGroup* root = p->Canvas.Worker->GetRootGroup();
+    const double shots = MedianMs(
+        [&] {
+            MakePageSnapshot(root, 0xFFFFFFFFu);
+            MakePageSnapshot(root, 0xFFFFFFFFu);
+        },
+        7);
+    std::printf("two transition snapshots of a page of 2000 %.2f ms against loading it on the canvas %.2f ms (%.2f x, "
+                "target under 0.30 x)\n",
+                shots, loading, shots / loading);
     benchmark::Shutdown();
     return 0;
 }

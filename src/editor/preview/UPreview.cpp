@@ -1,7 +1,18 @@
 #include "editor/preview/UPreview.h"
 
 #include <QPainter>
+
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireGroupPictures.h"
 #include <cmath>
+
+QImage MakePageSnapshot(TWireGroup* ARoot, TAlphaColor ABackground)
+{
+    if (!ARoot)
+        return {};
+    // Opaque: a transparent page would show the page below it through the moving image.
+    return PaintGroupToBitmap(ARoot, QRectF(), ABackground | 0xFF000000u, 1);
+}
 
 // ---- image ----
 

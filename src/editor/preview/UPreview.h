@@ -8,7 +8,14 @@
 #include <functional>
 
 #include "PCommon/Consts/UWireInteractiveTypes.h"
+#include "Tavren/UWireTypes.h"
 #include "editor/preview/UWireTimeline.h"
+
+class TWireGroup;
+
+// A transition's snapshot of a page: its content at scale 1 on the opaque background,
+// without the device shell, the selection or the flags.
+QImage MakePageSnapshot(TWireGroup* ARoot, TAlphaColor ABackground);
 
 class TPreviewImg : public QWidget {
     Q_OBJECT

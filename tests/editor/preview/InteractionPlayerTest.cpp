@@ -8,6 +8,7 @@
 #include "components/model/UWireRootGroup.h"
 #include "components/model/UWireTextComponent.h"
 #include "editor/canvas/UUndoManager.h"
+#include "editor/preview/UPreview.h"
 #include "support/PageDom.h"
 
 namespace {
@@ -561,4 +562,16 @@ TEST_F(InteractionPlayer, ThePageWorkerReachesThePlayerThroughItsSeam)
     ReleaseInteractiveManager();
     EXPECT_EQ(InteractionRunner(), nullptr);
     Manager = GetInteractiveManager();
+}
+
+TEST_F(InteractionPlayer, TransitionSnapshotsAreOpaqueContentAtScaleOne)
+{
+    EXPECT_TRUE(MakePageSnapshot(nullptr, 0xFFFFFFFFu).isNull());
+    Worker->SetScaleValue(2);
+    // A transparent background is made opaque.
+    const QImage shot = MakePageSnapshot(Worker->GetRootGroup(), 0x00336699u);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(QSizeF(shot.size()), Worker->GetRootGroup()->Size());
+    EXPECT_EQ(shot.pixelColor(5, 700), QColor(0x33, 0x66, 0x99));
+    EXPECT_NE(shot.pixelColor(250, 125), QColor(0x33, 0x66, 0x99)) << "the shape is drawn";
 }
