@@ -435,6 +435,12 @@ TEST_F(InteractionPlayer, TenThousandCommandsOnOneComponentAreBounded)
     EXPECT_EQ(Shp->X(), 200 + TInteractiveTargetWorker::KMaxCommands);
     EXPECT_FALSE(Manager->IsRunning());
     EXPECT_EQ(FinishCount, 1);
+    // In sequence, each direct command starts the next from its finish: bounded too.
+    first.Target->FExecMode = TInteractiveExecuteMode::emSequence;
+    Fire(Src);
+    Advance(20);
+    EXPECT_EQ(Shp->X(), 200 + 2 * TInteractiveTargetWorker::KMaxCommands);
+    EXPECT_EQ(FinishCount, 2);
 }
 
 TEST_F(InteractionPlayer, CommandsThatTriggerEachOtherStayBoundedAndStop)
