@@ -249,6 +249,7 @@ void TFrm_Main::CreateActionCatalogue()
         if (!a->property(kWinShortCut).isValid())
             a->setProperty(kWinShortCut, a->shortcut());
     BuildEditMenus();
+    BuildProjectTreeMenu();
     // The layout tool bar heads the inspector's component view.
     if (FPropContainer) {
         FLayoutPanel = new TLayoutPanel(FPropContainer);

@@ -8,6 +8,7 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
+#include "PCommon/PageTree/UWireProjectTree.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/UAppMode.h"
@@ -362,8 +363,11 @@ void TFrm_Main::UnbindProject()
 
 void TFrm_Main::AfterCreateProject()
 {
-    if (FProjectManager)
-        HistoryProjectManager()->SetCurrentProjectFileName(FProjectManager->FileName());
+    if (!FProjectManager)
+        return;
+    HistoryProjectManager()->SetCurrentProjectFileName(FProjectManager->FileName());
+    if (auto* tree = dynamic_cast<TWireProjectTree*>(FProjectManager->Display()))
+        tree->SetPopupMenu(Pop_Projects);
 }
 
 void TFrm_Main::UpdateCaption()

@@ -123,6 +123,7 @@ public:
     class TWirePropPanelContainer* PropContainer() const { return FPropContainer; }
     class TOutlineTreeView* Outline() const { return FOutline; }
     QMenu* CanvasMenu() const { return Pop_WorkPageContent; }
+    QMenu* ProjectTreeMenu() const { return Pop_Projects; }
 
     // ---- panels and layout (FormMain.Panels.cpp) ----
     // Shows one library in the left panel (components, icons, masters, user libraries).
@@ -239,6 +240,9 @@ private:
     void CreateActions();
     void CreateActionCatalogue();
     void BuildEditMenus();
+    // The page tree's context menu: its entries hand page-tree actions to the tree.
+    void BuildProjectTreeMenu();
+    void PrepareProjectTreeMenu();
     std::map<QString, std::function<void()>> EditCommands();
     void PasteClipboardText(const QPointF& APoint, const QString& AText);
     // JPEG and PNG files on the clipboard become images (at most five, 12 apart); true
@@ -332,6 +336,7 @@ private:
     class TWirePropPanelContainer* FPropContainer = nullptr;
     class TOutlineTreeView* FOutline = nullptr;
     QMenu* Pop_WorkPageContent = nullptr;
+    QMenu* Pop_Projects = nullptr;
     QPoint FComPopupMenuMousePos;
     QPointer<TWireComponent> FLockComInCurrentPos;
     Qt::WindowStates FStateBeforeFullScreen;

@@ -6,7 +6,10 @@
 #include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
+#include <QMenu>
 #include <QLineEdit>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -53,6 +56,12 @@ protected:
         QMouseEvent e(AType, QPointF(APoint), QPointF(vp->mapToGlobal(APoint)),
                       AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, AButtons, Qt::NoModifier);
         QApplication::sendEvent(vp, &e);
+    }
+    // The rename editor a clone opens is left as it is.
+    void PressEscapeInRename()
+    {
+        if (Tree()->RenameEditor()->isVisible())
+            QTest::keyClick(Tree()->RenameEditor(), Qt::Key_Escape);
     }
     QStringList TopTitles() const
     {
@@ -151,6 +160,52 @@ TEST_F(PageTreeWindowTest, ThePointerOverTheTreeBuildsTheOpenPagesThumbnailAndSh
     EXPECT_EQ(zoomer->parentWidget(), W());
     EXPECT_EQ(zoomer->Title(), page->Title());
     EXPECT_EQ(zoomer->size(), page->Thumb().size() + QSize(24, 24));
+}
+
+TEST_F(PageTreeWindowTest, TheTreesMenuFollowsTheSelectionAndRunsItsEntries)
+{
+    TWireAbstractNode* home = Worker()->CurrentPage();
+    TWireAbstractNode* second = Page(QStringLiteral("Second"));
+    ASSERT_NE(second, nullptr);
+    auto rightClick = [this](TWireAbstractNode* ANode) {
+        const QPoint at = Tree()->viewport()->mapTo(W(), CaptionOf(ANode));
+        QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    };
+    // Opened on the top item: what needs a page is off, the team entries are hidden.
+    rightClick(Doc()->MainModule());
+    ASSERT_TRUE(testsupport::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    EXPECT_EQ(menu, W()->ProjectTreeMenu());
+    auto entry = [menu](const char* AName) { return menu->findChild<QAction*>(QLatin1String(AName)); };
+    EXPECT_FALSE(entry("Mu_ProjectDelete")->isEnabled());
+    EXPECT_FALSE(entry("Mu_ProjectClone")->isEnabled());
+    EXPECT_TRUE(entry("Mu_ProjectNewPage")->isEnabled());
+    EXPECT_TRUE(entry("Mu_ProjectNewPage")->text().endsWith(QStringLiteral("\tCtrl+Enter")));
+    EXPECT_FALSE(entry("Mu_ProjectLockPage")->isVisible());
+    EXPECT_FALSE(entry("Mu_ProjectCloneSingle")->isVisible());
+    menu->close();
+
+    // On a page: its clone comes right after it.
+    EXPECT_TRUE(ChooseFromMenu([&] { rightClick(second); }, QStringLiteral("Mu_ProjectClone")));
+    PressEscapeInRename();
+    EXPECT_EQ(TopTitles(), (QStringList{home->Title(), "Second", "Second1"}));
+
+    // "Copy to" with the box: the copy goes right after the page chosen there.
+    testsupport::OnModal([this, home](QDialog* ADialog) {
+        auto* tree = ADialog->findChild<TWireTreeView*>(QStringLiteral("TreeView"));
+        auto* ok = ADialog->findChild<QAbstractButton*>(QStringLiteral("BtnOk"));
+        if (!tree || !ok || !tree->FindTreeViewItem(home)) {
+            ADialog->reject();
+            return;
+        }
+        TWireTreeViewItem* item = tree->FindTreeViewItem(home);
+        const QRect text = tree->ItemLayout(item).Text;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(text.left() + 4, text.center().y()));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ChooseFromMenu([&] { rightClick(second); }, QStringLiteral("Mu_ProjectCopyTo")));
+    QApplication::processEvents();
+    EXPECT_EQ(TopTitles(), (QStringList{home->Title(), "Second2", "Second", "Second1"}));
 }
 
 } // namespace
