@@ -17,6 +17,8 @@
 #include "components/model/UWorkerInterface.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireTableEditor.h"
 
 namespace {
 constexpr float MaxTableExtent = 6000;
