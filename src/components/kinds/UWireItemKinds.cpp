@@ -106,3 +106,11 @@ void AddPropertyUndo(TWireComponent* ACom, const QList<std::tuple<QString, QVari
         cmd->AddPropValue(ACom, name, before, after, false, true);
     RecordUndo(ACom, std::move(cmd));
 }
+
+void ApplyWireAutoSizeModes(TWireComponent* ACom, bool AValue)
+{
+    if (AValue)
+        ACom->SetSizeModes(TComSizeModes());
+    else if (!ACom->SizeLocked())
+        ACom->SetSizeModes(TDirection::SmHori | TDirection::SmVert);
+}

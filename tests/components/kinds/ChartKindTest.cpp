@@ -48,15 +48,6 @@ constexpr TAlphaColor kRed = 0xFFED5555, kOrange = 0xFFFC8D52, kYellow = 0xFFFFC
                       kPink = 0xFFEC87BF;
 constexpr float kGap = TWireChartBase::kMissingPoint;
 
-// True when a pixel within ARadius of the point is near the colour (thin, smoothed lines).
-bool NearbyColor(const QImage& AImage, QPoint AAt, QColor AColor, int ARadius = 1, int ATolerance = 40)
-{
-    for (int dy = -ARadius; dy <= ARadius; ++dy)
-        for (int dx = -ARadius; dx <= ARadius; ++dx)
-            if (IsNearColor(AImage.pixel(AAt + QPoint(dx, dy)), AColor, ATolerance))
-                return true;
-    return false;
-}
 } // namespace
 
 TEST_F(ChartKindFixture, EveryChartIsBuiltWithItsSizeAndDefaultData)

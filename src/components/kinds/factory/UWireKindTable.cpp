@@ -4,6 +4,7 @@
 #include "components/kinds/UWireAccordion.h"
 #include "components/kinds/UWireButtons.h"
 #include "components/kinds/UWireCharts.h"
+#include "components/kinds/UWireDataGrid.h"
 #include "components/kinds/UWireCheckBoxes.h"
 #include "components/kinds/UWireHotSpots.h"
 #include "components/kinds/UWireImages.h"
@@ -282,6 +283,7 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("BarChart"), CreatorOf<TWireBarChart>()},
         {QStringLiteral("PieChart"), CreatorOf<TWirePieChart>()},
         {QStringLiteral("LineChart"), CreatorOf<TWireLineChart>()},
+        {QStringLiteral("DataGrid"), CreatorOf<TWireDataGrid>()},
     };
     return creators;
 }
