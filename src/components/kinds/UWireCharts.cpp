@@ -77,10 +77,7 @@ void TWireChartBase::InitModelProperties()
 void TWireChartBase::InitInteractiveCmdsSupported()
 {
     TInteractiveCommandList* cmds = InteractiveCmdsSupported();
-    cmds->InitVisibilityCmd();
-    cmds->InitMoveCmd();
-    cmds->InitScaleCmd();
-    cmds->InitResizeCmd();
+    InitWirePlacementCmds(cmds);
     cmds->InitRotateCmd();
 }
 

@@ -114,3 +114,11 @@ void ApplyWireAutoSizeModes(TWireComponent* ACom, bool AValue)
     else if (!ACom->SizeLocked())
         ACom->SetSizeModes(TDirection::SmHori | TDirection::SmVert);
 }
+
+void InitWirePlacementCmds(TInteractiveCommandList* ACmds)
+{
+    ACmds->InitVisibilityCmd();
+    ACmds->InitMoveCmd();
+    ACmds->InitScaleCmd();
+    ACmds->InitResizeCmd();
+}

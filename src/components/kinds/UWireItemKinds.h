@@ -59,3 +59,7 @@ float WireTextHeight(const QFont& AFont, const QString& AText);
 
 // An auto-sized component offers no sizing handles; otherwise both, unless its size is locked.
 void ApplyWireAutoSizeModes(TWireComponent* ACom, bool AValue);
+
+class TInteractiveCommandList;
+// The commands every placed kind offers: change visibility, move, scale and resize.
+void InitWirePlacementCmds(TInteractiveCommandList* ACmds);

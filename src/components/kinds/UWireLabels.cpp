@@ -136,10 +136,7 @@ void TWireTextInput::InitModelProperties()
 void TWireTextInput::InitInteractiveCmdsSupported()
 {
     TInteractiveCommandList* cmds = InteractiveCmdsSupported();
-    cmds->InitVisibilityCmd();
-    cmds->InitMoveCmd();
-    cmds->InitScaleCmd();
-    cmds->InitResizeCmd();
+    InitWirePlacementCmds(cmds);
     cmds->InitSetColorCmd(GetColor());
     cmds->InitSetTextCmd(Text());
 }

@@ -4,6 +4,7 @@
 #include "components/kinds/UWireAccordion.h"
 #include "components/kinds/UWireButtons.h"
 #include "components/kinds/UWireCharts.h"
+#include "components/kinds/UWireComboBox.h"
 #include "components/kinds/UWireDataGrid.h"
 #include "components/kinds/UWireCheckBoxes.h"
 #include "components/kinds/UWireHotSpots.h"
@@ -284,6 +285,7 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("PieChart"), CreatorOf<TWirePieChart>()},
         {QStringLiteral("LineChart"), CreatorOf<TWireLineChart>()},
         {QStringLiteral("DataGrid"), CreatorOf<TWireDataGrid>()},
+        {QStringLiteral("CompositeComboBox"), CreatorOf<TCompositeComboBox>()},
     };
     return creators;
 }
