@@ -14,7 +14,8 @@
 
 #include <QFontMetricsF>
 #include <QGraphicsScene>
-#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QMouseEvent>
 #include <QKeyEvent>
 #include <cmath>
 
@@ -40,8 +41,7 @@ TCompositeComboBox::TCompositeComboBox()
 
 TCompositeComboBox::~TCompositeComboBox()
 {
-    if (FWatchedScene)
-        FWatchedScene->removeEventFilter(this);
+    StopWatching();
 }
 
 void TCompositeComboBox::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
@@ -148,6 +148,10 @@ void TCompositeComboBox::SetupChildren()
     if (FInput && FDropDown && FDropDown->SelectedIndex() >= 0
         && FDropDown->SelectedIndex() < FDropDown->ItemList().size())
         FInput->SetMultilineText(FDropDown->ItemList().at(FDropDown->SelectedIndex()));
+    // The input and the button hold no items: no selection, as they read back from the page.
+    for (TWireTextComponent* c : {static_cast<TWireTextComponent*>(FInput), static_cast<TWireTextComponent*>(FBtn)})
+        if (c)
+            c->SetSelectedIndex(-1);
     if (FInput && FBtn && FDropDown)
         FCanCreate = false;
     Layout();
@@ -471,9 +475,7 @@ void TCompositeComboBox::DelayReleaseNotify()
 {
     SetDropDownOpen(false);
     EndTextInput();
-    if (FWatchedScene)
-        FWatchedScene->removeEventFilter(this);
-    FWatchedScene = nullptr;
+    StopWatching();
 }
 
 QRectF TCompositeComboBox::SceneRectOf(const TWireComponent* ACom) const
@@ -481,57 +483,92 @@ QRectF TCompositeComboBox::SceneRectOf(const TWireComponent* ACom) const
     return ACom ? ACom->mapRectToScene(ACom->LocalRect()) : QRectF();
 }
 
+void TCompositeComboBox::StopWatching()
+{
+    for (const QPointer<QObject>& o : FWatched)
+        if (o)
+            o->removeEventFilter(this);
+    FWatched.clear();
+}
+
 void TCompositeComboBox::UpdateSceneWatch()
 {
     QGraphicsScene* s = scene();
     const bool want = s && (FIsOpen || FIsInput || (IsEditing() && FDropDown && FDropDown->isVisible()));
-    if (FWatchedScene && (!want || FWatchedScene != s)) {
-        FWatchedScene->removeEventFilter(this);
-        FWatchedScene = nullptr;
+    StopWatching();
+    if (!want)
+        return;
+    // The canvas routes the pointer itself, so the views' own widgets are watched, not the
+    // scene: the view takes the keys, its viewport the pointer.
+    for (QGraphicsView* v : s->views())
+        for (QObject* o : {static_cast<QObject*>(v), static_cast<QObject*>(v->viewport())}) {
+            o->installEventFilter(this);
+            FWatched << QPointer<QObject>(o);
+        }
+}
+
+bool TCompositeComboBox::HandleWatchedPress(const QPointF& AScenePos)
+{
+    if (IsEditing() && FDropDown && FDropDown->isVisible() && SceneRectOf(FDropDown).contains(AScenePos)) {
+        // A press on the shown list while the box is edited picks that row.
+        SelectItemAt(float(FDropDown->mapFromScene(AScenePos).y()));
+    } else if (GetIsPreview() && !SceneRectOf(this).contains(AScenePos)
+               && !(FIsOpen && SceneRectOf(FDropDown).contains(AScenePos))) {
+        // A press anywhere else on the page closes the list and ends typing.
+        SetDropDownOpen(false);
+        EndTextInput();
     }
-    if (want && !FWatchedScene) {
-        s->installEventFilter(this);
-        FWatchedScene = s;
-    }
+    return false;
+}
+
+bool TCompositeComboBox::HandleWatchedKey(QKeyEvent* AEvent)
+{
+    if (!FIsInput)
+        return false;
+    const int key = AEvent->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
+        EndTextInput();
+    else if (key == Qt::Key_Backspace)
+        FEditText.chop(1);
+    else if (!AEvent->text().isEmpty() && AEvent->text().at(0).isPrint())
+        FEditText += AEvent->text();
+    if (FIsInput && FInput)
+        FInput->SetMultilineText(FEditText);
+    return true;
 }
 
 bool TCompositeComboBox::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    if (AWatched != FWatchedScene)
+    QGraphicsView* view = nullptr;
+    for (const QPointer<QObject>& o : FWatched)
+        if (o == AWatched) {
+            view = qobject_cast<QGraphicsView*>(AWatched);
+            if (!view && AWatched->parent())
+                view = qobject_cast<QGraphicsView*>(AWatched->parent());
+        }
+    if (!view)
         return TWirePanelGroupBase::eventFilter(AWatched, AEvent);
     switch (AEvent->type()) {
-    case QEvent::GraphicsSceneMousePress: {
-        const QPointF p = static_cast<QGraphicsSceneMouseEvent*>(AEvent)->scenePos();
-        if (IsEditing() && FDropDown && FDropDown->isVisible() && SceneRectOf(FDropDown).contains(p)) {
-            // A press on the shown list while the box is edited picks that row.
-            SelectItemAt(float(FDropDown->mapFromScene(p).y()));
-        } else if (GetIsPreview() && !SceneRectOf(this).contains(p) && !(FIsOpen && SceneRectOf(FDropDown).contains(p))) {
-            // A press anywhere else on the page closes the list and ends typing.
-            SetDropDownOpen(false);
-            EndTextInput();
-        }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (AWatched == view->viewport())
+            return HandleWatchedPress(view->mapToScene(static_cast<QMouseEvent*>(AEvent)->position().toPoint()));
         break;
-    }
-    case QEvent::GraphicsSceneWheel:
+    case QEvent::Wheel:
         if (GetIsPreview()) {
             EndTextInput();
             SetDropDownOpen(false);
         }
         break;
-    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+        // While typing, keys are the value's, not the window's commands.
         if (FIsInput) {
-            auto* key = static_cast<QKeyEvent*>(AEvent);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape)
-                EndTextInput();
-            else if (key->key() == Qt::Key_Backspace)
-                FEditText.chop(1);
-            else if (!key->text().isEmpty() && key->text().at(0).isPrint())
-                FEditText += key->text();
-            if (FIsInput && FInput)
-                FInput->SetMultilineText(FEditText);
+            AEvent->accept();
             return true;
         }
         break;
+    case QEvent::KeyPress:
+        return HandleWatchedKey(static_cast<QKeyEvent*>(AEvent));
     default:
         break;
     }

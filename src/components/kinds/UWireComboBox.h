@@ -5,6 +5,7 @@
 // otherwise only the input row shows. In the preview a click opens the list below the box
 // (above it near the page's bottom), a click on a row takes its value, and with CanInput a
 // click on the input lets the user type a value of their own.
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "components/model/UWireGroupExtensions.h"
 #include "components/model/UWireTextComponent.h"
 
+class QKeyEvent;
 class TBaseShape;
 class TWireButton;
 class TWireList;
@@ -116,9 +118,13 @@ private:
     void OnDropDownChange();
     void StartTextInput();
     void EndTextInput();
-    // Watches the page's presses, releases, wheel turns and keys while the list is open,
-    // the user types or the box is edited.
+    // Watches the presses, wheel turns and keys of the views that show the page while the
+    // list is open, the user types or the box is edited: a press elsewhere closes the list,
+    // a press on the shown list while editing picks a row, keys type the value.
     void UpdateSceneWatch();
+    void StopWatching();
+    bool HandleWatchedPress(const QPointF& AScenePos);
+    bool HandleWatchedKey(QKeyEvent* AEvent);
     bool IsListInBox() const;
     QRectF SceneRectOf(const TWireComponent* ACom) const;
 
@@ -142,5 +148,5 @@ private:
     QString FTextFontFamily;
     TFontStyles FFontStyles;
     std::unique_ptr<TFontStylesEnum> FFontStylesEnum;
-    QPointer<QObject> FWatchedScene;
+    QList<QPointer<QObject>> FWatched;
 };
