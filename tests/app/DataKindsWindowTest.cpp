@@ -36,14 +36,6 @@ protected:
     TWireTextInputer* Inputer() const { return Worker()->TextInputer(); }
     TWirePropPanelContainer* Inspector() const { return W()->PropContainer(); }
     int Steps() const { return Worker()->GetUndoManager()->CurrentPage()->Header(); }
-    void DoubleClick(const QPointF& AContent)
-    {
-        Click(AContent);
-        QTest::mouseDClick(Area()->viewport(), Qt::LeftButton, Qt::NoModifier, ViewOf(AContent));
-        // The test library keeps the button down after a double click.
-        QTest::mouseRelease(Area()->viewport(), Qt::LeftButton, Qt::NoModifier, ViewOf(AContent));
-        QApplication::processEvents();
-    }
     // The edit is one step; Ctrl+Z gives back the page before it, Ctrl+Y the page after.
     void CheckUndoRedo(const std::string& AName, const std::function<void()>& AEdit)
     {
