@@ -308,7 +308,7 @@ void TCompositeComboBox::doSetIsEditing(bool AValue)
         QPointer<TCompositeComboBox> self(this);
         CallWireDeferred(1, [self] {
             if (self && self->IsEditing() && self->FDropDown)
-                self->SelOneItem(self->FDropDown);
+                self->SelOneItem(self->FDropDown.data());
         }, this);
     }
 }
@@ -359,7 +359,7 @@ void TCompositeComboBox::DoSetIsPreview(bool AValue)
     FIsOpen = false;
     setFlag(QGraphicsItem::ItemClipsChildrenToShape, !AValue);
     for (TWireComponent* c : {static_cast<TWireComponent*>(FInput), static_cast<TWireComponent*>(FBtn),
-                              static_cast<TWireComponent*>(FDropDown)})
+                              static_cast<TWireComponent*>(FDropDown.data())})
         if (c)
             c->SetIsPreview(AValue);
     if (AValue) {
@@ -412,12 +412,12 @@ void TCompositeComboBox::SetDropDownOpen(bool AValue)
         FitDropDownHeight();
         const QPointF anchor = mapToItem(top, QPointF(0, 0));
         const QPointF at = WireDropDownPlacement(anchor, FBaseHeight, FDropDown->Height(), top->Size());
-        MoveWireComponentTo(FDropDown, top, at);
+        MoveWireComponentTo(FDropDown.data(), top, at);
         FDropDown->setVisible(true);
         FDropDown->SetHitTest(true);
         FDropDown->setOpacity(opacity());
     } else {
-        MoveWireComponentTo(FDropDown, this, QPointF(0, FBaseHeight));
+        MoveWireComponentTo(FDropDown.data(), this, QPointF(0, FBaseHeight));
         FDropDown->setVisible(IsEditing());
         FDropDown->SetHitTest(IsEditing());
         FDropDown->setOpacity(1);
@@ -509,11 +509,11 @@ void TCompositeComboBox::UpdateSceneWatch()
 
 bool TCompositeComboBox::HandleWatchedPress(const QPointF& AScenePos)
 {
-    if (IsEditing() && FDropDown && FDropDown->isVisible() && SceneRectOf(FDropDown).contains(AScenePos)) {
+    if (IsEditing() && FDropDown && FDropDown->isVisible() && SceneRectOf(FDropDown.data()).contains(AScenePos)) {
         // A press on the shown list while the box is edited picks that row.
         SelectItemAt(float(FDropDown->mapFromScene(AScenePos).y()));
     } else if (GetIsPreview() && !SceneRectOf(this).contains(AScenePos)
-               && !(FIsOpen && SceneRectOf(FDropDown).contains(AScenePos))) {
+               && !(FIsOpen && SceneRectOf(FDropDown.data()).contains(AScenePos))) {
         // A press anywhere else on the page closes the list and ends typing.
         SetDropDownOpen(false);
         EndTextInput();
@@ -590,7 +590,7 @@ void TCompositeComboBox::SetBorderColor(TAlphaColor AValue)
 {
     TWirePanelGroupBase::SetBorderColor(AValue);
     for (TWireComponent* c : {static_cast<TWireComponent*>(FInput), static_cast<TWireComponent*>(FBtn),
-                              static_cast<TWireComponent*>(FDropDown)})
+                              static_cast<TWireComponent*>(FDropDown.data())})
         if (c)
             c->SetBorderColor(AValue);
 }
@@ -599,7 +599,7 @@ void TCompositeComboBox::DoSetBorderVisible(bool AValue)
 {
     TWirePanelGroupBase::DoSetBorderVisible(AValue);
     for (TWireComponent* c : {static_cast<TWireComponent*>(FInput), static_cast<TWireComponent*>(FBtn),
-                              static_cast<TWireComponent*>(FDropDown)})
+                              static_cast<TWireComponent*>(FDropDown.data())})
         if (c)
             c->SetBorderVisible(AValue);
 }

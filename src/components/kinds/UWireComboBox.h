@@ -44,7 +44,7 @@ public:
 
     TWireTextInput* Input() const { return FInput; }
     TWireButton* Button() const { return FBtn; }
-    TWireList* DropDown() const { return FDropDown; }
+    TWireList* DropDown() const { return FDropDown.data(); }
     TBaseShape* Arrow() const { return FArrow; }
     float BaseHeight() const { return FBaseHeight; }
     bool IsOpen() const { return FIsOpen; }
@@ -132,7 +132,8 @@ private:
     int FOriginalSelIndex = -1;
     TWireTextInput* FInput = nullptr;
     TWireButton* FBtn = nullptr;
-    TWireList* FDropDown = nullptr;
+    // The open list lies on the page, which may free it first.
+    QPointer<TWireList> FDropDown;
     TBaseShape* FArrow = nullptr;
     float FBaseHeight = 24;
     bool FCanCreate = true;

@@ -240,6 +240,10 @@ TEST_F(ComboBoxFixture, ClicksInThePreviewOpenTheListPickARowAndCloseIt)
     EXPECT_EQ(low->DropDown()->pos(), QPointF(400, 760 - 98));
     page.ClickAt(QPointF(20, 20));
     EXPECT_FALSE(low->IsOpen());
+
+    // The page is freed with a list still open on it.
+    page.ClickAt(QPointF(150, 110));
+    EXPECT_TRUE(box->IsOpen());
 }
 
 TEST_F(ComboBoxFixture, WithCanInputTypingReplacesTheChosenRowUntilThePreviewEnds)
