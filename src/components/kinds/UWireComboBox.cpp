@@ -267,14 +267,22 @@ void TCompositeComboBox::PlaceForEditing()
         FEditingPlace = QPointF();
         return;
     }
-    // The input's rectangle on the page, and the page itself.
-    const QRectF input = FInput->mapRectToItem(top, FInput->LocalRect());
-    const QRectF page = top->LocalRect();
+    // The input and the part of the page the user sees (the whole page where no view
+    // shows it), in scene coordinates.
+    const QRectF input = FInput->mapRectToScene(FInput->LocalRect());
+    QRectF seen = top->mapRectToScene(top->LocalRect());
+    if (QGraphicsScene* s = scene())
+        for (QGraphicsView* v : s->views())
+            if (v->isVisible()) {
+                seen = seen.intersected(v->mapToScene(v->viewport()->rect()).boundingRect());
+                break;
+            }
     const double listH = FDropDown->ItemList().size() * FInput->Height();
+    const double listSceneH = FInput->mapRectToScene(QRectF(0, 0, 1, listH)).height();
     FEditingPlace = pos();
-    if (page.bottom() >= input.bottom() + listH)
+    if (seen.bottom() >= input.bottom() + listSceneH)
         return;
-    if (input.center().y() > page.center().y()) {
+    if (input.center().y() > seen.center().y()) {
         SetY(float(pos().y() - listH));
         FPopupDirection = TPopupDirection::pdUp;
     }

@@ -106,6 +106,21 @@ TEST_F(ComboBoxFixture, WhileEditedTheListLiesUnderTheInputOrAboveItNearThePageB
     low->SetIsEditing(false);
     EXPECT_EQ(low->Y(), 760);
     EXPECT_EQ(low->Input()->Y(), 0);
+
+    // On a canvas whose visible area ends just below the box, the list goes above it too.
+    KindPreviewPage canvas(TWirePlatform::WtWeb);
+    canvas.View.resize(1200, 400);
+    TCompositeComboBox* seen = Place(canvas, QPointF(100, 350));
+    seen->SetIsEditing(true);
+    EXPECT_EQ(seen->PopupDirection(), TCompositeComboBox::TPopupDirection::pdUp);
+    EXPECT_EQ(seen->Y(), 350 - 4 * 24);
+    seen->SetIsEditing(false);
+    EXPECT_EQ(seen->Y(), 350);
+    // Higher up in the same view it stays below.
+    TCompositeComboBox* high = Place(canvas, QPointF(100, 100));
+    high->SetIsEditing(true);
+    EXPECT_EQ(high->PopupDirection(), TCompositeComboBox::TPopupDirection::pdDown);
+    high->SetIsEditing(false);
 }
 
 TEST_F(ComboBoxFixture, KeysRoundTripWithTheFontElement)
