@@ -28,14 +28,6 @@ protected:
         return dynamic_cast<IComTextInputer*>(Com(AID))->GetInputText();
     }
     int Steps() const { return Worker()->GetUndoManager()->CurrentPage()->Header(); }
-    void DoubleClick(const QPointF& AContent)
-    {
-        Click(AContent);
-        QTest::mouseDClick(Area()->viewport(), Qt::LeftButton, Qt::NoModifier, ViewOf(AContent));
-        // The test library keeps the button down after a double click.
-        QTest::mouseRelease(Area()->viewport(), Qt::LeftButton, Qt::NoModifier, ViewOf(AContent));
-        QApplication::processEvents();
-    }
     void TypeInEditor(const QString& AText)
     {
         QTest::keyClicks(Inputer()->CurrentEditor(), AText);

@@ -63,6 +63,15 @@ protected:
         QTest::mouseClick(Area()->viewport(), Qt::LeftButton, AModifiers, ViewOf(AContent));
         QApplication::processEvents();
     }
+    // A click, then a double click, at the point.
+    void DoubleClick(const QPointF& AContent)
+    {
+        Click(AContent);
+        QTest::mouseDClick(Area()->viewport(), Qt::LeftButton, Qt::NoModifier, ViewOf(AContent));
+        // The test library keeps the button down after a double click.
+        QTest::mouseRelease(Area()->viewport(), Qt::LeftButton, Qt::NoModifier, ViewOf(AContent));
+        QApplication::processEvents();
+    }
     // Press, the moves given, release at the last.
     void DragThrough(const QPointF& AFrom, const QList<QPointF>& AThrough, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
     {

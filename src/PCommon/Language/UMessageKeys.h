@@ -338,6 +338,12 @@ WIRE_MSG(ComDefaultTextSiteMapErrorPrompt)
 WIRE_MSG(ComDefaultTextTable)
 WIRE_MSG(ComInteractiveTextTable)
 
+// default data of the chart and data grid kinds
+WIRE_MSG(ComDefaultTextVRect)
+WIRE_MSG(ComDefaultTextPie)
+WIRE_MSG(ComDefaultTextLine)
+WIRE_MSG(ComDefaultTextDataGrid)
+
 // error messages
 WIRE_MSG(ConnectionNetworkError)
 WIRE_MSG(RequestUnKownError)

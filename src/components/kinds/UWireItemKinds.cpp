@@ -106,3 +106,19 @@ void AddPropertyUndo(TWireComponent* ACom, const QList<std::tuple<QString, QVari
         cmd->AddPropValue(ACom, name, before, after, false, true);
     RecordUndo(ACom, std::move(cmd));
 }
+
+void ApplyWireAutoSizeModes(TWireComponent* ACom, bool AValue)
+{
+    if (AValue)
+        ACom->SetSizeModes(TComSizeModes());
+    else if (!ACom->SizeLocked())
+        ACom->SetSizeModes(TDirection::SmHori | TDirection::SmVert);
+}
+
+void InitWirePlacementCmds(TInteractiveCommandList* ACmds)
+{
+    ACmds->InitVisibilityCmd();
+    ACmds->InitMoveCmd();
+    ACmds->InitScaleCmd();
+    ACmds->InitResizeCmd();
+}

@@ -56,3 +56,10 @@ void AddPropertyUndo(TWireComponent* ACom, const QList<std::tuple<QString, QVari
 // Whole-pixel text width and height of one line in the font.
 float WireTextWidth(const QFont& AFont, const QString& AText);
 float WireTextHeight(const QFont& AFont, const QString& AText);
+
+// An auto-sized component offers no sizing handles; otherwise both, unless its size is locked.
+void ApplyWireAutoSizeModes(TWireComponent* ACom, bool AValue);
+
+class TInteractiveCommandList;
+// The commands every placed kind offers: change visibility, move, scale and resize.
+void InitWirePlacementCmds(TInteractiveCommandList* ACmds);

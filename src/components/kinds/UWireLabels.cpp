@@ -61,15 +61,6 @@ void DrawOneLine(QPainter& ACanvas, const TWireTextComponent* ACom, const QRectF
     layout.LineHeight = 0;
     DrawWireText(ACanvas, ARect, layout, AText);
 }
-
-// Auto size on: no resize handles; off: both directions unless the size is locked.
-void ApplyAutoSizeModes(TWireComponent* ACom, bool AValue)
-{
-    if (AValue)
-        ACom->SetSizeModes(TComSizeModes());
-    else if (!ACom->SizeLocked())
-        ACom->SetSizeModes(TDirection::SmHori | TDirection::SmVert);
-}
 } // namespace
 
 void SetWireSampleTextSource(TWireSampleTextSource ASource)
@@ -106,7 +97,7 @@ void TWireLabel::DoMeasureText()
 void TWireLabel::DoSetIsAutoSize(bool AValue)
 {
     TWireTextComponent::DoSetIsAutoSize(AValue);
-    ApplyAutoSizeModes(this, AValue);
+    ApplyWireAutoSizeModes(this, AValue);
 }
 
 void TWireLabel::DrawComponent(QPainter& ACanvas)
@@ -145,10 +136,7 @@ void TWireTextInput::InitModelProperties()
 void TWireTextInput::InitInteractiveCmdsSupported()
 {
     TInteractiveCommandList* cmds = InteractiveCmdsSupported();
-    cmds->InitVisibilityCmd();
-    cmds->InitMoveCmd();
-    cmds->InitScaleCmd();
-    cmds->InitResizeCmd();
+    InitWirePlacementCmds(cmds);
     cmds->InitSetColorCmd(GetColor());
     cmds->InitSetTextCmd(Text());
 }
@@ -222,7 +210,7 @@ void TWireTextInput::DoMeasureText()
 void TWireTextInput::DoSetIsAutoSize(bool AValue)
 {
     TWireTextComponent::DoSetIsAutoSize(AValue);
-    ApplyAutoSizeModes(this, AValue);
+    ApplyWireAutoSizeModes(this, AValue);
 }
 
 void TWireTextInput::DoSizeChanged()

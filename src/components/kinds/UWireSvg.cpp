@@ -105,10 +105,7 @@ void TWireSvg::SetColor(TAlphaColor AValue)
 void TWireSvg::InitInteractiveCmdsSupported()
 {
     TInteractiveCommandList* cmds = InteractiveCmdsSupported();
-    cmds->InitVisibilityCmd();
-    cmds->InitMoveCmd();
-    cmds->InitScaleCmd();
-    cmds->InitResizeCmd();
+    InitWirePlacementCmds(cmds);
     cmds->InitSetColorCmd(GetColor());
 }
 

@@ -131,6 +131,9 @@ IInteractionRunner* InteractionRunner();
 // CallByTimeOut); replaceable so tests run it at once.
 using TDeferredCaller = std::function<void(int ADelayMs, std::function<void()> AProc, QObject* AOwner)>;
 void SetWireDeferredCaller(TDeferredCaller ACaller);
+// Runs AProc after the delay through the registered deferred caller (a one-shot timer by
+// default); nothing runs once AOwner is gone.
+void CallWireDeferred(int ADelayMs, std::function<void()> AProc, QObject* AOwner);
 
 // Position and size as ratios of the parent group's rectangle (proportional group resizing).
 struct TRectRatios {

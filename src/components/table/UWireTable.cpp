@@ -18,6 +18,8 @@
 #include "editor/canvas/UWireTableEditor.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireTableEditor.h"
 
 namespace {
 constexpr float MaxTableExtent = 6000;

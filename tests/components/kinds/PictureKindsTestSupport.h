@@ -94,6 +94,16 @@ inline bool IsNearColor(QRgb APixel, QColor AColor, int ATolerance = 40)
         && std::abs(c.blue() - AColor.blue()) <= ATolerance && std::abs(c.alpha() - AColor.alpha()) <= ATolerance;
 }
 
+// True when a pixel within ARadius of the point is near the colour (thin, smoothed lines).
+inline bool NearbyColor(const QImage& AImage, QPoint AAt, QColor AColor, int ARadius = 1, int ATolerance = 40)
+{
+    for (int dy = -ARadius; dy <= ARadius; ++dy)
+        for (int dx = -ARadius; dx <= ARadius; ++dx)
+            if (AImage.valid(AAt + QPoint(dx, dy)) && IsNearColor(AImage.pixel(AAt + QPoint(dx, dy)), AColor, ATolerance))
+                return true;
+    return false;
+}
+
 // One expected pixel of a painted page: where, its colour, and what it shows.
 struct TPixelProbe {
     int x, y;

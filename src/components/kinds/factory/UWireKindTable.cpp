@@ -3,6 +3,9 @@
 #include "components/kinds/UWireAnnotations.h"
 #include "components/kinds/UWireAccordion.h"
 #include "components/kinds/UWireButtons.h"
+#include "components/kinds/UWireCharts.h"
+#include "components/kinds/UWireComboBox.h"
+#include "components/kinds/UWireDataGrid.h"
 #include "components/kinds/UWireCheckBoxes.h"
 #include "components/kinds/UWireHotSpots.h"
 #include "components/kinds/UWireImages.h"
@@ -273,6 +276,16 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("VRule"), CreatorOf<TWireVRule>()},
         {QStringLiteral("Svg"), CreatorOf<TWireSvg>()},
         {QStringLiteral("Table"), CreatorOf<TWireTable>()},
+        {QStringLiteral("ColumnChartEx"), CreatorOf<TWireColumnChartEx>()},
+        {QStringLiteral("BarChartEx"), CreatorOf<TWireBarChartEx>()},
+        {QStringLiteral("PieChartEx"), CreatorOf<TWirePieChartEx>()},
+        {QStringLiteral("LineChartEx"), CreatorOf<TWireLineChartEx>()},
+        {QStringLiteral("ColumnChart"), CreatorOf<TWireColumnChart>()},
+        {QStringLiteral("BarChart"), CreatorOf<TWireBarChart>()},
+        {QStringLiteral("PieChart"), CreatorOf<TWirePieChart>()},
+        {QStringLiteral("LineChart"), CreatorOf<TWireLineChart>()},
+        {QStringLiteral("DataGrid"), CreatorOf<TWireDataGrid>()},
+        {QStringLiteral("CompositeComboBox"), CreatorOf<TCompositeComboBox>()},
     };
     return creators;
 }
