@@ -9,6 +9,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "PCommon/PageTree/UWireProjectTree.h"
+#include "editor/canvas/UWireTextInputer.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/UAppMode.h"
@@ -476,6 +477,10 @@ void TFrm_Main::DoProjectBuildPageThumbEvent()
 {
     TWirePage* page = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
     if (!page || !page->IsNeedMakeThumb())
+        return;
+    // Rendering saves the page, which would end a text being typed in place; the pointer
+    // can reach the tree (or the window come back under it) in the middle of typing.
+    if (FPageWorker->TextInputer() && FPageWorker->TextInputer()->isVisible())
         return;
     const TWirePlatform platform = FPageWorker->ProjectParams().WirePlatform;
     const bool emptyShowsNothing =

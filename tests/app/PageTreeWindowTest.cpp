@@ -5,6 +5,7 @@
 
 #include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
+#include "editor/canvas/UWireTextInputer.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -23,7 +24,8 @@ protected:
     {
         OpenPageWith(QStringLiteral(
             R"(<control controlID="a" controlTypeID="Shape" x="20" y="100" w="80" h="30" zOrder="0"/>)"
-            R"(<control controlID="b" controlTypeID="Shape" x="120" y="160" w="60" h="30" zOrder="1"/>)"));
+            R"(<control controlID="b" controlTypeID="Shape" x="120" y="160" w="60" h="30" zOrder="1"/>)"
+            R"(<control controlID="lab" controlTypeID="Label" x="40" y="220" w="160" h="30" zOrder="2"/>)"));
     }
     TWireProjectTree* Tree() const { return dynamic_cast<TWireProjectTree*>(W()->ProjectManager()->Display()); }
     TWireAbstractDocument* Doc() const { return W()->ProjectManager()->GetDocument(); }
@@ -86,7 +88,7 @@ TEST_F(PageTreeWindowTest, CloneRenameDeleteAndDragPagesThenReopen)
     TreeKey(Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(Doc()->GetAllPageCount(), 3);
     ASSERT_NE(Worker()->CurrentPage(), home);
-    EXPECT_EQ(Root()->Count(), 2) << "the clone shows the page's components";
+    EXPECT_EQ(Root()->Count(), 3) << "the clone shows the page's components";
     QLineEdit* editor = Tree()->RenameEditor();
     ASSERT_TRUE(editor->isVisible());
     editor->selectAll();
@@ -136,7 +138,7 @@ TEST_F(PageTreeWindowTest, CloneRenameDeleteAndDragPagesThenReopen)
     EXPECT_EQ(Doc()->GetAllPageCount(), 2);
     Tree()->OpenPage(dynamic_cast<TWirePage*>(Page(QStringLiteral("Copy"))));
     EXPECT_EQ(Worker()->CurrentPage()->Title(), QStringLiteral("Copy"));
-    EXPECT_EQ(Root()->Count(), 2);
+    EXPECT_EQ(Root()->Count(), 3);
 }
 
 TEST_F(PageTreeWindowTest, ThePointerOverTheTreeBuildsTheOpenPagesThumbnailAndShowsIt)
@@ -144,9 +146,18 @@ TEST_F(PageTreeWindowTest, ThePointerOverTheTreeBuildsTheOpenPagesThumbnailAndSh
     TWirePage* page = Worker()->CurrentPage();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->IsNeedMakeThumb());
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    // Not while a text is typed in place: rendering would end the typing.
+    Click(Bounds("lab").center());
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Worker()->TextInputer() && Worker()->TextInputer()->isVisible());
+    QApplication::sendEvent(Tree(), &enter);
+    EXPECT_TRUE(Worker()->TextInputer()->isVisible());
+    EXPECT_TRUE(page->IsNeedMakeThumb());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_FALSE(Worker()->TextInputer()->isVisible());
     // Entering the tree renders the open page's missing thumbnail.
     QTest::mouseMove(Tree()->viewport(), QPoint(2, Tree()->viewport()->height() - 2));
-    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QApplication::sendEvent(Tree(), &enter);
     ASSERT_FALSE(page->Thumb().isNull());
     EXPECT_FALSE(page->IsNeedMakeThumb());
