@@ -190,7 +190,8 @@ void TMeasureMentManager::MouseMove(TShiftState AShift, const QPointF& APoint)
         ClearMeasurement();
         return;
     }
-    if (!FIsInit)
+    // The view may have been resized since the last press.
+    if (!FIsInit || (FLayer && FContainer && FLayer->ViewSize() != QSizeF(FContainer->size())))
         InitViewSize();
     TWireGroup* g = FPageWorker->ActiveGroup();
     if (!g->SelItems().isEmpty()) {
