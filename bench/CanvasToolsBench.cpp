@@ -10,6 +10,9 @@
 #include "components/kinds/UWireLabels.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UMeasurement.h"
+#include "editor/canvas/UMeasurementLayer.h"
+#include "editor/canvas/UMeasurementManager.h"
 #include "editor/canvas/UWireSelectFrame.h"
 #include "editor/canvas/UWireSnapAlign.h"
 #include "editor/canvas/UWireTextInputer.h"
@@ -97,6 +100,59 @@ void BM_TextInputerOpenAndClose(benchmark::State& state)
 }
 BENCHMARK(BM_TextInputerOpenAndClose)->Unit(benchmark::kMicrosecond);
 
+// The measurement of one pointer move over a page of 5,000: the neighbours and equal gaps
+// of the dragged selection.
+void BM_MeasureSpacingsPerMove(benchmark::State& state)
+{
+    TCanvas c(QSize(1280, 800), PageXml(5000, 1900, 1100));
+    c.Worker->LoadPage(c.Page, false, false);
+    TWireComponent* one = c.Worker->RootGroup()->GetComByID(QStringLiteral("c4999"), false);
+    c.Worker->RootGroup()->SelOneItem(one);
+    const QRectF R(one->X(), one->Y(), one->Width(), one->Height());
+    TMeasureBounds found;
+    int step = 0;
+    size_t neighbours = 0;
+    for (auto _ : state) {
+        const double d = (step++ % 40) - 19;
+        FindEqualSpacings(c.Worker->RootGroup(), R.translated(d, d / 2), &found, false);
+        neighbours += found.ComRelativeBounds.size() + found.EqualSpacingRecs.size();
+    }
+    state.counters["found"] = benchmark::Counter(double(neighbours), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MeasureSpacingsPerMove)->Unit(benchmark::kMicrosecond);
+
+// Ctrl held over a page of 5,000: the component under the pointer, its distances and the
+// overlay laid out anew, as the window's pointer move runs it.
+struct TCtrlHover5000 {
+    TCanvas C{QSize(1280, 800), PageXml(5000, 1900, 1100)};
+    TMeasureMentManager Manager{nullptr};
+    int Step = 0;
+    TCtrlHover5000()
+    {
+        C.Worker->LoadPage(C.Page, false, false);
+        C.Worker->RootGroup()->SelOneItem(C.Worker->RootGroup()->GetComByID(QStringLiteral("c10"), false));
+        Manager.OpenMeasureFeature(true);
+        Manager.SetPageWorker(C.Worker);
+    }
+    int Move()
+    {
+        const QPointF view(100 + (Step % 40) * 20, 100 + (Step / 40 % 25) * 20);
+        ++Step;
+        Manager.MouseMove(TShiftStateFlag::ssCtrl, view);
+        return int(Manager.Layer()->Lines().size());
+    }
+};
+
+void BM_MeasureCtrlHoverPerMove(benchmark::State& state)
+{
+    TCtrlHover5000 hover;
+    size_t lines = 0;
+    for (auto _ : state)
+        lines += size_t(hover.Move());
+    state.counters["lines"] = benchmark::Counter(double(lines), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MeasureCtrlHoverPerMove)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,6 +174,15 @@ int main(int argc, char** argv)
         }, 5) / 100;
     }
     std::printf("5000 components: one drag move with snapping %.3f ms, %.3f of the 16 ms frame\n", move, move / 16.0);
+    double hoverMs = 0;
+    {
+        TCtrlHover5000 hover;
+        hoverMs = MedianMs([&] {
+            for (int i = 0; i < 100; ++i)
+                hover.Move();
+        }, 5) / 100;
+    }
+    std::printf("5000 components: one measuring move with Ctrl %.3f ms, %.3f of the 16 ms frame\n", hoverMs, hoverMs / 16.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "components/model/UWireGroup.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UMeasurementManager.h"
+#include "app/UMainWorkArea.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +19,8 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QUrl>
 
 namespace {
@@ -80,6 +84,8 @@ void TFrm_Main::keyPressEvent(QKeyEvent* AEvent)
 void TFrm_Main::keyReleaseEvent(QKeyEvent* AEvent)
 {
     TWireForm::keyReleaseEvent(AEvent);
+    if (FMeasureManager)
+        FMeasureManager->KeyUp(AEvent->key(), ShiftStateOf(AEvent->modifiers(), Qt::NoButton));
     FKeyPress = false;
     if (AEvent->key() == Qt::Key_Space && !AEvent->isAutoRepeat())
         StopWorkerDragging();
@@ -139,6 +145,43 @@ void TFrm_Main::InsertByShortcutLetter(const QString& AText)
         return;
     const QPointF content = FPageWorker->SceneToContent(FPageWorkArea->ViewToScene(view));
     InsertComponentAt(type, false, float(content.y()), float(content.x()));
+}
+
+// ---- the measurement over the page ---------------------------------------------------------
+
+void TMainWorkArea::mousePressEvent(QMouseEvent* AEvent)
+{
+    TWirePageWorkScrollArea::mousePressEvent(AEvent);
+    if (TMeasureMentManager* m = FWindow->MeasureManager())
+        m->MouseDown(AEvent->position());
+}
+
+void TMainWorkArea::mouseMoveEvent(QMouseEvent* AEvent)
+{
+    TWirePageWorkScrollArea::mouseMoveEvent(AEvent);
+    if (TMeasureMentManager* m = FWindow->MeasureManager())
+        m->MouseMove(ShiftStateOf(AEvent->modifiers(), AEvent->buttons()), AEvent->position());
+}
+
+void TMainWorkArea::mouseReleaseEvent(QMouseEvent* AEvent)
+{
+    TWirePageWorkScrollArea::mouseReleaseEvent(AEvent);
+    if (TMeasureMentManager* m = FWindow->MeasureManager())
+        m->MouseUp();
+}
+
+void TMainWorkArea::wheelEvent(QWheelEvent* AEvent)
+{
+    TWirePageWorkScrollArea::wheelEvent(AEvent);
+    if (TMeasureMentManager* m = FWindow->MeasureManager())
+        m->Cancel();
+}
+
+void TMainWorkArea::keyReleaseEvent(QKeyEvent* AEvent)
+{
+    if (TMeasureMentManager* m = FWindow->MeasureManager())
+        m->KeyUp(AEvent->key(), ShiftStateOf(AEvent->modifiers(), Qt::NoButton));
+    TWirePageWorkScrollArea::keyReleaseEvent(AEvent);
 }
 
 // ---- files from outside ---------------------------------------------------------------------

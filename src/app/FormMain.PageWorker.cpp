@@ -14,6 +14,7 @@
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UMainManager.h"
+#include "editor/canvas/UMeasurementManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/inspector/UPropPanelContainer.h"
@@ -94,6 +95,10 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
         FPropContainer->SetProjectManager(FProjectManager.get());
     }
     BindWorkerEvents();
+    if (!FMeasureManager)
+        FMeasureManager = new TMeasureMentManager(this);
+    FMeasureManager->SetPageWorker(FPageWorker);
+    FMeasureManager->InsertControlButton(Rect_StatusBar);
     FPageWorkArea->SetPosValue(QPointF(0, 0));
 }
 

@@ -182,6 +182,8 @@ public:
     TProjectManager* ProjectManager() const { return FProjectManager.get(); }
     TWirePageWorker* PageWorker() const { return FPageWorker; }
     TWirePageWorkScrollArea* PageWorkArea() const { return FPageWorkArea; }
+    // Distances on the canvas: made with the first page worker.
+    class TMeasureMentManager* MeasureManager() const { return FMeasureManager; }
     TWirePageWorkContainer* PageWorkContainer() const { return FPageWorkContainer; }
     QMenu* GuideLineMenu() const { return Pop_GuideLine; }
     TFrame_LibButtonBar* LibButtonBar() const { return FLibsButtonBar; }
@@ -344,6 +346,7 @@ private:
     std::unique_ptr<TProjectManager> FProjectManager;
     TWirePageWorkScrollArea* FPageWorkArea = nullptr;
     TWirePageWorkContainer* FPageWorkContainer = nullptr;
+    class TMeasureMentManager* FMeasureManager = nullptr;
     QMenu* Pop_GuideLine = nullptr;
     QMenu* Pop_Ruler = nullptr;
     TWirePageWorker* FPageWorker = nullptr;

@@ -16,6 +16,15 @@ public:
     void DragDrop(const TDragObject& AData, const QPointF& APoint) override;
     void DragLeave() override {}
 
+protected:
+    // The window's measurement sees every pointer move, press, release, wheel turn and
+    // key release over the page, after the canvas handled it.
+    void mousePressEvent(QMouseEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
+    void wheelEvent(QWheelEvent* AEvent) override;
+    void keyReleaseEvent(QKeyEvent* AEvent) override;
+
 private:
     TFrm_Main* FWindow;
 };
