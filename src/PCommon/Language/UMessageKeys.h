@@ -322,6 +322,8 @@ WIRE_MSG(ComDefaultTextSiteMap)
 WIRE_MSG(ComDefaultTextSiteMapErrorPrompt)
 WIRE_MSG(ComDefaultTextTable)
 WIRE_MSG(ComInteractiveTextTable)
+WIRE_MSG(ComInteractiveDragComForEdit)
+WIRE_MSG(ComInteractiveInfoDbClickToEdit)
 
 // error messages
 WIRE_MSG(ConnectionNetworkError)
@@ -605,6 +607,7 @@ WIRE_MSG(ComTitlePopupPanel)
 WIRE_MSG(ComTitleImageCarousel)
 WIRE_MSG(ComTitleContentPanel)
 WIRE_MSG(ComTitleScrollView)
+WIRE_MSG(ComTitleScrollViewPort)
 WIRE_MSG(ComTitlePanel)
 WIRE_MSG(ComTitleTimer)
 

@@ -4,6 +4,7 @@
 #include "components/kinds/UWireAccordion.h"
 #include "components/kinds/UWireButtons.h"
 #include "components/kinds/UWireCheckBoxes.h"
+#include "components/kinds/UWireContainers.h"
 #include "components/kinds/UWireHotSpots.h"
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireAutoFiller.h"
@@ -273,6 +274,9 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("VRule"), CreatorOf<TWireVRule>()},
         {QStringLiteral("Svg"), CreatorOf<TWireSvg>()},
         {QStringLiteral("Table"), CreatorOf<TWireTable>()},
+        {QStringLiteral("Panel"), CreatorOf<TWirePanel>()},
+        {QStringLiteral("TopField"), CreatorOf<TWireTopField>()},
+        {QStringLiteral("BottomField"), CreatorOf<TWireBottomField>()},
     };
     return creators;
 }
