@@ -63,6 +63,14 @@ public:
     virtual void DelayReleaseNotify() = 0;
 };
 
+// A container whose content the mouse wheel scrolls while it is edited on the canvas; true
+// when it took the wheel (the canvas then does not scroll).
+class IEditWheelScroll {
+public:
+    virtual ~IEditWheelScroll() = default;
+    virtual bool EditWheelScroll(const QPointF& AScenePos, int ADelta, bool AShift) = 0;
+};
+
 class TWireGroupBase : public TWireComponent {
     Q_OBJECT
 };

@@ -5,6 +5,7 @@
 #include "components/kinds/UWireButtons.h"
 #include "components/kinds/UWireCheckBoxes.h"
 #include "components/kinds/UWireContainers.h"
+#include "components/kinds/UWireScrollView.h"
 #include "components/kinds/UWireHotSpots.h"
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireAutoFiller.h"
@@ -277,6 +278,8 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("Panel"), CreatorOf<TWirePanel>()},
         {QStringLiteral("TopField"), CreatorOf<TWireTopField>()},
         {QStringLiteral("BottomField"), CreatorOf<TWireBottomField>()},
+        {QStringLiteral("ScrollView"), CreatorOf<TWireScrollView>()},
+        {QStringLiteral("ScrollViewContentPanel"), CreatorOf<TWireScrollViewPanelContent>()},
     };
     return creators;
 }
