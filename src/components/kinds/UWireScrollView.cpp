@@ -43,6 +43,14 @@ void TWireScrollViewPanelContent::Initialize(TWireGroup* AParentGroup, const QSt
     SetIsSupportSetAsSource(false);
     SetIsSupportSetAsTarget(false);
     SetCaption(MessageTexts[msgComTitleScrollViewPort]);
+    // Pasted, dropped and imported children are held as moved ones are.
+    AddComsAddNotify(MakeGroupListener(this, &TWireScrollViewPanelContent::ChildrenAdded));
+}
+
+void TWireScrollViewPanelContent::ChildrenAdded(TWireGroup*, const TWireComList&)
+{
+    if (OnCanvas(this))
+        AdjustChildRect();
 }
 
 void TWireScrollViewPanelContent::SetOwnerPanel(TWireScrollView* AOwner)
@@ -110,14 +118,6 @@ void TWireScrollViewPanelContent::doAfterNewComCreated()
         AdjustChildRect();
 }
 
-TWireComponent* TWireScrollViewPanelContent::CreateNewCom(const QString& ATypeID, const QPointF& APos,
-                                                          bool AIsAddUndo, const QString& AAlias)
-{
-    TWireComponent* com = TWirePanelGroupBase::CreateNewCom(ATypeID, APos, AIsAddUndo, AAlias);
-    if (com && OnCanvas(this))
-        AdjustChildRect();
-    return com;
-}
 
 void TWireScrollViewPanelContent::AdjustChildRect()
 {

@@ -49,8 +49,6 @@ public:
     void doChildComSized(TWireComponent*) override { AdjustChildRect(); }
     QRectF GetContentAbsoluteBounds() override;
     void doAfterNewComCreated() override;
-    TWireComponent* CreateNewCom(const QString& ATypeID, const QPointF& APos, bool AIsAddUndo,
-                                 const QString& AAlias) override;
 
 protected:
     void doSetIsEditing(bool AValue) override;
@@ -60,6 +58,7 @@ protected:
 
 private:
     void KeepEditBounds();
+    void ChildrenAdded(TWireGroup* AGroup, const TWireComList& AComs);
 
     QPointer<TWireScrollView> FOwnerPanel;
     bool FIsSupportUsesScrollWhenEdit = true;
