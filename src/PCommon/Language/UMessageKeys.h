@@ -324,6 +324,7 @@ WIRE_MSG(ComDefaultTextTable)
 WIRE_MSG(ComInteractiveTextTable)
 WIRE_MSG(ComInteractiveDragComForEdit)
 WIRE_MSG(ComInteractiveInfoDbClickToEdit)
+WIRE_MSG(LinkDragContentPanelPrompt)
 
 // error messages
 WIRE_MSG(ConnectionNetworkError)

@@ -99,6 +99,15 @@ void DrawContainerTip(QPainter& ACanvas, const QRectF& ARect, const QString& ATe
     ACanvas.restore();
 }
 
+void DrawDashedOutline(QPainter& ACanvas, const QRectF& ARect)
+{
+    ACanvas.save();
+    ACanvas.setPen(QPen(QColor::fromRgba(0xFFB9B9B9u), 1, Qt::DashLine));
+    ACanvas.setBrush(Qt::NoBrush);
+    ACanvas.drawRect(ARect.adjusted(0.5, 0.5, -0.5, -0.5));
+    ACanvas.restore();
+}
+
 void BindBorderChild(TWireBorder* ABorder, TWireGroup* AOwner)
 {
     ABorder->SetHitTest(false);

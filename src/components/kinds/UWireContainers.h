@@ -115,6 +115,9 @@ private:
     bool FIsRecursionSetChildIsShow = true;
 };
 
+// The dashed grey outline of a container without a border of its own, half a pixel in.
+void DrawDashedOutline(QPainter& ACanvas, const QRectF& ARect);
+
 // The tip an empty container writes over itself: centred, 12 pixels, black on a light
 // colour and white on a dark one.
 void DrawContainerTip(QPainter& ACanvas, const QRectF& ARect, const QString& AText, TAlphaColor ABackground);

@@ -15,7 +15,6 @@ namespace {
 const QString kContentAlias = QStringLiteral("contentPanel");
 const QString kScrollBorderAlias = QStringLiteral("borderLayer");
 constexpr TAlphaColor kScrollViewBorder = 0xFF666666u;
-constexpr TAlphaColor kDashedOutline = 0xFFB9B9B9u;
 
 IPageWorkerCanvas* CanvasOf(const TWireComponent* ACom)
 {
@@ -321,12 +320,7 @@ void TWireScrollView::DrawComponent(QPainter& ACanvas)
     TWirePanelGroupBase::DrawComponent(ACanvas);
     if (IsPreview() || BorderVisible())
         return;
-    ACanvas.save();
-    QPen pen(QColor::fromRgba(kDashedOutline), 1, Qt::DashLine);
-    ACanvas.setPen(pen);
-    ACanvas.setBrush(Qt::NoBrush);
-    ACanvas.drawRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5));
-    ACanvas.restore();
+    DrawDashedOutline(ACanvas, LocalRect());
 }
 
 void TWireScrollView::DoSetPropInitiaToInspector()

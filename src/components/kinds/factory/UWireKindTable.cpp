@@ -5,6 +5,7 @@
 #include "components/kinds/UWireButtons.h"
 #include "components/kinds/UWireCheckBoxes.h"
 #include "components/kinds/UWireContainers.h"
+#include "components/kinds/UWireScrollArea.h"
 #include "components/kinds/UWireScrollView.h"
 #include "components/kinds/UWireHotSpots.h"
 #include "components/kinds/UWireImages.h"
@@ -279,6 +280,8 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("TopField"), CreatorOf<TWireTopField>()},
         {QStringLiteral("BottomField"), CreatorOf<TWireBottomField>()},
         {QStringLiteral("ScrollView"), CreatorOf<TWireScrollView>()},
+        {QStringLiteral("ScrollArea"), CreatorOf<TWireScrollArea>()},
+        {QStringLiteral("ScrollViewPort"), CreatorOf<TWireScrollViewPort>()},
         {QStringLiteral("ScrollViewContentPanel"), CreatorOf<TWireScrollViewPanelContent>()},
     };
     return creators;
