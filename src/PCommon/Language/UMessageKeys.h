@@ -325,6 +325,7 @@ WIRE_MSG(ComInteractiveTextTable)
 WIRE_MSG(ComInteractiveDragComForEdit)
 WIRE_MSG(ComInteractiveInfoDbClickToEdit)
 WIRE_MSG(LinkDragContentPanelPrompt)
+WIRE_MSG(Layer)
 
 // error messages
 WIRE_MSG(ConnectionNetworkError)

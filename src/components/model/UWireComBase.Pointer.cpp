@@ -80,7 +80,7 @@ void SetWireDeferredCaller(TDeferredCaller ACaller)
     Services().Deferred = std::move(ACaller);
 }
 
-static void CallDeferred(int ADelayMs, std::function<void()> AProc, QObject* AOwner)
+void CallWireDeferred(int ADelayMs, std::function<void()> AProc, QObject* AOwner)
 {
     TDeferredCaller caller;
     {
@@ -403,7 +403,7 @@ bool TWireComponent::TriggerInteraction(const QString& AEventType, const TTrigge
     if (match && !dynamic_cast<IIncludePage*>(this)) {
         result = true;
         TWireLink* link = ATrigger.Link;
-        CallDeferred(10, [this, link] {
+        CallWireDeferred(10, [this, link] {
             if (OnTriggerLinkEvent)
                 OnTriggerLinkEvent(this, link);
         }, this);

@@ -116,6 +116,8 @@ void SetInteractionStarter(TInteractionStarter AStarter);
 // CallByTimeOut); replaceable so tests run it at once.
 using TDeferredCaller = std::function<void(int ADelayMs, std::function<void()> AProc, QObject* AOwner)>;
 void SetWireDeferredCaller(TDeferredCaller ACaller);
+// Runs the call later through the deferred caller.
+void CallWireDeferred(int ADelayMs, std::function<void()> AProc, QObject* AOwner);
 
 // Position and size as ratios of the parent group's rectangle (proportional group resizing).
 struct TRectRatios {

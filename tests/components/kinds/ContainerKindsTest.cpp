@@ -226,15 +226,8 @@ TEST(ContainerKindPictures, PanelsPaintedOnAWorkerThreadOnEveryPlatform)
     </controls>)");
     for (const TKindTestPlatform& p : KindTestPlatforms) {
         SCOPED_TRACE(p.Name);
-        QImage img;
-        const std::string failure = RunOnWorkerThread([&] {
-            KindPageLayer layer(p.Platform);
-            layer.Preview = true;
-            layer.Root->CreateComItemsByXMLStr(page, nullptr, QPointF(), TCreateComFromXMLZOrderMode::zmForceEqual, false);
-            if (layer.Root->Count() != 3)
-                throw std::runtime_error("not every container was read");
-            img = PaintTreeImage(layer.Root.get(), QSize(270, 170));
-        });
+        std::string failure;
+        const QImage img = PaintGroupXmlOnWorker(page, p.Platform, QSize(270, 170), true, failure);
         ASSERT_TRUE(failure.empty()) << failure;
         img.save(QStringLiteral("%1/panels-%2.png").arg(QLatin1String(WIREFOLD_BINARY_DIR), QLatin1String(p.Name)));
         EXPECT_TRUE(IsNearColor(img.pixel(11, 50), Qt::red, 8)) << std::hex << img.pixel(11, 50);

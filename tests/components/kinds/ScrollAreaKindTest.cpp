@@ -139,14 +139,11 @@ TEST(ScrollAreaKindPictures, PaintedOnAWorkerThreadOnEveryPlatform)
     EnsureKindEnvironment();
     for (const TKindTestPlatform& p : KindTestPlatforms) {
         SCOPED_TRACE(p.Name);
-        QImage img;
-        const std::string failure = RunOnWorkerThread([&] {
-            KindPageLayer layer(p.Platform);
-            layer.Root->CreateComItemsByXMLStr(AreaXml(QStringLiteral(
-                                                   R"(<control controlID="S" controlTypeID="Shape" x="150" y="20" w="100" h="40" zOrder="0"><color>4278190335</color></control>)")),
-                                               nullptr, QPointF(), TCreateComFromXMLZOrderMode::zmForceEqual, false);
-            img = PaintTreeImage(layer.Root.get(), QSize(230, 130));
-        });
+        std::string failure;
+        const QImage img = PaintGroupXmlOnWorker(
+            AreaXml(QStringLiteral(
+                R"(<control controlID="S" controlTypeID="Shape" x="150" y="20" w="100" h="40" zOrder="0"><color>4278190335</color></control>)")),
+            p.Platform, QSize(230, 130), false, failure);
         ASSERT_TRUE(failure.empty()) << failure;
         img.save(QStringLiteral("%1/scrollarea-%2.png").arg(QLatin1String(WIREFOLD_BINARY_DIR), QLatin1String(p.Name)));
         EXPECT_TRUE(IsNearColor(img.pixel(190, 50), Qt::blue, 8)) << "content inside the window";

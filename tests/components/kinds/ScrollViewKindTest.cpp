@@ -219,17 +219,9 @@ TEST(ScrollViewKindPictures, PaintedOnAWorkerThreadOnEveryPlatform)
     </controls>)");
     for (const TKindTestPlatform& p : KindTestPlatforms) {
         SCOPED_TRACE(p.Name);
-        QImage img;
-        QImage edited;
-        const std::string failure = RunOnWorkerThread([&] {
-            KindPageLayer layer(p.Platform);
-            layer.Root->CreateComItemsByXMLStr(page, nullptr, QPointF(), TCreateComFromXMLZOrderMode::zmForceEqual, false);
-            if (layer.Root->Count() != 2)
-                throw std::runtime_error("not every scroll view was read");
-            edited = PaintTreeImage(layer.Root.get(), QSize(270, 110));
-        });
+        std::string failure;
+        const QImage img = PaintGroupXmlOnWorker(page, p.Platform, QSize(270, 110), false, failure);
         ASSERT_TRUE(failure.empty()) << failure;
-        img = edited;
         img.save(QStringLiteral("%1/scrollviews-%2.png").arg(QLatin1String(WIREFOLD_BINARY_DIR), QLatin1String(p.Name)));
         // The border child's red outline over the content.
         EXPECT_TRUE(IsNearColor(img.pixel(10, 50), Qt::red, 8)) << std::hex << img.pixel(10, 50);

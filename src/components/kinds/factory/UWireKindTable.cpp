@@ -5,6 +5,7 @@
 #include "components/kinds/UWireButtons.h"
 #include "components/kinds/UWireCheckBoxes.h"
 #include "components/kinds/UWireContainers.h"
+#include "components/kinds/UWireContentPanel.h"
 #include "components/kinds/UWireScrollArea.h"
 #include "components/kinds/UWireScrollView.h"
 #include "components/kinds/UWireHotSpots.h"
@@ -281,6 +282,7 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("BottomField"), CreatorOf<TWireBottomField>()},
         {QStringLiteral("ScrollView"), CreatorOf<TWireScrollView>()},
         {QStringLiteral("ScrollArea"), CreatorOf<TWireScrollArea>()},
+        {QStringLiteral("ContentPanel"), CreatorOf<TWireContentPanel>()},
         {QStringLiteral("ScrollViewPort"), CreatorOf<TWireScrollViewPort>()},
         {QStringLiteral("ScrollViewContentPanel"), CreatorOf<TWireScrollViewPanelContent>()},
     };
