@@ -5,6 +5,7 @@
 #include "CanvasWindowFixture.h"
 
 #include "components/kinds/UWireContainers.h"
+#include "components/kinds/UWireContentPanel.h"
 #include "components/kinds/UWireScrollView.h"
 #include "editor/canvas/UUndoManager.h"
 #include "support/PageDom.h"
@@ -199,4 +200,40 @@ TEST_F(ContainerEditingTest, ScrollViewsNestedThirtyDeepLoadAndEdit)
     EXPECT_EQ(Worker()->ActiveGroup(), Root());
     SaveAndReopenEqual();
     EXPECT_NE(View("n29"), nullptr);
+}
+
+// The content panel's items come and go through its tool bar's commands (the tool bar
+// itself is not built): each is one step that Ctrl+Z and Ctrl+Y take back and put again.
+TEST_F(ContainerEditingTest, ContentPanelItemsAddedAndRemovedAreStepsOfTheHistory)
+{
+    OpenPageWith(kShape);
+    Click({50, 55});
+    Key(Qt::Key_Delete);
+    auto* panel = qobject_cast<TWireContentPanel*>(
+        Root()->CreateNewCom(QStringLiteral("ContentPanel"), QPointF(100, 100), true, QString()));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->Count(), 1);
+    CheckStep("an item added", [&] { panel->DoAddItem(); });
+    EXPECT_EQ(panel->Count(), 2);
+    EXPECT_EQ(panel->SelectedIndex(), 1);
+    CheckStep("another item added", [&] { panel->DoAddItem(); });
+    panel->SetSelectedIndex(1);
+    CheckStep("the selected item removed", [&] { panel->DoRemoveItem(); });
+    EXPECT_EQ(panel->Count(), 2);
+    EXPECT_NE(panel->SelectedItem(), nullptr);
+    SaveAndReopenEqual();
+    auto* reopened = qobject_cast<TWireContentPanel*>(Root()->Items().last());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->Count(), 2);
+
+    // The last item takes the panel with it, a moment later, as one step.
+    Click({110, 110});
+    reopened->DoRemoveItem();
+    const QString id = reopened->ID();
+    CheckStep("the last item takes the panel", [&] {
+        reopened->DoRemoveItem();
+        QTest::qWait(20);
+        Click({600, 500});
+    });
+    EXPECT_EQ(Root()->GetComByID(id, true), nullptr);
 }

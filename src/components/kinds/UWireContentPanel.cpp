@@ -45,7 +45,7 @@ void TWireContentPanelBase::SetSelectedIndex(int AValue)
 {
     if (AValue < 0 || AValue >= Count())
         return;
-    const int old = FSelectedIndex;
+    const int old = SelectedIndex();
     DoBeforeSelectItem(AValue);
     FSelectedIndex = AValue;
     FSelectedItem = Items().at(AValue);
@@ -74,6 +74,12 @@ void TWireContentPanelBase::SetSelectedItem(TWireComponent* AItem)
     ShowSelectedOnly();
     if (old != FSelectedIndex && OnSelectedIndexChange)
         OnSelectedIndexChange(old, FSelectedIndex);
+}
+
+void TWireContentPanelBase::SetSelectedItemID(const QString& AID)
+{
+    if (TWireComponent* item = GetComByID(AID, false))
+        SetSelectedIndex(IndexOf(item));
 }
 
 void TWireContentPanelBase::SetSelectedItemAlias(const QString& AAlias)
@@ -105,24 +111,32 @@ TWireComponent* TWireContentPanelBase::CreateItem(const QString& ATypeID)
 
 void TWireContentPanelBase::RemoveContentItem(TWireComponent* AItem, bool AIsAddUndo)
 {
-    TWireComponent* item = AItem;
-    if (!item) {
-        item = FSelectedItem;
-        FSelectedItem = nullptr;
-    }
-    const int old = FSelectedIndex;
+    TWireComponent* item = AItem ? AItem : FSelectedItem.data();
+    const QString oldSelected = SelectedItemID();
+    const int old = SelectedIndex();
+    std::unique_ptr<TMultiPanelDelCmd> removal;
     if (item && item->ParentGroup() == this) {
         if (AIsAddUndo) {
-            auto cmd = std::make_unique<TMultiPanelDelCmd>(ID());
-            cmd->AddComponent(item, ComponentXmlText(item));
-            AddToHistory(this, std::move(cmd));
+            removal = std::make_unique<TMultiPanelDelCmd>(ID());
+            removal->AddComponent(item, ComponentXmlText(item));
         }
+        if (item == FSelectedItem)
+            FSelectedItem = nullptr;
         DeleteCom2(item, false, false, true);
     }
     FSelectedIndex = Count() == 0 ? -1 : std::min(std::max(old, 0), Count() - 1);
     FSelectedItem = FSelectedIndex >= 0 ? Items().at(FSelectedIndex) : nullptr;
     ShowSelectedOnly();
     DoAfterSelectItem(FSelectedIndex);
+    if (removal) {
+        // Undone, the item comes back first and is then shown again.
+        auto step = std::make_unique<TCmdArray>();
+        auto shown = std::make_unique<TPropertyCmd>();
+        shown->AddPropValue(this, QStringLiteral("SelectedItemID"), oldSelected, SelectedItemID(), false, false);
+        step->AddCommand(std::move(shown));
+        step->AddCommand(std::move(removal));
+        AddToHistory(this, std::move(step));
+    }
 }
 
 void TWireContentPanelBase::Refresh()
@@ -161,7 +175,7 @@ void TWireContentPanelBase::PropertyToXML(pugi::xml_node AComNode)
     TWirePanelGroupBase::PropertyToXML(AComNode);
     TWireComXmlReader& r = *XmlReader();
     r.SetComXmlNode(AComNode);
-    r.WriteXmlInteger(QStringLiteral("selectedIndex"), FSelectedIndex);
+    r.WriteXmlInteger(QStringLiteral("selectedIndex"), SelectedIndex());
     r.WriteXmlString(QStringLiteral("aniType"), WireEnumName(FAniType));
     r.WriteXmlInteger(QStringLiteral("playInterval"), qint64(std::trunc(FPlayInterval->Value())));
 }
@@ -241,6 +255,7 @@ void TWireContentPanel::SetUpItem(TWireComponent* AItem)
 
 TWireComponent* TWireContentPanel::AddItem(bool ARecord)
 {
+    const QString oldSelected = SelectedItemID();
     TWireComponent* item = CreateItem(QStringLiteral("ScrollArea"));
     if (!item)
         return nullptr;
@@ -253,9 +268,15 @@ TWireComponent* TWireContentPanel::AddItem(bool ARecord)
     SetSelectedItem(item);
     DoAfterSelectItem(SelectedIndex());
     if (ARecord) {
-        auto cmd = std::make_unique<TMultiPanelAddCmd>(ID());
-        cmd->AddComponent(item, ComponentXmlText(item));
-        AddToHistory(this, std::move(cmd));
+        // Undone, the former item is shown again before the new one goes.
+        auto step = std::make_unique<TCmdArray>();
+        auto added = std::make_unique<TMultiPanelAddCmd>(ID());
+        added->AddComponent(item, ComponentXmlText(item));
+        auto shown = std::make_unique<TPropertyCmd>();
+        shown->AddPropValue(this, QStringLiteral("SelectedItemID"), oldSelected, item->ID(), false, false);
+        step->AddCommand(std::move(added));
+        step->AddCommand(std::move(shown));
+        AddToHistory(this, std::move(step));
     }
     return item;
 }

@@ -17,6 +17,8 @@ class TWireScrollArea;
 class TWireContentPanelBase : public TWirePanelGroupBase, public ICompositeCom, public IMultiPanelRefresh {
     Q_OBJECT
     Q_PROPERTY(TStackPanelAniType AniType READ AniType WRITE SetAniType)
+    // The shown item by identifier: what the history records when items come and go.
+    Q_PROPERTY(QString SelectedItemID READ SelectedItemID WRITE SetSelectedItemID)
 public:
     TWireContentPanelBase();
     ~TWireContentPanelBase() override;
@@ -27,7 +29,9 @@ public:
     void SetAniType(TStackPanelAniType AValue) { FAniType = AValue; }
     int AniDuration() const { return FAniDuration; }
     TRange* PlayInterval() const { return FPlayInterval.get(); }
-    int SelectedIndex() const { return FSelectedIndex; }
+    int SelectedIndex() const { return FSelectedItem ? IndexOf(FSelectedItem) : FSelectedIndex; }
+    QString SelectedItemID() const { return FSelectedItem ? FSelectedItem->ID() : QString(); }
+    void SetSelectedItemID(const QString& AID);
     // An index outside the children is ignored.
     void SetSelectedIndex(int AValue);
     TWireComponent* SelectedItem() const { return FSelectedItem; }
