@@ -238,4 +238,30 @@ int WireEnumValue(const QMetaEnum& AEnum, const QString& AName, bool* AFound)
     return 0;
 }
 
+
+bool UndoValuesEqual(const QVariant& A, const QVariant& B)
+{
+    if (A.isNull() != B.isNull())
+        return false;
+    const auto isNumber = [](const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+        case QMetaType::Long: case QMetaType::ULong: case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (isNumber(A) || isNumber(B)) {
+        bool okA = false, okB = false;
+        const double a = A.toDouble(&okA), b = B.toDouble(&okB);
+        if (okA && okB)
+            return a == b;
+    }
+    if (A.typeId() == QMetaType::QString && B.typeId() == QMetaType::QString)
+        return A.toString() == B.toString();
+    return A == B;
+}
+
 #include "moc_UWireTypes.cpp"

@@ -439,3 +439,7 @@ E WireEnumFromName(const QString& AName, E ADefault = E(0), bool* AOk = nullptr)
     if (AOk) *AOk = ok;
     return ok ? E(v) : ADefault;
 }
+
+// Property values compared as the recorders mean them: numbers by value (stored numbers
+// come as texts too, "200" equals 200), texts exactly.
+bool UndoValuesEqual(const QVariant& A, const QVariant& B);

@@ -468,6 +468,23 @@ void TFrm_Main::DoProjectModifiedChangeEvent()
     UpdateCaption();
 }
 
+void TFrm_Main::DoProjectBuildPageThumbEvent()
+{
+    TWirePage* page = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
+    if (!page || !page->IsNeedMakeThumb())
+        return;
+    const TWirePlatform platform = FPageWorker->ProjectParams().WirePlatform;
+    const bool emptyShowsNothing =
+        platform == TWirePlatform::WtWeb || platform == TWirePlatform::WtBlank || platform == TWirePlatform::WtCustom;
+    if (emptyShowsNothing && FPageWorker->RootGroup()->Count() == 0) {
+        page->SetThumb(QImage());
+        return;
+    }
+    TLogger::GetInstance()->Debug(QStringLiteral("make page : ") + page->Title() + QStringLiteral(" thumb."));
+    FPageWorker->SavePageComsData(false);
+    page->SetThumb(FPageWorker->CreatePageThumb());
+}
+
 void TFrm_Main::DoProjectPageEvent(TWireAbstractNode* ANode, TWirePageEvent AEvent)
 {
     // A removed open page leaves the worker empty; the next page of the tree loads.

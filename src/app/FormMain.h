@@ -225,6 +225,8 @@ protected:
     void DoProjectCloseEvent() override;
     void DoPageSelectedChange(const QList<TWireAbstractNode*>& APages) override;
     void DoProjectModifiedChangeEvent() override;
+    // Renders the open page's thumbnail when it is missing or stale.
+    void DoProjectBuildPageThumbEvent() override;
     void DoProjectPageEvent(TWireAbstractNode* ANode, TWirePageEvent AEvent) override;
     // A reload (a restored backup) unloads the page first: its components belong to the
     // pages the reload replaces.

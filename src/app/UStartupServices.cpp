@@ -1,3 +1,4 @@
+#include "editor/preview/UWireInteractiveWorker.h"
 #include "app/UStartupServices.h"
 #include "app/FormMain.h"
 #include "app/UMultiInstanceService.h"
@@ -91,6 +92,8 @@ void RegisterStartupServices()
     // The account asks for its dialogs through the display registered here.
     RegisterAccountDisplays();
     RegisterCallFeedback();
+    // Components in preview start their interactions through the player.
+    GetInteractiveManager();
 }
 
 void RegisterProjectUserInterface()

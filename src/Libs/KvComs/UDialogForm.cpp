@@ -226,7 +226,9 @@ void TFrmDialogBase::keyPressEvent(QKeyEvent* AEvent)
         return;
     }
     if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) {
-        if (FShortKeyTypes.testFlag(StReturn))
+        // A disabled OK is not bypassed by the key.
+        const bool okRefused = FButtonTypes.testFlag(BtOk) && FBtnOk && !FBtnOk->isEnabled();
+        if (FShortKeyTypes.testFlag(StReturn) && !okRefused)
             SetModalResult(mrOk);
         AEvent->accept();
         return;

@@ -28,6 +28,32 @@ public:
     Q_ENUM(TAniInterpolationType)
     enum class TCommandVisibility { vbShow = 0, vbHide, vbToggle };
     Q_ENUM(TCommandVisibility)
+    // The values that command parameters store as ordinals.
+    enum class TCommandPopupState { psPopup = 0, psClose, psToggle };
+    Q_ENUM(TCommandPopupState)
+    enum class TCommandMoveMode { mmMoveBy = 0, mmMoveTo, mmMovePlaceHori, mmMovePlaceVert };
+    Q_ENUM(TCommandMoveMode)
+    enum class TCommandResizeDirection {
+        rdTopLeft = 0, rdTopRight, rdBottomLeft, rdBottomRight, rdCenter, rdLeft, rdRight, rdTop, rdBottom
+    };
+    Q_ENUM(TCommandResizeDirection)
+    enum class TCommandScaleDirection {
+        smCenter = 0, smTopLeft, smTopRight, smBottomLeft, smBottomRight, smLeft, smRight, smTop, smBottom, smCustom
+    };
+    Q_ENUM(TCommandScaleDirection)
+    enum class TCommandRotateDirection { rmClockwise = 0, rmCounterClockwise };
+    Q_ENUM(TCommandRotateDirection)
+    enum class TScrollPosition { spTop = 0, spCenter, spBottom };
+    Q_ENUM(TScrollPosition)
+    enum class TPopupPanelAniType_Mobile {
+        aniNone = 0, aniFade, aniZoomIn, aniMoveUp, aniMoveDown, aniMoveLeft, aniMoveRight, aniExpandDown, aniExpandRight
+    };
+    Q_ENUM(TPopupPanelAniType_Mobile)
+    enum class TPopupPanelAniType { dnNone = 0, dnFade, dnZoomIn };
+    Q_ENUM(TPopupPanelAniType)
+    // The state of the interaction player and of each of its workers.
+    enum class TInteractiveWorkStateType { wsNone = 0, wsRunning };
+    Q_ENUM(TInteractiveWorkStateType)
 };
 
 // The transition enumeration belongs with the global types but is only used by links here.
@@ -49,6 +75,15 @@ using TWireLinkType = UWireInteractiveTypes::TWireLinkType;
 using TWireLinkDragType = UWireInteractiveTypes::TWireLinkDragType;
 using TAniInterpolationType = UWireInteractiveTypes::TAniInterpolationType;
 using TCommandVisibility = UWireInteractiveTypes::TCommandVisibility;
+using TCommandPopupState = UWireInteractiveTypes::TCommandPopupState;
+using TCommandMoveMode = UWireInteractiveTypes::TCommandMoveMode;
+using TCommandResizeDirection = UWireInteractiveTypes::TCommandResizeDirection;
+using TCommandScaleDirection = UWireInteractiveTypes::TCommandScaleDirection;
+using TCommandRotateDirection = UWireInteractiveTypes::TCommandRotateDirection;
+using TScrollPosition = UWireInteractiveTypes::TScrollPosition;
+using TPopupPanelAniType_Mobile = UWireInteractiveTypes::TPopupPanelAniType_Mobile;
+using TPopupPanelAniType = UWireInteractiveTypes::TPopupPanelAniType;
+using TInteractiveWorkStateType = UWireInteractiveTypes::TInteractiveWorkStateType;
 using TWireLinkAnimateType = UGlobalTypes::TWireLinkAnimateType;
 
 // Value of a stored name, compared without regard to case; an unknown or empty name gives

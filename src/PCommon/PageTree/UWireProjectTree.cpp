@@ -1,4 +1,5 @@
 #include "PCommon/PageTree/UWireProjectTree.h"
+#include "PCommon/PageTree/UWireProjectTreeSupport.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Libs/KvComs/UAlert.h"
+#include "PCommon/PageTree/FormProjectRenameDlg.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Language/UMessageID.h"
@@ -19,44 +21,16 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 
-namespace {
-
-bool IsMainModuleNode(const TWireAbstractNode* ANode)
-{
-    return ANode && ANode->NodeDataType() == TNodeDataType::ndtMainModuleData;
-}
-
-// Sets the tree's status for the scope and puts it back to normal when the scope ends.
-class TProjectTreeStatusScope {
-public:
-    TProjectTreeStatusScope(TWireSimpleProjectTree* ATree, TProjectStatus AStatus) : FTree(ATree)
-    {
-        FTree->SetProjectStatus(AStatus);
-    }
-    ~TProjectTreeStatusScope() { FTree->SetProjectStatus(TProjectStatus::psNormal); }
-    TProjectTreeStatusScope(const TProjectTreeStatusScope&) = delete;
-    TProjectTreeStatusScope& operator=(const TProjectTreeStatusScope&) = delete;
-
-private:
-    TWireSimpleProjectTree* FTree;
-};
-
-class TProjectTreeWaitCursor {
-public:
-    TProjectTreeWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TProjectTreeWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TProjectTreeWaitCursor(const TProjectTreeWaitCursor&) = delete;
-    TProjectTreeWaitCursor& operator=(const TProjectTreeWaitCursor&) = delete;
-};
-
-const QString RenameAlertName = QStringLiteral("__PROJECT_RENAME_ALERT__");
-
-} // namespace
+using namespace projecttree;
 
 TWireProjectTree::TWireProjectTree(QWidget* AOwner, TProjectManager* AManager) : TWireSimpleProjectTree(AOwner, AManager)
 {
     SetIsUseRepeatClickRename(true);
+    SetDragAllowed(true);
     FIsFunctionEnabled = true;
+    FPageZoomer = new TPageZoomer(this);
+    // The zoomer follows the pointer over page items.
+    viewport()->setMouseTracking(true);
     AddLockBitmap(TItemLockType::ltLockMine, LoadBitmapFromResourceKey(QStringLiteral("tree_item_lock_mine")));
     AddLockBitmap(TItemLockType::ltLockOthers, LoadBitmapFromResourceKey(QStringLiteral("tree_item_lock_others")));
     AddLockBitmap(TItemLockType::ltUnlock, LoadBitmapFromResourceKey(QStringLiteral("tree_item_unlock")));
@@ -64,6 +38,7 @@ TWireProjectTree::TWireProjectTree(QWidget* AOwner, TProjectManager* AManager) :
 
 TWireProjectTree::~TWireProjectTree()
 {
+    delete FPageZoomer.data();
     delete FConvertProjectImage;
     FConvertProjectImage = nullptr;
 }
@@ -719,11 +694,17 @@ void TWireProjectTree::RenameItem(bool IsMacEnterRename)
     if (!CanRename())
         return;
     TWireTreeViewItem* current = CurrentClickItem();
-    // The project's own title in a team project is renamed through the project-rename
-    // dialog of the main window, not in the tree.
-    if (IsTeamProject() && IsMainModuleNode(current->DataSource()))
+    // The project's own title in a team project is asked for in a box, not in the tree.
+    if (IsTeamProject() && IsMainModuleNode(current->DataSource())) {
+        if (IsMacEnterRename)
+            return;
+        QWidget* form = MainWindowOrNone();
+        TFrm_ProjectRenameDlg dialog(form ? form : window());
+        dialog.SetProjectTilte(current->DataSource()->Title());
+        if (dialog.exec() == mrOk)
+            RenameItemTitle(TopItem(0), dialog.GetProjectTilte());
         return;
-    Q_UNUSED(IsMacEnterRename);
+    }
     current->SetIsEditStatus(true);
 }
 

@@ -11,6 +11,10 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QDateTime>
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
 #include <functional>
 
 #include "PCommon/PageTree/UWireSimpleProject.h"
@@ -20,6 +24,34 @@ class QMenu;
 
 enum class TCreatePositionType { cpAfter, cpEnter, cpInsert };
 enum class TCreateNewPageAfterOpenType { cnpOpenNewPage, cnpNotOpenNewPage };
+
+// The enlarged thumbnail of the page under the pointer, beside the page tree, with the
+// page's title (and in team projects its last editor and modification time).
+class TPageZoomer : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPageZoomer(QWidget* AOwner = nullptr);
+    // None hides the pop-up; a picture sizes it around the picture.
+    void SetBitmap(const QImage& AValue);
+    void SetTitle(const QString& AValue);
+    void SetAuthor(const QString& AValue);
+    void SetModifiedTime(const QDateTime& AValue);
+    const QImage& Bitmap() const { return FBitmap; }
+    QString Title() const { return FTitle; }
+    QString Author() const { return FAuthor; }
+    QDateTime ModifiedTime() const { return FModifiedTime; }
+    // Where the picture is drawn for the pop-up's current size.
+    QRect ImageRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+
+private:
+    QImage FBitmap;
+    QString FTitle;
+    QString FAuthor;
+    QDateTime FModifiedTime;
+};
 
 class TWireProjectTree : public TWireSimpleProjectTree {
     Q_OBJECT
@@ -54,17 +86,31 @@ public:
     void RenameItem(bool IsMacEnterRename);
     void RenameItemTitle(TWireTreeViewItem* AItem, const QString& ATitle);
 
-    // Commands of the clipboard, cloning, deleting, moving and team locks; this tree
-    // leaves them to its derived trees.
-    virtual void CloneItems(bool ACloneBranch) { Q_UNUSED(ACloneBranch); }
-    virtual void DeleteItem() {}
-    virtual void Copy(bool ACopyBranch) { Q_UNUSED(ACopyBranch); }
-    virtual void Cut() {}
-    virtual void Paste() {}
-    virtual void CopyTo() {}
-    virtual void MoveTo() {}
-    virtual void MoveItemToNext() {}
-    virtual void MoveItemToPrivious() {}
+    // Cloning, deleting, the tree's own clipboard and moving among siblings.
+    virtual void CloneItems(bool ACloneBranch);
+    // Clones the open page alone, right after it; true when it did.
+    bool CloneCurrentPage(const std::function<void(TWirePage*)>& AProc, TCreateNewPageAfterOpenType AOpenType,
+                          const QString& ATitle);
+    virtual void DeleteItem();
+    virtual void Copy(bool ACopyBranch);
+    virtual void Cut();
+    virtual void Paste();
+    // Copy or cut, then the paste-target dialog chooses where the items go.
+    virtual void CopyTo() { PasteToChosenTarget(true); }
+    virtual void MoveTo() { PasteToChosenTarget(false); }
+    void MoveItemToNext() { MoveNodeDown(); }
+    void MoveItemToPrivious() { MoveNodeUp(); }
+    // The node IDs of the clipboard's items, in clipboard order.
+    QStringList GetClipboardItemIds() const;
+    // ---- the thumbnail zoomer
+    // Shows the page's thumbnail beside the tree unless the pop-up would meet ADenyRect
+    // (an empty rectangle allows any place).
+    void DisplayThumbInZoomer(TWirePage* APage, const QRect& ADenyRect) override;
+    void CloseZoomer() override;
+    void SetPageZoomerParent(QWidget* AParent);
+    TPageZoomer* PageZoomer() const { return FPageZoomer.data(); }
+
+    // Team page locks; this tree leaves them to its derived trees.
     virtual void LockPage(TWireAbstractNode* ANode) { Q_UNUSED(ANode); }
     virtual void UnLockPage(TWireAbstractNode* ANode) { Q_UNUSED(ANode); }
     virtual void UnlockAllPages() {}
@@ -81,16 +127,30 @@ public:
     bool IsShowNode();
     bool CanImportFragment();
     bool CanRename();
-    virtual bool CanClone() { return false; }
-    virtual bool CanSingleClone() { return false; }
-    virtual bool CanDelete() { return false; }
-    virtual bool CanCopy() { return false; }
-    virtual bool CanSingleCopy() { return false; }
-    virtual bool CanCut() { return false; }
-    virtual bool CanPaste() { return false; }
-    virtual bool CanCopyTo() { return false; }
-    virtual bool CanMoveNext() { return false; }
-    virtual bool CanMovePrevious() { return false; }
+    virtual bool CanClone();
+    virtual bool CanSingleClone();
+    virtual bool CanDelete();
+    virtual bool CanCopy();
+    virtual bool CanSingleCopy();
+    virtual bool CanCut();
+    virtual bool CanPaste();
+    virtual bool CanCopyTo();
+    virtual bool CanMoveNext() { return CurrentClickItem() && CanMoveNodeDown(); }
+    virtual bool CanMovePrevious() { return CurrentClickItem() && CanMoveNodeUp(); }
+    bool CanMoveNodeUp() override;
+    bool CanMoveNodeDown() override;
+    void MoveNodeUp() override;
+    void MoveNodeDown() override;
+
+    // ---- dragging and dropping
+    bool CanStartDrag() const override;
+    bool CanExpandOnDragOver(TWireTreeViewItem* AItem) const override;
+    bool CanDrop() override;
+    void DoDrop(const QVariant& ASource) override;
+    void MoveItemsToParent(const TWireTreeViewItems& AItems, TWireTreeViewItem* AParent) override;
+
+    // Operations over many pages show a wait notice: P pages in the project, N concerned.
+    static bool IsLargeOperation(int AProjectPages, int APagesConcerned);
     virtual bool CanLockPage() { return false; }
     virtual bool CanUnLockPage() { return false; }
     virtual bool CanUnlockAllPages() { return false; }
@@ -135,12 +195,24 @@ protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
     void keyReleaseEvent(QKeyEvent* AEvent) override;
     void contextMenuEvent(QContextMenuEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void enterEvent(QEnterEvent* AEvent) override;
+    void leaveEvent(QEvent* AEvent) override;
     // Hooks the rename events of an item and gives it the node's modified mark.
     void PrepareItem(TWireTreeViewItem* AItem, bool AIsLock, bool ABranch);
     // The current item, made from the selected one when there is none.
     TWireTreeViewItem* EnsureCurrentItem();
     bool IsMine(const TWireAbstractNode* ANode) const;
     void ShowRenameAlert(TWireTreeViewItem* AItem, const QString& AText);
+    // Selected items that all hang under the first one's parent, none of them the main module.
+    bool IsSiblingSelection() const;
+    void DoPasteCopy(bool ABranch);
+    void PasteToChosenTarget(bool ACopy);
+    void DoPasetCut();
+    void MoveSelection(bool AUp);
+    void MoveDraggedItems();
+    // Opens the page that follows a delete (remembered parent and index of the first deleted item).
+    void OpenPageAfterDelete(TWireTreeViewItem* AParentItem, int AIndex);
 
 private:
     TWirePage* DoCreateNewPage(TCreatePositionType ACreatePosition, TCreateNewPageAfterOpenType AOpenType,
@@ -150,4 +222,6 @@ private:
     bool FIsFunctionEnabled = true;
     QPointer<QMenu> FPopupMenu;
     QLabel* FConvertProjectImage = nullptr;
+    // Lives on the main form once shown there; the tree frees it.
+    QPointer<TPageZoomer> FPageZoomer;
 };

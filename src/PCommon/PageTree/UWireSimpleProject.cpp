@@ -76,11 +76,13 @@ TWireSimpleProjectTree::TWireSimpleProjectTree(QWidget* AOwner, TProjectManager*
 
 TWireSimpleProjectTree::~TWireSimpleProjectTree() = default;
 
-void TWireSimpleProjectTree::RegisterIcons()
+void AddPageTreeIcons(TWireTreeView* ATree)
 {
     for (const TIconResource& icon : SimpleProjectIcons)
-        AddIconBitmap(icon.Type, LoadBitmapFromResourceKey(QLatin1String(icon.Key)));
+        ATree->AddIconBitmap(icon.Type, LoadBitmapFromResourceKey(QLatin1String(icon.Key)));
 }
+
+void TWireSimpleProjectTree::RegisterIcons() { AddPageTreeIcons(this); }
 
 TWireAbstractDocument* TWireSimpleProjectTree::Document() const
 {

@@ -13,6 +13,9 @@
 
 class TWirePage;
 
+// The status and folder icons every page tree shows.
+void AddPageTreeIcons(TWireTreeView* ATree);
+
 enum class TTreeClickType { tctClick = 1, tctDoubleClick = 2 };
 // A set of TTreeClickType values.
 using TTreeClickTypes = int;

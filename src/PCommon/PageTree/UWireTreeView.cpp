@@ -345,6 +345,7 @@ TWireTreeView::TWireTreeView(QWidget* AOwner)
     FEdit->setMaxLength(kMaxRenameLength);
     FEdit->hide();
     FEdit->installEventFilter(this);
+    SetupDragTimers();
 }
 
 TWireTreeView::~TWireTreeView()
@@ -770,6 +771,14 @@ void TWireTreeView::ItemReleased(TWireTreeViewItem* AItem)
         ClearClipboard();
     if (FDragList.contains(AItem))
         FDragList.clear();
+    if (FDragHoverItem == AItem)
+        FDragHoverItem = nullptr;
+    if (FMoveOverItem == AItem)
+        FMoveOverItem = nullptr;
+    if (FDragData.DestItem == AItem || FDragData.ParentItem == AItem) {
+        FDragData.DestItem = nullptr;
+        FDragData.ParentItem = nullptr;
+    }
 }
 
 // ---- the rename editor --------------------------------------------------------------------
@@ -893,6 +902,7 @@ void TWireTreeView::mousePressEvent(QMouseEvent* AEvent)
     FMouseDownPoint = AEvent->position().toPoint();
     TWireTreeViewItem* item = ItemAtPoint(FMouseDownPoint);
     FPressedItem = item;
+    FStartDrag = false;
     setFocus(Qt::MouseFocusReason);
     if (!item || AEvent->button() != Qt::LeftButton)
         return;
@@ -910,6 +920,7 @@ void TWireTreeView::mousePressEvent(QMouseEvent* AEvent)
         return;
     }
     const Qt::KeyboardModifiers modifiers = AEvent->modifiers();
+    FStartDrag = true;
     if (!HasMultiSelectModifier(modifiers)) {
         FMultiSelect = false;
         if (!FMultiSelected.contains(item)) {
@@ -943,6 +954,7 @@ void TWireTreeView::mousePressEvent(QMouseEvent* AEvent)
 void TWireTreeView::mouseReleaseEvent(QMouseEvent* AEvent)
 {
     FIsFullOperationMouseClick = true;
+    FStartDrag = false;
     if (AEvent->button() != Qt::LeftButton)
         return;
     TWireTreeViewItem* item = ItemAtPoint(AEvent->position().toPoint());
@@ -972,7 +984,9 @@ void TWireTreeView::mouseDoubleClickEvent(QMouseEvent* AEvent)
 
 void TWireTreeView::mouseMoveEvent(QMouseEvent* AEvent)
 {
-    // Dragging items is the page trees' own business; the view's rubber band stays off.
+    // Dragging items runs through the form's drag; the view's rubber band stays off.
+    FContentSlideTimer->stop();
+    TryStartDrag(AEvent->position().toPoint(), AEvent->buttons());
     AEvent->accept();
 }
 

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
+#include <QLine>
 #include <QList>
 #include <QPoint>
 #include <QPointer>
@@ -15,9 +16,11 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
+#include "Libs/KvComs/UWireForm.h"
 #include "PCommon/Pages/UWireProjectPageNavigation.h"
 #include "Tavren/UWireTypes.h"
 
@@ -40,6 +43,9 @@ enum class TTreeIconType {
 };
 
 class TWireTreeViewItem;
+
+// Where a drop lands: behind the destination at its level, or into it as a child.
+enum class TDragMarker { DmAfter, DmEnter };
 using TWireTreeViewItems = QList<TWireTreeViewItem*>;
 using TItemBeforeRenameEvent = std::function<void(TWireTreeViewItem* ASender, bool& CanRename)>;
 using TItemRenameEvent = std::function<void(TWireTreeViewItem* ASender, const QString& ANewName)>;
@@ -145,7 +151,17 @@ private:
     TWireTreeView* FTree;
 };
 
-class TWireTreeView : public QTreeWidget {
+// The drop target of a drag over the tree: the parent the drop lands under (the
+// destination itself for a drop at the top level), the destination and the marker.
+struct TDragData {
+    TWireTreeViewItem* ParentItem = nullptr;
+    TWireTreeViewItem* DestItem = nullptr;
+    TDragMarker DragMarker = TDragMarker::DmAfter;
+    QVariant DragSource;
+};
+
+// Dragging runs through the main form's own drag (TWireForm), never the platform's.
+class TWireTreeView : public QTreeWidget, public IDragTarget {
     Q_OBJECT
 public:
     static constexpr int kRenameDelay = 400;
@@ -204,6 +220,7 @@ public:
     TClipboardType ClipboardType() const { return FClipboardType; }
     void SetClipboardType(TClipboardType AType);
     TWireTreeViewItems& ClipboardList() { return FClipboardList; }
+    const TWireTreeViewItems& ClipboardList() const { return FClipboardList; }
     virtual void ClearClipboard();
 
     // ---- re-inserting items
@@ -251,7 +268,37 @@ public:
         Q_UNUSED(AParent);
     }
     virtual bool CanDrop() { return false; }
-    virtual void DoDrop(QObject* ASource) { Q_UNUSED(ASource); }
+    virtual void DoDrop(const QVariant& ASource) { Q_UNUSED(ASource); }
+
+    // ---- dragging items
+    // The source of a drag of this tree's own items.
+    QVariant OwnDragSource() const;
+    bool IsOwnDragSource(const QVariant& ASource) const;
+    bool IsDragAllowed() const { return FIsDragAllowed; }
+    void SetDragAllowed(bool AValue) { FIsDragAllowed = AValue; }
+    const TDragData& DragData() const { return FDragData; }
+    const TWireTreeViewItems& DragList() const { return FDragList; }
+    bool IsDropLineShown() const { return FShowDragPropmtLine; }
+    // Recomputes the drop target for a point in the tree's coordinates over the hovered item.
+    void UpdateDragMarker(const QPoint& ATreePoint);
+    // The drop target for a target item and the pointer's X on the indent scale.
+    void ResolveDropTarget(TWireTreeViewItem* ATarget, int APointerX);
+    // The item's depth, 1 at the top level.
+    static int ItemLevel(const TWireTreeViewItem* AItem);
+    // The two ends of the drop line in viewport coordinates (empty without a target).
+    QLine DropLine() const;
+    void OpenSlideMode();
+    void CloseSlideMode();
+    QTimer* SlideTimer() const { return FContentSlideTimer; }
+    void OpenMoveOverMode() { FIsMoveOverEnable = true; }
+    void CloseMoveOverMode() { FIsMoveOverEnable = false; }
+    TWireTreeViewItem* MoveOverItem() const { return FMoveOverItem; }
+    void SetMoveOverItem(TWireTreeViewItem* AItem);
+    void SetIsUseDragOverTimer(bool AValue) { FIsUseDragOverTimer = AValue; }
+    // IDragTarget: the form's drag over, onto and off the tree (points in tree coordinates).
+    void DragOver(const TDragObject& AData, const QPointF& APoint, TDragOperation& AOperation) override;
+    void DragDrop(const TDragObject& AData, const QPointF& APoint) override;
+    void DragLeave() override;
 
     // Called by an item that is freed or leaves the tree for good.
     void ItemReleased(TWireTreeViewItem* AItem);
@@ -274,6 +321,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* AEvent) override;
     bool viewportEvent(QEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void paintEvent(QPaintEvent* AEvent) override;
+    void focusOutEvent(QFocusEvent* AEvent) override;
     void selectionChanged(const QItemSelection& ASelected, const QItemSelection& ADeselected) override;
     void scrollContentsBy(int ADx, int ADy) override;
 
@@ -295,6 +344,16 @@ private:
     void EditorKeyDown(QKeyEvent* AEvent);
     void EditorExit();
     void HandleRepeatClick(TWireTreeViewItem* AItem);
+    // Starts dragging the selection when the pointer left the press square; true when it did.
+    bool TryStartDrag(const QPoint& AViewportPoint, Qt::MouseButtons AButtons);
+    QImage DragImage(const TWireTreeViewItems& AItems) const;
+    void ItemDragEnter(TWireTreeViewItem* AItem, const TDragObject& AData, const QPoint& ATreePoint);
+    void ItemDragLeave(TWireTreeViewItem* AItem);
+    void ClearDropTarget();
+    void SlideTimerFired();
+    void DragOverTimerFired();
+    void PaintDropLine();
+    void SetupDragTimers();
 
     QHash<int, QImage> FLockBmps;
     QHash<int, QImage> FIconBmps;
@@ -328,4 +387,14 @@ private:
     QLineEdit* FEdit = nullptr;
     TWireTreeViewItem* FEditItem = nullptr;
     std::function<qint64()> FClock;
+    bool FStartDrag = false;
+    bool FIsDragAllowed = false;
+    TDragData FDragData;
+    bool FShowDragPropmtLine = false;
+    TWireTreeViewItem* FDragHoverItem = nullptr;
+    TWireTreeViewItem* FMoveOverItem = nullptr;
+    bool FIsMoveOverEnable = false;
+    bool FIsUseDragOverTimer = false;
+    QTimer* FContentSlideTimer = nullptr;
+    QTimer* FDragOverTimer = nullptr;
 };

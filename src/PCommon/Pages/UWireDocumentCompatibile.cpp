@@ -5,6 +5,8 @@
 
 #include "Tavren/USysUtils.h"
 
+using comdataupdate::ChildOrNew;
+
 namespace {
 
 bool IsDeletedRecord(const pugi::xml_node& ANode) { return ReadXmlAttrBool(ANode, "isdeleted", false); }

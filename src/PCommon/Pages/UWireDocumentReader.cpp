@@ -12,6 +12,8 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 
+using comdataupdate::ChildOrNew;
+
 namespace {
 
 constexpr unsigned ProjectXmlFormat = pugi::format_indent | pugi::format_write_bom | pugi::format_no_declaration;

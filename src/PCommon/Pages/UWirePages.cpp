@@ -222,6 +222,12 @@ void TProjectEventAdapter::DoProjectPageChangeEvent(TWireAbstractNode* APage, TP
     FProjectEvent->DoProjectPageChangeEvent(APage, AMode);
 }
 
+void TProjectEventAdapter::DoProjectBuildPageThumbEvent()
+{
+    if (FProjectEvent)
+        FProjectEvent->DoProjectBuildPageThumbEvent();
+}
+
 bool TProjectEventAdapter::DoProjectBeforeSaveAs(const QString& AFilename)
 {
     return FProjectEvent && FProjectEvent->DoProjectBeforeSaveAs(AFilename);

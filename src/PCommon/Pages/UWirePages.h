@@ -164,6 +164,7 @@ public:
     void DoProjectCreateMasterEvent(TWireMasterPage* AMasterPage);
     void DoProjectPageEvent(TWireAbstractNode* ANode, TWirePageEvent AEvent);
     void DoProjectSaveEvent(TProjectSaveEvent AEvent, TProjectSaveStorageType AType);
+    void DoProjectBuildPageThumbEvent();
     void DoProjectModifiedChangeEvent();
     void DoProjectCloseEvent();
     void DoProjectReloadEvent(TProjectReloadEvent AEvent);

@@ -24,8 +24,6 @@ class IPageWorkerCanvas;
 
 enum class TEditGroupType { egtEditGroup, egtEndEditGroup };
 
-// Property values compared as the recorders mean them: numbers by value, texts exactly.
-bool UndoValuesEqual(const QVariant& A, const QVariant& B);
 // "X", "Y", "Width" and "Height" (any case): a change of them is a bounds change.
 bool IsBoundsPropName(const QString& APropName);
 

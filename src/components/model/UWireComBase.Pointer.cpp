@@ -7,6 +7,10 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QMutex>
 #include <QTimer>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "Tavren/Tavren.SystemUtils.h"
 #include "components/model/UWireFactory.h"
@@ -24,6 +28,7 @@ struct PointerServices {
     std::function<qint64()> Tick;
     TInteractionStarter Starter;
     TDeferredCaller Deferred;
+    IInteractionRunner* Runner = nullptr;
 };
 
 PointerServices& Services()
@@ -50,6 +55,19 @@ TShiftState ShiftFromEvent(const QGraphicsSceneMouseEvent* e, bool ADouble)
     return ShiftStateOf(e->modifiers(), e->buttons() | e->button(), ADouble);
 }
 
+// A stored delay in whole milliseconds: texts and fractions round to the nearest (ties to
+// even), as the stored value is a number of any kind; what is no number waits nothing.
+int RoundedDelay(const QVariant& AValue)
+{
+    bool ok = false;
+    const double ms = AValue.metaType().id() == QMetaType::QString
+        ? QLocale::c().toDouble(AValue.toString().trimmed(), &ok)
+        : AValue.toDouble(&ok);
+    if (!ok || !std::isfinite(ms))
+        return 0;
+    return int(std::nearbyint(std::clamp(ms, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max()))));
+}
+
 } // namespace
 
 qint64 WireTickCount()
@@ -72,6 +90,18 @@ void SetInteractionStarter(TInteractionStarter AStarter)
 {
     QMutexLocker lock(&Services().Lock);
     Services().Starter = std::move(AStarter);
+}
+
+void SetInteractionRunner(IInteractionRunner* ARunner)
+{
+    QMutexLocker lock(&Services().Lock);
+    Services().Runner = ARunner;
+}
+
+IInteractionRunner* InteractionRunner()
+{
+    QMutexLocker lock(&Services().Lock);
+    return Services().Runner;
 }
 
 void SetWireDeferredCaller(TDeferredCaller ACaller)
@@ -441,7 +471,7 @@ void TWireComponent::StartInteraction(const QString& AEventType, TInteractiveEnt
     }
     for (const auto& target : behaviour->FTargetItems)
         for (const auto& cmd : target->FCommandItems.Items)
-            cmd->FUsedDelay = cmd->GetValue(QStringLiteral("Delay")).toInt();
+            cmd->FUsedDelay = RoundedDelay(cmd->GetValue(QStringLiteral("Delay")));
     DoBeforeStartInteraction();
     TInteractionStarter starter;
     {

@@ -956,8 +956,59 @@ QStringList TWireComponent::PublishedPropertyNames() const
     return names;
 }
 
+namespace {
+// A sub-field of a point or size value ("RotationCenter.X"); invalid for any other name.
+QVariant SubFieldOf(const QVariant& AValue, const QString& AField)
+{
+    if (AValue.metaType().id() == QMetaType::QPointF) {
+        const QPointF p = AValue.toPointF();
+        if (AField.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0)
+            return p.x();
+        if (AField.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
+            return p.y();
+    } else if (AValue.metaType().id() == QMetaType::QSizeF) {
+        const QSizeF s = AValue.toSizeF();
+        if (AField.compare(QLatin1String("Width"), Qt::CaseInsensitive) == 0)
+            return s.width();
+        if (AField.compare(QLatin1String("Height"), Qt::CaseInsensitive) == 0)
+            return s.height();
+    }
+    return QVariant();
+}
+
+// The value with its sub-field replaced; invalid when the field does not apply.
+QVariant WithSubField(const QVariant& AValue, const QString& AField, double ANumber)
+{
+    if (AValue.metaType().id() == QMetaType::QPointF) {
+        QPointF p = AValue.toPointF();
+        if (AField.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0)
+            p.setX(ANumber);
+        else if (AField.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
+            p.setY(ANumber);
+        else
+            return QVariant();
+        return p;
+    }
+    if (AValue.metaType().id() == QMetaType::QSizeF) {
+        QSizeF s = AValue.toSizeF();
+        if (AField.compare(QLatin1String("Width"), Qt::CaseInsensitive) == 0)
+            s.setWidth(ANumber);
+        else if (AField.compare(QLatin1String("Height"), Qt::CaseInsensitive) == 0)
+            s.setHeight(ANumber);
+        else
+            return QVariant();
+        return s;
+    }
+    return QVariant();
+}
+} // namespace
+
 QVariant TWireComponent::GetComponentPropValue(const QString& APropName)
 {
+    if (const int dot = APropName.indexOf(QLatin1Char('.')); dot > 0) {
+        // A dotted path reaches a field of a point or size property.
+        return SubFieldOf(GetComponentPropValue(APropName.left(dot)), APropName.mid(dot + 1));
+    }
     const int index = PropertyIndex(APropName);
     if (index < 0)
         return QVariant();
@@ -990,6 +1041,15 @@ QVariant TWireComponent::GetComponentPropValue(const QString& APropName)
 
 void TWireComponent::SetComponentPropValue(const QString& APropName, const QVariant& AValue)
 {
+    if (const int dot = APropName.indexOf(QLatin1Char('.')); dot > 0) {
+        bool ok = false;
+        const double number = AValue.toDouble(&ok);
+        const QString base = APropName.left(dot);
+        const QVariant whole = ok ? WithSubField(GetComponentPropValue(base), APropName.mid(dot + 1), number) : QVariant();
+        if (whole.isValid())
+            SetComponentPropValue(base, whole);
+        return;
+    }
     const int index = PropertyIndex(APropName);
     if (index < 0)
         return;

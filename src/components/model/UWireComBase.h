@@ -112,6 +112,21 @@ using TInteractionStarter = std::function<void(const QString& AEventType, TWireC
                                                TInteractiveBehaviour* ABehaviour, TWireComponent* ARootSource)>;
 void SetInteractionStarter(TInteractionStarter AStarter);
 
+// What the page worker asks of the interaction player (which registers itself here):
+// whether anything runs, stopping everything, and one procedure to run once the runs
+// have finished because of a termination.
+class IInteractionRunner {
+public:
+    virtual ~IInteractionRunner() = default;
+    virtual bool IsRunning() const = 0;
+    virtual void TerminateAll() = 0;
+    virtual void SetTerminateFinishProc(std::function<void()> AProc) = 0;
+    virtual void ClearTerminateFinishProc() = 0;
+};
+void SetInteractionRunner(IInteractionRunner* ARunner);
+// Null until the player registered.
+IInteractionRunner* InteractionRunner();
+
 // Runs a call later on the main thread, dropped when the owner goes first (by default
 // CallByTimeOut); replaceable so tests run it at once.
 using TDeferredCaller = std::function<void(int ADelayMs, std::function<void()> AProc, QObject* AOwner)>;
@@ -548,6 +563,10 @@ public:
     TWireComStateList* States() const;
     const std::vector<std::unique_ptr<TWireComStateSupport>>& StatesSupported() const { return FStatesSupported; }
     std::vector<std::unique_ptr<TPropNameValue>>& InteractivePropDictionary() { return FInteractivePropDictionary; }
+    // Set when the component's preview begins: the first command that touches it then
+    // starts the list of remembered values afresh.
+    bool InteractionHasExecuted() const { return FInteractionHasExecuted; }
+    void SetInteractionHasExecuted(bool AValue) { FInteractionHasExecuted = AValue; }
     TInteractiveRecord LastInteractiveRec;
     TPageLinkEventType GetLinkEvent() const { return Links()->EventType(); }
     void SetLinkEvent(TPageLinkEventType AValue) { Links()->SetEventType(AValue); }

@@ -15,7 +15,6 @@
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorkerCanvas.h"
 #include "components/model/UWorkerInterface.h"
-#include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireTableEditor.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"

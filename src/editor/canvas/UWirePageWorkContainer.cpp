@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "PCommon/Pages/UWireAbstractDocument.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireLockLayer.h"
 #include "editor/canvas/UWireRulers.h"

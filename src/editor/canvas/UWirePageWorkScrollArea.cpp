@@ -50,6 +50,8 @@ TWirePageWorkScrollArea::TWirePageWorkScrollArea(QWidget* AParent)
     FScene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
 }
 
+TWirePageWorker* TWirePageWorkScrollArea::Worker() const { return FWorker; }
+
 TWirePageWorkScrollArea::~TWirePageWorkScrollArea()
 {
     // The worker asks the area while it goes: free it before the scene and the area.

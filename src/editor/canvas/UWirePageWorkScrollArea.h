@@ -53,7 +53,7 @@ public:
     explicit TWirePageWorkScrollArea(QWidget* AParent = nullptr);
     ~TWirePageWorkScrollArea() override;
 
-    TWirePageWorker* Worker() const { return FWorker; }
+    TWirePageWorker* Worker() const;
     void SetWorker(TWirePageWorker* AWorker);
     float Zoom() const;
 

@@ -83,7 +83,9 @@ QVariant TInteractiveCommand::GetValue(const QString& paramName) const
 void TInteractiveCommand::SetValue(const QString& paramName, const QVariant& value)
 {
     TInteractiveCommandParam* p = FParams.Find(paramName);
-    if (!p || p->Value == value)
+    // Compared by value: a frame writes "200" where 200 is stored, and that is no change
+    // (nor an undo step).
+    if (!p || UndoValuesEqual(p->Value, value))
         return;
     if (FOnValueChangeBefore)
         FOnValueChangeBefore(this);

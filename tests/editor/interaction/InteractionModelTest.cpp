@@ -304,3 +304,21 @@ TEST(InteractiveCommand, ValuesAndChangeEvents)
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(move->GetValue(QStringLiteral("AniDuration")).toInt(), 200);
 }
+
+TEST(InteractiveCommand, SetValueComparesStoredNumbersByValue)
+{
+    TInteractiveCommandList list;
+    list.InitMoveCmd();
+    TInteractiveCommand* move = list.FindByName(QStringLiteral("Move"));
+    ASSERT_TRUE(move);
+    int changes = 0;
+    move->FOnValueChange = [&](const QString&, const QVariant&, const QVariant&) { ++changes; };
+    // Frames write numbers as text: the same number is no change.
+    move->SetValue(QStringLiteral("ByX"), QStringLiteral("200"));
+    move->SetValue(QStringLiteral("ByX"), 200.0);
+    EXPECT_EQ(changes, 0);
+    move->SetValue(QStringLiteral("ByX"), QStringLiteral("201"));
+    EXPECT_EQ(changes, 1);
+    move->SetValue(QStringLiteral("NoSuchParam"), 1);
+    EXPECT_EQ(changes, 1);
+}
