@@ -237,3 +237,26 @@ TEST_F(ContainerEditingTest, ContentPanelItemsAddedAndRemovedAreStepsOfTheHistor
     });
     EXPECT_EQ(Root()->GetComByID(id, true), nullptr);
 }
+
+// A child pasted below the window grows the content at once, so the page saved is the page
+// read again (the content panel also grows to its children when a page loads).
+TEST_F(ContainerEditingTest, AChildPastedBelowTheWindowGrowsTheContentAndReopensTheSame)
+{
+    OpenPageWith(ScrollViewXml("v", 100, 100, 200, 150) +
+                 QStringLiteral(R"(<control controlID="far" controlTypeID="Shape" x="20" y="420" w="60" h="30" zOrder="1"/>)"));
+    TWireScrollView* view = View("v");
+    ASSERT_NE(view, nullptr);
+    Click({50, 435});
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Click({200, 175});
+    DoubleClick({200, 175});
+    ASSERT_EQ(Worker()->ActiveGroup(), view->ContentPanelChild());
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(view->ContentPanelChild()->Count(), 1);
+    TWireComponent* pasted = view->ContentPanelChild()->Items().first();
+    EXPECT_GE(view->ContentPanelChild()->Height(), pasted->Y() + pasted->Height());
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+    ASSERT_EQ(Worker()->ActiveGroup(), Root());
+    SaveAndReopenEqual();
+}
