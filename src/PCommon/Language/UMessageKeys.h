@@ -337,6 +337,10 @@ WIRE_MSG(ComDefaultTextSiteMap)
 WIRE_MSG(ComDefaultTextSiteMapErrorPrompt)
 WIRE_MSG(ComDefaultTextTable)
 WIRE_MSG(ComInteractiveTextTable)
+WIRE_MSG(ComInteractiveDragComForEdit)
+WIRE_MSG(ComInteractiveInfoDbClickToEdit)
+WIRE_MSG(LinkDragContentPanelPrompt)
+WIRE_MSG(Layer)
 
 // default data of the chart and data grid kinds
 WIRE_MSG(ComDefaultTextVRect)
@@ -626,6 +630,7 @@ WIRE_MSG(ComTitlePopupPanel)
 WIRE_MSG(ComTitleImageCarousel)
 WIRE_MSG(ComTitleContentPanel)
 WIRE_MSG(ComTitleScrollView)
+WIRE_MSG(ComTitleScrollViewPort)
 WIRE_MSG(ComTitlePanel)
 WIRE_MSG(ComTitleTimer)
 

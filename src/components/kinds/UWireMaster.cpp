@@ -1,4 +1,5 @@
 #include "components/kinds/UWireMaster.h"
+#include "components/model/UWireControlXmlFixup.h"
 
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
@@ -159,7 +160,7 @@ void TWireMaster::XMLToProperty(const pugi::xml_node& AComNode)
     // Instances of one master never share component identifiers.
     if (!putBack)
         for (pugi::xml_node d = n.child("groupChildrenDescriptors"); d; d = d.next_sibling("groupChildrenDescriptors"))
-            RenewControlIDsInNode(d);
+            RenewIDsInSubtree(d);
     TWireCreateChildableGroup::XMLToProperty(n);
 }
 

@@ -10,6 +10,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/USysUtils.h"
+#include "components/model/UWireControlXmlFixup.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireGroup.h"
@@ -64,29 +65,6 @@ void SetIntAttr(pugi::xml_node ANode, const char* AName, qint64 AValue)
     SetIntAttr(a, AValue);
 }
 
-bool IsControl(const pugi::xml_node& n)
-{
-    return n.type() == pugi::node_element && std::strcmp(n.name(), "control") == 0;
-}
-
-// Every control below the node, depth-first, without recursion.
-template <typename F>
-void ForEachControl(pugi::xml_node ARoot, F AFunc)
-{
-    std::vector<pugi::xml_node> stack{ARoot};
-    while (!stack.empty()) {
-        pugi::xml_node n = stack.back();
-        stack.pop_back();
-        for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling()) {
-            if (c.type() != pugi::node_element)
-                continue;
-            if (IsControl(c))
-                AFunc(c);
-            stack.push_back(c);
-        }
-    }
-}
-
 } // namespace
 
 namespace {
@@ -106,32 +84,6 @@ TKeepControlIDs::~TKeepControlIDs()
 bool TKeepControlIDs::Active()
 {
     return KeepControlIDs;
-}
-
-void RenewControlIDsInNode(pugi::xml_node ARoot)
-{
-    QHash<QString, QString> map;
-    ForEachControl(ARoot, [&map](pugi::xml_node c) {
-        const QString newID = NewGuidStr();
-        map.insert(QString::fromUtf8(c.attribute("controlID").value()), newID);
-        SetAttr(c, "controlID", newID);
-    });
-    std::vector<pugi::xml_node> stack{ARoot};
-    while (!stack.empty()) {
-        pugi::xml_node n = stack.back();
-        stack.pop_back();
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element)
-                continue;
-            if (std::strcmp(c.name(), "target") == 0)
-                if (pugi::xml_attribute t = c.attribute("targetID")) {
-                    const auto it = map.constFind(QString::fromUtf8(t.value()));
-                    if (it != map.constEnd())
-                        t.set_value(it.value().toUtf8().constData());
-                }
-            stack.push_back(c);
-        }
-    }
 }
 
 namespace {
@@ -398,7 +350,7 @@ void TWireGroup::ExpandMaster(TWireGroup* ATop, TWireGroup* AMaster, int ADepth)
     pugi::xml_node root = copy.append_child("root");
     for (pugi::xml_node c = descriptors.first_child(); c; c = c.next_sibling())
         root.append_copy(c);
-    RenewControlIDsInNode(root);
+    RenewIDsInSubtree(root);
     AMaster->CreationWalk(ATop, root, nullptr, QPointF(), TCreateComFromXMLZOrderMode::zmForceEqual, false, ADepth);
 }
 
@@ -452,8 +404,8 @@ void TWireGroup::CloneCom(const QPointF& AOffset)
         pugi::xml_document doc;
         ParseXml(doc, sheet);
         if (!RepeatID().isEmpty())
-            ForEachControl(doc.document_element(), [](pugi::xml_node c) { SetAttr(c, "repeatID", NewGuidStr()); });
-        RenewControlIDsInNode(doc.document_element());
+            RenewRepeatIDsInNode(doc.document_element());
+        RenewControlIDsInNode(doc.document_element(), -1);
         const QString text = NodeToText(doc.document_element());
         CreateComItemsByXMLStr(text, &copies, AOffset, TCreateComFromXMLZOrderMode::zmReferenceEx, false);
         if (IPageWorkerCanvas* canvas = Canvas())
@@ -488,35 +440,11 @@ void TWireGroup::ImportCom(const QString& AXMLDataStr, TWireComList& AList, cons
         pugi::xml_document doc;
         ParseXml(doc, text);
         pugi::xml_node top = doc.document_element();
-        RenewControlIDsInNode(top);
-        int z = Count();
-        for (pugi::xml_node c = top.first_child(); c; c = c.next_sibling())
-            if (IsControl(c))
-                SetIntAttr(c, "zOrder", z++);
-        const bool inRepeater = !RepeatID().isEmpty() || TypeID() == QLatin1String("RepeaterItem");
-        if (inRepeater) {
-            ForEachControl(top, [](pugi::xml_node c) { SetAttr(c, "repeatID", NewGuidStr()); });
-        } else {
-            // Repeat identifiers only mean something inside a repeater.
-            std::vector<std::pair<pugi::xml_node, bool>> stack{{top, false}};
-            while (!stack.empty()) {
-                auto [n, inside] = stack.back();
-                stack.pop_back();
-                for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-                    if (c.type() != pugi::node_element)
-                        continue;
-                    bool childInside = inside;
-                    if (IsControl(c)) {
-                        const QString type = QString::fromUtf8(c.attribute("controlTypeID").value());
-                        const bool repeater = type == QLatin1String("RepeaterItem") || type == QLatin1String("Repeater");
-                        if (!repeater && !inside)
-                            c.remove_attribute("repeatID");
-                        childInside = inside || repeater;
-                    }
-                    stack.emplace_back(c, childInside);
-                }
-            }
-        }
+        if (IsInRepeater())
+            RenewRepeatIDsInNode(top);
+        else
+            RemoveRepeatIDsOutsideRepeaterInNode(top);
+        RenewControlIDsInNode(top, Count());
         CreateComItemsByXMLStr(NodeToText(top), &AList, QPointF(), TCreateComFromXMLZOrderMode::zmForceEqual, false);
         if (canvas)
             canvas->ClearInvalidInteractiveTarget(AList);

@@ -63,6 +63,14 @@ public:
     virtual void DelayReleaseNotify() = 0;
 };
 
+// A container whose content the mouse wheel scrolls while it is edited on the canvas; true
+// when it took the wheel (the canvas then does not scroll).
+class IEditWheelScroll {
+public:
+    virtual ~IEditWheelScroll() = default;
+    virtual bool EditWheelScroll(const QPointF& AScenePos, int ADelta, bool AShift) = 0;
+};
+
 class TWireGroupBase : public TWireComponent {
     Q_OBJECT
 };
@@ -93,6 +101,8 @@ public:
     int Count() const { return int(FItems.size()); }
     int IndexOf(const TWireComponent* ACom) const { return int(FItems.indexOf(const_cast<TWireComponent*>(ACom))); }
     bool IsRootGroup() const { return ID() == RootGroupID; }
+    // Components put into this group belong to a repeater.
+    bool IsInRepeater() const { return !RepeatID().isEmpty() || TypeID() == QLatin1String("RepeaterItem"); }
     // Makes the component a child at that index (clamped to the child count).
     void InsertItem(int AIndex, TWireComponent* ACom);
     // Takes the component out of the child and selection lists; the caller owns it afterwards.
@@ -322,10 +332,6 @@ private:
     // The group's own element when its children wait to be resolved.
     std::unique_ptr<pugi::xml_document> FDeferredChildren;
 };
-
-// Gives every control below ARoot a fresh identifier and points interaction targets that
-// named an old identifier at the new one; z-orders stay.
-void RenewControlIDsInNode(pugi::xml_node ARoot);
 
 // While one lives on this thread, master instances read from XML keep their children's
 // identifiers: undo and redo put back the components that were, and links and

@@ -51,7 +51,8 @@ void TWireBorder::SetDashMode(TWireStrokeDash AValue)
 void TWireBorder::DrawComponent(QPainter& ACanvas)
 {
     TWireStaticComBase::DrawComponent(ACanvas);
-    if (!BorderVisible())
+    // A zero width would be the painter's one-pixel pen: no thickness draws nothing.
+    if (!BorderVisible() || !(FThickness > 0))
         return;
     const double h = FThickness / 2.0;
     QPen pen(QColor::fromRgba(BorderColor()), FThickness, DashModeToStrokeDash(FDashMode));

@@ -1,4 +1,5 @@
 #include "editor/canvas/UComSheetPacker.h"
+#include "components/model/UWireControlXmlFixup.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -306,13 +307,15 @@ QString TCopyHelper::Paste(TWirePageWorker* AWorker, QList<TWireComponent*>& ARe
         return QString();
     if (!CanPasteInto(AWorker, S))
         return kMasterAlert;
-    // Fresh identifiers (interaction targets follow them) and z-orders on top of the group.
+    // Fresh identifiers (interaction targets follow them) and z-orders on top of the group;
+    // repeat identifiers only inside a repeater.
     pugi::xml_document doc;
     LoadSheet(doc, S);
-    RenewControlIDsInNode(doc.document_element());
-    int z = group->Count();
-    for (pugi::xml_node n : doc.document_element().children("control"))
-        n.attribute("zOrder") ? n.attribute("zOrder").set_value(z++) : n.append_attribute("zOrder").set_value(z++);
+    if (group->IsInRepeater())
+        RenewRepeatIDsInNode(doc.document_element());
+    else
+        RemoveRepeatIDsOutsideRepeaterInNode(doc.document_element());
+    RenewControlIDsInNode(doc.document_element(), group->Count());
     S = SaveSheet(doc);
     group->SetIsStopZOrdeChangedNotify(true);
     TWireComList created;

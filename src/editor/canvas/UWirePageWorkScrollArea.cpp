@@ -364,11 +364,21 @@ void TWirePageWorkScrollArea::RouteDoubleClick(Qt::MouseButton AButton, TShiftSt
     FWorker->DblClick(scene);
 }
 
-void TWirePageWorkScrollArea::RouteWheel(int ADelta, bool AHorizontal, Qt::KeyboardModifiers AModifiers)
+void TWirePageWorkScrollArea::RouteWheel(int ADelta, bool AHorizontal, Qt::KeyboardModifiers AModifiers,
+                                         std::optional<QPointF> AViewPos)
 {
     if (!FWorker)
         return;
     const bool ctrl = AModifiers.testFlag(Qt::ControlModifier);
+    // An edited container that scrolls its own content takes the wheel first.
+    if (!ctrl && AViewPos && !FWorker->IsPreview()) {
+        const QPointF scene = ViewToScene(*AViewPos);
+        const bool shift = AModifiers.testFlag(Qt::ShiftModifier) || AHorizontal;
+        for (TWireGroup* g = FWorker->ActiveGroup(); g; g = g->ParentGroup())
+            if (auto* scroll = dynamic_cast<IEditWheelScroll*>(g))
+                if (scroll->EditWheelScroll(scene, ADelta, shift))
+                    return;
+    }
     if (IsWheelBlocked && IsWheelBlocked() && !ctrl)
         return;
     if (ctrl) {
@@ -412,7 +422,7 @@ void TWirePageWorkScrollArea::wheelEvent(QWheelEvent* AEvent)
 {
     const QPoint d = AEvent->angleDelta();
     const bool horizontal = d.y() == 0 && d.x() != 0;
-    RouteWheel(horizontal ? d.x() : d.y(), horizontal, AEvent->modifiers());
+    RouteWheel(horizontal ? d.x() : d.y(), horizontal, AEvent->modifiers(), AEvent->position());
     AEvent->accept();
 }
 

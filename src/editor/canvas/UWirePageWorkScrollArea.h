@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The host of the page worker: a graphics view whose scroll bars count page units in its
 // interface (pixels inside: value × zoom), and the container widget around it. The view's
 // pointer handlers are the canvas's one input router: they hit-test, hand the press to one
@@ -89,7 +90,9 @@ public:
     void RouteMouseMove(TShiftState AShift, const QPointF& AViewPos);
     void RouteMouseUp(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AViewPos);
     void RouteDoubleClick(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AViewPos);
-    void RouteWheel(int ADelta, bool AHorizontal, Qt::KeyboardModifiers AModifiers);
+    // AViewPos: where the pointer is, in viewport coordinates (none: no container under it).
+    void RouteWheel(int ADelta, bool AHorizontal, Qt::KeyboardModifiers AModifiers,
+                    std::optional<QPointF> AViewPos = std::nullopt);
     // While set, Ctrl-less wheel scrolling is blocked by the window.
     std::function<bool()> IsWheelBlocked;
 

@@ -61,8 +61,14 @@ void TWirePageWorker::SelComDblClick(TWireComponent* ACom, const QPointF&)
     if (FIsPreview || !FActiveGroup || FActiveGroup->GetSelOneItem() != ACom)
         return;
     auto* inputer = dynamic_cast<IComTextInputer*>(ACom);
-    if (inputer && inputer->CanInputText())
+    if (inputer && inputer->CanInputText()) {
         ShowTextInputer();
+        return;
+    }
+    // Otherwise a group (a container) is entered, as Return enters it.
+    auto* group = qobject_cast<TWireGroup*>(ACom);
+    if (group && !group->IsRootGroup() && !group->IsEditing() && group->EditMode() != TModeGroupEditMode::emReadonly)
+        EditGroup(group, true, nullptr);
 }
 
 void TWirePageWorker::FocusSelFrame()

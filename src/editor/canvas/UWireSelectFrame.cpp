@@ -716,6 +716,8 @@ void TWireSelectFrame::InputMouseUp(Qt::MouseButton AButton, TShiftState AShift,
     if (moved || wasSizing)
         for (TWireComponent* c : sel)
             c->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
+    // A container that grows to hold what moved records its own new bounds in the same step.
+    const QRectF groupBefore(g->X(), g->Y(), g->Width(), g->Height());
     for (TWireComponent* c : sel) {
         g->doChildComMoved(c);
         g->doChildComSized(c);
@@ -727,6 +729,12 @@ void TWireSelectFrame::InputMouseUp(Qt::MouseButton AButton, TShiftState AShift,
         cmd->AddPropValue(c, QStringLiteral("Y"), noted[size_t(i)].Y, c->Y(), false, false);
         cmd->AddPropValue(c, QStringLiteral("Width"), noted[size_t(i)].W, c->Width(), false, false);
         cmd->AddPropValue(c, QStringLiteral("Height"), noted[size_t(i)].H, c->Height(), false, false);
+    }
+    if (groupBefore != QRectF(g->X(), g->Y(), g->Width(), g->Height())) {
+        cmd->AddPropValue(g, QStringLiteral("X"), groupBefore.x(), g->X(), false, false);
+        cmd->AddPropValue(g, QStringLiteral("Y"), groupBefore.y(), g->Y(), false, false);
+        cmd->AddPropValue(g, QStringLiteral("Width"), groupBefore.width(), g->Width(), false, false);
+        cmd->AddPropValue(g, QStringLiteral("Height"), groupBefore.height(), g->Height(), false, false);
     }
     const bool changed = cmd->IsValid();
     FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));

@@ -87,6 +87,21 @@ inline QImage PaintPageXmlOnWorker(const char* APageXml, TWirePlatform APlatform
     return img;
 }
 
+// The page's components (their groups' children too) read on a page of APlatform, in the
+// preview or not, and painted, all on a worker thread; AFailure as above.
+inline QImage PaintGroupXmlOnWorker(const QString& AControls, TWirePlatform APlatform, const QSize& ASize, bool APreview,
+                                    std::string& AFailure)
+{
+    QImage img;
+    AFailure = RunOnWorkerThread([&] {
+        KindPageLayer layer(APlatform);
+        layer.Preview = APreview;
+        layer.Root->CreateComItemsByXMLStr(AControls, nullptr, QPointF(), TCreateComFromXMLZOrderMode::zmForceEqual, false);
+        img = PaintTreeImage(layer.Root.get(), ASize);
+    });
+    return img;
+}
+
 inline bool IsNearColor(QRgb APixel, QColor AColor, int ATolerance = 40)
 {
     const QColor c = QColor::fromRgba(APixel);

@@ -7,6 +7,10 @@
 #include "components/kinds/UWireComboBox.h"
 #include "components/kinds/UWireDataGrid.h"
 #include "components/kinds/UWireCheckBoxes.h"
+#include "components/kinds/UWireContainers.h"
+#include "components/kinds/UWireContentPanel.h"
+#include "components/kinds/UWireScrollArea.h"
+#include "components/kinds/UWireScrollView.h"
 #include "components/kinds/UWireHotSpots.h"
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireAutoFiller.h"
@@ -286,6 +290,14 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("LineChart"), CreatorOf<TWireLineChart>()},
         {QStringLiteral("DataGrid"), CreatorOf<TWireDataGrid>()},
         {QStringLiteral("CompositeComboBox"), CreatorOf<TCompositeComboBox>()},
+        {QStringLiteral("Panel"), CreatorOf<TWirePanel>()},
+        {QStringLiteral("TopField"), CreatorOf<TWireTopField>()},
+        {QStringLiteral("BottomField"), CreatorOf<TWireBottomField>()},
+        {QStringLiteral("ScrollView"), CreatorOf<TWireScrollView>()},
+        {QStringLiteral("ScrollArea"), CreatorOf<TWireScrollArea>()},
+        {QStringLiteral("ContentPanel"), CreatorOf<TWireContentPanel>()},
+        {QStringLiteral("ScrollViewPort"), CreatorOf<TWireScrollViewPort>()},
+        {QStringLiteral("ScrollViewContentPanel"), CreatorOf<TWireScrollViewPanelContent>()},
     };
     return creators;
 }

@@ -1,0 +1,422 @@
+#include "components/kinds/UWireContentPanel.h"
+
+#include "PCommon/Language/UMessageID.h"
+#include "components/kinds/UWireContainers.h"
+#include "components/kinds/UWireScrollArea.h"
+#include "components/model/UBasicComReader.h"
+#include "components/model/UWorkerCanvas.h"
+#include "editor/interaction/UWireLinksData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+IPageWorkerCanvas* CanvasOfPanel(const TWireComponent* ACom)
+{
+    IPageWorkerLayer* layer = ACom->PageLayer();
+    return layer ? dynamic_cast<IPageWorkerCanvas*>(layer) : nullptr;
+}
+
+void AddToHistory(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand)
+{
+    if (IPageWorkerCanvas* canvas = CanvasOfPanel(ACom))
+        if (IWireUndoSink* undo = canvas->UndoManager()) {
+            undo->AddCommand(std::move(ACommand));
+            canvas->SetCurrentPageModified();
+        }
+}
+} // namespace
+
+// ---- base ----
+
+TWireContentPanelBase::TWireContentPanelBase() = default;
+TWireContentPanelBase::~TWireContentPanelBase() = default;
+
+void TWireContentPanelBase::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID,
+                                       IPageWorkerLayer* APageLayer, int AZOrder)
+{
+    FPlayInterval = std::make_unique<TRange>(6000, 1000, 1000000, 500);
+    TWirePanelGroupBase::Initialize(AParentGroup, AComTypeID, APageLayer, AZOrder);
+    SetBorderVisible(false);
+    SetBorderColor(0xFF666666u);
+}
+
+void TWireContentPanelBase::SetSelectedIndex(int AValue)
+{
+    if (AValue < 0 || AValue >= Count())
+        return;
+    const int old = SelectedIndex();
+    DoBeforeSelectItem(AValue);
+    FSelectedIndex = AValue;
+    FSelectedItem = Items().at(AValue);
+    ShowSelectedOnly();
+    DoAfterSelectItem(FSelectedIndex);
+    if (old != FSelectedIndex && !IsPreview())
+        if (IPageWorkerCanvas* canvas = CanvasOfPanel(this))
+            canvas->SetCurrentPageModified();
+    if (old != FSelectedIndex && OnSelectedIndexChange)
+        OnSelectedIndexChange(old, FSelectedIndex);
+}
+
+void TWireContentPanelBase::ShowSelectedOnly()
+{
+    // The items share the panel's rectangle: the selected one is the one shown. (Their order
+    // stays, so the stored index names the same item when the page is read again.)
+    for (TWireComponent* c : Items())
+        c->setVisible(c == FSelectedItem);
+}
+
+void TWireContentPanelBase::SetSelectedItem(TWireComponent* AItem)
+{
+    const int old = FSelectedIndex;
+    FSelectedItem = AItem;
+    FSelectedIndex = AItem ? IndexOf(AItem) : -1;
+    ShowSelectedOnly();
+    if (old != FSelectedIndex && OnSelectedIndexChange)
+        OnSelectedIndexChange(old, FSelectedIndex);
+}
+
+void TWireContentPanelBase::SetSelectedItemID(const QString& AID)
+{
+    if (TWireComponent* item = GetComByID(AID, false))
+        SetSelectedIndex(IndexOf(item));
+}
+
+void TWireContentPanelBase::SetSelectedItemAlias(const QString& AAlias)
+{
+    if (FSelectedItem)
+        FSelectedItem->SetAlias(AAlias);
+}
+
+void TWireContentPanelBase::MoveSelectedItem(bool AForward)
+{
+    if (!FSelectedItem)
+        return;
+    if (AForward)
+        FSelectedItem->BringForwardSelf(1);
+    else
+        FSelectedItem->SendBackwardSelf(1);
+    SelNone(false);
+    FSelectedIndex = IndexOf(FSelectedItem);
+    ShowSelectedOnly();
+}
+
+TWireComponent* TWireContentPanelBase::CreateItem(const QString& ATypeID)
+{
+    TWireComponent* item = CreateFixedChild(this, ATypeID, QString());
+    if (item)
+        item->SetIsShow(true);
+    return item;
+}
+
+void TWireContentPanelBase::RemoveContentItem(TWireComponent* AItem, bool AIsAddUndo)
+{
+    TWireComponent* item = AItem ? AItem : FSelectedItem.data();
+    const QString oldSelected = SelectedItemID();
+    const int old = SelectedIndex();
+    std::unique_ptr<TMultiPanelDelCmd> removal;
+    if (item && item->ParentGroup() == this) {
+        if (AIsAddUndo) {
+            removal = std::make_unique<TMultiPanelDelCmd>(ID());
+            removal->AddComponent(item, ComponentXmlText(item));
+        }
+        if (item == FSelectedItem)
+            FSelectedItem = nullptr;
+        DeleteCom2(item, false, false, true);
+    }
+    FSelectedIndex = Count() == 0 ? -1 : std::min(std::max(old, 0), Count() - 1);
+    FSelectedItem = FSelectedIndex >= 0 ? Items().at(FSelectedIndex) : nullptr;
+    ShowSelectedOnly();
+    DoAfterSelectItem(FSelectedIndex);
+    if (removal) {
+        // Undone, the item comes back first and is then shown again.
+        auto step = std::make_unique<TCmdArray>();
+        auto shown = std::make_unique<TPropertyCmd>();
+        shown->AddPropValue(this, QStringLiteral("SelectedItemID"), oldSelected, SelectedItemID(), false, false);
+        step->AddCommand(std::move(shown));
+        step->AddCommand(std::move(removal));
+        AddToHistory(this, std::move(step));
+    }
+}
+
+void TWireContentPanelBase::Refresh()
+{
+    if (Count() == 0) {
+        FSelectedIndex = -1;
+        FSelectedItem = nullptr;
+    } else if (FSelectedIndex >= Count() || FSelectedIndex < 0 || !FSelectedItem || FSelectedItem->ParentGroup() != this) {
+        SetSelectedIndex(Count() - 1);
+    }
+    if (IPageWorkerCanvas* canvas = CanvasOfPanel(this))
+        canvas->RefreshSelFrame();
+}
+
+void TWireContentPanelBase::SetColor(TAlphaColor AValue)
+{
+    TWirePanelGroupBase::SetColor(AValue);
+    if (FSelectedItem)
+        FSelectedItem->SetColor(AValue);
+}
+
+void TWireContentPanelBase::doAfterNewComCreated()
+{
+    TWirePanelGroupBase::doAfterNewComCreated();
+    for (TWireComponent* c : Items()) {
+        c->SetHitTest(IsPreview());
+        c->SetCanEdited(false);
+        c->SetCanMove(false);
+    }
+    if ((FSelectedIndex < 0 || FSelectedIndex >= Count()) && Count() > 0)
+        SetSelectedIndex(0);
+}
+
+void TWireContentPanelBase::PropertyToXML(pugi::xml_node AComNode)
+{
+    TWirePanelGroupBase::PropertyToXML(AComNode);
+    TWireComXmlReader& r = *XmlReader();
+    r.SetComXmlNode(AComNode);
+    r.WriteXmlInteger(QStringLiteral("selectedIndex"), SelectedIndex());
+    r.WriteXmlString(QStringLiteral("aniType"), WireEnumName(FAniType));
+    r.WriteXmlInteger(QStringLiteral("playInterval"), qint64(std::trunc(FPlayInterval->Value())));
+}
+
+void TWireContentPanelBase::XMLToProperty(const pugi::xml_node& AComNode)
+{
+    TWirePanelGroupBase::XMLToProperty(AComNode);
+    TWireComXmlReader& r = *XmlReader();
+    r.SetComXmlNode(AComNode);
+    FSelectedIndex = int(r.ReadXmlInteger(QStringLiteral("selectedIndex")));
+    FAniType = r.ReadXmlEnum<TStackPanelAniType>(QStringLiteral("aniType"), TStackPanelAniType::spaNone);
+    FPlayInterval->SetValue(float(r.ReadXmlInteger(QStringLiteral("playInterval"))));
+}
+
+// ---- content panel ----
+
+void TWireContentPanel::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
+                                   int AZOrder)
+{
+    TWireContentPanelBase::Initialize(AParentGroup, AComTypeID, APageLayer, AZOrder);
+    SetColor(0xFFFFFFFFu);
+    SetEditMode(TModeGroupEditMode::emReadonly);
+    SetIsSupportSetAsTarget(true);
+    SetSize(QSizeF(300, 300));
+    const TWirePlatform platform = APageLayer ? APageLayer->GetPageDocumentPlatform() : TWirePlatform::WtWeb;
+    FCanHoriScroll = platform != TWirePlatform::WtMobile && platform != TWirePlatform::WtPad;
+}
+
+void TWireContentPanel::SetContentLayout(TWireContentLayout AValue)
+{
+    FContentLayout = AValue;
+    for (TWireComponent* c : Items())
+        if (auto* area = qobject_cast<TWireScrollArea*>(c))
+            area->SetContentLayout(AValue);
+}
+
+void TWireContentPanel::SetCanHoriScroll(bool AValue)
+{
+    FCanHoriScroll = AValue;
+    for (TWireComponent* c : Items())
+        if (auto* area = qobject_cast<TWireScrollArea*>(c))
+            area->SetCanHoriScroll(AValue);
+}
+
+void TWireContentPanel::SetCanVertScroll(bool AValue)
+{
+    FCanVertScroll = AValue;
+    for (TWireComponent* c : Items())
+        if (auto* area = qobject_cast<TWireScrollArea*>(c))
+            area->SetCanVertScroll(AValue);
+}
+
+void TWireContentPanel::SetShowScrollBars(bool AValue)
+{
+    FShowScrollBars = AValue;
+    for (TWireComponent* c : Items())
+        if (auto* area = qobject_cast<TWireScrollArea*>(c))
+            area->SetShowScrollBars(AValue);
+}
+
+void TWireContentPanel::SetUpItem(TWireComponent* AItem)
+{
+    auto* area = qobject_cast<TWireScrollArea*>(AItem);
+    if (!area)
+        return;
+    area->SetEditMode(TModeGroupEditMode::emReadonly);
+    area->SetIsSupportSetAsTarget(false);
+    area->SetCanMove(false);
+    area->SetCanEdited(false);
+    area->SetHitTest(IsPreview());
+    area->SetBorderVisible(false);
+    area->SetCanHoriScroll(FCanHoriScroll);
+    area->SetCanVertScroll(FCanVertScroll);
+    area->SetShowScrollBars(FShowScrollBars);
+    area->SetContentLayout(FContentLayout);
+}
+
+TWireComponent* TWireContentPanel::AddItem(bool ARecord)
+{
+    const QString oldSelected = SelectedItemID();
+    TWireComponent* item = CreateItem(QStringLiteral("ScrollArea"));
+    if (!item)
+        return nullptr;
+    item->SetPoisition(0, 0);
+    item->SetSize(Size());
+    const QString name = MessageTexts[msgLayer] + QLatin1Char(' ') + QString::number(Count());
+    item->SetAlias(name);
+    item->SetCaption(name);
+    SetUpItem(item);
+    SetSelectedItem(item);
+    DoAfterSelectItem(SelectedIndex());
+    if (ARecord) {
+        // Undone, the former item is shown again before the new one goes.
+        auto step = std::make_unique<TCmdArray>();
+        auto added = std::make_unique<TMultiPanelAddCmd>(ID());
+        added->AddComponent(item, ComponentXmlText(item));
+        auto shown = std::make_unique<TPropertyCmd>();
+        shown->AddPropValue(this, QStringLiteral("SelectedItemID"), oldSelected, item->ID(), false, false);
+        step->AddCommand(std::move(added));
+        step->AddCommand(std::move(shown));
+        AddToHistory(this, std::move(step));
+    }
+    return item;
+}
+
+void TWireContentPanel::DoAddItem()
+{
+    AddItem(true);
+}
+
+void TWireContentPanel::DoRemoveItem()
+{
+    if (Count() >= 2) {
+        RemoveContentItem(nullptr, true);
+        return;
+    }
+    // The last item takes the panel with it. Only this panel goes (not whatever happens to
+    // be selected by then), and only while it still exists.
+    TWireGroup* parent = ParentGroup();
+    if (!parent)
+        return;
+    QPointer<TWireContentPanel> self(this);
+    QPointer<TWireGroup> owner(parent);
+    CallWireDeferred(1, [self, owner] {
+        if (self && owner && self->ParentGroup() == owner)
+            owner->DeleteCom2(self, true, false, true);
+    }, parent);
+}
+
+void TWireContentPanel::FitItems()
+{
+    for (TWireComponent* c : Items()) {
+        c->SetPoisition(0, 0);
+        c->SetSize(Size());
+    }
+}
+
+void TWireContentPanel::doCreateNewComChildren()
+{
+    TWireContentPanelBase::doCreateNewComChildren();
+    // A new panel starts with one item, part of the step that placed the panel.
+    if (Count() == 0)
+        AddItem(false);
+}
+
+void TWireContentPanel::DoAfterSelectItem(int AIndex)
+{
+    TWireContentPanelBase::DoAfterSelectItem(AIndex);
+    TWireComponent* item = SelectedItem();
+    if (!item)
+        return;
+    TWirePanelGroupBase::SetColor(item->GetColor());
+    if (IsPreview())
+        return;
+    auto* area = qobject_cast<TWireScrollArea*>(item);
+    if (area && area->ViewPort() && area->ViewPort()->Links()->Count() > 0 && Links()->Count() > 0)
+        Links()->Item(0)->SetTargetPageID(area->ViewPort()->Links()->Item(0)->TargetPageID());
+}
+
+void TWireContentPanel::DoBeforeSelectItem(int AIndex)
+{
+    TWireContentPanelBase::DoBeforeSelectItem(AIndex);
+    if (!IsPreview() || AIndex < 0 || AIndex >= Count())
+        return;
+    if (auto* area = qobject_cast<TWireScrollArea*>(Items().at(AIndex))) {
+        area->LoadContent();
+        if (!IsShow())
+            area->SetIsShow(false);
+    }
+}
+
+void TWireContentPanel::DoInitNewLink(TWireLink* ALink)
+{
+    ALink->FLinkType = TWireLinkType::ltIncludePage;
+    ALink->FIsApplyIncludePage = false;
+}
+
+void TWireContentPanel::DoSetIsPreview(bool AValue)
+{
+    TWireContentPanelBase::DoSetIsPreview(AValue);
+    for (TWireComponent* c : Items()) {
+        c->SetHitTest(AValue);
+        if (auto* area = qobject_cast<TWireScrollArea*>(c))
+            area->SetContentLayout(FContentLayout);
+    }
+    DoSetIsShowInParent(IsShowInParent());
+    if (auto* area = qobject_cast<TWireScrollArea*>(SelectedItem())) {
+        if (AValue) {
+            area->LoadContent();
+            FitItems();
+            area->setOpacity(1);
+        } else {
+            area->ClearContent();
+        }
+    }
+}
+
+void TWireContentPanel::DoSizeChanged()
+{
+    TWireContentPanelBase::DoSizeChanged();
+    FitItems();
+}
+
+void TWireContentPanel::DoSetPropInitiaToInspector()
+{
+    TWireContentPanelBase::DoSetPropInitiaToInspector();
+    EnablePropertyInInspector(QStringLiteral("Color"), false);
+    EnablePropertyInInspector(QStringLiteral("Alpha100"), false);
+}
+
+void TWireContentPanel::doAfterNewComCreated()
+{
+    TWireContentPanelBase::doAfterNewComCreated();
+    for (TWireComponent* c : Items())
+        SetUpItem(c);
+    DoSetIsShowInParent(IsShowInParent());
+    FitItems();
+    if (!SelectedItem() && Count() > 0)
+        SetSelectedIndex(SelectedIndex() < 0 ? 0 : SelectedIndex());
+}
+
+void TWireContentPanel::PropertyToXML(pugi::xml_node AComNode)
+{
+    TWireContentPanelBase::PropertyToXML(AComNode);
+    TWireComXmlReader& r = *XmlReader();
+    r.SetComXmlNode(AComNode);
+    r.WriteXmlString(QStringLiteral("contentLayout"), WireEnumName(FContentLayout));
+    r.WriteXmlBoolean(QStringLiteral("canHoriScroll"), FCanHoriScroll);
+    r.WriteXmlBoolean(QStringLiteral("canVertScroll"), FCanVertScroll);
+    r.WriteXmlBoolean(QStringLiteral("showScrollBars"), FShowScrollBars);
+}
+
+void TWireContentPanel::XMLToProperty(const pugi::xml_node& AComNode)
+{
+    TWireContentPanelBase::XMLToProperty(AComNode);
+    TWireComXmlReader& r = *XmlReader();
+    r.SetComXmlNode(AComNode);
+    FContentLayout = r.ReadXmlEnum<TWireContentLayout>(QStringLiteral("contentLayout"), TWireContentLayout::clRelatively);
+    FCanHoriScroll = r.ReadXmlBoolean(QStringLiteral("canHoriScroll"));
+    FCanVertScroll = r.ReadXmlBoolean(QStringLiteral("canVertScroll"));
+    SetShowScrollBars(r.ReadXmlBoolean(QStringLiteral("showScrollBars")));
+}
+
+#include "moc_UWireContentPanel.cpp"

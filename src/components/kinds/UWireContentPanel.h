@@ -1,0 +1,119 @@
+#pragma once
+// Containers that show one of their children at a time, the selected item. The content
+// panel's items are scroll areas, each showing another page of the project; items are
+// added and removed as single steps of the page's history.
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "Tavren/UWireTypes.h"
+#include "components/model/UUndoCommands.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireGroupExtensions.h"
+
+class TWireScrollArea;
+
+class TWireContentPanelBase : public TWirePanelGroupBase, public ICompositeCom, public IMultiPanelRefresh {
+    Q_OBJECT
+    Q_PROPERTY(TStackPanelAniType AniType READ AniType WRITE SetAniType)
+    // The shown item by identifier: what the history records when items come and go.
+    Q_PROPERTY(QString SelectedItemID READ SelectedItemID WRITE SetSelectedItemID)
+public:
+    TWireContentPanelBase();
+    ~TWireContentPanelBase() override;
+    void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
+                    int AZOrder) override;
+
+    TStackPanelAniType AniType() const { return FAniType; }
+    void SetAniType(TStackPanelAniType AValue) { FAniType = AValue; }
+    int AniDuration() const { return FAniDuration; }
+    TRange* PlayInterval() const { return FPlayInterval.get(); }
+    int SelectedIndex() const { return FSelectedItem ? IndexOf(FSelectedItem) : FSelectedIndex; }
+    QString SelectedItemID() const { return FSelectedItem ? FSelectedItem->ID() : QString(); }
+    void SetSelectedItemID(const QString& AID);
+    // An index outside the children is ignored.
+    void SetSelectedIndex(int AValue);
+    TWireComponent* SelectedItem() const { return FSelectedItem; }
+    void SetSelectedItem(TWireComponent* AItem);
+    void SetSelectedItemAlias(const QString& AAlias);
+    // The selected item one step forward or back among the children.
+    void MoveSelectedItem(bool AForward);
+    // Removes the item (none: the selected one), as one step of the history when asked.
+    void RemoveContentItem(TWireComponent* AItem, bool AIsAddUndo);
+    // The index follows the children after they changed.
+    void Refresh();
+    void RefreshPanels() override { Refresh(); }
+    virtual void DoAddItem() {}
+    virtual void DoRemoveItem() {}
+    std::function<void(int AOld, int ANew)> OnSelectedIndexChange;
+
+    void SetColor(TAlphaColor AValue) override;
+    void doAfterNewComCreated() override;
+    void PropertyToXML(pugi::xml_node AComNode) override;
+    void XMLToProperty(const pugi::xml_node& AComNode) override;
+
+protected:
+    virtual void DoBeforeSelectItem(int) {}
+    virtual void DoAfterSelectItem(int) {}
+    virtual TWireComponent* CreateItem(const QString& ATypeID);
+    void ShowSelectedOnly();
+
+private:
+    TStackPanelAniType FAniType = TStackPanelAniType::spaNone;
+    int FAniDuration = 200;
+    std::unique_ptr<TRange> FPlayInterval;
+    QPointer<TWireComponent> FSelectedItem;
+    int FSelectedIndex = 0;
+};
+
+class TWireContentPanel : public TWireContentPanelBase, public IIncludePage {
+    Q_OBJECT
+    Q_PROPERTY(TWireContentLayout ContentLayout READ ContentLayout WRITE SetContentLayout)
+    Q_PROPERTY(bool CanHoriScroll READ CanHoriScroll WRITE SetCanHoriScroll)
+    Q_PROPERTY(bool CanVertScroll READ CanVertScroll WRITE SetCanVertScroll)
+    Q_PROPERTY(bool ShowScrollBars READ ShowScrollBars WRITE SetShowScrollBars)
+public:
+    void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
+                    int AZOrder) override;
+
+    TWireContentLayout ContentLayout() const { return FContentLayout; }
+    void SetContentLayout(TWireContentLayout AValue);
+    bool CanHoriScroll() const { return FCanHoriScroll; }
+    void SetCanHoriScroll(bool AValue);
+    bool CanVertScroll() const { return FCanVertScroll; }
+    void SetCanVertScroll(bool AValue);
+    bool ShowScrollBars() const { return FShowScrollBars; }
+    void SetShowScrollBars(bool AValue);
+
+    // A new scroll area item, selected, as one step of the history.
+    void DoAddItem() override;
+    // The selected item goes (one step); the last one takes the whole panel with it.
+    void DoRemoveItem() override;
+    void ContentFit() override {}
+    // Every item covers the whole panel.
+    void FitItems();
+
+    void doAfterNewComCreated() override;
+    void PropertyToXML(pugi::xml_node AComNode) override;
+    void XMLToProperty(const pugi::xml_node& AComNode) override;
+
+protected:
+    void doCreateNewComChildren() override;
+    void DoAfterSelectItem(int AIndex) override;
+    void DoBeforeSelectItem(int AIndex) override;
+    void DoInitNewLink(TWireLink* ALink) override;
+    void DoSetIsPreview(bool AValue) override;
+    void DoSizeChanged() override;
+    void DoSetPropInitiaToInspector() override;
+
+private:
+    // Makes a scroll area item; ARecord adds the step to the history.
+    TWireComponent* AddItem(bool ARecord);
+    void SetUpItem(TWireComponent* AItem);
+
+    TWireContentLayout FContentLayout = TWireContentLayout::clAbsolute;
+    bool FCanVertScroll = true;
+    bool FCanHoriScroll = true;
+    bool FShowScrollBars = true;
+};
