@@ -3,6 +3,7 @@
 // reopen; the combo box entered on the canvas with Enter and its list picked there.
 #include "CanvasWindowFixture.h"
 
+#include "Libs/KvComs/KVControls.h"
 #include "Libs/KvComs/KvNumbers.h"
 #include "components/kinds/UWireCharts.h"
 #include "components/kinds/UWireComboBox.h"

@@ -21,6 +21,8 @@
 #include "support/PageDom.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLabel>
 #include <QClipboard>
 #include <QDir>
 #include <QPainter>
