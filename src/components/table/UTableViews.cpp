@@ -14,6 +14,7 @@
 #include "components/model/UWireGroup.h"
 #include "components/table/UWireTable.h"
 #include "editor/canvas/UWireCanvasLayers.h"
+#include "Libs/KvLib/UKvGraphics.h"
 #include "editor/canvas/UWirePageWorker.h"
 
 namespace {
@@ -26,11 +27,6 @@ constexpr QRgb SelectionStroke = 0xAA41C7D6;
 constexpr QRgb GuideColor = 0xFFFF0000;
 // How far a press must travel before it drags.
 constexpr double DragStart = 4;
-
-float RoundHalfEvenF(double AValue)
-{
-    return float(std::nearbyint(AValue));
-}
 
 bool Holds(const std::vector<int>& AList, int AValue)
 {
@@ -258,7 +254,7 @@ QRectF TTableEditor::RowSeparatorRect(int ARow) const
     const QRectF area = FTable->GetTableMode()->GetRowArea(ARow);
     const std::vector<int> selected = FTable->SelectedRowIndexes();
     const bool onlyThis = selected.size() == 1 && selected.front() == ARow;
-    return QRectF(BarLeft, RoundHalfEvenF(area.bottom() - 4), onlyThis ? 32 : RowBarWidth, 8);
+    return QRectF(BarLeft, RoundEven(area.bottom() - 4), onlyThis ? 32 : RowBarWidth, 8);
 }
 
 QRectF TTableEditor::ColSeparatorRect(int ACol) const
@@ -266,17 +262,17 @@ QRectF TTableEditor::ColSeparatorRect(int ACol) const
     const QRectF area = FTable->GetTableMode()->GetColArea(ACol);
     const std::vector<int> selected = FTable->SelectedColIndexes();
     const bool onlyThis = selected.size() == 1 && selected.front() == ACol;
-    return QRectF(RoundHalfEvenF(area.right() - 4), BarTop, 8, onlyThis ? 12 : ColBarHeight);
+    return QRectF(RoundEven(area.right() - 4), BarTop, 8, onlyThis ? 12 : ColBarHeight);
 }
 
 QRectF TTableEditor::AppendRowRect() const
 {
-    return QRectF(RoundHalfEvenF((RowBarWidth - 16) / 2 + BarLeft), FEditorHeight + 4, 16, 16);
+    return QRectF(RoundEven((RowBarWidth - 16) / 2 + BarLeft), FEditorHeight + 4, 16, 16);
 }
 
 QRectF TTableEditor::AppendColRect() const
 {
-    return QRectF(FEditorWidth + 4, RoundHalfEvenF((ColBarHeight - 16) / 2) + BarTop, 16, 16);
+    return QRectF(FEditorWidth + 4, RoundEven((ColBarHeight - 16) / 2) + BarTop, 16, 16);
 }
 
 QRectF TTableEditor::RowPopupRect() const
