@@ -199,7 +199,7 @@ TEST_F(FormatPainterTest, AltInvertsTouchAndEnclose)
     EXPECT_EQ(ColorOf("c"), kRed);
 }
 
-TEST_F(FormatPainterTest, ARightClickOrAClickOutsideTheCanvasEndsIt)
+TEST_F(FormatPainterTest, ARightClickAClickOffTheCanvasOrResizingTheWindowEndsIt)
 {
     struct Row {
         const char* Name;
@@ -212,6 +212,7 @@ TEST_F(FormatPainterTest, ARightClickOrAClickOutsideTheCanvasEndsIt)
              const QPoint p = Layer()->mapFromGlobal(W()->ToolBar()->mapToGlobal(QPoint(300, 10)));
              QTest::mouseClick(Layer(), Qt::LeftButton, Qt::NoModifier, p);
          }},
+        {"the window resized", [this] { W()->resize(W()->size() + QSize(40, 20)); }},
     };
     Click({60, 115});
     bool ask = false;
