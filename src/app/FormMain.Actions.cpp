@@ -102,7 +102,7 @@ const TCatalogueRow kCatalogue[] = {
         {"Act_TransToImg", msgConvertComToImage, false, ""},
         {"Act_TranstoRepeater", msgConvertComToRepeater, false, ""},
         {"Act_Remark", msgPropTitleRemark, false, "Ctrl+M"},
-        {"Act_FormatPainter", kNoText, false, ""},
+        {"Act_FormatPainter", msgFormatPainter, false, ""},
         {"Act_AutoFit", kNoText, false, ""},
         {"Act_AddComToUserlib", msgAddToFavorites, false, ""},
         {"Act_ExportControlFragment", msgFragmentExportControl, false, ""},
@@ -437,6 +437,7 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         if (!w->ActiveGroup()->SelItems().isEmpty())
             w->ActiveGroup()->CloneCom(QPointF(6, 6));
     });
+    c["Act_FormatPainter"] = onWorker([this](TWirePageWorker*) { StartFormatPainter(); });
     c["Act_Undo"] = onWorker([](TWirePageWorker* w) { w->GetUndoManager()->Undo(); });
     c["Act_Redo"] = onWorker([](TWirePageWorker* w) { w->GetUndoManager()->Redo(); });
     c["Act_ZoomIn"] = onWorker([](TWirePageWorker* w) { w->ZoomIn(); });
@@ -669,6 +670,8 @@ void TFrm_Main::UpdateActionStates()
         check("Act_RulerModePixel", pixel);
         check("Act_RulerModePercent", !pixel);
     }
+    set("Act_FormatPainter", one && !preview && !TWireFactory::IsInvisualInteractiveCom(one->TypeID())
+                                 && !one->inherits("TWireTable"));
     // Paste style: a style source, and not a single table.
     set("Act_PasteStyle", w && w->CurrentSourceStyleCom() && !(one && one->inherits("TWireTable")));
     const bool isMaster = one && one->TypeID() == QLatin1String("Master");
@@ -719,6 +722,9 @@ void TFrm_Main::UpdateActionStates()
 void TFrm_Main::SetEditShortcutsEnabled(bool AValue)
 {
     FEditShortcutsEnabled = AValue;
+    // The format painter holds every shortcut; its close gives them back.
+    if (FShortcutsSuspended)
+        return;
     const bool textInput = !AValue && IsTextEditWidget(QApplication::focusWidget());
     for (const char* name : kEditingSet) {
         QAction* a = Action(QString::fromLatin1(name));

@@ -10,6 +10,7 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UMeasurementManager.h"
+#include "editor/canvas/UFormatPainterLayer.h"
 #include "app/UMainWorkArea.h"
 
 #include <QAction>
@@ -93,6 +94,10 @@ void TFrm_Main::keyReleaseEvent(QKeyEvent* AEvent)
 
 void TFrm_Main::HandleEscape()
 {
+    if (FFormatPainterLayer && FFormatPainterLayer->IsOpen()) {
+        CloseFormatPainter();
+        return;
+    }
     if (FPageWorker && !FPageWorker->IsPreview()) {
         TWireGroup* group = FPageWorker->ActiveGroup();
         // First the selection goes, then the group being edited is left.

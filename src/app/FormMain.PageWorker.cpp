@@ -15,6 +15,9 @@
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UMainManager.h"
 #include "editor/canvas/UMeasurementManager.h"
+#include "editor/canvas/UFormatPainterLayer.h"
+#include "Libs/KvComs/UAlert.h"
+#include "Tavren/Service/UURLHelper.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/inspector/UPropPanelContainer.h"
@@ -230,6 +233,9 @@ void TFrm_Main::FreePageWorker()
 {
     if (!FPageWorker)
         return;
+    CloseFormatPainter();
+    if (FFormatPainterLayer)
+        FFormatPainterLayer->SetPageWorker(nullptr);
     TWirePageWorker* worker = FPageWorker;
     FPageWorker = nullptr;
     if (FOutline) {
@@ -390,4 +396,67 @@ void TFrm_Main::LoadInspector(const QList<TWireComponent*>& ASelection)
         FPropContainer->LoadPageProperties(FPageWorker->CurrentPage());
     else
         FPropContainer->HideSelf();
+}
+
+// ---- format painter -----------------------------------------------------------------------
+
+void TFrm_Main::StartFormatPainter()
+{
+    if (!FPageWorker)
+        return;
+    TAppOption* options = GetAppOption();
+    if (options->IsPromptUseFormatPainter) {
+        bool again = true;
+        TAlert::PromptAgain(TDialogButtonTypes(BtOk), MessageTexts[msgAboutFormatPainter], again,
+                            MessageTexts[msgHowtoUseFormatPainter], HelpBaseURL + QStringLiteral("/format-painter"));
+        options->IsPromptUseFormatPainter = again;
+    }
+    // The prompt may have ended the project (or the window's life) behind it.
+    if (!FPageWorker)
+        return;
+    auto* tree = FProjectManager ? dynamic_cast<TWireProjectTree*>(FProjectManager->Display()) : nullptr;
+    if (tree)
+        tree->SetIsFunctionEnabled(false);
+    SuspendActionShortcuts({QStringLiteral("Act_Undo"), QStringLiteral("Act_Redo")});
+    StopWorkerDragging();
+    FPageWorker->StartCopyStyle();
+    if (!FFormatPainterLayer)
+        FFormatPainterLayer = new TFormatPainterLayer(this);
+    FFormatPainterLayer->SetPageWorker(FPageWorker);
+    const QPointer<TWireProjectTree> treeGuard(tree);
+    FFormatPainterLayer->OnClose = [this, treeGuard] {
+        if (treeGuard)
+            treeGuard->SetIsFunctionEnabled(true);
+        RestoreActionShortcuts();
+    };
+    FFormatPainterLayer->SetIsOpen(true);
+}
+
+void TFrm_Main::CloseFormatPainter()
+{
+    if (FFormatPainterLayer && FFormatPainterLayer->IsOpen())
+        FFormatPainterLayer->SetIsOpen(false);
+}
+
+void TFrm_Main::SuspendActionShortcuts(const QStringList& AKeep)
+{
+    FActionEnableList.clear();
+    for (QAction* a : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (AKeep.contains(a->objectName(), Qt::CaseInsensitive))
+            continue;
+        FActionEnableList.emplace_back(a, a->shortcut());
+        a->setShortcut(QKeySequence());
+    }
+    FShortcutsSuspended = true;
+}
+
+void TFrm_Main::RestoreActionShortcuts()
+{
+    FShortcutsSuspended = false;
+    for (const auto& [action, key] : FActionEnableList)
+        if (action)
+            action->setShortcut(key);
+    FActionEnableList.clear();
+    // The keyboard may have moved on while painting: the editing keys follow it again.
+    SetEditShortcutsEnabled(FEditShortcutsEnabled);
 }

@@ -74,7 +74,8 @@ void TFrm_Main::BuildToolbarGroups(QHBoxLayout* ABar)
     Btn_Save = NewToolButton(Lay_Left_Toolbar, "Btn_Save", MessageTexts[msgSave]);
     left->addWidget(Btn_Save);
     for (const auto& [name, text] : {std::pair{"Btn_Undo", msgUndo}, std::pair{"Btn_Redo", msgRedo},
-                                     std::pair{"Btn_Group", msgCombineGroup}, std::pair{"Btn_UnGroup", msgUnGroup}})
+                                     std::pair{"Btn_Group", msgCombineGroup}, std::pair{"Btn_UnGroup", msgUnGroup},
+                                     std::pair{"Btn_formatPainter", msgFormatPainter}})
         left->addWidget(NewToolButton(Lay_Left_Toolbar, name, MessageTexts[text]));
     ABar->addWidget(Lay_Left_Toolbar);
     ABar->addStretch(1);
@@ -122,7 +123,7 @@ void TFrm_Main::WirePanels()
     const std::pair<const char*, const char*> bound[] = {
         {"Btn_Save", "Act_ProjectSave"}, {"Btn_Undo", "Act_Undo"},     {"Btn_Redo", "Act_Redo"},
         {"Btn_Group", "Act_Group"},      {"Btn_Run", "Act_Preview"},   {"Btn_SyncProject", "Act_CloudProjectSync"},
-        {"Btn_SyncMenu", "Act_CloudProjectSync"}};
+        {"Btn_SyncMenu", "Act_CloudProjectSync"}, {"Btn_formatPainter", "Act_FormatPainter"}};
     for (const auto& [name, action] : bound)
         BindToolButton(button(name), Action(QString::fromLatin1(action)));
     // Ungroup is the group command's other face: it acts by the command's tag.
@@ -173,6 +174,7 @@ void TFrm_Main::SetMainHints()
         {"Btn_Redo", msgRedo, "Act_Redo"},
         {"Btn_Group", msgCombineGroup, "Act_Group"},
         {"Btn_UnGroup", msgUnGroup, "Act_Group"},
+        {"Btn_formatPainter", msgFormatPainter, "Act_FormatPainter"},
         {"Btn_SyncProject", msgCloudProjectSync, "Act_CloudProjectSync"},
         {"Btn_SyncMenu", msgCloudProjectSync, "Act_CloudProjectSync"},
     };

@@ -565,8 +565,10 @@ void TFrm_Main::resizeEvent(QResizeEvent* AEvent)
     TWireForm::resizeEvent(AEvent);
     if (AppStatusManager()->AppStatus() == TWireAppStatus::asQuitApp)
         return;
-    if (FPageWorker)
+    if (FPageWorker) {
         FPageWorker->ReAlignScroll();
+        CloseFormatPainter();
+    }
 }
 
 void TFrm_Main::childEvent(QChildEvent* AEvent)
@@ -617,6 +619,7 @@ bool TFrm_Main::FormCloseQuery()
         return true;
     if (status != TWireAppStatus::asNormal)
         return false;
+    CloseFormatPainter();
     bool canClose = true;
     if (FPageWorker)
         canClose = CloseProject(true);

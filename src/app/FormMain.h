@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
+#include <QKeySequence>
 
 #include "Libs/KvComs/UWireForm.h"
 #include "PCommon/Access/UUserManager.h"
@@ -173,6 +175,12 @@ public:
     void DropFiles(const QStringList& AFiles, const QPointF& AViewPoint);
     // Ends the page's hand panning when it is on.
     void StopWorkerDragging();
+    // The format painter command: paints the selected component's style onto others.
+    void StartFormatPainter();
+    void CloseFormatPainter();
+    // Takes the shortcuts of every action but those named away, and gives them back.
+    void SuspendActionShortcuts(const QStringList& AKeep);
+    void RestoreActionShortcuts();
     // A worker without an open page: says so.
     void ShowPageErrorHint();
     // The type a single-letter shortcut places; empty for other letters.
@@ -184,6 +192,8 @@ public:
     TWirePageWorkScrollArea* PageWorkArea() const { return FPageWorkArea; }
     // Distances on the canvas: made with the first page worker.
     class TMeasureMentManager* MeasureManager() const { return FMeasureManager; }
+    // The format painter's cover: made with the first page worker.
+    class TFormatPainterLayer* FormatPainterLayer() const { return FFormatPainterLayer; }
     TWirePageWorkContainer* PageWorkContainer() const { return FPageWorkContainer; }
     QMenu* GuideLineMenu() const { return Pop_GuideLine; }
     TFrame_LibButtonBar* LibButtonBar() const { return FLibsButtonBar; }
@@ -347,6 +357,10 @@ private:
     TWirePageWorkScrollArea* FPageWorkArea = nullptr;
     TWirePageWorkContainer* FPageWorkContainer = nullptr;
     class TMeasureMentManager* FMeasureManager = nullptr;
+    class TFormatPainterLayer* FFormatPainterLayer = nullptr;
+    // Shortcuts put aside while the format painter runs, each with the key it had.
+    std::vector<std::pair<QPointer<QAction>, QKeySequence>> FActionEnableList;
+    bool FShortcutsSuspended = false;
     QMenu* Pop_GuideLine = nullptr;
     QMenu* Pop_Ruler = nullptr;
     TWirePageWorker* FPageWorker = nullptr;

@@ -11,6 +11,7 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireSelectFrame.h"
+#include "support/PageDom.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -86,6 +87,17 @@ protected:
     {
         QTest::keyClick(Area()->viewport(), AKey, AModifiers);
         QApplication::processEvents();
+    }
+
+    // Ctrl+S, then the project closed and opened again: the page reads back the same.
+    void SaveAndReopenEqual()
+    {
+        const QString page = PageDom(Worker());
+        Key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(W()->CloseProject(false));
+        W()->OpenProjectFromFile(FFile, true);
+        ASSERT_TRUE(Worker());
+        EXPECT_EQ(DomDifference(page, PageDom(Worker())).toStdString(), "");
     }
 
     QString FFile;

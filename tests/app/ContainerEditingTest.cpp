@@ -73,15 +73,6 @@ protected:
         EXPECT_EQ(Worker()->ActiveGroup(), activeAfter) << AName << " (Ctrl+Y)";
     }
     TWireScrollView* View(const QString& AID) const { return qobject_cast<TWireScrollView*>(Com(AID)); }
-    void SaveAndReopenEqual()
-    {
-        const QString page = PageDom(Worker());
-        Key(Qt::Key_S, Qt::ControlModifier);
-        ASSERT_TRUE(W()->CloseProject(false));
-        W()->OpenProjectFromFile(FFile, true);
-        ASSERT_TRUE(Worker());
-        EXPECT_EQ(DomDifference(page, PageDom(Worker())).toStdString(), "");
-    }
 };
 
 } // namespace

@@ -120,12 +120,7 @@ TEST_F(DataKindsWindowTest, DataIsTypedInPlaceAndPropertiesEditInTheInspectorOne
     EXPECT_FALSE(grid->IsShowHead());
 
     // Saved and reopened, the page is the same.
-    const QString page = PageDom(Worker());
-    Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
-    W()->OpenProjectFromFile(FFile, true);
-    ASSERT_TRUE(Worker());
-    EXPECT_EQ(DomDifference(page, PageDom(Worker())).toStdString(), "");
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopenEqual());
     auto* box = qobject_cast<TCompositeComboBox*>(Com("cb"));
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->CanInput());

@@ -225,7 +225,7 @@ TEST_F(EditCommandsTest, CatalogueShortcutsAndStatesFollowTheRules)
     }
     // Commands of later parts stand disabled, with their hint.
     for (const char* name : {"Act_Preview", "Act_ExportHtml", "Act_CloudProjectSync", "Act_CropImage",
-                             "Act_TranstoRepeater", "Act_FormatPainter"}) {
+                             "Act_TranstoRepeater"}) {
         QAction* a = W()->Action(QString::fromLatin1(name));
         EXPECT_FALSE(a->isEnabled()) << name;
         EXPECT_FALSE(a->toolTip().isEmpty()) << name;

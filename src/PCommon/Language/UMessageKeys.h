@@ -57,6 +57,11 @@ WIRE_MSG(LinkAniFade)
 WIRE_MSG(LinkAniIris)
 WIRE_MSG(AniDelayPlay)
 
+// format painter
+WIRE_MSG(FormatPainter)
+WIRE_MSG(AboutFormatPainter)
+WIRE_MSG(HowtoUseFormatPainter)
+
 // libraries and the component library
 WIRE_MSG(Basic)
 WIRE_MSG(Interaction)
