@@ -88,6 +88,24 @@ double InteractiveNumber(const QVariant& AValue, const QString& AName)
 
 // ---- geometry ----
 
+namespace {
+// Where a two-valued change starts (the current values or the stored "From" pair) and ends
+// (the stored "To" pair as it stands, or added to the start).
+struct TSpan {
+    double FromA, FromB, ToA, ToB;
+};
+TSpan StoredSpan(bool AFromCurrent, double ACurrentA, double ACurrentB, int AValueMode, const char* AFromA,
+                 const char* AFromB, const char* AToA, const char* AToB, const TParamReader& AParam)
+{
+    TSpan s;
+    s.FromA = AFromCurrent ? ACurrentA : AParam(AFromA);
+    s.FromB = AFromCurrent ? ACurrentB : AParam(AFromB);
+    s.ToA = AValueMode == 1 ? AParam(AToA) : s.FromA + AParam(AToA);
+    s.ToB = AValueMode == 1 ? AParam(AToB) : s.FromB + AParam(AToB);
+    return s;
+}
+} // namespace
+
 TMovePlan PlanMove(const QRectF& ABounds, bool AFromCurrent, int AMoveMode, const TParamReader& AParam)
 {
     const double x = ABounds.x(), y = ABounds.y(), w = ABounds.width(), h = ABounds.height();
@@ -120,15 +138,11 @@ TResizePlan PlanResize(const QRectF& ABounds, bool AFromCurrent, int ADirection,
 {
     const double x = ABounds.x(), y = ABounds.y(), w = ABounds.width(), h = ABounds.height();
     TResizePlan p;
-    p.FromW = AFromCurrent ? w : AParam("FromWidth");
-    p.FromH = AFromCurrent ? h : AParam("FromHeight");
-    if (AValueMode == 1) {
-        p.ToW = AParam("ToWidth");
-        p.ToH = AParam("ToHeight");
-    } else {
-        p.ToW = p.FromW + AParam("ToWidth");
-        p.ToH = p.FromH + AParam("ToHeight");
-    }
+    const TSpan span = StoredSpan(AFromCurrent, w, h, AValueMode, "FromWidth", "FromHeight", "ToWidth", "ToHeight", AParam);
+    p.FromW = span.FromA;
+    p.FromH = span.FromB;
+    p.ToW = span.ToA;
+    p.ToH = span.ToB;
     p.ToW = std::max(p.ToW, AMinSize.width());
     p.ToH = std::max(p.ToH, AMinSize.height());
     const double dw = p.FromW - p.ToW, dh = p.FromH - p.ToH;
@@ -168,15 +182,12 @@ TScalePlan PlanScale(const QRectF& ABounds, const QPointF& AScale, bool AFromCur
     const double x = ABounds.x(), y = ABounds.y(), w = ABounds.width(), h = ABounds.height();
     const double sx = AScale.x(), sy = AScale.y();
     TScalePlan p;
-    p.FromScaleX = AFromCurrent ? sx : AParam("FromScaleX");
-    p.FromScaleY = AFromCurrent ? sy : AParam("FromScaleY");
-    if (AValueMode == 1) {
-        p.ToScaleX = AParam("ToScaleX");
-        p.ToScaleY = AParam("ToScaleY");
-    } else {
-        p.ToScaleX = p.FromScaleX + AParam("ToScaleX");
-        p.ToScaleY = p.FromScaleY + AParam("ToScaleY");
-    }
+    const TSpan span =
+        StoredSpan(AFromCurrent, sx, sy, AValueMode, "FromScaleX", "FromScaleY", "ToScaleX", "ToScaleY", AParam);
+    p.FromScaleX = span.FromA;
+    p.FromScaleY = span.FromB;
+    p.ToScaleX = span.ToA;
+    p.ToScaleY = span.ToB;
     const double tsx = p.ToScaleX, tsy = p.ToScaleY, fsx = p.FromScaleX, fsy = p.FromScaleY;
     const double ew = w * tsx, eh = h * tsy;
     if (AFromCurrent) {
