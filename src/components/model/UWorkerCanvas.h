@@ -55,6 +55,8 @@ public:
     virtual bool SelFrameHitAvailable(Qt::MouseButton AButton, TShiftState AShift) = 0;
     virtual void SelFrameMouseDownFromCom(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos) = 0;
     virtual void RefreshSelFrame() = 0;
+    // Hides the selection frame while a line's handle is dragged; shows it again after.
+    virtual void SetSelFrameShown(bool) {}
     // Offers a press outside the curve handle of lines; true when the press was missed
     // there (the top layer then takes it).
     virtual bool CurveAdjusterNotSelfAreaMouseDown(TWireComponent* ASender, Qt::MouseButton AButton,

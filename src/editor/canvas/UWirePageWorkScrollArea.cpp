@@ -1,4 +1,5 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UCurvedLineAdjuster.h"
 
 #include <QGraphicsScene>
 #include <QGridLayout>
@@ -281,6 +282,26 @@ void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftStat
         editor->InputMouseDown(AButton, AShift, pt);
         return;
     }
+    // The handles of a selected line lie over everything; a press beside both them and the
+    // line puts them away and goes to what lies under the pointer, not to the line's frame.
+    if (TCurvedLineAdujster* adjuster = FWorker->CurveAdjuster();
+        adjuster && adjuster->isVisible() && !FWorker->IsPreview()) {
+        switch (adjuster->PressTargetAt(pt.Scene)) {
+        case TCurvedLineAdujster::TPressTarget::Handle:
+            SetCapture(adjuster, adjuster);
+            adjuster->InputMouseDown(AButton, AShift, pt);
+            return;
+        case TCurvedLineAdujster::TPressTarget::Outside:
+            adjuster->PressOutside(AButton, AShift, pt.Scene);
+            if (TWireComponent* com = FWorker->GetRootGroup()->HitTestComponent(pt.Scene))
+                PressComponent(com, AButton, AShift, pt.Scene);
+            else
+                FWorker->MouseDown(AButton, AShift, pt.Scene);
+            return;
+        case TCurvedLineAdujster::TPressTarget::Arrow:
+            break;
+        }
+    }
     if (frame->Visible() && !FWorker->IsPreview()) {
         const QPointF local = FWorker->SceneToContent(pt.Scene) - frame->SmPosition();
         // The frame lies over the selected components: presses inside it and on its grips are its own.
@@ -318,6 +339,8 @@ void TWirePageWorkScrollArea::RouteMouseMove(TShiftState AShift, const QPointF& 
     TWireSelectFrame* frame = FWorker->SelFrame();
     if (frame->Visible())
         frame->UpdateHotStates(FWorker->SceneToContent(pt.Scene) - frame->SmPosition());
+    if (TCurvedLineAdujster* adjuster = FWorker->CurveAdjuster(); adjuster && adjuster->isVisible())
+        adjuster->UpdateHotStates(pt.Scene);
     const TWirePlatform p = FWorker->GetPageDocumentPlatform();
     const bool sizable = p == TWirePlatform::WtMobile || p == TWirePlatform::WtPad || p == TWirePlatform::WtDesktop;
     if (FWorker->HasCurrentPage() && !FWorker->IsPreview() && sizable

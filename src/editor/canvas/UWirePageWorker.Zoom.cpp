@@ -1,6 +1,7 @@
 // Zoom, page size, orientation, the area where components may lie, and the page resize
 // zones.
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UCurvedLineAdjuster.h"
 
 #include <QScrollBar>
 #include <cmath>
@@ -87,6 +88,8 @@ void TWirePageWorker::SetScaleValue(float AValue)
     FScrollArea->ReAlign(float(dx), float(dy));
     FShellFrame->SetZoom(v);
     FSelFrame->Visual()->SyncGeometry();
+    // The handles keep their screen size: their extent in page units changed.
+    FCurveAdjuster->ZoomChanged();
     if (FEditGroupMaskLayer->isVisible())
         RefreshEditGroupMaskLayer();
     if (OnZoomChange)

@@ -1,6 +1,7 @@
 #include "components/kinds/factory/UWireKindTable.h"
 
 #include "components/kinds/UWireAnnotations.h"
+#include "components/kinds/UWireArrows.h"
 #include "components/kinds/UWireAccordion.h"
 #include "components/kinds/UWireButtons.h"
 #include "components/kinds/UWireCharts.h"
@@ -262,6 +263,8 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("EditToolbar"), CreatorOf<TWireEditToolbar>()},
         {QStringLiteral("FormattingToolbar"), CreatorOf<TWireFormatToolbar>()},
         {QStringLiteral("StickyNote"), CreatorOf<TWireStickyNote>()},
+        {QStringLiteral("Arrow"), CreatorOf<TWireArrow>()},
+        {QStringLiteral("Line"), CreatorOf<TWireLine>()},
         {QStringLiteral("CallOut"), CreatorOf<TWireCallOut>()},
         {QStringLiteral("HCurly"), CreatorOf<TWireHCurly>()},
         {QStringLiteral("VCurly"), CreatorOf<TWireVCurly>()},
