@@ -1,5 +1,6 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UCurvedLineAdjuster.h"
+#include "components/model/UWireComponentEditor.h"
 
 #include <QGraphicsScene>
 #include <QGridLayout>
@@ -263,12 +264,25 @@ void TWirePageWorkScrollArea::PressComponent(TWireComponent* ACom, Qt::MouseButt
         FCapturedCom = com;
 }
 
+bool TWirePageWorkScrollArea::PressComponentEditor(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos)
+{
+    auto* editor = dynamic_cast<IWireInputReceiver*>(FWorker->CurrentComponentEditor());
+    if (!editor)
+        return false;
+    SetCapture(editor, dynamic_cast<QObject*>(FWorker->CurrentComponentEditor()));
+    editor->InputMouseDown(AButton, AShift, APos);
+    return true;
+}
+
 void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AViewPos)
 {
     if (!FWorker)
         return;
     const TInputPoint pt{ViewToScene(AViewPos), AViewPos};
     ReleaseCapture();
+    // An open in-place editor takes every press until it closes.
+    if (PressComponentEditor(AButton, AShift, pt))
+        return;
     if (FWorker->IsDragging()) {
         SetCapture(FWorker->Content(), FWorker->Content());
         FWorker->Content()->InputMouseDown(AButton, AShift, pt);
@@ -370,6 +384,8 @@ void TWirePageWorkScrollArea::RouteDoubleClick(Qt::MouseButton AButton, TShiftSt
     if (!FWorker)
         return;
     const QPointF scene = ViewToScene(AViewPos);
+    if (PressComponentEditor(AButton, AShift, {scene, AViewPos}))
+        return;
     if (ITableEditor* editor = FWorker->SelFrame()->TableEditor();
         editor && editor->IsShown() && !FWorker->IsPreview() && editor->HitTest(scene)) {
         editor->InputDoubleClick({scene, AViewPos});

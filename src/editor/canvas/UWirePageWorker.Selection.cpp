@@ -2,6 +2,7 @@
 // canvas, auto scrolling while the selection is dragged, and hand panning.
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UCurvedLineAdjuster.h"
+#include "components/model/UWireComponentEditor.h"
 #include "components/model/UWireCurveLine.h"
 #include "editor/canvas/UWireTextInputer.h"
 
@@ -306,6 +307,12 @@ void TWirePageWorker::RefreshCurveAdjuster()
     line->SetCurveAdjuster(FCurveAdjuster);
     FCurveAdjuster->SetControlPointVisible(!line->IsCurved());
     line->WHVisibleOnInspector();
+}
+
+void TWirePageWorker::SetCurrentComponentEditor(IComponentEditor* AEditor)
+{
+    FComponentEditor = AEditor;
+    FComponentEditorGuard = dynamic_cast<QObject*>(AEditor);
 }
 
 void TWirePageWorker::CloseCurveAdjuster()

@@ -237,6 +237,11 @@ public:
     void SelFrameMouseDownFromCom(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos) override;
     void RefreshSelFrame() override;
     void SetSelFrameShown(bool AValue) override;
+    IComponentEditor* CurrentComponentEditor() const override
+    {
+        return FComponentEditorGuard ? FComponentEditor : nullptr;
+    }
+    void SetCurrentComponentEditor(IComponentEditor* AEditor) override;
     bool CurveAdjusterNotSelfAreaMouseDown(TWireComponent*, Qt::MouseButton, TShiftState, const QPointF&) override
     {
         return true;
@@ -397,6 +402,8 @@ private:
     TWireSelectFrame* FSelFrame = nullptr;
     TWireEditGroupMaskLayer* FEditGroupMaskLayer = nullptr;
     TCurvedLineAdujster* FCurveAdjuster = nullptr;
+    IComponentEditor* FComponentEditor = nullptr;
+    QPointer<QObject> FComponentEditorGuard;
     TWirePage* FCurrentPage = nullptr;
     bool FIsPreview = false;
     bool FIsShowShellFrame = true;

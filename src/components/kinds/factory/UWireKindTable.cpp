@@ -2,6 +2,7 @@
 
 #include "components/kinds/UWireAnnotations.h"
 #include "components/kinds/UWireArrows.h"
+#include "components/kinds/UWireGraffiti.h"
 #include "components/kinds/UWireAccordion.h"
 #include "components/kinds/UWireButtons.h"
 #include "components/kinds/UWireCharts.h"
@@ -265,6 +266,7 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("StickyNote"), CreatorOf<TWireStickyNote>()},
         {QStringLiteral("Arrow"), CreatorOf<TWireArrow>()},
         {QStringLiteral("Line"), CreatorOf<TWireLine>()},
+        {QStringLiteral("Graffiti"), CreatorOf<TWireGraffiti>()},
         {QStringLiteral("CallOut"), CreatorOf<TWireCallOut>()},
         {QStringLiteral("HCurly"), CreatorOf<TWireHCurly>()},
         {QStringLiteral("VCurly"), CreatorOf<TWireVCurly>()},
