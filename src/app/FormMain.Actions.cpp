@@ -3,6 +3,7 @@
 // the open page and the clipboard commands. Commands whose work comes with later parts of
 // the program stand in the catalogue disabled, with a hint saying so.
 #include "app/FormMain.h"
+#include "app/FormTextSearchAndReplace.h"
 #include "app/FormMainHelper.h"
 #include "app/FrameComLayout.h"
 #include "app/FrameLibButtonBar.h"
@@ -453,6 +454,14 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         FPageWorkContainer->SetIsShowRuler(show);
         GetAppOption()->GetWorker()->IsShowRuler = show;
     };
+    c["Act_Replace"] = [this] {
+        if (!FPageWorker || !FProjectManager)
+            return;
+        TFrm_TextSearchAndReplace dialog(this);
+        dialog.SetPageWorker(FPageWorker);
+        dialog.SetProjectManager(FProjectManager.get());
+        dialog.exec();
+    };
     c["Act_ShowGuideLines"] = [this] {
         if (!FPageWorkContainer)
             return;
@@ -645,6 +654,7 @@ void TFrm_Main::UpdateActionStates()
     set("Act_RightSwitchLib", w && !preview);
     set("Act_PasteComFromMousePoint", w && !preview);
     TUndoManager* undo = w ? w->GetUndoManager() : nullptr;
+    set("Act_Replace", w && FProjectManager);
     set("Act_Undo", undo && undo->CanUndo() && !preview);
     set("Act_Redo", undo && undo->CanRedo() && !preview);
     for (const char* name : {"Act_ZoomIn", "Act_ZoomOut", "Act_ZoomNone", "Act_DisplayGrid", "Act_AlignGrid"})

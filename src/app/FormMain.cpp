@@ -328,6 +328,12 @@ void TFrm_Main::CreateActions()
     }
     Btn_Wirefold->setMenu(menu);
     CreateActionCatalogue();
+    // The catalogue's commands of the logo menu, before the window's last entry.
+    if (QAction* exit = Action(QStringLiteral("Act_Exit")))
+        if (QAction* replace = Action(QStringLiteral("Act_Replace"))) {
+            menu->insertAction(exit, replace);
+            menu->insertSeparator(exit);
+        }
     WirePanels();
 }
 
