@@ -4,6 +4,9 @@
 // the program stand in the catalogue disabled, with a hint saying so.
 #include "app/FormMain.h"
 #include "app/FormTextSearchAndReplace.h"
+#include "app/UComFragment.h"
+
+#include <QFileDialog>
 #include "app/FormMainHelper.h"
 #include "app/FrameComLayout.h"
 #include "app/FrameLibButtonBar.h"
@@ -454,6 +457,22 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         FPageWorkContainer->SetIsShowRuler(show);
         GetAppOption()->GetWorker()->IsShowRuler = show;
     };
+    const auto fragment = [this](TWirePageWorker* AWorker) {
+        auto f = std::make_unique<TComFragment>();
+        f->SetPageWorker(AWorker);
+        f->SelectOpenFile = [this](const QString& AFilter) {
+            return MainFormDialogs().SelectOpenFile ? MainFormDialogs().SelectOpenFile(AFilter)
+                                            : QFileDialog::getOpenFileName(this, QString(), QString(), AFilter);
+        };
+        f->SelectSaveFile = [this](const QString& AFilter, const QString& AProposed) {
+            return MainFormDialogs().SelectSaveFile ? MainFormDialogs().SelectSaveFile(AFilter, AProposed)
+                                            : QFileDialog::getSaveFileName(this, QString(), AProposed, AFilter);
+        };
+        return f;
+    };
+    c["Act_ExportControlFragment"] = onWorker([fragment](TWirePageWorker* w) { fragment(w)->ExportFragment(); });
+    c["Act_ImportControlFragment"] =
+        onWorker([this, fragment](TWirePageWorker* w) { fragment(w)->ImportFragment(FComPopupMenuMousePos); });
     c["Act_Replace"] = [this] {
         if (!FPageWorker || !FProjectManager)
             return;
@@ -655,6 +674,8 @@ void TFrm_Main::UpdateActionStates()
     set("Act_PasteComFromMousePoint", w && !preview);
     TUndoManager* undo = w ? w->GetUndoManager() : nullptr;
     set("Act_Replace", w && FProjectManager);
+    set("Act_ExportControlFragment", N > 0 && !preview);
+    set("Act_ImportControlFragment", w && !preview);
     set("Act_Undo", undo && undo->CanUndo() && !preview);
     set("Act_Redo", undo && undo->CanRedo() && !preview);
     for (const char* name : {"Act_ZoomIn", "Act_ZoomOut", "Act_ZoomNone", "Act_DisplayGrid", "Act_AlignGrid"})

@@ -26,11 +26,16 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
-TMainFormDialogs& Dialogs()
+TMainFormDialogs& MainFormDialogs()
 {
     static TMainFormDialogs dialogs;
     return dialogs;
+}
+
+namespace {
+TMainFormDialogs& Dialogs()
+{
+    return MainFormDialogs();
 }
 
 // Runs the callable when the scope ends, whatever way it ends.

@@ -63,11 +63,14 @@ bool IsFirstShowDone();
 struct TMainFormDialogs {
     // The file chosen in the open dialog; empty when cancelled.
     std::function<QString(const QString& AFilter)> SelectOpenFile;
+    // The file named in the save dialog (filter, proposed name); empty when cancelled.
+    std::function<QString(const QString& AFilter, const QString& AProposed)> SelectSaveFile;
     // The new-project dialog: 1 creates (AParams filled), 11 opens the template in
     // APath, anything else does nothing.
     std::function<int(TWireProjectType AType, TWireProjectParams& AParams, QString& APath)> NewProject;
 };
 void SetMainFormDialogs(TMainFormDialogs ADialogs);
+TMainFormDialogs& MainFormDialogs();
 
 class TFrm_Main : public TWireForm, public IProjectEvents {
     Q_OBJECT

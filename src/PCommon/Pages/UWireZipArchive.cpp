@@ -32,7 +32,8 @@ QString ZipErrorText(zip_error_t* AError)
 
 bool IsSafeZipEntryName(const QString& AName)
 {
-    if (AName.isEmpty() || AName.startsWith(QLatin1Char('/')) || AName.contains(QLatin1Char('\\')))
+    // Older writers separated folders with a backslash: it counts as a separator here too.
+    if (AName.isEmpty() || AName.startsWith(QLatin1Char('/')) || AName.startsWith(QLatin1Char('\\')))
         return false;
     // A drive letter ("C:") would name another root on some systems.
     if (AName.size() >= 2 && AName.at(1) == QLatin1Char(':'))
@@ -40,7 +41,7 @@ bool IsSafeZipEntryName(const QString& AName)
     for (const QChar c : AName)
         if (c.unicode() < 0x20)
             return false;
-    for (const QString& part : AName.split(QLatin1Char('/')))
+    for (const QString& part : QString(AName).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/')))
         if (part == QLatin1String(".."))
             return false;
     return true;

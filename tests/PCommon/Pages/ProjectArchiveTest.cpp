@@ -102,7 +102,7 @@ TEST_F(ProjectArchiveTest, EntryNamesThatLeaveTheArchiveTreeAreRefused)
     } cases[] = {
         {"WFX/A.wfx", true},           {"Main.wfk", true},         {"../x.png", false},
         {"a/../../x", false},          {"/etc/passwd", false},     {"C:/x", false},
-        {"a\\..\\x", false},           {"a/\x01" "b", false}, {"a/\x1f", false},         {"..x/y", true},
+        {"a\\..\\x", false},         {"\\x", false},            {"a\\b.png", true},           {"a/\x01" "b", false}, {"a/\x1f", false},         {"..x/y", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsSafeZipEntryName(QString::fromLatin1(c.Name)), c.Safe) << c.Name;
