@@ -19,6 +19,7 @@
 #include "components/kinds/UWireLabels.h"
 #include "components/kinds/UWireListMenus.h"
 #include "components/kinds/UWireMaster.h"
+#include "components/kinds/UWireMobile.h"
 #include "components/kinds/UWirePageControls.h"
 #include "components/kinds/UWirePickers.h"
 #include "components/kinds/UWireProgress.h"
@@ -298,6 +299,27 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("ContentPanel"), CreatorOf<TWireContentPanel>()},
         {QStringLiteral("ScrollViewPort"), CreatorOf<TWireScrollViewPort>()},
         {QStringLiteral("ScrollViewContentPanel"), CreatorOf<TWireScrollViewPanelContent>()},
+        {QStringLiteral("StatusBar(IOS)"), CreatorOf<TWireIosStatusBar>()},
+        {QStringLiteral("StatusBar(Android)"), CreatorOf<TWireAndroidStatusBar>()},
+        {QStringLiteral("NavigationBar"), CreatorOf<TWireNavigationBar>()},
+        {QStringLiteral("Keyboard"), CreatorOf<TWireKeyboard>()},
+        {QStringLiteral("Switch"), CreatorOf<TWireAndroidSwitch>()},
+        {QStringLiteral("SwitchIOS"), CreatorOf<TWireIosSwitch>()},
+        {QStringLiteral("Slider"), CreatorOf<TWireSlider>()},
+        {QStringLiteral("Spinner"), CreatorOf<TWireSpinner>()},
+        {QStringLiteral("Avatar(Mobile)"), CreatorOf<TWireAvatarMobile>()},
+        {QStringLiteral("QuickContact"), CreatorOf<TWireQuickContact>()},
+        {QStringLiteral("TimePicker"), CreatorOf<TWireTimePicker>()},
+        {QStringLiteral("TimePicker2"), CreatorOf<TWireTimePicker2>()},
+        {QStringLiteral("ScopeBar"), CreatorOf<TWireScopeBar>()},
+        {QStringLiteral("Tabs"), CreatorOf<TWireAndroidTabs>()},
+        {QStringLiteral("Control PopOver"), CreatorOf<TWireControlPopOver>()},
+        {QStringLiteral("TextField"), CreatorOf<TWireTextField>()},
+        {QStringLiteral("PointyButton"), CreatorOf<TWirePointyButton>()},
+        {QStringLiteral("Top ActionBar"), CreatorOf<TWireTopActionBar>()},
+        {QStringLiteral("Contexual ActionBar"), CreatorOf<TWireContextBar>()},
+        {QStringLiteral("LetterNavigation"), CreatorOf<TWireLetterNavigation>()},
+        {QStringLiteral("TableView"), CreatorOf<TWireTableView>()},
     };
     return creators;
 }
