@@ -11,6 +11,7 @@
 
 #include "Tavren/UWireTypes.h"
 #include "components/kinds/UWireLabels.h"
+#include "components/model/UWireMobileDock.h"
 #include "components/model/UWireTextComponent.h"
 #include "components/model/UWorker.Types.h"
 
@@ -50,10 +51,12 @@ private:
     bool FAutoForegColor = true;
 };
 
-class TWireStatusBarBase : public TWireMobileBarPicture {
+class TWireStatusBarBase : public TWireMobileBarPicture, public IWireMobileDockCom {
     Q_OBJECT
     Q_PROPERTY(float Width READ Width WRITE SetWidth)
 public:
+    TWireDockEdge DockEdge() const override { return TWireDockEdge::Top; }
+    float DockHeightForWidth(float) const override { return Height(); }
     void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
                     int AZOrder) override;
     // The columns of the picture between which it stretches.
@@ -79,11 +82,13 @@ protected:
     bool ShowsClock() const override { return false; }
 };
 
-class TWireNavigationBar : public TWireMobileBarPicture {
+class TWireNavigationBar : public TWireMobileBarPicture, public IWireMobileDockCom {
     Q_OBJECT
     Q_PROPERTY(float Width READ Width WRITE SetWidth)
     Q_PROPERTY(float Height READ Height WRITE SetHeight)
 public:
+    TWireDockEdge DockEdge() const override { return TWireDockEdge::Bottom; }
+    float DockHeightForWidth(float AWidth) const override { return CalRatioHeightBySpecifiedWidth(AWidth); }
     void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
                     int AZOrder) override;
     // The height that keeps the picture's proportions at the width; the current height
@@ -103,7 +108,7 @@ public:
     TDirection Direction = TDirection::SmVert;
 };
 
-class TWireKeyboard : public TWireComponent {
+class TWireKeyboard : public TWireComponent, public IWireMobileDockCom {
     Q_OBJECT
 public:
     enum TWireKeyboardType { ktNumber, ktLetter, ktGridNine };
@@ -131,6 +136,8 @@ public:
     // The catalogue picture's name for the current direction and type.
     QString PictureName() const;
     float CalRatioHeightBySpecifiedWidth(float AWidth) const;
+    TWireDockEdge DockEdge() const override { return TWireDockEdge::Bottom; }
+    float DockHeightForWidth(float AWidth) const override { return CalRatioHeightBySpecifiedWidth(AWidth); }
 
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(const pugi::xml_node& AComNode) override;
@@ -546,7 +553,7 @@ private:
 
 // ---- action bars and letter strip ----
 
-class TWireTopActionBar : public TWireTextComponent {
+class TWireTopActionBar : public TWireTextComponent, public IWireMobileDockCom {
     Q_OBJECT
     Q_PROPERTY(float Width READ Width WRITE SetWidth)
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
@@ -565,6 +572,8 @@ public:
     TAlphaColor IconColor() const { return FIconColor; }
     void SetIconColor(TAlphaColor AValue);
     float IconSize() const { return FIconSize; }
+    TWireDockEdge DockEdge() const override { return TWireDockEdge::Top; }
+    float DockHeightForWidth(float) const override { return Height(); }
 
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(const pugi::xml_node& AComNode) override;
@@ -584,13 +593,15 @@ private:
     float FIconSize = 24;
 };
 
-class TWireContextBar : public TWireTextComponent {
+class TWireContextBar : public TWireTextComponent, public IWireMobileDockCom {
     Q_OBJECT
     Q_PROPERTY(float Width READ Width WRITE SetWidth)
     Q_PROPERTY(float Height READ Height WRITE SetHeight)
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
+    TWireDockEdge DockEdge() const override { return TWireDockEdge::Top; }
+    float DockHeightForWidth(float) const override { return Height(); }
     void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
                     int AZOrder) override;
     void SetDefaultText() override;
@@ -604,7 +615,7 @@ private:
     QImage FCutBmp, FPasteBmp, FSelectAllBmp, FCheckMarkBmp;
 };
 
-class TWireLetterNavigation : public TWireComponent {
+class TWireLetterNavigation : public TWireComponent, public IWireMobileDockCom {
     Q_OBJECT
     Q_PROPERTY(float X READ X WRITE SetX)
     Q_PROPERTY(float Y READ Y WRITE SetY)
@@ -612,6 +623,8 @@ class TWireLetterNavigation : public TWireComponent {
     Q_PROPERTY(float Height READ Height WRITE SetHeight)
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
 public:
+    TWireDockEdge DockEdge() const override { return TWireDockEdge::Right; }
+    float DockHeightForWidth(float) const override { return Height(); }
     void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
                     int AZOrder) override;
     // The letters' font size for the height: Round(height / 26 x 0.75), at least 1.

@@ -569,3 +569,32 @@ TEST(MobileKindsPreview, TheSliderFollowsARealDragBeyondItsEnds)
     EXPECT_EQ(slider->Progress()->Value(), 100);
     QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, at(330, 113));
 }
+
+TEST_F(MobileKindFixture, NewBarsDockToThePageEdgesOnMobilePagesOnly)
+{
+    Page.Root->SetSize(QSizeF(375, 667));
+    auto create = [](KindPageLayer& APage, const char* AType) {
+        return APage.Root->CreateNewCom(QString::fromLatin1(AType), QPointF(50, 60), false, QString());
+    };
+    for (const char* top : {"StatusBar(IOS)", "StatusBar(Android)", "Top ActionBar", "Contexual ActionBar"}) {
+        TWireComponent* c = create(Page, top);
+        ASSERT_NE(c, nullptr) << top;
+        EXPECT_EQ(c->pos(), QPointF(0, 0)) << top;
+        EXPECT_EQ(c->Width(), 375) << top;
+    }
+    auto* keyboard = qobject_cast<TWireKeyboard*>(create(Page, "Keyboard"));
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(keyboard->Size(), QSizeF(375, std::nearbyint(375.0 * 240 / 342)));
+    EXPECT_EQ(keyboard->pos(), QPointF(0, 667 - keyboard->Height()));
+    auto* nav = qobject_cast<TWireNavigationBar*>(create(Page, "NavigationBar"));
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(nav->Height(), nav->CalRatioHeightBySpecifiedWidth(375));
+    EXPECT_EQ(nav->pos(), QPointF(0, 667 - nav->Height()));
+    TWireComponent* strip = create(Page, "LetterNavigation");
+    EXPECT_EQ(strip->pos(), QPointF(375 - strip->Width(), 0));
+    EXPECT_EQ(strip->Height(), 667);
+    // Inside a group, and on other pages, they stay where they were put.
+    KindPageLayer web(TWirePlatform::WtWeb);
+    EXPECT_EQ(create(web, "StatusBar(IOS)")->pos(), QPointF(50, 60));
+    EXPECT_EQ(create(web, "Keyboard")->pos(), QPointF(50, 60));
+}
