@@ -114,7 +114,7 @@ def sized(name, l, t, r, b):
     else:  # a device: rounded body, the screen hole at its rectangle, a button below it
         c.fill(2, 2, w - 2, h - 2, LIGHT)
         c.frame(0, 0, w, h, GREY)
-        c.fill(l, t, r, b, WHITE)
+        c.fill(l, t, r, b, (0, 0, 0, 0))  # the screen shows what lies behind it
         c.frame(l - 1, t - 1, r + 1, b + 1, GREY)
         c.disc(w // 2, (b + h) // 2, 18, WHITE)
         c.frame(w // 2 - 18, (b + h) // 2 - 18, w // 2 + 19, (b + h) // 2 + 19, GREY)

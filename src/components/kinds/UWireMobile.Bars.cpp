@@ -201,18 +201,6 @@ void TWireNavigationBar::DrawComponent(QPainter& ACanvas)
 // ---- keyboard ----
 
 namespace {
-QString DirectionName(TDirection ADirection)
-{
-    return ADirection == TDirection::SmHori ? QStringLiteral("SmHori") : QStringLiteral("SmVert");
-}
-
-// "SmVert" reads as upright; any other name as lying.
-TDirection DirectionOfName(const QString& AName)
-{
-    return AName.trimmed().compare(QLatin1String("SmVert"), Qt::CaseInsensitive) == 0 ? TDirection::SmVert
-                                                                                        : TDirection::SmHori;
-}
-
 QImage AssetByName(const TWireComponent* ACom, const QString& AName)
 {
     if (const TWireComModel* model = ACom->Model())
@@ -348,7 +336,7 @@ void TWireKeyboard::PropertyToXML(pugi::xml_node AComNode)
     TWireComponent::PropertyToXML(AComNode);
     TWireComXmlReader& r = *XmlReader();
     r.SetComXmlNode(AComNode);
-    r.WriteXmlString(QStringLiteral("direction"), DirectionName(FPreDirection));
+    r.WriteXmlString(QStringLiteral("direction"), WireDirectionName(FPreDirection));
     r.WriteXmlString(QStringLiteral("keyboardType"), WireEnumName(FKeyboardType));
 }
 
@@ -357,7 +345,7 @@ void TWireKeyboard::XMLToProperty(const pugi::xml_node& AComNode)
     TWireComponent::XMLToProperty(AComNode);
     TWireComXmlReader& r = *XmlReader();
     r.SetComXmlNode(AComNode);
-    FPreDirection = DirectionOfName(r.ReadXmlString(QStringLiteral("direction")));
+    FPreDirection = WireDirectionOfName(r.ReadXmlString(QStringLiteral("direction")));
     FDirection->Direction = FPreDirection;
     FKeyboardType = r.ReadXmlEnum<TWireKeyboardType>(QStringLiteral("keyboardType"), ktNumber);
     CheckDefaultSize();

@@ -32,6 +32,7 @@
 #include "components/kinds/UWireTimer.h"
 #include "components/kinds/UWireTree.h"
 #include "components/kinds/UWireWindows.h"
+#include "components/kinds/shells/UWireShells.h"
 #include "components/table/UTableViews.h"
 #include "components/table/UWireTable.h"
 #include "components/model/UWireFactory.h"
@@ -320,6 +321,14 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("Contexual ActionBar"), CreatorOf<TWireContextBar>()},
         {QStringLiteral("LetterNavigation"), CreatorOf<TWireLetterNavigation>()},
         {QStringLiteral("TableView"), CreatorOf<TWireTableView>()},
+        {QStringLiteral("IPad2"), CreatorOf<TWireVectorIPad>()},
+        {QStringLiteral("TabletPC2"), CreatorOf<TWireVectorTablet>()},
+        {QStringLiteral("IPhone2"), CreatorOf<TWireVectorIPhone>()},
+        {QStringLiteral("Android"), CreatorOf<TWireVectorAndroid>()},
+        {QStringLiteral("IPad"), CreatorOf<TWireIPad>()},
+        {QStringLiteral("TabletPC"), CreatorOf<TWireAndroidPad>()},
+        {QStringLiteral("IPhone"), CreatorOf<TWireIPhone>()},
+        {QStringLiteral("Phone"), CreatorOf<TWireAndroidPhone>()},
     };
     return creators;
 }
