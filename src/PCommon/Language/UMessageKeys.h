@@ -366,6 +366,11 @@ WIRE_MSG(ComDefaultTextContextBar)
 WIRE_MSG(ComDefaultTextTopActionBarBack)
 WIRE_MSG(ComDefaultTextTopActionBarMenu)
 
+// default texts of the superseded text kinds
+WIRE_MSG(ComDefaultTextTitle)
+WIRE_MSG(ComDefaultTextSubTitle)
+WIRE_MSG(ComDefaultTextForm)
+
 // error messages
 WIRE_MSG(ConnectionNetworkError)
 WIRE_MSG(RequestUnKownError)

@@ -1,5 +1,6 @@
 #include "components/kinds/factory/UWireKindTable.h"
 
+#include "components/kinds/UWireAbandon.h"
 #include "components/kinds/UWireAnnotations.h"
 #include "components/kinds/UWireAccordion.h"
 #include "components/kinds/UWireButtons.h"
@@ -329,6 +330,10 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("TabletPC"), CreatorOf<TWireAndroidPad>()},
         {QStringLiteral("IPhone"), CreatorOf<TWireIPhone>()},
         {QStringLiteral("Phone"), CreatorOf<TWireAndroidPhone>()},
+        {QStringLiteral("BigTitle"), CreatorOf<TWireTitle>()},
+        {QStringLiteral("Subtitle"), CreatorOf<TWireSubtitle>()},
+        {QStringLiteral("Form"), CreatorOf<TWireFormComponent>()},
+        {QStringLiteral("ComboBox"), CreatorOf<TWireComboBox>()},
     };
     return creators;
 }
