@@ -5,6 +5,7 @@
 #include "PictureKindsTestSupport.h"
 
 #include "Libs/KvComs/URootUI.h"
+#include "Libs/KvLib/UKvGraphics.h"
 #include "components/kinds/UWireMobile.h"
 #include "components/model/UWireComModels.h"
 #include "editor/interaction/UWireInteractiveData.h"

@@ -2,6 +2,7 @@
 
 #include "components/kinds/UWireAbandon.h"
 #include "components/kinds/UWireAnnotations.h"
+#include "components/kinds/UWireAvatar.h"
 #include "components/kinds/UWireAccordion.h"
 #include "components/kinds/UWireButtons.h"
 #include "components/kinds/UWireCharts.h"
@@ -334,6 +335,7 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("Subtitle"), CreatorOf<TWireSubtitle>()},
         {QStringLiteral("Form"), CreatorOf<TWireFormComponent>()},
         {QStringLiteral("ComboBox"), CreatorOf<TWireComboBox>()},
+        {QStringLiteral("AvatarEx2"), CreatorOf<TWireAvatarEx>()},
     };
     return creators;
 }
