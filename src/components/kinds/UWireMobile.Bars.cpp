@@ -577,8 +577,8 @@ void TWireLetterNavigation::DrawComponent(QPainter& ACanvas)
     ACanvas.setFont(font);
     ACanvas.setPen(QColor::fromRgba(GetColor()));
     const double h = Height() / 26.0;
+    // Single letters need no text layout: each is placed centred in its cell.
     for (int i = 0; i < letters.size(); ++i)
-        DrawTextLayout(ACanvas, QRectF(0, i * h, Width(), h), letters.mid(i, 1), false, 1.0, 0, TTextAlign::Center,
-                       TTextAlign::Center);
+        ACanvas.drawText(QRectF(0, i * h, Width(), h), Qt::AlignCenter | Qt::TextDontClip, letters.at(i));
     ACanvas.restore();
 }

@@ -224,10 +224,12 @@ void TWireSlider::DrawComponent(QPainter& ACanvas)
     ACanvas.setPen(Qt::NoPen);
     ACanvas.setBrush(colour);
     const QRectF knob(c - h / 2, 0, h, h);
-    const double opacity = ACanvas.opacity();
-    ACanvas.setOpacity(opacity * 0.8);
+    // The halo at 0.8 of the opacity: a lighter colour, cheaper than a painter opacity.
+    QColor halo = colour;
+    halo.setAlphaF(halo.alphaF() * 0.8f);
+    ACanvas.setBrush(halo);
     ACanvas.drawEllipse(knob);
-    ACanvas.setOpacity(opacity);
+    ACanvas.setBrush(colour);
     ACanvas.drawEllipse(knob.adjusted(8, 8, -8, -8));
     ACanvas.restore();
 }
