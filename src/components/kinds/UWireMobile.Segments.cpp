@@ -140,6 +140,9 @@ void TWireScopeBar::DrawComponent(QPainter& ACanvas)
         const bool left = i == 0, right = i == n - 1;
         if (i == SelectedIndex())
             ACanvas.fillPath(PartlyRoundedRect(box.toRect(), r, left, right), QColor::fromRgba(SelectedColor()));
+        // The pointer's place comes from the canvas's moves (never on a worker: no hover there).
+        else if (FShowHover && IsHovered() && box.contains(MousePos()))
+            ACanvas.fillPath(PartlyRoundedRect(box.toRect(), r, left, right), QColor::fromRgba(FHoveredColor));
         ACanvas.save();
         ApplyCanvasFont(ACanvas);
         if (i == SelectedIndex())

@@ -599,3 +599,30 @@ TEST_F(MobileKindFixture, NewBarsDockToThePageEdgesOnMobilePagesOnly)
     EXPECT_EQ(create(web, "StatusBar(IOS)")->pos(), QPointF(50, 60));
     EXPECT_EQ(create(web, "Keyboard")->pos(), QPointF(50, 60));
 }
+
+// The preview window that routes hovering to components is not built yet: the pointer's
+// entering and moves come here as the canvas's overlay hands them on.
+TEST(MobileKindsPreview, TheScopeBarShowsTheItemUnderThePointer)
+{
+    EnsureKindEnvironment();
+    KindPreviewPage page(TWirePlatform::WtMobile);
+    auto* scope = qobject_cast<TWireScopeBar*>(page.Add(QStringLiteral("ScopeBar")));
+    ASSERT_NE(scope, nullptr);
+    scope->SetSize(QSizeF(300, 40));
+    scope->SetColor(0xFFFFFFFF);
+    scope->SetHoveredColor(0xFFFF0000);
+    page.StartPreview();
+    scope->DoMouseEnter();
+    scope->MouseMove({}, 150, 20);
+    EXPECT_EQ(PaintKind(scope).pixel(150, 10), qRgb(255, 255, 255)); // hover off: nothing
+    scope->SetShowHover(true);
+    QImage img = PaintKind(scope);
+    EXPECT_EQ(img.pixel(130, 10), qRgb(255, 0, 0)); // the middle item under the pointer
+    EXPECT_NE(img.pixel(250, 10), qRgb(255, 0, 0)); // the last one not
+    scope->MouseMove({}, 250, 20);
+    img = PaintKind(scope);
+    EXPECT_NE(img.pixel(130, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(img.pixel(250, 10), qRgb(255, 0, 0));
+    scope->DoMouseLeave();
+    EXPECT_NE(PaintKind(scope).pixel(250, 10), qRgb(255, 0, 0));
+}
