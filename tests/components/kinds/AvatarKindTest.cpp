@@ -147,3 +147,21 @@ TEST(AvatarPage, AvatarsPaintOnAWorkerThreadOnEveryPlatform)
         EXPECT_EQ(img.pixel(150 + 2, 10 + 2), qRgb(255, 255, 255));     // outside the circle
     }
 }
+
+TEST_F(AvatarFixture, TheColourRowsAreEnabledOnlyInTheNormalStyle)
+{
+    auto* a = Make<TWireAvatarEx>("AvatarEx2");
+    Page.Editor.Calls.clear();
+    a->SetIconColorStyle(TWireAvatarEx::asBlack);
+    EXPECT_TRUE(Page.Editor.Calls.contains(QStringLiteral("enable:AvatarBorderColor=0")));
+    EXPECT_TRUE(Page.Editor.Calls.contains(QStringLiteral("enable:AvatarColor=0")));
+    Page.Editor.Calls.clear();
+    a->SetIconColorStyle(TWireAvatarEx::asNormal);
+    EXPECT_TRUE(Page.Editor.Calls.contains(QStringLiteral("enable:AvatarColor=1")));
+    // The colour row is hidden; the border rows follow the border.
+    a->SetBorderVisible(false);
+    Page.Editor.Calls.clear();
+    a->SetPropInitiaToInspector();
+    EXPECT_TRUE(Page.Editor.Calls.contains(QStringLiteral("display:Color=0")));
+    EXPECT_TRUE(Page.Editor.Calls.contains(QStringLiteral("enable:Thickness=0")));
+}

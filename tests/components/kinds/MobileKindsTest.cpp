@@ -626,3 +626,21 @@ TEST(MobileKindsPreview, TheScopeBarShowsTheItemUnderThePointer)
     scope->DoMouseLeave();
     EXPECT_NE(PaintKind(scope).pixel(250, 10), qRgb(255, 0, 0));
 }
+
+TEST_F(MobileKindFixture, InspectorRowsFollowTheSwitchesThatRuleThem)
+{
+    auto* bar = Make<TWireIosStatusBar>("StatusBar(IOS)");
+    Page.Editor.Calls.clear();
+    bar->SetPropInitiaToInspector();
+    EXPECT_TRUE(Page.Editor.Calls.contains(QStringLiteral("enable:ForegroundColor=0")));
+    Page.Editor.Calls.clear();
+    bar->SetIsAutoTextColor(false);
+    EXPECT_TRUE(Page.Editor.Calls.contains(QStringLiteral("enable:ForegroundColor=1")));
+    // A number field tells the inspector that its text changed when it replaced it.
+    auto* field = Make<TWireTextField>("TextField");
+    field->SetInputModel(TEditInputModel::emNumber);
+    Page.Editor.Calls.clear();
+    field->SetText(QStringLiteral("x1"));
+    EXPECT_TRUE(Page.Editor.Calls.contains(QStringLiteral("changed:Text")));
+    EXPECT_EQ(field->Text(), QStringLiteral("123"));
+}
