@@ -4,12 +4,14 @@
 // as it was. Deeply nested containers load and edit.
 #include "CanvasWindowFixture.h"
 
+#include "PCommon/Language/UMessageID.h"
 #include "components/kinds/UWireContainers.h"
 #include "components/kinds/UWireContentPanel.h"
 #include "components/kinds/UWireScrollView.h"
 #include "editor/canvas/UUndoManager.h"
 #include "support/PageDom.h"
 
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <functional>
 

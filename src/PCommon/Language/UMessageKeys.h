@@ -322,6 +322,8 @@ WIRE_MSG(ComDefaultTextCheckBox)
 WIRE_MSG(ComDefaultTextCheckBoxGroup)
 WIRE_MSG(ComDefaultTextTabBar)
 WIRE_MSG(ComDefaultTextVerticaltab)
+WIRE_MSG(ComDefaultTextDoubleToEdit)
+WIRE_MSG(Clear)
 WIRE_MSG(ComDefaultTextHcurly)
 WIRE_MSG(Border)
 // default texts of the tree, accordion and window kinds

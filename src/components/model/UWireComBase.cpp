@@ -375,17 +375,25 @@ int TWireComponent::GetDefaultTextSize() const
 
 void TWireComponent::SetX(float AValue)
 {
-    setPos(AValue, pos().y());
+    MoveTo(QPointF(AValue, pos().y()));
 }
 
 void TWireComponent::SetY(float AValue)
 {
-    setPos(pos().x(), AValue);
+    MoveTo(QPointF(pos().x(), AValue));
 }
 
 void TWireComponent::SetPoisition(float AX, float AY)
 {
-    setPos(AX, AY);
+    MoveTo(QPointF(AX, AY));
+}
+
+void TWireComponent::MoveTo(const QPointF& APos)
+{
+    const QPointF old = pos();
+    setPos(APos);
+    if (pos() != old)
+        DoPositionChanged();
 }
 
 void TWireComponent::SetWidth(float AValue)

@@ -434,8 +434,10 @@ public:
     virtual bool IsSnapAlignInnerRect() const { return false; }
     virtual QRectF GetSnapAlignInnerRect() const { return GetContentRect(); }
     float GetScrollBarSize() const;
-    QRectF GetValidBound() const;
-    bool IntersectsWith(const QRectF& ARect) const;
+    // Kinds that draw beyond their box (line labels) widen it; ARect is in the parent's
+    // coordinates.
+    virtual QRectF GetValidBound() const;
+    virtual bool IntersectsWith(const QRectF& ARect) const;
     // Kinds that draw outside their bounds (captions) widen it.
     virtual QRectF GetAbsoluteRect() const;
     // The local rectangle, or within the bound gap around it.
@@ -621,6 +623,8 @@ protected:
     virtual void DoSetIsShowInParent(bool AValue);
     // After the width or the height changed.
     virtual void DoSizeChanged() {}
+    // After the position changed through SetX, SetY or SetPoisition.
+    virtual void DoPositionChanged() {}
     virtual void DoDrawingResumed() {}
     virtual void DoInitNewLink(TWireLink* ALink);
     virtual void PrepareDraw(QPainter&) {}
@@ -689,6 +693,7 @@ protected:
 private:
     int PropertyIndex(const QString& APropName) const;
     void UpdateItemTransform();
+    void MoveTo(const QPointF& APos);
     void AddDefaultInteractiveEvents(std::vector<std::unique_ptr<TEventReco>>& AEvents);
     void WriteStates(pugi::xml_node AComNode);
     void ReadStates(const pugi::xml_node& AStatesNode);

@@ -21,6 +21,7 @@
 #include "components/model/UWireComBase.h"
 
 class TWireGroup;
+class IComponentEditor;
 
 class TCommandBase;
 
@@ -55,6 +56,11 @@ public:
     virtual bool SelFrameHitAvailable(Qt::MouseButton AButton, TShiftState AShift) = 0;
     virtual void SelFrameMouseDownFromCom(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos) = 0;
     virtual void RefreshSelFrame() = 0;
+    // Hides the selection frame while a line's handle is dragged; shows it again after.
+    virtual void SetSelFrameShown(bool) {}
+    // The open in-place component editor (none on canvases that edit nothing).
+    virtual IComponentEditor* CurrentComponentEditor() const { return nullptr; }
+    virtual void SetCurrentComponentEditor(IComponentEditor*) {}
     // Offers a press outside the curve handle of lines; true when the press was missed
     // there (the top layer then takes it).
     virtual bool CurveAdjusterNotSelfAreaMouseDown(TWireComponent* ASender, Qt::MouseButton AButton,

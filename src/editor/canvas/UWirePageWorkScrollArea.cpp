@@ -1,4 +1,6 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UCurvedLineAdjuster.h"
+#include "components/model/UWireComponentEditor.h"
 
 #include <QGraphicsScene>
 #include <QGridLayout>
@@ -262,12 +264,25 @@ void TWirePageWorkScrollArea::PressComponent(TWireComponent* ACom, Qt::MouseButt
         FCapturedCom = com;
 }
 
+bool TWirePageWorkScrollArea::PressComponentEditor(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos)
+{
+    auto* editor = dynamic_cast<IWireInputReceiver*>(FWorker->CurrentComponentEditor());
+    if (!editor)
+        return false;
+    SetCapture(editor, dynamic_cast<QObject*>(FWorker->CurrentComponentEditor()));
+    editor->InputMouseDown(AButton, AShift, APos);
+    return true;
+}
+
 void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AViewPos)
 {
     if (!FWorker)
         return;
     const TInputPoint pt{ViewToScene(AViewPos), AViewPos};
     ReleaseCapture();
+    // An open in-place editor takes every press until it closes.
+    if (PressComponentEditor(AButton, AShift, pt))
+        return;
     if (FWorker->IsDragging()) {
         SetCapture(FWorker->Content(), FWorker->Content());
         FWorker->Content()->InputMouseDown(AButton, AShift, pt);
@@ -280,6 +295,26 @@ void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftStat
         SetCapture(editor, editor->AsObject());
         editor->InputMouseDown(AButton, AShift, pt);
         return;
+    }
+    // The handles of a selected line lie over everything; a press beside both them and the
+    // line puts them away and goes to what lies under the pointer, not to the line's frame.
+    if (TCurvedLineAdujster* adjuster = FWorker->CurveAdjuster();
+        adjuster && adjuster->isVisible() && !FWorker->IsPreview()) {
+        switch (adjuster->PressTargetAt(pt.Scene)) {
+        case TCurvedLineAdujster::TPressTarget::Handle:
+            SetCapture(adjuster, adjuster);
+            adjuster->InputMouseDown(AButton, AShift, pt);
+            return;
+        case TCurvedLineAdujster::TPressTarget::Outside:
+            adjuster->PressOutside(AButton, AShift, pt.Scene);
+            if (TWireComponent* com = FWorker->GetRootGroup()->HitTestComponent(pt.Scene))
+                PressComponent(com, AButton, AShift, pt.Scene);
+            else
+                FWorker->MouseDown(AButton, AShift, pt.Scene);
+            return;
+        case TCurvedLineAdujster::TPressTarget::Arrow:
+            break;
+        }
     }
     if (frame->Visible() && !FWorker->IsPreview()) {
         const QPointF local = FWorker->SceneToContent(pt.Scene) - frame->SmPosition();
@@ -318,6 +353,8 @@ void TWirePageWorkScrollArea::RouteMouseMove(TShiftState AShift, const QPointF& 
     TWireSelectFrame* frame = FWorker->SelFrame();
     if (frame->Visible())
         frame->UpdateHotStates(FWorker->SceneToContent(pt.Scene) - frame->SmPosition());
+    if (TCurvedLineAdujster* adjuster = FWorker->CurveAdjuster(); adjuster && adjuster->isVisible())
+        adjuster->UpdateHotStates(pt.Scene);
     const TWirePlatform p = FWorker->GetPageDocumentPlatform();
     const bool sizable = p == TWirePlatform::WtMobile || p == TWirePlatform::WtPad || p == TWirePlatform::WtDesktop;
     if (FWorker->HasCurrentPage() && !FWorker->IsPreview() && sizable
@@ -347,6 +384,8 @@ void TWirePageWorkScrollArea::RouteDoubleClick(Qt::MouseButton AButton, TShiftSt
     if (!FWorker)
         return;
     const QPointF scene = ViewToScene(AViewPos);
+    if (PressComponentEditor(AButton, AShift, {scene, AViewPos}))
+        return;
     if (ITableEditor* editor = FWorker->SelFrame()->TableEditor();
         editor && editor->IsShown() && !FWorker->IsPreview() && editor->HitTest(scene)) {
         editor->InputDoubleClick({scene, AViewPos});

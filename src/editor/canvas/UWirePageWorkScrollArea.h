@@ -117,6 +117,8 @@ protected:
 
 private:
     void PressComponent(TWireComponent* ACom, Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos);
+    // Hands the press to an open in-place editor; false when none is open.
+    bool PressComponentEditor(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos);
     void BarChanged();
 
     std::unique_ptr<QStyle> FBarStyle;

@@ -1,5 +1,6 @@
 // Loading a page onto the canvas, clearing it, saving the components back, and pictures.
 #include "editor/canvas/UWirePageWorker.h"
+#include "components/model/UWireComponentEditor.h"
 
 #include <QPainter>
 #include <QSet>
@@ -198,8 +199,10 @@ bool TWirePageWorker::SavePageComsData(bool AEndGroupEdit)
 {
     if (!FCurrentPage)
         return false;
-    // A text being typed in place belongs to what is saved.
+    // A text being typed in place belongs to what is saved, and so does an open drawing.
     HideTextInputer(1);
+    if (IComponentEditor* editor = CurrentComponentEditor())
+        editor->CloseEditor();
     if (AEndGroupEdit)
         EndEditAllGroup();
     FCurrentPage->BeforeUpdateData();

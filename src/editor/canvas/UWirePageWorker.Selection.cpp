@@ -1,6 +1,9 @@
 // Selection, addressing components by group path, hit testing, presses on the empty
 // canvas, auto scrolling while the selection is dragged, and hand panning.
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UCurvedLineAdjuster.h"
+#include "components/model/UWireComponentEditor.h"
+#include "components/model/UWireCurveLine.h"
 #include "editor/canvas/UWireTextInputer.h"
 
 #include <QHash>
@@ -37,6 +40,7 @@ void TWirePageWorker::UpdateSelection(bool AIsTrigerChangeEvent)
         FTextInputer->Close(TWireTextInputer::crCancel);
     FSelFrame->Refresh();
     RefreshEditGroupMaskLayer();
+    RefreshCurveAdjuster();
     if (FActiveGroup)
         FActiveGroup->update();
     if (!AIsTrigerChangeEvent)
@@ -277,6 +281,46 @@ void TWirePageWorker::SelFrameMouseDownFromCom(Qt::MouseButton AButton, TShiftSt
 void TWirePageWorker::RefreshSelFrame()
 {
     FSelFrame->Refresh();
+}
+
+void TWirePageWorker::SetSelFrameShown(bool AValue)
+{
+    if (AValue)
+        FSelFrame->Refresh();
+    else
+        FSelFrame->HideSelf();
+}
+
+void TWirePageWorker::RefreshCurveAdjuster()
+{
+    TWireComponent* one =
+        FActiveGroup && FActiveGroup->SelItems().size() == 1 ? FActiveGroup->SelItems().first() : nullptr;
+    auto* line = dynamic_cast<IWireCurveLine*>(one);
+    if (!line || FIsPreview) {
+        CloseCurveAdjuster();
+        return;
+    }
+    if (FCurveAdjuster->Arrow() == one && FCurveAdjuster->isVisible())
+        return;
+    FCurveAdjuster->SetArrow(one);
+    FCurveAdjuster->ShowSelf();
+    line->SetCurveAdjuster(FCurveAdjuster);
+    FCurveAdjuster->SetControlPointVisible(!line->IsCurved());
+    line->WHVisibleOnInspector();
+}
+
+void TWirePageWorker::SetCurrentComponentEditor(IComponentEditor* AEditor)
+{
+    FComponentEditor = AEditor;
+    FComponentEditorGuard = dynamic_cast<QObject*>(AEditor);
+}
+
+void TWirePageWorker::CloseCurveAdjuster()
+{
+    if (!FCurveAdjuster)
+        return;
+    FCurveAdjuster->CloseSelf();
+    FCurveAdjuster->SetArrow(nullptr);
 }
 
 // ---- auto scroll ----

@@ -1,6 +1,8 @@
 // Zoom, page size, orientation, the area where components may lie, and the page resize
 // zones.
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UCurvedLineAdjuster.h"
+#include "components/model/UWireComponentEditor.h"
 
 #include <QScrollBar>
 #include <cmath>
@@ -87,6 +89,10 @@ void TWirePageWorker::SetScaleValue(float AValue)
     FScrollArea->ReAlign(float(dx), float(dy));
     FShellFrame->SetZoom(v);
     FSelFrame->Visual()->SyncGeometry();
+    // The handles keep their screen size: their extent in page units changed.
+    FCurveAdjuster->ZoomChanged();
+    if (IComponentEditor* editor = CurrentComponentEditor())
+        editor->AdjustEditorSize();
     if (FEditGroupMaskLayer->isVisible())
         RefreshEditGroupMaskLayer();
     if (OnZoomChange)
@@ -142,6 +148,8 @@ void TWirePageWorker::DoAdjustSize(const QSizeF& AShellSize, const QSizeF& AOldC
     if (OnContentSizeChanging)
         OnContentSizeChanging(this);
     const QSizeF now = GetContentSize();
+    if (IComponentEditor* editor = CurrentComponentEditor())
+        editor->AdjustEditorSize();
     if (!FIsAutoScrolling && !FIsPreview && OnContentSizeChanged)
         OnContentSizeChanged(this, float(AOldContentSize.width()), float(AOldContentSize.height()), float(now.width()),
                              float(now.height()));

@@ -1,4 +1,5 @@
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UCurvedLineAdjuster.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -126,6 +127,7 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FContent = new TWirePageWorkerContent(this);
     FRootGroup = TWireRootGroup::Create(FContent, static_cast<IPageWorkerLayer*>(this));
     FActiveGroup = FRootGroup;
+    FCurveAdjuster = new TCurvedLineAdujster(this, FContent);
     area->scene()->addItem(this);
     // Selection, hover outlines and markers of the components are drawn above the page.
     FComOverlay = new TWireComOverlay(FRootGroup);

@@ -37,6 +37,7 @@ class TWireTopLayer;
 class TWireEditGroupMaskLayer;
 class TPageWorkerSizer;
 class TWireComOverlay;
+class TCurvedLineAdujster;
 class QGraphicsItem;
 
 // Where a component goes when its container changed size, from its recorded ratios.
@@ -75,6 +76,8 @@ public:
     TWireTopLayer* TopLayer() const { return FTopLayer; }
     TWireEditGroupMaskLayer* EditGroupMaskLayer() const { return FEditGroupMaskLayer; }
     TPageWorkerSizer* PageWorkerSizer() const { return FPageWorkerSizer; }
+    // The handles lent to the single selected arrow or line.
+    TCurvedLineAdujster* CurveAdjuster() const { return FCurveAdjuster; }
     TUndoManager* GetUndoManager() const { return FUndoManager.get(); }
     TWireWorkerParams& Params() { return *FParams; }
     const TWireProjectParams& ProjectParams() const { return FProjectParams; }
@@ -233,6 +236,12 @@ public:
     bool SelFrameHitAvailable(Qt::MouseButton AButton, TShiftState AShift) override;
     void SelFrameMouseDownFromCom(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos) override;
     void RefreshSelFrame() override;
+    void SetSelFrameShown(bool AValue) override;
+    IComponentEditor* CurrentComponentEditor() const override
+    {
+        return FComponentEditorGuard ? FComponentEditor : nullptr;
+    }
+    void SetCurrentComponentEditor(IComponentEditor* AEditor) override;
     bool CurveAdjusterNotSelfAreaMouseDown(TWireComponent*, Qt::MouseButton, TShiftState, const QPointF&) override
     {
         return true;
@@ -282,7 +291,7 @@ public:
     // Return on the canvas: a selected group is entered (one undo step).
     void ExecuteReturnKey();
     void StartOnLoadInteraction(TWireGroup*) override {}
-    void CloseCurveAdjuster() override {}
+    void CloseCurveAdjuster() override;
     // ---- snap alignment ----
     // Candidates for the moving rectangle or a sized edge, in the active group's
     // coordinates less its position offset (values come back with the offset).
@@ -380,6 +389,8 @@ private:
     void ResetGroupChain();
     static float StepValue(const QString& AText, float ACurrent);
     void RefreshEditGroupMaskLayer();
+    // Lends the handles to a single selected line, or puts them away.
+    void RefreshCurveAdjuster();
 
     TWirePageWorkScrollArea* FScrollArea = nullptr;
     QMap<QString, std::vector<std::pair<const void*, std::function<void()>>>> FEventListener;
@@ -390,6 +401,9 @@ private:
     TWireProjectParams FProjectParams;
     TWireSelectFrame* FSelFrame = nullptr;
     TWireEditGroupMaskLayer* FEditGroupMaskLayer = nullptr;
+    TCurvedLineAdujster* FCurveAdjuster = nullptr;
+    IComponentEditor* FComponentEditor = nullptr;
+    QPointer<QObject> FComponentEditorGuard;
     TWirePage* FCurrentPage = nullptr;
     bool FIsPreview = false;
     bool FIsShowShellFrame = true;

@@ -1,4 +1,5 @@
 #include "editor/canvas/UWireSelectFrame.h"
+#include "components/model/UWireCurveLine.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -538,6 +539,15 @@ QPointF TWireSelectFrame::CalcMovePosition(bool AIgnoreSnap, float ADX, float AD
         }
     }
     return ChooseSnapped(raw, A, G);
+}
+
+void TWireSelectFrame::SetMouseDownState(bool AValue)
+{
+    FOriginIsMouseDown = FIsMouseDown = AValue;
+    if (TWireGroup* g = GetActiveGroup())
+        for (TWireComponent* c : g->SelItems())
+            if (auto* line = dynamic_cast<IWireCurveLine*>(c))
+                line->SetIsDrawTextAllowed(!AValue);
 }
 
 void TWireSelectFrame::InputMouseDown(Qt::MouseButton, TShiftState AShift, const TInputPoint& APos)

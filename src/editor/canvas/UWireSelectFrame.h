@@ -83,7 +83,8 @@ public:
     QPointF CalcMovePosition(bool AIgnoreSnap, float ADX, float ADY, float AW, float AH);
     // The snapped point (frame coordinates) for a sizing step at a mouse point.
     QPointF CalcSizingPoint(const QPointF& ALocal);
-    void SetMouseDownState(bool AValue) { FOriginIsMouseDown = FIsMouseDown = AValue; }
+    // Also hides the labels of selected lines while the frame holds the pointer.
+    void SetMouseDownState(bool AValue);
     void SetIsMouseDownDispatchedFromCom(bool AValue) { FIsMouseDownDispatchedFromCom = AValue; }
 
     std::function<void()> OnFocused;

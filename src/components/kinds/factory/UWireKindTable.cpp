@@ -2,7 +2,9 @@
 
 #include "components/kinds/UWireAbandon.h"
 #include "components/kinds/UWireAnnotations.h"
+#include "components/kinds/UWireArrows.h"
 #include "components/kinds/UWireAvatar.h"
+#include "components/kinds/UWireGraffiti.h"
 #include "components/kinds/UWireAccordion.h"
 #include "components/kinds/UWireButtons.h"
 #include "components/kinds/UWireCharts.h"
@@ -266,6 +268,9 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("EditToolbar"), CreatorOf<TWireEditToolbar>()},
         {QStringLiteral("FormattingToolbar"), CreatorOf<TWireFormatToolbar>()},
         {QStringLiteral("StickyNote"), CreatorOf<TWireStickyNote>()},
+        {QStringLiteral("Arrow"), CreatorOf<TWireArrow>()},
+        {QStringLiteral("Line"), CreatorOf<TWireLine>()},
+        {QStringLiteral("Graffiti"), CreatorOf<TWireGraffiti>()},
         {QStringLiteral("CallOut"), CreatorOf<TWireCallOut>()},
         {QStringLiteral("HCurly"), CreatorOf<TWireHCurly>()},
         {QStringLiteral("VCurly"), CreatorOf<TWireVCurly>()},
