@@ -78,7 +78,51 @@ def thumb(type_id):
     glyph(c, type_id)
     return c
 
+# Pictures whose pixel size the kinds depend on (created sizes, stretch columns, ratio
+# heights, screen rectangles), drawn as plain outlines of their own.
+SIZED = {"iphoneKeyboard_portrait_letter": (342, 240), "iphoneKeyboard_portrait_number": (342, 240),
+         "iphoneKeyboard_portrait_symbol": (342, 240), "iphoneKeyboard_landscape_letter": (522, 178),
+         "iphoneKeyboard_landscape_number": (522, 178), "iphoneKeyboard_landscape_symbol": (522, 178),
+         "StatusBar(IOS)": (340, 20), "StatusBar(Android)": (340, 20), "statusbar(ios)": (340, 20),
+         "statusbar(android)": (340, 20), "ios_selected_thumb": (18, 9), "HLine_1": (80, 1),
+         "ipad": (537, 702), "TabletPC": (537, 702), "iphone": (400, 702), "phone": (400, 702)}
+
+def sized(name, l, t, r, b):
+    w, h = SIZED[name]
+    c = Canvas(w, h)
+    if name.startswith("iphoneKeyboard"):
+        c.fill(0, 0, w, h, LIGHT)
+        rows = 4
+        kh = (h - 10) // rows
+        for row in range(rows):
+            keys = 10 if row < 3 else 3
+            kw = (w - 4) // keys
+            for k in range(keys):
+                x0, y0 = 2 + k * kw + 2, 5 + row * kh + 2
+                c.fill(x0, y0, x0 + kw - 4, y0 + kh - 4, WHITE)
+                c.frame(x0, y0, x0 + kw - 4, y0 + kh - 4, GREY)
+    elif name.lower().startswith("statusbar"):
+        for i in range(4):  # signal bars at the left
+            c.fill(6 + i * 5, 14 - i * 3, 9 + i * 5, 17, DARK)
+        c.frame(w - 34, 5, w - 10, 15, DARK)  # battery at the right
+        c.fill(w - 32, 7, w - 16, 13, DARK)
+    elif name == "ios_selected_thumb":
+        for y in range(h):
+            c.fill(y, y, w - y, y + 1, DARK)
+    elif name == "HLine_1":
+        c.fill(0, 0, w, h, GREY)
+    else:  # a device: rounded body, the screen hole at its rectangle, a button below it
+        c.fill(2, 2, w - 2, h - 2, LIGHT)
+        c.frame(0, 0, w, h, GREY)
+        c.fill(l, t, r, b, (0, 0, 0, 0))  # the screen shows what lies behind it
+        c.frame(l - 1, t - 1, r + 1, b + 1, GREY)
+        c.disc(w // 2, (b + h) // 2, 18, WHITE)
+        c.frame(w // 2 - 18, (b + h) // 2 - 18, w // 2 + 19, (b + h) // 2 + 19, GREY)
+    return c
+
 def skin(name, l, t, r, b, mw, mh, is_bg):
+    if name in SIZED:
+        return sized(name, l, t, r, b)
     if r or b:
         w, h = r + max(l, 4), b + max(t, 4)
     elif is_bg and mw and mh:

@@ -261,6 +261,8 @@ WIRE_MSG(EventLongPress)
 WIRE_MSG(EventLoad)
 WIRE_MSG(EventCheckTrue)
 WIRE_MSG(EventCheckFalse)
+WIRE_MSG(EventSwitchOn)
+WIRE_MSG(EventSwitchOff)
 
 // interactions
 WIRE_MSG(InteractionMoveBy)
@@ -355,6 +357,22 @@ WIRE_MSG(ComDefaultTextVRect)
 WIRE_MSG(ComDefaultTextPie)
 WIRE_MSG(ComDefaultTextLine)
 WIRE_MSG(ComDefaultTextDataGrid)
+
+// default texts of the mobile kinds
+WIRE_MSG(ComDefaultTextScopeBar)
+WIRE_MSG(ComDefaultTextAndroidTabs)
+WIRE_MSG(ComDefaultTextControlPopOver)
+WIRE_MSG(ComDefaultTextTableView)
+WIRE_MSG(ComDefaultTextTextFiled)
+WIRE_MSG(ComDefaultTextPointyButton)
+WIRE_MSG(ComDefaultTextContextBar)
+WIRE_MSG(ComDefaultTextTopActionBarBack)
+WIRE_MSG(ComDefaultTextTopActionBarMenu)
+
+// default texts of the superseded text kinds
+WIRE_MSG(ComDefaultTextTitle)
+WIRE_MSG(ComDefaultTextSubTitle)
+WIRE_MSG(ComDefaultTextForm)
 
 // error messages
 WIRE_MSG(ConnectionNetworkError)

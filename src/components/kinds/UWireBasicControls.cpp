@@ -40,6 +40,11 @@ void SetBasicIconLibrary(TBasicIconLibrary ALibrary)
     BasicIconLibrary() = std::move(ALibrary);
 }
 
+bool BasicIconLibraryHasSvg(const QString& AAssetID)
+{
+    return BasicIconLibrary().FindSvg && BasicIconLibrary().FindSvg(AAssetID).has_value();
+}
+
 // ---- basic control ----
 
 TAbstractBasicControl::TAbstractBasicControl(QGraphicsItem* AParentItem) : QGraphicsObject(AParentItem) {}

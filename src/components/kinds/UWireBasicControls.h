@@ -95,6 +95,8 @@ struct TBasicIconLibrary {
     std::function<bool(const QString& AID, QImage& ABitmap, QString& AURL)> FindPng;
 };
 void SetBasicIconLibrary(TBasicIconLibrary ALibrary);
+// True when the icon library holds the vector icon of the asset ID.
+bool BasicIconLibraryHasSvg(const QString& AAssetID);
 
 class TBasicIcon : public TAbstractBasicControl {
     Q_OBJECT

@@ -122,3 +122,14 @@ void InitWirePlacementCmds(TInteractiveCommandList* ACmds)
     ACmds->InitScaleCmd();
     ACmds->InitResizeCmd();
 }
+
+QString WireDirectionName(TDirection ADirection)
+{
+    return ADirection == TDirection::SmHori ? QStringLiteral("SmHori") : QStringLiteral("SmVert");
+}
+
+TDirection WireDirectionOfName(const QString& AName)
+{
+    return AName.trimmed().compare(QLatin1String("SmVert"), Qt::CaseInsensitive) == 0 ? TDirection::SmVert
+                                                                                        : TDirection::SmHori;
+}

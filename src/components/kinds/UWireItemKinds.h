@@ -63,3 +63,8 @@ void ApplyWireAutoSizeModes(TWireComponent* ACom, bool AValue);
 class TInteractiveCommandList;
 // The commands every placed kind offers: change visibility, move, scale and resize.
 void InitWirePlacementCmds(TInteractiveCommandList* ACmds);
+
+// A sizing direction's stored name, "SmHori" or "SmVert"; reading, "SmVert" (in any case)
+// is upright and any other name lying.
+QString WireDirectionName(TDirection ADirection);
+TDirection WireDirectionOfName(const QString& AName);

@@ -12,6 +12,7 @@
 #include "Tavren/USysUtils.h"
 #include "components/model/UWireControlXmlFixup.h"
 #include "components/model/UWireFactory.h"
+#include "components/model/UWireMobileDock.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorkerCanvas.h"
@@ -148,6 +149,30 @@ void TWireGroup::XMLToProperty(const pugi::xml_node& AComNode)
 
 // ---- creating children ----
 
+void TWireGroup::DockMobileCom(TWireComponent* ACom)
+{
+    auto* dock = dynamic_cast<IWireMobileDockCom*>(ACom);
+    if (!dock || !IsRootGroup() || !IsMobileDocument())
+        return;
+    const float w = Width(), h = Height();
+    switch (dock->DockEdge()) {
+    case TWireDockEdge::Top:
+        ACom->SetPoisition(0, 0);
+        ACom->SetWidth(w);
+        break;
+    case TWireDockEdge::Bottom: {
+        ACom->SetWidth(w);
+        ACom->SetHeight(dock->DockHeightForWidth(w));
+        ACom->SetPoisition(0, h - ACom->Height());
+        break;
+    }
+    case TWireDockEdge::Right:
+        ACom->SetHeight(h);
+        ACom->SetPoisition(w - ACom->Width(), 0);
+        break;
+    }
+}
+
 TWireComponent* TWireGroup::CreateNewCom(const QString& ATypeID, const QPointF& APos, bool AIsAddUndo, const QString& AAlias)
 {
     const bool allowed = (FEditMode != TModeGroupEditMode::emCreateDeleteChildDeny
@@ -165,6 +190,7 @@ TWireComponent* TWireGroup::CreateNewCom(const QString& ATypeID, const QPointF& 
     IPageWorkerCanvas* canvas = Canvas();
     const QPointF pos = canvas ? canvas->VerifyComPos(float(APos.x()), float(APos.y()), com->Width(), com->Height()) : APos;
     com->SetPoisition(float(pos.x()), float(pos.y()));
+    DockMobileCom(com);
     auto* group = qobject_cast<TWireGroup*>(com);
     if (group)
         group->DoCreatedAsNewCom();

@@ -222,6 +222,8 @@ public:
     // ---- creating children and the group XML ----
     virtual TWireComponent* CreateNewCom(const QString& ATypeID, const QPointF& APos, bool AIsAddUndo,
                                          const QString& AAlias);
+    // On the root of a mobile or pad page, a new docking kind goes to its edge.
+    void DockMobileCom(TWireComponent* ACom);
     void CreateComItemsByXMLStr(const QString& AXMLStr, TWireComList* AResultList, const QPointF& AOffsetPos,
                                 TCreateComFromXMLZOrderMode AZOrderMode, bool AIsForceAsRepeater);
     void CreateComItemsByXMLNode(pugi::xml_node AComItemsNode, TWireComList* AResultList, const QPointF& AOffsetPos,

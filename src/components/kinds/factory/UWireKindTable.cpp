@@ -1,7 +1,9 @@
 #include "components/kinds/factory/UWireKindTable.h"
 
+#include "components/kinds/UWireAbandon.h"
 #include "components/kinds/UWireAnnotations.h"
 #include "components/kinds/UWireArrows.h"
+#include "components/kinds/UWireAvatar.h"
 #include "components/kinds/UWireGraffiti.h"
 #include "components/kinds/UWireAccordion.h"
 #include "components/kinds/UWireButtons.h"
@@ -21,6 +23,7 @@
 #include "components/kinds/UWireLabels.h"
 #include "components/kinds/UWireListMenus.h"
 #include "components/kinds/UWireMaster.h"
+#include "components/kinds/UWireMobile.h"
 #include "components/kinds/UWirePageControls.h"
 #include "components/kinds/UWirePickers.h"
 #include "components/kinds/UWireProgress.h"
@@ -33,6 +36,7 @@
 #include "components/kinds/UWireTimer.h"
 #include "components/kinds/UWireTree.h"
 #include "components/kinds/UWireWindows.h"
+#include "components/kinds/shells/UWireShells.h"
 #include "components/table/UTableViews.h"
 #include "components/table/UWireTable.h"
 #include "components/model/UWireFactory.h"
@@ -303,6 +307,40 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("ContentPanel"), CreatorOf<TWireContentPanel>()},
         {QStringLiteral("ScrollViewPort"), CreatorOf<TWireScrollViewPort>()},
         {QStringLiteral("ScrollViewContentPanel"), CreatorOf<TWireScrollViewPanelContent>()},
+        {QStringLiteral("StatusBar(IOS)"), CreatorOf<TWireIosStatusBar>()},
+        {QStringLiteral("StatusBar(Android)"), CreatorOf<TWireAndroidStatusBar>()},
+        {QStringLiteral("NavigationBar"), CreatorOf<TWireNavigationBar>()},
+        {QStringLiteral("Keyboard"), CreatorOf<TWireKeyboard>()},
+        {QStringLiteral("Switch"), CreatorOf<TWireAndroidSwitch>()},
+        {QStringLiteral("SwitchIOS"), CreatorOf<TWireIosSwitch>()},
+        {QStringLiteral("Slider"), CreatorOf<TWireSlider>()},
+        {QStringLiteral("Spinner"), CreatorOf<TWireSpinner>()},
+        {QStringLiteral("Avatar(Mobile)"), CreatorOf<TWireAvatarMobile>()},
+        {QStringLiteral("QuickContact"), CreatorOf<TWireQuickContact>()},
+        {QStringLiteral("TimePicker"), CreatorOf<TWireTimePicker>()},
+        {QStringLiteral("TimePicker2"), CreatorOf<TWireTimePicker2>()},
+        {QStringLiteral("ScopeBar"), CreatorOf<TWireScopeBar>()},
+        {QStringLiteral("Tabs"), CreatorOf<TWireAndroidTabs>()},
+        {QStringLiteral("Control PopOver"), CreatorOf<TWireControlPopOver>()},
+        {QStringLiteral("TextField"), CreatorOf<TWireTextField>()},
+        {QStringLiteral("PointyButton"), CreatorOf<TWirePointyButton>()},
+        {QStringLiteral("Top ActionBar"), CreatorOf<TWireTopActionBar>()},
+        {QStringLiteral("Contexual ActionBar"), CreatorOf<TWireContextBar>()},
+        {QStringLiteral("LetterNavigation"), CreatorOf<TWireLetterNavigation>()},
+        {QStringLiteral("TableView"), CreatorOf<TWireTableView>()},
+        {QStringLiteral("IPad2"), CreatorOf<TWireVectorIPad>()},
+        {QStringLiteral("TabletPC2"), CreatorOf<TWireVectorTablet>()},
+        {QStringLiteral("IPhone2"), CreatorOf<TWireVectorIPhone>()},
+        {QStringLiteral("Android"), CreatorOf<TWireVectorAndroid>()},
+        {QStringLiteral("IPad"), CreatorOf<TWireIPad>()},
+        {QStringLiteral("TabletPC"), CreatorOf<TWireAndroidPad>()},
+        {QStringLiteral("IPhone"), CreatorOf<TWireIPhone>()},
+        {QStringLiteral("Phone"), CreatorOf<TWireAndroidPhone>()},
+        {QStringLiteral("BigTitle"), CreatorOf<TWireTitle>()},
+        {QStringLiteral("Subtitle"), CreatorOf<TWireSubtitle>()},
+        {QStringLiteral("Form"), CreatorOf<TWireFormComponent>()},
+        {QStringLiteral("ComboBox"), CreatorOf<TWireComboBox>()},
+        {QStringLiteral("AvatarEx2"), CreatorOf<TWireAvatarEx>()},
     };
     return creators;
 }

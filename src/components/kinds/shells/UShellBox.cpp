@@ -269,22 +269,36 @@ TShellBox::TScale TShellBox::ComputeScale() const
     return s;
 }
 
+QSizeF TShellBox::DesignSize(TShellType AType)
+{
+    const TShellBoxMetrics& m = ShellBoxMetrics(AType);
+    return QSizeF(m.W, m.H);
+}
+
+QRectF TShellBox::CalcScreenRect() const
+{
+    const TShellBoxMetrics& m = ShellBoxMetrics(FShellType);
+    const TScale s = ComputeScale();
+    const double W = FSize.width(), H = FSize.height();
+    // The borders are capped at their design widths when stretching apart.
+    double ex = s.sx, ey = s.sy;
+    if (FScreenBorderStretchMode == TScreenBorderStretchMode::bmDifferent) {
+        ex = std::min(ex, 1.0);
+        ey = std::min(ey, 1.0);
+    }
+    const QRectF screen = s.Lying ? QRectF(QPointF(m.T * ey, m.L * ex), QPointF(W - m.B * ey, H - m.L * ex))
+                                  : QRectF(QPointF(m.L * ex, m.T * ey), QPointF(W - m.L * ex, H - m.B * ey));
+    return QRectF(QPointF(ShellBoxRound(screen.left()), ShellBoxRound(screen.top())),
+                  QPointF(ShellBoxRound(screen.right()), ShellBoxRound(screen.bottom())));
+}
+
 void TShellBox::PaintTo(QPainter* APainter)
 {
     const TShellBoxMetrics& m = ShellBoxMetrics(FShellType);
     const TScale s = ComputeScale();
     const double W = FSize.width(), H = FSize.height();
 
-    // The screen, with the borders capped at their design widths when stretching apart.
-    double ex = s.sx, ey = s.sy;
-    if (FScreenBorderStretchMode == TScreenBorderStretchMode::bmDifferent) {
-        ex = std::min(ex, 1.0);
-        ey = std::min(ey, 1.0);
-    }
-    QRectF screen = s.Lying ? QRectF(QPointF(m.T * ey, m.L * ex), QPointF(W - m.B * ey, H - m.L * ex))
-                            : QRectF(QPointF(m.L * ex, m.T * ey), QPointF(W - m.L * ex, H - m.B * ey));
-    screen = QRectF(QPointF(ShellBoxRound(screen.left()), ShellBoxRound(screen.top())),
-                    QPointF(ShellBoxRound(screen.right()), ShellBoxRound(screen.bottom())));
+    const QRectF screen = CalcScreenRect();
     FScreenRect = screen;
 
     APainter->save();

@@ -67,6 +67,11 @@ public:
     // into its screen; OutBitmap is made when null.
     void PaintToBitmap(const QSizeF& ContentSize, const QImage& ContentBtmap, TShellType AShellType, QImage& OutBitmap);
 
+    // The screen at the box's current size, direction and type, without painting.
+    QRectF CalcScreenRect() const;
+    // The size the device is designed at, upright.
+    static QSizeF DesignSize(TShellType AType);
+
     // One whole paint at the box's size (the body at the origin).
     void PaintTo(QPainter* APainter);
 
