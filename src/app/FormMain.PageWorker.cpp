@@ -86,6 +86,8 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
         viewSize = QSizeF(FPageWorkArea->viewport()->size());
     FPageWorker = new TWirePageWorker(FPageWorkArea, viewSize, AParams);
     FPageWorker->SetScaleList(FPageWorker->ZoomRangeList());
+    // The display settings the user chose last time.
+    FPageWorker->Params().LoadFromOptions();
     // The catalogue offers what the project's platform uses.
     TWireComModelManager::Instance().SetPlatforms(AParams.WirePlatform);
     FillCatalogLists();

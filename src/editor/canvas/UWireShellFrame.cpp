@@ -701,48 +701,4 @@ void TWireShellFrame::DrawGrid(QPainter* APainter) const
     APainter->restore();
 }
 
-// ---- TWireWorkerParams ----
-
-void TWireWorkerParams::SetIsShowGrid(bool AValue)
-{
-    FIsShowGrid = AValue;
-    if (FOwner)
-        FOwner->ApplyParamChange();
-}
-
-void TWireWorkerParams::SetSnapGridSize(int AValue)
-{
-    FSnapGridSize = AValue;
-    if (FOwner)
-        FOwner->ApplyParamChange();
-}
-
-void TWireWorkerParams::SetBackgroundColor(TAlphaColor AValue)
-{
-    FBackgroundColor = AValue;
-    if (FOwner)
-        FOwner->ApplyParamChange();
-}
-
-void TWireWorkerParams::SetSnapLineColor(TAlphaColor AValue)
-{
-    FSnapLineColor = AValue;
-    if (FOwner)
-        FOwner->ApplySnapAlignLinesColor();
-}
-
-void TWireWorkerParams::SetIsDisplayCommentComs(bool AValue)
-{
-    FIsDisplayCommentComs = AValue;
-    if (FOwner)
-        FOwner->ApplyIsDisplayCommentComs();
-}
-
-void TWireWorkerParams::SetIsDisplayLinkArea(bool AValue)
-{
-    FIsDisplayLinkArea = AValue;
-    if (FOwner)
-        FOwner->ApplyIsDispalyLinkArea();
-}
-
 #include "moc_UWireShellFrame.cpp"
