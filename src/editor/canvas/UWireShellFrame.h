@@ -2,6 +2,7 @@
 // The device shell drawn around the page.
 #include <QGraphicsObject>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QImage>
 #include <QString>
@@ -21,6 +22,19 @@ struct TBounds {
     float Height() const { return Bottom - Top; }
 };
 
+
+// What the shell reads of its page, taken on the main thread so that a frame on a render
+// thread can draw a page's shell without touching the page.
+struct TShellPageFacts {
+    bool Valid = false;
+    TWireScreenOrientation Orientation = TWireScreenOrientation::WoPortrait;
+    TWirePlatform Platform = TWirePlatform::WtMobile;
+    QSize DefaultPageSize;
+    QSize PageSize;
+    TAlphaColor Background = 0xFFFFFFFF;
+    QString Title;
+    static TShellPageFacts Of(TWirePage* APage);
+};
 
 class TWireShellFrame : public QGraphicsObject {
     Q_OBJECT
@@ -44,6 +58,8 @@ public:
     // Takes the page's platform, orientation and colours (the current page).
     void SetPage(TWirePage* APage);
     TWirePage* Page() const { return FPage; }
+    // A frame of its own for a page it must not read (render threads): as SetPage, from facts.
+    void SetPageFacts(const TShellPageFacts& AFacts);
     void SetDefaultOrientation(TWireScreenOrientation AValue) { FDefaultOrientation = AValue; }
     TWireScreenOrientation ScreenOrientation() const { return FOrientation; }
     void SetScreenOrientation(TWireScreenOrientation AValue);
@@ -121,6 +137,9 @@ private:
     bool FOSChanged = false, FDrawModelChanged = false, FPlatformChanged = false, FScreenOrientationChanged = false;
     QSizeF FContentSize;
     TWirePage* FPage = nullptr;
+    TShellPageFacts FFacts;
+    // The page's values: read live from the page when one is set, else from the facts.
+    TShellPageFacts PageFacts() const;
     QSizeF FShellSize;
     QRectF FContentRect;
     TBounds FFramePadding;
