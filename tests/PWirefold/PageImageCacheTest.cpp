@@ -45,6 +45,20 @@ protected:
         Manager->SetCacheAdapter(std::make_unique<TWireCacheAdapter>(F->Worker, &F->Doc));
     }
 
+    // Saves the index and replaces a text in it.
+    void SaveAndEditIndex(const QString& AFrom, const QString& ATo)
+    {
+        Manager->Save();
+        QFile index(QDir(Dir.path()).filePath("Index.xml"));
+        ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(index.readAll());
+        index.close();
+        ASSERT_TRUE(text.contains(AFrom));
+        text.replace(AFrom, ATo);
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        index.write(text.toUtf8());
+    }
+
     TWireCacheAdapter& Adapter() { return *static_cast<TWireCacheAdapter*>(Manager->CacheAdapter()); }
 
     int CacheAll(const TWirePageCacheQueryParameter& AQuery)
@@ -184,15 +198,7 @@ TEST_F(PageImageCache, OldIndexesEmptyTheFolder)
     for (const Case& c : {Case{"1.3", false}, Case{"1.10", false}, Case{"1.5", true}, Case{"1.4", true}}) {
         SCOPED_TRACE(c.Version);
         ASSERT_TRUE(Find(Pages[0], 1, 0, true));
-        Manager->Save();
-        QFile index(QDir(Dir.path()).filePath("Index.xml"));
-        ASSERT_TRUE(index.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(index.readAll());
-        index.close();
-        text.replace(R"(version="1.5")", QStringLiteral(R"(version="%1")").arg(c.Version));
-        ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        index.write(text.toUtf8());
-        index.close();
+        SaveAndEditIndex(R"(version="1.5")", QStringLiteral(R"(version="%1")").arg(c.Version));
         Open();
         EXPECT_EQ(Manager->IndexCount(), c.Kept ? 1 : 0);
         EXPECT_EQ(QFile::exists(QDir(Dir.path()).filePath(Pages[0]->ID())), c.Kept);
@@ -202,16 +208,8 @@ TEST_F(PageImageCache, OldIndexesEmptyTheFolder)
 TEST_F(PageImageCache, EncipheredEntriesAreDrawnAgain)
 {
     ASSERT_TRUE(Find(Pages[0], 1, 0, true));
-    Manager->Save();
-    QFile index(QDir(Dir.path()).filePath("Index.xml"));
-    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(index.readAll());
-    index.close();
     // An index of an older version without the attribute reads as enciphered.
-    text.replace(R"( encrypt="False")", QString());
-    ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    index.write(text.toUtf8());
-    index.close();
+    SaveAndEditIndex(R"( encrypt="False")", QString());
     Open();
     EXPECT_EQ(Manager->IndexCount(), 1);
     EXPECT_FALSE(Find(Pages[0]));
