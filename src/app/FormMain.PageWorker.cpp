@@ -1,5 +1,6 @@
 // The work area of the window and the page worker that shows the open page.
 #include "app/FormMain.h"
+#include "PWirefold/Caches/UWireCacheAdapter.h"
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
@@ -88,6 +89,9 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
     FPageWorker->SetScaleList(FPageWorker->ZoomRangeList());
     // The display settings the user chose last time.
     FPageWorker->Params().LoadFromOptions();
+    if (FCacheManager)
+        FCacheManager->SetCacheAdapter(std::make_unique<TWireCacheAdapter>(
+            FPageWorker, [this] { return FProjectManager ? FProjectManager->GetDocument() : nullptr; }));
     // The catalogue offers what the project's platform uses.
     TWireComModelManager::Instance().SetPlatforms(AParams.WirePlatform);
     FillCatalogLists();
@@ -240,6 +244,8 @@ void TFrm_Main::FreePageWorker()
         FFormatPainterLayer->SetPageWorker(nullptr);
     TWirePageWorker* worker = FPageWorker;
     FPageWorker = nullptr;
+    if (FCacheManager)
+        FCacheManager->SetCacheAdapter(nullptr);
     if (FOutline) {
         FOutline->Clear();
         FOutline->SetPageWorker(nullptr);

@@ -35,6 +35,7 @@ class QResizeEvent;
 class QShowEvent;
 class QChildEvent;
 class TFrame_LibButtonBar;
+class TWireCacheManager;
 class TFrame_ComCatalog;
 class TWireComponent;
 class TWireGroup;
@@ -354,6 +355,7 @@ private:
     Qt::WindowStates FStateBeforeFullScreen;
 
     std::unique_ptr<TProjectManager> FProjectManager;
+    std::unique_ptr<TWireCacheManager> FCacheManager;
     TWirePageWorkScrollArea* FPageWorkArea = nullptr;
     TWirePageWorkContainer* FPageWorkContainer = nullptr;
     class TMeasureMentManager* FMeasureManager = nullptr;

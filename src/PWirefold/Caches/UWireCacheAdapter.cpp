@@ -8,14 +8,20 @@
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UWirePageWorker.h"
 
+TWireCacheAdapter::TWireCacheAdapter(TWirePageWorker* APageWorker, std::function<TWireAbstractDocument*()> ADocument)
+    : FPageWorker(APageWorker), FDocument(std::move(ADocument))
+{
+}
+
 TWireCacheAdapter::TWireCacheAdapter(TWirePageWorker* APageWorker, TWireAbstractDocument* ADocument)
-    : FPageWorker(APageWorker), FDocument(ADocument)
+    : TWireCacheAdapter(APageWorker, [ADocument] { return ADocument; })
 {
 }
 
 TWirePage* TWireCacheAdapter::GetPage(const QString& APageID)
 {
-    return FDocument ? FDocument->FindPageByID(APageID) : nullptr;
+    TWireAbstractDocument* doc = FDocument ? FDocument() : nullptr;
+    return doc ? doc->FindPageByID(APageID) : nullptr;
 }
 
 TExportOptions TWireCacheAdapter::OptionsOf(const TWirePageCacheQueryParameter& q)

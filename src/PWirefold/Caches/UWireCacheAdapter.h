@@ -14,6 +14,8 @@ class TExportOptions;
 
 class TWireCacheAdapter : public ICacheAdapter {
 public:
+    // ADocument: the open project's document when asked (it changes with the project).
+    TWireCacheAdapter(TWirePageWorker* APageWorker, std::function<TWireAbstractDocument*()> ADocument);
     TWireCacheAdapter(TWirePageWorker* APageWorker, TWireAbstractDocument* ADocument);
 
     TWirePage* GetPage(const QString& APageID) override;
@@ -33,5 +35,5 @@ private:
                                                   const QImage& AImage, float AScale);
 
     TWirePageWorker* FPageWorker;
-    TWireAbstractDocument* FDocument;
+    std::function<TWireAbstractDocument*()> FDocument;
 };
