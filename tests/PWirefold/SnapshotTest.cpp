@@ -296,3 +296,61 @@ TEST_F(SnapshotPages, ImagesInFlightStayWithinTheByteBudget)
 }
 
 } // namespace
+
+namespace {
+
+// ---- whole-page picture ----
+
+TEST_F(SnapshotPages, WholePagePictureSizesOffsetsAndWhatItPutsBack)
+{
+    const QString controls = ExportCtl("L", "Label", 20, 20, 100, 30, 0)
+        + ExportCtl("N", "StickyNote", 300, 500, 200, 100, 1);  // reaches beyond the right edge
+    TWirePage* page = F->AddPage("Whole", controls, 375, 667);
+    ASSERT_TRUE(F->Worker->LoadPage(page, false, false));
+    F->Worker->ShellFrame()->ApplyShellChanges();
+    TWireComponent* label = F->Worker->GetRootGroup()->GetComByID("L", true);
+    TWireComponent* note = F->Worker->GetRootGroup()->GetComByID("N", true);
+    ASSERT_TRUE(label && note);
+    label->setOpacity(0.7);
+    note->setVisible(true);
+    F->Worker->Params().SetIsShowGrid(true);
+    const TAlphaColor background = F->Worker->Params().BackgroundColor();
+
+    TExportOptions o;
+    o.Scale = 2;
+    o.IsIncludeBorderLine = false;
+    QPointF offset(-1, -1);
+    const QImage content = SnapBitmapWithExport(F->Worker, o, &offset);
+    EXPECT_EQ(content.size(), QSize(750, 1334));
+    EXPECT_EQ(offset, QPointF(0, 0));
+
+    o.IsIncludeDeviceShell = true;
+    const QImage shell = SnapBitmapWithExport(F->Worker, o, &offset);
+    const TBounds pad = F->Worker->ShellFramePadding();
+    EXPECT_EQ(shell.size(), (F->Worker->SmSize() * 2).toSize());
+    EXPECT_EQ(offset, QPointF(-pad.Left, -pad.Top));
+
+    // Comments beyond the page at opacity 1; everything put back afterwards.
+    o.IsIncludeDeviceShell = false;
+    o.IsIncludeOverBoundsComs = true;
+    o.IsIncludeOverBoundsCommentComs = true;
+    const QImage over = SnapBitmapWithExport(F->Worker, o, &offset);
+    EXPECT_EQ(over.width(), 1000);  // the note's right edge at 500
+    EXPECT_DOUBLE_EQ(label->opacity(), 0.7);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(label->LinkFlagVisible());
+    EXPECT_TRUE(F->Worker->Params().IsShowGrid());
+    EXPECT_EQ(F->Worker->Params().BackgroundColor(), background);
+}
+
+TEST_F(SnapshotPages, TheWorkersScreenshotGoesThroughTheWholePagePicture)
+{
+    RegisterExportSnapshotHooks();
+    ASSERT_TRUE(F->Worker->LoadPage(Pages[0], false, false));
+    const QImage shot = F->Worker->CreateScreenShotByScale(0.5f, nullptr, true, false);
+    TWirePageWorker::SetScreenShotHook(nullptr);
+    EXPECT_EQ(shot.size(), QSize(188, 334));  // 375 x 667 at 0.5, halves to even
+    EXPECT_EQ(qAlpha(shot.pixel(5, 5)), 255);
+}
+
+} // namespace

@@ -1,13 +1,18 @@
 #include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "Libs/KvLib/UGlobalTypes.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireFactory.h"
@@ -461,4 +466,237 @@ void TPageWorkerSnapshotSubject::SnapEnd()
 {
     TExportBitmapUtil::ChangeAdditionalVisible(FWorker->GetRootGroup(), true);
     FWorker->Params().SetIsShowGrid(FGrid);
+}
+
+// ---- whole-page picture ----
+
+namespace {
+
+// Puts the worker and every component back as they were, also when drawing throws: the
+// components' visibility and opacity are saved properties of the page.
+class TWholePageGuard {
+public:
+    explicit TWholePageGuard(TWirePageWorker* AWorker) : FWorker(AWorker)
+    {
+        FBackground = AWorker->Params().BackgroundColor();
+        FGrid = AWorker->Params().IsShowGrid();
+        ForEachComponent(AWorker->GetRootGroup(), [this](TWireComponent* c) {
+            FStates.push_back({c, c->isVisible(), c->opacity()});
+        });
+    }
+    ~TWholePageGuard()
+    {
+        for (const TState& s : FStates)
+            if (s.Com) {
+                s.Com->setVisible(s.Visible);
+                s.Com->setOpacity(s.Opacity);
+                SetFlags(s.Com, true);
+            }
+        FWorker->Params().SetBackgroundColor(FBackground);
+        FWorker->Params().SetIsShowGrid(FGrid);
+    }
+
+private:
+    struct TState {
+        QPointer<TWireComponent> Com;
+        bool Visible;
+        qreal Opacity;
+    };
+    TWirePageWorker* FWorker;
+    TAlphaColor FBackground = 0;
+    bool FGrid = false;
+    std::vector<TState> FStates;
+};
+
+// The bounding box of every component, children of groups at their place on the page.
+QRectF AllComponentsBound(TWireGroup* AGroup)
+{
+    double l = 6000, t = 6000, r = -1, b = -1;
+    bool any = false;
+    std::function<void(TWireGroup*, QPointF)> visit = [&](TWireGroup* g, QPointF AOffset) {
+        for (TWireComponent* c : g->Items()) {
+            const QRectF v = c->GetValidBound().translated(AOffset);
+            l = std::min(l, v.left());
+            t = std::min(t, v.top());
+            r = std::max(r, v.right());
+            b = std::max(b, v.bottom());
+            any = true;
+            if (auto* child = qobject_cast<TWireGroup*>(c))
+                visit(child, AOffset + c->pos());
+        }
+    };
+    visit(AGroup, QPointF(0, 0));
+    return any ? QRectF(QPointF(l, t), QPointF(r, b)) : QRectF();
+}
+
+void PrepareWholePageComponents(TWireGroup* AGroup, const TExportOptions& o, bool AIsRoot, const QRectF& AContent)
+{
+    for (TWireComponent* c : AGroup->Items()) {
+        SetFlags(c, false);
+        c->setVisible(true);
+        if (c->IsCommentCom() && !o.IsIncludeCommentComs) {
+            c->setVisible(false);
+            continue;
+        }
+        if (o.IsIncludeOverBoundsCommentComs)
+            c->setOpacity(1);
+        else if (AIsRoot && c->IsCommentCom() && !AContent.contains(c->mapRectToParent(c->LocalRect())))
+            c->setVisible(false);
+        if (auto* g = qobject_cast<TWireGroup*>(c))
+            PrepareWholePageComponents(g, o, false, AContent);
+    }
+}
+
+} // namespace
+
+QImage SnapBitmapWithExport(TWirePageWorker* W, const TExportOptions& o, QPointF* AOffset)
+{
+    try {
+        TWholePageGuard guard(W);
+        TWireRootGroup* root = W->GetRootGroup();
+        const TWirePlatform P = W->ProjectParams().WirePlatform;
+        const double q = 1.0, k = o.Scale / q;
+        const bool transparent = o.IsTransparentBackground();
+        const QSizeF content = W->GetContentSize(), worker = W->SmSize();
+        const TBounds pad = W->ShellFramePadding();
+        const QRectF R = AllComponentsBound(root);
+        const bool empty = R.isNull();
+        QPointF offset = R.topLeft();
+        double Wd = 0, Hd = 0;
+        QRectF T;
+        bool drawWorker = !transparent;
+        const bool over = o.IsIncludeOverBoundsComs || o.IsIncludeOverBoundsCommentComs;
+        switch (P) {
+        case TWirePlatform::WtWeb:
+            Hd = empty ? 100 : std::max(R.bottom(), 1.0);
+            T = QRectF(QPointF(0, 0), worker);
+            Wd = worker.width();
+            offset = QPointF(0, 0);
+            if (over && !empty) {
+                Wd = std::max(R.right(), worker.width()) - std::min(R.left(), 0.0);
+                T.translate(std::max(0.0, -R.left()), 0);
+                offset.setX(std::min(R.left(), 0.0));
+            }
+            break;
+        case TWirePlatform::WtBlank:
+            if (empty) {
+                Wd = Hd = 100;
+                T = QRectF(QPointF(0, 0), worker);
+            } else {
+                Wd = std::max(R.width(), 1.0);
+                Hd = std::max(R.height(), 1.0);
+                T = QRectF(-R.topLeft(), worker);
+            }
+            break;
+        case TWirePlatform::WtCustom:
+            Wd = content.width();
+            Hd = content.height();
+            T = QRectF(0, 0, Wd, Hd);
+            break;
+        case TWirePlatform::WtMobile:
+        case TWirePlatform::WtPad:
+        case TWirePlatform::WtDesktop:
+            if (o.IsIncludeOverBoundsComs && o.IsIncludeDeviceShell) {
+                Wd = std::max(worker.width() - pad.Left, R.right()) + (R.left() >= -pad.Left ? pad.Left : std::abs(R.left()));
+                Hd = std::max(worker.height() - pad.Top, R.bottom()) + (R.top() >= -pad.Top ? pad.Top : std::abs(R.top()));
+                T = QRectF(QPointF(R.left() + pad.Left < 0 ? std::abs(R.left()) - pad.Left : 0,
+                                   R.top() + pad.Top < 0 ? std::abs(R.top()) - pad.Top : 0),
+                           worker);
+                offset = QPointF(-pad.Left, -pad.Top);
+                drawWorker = true;
+            } else if (o.IsIncludeOverBoundsComs) {
+                Wd = std::max(R.right(), content.width()) - std::min(R.left(), 0.0);
+                Hd = std::max(R.bottom(), content.height());
+                T = QRectF(QPointF(R.left() < 0 ? -R.left() : 0, R.top() < 0 ? -R.top() : 0), content);
+                offset = QPointF(std::min(R.left(), 0.0), std::min(R.top(), 0.0));
+                drawWorker = false;
+            } else if (o.IsIncludeDeviceShell) {
+                Wd = worker.width();
+                Hd = worker.height();
+                T = QRectF(0, 0, Wd, Hd);
+                offset = QPointF(-pad.Left, -pad.Top);
+                drawWorker = true;
+            } else {
+                Wd = content.width();
+                Hd = content.height();
+                T = QRectF(0, 0, Wd, Hd);
+                offset = QPointF(0, 0);
+                drawWorker = false;
+            }
+            break;
+        }
+        if (AOffset)
+            *AOffset = offset;
+        const double Wu = Wd, Hu = Hd;
+        Wd *= k;
+        Hd *= k;
+        const QSize size(int(RoundHalfEven(Wd * q)), int(RoundHalfEven(Hd * q)));
+        if (size.isEmpty())
+            return QImage();
+        T = QRectF(T.left() * o.Scale, T.top() * o.Scale, T.width() * o.Scale, T.height() * o.Scale);
+        if (transparent)
+            W->Params().SetBackgroundColor(0x00FFFFFF);
+        PrepareWholePageComponents(root, o, true, QRectF(0, 0, content.width() + 1, content.height() + 1));
+        W->Params().SetIsShowGrid(false);
+        TSnapStateGuard hidden(root);
+
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(o.BitmapType() == TBitmapType::BtJPG ? QColor(Qt::white) : QColor(Qt::transparent));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        TWirePageWorkerContent* c = W->Content();
+        if (!drawWorker && !transparent)
+            p.fillRect(T, QColor::fromRgba(W->Params().BackgroundColor()));
+        p.save();
+        p.translate(T.topLeft());
+        p.scale(o.Scale, o.Scale);
+        if (drawWorker && W->ShellFrame())
+            PaintItemTree(p, W->ShellFrame());
+        if (drawWorker)
+            p.translate(c->pos());
+        PaintItemTree(p, c);
+        p.restore();
+        if (o.IsIncludeBorderLine) {
+            const int t = std::max(1, int(RoundHalfEven(k)));
+            QRectF r(QPointF(R.left() < 0 ? R.left() : T.left() / k, R.top() < 0 ? R.top() : T.top() / k),
+                     QSizeF(RoundHalfEven(Wu) - t / 2.0, RoundHalfEven(Hu) - t / 2.0));
+            r.translate(t / 2.0, t / 2.0);
+            if (P == TWirePlatform::WtBlank && !empty)
+                r = R;
+            p.setPen(QPen(QColor::fromRgba(0xFF303030), t, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(r.left() * k, r.top() * k, r.width() * k, r.height() * k));
+        }
+        const QString mark = o.Watermark.trimmed();
+        if (!mark.isEmpty()) {
+            QFont font;
+            font.setPointSizeF(36);
+            p.save();
+            p.scale(k, k);
+            p.setFont(font);
+            p.setPen(QColor::fromRgba(0x88FFFFFF));
+            const double bottom = image.height() / k - 30;
+            const double top = bottom - QFontMetricsF(font).height();
+            p.drawText(QRectF(QPointF(30, top), QPointF(image.width() / k - 30, bottom)), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, mark);
+            p.restore();
+        }
+        return image;
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Error(QStringLiteral("UWirePageworkerExportBitmapUtil.SnapBitmapWithExport: ")
+                                      + ExceptionMessage(e));
+        throw;
+    }
+}
+
+void RegisterExportSnapshotHooks()
+{
+    TWirePageWorker::SetScreenShotHook([](TWirePageWorker* W, float AScale, bool AOnlyContent, bool ATransparent) {
+        TExportOptions o;
+        o.Scale = AScale;
+        o.IsIncludeDeviceShell = !AOnlyContent;
+        o.IsIncludeBorderLine = false;
+        o.SetIsTransparentBackground(ATransparent);
+        return SnapBitmapWithExport(W, o);
+    });
 }

@@ -126,6 +126,13 @@ public:
     static void ChangeAdditionalVisible(TWireGroup* AGroup, bool AVisible);
 };
 
+// The whole-page picture of the page loaded in the worker (the worker's screenshot at a
+// scale, pages of the HTML package); AOffset receives where the picture's origin lies in
+// page coordinates. Failures are logged and raised again; the worker is put back first.
+QImage SnapBitmapWithExport(TWirePageWorker* APageWorker, const TExportOptions& AOptions, QPointF* AOffset = nullptr);
+// Points the worker's screenshot at a scale to SnapBitmapWithExport (called at start-up).
+void RegisterExportSnapshotHooks();
+
 // The page loaded in the page worker as a snapshot subject (main thread).
 class TPageWorkerSnapshotSubject : public ISnapshotSubject {
 public:
