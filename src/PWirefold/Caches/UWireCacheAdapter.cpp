@@ -4,6 +4,7 @@
 #include "PWirefold/Export/UPageRenderPool.h"
 #include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/Tavren.Logger.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UWirePageWorker.h"
