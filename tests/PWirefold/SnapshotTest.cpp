@@ -139,6 +139,8 @@ protected:
         for (int i = 0; i < 6; ++i)
             Pages.push_back(F->AddPage(QStringLiteral("Page %1").arg(i), MixedControls(i), 375, 667,
                                        i % 2 ? QString::number(0xFFF0F4FFu) : QString()));
+        // The fixture project's home page: an image asset and a master instance.
+        Pages.push_back(F->Doc.FindPageByID(testsupport::fixture::Home));
     }
 
     QImage LiveImage(TWirePage* APage, const TExportOptions& AOptions)
