@@ -1,6 +1,7 @@
 #include "flowchart/ULinkLineDrawingboard.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -135,6 +136,14 @@ void TLinkLineDrawingboard::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* AEve
     if (OnDrawingboardClick)
         OnDrawingboardClick(this, AEvent->pos(), TClickType::mtDbClick);
     AEvent->accept();
+}
+
+void TLinkLineDrawingboard::keyPressEvent(QKeyEvent* AEvent)
+{
+    if (OnDrawingboardKeyDown)
+        OnDrawingboardKeyDown(this, AEvent);
+    else
+        AEvent->ignore();
 }
 
 #include "moc_ULinkLineDrawingboard.cpp"

@@ -25,6 +25,7 @@ public:
     void SetSize(const QSizeF& ASize);
 
     std::function<void(TLinkLineDrawingboard* ASender, QPointF APoint, TClickType AType)> OnDrawingboardClick;
+    std::function<void(TLinkLineDrawingboard* ASender, QKeyEvent* AEvent)> OnDrawingboardKeyDown;
 
     QRectF boundingRect() const override { return QRectF(QPointF(0, 0), FSize); }
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
@@ -32,6 +33,7 @@ public:
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* AEvent) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
     void PaintList(QPainter& APainter, const TPageLinkLineList& AList);

@@ -1043,3 +1043,11 @@ WIRE_MSG(VertMinHeight)
 
 // cloud
 WIRE_MSG(WirefoldCloud)
+
+// page flow chart
+WIRE_MSG(FlowChartPrepareData)
+WIRE_MSG(FlowChartExportImageTitle)
+WIRE_MSG(FlowChartScaleZoomOut)
+WIRE_MSG(FlowChartScaleZoomIn)
+WIRE_MSG(FlowChartExportImageFailed)
+WIRE_MSG(FlowChartShow)

@@ -160,7 +160,7 @@ TPageRenderResult TPageRenderPool::RenderOne(const TPageRenderInput& AInput, con
     try {
         TOffscreenPageSubject subject(AInput);
         float scale = AOptions.Scale;
-        r.Image = TExportBitmapUtil::SnapBitmapWithImg(subject, AOptions, &scale);
+        r.Image = TExportBitmapUtil::SnapBitmapWithImg(subject, AOptions, &scale, &r.Origin);
         r.Scale = scale;
         if (r.Image.isNull())
             r.Failure = QStringLiteral("The page gave an empty picture.");

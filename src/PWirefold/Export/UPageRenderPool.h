@@ -4,6 +4,7 @@
 // images in flight are bounded by bytes, so that a project of large pages cannot fill the
 // memory while the consumer is slower than the threads.
 #include <QImage>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -44,6 +45,8 @@ struct TPageRenderResult {
     QString PageID;
     QImage Image;
     float Scale = 1;
+    // Where the page's top-left corner lies in the image, in pixels.
+    QPointF Origin;
     // Set when the page could not be drawn: the image is then a placeholder.
     QString Failure;
     bool Failed() const { return !Failure.isEmpty(); }

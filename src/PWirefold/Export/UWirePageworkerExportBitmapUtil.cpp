@@ -344,7 +344,8 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TWirePageWorker* APageWorker, const 
     return SnapBitmapWithImg(subject, AOptions, AImgScale);
 }
 
-QImage TExportBitmapUtil::SnapBitmapWithImg(ISnapshotSubject& ASubject, const TExportOptions& AOptions, float* AImgScale)
+QImage TExportBitmapUtil::SnapBitmapWithImg(ISnapshotSubject& ASubject, const TExportOptions& AOptions, float* AImgScale,
+                                            QPointF* AOrigin)
 {
     TWireRootGroup* root = ASubject.SnapRootGroup();
     if (!root)
@@ -369,6 +370,8 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(ISnapshotSubject& ASubject, const TE
     }
     if (AImgScale)
         *AImgScale = L.Scale;
+    if (AOrigin)
+        *AOrigin = L.Origin * L.Scale;
     const double k = L.Scale;
     const bool shellWhole = AOptions.IsIncludeDeviceShell && IsDeviceLike(P);
 

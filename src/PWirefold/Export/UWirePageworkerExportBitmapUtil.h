@@ -117,8 +117,9 @@ public:
     // Null unless the component is a comment component.
     static std::unique_ptr<TWireComSnapBmpData> SnapComBmpData(TWireComponent* ACom, float AScale);
     // The page image; AImgScale receives the scale applied after the size limit.
+    // AOrigin receives where the page's top-left corner lies in the image, in pixels.
     static QImage SnapBitmapWithImg(ISnapshotSubject& ASubject, const TExportOptions& AOptions,
-                                    float* AImgScale = nullptr);
+                                    float* AImgScale = nullptr, QPointF* AOrigin = nullptr);
     static QImage SnapBitmapWithImg(TWirePageWorker* APageWorker, const TExportOptions& AOptions,
                                     float* AImgScale = nullptr);
     // Hides the flags of every component of the group (recursing), or gives them the
