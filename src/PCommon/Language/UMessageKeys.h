@@ -1041,9 +1041,6 @@ WIRE_MSG(HoriMinWidth)
 WIRE_MSG(VertMaxHeight)
 WIRE_MSG(VertMinHeight)
 
-// cloud
-WIRE_MSG(WirefoldCloud)
-
 // page flow chart
 WIRE_MSG(FlowChartPrepareData)
 WIRE_MSG(FlowChartExportImageTitle)
@@ -1051,3 +1048,7 @@ WIRE_MSG(FlowChartScaleZoomOut)
 WIRE_MSG(FlowChartScaleZoomIn)
 WIRE_MSG(FlowChartExportImageFailed)
 WIRE_MSG(FlowChartShow)
+
+// cloud
+WIRE_MSG(WirefoldCloud)
+
