@@ -18,6 +18,7 @@
 #include "Libs/KvComs/UWireForm.h"
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Pages/UWirePages.h"
+#include "flowchart/UFlowChartPanel.h"
 
 class QAction;
 class QMenu;
@@ -35,6 +36,7 @@ class QResizeEvent;
 class QShowEvent;
 class QChildEvent;
 class TFrame_LibButtonBar;
+class TWireCacheManager;
 class TFrame_ComCatalog;
 class TWireComponent;
 class TWireGroup;
@@ -107,6 +109,10 @@ public:
     TWireComponent* GetSingleSelectedCom() const;
     // Loads the page into the worker, as a click in the page tree does.
     bool OpenPage(TWirePage* APage);
+    // The page flow chart over the window (its command), and ending it.
+    void ShowFlowChart();
+    void CloseFlowChart();
+    TFlowChartPanel* FlowChart() const { return FFlowChart; }
     // The page the worker shows: the page tree's open page, or the first page of the
     // project while no tree widget is registered.
     TWirePage* CurrentOpenPage() const;
@@ -357,6 +363,8 @@ private:
     Qt::WindowStates FStateBeforeFullScreen;
 
     std::unique_ptr<TProjectManager> FProjectManager;
+    std::unique_ptr<TWireCacheManager> FCacheManager;
+    QPointer<TFlowChartPanel> FFlowChart;
     TWirePageWorkScrollArea* FPageWorkArea = nullptr;
     TWirePageWorkContainer* FPageWorkContainer = nullptr;
     class TMeasureMentManager* FMeasureManager = nullptr;

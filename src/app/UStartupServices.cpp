@@ -1,3 +1,4 @@
+#include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "editor/preview/UWireInteractiveWorker.h"
 #include "app/UStartupServices.h"
 #include "app/FormMain.h"
@@ -82,6 +83,7 @@ void RegisterStartupServices()
     ConfigureLogging();
     GetFontManager()->Load();
     RegisterBeforeRequestCallback();
+    RegisterExportSnapshotHooks();
     TProjectManagerFactory::RegisterFactoryClass<TProjectDesktopManagerFactory>();
     // Open projects are backed up and join the recent-project list.
     TBackupManager::RegisterFactory();

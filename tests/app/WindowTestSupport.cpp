@@ -135,6 +135,21 @@ void MainWindowTest::SetUp()
     options->OpenProjectFilename.clear();
     options->IsPromptProjectExceptionSave = true;
     options->GetProject()->AutoBackupInternal = 10;
+    // The canvas settings a test changed are saved to the options, which outlive a window:
+    // each window starts with those of a first run.
+    const TWorkerData defaults;
+    TWorkerData* worker = options->GetWorker();
+    worker->IsSnapAlign = defaults.IsSnapAlign;
+    worker->IsSnapToGrid = defaults.IsSnapToGrid;
+    worker->IsShowGrid = defaults.IsShowGrid;
+    worker->GridSize = defaults.GridSize;
+    worker->GroupFreezeBgTransparency = defaults.GroupFreezeBgTransparency;
+    worker->SnapLineColor = defaults.SnapLineColor;
+    worker->GridLineColor = defaults.GridLineColor;
+    worker->IsPageWorkShellFrameDefault = defaults.IsPageWorkShellFrameDefault;
+    worker->PageWorkerShellFrameFillColor = defaults.PageWorkerShellFrameFillColor;
+    worker->PageWorkerShellFrameStrokeColor = defaults.PageWorkerShellFrameStrokeColor;
+    worker->MultiComAdjustBoundMode = defaults.MultiComAdjustBoundMode;
     TProjectManager::TUserInterface ui;
     ui.SelectSaveFileName = [this](const QString&) { return FSaveAsName; };
     TProjectManager::SetUserInterface(ui);

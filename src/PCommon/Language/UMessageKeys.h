@@ -1073,5 +1073,14 @@ WIRE_MSG(HoriMinWidth)
 WIRE_MSG(VertMaxHeight)
 WIRE_MSG(VertMinHeight)
 
+// page flow chart
+WIRE_MSG(FlowChartPrepareData)
+WIRE_MSG(FlowChartExportImageTitle)
+WIRE_MSG(FlowChartScaleZoomOut)
+WIRE_MSG(FlowChartScaleZoomIn)
+WIRE_MSG(FlowChartExportImageFailed)
+WIRE_MSG(FlowChartShow)
+
 // cloud
 WIRE_MSG(WirefoldCloud)
+
