@@ -40,6 +40,11 @@ void SetBasicIconLibrary(TBasicIconLibrary ALibrary)
     BasicIconLibrary() = std::move(ALibrary);
 }
 
+bool FindLibraryPngIcon(const QString& AID, QImage& ABitmap, QString& AURL)
+{
+    return BasicIconLibrary().FindPng && BasicIconLibrary().FindPng(AID, ABitmap, AURL);
+}
+
 // ---- basic control ----
 
 TAbstractBasicControl::TAbstractBasicControl(QGraphicsItem* AParentItem) : QGraphicsObject(AParentItem) {}
@@ -263,9 +268,9 @@ void TBasicIcon::PrepareBitmap()
     if (!FDrawingBmp.isNull() || FIconData->IsEmpty())
         return;
     QImage bitmap = FIconData->GetBitmap();
-    if (bitmap.isNull() && BasicIconLibrary().FindPng) {
+    if (bitmap.isNull()) {
         QString url;
-        if (BasicIconLibrary().FindPng(FIconData->GetID(), bitmap, url)) {
+        if (FindLibraryPngIcon(FIconData->GetID(), bitmap, url)) {
             FIconData->SetBitmap(bitmap);
             FIconData->SetURL(url);
         }

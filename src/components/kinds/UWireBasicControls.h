@@ -95,6 +95,8 @@ struct TBasicIconLibrary {
     std::function<bool(const QString& AID, QImage& ABitmap, QString& AURL)> FindPng;
 };
 void SetBasicIconLibrary(TBasicIconLibrary ALibrary);
+// The registered look-up of a bitmap icon; false when there is none or it does not know the ID.
+bool FindLibraryPngIcon(const QString& AID, QImage& ABitmap, QString& AURL);
 
 class TBasicIcon : public TAbstractBasicControl {
     Q_OBJECT

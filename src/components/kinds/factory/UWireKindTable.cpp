@@ -12,6 +12,7 @@
 #include "components/kinds/UWireScrollArea.h"
 #include "components/kinds/UWireScrollView.h"
 #include "components/kinds/UWireHotSpots.h"
+#include "components/kinds/UWireIcons.h"
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireAutoFiller.h"
 #include "components/kinds/UWireBars.h"
@@ -279,6 +280,7 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("HRule"), CreatorOf<TWireHRule>()},
         {QStringLiteral("VRule"), CreatorOf<TWireVRule>()},
         {QStringLiteral("Svg"), CreatorOf<TWireSvg>()},
+        {QStringLiteral("Icon"), CreatorOf<TWireIcon>()},
         {QStringLiteral("Table"), CreatorOf<TWireTable>()},
         {QStringLiteral("ColumnChartEx"), CreatorOf<TWireColumnChartEx>()},
         {QStringLiteral("BarChartEx"), CreatorOf<TWireBarChartEx>()},
