@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -61,6 +63,30 @@ void AnswerNextBox(QString* AText, const char* AButton)
         else
             ADialog->reject();
     });
+}
+
+void SendMouse(QWidget* ATo, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButtons AButtons)
+{
+    const QPointF local = ATo->mapFromGlobal(AGlobal);
+    QMouseEvent e(AType, local, AGlobal, AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, AButtons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(ATo, &e);
+}
+
+bool DragListItemTo(TFrm_Main* AWindow, QListWidget* AList, QListWidgetItem* AItem, const QPoint& AGlobalTarget)
+{
+    AList->scrollToItem(AItem);
+    QApplication::processEvents();
+    QWidget* vp = AList->viewport();
+    const QPoint start = vp->mapToGlobal(AList->visualItemRect(AItem).center());
+    SendMouse(vp, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseMove, start + QPoint(12, 12), Qt::LeftButton);
+    const bool started = AWindow->IsDragDrop();
+    SendMouse(vp, QEvent::MouseMove, (start + AGlobalTarget) / 2, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseMove, AGlobalTarget, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseButtonRelease, AGlobalTarget, Qt::NoButton);
+    QApplication::processEvents();
+    return started;
 }
 
 bool ChooseFromMenu(const std::function<void()>& AOpen, const QString& AActionName)

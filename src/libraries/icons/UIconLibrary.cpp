@@ -179,6 +179,8 @@ void TIconAssetLibGroup<T>::LoadLibs(const TLibNameProc& AProc)
 template <typename T>
 void TIconAssetLibGroup<T>::ClearLibs()
 {
+    // The tags point at the assets that go now.
+    FIconTags.reset();
     FAssetMaps.clear();
     FAllAssets.clear();
     FSearchTexts.clear();

@@ -73,6 +73,7 @@ public:
     // archive that fails (or AProc raising for its name) empties the group and raises;
     // an extra archive that fails is left out and logged.
     void LoadLibs(const TLibNameProc& AProc = {});
+    // Frees every library with its assets and the tags.
     void ClearLibs();
     // Writes the recent tag to the recent file.
     void SaveRecent();

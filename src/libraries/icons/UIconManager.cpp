@@ -7,12 +7,15 @@
 #include "Tavren/Tavren.Logger.h"
 #include "components/kinds/UWireBasicControls.h"
 #include "components/model/Tavren.Fonts.h"
+#include "libraries/icons/FrameIconPanel.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QScopeGuard>
 #include <QSet>
+#include <QVBoxLayout>
 #include <mutex>
 
 const QStringList& BuiltInIconFontNames()
@@ -58,14 +61,6 @@ void CheckIconFont(const QString& AFamily, const QString& AFontFolder)
     if (!GetFontManager()->ContainFamily(family))
         throw ETavrenError(MessageTexts[msgMainFontError].replace(QLatin1String("%s"), family));
 }
-
-namespace {
-TIconManager::TPanelFactory& PanelFactory()
-{
-    static TIconManager::TPanelFactory factory;
-    return factory;
-}
-} // namespace
 
 TIconManager::TIconManager(QObject* AParent) : QObject(AParent)
 {
@@ -123,6 +118,14 @@ void TIconManager::LoadLibrary(bool AForce)
     const QString key = language.isEmpty() ? QStringLiteral("-") : language;
     if (!AForce && key == FOldLanguageID)
         return;
+    // The panel shows the assets that are about to go: a new one replaces it afterwards,
+    // also when the load fails (it then shows empty groups).
+    const bool hadPanel = FIconDisplay != nullptr;
+    delete FIconDisplay.data();
+    auto rebuild = qScopeGuard([this, hadPanel] {
+        if (hadPanel && FPanelParent)
+            CreateLibPanel(FPanelParent);
+    });
     std::unique_lock lock(FLock);
     FOldLanguageID.clear();
     FIconLibrary.LoadLibs();
@@ -145,17 +148,21 @@ void TIconManager::SaveRecent()
     FSvgLibrary.SaveRecent();
 }
 
-void TIconManager::SetPanelFactory(TPanelFactory AFactory)
-{
-    PanelFactory() = std::move(AFactory);
-}
-
 QWidget* TIconManager::CreateLibPanel(QWidget* AParent)
 {
     FPanelParent = AParent;
     delete FIconDisplay.data();
-    FIconDisplay = PanelFactory() ? PanelFactory()(this, AParent) : nullptr;
-    return FIconDisplay;
+    auto* panel = new TFrame_IconPanel(AParent, this);
+    if (AParent) {
+        if (!AParent->layout()) {
+            auto* layout = new QVBoxLayout(AParent);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        AParent->layout()->addWidget(panel);
+    }
+    FIconDisplay = panel;
+    panel->BuildLibrary();
+    return panel;
 }
 
 void TIconManager::LanguageChanged()
@@ -168,8 +175,6 @@ void TIconManager::LanguageChanged()
     } catch (const std::exception& e) {
         TLogger::GetInstance()->Error(QStringLiteral("icon libraries not reloaded: ") + QString::fromUtf8(e.what()));
     }
-    if (FPanelParent)
-        CreateLibPanel(FPanelParent);
 }
 
 TIconManager* GetIconManager()

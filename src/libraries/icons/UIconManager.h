@@ -61,10 +61,7 @@ public:
     // Writes both recent lists (at quit).
     void SaveRecent();
 
-    // The icon panel inside AParent (the previous one is replaced); the panel is made
-    // by the factory the panel unit registers.
-    using TPanelFactory = std::function<QWidget*(TIconManager*, QWidget*)>;
-    static void SetPanelFactory(TPanelFactory AFactory);
+    // The icon panel inside AParent, built (the previous one is replaced).
     QWidget* CreateLibPanel(QWidget* AParent);
     QWidget* Panel() const { return FIconDisplay; }
 

@@ -3,7 +3,7 @@
 // chip layout of the tag row.
 #include <gtest/gtest.h>
 
-#include "IconFixture.h"
+#include "support/IconFixture.h"
 #include "Tavren/Tavren.Error.h"
 #include "libraries/icons/UIconLibrary.h"
 #include "support/EnglishTexts.h"

@@ -2,7 +2,7 @@
 // look-ups the icon components use.
 #include <gtest/gtest.h>
 
-#include "IconFixture.h"
+#include "support/IconFixture.h"
 #include "Tavren/Tavren.Error.h"
 #include "components/kinds/UWireBasicControls.h"
 #include "libraries/icons/UIconManager.h"
