@@ -2,6 +2,7 @@
 
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireLanguage.h"
+#include "PCommon/Pages/UComDataUpdate.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
@@ -191,6 +192,11 @@ void RegisterIconLibraryLookups()
         return GetIconManager()->FindPngPicture(AID, ABitmap, AURL);
     };
     SetBasicIconLibrary(std::move(lib));
+    // Old pages' bitmap icons become pictures while they are upgraded.
+    SetUpgradeIconPictureLookup([](const QString& AID) {
+        TWireIconAsset* asset = GetIconManager()->FindPngAsset(AID);
+        return asset ? asset->Bitmap() : QImage();
+    });
 }
 
 #include "moc_UIconManager.cpp"
