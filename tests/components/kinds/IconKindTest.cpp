@@ -13,15 +13,6 @@ namespace {
 const QByteArray kGlyphSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect x="0" y="0" width="5" height="10"/></svg>)";
 
-// An asymmetric 3 x 2 bitmap: one opaque pixel at the top left.
-QImage CornerBitmap()
-{
-    QImage img(3, 2, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    img.setPixel(0, 0, 0xFF000000);
-    return img;
-}
-
 class IconKindFixture : public KindPageFixture<TWirePlatform::WtWeb> {
 protected:
     QStringList FAsked;
@@ -39,7 +30,7 @@ protected:
                                  FAsked << AID;
                                  if (AID != QLatin1String("corner.png"))
                                      return false;
-                                 ABitmap = CornerBitmap();
+                                 ABitmap = CornerPixelBitmap();
                                  AURL = QStringLiteral("/tmp/corner.png");
                                  return true;
                              }});

@@ -1,5 +1,6 @@
 #include "components/kinds/factory/UWireKindTable.h"
 
+#include "components/kinds/UWireAbandonIcons.h"
 #include "components/kinds/UWireAnnotations.h"
 #include "components/kinds/UWireAccordion.h"
 #include "components/kinds/UWireButtons.h"
@@ -281,6 +282,9 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("VRule"), CreatorOf<TWireVRule>()},
         {QStringLiteral("Svg"), CreatorOf<TWireSvg>()},
         {QStringLiteral("Icon"), CreatorOf<TWireIcon>()},
+        {QStringLiteral("IconButton"), CreatorOf<TWireIconButton>()},
+        {QStringLiteral("AlarmIcon"), CreatorOf<TWireAlarmIcon>()},
+        {QStringLiteral("Webcam"), CreatorOf<TWireAvatar>()},
         {QStringLiteral("Table"), CreatorOf<TWireTable>()},
         {QStringLiteral("ColumnChartEx"), CreatorOf<TWireColumnChartEx>()},
         {QStringLiteral("BarChartEx"), CreatorOf<TWireBarChartEx>()},
