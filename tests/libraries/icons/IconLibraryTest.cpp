@@ -5,10 +5,12 @@
 
 #include "support/IconFixture.h"
 #include "Tavren/Tavren.Error.h"
+#include "libraries/icons/FrameIconPanel.h"
 #include "libraries/icons/UIconLibrary.h"
 #include "support/EnglishTexts.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -432,4 +434,16 @@ TEST(IconTagChipLayout, RowsWrapAndTheRestGoesToTheMoreMenu)
     EXPECT_EQ(rows, (std::vector<double>{0, 22, 44, 66, 88, 110, 132}));
     EXPECT_EQ(l.MoreX, 92);
     EXPECT_EQ(l.MoreY, 132);
+}
+
+TEST(IconList, ColumnsFollowTheWidthIn80PixelStepsPlusOne)
+{
+    TIconList list(nullptr, true);
+    for (const auto& [width, columns] : {std::pair{330, 5}, std::pair{400, 6}, std::pair{79, 1}}) {
+        list.resize(width, 300);
+        list.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list.Columns(), columns) << width;
+    }
+    EXPECT_EQ(list.property("tagString").toString(), QStringLiteral("AutoDrag"));
 }
