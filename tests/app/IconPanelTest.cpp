@@ -11,6 +11,7 @@
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/inspector/UPropPanelContainer.h"
 #include "libraries/icons/FrameIconPanel.h"
 #include "libraries/icons/UIconManager.h"
 #include "support/IconFixture.h"
@@ -31,11 +32,12 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        FLibs.write(QStringLiteral("fonts/DejaVu Sans.ttf"),
-                    testsupport::readFile(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")));
         FLibs.write(QStringLiteral("png/free.wfi2"), PngArchive());
         FLibs.write(QStringLiteral("svg/tvFix.wfi2"), SvgArchive(QStringLiteral("DejaVu Sans")));
         TIconManager* m = GetIconManager();
+        // The font check has its own tests; registering fonts here would change the font
+        // list for the suite's later tests.
+        m->SetCheckFonts(false);
         m->SetFontFolder(FLibs.file(QStringLiteral("fonts")));
         m->IconLibrary().SetWorkerDir(FLibs.file(QStringLiteral("png")));
         m->IconLibrary().SetLoadFiles({QStringLiteral("free")});
@@ -53,6 +55,7 @@ protected:
         MainWindowTest::TearDown();
         GetIconManager()->IconLibrary().ClearLibs();
         GetIconManager()->SvgLibrary().ClearLibs();
+        GetIconManager()->SetCheckFonts(true);
     }
     TFrm_Main* W() const { return FWindow.get(); }
     TWirePageWorker* Worker() const { return W()->PageWorker(); }
@@ -115,6 +118,13 @@ TEST_F(IconPanelTest, IconsDraggedOntoThePageBecomeIconComponentsAsOneUndoStep)
     QTest::keyClick(Area()->viewport(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(DomDifference(placed, PageDom(Worker())).toStdString(), "");
 
+    // Recoloured in the inspector: one more step, and the glyph is drawn in the new colour.
+    auto* colour = qobject_cast<TKvComboColorBox*>(W()->PropContainer()->EditorOf(QStringLiteral("Color")));
+    ASSERT_NE(colour, nullptr);
+    ChooseColour(colour, RGBColor(255, 0, 0));
+    EXPECT_EQ(icon->GetColor(), 0xFFFF0000u);
+    EXPECT_EQ(Steps(), before + 2);
+
     // A press and release without moving is a click, not a drop: nothing is placed.
     int clicked = 0;
     TWireBaseIconAsset* clickedAsset = nullptr;
@@ -127,7 +137,7 @@ TEST_F(IconPanelTest, IconsDraggedOntoThePageBecomeIconComponentsAsOneUndoStep)
     EXPECT_EQ(clicked, 1);
     ASSERT_NE(clickedAsset, nullptr);
     EXPECT_EQ(clickedAsset->ID(), QStringLiteral("DejaVu Sans_E902.svg"));
-    EXPECT_EQ(Steps(), before + 1);
+    EXPECT_EQ(Steps(), before + 2);
 }
 
 TEST_F(IconPanelTest, SearchPerKeystrokeAndAChosenResultIsPlaced)

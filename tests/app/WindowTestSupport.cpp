@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QApplication>
+#include "Libs/KvComs/KvColorSelectors.h"
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QDialog>
@@ -63,6 +64,23 @@ void AnswerNextBox(QString* AText, const char* AButton)
         else
             ADialog->reject();
     });
+}
+
+void ChooseColour(TKvComboColorBox* ABox, TColorRef AColor)
+{
+    QTest::mouseClick(ABox, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    ASSERT_TRUE(ABox->IsPopupVisible());
+    TColorBlock* block = nullptr;
+    for (TColorBlock* b : ABox->ColorGrid()->Items())
+        if (b->Color == AColor)
+            block = b;
+    ASSERT_NE(block, nullptr);
+    QTest::mouseClick(block, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    if (ABox->IsPopupVisible())
+        QTest::mouseClick(ABox, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
 }
 
 void SendMouse(QWidget* ATo, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButtons AButtons)
