@@ -8,6 +8,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "app/FrameComCatalog.h"
 #include "app/FrameLibButtonBar.h"
+#include "libraries/icons/UIconManager.h"
 #include "components/model/UWireComModels.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -244,7 +245,15 @@ void TFrm_Main::BuildLibraries(QWidget* AParent)
             FPageWorker->HideTopLayer();
     };
     FComCatalog->OnDrawerOpened = [this] { Lay_Libs->setMinimumHeight(FLibsButtonBar->height() + FComCatalog->MinimumLibsHeight()); };
-    Pnl_Icons = NewLaterLibrary(Pnl_ResourceMain, "Pnl_Icons");
+    Pnl_Icons = new QWidget(Pnl_ResourceMain);
+    Pnl_Icons->setObjectName(QStringLiteral("Pnl_Icons"));
+    GetIconManager()->CreateLibPanel(Pnl_Icons);
+    // A search result chosen in the icon panel goes onto the page as an icon.
+    GetIconManager()->Event().OnSearchEvent = [this](TWireBaseIconAsset* AAsset) { InsertIconAsset(AAsset); };
+    GetIconManager()->Event().OnEndDragEvent = [this](QObject*, TWireBaseIconAsset*) {
+        if (FPageWorker && !IsDragDrop())
+            FPageWorker->HideTopLayer();
+    };
     Pnl_MyLibs = NewLaterLibrary(Pnl_ResourceMain, "Pnl_MyLibs");
     // The master list builds itself in Pnl_Master when its maker is registered.
     Pnl_Master = NewLaterLibrary(Pnl_ResourceMain, "Pnl_Master");

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The main window of an instance: its life (creation, initialisation, first show,
 // activation, closing), the one open project and the page worker that shows its open
 // page. Its sources are split by topic: FormMain.cpp (life cycle and account),
@@ -39,6 +40,7 @@ class TFrame_LibButtonBar;
 class TWireCacheManager;
 class TFrame_ComCatalog;
 class TWireComponent;
+class TWireBaseIconAsset;
 class TWireGroup;
 class TAddCmd;
 struct TDragObject;
@@ -163,6 +165,9 @@ public:
     // A new component of the type at the point (active group coordinates), grid-snapped,
     // with one undo step when asked; none when refused.
     TWireComponent* InsertComponentByType(const QString& ATypeID, const QPointF& APoint, bool AIsAddUndo);
+    // An "Icon" component showing the library icon, at the point of the active group (the
+    // view's corner when none), as one undo step; the icon becomes a recent one.
+    TWireComponent* InsertIconAsset(TWireBaseIconAsset* AAsset, std::optional<QPointF> AGroupPoint = std::nullopt);
     // A component placed by command: at the view corner, or at the content point given;
     // recorded as one undo step and selected.
     TWireComponent* InsertComponentAt(const QString& ATypeID, bool AAtViewCorner, float Y = 0, float X = 0);
