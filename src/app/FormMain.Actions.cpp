@@ -3,6 +3,7 @@
 // the open page and the clipboard commands. Commands whose work comes with later parts of
 // the program stand in the catalogue disabled, with a hint saying so.
 #include "app/FormMain.h"
+#include "app/FormShortCuts.h"
 #include "app/FormTextSearchAndReplace.h"
 #include "app/UComFragment.h"
 
@@ -479,6 +480,10 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         TFrm_TextSearchAndReplace dialog(this);
         dialog.SetPageWorker(FPageWorker);
         dialog.SetProjectManager(FProjectManager.get());
+        dialog.exec();
+    };
+    c["Act_shortCuts"] = [this] {
+        TFrm_ShortCuts dialog(this);
         dialog.exec();
     };
     c["Act_ShowGuideLines"] = [this] {
