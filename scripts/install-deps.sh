@@ -10,6 +10,8 @@ PACKAGES=(
   libcpp-httplib-dev libqrencode-dev libsqlite3-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core locales python3 unicode-data
+  python3-fonttools fonts-font-awesome fonts-fork-awesome fonts-material-design-icons-iconfont
+  fonts-materialdesignicons-webfont fonts-elusive-icons
   xvfb xauth
   dbus-daemon gnome-keyring
 )

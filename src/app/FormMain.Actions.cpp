@@ -2,6 +2,7 @@
 // with its shortcut and text, the state rules that enable them, the editing commands on
 // the open page and the clipboard commands. Commands whose work comes with later parts of
 // the program stand in the catalogue disabled, with a hint saying so.
+#include "flowchart/UFlowChartPanel.h"
 #include "app/FormMain.h"
 #include "app/FormShortCuts.h"
 #include "app/FormTextSearchAndReplace.h"
@@ -139,7 +140,7 @@ const TCatalogueRow kCatalogue[] = {
         {"Act_FullScreen", kNoText, false, "F11"},
         {"Act_Preview", msgPreview, false, "F5"},
         {"Act_Run", kNoText, false, ""},
-        {"Act_ShowFlowChart", kNoText, false, ""},
+        {"Act_ShowFlowChart", msgFlowChartShow, false, ""},
         {"Act_MindMap", kNoText, false, ""},
         {"Act_ShowPropWindow", kNoText, false, ""},
         {"Act_Replace", msgReplaceCaption, false, ""},
@@ -351,6 +352,7 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         c[QStringLiteral("Act_SizeComByOnePixel%1").arg(QLatin1String(side))] =
             onWorker([d](TWirePageWorker* w) { w->SizeComByOnePixel(d); });
     }
+    c["Act_ShowFlowChart"] = [this] { ShowFlowChart(); };
     c["Act_SetComSizeLarge"] = onWorker([](TWirePageWorker* w) { w->SetComPropSizeIncrease(); });
     c["Act_SetComSizeSmall"] = onWorker([](TWirePageWorker* w) { w->SetComPropSizeDecrease(); });
     c["Act_TextComBold"] = onWorker([](TWirePageWorker* w) { w->SetSelectedTextComponentFontStyle(TFontStyle::fsBold); });
@@ -636,7 +638,8 @@ void TFrm_Main::UpdateActionStates()
         if (QAction* a = Action(QString::fromLatin1(AName)); a && !a->property(kLater).toBool())
             a->setEnabled(AEnabled);
     };
-    TWirePageWorker* w = FPageWorker;
+    // The page flow chart covers the canvas: its commands wait until the chart closes.
+    TWirePageWorker* w = FFlowChart ? nullptr : FPageWorker;
     TWireGroup* active = w ? w->ActiveGroup() : nullptr;
     const QList<TWireComponent*> sel = active ? active->SelItems() : QList<TWireComponent*>();
     const int N = int(sel.size());
@@ -658,6 +661,7 @@ void TFrm_Main::UpdateActionStates()
         set(name, active && N > 1);
     const bool front = one && one->ZOrder() == active->Count() - 1;
     const bool back = one && one->ZOrder() == 0;
+    set("Act_ShowFlowChart", FProjectManager && FProjectManager->GetDocument() && !FFlowChart && !preview);
     set("Act_BringToFront", N > 0 && !front);
     set("Act_MoveUpLayer", N > 0 && !front);
     set("Act_SendToBack", N > 0 && !back);

@@ -11,7 +11,10 @@
 #include "Tavren/USysUtils.h"
 #include "app/FrameComCatalog.h"
 #include "app/UMainWorkArea.h"
+#include "components/kinds/UWireIcons.h"
 #include "components/kinds/UWireImages.h"
+#include "libraries/icons/FrameIconPanel.h"
+#include "components/model/UWireIconAssets.h"
 #include "components/kinds/UWireSvg.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireComModels.h"
@@ -147,6 +150,45 @@ TWireComponent* TFrm_Main::InsertComponentAt(const QString& ATypeID, bool AAtVie
     return com;
 }
 
+TWireComponent* TFrm_Main::InsertIconAsset(TWireBaseIconAsset* AAsset, std::optional<QPointF> AGroupPoint)
+{
+    if (!AAsset || !FPageWorker)
+        return nullptr;
+    if (!FPageWorker->CurrentPage() || !FPageWorker->ActiveGroup()) {
+        ShowPageErrorHint();
+        return nullptr;
+    }
+    TWireGroup* group = FPageWorker->ActiveGroup();
+    const QPointF point = AGroupPoint ? *AGroupPoint : group->mapFromItem(FPageWorker->Content(), ViewCornerPoint());
+    auto cmd = std::make_unique<TAddCmd>();
+    TWireComponent* com = nullptr;
+    try {
+        com = InsertComponentByType(QStringLiteral("Icon"), point, false);
+        if (auto* icon = qobject_cast<TWireIcon*>(com)) {
+            if (auto* svg = dynamic_cast<TWireSvgAsset*>(AAsset)) {
+                TSvgAssetAdapter adapter(svg);
+                icon->SetSvgData(&adapter);
+            } else if (auto* png = dynamic_cast<TWireIconAsset*>(AAsset)) {
+                TIconAssetAdapter adapter(png);
+                icon->SetIconData(&adapter);
+            }
+            // The stored form, icon included, is what undo and redo bring back.
+            cmd->AddComponent(com, ComponentXmlText(com));
+        }
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Insert of icon ") + AAsset->ID(), QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+    FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+    if (!com)
+        return nullptr;
+    AAsset->AddRecent();
+    FPageWorker->HideTopLayer();
+    group->SelOneItem(com);
+    FPageWorker->SetCurrentPageModified();
+    return com;
+}
+
 // ---- the drop of a catalogue entry ----------------------------------------------------------
 
 namespace {
@@ -182,6 +224,10 @@ void TFrm_Main::DoWorkerDragDrop(const TDragObject& AData, const QPointF& AViewP
     QPointF point = group->mapFromItem(FPageWorker->Content(), content);
     point = QPointF(std::round(point.x()), std::round(point.y()));
     QListWidgetItem* item = DraggedListItem(AData);
+    if (TWireBaseIconAsset* asset = TFrame_IconPanel::AssetOfItem(item)) {
+        InsertIconAsset(asset, point);
+        return;
+    }
     const QString type = TFrame_ComCatalog::TypeIDOfItem(item);
     if (type.isEmpty())
         return;

@@ -1,5 +1,7 @@
 // The work area of the window and the page worker that shows the open page.
 #include "app/FormMain.h"
+#include "PWirefold/Caches/UWireCacheAdapter.h"
+#include "flowchart/UFlowChartPanel.h"
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
@@ -86,6 +88,11 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
         viewSize = QSizeF(FPageWorkArea->viewport()->size());
     FPageWorker = new TWirePageWorker(FPageWorkArea, viewSize, AParams);
     FPageWorker->SetScaleList(FPageWorker->ZoomRangeList());
+    // The display settings the user chose last time.
+    FPageWorker->Params().LoadFromOptions();
+    if (FCacheManager)
+        FCacheManager->SetCacheAdapter(std::make_unique<TWireCacheAdapter>(
+            FPageWorker, [this] { return FProjectManager ? FProjectManager->GetDocument() : nullptr; }));
     // The catalogue offers what the project's platform uses.
     TWireComModelManager::Instance().SetPlatforms(AParams.WirePlatform);
     FillCatalogLists();
@@ -238,6 +245,8 @@ void TFrm_Main::FreePageWorker()
         FFormatPainterLayer->SetPageWorker(nullptr);
     TWirePageWorker* worker = FPageWorker;
     FPageWorker = nullptr;
+    if (FCacheManager)
+        FCacheManager->SetCacheAdapter(nullptr);
     if (FOutline) {
         FOutline->Clear();
         FOutline->SetPageWorker(nullptr);
@@ -270,6 +279,40 @@ bool TFrm_Main::OpenPage(TWirePage* APage)
     if (!FPageWorker || !APage)
         return false;
     return FPageWorker->LoadPage(APage, false, true);
+}
+
+void TFrm_Main::ShowFlowChart()
+{
+    if (FFlowChart || !FProjectManager || !FProjectManager->GetDocument())
+        return;
+    // The chart reads the pages' documents: the open page's edits go into its document first.
+    if (FPageWorker)
+        FPageWorker->SavePageComsData(true);
+    auto* panel = new TFlowChartPanel(this, FProjectManager.get());
+    FFlowChart = panel;
+    panel->show();
+    panel->raise();
+    panel->OnCloseProc = [this] { CloseFlowChart(); };
+    panel->OnDoubleClickPage = [this](TWirePage* APage) {
+        CloseFlowChart();
+        IProjectDisplay* display = FProjectManager ? FProjectManager->Display() : nullptr;
+        if (display)
+            display->OpenPage(APage);
+        else
+            OpenPage(APage);
+    };
+    panel->LoadPages();
+    UpdateActionStates();
+}
+
+void TFrm_Main::CloseFlowChart()
+{
+    if (!FFlowChart)
+        return;
+    FFlowChart->hide();
+    FFlowChart->deleteLater();
+    FFlowChart = nullptr;
+    UpdateActionStates();
 }
 
 void TFrm_Main::LoadCurrentPage()

@@ -8,6 +8,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "app/FrameComCatalog.h"
 #include "app/FrameLibButtonBar.h"
+#include "libraries/icons/UIconManager.h"
 #include "components/model/UWireComModels.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -86,6 +87,7 @@ void TFrm_Main::BuildToolbarGroups(QHBoxLayout* ABar)
     centre->setContentsMargins(0, 4, 0, 4);
     centre->setSpacing(2);
     centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_Run", MessageTexts[msgPreview]));
+    centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_ShowFlowChart", MessageTexts[msgFlowChartShow]));
     centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_SyncProject", MessageTexts[msgCloudProjectSync]));
     auto* syncMenu = NewToolButton(Lay_Toolbar_center, "Btn_SyncMenu", QStringLiteral("\u25BE"));
     centre->addWidget(syncMenu);
@@ -122,7 +124,7 @@ void TFrm_Main::WirePanels()
     const auto button = [this](const char* AName) { return Rect_Toolbar->findChild<QToolButton*>(QString::fromLatin1(AName)); };
     const std::pair<const char*, const char*> bound[] = {
         {"Btn_Save", "Act_ProjectSave"}, {"Btn_Undo", "Act_Undo"},     {"Btn_Redo", "Act_Redo"},
-        {"Btn_Group", "Act_Group"},      {"Btn_Run", "Act_Preview"},   {"Btn_SyncProject", "Act_CloudProjectSync"},
+        {"Btn_Group", "Act_Group"},      {"Btn_Run", "Act_Preview"},   {"Btn_ShowFlowChart", "Act_ShowFlowChart"},   {"Btn_SyncProject", "Act_CloudProjectSync"},
         {"Btn_SyncMenu", "Act_CloudProjectSync"}, {"Btn_formatPainter", "Act_FormatPainter"}};
     for (const auto& [name, action] : bound)
         BindToolButton(button(name), Action(QString::fromLatin1(action)));
@@ -169,6 +171,7 @@ void TFrm_Main::SetMainHints()
         const char* Action;
     } rows[] = {
         {"Btn_Run", msgPreview, "Act_Preview"},
+        {"Btn_ShowFlowChart", msgFlowChartShow, "Act_ShowFlowChart"},
         {"Btn_Save", msgSave, "Act_ProjectSave"},
         {"Btn_Undo", msgUndo, "Act_Undo"},
         {"Btn_Redo", msgRedo, "Act_Redo"},
@@ -242,7 +245,15 @@ void TFrm_Main::BuildLibraries(QWidget* AParent)
             FPageWorker->HideTopLayer();
     };
     FComCatalog->OnDrawerOpened = [this] { Lay_Libs->setMinimumHeight(FLibsButtonBar->height() + FComCatalog->MinimumLibsHeight()); };
-    Pnl_Icons = NewLaterLibrary(Pnl_ResourceMain, "Pnl_Icons");
+    Pnl_Icons = new QWidget(Pnl_ResourceMain);
+    Pnl_Icons->setObjectName(QStringLiteral("Pnl_Icons"));
+    GetIconManager()->CreateLibPanel(Pnl_Icons);
+    // A search result chosen in the icon panel goes onto the page as an icon.
+    GetIconManager()->Event().OnSearchEvent = [this](TWireBaseIconAsset* AAsset) { InsertIconAsset(AAsset); };
+    GetIconManager()->Event().OnEndDragEvent = [this](QObject*, TWireBaseIconAsset*) {
+        if (FPageWorker && !IsDragDrop())
+            FPageWorker->HideTopLayer();
+    };
     Pnl_MyLibs = NewLaterLibrary(Pnl_ResourceMain, "Pnl_MyLibs");
     // The master list builds itself in Pnl_Master when its maker is registered.
     Pnl_Master = NewLaterLibrary(Pnl_ResourceMain, "Pnl_Master");

@@ -1,4 +1,5 @@
 #include "app/FormMain.h"
+#include "PWirefold/Caches/UWireCache.h"
 #include "editor/inspector/UPropPanelContainer.h"
 #include "editor/outline/FrameOutlineTree.h"
 
@@ -113,6 +114,9 @@ void TFrm_Main::FormCreate()
         service->RefreshServiceState();
         service->IncrementProcessCount();
     }
+    // The page image cache lives as long as the window (its clean-up starts now).
+    FCacheManager = std::make_unique<TWireCacheManager>();
+    SetCacheManager(FCacheManager.get());
     BuildLayout();
     CreateActions();
     // Files dragged from outside are the window's (pictures, projects).
@@ -654,6 +658,11 @@ void TFrm_Main::ReleaseGlobalObjects()
     disconnect(FFocusConnection);
     disconnect(FStatusConnection);
     FreePageWorker();
+    if (FCacheManager) {
+        FCacheManager->Save();
+        SetCacheManager(nullptr);
+        FCacheManager.reset();
+    }
     UnbindProject();
     ColorsManager().Save();
     TUserManager* users = UserManager();

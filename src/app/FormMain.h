@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The main window of an instance: its life (creation, initialisation, first show,
 // activation, closing), the one open project and the page worker that shows its open
 // page. Its sources are split by topic: FormMain.cpp (life cycle and account),
@@ -18,6 +19,7 @@
 #include "Libs/KvComs/UWireForm.h"
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Pages/UWirePages.h"
+#include "flowchart/UFlowChartPanel.h"
 
 class QAction;
 class QMenu;
@@ -35,8 +37,10 @@ class QResizeEvent;
 class QShowEvent;
 class QChildEvent;
 class TFrame_LibButtonBar;
+class TWireCacheManager;
 class TFrame_ComCatalog;
 class TWireComponent;
+class TWireBaseIconAsset;
 class TWireGroup;
 class TAddCmd;
 struct TDragObject;
@@ -107,6 +111,10 @@ public:
     TWireComponent* GetSingleSelectedCom() const;
     // Loads the page into the worker, as a click in the page tree does.
     bool OpenPage(TWirePage* APage);
+    // The page flow chart over the window (its command), and ending it.
+    void ShowFlowChart();
+    void CloseFlowChart();
+    TFlowChartPanel* FlowChart() const { return FFlowChart; }
     // The page the worker shows: the page tree's open page, or the first page of the
     // project while no tree widget is registered.
     TWirePage* CurrentOpenPage() const;
@@ -157,6 +165,9 @@ public:
     // A new component of the type at the point (active group coordinates), grid-snapped,
     // with one undo step when asked; none when refused.
     TWireComponent* InsertComponentByType(const QString& ATypeID, const QPointF& APoint, bool AIsAddUndo);
+    // An "Icon" component showing the library icon, at the point of the active group (the
+    // view's corner when none), as one undo step; the icon becomes a recent one.
+    TWireComponent* InsertIconAsset(TWireBaseIconAsset* AAsset, std::optional<QPointF> AGroupPoint = std::nullopt);
     // A component placed by command: at the view corner, or at the content point given;
     // recorded as one undo step and selected.
     TWireComponent* InsertComponentAt(const QString& ATypeID, bool AAtViewCorner, float Y = 0, float X = 0);
@@ -357,6 +368,8 @@ private:
     Qt::WindowStates FStateBeforeFullScreen;
 
     std::unique_ptr<TProjectManager> FProjectManager;
+    std::unique_ptr<TWireCacheManager> FCacheManager;
+    QPointer<TFlowChartPanel> FFlowChart;
     TWirePageWorkScrollArea* FPageWorkArea = nullptr;
     TWirePageWorkContainer* FPageWorkContainer = nullptr;
     class TMeasureMentManager* FMeasureManager = nullptr;

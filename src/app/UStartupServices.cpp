@@ -1,3 +1,4 @@
+#include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "editor/preview/UWireInteractiveWorker.h"
 #include "app/UStartupServices.h"
 #include "app/FormMain.h"
@@ -28,6 +29,7 @@
 #include "cloud/View.Welcome.h"
 #include "components/kinds/UWireSvg.h"
 #include "components/kinds/factory/UWireKindTable.h"
+#include "libraries/icons/UIconManager.h"
 #include "components/model/Tavren.Fonts.h"
 #include "components/model/UWireModelStartup.h"
 
@@ -82,6 +84,7 @@ void RegisterStartupServices()
     ConfigureLogging();
     GetFontManager()->Load();
     RegisterBeforeRequestCallback();
+    RegisterExportSnapshotHooks();
     TProjectManagerFactory::RegisterFactoryClass<TProjectDesktopManagerFactory>();
     // Open projects are backed up and join the recent-project list.
     TBackupManager::RegisterFactory();
@@ -250,6 +253,14 @@ int RunApplication()
     // Catalogue titles, fonts and the property panel follow the language from here on.
     InitComponentModelServices();
     RegisterWireKinds();
+    // Icon components find their icons in the icon libraries; a library that cannot be
+    // loaded leaves its icons empty (logged) rather than stopping the start.
+    RegisterIconLibraryLookups();
+    try {
+        GetIconManager()->LoadLibrary();
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Error(QStringLiteral("icon libraries not loaded: ") + QString::fromUtf8(e.what()));
+    }
     // Every request goes through the proxy the user set.
     ApplyStoredProxyParams();
     // Hints are shown by the window's own hint manager.

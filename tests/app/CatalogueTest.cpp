@@ -77,26 +77,15 @@ protected:
     }
     void Send(QWidget* ATo, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButtons AButtons)
     {
-        const QPointF local = ATo->mapFromGlobal(AGlobal);
-        QMouseEvent e(AType, local, AGlobal, AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, AButtons,
-                      Qt::NoModifier);
-        QApplication::sendEvent(ATo, &e);
+        SendMouse(ATo, AType, AGlobal, AButtons);
     }
     // Presses on the entry, moves away with the button down and lets go over the content point.
     void DragEntry(TComCatalogList* AList, const QString& AType, const QPointF& AContent)
     {
         QListWidgetItem* item = Entry(AList, AType);
         ASSERT_NE(item, nullptr) << AType.toStdString();
-        QWidget* vp = AList->viewport();
-        const QPoint start = vp->mapToGlobal(CentreOf(AList, item));
         const QPoint target = Area()->viewport()->mapToGlobal(ViewOf(AContent));
-        Send(vp, QEvent::MouseButtonPress, start, Qt::LeftButton);
-        Send(vp, QEvent::MouseMove, start + QPoint(12, 12), Qt::LeftButton);
-        ASSERT_TRUE(W()->IsDragDrop()) << "the drag started";
-        Send(vp, QEvent::MouseMove, (start + target) / 2, Qt::LeftButton);
-        Send(vp, QEvent::MouseMove, target, Qt::LeftButton);
-        Send(vp, QEvent::MouseButtonRelease, target, Qt::NoButton);
-        QApplication::processEvents();
+        EXPECT_TRUE(DragListItemTo(W(), AList, item, target)) << "the drag started";
     }
     void Key(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
     {
@@ -400,7 +389,7 @@ TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
     // Each tab carries its library's name; libraries still to come say so.
     TFrame_LibButtonBar* bar = W()->LibButtonBar();
     const struct { TLibType Type; const char* Name; bool Later; } tabs[] = {
-        {TLibType::LtCom, "Components", false}, {TLibType::LtIcon, "Icons", true},
+        {TLibType::LtCom, "Components", false}, {TLibType::LtIcon, "Icons", false},
         {TLibType::LtUserLibs, "My Libraries", true}, {TLibType::LtMaster, "Master", true}};
     for (const auto& t : tabs) {
         QFrame* tab = bar->Tab(t.Type);

@@ -172,7 +172,8 @@ TEST_F(FragmentWindowTest, ExportTheSelectionAndImportItAtTheMenusPoint)
     EXPECT_EQ(std::distance(index.document_element().children("control").begin(),
                             index.document_element().children("control").end()),
               2);
-    EXPECT_TRUE(std::any_of(zip.Names().begin(), zip.Names().end(), [](const QString& n) {
+    const QStringList names = zip.Names();
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const QString& n) {
         return n.startsWith(QLatin1String(TComFragment::kThumbFolder));
     }));
 

@@ -130,23 +130,6 @@ protected:
         EXPECT_EQ(DomDifference(after, PageDom(Worker())).toStdString(), "") << AName << " (Ctrl+Y)";
     }
 
-    // Opens a colour box's drop-down with the mouse and clicks the swatch of the colour.
-    void ChooseColour(TKvComboColorBox* ABox, TColorRef AColor)
-    {
-        QTest::mouseClick(ABox, Qt::LeftButton, {}, QPoint(5, 5));
-        QApplication::processEvents();
-        ASSERT_TRUE(ABox->IsPopupVisible());
-        TColorBlock* block = nullptr;
-        for (TColorBlock* b : ABox->ColorGrid()->Items())
-            if (b->Color == AColor)
-                block = b;
-        ASSERT_NE(block, nullptr);
-        QTest::mouseClick(block, Qt::LeftButton, {}, QPoint(5, 5));
-        QApplication::processEvents();
-        if (ABox->IsPopupVisible())
-            QTest::mouseClick(ABox, Qt::LeftButton, {}, QPoint(5, 5));
-        QApplication::processEvents();
-    }
     void Wheel(QWidget* AWidget, int ADelta)
     {
         const QPointF at(AWidget->width() / 2.0, AWidget->height() / 2.0);

@@ -17,6 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QApplication>
+#include "Libs/KvComs/KvColorSelectors.h"
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -61,6 +64,47 @@ void AnswerNextBox(QString* AText, const char* AButton)
         else
             ADialog->reject();
     });
+}
+
+void ChooseColour(TKvComboColorBox* ABox, TColorRef AColor)
+{
+    QTest::mouseClick(ABox, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    ASSERT_TRUE(ABox->IsPopupVisible());
+    TColorBlock* block = nullptr;
+    for (TColorBlock* b : ABox->ColorGrid()->Items())
+        if (b->Color == AColor)
+            block = b;
+    ASSERT_NE(block, nullptr);
+    QTest::mouseClick(block, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    if (ABox->IsPopupVisible())
+        QTest::mouseClick(ABox, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+}
+
+void SendMouse(QWidget* ATo, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButtons AButtons)
+{
+    const QPointF local = ATo->mapFromGlobal(AGlobal);
+    QMouseEvent e(AType, local, AGlobal, AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, AButtons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(ATo, &e);
+}
+
+bool DragListItemTo(TFrm_Main* AWindow, QListWidget* AList, QListWidgetItem* AItem, const QPoint& AGlobalTarget)
+{
+    AList->scrollToItem(AItem);
+    QApplication::processEvents();
+    QWidget* vp = AList->viewport();
+    const QPoint start = vp->mapToGlobal(AList->visualItemRect(AItem).center());
+    SendMouse(vp, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseMove, start + QPoint(12, 12), Qt::LeftButton);
+    const bool started = AWindow->IsDragDrop();
+    SendMouse(vp, QEvent::MouseMove, (start + AGlobalTarget) / 2, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseMove, AGlobalTarget, Qt::LeftButton);
+    SendMouse(vp, QEvent::MouseButtonRelease, AGlobalTarget, Qt::NoButton);
+    QApplication::processEvents();
+    return started;
 }
 
 bool ChooseFromMenu(const std::function<void()>& AOpen, const QString& AActionName)
@@ -135,6 +179,21 @@ void MainWindowTest::SetUp()
     options->OpenProjectFilename.clear();
     options->IsPromptProjectExceptionSave = true;
     options->GetProject()->AutoBackupInternal = 10;
+    // The canvas settings a test changed are saved to the options, which outlive a window:
+    // each window starts with those of a first run.
+    const TWorkerData defaults;
+    TWorkerData* worker = options->GetWorker();
+    worker->IsSnapAlign = defaults.IsSnapAlign;
+    worker->IsSnapToGrid = defaults.IsSnapToGrid;
+    worker->IsShowGrid = defaults.IsShowGrid;
+    worker->GridSize = defaults.GridSize;
+    worker->GroupFreezeBgTransparency = defaults.GroupFreezeBgTransparency;
+    worker->SnapLineColor = defaults.SnapLineColor;
+    worker->GridLineColor = defaults.GridLineColor;
+    worker->IsPageWorkShellFrameDefault = defaults.IsPageWorkShellFrameDefault;
+    worker->PageWorkerShellFrameFillColor = defaults.PageWorkerShellFrameFillColor;
+    worker->PageWorkerShellFrameStrokeColor = defaults.PageWorkerShellFrameStrokeColor;
+    worker->MultiComAdjustBoundMode = defaults.MultiComAdjustBoundMode;
     TProjectManager::TUserInterface ui;
     ui.SelectSaveFileName = [this](const QString&) { return FSaveAsName; };
     TProjectManager::SetUserInterface(ui);

@@ -5,9 +5,12 @@
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "Tavren/UWireServices.h"
+#include "Libs/KvComs/WireColorboxs.h"
 #include "app/FormMain.h"
 #include "support/TestSupport.h"
 
+#include <QEvent>
+#include <QListWidget>
 #include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -54,6 +57,13 @@ bool ChooseFromLogoMenu(QWidget* AWindow, const QString& AActionName);
 // Opens a menu (AOpen clicks what shows it) and clicks its entry of that name, as a
 // user does; false when no menu came up or the entry was hidden or disabled.
 bool ChooseFromMenu(const std::function<void()>& AOpen, const QString& AActionName);
+// Opens a colour box's drop-down with the mouse and clicks the swatch of the colour.
+void ChooseColour(TKvComboColorBox* ABox, TColorRef AColor);
+// A mouse event sent to the widget at a screen point (moves carry no button of their own).
+void SendMouse(QWidget* ATo, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButtons AButtons);
+// Presses on the list's item, moves away with the button down (the window's drag starts)
+// and lets go at the screen point; false when no drag started.
+bool DragListItemTo(TFrm_Main* AWindow, QListWidget* AList, QListWidgetItem* AItem, const QPoint& AGlobalTarget);
 // Gives the window the activation anew (another window first, then it), as a desktop
 // does when the user comes back to it: the window takes its commands back. False when
 // it did not become active.

@@ -33,6 +33,10 @@ void TKVListBox::mousePressEvent(QMouseEvent* AEvent)
     FIsDrag = false;
     FDragPoint = AEvent->position().toPoint();
     QListWidget::mousePressEvent(AEvent);
+    // Whether the press took an item: a quick move off a narrow item may clear the selection
+    // before the drag starts, and the drag still belongs to the pressed item.
+    QListWidgetItem* pressed = itemAt(FDragPoint);
+    FPressSelected = pressed && pressed->isSelected();
 }
 
 QImage TKVListBox::MakeDragThumb(QListWidgetItem* AItem)
@@ -81,7 +85,7 @@ void TKVListBox::mouseMoveEvent(QMouseEvent* AEvent)
     const QPoint pos = AEvent->position().toPoint();
     QListWidgetItem* it = itemAt(FDragPoint);
     const QRect near(pos.x() - 4, pos.y() - 4, 9, 9);
-    if (!it || !FAllowDrag || FIsDrag || !FStartDrag || selectedItems().isEmpty()
+    if (!it || !FAllowDrag || FIsDrag || !FStartDrag || !FPressSelected
         || !(AEvent->buttons() & Qt::LeftButton) || near.contains(FDragPoint))
         return;
     setCurrentItem(it);

@@ -293,6 +293,7 @@ protected:
 
 private:
     bool FStartDrag = false;
+    bool FPressSelected = false;
     bool FIsDrag = false;
     QPoint FDragPoint;
     bool FAllowDrag = false;

@@ -1,5 +1,7 @@
 #include "PCommon/Language/UMessageID.h"
 
+#include <QHash>
+
 TWireMessageTable MessageTexts;
 
 namespace {
@@ -56,4 +58,15 @@ const char* GetMessageKeyLatin1(TWireMessageID id)
 QString GetMessageKey(TWireMessageID id)
 {
     return QString::fromLatin1(GetMessageKeyLatin1(id));
+}
+
+int FindMessageID(const QString& key)
+{
+    static const QHash<QString, int> ids = [] {
+        QHash<QString, int> h;
+        for (std::size_t i = 0; i < WireMessageCount; ++i)
+            h.insert(QString::fromLatin1(MessageKeys[i]), int(i));
+        return h;
+    }();
+    return ids.value(key, -1);
 }

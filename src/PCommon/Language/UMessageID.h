@@ -55,3 +55,5 @@ extern TWireMessageTable MessageTexts;
 QString GetMessageKey(TWireMessageID id);
 // The same key as a plain ASCII literal.
 const char* GetMessageKeyLatin1(TWireMessageID id);
+// The identifier whose key is exactly that text ("Foo" for msgFoo); -1 when none is.
+int FindMessageID(const QString& key);

@@ -1,12 +1,16 @@
 // The later upgrade steps: from the nested component layout to the flat one of today.
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QStringList>
+#include <QSaveFile>
 #include <QUrl>
 
 #include "PCommon/Pages/UComDataUpdate.h"
 #include "PCommon/Pages/UComDataUpdateSupport.h"
+#include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.Logger.h"
 #include "components/model/UWireGroup.h"
 
 using namespace comdataupdate;
@@ -196,12 +200,50 @@ void TComDataUpdateManager::Convert_4_1_AndBelow(pugi::xml_node ARoot)
     }
 }
 
+namespace {
+TUpgradeIconPictureLookup& UpgradeIconPictureLookup()
+{
+    static TUpgradeIconPictureLookup lookup;
+    return lookup;
+}
+
+// An old bitmap icon of the icon libraries becomes a picture file the page keeps.
+void ConvertIconToPicture(pugi::xml_node ARoot, pugi::xml_node ACp)
+{
+    const pugi::xml_node icon = ACp.child("icon");
+    if (!icon || !Text(icon.child("iconFontName")).isEmpty())
+        return;
+    const QString code = Text(icon.child("iconCode")).trimmed();
+    const QString id = Text(icon.child("ID"));
+    if ((!code.isEmpty() && code != QLatin1String("-1")) || id.isEmpty() || !UpgradeIconPictureLookup())
+        return;
+    const QImage picture = UpgradeIconPictureLookup()(id);
+    if (picture.isNull())
+        return;
+    const QString folder = GetTempFolder();
+    const QString path = QDir(folder).filePath(NewGuidStr() + QStringLiteral(".png"));
+    QSaveFile file(path);
+    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
+        TLogger::GetInstance()->Error(QStringLiteral("TComDataUpdateManager.Convert_4_2_AndBelow save bitmap error."));
+        return;
+    }
+    SetChild(ACp, "URL", path);
+    SetAttr(ARoot, PageUpdateFlagName, BoolText(true));
+}
+} // namespace
+
+void SetUpgradeIconPictureLookup(TUpgradeIconPictureLookup ALookup)
+{
+    UpgradeIconPictureLookup() = std::move(ALookup);
+}
+
 void TComDataUpdateManager::Convert_4_2_AndBelow(pugi::xml_node ARoot)
 {
     for (pugi::xml_node c : Controls(ARoot)) {
         pugi::xml_node cp = c.child("controlProperties");
         if (!cp)
             continue;
+        ConvertIconToPicture(ARoot, cp);
         const QString external = UrlDecodeSafe(Text(cp.child("externalURL")));
         if (!external.isEmpty()) {
             const QUrl url(QString::fromUtf8(QUrl::toPercentEncoding(external, ":/?#[]@!$&'()*+,;=%")), QUrl::StrictMode);

@@ -2,7 +2,9 @@
 // Upgrade of component XML written by older program versions: one step per version, each
 // bringing the DOM up to that version's layout. Steps run on the page root or on its
 // "controls" element; they never load components.
+#include <QImage>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -10,6 +12,11 @@
 
 // The attribute through which a step asks the open to load and store the page again.
 inline constexpr const char* PageUpdateFlagName = "___page__update__flag__";
+
+// The picture of a bitmap icon of the icon libraries (a null image when the ID is unknown):
+// the upgrade turns old icons into pictures with it. The icon libraries register it.
+using TUpgradeIconPictureLookup = std::function<QImage(const QString& AID)>;
+void SetUpgradeIconPictureLookup(TUpgradeIconPictureLookup ALookup);
 
 class TComDataUpdateManager {
 public:

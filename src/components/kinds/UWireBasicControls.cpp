@@ -45,6 +45,11 @@ bool BasicIconLibraryHasSvg(const QString& AAssetID)
     return BasicIconLibrary().FindSvg && BasicIconLibrary().FindSvg(AAssetID).has_value();
 }
 
+bool FindLibraryPngIcon(const QString& AID, QImage& ABitmap, QString& AURL)
+{
+    return BasicIconLibrary().FindPng && BasicIconLibrary().FindPng(AID, ABitmap, AURL);
+}
+
 // ---- basic control ----
 
 TAbstractBasicControl::TAbstractBasicControl(QGraphicsItem* AParentItem) : QGraphicsObject(AParentItem) {}
@@ -268,9 +273,9 @@ void TBasicIcon::PrepareBitmap()
     if (!FDrawingBmp.isNull() || FIconData->IsEmpty())
         return;
     QImage bitmap = FIconData->GetBitmap();
-    if (bitmap.isNull() && BasicIconLibrary().FindPng) {
+    if (bitmap.isNull()) {
         QString url;
-        if (BasicIconLibrary().FindPng(FIconData->GetID(), bitmap, url)) {
+        if (FindLibraryPngIcon(FIconData->GetID(), bitmap, url)) {
             FIconData->SetBitmap(bitmap);
             FIconData->SetURL(url);
         }

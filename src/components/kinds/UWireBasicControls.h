@@ -97,6 +97,8 @@ struct TBasicIconLibrary {
 void SetBasicIconLibrary(TBasicIconLibrary ALibrary);
 // True when the icon library holds the vector icon of the asset ID.
 bool BasicIconLibraryHasSvg(const QString& AAssetID);
+// The registered look-up of a bitmap icon; false when there is none or it does not know the ID.
+bool FindLibraryPngIcon(const QString& AID, QImage& ABitmap, QString& AURL);
 
 class TBasicIcon : public TAbstractBasicControl {
     Q_OBJECT

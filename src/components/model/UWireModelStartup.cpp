@@ -12,18 +12,6 @@
 #include <mutex>
 
 namespace {
-// Message identifiers by key, built once.
-const QHash<QString, int>& MessageIdsByKey()
-{
-    static const QHash<QString, int> ids = [] {
-        QHash<QString, int> h;
-        for (std::size_t i = 0; i < WireMessageCount; ++i)
-            h.insert(GetMessageKey(TWireMessageID(i)), int(i));
-        return h;
-    }();
-    return ids;
-}
-
 TWireInterfaceLanguage InterfaceLanguageOf(TWireLangCode ACode)
 {
     switch (ACode) {
@@ -50,8 +38,8 @@ void InitComponentModelServices()
 {
     TWireComModelManager& models = TWireComModelManager::Instance();
     models.SetTitleLookup([](const QString& AKey) {
-        const auto it = MessageIdsByKey().constFind(AKey);
-        return it == MessageIdsByKey().constEnd() ? QString() : MessageTexts[std::size_t(*it)];
+        const int id = FindMessageID(AKey);
+        return id < 0 ? QString() : MessageTexts[std::size_t(id)];
     });
     models.SetPinyinInitials([](const QString& AText) { return GetPinyinInitials(AText); });
     static std::once_flag once;

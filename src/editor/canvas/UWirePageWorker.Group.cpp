@@ -300,7 +300,7 @@ bool TWirePageWorker::ActiveGroupIsInEdit() const
 
 float TWirePageWorker::FreezeOpacity(const TWireComponent* ACom) const
 {
-    switch (GetAppOption()->GetWorker()->GroupFreezeBgTransparency) {
+    switch (FParams->FreezeState()) {
     case TFreezeState::FsInvisible: return 0;
     case TFreezeState::FsLightVisible: return 0.5f;
     case TFreezeState::FsVisible: break;

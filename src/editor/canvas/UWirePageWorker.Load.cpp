@@ -297,12 +297,27 @@ QImage TWirePageWorker::CaptureGroupAndSelectIt(TWireGroup* AGroup)
     return image;
 }
 
-QImage TWirePageWorker::CreateScreenShotByScale(float AScale, TWirePage* APage, bool, bool AIsBgTransparent)
+namespace {
+TWirePageWorker::TScreenShotHook& ScreenShotHook()
+{
+    static TWirePageWorker::TScreenShotHook hook;
+    return hook;
+}
+} // namespace
+
+void TWirePageWorker::SetScreenShotHook(TScreenShotHook AHook)
+{
+    ScreenShotHook() = std::move(AHook);
+}
+
+QImage TWirePageWorker::CreateScreenShotByScale(float AScale, TWirePage* APage, bool AOnlyContent, bool AIsBgTransparent)
 {
     try {
         FRootGroup->SelNone(true);
         SavePageComsData(true);
         const auto shot = [&] {
+            if (ScreenShotHook())
+                return ScreenShotHook()(this, AScale, AOnlyContent, AIsBgTransparent);
             const TAlphaColor bg = AIsBgTransparent ? TAlphaColor(0) : FParams->BackgroundColor();
             return PaintGroupToBitmap(FRootGroup, QRectF(0, 0, 0, 0), bg, AScale);
         };

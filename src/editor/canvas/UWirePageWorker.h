@@ -141,6 +141,10 @@ public:
     bool SavePageComsData(bool AEndGroupEdit);
     QImage CreatePageThumb();
     QImage CreateScreenShotByScale(float AScale, TWirePage* APage, bool AOnlyContent, bool AIsBgTransparent);
+    // Set by the export layer: draws the loaded page at a scale (only content, transparent
+    // background); the worker falls back to a plain picture of its components without it.
+    using TScreenShotHook = std::function<QImage(TWirePageWorker*, float, bool, bool)>;
+    static void SetScreenShotHook(TScreenShotHook AHook);
     // A picture of the group at scale 1; the group is selected afterwards.
     QImage CaptureGroupAndSelectIt(TWireGroup* AGroup);
     void ClearInvalidInteractiveTarget(const QList<TWireComponent*>& AComs) override;

@@ -155,14 +155,42 @@ void TWireShellFrame::RefreshSize(const QSizeF& AShellSize)
     update();
 }
 
+TShellPageFacts TShellPageFacts::Of(TWirePage* APage)
+{
+    TShellPageFacts f;
+    Pages::TWirePageDocument* doc = ShellDocumentOf(APage);
+    if (!doc)
+        return f;
+    f.Valid = true;
+    f.Orientation = doc->GetScreenOrientation();
+    f.Platform = doc->GetWirePlatform();
+    f.DefaultPageSize = doc->DefaultPageSize();
+    f.PageSize = doc->PageSize();
+    f.Background = doc->BackgroundColor();
+    f.Title = APage->Title();
+    return f;
+}
+
+TShellPageFacts TWireShellFrame::PageFacts() const
+{
+    return FPage ? TShellPageFacts::Of(FPage) : FFacts;
+}
+
 void TWireShellFrame::SetPage(TWirePage* APage)
 {
     FPage = APage;
-    Pages::TWirePageDocument* doc = ShellDocumentOf(APage);
-    if (!doc)
+    FFacts = TShellPageFacts();
+    SetPageFacts(TShellPageFacts::Of(APage));
+}
+
+void TWireShellFrame::SetPageFacts(const TShellPageFacts& AFacts)
+{
+    if (!FPage)
+        FFacts = AFacts;
+    if (!AFacts.Valid)
         return;
-    SetScreenOrientation(doc->GetScreenOrientation());
-    SetProjectPlatform(doc->GetWirePlatform());
+    SetScreenOrientation(AFacts.Orientation);
+    SetProjectPlatform(AFacts.Platform);
     if (FIsPreview) {
         const TPreviewData* preview = GetAppOption()->GetPreview();
         SetDrawMode(preview->PreviewShellDrawMode);
@@ -171,7 +199,7 @@ void TWireShellFrame::SetPage(TWirePage* APage)
         SetDrawMode(TShellDrawMode::SmWireframe);
         SetOS(TShellOS::SoAndroid);
     }
-    const TAlphaColor bg = doc->BackgroundColor();
+    const TAlphaColor bg = AFacts.Background;
     SetPageColor(bg != 0 ? bg : TAlphaColor(0xFFFFFFFF));
     SetUseDefaultTheme(!FWorkerParams || FWorkerParams->IsShellFrameDrawDefault());
 }
@@ -284,12 +312,12 @@ void TWireShellFrame::SetDragIndicatorVisible(bool AValue)
 
 bool TWireShellFrame::IsNotchedPhoneShell() const
 {
-    if (!FPage || !IsDevicePlatform() || FOS != TShellOS::SoIOS)
+    if (!IsDevicePlatform() || FOS != TShellOS::SoIOS)
         return false;
-    Pages::TWirePageDocument* doc = ShellDocumentOf(FPage);
-    if (!doc)
+    const TShellPageFacts f = PageFacts();
+    if (!f.Valid)
         return false;
-    const QSize d = doc->DefaultPageSize();
+    const QSize d = f.DefaultPageSize;
     const int longSide = std::max(d.width(), d.height());
     if (longSide <= 0)
         return false;
@@ -335,13 +363,13 @@ void TWireShellFrame::LoadShellMetrics()
 
 void TWireShellFrame::TakeContentSizeFromPage()
 {
-    Pages::TWirePageDocument* doc = ShellDocumentOf(FPage);
-    if (!doc)
+    const TShellPageFacts f = PageFacts();
+    if (!f.Valid)
         return;
-    QSizeF size(doc->DefaultPageSize());
+    QSizeF size(f.DefaultPageSize);
     if (FPlatform == TWirePlatform::WtWeb || FPlatform == TWirePlatform::WtDesktop
         || FPlatform == TWirePlatform::WtCustom) {
-        const QSize page = doc->PageSize();
+        const QSize page = f.PageSize;
         if (page.width() != 0 || page.height() != 0)
             size = QSizeF(page);
     }
@@ -355,7 +383,7 @@ void TWireShellFrame::TakeContentSizeFromPage()
         case TWirePlatform::WtBlank: size = QSizeF(6000, 6000); break;
         }
     }
-    if (IsDevicePlatform() && doc->GetScreenOrientation() != FDefaultOrientation)
+    if (IsDevicePlatform() && f.Orientation != FDefaultOrientation)
         size.transpose();
     FContentSize = size;
 }
@@ -568,8 +596,8 @@ void TWireShellFrame::paint(QPainter* APainter, const QStyleOptionGraphicsItem*,
             DrawVectorShell(APainter, bounds, s);
         } else {
             double shortSide = 384;
-            if (Pages::TWirePageDocument* doc = ShellDocumentOf(FPage)) {
-                const QSize d = doc->DefaultPageSize();
+            if (const TShellPageFacts f = PageFacts(); f.Valid) {
+                const QSize d = f.DefaultPageSize;
                 if (d.width() > 0 && d.height() > 0)
                     shortSide = std::min(d.width(), d.height());
             }
@@ -608,11 +636,11 @@ void TWireShellFrame::DrawDesktopWindow(QPainter* APainter, const QRectF& ABound
     APainter->setPen(QPen(QColor::fromRgba(FIsPreview ? 0xFFE0E0E0 : FBorderColor), stroke));
     APainter->drawRoundedRect(ABounds.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2), 6, 6);
     const double lr = FFramePadding.Left + FFramePadding.Width();
-    if (FPage) {
+    if (const TShellPageFacts f = PageFacts(); f.Valid) {
         APainter->setPen(QColor(255, 255, 255));
         APainter->setFont(QFont());
         APainter->drawText(QRectF(QPointF(10, 5), QPointF(ABounds.width() - 28 - lr, 20)), Qt::AlignLeft | Qt::AlignVCenter,
-                           FPage->Title());
+                           f.Title);
     }
     const QRectF cross(ABounds.width() - 8 - lr, (FFramePadding.Top - 8) / 2, 8, 8);
     QPen pen(QColor::fromRgba(0xAAFFFFFF), 2, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
@@ -699,50 +727,6 @@ void TWireShellFrame::DrawGrid(QPainter* APainter) const
         APainter->drawLine(QPointF(x0 + 1, y - thickness / 2), QPointF(right - 1, y - thickness / 2));
     }
     APainter->restore();
-}
-
-// ---- TWireWorkerParams ----
-
-void TWireWorkerParams::SetIsShowGrid(bool AValue)
-{
-    FIsShowGrid = AValue;
-    if (FOwner)
-        FOwner->ApplyParamChange();
-}
-
-void TWireWorkerParams::SetSnapGridSize(int AValue)
-{
-    FSnapGridSize = AValue;
-    if (FOwner)
-        FOwner->ApplyParamChange();
-}
-
-void TWireWorkerParams::SetBackgroundColor(TAlphaColor AValue)
-{
-    FBackgroundColor = AValue;
-    if (FOwner)
-        FOwner->ApplyParamChange();
-}
-
-void TWireWorkerParams::SetSnapLineColor(TAlphaColor AValue)
-{
-    FSnapLineColor = AValue;
-    if (FOwner)
-        FOwner->ApplySnapAlignLinesColor();
-}
-
-void TWireWorkerParams::SetIsDisplayCommentComs(bool AValue)
-{
-    FIsDisplayCommentComs = AValue;
-    if (FOwner)
-        FOwner->ApplyIsDisplayCommentComs();
-}
-
-void TWireWorkerParams::SetIsDisplayLinkArea(bool AValue)
-{
-    FIsDisplayLinkArea = AValue;
-    if (FOwner)
-        FOwner->ApplyIsDispalyLinkArea();
 }
 
 #include "moc_UWireShellFrame.cpp"

@@ -1,17 +1,18 @@
 #pragma once
-// The device shell drawn around the page, and the display parameters of a page worker.
+// The device shell drawn around the page.
 #include <QGraphicsObject>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QImage>
 #include <QString>
 #include <functional>
 
 #include "Tavren/UWireTypes.h"
+#include "editor/canvas/UPageWorkerParams.h"
 
 class QTimer;
 class TWirePage;
-class TWireWorkerParams;
 
 // Left and Top: the page's offset inside the shell; Right and Bottom: the shell's total
 // extra width and height.
@@ -21,6 +22,19 @@ struct TBounds {
     float Height() const { return Bottom - Top; }
 };
 
+
+// What the shell reads of its page, taken on the main thread so that a frame on a render
+// thread can draw a page's shell without touching the page.
+struct TShellPageFacts {
+    bool Valid = false;
+    TWireScreenOrientation Orientation = TWireScreenOrientation::WoPortrait;
+    TWirePlatform Platform = TWirePlatform::WtMobile;
+    QSize DefaultPageSize;
+    QSize PageSize;
+    TAlphaColor Background = 0xFFFFFFFF;
+    QString Title;
+    static TShellPageFacts Of(TWirePage* APage);
+};
 
 class TWireShellFrame : public QGraphicsObject {
     Q_OBJECT
@@ -44,6 +58,8 @@ public:
     // Takes the page's platform, orientation and colours (the current page).
     void SetPage(TWirePage* APage);
     TWirePage* Page() const { return FPage; }
+    // A frame of its own for a page it must not read (render threads): as SetPage, from facts.
+    void SetPageFacts(const TShellPageFacts& AFacts);
     void SetDefaultOrientation(TWireScreenOrientation AValue) { FDefaultOrientation = AValue; }
     TWireScreenOrientation ScreenOrientation() const { return FOrientation; }
     void SetScreenOrientation(TWireScreenOrientation AValue);
@@ -121,6 +137,9 @@ private:
     bool FOSChanged = false, FDrawModelChanged = false, FPlatformChanged = false, FScreenOrientationChanged = false;
     QSizeF FContentSize;
     TWirePage* FPage = nullptr;
+    TShellPageFacts FFacts;
+    // The page's values: read live from the page when one is set, else from the facts.
+    TShellPageFacts PageFacts() const;
     QSizeF FShellSize;
     QRectF FContentRect;
     TBounds FFramePadding;
@@ -139,57 +158,4 @@ private:
     TWireScreenOrientation FDefaultOrientation = TWireScreenOrientation::WoPortrait;
     bool FDragIndicatorVisible = true;
     TWireWorkerParams* FWorkerParams = nullptr;
-};
-
-// What the worker does after one of its display parameters changed.
-class IPageWorkerParams {
-public:
-    virtual ~IPageWorkerParams() = default;
-    virtual void ApplyParamChange() = 0;
-    virtual void ApplySnapAlignLinesColor() = 0;
-    virtual void ApplyFreezeState() = 0;
-    virtual void ApplyIsDispalyLinkArea() = 0;
-    virtual void ApplyIsDisplayLinkAreaWhenHover() = 0;
-    virtual void ApplyIsDisplayCommentComs() = 0;
-};
-
-class TWireWorkerParams {
-public:
-    explicit TWireWorkerParams(IPageWorkerParams* AOwner) : FOwner(AOwner) {}
-
-    bool IsShowGrid() const { return FIsShowGrid; }
-    void SetIsShowGrid(bool AValue);
-    bool IsSnapToGrid() const { return FIsSnapToGrid; }
-    void SetIsSnapToGrid(bool AValue) { FIsSnapToGrid = AValue; }
-    bool IsSnapAlign() const { return FIsSnapAlign; }
-    void SetIsSnapAlign(bool AValue) { FIsSnapAlign = AValue; }
-    int SnapGridSize() const { return FSnapGridSize; }
-    void SetSnapGridSize(int AValue);
-    TAlphaColor GridLineColor() const { return FGridLineColor; }
-    TAlphaColor BackgroundColor() const { return FBackgroundColor; }
-    void SetBackgroundColor(TAlphaColor AValue);
-    TAlphaColor SnapLineColor() const { return FSnapLineColor; }
-    void SetSnapLineColor(TAlphaColor AValue);
-    bool IsShellFrameDrawDefault() const { return FIsShellFrameDrawDefault; }
-    TAlphaColor ShellFillColor() const { return FShellFillColor; }
-    TAlphaColor ShellStrokeColor() const { return FShellStrokeColor; }
-    bool IsDisplayCommentComs() const { return FIsDisplayCommentComs; }
-    void SetIsDisplayCommentComs(bool AValue);
-    bool IsDisplayLinkArea() const { return FIsDisplayLinkArea; }
-    void SetIsDisplayLinkArea(bool AValue);
-
-private:
-    IPageWorkerParams* FOwner;
-    bool FIsShowGrid = false;
-    bool FIsSnapToGrid = false;
-    bool FIsSnapAlign = true;
-    int FSnapGridSize = 10;
-    TAlphaColor FGridLineColor = 0xFFEEEEEE;
-    TAlphaColor FBackgroundColor = 0xFFFFFFFF;
-    TAlphaColor FSnapLineColor = 0xFFFE4066;
-    bool FIsShellFrameDrawDefault = true;
-    TAlphaColor FShellFillColor = 0xFF666666;
-    TAlphaColor FShellStrokeColor = 0xFF707070;
-    bool FIsDisplayCommentComs = true;
-    bool FIsDisplayLinkArea = false;
 };

@@ -1,4 +1,7 @@
 #include <QRegularExpression>
+#include <QHash>
+#include <QScopeGuard>
+#include "Tavren/Tavren.AppFolders.h"
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -369,4 +372,59 @@ TEST_F(IndexUpgradeTest, ANormalOldIndexAlsoGetsItsMobileTypeAndLosesTheLinkSour
         UpgradeProjectIndex(current.document_element(), TDocumentType::dtNormal, TDocumentOpenMode::omReadWrite, QString(), nullptr);
         EXPECT_EQ(Raw(current.document_element()), Normalised(text.c_str())) << version;
     }
+}
+
+TEST_F(IndexUpgradeTest, OldBitmapIconsTheLibraryKnowsBecomePicturesAndThePageReopensAsSaved)
+{
+    const QString iconsPage = QStringLiteral("A2000000-0000-4000-8000-000000000001");
+    // The libraries know "Back.png" only.
+    QImage back(6, 4, QImage::Format_ARGB32);
+    back.fill(0xFF336699);
+    QStringList asked;
+    SetUpgradeIconPictureLookup([&](const QString& AID) {
+        asked << AID;
+        return AID == QLatin1String("Back.png") ? back : QImage();
+    });
+    const auto restore = qScopeGuard([] { SetUpgradeIconPictureLookup({}); });
+    QByteArray archive = OldProject(QStringLiteral("v10icons"), {{IndexEntryName, QStringLiteral("Main.wfk")},
+                                                                {PagePath(iconsPage), QStringLiteral("Icons.wfx")}});
+    auto document = std::make_unique<TWireDocument>();
+    document->Open(&archive, TDocumentOpenMode::omReadWrite, QStringLiteral("Icons"));
+    QByteArray saved;
+    document->Write(&saved, true, true);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Back.png"), QStringLiteral("Gone.png")}));
+
+    pugi::xml_document page;
+    const QByteArray pageBytes = EntryOf(saved, PagePath(iconsPage));
+    ASSERT_TRUE(page.load_buffer(pageBytes.constData(), size_t(pageBytes.size()))) << pageBytes.toStdString();
+    // By place: the upgrade gives the controls new identifiers.
+    QHash<QString, pugi::xml_node> controls;
+    for (const pugi::xpath_node& c : page.select_nodes("//control"))
+        controls.insert(QString::fromUtf8(c.node().attribute("x").value()), c.node());
+    ASSERT_EQ(controls.size(), 3) << pageBytes.toStdString();
+    // The known icon keeps its reference and gains the picture, written as a PNG file.
+    const QString url = QString::fromUtf8(controls[QStringLiteral("10")].child("URL").text().get());
+    ASSERT_FALSE(url.isEmpty()) << pageBytes.toStdString();
+    EXPECT_TRUE(url.startsWith(GetTempFolder())) << url.toStdString();
+    const QImage written(url);
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.size(), back.size());
+    EXPECT_EQ(written.pixel(0, 0), back.pixel(0, 0));
+    EXPECT_STREQ(controls[QStringLiteral("10")].child("icon").child("ID").text().get(), "Back.png");
+    // An icon the libraries do not know, and a glyph, stay as they were.
+    EXPECT_FALSE(controls[QStringLiteral("50")].child("URL"));
+    EXPECT_STREQ(controls[QStringLiteral("50")].child("icon").child("ID").text().get(), "Gone.png");
+    EXPECT_FALSE(controls[QStringLiteral("90")].child("URL"));
+    EXPECT_STREQ(controls[QStringLiteral("90")].child("icon").child("iconCode").text().get(), "59648");
+
+    // Reopened and saved again: the same page, and no new picture.
+    asked.clear();
+    QByteArray copy = saved;
+    auto reopened = std::make_unique<TWireDocument>();
+    reopened->Open(&copy, TDocumentOpenMode::omReadWrite, QStringLiteral("Icons"));
+    QByteArray again;
+    reopened->Write(&again, true, true);
+    for (const QString& name : EntryNamesOf(saved))
+        EXPECT_EQ(EntryOf(again, name).toStdString(), EntryOf(saved, name).toStdString()) << name.toStdString();
+    EXPECT_TRUE(asked.isEmpty());
 }

@@ -102,6 +102,16 @@ inline QImage PaintGroupXmlOnWorker(const QString& AControls, TWirePlatform APla
     return img;
 }
 
+// An asymmetric 3 x 2 bitmap with one opaque pixel at the top left: shows how a picture
+// was turned and mirrored.
+inline QImage CornerPixelBitmap()
+{
+    QImage img(3, 2, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    img.setPixel(0, 0, 0xFF000000);
+    return img;
+}
+
 inline bool IsNearColor(QRgb APixel, QColor AColor, int ATolerance = 40)
 {
     const QColor c = QColor::fromRgba(APixel);

@@ -1,6 +1,7 @@
 #include "components/kinds/factory/UWireKindTable.h"
 
 #include "components/kinds/UWireAbandon.h"
+#include "components/kinds/UWireAbandonIcons.h"
 #include "components/kinds/UWireAnnotations.h"
 #include "components/kinds/UWireArrows.h"
 #include "components/kinds/UWireAvatar.h"
@@ -16,6 +17,7 @@
 #include "components/kinds/UWireScrollArea.h"
 #include "components/kinds/UWireScrollView.h"
 #include "components/kinds/UWireHotSpots.h"
+#include "components/kinds/UWireIcons.h"
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireAutoFiller.h"
 #include "components/kinds/UWireBars.h"
@@ -288,6 +290,10 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("HRule"), CreatorOf<TWireHRule>()},
         {QStringLiteral("VRule"), CreatorOf<TWireVRule>()},
         {QStringLiteral("Svg"), CreatorOf<TWireSvg>()},
+        {QStringLiteral("Icon"), CreatorOf<TWireIcon>()},
+        {QStringLiteral("IconButton"), CreatorOf<TWireIconButton>()},
+        {QStringLiteral("AlarmIcon"), CreatorOf<TWireAlarmIcon>()},
+        {QStringLiteral("Webcam"), CreatorOf<TWireAvatar>()},
         {QStringLiteral("Table"), CreatorOf<TWireTable>()},
         {QStringLiteral("ColumnChartEx"), CreatorOf<TWireColumnChartEx>()},
         {QStringLiteral("BarChartEx"), CreatorOf<TWireBarChartEx>()},

@@ -1,0 +1,282 @@
+#include "flowchart/UFlowChartPanel.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "PCommon/Pages/UWirePages.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
+#include "flowchart/ULinkLineDrawingboard.h"
+#include "flowchart/UPageFlowContent.h"
+
+namespace {
+
+TFlowChartPanel::TChooser& ExportChooser()
+{
+    static TFlowChartPanel::TChooser chooser = [](QWidget* AParent) {
+        QFileDialog dialog(AParent, MessageTexts[msgFlowChartExportImageTitle]);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("PNG (*.png)"));
+        dialog.setDefaultSuffix(QStringLiteral("png"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                       : QString();
+    };
+    return chooser;
+}
+
+QToolButton* ToolButton(QWidget* AParent, const char* AName, const QString& AText, const QString& AHint)
+{
+    auto* b = new QToolButton(AParent);
+    b->setObjectName(QLatin1String(AName));
+    b->setText(AText);
+    b->setToolTip(AHint);
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
+
+void TFlowChartPanel::SetExportChooser(TChooser AChooser)
+{
+    ExportChooser() = AChooser ? std::move(AChooser) : TChooser();
+    if (!ExportChooser())
+        ExportChooser() = [](QWidget*) { return QString(); };
+}
+
+TFlowChartPanel::TFlowChartPanel(QWidget* AParent, TProjectManager* AProjectManager)
+    : QWidget(AParent), FProjectManager(AProjectManager)
+{
+    AssertCondition(AProjectManager != nullptr, QStringLiteral("The project manager must be given."));
+    setObjectName(QStringLiteral("FrameFlowChartPanel"));
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FToolbar = new QWidget(this);
+    FToolbar->setObjectName(QStringLiteral("Rect_Top"));
+    FToolbar->setAutoFillBackground(true);
+    QPalette palette = FToolbar->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(0xFFD9D9D9));
+    FToolbar->setPalette(palette);
+    auto* bar = new QHBoxLayout(FToolbar);
+    bar->setContentsMargins(8, 2, 8, 2);
+    FBtnExport = ToolButton(FToolbar, "Btn_ExportBitmap", MessageTexts[msgFlowChartExportImageTitle],
+                            MessageTexts[msgFlowChartExportImageTitle]);
+    FBtnZoomOut = ToolButton(FToolbar, "Btn_ScaleSubstract", QStringLiteral("-"),
+                             MessageTexts[msgFlowChartScaleZoomOut] + QStringLiteral(" (Ctrl + -)"));
+    FScaleText = new QLabel(FToolbar);
+    FScaleText->setObjectName(QStringLiteral("Txt_ScaleDisplay"));
+    FBtnZoomIn = ToolButton(FToolbar, "Btn_ScaleAdd", QStringLiteral("+"),
+                            MessageTexts[msgFlowChartScaleZoomIn] + QStringLiteral(" (Ctrl + +)"));
+    FBtnClose = ToolButton(FToolbar, "Btn_Close", MessageTexts[msgClose], MessageTexts[msgClose] + QStringLiteral(" (Esc)"));
+    bar->addWidget(FBtnExport);
+    bar->addWidget(FBtnZoomOut);
+    bar->addWidget(FScaleText);
+    bar->addWidget(FBtnZoomIn);
+    bar->addStretch(1);
+    bar->addWidget(FBtnClose);
+    layout->addWidget(FToolbar);
+
+    FContent = new TPageFlowChartContent(this);
+    FScrollView = new TPageFlowScrollView(FContent, this);
+    FScrollView->setObjectName(QStringLiteral("Lay_FlowContent"));
+    layout->addWidget(FScrollView, 1);
+    FContent->OnCloseEvent = [this] { DoCloseEvent(); };
+    FContent->OnPageDbClick = [this](TWirePage* APage) { DoDbClickEvent(APage); };
+    FContent->OnRoutingDone = [this] { RefreshToolbar(); };
+
+    connect(FBtnClose, &QToolButton::clicked, this, [this] { DoCloseEvent(); });
+    connect(FBtnExport, &QToolButton::clicked, this, [this] { CallExportBitmap(); });
+    connect(FBtnZoomIn, &QToolButton::clicked, this, [this] { ZoomBy(0.1f); });
+    connect(FBtnZoomOut, &QToolButton::clicked, this, [this] { ZoomBy(-0.1f); });
+    // Ctrl with the plus or minus key ("=" is the plus key without Shift), and the
+    // platform's zoom keys; one shortcut twice in an action would make it ambiguous.
+    const auto unique = [](QList<QKeySequence> AKeys) {
+        QList<QKeySequence> out;
+        for (const QKeySequence& k : AKeys)
+            if (!k.isEmpty() && !out.contains(k))
+                out.append(k);
+        return out;
+    };
+    auto* zoomIn = new QAction(this);
+    zoomIn->setShortcuts(unique(QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)}
+                                + QKeySequence::keyBindings(QKeySequence::ZoomIn)));
+    zoomIn->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(zoomIn, &QAction::triggered, this, [this] { ZoomBy(0.1f); });
+    auto* zoomOut = new QAction(this);
+    zoomOut->setShortcuts(unique(QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Minus)}
+                                 + QKeySequence::keyBindings(QKeySequence::ZoomOut)));
+    zoomOut->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(zoomOut, &QAction::triggered, this, [this] { ZoomBy(-0.1f); });
+    addActions({zoomIn, zoomOut});
+    if (AParent) {
+        setGeometry(AParent->rect());
+        AParent->installEventFilter(this);
+    }
+}
+
+TFlowChartPanel::~TFlowChartPanel() = default;
+
+bool TFlowChartPanel::IsContentWorking() const
+{
+    return !FContent || FContent->LoadingState() == TFlowChartLoadingState::wsWorking;
+}
+
+bool TFlowChartPanel::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == parentWidget() && AEvent->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+void TFlowChartPanel::LoadParamsFromOption()
+{
+    const TFlowChartData* o = GetAppOption()->GetFlowChart();
+    TFlowChartParams& p = FContent->Params();
+    p.SetBackgroundColor(o->BackgroundColor);
+    p.IsUseDefaultPageScale = o->IsUseDefaultPageScale;
+    p.SetPageScale(o->PageScale);
+    p.SetIsShowDeviceShell(o->IsShowDeviceShell);
+    p.SetPageShowMode(o->PageShowMode);
+    p.SetFixedRowPageCount(o->RowPageCount);
+    p.SetLinkLineColor(o->LinkLineColor);
+    p.SetShowLinkLineMode(o->ShowLinkLineMode);
+    p.SetPageSelectedLinkLineColor(o->PageSelectedLinkLineColor);
+    p.SetSelectedPageFreezeLinkLine(o->SelectedPageFreezeLinkLine);
+    p.SetShellBackgroundColor(o->ShellBackgroundColor);
+    p.SetShellBorderColor(o->ShellBorderColor);
+    p.SetShellScreenBorderColor(o->ShellScreenBorderColor);
+    p.SetShellScreenBorderVisible(o->ShellScreenBorderVisible);
+    p.SetShellStyle(o->ShellStyle);
+    p.SetShellIsShowVolumnButtons(o->ShellIsShowVolumnButtons);
+    p.SetIsShowHidePage(o->IsShowHideNode);
+    p.SetIsShowHideChildPage(o->IsShowNodeParentHidden);
+    p.SetPageTitleColor(o->PageTitleColor);
+    p.SetPageIndexTitleColor(o->PageIndexTitleColor);
+    p.PageSelectedBorderColor = o->PageSelectedBorderColor;
+}
+
+void TFlowChartPanel::SaveParamsToOption()
+{
+    TFlowChartData* o = GetAppOption()->GetFlowChart();
+    const TFlowChartParams& p = FContent->Params();
+    o->BackgroundColor = p.BackgroundColor();
+    o->PageScale = p.PageScale();
+    o->IsUseDefaultPageScale = std::abs(p.PageScale() - p.DefaultPageScale) <= 0.01f;
+    o->IsShowDeviceShell = p.IsShowDeviceShell();
+    o->PageShowMode = p.PageShowMode();
+    o->RowPageCount = p.FixedRowPageCount();
+    o->LinkLineColor = p.LinkLineColor();
+    o->ShowLinkLineMode = p.ShowLinkLineMode();
+    o->PageSelectedLinkLineColor = p.PageSelectedLinkLineColor();
+    o->PageSelectedBorderColor = p.PageSelectedBorderColor;
+    o->SelectedPageFreezeLinkLine = p.SelectedPageFreezeLinkLine();
+    o->ShellBackgroundColor = p.ShellBackgroundColor();
+    o->ShellBorderColor = p.ShellBorderColor();
+    o->ShellScreenBorderColor = p.ShellScreenBorderColor();
+    o->ShellScreenBorderVisible = p.ShellScreenBorderVisible();
+    o->ShellStyle = p.ShellStyle();
+    o->ShellIsShowVolumnButtons = p.ShellIsShowVolumnButtons();
+    o->IsShowHideNode = p.IsShowHidePage();
+    o->IsShowNodeParentHidden = p.IsShowHideChildPage();
+    o->PageTitleColor = p.PageTitleColor();
+    o->PageIndexTitleColor = p.PageIndexTitleColor();
+}
+
+void TFlowChartPanel::LoadPages()
+{
+    TFullScreenAlertWindow wait(parentWidget() ? parentWidget() : this);
+    wait.SetPrompt(MessageTexts[msgFlowChartPrepareData], QString());
+    wait.show();
+    wait.repaint();
+    LoadParamsFromOption();
+    TWireAbstractDocument* doc = FProjectManager->GetDocument();
+    if (!doc)
+        return;
+    QList<TWirePage*> pages = FContent->Params().IsShowHidePage() ? doc->GetAllPages() : doc->GetAllPagesWithoutHide(false);
+    const TWireProjectParams project = doc->ProjectParam()->Params;
+    FContent->LoadPages(pages, project, FScrollView->viewport()->width());
+    RefreshToolbar();
+    // The page open in the editor comes into view, at the left with half a gap above it.
+    if (IProjectDisplay* display = FProjectManager->Display())
+        if (auto* open = dynamic_cast<TWirePage*>(display->GetCurrentOpenPage()))
+            if (TPageFlowItem* item = FContent->FindChartItemByPage(open)) {
+                const QRectF r = item->sceneBoundingRect();
+                if (!QRectF(QPointF(0, 0), QSizeF(FScrollView->viewport()->size())).contains(r)) {
+                    FScrollView->horizontalScrollBar()->setValue(int(r.left()));
+                    FScrollView->verticalScrollBar()->setValue(int(r.top() - FContent->PageVerticalInterval() / 2.0));
+                }
+            }
+    FScrollView->setFocus();
+}
+
+void TFlowChartPanel::RefreshToolbar()
+{
+    const bool idle = !IsContentWorking();
+    const float scale = FContent->Params().PageScale();
+    FBtnClose->setEnabled(idle);
+    FBtnExport->setEnabled(idle);
+    FBtnZoomIn->setEnabled(idle && scale + 0.1f <= 1.0f + 0.001f);
+    FBtnZoomOut->setEnabled(idle && scale - 0.1f >= 0.1f - 0.001f);
+    FScaleText->setText(QString::number(int(std::nearbyint(scale * 100))) + QLatin1Char('%'));
+}
+
+void TFlowChartPanel::ZoomBy(float ADelta)
+{
+    if (IsContentWorking() || FEnded)
+        return;
+    FContent->Params().SetPageScale(FContent->Params().PageScale() + ADelta);
+    RefreshToolbar();
+}
+
+void TFlowChartPanel::CallExportBitmap()
+{
+    if (IsContentWorking() || FEnded)
+        return;
+    const QString file = ExportChooser()(this);
+    if (file.isEmpty())
+        return;
+    const TFlowChartData* o = GetAppOption()->GetFlowChart();
+    try {
+        FContent->ExportPicture(file, o->ExportImageBackgroundTransparent, o->ExportImageContainLinkLine);
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Error(QStringLiteral("Flow chart export: ") + ExceptionMessage(e));
+        TAlert::Ok(MessageTexts[msgFlowChartExportImageFailed] + QLatin1Char('\n') + ExceptionMessage(e));
+    }
+}
+
+void TFlowChartPanel::DoCloseEvent()
+{
+    if (FEnded || IsContentWorking())
+        return;
+    FEnded = true;
+    SaveParamsToOption();
+    FContent->SetEnabled(false);
+    if (OnCloseProc)
+        OnCloseProc();
+}
+
+void TFlowChartPanel::DoDbClickEvent(TWirePage* APage)
+{
+    if (FEnded)
+        return;
+    FEnded = true;
+    SaveParamsToOption();
+    FContent->SetEnabled(false);
+    if (OnDoubleClickPage)
+        OnDoubleClickPage(APage);
+}

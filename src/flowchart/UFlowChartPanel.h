@@ -1,0 +1,60 @@
+#pragma once
+// The page flow chart over the main window: its tool bar (close, export, zoom), the chart
+// view, and the presenter that fills it from the project and the options and ends it.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QToolButton;
+class TProjectManager;
+class TWirePage;
+class TPageFlowChartContent;
+class TPageFlowScrollView;
+
+class TFlowChartPanel : public QWidget {
+    Q_OBJECT
+public:
+    // AParent: the main window; the panel covers it.
+    TFlowChartPanel(QWidget* AParent, TProjectManager* AProjectManager);
+    ~TFlowChartPanel() override;
+
+    // Lays out every page of the project (hidden ones by the options) and routes the lines.
+    void LoadPages();
+    TPageFlowChartContent* Content() const { return FContent; }
+    TPageFlowScrollView* ScrollView() const { return FScrollView; }
+    bool IsContentWorking() const;
+
+    // Called once the chart has closed (Esc, the close button) or a page was chosen (double
+    // click, Enter); the owner frees the panel afterwards.
+    std::function<void()> OnCloseProc;
+    std::function<void(TWirePage*)> OnDoubleClickPage;
+
+    // Where the picture export writes; empty cancels. The default asks with a file dialog.
+    using TChooser = std::function<QString(QWidget* AParent)>;
+    static void SetExportChooser(TChooser AChooser);
+    void CallExportBitmap();
+    void ZoomBy(float ADelta);
+
+protected:
+    // Follows the size of the window it covers.
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    void LoadParamsFromOption();
+    void SaveParamsToOption();
+    void DoCloseEvent();
+    void DoDbClickEvent(TWirePage* APage);
+    void RefreshToolbar();
+
+    TProjectManager* FProjectManager;
+    TPageFlowChartContent* FContent = nullptr;
+    TPageFlowScrollView* FScrollView = nullptr;
+    QWidget* FToolbar = nullptr;
+    QToolButton* FBtnClose = nullptr;
+    QToolButton* FBtnExport = nullptr;
+    QToolButton* FBtnZoomIn = nullptr;
+    QToolButton* FBtnZoomOut = nullptr;
+    QLabel* FScaleText = nullptr;
+    bool FEnded = false;
+};

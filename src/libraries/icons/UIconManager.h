@@ -1,0 +1,90 @@
+#pragma once
+// The process-wide owner of the two icon library groups (classic bitmap icons and
+// icon-font glyphs): loads them in the current language, reloads them when the language
+// changes, answers look-ups by ID for the icon components (also from preview workers),
+// carries the panel's events to the main window and writes the recent lists at quit.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <shared_mutex>
+
+#include "libraries/icons/UIconLibrary.h"
+
+// What the icon panels report; each handler is called only when set.
+struct TWireIconEvent {
+    std::function<void(TWireBaseIconAsset*)> OnSearchEvent;
+    std::function<void(TWireBaseIconAsset*)> OnIconClickEvent;
+    std::function<void(QObject*, TWireBaseIconAsset*)> OnStartDragEvent;
+    std::function<void(QObject*, TWireBaseIconAsset*)> OnEndDragEvent;
+    void DispatchSearchEvent(TWireBaseIconAsset* A) const { if (OnSearchEvent) OnSearchEvent(A); }
+    void DispatchIconClickEvent(TWireBaseIconAsset* A) const { if (OnIconClickEvent) OnIconClickEvent(A); }
+    void DispatchStartDragEvent(QObject* S, TWireBaseIconAsset* A) const { if (OnStartDragEvent) OnStartDragEvent(S, A); }
+    void DispatchEndDragEvent(QObject* S, TWireBaseIconAsset* A) const { if (OnEndDragEvent) OnEndDragEvent(S, A); }
+};
+
+// The font families of the built-in vector libraries; the vector group requires an
+// archive of each name.
+const QStringList& BuiltInIconFontNames();
+// Registers every font file of the folder with the application (once per file).
+void RegisterIconFonts(const QString& AFontFolder);
+// Raises ETavrenError when the vector library's font is not in the folder
+// (msgMainFontMissing) or its family is unknown to the font manager (msgMainFontError).
+void CheckIconFont(const QString& AFamily, const QString& AFontFolder);
+
+class TIconManager : public QObject {
+    Q_OBJECT
+public:
+    // Groups configured for the program's folders; tests may change them before LoadLibrary.
+    explicit TIconManager(QObject* AParent = nullptr);
+    ~TIconManager() override;
+
+    TPngIconGroup& IconLibrary() { return FIconLibrary; }
+    TSvgIconGroup& SvgLibrary() { return FSvgLibrary; }
+    TWireIconEvent& Event() { return FEvent; }
+
+    TWireIconAsset* FindPngAsset(const QString& AID) const;
+    TWireSvgAsset* FindSvgAsset(const QString& AID) const;
+    // The library drawing of a vector icon (none when unknown or refused) and the
+    // picture and file of a bitmap icon; safe from any thread.
+    std::optional<QByteArray> FindSvgContents(const QString& AID) const;
+    bool FindPngPicture(const QString& AID, QImage& ABitmap, QString& AURL) const;
+
+    // Loads both groups unless they were loaded in the current language; raises as the
+    // groups do. AForce loads again whatever the language.
+    void LoadLibrary(bool AForce = false);
+    bool IsLoaded() const { return !FOldLanguageID.isEmpty(); }
+    void SetFontFolder(const QString& AFolder) { FFontFolder = AFolder; }
+    // Whether each vector library's font is checked (the demo player passes over it).
+    void SetCheckFonts(bool AValue) { FCheckFonts = AValue; }
+    // Writes both recent lists (at quit).
+    void SaveRecent();
+
+    // The icon panel inside AParent, built (the previous one is replaced).
+    QWidget* CreateLibPanel(QWidget* AParent);
+    QWidget* Panel() const { return FIconDisplay; }
+
+Q_SIGNALS:
+    // Both groups were loaded again (their assets changed).
+    void LibrariesReloaded();
+
+private:
+    void LanguageChanged();
+
+    TPngIconGroup FIconLibrary;
+    TSvgIconGroup FSvgLibrary;
+    TWireIconEvent FEvent;
+    QString FOldLanguageID;
+    QString FFontFolder;
+    bool FCheckFonts = true;
+    QPointer<QWidget> FIconDisplay;
+    QPointer<QWidget> FPanelParent;
+    // Look-ups from preview workers against a reload on the main thread.
+    mutable std::shared_mutex FLock;
+};
+
+// The program's icon manager, made on first use.
+TIconManager* GetIconManager();
+// Lets the icon components find their icons in the libraries.
+void RegisterIconLibraryLookups();

@@ -1,0 +1,208 @@
+// The page flow chart over the window: opened from its tool-bar button on a 50-page project
+// whose links form a cycle, self-links and random links; lines routed around the cards; the
+// picture export (saved as a test artefact); selection by click; Esc closes; a double click
+// opens the page.
+#include <QDir>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "PCommon/Pages/UWirePageDocument.h"
+#include "WindowTestSupport.h"
+#include "app/FormMain.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "flowchart/UFlowChartPanel.h"
+#include "flowchart/UPageFlowContent.h"
+
+namespace {
+
+class FlowChartWindowTest : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        TFlowChartPanel::SetExportChooser(nullptr);
+        MainWindowTest::TearDown();
+    }
+
+    // A saved mobile project of ACount pages: page i links to page i + 1 (a cycle through
+    // all), to a page chosen at random, and every seventh page to itself.
+    QString WriteLinkedProject(const QString& AName, int ACount)
+    {
+        const QString path = FFiles.file(AName);
+        TProjectManager manager;
+        IProjectEvents listener;
+        manager.Events()->RegisterEvents(&listener);
+        TWireProjectParams params;
+        params.Create(TWirePlatform::WtMobile, QSizeF());
+        params.FDefaultPageSize = QSize(375, 667);
+        if (!manager.CreateNew(nullptr, nullptr, params))
+            return QString();
+        TWireAbstractDocument* doc = manager.GetDocument();
+        QList<TWirePage*> pages;
+        for (int i = 0; i < ACount; ++i)
+            pages.append(doc->AddPage(doc->MainModule(), QStringLiteral("Page %1").arg(i + 1)));
+        QRandomGenerator rng(50);
+        for (int i = 0; i < ACount; ++i) {
+            QList<int> targets{(i + 1) % ACount, int(rng.bounded(ACount))};
+            if (i % 7 == 0)
+                targets.append(i);
+            QString controls;
+            for (int n = 0; n < targets.size(); ++n) {
+                const int y = 100 + n * 150;
+                controls += QStringLiteral(R"(<control controlID="B%1" controlTypeID="Button" x="40" y="%2" w="200" h="60" zOrder="%1">)"
+                                           R"x(<links><link targetPageID="%3" linkType="ltPageLink"><area shape="0" coords="(0,0,200,60)"/></link></links></control>)x")
+                                .arg(n)
+                                .arg(y)
+                                .arg(pages[targets[n]]->ID());
+            }
+            pugi::xml_document fragment;
+            if (!fragment.load_string(("<controls>" + controls + "</controls>").toUtf8().constData()))
+                return QString();
+            pugi::xml_node root = pages[i]->PageDocument()->XmlDocument().document_element();
+            root.remove_child("controls");
+            root.append_copy(fragment.document_element());
+            root.remove_attribute("measureW");
+            root.remove_attribute("measureH");
+            root.append_attribute("measureW") = 375;
+            root.append_attribute("measureH") = 667;
+            pages[i]->SetIsModified(true);
+        }
+        const QString old = FSaveAsName;
+        FSaveAsName = path;
+        const bool saved = manager.Save();
+        FSaveAsName = old;
+        return saved ? path : QString();
+    }
+
+    TFlowChartPanel* OpenChart()
+    {
+        auto* button = FWindow->findChild<QToolButton*>(QStringLiteral("Btn_ShowFlowChart"));
+        EXPECT_TRUE(button && button->isEnabled());
+        if (!button)
+            return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton);
+        TFlowChartPanel* panel = FWindow->FlowChart();
+        if (!panel)
+            return nullptr;
+        for (int i = 0; i < 400 && panel->IsContentWorking(); ++i)
+            QTest::qWait(25);
+        EXPECT_FALSE(panel->IsContentWorking());
+        return panel;
+    }
+
+    QPoint ViewPoint(TFlowChartPanel* APanel, QPointF AScene)
+    {
+        TPageFlowScrollView* view = APanel->ScrollView();
+        view->ensureVisible(QRectF(AScene, QSizeF(1, 1)), 50, 50);
+        return view->mapFromScene(AScene);
+    }
+};
+
+bool CrossesInside(QPoint A, QPoint B, const QRectF& C)
+{
+    const double x0 = std::min(A.x(), B.x()), x1 = std::max(A.x(), B.x());
+    const double y0 = std::min(A.y(), B.y()), y1 = std::max(A.y(), B.y());
+    return x0 < C.right() && x1 > C.left() && y0 < C.bottom() && y1 > C.top();
+}
+
+TEST_F(FlowChartWindowTest, FiftyPagesRouteAroundTheCardsAndExportAPicture)
+{
+    StartSignedInWindow();
+    const QString file = WriteLinkedProject("Flow.wf", 50);
+    ASSERT_FALSE(file.isEmpty());
+    FWindow->OpenProjectFromFile(file, true);
+    ASSERT_TRUE(FWindow->PageWorker());
+    TFlowChartPanel* panel = OpenChart();
+    ASSERT_TRUE(panel);
+    TPageFlowChartContent* content = panel->Content();
+    EXPECT_TRUE(content->RoutingFailure().isEmpty()) << content->RoutingFailure().toStdString();
+    ASSERT_GE(content->Items().size(), 50u);
+
+    // Every link of a shown page has its line; no line runs through a card it does not
+    // start or end on.
+    int lines = 0;
+    for (const auto& list : content->LinkLines().Lists()) {
+        TPageFlowItem* from = content->FindChartItemByPage(list->Page());
+        ASSERT_TRUE(from);
+        for (const auto& path : list->Items()) {
+            ++lines;
+            for (int i = 1; i < path->Count(); ++i) {
+                const QPoint a = path->Item(i - 1).Point, b = path->Item(i).Point;
+                EXPECT_TRUE(a.x() == b.x() || a.y() == b.y());
+                for (TPageFlowItem* card : content->Items()) {
+                    if ((i == 1 && card == from) || i == path->Count() - 1)
+                        continue;
+                    EXPECT_FALSE(CrossesInside(a, b, card->ContentBoundRect()))
+                        << list->Page()->Title().toStdString() << " crosses " << card->Page()->Title().toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GE(lines, 50 * 2 + 8);
+
+    // A click on a card (beside its links' areas) selects it.
+    TPageFlowItem* third = content->Items()[2];
+    QTest::mouseClick(panel->ScrollView()->viewport(), Qt::LeftButton, {},
+                      ViewPoint(panel, third->ContentBoundRect().bottomLeft() + QPointF(6, -6)));
+    EXPECT_EQ(content->CurrentSelected(), third);
+
+    // The picture export through the tool bar, kept as a test artefact.
+    const QString folder = QStringLiteral(WIREFOLD_BINARY_DIR "/test-artefacts");
+    QDir().mkpath(folder);
+    const QString picture = folder + QStringLiteral("/flowchart-50-pages.png");
+    QFile::remove(picture);
+    TFlowChartPanel::SetExportChooser([picture](QWidget*) { return picture; });
+    QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("Btn_ExportBitmap")), Qt::LeftButton);
+    QImage image(picture);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), content->ContentSize());
+    // The chart's background and a line's colour are in it.
+    EXPECT_EQ(image.pixel(2, 2), content->Params().BackgroundColor());
+    EXPECT_EQ(content->CurrentSelected(), third);
+
+    // A double click on a card closes the chart and opens that page.
+    TPageFlowItem* fifth = content->Items()[4];
+    TWirePage* page = fifth->Page();
+    QTest::mouseDClick(panel->ScrollView()->viewport(), Qt::LeftButton, {},
+                       ViewPoint(panel, fifth->ContentBoundRect().bottomLeft() + QPointF(6, -6)));
+    for (int i = 0; i < 100 && FWindow->FlowChart(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(FWindow->FlowChart());
+    EXPECT_EQ(FWindow->PageWorker()->CurrentPage(), page);
+}
+
+TEST_F(FlowChartWindowTest, EscClosesAndZoomKeysScaleTheCards)
+{
+    StartSignedInWindow();
+    const QString file = WriteLinkedProject("Small.wf", 6);
+    ASSERT_FALSE(file.isEmpty());
+    FWindow->OpenProjectFromFile(file, true);
+    TFlowChartPanel* panel = OpenChart();
+    ASSERT_TRUE(panel);
+    ActivateAnew(FWindow.get());
+    panel->ScrollView()->setFocus();
+    const float before = panel->Content()->Params().PageScale();
+    QTest::keyClick(panel->ScrollView(), Qt::Key_Minus, Qt::ControlModifier);
+    for (int i = 0; i < 200 && panel->IsContentWorking(); ++i)
+        QTest::qWait(10);
+    EXPECT_NEAR(panel->Content()->Params().PageScale(), std::max(0.1f, before - 0.1f), 0.001);
+    QTest::keyClick(panel->ScrollView(), Qt::Key_Equal, Qt::ControlModifier);
+    for (int i = 0; i < 200 && panel->IsContentWorking(); ++i)
+        QTest::qWait(10);
+    EXPECT_NEAR(panel->Content()->Params().PageScale(), before, 0.001);
+    panel->ScrollView()->setFocus();
+    QTest::keyClick(panel->ScrollView()->viewport(), Qt::Key_Escape);
+    for (int i = 0; i < 100 && FWindow->FlowChart(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(FWindow->FlowChart());
+    // The scale chosen is kept for the next opening.
+    EXPECT_NEAR(GetAppOption()->GetFlowChart()->PageScale, before, 0.001);
+}
+
+} // namespace

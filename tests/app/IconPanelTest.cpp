@@ -1,0 +1,205 @@
+// The icon panel of the left panel, driven by real mouse and key events on the shown
+// window: icons found per keystroke and placed from the search results, icons dragged
+// from the grid onto the page as icon components (one undo step each), the library menu
+// switching to the classic icons, tags, and the recent icons.
+#include "WindowTestSupport.h"
+
+#include "Libs/KvComs/KvSearchEdit.h"
+#include "app/FrameLibButtonBar.h"
+#include "components/kinds/UWireIcons.h"
+#include "components/model/UWireGroup.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/inspector/UPropPanelContainer.h"
+#include "libraries/icons/FrameIconPanel.h"
+#include "libraries/icons/UIconManager.h"
+#include "support/IconFixture.h"
+#include "support/PageDom.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace iconfixture;
+
+namespace {
+
+class IconPanelTest : public MainWindowTest {
+protected:
+    testsupport::TempFolder FLibs;
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        FLibs.write(QStringLiteral("png/free.wfi2"), PngArchive());
+        FLibs.write(QStringLiteral("svg/tvFix.wfi2"), SvgArchive(QStringLiteral("DejaVu Sans")));
+        TIconManager* m = GetIconManager();
+        // The font check has its own tests; registering fonts here would change the font
+        // list for the suite's later tests.
+        m->SetCheckFonts(false);
+        m->SetFontFolder(FLibs.file(QStringLiteral("fonts")));
+        m->IconLibrary().SetWorkerDir(FLibs.file(QStringLiteral("png")));
+        m->IconLibrary().SetLoadFiles({QStringLiteral("free")});
+        m->IconLibrary().SetRecentFilename(FLibs.file(QStringLiteral("png_icon.xml")));
+        m->SvgLibrary().SetWorkerDir(FLibs.file(QStringLiteral("svg")));
+        m->SvgLibrary().SetLoadFiles({QStringLiteral("tvFix")});
+        m->SvgLibrary().SetRecentFilename(FLibs.file(QStringLiteral("svg_icon.xml")));
+        m->LoadLibrary(true);
+        StartSignedInWindow();
+        ASSERT_FALSE(OpenNewProject("Icons.wf").isEmpty());
+        FocusPage();
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        GetIconManager()->IconLibrary().ClearLibs();
+        GetIconManager()->SvgLibrary().ClearLibs();
+        GetIconManager()->SetCheckFonts(true);
+    }
+    TFrm_Main* W() const { return FWindow.get(); }
+    TWirePageWorker* Worker() const { return W()->PageWorker(); }
+    TWirePageWorkScrollArea* Area() const { return W()->PageWorkArea(); }
+    int Steps() const { return Worker()->GetUndoManager()->CurrentPage()->Header(); }
+    TFrame_IconPanel* Panel() const { return W()->LibraryPanel(TLibType::LtIcon)->findChild<TFrame_IconPanel*>(); }
+    TWireIcon* SelectedIcon() const
+    {
+        const auto& sel = Worker()->ActiveGroup()->SelItems();
+        return sel.size() == 1 ? qobject_cast<TWireIcon*>(sel.first()) : nullptr;
+    }
+    void OpenIconTab()
+    {
+        QFrame* tab = W()->LibButtonBar()->Tab(TLibType::LtIcon);
+        QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
+        QApplication::processEvents();
+    }
+    // Drags the grid's item onto the content point of the page.
+    void DragIcon(TIconList* AList, int ARow, const QPointF& AContent)
+    {
+        QListWidgetItem* item = AList->item(ARow);
+        ASSERT_NE(item, nullptr);
+        const QPoint target =
+            Area()->viewport()->mapToGlobal(Area()->SceneToView(Worker()->ContentToScene(AContent)).toPoint());
+        EXPECT_TRUE(DragListItemTo(W(), AList, item, target)) << "the drag started";
+    }
+};
+
+} // namespace
+
+TEST_F(IconPanelTest, IconsDraggedOntoThePageBecomeIconComponentsAsOneUndoStep)
+{
+    OpenIconTab();
+    TFrame_IconPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(W()->LibraryPanel(TLibType::LtIcon)->findChild<QLabel*>("Pnl_Icons_Hint"), nullptr);
+    TIconList* list = panel->VectorFrame()->List();
+    ASSERT_EQ(list->count(), 3);
+
+    const int before = Steps();
+    const QString empty = PageDom(Worker());
+    DragIcon(list, 1, QPointF(120, 90));
+    TWireIcon* icon = SelectedIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(QPointF(icon->X(), icon->Y()), QPointF(120, 90));
+    EXPECT_EQ(icon->SvgData().GetIconFontName(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(icon->SvgData().GetIconFontCode(), 0xE901);
+    EXPECT_EQ(Steps(), before + 1);
+    const QString placed = PageDom(Worker());
+    EXPECT_TRUE(placed.contains(QRegularExpression(QStringLiteral("<iconCode>\\s*59649")))) << placed.toStdString();
+    // The icon became the first recent one of its group.
+    TIconTags* tags = GetIconManager()->SvgLibrary().GetIconTags();
+    ASSERT_EQ(tags->GetRecent()->List.size(), 1);
+    EXPECT_EQ(tags->GetRecent()->List.first()->ID(), QStringLiteral("DejaVu Sans_E901.svg"));
+
+    // Undo takes it away, redo brings it back with its icon.
+    QTest::keyClick(Area()->viewport(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(DomDifference(empty, PageDom(Worker())).toStdString(), "");
+    QTest::keyClick(Area()->viewport(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(DomDifference(placed, PageDom(Worker())).toStdString(), "");
+
+    // Recoloured in the inspector: one more step, and the glyph is drawn in the new colour.
+    auto* colour = qobject_cast<TKvComboColorBox*>(W()->PropContainer()->EditorOf(QStringLiteral("Color")));
+    ASSERT_NE(colour, nullptr);
+    ChooseColour(colour, RGBColor(255, 0, 0));
+    EXPECT_EQ(icon->GetColor(), 0xFFFF0000u);
+    EXPECT_EQ(Steps(), before + 2);
+
+    // A press and release without moving is a click, not a drop: nothing is placed.
+    int clicked = 0;
+    TWireBaseIconAsset* clickedAsset = nullptr;
+    GetIconManager()->Event().OnEndDragEvent = [&](QObject*, TWireBaseIconAsset* AAsset) {
+        ++clicked;
+        clickedAsset = AAsset;
+    };
+    const QPoint at = list->visualItemRect(list->item(2)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(clicked, 1);
+    ASSERT_NE(clickedAsset, nullptr);
+    EXPECT_EQ(clickedAsset->ID(), QStringLiteral("DejaVu Sans_E902.svg"));
+    EXPECT_EQ(Steps(), before + 2);
+}
+
+TEST_F(IconPanelTest, SearchPerKeystrokeAndAChosenResultIsPlaced)
+{
+    OpenIconTab();
+    TFrame_IconPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TKvSearchEdit* search = panel->VectorFrame()->SearchEdit();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("ARR"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return search->SearchResults().size() == 2; }));
+    QTest::keyClicks(search, QStringLiteral("OW,D"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return search->SearchResults().size() == 1; }));
+    EXPECT_EQ(search->SearchResults().first()->GetKey(), QStringLiteral("DejaVu Sans_E901.svg"));
+    const int before = Steps();
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Return);
+    QApplication::processEvents();
+    TWireIcon* icon = SelectedIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->SvgData().GetIconFontCode(), 0xE901);
+    EXPECT_EQ(Steps(), before + 1);
+    // The grid shows the found icon selected.
+    ASSERT_NE(panel->VectorFrame()->List()->currentItem(), nullptr);
+    EXPECT_EQ(TFrame_IconPanel::AssetOfItem(panel->VectorFrame()->List()->currentItem())->ID(),
+              QStringLiteral("DejaVu Sans_E901.svg"));
+}
+
+TEST_F(IconPanelTest, TheLibraryMenuSwitchesToClassicIconsAndTagsFilterTheGrid)
+{
+    OpenIconTab();
+    TFrame_IconPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->IsVectorShown());
+    // The chips: all, recent, then the groups by priority.
+    QStringList chips;
+    for (QToolButton* chip : panel->VectorFrame()->TagPanel()->Chips())
+        chips << chip->text();
+    EXPECT_EQ(chips, (QStringList{QStringLiteral("All"), QStringLiteral("Recent"), QStringLiteral("Letter"),
+                                  QStringLiteral("Direction/Arrow")}));
+    const int builds = panel->VectorFrame()->BuildCount();
+    QToolButton* letter = panel->VectorFrame()->TagPanel()->Chips().at(2);
+    QTest::mouseClick(letter, Qt::LeftButton);
+    EXPECT_EQ(panel->VectorFrame()->List()->count(), 1);
+    QToolButton* all = panel->VectorFrame()->TagPanel()->Chips().at(0);
+    QTest::mouseClick(all, Qt::LeftButton);
+    EXPECT_EQ(panel->VectorFrame()->List()->count(), 3);
+    EXPECT_EQ(panel->VectorFrame()->BuildCount(), builds + 2);
+
+    // The library menu: classic icons, chosen twice, built once.
+    EXPECT_TRUE(ChooseFromMenu([panel] { QTest::mouseClick(panel->LibraryButton(), Qt::LeftButton); }, "MenuItem_ClassicIcon"));
+    ASSERT_FALSE(panel->IsVectorShown());
+    EXPECT_EQ(panel->LibraryButton()->text(), QStringLiteral("Classic"));
+    EXPECT_TRUE(panel->ClassicFrame()->isVisible());
+    EXPECT_EQ(panel->ClassicFrame()->List()->count(), 3);
+    const int classicBuilds = panel->ClassicFrame()->BuildCount();
+    EXPECT_TRUE(ChooseFromMenu([panel] { QTest::mouseClick(panel->LibraryButton(), Qt::LeftButton); }, "MenuItem_ClassicIcon"));
+    EXPECT_EQ(panel->ClassicFrame()->BuildCount(), classicBuilds);
+    // A classic icon dragged onto the page.
+    DragIcon(panel->ClassicFrame()->List(), 0, QPointF(40, 40));
+    TWireIcon* icon = SelectedIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->IconData().GetID(), QStringLiteral("Back.png"));
+    EXPECT_FALSE(icon->IsExistFontIcon());
+}
