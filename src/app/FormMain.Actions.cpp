@@ -4,6 +4,7 @@
 // the program stand in the catalogue disabled, with a hint saying so.
 #include "flowchart/UFlowChartPanel.h"
 #include "app/FormMain.h"
+#include "app/FormShortCuts.h"
 #include "app/FormTextSearchAndReplace.h"
 #include "app/UComFragment.h"
 
@@ -481,6 +482,10 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         TFrm_TextSearchAndReplace dialog(this);
         dialog.SetPageWorker(FPageWorker);
         dialog.SetProjectManager(FProjectManager.get());
+        dialog.exec();
+    };
+    c["Act_shortCuts"] = [this] {
+        TFrm_ShortCuts dialog(this);
         dialog.exec();
     };
     c["Act_ShowGuideLines"] = [this] {
