@@ -31,15 +31,12 @@ QString WithNumbers(QString AText, std::initializer_list<int> ANumbers)
     return AText;
 }
 
-// Replaces in one text; the occurrences of the old text when it changed, else 0.
+// Replaces in one text; the occurrences replaced.
 int ReplaceText(QString& AText, const QString& AFind, const QString& AReplace)
 {
-    QString changed = AText;
-    changed.replace(AFind, AReplace, Qt::CaseSensitive);
-    if (changed == AText)
-        return 0;
     const int count = TFrm_TextSearchAndReplace::CountOccurrences(AText, AFind);
-    AText = changed;
+    if (count > 0)
+        AText.replace(AFind, AReplace, Qt::CaseSensitive);
     return count;
 }
 } // namespace

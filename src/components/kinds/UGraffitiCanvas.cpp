@@ -37,10 +37,9 @@ IPageWorkerCanvas* TGraffitiCanvas::Canvas() const
 void TGraffitiCanvas::SetPointList(const TGraffitiPointList& AValue)
 {
     ClearPoints();
-    for (const TGraffitiPoint& p : AValue) {
-        const float indent = float(FCallback->GetMasterIndentSize());
+    const float indent = float(FCallback->GetMasterIndentSize());
+    for (const TGraffitiPoint& p : AValue)
         FPointList.append(p.Clone(-indent, -indent));
-    }
     update();
 }
 

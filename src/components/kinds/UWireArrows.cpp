@@ -146,7 +146,6 @@ void TWireArrowBase::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     TWireTextComponent::SetWidth(120);
     TWireTextComponent::SetHeight(120);
     TArrowCurveGeometry::DefaultPoints(Size(), FStartPoint, FEndPoint, FControlPoint);
-    FOldPos = pos();
     CalcCurvePoints();
     UpdateArrowAngles();
     UpdateCurveBounds();
@@ -192,7 +191,6 @@ void TWireArrowBase::SetCurveAdjuster(ICurveAdjuster* AAdjuster)
         if (self)
             self->AdjusterChanged();
     });
-    FOldPos = pos();
     FCoordinateContent = MakeCoordinateContent();
     update();
 }
@@ -282,8 +280,6 @@ void TWireArrowBase::WHVisibleOnInspector()
 void TWireArrowBase::DoPositionChanged()
 {
     TWireTextComponent::DoPositionChanged();
-    FMoveOffset = pos() - FOldPos;
-    FOldPos = pos();
     // While the box is re-placed around the curve the points are not yet shifted.
     if (FUpdatingBounds)
         return;
@@ -389,15 +385,14 @@ void TWireArrowBase::UpdateCurveBounds()
         editor->NotifyPropertiesChange(this, {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Width"),
                                               QStringLiteral("Height")},
                                        false);
-    FOldPos = pos();
     FControlPoint += d;
     FStartPoint += d;
     FEndPoint += d;
     FCoordinateContent = MakeCoordinateContent();
     CalcCurvePoints();
-    if (IPageWorkerCanvas* canvas = WorkerCanvas(this))
-        if (!FIsChanging)
-            canvas->SetSelFrameShown(true);
+    // Only a selected line has a frame to bring back; reading a page refreshes nothing.
+    if (IPageWorkerCanvas* canvas = WorkerCanvas(this); canvas && IsSelected() && !FIsChanging)
+        canvas->SetSelFrameShown(true);
     if (IsAttached()) {
         PushPointsToAdjuster();
         RefreshAdjusterRect();

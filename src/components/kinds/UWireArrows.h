@@ -156,8 +156,6 @@ private:
     QPointer<QObject> FCurveAdjusterGuard;
     bool FAdjusterEverAttached = false;
     TArrowCurveGeometry FGeometry;
-    QPointF FOldPos;
-    QPointF FMoveOffset;
     QPointF FControlPoint, FStartPoint, FEndPoint;
     bool FIsChanging = false;
     bool FUpdatingBounds = false;

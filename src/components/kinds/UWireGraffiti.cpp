@@ -226,7 +226,6 @@ void TWireGraffiti::ClearPointList()
 
 void TWireGraffiti::SetPointListContent(const QString& AValue)
 {
-    ClearPointList();
     FPointList = GraffitiPointsFromText(AValue);
     FPointListContent = GraffitiPointsToText(FPointList);
     DropDrawCache();
@@ -240,7 +239,6 @@ void TWireGraffiti::SetPointList(const TGraffitiPointList& AValue)
     const int indent = FCallback->GetMasterIndentSize();
     for (const TGraffitiPoint& p : AValue)
         FPointList.append(p.Clone(float(indent), float(indent)));
-    DropDrawCache();
     Repaint();
     FPointListContent = GraffitiPointsToText(FPointList);
     if (FPointListContent == old)
