@@ -249,4 +249,29 @@ TEST(PageImageCacheNames, IdsFromContentStayInsideTheFolder)
     EXPECT_EQ(WireCache::RectText(QRectF(QPointF(1, 2.5), QPointF(3, 4))), "(1,2.5,3,4)");
 }
 
+TEST(PageImageCacheNames, TitlesFromContentNameOneEntry)
+{
+    const struct {
+        QString Title, Safe;
+    } cases[] = {
+        {"Home", "Home"},
+        {"..", "_"},
+        {".", "_"},
+        {"", "_"},
+        {"../etc/passwd", ".._etc_passwd"},
+        {"a\\b", "a_b"},
+        {QString("tab\there"), "tab_here"},
+        {QString::fromUtf8("Startseite \xc3\xbc"), QString::fromUtf8("Startseite \xc3\xbc")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title.toStdString());
+        EXPECT_EQ(WireCache::SafeTitle(c.Title), c.Safe);
+    }
+    // Cut at 200 bytes without splitting a character: 3-byte characters fit 66 times.
+    const QString chinese(100, QChar(0x9875));
+    EXPECT_EQ(WireCache::SafeTitle(chinese), QString(66, QChar(0x9875)));
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80").repeated(60);
+    EXPECT_EQ(WireCache::SafeTitle(emoji).toUtf8().size(), 200);
+}
+
 } // namespace

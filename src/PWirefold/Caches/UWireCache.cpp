@@ -106,6 +106,31 @@ QString WireCache::SafeID(const QString& AID)
     return QString::fromLatin1(QCryptographicHash::hash(AID.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
+QString WireCache::SafeTitle(const QString& ATitle)
+{
+    QString out;
+    out.reserve(ATitle.size());
+    int bytes = 0;
+    for (int i = 0; i < ATitle.size();) {
+        const char32_t c = ATitle.at(i).isHighSurrogate() && i + 1 < ATitle.size()
+            ? QChar::surrogateToUcs4(ATitle.at(i), ATitle.at(i + 1))
+            : char32_t(ATitle.at(i).unicode());
+        const int units = c > 0xFFFF ? 2 : 1;
+        QString piece = ATitle.mid(i, units);
+        if (c == u'/' || c == u'\\' || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+            piece = QStringLiteral("_");
+        const int len = int(piece.toUtf8().size());
+        if (bytes + len > 200)
+            break;
+        bytes += len;
+        out += piece;
+        i += units;
+    }
+    if (out.isEmpty() || out == u"." || out == u"..")
+        return QStringLiteral("_");
+    return out;
+}
+
 void WireCache::DeleteFolderFiles(const QString& AFolder)
 {
     QDirIterator it(AFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);

@@ -193,4 +193,8 @@ QRectF TextRect(const QString& AText);
 // A file name for an ID taken from project content: the ID itself when it is a plain
 // token, else its MD5 in hexadecimal.
 QString SafeID(const QString& AID);
+// A file or folder name for a title taken from project content: separators and control
+// characters become "_", "", "." and ".." become "_", and the result is cut at 200 UTF-8
+// bytes on a character boundary so that it always names one entry inside its folder.
+QString SafeTitle(const QString& ATitle);
 } // namespace WireCache
