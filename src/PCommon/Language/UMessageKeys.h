@@ -1110,6 +1110,15 @@ WIRE_MSG(FlowChartScaleZoomIn)
 WIRE_MSG(FlowChartExportImageFailed)
 WIRE_MSG(FlowChartShow)
 
+// HTML package
+WIRE_MSG(ExportAppBeforeSave)
+WIRE_MSG(ExportAppTemplateFileMissing)
+WIRE_MSG(ExportHtmlFailByByPermission)
+WIRE_MSG(ExportHtmlFailByByFileIsOccupied)
+WIRE_MSG(ExportHtmlFailByDiskFull)
+WIRE_MSG(ExportHtmlPageUnsafe)
+WIRE_MSG(ExportFail)
+
 // cloud
 WIRE_MSG(WirefoldCloud)
 
