@@ -280,7 +280,7 @@ QByteArray TZipArchive::Read(const QString& AName) const
     return bytes;
 }
 
-void TZipArchive::Write(const QString& AName, const QByteArray& AData)
+void TZipArchive::Write(const QString& AName, const QByteArray& AData, int ALevel)
 {
     if (!FZip || !FWritable)
         throw EZipArchiveError(QStringLiteral("The archive is not open for writing."));
@@ -296,7 +296,10 @@ void TZipArchive::Write(const QString& AName, const QByteArray& AData)
         zip_source_free(source);
         RaiseZipError(AName);
     }
-    zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_DEFLATE, ZipCompressionLevel);
+    if (ALevel <= 0)
+        zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    else
+        zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(ALevel));
     zip_file_set_mtime(FZip, zip_uint64_t(index), std::time(nullptr), 0);
     FOverlay.insert(AName.toLower(), AData);
     FChanged = true;

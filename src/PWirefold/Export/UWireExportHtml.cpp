@@ -13,7 +13,9 @@
 #include <QUuid>
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <map>
+#include <zlib.h>
 
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireDocument.h"
@@ -46,13 +48,54 @@ QByteArray WithoutBom(const QByteArray& AText)
     return AText.startsWith("\xEF\xBB\xBF") ? AText.mid(3) : AText;
 }
 
-QByteArray EncodePng(const QImage& AImage)
+void PutChunk(QByteArray& AOut, const char* AType, const QByteArray& AData)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    AImage.save(&buffer, "PNG");
-    return bytes;
+    const quint32 n = quint32(AData.size());
+    const char len[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    AOut.append(len, 4);
+    const qsizetype start = AOut.size();
+    AOut.append(AType, 4);
+    AOut.append(AData);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(AOut.constData() + start), uInt(AOut.size() - start));
+    const char c[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+    AOut.append(c, 4);
+}
+
+// A PNG written for speed: the "Sub" filter on every row and the fastest deflate level.
+// Pages are drawn on all cores, but a general encoder's adaptive filters cost more than
+// drawing them; interface pictures keep most of the size gain with Sub alone.
+QByteArray EncodePng(const QImage& AImage, bool AOpaque)
+{
+    const QImage img = AImage.convertToFormat(AOpaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+    const int w = img.width(), h = img.height(), bpp = AOpaque ? 3 : 4;
+    const qsizetype row = qsizetype(w) * bpp;
+    QByteArray raw(qsizetype(h) * (row + 1), Qt::Uninitialized);
+    for (int y = 0; y < h; ++y) {
+        const uchar* src = img.constScanLine(y);
+        uchar* dst = reinterpret_cast<uchar*>(raw.data()) + qsizetype(y) * (row + 1);
+        dst[0] = 1;
+        for (qsizetype i = 0; i < row; ++i)
+            dst[i + 1] = uchar(src[i] - (i >= bpp ? src[i - bpp] : 0));
+    }
+    uLongf size = compressBound(uLong(raw.size()));
+    QByteArray packed(qsizetype(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),
+                  uLong(raw.size()), 1) != Z_OK)
+        throw ETavrenError(QStringLiteral("A page picture could not be compressed."));
+    packed.resize(qsizetype(size));
+    QByteArray header(13, Qt::Uninitialized);
+    const quint32 dims[2] = {quint32(w), quint32(h)};
+    for (int k = 0; k < 2; ++k)
+        for (int b = 0; b < 4; ++b)
+            header[k * 4 + b] = char(dims[k] >> (24 - 8 * b));
+    header[8] = 8;                   // bits per channel
+    header[9] = char(AOpaque ? 2 : 6); // RGB or RGBA
+    header[10] = header[11] = header[12] = 0;
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    PutChunk(out, "IHDR", header);
+    PutChunk(out, "IDAT", packed);
+    PutChunk(out, "IEND", QByteArray());
+    return out;
 }
 
 QJsonObject RectJson(const QRectF& ARect)
@@ -153,6 +196,12 @@ bool HtmlPackage::IsGuidToken(const QString& AText)
     return guid.match(AText).hasMatch() && (AText.startsWith(u'{') == AText.endsWith(u'}'));
 }
 
+QString HtmlPackage::PictureName(const QString& APageID, int ALayer)
+{
+    const QString base = QStringLiteral("app/pages/") + WireCache::SafeID(APageID);
+    return ALayer > 0 ? base + QStringLiteral("-%1.png").arg(ALayer) : base + QStringLiteral(".png");
+}
+
 QString HtmlPackage::PackageEntryName(const QString& AArchiveName)
 {
     const QString& n = AArchiveName;
@@ -169,8 +218,7 @@ QString HtmlPackage::PackageEntryName(const QString& AArchiveName)
     return QStringLiteral("app/") + out;
 }
 
-QByteArray HtmlPackage::Build(const QByteArray& ATemplate, const QByteArray& ASource, const THtmlOptions& AOptions,
-                              const std::vector<THtmlPage>& APages)
+QByteArray HtmlPackage::BuildText(const QByteArray& ATemplate, const QByteArray& ASource, const THtmlOptions& AOptions)
 {
     TZipArchive source(ASource, false);
     TZipArchive package(ATemplate, true);
@@ -195,7 +243,10 @@ QByteArray HtmlPackage::Build(const QByteArray& ATemplate, const QByteArray& ASo
             continue;
         }
         const QByteArray bytes = source.Read(name);
-        package.Write(target, bytes);
+        // The package is packed on one thread after the pages: the fastest deflate level keeps
+        // it from costing more than drawing them.
+        const bool isPicture = name.startsWith(ThumbFolderName) || name.startsWith(AssetFolderName);
+        package.Write(target, bytes, isPicture ? 0 : 1);
         const bool isPage = name.endsWith(QLatin1String(".wfx"));
         if (!isPage && name != IndexEntryName)
             continue;
@@ -217,31 +268,56 @@ QByteArray HtmlPackage::Build(const QByteArray& ATemplate, const QByteArray& ASo
     }
     if (at >= 0)
         out += page.mid(at + kDataMarker.size());
-    package.Write(QStringLiteral("index.html"), out);
+    package.Write(QStringLiteral("index.html"), out, 1);
 
-    // The page pictures and what the player knows of each page.
-    QJsonObject index;
+    return package.Commit();
+}
+
+QByteArray HtmlPackage::AddPages(const QByteArray& ATextPackage, const std::vector<THtmlPage>& APages)
+{
+    TZipArchive package(ATextPackage, true);
+    // The page pictures and what the player knows of each page, as the render threads wrote it.
+    QByteArray index = "window.wfPages={";
+    bool first = true;
     for (const THtmlPage& p : APages) {
         if (!IsGuidToken(p.PageID))
             continue;
-        const QString base = QStringLiteral("app/pages/") + WireCache::SafeID(p.PageID);
-        package.Write(base + QStringLiteral(".png"), p.Png);
-        QJsonObject data = p.Data;
-        data.insert("image", base + QStringLiteral(".png"));
-        QJsonArray layers = data.value("layers").toArray();
-        for (int i = 0; i < layers.size() && size_t(i) < p.LayerPngs.size(); ++i) {
-            const QString name = base + QStringLiteral("-%1.png").arg(i + 1);
-            package.Write(name, p.LayerPngs[size_t(i)]);
-            QJsonObject l = layers[i].toObject();
-            l.insert("image", name);
-            layers[i] = l;
-        }
-        data.insert("layers", layers);
-        index.insert(p.PageID, data);
+        package.Write(PictureName(p.PageID, 0), p.Png, 0);
+        for (size_t i = 0; i < p.LayerPngs.size(); ++i)
+            package.Write(PictureName(p.PageID, int(i) + 1), p.LayerPngs[i], 0);
+        if (!first)
+            index += ',';
+        first = false;
+        index += '"' + p.PageID.toUtf8() + "\":" + p.Data;
     }
-    package.Write(QStringLiteral("app/pages/index.js"),
-                  "window.wfPages=" + QJsonDocument(index).toJson(QJsonDocument::Compact) + ";\n");
+    index += "};\n";
+    package.Write(QStringLiteral("app/pages/index.js"), index, 1);
     return package.Commit();
+}
+
+QByteArray HtmlPackage::Build(const QByteArray& ATemplate, const QByteArray& ASource, const THtmlOptions& AOptions,
+                              const std::vector<THtmlPage>& APages)
+{
+    return AddPages(BuildText(ATemplate, ASource, AOptions), APages);
+}
+
+QByteArray HtmlPackage::Export(const QByteArray& ATemplate, const QByteArray& ASource, const THtmlOptions& AOptions,
+                               const std::vector<TPageRenderInput>& AInputs)
+{
+    // The text of the package is packed on a thread of its own while the pool draws.
+    std::future<QByteArray> text =
+        std::async(std::launch::async, [&] { return BuildText(ATemplate, ASource, AOptions); });
+    std::vector<THtmlPage> pages;
+    pages.reserve(AInputs.size());
+    try {
+        TPageRenderPool pool;
+        pool.Render(AInputs, PageOptions(), [&](TPageRenderResult&& r) { pages.push_back(ToPackagePage(std::move(r))); },
+                    &RenderPage);
+    } catch (...) {
+        text.wait();
+        throw;
+    }
+    return AddPages(text.get(), pages);
 }
 
 TExportOptions HtmlPackage::PageOptions()
@@ -337,8 +413,9 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
             QJsonObject o = RectJson(layer.Bound);
             o.insert("id", layer.ComID);
             o.insert("visible", layer.Visible);
+            o.insert("image", PictureName(AInput.PageID, int(layers.size()) + 1));
             layers.append(o);
-            layer.Encoded = EncodePng(layer.Image);
+            layer.Encoded = EncodePng(layer.Image, false);
             layer.Image = QImage();
             r.Layers.push_back(std::move(layer));
         }
@@ -349,7 +426,8 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
             throw ETavrenError(QStringLiteral("The page gave an empty picture."));
         r.Scale = scale;
         const QRectF area = subject.SnapPageArea();
-        QJsonObject data{{"pageW", area.width()},
+        QJsonObject data{{"image", PictureName(AInput.PageID, 0)},
+                         {"pageW", area.width()},
                          {"pageH", area.height()},
                          {"imageX", -r.Origin.x() / scale},
                          {"imageY", -r.Origin.y() / scale},
@@ -360,7 +438,7 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
                          {"links", links},
                          {"entries", entries}};
         r.Data = QJsonDocument(data).toJson(QJsonDocument::Compact);
-        r.Encoded = EncodePng(image);
+        r.Encoded = EncodePng(image, true);
     } catch (const std::exception& e) {
         r.Failure = ExceptionMessage(e);
     } catch (...) {
@@ -371,8 +449,9 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
         r.Layers.clear();
         const QSize size = AInput.DefaultPageSize.isEmpty() ? QSize(375, 667) : AInput.DefaultPageSize;
         const QImage image = TPageRenderPool::Placeholder(size);
-        r.Encoded = EncodePng(image);
-        r.Data = QJsonDocument(QJsonObject{{"pageW", size.width()},
+        r.Encoded = EncodePng(image, true);
+        r.Data = QJsonDocument(QJsonObject{{"image", PictureName(AInput.PageID, 0)},
+                                           {"pageW", size.width()},
                                            {"pageH", size.height()},
                                            {"imageX", 0},
                                            {"imageY", 0},
@@ -393,7 +472,7 @@ THtmlPage HtmlPackage::ToPackagePage(TPageRenderResult&& AResult)
     p.Png = std::move(AResult.Encoded);
     for (TPageRenderLayer& l : AResult.Layers)
         p.LayerPngs.push_back(std::move(l.Encoded));
-    p.Data = QJsonDocument::fromJson(AResult.Data).object();
+    p.Data = std::move(AResult.Data);
     return p;
 }
 
@@ -546,15 +625,8 @@ void TWireExportHtml::ExportSource(TProjectManager* AManager, const TExportHtmlP
                 inputs.push_back(TPageRenderInput::FromPage(page, project));
         }
     }
-    std::vector<THtmlPage> pages;
-    pages.reserve(inputs.size());
-    TPageRenderPool pool;
-    pool.Render(inputs, HtmlPackage::PageOptions(),
-                [&](TPageRenderResult&& r) { pages.push_back(HtmlPackage::ToPackagePage(std::move(r))); },
-                &HtmlPackage::RenderPage);
-
     THtmlOptions options = o.RunCfg;
-    QByteArray package = HtmlPackage::Build(templateBytes, sourceBytes, options, pages);
+    QByteArray package = HtmlPackage::Export(templateBytes, sourceBytes, options, inputs);
     if (!options.BrowserIcon.isEmpty() && QFileInfo(options.BrowserIcon).dir().exists()) {
         QFile icon(options.BrowserIcon);
         if (!icon.open(QIODevice::ReadOnly))

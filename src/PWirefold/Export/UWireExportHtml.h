@@ -45,12 +45,15 @@ struct THtmlPage {
     QString PageID;
     QByteArray Png;
     std::vector<QByteArray> LayerPngs;
-    QJsonObject Data;
+    // The page's object of "app/pages/index.js", compact JSON.
+    QByteArray Data;
 };
 
 namespace HtmlPackage {
 // Page identifiers that may name a script element: a GUID, with or without braces.
 bool IsGuidToken(const QString& AText);
+// The package's name of a page picture (ALayer 0) or of its n-th layer picture.
+QString PictureName(const QString& APageID, int ALayer);
 // "app/" + the name with ".wfx" as ".xml" and "Main.wfk" as "Main.xml"; empty for an entry
 // the package leaves out (not a page, index, configuration or image entry, or unsafe).
 QString PackageEntryName(const QString& AArchiveName);
@@ -59,6 +62,12 @@ QString PackageEntryName(const QString& AArchiveName);
 // text would end its script element, and EZipArchiveError for a damaged archive.
 QByteArray Build(const QByteArray& ATemplate, const QByteArray& ASource, const THtmlOptions& AOptions,
                  const std::vector<THtmlPage>& APages);
+// Its two halves: everything but the pages, and the pages added to that.
+QByteArray BuildText(const QByteArray& ATemplate, const QByteArray& ASource, const THtmlOptions& AOptions);
+QByteArray AddPages(const QByteArray& ATextPackage, const std::vector<THtmlPage>& APages);
+// The package of the pages drawn on the render pool, its text packed meanwhile.
+QByteArray Export(const QByteArray& ATemplate, const QByteArray& ASource, const THtmlOptions& AOptions,
+                  const std::vector<TPageRenderInput>& AInputs);
 // Draws one page for the package (what the render threads run): the page picture without
 // the components interactions act on, each of those alone, and the page's data.
 TPageRenderResult RenderPage(const TPageRenderInput& AInput, const TExportOptions& AOptions);
