@@ -1111,6 +1111,9 @@ WIRE_MSG(FlowChartExportImageFailed)
 WIRE_MSG(FlowChartShow)
 
 // HTML package
+WIRE_MSG(ExportHtmlAfterPackZip)
+WIRE_MSG(ExportHtmlSuccess)
+WIRE_MSG(ExportHtmlProgress)
 WIRE_MSG(ExportHtmlFailByByPermission)
 WIRE_MSG(ExportHtmlFailByByFileIsOccupied)
 WIRE_MSG(ExportHtmlFailByDiskFull)
