@@ -1110,10 +1110,6 @@ WIRE_MSG(FlowChartScaleZoomIn)
 WIRE_MSG(FlowChartExportImageFailed)
 WIRE_MSG(FlowChartShow)
 
-// cloud
-WIRE_MSG(WirefoldCloud)
-
-
 // phone preview, demo packages, share and publish options
 WIRE_MSG(WebServerCannotRun)
 WIRE_MSG(WebServerCannotActive)
@@ -1183,3 +1179,8 @@ WIRE_MSG(CloudPublishDownloadURL)
 WIRE_MSG(CloudCheckout)
 WIRE_MSG(CloudCopyURLSuccess)
 WIRE_MSG(CloudResetURLSucceedHint)
+
+// cloud
+WIRE_MSG(WirefoldCloud)
+
+
