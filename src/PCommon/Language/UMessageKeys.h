@@ -1120,9 +1120,6 @@ WIRE_MSG(ExportHtmlFailByDiskFull)
 WIRE_MSG(ExportHtmlPageUnsafe)
 WIRE_MSG(ExportFail)
 
-// cloud
-
-
 // phone preview, demo packages, share and publish options
 WIRE_MSG(WebServerCannotRun)
 WIRE_MSG(WebServerCannotActive)
@@ -1192,4 +1189,6 @@ WIRE_MSG(CloudPublishDownloadURL)
 WIRE_MSG(CloudCheckout)
 WIRE_MSG(CloudCopyURLSuccess)
 WIRE_MSG(CloudResetURLSucceedHint)
+
+// cloud
 WIRE_MSG(WirefoldCloud)
