@@ -140,6 +140,25 @@ TEST(HtmlPackageFormat, NamesAndIdentifiers)
 const QString kLinkButton = QStringLiteral("C0000000-0000-4000-8000-0000000000A1");
 const QString kToggleButton = QStringLiteral("C0000000-0000-4000-8000-0000000000A2");
 const QString kTarget = QStringLiteral("C0000000-0000-4000-8000-0000000000A3");
+const QString kTextButton = QStringLiteral("C0000000-0000-4000-8000-0000000000A4");
+const QString kLabel = QStringLiteral("C0000000-0000-4000-8000-0000000000A5");
+
+QString SetTextInteraction()
+{
+    return QStringLiteral(R"X(<interactiveData><entry title="">
+  <area shape="0" alt="" coords="(0,0,120,40)"/>
+  <events title=""><event eventType="atClick" isChecked="True">
+    <behaviour title="" isChecked="True" isWait="False" isLoop="False" execMode="emParallel">
+      <target targetID="%1" isChecked="True" isAutoRecovery="False" isLoop="False" execMode="emSequence">
+        <command name="Set Text" isChecked="True" descrition="">
+          <param name="ToValue" value="After" varType="256" description=""/>
+        </command>
+      </target>
+    </behaviour>
+  </event></events>
+</entry></interactiveData>)X")
+        .arg(kLabel);
+}
 
 QString ToggleInteraction()
 {
@@ -170,7 +189,9 @@ QByteArray ExportFixtureArchive()
                   QStringLiteral(R"X(<links><link targetPageID="%1" linkType="ltPageLink"><area shape="0" coords="(0,0,120,40)"/></link></links>)X")
                       .arg(fx::Cart))
         + ExportCtl(kToggleButton, "Shape", 20, 260, 120, 40, 6, QString(), ToggleInteraction())
-        + ExportCtl(kTarget, "Shape", 180, 260, 120, 40, 7);
+        + ExportCtl(kTarget, "Shape", 180, 260, 120, 40, 7)
+        + ExportCtl(kTextButton, "Shape", 20, 320, 120, 40, 8, QString(), SetTextInteraction())
+        + ExportCtl(kLabel, "Label", 180, 320, 120, 40, 9, QString(), QStringLiteral("<text>Before</text>"));
     for (auto& [name, bytes] : entries)
         if (name == "WFX/" + fx::Home + ".wfx")
             bytes.replace("</controls>", controls.toUtf8() + "</controls>");
@@ -236,16 +257,32 @@ TEST_F(HtmlPackageExport, PagesArePicturesWithTheirLinksAndInteractionLayers)
     EXPECT_EQ(links[0]["x"].toDouble(), 20);
     EXPECT_EQ(links[0]["y"].toDouble(), 200);
     const QJsonArray layers = home["layers"].toArray();
-    ASSERT_EQ(layers.size(), 1);
+    ASSERT_EQ(layers.size(), 2);
     EXPECT_EQ(layers[0]["id"].toString(), kTarget);
     EXPECT_TRUE(layers[0]["visible"].toBool());
+    EXPECT_EQ(layers[1]["id"].toString(), kLabel);
     const QJsonArray entries = home["entries"].toArray();
-    ASSERT_EQ(entries.size(), 1);
+    ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0]["com"].toString(), kToggleButton);
     const QJsonObject command =
         entries[0]["events"][0]["behaviours"][0]["targets"][0]["commands"][0].toObject();
     EXPECT_EQ(command["name"].toString(), "Change Visibility");
     EXPECT_EQ(command["params"]["Value"].toDouble(), 2);
+    // The text command names the label's picture with the new text, which differs from
+    // the label's own.
+    const QJsonObject setText = entries[1]["events"][0]["behaviours"][0]["targets"][0]["commands"][0].toObject();
+    EXPECT_EQ(setText["name"].toString(), "Set Text");
+    const QJsonObject state = home["states"][QString::number(setText["state"].toInt())].toObject();
+    ASSERT_FALSE(state["image"].toString().isEmpty());
+    QImage before, after;
+    ASSERT_TRUE(before.loadFromData(zip.Read(layers[1]["image"].toString())));
+    ASSERT_TRUE(after.loadFromData(zip.Read(state["image"].toString())));
+    EXPECT_NE(before, after);
+    // Its bounds are those the label takes with the new text, where the label stands.
+    EXPECT_EQ(state["x"].toDouble(), 180);
+    EXPECT_NEAR(state["y"].toDouble() + state["h"].toDouble() / 2, 340, 1);
+    EXPECT_NEAR(state["w"].toDouble(), after.width(), 1);
+    EXPECT_NEAR(state["h"].toDouble(), after.height(), 1);
 
     // The target is its own picture and absent from the page picture.
     QImage page, layer;
@@ -433,6 +470,14 @@ TEST_F(HtmlPackageExport, PlaysInABrowser)
     browser.Click(".hot.entry[data-com=\"" + kToggleButton.toStdString() + "\"]");
     EXPECT_TRUE(browser.WaitFor(target, "true"));
 
+    // The text command swaps the label's picture.
+    const std::string label = "return document.querySelector('.layer[data-com=\"" + kLabel.toStdString()
+        + "\"]').getAttribute('src')";
+    EXPECT_EQ(browser.Script(label).find("-s"), std::string::npos);
+    browser.Click(".hot.entry[data-com=\"" + kTextButton.toStdString() + "\"]");
+    EXPECT_TRUE(browser.WaitFor("var s=document.querySelector('.layer[data-com=\"" + kLabel.toStdString()
+                                    + "\"]').getAttribute('src');return String(/-s0\\.png$/.test(s))",
+                                "true"));
     browser.Screenshot("html-package-home.png");
     // The link to Cart, then the screenshot.
     browser.Click(".hot.link[data-com=\"" + kLinkButton.toStdString() + "\"]");

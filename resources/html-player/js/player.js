@@ -121,17 +121,21 @@
     this.spec = spec;
     this.el = document.createElement('img');
     this.el.className = 'layer';
+    this.src = spec.image;
     this.el.src = spec.image;
     this.el.alt = '';
     this.el.setAttribute('data-com', spec.id);
     this.x = spec.x; this.y = spec.y; this.w = spec.w; this.h = spec.h;
     this.angle = 0; this.sx = 1; this.sy = 1; this.opacity = 1;
+    // How far the shown state picture's corner lies from the component's own.
+    this.stateDX = 0; this.stateDY = 0;
     this.visible = !!spec.visible;
     this.origin = [0.5, 0.5];
     root.appendChild(this.el);
     this.apply();
   }
   Layer.prototype.apply = function () {
+    if (this.el.getAttribute('src') !== this.src) this.el.src = this.src;
     setBox(this.el, this.x, this.y, this.w, this.h);
     this.el.style.transformOrigin = (this.origin[0] * 100) + '% ' + (this.origin[1] * 100) + '%';
     this.el.style.transform = 'rotate(' + this.angle + 'deg) scale(' + this.sx + ',' + this.sy + ')';
@@ -353,9 +357,23 @@
         var key = c.name + ':' + target.target;
         var undo = reverse && target.saved ? target.saved[key] : null;
         var before = { x: layer.x, y: layer.y, w: layer.w, h: layer.h, angle: layer.angle, sx: layer.sx, sy: layer.sy,
-                       visible: layer.visible, opacity: layer.opacity };
+                       visible: layer.visible, opacity: layer.opacity, src: layer.src,
+                       stateDX: layer.stateDX, stateDY: layer.stateDY };
+        var states = page.data.states || {};
         if (undo) {
           Object.keys(undo).forEach(function (k) { layer[k] = undo[k]; });
+        } else if (c.state !== undefined) {
+          // Text and colour commands show the picture drawn with the change.
+          var st = states[c.state];
+          if (!st) { done(); return; }
+          // The picture keeps where the component has moved; its size is the drawn one.
+          layer.src = st.image;
+          layer.x += st.x - layer.spec.x - layer.stateDX;
+          layer.y += st.y - layer.spec.y - layer.stateDY;
+          layer.stateDX = st.x - layer.spec.x;
+          layer.stateDY = st.y - layer.spec.y;
+          layer.w = st.w;
+          layer.h = st.h;
         } else if (!applyCommand(layer, c.name, p)) {
           done();
           return;

@@ -52,6 +52,8 @@ struct TPageRenderLayer {
     // Where it lies, in page coordinates.
     QRectF Bound;
     bool Visible = true;
+    // Not -1: the component as a command leaves it (the command's number on its page).
+    int State = -1;
 };
 
 struct TPageRenderResult {

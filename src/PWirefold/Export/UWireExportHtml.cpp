@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <future>
 #include <map>
+#include <mutex>
 #include <zlib.h>
 
 #include "PCommon/Language/UMessageID.h"
@@ -30,7 +31,9 @@
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/interaction/UWireInteractiveData.h"
+#include "editor/interaction/UWireInteractiveCommands.h"
 #include "editor/interaction/UWireLinksData.h"
+#include "editor/preview/UWireInteractiveCmdParse.h"
 
 namespace {
 
@@ -144,7 +147,20 @@ QJsonObject CommandJson(const TInteractiveCommand& ACommand)
     return QJsonObject{{"name", ACommand.FCmdName}, {"params", params}};
 }
 
-QJsonArray EventsJson(const TInteractiveData& AData, QStringList& ATargets)
+// A command that changes how a component looks (its text or a colour): the player swaps the
+// component's picture for one drawn with the change.
+struct TStateCommand {
+    QString Target;
+    TInteractiveCommand* Command;
+};
+
+bool IsStateCommand(const QString& AName)
+{
+    return AName == QLatin1String("Set Text") || AName == QLatin1String("Set Color")
+        || AName == QLatin1String("Set Text Color");
+}
+
+QJsonArray EventsJson(const TInteractiveData& AData, QStringList& ATargets, std::vector<TStateCommand>& AStates)
 {
     QJsonArray events;
     for (const auto& ev : AData.FEventItems.Items) {
@@ -155,8 +171,14 @@ QJsonArray EventsJson(const TInteractiveData& AData, QStringList& ATargets)
                 if (t->FTargetID.isEmpty())
                     continue;
                 QJsonArray commands;
-                for (const auto& c : t->FCommandItems.Items)
-                    commands.append(CommandJson(*c));
+                for (const auto& c : t->FCommandItems.Items) {
+                    QJsonObject command = CommandJson(*c);
+                    if (IsStateCommand(c->FCmdName)) {
+                        command.insert("state", int(AStates.size()));
+                        AStates.push_back({t->FTargetID, c.get()});
+                    }
+                    commands.append(command);
+                }
                 targets.append(QJsonObject{{"target", t->FTargetID},
                                            {"sequence", t->FExecMode == TInteractiveExecuteMode::emSequence},
                                            {"recovery", t->FIsAutoRecovery},
@@ -210,6 +232,11 @@ QString HtmlPackage::PictureName(const QString& APageID, int ALayer)
 {
     const QString base = QStringLiteral("app/pages/") + WireCache::SafeID(APageID);
     return ALayer > 0 ? base + QStringLiteral("-%1.png").arg(ALayer) : base + QStringLiteral(".png");
+}
+
+QString HtmlPackage::StatePictureName(const QString& APageID, int AState)
+{
+    return QStringLiteral("app/pages/") + WireCache::SafeID(APageID) + QStringLiteral("-s%1.png").arg(AState);
 }
 
 QString HtmlPackage::PackageEntryName(const QString& AArchiveName)
@@ -295,6 +322,8 @@ QByteArray HtmlPackage::AddPages(const QByteArray& ATextPackage, const std::vect
         package.Write(PictureName(p.PageID, 0), p.Png, 0);
         for (size_t i = 0; i < p.LayerPngs.size(); ++i)
             package.Write(PictureName(p.PageID, int(i) + 1), p.LayerPngs[i], 0);
+        for (const auto& [state, png] : p.StatePngs)
+            package.Write(StatePictureName(p.PageID, state), png, 0);
         if (!first)
             index += ',';
         first = false;
@@ -314,6 +343,12 @@ QByteArray HtmlPackage::Build(const QByteArray& ATemplate, const QByteArray& ASo
 QByteArray HtmlPackage::Export(const QByteArray& ATemplate, const QByteArray& ASource, const THtmlOptions& AOptions,
                                const std::vector<TPageRenderInput>& AInputs)
 {
+    // The pictures of text and colour commands are drawn by the preview's own command code.
+    static std::once_flag parsers;
+    std::call_once(parsers, [] {
+        if (!FindInteractiveCommandParserClass(QStringLiteral("Set Text")))
+            RegisterInteractiveCommandParsers();
+    });
     // The text of the package is packed on a thread of its own while the pool draws.
     std::future<QByteArray> text =
         std::async(std::launch::async, [&] { return BuildText(ATemplate, ASource, AOptions); });
@@ -343,6 +378,43 @@ TExportOptions HtmlPackage::PageOptions()
     return o;
 }
 
+namespace {
+
+// The component drawn after the command, then put back as it was.
+TPageRenderLayer DrawState(TWireComponent* ACom, TWireRootGroup* ARoot, TInteractiveCommand* ACommand, int AState,
+                           float AScale)
+{
+    TPageRenderLayer layer;
+    layer.ComID = ACom->ID();
+    layer.State = AState;
+    const TInteractiveParserFactory make = FindInteractiveCommandParserClass(ACommand->FCmdName);
+    if (!make)
+        return layer;
+    static const QStringList kProps{QStringLiteral("Text"), QStringLiteral("MultilineText"), QStringLiteral("Color"),
+                                    QStringLiteral("TextColor")};
+    std::vector<std::pair<QString, QVariant>> before;
+    for (const QString& name : kProps)
+        if (ACom->HasPublishedProperty(name))
+            before.emplace_back(name, ACom->GetComponentPropValue(name));
+    std::unique_ptr<TWireInteractiveCmdParser> parser = make();
+    parser->FCommand = ACommand;
+    parser->FTargetCom = ACom;
+    TWireFloatAniList animations;
+    parser->ParseCommand(animations);
+    if (parser->FDirectProc)
+        parser->FDirectProc();
+    // A kind may size itself to its new text: the picture carries its own bounds, those
+    // the snapshot draws.
+    const QRectF bound = ACom->GetValidBound();
+    layer.Bound = ACom->parentItem() ? ACom->parentItem()->mapRectToItem(ARoot, bound) : bound;
+    layer.Image = TExportBitmapUtil::SnapBitmap(ACom, AScale);
+    for (const auto& [name, value] : before)
+        ACom->SetComponentPropValue(name, value);
+    return layer;
+}
+
+} // namespace
+
 TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const TExportOptions& AOptions)
 {
     TPageRenderResult r;
@@ -360,6 +432,7 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
         // Link areas and interactions, in page coordinates.
         QJsonArray links, entries;
         QStringList targets;
+        std::vector<TStateCommand> states;
         for (const auto& [com, depth] : coms) {
             if (!com->IsShowInParent())
                 continue;
@@ -383,7 +456,7 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
                     continue;
                 QJsonObject o = RectJson(InRoot(com, root, entry->FArea.Coords()));
                 o.insert("com", com->ID());
-                o.insert("events", EventsJson(entry->FData, targets));
+                o.insert("events", EventsJson(entry->FData, targets, states));
                 entries.append(o);
             }
         }
@@ -400,6 +473,7 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
         std::stable_sort(drawOrder.begin(), drawOrder.end(),
                          [&](size_t a, size_t b) { return coms[a].second > coms[b].second; });
         std::map<size_t, TPageRenderLayer> drawn;
+        std::vector<TPageRenderLayer> stateLayers;
         for (size_t i : drawOrder) {
             TWireComponent* com = coms[i].first;
             const bool shown = com->IsShow();
@@ -408,6 +482,9 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
             TPageRenderLayer layer;
             layer.ComID = com->ID();
             layer.Image = TExportBitmapUtil::SnapBitmap(com, AOptions.Scale);
+            for (size_t k = 0; k < states.size(); ++k)
+                if (states[k].Target == layer.ComID)
+                    stateLayers.push_back(DrawState(com, root, states[k].Command, int(k), AOptions.Scale));
             const QRectF bound = com->GetValidBound();
             layer.Bound = com->parentItem() ? com->parentItem()->mapRectToItem(root, bound) : bound;
             layer.Visible = shown && com->IsShowInParent();
@@ -429,6 +506,17 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
             layer.Image = QImage();
             r.Layers.push_back(std::move(layer));
         }
+        QJsonObject statePictures;
+        for (TPageRenderLayer& state : stateLayers) {
+            if (state.Image.isNull())
+                continue;
+            QJsonObject o = RectJson(state.Bound);
+            o.insert("image", StatePictureName(AInput.PageID, state.State));
+            statePictures.insert(QString::number(state.State), o);
+            state.Encoded = EncodePng(state.Image, false);
+            state.Image = QImage();
+            r.Layers.push_back(std::move(state));
+        }
 
         float scale = AOptions.Scale;
         const QImage image = TExportBitmapUtil::SnapBitmapWithImg(subject, AOptions, &scale, &r.Origin);
@@ -445,6 +533,7 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
                          {"imageH", image.height() / scale},
                          {"background", ColorToWebText(subject.SnapPageBackground(), false)},
                          {"layers", layers},
+                         {"states", statePictures},
                          {"links", links},
                          {"entries", entries}};
         r.Data = QJsonDocument(data).toJson(QJsonDocument::Compact);
@@ -480,8 +569,12 @@ THtmlPage HtmlPackage::ToPackagePage(TPageRenderResult&& AResult)
     THtmlPage p;
     p.PageID = AResult.PageID;
     p.Png = std::move(AResult.Encoded);
-    for (TPageRenderLayer& l : AResult.Layers)
-        p.LayerPngs.push_back(std::move(l.Encoded));
+    for (TPageRenderLayer& l : AResult.Layers) {
+        if (l.State >= 0)
+            p.StatePngs.emplace_back(l.State, std::move(l.Encoded));
+        else
+            p.LayerPngs.push_back(std::move(l.Encoded));
+    }
     p.Data = std::move(AResult.Data);
     return p;
 }

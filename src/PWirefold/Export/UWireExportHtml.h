@@ -45,6 +45,8 @@ struct THtmlPage {
     QString PageID;
     QByteArray Png;
     std::vector<QByteArray> LayerPngs;
+    // Pictures of a component after a text or colour command, by the command's number.
+    std::vector<std::pair<int, QByteArray>> StatePngs;
     // The page's object of "app/pages/index.js", compact JSON.
     QByteArray Data;
 };
@@ -54,6 +56,8 @@ namespace HtmlPackage {
 bool IsGuidToken(const QString& AText);
 // The package's name of a page picture (ALayer 0) or of its n-th layer picture.
 QString PictureName(const QString& APageID, int ALayer);
+// The package's name of the picture of the page's n-th text or colour command.
+QString StatePictureName(const QString& APageID, int AState);
 // "app/" + the name with ".wfx" as ".xml" and "Main.wfk" as "Main.xml"; empty for an entry
 // the package leaves out (not a page, index, configuration or image entry, or unsafe).
 QString PackageEntryName(const QString& AArchiveName);
