@@ -353,6 +353,7 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
             onWorker([d](TWirePageWorker* w) { w->SizeComByOnePixel(d); });
     }
     c["Act_ShowFlowChart"] = [this] { ShowFlowChart(); };
+    c["Act_ExportTree"] = [this] { ShowExportTree(); };
     c["Act_SetComSizeLarge"] = onWorker([](TWirePageWorker* w) { w->SetComPropSizeIncrease(); });
     c["Act_SetComSizeSmall"] = onWorker([](TWirePageWorker* w) { w->SetComPropSizeDecrease(); });
     c["Act_TextComBold"] = onWorker([](TWirePageWorker* w) { w->SetSelectedTextComponentFontStyle(TFontStyle::fsBold); });
@@ -662,6 +663,7 @@ void TFrm_Main::UpdateActionStates()
     const bool front = one && one->ZOrder() == active->Count() - 1;
     const bool back = one && one->ZOrder() == 0;
     set("Act_ShowFlowChart", FProjectManager && FProjectManager->GetDocument() && !FFlowChart && !preview);
+    set("Act_ExportTree", FProjectManager && FProjectManager->GetDocument() && !preview);
     set("Act_BringToFront", N > 0 && !front);
     set("Act_MoveUpLayer", N > 0 && !front);
     set("Act_SendToBack", N > 0 && !back);

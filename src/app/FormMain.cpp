@@ -336,6 +336,8 @@ void TFrm_Main::CreateActions()
     if (QAction* exit = Action(QStringLiteral("Act_Exit")))
         if (QAction* replace = Action(QStringLiteral("Act_Replace"))) {
             menu->insertAction(exit, replace);
+            if (QAction* tree = Action(QStringLiteral("Act_ExportTree")))
+                menu->insertAction(exit, tree);
             menu->insertSeparator(exit);
         }
     WirePanels();

@@ -114,6 +114,8 @@ public:
     // The page flow chart over the window (its command), and ending it.
     void ShowFlowChart();
     void CloseFlowChart();
+    // The page-tree export dialog over the open project.
+    void ShowExportTree();
     TFlowChartPanel* FlowChart() const { return FFlowChart; }
     // The page the worker shows: the page tree's open page, or the first page of the
     // project while no tree widget is registered.
