@@ -3,6 +3,7 @@
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "Tavren/USysUtils.h"
+#include "mindmap/UNodeNavigation.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -593,48 +594,39 @@ void TDiagramWorker::NewSiblingNode()
 
 void TDiagramWorker::SelParentdNode()
 {
-    if (TNode* sel = SelNode(); sel && sel->FParentNode)
-        SetSel(sel->FParentNode);
+    if (TNode* sel = SelNode(); sel && sel->ParentNode())
+        SetSel(sel->ParentNode());
 }
 
+// Each move selects a node only where there is one.
 void TDiagramWorker::SelChildNode()
 {
-    if (TNode* sel = SelNode(); sel && !sel->FItems.empty())
-        SetSel(sel->FItems.front());
+    if (TNode* next = UNodeNavigation::FirstChild(SelNode()))
+        SetSel(next);
 }
 
 void TDiagramWorker::SelBilingPriorNode()
 {
-    TNode* sel = SelNode();
-    if (!sel || !sel->FParentNode)
-        return;
-    const auto& items = sel->FParentNode->FItems;
-    const auto at = std::find(items.begin(), items.end(), sel);
-    if (at != items.begin())
-        SetSel(*(at - 1));
+    if (TNode* next = UNodeNavigation::Sibling(SelNode(), -1))
+        SetSel(next);
 }
 
 void TDiagramWorker::SelBilingNextNode()
 {
-    TNode* sel = SelNode();
-    if (!sel || !sel->FParentNode)
-        return;
-    const auto& items = sel->FParentNode->FItems;
-    const auto at = std::find(items.begin(), items.end(), sel);
-    if (at + 1 != items.end())
-        SetSel(*(at + 1));
+    if (TNode* next = UNodeNavigation::Sibling(SelNode(), 1))
+        SetSel(next);
 }
 
 void TDiagramWorker::SelBilingFirstNode()
 {
-    if (TNode* sel = SelNode(); sel && sel->FParentNode)
-        SetSel(sel->FParentNode->FItems.front());
+    if (TNode* next = UNodeNavigation::EndSibling(SelNode(), false))
+        SetSel(next);
 }
 
 void TDiagramWorker::SelBilingLastNode()
 {
-    if (TNode* sel = SelNode(); sel && sel->FParentNode)
-        SetSel(sel->FParentNode->FItems.back());
+    if (TNode* next = UNodeNavigation::EndSibling(SelNode(), true))
+        SetSel(next);
 }
 
 } // namespace UWireDiagram

@@ -1131,6 +1131,13 @@ WIRE_MSG(SaveFileFail)
 WIRE_MSG(ExportCompleted)
 WIRE_MSG(ExportTreePictureTooLarge)
 
+// mind map
+WIRE_MSG(MindMapMapProjectHint)
+WIRE_MSG(ExportFail)
+WIRE_MSG(ProjectShowPageTrash)
+WIRE_MSG(ProjectHidePageTrash)
+WIRE_MSG(ProjectPageShowNumber)
+
 // page flow chart
 WIRE_MSG(FlowChartPrepareData)
 WIRE_MSG(FlowChartExportImageTitle)
