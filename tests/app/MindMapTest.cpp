@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
+#include <map>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "Tavren/Tavren.Error.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "WindowTestSupport.h"
 #include "mindmap/Presenter.MindMap.h"
 #include "mindmap/UMindMapContent.h"
@@ -37,6 +40,17 @@ protected:
     // A project of the titles (a "/" nests: "A/A1" is A's child) in a map of its own.
     TDiagramWorker* BuildMap(const QStringList& ATitles)
     {
+        MakeProject(ATitles);
+        FWorker = std::make_unique<TDiagramWorker>();
+        FWorker->resize(900, 600);
+        FWorker->SetInnerPadding(4);
+        FWorker->show();
+        FWorker->BuildFromProject(FManager.get());
+        return FWorker.get();
+    }
+
+    void MakeProject(const QStringList& ATitles)
+    {
         FManager = std::make_unique<TProjectManager>();
         TWireProjectParams params;
         params.Create(TWirePlatform::WtWeb, QSizeF());
@@ -50,12 +64,14 @@ protected:
             TWireAbstractNode* parent = parts.size() > 1 ? made.value(parts.mid(0, parts.size() - 1).join('/')) : doc->MainModule();
             made.insert(path, doc->AddPage(parent, parts.last()));
         }
-        FWorker = std::make_unique<TDiagramWorker>();
-        FWorker->resize(900, 600);
-        FWorker->SetInnerPadding(4);
-        FWorker->show();
-        FWorker->BuildFromProject(FManager.get());
-        return FWorker.get();
+    }
+
+    TWireAbstractNode* Node(const QString& ATitle) const
+    {
+        for (TWireAbstractNode* n : FManager->GetDocument()->GetAllNodes({TNodeDataType::ndtPageData}))
+            if (n->Title() == ATitle)
+                return n;
+        return nullptr;
     }
 
     static TNode* Find(TDiagramWorker* AWorker, const QString& ATitle)
@@ -293,6 +309,96 @@ TEST_F(MindMapTest, DeletingTheLastChildLeavesANewPage)
     EXPECT_EQ(page->Title(), "Page");
     EXPECT_TRUE(page->IsEditTitle());
     QTest::keyClick(page->TitleEditor(), Qt::Key_Escape);
+}
+
+TEST_F(MindMapTest, FiveHundredPagesLayOutWithoutOverlap)
+{
+    QStringList titles;
+    for (int f = 0; f < 25; ++f) {
+        titles << QStringLiteral("F%1").arg(f);
+        for (int p = 0; p < 19; ++p)
+            titles << QStringLiteral("F%1/P%1-%2").arg(f).arg(p);
+    }
+    TDiagramWorker* w = BuildMap(titles);
+    ASSERT_EQ(w->AllNodeCount(), 501);
+    // Nodes of one column never overlap, and every child stands right of its parent.
+    std::map<int, std::vector<QRectF>> columns;
+    for (TNode* n : w->AllNodes()) {
+        columns[n->Level()].push_back(n->sceneBoundingRect());
+        if (n->ParentNode())
+            EXPECT_GT(n->x(), n->ParentNode()->x() + n->ParentNode()->boundingRect().width());
+    }
+    for (auto& [level, rects] : columns) {
+        std::sort(rects.begin(), rects.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+        for (size_t i = 1; i < rects.size(); ++i)
+            EXPECT_GE(rects[i].top(), rects[i - 1].bottom()) << level << " " << i;
+    }
+    EXPECT_TRUE(w->DiagramContent()->boundingRect().contains(w->AllNodes().back()->sceneBoundingRect()));
+}
+
+TEST_F(MindMapTest, TrashTilesComeBackAndTeamDeletionsSurviveTheWriteBack)
+{
+    MakeProject({"A", "A/A1", "A/A2", "B", "Old"});
+    TWireAbstractDocument* doc = FManager->GetDocument();
+    Node("Old")->MoveToTrash();
+    doc->ProjectParam()->ProjectType = TWireProjectType::ptTeamProject;
+    // The open project is a team project while this test runs.
+    SetTeamProject(true);
+    const std::shared_ptr<void> solo(nullptr, [](void*) { SetTeamProject(false); });
+    TWireAbstractNode* A2 = Node("A2");
+    A2->SetIsDeleted(true);
+
+    QWidget host;
+    host.resize(1000, 700);
+    host.show();
+    TMindMapPresenter presenter;
+    presenter.CreateView(&host);
+    presenter.Show();
+    presenter.LoadProject(FManager.get());
+    bool closedChanged = false;
+    presenter.OnCloseProc = [&closedChanged](bool AChanged) { closedChanged = AChanged; };
+    TDiagramWorker* w = presenter.MindMapContent();
+    UMindMapTrashContent::TTrashContent* trash = presenter.TrashContent();
+    ASSERT_TRUE(w && trash);
+    EXPECT_FALSE(Find(w, "A2"));
+    ASSERT_EQ(trash->count(), 1);
+    // A page without a thumbnail gets a white one.
+    TWirePage* old = UMindMapTrashContent::TTrashContent::ItemPage(trash->item(0));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->Title(), "Old");
+    EXPECT_EQ(old->Thumb().pixel(5, 5), 0xFFFFFFFFu);
+    EXPECT_FALSE(trash->RecycleNode({}));
+    const QString oldID = trash->TrashPageList().first();
+    EXPECT_TRUE(trash->RecycleNode({oldID}));
+    EXPECT_EQ(trash->count(), 1);
+
+    // The tile dropped on B: the page joins the map under B and leaves the bin.
+    QMimeData mime;
+    mime.setData(QString::fromLatin1(KTrashPageMime), oldID.toUtf8());
+    const QPointF at = At(w, Find(w, "B"));
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(w->viewport(), &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(w->viewport(), &move);
+    EXPECT_TRUE(Find(w, "B")->IsTarget());
+    QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(w->viewport(), &drop);
+    QApplication::processEvents();
+    ASSERT_TRUE(Find(w, "Old"));
+    EXPECT_EQ(Find(w, "Old")->ParentNode(), Find(w, "B"));
+    EXPECT_EQ(trash->count(), 0);
+
+    // Esc closes; the project takes the map; A keeps its deleted child for the sync.
+    Click(w, Find(w, "Old"));
+    Key(w, Qt::Key_Escape);
+    EXPECT_TRUE(closedChanged);
+    EXPECT_EQ(Node("Old")->ParentNode(), Node("B"));
+    EXPECT_TRUE(doc->TrashModule()->AllNodeItems().empty());
+    const auto& underA = Node("A")->AllNodeItems();
+    EXPECT_EQ(underA.size(), 2u);
+    EXPECT_TRUE(std::find(underA.begin(), underA.end(), A2) != underA.end());
+    EXPECT_TRUE(A2->IsDeleted());
+    EXPECT_TRUE(doc->IsModified());
 }
 
 // ---- over the window -------------------------------------------------------------------------
