@@ -21,7 +21,13 @@ class TProjectManager;
 
 namespace UMindMapContent {
 
-using namespace UMindMapTypes;
+// The mind map's own names stand before any global one of the same name.
+using UMindMapTypes::TClipboardType;
+using UMindMapTypes::TMindMapAction;
+using UMindMapTypes::TMindMapSettingParams;
+using UMindMapTypes::TNodeShapeKind;
+using UMindMapTypes::TNodeStyle;
+using UMindMapTypes::TWorkerTheme;
 
 // What a recycle-bin tile carries when it is dragged onto a node: the page's ID.
 inline constexpr const char* KTrashPageMime = "application/x-wirefold-trash-page";

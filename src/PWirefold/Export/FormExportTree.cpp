@@ -32,8 +32,6 @@
 #include <functional>
 
 using namespace FormExportTree;
-using UWireDiagram::TDiagramMode;
-using UWireDiagram::TWorkerTheme;
 
 namespace FormExportTree {
 
@@ -437,7 +435,7 @@ bool TTextDemo::SaveToFile(const QString& AFileName, QString& AError)
     return SaveTreeText(Text(), AFileName, AError);
 }
 
-TDiagramDemo::TDiagramDemo(QWidget* AParent, TExportKind AKind, TDiagramMode AMode)
+TDiagramDemo::TDiagramDemo(QWidget* AParent, TExportKind AKind, UWireDiagram::TDiagramMode AMode)
     : TCustomDemo(AParent, AKind), FMode(AMode)
 {
     FWorker = new UWireDiagram::TDiagramWorker(this);
@@ -451,7 +449,7 @@ TDiagramDemo::TDiagramDemo(QWidget* AParent, TExportKind AKind, TDiagramMode AMo
     layout->addWidget(FWorker);
 }
 
-void TDiagramDemo::SetMode(TDiagramMode AValue)
+void TDiagramDemo::SetMode(UWireDiagram::TDiagramMode AValue)
 {
     FMode = AValue;
     FWorker->SetMode(AValue);
@@ -599,9 +597,9 @@ TFrm_ExportTree::TFrm_ExportTree(QWidget* AOwner) : TFrm_Dialog(AOwner)
         const auto kind = TExportKind(i);
         TCustomDemo* preview = nullptr;
         if (kind == TExportKind::etTreeViewImage)
-            preview = new TDiagramDemo(FDemoStack, kind, TDiagramMode::dmTreeView);
+            preview = new TDiagramDemo(FDemoStack, kind, UWireDiagram::TDiagramMode::dmTreeView);
         else if (kind == TExportKind::etMindMapImage)
-            preview = new TDiagramDemo(FDemoStack, kind, TDiagramMode::dmMindMap);
+            preview = new TDiagramDemo(FDemoStack, kind, UWireDiagram::TDiagramMode::dmMindMap);
         else
             preview = new TTextDemo(FDemoStack, kind);
         preview->setObjectName(QStringLiteral("Demo_%1").arg(i));
@@ -645,7 +643,7 @@ TFrm_ExportTree::TFrm_ExportTree(QWidget* AOwner) : TFrm_Dialog(AOwner)
     connect(FCob_BackgroundColor, &TKvComboColorBox::Changed, this, [this] { ApplyBackground(); });
     connect(FCmb_Theme, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
         if (auto* diagram = dynamic_cast<TDiagramDemo*>(CurrentDemo()); diagram && AIndex >= 0) {
-            diagram->Worker()->SetTheme(TWorkerTheme(AIndex));
+            diagram->Worker()->SetTheme(UWireDiagram::TWorkerTheme(AIndex));
             ApplyGradient();
         }
     });
@@ -748,7 +746,7 @@ void TFrm_ExportTree::ApplyPictureOptions()
     if (!diagram)
         return;
     ApplyBackground();
-    diagram->Worker()->SetTheme(TWorkerTheme(std::max(0, FCmb_Theme->currentIndex())));
+    diagram->Worker()->SetTheme(UWireDiagram::TWorkerTheme(std::max(0, FCmb_Theme->currentIndex())));
     ApplyGradient();
 }
 
