@@ -1207,6 +1207,16 @@ void TDiagramWorker::NodeKeyUp(TNode* ANode, QKeyEvent* AEvent)
     }
 }
 
+void TDiagramWorker::keyPressEvent(QKeyEvent* AEvent)
+{
+    // Tab adds a node on release; the scene must not move the focus on the press.
+    if (AEvent->key() == Qt::Key_Tab || AEvent->key() == Qt::Key_Backtab) {
+        AEvent->accept();
+        return;
+    }
+    QGraphicsView::keyPressEvent(AEvent);
+}
+
 void TDiagramWorker::keyReleaseEvent(QKeyEvent* AEvent)
 {
     QGraphicsView::keyReleaseEvent(AEvent);

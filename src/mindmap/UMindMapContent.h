@@ -281,6 +281,7 @@ public:
 protected:
     bool focusNextPrevChild(bool) override { return false; }
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
     void keyReleaseEvent(QKeyEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     void dragEnterEvent(QDragEnterEvent* AEvent) override;

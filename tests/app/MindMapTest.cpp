@@ -494,11 +494,27 @@ TEST_F(MindMapWindowTest, EditCloseSaveAndReopen)
         EXPECT_TRUE(trashed.contains(t)) << t;
     EXPECT_EQ(GetAppOption()->GetMindMap()->Theme, "wtBlue");
 
-    // Saved and opened again, the tree is the edited one.
-    ASSERT_TRUE(FWindow->ProjectManager()->Save());
+    // A map still open when the project closes gives its edits to the project first.
+    ActivateAnew(FWindow.get());
+    map = OpenMap();
+    ASSERT_TRUE(map);
+    w = map->MindMapContent();
+    Click(w, Find(w, "Team"));
+    Key(w, Qt::Key_Tab);
+    ASSERT_EQ(Find(w, "Team")->Items().size(), 1u);
+    QTest::keyClick(Find(w, "Team")->Items().front()->TitleEditor(), Qt::Key_Escape);
+    // Closing asks to save the changed project; Yes writes the map's edit too.
+    AnswerNextBox(nullptr, "BtnYes");
+    ASSERT_TRUE(FWindow->CloseProject(true));
+    EXPECT_FALSE(FWindow->MindMap());
     FWindow->OpenProjectFromFile(file, true);
     doc = FWindow->ProjectManager()->GetDocument();
     ASSERT_TRUE(doc);
+    ASSERT_TRUE(PageTitled("Team"));
+    ASSERT_EQ(PageTitled("Team")->NodeItems().size(), 1);
+    EXPECT_EQ(PageTitled("Team")->NodeItems().first()->Title(), "Page");
+
+    // Saved and opened again, the tree is the edited one.
     QStringList top;
     for (TWireAbstractNode* n : doc->MainModule()->NodeItems())
         top << n->Title();
