@@ -1299,6 +1299,59 @@ void TDiagramWorker::NodeMouseMove(TNode* ANode, QGraphicsSceneMouseEvent* AEven
         viewport()->setCursor(Qt::DragMoveCursor);
         FLastClickTime = Now();
     }
+    CheckAutoScroll(mapFromScene(AEvent->scenePos()));
+}
+
+bool TDiagramWorker::IsAutoScrolling() const { return FAutoScrollTimer && FAutoScrollTimer->isActive(); }
+
+void TDiagramWorker::CheckAutoScroll(const QPoint& AViewPoint)
+{
+    constexpr int KBand = 40, KStep = 20;
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    QPoint step;
+    if (v->isVisible()) {
+        if (AViewPoint.y() > viewport()->height() - KBand && v->value() < v->maximum())
+            step.setY(KStep);
+        else if (AViewPoint.y() < KBand && v->value() > v->minimum())
+            step.setY(-KStep);
+    }
+    if (h->isVisible()) {
+        if (AViewPoint.x() > viewport()->width() - KBand && h->value() < h->maximum())
+            step.setX(KStep);
+        else if (AViewPoint.x() < KBand && h->value() > h->minimum())
+            step.setX(-KStep);
+    }
+    FAutoScrollStep = step;
+    if (step.isNull()) {
+        StopAutoScroll();
+        return;
+    }
+    if (!FAutoScrollTimer) {
+        FAutoScrollTimer = new QTimer(this);
+        FAutoScrollTimer->setInterval(10);
+        connect(FAutoScrollTimer, &QTimer::timeout, this, [this] { AutoScrollTick(); });
+    }
+    if (!FAutoScrollTimer->isActive())
+        FAutoScrollTimer->start();
+}
+
+void TDiagramWorker::AutoScrollTick()
+{
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    h->setValue(h->value() + FAutoScrollStep.x());
+    v->setValue(v->value() + FAutoScrollStep.y());
+    const bool endX = FAutoScrollStep.x() == 0 || h->value() == (FAutoScrollStep.x() > 0 ? h->maximum() : h->minimum());
+    const bool endY = FAutoScrollStep.y() == 0 || v->value() == (FAutoScrollStep.y() > 0 ? v->maximum() : v->minimum());
+    if (endX && endY)
+        StopAutoScroll();
+}
+
+void TDiagramWorker::StopAutoScroll()
+{
+    if (FAutoScrollTimer)
+        FAutoScrollTimer->stop();
 }
 
 void TDiagramWorker::NodeMouseUp(TNode* ANode, QGraphicsSceneMouseEvent* AEvent)
@@ -1306,6 +1359,7 @@ void TDiagramWorker::NodeMouseUp(TNode* ANode, QGraphicsSceneMouseEvent* AEvent)
     BackgroundMouseUp();
     if (!FDragging)
         return;
+    StopAutoScroll();
     FDragging = false;
     viewport()->unsetCursor();
     if (ANode != FRootNode) {

@@ -229,6 +229,7 @@ public:
     std::function<bool()> IsProjectEditable;
     void SetClock(TClock AClock) { FClock = std::move(AClock); }
     bool Dragging() const { return FDragging; }
+    bool IsAutoScrolling() const;
     TNode* DropTargetNode() const { return FDropTargetNode; }
 
     // ---- picture
@@ -311,6 +312,10 @@ private:
     void BackgroundMouseUp();
     TNode* FindNodeMousePoint(const QPointF& ASurfacePoint) const;
     void NewSiblingTick();
+    // While a node is dragged near an edge the view scrolls that way, every 10 ms.
+    void CheckAutoScroll(const QPoint& AViewPoint);
+    void AutoScrollTick();
+    void StopAutoScroll();
     QDateTime Now() const { return FClock ? FClock() : QDateTime::currentDateTime(); }
 
     QGraphicsScene* FScene;
@@ -333,6 +338,8 @@ private:
     bool FIsNodeGradient = false;
     TAlphaColor FBackgroundColor = 0xFFFFFFFF;
     QTimer* FNewSiblingNodeTimer;
+    QTimer* FAutoScrollTimer = nullptr;
+    QPoint FAutoScrollStep;
     int FNewSiblingTag = 0;
     QPointer<TNode> FNewSiblingNode;
     TNode* FLastClickNode = nullptr;

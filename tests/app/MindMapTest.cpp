@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <map>
 #include <QTest>
 #include <QToolButton>
@@ -18,6 +19,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "WindowTestSupport.h"
+#include "editor/canvas/UWirePageWorker.h"
 #include "mindmap/Presenter.MindMap.h"
 #include "mindmap/UMindMapContent.h"
 #include "mindmap/UMindMapTrashContent.h"
@@ -311,6 +313,38 @@ TEST_F(MindMapTest, DeletingTheLastChildLeavesANewPage)
     QTest::keyClick(page->TitleEditor(), Qt::Key_Escape);
 }
 
+TEST_F(MindMapTest, DraggingNearAnEdgeScrollsAndARefusedTitleShowsTheCallout)
+{
+    QStringList titles;
+    for (int i = 0; i < 60; ++i)
+        titles << QStringLiteral("P%1").arg(i);
+    TDiagramWorker* w = BuildMap(titles);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->verticalScrollBar()->isVisible());
+    w->verticalScrollBar()->setValue(0);
+    TNode* first = Find(w, "P0");
+    const QPoint from = At(w, first);
+    const int before = w->verticalScrollBar()->value();
+    QTest::mousePress(w->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(w->viewport(), from + QPoint(0, 20));
+    QTest::mouseMove(w->viewport(), QPoint(from.x(), w->viewport()->height() - 10));
+    EXPECT_TRUE(w->IsAutoScrolling());
+    EXPECT_TRUE(testsupport::waitUntil([w, before] { return w->verticalScrollBar()->value() >= before + 100; }, 2000));
+    QTest::mouseRelease(w->viewport(), Qt::LeftButton, {}, QPoint(from.x(), w->viewport()->height() - 10));
+    EXPECT_FALSE(w->IsAutoScrolling());
+
+    // A title with a slash is refused: the callout says why, the title stays.
+    TNode* node = Find(w, "P1");
+    w->SetSel(node);
+    Key(w, Qt::Key_F2);
+    ASSERT_TRUE(node->IsEditTitle());
+    Type(node->TitleEditor(), QStringLiteral("a/b"));
+    EXPECT_EQ(node->Title(), "P1");
+    auto* callout = w->findChild<QWidget*>(QStringLiteral("__MINDMAP_RENAME_ALERT__"));
+    ASSERT_TRUE(callout);
+    EXPECT_TRUE(callout->isVisible());
+}
+
 TEST_F(MindMapTest, FiveHundredPagesLayOutWithoutOverlap)
 {
     QStringList titles;
@@ -521,6 +555,23 @@ TEST_F(MindMapWindowTest, EditCloseSaveAndReopen)
     EXPECT_TRUE(top.contains("Team"));
     EXPECT_FALSE(top.contains("Shop"));
     EXPECT_EQ(int(doc->TrashModule()->NodeItems().size()), trashBefore + 3);
+}
+
+TEST_F(MindMapWindowTest, DoubleClickOnAPageClosesTheMapAndOpensIt)
+{
+    StartSignedInWindow();
+    const QString file = WriteProject("Open.wf", {"First", "Second"});
+    ASSERT_FALSE(file.isEmpty());
+    FWindow->OpenProjectFromFile(file, true);
+    TMindMapPresenter* map = OpenMap();
+    ASSERT_TRUE(map);
+    TDiagramWorker* w = map->MindMapContent();
+    TNode* second = Find(w, "Second");
+    ASSERT_TRUE(second);
+    QTest::mouseDClick(w->viewport(), Qt::LeftButton, {}, At(w, second));
+    EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->MindMap(); }));
+    ASSERT_TRUE(FWindow->PageWorker()->CurrentPage());
+    EXPECT_EQ(FWindow->PageWorker()->CurrentPage()->Title(), "Second");
 }
 
 TEST_F(MindMapWindowTest, PasteMakesANewPageAndAnUnknownNodeChangesNothing)
