@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneDragDropEvent>
@@ -1267,6 +1268,22 @@ void TDiagramWorker::NodeMouseDown(TNode* ANode, QGraphicsSceneMouseEvent* AEven
     FMouseDownPoint = AEvent->screenPos();
     SetSel(ANode);
     FDropTargetNode = nullptr;
+    if (ANode != FRootNode) {
+        if (!FDragThumb) {
+            FDragThumb = new QGraphicsPixmapItem(FDiagramContent);
+            FDragThumb->setZValue(1e6);
+            FDragThumb->setOpacity(0.7);
+            FDragThumb->setAcceptedMouseButtons(Qt::NoButton);
+        }
+        QPixmap shot(ANode->boundingRect().size().toSize());
+        shot.fill(Qt::transparent);
+        {
+            QPainter painter(&shot);
+            ANode->paint(&painter, nullptr, nullptr);
+        }
+        FDragThumb->setPixmap(shot);
+        FDragThumb->hide();
+    }
     if (ANode == FRootNode && (horizontalScrollBar()->isVisible() || verticalScrollBar()->isVisible()))
         viewport()->setCursor(Qt::OpenHandCursor);
 }
@@ -1295,12 +1312,16 @@ void TDiagramWorker::NodeMouseMove(TNode* ANode, QGraphicsSceneMouseEvent* AEven
         node->SetIsTarget(node == target);
     FDropTargetNode = target;
     const QPoint moved = AEvent->screenPos() - FMouseDownPoint;
-    if (std::abs(moved.x()) > 10 || std::abs(moved.y()) > 10) {
+    if (FDragThumb && (FDragThumb->isVisible() || std::abs(moved.x()) > 10 || std::abs(moved.y()) > 10)) {
         viewport()->setCursor(Qt::DragMoveCursor);
+        FDragThumb->setPos(FDiagramContent->mapFromScene(AEvent->scenePos()));
+        FDragThumb->show();
         FLastClickTime = Now();
     }
     CheckAutoScroll(mapFromScene(AEvent->scenePos()));
 }
+
+bool TDiagramWorker::IsDragThumbVisible() const { return FDragThumb && FDragThumb->isVisible(); }
 
 bool TDiagramWorker::IsAutoScrolling() const { return FAutoScrollTimer && FAutoScrollTimer->isActive(); }
 
@@ -1361,6 +1382,8 @@ void TDiagramWorker::NodeMouseUp(TNode* ANode, QGraphicsSceneMouseEvent* AEvent)
         return;
     StopAutoScroll();
     FDragging = false;
+    if (FDragThumb)
+        FDragThumb->hide();
     viewport()->unsetCursor();
     if (ANode != FRootNode) {
         if (TNode* target = FDropTargetNode) {
@@ -1417,6 +1440,8 @@ void TDiagramWorker::BackgroundMouseDown(QGraphicsSceneMouseEvent* AEvent)
     if (FReadonly)
         return;
     FDragging = false;
+    if (FDragThumb)
+        FDragThumb->hide();
     FDiagramContent->setFocus();
     SelNone();
     if (AEvent->button() == Qt::LeftButton &&

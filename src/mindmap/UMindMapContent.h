@@ -230,6 +230,7 @@ public:
     void SetClock(TClock AClock) { FClock = std::move(AClock); }
     bool Dragging() const { return FDragging; }
     bool IsAutoScrolling() const;
+    bool IsDragThumbVisible() const;
     TNode* DropTargetNode() const { return FDropTargetNode; }
 
     // ---- picture
@@ -339,6 +340,8 @@ private:
     TAlphaColor FBackgroundColor = 0xFFFFFFFF;
     QTimer* FNewSiblingNodeTimer;
     QTimer* FAutoScrollTimer = nullptr;
+    // The picture of a dragged node under the pointer; made on the first drag.
+    class QGraphicsPixmapItem* FDragThumb = nullptr;
     QPoint FAutoScrollStep;
     int FNewSiblingTag = 0;
     QPointer<TNode> FNewSiblingNode;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QContextMenuEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <map>
@@ -86,7 +87,10 @@ protected:
 
     static QPoint At(TDiagramWorker* AWorker, TNode* ANode)
     {
+        // A relayout may still move the view's scroll bars: let it settle first.
+        QApplication::processEvents();
         AWorker->ensureVisible(ANode->sceneBoundingRect(), 10, 10);
+        QApplication::processEvents();
         return AWorker->mapFromScene(ANode->mapToScene(ANode->boundingRect().center()));
     }
 
@@ -329,9 +333,12 @@ TEST_F(MindMapTest, DraggingNearAnEdgeScrollsAndARefusedTitleShowsTheCallout)
     QTest::mouseMove(w->viewport(), from + QPoint(0, 20));
     QTest::mouseMove(w->viewport(), QPoint(from.x(), w->viewport()->height() - 10));
     EXPECT_TRUE(w->IsAutoScrolling());
+    // The node's picture follows the pointer while it is dragged.
+    EXPECT_TRUE(w->IsDragThumbVisible());
     EXPECT_TRUE(testsupport::waitUntil([w, before] { return w->verticalScrollBar()->value() >= before + 100; }, 2000));
     QTest::mouseRelease(w->viewport(), Qt::LeftButton, {}, QPoint(from.x(), w->viewport()->height() - 10));
     EXPECT_FALSE(w->IsAutoScrolling());
+    EXPECT_FALSE(w->IsDragThumbVisible());
 
     // A title with a slash is refused: the callout says why, the title stays.
     TNode* node = Find(w, "P1");
@@ -343,6 +350,43 @@ TEST_F(MindMapTest, DraggingNearAnEdgeScrollsAndARefusedTitleShowsTheCallout)
     auto* callout = w->findChild<QWidget*>(QStringLiteral("__MINDMAP_RENAME_ALERT__"));
     ASSERT_TRUE(callout);
     EXPECT_TRUE(callout->isVisible());
+}
+
+TEST_F(MindMapTest, TheNodeMenuAddsAFolder)
+{
+    MakeProject({"A", "B"});
+    QWidget host;
+    host.resize(1000, 700);
+    host.show();
+    TMindMapPresenter presenter;
+    presenter.CreateView(&host);
+    presenter.Show();
+    presenter.LoadProject(FManager.get());
+    TDiagramWorker* w = presenter.MindMapContent();
+    TNode* A = Find(w, "A");
+    ASSERT_TRUE(A);
+    const QPoint at = At(w, A);
+    const bool chosen = ChooseFromMenu(
+        [w, at] {
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, at, w->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(w->viewport(), &menu);
+        },
+        QStringLiteral("Act_NewChildModul"));
+    EXPECT_TRUE(chosen);
+    QApplication::processEvents();
+    ASSERT_EQ(A->Items().size(), 1u);
+    TNode* folder = A->Items().front();
+    EXPECT_FALSE(folder->IsPage());
+    EXPECT_EQ(folder->Title(), "Folder");
+    EXPECT_TRUE(folder->IsEditTitle());
+    QTest::keyClick(folder->TitleEditor(), Qt::Key_Escape);
+    // The root offers no delete.
+    w->SetSel(w->RootNode());
+    presenter.MindMapView()->UpdateActionList();
+    auto* frame = dynamic_cast<TFrame_MindMap*>(presenter.View());
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->NodeAction("Act_Delete")->isEnabled());
+    EXPECT_TRUE(frame->NodeAction("Act_NewChild")->isEnabled());
 }
 
 TEST_F(MindMapTest, FiveHundredPagesLayOutWithoutOverlap)
@@ -489,6 +533,8 @@ TEST_F(MindMapWindowTest, EditCloseSaveAndReopen)
     ASSERT_TRUE(Find(w, "About")->IsEditTitle());
     Type(Find(w, "About")->TitleEditor(), QStringLiteral("Team"));
     Click(w, Find(w, "Shop"));
+    ASSERT_TRUE(w->SelNode());
+    EXPECT_EQ(w->SelNode()->Title(), "Shop");
     Key(w, Qt::Key_Delete);
     EXPECT_EQ(map->TrashContent()->count(), trashBefore + 3);
     // The recycle bin shows with its button.
