@@ -35,6 +35,8 @@ protected:
     void TearDown() override
     {
         TMindMapPresenter::SetExportChooser(nullptr);
+        FPresenter.reset();
+        FHost.reset();
         FWorker.reset();
         FManager.reset();
         MainWindowTest::TearDown();
@@ -67,6 +69,19 @@ protected:
             TWireAbstractNode* parent = parts.size() > 1 ? made.value(parts.mid(0, parts.size() - 1).join('/')) : doc->MainModule();
             made.insert(path, doc->AddPage(parent, parts.last()));
         }
+    }
+
+    // The map of the project made last, with its presenter in a window of its own.
+    TMindMapPresenter& OpenPresenter()
+    {
+        FHost = std::make_unique<QWidget>();
+        FHost->resize(1000, 700);
+        FHost->show();
+        FPresenter = std::make_unique<TMindMapPresenter>();
+        FPresenter->CreateView(FHost.get());
+        FPresenter->Show();
+        FPresenter->LoadProject(FManager.get());
+        return *FPresenter;
     }
 
     TWireAbstractNode* Node(const QString& ATitle) const
@@ -116,6 +131,8 @@ protected:
 
     std::unique_ptr<TProjectManager> FManager;
     std::unique_ptr<TDiagramWorker> FWorker;
+    std::unique_ptr<QWidget> FHost;
+    std::unique_ptr<TMindMapPresenter> FPresenter;
 };
 
 TEST_F(MindMapTest, LayoutRulesAndZoomLimits)
@@ -355,13 +372,7 @@ TEST_F(MindMapTest, DraggingNearAnEdgeScrollsAndARefusedTitleShowsTheCallout)
 TEST_F(MindMapTest, TheNodeMenuAddsAFolder)
 {
     MakeProject({"A", "B"});
-    QWidget host;
-    host.resize(1000, 700);
-    host.show();
-    TMindMapPresenter presenter;
-    presenter.CreateView(&host);
-    presenter.Show();
-    presenter.LoadProject(FManager.get());
+    TMindMapPresenter& presenter = OpenPresenter();
     TDiagramWorker* w = presenter.MindMapContent();
     TNode* A = Find(w, "A");
     ASSERT_TRUE(A);
@@ -426,13 +437,7 @@ TEST_F(MindMapTest, TrashTilesComeBackAndTeamDeletionsSurviveTheWriteBack)
     TWireAbstractNode* A2 = Node("A2");
     A2->SetIsDeleted(true);
 
-    QWidget host;
-    host.resize(1000, 700);
-    host.show();
-    TMindMapPresenter presenter;
-    presenter.CreateView(&host);
-    presenter.Show();
-    presenter.LoadProject(FManager.get());
+    TMindMapPresenter& presenter = OpenPresenter();
     bool closedChanged = false;
     presenter.OnCloseProc = [&closedChanged](bool AChanged) { closedChanged = AChanged; };
     TDiagramWorker* w = presenter.MindMapContent();
