@@ -181,8 +181,9 @@ TPageRenderResult TPageRenderPool::RenderOne(const TPageRenderInput& AInput, con
 }
 
 void TPageRenderPool::Render(const std::vector<TPageRenderInput>& AInputs, const TExportOptions& AOptions,
-                             const TConsumer& AConsume)
+                             const TConsumer& AConsume, TRenderer ARenderer)
 {
+    const TRenderer render = ARenderer ? ARenderer : &TPageRenderPool::RenderOne;
     struct TDone {
         TPageRenderResult Result;
         qint64 Cost;
@@ -206,8 +207,8 @@ void TPageRenderPool::Render(const std::vector<TPageRenderInput>& AInputs, const
                 FPeakBytes = std::max(FPeakBytes, inFlight);
             }
             const TPageRenderInput* input = &AInputs[next];
-            FPool->start([input, &options, cost, &lock, &ready, &done] {
-                TPageRenderResult r = RenderOne(*input, options);
+            FPool->start([input, &options, cost, &lock, &ready, &done, render] {
+                TPageRenderResult r = render(*input, options);
                 std::lock_guard<std::mutex> g(lock);
                 done.push_back({std::move(r), cost});
                 ready.notify_one();
