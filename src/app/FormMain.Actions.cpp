@@ -144,7 +144,7 @@ const TCatalogueRow kCatalogue[] = {
         {"Act_Preview", msgPreview, false, "F5"},
         {"Act_Run", msgMobilePreview, false, ""},
         {"Act_ShowFlowChart", msgFlowChartShow, false, ""},
-        {"Act_MindMap", kNoText, false, ""},
+        {"Act_MindMap", msgExportTreeKind_MindMap, false, ""},
         {"Act_ShowPropWindow", kNoText, false, ""},
         {"Act_Replace", msgReplaceCaption, false, ""},
         {"Act_RightSwitchLib", kNoText, false, "Ctrl+Tab"},
@@ -356,6 +356,8 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
             onWorker([d](TWirePageWorker* w) { w->SizeComByOnePixel(d); });
     }
     c["Act_ShowFlowChart"] = [this] { ShowFlowChart(); };
+    c["Act_ExportTree"] = [this] { ShowExportTree(); };
+    c["Act_MindMap"] = [this] { ShowMindMap(); };
     c["Act_SetComSizeLarge"] = onWorker([](TWirePageWorker* w) { w->SetComPropSizeIncrease(); });
     c["Act_SetComSizeSmall"] = onWorker([](TWirePageWorker* w) { w->SetComPropSizeDecrease(); });
     c["Act_TextComBold"] = onWorker([](TWirePageWorker* w) { w->SetSelectedTextComponentFontStyle(TFontStyle::fsBold); });
@@ -661,7 +663,7 @@ void TFrm_Main::UpdateActionStates()
             a->setEnabled(AEnabled);
     };
     // The page flow chart covers the canvas: its commands wait until the chart closes.
-    TWirePageWorker* w = FFlowChart ? nullptr : FPageWorker;
+    TWirePageWorker* w = FFlowChart || FMindMap ? nullptr : FPageWorker;
     TWireGroup* active = w ? w->ActiveGroup() : nullptr;
     const QList<TWireComponent*> sel = active ? active->SelItems() : QList<TWireComponent*>();
     const int N = int(sel.size());
@@ -683,7 +685,9 @@ void TFrm_Main::UpdateActionStates()
         set(name, active && N > 1);
     const bool front = one && one->ZOrder() == active->Count() - 1;
     const bool back = one && one->ZOrder() == 0;
-    set("Act_ShowFlowChart", FProjectManager && FProjectManager->GetDocument() && !FFlowChart && !preview);
+    set("Act_ShowFlowChart", FProjectManager && FProjectManager->GetDocument() && !FFlowChart && !FMindMap && !preview);
+    set("Act_ExportTree", FProjectManager && FProjectManager->GetDocument() && !preview);
+    set("Act_MindMap", FProjectManager && FProjectManager->GetDocument() && !FMindMap && !FFlowChart && !preview);
     const TWirePlatform platform = w ? w->ProjectParams().WirePlatform : TWirePlatform::WtWeb;
     set("Act_Run", w && !preview && IsMobilePlatform(platform));
     set("Act_ExportApp", w && FProjectManager && !preview);

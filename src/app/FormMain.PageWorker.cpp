@@ -1,6 +1,7 @@
 // The work area of the window and the page worker that shows the open page.
 #include "app/FormMain.h"
 #include "PWirefold/Caches/UWireCacheAdapter.h"
+#include "PWirefold/Export/FormExportTree.h"
 #include "flowchart/UFlowChartPanel.h"
 
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -302,6 +303,67 @@ void TFrm_Main::ShowFlowChart()
             OpenPage(APage);
     };
     panel->LoadPages();
+    UpdateActionStates();
+}
+
+void TFrm_Main::ShowExportTree()
+{
+    if (!FProjectManager || !FProjectManager->GetDocument())
+        return;
+    TFrm_ExportTree dialog(this);
+    dialog.SetProjectManager(FProjectManager.get());
+    dialog.exec();
+}
+
+void TFrm_Main::ShowMindMap()
+{
+    if (FMindMap || FFlowChart || !FProjectManager || !FProjectManager->GetDocument())
+        return;
+    // The map reads the page tree; the open page's edits go into its document first.
+    if (FPageWorker)
+        FPageWorker->SavePageComsData(true);
+    auto* presenter = new TMindMapPresenter(this);
+    FMindMap = presenter;
+    presenter->IsProjectEditable = [this] { return !IsDemoProject(FProjectManager.get()); };
+    // The map's keys (Enter, Delete, Ctrl+C ...) are its own while it covers the window.
+    SuspendActionShortcuts({});
+    presenter->CreateView(this);
+    presenter->Show();
+    presenter->LoadProject(FProjectManager.get());
+    presenter->OnCloseProc = [this](bool AChanged) { CloseMindMap(AChanged, QString()); };
+    presenter->OnDbClickProc = [this](bool AChanged, const QString& APageID) { CloseMindMap(AChanged, APageID); };
+    UpdateActionStates();
+}
+
+void TFrm_Main::CloseMindMap(bool AChanged, const QString& APageID)
+{
+    TMindMapPresenter* presenter = FMindMap;
+    if (!presenter)
+        return;
+    FMindMap = nullptr;
+    if (QWidget* view = presenter->View()) {
+        view->hide();
+        view->deleteLater();
+    }
+    presenter->Release();
+    RestoreActionShortcuts();
+    IProjectDisplay* display = FProjectManager ? FProjectManager->Display() : nullptr;
+    if (AChanged && display)
+        display->LoadProject(true);
+    TWireAbstractDocument* doc = FProjectManager ? FProjectManager->GetDocument() : nullptr;
+    TWirePage* page = doc && !APageID.isEmpty() ? doc->FindPageByID(APageID) : nullptr;
+    if (!page && AChanged && FPageWorker && FPageWorker->CurrentPage() && doc) {
+        // The open page may have gone to the trash or away: the first page shows then.
+        TWirePage* current = FPageWorker->CurrentPage();
+        if (!doc->MainModule()->FindNodeByID(current->ID()))
+            page = doc->GetFirstPage();
+    }
+    if (page) {
+        if (display)
+            display->OpenPage(page);
+        else
+            OpenPage(page);
+    }
     UpdateActionStates();
 }
 

@@ -301,6 +301,9 @@ bool TFrm_Main::CloseProject(bool APrompt)
 {
     if (!FPageWorker || !FProjectManager)
         return true;
+    // The open mind map's edits reach the project before it closes.
+    if (FMindMap)
+        FMindMap->DoCloseEvent();
     bool result = false;
     SetAppStatus(TWireAppStatus::asClosingProject);
     const TScopeExit release([] { RestoreAppStatus(TWireAppStatus::asClosingProject); });

@@ -336,6 +336,9 @@ void TFrm_Main::CreateActions()
     if (QAction* exit = Action(QStringLiteral("Act_Exit")))
         if (QAction* replace = Action(QStringLiteral("Act_Replace"))) {
             menu->insertAction(exit, replace);
+            for (const char* name : {"Act_MindMap", "Act_ExportTree"})
+                if (QAction* command = Action(QString::fromLatin1(name)))
+                    menu->insertAction(exit, command);
             menu->insertSeparator(exit);
         }
     // The HTML and demo packages, among the project's commands.

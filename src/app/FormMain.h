@@ -20,6 +20,7 @@
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "flowchart/UFlowChartPanel.h"
+#include "mindmap/Presenter.MindMap.h"
 
 class QAction;
 class QMenu;
@@ -114,7 +115,12 @@ public:
     // The page flow chart over the window (its command), and ending it.
     void ShowFlowChart();
     void CloseFlowChart();
+    // The page-tree export dialog over the open project.
+    void ShowExportTree();
     TFlowChartPanel* FlowChart() const { return FFlowChart; }
+    // The page mind map over the window; closing it writes the edited tree back.
+    void ShowMindMap();
+    TMindMapPresenter* MindMap() const { return FMindMap; }
     // The page the worker shows: the page tree's open page, or the first page of the
     // project while no tree widget is registered.
     TWirePage* CurrentOpenPage() const;
@@ -370,6 +376,8 @@ private:
     std::unique_ptr<TProjectManager> FProjectManager;
     std::unique_ptr<TWireCacheManager> FCacheManager;
     QPointer<TFlowChartPanel> FFlowChart;
+    QPointer<TMindMapPresenter> FMindMap;
+    void CloseMindMap(bool AChanged, const QString& APageID);
     TWirePageWorkScrollArea* FPageWorkArea = nullptr;
     TWirePageWorkContainer* FPageWorkContainer = nullptr;
     class TMeasureMentManager* FMeasureManager = nullptr;

@@ -1,5 +1,7 @@
 #include "ExportTestSupport.h"
 
+#include <QTcpServer>
+
 #include <mutex>
 
 #include "components/kinds/factory/UWireKindTable.h"
@@ -91,4 +93,11 @@ double DifferingShare(const QImage& A, const QImage& B, int ATolerance)
         }
     }
     return double(differ) / (qint64(a.width()) * a.height());
+}
+
+int FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }

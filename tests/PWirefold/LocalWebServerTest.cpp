@@ -16,6 +16,8 @@
 #include <atomic>
 #include <httplib.h>
 #include <thread>
+
+#include "ExportTestSupport.h"
 #include <vector>
 
 namespace {
