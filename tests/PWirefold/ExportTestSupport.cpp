@@ -94,10 +94,3 @@ double DifferingShare(const QImage& A, const QImage& B, int ATolerance)
     }
     return double(differ) / (qint64(a.width()) * a.height());
 }
-
-int FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}

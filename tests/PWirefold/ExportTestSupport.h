@@ -36,6 +36,3 @@ struct TExportFixture {
 // The share of pixels whose channels differ by more than ATolerance (0 to 1); 1 when the
 // sizes differ.
 double DifferingShare(const QImage& A, const QImage& B, int ATolerance);
-
-// A loopback port that was free a moment ago.
-int FreePort();
