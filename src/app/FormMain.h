@@ -38,6 +38,7 @@ class QShowEvent;
 class QChildEvent;
 class TFrame_LibButtonBar;
 class TWireCacheManager;
+class TFunctionModules;
 class TFrame_ComCatalog;
 class TWireComponent;
 class TWireBaseIconAsset;
@@ -113,6 +114,8 @@ public:
     bool OpenPage(TWirePage* APage);
     // The page flow chart over the window (its command), and ending it.
     void ShowFlowChart();
+    // A PNG picture of the selected components saved to a file the user names.
+    void SaveSelectionAsImage();
     void CloseFlowChart();
     TFlowChartPanel* FlowChart() const { return FFlowChart; }
     // The page the worker shows: the page tree's open page, or the first page of the
@@ -369,6 +372,8 @@ private:
 
     std::unique_ptr<TProjectManager> FProjectManager;
     std::unique_ptr<TWireCacheManager> FCacheManager;
+    // Exports and printing of the open project.
+    std::unique_ptr<TFunctionModules> FFunctionModules;
     QPointer<TFlowChartPanel> FFlowChart;
     TWirePageWorkScrollArea* FPageWorkArea = nullptr;
     TWirePageWorkContainer* FPageWorkContainer = nullptr;
