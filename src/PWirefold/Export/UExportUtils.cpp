@@ -53,6 +53,22 @@ std::function<void(const QString&)>& ShowFolderProc()
     RaiseTavrenError(FillPercent(MessageTexts[msgExportFileCannotWrite], {AFileName}));
 }
 
+int DefaultWrite(const QString& AFileName, const QByteArray& AData)
+{
+    QFile f(AFileName);
+    errno = 0;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return errno ? errno : EIO;
+    errno = 0;
+    if (f.write(AData) != AData.size() || !f.flush()) {
+        const int error = errno ? errno : EIO;
+        f.close();
+        return error;
+    }
+    f.close();
+    return f.error() == QFileDevice::NoError ? 0 : EIO;
+}
+
 int DigitsOf(int ACount)
 {
     const int digits = int(QString::number(std::max(ACount, 0)).size());
@@ -71,11 +87,13 @@ QString JoinPath(const QString& AFolder, const QString& AName) { return AFolder 
 QString FirstMissingFolder(const QString& APath)
 {
     QString missing;
-    QDir dir(APath);
-    while (!dir.exists()) {
-        missing = dir.absolutePath();
-        if (!dir.cdUp())
+    QString path = QFileInfo(APath).absoluteFilePath();
+    while (!path.isEmpty() && !QFileInfo(path).exists()) {
+        missing = path;
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent == path)
             break;
+        path = parent;
     }
     return missing;
 }
@@ -121,23 +139,9 @@ void SetFileWriter(TFileWriter AWriter) { FileWriter() = std::move(AWriter); }
 
 void WriteExportFile(const QString& AFileName, const QByteArray& AData)
 {
-    if (FileWriter()) {
-        FileWriter()(AFileName, AData);
-        return;
-    }
-    QFile f(AFileName);
-    errno = 0;
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        RaiseWriteError(AFileName, errno);
-    errno = 0;
-    if (f.write(AData) != AData.size() || !f.flush()) {
-        const int error = errno;
-        f.close();
+    const int error = FileWriter() ? FileWriter()(AFileName, AData) : DefaultWrite(AFileName, AData);
+    if (error != 0)
         RaiseWriteError(AFileName, error);
-    }
-    f.close();
-    if (f.error() != QFileDevice::NoError)
-        RaiseWriteError(AFileName, errno);
 }
 
 void SetShowFolder(std::function<void(const QString&)> AProc) { ShowFolderProc() = std::move(AProc); }

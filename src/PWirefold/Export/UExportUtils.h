@@ -131,11 +131,12 @@ float AdjustPageScale(TWirePlatform APlatform, float AScale, QSizeF APageSize, c
 // has not numbered it); empty for the tree's root.
 QString OutlineNumber(const TWireAbstractNode* ANode);
 // Writes a file of the export; raises ETavrenError with a message for the user (a full
-// disk, a file that cannot be written). Tests replace it to simulate failures; an empty
-// function restores the default.
-using TFileWriter = std::function<void(const QString& AFileName, const QByteArray& AData)>;
-void SetFileWriter(TFileWriter AWriter);
+// disk, a file that cannot be written).
 void WriteExportFile(const QString& AFileName, const QByteArray& AData);
+// What writes the bytes: 0, or the errno of the failing call. Tests replace it to
+// simulate failures such as a full disk; an empty function restores the default.
+using TFileWriter = std::function<int(const QString& AFileName, const QByteArray& AData)>;
+void SetFileWriter(TFileWriter AWriter);
 // How the finished export's folder is shown; tests replace it.
 void SetShowFolder(std::function<void(const QString&)> AProc);
 } // namespace ExportPictures
