@@ -13,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QTransform>
 #include <cmath>
 
@@ -631,6 +632,7 @@ TPrintForm::TPrintForm(QWidget* AOwner, TWirePageWorker* APageWorker, TPrintOpti
         TKvSpinBox* e = edit;
         float* m = margin;
         connect(e, &QDoubleSpinBox::valueChanged, this, [this, e, m] { MarginChange(e, m); });
+        connect(e->Edit(), &QLineEdit::textEdited, this, [this, e, m] { MarginChange(e, m); });
     }
     connect(edt_Copies, &QLineEdit::textEdited, this, [this] { CopiesChange(); });
     connect(Rad_Scope_Project, &QRadioButton::toggled, this, [this] {
@@ -789,13 +791,26 @@ void TPrintForm::AutoRotateChange()
 
 void TPrintForm::MarginChange(TKvSpinBox* AEdit, float* AMargin)
 {
-    const QString text = AEdit->Edit()->text().trimmed();
+    // The edit takes digits and the decimal point only; a sign never gets in.
+    QString text = AEdit->Edit()->text();
+    const QChar point = AEdit->locale().decimalPoint().at(0);
+    QString kept;
+    for (const QChar c : text)
+        if (c.isDigit() || c == point || c == QLatin1Char('.'))
+            kept += c;
+    if (kept != text) {
+        const QSignalBlocker block(AEdit);
+        AEdit->Edit()->setText(kept);
+        text = kept;
+    }
     bool ok = true;
-    const double value = text.isEmpty() ? 0 : QLocale().toDouble(text, &ok);
-    if (ok && value >= 0)
+    const double value = text.trimmed().isEmpty() ? 0 : AEdit->locale().toDouble(text.trimmed(), &ok);
+    if (ok && value >= 0) {
         *AMargin = float(value);
-    else
+    } else {
+        const QSignalBlocker block(AEdit);
         AEdit->SetValue(*AMargin);
+    }
     FPrintPreview->update();
 }
 
