@@ -46,7 +46,7 @@ TExportOptions TWireCacheAdapter::OptionsOf(const TWirePageCacheQueryParameter& 
 
 std::unique_ptr<TWirePageCache> TWireCacheAdapter::StoreSnapshot(TWireCacheManager* manager, TWirePage* APage,
                                                                  const TWirePageCacheQueryParameter& q,
-                                                                 const QImage& AImage, float AScale)
+                                                                 const QImage& AImage, float AScale, const QByteArray& APng)
 {
     std::unique_ptr<TWirePageCache> entry =
         manager ? manager->CreatePageCache(APage) : std::make_unique<TWirePageCache>(APage->ID());
@@ -55,7 +55,7 @@ std::unique_ptr<TWirePageCache> TWireCacheAdapter::StoreSnapshot(TWireCacheManag
     entry->ActualScale = AScale;
     entry->Title = APage->Title();
     entry->BitmapOffset = QPointF(0, 0);
-    entry->SetBitmap(AImage);
+    entry->SetBitmap(AImage, APng);
     entry->Update();
     if (manager)
         manager->AddCache(entry.get());
@@ -137,6 +137,8 @@ int TWireCacheAdapter::CachePages(TWireCacheManager& AManager, const QList<TWire
         byID.insert(page->ID(), page);
     }
     const TExportOptions options = OptionsOf(AQuery);
+    // The cache stores PNG files: encoded on the render threads beside the drawing.
+    APool.SetEncodePng(true);
     APool.Render(inputs, options, [&](TPageRenderResult&& r) {
         if (r.Failed())
             return;
@@ -145,7 +147,7 @@ int TWireCacheAdapter::CachePages(TWireCacheManager& AManager, const QList<TWire
             return;
         TWirePageCacheQueryParameter q(page);
         q.Assign(AQuery);
-        StoreSnapshot(&AManager, page, q, r.Image, r.Scale);
+        StoreSnapshot(&AManager, page, q, r.Image, r.Scale, r.Png);
         ++drawn;
     });
     return drawn;

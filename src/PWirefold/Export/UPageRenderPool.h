@@ -49,6 +49,8 @@ struct TPageRenderResult {
     QPointF Origin;
     // Set when the page could not be drawn: the image is then a placeholder.
     QString Failure;
+    // The image as PNG, when the pool was asked to encode (on its thread).
+    QByteArray Png;
     bool Failed() const { return !Failure.isEmpty(); }
 };
 
@@ -101,9 +103,13 @@ public:
     static QImage Placeholder(const QSize& ASize);
 
     qint64 PeakBytesInFlight() const { return FPeakBytes; }
+    // Also encode each drawn page as PNG on the render threads (for pictures written to
+    // disk: the encoding costs more than the drawing).
+    void SetEncodePng(bool AValue) { FEncodePng = AValue; }
 
 private:
     std::unique_ptr<QThreadPool> FPool;
     qint64 FMaxBytes;
     qint64 FPeakBytes = 0;
+    bool FEncodePng = false;
 };

@@ -1,0 +1,96 @@
+#pragma once
+// A project of mobile pages with many components each, stored as page XML, over a page
+// canvas: the input of the page picture benches.
+#include <QApplication>
+#include <QSize>
+#include <QStandardPaths>
+#include <benchmark/benchmark.h>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "CanvasBenchSupport.h"
+#include "PWirefold/Export/UPageRenderPool.h"
+#include "components/kinds/factory/UWireKindTable.h"
+
+namespace benchpages {
+
+inline QString PageControls(int APage, int AComponents)
+{
+    static const char* kinds[] = {"Label", "Button", "Shape", "TextInput", "CheckBox", "Circle", "ProgressBar", "RadioButton"};
+    QString s;
+    for (int i = 0; i < AComponents; ++i) {
+        const int x = (i * 37 + APage * 11) % 260, y = (i * 53 + APage * 7) % 600;
+        s += QStringLiteral(R"(<control controlID="c%1" controlTypeID="%2" x="%3" y="%4" w="%5" h="%6" zOrder="%1"/>)")
+                 .arg(i)
+                 .arg(QLatin1String(kinds[(i + APage) % 8]))
+                 .arg(x)
+                 .arg(y)
+                 .arg(60 + i % 50)
+                 .arg(20 + i % 30);
+    }
+    return s;
+}
+
+struct TProject {
+    benchcanvas::TBenchDocument Doc;
+    std::unique_ptr<TWirePageWorkScrollArea> Area;
+    TWirePageWorker* Worker = nullptr;
+    TWireProjectParams Params;
+    std::vector<TWirePage*> Pages;
+
+    TProject(int APages, int AComponents)
+    {
+        Area = std::make_unique<TWirePageWorkScrollArea>();
+        Area->resize(900, 700);
+        Area->show();
+        Params.WirePlatform = TWirePlatform::WtMobile;
+        Params.FDefaultPageSize = QSize(375, 667);
+        Worker = new TWirePageWorker(Area.get(), QSizeF(900, 700), Params);
+        Worker->setVisible(true);
+        for (int p = 0; p < APages; ++p) {
+            const QByteArray xml = QStringLiteral(R"(<wireup version="5.3" minAllowVersion="5.3" ID="P" platform="WtMobile" )"
+                                                  R"(defaultW="375" defaultH="667" measureW="375" measureH="667" )"
+                                                  R"(screenOrientation="WoPortrait"><controls>%1</controls></wireup>)")
+                                       .arg(PageControls(p, AComponents))
+                                       .toUtf8();
+            TWirePage* page = Doc.AddPage(Doc.MainModule(), QStringLiteral("Page %1").arg(p));
+            Doc.FStore.AddResource(page->GetPath(), xml);
+            page->RecyclePage();
+            Doc.FStore.AddResource(page->GetPath(), xml);
+            Pages.push_back(page);
+        }
+    }
+    ~TProject() { Area.reset(); }
+
+    std::vector<TPageRenderInput> Inputs()
+    {
+        std::vector<TPageRenderInput> in;
+        for (TWirePage* page : Pages)
+            in.push_back(TPageRenderInput::FromPage(page, Params, &Worker->Params()));
+        return in;
+    }
+};
+
+// The bench program's main: the application, the project in AGlobal while the benchmarks
+// run, then AReport.
+template <class F>
+int RunWithProject(int argc, char** argv, int APages, int AComponents, TProject*& AGlobal, F AReport)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    benchcanvas::PrepareCanvasBench();
+    RegisterWireKinds();
+    TProject project(APages, AComponents);
+    AGlobal = &project;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    AReport();
+    AGlobal = nullptr;
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace benchpages
