@@ -25,8 +25,12 @@ namespace {
 constexpr int kMixedComponents = 2000;
 const QString kBaseKind = QStringLiteral("BenchBaseComponent");
 
+// WIREFOLD_BENCH_KINDS (comma-separated type IDs) narrows the mix, to profile a few kinds.
 QStringList BuiltKinds()
 {
+    const QString only = qEnvironmentVariable("WIREFOLD_BENCH_KINDS");
+    if (!only.isEmpty())
+        return only.split(u',', Qt::SkipEmptyParts);
     QStringList ids;
     for (const TWireKindRow& r : WireKindTable())
         if (r.Built)
@@ -159,6 +163,10 @@ int main(int argc, char** argv)
     std::printf("paint 1920 x 1080: mixed %.2f ms, base %.2f ms (%.2f x)\n", mixed.Paint, base.Paint,
                 mixed.Paint / base.Paint);
     std::printf("create and paint: %.2f x\n", (mixed.Create + mixed.Paint) / (base.Create + base.Paint));
+    // The base component paints nothing; a filled, bordered shape puts the paint figure in scale.
+    const TMixedFigures shape = Measure({QStringLiteral("Shape")});
+    std::printf("against 2,000 shapes: create %.2f x, paint %.2f x\n", mixed.Create / shape.Create,
+                mixed.Paint / shape.Paint);
     // Each kind alone, to see which ones weigh on the mix.
     if (qEnvironmentVariableIsSet("WIREFOLD_BENCH_PER_KIND"))
         for (const QString& kind : kinds) {

@@ -9,17 +9,17 @@
 #include <memory>
 #include <vector>
 
+#include "BenchPageProject.h"
 #include "BenchSupport.h"
 #include "CanvasBenchSupport.h"
-#include "PageBenchProject.h"
 #include "PWirefold/Export/UPageRenderPool.h"
 #include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "components/kinds/factory/UWireKindTable.h"
 
 namespace {
 
-constexpr int kPages = 200;
-constexpr int kComponents = 150;
+using benchpages::kPages;
+using benchpages::kComponents;
 using benchpages::TProject;
 
 TExportOptions Options()
@@ -77,13 +77,26 @@ BENCHMARK(BM_CanvasSerial)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 
 int main(int argc, char** argv)
 {
-    return benchpages::RunWithProject(argc, argv, kPages, kComponents, GProject, [] {
-        const int threads = std::min(QThread::idealThreadCount(), 8);
-        const double all = Pool(0), one = Pool(1), canvas = Canvas();
-        std::printf("%d mobile pages of %d components at scale 2 with the shell\n", kPages, kComponents);
-        std::printf("render pool, %d threads: %.0f ms; one thread: %.0f ms; canvas, serial: %.0f ms\n", threads, all, one,
-                    canvas);
-        std::printf("all cores vs one: %.2f x (target near %d); all cores vs canvas: %.2f x; one core vs canvas: %.2f x\n",
-                    one / all, threads, canvas / all, canvas / one);
-    });
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    benchcanvas::PrepareCanvasBench();
+    RegisterWireKinds();
+    TProject project;
+    GProject = &project;
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    const int threads = std::min(QThread::idealThreadCount(), 8);
+    const double all = Pool(0), one = Pool(1), canvas = Canvas();
+    std::printf("%d mobile pages of %d components at scale 2 with the shell\n", kPages, kComponents);
+    std::printf("render pool, %d threads: %.0f ms; one thread: %.0f ms; canvas, serial: %.0f ms\n", threads, all, one,
+                canvas);
+    std::printf("all cores vs one: %.2f x (target near %d); all cores vs canvas: %.2f x; one core vs canvas: %.2f x\n",
+                one / all, threads, canvas / all, canvas / one);
+    GProject = nullptr;
+    benchmark::Shutdown();
+    return 0;
 }

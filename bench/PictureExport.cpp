@@ -8,7 +8,8 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
-#include "PageBenchProject.h"
+#include "BenchPageProject.h"
+#include "CanvasBenchSupport.h"
 #include "PWirefold/Caches/UWireCache.h"
 #include "PWirefold/Caches/UWireCacheAdapter.h"
 #include "PWirefold/Export/UExportUtils.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr int kPages = 200;
-constexpr int kComponents = 150;
+using benchpages::kComponents;
+using benchpages::kPages;
 benchpages::TProject* GProject = nullptr;
 
 TExportOptions ImageOptions()
@@ -85,10 +86,21 @@ BENCHMARK(BM_PageImagesAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 int main(int argc, char** argv)
 {
-    return benchpages::RunWithProject(argc, argv, kPages, kComponents, GProject, [] {
-        const double images = ImagesAlone(), exported = Export();
-        std::printf("%d mobile pages of %d components at scale 2\n", kPages, kComponents);
-        std::printf("page images alone: %.0f ms; picture export (cold cache, PNG files): %.0f ms; export / images: %.2f x\n",
-                    images, exported, exported / images);
-    });
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    benchcanvas::PrepareCanvasBench();
+    RegisterWireKinds();
+    benchpages::TProject project;
+    GProject = &project;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const double images = ImagesAlone(), exported = Export();
+    std::printf("%d mobile pages of %d components at scale 2\n", kPages, kComponents);
+    std::printf("page images alone: %.0f ms; picture export (cold cache, PNG files): %.0f ms; export / images: %.2f x\n",
+                images, exported, exported / images);
+    GProject = nullptr;
+    benchmark::Shutdown();
+    return 0;
 }

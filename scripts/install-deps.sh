@@ -13,6 +13,7 @@ PACKAGES=(
   python3-fonttools fonts-font-awesome fonts-fork-awesome fonts-material-design-icons-iconfont
   fonts-materialdesignicons-webfont fonts-elusive-icons
   xvfb xauth poppler-utils
+  chromium chromium-driver zbar-tools
   dbus-daemon gnome-keyring
 )
 

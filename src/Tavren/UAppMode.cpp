@@ -4,6 +4,8 @@
 
 namespace {
 std::atomic<bool> gPreviewAppMode {false};
+// Written once at start-up, before any other thread runs.
+TAppRestoreParams gRestoreParams;
 } // namespace
 
 bool IsPreviewAppMode()
@@ -14,4 +16,14 @@ bool IsPreviewAppMode()
 void SetPreviewAppMode(bool AValue)
 {
     gPreviewAppMode.store(AValue);
+}
+
+TAppRestoreParams PreviewAppRestoreParams()
+{
+    return gRestoreParams;
+}
+
+void SetPreviewAppRestoreParams(const TAppRestoreParams& AParams)
+{
+    gRestoreParams = AParams;
 }

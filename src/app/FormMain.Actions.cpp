@@ -9,6 +9,8 @@
 #include "app/FormShortCuts.h"
 #include "app/FormTextSearchAndReplace.h"
 #include "app/UComFragment.h"
+#include "PWirefold/Export/FormExportApp.h"
+#include "PWirefold/Export/Presenter.LocalWebServer.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -144,7 +146,7 @@ const TCatalogueRow kCatalogue[] = {
         {"Act_DisplayTextinputer", kNoText, false, ""},
         {"Act_FullScreen", kNoText, false, "F11"},
         {"Act_Preview", msgPreview, false, "F5"},
-        {"Act_Run", kNoText, false, ""},
+        {"Act_Run", msgMobilePreview, false, ""},
         {"Act_ShowFlowChart", msgFlowChartShow, false, ""},
         {"Act_MindMap", kNoText, false, ""},
         {"Act_ShowPropWindow", kNoText, false, ""},
@@ -544,6 +546,19 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
             showFullScreen();
         }
     };
+    // The phone preview of a phone or tablet project, and the demo packages.
+    c["Act_Run"] = onWorker([this](TWirePageWorker*) {
+        TMobilePreviewHost::Instance().StartMobilePreview(this, FProjectManager.get(), [](TProjectManager*) {
+            // Publishing comes with the cloud: until then the hint says so.
+            TAlert::Ok(MessageTexts[msgCommandComesLater]);
+        });
+    });
+    c["Act_ExportApp"] = [this] {
+        if (FProjectManager && FPageWorker) {
+            FPageWorker->SavePageComsData(true);
+            ExportDemoPackage(this, FProjectManager.get());
+        }
+    };
     c["Act_ShowPropWindow"] = [] {}; // the status bar's button carries no command
     c["Act_ProjectSaveAs"] = [this] {
         if (FPageWorker && FPageWorker->CurrentPage()) {
@@ -706,6 +721,9 @@ void TFrm_Main::UpdateActionStates()
     const bool front = one && one->ZOrder() == active->Count() - 1;
     const bool back = one && one->ZOrder() == 0;
     set("Act_ShowFlowChart", FProjectManager && FProjectManager->GetDocument() && !FFlowChart && !preview);
+    const TWirePlatform platform = w ? w->ProjectParams().WirePlatform : TWirePlatform::WtWeb;
+    set("Act_Run", w && !preview && IsMobilePlatform(platform));
+    set("Act_ExportApp", w && FProjectManager && !preview);
     set("Act_BringToFront", N > 0 && !front);
     set("Act_MoveUpLayer", N > 0 && !front);
     set("Act_SendToBack", N > 0 && !back);

@@ -88,6 +88,7 @@ void TFrm_Main::BuildToolbarGroups(QHBoxLayout* ABar)
     centre->setSpacing(2);
     centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_Run", MessageTexts[msgPreview]));
     centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_ShowFlowChart", MessageTexts[msgFlowChartShow]));
+    centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_QRCode", MessageTexts[msgMobilePreview]));
     centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_SyncProject", MessageTexts[msgCloudProjectSync]));
     auto* syncMenu = NewToolButton(Lay_Toolbar_center, "Btn_SyncMenu", QStringLiteral("\u25BE"));
     centre->addWidget(syncMenu);
@@ -124,7 +125,7 @@ void TFrm_Main::WirePanels()
     const auto button = [this](const char* AName) { return Rect_Toolbar->findChild<QToolButton*>(QString::fromLatin1(AName)); };
     const std::pair<const char*, const char*> bound[] = {
         {"Btn_Save", "Act_ProjectSave"}, {"Btn_Undo", "Act_Undo"},     {"Btn_Redo", "Act_Redo"},
-        {"Btn_Group", "Act_Group"},      {"Btn_Run", "Act_Preview"},   {"Btn_ShowFlowChart", "Act_ShowFlowChart"},   {"Btn_SyncProject", "Act_CloudProjectSync"},
+        {"Btn_Group", "Act_Group"},      {"Btn_Run", "Act_Preview"},   {"Btn_ShowFlowChart", "Act_ShowFlowChart"}, {"Btn_QRCode", "Act_Run"},   {"Btn_SyncProject", "Act_CloudProjectSync"},
         {"Btn_SyncMenu", "Act_CloudProjectSync"}, {"Btn_formatPainter", "Act_FormatPainter"}};
     for (const auto& [name, action] : bound)
         BindToolButton(button(name), Action(QString::fromLatin1(action)));
@@ -172,6 +173,7 @@ void TFrm_Main::SetMainHints()
     } rows[] = {
         {"Btn_Run", msgPreview, "Act_Preview"},
         {"Btn_ShowFlowChart", msgFlowChartShow, "Act_ShowFlowChart"},
+        {"Btn_QRCode", msgMobilePreview, "Act_Run"},
         {"Btn_Save", msgSave, "Act_ProjectSave"},
         {"Btn_Undo", msgUndo, "Act_Undo"},
         {"Btn_Redo", msgRedo, "Act_Redo"},

@@ -1,4 +1,5 @@
 // Opening, creating and closing the window's one project.
+#include "PWirefold/Export/Presenter.LocalWebServer.h"
 #include "app/FormMain.h"
 #include "app/FormBackups.h"
 #include "app/FormMainHelper.h"
@@ -361,6 +362,8 @@ void TFrm_Main::CreateProjectTree()
 
 void TFrm_Main::UnbindProject()
 {
+    // The phone preview serves the open project: it ends with it.
+    TMobilePreviewHost::Instance().StopMobilePreview();
     HistoryProjectManager()->SetCurrentProjectFileName(QString());
     if (FProjectManager)
         FProjectManager->Events()->RegisterEvents(nullptr);
@@ -476,6 +479,8 @@ void TFrm_Main::DoPageSelectedChange(const QList<TWireAbstractNode*>& APages)
 void TFrm_Main::DoProjectModifiedChangeEvent()
 {
     UpdateCaption();
+    if (FProjectManager)
+        TMobilePreviewHost::Instance().RefreshMobilePreview();
 }
 
 void TFrm_Main::DoProjectBuildPageThumbEvent()

@@ -341,6 +341,10 @@ void TFrm_Main::CreateActions()
             menu->insertAction(exit, replace);
             menu->insertSeparator(exit);
         }
+    // The demo package, among the project's commands.
+    if (QAction* exit = Action(QStringLiteral("Act_Exit")))
+        if (QAction* app = Action(QStringLiteral("Act_ExportApp")))
+            menu->insertAction(exit, app);
     WirePanels();
 }
 
@@ -439,7 +443,10 @@ void TFrm_Main::FormShow()
     }
     // The project of the command line opens before the sign-in gate.
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() > 1 && !args.at(1).isEmpty() && QFileInfo(args.at(1)).isFile())
+    const QString demo = IsPreviewAppMode() ? PreviewAppRestoreParams().ProjectPath : QString();
+    if (!demo.isEmpty() && QFileInfo(demo).isFile())
+        OpenProjectFromFile(demo, false); // the project a demo package carries
+    else if (args.size() > 1 && !args.at(1).isEmpty() && QFileInfo(args.at(1)).isFile())
         OpenProjectFromFile(QFileInfo(args.at(1)).absoluteFilePath(), true);
     try {
         DoRuningAdditionTaskWhenFormShow();
@@ -682,6 +689,9 @@ void TFrm_Main::ReleaseGlobalObjects()
     TNoticesManager::I()->Stop();
     // A quitting process leaves the status as it found it for the next window.
     RestoreAppStatus(TWireAppStatus::asQuitApp);
+    // A player leaves nothing of its unpacked package behind.
+    if (IsPreviewAppMode() && !PreviewAppRestoreParams().PreviewDir.isEmpty())
+        QDir(PreviewAppRestoreParams().PreviewDir).removeRecursively();
     // Old temporary files go when the last instance ends.
     if (auto service = MultiInstance(); !service || service->IsNeedCleanTemp())
         DeleteOldFiles(GetTempFolder(), 7);

@@ -1,6 +1,7 @@
 #include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "editor/preview/UWireInteractiveWorker.h"
 #include "app/UStartupServices.h"
+#include "PWirefold/Export/UWireExportApp.h"
 #include "app/FormMain.h"
 #include "app/UMultiInstanceService.h"
 #include "app/UWireErrorFeedBack.h"
@@ -248,6 +249,17 @@ int RunApplication()
         TLogger::GetInstance()->Error(QStringLiteral("load default language error."));
         return 1;
     }
+    // An executable that carries a demo package runs as its player: the package is
+    // unpacked into a folder of its own and no other instance is told of this one.
+    {
+        TWireExportAppResource resource;
+        if (RestorePreviewAppParams(resource)) {
+            if (TMultiInstanceManager* instances = GetMultiInstanceManager())
+                instances->SetEnable(false);
+            TLogger::GetInstance()->Info(QStringLiteral("demo player: ") + PreviewAppRestoreParams().ProjectPath);
+        }
+    }
+
     // The language decides the service region, so the addresses exist only after it.
     TWireLogger::SetURL(FeedbackErrorURL);
     // Catalogue titles, fonts and the property panel follow the language from here on.
@@ -268,9 +280,6 @@ int RunApplication()
 
     // Exceptions no operation caught go to the error-feedback dialog and its report.
     InstallWireErrorFeedBack();
-
-    // A demo-package player is decided here: no package format is built yet, so this
-    // executable always runs as the editor.
 
     if (OpenInRunningInstance(QCoreApplication::arguments()))
         return 0;

@@ -121,7 +121,7 @@ bool ValidateRegisterInfo(const TEnterpriseRegisterInfo& AInfo, const TValidateE
 
 bool IsValidSharePassword(const QString& AText)
 {
-    return AText.size() <= 50 && !AText.contains(QLatin1Char(' '));
+    return AText.size() <= 50 && !AText.contains(QLatin1Char(' ')) && !AText.contains(QChar(0x3000));
 }
 
 quint32 GetNameAvatar(const QString& AName, QString& ALetter)

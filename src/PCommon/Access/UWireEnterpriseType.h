@@ -85,7 +85,7 @@ using TValidateError = std::function<void(int AIndex, const QString& AMessage)>;
 bool ValidateLoginInfo(const TEnterpriseLoginInfo& AInfo, const TValidateError& AError);
 bool ValidateRegisterInfo(const TEnterpriseRegisterInfo& AInfo, const TValidateError& AError);
 
-// At most 50 characters and no blank.
+// At most 50 characters, and no blank or ideographic space.
 bool IsValidSharePassword(const QString& AText);
 
 // The badge colour (ARGB) of a name and the letter shown on it.

@@ -127,6 +127,7 @@ void TExportData::RestoreDefaultOption(TOptions AMode)
     AppTargetDir = QString();
     IsAppExportMacApp = true;
     IsAppExportWinApp = true;
+    IsAppExportLinuxApp = true;
     IsAppShowControllerPanel = true;
     IsAppShowPreviewTools = true;
     PicTargetDir = QString();

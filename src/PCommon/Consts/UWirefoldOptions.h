@@ -170,6 +170,7 @@ class TExportData final : public TAppBase {
     Q_PROPERTY(QString AppTargetDir MEMBER AppTargetDir)
     Q_PROPERTY(bool IsAppExportMacApp MEMBER IsAppExportMacApp)
     Q_PROPERTY(bool IsAppExportWinApp MEMBER IsAppExportWinApp)
+    Q_PROPERTY(bool IsAppExportLinuxApp MEMBER IsAppExportLinuxApp)
     Q_PROPERTY(bool IsAppShowControllerPanel MEMBER IsAppShowControllerPanel)
     Q_PROPERTY(bool IsAppShowPreviewTools MEMBER IsAppShowPreviewTools)
     Q_PROPERTY(QString PicTargetDir MEMBER PicTargetDir)
@@ -226,6 +227,7 @@ public:
     QString AppTargetDir;
     bool IsAppExportMacApp = true;
     bool IsAppExportWinApp = true;
+    bool IsAppExportLinuxApp = true;
     bool IsAppShowControllerPanel = true;
     bool IsAppShowPreviewTools = true;
     QString PicTargetDir;

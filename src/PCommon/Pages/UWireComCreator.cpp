@@ -90,6 +90,10 @@ void BuildQuickPreviewChildren(TWireGroup* AGroup, const pugi::xml_node& AElemen
             return;
         const QString typeID = TInteractiveText::Attr(n, "controlTypeID");
         TWireComponent* com = TWireFactory::CreateComponent(typeID, AGroup, ALayer, -1);
+        // The stored IDs: links, interactions and exports name components by them.
+        const QString id = TInteractiveText::Attr(n, "controlID");
+        if (!id.isEmpty())
+            com->_ResetID_(id);
         com->XMLToProperty(n);
         com->SetHitTest(false);
         com->SetRemarkFlagVisible(false);

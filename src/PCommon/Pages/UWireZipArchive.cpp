@@ -280,7 +280,7 @@ QByteArray TZipArchive::Read(const QString& AName) const
     return bytes;
 }
 
-void TZipArchive::Write(const QString& AName, const QByteArray& AData)
+void TZipArchive::Write(const QString& AName, const QByteArray& AData, int ALevel, quint32 AUnixMode)
 {
     if (!FZip || !FWritable)
         throw EZipArchiveError(QStringLiteral("The archive is not open for writing."));
@@ -296,8 +296,13 @@ void TZipArchive::Write(const QString& AName, const QByteArray& AData)
         zip_source_free(source);
         RaiseZipError(AName);
     }
-    zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_DEFLATE, ZipCompressionLevel);
+    if (ALevel <= 0)
+        zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    else
+        zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(ALevel));
     zip_file_set_mtime(FZip, zip_uint64_t(index), std::time(nullptr), 0);
+    if (AUnixMode != 0)
+        zip_file_set_external_attributes(FZip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(AUnixMode) << 16);
     FOverlay.insert(AName.toLower(), AData);
     FChanged = true;
 }

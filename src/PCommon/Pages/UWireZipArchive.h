@@ -54,8 +54,10 @@ public:
     QStringList Names() const;
     // The entry's bytes; raises EZipArchiveError when it is missing or damaged.
     QByteArray Read(const QString& AName) const;
-    // Removes every entry of that name (case ignored) and appends the new one, deflated.
-    void Write(const QString& AName, const QByteArray& AData);
+    // Removes every entry of that name (case ignored) and appends the new one, deflated at
+    // the level (0 stores it: pictures that are compressed already). A Unix mode (such as
+    // 0100755 for a program) is stored with the entry when given.
+    void Write(const QString& AName, const QByteArray& AData, int ALevel = ZipCompressionLevel, quint32 AUnixMode = 0);
     // Removes every entry of that name, case ignored.
     void Remove(const QString& AName);
     // Writes the changes and returns the whole archive; the object is closed afterwards.

@@ -1,5 +1,7 @@
 #include "PWirefold/Caches/UWireCacheAdapter.h"
 
+#include <QBuffer>
+
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PWirefold/Export/UPageRenderPool.h"
 #include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
@@ -115,6 +117,23 @@ QImage TWireCacheAdapter::SnapComBitmap(TWireComCache& AComCache)
     return image;
 }
 
+namespace {
+// The cache stores PNG files: each page is encoded on its render thread beside the drawing,
+// at fast deflate (QImage maps PNG quality 80 to zlib level 1): the files grow a little, the
+// encoding runs about twice as fast as at the default level.
+TPageRenderResult RenderAndEncode(const TPageRenderInput& AInput, const TExportOptions& AOptions)
+{
+    TPageRenderResult r = TPageRenderPool::RenderOne(AInput, AOptions);
+    if (!r.Failed()) {
+        QBuffer buffer(&r.Encoded);
+        buffer.open(QIODevice::WriteOnly);
+        if (!r.Image.save(&buffer, "PNG", 80))
+            r.Encoded.clear();
+    }
+    return r;
+}
+} // namespace
+
 int TWireCacheAdapter::CachePages(TWireCacheManager& AManager, const QList<TWirePage*>& APages,
                                   const TWirePageCacheQueryParameter& AQuery, TPageRenderPool& APool)
 {
@@ -137,8 +156,6 @@ int TWireCacheAdapter::CachePages(TWireCacheManager& AManager, const QList<TWire
         byID.insert(page->ID(), page);
     }
     const TExportOptions options = OptionsOf(AQuery);
-    // The cache stores PNG files: encoded on the render threads beside the drawing.
-    APool.SetEncodePng(true);
     APool.Render(inputs, options, [&](TPageRenderResult&& r) {
         if (r.Failed())
             return;
@@ -147,8 +164,8 @@ int TWireCacheAdapter::CachePages(TWireCacheManager& AManager, const QList<TWire
             return;
         TWirePageCacheQueryParameter q(page);
         q.Assign(AQuery);
-        StoreSnapshot(&AManager, page, q, r.Image, r.Scale, r.Png);
+        StoreSnapshot(&AManager, page, q, r.Image, r.Scale, r.Encoded);
         ++drawn;
-    });
+    }, &RenderAndEncode);
     return drawn;
 }

@@ -25,16 +25,16 @@
 
 namespace {
 
-ExportImage::TFolderChooser& FolderChooser()
+ExportImage::TFolderChooser& ImgFolderChooser()
 {
     static ExportImage::TFolderChooser chooser;
     return chooser;
 }
 
-bool IsMobileOrPad(TWirePlatform P) { return P == TWirePlatform::WtMobile || P == TWirePlatform::WtPad; }
-bool IsFreeSize(TWirePlatform P) { return P == TWirePlatform::WtBlank || P == TWirePlatform::WtCustom; }
+bool ImgIsMobileOrPad(TWirePlatform P) { return P == TWirePlatform::WtMobile || P == TWirePlatform::WtPad; }
+bool ImgIsFreeSize(TWirePlatform P) { return P == TWirePlatform::WtBlank || P == TWirePlatform::WtCustom; }
 
-QWidget* Row(QWidget* AParent, const char* AName, QBoxLayout** ALayout)
+QWidget* ImgRow(QWidget* AParent, const char* AName, QBoxLayout** ALayout)
 {
     auto* w = new QWidget(AParent);
     if (AName)
@@ -47,16 +47,16 @@ QWidget* Row(QWidget* AParent, const char* AName, QBoxLayout** ALayout)
 }
 
 template <class T>
-T* Named(QWidget* AParent, const char* AName)
+T* ImgNamed(QWidget* AParent, const char* AName)
 {
     auto* w = new T(AParent);
     w->setObjectName(QString::fromLatin1(AName));
     return w;
 }
 
-TKvSpinBox* Spin(QWidget* AParent, const char* AName, double AMax)
+TKvSpinBox* ImgSpin(QWidget* AParent, const char* AName, double AMax)
 {
-    auto* s = Named<TKvSpinBox>(AParent, AName);
+    auto* s = ImgNamed<TKvSpinBox>(AParent, AName);
     s->setDecimals(0);
     s->setRange(0, AMax);
     s->setFixedWidth(80);
@@ -75,14 +75,14 @@ TExportPictureSetting SettingOf(TWirePlatform P, const TExportImageChoices& c)
     s.FilePath = c.FilePath;
     s.Scope = c.Scope;
     s.TotalPages = c.PageNumbers;
-    s.Scale = IsFreeSize(P) || c.Custom ? 1.0f : float(c.ZoomScale);
+    s.Scale = ImgIsFreeSize(P) || c.Custom ? 1.0f : float(c.ZoomScale);
     s.CustomWidth = c.Custom ? int(std::lround(c.CustomWidth)) : 0;
     s.Transprant = c.Transparent;
     s.CompleteOpenFolder = c.OpenFolder;
     s.ShowFacade = P == TWirePlatform::WtWeb || P == TWirePlatform::WtBlank ? false : c.ShowFrame;
     s.AutoAddSerialNumber = c.ShowIndexTitle;
     s.AutoSortPage = true;
-    s.AddBorder = IsMobileOrPad(P) && c.AddBorder;
+    s.AddBorder = ImgIsMobileOrPad(P) && c.AddBorder;
     s.IncludOutComs = c.IncludeOverComs;
     s.IncludeCommentComs = c.IncludeComment;
     s.IncludeOutCommentComs = c.IncludeOverComs && c.IncludeComment;
@@ -96,7 +96,7 @@ TExportPictureSetting SettingOf(TWirePlatform P, const TExportImageChoices& c)
     s.OverrideSave = false;
     s.IsEffectiveArea = c.EffectiveArea;
     s.Margin = c.Margin;
-    if (IsMobileOrPad(P)) {
+    if (ImgIsMobileOrPad(P)) {
         s.ShellOS = c.IOS ? TShellOS::SoIOS : TShellOS::SoAndroid;
         s.ShellDrawMode = TShellDrawMode::SmNormal;
     }
@@ -111,7 +111,7 @@ TExportOptions PreviewOptionsOf(TWirePlatform P, const TExportImageChoices& c, f
     o.Scale = AScale;
     o.SetBitmapType(c.Jpg ? TBitmapType::BtJPG : TBitmapType::BtPNG);
     o.SetIsTransparentBackground(c.Transparent);
-    o.IsIncludeBorderLine = IsMobileOrPad(P) && c.AddBorder;
+    o.IsIncludeBorderLine = ImgIsMobileOrPad(P) && c.AddBorder;
     o.IsIncludeDeviceShell = c.ShowFrame;
     o.IsIncludeCommentComs = c.IncludeComment;
     o.IsIncludeOverBoundsComs = c.IncludeOverComs;
@@ -122,7 +122,7 @@ TExportOptions PreviewOptionsOf(TWirePlatform P, const TExportImageChoices& c, f
         o.IsIncludeOverBoundsComs = true;
         o.IsIncludeOverBoundsCommentComs = c.IncludeComment;
     }
-    if (P == TWirePlatform::WtWeb || IsFreeSize(P))
+    if (P == TWirePlatform::WtWeb || ImgIsFreeSize(P))
         o.IsIncludeDeviceShell = false;
     o.ShellOS = c.IOS ? TShellOS::SoIOS : TShellOS::SoAndroid;
     o.ShellDrawMode = TShellDrawMode::SmNormal;
@@ -141,7 +141,7 @@ QString ResolveTargetFolder(const QString& AText, const QString& ARemembered)
     return QFileInfo(target).isDir() ? target : GetDocumentsFolder();
 }
 
-void SetFolderChooser(TFolderChooser AChooser) { FolderChooser() = std::move(AChooser); }
+void SetFolderChooser(TFolderChooser AChooser) { ImgFolderChooser() = std::move(AChooser); }
 
 } // namespace ExportImage
 
@@ -162,21 +162,21 @@ TFrm_ExportImage::TFrm_ExportImage(QWidget* AOwner) : TFrm_Dialog(AOwner)
     QBoxLayout* l = nullptr;
 
     // target folder
-    label_export_position = Named<QLabel>(left, "label_export_position");
+    label_export_position = ImgNamed<QLabel>(left, "label_export_position");
     col->addWidget(label_export_position);
-    col->addWidget(Row(left, nullptr, &l));
-    edt_FilePath = Named<QLineEdit>(left, "edt_FilePath");
-    btn_OpenFile = Named<QPushButton>(left, "btn_OpenFile");
+    col->addWidget(ImgRow(left, nullptr, &l));
+    edt_FilePath = ImgNamed<QLineEdit>(left, "edt_FilePath");
+    btn_OpenFile = ImgNamed<QPushButton>(left, "btn_OpenFile");
     l->addWidget(edt_FilePath, 1);
     l->addWidget(btn_OpenFile);
 
     // scope
-    QWidget* scope = Row(left, "Lay_Scope", &l);
+    QWidget* scope = ImgRow(left, "Lay_Scope", &l);
     col->addWidget(scope);
-    Lab_ExportScope = Named<QLabel>(scope, "Lab_ExportScope");
-    RadioButton_Selected = Named<TKvRadioButton>(scope, "RadioButton_Selected");
-    RadioButton_AllProject = Named<TKvRadioButton>(scope, "RadioButton_AllProject");
-    Chk_ContianChildPage = Named<TKvCheckBox>(scope, "Chk_ContianChildPage");
+    Lab_ExportScope = ImgNamed<QLabel>(scope, "Lab_ExportScope");
+    RadioButton_Selected = ImgNamed<TKvRadioButton>(scope, "RadioButton_Selected");
+    RadioButton_AllProject = ImgNamed<TKvRadioButton>(scope, "RadioButton_AllProject");
+    Chk_ContianChildPage = ImgNamed<TKvCheckBox>(scope, "Chk_ContianChildPage");
     l->addWidget(Lab_ExportScope);
     l->addWidget(RadioButton_Selected);
     l->addWidget(RadioButton_AllProject);
@@ -184,37 +184,37 @@ TFrm_ExportImage::TFrm_ExportImage(QWidget* AOwner) : TFrm_Dialog(AOwner)
     l->addStretch();
 
     // zoom
-    Lyt_Scale = Row(left, "Lyt_Scale", &l);
+    Lyt_Scale = ImgRow(left, "Lyt_Scale", &l);
     col->addWidget(Lyt_Scale);
-    Lbl1 = Named<QLabel>(Lyt_Scale, "Lbl1");
-    RadioBtn_OneScale = Named<TKvRadioButton>(Lyt_Scale, "RadioBtn_OneScale");
-    RadioBtn_TwoScale = Named<TKvRadioButton>(Lyt_Scale, "RadioBtn_TwoScale");
-    RadioBtn_ThreeScale = Named<TKvRadioButton>(Lyt_Scale, "RadioBtn_ThreeScale");
-    Rb_Custom = Named<TKvRadioButton>(Lyt_Scale, "Rb_Custom");
+    Lbl1 = ImgNamed<QLabel>(Lyt_Scale, "Lbl1");
+    RadioBtn_OneScale = ImgNamed<TKvRadioButton>(Lyt_Scale, "RadioBtn_OneScale");
+    RadioBtn_TwoScale = ImgNamed<TKvRadioButton>(Lyt_Scale, "RadioBtn_TwoScale");
+    RadioBtn_ThreeScale = ImgNamed<TKvRadioButton>(Lyt_Scale, "RadioBtn_ThreeScale");
+    Rb_Custom = ImgNamed<TKvRadioButton>(Lyt_Scale, "Rb_Custom");
     for (QWidget* w : std::initializer_list<QWidget*>{Lbl1, RadioBtn_OneScale, RadioBtn_TwoScale, RadioBtn_ThreeScale, Rb_Custom})
         l->addWidget(w);
     l->addStretch();
-    Lay_CustomSize = Row(left, "Lay_CustomSize", &l);
+    Lay_CustomSize = ImgRow(left, "Lay_CustomSize", &l);
     col->addWidget(Lay_CustomSize);
-    Lab_CustomWidth = Named<QLabel>(Lay_CustomSize, "Lab_CustomWidth");
-    Sp_CustomWidth = Spin(Lay_CustomSize, "Sp_CustomWidth", 20000);
+    Lab_CustomWidth = ImgNamed<QLabel>(Lay_CustomSize, "Lab_CustomWidth");
+    Sp_CustomWidth = ImgSpin(Lay_CustomSize, "Sp_CustomWidth", 20000);
     l->addWidget(Lab_CustomWidth);
     l->addWidget(Sp_CustomWidth);
     l->addWidget(new QLabel(QStringLiteral("px"), Lay_CustomSize));
     l->addStretch();
 
     // format
-    Lyt_ImgType = Row(left, "Lyt_ImgType", &l);
+    Lyt_ImgType = ImgRow(left, "Lyt_ImgType", &l);
     col->addWidget(Lyt_ImgType);
-    Lbl2 = Named<QLabel>(Lyt_ImgType, "Lbl2");
-    Rb_PNG = Named<TKvRadioButton>(Lyt_ImgType, "Rb_PNG");
-    Rb_JPG = Named<TKvRadioButton>(Lyt_ImgType, "Rb_JPG");
+    Lbl2 = ImgNamed<QLabel>(Lyt_ImgType, "Lbl2");
+    Rb_PNG = ImgNamed<TKvRadioButton>(Lyt_ImgType, "Rb_PNG");
+    Rb_JPG = ImgNamed<TKvRadioButton>(Lyt_ImgType, "Rb_JPG");
     l->addWidget(Lbl2);
     l->addWidget(Rb_PNG);
     l->addWidget(Rb_JPG);
-    Lyt_Quality = Row(Lyt_ImgType, "Lyt_Quality", &l);
-    Lbl3 = Named<QLabel>(Lyt_Quality, "Lbl3");
-    LSB_Quality = Spin(Lyt_Quality, "LSB_Quality", 100);
+    Lyt_Quality = ImgRow(Lyt_ImgType, "Lyt_Quality", &l);
+    Lbl3 = ImgNamed<QLabel>(Lyt_Quality, "Lbl3");
+    LSB_Quality = ImgSpin(Lyt_Quality, "LSB_Quality", 100);
     LSB_Quality->setMinimum(1);
     l->addWidget(Lbl3);
     l->addWidget(LSB_Quality);
@@ -222,72 +222,72 @@ TFrm_ExportImage::TFrm_ExportImage(QWidget* AOwner) : TFrm_Dialog(AOwner)
     static_cast<QBoxLayout*>(Lyt_ImgType->layout())->addStretch();
 
     // shell, border, components
-    Lay_Facade = Row(left, "Lay_Facade", &l);
+    Lay_Facade = ImgRow(left, "Lay_Facade", &l);
     col->addWidget(Lay_Facade);
-    Chk_ShowFrame = Named<TKvCheckBox>(Lay_Facade, "Chk_ShowFrame");
+    Chk_ShowFrame = ImgNamed<TKvCheckBox>(Lay_Facade, "Chk_ShowFrame");
     l->addWidget(Chk_ShowFrame);
     QBoxLayout* ft = nullptr;
-    Lay_FaceType = Row(Lay_Facade, "Lay_FaceType", &ft);
-    Rb_IOS = Named<TKvRadioButton>(Lay_FaceType, "Rb_IOS");
-    Rb_Android = Named<TKvRadioButton>(Lay_FaceType, "Rb_Android");
+    Lay_FaceType = ImgRow(Lay_Facade, "Lay_FaceType", &ft);
+    Rb_IOS = ImgNamed<TKvRadioButton>(Lay_FaceType, "Rb_IOS");
+    Rb_Android = ImgNamed<TKvRadioButton>(Lay_FaceType, "Rb_Android");
     ft->addWidget(Rb_IOS);
     ft->addWidget(Rb_Android);
     l->addWidget(Lay_FaceType);
     l->addStretch();
-    Layout_Border = Row(left, "Layout_Border", &l);
+    Layout_Border = ImgRow(left, "Layout_Border", &l);
     col->addWidget(Layout_Border);
-    Chk_AddBorder = Named<TKvCheckBox>(Layout_Border, "Chk_AddBorder");
+    Chk_AddBorder = ImgNamed<TKvCheckBox>(Layout_Border, "Chk_AddBorder");
     l->addWidget(Chk_AddBorder);
-    chk_Transparent = Named<TKvCheckBox>(left, "chk_Transparent");
-    chk_IncludeOverComs = Named<TKvCheckBox>(left, "chk_IncludeOverComs");
-    chk_IncludeCommentCom = Named<TKvCheckBox>(left, "chk_IncludeCommentCom");
+    chk_Transparent = ImgNamed<TKvCheckBox>(left, "chk_Transparent");
+    chk_IncludeOverComs = ImgNamed<TKvCheckBox>(left, "chk_IncludeOverComs");
+    chk_IncludeCommentCom = ImgNamed<TKvCheckBox>(left, "chk_IncludeCommentCom");
     col->addWidget(chk_Transparent);
     col->addWidget(chk_IncludeOverComs);
     col->addWidget(chk_IncludeCommentCom);
 
     // content area and margins
-    Layout10 = Row(left, "Layout10", &l);
+    Layout10 = ImgRow(left, "Layout10", &l);
     col->addWidget(Layout10);
-    Chk_ExportEffectiveArea = Named<TKvCheckBox>(Layout10, "Chk_ExportEffectiveArea");
+    Chk_ExportEffectiveArea = ImgNamed<TKvCheckBox>(Layout10, "Chk_ExportEffectiveArea");
     l->addWidget(Chk_ExportEffectiveArea);
-    Lab_Margin = Named<QLabel>(left, "Lab_Margin");
+    Lab_Margin = ImgNamed<QLabel>(left, "Lab_Margin");
     col->addWidget(Lab_Margin);
-    Layout7 = Row(left, "Layout7", &l);
+    Layout7 = ImgRow(left, "Layout7", &l);
     col->addWidget(Layout7);
     Lab_Top = new QLabel(Layout7);
-    SpinBox_MarginTop = Spin(Layout7, "SpinBox_MarginTop", 300);
+    SpinBox_MarginTop = ImgSpin(Layout7, "SpinBox_MarginTop", 300);
     Lab_Bottom = new QLabel(Layout7);
-    SpinBox_MarginBottom = Spin(Layout7, "SpinBox_MarginBottom", 300);
+    SpinBox_MarginBottom = ImgSpin(Layout7, "SpinBox_MarginBottom", 300);
     for (QWidget* w : std::initializer_list<QWidget*>{Lab_Top, SpinBox_MarginTop, Lab_Bottom, SpinBox_MarginBottom})
         l->addWidget(w);
     l->addStretch();
-    Layout9 = Row(left, "Layout9", &l);
+    Layout9 = ImgRow(left, "Layout9", &l);
     col->addWidget(Layout9);
     Lab_Left = new QLabel(Layout9);
-    SpinBox_MarginLeft = Spin(Layout9, "SpinBox_MarginLeft", 300);
+    SpinBox_MarginLeft = ImgSpin(Layout9, "SpinBox_MarginLeft", 300);
     Lab_Right = new QLabel(Layout9);
-    SpinBox_MarginRight = Spin(Layout9, "SpinBox_MarginRight", 300);
+    SpinBox_MarginRight = ImgSpin(Layout9, "SpinBox_MarginRight", 300);
     for (QWidget* w : std::initializer_list<QWidget*>{Lab_Left, SpinBox_MarginLeft, Lab_Right, SpinBox_MarginRight})
         l->addWidget(w);
     l->addStretch();
 
     // hidden pages, after
-    Chk_ShowHidePages = Named<TKvCheckBox>(left, "Chk_ShowHidePages");
+    Chk_ShowHidePages = ImgNamed<TKvCheckBox>(left, "Chk_ShowHidePages");
     col->addWidget(Chk_ShowHidePages);
-    Lay_ShowNodeParentHidden = Row(left, "Lay_ShowNodeParentHidden", &l);
+    Lay_ShowNodeParentHidden = ImgRow(left, "Lay_ShowNodeParentHidden", &l);
     col->addWidget(Lay_ShowNodeParentHidden);
-    Chk_ShowNodeParentHidden = Named<TKvCheckBox>(Lay_ShowNodeParentHidden, "Chk_ShowNodeParentHidden");
+    Chk_ShowNodeParentHidden = ImgNamed<TKvCheckBox>(Lay_ShowNodeParentHidden, "Chk_ShowNodeParentHidden");
     l->addWidget(Chk_ShowNodeParentHidden);
-    chk_OpenFolder = Named<TKvCheckBox>(left, "chk_OpenFolder");
+    chk_OpenFolder = ImgNamed<TKvCheckBox>(left, "chk_OpenFolder");
     col->addWidget(chk_OpenFolder);
     col->addStretch();
 
     // preview
-    Rect_Preview = Named<QWidget>(back, "Rect_Preview");
+    Rect_Preview = ImgNamed<QWidget>(back, "Rect_Preview");
     Rect_Preview->setStyleSheet(QStringLiteral("#Rect_Preview{background:#F0F0F0;}"));
     auto* pl = new QVBoxLayout(Rect_Preview);
     pl->setContentsMargins(8, 8, 8, 8);
-    Img_Preview = Named<QLabel>(Rect_Preview, "Img_Preview");
+    Img_Preview = ImgNamed<QLabel>(Rect_Preview, "Img_Preview");
     Img_Preview->setAlignment(Qt::AlignCenter);
     Img_Preview->setMinimumSize(1, 1);
     pl->addWidget(Img_Preview);
@@ -330,7 +330,7 @@ void TFrm_ExportImage::InitStringResource()
     btn_OpenFile->setText(MessageTexts[msgBrowse]);
     chk_Transparent->SetText(MessageTexts[msgExportPictrueBackgroundTranspant]);
     chk_OpenFolder->SetText(MessageTexts[msgExportCompleteOpenFolder]);
-    Chk_ShowFrame->SetText(IsMobileOrPad(Platform()) ? MessageTexts[msgExportPictureDeviceFrame]
+    Chk_ShowFrame->SetText(ImgIsMobileOrPad(Platform()) ? MessageTexts[msgExportPictureDeviceFrame]
                                                      : MessageTexts[msgExportPictureFormBorder]);
     Rb_IOS->SetText(QStringLiteral("IOS"));
     Rb_Android->SetText(QStringLiteral("Android"));
@@ -376,9 +376,9 @@ void TFrm_ExportImage::SetPageWorker(TWirePageWorker* AValue)
     FPageWorker = AValue;
     const TWirePlatform p = Platform();
     const TExportData* o = GetAppOption()->GetExportData();
-    Chk_ShowFrame->SetText(IsMobileOrPad(p) ? MessageTexts[msgExportPictureDeviceFrame]
+    Chk_ShowFrame->SetText(ImgIsMobileOrPad(p) ? MessageTexts[msgExportPictureDeviceFrame]
                                             : MessageTexts[msgExportPictureFormBorder]);
-    if (IsMobileOrPad(p) || p == TWirePlatform::WtDesktop) {
+    if (ImgIsMobileOrPad(p) || p == TWirePlatform::WtDesktop) {
         if (Chk_ShowFrame->isChecked()) {
             chk_Transparent->setChecked(false);
             chk_Transparent->setEnabled(false);
@@ -397,18 +397,18 @@ void TFrm_ExportImage::SetPageWorker(TWirePageWorker* AValue)
         Lyt_Scale->setVisible(true);
         Layout_Border->setVisible(false);
     }
-    if (IsMobileOrPad(p)) {
+    if (ImgIsMobileOrPad(p)) {
         Layout_Border->setVisible(true);
         Chk_AddBorder->setEnabled(!Chk_ShowFrame->isChecked());
         if (!Chk_AddBorder->isEnabled())
             Chk_AddBorder->setChecked(false);
     }
-    if (IsFreeSize(p))
+    if (ImgIsFreeSize(p))
         Lyt_Scale->setVisible(false);
-    Layout10->setVisible(p == TWirePlatform::WtWeb || IsFreeSize(p));
-    Layout7->setVisible(p == TWirePlatform::WtWeb || IsFreeSize(p));
+    Layout10->setVisible(p == TWirePlatform::WtWeb || ImgIsFreeSize(p));
+    Layout7->setVisible(p == TWirePlatform::WtWeb || ImgIsFreeSize(p));
     Lab_Margin->setVisible(Layout7->isVisibleTo(this));
-    Layout9->setVisible(IsFreeSize(p));
+    Layout9->setVisible(ImgIsFreeSize(p));
     if (p == TWirePlatform::WtWeb) {
         SpinBox_MarginLeft->SetValue(0);
         SpinBox_MarginRight->SetValue(0);
@@ -452,7 +452,7 @@ void TFrm_ExportImage::LoadHistory()
         RaiseUnknownError();
     Rb_Custom->setChecked(o->PicIsCustomSize);
     CustomChange();
-    if (!IsMobileOrPad(p)) {
+    if (!ImgIsMobileOrPad(p)) {
         if (Rb_Custom->isChecked())
             RadioBtn_OneScale->setChecked(true);
         Rb_Custom->setVisible(false);
@@ -584,11 +584,11 @@ void TFrm_ExportImage::ShowFrameChange()
 {
     const TWirePlatform p = Platform();
     const TExportData* o = GetAppOption()->GetExportData();
-    if (IsMobileOrPad(p) || p == TWirePlatform::WtDesktop) {
+    if (ImgIsMobileOrPad(p) || p == TWirePlatform::WtDesktop) {
         chk_Transparent->setEnabled(!Chk_ShowFrame->isChecked() && !Rb_JPG->isChecked());
         chk_Transparent->setChecked(chk_Transparent->isEnabled() && o->IsPicTransparent && !Rb_JPG->isChecked());
     }
-    if (IsMobileOrPad(p)) {
+    if (ImgIsMobileOrPad(p)) {
         Chk_AddBorder->setEnabled(!Chk_ShowFrame->isChecked());
         Chk_AddBorder->setChecked(Chk_AddBorder->isEnabled() && o->IsPicAddBorder);
     }
@@ -637,7 +637,7 @@ void TFrm_ExportImage::BrowseFolder()
 {
     const QString title = MessageTexts[msgSave];
     const QString start = edt_FilePath->text();
-    const QString folder = FolderChooser() ? FolderChooser()(this, title, start)
+    const QString folder = ImgFolderChooser() ? ImgFolderChooser()(this, title, start)
                                            : QFileDialog::getExistingDirectory(this, title, start);
     if (!folder.isEmpty())
         edt_FilePath->setText(folder);
@@ -652,7 +652,7 @@ void TFrm_ExportImage::RefreshPreview()
     QSizeF size = Chk_ShowFrame->isChecked() ? FPageWorker->ShellFrame()->ShellSize()
                                              : FPageWorker->ShellFrame()->ContentSize();
     size = QSizeF(std::round(size.width()), std::round(size.height()));
-    if (p == TWirePlatform::WtWeb || IsFreeSize(p)) {
+    if (p == TWirePlatform::WtWeb || ImgIsFreeSize(p)) {
         TWireRootGroup* root = FPageWorker->GetRootGroup();
         const QRectF worker = subject.SnapWorkerRect();
         if (Chk_ExportEffectiveArea->isChecked() && root && !root->Items().isEmpty()) {

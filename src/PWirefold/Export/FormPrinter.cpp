@@ -35,20 +35,20 @@
 
 namespace {
 
-bool GPrinting = false;
+bool GPrnPrinting = false;
 
-std::function<std::unique_ptr<IPrintTarget>()>& TargetFactory()
+std::function<std::unique_ptr<IPrintTarget>()>& TPrnargetFactory()
 {
     static std::function<std::unique_ptr<IPrintTarget>()> factory;
     return factory;
 }
 
-struct TPaperRow {
+struct TPrnPaperRow {
     const char* Name;
     int Code;
     QPageSize::PageSizeId Id;
 };
-const TPaperRow kPapers[] = {
+const TPrnPaperRow kPrnPapers[] = {
     {"A3", 8, QPageSize::A3},           {"A4", 9, QPageSize::A4},
     {"A5", 11, QPageSize::A5},          {"A6", 70, QPageSize::A6},
     {"Statement", 6, QPageSize::Statement}, {"Letter", 1, QPageSize::Letter},
@@ -57,9 +57,9 @@ const TPaperRow kPapers[] = {
     {"ENV_DL", 27, QPageSize::EnvelopeDL}, {"ENV_Monarch", 37, QPageSize::EnvelopeMonarch},
 };
 
-class TQtPrintTarget : public IPrintTarget {
+class TPrnQtPrintTarget : public IPrintTarget {
 public:
-    explicit TQtPrintTarget(const QString& APdfFile) : FPdf(APdfFile), FPrinter(QPrinter::HighResolution)
+    explicit TPrnQtPrintTarget(const QString& APdfFile) : FPdf(APdfFile), FPrinter(QPrinter::HighResolution)
     {
         FPrinter.setFullPage(false);
         FPrinter.setCopyCount(1);
@@ -122,7 +122,7 @@ private:
 };
 
 // The query of a printed page picture: the page alone, with its comment components.
-void FillPrintQuery(TWirePageCacheQueryParameter& q, float AScale)
+void PrnFillPrintQuery(TWirePageCacheQueryParameter& q, float AScale)
 {
     q.Transparent = false;
     q.OnlyContent = true;
@@ -134,16 +134,16 @@ void FillPrintQuery(TWirePageCacheQueryParameter& q, float AScale)
     q.IsEffectiveArea = true;
 }
 
-std::unique_ptr<TWirePageCache> PrintPicture(TWirePage* APage, float AScale)
+std::unique_ptr<TWirePageCache> PrnPrintPicture(TWirePage* APage, float AScale)
 {
     if (!APage || !CacheManager())
         return nullptr;
     TWirePageCacheQueryParameter q(APage);
-    FillPrintQuery(q, AScale);
+    PrnFillPrintQuery(q, AScale);
     return CacheManager()->FindPageCache(q, true);
 }
 
-QWidget* MainWindowOf(TWirePageWorker* AWorker)
+QWidget* PrnMainWindowOf(TWirePageWorker* AWorker)
 {
     if (GetMainForm())
         return GetMainForm();
@@ -152,7 +152,7 @@ QWidget* MainWindowOf(TWirePageWorker* AWorker)
     return nullptr;
 }
 
-TWirePage* FirstPage(const QList<TWireAbstractNode*>& AContents)
+TWirePage* PrnFirstPage(const QList<TWireAbstractNode*>& AContents)
 {
     for (TWireAbstractNode* node : AContents) {
         if (node->IsPage())
@@ -168,7 +168,7 @@ TWirePage* FirstPage(const QList<TWireAbstractNode*>& AContents)
 
 std::unique_ptr<IPrintTarget> NewQtPrintTarget(const QString& APdfFile)
 {
-    return std::make_unique<TQtPrintTarget>(APdfFile);
+    return std::make_unique<TPrnQtPrintTarget>(APdfFile);
 }
 
 // ---- geometry --------------------------------------------------------------------------
@@ -177,7 +177,7 @@ namespace PrintGeometry {
 
 QPageSize PageSizeOfCode(int ACode)
 {
-    for (const TPaperRow& row : kPapers)
+    for (const TPrnPaperRow& row : kPrnPapers)
         if (row.Code == ACode)
             return QPageSize(row.Id);
     return QPageSize(QPageSize::A4);
@@ -186,7 +186,7 @@ QPageSize PageSizeOfCode(int ACode)
 std::vector<std::unique_ptr<TPrintPaperSize>> PaperSizes()
 {
     std::vector<std::unique_ptr<TPrintPaperSize>> list;
-    for (const TPaperRow& row : kPapers)
+    for (const TPrnPaperRow& row : kPrnPapers)
         list.push_back(std::make_unique<TPrintPaperSize>(row.Code, QString::fromLatin1(row.Name)));
     return list;
 }
@@ -240,17 +240,17 @@ TWirePrinter::~TWirePrinter() { delete FFullScreenAlert.data(); }
 
 void TWirePrinter::SetTargetFactory(std::function<std::unique_ptr<IPrintTarget>()> AFactory)
 {
-    TargetFactory() = std::move(AFactory);
+    TPrnargetFactory() = std::move(AFactory);
 }
 
 IPrintTarget* TWirePrinter::Target()
 {
     if (!FTarget)
-        FTarget = TargetFactory() ? TargetFactory()() : NewQtPrintTarget();
+        FTarget = TPrnargetFactory() ? TPrnargetFactory()() : NewQtPrintTarget();
     return FTarget.get();
 }
 
-bool TWirePrinter::IsPrinting() { return GPrinting; }
+bool TWirePrinter::IsPrinting() { return GPrnPrinting; }
 
 void TWirePrinter::ShowPrintForm(QWidget* AParent)
 {
@@ -316,18 +316,18 @@ void TWirePrinter::DoPrint()
     FCurrentNumber = 0;
     FPageNumber = 0;
     delete FFullScreenAlert.data();
-    FFullScreenAlert = new TFullScreenAlertWindow(MainWindowOf(FPageWorker));
+    FFullScreenAlert = new TFullScreenAlertWindow(PrnMainWindowOf(FPageWorker));
     FFullScreenAlert->SetPrompt(MessageTexts[msgPrintPromptPrepare], QString());
     FFullScreenAlert->show();
     FFullScreenAlert->repaint();
-    GPrinting = true;
+    GPrnPrinting = true;
     try {
         const int dpi = target->SelectResolution(1200);
         const QRectF area = PrintGeometry::PrintableArea(target->PageSizeDots(), dpi, *FPrintOption);
         // Pictures of pages other than the open one are drawn in parallel first.
         if (auto* adapter = CacheManager() ? dynamic_cast<TWireCacheAdapter*>(CacheManager()->CacheAdapter()) : nullptr) {
             TWirePageCacheQueryParameter q(QString{});
-            FillPrintQuery(q, FPrintOption->ImageScale);
+            PrnFillPrintQuery(q, FPrintOption->ImageScale);
             TPageRenderPool pool;
             adapter->CachePages(*CacheManager(), pages, q, pool);
         }
@@ -343,11 +343,11 @@ void TWirePrinter::DoPrint()
         FTotalPageNumbers = 0;
         FCurrentNumber = 0;
         target->Abort();
-        GPrinting = false;
+        GPrnPrinting = false;
         delete FFullScreenAlert.data();
         throw;
     }
-    GPrinting = false;
+    GPrnPrinting = false;
     delete FFullScreenAlert.data();
 }
 
@@ -359,7 +359,7 @@ void TWirePrinter::PrintPage(TWirePage* APage, const QRectF& R)
                                     FillPercent(MessageTexts[msgPrintPromptPageProgress], {QString::number(FCurrentNumber)}));
         FFullScreenAlert->repaint();
     }
-    std::unique_ptr<TWirePageCache> entry = PrintPicture(APage, FPrintOption->ImageScale);
+    std::unique_ptr<TWirePageCache> entry = PrnPrintPicture(APage, FPrintOption->ImageScale);
     if (!entry)
         return;
     QImage image = entry->Bitmap();
@@ -442,7 +442,7 @@ void TPrintPreview::paintEvent(QPaintEvent*)
 // ---- the dialog ------------------------------------------------------------------------
 
 namespace {
-TKvSpinBox* MarginEdit(QWidget* AParent, const char* AName)
+TKvSpinBox* PrnMarginEdit(QWidget* AParent, const char* AName)
 {
     auto* s = new TKvSpinBox(AParent);
     s->setObjectName(QString::fromLatin1(AName));
@@ -452,14 +452,14 @@ TKvSpinBox* MarginEdit(QWidget* AParent, const char* AName)
     s->setFixedWidth(70);
     return s;
 }
-QLabel* Label(QWidget* AParent, const char* AName)
+QLabel* PrnLabel(QWidget* AParent, const char* AName)
 {
     auto* l = new QLabel(AParent);
     l->setObjectName(QString::fromLatin1(AName));
     return l;
 }
 template <class T>
-T* Make(QWidget* AParent, const char* AName)
+T* PrnMake(QWidget* AParent, const char* AName)
 {
     auto* w = new T(AParent);
     w->setObjectName(QString::fromLatin1(AName));
@@ -479,53 +479,53 @@ TPrintForm::TPrintForm(QWidget* AOwner, TWirePageWorker* APageWorker, TPrintOpti
     grid->setContentsMargins(0, 0, 0, 0);
     main->addWidget(left, 0);
     int row = 0;
-    lbl_printer = Label(left, "lbl_printer");
-    cmb_Printer = Make<QComboBox>(left, "cmb_Printer");
+    lbl_printer = PrnLabel(left, "lbl_printer");
+    cmb_Printer = PrnMake<QComboBox>(left, "cmb_Printer");
     grid->addWidget(lbl_printer, row, 0);
     grid->addWidget(cmb_Printer, row++, 1, 1, 4);
-    lbl_pagesize = Label(left, "lbl_pagesize");
-    cmb_PaperSize = Make<QComboBox>(left, "cmb_PaperSize");
+    lbl_pagesize = PrnLabel(left, "lbl_pagesize");
+    cmb_PaperSize = PrnMake<QComboBox>(left, "cmb_PaperSize");
     grid->addWidget(lbl_pagesize, row, 0);
     grid->addWidget(cmb_PaperSize, row++, 1, 1, 4);
-    lbl_orientation = Label(left, "lbl_orientation");
+    lbl_orientation = PrnLabel(left, "lbl_orientation");
     auto* orient = new QWidget(left);
     auto* ol = new QHBoxLayout(orient);
     ol->setContentsMargins(0, 0, 0, 0);
-    rb_portrait = Make<TKvRadioButton>(orient, "rb_portrait");
-    rb_landscape = Make<TKvRadioButton>(orient, "rb_landscape");
-    chb_AutoRotate = Make<TKvCheckBox>(orient, "chb_AutoRotate");
+    rb_portrait = PrnMake<TKvRadioButton>(orient, "rb_portrait");
+    rb_landscape = PrnMake<TKvRadioButton>(orient, "rb_landscape");
+    chb_AutoRotate = PrnMake<TKvCheckBox>(orient, "chb_AutoRotate");
     ol->addWidget(rb_portrait);
     ol->addWidget(rb_landscape);
     ol->addWidget(chb_AutoRotate);
     grid->addWidget(lbl_orientation, row, 0);
     grid->addWidget(orient, row++, 1, 1, 4);
-    lbl_margin = Label(left, "lbl_margin");
+    lbl_margin = PrnLabel(left, "lbl_margin");
     grid->addWidget(lbl_margin, row++, 0, 1, 5);
-    lbl_Top = Label(left, "lbl_Top");
-    edt_Top = MarginEdit(left, "edt_Top");
-    lbl_Bottom = Label(left, "lbl_Bottom");
-    edt_Bottom = MarginEdit(left, "edt_Bottom");
+    lbl_Top = PrnLabel(left, "lbl_Top");
+    edt_Top = PrnMarginEdit(left, "edt_Top");
+    lbl_Bottom = PrnLabel(left, "lbl_Bottom");
+    edt_Bottom = PrnMarginEdit(left, "edt_Bottom");
     grid->addWidget(lbl_Top, row, 1);
     grid->addWidget(edt_Top, row, 2);
     grid->addWidget(lbl_Bottom, row, 3);
     grid->addWidget(edt_Bottom, row++, 4);
-    lbl_Left = Label(left, "lbl_Left");
-    edt_Left = MarginEdit(left, "edt_Left");
-    lbl_Right = Label(left, "lbl_Right");
-    edt_Right = MarginEdit(left, "edt_Right");
+    lbl_Left = PrnLabel(left, "lbl_Left");
+    edt_Left = PrnMarginEdit(left, "edt_Left");
+    lbl_Right = PrnLabel(left, "lbl_Right");
+    edt_Right = PrnMarginEdit(left, "edt_Right");
     grid->addWidget(lbl_Left, row, 1);
     grid->addWidget(edt_Left, row, 2);
     grid->addWidget(lbl_Right, row, 3);
     grid->addWidget(edt_Right, row++, 4);
-    Lab_PrinterScale = Label(left, "Lab_PrinterScale");
-    SpinBox_Scale = Make<TKvSpinBox>(left, "SpinBox_Scale");
+    Lab_PrinterScale = PrnLabel(left, "Lab_PrinterScale");
+    SpinBox_Scale = PrnMake<TKvSpinBox>(left, "SpinBox_Scale");
     SpinBox_Scale->setDecimals(0);
     SpinBox_Scale->setRange(10, 1000);
     grid->addWidget(Lab_PrinterScale, row, 0);
     grid->addWidget(SpinBox_Scale, row, 1);
     grid->addWidget(new QLabel(QStringLiteral("(%)"), left), row++, 2);
-    lbl_copies = Label(left, "lbl_copies");
-    edt_Copies = Make<QLineEdit>(left, "edt_Copies");
+    lbl_copies = PrnLabel(left, "lbl_copies");
+    edt_Copies = PrnMake<QLineEdit>(left, "edt_Copies");
     edt_Copies->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), edt_Copies));
     grid->addWidget(lbl_copies, row, 0);
     grid->addWidget(edt_Copies, row++, 1);
@@ -533,24 +533,24 @@ TPrintForm::TPrintForm(QWidget* AOwner, TWirePageWorker* APageWorker, TPrintOpti
     Lay_Scope->setObjectName(QStringLiteral("Lay_Scope"));
     auto* sl = new QHBoxLayout(Lay_Scope);
     sl->setContentsMargins(0, 0, 0, 0);
-    Lab_Scope = Label(left, "Lab_Scope");
-    Rad_Scope_Project = Make<TKvRadioButton>(Lay_Scope, "Rad_Scope_Project");
-    Rad_Scope_Page = Make<TKvRadioButton>(Lay_Scope, "Rad_Scope_Page");
-    Lbl_PageCount = Label(Lay_Scope, "Lbl_PageCount");
+    Lab_Scope = PrnLabel(left, "Lab_Scope");
+    Rad_Scope_Project = PrnMake<TKvRadioButton>(Lay_Scope, "Rad_Scope_Project");
+    Rad_Scope_Page = PrnMake<TKvRadioButton>(Lay_Scope, "Rad_Scope_Page");
+    Lbl_PageCount = PrnLabel(Lay_Scope, "Lbl_PageCount");
     sl->addWidget(Rad_Scope_Project);
     sl->addWidget(Rad_Scope_Page);
     sl->addWidget(Lbl_PageCount);
     grid->addWidget(Lab_Scope, row, 0);
     grid->addWidget(Lay_Scope, row++, 1, 1, 4);
-    Lbl_PrintPageName = Label(left, "Lbl_PrintPageName");
+    Lbl_PrintPageName = PrnLabel(left, "Lbl_PrintPageName");
     grid->addWidget(Lbl_PrintPageName, row++, 1, 1, 4);
     Lay_ImageScale = new QWidget(left);
     auto* il = new QHBoxLayout(Lay_ImageScale);
     il->setContentsMargins(0, 0, 0, 0);
-    Lab_ImageScale = Label(left, "Lab_ImageScale");
-    RadioBtn_OneScale = Make<TKvRadioButton>(Lay_ImageScale, "RadioBtn_OneScale");
-    RadioBtn_TwoScale = Make<TKvRadioButton>(Lay_ImageScale, "RadioBtn_TwoScale");
-    RadioBtn_ThreeScale = Make<TKvRadioButton>(Lay_ImageScale, "RadioBtn_ThreeScale");
+    Lab_ImageScale = PrnLabel(left, "Lab_ImageScale");
+    RadioBtn_OneScale = PrnMake<TKvRadioButton>(Lay_ImageScale, "RadioBtn_OneScale");
+    RadioBtn_TwoScale = PrnMake<TKvRadioButton>(Lay_ImageScale, "RadioBtn_TwoScale");
+    RadioBtn_ThreeScale = PrnMake<TKvRadioButton>(Lay_ImageScale, "RadioBtn_ThreeScale");
     il->addWidget(RadioBtn_OneScale);
     il->addWidget(RadioBtn_TwoScale);
     il->addWidget(RadioBtn_ThreeScale);
@@ -558,21 +558,21 @@ TPrintForm::TPrintForm(QWidget* AOwner, TWirePageWorker* APageWorker, TPrintOpti
     grid->addWidget(Lay_ImageScale, row++, 1, 1, 4);
     Lab_ImageScale->setVisible(false);
     Lay_ImageScale->setVisible(false);
-    Lab_PrintCenter = Label(left, "Lab_PrintCenter");
-    chk_Align = Make<TKvCheckBox>(left, "chk_Align");
+    Lab_PrintCenter = PrnLabel(left, "Lab_PrintCenter");
+    chk_Align = PrnMake<TKvCheckBox>(left, "chk_Align");
     grid->addWidget(Lab_PrintCenter, row, 0);
     grid->addWidget(chk_Align, row++, 1, 1, 4);
     auto* buttons = new QWidget(left);
     auto* bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(0, 12, 0, 0);
-    Btn_OK = Make<QPushButton>(buttons, "Btn_OK");
-    Btn_Cancel = Make<QPushButton>(buttons, "Btn_Cancel");
+    Btn_OK = PrnMake<QPushButton>(buttons, "Btn_OK");
+    Btn_Cancel = PrnMake<QPushButton>(buttons, "Btn_Cancel");
     bl->addStretch();
     bl->addWidget(Btn_OK);
     bl->addWidget(Btn_Cancel);
     grid->addWidget(buttons, row++, 0, 1, 5);
     grid->setRowStretch(row, 1);
-    layout_preview = Make<QWidget>(back, "layout_preview");
+    layout_preview = PrnMake<QWidget>(back, "layout_preview");
     auto* pl = new QVBoxLayout(layout_preview);
     pl->setContentsMargins(0, 0, 0, 0);
     FPrintPreview = new TPrintPreview(layout_preview, FPrintOption, FTarget);
@@ -726,8 +726,8 @@ void TPrintForm::Refresh()
 {
     FBitmap = QImage();
     TWirePage* current = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
-    if (current && (FPrintOption->PrintType == TPrintType::PtCurrentPage || FirstPage(FContents)))
-        if (std::unique_ptr<TWirePageCache> entry = PrintPicture(current, FPrintOption->ImageScale))
+    if (current && (FPrintOption->PrintType == TPrintType::PtCurrentPage || PrnFirstPage(FContents)))
+        if (std::unique_ptr<TWirePageCache> entry = PrnPrintPicture(current, FPrintOption->ImageScale))
             FBitmap = entry->Bitmap();
     FPrintPreview->SetBitmap(FBitmap);
     FPrintOption->Orentation = PrintGeometry::OrientationOf(FBitmap, 1);

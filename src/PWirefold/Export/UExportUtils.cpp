@@ -34,26 +34,26 @@
 
 namespace {
 
-ExportPictures::TFileWriter& FileWriter()
+ExportPictures::TFileWriter& PicFileWriter()
 {
     static ExportPictures::TFileWriter writer;
     return writer;
 }
 
-std::function<void(const QString&)>& ShowFolderProc()
+std::function<void(const QString&)>& PicShowFolderProc()
 {
     static std::function<void(const QString&)> proc;
     return proc;
 }
 
-[[noreturn]] void RaiseWriteError(const QString& AFileName, int AErrno)
+[[noreturn]] void PicRaiseWriteError(const QString& AFileName, int AErrno)
 {
     if (LastErrorTypeOf(AErrno) == TLastErrorType::ertNotEnoughDiskSpace)
         RaiseTavrenError(FillPercent(MessageTexts[msgExportErrorByNotEnoughDiskSpace], {AFileName}));
     RaiseTavrenError(FillPercent(MessageTexts[msgExportFileCannotWrite], {AFileName}));
 }
 
-int DefaultWrite(const QString& AFileName, const QByteArray& AData)
+int PicDefaultWrite(const QString& AFileName, const QByteArray& AData)
 {
     QFile f(AFileName);
     errno = 0;
@@ -69,22 +69,22 @@ int DefaultWrite(const QString& AFileName, const QByteArray& AData)
     return f.error() == QFileDevice::NoError ? 0 : EIO;
 }
 
-int DigitsOf(int ACount)
+int PicDigitsOf(int ACount)
 {
     const int digits = int(QString::number(std::max(ACount, 0)).size());
     return digits == 1 ? 2 : digits;
 }
 
-int PagesBelow(const TWireAbstractNode* ANode)
+int PicPagesBelow(const TWireAbstractNode* ANode)
 {
     return ANode->GetAllNodeCount(false, false, TNodeDataTypes{TNodeDataType::ndtPageData});
 }
 
-QString JoinPath(const QString& AFolder, const QString& AName) { return AFolder + QLatin1Char('/') + AName; }
+QString PicJoinPath(const QString& AFolder, const QString& AName) { return AFolder + QLatin1Char('/') + AName; }
 
 // The deepest existing folder above APath, so that folders made for the export can be
 // taken away again.
-QString FirstMissingFolder(const QString& APath)
+QString PicFirstMissingFolder(const QString& APath)
 {
     QString missing;
     QString path = QFileInfo(APath).absoluteFilePath();
@@ -135,16 +135,16 @@ QString OutlineNumber(const TWireAbstractNode* ANode)
     return parts.join(QLatin1Char('.'));
 }
 
-void SetFileWriter(TFileWriter AWriter) { FileWriter() = std::move(AWriter); }
+void SetFileWriter(TFileWriter AWriter) { PicFileWriter() = std::move(AWriter); }
 
 void WriteExportFile(const QString& AFileName, const QByteArray& AData)
 {
-    const int error = FileWriter() ? FileWriter()(AFileName, AData) : DefaultWrite(AFileName, AData);
+    const int error = PicFileWriter() ? PicFileWriter()(AFileName, AData) : PicDefaultWrite(AFileName, AData);
     if (error != 0)
-        RaiseWriteError(AFileName, error);
+        PicRaiseWriteError(AFileName, error);
 }
 
-void SetShowFolder(std::function<void(const QString&)> AProc) { ShowFolderProc() = std::move(AProc); }
+void SetShowFolder(std::function<void(const QString&)> AProc) { PicShowFolderProc() = std::move(AProc); }
 
 } // namespace ExportPictures
 
@@ -229,7 +229,7 @@ void TExportBase::DoCountPages()
 {
     FPageTotalCount = 0;
     for (TWireAbstractNode* node : FList)
-        FPageTotalCount += (node->IsPage() ? 1 : 0) + PagesBelow(node);
+        FPageTotalCount += (node->IsPage() ? 1 : 0) + PicPagesBelow(node);
 }
 
 void TExportBase::DoAfterExport()
@@ -335,7 +335,7 @@ QString TExportPicture::MakeUniqueName(const QString& APath, bool AIsFile)
         // passed over, so that no picture of the run replaces another.
         int k = std::max(n, 1);
         do {
-            result = JoinPath(APath.left(cut), name + QLatin1Char('(') + QString::number(k++) + QLatin1Char(')') + ext);
+            result = PicJoinPath(APath.left(cut), name + QLatin1Char('(') + QString::number(k++) + QLatin1Char(')') + ext);
         } while (FHandedOut.contains(result));
     }
     FHandedOut.insert(result);
@@ -346,9 +346,9 @@ QString TExportPicture::GetExportFileName(const QString& AFolder, const QString&
 {
     const QString name = WireCache::SafeTitle(AName);
     if (FSetting.AutoAddSerialNumber && !FSetting.AutoSortPage)
-        return JoinPath(AFolder, QStringLiteral("%1-%2").arg(AIndex, FDigits, 10, QLatin1Char('0')).arg(name)
+        return PicJoinPath(AFolder, QStringLiteral("%1-%2").arg(AIndex, FDigits, 10, QLatin1Char('0')).arg(name)
                                      + FSetting.FileExtension);
-    return JoinPath(AFolder, name + FSetting.FileExtension);
+    return PicJoinPath(AFolder, name + FSetting.FileExtension);
 }
 
 void TExportPicture::DoProgress(TWireAbstractNode* ANode)
@@ -372,14 +372,14 @@ void TExportPicture::DoExport()
     try {
         ExportNodes(FList, target);
         if (!FIsCancel && !FPlan.empty()) {
-            FCreatedTarget = FirstMissingFolder(target);
+            FCreatedTarget = PicFirstMissingFolder(target);
             if (!QDir().mkpath(target))
-                RaiseWriteError(target, errno);
+                PicRaiseWriteError(target, errno);
             // A hidden folder beside the pictures: same file system, so moving in is a rename.
             const QString name = QStringLiteral(".wirefold-export-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
             FStaging = QDir(target).filePath(name);
             if (!QDir().mkpath(FStaging))
-                RaiseWriteError(target, errno);
+                PicRaiseWriteError(target, errno);
             WritePages();
             if (!FIsCancel)
                 Commit();
@@ -397,8 +397,8 @@ void TExportPicture::DoExport()
     FFileCounter.clear();
     ProcessMessages();
     if (!FIsCancel && FSetting.CompleteOpenFolder) {
-        if (ShowFolderProc())
-            ShowFolderProc()(target);
+        if (PicShowFolderProc())
+            PicShowFolderProc()(target);
         else
             ShowInExplorer(target);
     }
@@ -416,19 +416,19 @@ void TExportPicture::ExportNodes(const QList<TWireAbstractNode*>& AList, const Q
             ++i;
             if (!FSetting.IncludeChildPage) {
                 ExportPage(node, AFolder, i);
-            } else if (const int below = PagesBelow(node); below > 0) {
-                FDigits = DigitsOf(below);
+            } else if (const int below = PicPagesBelow(node); below > 0) {
+                FDigits = PicDigitsOf(below);
                 if (FSetting.AutoAddSerialNumber && FSetting.AutoSortPage)
                     ExportPage(node, AFolder, 0);
                 else
-                    ExportPage(node, JoinPath(AFolder, WireCache::SafeTitle(node->Title())), 0);
+                    ExportPage(node, PicJoinPath(AFolder, WireCache::SafeTitle(node->Title())), 0);
             } else {
                 ExportPage(node, AFolder, i);
             }
         }
         if (FSetting.IncludeChildPage || !node->IsPageOrMaster()) {
-            FDigits = DigitsOf(PagesBelow(node));
-            const QString sub = MakeUniqueName(JoinPath(AFolder, WireCache::SafeTitle(node->Title())), false);
+            FDigits = PicDigitsOf(PicPagesBelow(node));
+            const QString sub = MakeUniqueName(PicJoinPath(AFolder, WireCache::SafeTitle(node->Title())), false);
             const bool expanded = node->IsExpanded();
             ExportNodes(node->NodeItems(), sub);
             node->SetIsExpanded(expanded);
@@ -554,7 +554,7 @@ void TExportPicture::WritePage(const TPlannedPage& APlanned, const QString& ASta
             throw Exception(failure);
     }
     if (!QDir().mkpath(QFileInfo(AStaged).absolutePath()))
-        RaiseWriteError(AStaged, errno);
+        PicRaiseWriteError(AStaged, errno);
     ExportPictures::WriteExportFile(AStaged, bytes);
 }
 
@@ -573,10 +573,10 @@ void TExportPicture::Commit()
         for (const TPlannedPage& planned : FPlan) {
             const QString staged = QDir(FStaging).filePath(QDir(target).relativeFilePath(planned.Path));
             const QString folder = QFileInfo(planned.Path).absolutePath();
-            const QString missing = FirstMissingFolder(folder);
+            const QString missing = PicFirstMissingFolder(folder);
             if (!missing.isEmpty()) {
                 if (!QDir().mkpath(folder))
-                    RaiseWriteError(planned.Path, errno);
+                    PicRaiseWriteError(planned.Path, errno);
                 createdFolders.prepend(missing);
             }
             TStep step{planned.Path, QString()};
@@ -588,7 +588,7 @@ void TExportPicture::Commit()
             }
             steps.push_back(step);
             if (!QFile::rename(staged, planned.Path))
-                RaiseWriteError(planned.Path, errno);
+                PicRaiseWriteError(planned.Path, errno);
             FWritten.append(planned.Path);
         }
     } catch (...) {

@@ -14,12 +14,12 @@
 #include "editor/canvas/UWirePageWorker.h"
 
 namespace {
-TFunctionModules* GFunctionModules = nullptr;
-const QString kFreezed = QStringLiteral("isFreezedWorker");
+TFunctionModules* GHubFunctionModules = nullptr;
+const QString kHubFreezed = QStringLiteral("isFreezedWorker");
 } // namespace
 
-TFunctionModules* FunctionModules() { return GFunctionModules; }
-void SetFunctionModules(TFunctionModules* AValue) { GFunctionModules = AValue; }
+TFunctionModules* FunctionModules() { return GHubFunctionModules; }
+void SetFunctionModules(TFunctionModules* AValue) { GHubFunctionModules = AValue; }
 
 TFunctionAdapter::TFunctionAdapter(TProjectManager* AProjectManager, QObject* ASyncManager, TWirePageWorker* APageWorker)
     : FProjectManager(AProjectManager), FSyncManager(ASyncManager), FPageWorker(APageWorker)
@@ -31,8 +31,8 @@ TFunctionModules::TFunctionModules() = default;
 
 TFunctionModules::~TFunctionModules()
 {
-    if (GFunctionModules == this)
-        GFunctionModules = nullptr;
+    if (GHubFunctionModules == this)
+        GHubFunctionModules = nullptr;
 }
 
 void TFunctionModules::RegisterAdapter(std::shared_ptr<IFunctionAdapter> AAdapter)
@@ -110,14 +110,14 @@ void TFunctionModules::ExportPictures(QWidget* AParent)
         delete guard.data();
     }
     // The canvas stays frozen while pictures are taken; the flag never outlives the export.
-    TAppRuntimeOptions::SetProperties(kFreezed, true);
+    TAppRuntimeOptions::SetProperties(kHubFreezed, true);
     auto released = std::make_shared<bool>(false);
     struct TRelease {
         std::shared_ptr<bool> Done;
         ~TRelease()
         {
             if (!*Done)
-                TAppRuntimeOptions::SetProperties(kFreezed, false);
+                TAppRuntimeOptions::SetProperties(kHubFreezed, false);
         }
     } release{released};
     if (!ok || nodes.isEmpty())
@@ -128,7 +128,7 @@ void TFunctionModules::ExportPictures(QWidget* AParent)
     job->SetShowPrompt(true);
     if (!setting.CompleteOpenFolder)
         job->SuccessProc = [released] {
-            TAppRuntimeOptions::SetProperties(kFreezed, false);
+            TAppRuntimeOptions::SetProperties(kHubFreezed, false);
             *released = true;
             TAlert::Ok(MessageTexts[msgExportPictureDone]);
         };
@@ -138,7 +138,7 @@ void TFunctionModules::ExportPictures(QWidget* AParent)
         else
             TAlert::Ok(MessageTexts[msgExportPictureError]);
     };
-    TAppRuntimeOptions::SetProperties(kFreezed, true);
+    TAppRuntimeOptions::SetProperties(kHubFreezed, true);
     job->Start();
 }
 

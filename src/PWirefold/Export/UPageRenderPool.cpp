@@ -1,12 +1,5 @@
 #include "PWirefold/Export/UPageRenderPool.h"
 
-#include <QBuffer>
-
-namespace {
-// QImage maps PNG quality 80 to zlib level 1.
-constexpr int kFastPngQuality = 80;
-} // namespace
-
 #include <QPainter>
 #include <QThreadPool>
 #include <algorithm>
@@ -188,8 +181,9 @@ TPageRenderResult TPageRenderPool::RenderOne(const TPageRenderInput& AInput, con
 }
 
 void TPageRenderPool::Render(const std::vector<TPageRenderInput>& AInputs, const TExportOptions& AOptions,
-                             const TConsumer& AConsume)
+                             const TConsumer& AConsume, TRenderer ARenderer)
 {
+    const TRenderer render = ARenderer ? ARenderer : &TPageRenderPool::RenderOne;
     struct TDone {
         TPageRenderResult Result;
         qint64 Cost;
@@ -213,16 +207,8 @@ void TPageRenderPool::Render(const std::vector<TPageRenderInput>& AInputs, const
                 FPeakBytes = std::max(FPeakBytes, inFlight);
             }
             const TPageRenderInput* input = &AInputs[next];
-            FPool->start([input, &options, cost, &lock, &ready, &done, encode = FEncodePng] {
-                TPageRenderResult r = RenderOne(*input, options);
-                if (encode && !r.Failed()) {
-                    QBuffer buffer(&r.Png);
-                    buffer.open(QIODevice::WriteOnly);
-                    // Fast deflate (level 1): the files grow a little, the encoding runs
-                    // several times faster than at the default level.
-                    if (!r.Image.save(&buffer, "PNG", kFastPngQuality))
-                        r.Png.clear();
-                }
+            FPool->start([input, &options, cost, &lock, &ready, &done, render] {
+                TPageRenderResult r = render(*input, options);
                 std::lock_guard<std::mutex> g(lock);
                 done.push_back({std::move(r), cost});
                 ready.notify_one();

@@ -4,7 +4,9 @@
 // images in flight are bounded by bytes, so that a project of large pages cannot fill the
 // memory while the consumer is slower than the threads.
 #include <QImage>
+#include <QByteArray>
 #include <QPointF>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -41,16 +43,30 @@ struct TPageRenderInput {
                                      const TWireWorkerParams* AParams = nullptr);
 };
 
+// A component drawn alone beside its page (for players that move it).
+struct TPageRenderLayer {
+    QString ComID;
+    QImage Image;
+    // The picture encoded on the render thread, when the renderer encodes.
+    QByteArray Encoded;
+    // Where it lies, in page coordinates.
+    QRectF Bound;
+    bool Visible = true;
+};
+
 struct TPageRenderResult {
     QString PageID;
     QImage Image;
+    // The page picture encoded on the render thread, when the renderer encodes.
+    QByteArray Encoded;
+    std::vector<TPageRenderLayer> Layers;
+    // What a renderer of its own adds about the page.
+    QByteArray Data;
     float Scale = 1;
     // Where the page's top-left corner lies in the image, in pixels.
     QPointF Origin;
     // Set when the page could not be drawn: the image is then a placeholder.
     QString Failure;
-    // The image as PNG, when the pool was asked to encode (on its thread).
-    QByteArray Png;
     bool Failed() const { return !Failure.isEmpty(); }
 };
 
@@ -92,9 +108,12 @@ public:
 
     int ThreadCount() const;
     using TConsumer = std::function<void(TPageRenderResult&& AResult)>;
+    using TRenderer = TPageRenderResult (*)(const TPageRenderInput& AInput, const TExportOptions& AOptions);
     // Draws every page and hands each result to AConsume on the calling thread, in the
-    // order they finish. A page that fails gives a placeholder and a log line.
-    void Render(const std::vector<TPageRenderInput>& AInputs, const TExportOptions& AOptions, const TConsumer& AConsume);
+    // order they finish. A page that fails gives a placeholder and a log line. ARenderer
+    // draws one page on a render thread (RenderOne unless given).
+    void Render(const std::vector<TPageRenderInput>& AInputs, const TExportOptions& AOptions, const TConsumer& AConsume,
+                TRenderer ARenderer = nullptr);
     // The bytes of the largest page image the options can make of the page.
     static qint64 EstimateBytes(const TPageRenderInput& AInput, const TExportOptions& AOptions);
     // One page on the calling thread (what each render thread runs).
@@ -103,13 +122,9 @@ public:
     static QImage Placeholder(const QSize& ASize);
 
     qint64 PeakBytesInFlight() const { return FPeakBytes; }
-    // Also encode each drawn page as PNG on the render threads (for pictures written to
-    // disk: the encoding costs more than the drawing).
-    void SetEncodePng(bool AValue) { FEncodePng = AValue; }
 
 private:
     std::unique_ptr<QThreadPool> FPool;
     qint64 FMaxBytes;
     qint64 FPeakBytes = 0;
-    bool FEncodePng = false;
 };

@@ -1,25 +1,24 @@
 #pragma once
-// A project of mobile pages with many components each, stored as page XML, over a page
-// canvas: the input of the page picture benches.
-#include <QApplication>
-#include <QSize>
-#include <QStandardPaths>
-#include <benchmark/benchmark.h>
+// A 200-page mobile project of 150 components a page on a canvas, for the page picture
+// and export benches. AExtra adds controls to page P (links, interactions).
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "CanvasBenchSupport.h"
 #include "PWirefold/Export/UPageRenderPool.h"
-#include "components/kinds/factory/UWireKindTable.h"
 
 namespace benchpages {
 
-inline QString PageControls(int APage, int AComponents)
+constexpr int kPages = 200;
+constexpr int kComponents = 150;
+
+inline QString PageControls(int APage)
 {
     static const char* kinds[] = {"Label", "Button", "Shape", "TextInput", "CheckBox", "Circle", "ProgressBar", "RadioButton"};
     QString s;
-    for (int i = 0; i < AComponents; ++i) {
+    for (int i = 0; i < kComponents; ++i) {
         const int x = (i * 37 + APage * 11) % 260, y = (i * 53 + APage * 7) % 600;
         s += QStringLiteral(R"(<control controlID="c%1" controlTypeID="%2" x="%3" y="%4" w="%5" h="%6" zOrder="%1"/>)")
                  .arg(i)
@@ -39,7 +38,7 @@ struct TProject {
     TWireProjectParams Params;
     std::vector<TWirePage*> Pages;
 
-    TProject(int APages, int AComponents)
+    explicit TProject(std::function<QString(int)> AExtra = nullptr)
     {
         Area = std::make_unique<TWirePageWorkScrollArea>();
         Area->resize(900, 700);
@@ -48,11 +47,11 @@ struct TProject {
         Params.FDefaultPageSize = QSize(375, 667);
         Worker = new TWirePageWorker(Area.get(), QSizeF(900, 700), Params);
         Worker->setVisible(true);
-        for (int p = 0; p < APages; ++p) {
+        for (int p = 0; p < kPages; ++p) {
             const QByteArray xml = QStringLiteral(R"(<wireup version="5.3" minAllowVersion="5.3" ID="P" platform="WtMobile" )"
                                                   R"(defaultW="375" defaultH="667" measureW="375" measureH="667" )"
                                                   R"(screenOrientation="WoPortrait"><controls>%1</controls></wireup>)")
-                                       .arg(PageControls(p, AComponents))
+                                       .arg(PageControls(p) + (AExtra ? AExtra(p) : QString()))
                                        .toUtf8();
             TWirePage* page = Doc.AddPage(Doc.MainModule(), QStringLiteral("Page %1").arg(p));
             Doc.FStore.AddResource(page->GetPath(), xml);
@@ -71,26 +70,5 @@ struct TProject {
         return in;
     }
 };
-
-// The bench program's main: the application, the project in AGlobal while the benchmarks
-// run, then AReport.
-template <class F>
-int RunWithProject(int argc, char** argv, int APages, int AComponents, TProject*& AGlobal, F AReport)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchcanvas::PrepareCanvasBench();
-    RegisterWireKinds();
-    TProject project(APages, AComponents);
-    AGlobal = &project;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    AReport();
-    AGlobal = nullptr;
-    benchmark::Shutdown();
-    return 0;
-}
 
 } // namespace benchpages

@@ -1,0 +1,461 @@
+// The web player of an exported prototype. Pages are pictures drawn by the editor; the
+// components that interactions act on are pictures of their own ("layers"), so that the
+// player can show, hide, move, resize, rotate and scale them as the editor's preview does.
+// The page tree and titles come from the project index embedded in this page; pictures,
+// link areas and interactions from app/pages/index.js.
+(function () {
+  'use strict';
+
+  var config = (typeof window.config === 'object' && window.config) ? window.config : {};
+  var pagesData = (typeof window.wfPages === 'object' && window.wfPages) ? window.wfPages : {};
+  var body = document.body;
+  var stage = document.getElementById('stage');
+  var shell = document.getElementById('shell');
+
+  // ---- the project index ----
+
+  function readXml(id) {
+    var el = document.getElementById(id);
+    if (!el) return null;
+    // Page files start with a byte-order mark, which the parser refuses.
+    var text = el.textContent.replace(/^\uFEFF/, '');
+    var doc = new DOMParser().parseFromString(text, 'application/xml');
+    return doc.getElementsByTagName('parsererror').length ? null : doc;
+  }
+
+  var index = readXml('main');
+  var project = index ? index.documentElement : null;
+  var tree = [];   // {id, title, folder, shown, children}
+  var order = [];  // pages (not folders) in tree order
+
+  function readNodes(parent, list) {
+    for (var n = parent.firstElementChild; n; n = n.nextElementSibling) {
+      if (n.tagName !== 'page') continue;
+      var node = {
+        id: n.getAttribute('ID') || '',
+        title: n.getAttribute('name') || '',
+        folder: n.getAttribute('isfolder') === 'True',
+        shown: n.getAttribute('isshownode') !== 'False',
+        children: []
+      };
+      readNodes(n, node.children);
+      list.push(node);
+    }
+  }
+
+  function collectOrder(list) {
+    list.forEach(function (node) {
+      if (!node.folder && pagesData[node.id]) order.push(node);
+      collectOrder(node.children);
+    });
+  }
+
+  if (project) {
+    var pagesEl = project.getElementsByTagName('pages')[0];
+    if (pagesEl) readNodes(pagesEl, tree);
+  }
+  collectOrder(tree);
+
+  // ---- the control panel and tool bar ----
+
+  var treeItems = {};
+
+  function buildTree(list, ul) {
+    list.forEach(function (node) {
+      if (!node.shown && !config.isShowAllPageNode) return;
+      var li = document.createElement('li');
+      var label = document.createElement('span');
+      label.textContent = node.title;
+      li.appendChild(label);
+      if (node.folder) li.className = 'folder';
+      if (!node.shown) li.classList.add('hidden-page');
+      if (!node.folder && pagesData[node.id]) {
+        treeItems[node.id] = li;
+        label.addEventListener('click', function () { go(node.id, null); });
+      }
+      if (node.children.length) {
+        var sub = document.createElement('ul');
+        buildTree(node.children, sub);
+        li.appendChild(sub);
+      }
+      ul.appendChild(li);
+    });
+  }
+
+  if (config.showControlPanel !== false) {
+    document.getElementById('panel').hidden = false;
+    document.getElementById('panel-title').textContent = project ? (project.getAttribute('name') || '') : '';
+    buildTree(tree, document.getElementById('tree'));
+  }
+  if (config.isShowPreviewTools !== false) {
+    document.getElementById('toolbar').hidden = false;
+    document.getElementById('btn-prev').addEventListener('click', function () { step(-1); });
+    document.getElementById('btn-next').addEventListener('click', function () { step(1); });
+    document.getElementById('btn-links').addEventListener('click', function () {
+      stage.classList.toggle('show-links');
+    });
+  }
+  if (config.alwaysShowLinks) stage.classList.add('show-links');
+  if (config.hoverShowLinks) stage.classList.add('hover-links');
+  if (typeof config.background === 'string' && /^#[0-9A-Fa-f]{6}$/.test(config.background))
+    document.getElementById('view').style.background = config.background;
+  var shellName = String(config.shell || '');
+  if (/^(iPhone|Android)$/.test(shellName)) shell.className = 'phone';
+  else if (/^(iPad|Tablet)$/.test(shellName)) shell.className = 'pad';
+  else if (shellName === 'desktop') shell.className = 'window';
+
+  // ---- pages ----
+
+  var current = null;   // {id, data, layers: {comID: layer}, root}
+  var history = [];
+  var runs = [];        // timers of running interactions, cleared when the page changes
+
+  function px(v) { return v + 'px'; }
+
+  function setBox(el, x, y, w, h) {
+    el.style.left = px(x); el.style.top = px(y); el.style.width = px(w); el.style.height = px(h);
+  }
+
+  // A component picture with the state that commands change.
+  function Layer(spec, root) {
+    this.spec = spec;
+    this.el = document.createElement('img');
+    this.el.className = 'layer';
+    this.el.src = spec.image;
+    this.el.alt = '';
+    this.el.setAttribute('data-com', spec.id);
+    this.x = spec.x; this.y = spec.y; this.w = spec.w; this.h = spec.h;
+    this.angle = 0; this.sx = 1; this.sy = 1; this.opacity = 1;
+    this.visible = !!spec.visible;
+    this.origin = [0.5, 0.5];
+    root.appendChild(this.el);
+    this.apply();
+  }
+  Layer.prototype.apply = function () {
+    setBox(this.el, this.x, this.y, this.w, this.h);
+    this.el.style.transformOrigin = (this.origin[0] * 100) + '% ' + (this.origin[1] * 100) + '%';
+    this.el.style.transform = 'rotate(' + this.angle + 'deg) scale(' + this.sx + ',' + this.sy + ')';
+    this.el.style.opacity = this.visible ? this.opacity : 0;
+    this.el.style.visibility = this.visible ? 'visible' : 'hidden';
+    this.el.setAttribute('data-visible', this.visible ? 'true' : 'false');
+  };
+
+  function buildPage(id) {
+    var data = pagesData[id];
+    var root = document.createElement('div');
+    root.className = 'page-layer';
+    var page = { id: id, data: data, layers: {}, root: root };
+    var img = document.createElement('img');
+    img.className = 'page-image';
+    img.src = data.image;
+    img.alt = '';
+    setBox(img, data.imageX, data.imageY, data.imageW, data.imageH);
+    root.appendChild(img);
+    (data.layers || []).forEach(function (spec) { page.layers[spec.id] = new Layer(spec, root); });
+    (data.links || []).forEach(function (link) {
+      var hot = hotArea(root, link, 'link');
+      hot.setAttribute('data-target', link.target);
+      hot.addEventListener(eventName(link.event), function (e) {
+        e.preventDefault();
+        if (link.target === 'back') back(link); else go(link.target, link);
+      });
+    });
+    (data.entries || []).forEach(function (entry) {
+      var hot = hotArea(root, entry, 'entry');
+      (entry.events || []).forEach(function (ev) {
+        var name = interactionEventName(ev.type);
+        if (name) hot.addEventListener(name, function (e) { e.preventDefault(); runEvent(page, ev); });
+      });
+    });
+    return page;
+  }
+
+  function hotArea(root, spec, kind) {
+    var hot = document.createElement('div');
+    hot.className = 'hot ' + kind;
+    hot.setAttribute('data-com', spec.com);
+    setBox(hot, spec.x, spec.y, spec.w, spec.h);
+    root.appendChild(hot);
+    return hot;
+  }
+
+  function eventName(linkEvent) {
+    return linkEvent === 1 ? 'contextmenu' : linkEvent === 2 ? 'dblclick' : 'click';
+  }
+
+  function interactionEventName(type) {
+    switch (type) {
+      case 'atClick': return 'click';
+      case 'atRightClick': return 'contextmenu';
+      case 'atDoubleClick': return 'dblclick';
+      case 'atLongPress': return 'contextmenu';
+      default: return null;
+    }
+  }
+
+  function stopRuns() {
+    runs.forEach(function (t) { clearTimeout(t); });
+    runs = [];
+  }
+
+  function go(id, link) {
+    if (!pagesData[id]) return;
+    if (current && current.id === id) return;
+    if (current) history.push(current.id);
+    show(id, link);
+  }
+
+  function back(link) {
+    if (!history.length) return;
+    show(history.pop(), link);
+  }
+
+  function step(delta) {
+    if (!current) return;
+    var i = order.findIndex(function (n) { return n.id === current.id; });
+    var next = order[i + delta];
+    if (next) go(next.id, null);
+  }
+
+  // Transitions: push and slide move the pages, fade and iris blend them.
+  var transitions = {
+    1: [-1, 0, true], 2: [1, 0, true], 3: [0, -1, true], 4: [0, 1, true],
+    5: [-1, 0, false], 6: [1, 0, false], 7: [0, -1, false], 8: [0, 1, false]
+  };
+
+  function show(id, link) {
+    stopRuns();
+    var data = pagesData[id];
+    var old = current;
+    var page = buildPage(id);
+    stage.style.width = px(data.pageW);
+    stage.style.height = px(data.pageH);
+    stage.style.background = data.background || '#FFFFFF';
+    stage.appendChild(page.root);
+    current = page;
+    body.setAttribute('data-page', id);
+    var node = order.find(function (n) { return n.id === id; });
+    document.getElementById('page-title').textContent = node ? node.title : '';
+    document.title = node ? node.title : document.title;
+    Object.keys(treeItems).forEach(function (k) { treeItems[k].classList.toggle('current', k === id); });
+
+    var animate = link ? link.animate : 0;
+    var duration = link ? Math.max(0, link.duration || 0) : 0;
+    if (!old || !animate || !duration) {
+      if (old) stage.removeChild(old.root);
+    } else {
+      var w = data.pageW, h = data.pageH, t = transitions[animate];
+      var ms = duration + 'ms';
+      page.root.style.transition = old.root.style.transition = 'transform ' + ms + ', opacity ' + ms + ', clip-path ' + ms;
+      if (t) {
+        page.root.style.transform = 'translate(' + px(-t[0] * w) + ',' + px(-t[1] * h) + ')';
+      } else if (animate === 9) {
+        page.root.style.opacity = 0;
+      } else {
+        page.root.style.clipPath = 'circle(0% at 50% 50%)';
+      }
+      void page.root.offsetWidth;
+      page.root.style.transform = 'none';
+      page.root.style.opacity = 1;
+      page.root.style.clipPath = 'circle(150% at 50% 50%)';
+      if (t && t[2]) old.root.style.transform = 'translate(' + px(t[0] * w) + ',' + px(t[1] * h) + ')';
+      var leaving = old.root;
+      setTimeout(function () { if (leaving.parentNode) leaving.parentNode.removeChild(leaving); }, duration);
+    }
+    if (config.hintLinks) {
+      page.root.querySelectorAll('.hot').forEach(function (h) { h.classList.add('flash'); });
+    }
+    (data.entries || []).forEach(function (entry) {
+      (entry.events || []).forEach(function (ev) { if (ev.type === 'atLoad') runEvent(page, ev); });
+    });
+  }
+
+  // ---- interactions ----
+
+  // Runs the steps one after another (done is called when the last finishes).
+  function sequence(steps, done) {
+    var i = 0;
+    (function next() {
+      if (i >= steps.length) { if (done) done(); return; }
+      steps[i++](next);
+    })();
+  }
+
+  // Runs the steps together (done is called when all have finished).
+  function parallel(steps, done) {
+    var left = steps.length;
+    if (!left) { if (done) done(); return; }
+    steps.forEach(function (s) { s(function () { if (--left === 0 && done) done(); }); });
+  }
+
+  function later(ms, fn) {
+    if (ms > 0) runs.push(setTimeout(fn, ms)); else fn();
+  }
+
+  function runEvent(page, ev) {
+    // A behaviour that waits starts after the ones before it have finished.
+    var groups = [];
+    (ev.behaviours || []).forEach(function (b) {
+      if (!groups.length || b.wait) groups.push([]);
+      groups[groups.length - 1].push(b);
+    });
+    sequence(groups.map(function (g) {
+      return function (next) { parallel(g.map(function (b) { return behaviourStep(page, b); }), next); };
+    }), null);
+  }
+
+  function behaviourStep(page, b) {
+    return function (done) {
+      var steps = (b.targets || []).map(function (t) { return targetStep(page, t); });
+      (b.sequence ? sequence : parallel)(steps, done);
+    };
+  }
+
+  function targetStep(page, t) {
+    return function (done) {
+      var layer = page.layers[t.target];
+      if (!layer) { done(); return; }
+      // An auto-recovering target plays its commands backwards on every second run.
+      var reverse = false;
+      if (t.recovery) {
+        t.runs = (t.runs || 0) + 1;
+        reverse = t.runs % 2 === 0;
+      }
+      var steps = (t.commands || []).map(function (c) { return commandStep(page, layer, c, t, reverse); });
+      if (reverse) steps.reverse();
+      (t.sequence ? sequence : parallel)(steps, done);
+    };
+  }
+
+  function num(params, name, fallback) {
+    var v = params[name];
+    if (typeof v === 'boolean') return v ? 1 : 0;
+    var n = Number(v);
+    return isFinite(n) ? n : (fallback || 0);
+  }
+
+  function flag(params, name) {
+    var v = params[name];
+    return v === true || v === 'True' || v === 'true' || v === 1;
+  }
+
+  var easings = {
+    0: 'linear', 1: 'linear', 2: 'ease-in', 3: 'cubic-bezier(0.34, 1.56, 0.64, 1)',
+    4: 'cubic-bezier(0.68, -0.6, 0.32, 1.6)', 5: 'cubic-bezier(0.22, 1.3, 0.36, 1)'
+  };
+
+  function commandStep(page, layer, c, target, reverse) {
+    return function (done) {
+      var p = c.params || {};
+      later(num(p, 'Delay'), function () {
+        var animated = num(p, 'AniInterpolation', 1) !== 0;
+        var duration = animated ? Math.max(0, num(p, 'AniDuration', 200)) : 0;
+        var key = c.name + ':' + target.target;
+        var undo = reverse && target.saved ? target.saved[key] : null;
+        var before = { x: layer.x, y: layer.y, w: layer.w, h: layer.h, angle: layer.angle, sx: layer.sx, sy: layer.sy,
+                       visible: layer.visible, opacity: layer.opacity };
+        if (undo) {
+          Object.keys(undo).forEach(function (k) { layer[k] = undo[k]; });
+        } else if (!applyCommand(layer, c.name, p)) {
+          done();
+          return;
+        }
+        if (!reverse) {
+          target.saved = target.saved || {};
+          target.saved[key] = before;
+        }
+        var el = layer.el;
+        el.style.transition = duration
+          ? ['left', 'top', 'width', 'height', 'transform', 'opacity'].map(function (n) {
+              return n + ' ' + duration + 'ms ' + (easings[num(p, 'AniInterpolation', 1)] || 'linear');
+            }).join(', ')
+          : 'none';
+        if (c.name === 'Change Visibility' && layer.visible && !before.visible && duration) {
+          // Fading in starts from transparent.
+          el.style.transition = 'none';
+          el.style.visibility = 'visible';
+          el.style.opacity = 0;
+          void el.offsetWidth;
+          el.style.transition = 'opacity ' + duration + 'ms linear';
+        }
+        if (c.name === 'Change Visibility' && !layer.visible && before.visible && duration) {
+          // Fading out keeps the picture until it is transparent.
+          el.style.opacity = 0;
+          later(duration, function () { layer.apply(); done(); });
+          return;
+        }
+        layer.apply();
+        later(duration, done);
+      });
+    };
+  }
+
+  // Changes the layer's state as the command says; false for a command the player skips.
+  function applyCommand(layer, name, p) {
+    var fromCurrent = p.ValueFromCurrent === undefined ? true : flag(p, 'ValueFromCurrent');
+    switch (name) {
+      case 'Change Visibility': {
+        var v = num(p, 'Value');
+        if (v === 2) layer.visible = !layer.visible;
+        else layer.visible = v !== 1;
+        if (layer.visible) layer.opacity = 1;
+        return true;
+      }
+      case 'Move': {
+        var fx = fromCurrent ? layer.x : num(p, 'FromX'), fy = fromCurrent ? layer.y : num(p, 'FromY');
+        switch (num(p, 'MoveMode')) {
+          case 0: layer.x = fx + num(p, 'ByX'); layer.y = fy + num(p, 'ByY'); break;
+          case 1: layer.x = num(p, 'ToX'); layer.y = num(p, 'ToY'); break;
+          case 2: layer.x = num(p, 'MovePlaceHori') !== 0 ? layer.x + layer.w : layer.x - layer.w; break;
+          default: layer.y = num(p, 'MovePlaceVert') !== 2 ? layer.y + layer.h : layer.y - layer.h; break;
+        }
+        return true;
+      }
+      case 'Resize': {
+        var abs = num(p, 'ValueMode') === 1;
+        var w0 = fromCurrent ? layer.w : num(p, 'FromWidth'), h0 = fromCurrent ? layer.h : num(p, 'FromHeight');
+        var w1 = Math.max(1, abs ? num(p, 'ToWidth') : w0 + num(p, 'ToWidth'));
+        var h1 = Math.max(1, abs ? num(p, 'ToHeight') : h0 + num(p, 'ToHeight'));
+        var d = num(p, 'ResizeDirection');
+        var hx = [0, 1, 0, 1, 0.5, 0, 1, 0.5, 0.5][d] || 0, vy = [0, 0, 1, 1, 0.5, 0.5, 0.5, 0, 1][d] || 0;
+        layer.x += (layer.w - w1) * hx;
+        layer.y += (layer.h - h1) * vy;
+        layer.w = w1; layer.h = h1;
+        return true;
+      }
+      case 'Rotate': {
+        var a0 = fromCurrent ? layer.angle : num(p, 'FromAngle'), a = num(p, 'ToAngle');
+        var dir = num(p, 'RotateDirection'), absolute = num(p, 'ValueMode') !== 0;
+        layer.angle = dir === 0 ? (absolute ? a : a0 + a) : dir === 1 ? (absolute ? a : a0 - a) : 0;
+        var centres = { 0: [0, 0], 1: [1, 0], 2: [0, 1], 3: [1, 1], 5: [0, 0.5], 6: [1, 0.5], 7: [0.5, 0], 8: [0.5, 1] };
+        var cm = num(p, 'CenterMode', 4);
+        layer.origin = cm === 9
+          ? [layer.w > 0 ? num(p, 'RotateCenterX') / layer.w : 0.5, layer.h > 0 ? num(p, 'RotateCenterY') / layer.h : 0.5]
+          : (centres[cm] || [0.5, 0.5]);
+        return true;
+      }
+      case 'Scale': {
+        var absS = num(p, 'ValueMode') === 1;
+        var s0x = fromCurrent ? layer.sx : num(p, 'FromScaleX', 1), s0y = fromCurrent ? layer.sy : num(p, 'FromScaleY', 1);
+        layer.sx = absS ? num(p, 'ToScaleX', 1) : s0x + num(p, 'ToScaleX');
+        layer.sy = absS ? num(p, 'ToScaleY', 1) : s0y + num(p, 'ToScaleY');
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  // ---- start ----
+
+  body.setAttribute('data-pages', String(order.length));
+  body.setAttribute('data-config', typeof window.config === 'object' && window.config ? 'ok' : 'missing');
+  var wanted = /^#page=([A-Za-z0-9{}_-]+)$/.exec(location.hash);
+  var first = wanted && pagesData[wanted[1]] ? wanted[1] : null;
+  if (!first) {
+    var visible = order.filter(function (n) { return n.shown; });
+    first = (visible[0] || order[0] || {}).id;
+  }
+  if (first) show(first, null);
+  body.setAttribute('data-ready', 'true');
+})();

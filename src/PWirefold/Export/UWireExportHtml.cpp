@@ -1,0 +1,646 @@
+#include "PWirefold/Export/UWireExportHtml.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <algorithm>
+#include <cerrno>
+#include <future>
+#include <map>
+#include <zlib.h>
+
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWireDocument.h"
+#include "PCommon/Pages/UWirePages.h"
+#include "PCommon/Pages/UWireProjectFragment.h"
+#include "PCommon/Pages/UWireZipArchive.h"
+#include "PWirefold/Caches/UWireCache.h"
+#include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.SystemUtils.h"
+#include "components/model/UWireComBase.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/interaction/UWireInteractiveData.h"
+#include "editor/interaction/UWireLinksData.h"
+
+namespace {
+
+const QByteArray kConfigMarker = QByteArrayLiteral("<!-- CONFIG -->");
+const QByteArray kDataMarker = QByteArrayLiteral("<!-- DATA -->");
+
+QString& TemplateOverride()
+{
+    static QString path;
+    return path;
+}
+
+QByteArray WithoutBom(const QByteArray& AText)
+{
+    return AText.startsWith("\xEF\xBB\xBF") ? AText.mid(3) : AText;
+}
+
+void PutChunk(QByteArray& AOut, const char* AType, const QByteArray& AData)
+{
+    const quint32 n = quint32(AData.size());
+    const char len[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    AOut.append(len, 4);
+    const qsizetype start = AOut.size();
+    AOut.append(AType, 4);
+    AOut.append(AData);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(AOut.constData() + start), uInt(AOut.size() - start));
+    const char c[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+    AOut.append(c, 4);
+}
+
+// A PNG written for speed: the "Sub" filter on every row and the fastest deflate level.
+// Pages are drawn on all cores, but a general encoder's adaptive filters cost more than
+// drawing them; interface pictures keep most of the size gain with Sub alone.
+QByteArray EncodePng(const QImage& AImage, bool AOpaque)
+{
+    const QImage img = AImage.convertToFormat(AOpaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+    const int w = img.width(), h = img.height(), bpp = AOpaque ? 3 : 4;
+    const qsizetype row = qsizetype(w) * bpp;
+    QByteArray raw(qsizetype(h) * (row + 1), Qt::Uninitialized);
+    for (int y = 0; y < h; ++y) {
+        const uchar* src = img.constScanLine(y);
+        uchar* dst = reinterpret_cast<uchar*>(raw.data()) + qsizetype(y) * (row + 1);
+        dst[0] = 1;
+        for (qsizetype i = 0; i < row; ++i)
+            dst[i + 1] = uchar(src[i] - (i >= bpp ? src[i - bpp] : 0));
+    }
+    uLongf size = compressBound(uLong(raw.size()));
+    QByteArray packed(qsizetype(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),
+                  uLong(raw.size()), 1) != Z_OK)
+        throw ETavrenError(QStringLiteral("A page picture could not be compressed."));
+    packed.resize(qsizetype(size));
+    QByteArray header(13, Qt::Uninitialized);
+    const quint32 dims[2] = {quint32(w), quint32(h)};
+    for (int k = 0; k < 2; ++k)
+        for (int b = 0; b < 4; ++b)
+            header[k * 4 + b] = char(dims[k] >> (24 - 8 * b));
+    header[8] = 8;                   // bits per channel
+    header[9] = char(AOpaque ? 2 : 6); // RGB or RGBA
+    header[10] = header[11] = header[12] = 0;
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    PutChunk(out, "IHDR", header);
+    PutChunk(out, "IDAT", packed);
+    PutChunk(out, "IEND", QByteArray());
+    return out;
+}
+
+QJsonObject RectJson(const QRectF& ARect)
+{
+    return QJsonObject{{"x", ARect.x()}, {"y", ARect.y()}, {"w", ARect.width()}, {"h", ARect.height()}};
+}
+
+QJsonValue ParamJson(const QVariant& AValue)
+{
+    switch (AValue.typeId()) {
+    case QMetaType::Bool:
+        return AValue.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::UChar:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return AValue.toDouble();
+    default:
+        return AValue.toString();
+    }
+}
+
+QJsonObject CommandJson(const TInteractiveCommand& ACommand)
+{
+    QJsonObject params;
+    for (const auto& p : ACommand.FParams.Items)
+        if (!params.contains(p->ParamName))
+            params.insert(p->ParamName, ParamJson(p->Value));
+    return QJsonObject{{"name", ACommand.FCmdName}, {"params", params}};
+}
+
+QJsonArray EventsJson(const TInteractiveData& AData, QStringList& ATargets)
+{
+    QJsonArray events;
+    for (const auto& ev : AData.FEventItems.Items) {
+        QJsonArray behaviours;
+        for (const auto& b : ev->FBehaviourItems) {
+            QJsonArray targets;
+            for (const auto& t : b->FTargetItems) {
+                if (t->FTargetID.isEmpty())
+                    continue;
+                QJsonArray commands;
+                for (const auto& c : t->FCommandItems.Items)
+                    commands.append(CommandJson(*c));
+                targets.append(QJsonObject{{"target", t->FTargetID},
+                                           {"sequence", t->FExecMode == TInteractiveExecuteMode::emSequence},
+                                           {"recovery", t->FIsAutoRecovery},
+                                           {"loop", t->FIsLoop},
+                                           {"commands", commands}});
+                ATargets << t->FTargetID;
+            }
+            behaviours.append(QJsonObject{{"wait", b->FIsWait},
+                                          {"sequence", b->FExecMode == TInteractiveExecuteMode::emSequence},
+                                          {"loop", b->FIsLoop},
+                                          {"targets", targets}});
+        }
+        events.append(QJsonObject{{"type", ev->FEventType}, {"behaviours", behaviours}});
+    }
+    return events;
+}
+
+// The components of the page in painting order (children above their parent, siblings by
+// their z value), with their depth.
+void CollectComponents(QGraphicsItem* AItem, int ADepth, std::vector<std::pair<TWireComponent*, int>>& AList)
+{
+    QList<QGraphicsItem*> children = AItem->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](QGraphicsItem* a, QGraphicsItem* b) { return a->zValue() < b->zValue(); });
+    for (QGraphicsItem* child : children) {
+        QGraphicsObject* o = child->toGraphicsObject();
+        if (auto* com = qobject_cast<TWireComponent*>(o)) {
+            AList.emplace_back(com, ADepth);
+            CollectComponents(child, ADepth + 1, AList);
+        }
+    }
+}
+
+QRectF InRoot(TWireComponent* ACom, TWireRootGroup* ARoot, const QRectF& ALocal)
+{
+    return ACom->mapRectToItem(ARoot, ALocal);
+}
+
+} // namespace
+
+// ---- the package ----
+
+bool HtmlPackage::IsGuidToken(const QString& AText)
+{
+    static const QRegularExpression guid(
+        QStringLiteral("^\\{?[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}?$"));
+    return guid.match(AText).hasMatch() && (AText.startsWith(u'{') == AText.endsWith(u'}'));
+}
+
+QString HtmlPackage::PictureName(const QString& APageID, int ALayer)
+{
+    const QString base = QStringLiteral("app/pages/") + WireCache::SafeID(APageID);
+    return ALayer > 0 ? base + QStringLiteral("-%1.png").arg(ALayer) : base + QStringLiteral(".png");
+}
+
+QString HtmlPackage::PackageEntryName(const QString& AArchiveName)
+{
+    const QString& n = AArchiveName;
+    const bool copied = n.startsWith(QLatin1String("WFX")) || n.startsWith(QLatin1String("Config"))
+        || n.startsWith(ThumbFolderName) || n.startsWith(AssetFolderName)
+        || n.startsWith(IndexEntryName);
+    if (!copied || !IsSafeZipEntryName(n))
+        return QString();
+    if (n == IndexEntryName)
+        return QStringLiteral("app/Main.xml");
+    QString out = n;
+    if (out.endsWith(QLatin1String(".wfx")))
+        out.chop(4), out += QStringLiteral(".xml");
+    return QStringLiteral("app/") + out;
+}
+
+QByteArray HtmlPackage::BuildText(const QByteArray& ATemplate, const QByteArray& ASource, const THtmlOptions& AOptions)
+{
+    TZipArchive source(ASource, false);
+    TZipArchive package(ATemplate, true);
+
+    // The display options.
+    const QByteArray config = package.Read(QStringLiteral("js/config.js"));
+    QByteArray newConfig = config;
+    newConfig.replace(kConfigMarker, "window.config=" + BuildShareOptionsJson(AOptions).toUtf8());
+    package.Write(QStringLiteral("js/config.js"), newConfig);
+
+    // The page documents and the index, embedded in "index.html".
+    const QByteArray page = package.Read(QStringLiteral("index.html"));
+    const qsizetype at = page.indexOf(kDataMarker);
+    QByteArray out;
+    out.reserve(page.size() + ASource.size());
+    out += at < 0 ? page : page.left(at);
+    for (const QString& name : source.Names()) {
+        const QString target = PackageEntryName(name);
+        if (target.isEmpty()) {
+            if (!IsSafeZipEntryName(name))
+                TLogger::GetInstance()->Warn(QStringLiteral("HTML package: entry \"%1\" skipped (unsafe name).").arg(name));
+            continue;
+        }
+        const QByteArray bytes = source.Read(name);
+        // The package is packed on one thread after the pages: the fastest deflate level keeps
+        // it from costing more than drawing them.
+        const bool isPicture = name.startsWith(ThumbFolderName) || name.startsWith(AssetFolderName);
+        package.Write(target, bytes, isPicture ? 0 : 1);
+        const bool isPage = name.endsWith(QLatin1String(".wfx"));
+        if (!isPage && name != IndexEntryName)
+            continue;
+        QString id = QStringLiteral("main");
+        if (isPage) {
+            const QString base = name.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
+            id = base.left(base.lastIndexOf(u'.'));
+            // Only a GUID may go into the element's attribute.
+            if (!IsGuidToken(id)) {
+                TLogger::GetInstance()->Warn(QStringLiteral("HTML package: page \"%1\" not embedded (not a page ID).").arg(name));
+                continue;
+            }
+        }
+        const QByteArray text = WithoutBom(bytes);
+        // The element ends at the first "</script": content holding one would inject markup.
+        if (text.toLower().contains("</script"))
+            throw ETavrenError(QString(MessageTexts[msgExportHtmlPageUnsafe]).replace(QStringLiteral("%s"), id));
+        out += "<script id='" + id.toUtf8() + "' type='application/xml'>" + text + "</script>";
+    }
+    if (at >= 0)
+        out += page.mid(at + kDataMarker.size());
+    package.Write(QStringLiteral("index.html"), out, 1);
+
+    return package.Commit();
+}
+
+QByteArray HtmlPackage::AddPages(const QByteArray& ATextPackage, const std::vector<THtmlPage>& APages)
+{
+    TZipArchive package(ATextPackage, true);
+    // The page pictures and what the player knows of each page, as the render threads wrote it.
+    QByteArray index = "window.wfPages={";
+    bool first = true;
+    for (const THtmlPage& p : APages) {
+        if (!IsGuidToken(p.PageID))
+            continue;
+        package.Write(PictureName(p.PageID, 0), p.Png, 0);
+        for (size_t i = 0; i < p.LayerPngs.size(); ++i)
+            package.Write(PictureName(p.PageID, int(i) + 1), p.LayerPngs[i], 0);
+        if (!first)
+            index += ',';
+        first = false;
+        index += '"' + p.PageID.toUtf8() + "\":" + p.Data;
+    }
+    index += "};\n";
+    package.Write(QStringLiteral("app/pages/index.js"), index, 1);
+    return package.Commit();
+}
+
+QByteArray HtmlPackage::Build(const QByteArray& ATemplate, const QByteArray& ASource, const THtmlOptions& AOptions,
+                              const std::vector<THtmlPage>& APages)
+{
+    return AddPages(BuildText(ATemplate, ASource, AOptions), APages);
+}
+
+QByteArray HtmlPackage::Export(const QByteArray& ATemplate, const QByteArray& ASource, const THtmlOptions& AOptions,
+                               const std::vector<TPageRenderInput>& AInputs)
+{
+    // The text of the package is packed on a thread of its own while the pool draws.
+    std::future<QByteArray> text =
+        std::async(std::launch::async, [&] { return BuildText(ATemplate, ASource, AOptions); });
+    std::vector<THtmlPage> pages;
+    pages.reserve(AInputs.size());
+    try {
+        TPageRenderPool pool;
+        pool.Render(AInputs, PageOptions(), [&](TPageRenderResult&& r) { pages.push_back(ToPackagePage(std::move(r))); },
+                    &RenderPage);
+    } catch (...) {
+        text.wait();
+        throw;
+    }
+    return AddPages(text.get(), pages);
+}
+
+TExportOptions HtmlPackage::PageOptions()
+{
+    TExportOptions o;
+    o.UseType = TWireImageUseType::UsHtml;
+    o.Scale = 1;
+    o.IsIncludeDeviceShell = false;
+    o.IsIncludeBorderLine = false;
+    o.IsIncludeCommentComs = true;
+    o.IsExportValidRect = false;
+    o.SetIsTransparentBackground(false);
+    return o;
+}
+
+TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const TExportOptions& AOptions)
+{
+    TPageRenderResult r;
+    r.PageID = AInput.PageID;
+    try {
+        TOffscreenPageSubject subject(AInput);
+        TWireRootGroup* root = subject.SnapRootGroup();
+        std::vector<std::pair<TWireComponent*, int>> coms;
+        if (root)
+            CollectComponents(root, 0, coms);
+        std::map<QString, size_t> byID;
+        for (size_t i = 0; i < coms.size(); ++i)
+            byID.emplace(coms[i].first->ID(), i);
+
+        // Link areas and interactions, in page coordinates.
+        QJsonArray links, entries;
+        QStringList targets;
+        for (const auto& [com, depth] : coms) {
+            if (!com->IsShowInParent())
+                continue;
+            TWireLinks* l = com->Links();
+            for (int i = 0; i < l->Count(); ++i) {
+                TWireLink* link = l->Item(i);
+                if (!link->IsValidLink() || link->FLinkType != TWireLinkType::ltPageLink)
+                    continue;
+                QJsonObject o = RectJson(InRoot(com, root, link->FArea.Coords()));
+                o.insert("com", com->ID());
+                o.insert("target", link->TargetPageID());
+                o.insert("event", int(l->EventType()));
+                o.insert("animate", int(l->Animate()));
+                o.insert("duration", l->AnimateDuration());
+                links.append(o);
+            }
+            TInteractiveEntries* e = com->InteractiveEntries();
+            for (int i = 0; i < e->Count(); ++i) {
+                TInteractiveEntry* entry = e->Item(i);
+                if (!entry->IsValidEntry())
+                    continue;
+                QJsonObject o = RectJson(InRoot(com, root, entry->FArea.Coords()));
+                o.insert("com", com->ID());
+                o.insert("events", EventsJson(entry->FData, targets));
+                entries.append(o);
+            }
+        }
+
+        // The targets alone, deepest first, each hidden once drawn so that neither the page
+        // picture nor an enclosing target's picture holds it.
+        std::vector<size_t> layerComs;
+        for (const QString& id : targets) {
+            auto it = byID.find(id);
+            if (it != byID.end() && std::find(layerComs.begin(), layerComs.end(), it->second) == layerComs.end())
+                layerComs.push_back(it->second);
+        }
+        std::vector<size_t> drawOrder = layerComs;
+        std::stable_sort(drawOrder.begin(), drawOrder.end(),
+                         [&](size_t a, size_t b) { return coms[a].second > coms[b].second; });
+        std::map<size_t, TPageRenderLayer> drawn;
+        for (size_t i : drawOrder) {
+            TWireComponent* com = coms[i].first;
+            const bool shown = com->IsShow();
+            if (!shown)
+                com->SetIsShow(true);
+            TPageRenderLayer layer;
+            layer.ComID = com->ID();
+            layer.Image = TExportBitmapUtil::SnapBitmap(com, AOptions.Scale);
+            const QRectF bound = com->GetValidBound();
+            layer.Bound = com->parentItem() ? com->parentItem()->mapRectToItem(root, bound) : bound;
+            layer.Visible = shown && com->IsShowInParent();
+            if (!shown)
+                com->SetIsShow(false);
+            com->setVisible(false);
+            drawn.emplace(i, std::move(layer));
+        }
+        std::sort(layerComs.begin(), layerComs.end());
+        QJsonArray layers;
+        for (size_t i : layerComs) {
+            TPageRenderLayer& layer = drawn[i];
+            QJsonObject o = RectJson(layer.Bound);
+            o.insert("id", layer.ComID);
+            o.insert("visible", layer.Visible);
+            o.insert("image", PictureName(AInput.PageID, int(layers.size()) + 1));
+            layers.append(o);
+            layer.Encoded = EncodePng(layer.Image, false);
+            layer.Image = QImage();
+            r.Layers.push_back(std::move(layer));
+        }
+
+        float scale = AOptions.Scale;
+        const QImage image = TExportBitmapUtil::SnapBitmapWithImg(subject, AOptions, &scale, &r.Origin);
+        if (image.isNull())
+            throw ETavrenError(QStringLiteral("The page gave an empty picture."));
+        r.Scale = scale;
+        const QRectF area = subject.SnapPageArea();
+        QJsonObject data{{"image", PictureName(AInput.PageID, 0)},
+                         {"pageW", area.width()},
+                         {"pageH", area.height()},
+                         {"imageX", -r.Origin.x() / scale},
+                         {"imageY", -r.Origin.y() / scale},
+                         {"imageW", image.width() / scale},
+                         {"imageH", image.height() / scale},
+                         {"background", ColorToWebText(subject.SnapPageBackground(), false)},
+                         {"layers", layers},
+                         {"links", links},
+                         {"entries", entries}};
+        r.Data = QJsonDocument(data).toJson(QJsonDocument::Compact);
+        r.Encoded = EncodePng(image, true);
+    } catch (const std::exception& e) {
+        r.Failure = ExceptionMessage(e);
+    } catch (...) {
+        r.Failure = QStringLiteral("Unknown error.");
+    }
+    if (r.Failed()) {
+        // The page still shows, as the placeholder picture without links.
+        r.Layers.clear();
+        const QSize size = AInput.DefaultPageSize.isEmpty() ? QSize(375, 667) : AInput.DefaultPageSize;
+        const QImage image = TPageRenderPool::Placeholder(size);
+        r.Encoded = EncodePng(image, true);
+        r.Data = QJsonDocument(QJsonObject{{"image", PictureName(AInput.PageID, 0)},
+                                           {"pageW", size.width()},
+                                           {"pageH", size.height()},
+                                           {"imageX", 0},
+                                           {"imageY", 0},
+                                           {"imageW", size.width()},
+                                           {"imageH", size.height()},
+                                           {"layers", QJsonArray()},
+                                           {"links", QJsonArray()},
+                                           {"entries", QJsonArray()}})
+                     .toJson(QJsonDocument::Compact);
+    }
+    return r;
+}
+
+THtmlPage HtmlPackage::ToPackagePage(TPageRenderResult&& AResult)
+{
+    THtmlPage p;
+    p.PageID = AResult.PageID;
+    p.Png = std::move(AResult.Encoded);
+    for (TPageRenderLayer& l : AResult.Layers)
+        p.LayerPngs.push_back(std::move(l.Encoded));
+    p.Data = std::move(AResult.Data);
+    return p;
+}
+
+// ---- writing ----
+
+namespace {
+
+[[noreturn]] void RaiseWriteError(int AErrno)
+{
+    switch (LastErrorTypeOf(AErrno)) {
+    case TLastErrorType::ertPermissionError:
+        throw EIngoreInfoError(MessageTexts[msgExportHtmlFailByByPermission]);
+    case TLastErrorType::ertIsBeingUsed:
+        throw EIngoreInfoError(MessageTexts[msgExportHtmlFailByByFileIsOccupied]);
+    case TLastErrorType::ertNotEnoughDiskSpace:
+        throw EIngoreInfoError(MessageTexts[msgExportHtmlFailByDiskFull]);
+    default:
+        throw EIngoreInfoError(MessageTexts[msgExportFail]);
+    }
+}
+
+} // namespace
+
+void WriteExportFileAtomically(const QString& AFileName, const QByteArray& ABytes)
+{
+    QSaveFile file(AFileName);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        RaiseWriteError(errno ? errno : file.error() == QFileDevice::PermissionsError ? EACCES : EIO);
+    errno = 0;
+    if (file.write(ABytes) != ABytes.size()) {
+        const int e = errno;
+        file.cancelWriting();
+        RaiseWriteError(e);
+    }
+    errno = 0;
+    if (!file.commit())
+        RaiseWriteError(errno);
+}
+
+void ExtractPackageToFolder(const QByteArray& APackage, const QString& AFolder)
+{
+    const QFileInfo target(AFolder);
+    QDir parent = target.dir();
+    if (!parent.mkpath(QStringLiteral(".")))
+        RaiseWriteError(EACCES);
+    // Unpacked beside the target first: a failure leaves the old folder as it was.
+    const QString staging = parent.filePath(QStringLiteral(".%1.%2").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+    QDir stagingDir(staging);
+    auto cleanup = qScopeGuard([&] { stagingDir.removeRecursively(); });
+    if (!stagingDir.mkpath(QStringLiteral(".")))
+        RaiseWriteError(EACCES);
+    TZipArchive zip(APackage, false);
+    for (const QString& name : zip.Names()) {
+        if (!IsSafeZipEntryName(name) || name.endsWith(u'/'))
+            continue;
+        const QString path = stagingDir.filePath(name);
+        if (!QDir().mkpath(QFileInfo(path).path()))
+            RaiseWriteError(errno);
+        QFile f(path);
+        errno = 0;
+        const QByteArray bytes = zip.Read(name);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            RaiseWriteError(errno);
+    }
+    // The old folder is moved aside, the new one into place, then the old one goes.
+    const QString old = staging + QStringLiteral(".old");
+    const bool hadOld = target.exists();
+    if (hadOld && !QDir().rename(target.absoluteFilePath(), old))
+        RaiseWriteError(errno ? errno : EBUSY);
+    if (!QDir().rename(staging, target.absoluteFilePath())) {
+        const int e = errno;
+        if (hadOld)
+            QDir().rename(old, target.absoluteFilePath());
+        RaiseWriteError(e ? e : EBUSY);
+    }
+    if (hadOld)
+        QDir(old).removeRecursively();
+}
+
+// ---- the export ----
+
+TWireExportHtmlResource::TWireExportHtmlResource() : FResouce(std::make_unique<TWireExportHtml>(this)) {}
+
+TWireExportHtmlResource::~TWireExportHtmlResource() = default;
+
+QString TWireExportHtmlResource::GetTemplatePath() const
+{
+    if (!TemplateOverride().isEmpty())
+        return TemplateOverride();
+    return QDir(GetDatFolder()).filePath(QStringLiteral("Html.zip"));
+}
+
+void TWireExportHtmlResource::SetTemplatePath(const QString& APath)
+{
+    TemplateOverride() = APath;
+}
+
+void TWireExportHtmlResource::ExportSource(TProjectManager* AManager, const TExportHtmlParams& AParams, QString& AResult)
+{
+    FResouce->ExportSource(AManager, AParams, AResult);
+}
+
+void TWireExportHtml::ExportSource(TProjectManager* AManager, const TExportHtmlParams& AParams, QString&)
+{
+    const TExportHtmlOptions& o = AParams.HtmlOptions;
+    if (!AManager || !AManager->GetDocument() || o.TargetFloder.isEmpty())
+        throw ETavrenError(MessageTexts[msgExportFail]);
+    if (AManager->CanSaveAs() || (AManager->CanSave() && !AManager->Save()))
+        throw EIngoreInfoError(MessageTexts[msgExportAppBeforeSave]);
+    const QString templatePath = FHtmlResource->GetTemplatePath();
+    QFile templateFile(templatePath);
+    if (!templateFile.exists() || !templateFile.open(QIODevice::ReadOnly))
+        throw ETavrenError(MessageTexts[msgExportAppTemplateFileMissing]);
+    const QByteArray templateBytes = templateFile.readAll();
+
+    // The source archive: the project file, or a fragment of the selected pages.
+    QByteArray sourceBytes;
+    const QString name = WireCache::SafeTitle(AManager->GetName());
+    if (o.IsOnlyExportSelected) {
+        QTemporaryDir temp;
+        if (!temp.isValid())
+            throw EIngoreInfoError(MessageTexts[msgExportFail]);
+        if (AManager->Display())
+            AManager->Display()->RefreshSelectedPages();
+        const QString fragment = temp.filePath(name + QStringLiteral(".wf"));
+        TProjectFragment(AManager).ExportFragmentThrowError(fragment);
+        QFile f(fragment);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EIngoreInfoError(MessageTexts[msgExportFail]);
+        sourceBytes = f.readAll();
+    } else {
+        QFile f(AManager->FileName());
+        if (!f.open(QIODevice::ReadOnly))
+            throw EIngoreInfoError(MessageTexts[msgExportFail]);
+        sourceBytes = f.readAll();
+    }
+
+    // The pages of the source, drawn offscreen on all cores.
+    TWireDocument* doc = AManager->GetDocument();
+    const TWireProjectParams project = doc->ProjectParam()->Params;
+    std::vector<TPageRenderInput> inputs;
+    {
+        TZipArchive source(sourceBytes, false);
+        for (const QString& entry : source.Names()) {
+            if (!entry.startsWith(QLatin1String("WFX")) || !entry.endsWith(QLatin1String(".wfx")))
+                continue;
+            const QString base = entry.section(u'/', -1);
+            if (TWirePage* page = doc->FindPageByID(base.left(base.lastIndexOf(u'.'))))
+                inputs.push_back(TPageRenderInput::FromPage(page, project));
+        }
+    }
+    THtmlOptions options = o.RunCfg;
+    QByteArray package = HtmlPackage::Export(templateBytes, sourceBytes, options, inputs);
+    if (!options.BrowserIcon.isEmpty() && QFileInfo(options.BrowserIcon).dir().exists()) {
+        QFile icon(options.BrowserIcon);
+        if (!icon.open(QIODevice::ReadOnly))
+            throw EIngoreInfoError(MessageTexts[msgExportFail]);
+        TZipArchive zip(package, true);
+        zip.Write(QStringLiteral("assets/logo.png"), icon.readAll());
+        package = zip.Commit();
+    }
+
+    if (o.IsCompressZip) {
+        if (!QDir().mkpath(o.TargetFloder))
+            RaiseWriteError(errno ? errno : EACCES);
+        WriteExportFileAtomically(QDir(o.TargetFloder).filePath(name + QStringLiteral(".zip")), package);
+    } else {
+        ExtractPackageToFolder(package, QDir(o.TargetFloder).filePath(name));
+    }
+}
