@@ -17,6 +17,10 @@
 #include "PWirefold/Export/FormPrinter.h"
 #include "PWirefold/Export/UExportUtils.h"
 #include "Libs/KvComs/KVControls.h"
+#include "Libs/KvComs/UAppStatus.h"
+#include "Libs/KvComs/UPromptWindows.h"
+#include <QFile>
+#include <cerrno>
 #include "Tavren/Tavren.SystemUtils.h"
 #include "components/model/UAppRuntimeOptions.h"
 
@@ -133,6 +137,43 @@ TEST_F(ExportWindowTest, CtrlEExportsThePagesWithTheChoicesMadeInTheDialog)
     EXPECT_EQ(GetAppOption()->GetExportData()->PicPictureExtension, QStringLiteral(".png"));
     // The page the editor showed is still the one open.
     EXPECT_TRUE(Com(QStringLiteral("B1")));
+}
+
+TEST_F(ExportWindowTest, TheProgressPromptsCancelButtonStopsTheExportAndLeavesNothing)
+{
+    GetAppOption()->GetExportData()->IsPicAllProject = true;
+    GetAppOption()->GetExportData()->PicTargetDir = Target.path();
+    bool clicked = false;
+    QStringList failures;
+    // The user presses the prompt's Cancel once the first picture is written.
+    ExportPictures::SetFileWriter([&](const QString& AFile, const QByteArray& AData) {
+        if (!clicked) {
+            auto* prompt = W()->findChild<TFullScreenAlertWindow*>();
+            QPushButton* stop = prompt ? prompt->StopBtn() : nullptr;
+            if (!stop || !stop->isVisible())
+                failures << QStringLiteral("no cancel button on the prompt");
+            else
+                QTest::mouseClick(stop, Qt::LeftButton);
+            clicked = true;
+        }
+        QFile f(AFile);
+        return f.open(QIODevice::WriteOnly) && f.write(AData) == AData.size() ? 0 : EIO;
+    });
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* open = Child<TKvCheckBox>(ADialog, "chk_OpenFolder");
+        if (open->isChecked())
+            QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(5, open->height() / 2));
+        QTest::mouseClick(qobject_cast<TFrm_ExportImage*>(ADialog)->ButtonOK(), Qt::LeftButton);
+    });
+    QTest::keyClick(W(), Qt::Key_E, Qt::ControlModifier);
+    ExportPictures::SetFileWriter(nullptr);
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(", ").toStdString();
+    // No picture, no staging folder; no box either (a cancel is not a failure).
+    EXPECT_TRUE(QDir(Target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(W()->findChild<TFullScreenAlertWindow*>());
+    EXPECT_FALSE(TAppRuntimeOptions::IsTrue(QStringLiteral("isFreezedWorker")));
+    EXPECT_EQ(AppStatusManager()->AppStatus(), TWireAppStatus::asNormal);
 }
 
 TEST_F(ExportWindowTest, EscapeCancelsTheExportDialog)
