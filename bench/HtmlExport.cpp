@@ -124,6 +124,8 @@ int main(int argc, char** argv)
                 benchpages::kComponents);
     std::printf("page pictures alone: %.0f ms; HTML package: %.0f ms; %.2f x (target under 1.5)\n", pictures, package,
                 package / pictures);
+    const QByteArray sample = HtmlPackage::Export(GTemplate, GSource, THtmlOptions(), GProject->Inputs());
+    std::printf("package size: %.1f MB\n", double(sample.size()) / (1 << 20));
     std::printf("of the package: drawing and encoding %.0f ms; packing the text %.0f ms (meanwhile), adding the pages %.0f ms\n",
                 drawing, text, adding);
     GProject = nullptr;

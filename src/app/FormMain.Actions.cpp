@@ -10,6 +10,7 @@
 #include "app/FormTextSearchAndReplace.h"
 #include "app/UComFragment.h"
 #include "PWirefold/Export/FormExportApp.h"
+#include "PWirefold/Export/FormExportHtml.h"
 #include "PWirefold/Export/Presenter.LocalWebServer.h"
 
 #include <QFileDialog>
@@ -559,6 +560,12 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
             ExportDemoPackage(this, FProjectManager.get());
         }
     };
+    c["Act_ExportHtml"] = [this] {
+        if (FProjectManager && FPageWorker) {
+            FPageWorker->SavePageComsData(true);
+            ExportHtmlPackage(this, FProjectManager.get());
+        }
+    };
     c["Act_ShowPropWindow"] = [] {}; // the status bar's button carries no command
     c["Act_ProjectSaveAs"] = [this] {
         if (FPageWorker && FPageWorker->CurrentPage()) {
@@ -724,6 +731,7 @@ void TFrm_Main::UpdateActionStates()
     const TWirePlatform platform = w ? w->ProjectParams().WirePlatform : TWirePlatform::WtWeb;
     set("Act_Run", w && !preview && IsMobilePlatform(platform));
     set("Act_ExportApp", w && FProjectManager && !preview);
+    set("Act_ExportHtml", w && FProjectManager && !preview);
     set("Act_BringToFront", N > 0 && !front);
     set("Act_MoveUpLayer", N > 0 && !front);
     set("Act_SendToBack", N > 0 && !back);

@@ -341,10 +341,11 @@ void TFrm_Main::CreateActions()
             menu->insertAction(exit, replace);
             menu->insertSeparator(exit);
         }
-    // The demo package, among the project's commands.
+    // The HTML and demo packages, among the project's commands.
     if (QAction* exit = Action(QStringLiteral("Act_Exit")))
-        if (QAction* app = Action(QStringLiteral("Act_ExportApp")))
-            menu->insertAction(exit, app);
+        for (const char* name : {"Act_ExportHtml", "Act_ExportApp"})
+            if (QAction* a = Action(QString::fromLatin1(name)))
+                menu->insertAction(exit, a);
     WirePanels();
 }
 

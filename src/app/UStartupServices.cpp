@@ -268,6 +268,9 @@ int RunApplication()
     // Icon components find their icons in the icon libraries; a library that cannot be
     // loaded leaves its icons empty (logged) rather than stopping the start.
     RegisterIconLibraryLookups();
+    // A demo player carries its icon library but not the icon fonts: it does not ask for them.
+    if (IsPreviewAppMode())
+        GetIconManager()->SetCheckFonts(false);
     try {
         GetIconManager()->LoadLibrary();
     } catch (const std::exception& e) {

@@ -309,13 +309,6 @@ TEST_F(HtmlPackageExport, FailuresLeaveTheOldPackageAndSayWhy)
 
 // ---- in a browser ----
 
-int FreeBrowserPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 // A headless browser driven through its WebDriver endpoint.
 class TBrowser {
 public:
@@ -327,7 +320,7 @@ public:
             AWhy = "chromium and chromedriver are not installed";
             return false;
         }
-        Port = FreeBrowserPort();
+        Port = testsupport::FreePort();
         Driver.start(driver, {QStringLiteral("--port=%1").arg(Port)});
         if (!Driver.waitForStarted(5000)) {
             AWhy = "chromedriver does not start";

@@ -20,13 +20,6 @@
 
 namespace {
 
-int FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 struct LoopbackAddresses {
     LoopbackAddresses(QStringList AList = {QStringLiteral("127.0.0.1")})
     {
@@ -39,7 +32,7 @@ class LocalWebServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FPort = quint16(FreePort());
+        FPort = quint16(testsupport::FreePort());
         FServer = std::make_unique<TLocalWebServerManager>(FPort, false);
         FServer->OnError = [this](const QString& AMessage) { FErrors << AMessage; };
     }
@@ -295,7 +288,7 @@ TEST(LocalWebServerAddresses, NoAddressOrAnUnreadableListFailsWithTheUsersMessag
     };
     for (const Case& k : cases) {
         TLocalWebServerManager::SetAddressSource(k.Source);
-        TLocalWebServerManager server(quint16(FreePort()), false);
+        TLocalWebServerManager server(quint16(testsupport::FreePort()), false);
         QStringList errors;
         server.OnError = [&](const QString& AMessage) { errors << AMessage; };
         server.SetActive(true);

@@ -29,40 +29,10 @@
 
 namespace {
 
-int FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// Answers the next message box that is not the export dialog itself (that one stays
-// open under the boxes it asks).
-void AnswerBox(QString* AText, const char* AButton)
-{
-    const QString button = QString::fromLatin1(AButton);
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, AText, button] {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible() || qobject_cast<TFrmExportApp*>(dlg))
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (AText)
-            *AText = BoxText(dlg);
-        if (auto* b = dlg->findChild<QAbstractButton*>(button))
-            QTest::mouseClick(b, Qt::LeftButton);
-        else
-            dlg->reject();
-    });
-    poll->start();
-}
-
 // Other instances' shared state, handing out a free port of this machine.
 class TPortInstances : public TFakeInstances {
 public:
-    int Port = FreePort();
+    int Port = testsupport::FreePort();
     QList<int> Used, Released;
     int GetAvailablePort() override { return Port; }
     void SetUsePort(int APort) override { Used << APort; }
@@ -288,7 +258,7 @@ TEST_F(DemoPackageWindowTest, TheLinuxPackageCarriesThePlayerTheIconsAndTheProje
             QTest::mouseClick(ADialog->Chk_ExportWinExe, Qt::LeftButton, {}, QPoint(4, 8));
         if (!ADialog->Chk_ExportLinuxApp->isChecked())
             QTest::mouseClick(ADialog->Chk_ExportLinuxApp, Qt::LeftButton, {}, QPoint(4, 8));
-        AnswerBox(&note, "BtnOk");
+        AnswerBoxOver(TFrmExportApp::staticMetaObject, &note, "BtnOk");
         QTest::mouseClick(ADialog->ButtonOK(), Qt::LeftButton);
     });
     EXPECT_EQ(note, MessageTexts[msgExportAppSuccess]);
@@ -332,13 +302,13 @@ TEST_F(DemoPackageWindowTest, AMissingTemplateFailsAndLeavesThePreviousPackageAs
         if (ADialog->Chk_ExportLinuxApp->isChecked())
             QTest::mouseClick(ADialog->Chk_ExportLinuxApp, Qt::LeftButton, {}, QPoint(4, 8));
         // The package exists: the question names it; No keeps the dialog, then Yes goes on.
-        AnswerBox(&overwrite, "BtnNo");
+        AnswerBoxOver(TFrmExportApp::staticMetaObject, &overwrite, "BtnNo");
         QTest::mouseClick(ADialog->ButtonOK(), Qt::LeftButton);
         EXPECT_TRUE(ADialog->isVisible());
         EXPECT_TRUE(overwrite.contains(name + QStringLiteral("-Win.zip"))) << overwrite.toStdString();
         // Yes to the same question; the failure box comes once the dialog has closed.
         testsupport::OnModal([&failure](QDialog* ABox) {
-            AnswerBox(&failure, "BtnOk");
+            AnswerBoxOver(TFrmExportApp::staticMetaObject, &failure, "BtnOk");
             QTest::mouseClick(ABox->findChild<QAbstractButton*>(QStringLiteral("BtnYes")), Qt::LeftButton);
         });
         QTest::mouseClick(ADialog->ButtonOK(), Qt::LeftButton);

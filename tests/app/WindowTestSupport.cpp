@@ -66,6 +66,29 @@ void AnswerNextBox(QString* AText, const char* AButton)
     });
 }
 
+void AnswerBoxOver(const QMetaObject& AUnder, QString* AText, const char* AButton, std::function<void()> ABeforeClick)
+{
+    const QString button = QString::fromLatin1(AButton);
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, &AUnder, AText, button, ABeforeClick] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible() || dlg->metaObject()->inherits(&AUnder))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (AText)
+            *AText = BoxText(dlg);
+        if (ABeforeClick)
+            ABeforeClick();
+        if (auto* b = dlg->findChild<QAbstractButton*>(button))
+            QTest::mouseClick(b, Qt::LeftButton);
+        else
+            dlg->reject();
+    });
+    poll->start();
+}
+
 void ChooseColour(TKvComboColorBox* ABox, TColorRef AColor)
 {
     QTest::mouseClick(ABox, Qt::LeftButton, {}, QPoint(5, 5));

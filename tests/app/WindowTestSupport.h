@@ -49,6 +49,10 @@ void EnsureWindowEnvironment();
 // Answers the next modal box: its text goes to AText (when given), then the named
 // button ("BtnOk", "BtnYes", "BtnNo", "BtnCancel") is clicked.
 void AnswerNextBox(QString* AText, const char* AButton);
+// Answers the next box that is not a dialog of the class AUnder (that one stays open under
+// the boxes it asks): its text goes to AText, ABeforeClick runs, then the button is clicked.
+void AnswerBoxOver(const QMetaObject& AUnder, QString* AText, const char* AButton,
+                   std::function<void()> ABeforeClick = nullptr);
 // The longest word-wrapped label of a dialog: the message of a box.
 QString BoxText(QWidget* ADialog);
 // Clicks the window's logo button and, in the menu it pops up, the entry of the action

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QApplication>
 #include <QDialog>
+#include <QTcpServer>
 #include <QTimer>
 #include <clocale>
 
@@ -91,6 +92,13 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+int FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }
 
 void OnModal(std::function<void(QDialog*)> action)

@@ -40,6 +40,9 @@ QByteArray readFile(const QString& path);
 // event loop, so the test cannot act on it from the line after the call).
 void OnModal(std::function<void(QDialog*)> action);
 
+// A TCP port of 127.0.0.1 that nothing listens on right now.
+int FreePort();
+
 // Runs the event loop until pred() is true or timeoutMs passes; returns pred().
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 

@@ -1162,14 +1162,14 @@ WIRE_MSG(PrintPromptPageCount)
 WIRE_MSG(PrintPromptPageProgress)
 
 // HTML package
+WIRE_MSG(ExportHtmlAfterPackZip)
+WIRE_MSG(ExportHtmlSuccess)
+WIRE_MSG(ExportHtmlProgress)
 WIRE_MSG(ExportHtmlFailByByPermission)
 WIRE_MSG(ExportHtmlFailByByFileIsOccupied)
 WIRE_MSG(ExportHtmlFailByDiskFull)
 WIRE_MSG(ExportHtmlPageUnsafe)
 WIRE_MSG(ExportFail)
-
-// cloud
-
 
 // phone preview, demo packages, share and publish options
 WIRE_MSG(WebServerCannotRun)
@@ -1240,4 +1240,6 @@ WIRE_MSG(CloudPublishDownloadURL)
 WIRE_MSG(CloudCheckout)
 WIRE_MSG(CloudCopyURLSuccess)
 WIRE_MSG(CloudResetURLSucceedHint)
+
+// cloud
 WIRE_MSG(WirefoldCloud)

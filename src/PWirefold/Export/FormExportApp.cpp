@@ -1,6 +1,7 @@
 #include "PWirefold/Export/FormExportApp.h"
 
 #include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UKvRoutines.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
@@ -26,15 +27,6 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-namespace {
-template <class W>
-W* Named(QWidget* AParent, const char* AName)
-{
-    auto* w = new W(AParent);
-    w->setObjectName(QString::fromLatin1(AName));
-    return w;
-}
-} // namespace
 
 std::function<QString()>& TFrmExportApp::SelectFolderHook()
 {
@@ -46,23 +38,23 @@ TFrmExportApp::TFrmExportApp(QWidget* AOwner) : TFrm_Dialog(AOwner)
 {
     setObjectName(QStringLiteral("FrmExportApp"));
     auto* box = qobject_cast<QBoxLayout*>(ContentArea()->layout());
-    label_export_position = Named<QLabel>(this, "label_export_position");
-    edt_FilePath = Named<QLineEdit>(this, "edt_FilePath");
+    label_export_position = NewNamed<QLabel>(this, "label_export_position");
+    edt_FilePath = NewNamed<QLineEdit>(this, "edt_FilePath");
     edt_FilePath->setReadOnly(true);
-    btn_OpenFile = Named<QPushButton>(this, "btn_OpenFile");
+    btn_OpenFile = NewNamed<QPushButton>(this, "btn_OpenFile");
     auto* folder = new QHBoxLayout;
     folder->addWidget(label_export_position);
     folder->addWidget(edt_FilePath, 1);
     folder->addWidget(btn_OpenFile);
     box->addLayout(folder);
-    chk_CompleteOpenFile = Named<QCheckBox>(this, "chk_CompleteOpenFile");
+    chk_CompleteOpenFile = NewNamed<QCheckBox>(this, "chk_CompleteOpenFile");
     box->addWidget(chk_CompleteOpenFile);
-    Chk_ExportWinExe = Named<QCheckBox>(this, "Chk_ExportWinExe");
-    Chk_ExportMacApp = Named<QCheckBox>(this, "Chk_ExportMacApp");
-    Img_HelpMac = Named<QToolButton>(this, "Img_HelpMac");
+    Chk_ExportWinExe = NewNamed<QCheckBox>(this, "Chk_ExportWinExe");
+    Chk_ExportMacApp = NewNamed<QCheckBox>(this, "Chk_ExportMacApp");
+    Img_HelpMac = NewNamed<QToolButton>(this, "Img_HelpMac");
     Img_HelpMac->setText(QStringLiteral("?"));
     Img_HelpMac->setAutoRaise(true);
-    Chk_ExportLinuxApp = Named<QCheckBox>(this, "Chk_ExportLinuxApp");
+    Chk_ExportLinuxApp = NewNamed<QCheckBox>(this, "Chk_ExportLinuxApp");
     auto* targets = new QHBoxLayout;
     targets->addWidget(Chk_ExportWinExe);
     targets->addWidget(Chk_ExportMacApp);
@@ -70,17 +62,17 @@ TFrmExportApp::TFrmExportApp(QWidget* AOwner) : TFrm_Dialog(AOwner)
     targets->addWidget(Chk_ExportLinuxApp);
     targets->addStretch();
     box->addLayout(targets);
-    Lab_Tip = Named<QLabel>(this, "Lab_Tip");
+    Lab_Tip = NewNamed<QLabel>(this, "Lab_Tip");
     Lab_Tip->setWordWrap(true);
     Lab_Tip->setStyleSheet(QStringLiteral("color: #8C8C8C;"));
     box->addWidget(Lab_Tip);
-    Chk_ShowPanel = Named<QCheckBox>(this, "Chk_ShowPanel");
-    Chk_ShowPreviewTools = Named<QCheckBox>(this, "Chk_ShowPreviewTools");
+    Chk_ShowPanel = NewNamed<QCheckBox>(this, "Chk_ShowPanel");
+    Chk_ShowPreviewTools = NewNamed<QCheckBox>(this, "Chk_ShowPreviewTools");
     box->addWidget(Chk_ShowPanel);
     box->addWidget(Chk_ShowPreviewTools);
-    Lab_ExportScope = Named<QLabel>(this, "Lab_ExportScope");
-    RadioButton_AllProject = Named<QRadioButton>(this, "RadioButton_AllProject");
-    RadioButton_Selected = Named<QRadioButton>(this, "RadioButton_Selected");
+    Lab_ExportScope = NewNamed<QLabel>(this, "Lab_ExportScope");
+    RadioButton_AllProject = NewNamed<QRadioButton>(this, "RadioButton_AllProject");
+    RadioButton_Selected = NewNamed<QRadioButton>(this, "RadioButton_Selected");
     auto* scope = new QHBoxLayout;
     scope->addWidget(Lab_ExportScope);
     scope->addWidget(RadioButton_AllProject);

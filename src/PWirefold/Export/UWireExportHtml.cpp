@@ -61,7 +61,7 @@ void PutChunk(QByteArray& AOut, const char* AType, const QByteArray& AData)
     AOut.append(c, 4);
 }
 
-// A PNG written for speed: the "Sub" filter on every row and the fastest deflate level.
+// A PNG written for speed: the "Sub" filter on every row and run-length deflate.
 // Pages are drawn on all cores, but a general encoder's adaptive filters cost more than
 // drawing them; interface pictures keep most of the size gain with Sub alone.
 QByteArray EncodePng(const QImage& AImage, bool AOpaque)
@@ -77,10 +77,20 @@ QByteArray EncodePng(const QImage& AImage, bool AOpaque)
         for (qsizetype i = 0; i < row; ++i)
             dst[i + 1] = uchar(src[i] - (i >= bpp ? src[i - bpp] : 0));
     }
-    uLongf size = compressBound(uLong(raw.size()));
-    QByteArray packed(qsizetype(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),
-                  uLong(raw.size()), 1) != Z_OK)
+    // Run-length matching only: after the Sub filter interface pictures are long runs, and
+    // it is several times faster than searching for matches.
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
+        throw ETavrenError(QStringLiteral("A page picture could not be compressed."));
+    QByteArray packed(qsizetype(deflateBound(&z, uLong(raw.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(raw.data());
+    z.avail_in = uInt(raw.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = uInt(packed.size());
+    const int done = deflate(&z, Z_FINISH);
+    const uLong size = z.total_out;
+    deflateEnd(&z);
+    if (done != Z_STREAM_END)
         throw ETavrenError(QStringLiteral("A page picture could not be compressed."));
     packed.resize(qsizetype(size));
     QByteArray header(13, Qt::Uninitialized);

@@ -91,6 +91,7 @@ const TExpectedKey FreshDefaults[] = {
     {"export", "AppTargetDir", R"j("")j"},
     {"export", "IsAppExportMacApp", R"j("True")j"},
     {"export", "IsAppExportWinApp", R"j("True")j"},
+    {"export", "IsAppExportLinuxApp", R"j("True")j"},
     {"export", "IsAppShowControllerPanel", R"j("True")j"},
     {"export", "IsAppShowPreviewTools", R"j("True")j"},
     {"export", "PicTargetDir", R"j("")j"},
