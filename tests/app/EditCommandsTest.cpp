@@ -224,7 +224,7 @@ TEST_F(EditCommandsTest, CatalogueShortcutsAndStatesFollowTheRules)
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(key))) << name;
     }
     // Commands of later parts stand disabled, with their hint.
-    for (const char* name : {"Act_Preview", "Act_ExportHtml", "Act_CloudProjectSync", "Act_CropImage",
+    for (const char* name : {"Act_Preview", "Act_CloudProjectSync", "Act_CropImage",
                              "Act_TranstoRepeater"}) {
         QAction* a = W()->Action(QString::fromLatin1(name));
         EXPECT_FALSE(a->isEnabled()) << name;
