@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-dejavu-core locales python3 unicode-data
   python3-fonttools fonts-font-awesome fonts-fork-awesome fonts-material-design-icons-iconfont
   fonts-materialdesignicons-webfont fonts-elusive-icons
-  xvfb xauth
+  xvfb xauth poppler-utils
   chromium chromium-driver zbar-tools
   dbus-daemon gnome-keyring
 )

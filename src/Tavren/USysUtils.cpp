@@ -3,6 +3,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCursor>
 #include <QDebug>
@@ -68,6 +69,21 @@ QString GetFirstLine(const QString& text)
 bool HasCtrlKey(Qt::KeyboardModifiers shift)
 {
     return shift.testFlag(Qt::ControlModifier);
+}
+
+QString FillPercent(QString text, const QStringList& values)
+{
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype s = text.indexOf(QLatin1String("%s"), from);
+        const qsizetype d = text.indexOf(QLatin1String("%d"), from);
+        const qsizetype at = s < 0 ? d : (d < 0 ? s : std::min(s, d));
+        if (at < 0)
+            break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
 }
 
 void SplitDelimitedText(QStringList& list, int mode, const QString& text)

@@ -29,6 +29,8 @@ QString ToBackslashPath(const QString& path);
 bool IsHttpURL(const QString& text);
 QString GetFirstLine(const QString& text);
 bool HasCtrlKey(Qt::KeyboardModifiers shift);
+// The "%s" and "%d" place holders of a message filled in order; extra values are ignored.
+QString FillPercent(QString text, const QStringList& values);
 
 enum : int { SplitModeLines = 0, SplitModeCommas = 1 };
 // Clears the list and fills it with the pieces of the text; an unknown mode raises

@@ -33,18 +33,6 @@ namespace {
 
 constexpr int KItemRole = Qt::UserRole + 1;
 
-// "%s" place holders filled in order.
-QString FillPercent(QString AText, const QStringList& AValues)
-{
-    for (const QString& value : AValues) {
-        const qsizetype at = AText.indexOf(QLatin1String("%s"));
-        if (at < 0)
-            break;
-        AText.replace(at, 2, value);
-    }
-    return AText;
-}
-
 QString ProjectTitle(const TBackupEntry& AEntry)
 {
     return AEntry.GetProjectType() == TWireProjectType::ptTeamProject

@@ -3,6 +3,8 @@
 // the open page and the clipboard commands. Commands whose work comes with later parts of
 // the program stand in the catalogue disabled, with a hint saying so.
 #include "flowchart/UFlowChartPanel.h"
+#include "PWirefold/Export/UFunctionModules.h"
+#include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "app/FormMain.h"
 #include "app/FormShortCuts.h"
 #include "app/FormTextSearchAndReplace.h"
@@ -12,6 +14,8 @@
 #include "PWirefold/Export/Presenter.LocalWebServer.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
 #include "app/FormMainHelper.h"
 #include "app/FrameComLayout.h"
 #include "app/FrameLibButtonBar.h"
@@ -21,6 +25,7 @@
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Language/UMessageID.h"
+#include "Tavren/USysUtils.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
@@ -358,6 +363,17 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
     c["Act_ShowFlowChart"] = [this] { ShowFlowChart(); };
     c["Act_ExportTree"] = [this] { ShowExportTree(); };
     c["Act_MindMap"] = [this] { ShowMindMap(); };
+    const auto withProject = [this](std::function<void(TFunctionModules*)> AWork) {
+        return [this, AWork] {
+            if (FPageWorker && FProjectManager && FProjectManager->GetDocument() && FFunctionModules
+                && FFunctionModules->Adapter())
+                AWork(FFunctionModules.get());
+        };
+    };
+    c["Act_ExportImages"] = withProject([this](TFunctionModules* f) { f->ExportPictures(this); });
+    c["Act_PrintCurrentPage"] = withProject([this](TFunctionModules* f) { f->Print(this, TPrintType::PtCurrentPage); });
+    c["Act_PrintAllPages"] = withProject([this](TFunctionModules* f) { f->Print(this, TPrintType::PtProject); });
+    c["Act_SaveAsComsToImage"] = onWorker([this](TWirePageWorker*) { SaveSelectionAsImage(); });
     c["Act_SetComSizeLarge"] = onWorker([](TWirePageWorker* w) { w->SetComPropSizeIncrease(); });
     c["Act_SetComSizeSmall"] = onWorker([](TWirePageWorker* w) { w->SetComPropSizeDecrease(); });
     c["Act_TextComBold"] = onWorker([](TWirePageWorker* w) { w->SetSelectedTextComponentFontStyle(TFontStyle::fsBold); });
@@ -652,6 +668,34 @@ QPointF TFrm_Main::MousePointInContent() const
     return QPointF(std::trunc(p.x()), std::trunc(p.y()));
 }
 
+void TFrm_Main::SaveSelectionAsImage()
+{
+    TWireGroup* active = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+    if (!active || active->SelItems().isEmpty())
+        return;
+    // Overlay marks are never part of a picture; invisible components are left out.
+    QImage picture = TExportBitmapUtil::SnapBitmap(active->SelItems(), true, 1);
+    if (picture.isNull()) {
+        const QRectF r = active->GetSelComsRect();
+        picture = QImage(std::max(1, int(r.width())), std::max(1, int(r.height())), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+    }
+    const QString filter = QStringLiteral("PNG (*.png)");
+    const QString proposed = NewGuidStr() + QStringLiteral(".png");
+    QString file = MainFormDialogs().SelectSaveFile ? MainFormDialogs().SelectSaveFile(filter, proposed)
+                                                    : QFileDialog::getSaveFileName(this, QString(), proposed, filter);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".png");
+    // Written whole or not at all: an existing file is only replaced by a complete picture.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit()) {
+        out.cancelWriting();
+        TAlert::Ok(FillPercent(MessageTexts[msgExportFileCannotWrite], {file}));
+    }
+}
+
 // ---- state rules ----------------------------------------------------------------------------
 
 void TFrm_Main::UpdateActionStates()
@@ -700,6 +744,10 @@ void TFrm_Main::UpdateActionStates()
     set("Act_CutCom", N > 0 && active->CanDeleteChildCom() && !anyLocked);
     set("Act_CopyCom", N > 0);
     set("Act_CopyComToBitmap", N > 0 && !preview);
+    set("Act_SaveAsComsToImage", N > 0 && !preview);
+    const bool project = w && FProjectManager && FProjectManager->GetDocument() && !preview;
+    for (const char* name : {"Act_ExportImages", "Act_PrintCurrentPage", "Act_PrintAllPages"})
+        set(name, project);
     set("Act_TransToImg", N > 0 && !preview);
     set("Act_CloneCom", N > 0 && !anyLocked);
     set("Act_LockCom", N > 0);

@@ -2,6 +2,7 @@
 #include "app/FormMain.h"
 #include "PWirefold/Caches/UWireCacheAdapter.h"
 #include "PWirefold/Export/FormExportTree.h"
+#include "PWirefold/Export/UFunctionModules.h"
 #include "flowchart/UFlowChartPanel.h"
 
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -94,6 +95,8 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
     if (FCacheManager)
         FCacheManager->SetCacheAdapter(std::make_unique<TWireCacheAdapter>(
             FPageWorker, [this] { return FProjectManager ? FProjectManager->GetDocument() : nullptr; }));
+    if (FFunctionModules && FProjectManager)
+        FFunctionModules->RegisterAdapter(std::make_shared<TFunctionAdapter>(FProjectManager.get(), nullptr, FPageWorker));
     // The catalogue offers what the project's platform uses.
     TWireComModelManager::Instance().SetPlatforms(AParams.WirePlatform);
     FillCatalogLists();
@@ -248,6 +251,8 @@ void TFrm_Main::FreePageWorker()
     FPageWorker = nullptr;
     if (FCacheManager)
         FCacheManager->SetCacheAdapter(nullptr);
+    if (FFunctionModules)
+        FFunctionModules->RemoveAdapter();
     if (FOutline) {
         FOutline->Clear();
         FOutline->SetPageWorker(nullptr);

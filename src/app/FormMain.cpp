@@ -1,5 +1,6 @@
 #include "app/FormMain.h"
 #include "PWirefold/Caches/UWireCache.h"
+#include "PWirefold/Export/UFunctionModules.h"
 #include "editor/inspector/UPropPanelContainer.h"
 #include "editor/outline/FrameOutlineTree.h"
 
@@ -117,6 +118,8 @@ void TFrm_Main::FormCreate()
     // The page image cache lives as long as the window (its clean-up starts now).
     FCacheManager = std::make_unique<TWireCacheManager>();
     SetCacheManager(FCacheManager.get());
+    FFunctionModules = std::make_unique<TFunctionModules>();
+    SetFunctionModules(FFunctionModules.get());
     BuildLayout();
     CreateActions();
     // Files dragged from outside are the window's (pictures, projects).
@@ -669,6 +672,11 @@ void TFrm_Main::ReleaseGlobalObjects()
     disconnect(FFocusConnection);
     disconnect(FStatusConnection);
     FreePageWorker();
+    if (FFunctionModules) {
+        FFunctionModules->CloseModalForms();
+        SetFunctionModules(nullptr);
+        FFunctionModules.reset();
+    }
     if (FCacheManager) {
         FCacheManager->Save();
         SetCacheManager(nullptr);

@@ -39,6 +39,7 @@ class QShowEvent;
 class QChildEvent;
 class TFrame_LibButtonBar;
 class TWireCacheManager;
+class TFunctionModules;
 class TFrame_ComCatalog;
 class TWireComponent;
 class TWireBaseIconAsset;
@@ -114,6 +115,8 @@ public:
     bool OpenPage(TWirePage* APage);
     // The page flow chart over the window (its command), and ending it.
     void ShowFlowChart();
+    // A PNG picture of the selected components saved to a file the user names.
+    void SaveSelectionAsImage();
     void CloseFlowChart();
     // The page-tree export dialog over the open project.
     void ShowExportTree();
@@ -375,6 +378,8 @@ private:
 
     std::unique_ptr<TProjectManager> FProjectManager;
     std::unique_ptr<TWireCacheManager> FCacheManager;
+    // Exports and printing of the open project.
+    std::unique_ptr<TFunctionModules> FFunctionModules;
     QPointer<TFlowChartPanel> FFlowChart;
     QPointer<TMindMapPresenter> FMindMap;
     void CloseMindMap(bool AChanged, const QString& APageID);

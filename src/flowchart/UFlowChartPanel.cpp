@@ -20,6 +20,7 @@
 #include "PCommon/Pages/UWirePages.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.SystemUtils.h"
 #include "flowchart/ULinkLineDrawingboard.h"
 #include "flowchart/UPageFlowContent.h"
 

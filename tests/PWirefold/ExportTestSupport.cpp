@@ -48,9 +48,9 @@ TExportFixture::~TExportFixture()
     Area.reset();
 }
 
-TWirePage* TExportFixture::AddRawPage(const QString& ATitle, const QByteArray& AData)
+TWirePage* TExportFixture::AddRawPage(const QString& ATitle, const QByteArray& AData, TWireAbstractNode* AParent)
 {
-    TWirePage* page = Doc.AddPage(Doc.MainModule(), ATitle);
+    TWirePage* page = Doc.AddPage(AParent ? AParent : Doc.MainModule(), ATitle);
     Doc.Store().AddResource(page->GetPath(), AData);
     page->RecyclePage();
     Doc.Store().AddResource(page->GetPath(), AData);
@@ -58,7 +58,7 @@ TWirePage* TExportFixture::AddRawPage(const QString& ATitle, const QByteArray& A
 }
 
 TWirePage* TExportFixture::AddPage(const QString& ATitle, const QString& AControls, int AW, int AH,
-                                   const QString& ABackground)
+                                   const QString& ABackground, TWireAbstractNode* AParent)
 {
     const QString param = ABackground.isEmpty()
         ? QString()
@@ -72,7 +72,7 @@ TWirePage* TExportFixture::AddPage(const QString& ATitle, const QString& AContro
                             .arg(AW)
                             .arg(AH)
                             .arg(param, AControls);
-    return AddRawPage(ATitle, xml.toUtf8());
+    return AddRawPage(ATitle, xml.toUtf8(), AParent);
 }
 
 double DifferingShare(const QImage& A, const QImage& B, int ATolerance)

@@ -20,11 +20,11 @@ struct TExportFixture {
     explicit TExportFixture(TWirePlatform APlatform, QSize ADefaultPageSize);
     ~TExportFixture();
 
-    // A page of the project holding the controls, W x H.
+    // A page of the project holding the controls, W x H (below AParent, the root when none).
     TWirePage* AddPage(const QString& ATitle, const QString& AControls, int AW, int AH,
-                       const QString& ABackground = QString());
+                       const QString& ABackground = QString(), TWireAbstractNode* AParent = nullptr);
     // A page whose stored data is the text as it is.
-    TWirePage* AddRawPage(const QString& ATitle, const QByteArray& AData);
+    TWirePage* AddRawPage(const QString& ATitle, const QByteArray& AData, TWireAbstractNode* AParent = nullptr);
 
     testsupport::TTestDocument Doc;
     TWirePlatform Platform;

@@ -373,12 +373,12 @@ bool TWirePageCache::IsEqualQuery(const TWirePageCacheQueryParameter& AQuery) co
     return TWirePageCacheQueryParameter::IsEqualQuery(AQuery) && QFile::exists(ImageFileName());
 }
 
-void TWirePageCache::SetBitmap(const QImage& ABitmap)
+void TWirePageCache::SetBitmap(const QImage& ABitmap, const QByteArray& APng)
 {
     AssertCondition(!ABitmap.isNull(), QStringLiteral("The page picture must be given."));
     FBitmap = ABitmap;
-    QByteArray png;
-    {
+    QByteArray png = APng;
+    if (png.isEmpty()) {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         if (!ABitmap.save(&buffer, "PNG"))

@@ -100,8 +100,9 @@ public:
     QPointF BitmapOffset;
     float ActualScale = 1.0f;
 
-    // Holds the picture and writes it (PNG) as the page's image file.
-    void SetBitmap(const QImage& ABitmap);
+    // Holds the picture and writes it (PNG) as the page's image file; APng, when given, is
+    // the picture already encoded.
+    void SetBitmap(const QImage& ABitmap, const QByteArray& APng = QByteArray());
     // Drops the component data.
     void Update() { ClearComData(); }
     void ClearComData();

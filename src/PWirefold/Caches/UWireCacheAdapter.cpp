@@ -1,5 +1,7 @@
 #include "PWirefold/Caches/UWireCacheAdapter.h"
 
+#include <QBuffer>
+
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PWirefold/Export/UPageRenderPool.h"
 #include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
@@ -46,7 +48,7 @@ TExportOptions TWireCacheAdapter::OptionsOf(const TWirePageCacheQueryParameter& 
 
 std::unique_ptr<TWirePageCache> TWireCacheAdapter::StoreSnapshot(TWireCacheManager* manager, TWirePage* APage,
                                                                  const TWirePageCacheQueryParameter& q,
-                                                                 const QImage& AImage, float AScale)
+                                                                 const QImage& AImage, float AScale, const QByteArray& APng)
 {
     std::unique_ptr<TWirePageCache> entry =
         manager ? manager->CreatePageCache(APage) : std::make_unique<TWirePageCache>(APage->ID());
@@ -55,7 +57,7 @@ std::unique_ptr<TWirePageCache> TWireCacheAdapter::StoreSnapshot(TWireCacheManag
     entry->ActualScale = AScale;
     entry->Title = APage->Title();
     entry->BitmapOffset = QPointF(0, 0);
-    entry->SetBitmap(AImage);
+    entry->SetBitmap(AImage, APng);
     entry->Update();
     if (manager)
         manager->AddCache(entry.get());
@@ -115,6 +117,23 @@ QImage TWireCacheAdapter::SnapComBitmap(TWireComCache& AComCache)
     return image;
 }
 
+namespace {
+// The cache stores PNG files: each page is encoded on its render thread beside the drawing,
+// at fast deflate (QImage maps PNG quality 80 to zlib level 1): the files grow a little, the
+// encoding runs about twice as fast as at the default level.
+TPageRenderResult RenderAndEncode(const TPageRenderInput& AInput, const TExportOptions& AOptions)
+{
+    TPageRenderResult r = TPageRenderPool::RenderOne(AInput, AOptions);
+    if (!r.Failed()) {
+        QBuffer buffer(&r.Encoded);
+        buffer.open(QIODevice::WriteOnly);
+        if (!r.Image.save(&buffer, "PNG", 80))
+            r.Encoded.clear();
+    }
+    return r;
+}
+} // namespace
+
 int TWireCacheAdapter::CachePages(TWireCacheManager& AManager, const QList<TWirePage*>& APages,
                                   const TWirePageCacheQueryParameter& AQuery, TPageRenderPool& APool)
 {
@@ -145,8 +164,8 @@ int TWireCacheAdapter::CachePages(TWireCacheManager& AManager, const QList<TWire
             return;
         TWirePageCacheQueryParameter q(page);
         q.Assign(AQuery);
-        StoreSnapshot(&AManager, page, q, r.Image, r.Scale);
+        StoreSnapshot(&AManager, page, q, r.Image, r.Scale, r.Encoded);
         ++drawn;
-    });
+    }, &RenderAndEncode);
     return drawn;
 }

@@ -32,7 +32,7 @@ public:
 
 private:
     std::unique_ptr<TWirePageCache> StoreSnapshot(TWireCacheManager* AManager, TWirePage* APage, const TWirePageCacheQueryParameter& AQuery,
-                                                  const QImage& AImage, float AScale);
+                                                  const QImage& AImage, float AScale, const QByteArray& APng = QByteArray());
 
     TWirePageWorker* FPageWorker;
     std::function<TWireAbstractDocument*()> FDocument;
