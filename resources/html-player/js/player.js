@@ -117,19 +117,19 @@
   }
 
   // A component picture with the state that commands change.
-  function Layer(spec, root) {
-    this.spec = spec;
+  function Layer(info, root) {
+    this.info = info;
     this.el = document.createElement('img');
     this.el.className = 'layer';
-    this.src = spec.image;
-    this.el.src = spec.image;
+    this.src = info.image;
+    this.el.src = info.image;
     this.el.alt = '';
-    this.el.setAttribute('data-com', spec.id);
-    this.x = spec.x; this.y = spec.y; this.w = spec.w; this.h = spec.h;
+    this.el.setAttribute("data-com", info.id);
+    this.x = info.x; this.y = info.y; this.w = info.w; this.h = info.h;
     this.angle = 0; this.sx = 1; this.sy = 1; this.opacity = 1;
     // How far the shown state picture's corner lies from the component's own.
     this.stateDX = 0; this.stateDY = 0;
-    this.visible = !!spec.visible;
+    this.visible = !!info.visible;
     this.origin = [0.5, 0.5];
     root.appendChild(this.el);
     this.apply();
@@ -155,7 +155,7 @@
     img.alt = '';
     setBox(img, data.imageX, data.imageY, data.imageW, data.imageH);
     root.appendChild(img);
-    (data.layers || []).forEach(function (spec) { page.layers[spec.id] = new Layer(spec, root); });
+    (data.layers || []).forEach(function (info) { page.layers[info.id] = new Layer(info, root); });
     (data.links || []).forEach(function (link) {
       var hot = hotArea(root, link, 'link');
       hot.setAttribute('data-target', link.target);
@@ -174,11 +174,11 @@
     return page;
   }
 
-  function hotArea(root, spec, kind) {
+  function hotArea(root, info, kind) {
     var hot = document.createElement('div');
     hot.className = 'hot ' + kind;
-    hot.setAttribute('data-com', spec.com);
-    setBox(hot, spec.x, spec.y, spec.w, spec.h);
+    hot.setAttribute('data-com', info.com);
+    setBox(hot, info.x, info.y, info.w, info.h);
     root.appendChild(hot);
     return hot;
   }
@@ -368,10 +368,10 @@
           if (!st) { done(); return; }
           // The picture keeps where the component has moved; its size is the drawn one.
           layer.src = st.image;
-          layer.x += st.x - layer.spec.x - layer.stateDX;
-          layer.y += st.y - layer.spec.y - layer.stateDY;
-          layer.stateDX = st.x - layer.spec.x;
-          layer.stateDY = st.y - layer.spec.y;
+          layer.x += st.x - layer.info.x - layer.stateDX;
+          layer.y += st.y - layer.info.y - layer.stateDY;
+          layer.stateDX = st.x - layer.info.x;
+          layer.stateDY = st.y - layer.info.y;
           layer.w = st.w;
           layer.h = st.h;
         } else if (!applyCommand(layer, c.name, p)) {

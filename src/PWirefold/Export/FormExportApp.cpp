@@ -8,6 +8,7 @@
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "PWirefold/Caches/UWireCache.h"
+#include "PWirefold/Export/UExportUtils.h"
 #include "PWirefold/Export/UWireExportApp.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Service/UWireLoggers.h"
@@ -218,8 +219,7 @@ void ExportDemoPackage(QWidget* AParent, TProjectManager* AProjectManager)
 {
     if (!AProjectManager)
         return;
-    const QString logKey = QStringLiteral("ExportApp");
-    try {
+    RunExportCommand(QStringLiteral("ExportApp"), MessageTexts[msgExportAppError], [&] {
         TExportAppOptions options;
         {
             TFrmExportApp dialog(AParent);
@@ -256,15 +256,7 @@ void ExportDemoPackage(QWidget* AParent, TProjectManager* AProjectManager)
             ShowInExplorer(path);
         else
             TAlert::Ok(MessageTexts[msgExportAppSuccess]);
-    } catch (const EIngoreInfoError& e) {
-        TAlert::Ok(e.Message());
-    } catch (const ETavrenError& e) {
-        TWireLogger::Submit(logKey, e.Message());
-        TAlert::Ok(e.Message());
-    } catch (const std::exception& e) {
-        TWireLogger::Submit(logKey, ExceptionMessage(std::current_exception()));
-        TAlert::Ok(MessageTexts[msgExportAppError]);
-    }
+    });
 }
 
 #include "moc_FormExportApp.cpp"

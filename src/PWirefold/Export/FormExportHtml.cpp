@@ -19,6 +19,7 @@
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "PWirefold/Caches/UWireCache.h"
+#include "PWirefold/Export/UExportUtils.h"
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
@@ -190,8 +191,7 @@ void ExportHtmlPackage(QWidget* AParent, TProjectManager* AProjectManager)
 {
     if (!AProjectManager)
         return;
-    const QString logKey = QStringLiteral("ExportHtml");
-    try {
+    RunExportCommand(QStringLiteral("ExportHtml"), MessageTexts[msgExportFail], [&] {
         TExportHtmlParams params;
         {
             TFrm_ExportHtml dialog(AParent, AProjectManager);
@@ -215,15 +215,7 @@ void ExportHtmlPackage(QWidget* AParent, TProjectManager* AProjectManager)
             ShowInExplorer(zip);
         else
             TAlert::Ok(MessageTexts[msgExportHtmlSuccess]);
-    } catch (const EIngoreInfoError& e) {
-        TAlert::Ok(e.Message());
-    } catch (const ETavrenError& e) {
-        TWireLogger::Submit(logKey, e.Message());
-        TAlert::Ok(e.Message());
-    } catch (const std::exception&) {
-        TWireLogger::Submit(logKey, ExceptionMessage(std::current_exception()));
-        TAlert::Ok(MessageTexts[msgExportFail]);
-    }
+    });
 }
 
 #include "moc_FormExportHtml.cpp"

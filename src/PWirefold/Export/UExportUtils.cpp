@@ -25,6 +25,7 @@
 #include "PWirefold/Caches/UWireCache.h"
 #include "PWirefold/Caches/UWireCacheAdapter.h"
 #include "PWirefold/Export/UPageRenderPool.h"
+#include "Libs/KvComs/UAlert.h"
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
@@ -626,4 +627,19 @@ void TExportPicture::Rollback()
     }
     FCreatedTarget.clear();
     FWritten.clear();
+}
+
+void RunExportCommand(const QString& ALogKey, const QString& AGenericFailure, const std::function<void()>& AWork)
+{
+    try {
+        AWork();
+    } catch (const EIngoreInfoError& e) {
+        TAlert::Ok(e.Message());
+    } catch (const ETavrenError& e) {
+        TWireLogger::Submit(ALogKey, e.Message());
+        TAlert::Ok(e.Message());
+    } catch (const std::exception&) {
+        TWireLogger::Submit(ALogKey, ExceptionMessage(std::current_exception()));
+        TAlert::Ok(AGenericFailure);
+    }
 }

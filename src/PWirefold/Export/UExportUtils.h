@@ -186,3 +186,8 @@ private:
     QStringList FWritten;
     std::unique_ptr<TPageRenderPool> FPool;
 };
+
+// Runs an export command with the three tiers of its errors: a plain notice is shown; an
+// error fit to show is shown and reported under the log key; anything else is reported and
+// the generic failure text shown.
+void RunExportCommand(const QString& ALogKey, const QString& AGenericFailure, const std::function<void()>& AWork);
