@@ -217,6 +217,13 @@ QRectF InRoot(TWireComponent* ACom, TWireRootGroup* ARoot, const QRectF& ALocal)
     return ACom->mapRectToItem(ARoot, ALocal);
 }
 
+// The area the component's picture covers, in page coordinates (the bound is its parent's).
+QRectF ValidBoundInRoot(TWireComponent* ACom, TWireRootGroup* ARoot)
+{
+    const QRectF bound = ACom->GetValidBound();
+    return ACom->parentItem() ? ACom->parentItem()->mapRectToItem(ARoot, bound) : bound;
+}
+
 } // namespace
 
 // ---- the package ----
@@ -405,8 +412,7 @@ TPageRenderLayer DrawState(TWireComponent* ACom, TWireRootGroup* ARoot, TInterac
         parser->FDirectProc();
     // A kind may size itself to its new text: the picture carries its own bounds, those
     // the snapshot draws.
-    const QRectF bound = ACom->GetValidBound();
-    layer.Bound = ACom->parentItem() ? ACom->parentItem()->mapRectToItem(ARoot, bound) : bound;
+    layer.Bound = ValidBoundInRoot(ACom, ARoot);
     layer.Image = TExportBitmapUtil::SnapBitmap(ACom, AScale);
     for (const auto& [name, value] : before)
         ACom->SetComponentPropValue(name, value);
@@ -485,8 +491,7 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
             for (size_t k = 0; k < states.size(); ++k)
                 if (states[k].Target == layer.ComID)
                     stateLayers.push_back(DrawState(com, root, states[k].Command, int(k), AOptions.Scale));
-            const QRectF bound = com->GetValidBound();
-            layer.Bound = com->parentItem() ? com->parentItem()->mapRectToItem(root, bound) : bound;
+            layer.Bound = ValidBoundInRoot(com, root);
             layer.Visible = shown && com->IsShowInParent();
             if (!shown)
                 com->SetIsShow(false);
