@@ -470,7 +470,8 @@ void TDiagramWorker::BuildFromProject(TProjectManager* AProjectManager)
     if (select) {
         QPointer<TNode> target(select);
         QTimer::singleShot(10, this, [this, target] {
-            if (target)
+            // A node the user picked in the meantime keeps its selection (and the view its scroll).
+            if (target && FSelNodeItems.empty())
                 SetSel(target);
         });
     }

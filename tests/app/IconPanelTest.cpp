@@ -117,6 +117,9 @@ TEST_F(IconPanelTest, IconsDraggedOntoThePageBecomeIconComponentsAsOneUndoStep)
     EXPECT_EQ(DomDifference(empty, PageDom(Worker())).toStdString(), "");
     QTest::keyClick(Area()->viewport(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(DomDifference(placed, PageDom(Worker())).toStdString(), "");
+    // Redo builds the component anew: the one placed first is gone.
+    icon = SelectedIcon();
+    ASSERT_NE(icon, nullptr);
 
     // Recoloured in the inspector: one more step, and the glyph is drawn in the new colour.
     auto* colour = qobject_cast<TKvComboColorBox*>(W()->PropContainer()->EditorOf(QStringLiteral("Color")));

@@ -322,6 +322,27 @@ TEST_F(MindMapTest, KeysAndMouseEditTheMap)
     EXPECT_EQ(w->SelNode(), w->RootNode());
 }
 
+TEST_F(MindMapTest, TheLastOpenPageIsSelectedUnlessTheUserPickedANodeFirst)
+{
+    MakeProject({"A", "B", "C"});
+    dynamic_cast<TWirePage*>(Node("B"))->SetIsLastOpen(true);
+    for (const bool clickFirst : {false, true}) {
+        SCOPED_TRACE(clickFirst ? "a click right after opening" : "no click");
+        FWorker = std::make_unique<TDiagramWorker>();
+        FWorker->resize(900, 600);
+        FWorker->show();
+        FWorker->BuildFromProject(FManager.get());
+        TDiagramWorker* w = FWorker.get();
+        // The click lands before or after the deferred selection; either way it wins.
+        if (clickFirst)
+            QTest::mouseClick(w->viewport(), Qt::LeftButton, {},
+                              w->mapFromScene(Find(w, "C")->sceneBoundingRect().center()));
+        QTest::qWait(60);
+        ASSERT_TRUE(w->SelNode());
+        EXPECT_EQ(w->SelNode()->Title(), clickFirst ? "C" : "B");
+    }
+}
+
 TEST_F(MindMapTest, DeletingTheLastChildLeavesANewPage)
 {
     TDiagramWorker* w = BuildMap({"Only"});
