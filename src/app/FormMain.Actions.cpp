@@ -6,6 +6,7 @@
 #include "PWirefold/Export/UFunctionModules.h"
 #include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "app/FormMain.h"
+#include "PCommon/PageTree/FrameProjectPanel.h"
 #include "app/FormShortCuts.h"
 #include "app/FormTextSearchAndReplace.h"
 #include "app/UComFragment.h"
@@ -702,6 +703,8 @@ void TFrm_Main::UpdateActionStates()
 {
     if (FReleased)
         return;
+    if (Frame_ProjectPanel)
+        Frame_ProjectPanel->SetButtonEnabledState();
     const auto set = [this](const char* AName, bool AEnabled) {
         if (QAction* a = Action(QString::fromLatin1(AName)); a && !a->property(kLater).toBool())
             a->setEnabled(AEnabled);

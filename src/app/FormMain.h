@@ -177,6 +177,11 @@ public:
     // An "Icon" component showing the library icon, at the point of the active group (the
     // view's corner when none), as one undo step; the icon becomes a recent one.
     TWireComponent* InsertIconAsset(TWireBaseIconAsset* AAsset, std::optional<QPointF> AGroupPoint = std::nullopt);
+    // Runs AMake (it makes the component and records it in the command) as one undoable
+    // insertion into the active group; the new component ends selected.
+    TWireComponent* InsertAsOneStep(const QString& AWhat, const std::function<TWireComponent*(TWireGroup*, class TAddCmd&)>& AMake);
+    // An instance of the master on the open page (at the view's corner without a point), one undo step.
+    TWireComponent* InsertMasterPage(TWireMasterPage* AMaster, std::optional<QPointF> AGroupPoint = std::nullopt);
     // A component placed by command: at the view corner, or at the content point given;
     // recorded as one undo step and selected.
     TWireComponent* InsertComponentAt(const QString& ATypeID, bool AAtViewCorner, float Y = 0, float X = 0);
@@ -221,6 +226,7 @@ public:
     QMenu* GuideLineMenu() const { return Pop_GuideLine; }
     TFrame_LibButtonBar* LibButtonBar() const { return FLibsButtonBar; }
     QWidget* TreeContainer() const { return Lay_Tree; }
+    class TFrame_ProjectPanel* ProjectPanel() const { return Frame_ProjectPanel; }
     QWidget* MasterContainer() const { return Pnl_Master; }
     QWidget* LeftPanel() const { return Rect_LeftPanel; }
     QWidget* RightPanel() const { return Pnl_Right; }
@@ -258,6 +264,7 @@ protected:
 
     // IProjectEvents (those of this window's part)
     void DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMode AMode) override;
+    void DoProjectCreateMasterEvent(TWireMasterPage* AMasterPage) override;
     void DoProjectCloseEvent() override;
     void DoPageSelectedChange(const QList<TWireAbstractNode*>& APages) override;
     void DoProjectModifiedChangeEvent() override;
@@ -356,6 +363,7 @@ private:
     bool FIsRuningSwitchLeftPanel = false;
     bool FKeyPress = false;
     QWidget* Lay_Project_Container = nullptr;
+    class TFrame_ProjectPanel* Frame_ProjectPanel = nullptr;
     QWidget* Lay_Tree = nullptr;
     QWidget* Pnl_Master = nullptr;
     QWidget* Lay_WorkMain = nullptr;
