@@ -131,6 +131,7 @@ void TFrm_Main::BindInteractionPanels()
         return;
     if (!FInteractiveTargetComSelector)
         FInteractiveTargetComSelector = std::make_shared<TInteractiveTargetComSelector>();
+    FInteractiveTargetComSelector->Owner = this;
     FInteractiveTargetComSelector->OnEntryIndexChanged = [this](int AIndex) {
         if (FPropContainer)
             FPropContainer->ChangeSelectedLinkIndex(AIndex, false);

@@ -219,6 +219,11 @@ void TInteractiveComSelector::Release()
 
 bool TInteractiveComSelector::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AWatched == FPopup && AEvent->type() == QEvent::Hide) {
+        // The keyboard goes back to the window the pop-up came from, with its shortcuts.
+        if (QWidget* owner = FPopup->parentWidget(); owner && owner->window()->isVisible())
+            owner->window()->activateWindow();
+    }
     if (AWatched == FPopup && AEvent->type() == QEvent::Hide && FAutoRelease) {
         // Closed by a click elsewhere: the selector goes, once the event is over.
         const QPointer<TInteractiveComSelector> self(this);

@@ -107,6 +107,11 @@ void TTargetPageSelector::ItemClicked(TWireTreeViewItem* AItem)
 void TTargetPageSelector::hideEvent(QHideEvent* AEvent)
 {
     QFrame::hideEvent(AEvent);
+    // The keyboard goes back to the window the pop-up came from, with its shortcuts.
+    if (FTree && FTree->hasFocus())
+        FTree->clearFocus();
+    if (QWidget* owner = parentWidget(); owner && owner->window()->isVisible())
+        owner->window()->activateWindow();
     if (OnClosed)
         OnClosed();
 }

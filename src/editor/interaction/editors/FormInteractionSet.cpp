@@ -181,7 +181,14 @@ void TFrm_InteractionSet::UpdateInfo()
         Lab_Info->clear();
         return;
     }
-    Lab_Info->setText(MessageTexts[msgInteractionInputDlgInfo].arg(event->text(), command->text()));
+    // The sentence names the event, then the command, each in place of a "%s".
+    QString info = MessageTexts[msgInteractionInputDlgInfo];
+    for (const QString& part : {event->text(), command->text()}) {
+        const int at = info.indexOf(QLatin1String("%s"));
+        if (at >= 0)
+            info.replace(at, 2, part);
+    }
+    Lab_Info->setText(info);
 }
 
 QString TFrm_InteractionSet::SelEventType() const
@@ -223,12 +230,14 @@ bool TInteractiveTargetComSelector::Done(TWireComponent* ASelCom, TInteractiveEn
     QString eventType, cmdName;
     int result = mrNone;
     {
-        TFrm_InteractionSet dialog;
+        TFrm_InteractionSet dialog(Owner);
         dialog.SetCom(ASelCom, target);
         result = dialog.exec();
         eventType = dialog.SelEventType();
         cmdName = dialog.SelCommandName();
     }
+    if (Owner && Owner->isVisible())
+        Owner->activateWindow();
     if (result != mrOk || cmdName.isEmpty() || eventType.isEmpty())
         return false;
     // The source or the target may have gone while the dialog was open.

@@ -61,6 +61,8 @@ private:
 class TInteractiveTargetComSelector {
 public:
     TWirePageWorker* PageWorker = nullptr;
+    // The window the dialog belongs to (it is active again when the dialog ends).
+    QWidget* Owner = nullptr;
     // Told the index of the entry that the confirmed choice goes to, so that the panels
     // select it.
     std::function<void(int AEntryIndex)> OnEntryIndexChanged;
