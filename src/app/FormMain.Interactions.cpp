@@ -119,6 +119,17 @@ void TFrm_Main::AfterUndoRedo()
     TWireComponent* com = SingleSelected(FPageWorker);
     if (!com)
         return;
+    // The target pages learn the restored links: the component's old entries go, the
+    // entries of its links now come.
+    TWirePage* page = FPageWorker->CurrentPage();
+    TWireAbstractDocument* doc = FProjectManager ? FProjectManager->GetDocument() : nullptr;
+    if (page && doc) {
+        for (TWireAbstractNode* node : doc->MainModule()->AllNodeItems())
+            if (auto* target = dynamic_cast<TWirePage*>(node); target && target->LinkSources())
+                if (TWireComLinkSource* source = target->LinkSources()->FindComLinkSource(page->ID(), com->ID()))
+                    target->LinkSources()->RemoveComLinkSource(source);
+        UpdateComLinkSources(FProjectManager.get(), page, com, true);
+    }
     FPropContainer->PageLinkPanel()->UpdateTarget();
     TFrame_InteractivePanel* panel = FPropContainer->InteractivePanel();
     if (panel->CurrentCom() == com || panel->CurrentCom() == nullptr)

@@ -191,6 +191,12 @@ TEST_F(InteractionPanelsTest, APageLinkIsPickedRemovedAndUndoneAndTheTargetKeeps
     EXPECT_TRUE(Com("n")->Links()->Item(0)->TargetPageID().isEmpty());
     EXPECT_EQ(panel->TargetLabel()->text(), MessageTexts[msgNone]);
     EXPECT_FALSE(second->LinkSources()->FindComLinkSource(Worker()->CurrentPage()->ID(), "n"));
+    // Undo gives the target page its back reference again, redo takes it away.
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(panel->TargetLabel()->text(), QStringLiteral("Second"));
+    EXPECT_TRUE(second->LinkSources()->FindComLinkSource(Worker()->CurrentPage()->ID(), "n"));
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_FALSE(second->LinkSources()->FindComLinkSource(Worker()->CurrentPage()->ID(), "n"));
 
     // A back link after its prompt, which can be switched off for good.
     GetAppOption()->IsPromptShowLinkedSourcePage = true;
