@@ -324,8 +324,8 @@ TWireComponent* TFrame_InteractivePanel::ComByID(const QString& AID) const
 void TFrame_InteractivePanel::FreeParamPanel()
 {
     if (FParamPanel) {
-        if (auto* frame = dynamic_cast<IInteractiveCmdParamPanel*>(FParamPanel))
-            frame->SetCommandValue(nullptr, nullptr);
+        // Its command may be gone already (an undo replaces the data): the frame goes
+        // without touching it.
         delete FParamPanel;
         FParamPanel = nullptr;
     }

@@ -59,18 +59,7 @@ TCommonCmdParamPanelManager::TCommonCmdParamPanelManager(IInteractiveCmdParamPan
 {
 }
 
-TCommonCmdParamPanelManager::~TCommonCmdParamPanelManager()
-{
-    Unhook();
-}
-
-void TCommonCmdParamPanelManager::Unhook()
-{
-    if (!FCommand)
-        return;
-    FCommand->FOnValueChange = nullptr;
-    FCommand->FOnValueChangeBefore = nullptr;
-}
+TCommonCmdParamPanelManager::~TCommonCmdParamPanelManager() = default;
 
 TAniFrameControl* TCommonCmdParamPanelManager::AppendAnimate(QWidget* AParent)
 {
@@ -96,7 +85,8 @@ TDelayFrameControl* TCommonCmdParamPanelManager::AppendDelayFrame(QWidget* APare
 
 void TCommonCmdParamPanelManager::SetCommandValue(TInteractiveCommand* ACmd)
 {
-    Unhook();
+    // A new token: the hooks of the command bound before go dead without touching it.
+    FHookToken = std::make_shared<int>(0);
     FCommand = ACmd;
     if (FAnimateFrame)
         FAnimateFrame->SetCommand(ACmd);
@@ -104,11 +94,16 @@ void TCommonCmdParamPanelManager::SetCommandValue(TInteractiveCommand* ACmd)
         FDelayFrame->SetCommand(ACmd);
     if (!ACmd)
         return;
-    ACmd->FOnValueChangeBefore = [this](TInteractiveCommand*) {
+    const std::weak_ptr<int> token = FHookToken;
+    ACmd->FOnValueChangeBefore = [this, token](TInteractiveCommand*) {
+        if (token.expired())
+            return;
         if (const TCmdFrameNotify before = FPanel->OnCommandValueChangeBefore())
             before(FFrame);
     };
-    ACmd->FOnValueChange = [this](const QString&, const QVariant& ANew, const QVariant& AOld) {
+    ACmd->FOnValueChange = [this, token](const QString&, const QVariant& ANew, const QVariant& AOld) {
+        if (token.expired())
+            return;
         const TCmdFrameNotify changed = FPanel->OnCmdValueChange();
         if (changed && FFrame->isVisible() && !UndoValuesEqual(ANew, AOld))
             changed(FFrame);

@@ -6,6 +6,7 @@
 // the two notifications and records the undo step.
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -50,8 +51,10 @@ public:
     TDelayFrameControl* DelayFrame() const { return FDelayFrame; }
 
 private:
-    void Unhook();
     IInteractiveCmdParamPanel* FPanel;
+    // The hooks a command holds call through this token only while it lives: a command
+    // bound before (which an undo may have freed since) is never touched again.
+    std::shared_ptr<int> FHookToken;
     QWidget* FFrame;
     TInteractiveCommand* FCommand = nullptr;
     TAniFrameControl* FAnimateFrame = nullptr;
