@@ -467,8 +467,14 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
             w->ActiveGroup()->CloneCom(QPointF(6, 6));
     });
     c["Act_FormatPainter"] = onWorker([this](TWirePageWorker*) { StartFormatPainter(); });
-    c["Act_Undo"] = onWorker([](TWirePageWorker* w) { w->GetUndoManager()->Undo(); });
-    c["Act_Redo"] = onWorker([](TWirePageWorker* w) { w->GetUndoManager()->Redo(); });
+    c["Act_Undo"] = onWorker([this](TWirePageWorker* w) {
+        w->GetUndoManager()->Undo();
+        AfterUndoRedo();
+    });
+    c["Act_Redo"] = onWorker([this](TWirePageWorker* w) {
+        w->GetUndoManager()->Redo();
+        AfterUndoRedo();
+    });
     c["Act_ZoomIn"] = onWorker([](TWirePageWorker* w) { w->ZoomIn(); });
     c["Act_ZoomOut"] = onWorker([](TWirePageWorker* w) { w->ZoomOut(); });
     c["Act_ZoomNone"] = onWorker([](TWirePageWorker* w) { w->ZoomNone(); });

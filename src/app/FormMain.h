@@ -44,6 +44,7 @@ class TFrame_ComCatalog;
 class TWireComponent;
 class TWireBaseIconAsset;
 class TWireGroup;
+class TWireLinks;
 class TAddCmd;
 struct TDragObject;
 enum class TDragOperation;
@@ -329,6 +330,13 @@ private:
     // The inspector's edits go to the page worker; its view follows the selection.
     void BindInspector();
     void LoadInspector(const QList<TWireComponent*>& ASelection);
+    // The link and interaction tabs: their changes go to the page's undo history.
+    void BindInteractionPanels();
+    // After an undo or redo the link and interaction tabs show the restored data.
+    void AfterUndoRedo();
+    // Applies a change of the component's links as one "LinkContent" step, keeping the
+    // target pages' back references in step.
+    void ChangeComLinks(TWireComponent* ACom, const std::function<void(TWireLinks*)>& AChange);
     // The page view's Apply: the values written to this page or to every page (and the
     // project's defaults), the open page shown again.
     void ApplyPageProperties(const TPageProperties& AOption, const QList<TPageProp>& AProps, bool AIsApplyToAll);
@@ -385,6 +393,8 @@ private:
     Qt::WindowStates FStateBeforeFullScreen;
 
     std::unique_ptr<TProjectManager> FProjectManager;
+    // Completes a picked interaction target through the trigger and command dialog.
+    std::shared_ptr<class TInteractiveTargetComSelector> FInteractiveTargetComSelector;
     std::unique_ptr<TWireCacheManager> FCacheManager;
     // Exports and printing of the open project.
     std::unique_ptr<TFunctionModules> FFunctionModules;
