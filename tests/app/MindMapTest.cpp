@@ -337,7 +337,9 @@ TEST_F(MindMapTest, TheLastOpenPageIsSelectedUnlessTheUserPickedANodeFirst)
         if (clickFirst)
             QTest::mouseClick(w->viewport(), Qt::LeftButton, {},
                               w->mapFromScene(Find(w, "C")->sceneBoundingRect().center()));
+        // Long enough for the deferred selection to have run, however busy the machine.
         QTest::qWait(60);
+        testsupport::waitUntil([w] { return w->SelNode() != nullptr; });
         ASSERT_TRUE(w->SelNode());
         EXPECT_EQ(w->SelNode()->Title(), clickFirst ? "C" : "B");
     }
