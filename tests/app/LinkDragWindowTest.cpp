@@ -7,6 +7,8 @@
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "components/model/UAppRuntimeOptions.h"
 #include "editor/canvas/UWireLinks.h"
+#include "editor/interaction/UWireInteractiveCommands.h"
+#include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
 #include "editor/preview/UWireLinkDragManager.h"
 #include "support/PointerMoves.h"
@@ -194,4 +196,150 @@ TEST_F(LinkDragWindowTest, RestingOnTheBarShowsWhereItsLinkPoints)
     Key(Qt::Key_Z, Qt::ControlModifier);
     hoverBar();
     EXPECT_EQ(pageIndicators(), 0);
+}
+
+namespace {
+const QString kTwoButtons = kButton
+    + QStringLiteral(R"(<control controlID="B2" controlTypeID="Button" x="320" y="220" w="100" h="40" zOrder="2" text="Target"/>)");
+} // namespace
+
+class LinkDragTargetTest : public LinkDragWindowTest {
+protected:
+    void SetUp() override
+    {
+        OpenPageWith(kTwoButtons);
+        GetAppOption()->GetWorker()->IsShowComInteractiveTargetFlag = true;
+        Click(Bounds(QStringLiteral("B1")).center());
+        // The interaction dialog's answer: the first command on a click.
+        W()->SetInteractiveTargetSelector([this](TWireComponent* ASource, TInteractiveEntry* AEntry,
+                                                 const QString& ATargetID, const QString& AParamName,
+                                                 const QVariant& AValue, TInteractiveRecord& ARecord) {
+            ++FAsked;
+            FParamName = AParamName;
+            FValue = AValue;
+            if (FDecline)
+                return false;
+            ARecord = ASource->AddInteractiveCmd(AEntry, QStringLiteral("atClick"), Com(ATargetID),
+                                                 InteractiveCommandAt(0).Name, true);
+            return true;
+        });
+    }
+    int TargetCount() const
+    {
+        int n = 0;
+        for (const auto& event : Com(QStringLiteral("B1"))->InteractiveEntries()->Item(0)->FData.FEventItems.Items)
+            for (const auto& behaviour : event->FBehaviourItems)
+                n += int(behaviour->FTargetItems.size());
+        return n;
+    }
+    int FAsked = 0;
+    bool FDecline = false;
+    QString FParamName = QStringLiteral("unset");
+    QVariant FValue;
+};
+
+TEST_F(LinkDragTargetTest, DroppingOnAComponentAsksForTheInteractionAsOneUndoStep)
+{
+    const int before = Steps();
+    const QPoint target = WindowPointOf(Bounds(QStringLiteral("B2")).center());
+    // Declined in the dialog: nothing is recorded.
+    FDecline = true;
+    DragBarTo({target + QPoint(-30, -10), target});
+    EXPECT_EQ(FAsked, 1);
+    EXPECT_EQ(Steps(), before);
+    EXPECT_EQ(TargetCount(), 0);
+
+    FDecline = false;
+    Click(Bounds(QStringLiteral("B1")).center());
+    DragBarTo({target + QPoint(-30, -10), target});
+    EXPECT_EQ(FAsked, 2);
+    EXPECT_TRUE(FParamName.isEmpty());
+    EXPECT_EQ(TargetCount(), 1);
+    EXPECT_EQ(Steps(), before + 1);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(TargetCount(), 0);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(TargetCount(), 1);
+
+    // Resting on the bar marks the target with the command's title.
+    Click(Bounds(QStringLiteral("B1")).center());
+    ASSERT_TRUE(Bar());
+    MovePointer(W(), Bar()->WindowCenter().toPoint());
+    TWireLinkTargetIndicatorLayer* layer = W()->LinkDragManager()->IndicatorLayer();
+    ASSERT_TRUE(layer && layer->isVisible());
+    QList<TLinkTargetIndicatorRec> coms;
+    for (const TLinkTargetIndicatorRec& r : layer->Indicators())
+        if (!r.TargetIsPage && r.Visible)
+            coms << r;
+    ASSERT_EQ(coms.size(), 1);
+    EXPECT_EQ(coms.first().InteractiveCmdText, InteractiveCommandAt(0).Title());
+    const QRectF b2 = Bounds(QStringLiteral("B2"));
+    EXPECT_EQ(coms.first().TargetBound.topLeft().toPoint(), WindowPointOf(b2.topLeft()));
+}
+
+TEST_F(LinkDragTargetTest, TheCommandSummaryNamesThreeTitlesPerBehaviour)
+{
+    TWireComponent* source = Com(QStringLiteral("B1"));
+    TWireComponent* target = Com(QStringLiteral("B2"));
+    TInteractiveEntry* entry = source->InteractiveEntries()->Item(0);
+    EXPECT_EQ(LinkTargetCommandSummary(source, target->ID()), QString());
+    QStringList titles;
+    for (int i = 0; i < 4; ++i) {
+        source->AddInteractiveCmd(entry, QStringLiteral("atClick"), target, InteractiveCommandAt(i).Name, true);
+        titles << InteractiveCommandAt(i).Title();
+    }
+    EXPECT_EQ(LinkTargetCommandSummary(source, target->ID()), titles.mid(0, 3).join(QStringLiteral(" , ")) + "...");
+    // A second behaviour's commands follow after " , ".
+    source->AddInteractiveCmd(entry, QStringLiteral("atMouseEnter"), target, InteractiveCommandAt(5).Name, true);
+    EXPECT_EQ(LinkTargetCommandSummary(source, target->ID()),
+              titles.mid(0, 3).join(QStringLiteral(" , ")) + "... , " + InteractiveCommandAt(5).Title());
+}
+
+TEST(ContentPanelDropRows, RowsKeepTheirPlaceAndWidth)
+{
+    const QList<QRectF> rows = ContentPanelDropRows({100, 50}, 300, 3, false);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], QRectF(110, 60, 200, 20));
+    EXPECT_EQ(rows[2], QRectF(110, 120, 200, 20));
+    EXPECT_EQ(ContentPanelRowAt(rows, {150, 125}), 2);
+    EXPECT_EQ(ContentPanelRowAt(rows, {150, 85}), -1); // between two rows
+    EXPECT_EQ(ContentPanelRowAt(rows, {320, 65}), -1); // right of the rows
+    // Painted in a narrow panel the rows stay inside it.
+    EXPECT_EQ(ContentPanelDropRows({100, 50}, 150, 1, true).first().width(), 140);
+}
+
+TEST_F(LinkDragTargetTest, ADropOnAContentPanelRowNamesTheItem)
+{
+    TWireComponent* panel = W()->InsertComponentByType(QStringLiteral("ContentPanel"), QPointF(60, 240), false);
+    ASSERT_TRUE(panel);
+    auto* group = qobject_cast<TWireGroup*>(panel);
+    ASSERT_TRUE(group && group->Count() > 0);
+    const int last = group->Count() - 1;
+    FValue = QVariant();
+    Click(Bounds(QStringLiteral("B1")).center());
+    const QPointF corner = WindowPointOf(QPointF(panel->X(), panel->Y()));
+    // Between the panel's edge and its first row nothing is chosen: nothing happens.
+    DragBarTo({corner.toPoint() + QPoint(4, 4)});
+    EXPECT_EQ(FAsked, 0);
+    Click(Bounds(QStringLiteral("B1")).center());
+    const QPoint row = (corner + QPointF(10 + 100, 10 + 30 * last + 10)).toPoint();
+    DragBarTo({row + QPoint(-40, 0), row});
+    EXPECT_EQ(FAsked, 1);
+    EXPECT_EQ(FParamName, QStringLiteral("SelecedIndex"));
+    EXPECT_EQ(FValue, QVariant(qint32(last)));
+}
+
+TEST_F(LinkDragWindowTest, RetargetingMovesTheBackReference)
+{
+    TWirePage* second = Second();
+    TWirePage* home = Worker()->CurrentPage();
+    ASSERT_TRUE(second && home && second != home);
+    const QString pageID = home->ID();
+    DragBarTo({RowCenter(second)});
+    ASSERT_EQ(Link()->TargetPageID(), second->ID());
+    Click(Bounds(QStringLiteral("B1")).center());
+    DragBarTo({RowCenter(home)});
+    EXPECT_EQ(Link()->TargetPageID(), home->ID());
+    EXPECT_FALSE(second->LinkSources()->FindComLinkSource(pageID, QStringLiteral("B1")));
+    EXPECT_TRUE(home->LinkSources()->FindComLinkSource(pageID, QStringLiteral("B1")));
 }

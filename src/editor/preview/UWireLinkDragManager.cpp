@@ -93,12 +93,48 @@ void TPageLinkSniffer::paintEvent(QPaintEvent*)
         p.setBrush(color);
     }
     p.drawEllipse(dot);
-    if (!FActiveItem.IsNone()) {
-        const QRectF r = FActiveItem.Bounds.adjusted(1, 1, -1, -1);
-        p.setBrush(WithOpacity(kLinkRed, 0.2));
-        p.setPen(QPen(WithOpacity(kLinkRed, 0.8), 2));
-        p.drawRect(r);
+    if (FActiveItem.IsNone())
+        return;
+    if (!FActiveItem.SubRects.isEmpty()) {
+        // A content panel: its items as rows, the one under the pointer stronger.
+        QFont font = p.font();
+        font.setPointSizeF(12);
+        p.setFont(font);
+        for (int k = 0; k < FActiveItem.SubRects.size(); ++k) {
+            const bool current = k == FActiveItem.SubIndex;
+            const QRectF row = current ? FActiveItem.SubRects[k].adjusted(-2, -2, 2, 2) : FActiveItem.SubRects[k];
+            p.setPen(Qt::NoPen);
+            p.setBrush(WithOpacity(kLinkRed, current ? 0.5 : 0.2));
+            p.drawRect(row);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(WithOpacity(kLinkRed, 0.8), 2));
+            p.drawRect(row);
+            p.setPen(Qt::black);
+            p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, FActiveItem.SubTitles.value(k));
+        }
+        return;
     }
+    const QRectF r = FActiveItem.Bounds.adjusted(1, 1, -1, -1);
+    p.setBrush(WithOpacity(kLinkRed, 0.2));
+    p.setPen(QPen(WithOpacity(kLinkRed, 0.8), 2));
+    p.drawRect(r);
+}
+
+QList<QRectF> ContentPanelDropRows(const QPointF& APanelPos, double APanelWidth, int ACount, bool AForPaint)
+{
+    QList<QRectF> rows;
+    const double width = AForPaint ? std::min(APanelWidth - 10, 200.0) : 200.0;
+    for (int k = 0; k < ACount; ++k)
+        rows << QRectF(APanelPos.x() + 10, APanelPos.y() + 10 + 30 * k, width, 20);
+    return rows;
+}
+
+int ContentPanelRowAt(const QList<QRectF>& ARows, const QPointF& APoint)
+{
+    for (int k = 0; k < ARows.size(); ++k)
+        if (ARows[k].contains(APoint))
+            return k;
+    return -1;
 }
 
 // ---- the indicators ----
@@ -327,6 +363,16 @@ void TWireLinkDragManager::AnchorMove(const QPointF& AWindowPos)
                     const QRectF scene = com->mapRectToScene(com->LocalRect());
                     const QRectF inView(view->SceneToView(scene.topLeft()), view->SceneToView(scene.bottomRight()));
                     target.Bounds = inView.translated(client.topLeft()).intersected(client);
+                    if (auto* panel = dynamic_cast<TWireContentPanelBase*>(com)) {
+                        // The rows keep their screen size at any zoom.
+                        const QPointF corner = inView.topLeft() + client.topLeft();
+                        const int n = panel->Count();
+                        target.SubIndex = ContentPanelRowAt(ContentPanelDropRows(corner, inView.width(), n, false),
+                                                            AWindowPos);
+                        target.SubRects = ContentPanelDropRows(corner, inView.width(), n, true);
+                        for (int k = 0; k < n; ++k)
+                            target.SubTitles << panel->Items()[k]->Alias();
+                    }
                 }
             } else if (outline && outline->isVisible() && WindowRectOf(outline->Tree()).contains(AWindowPos)) {
                 QTreeWidget* t = outline->Tree();
@@ -370,9 +416,9 @@ void TWireLinkDragManager::Drop()
         const TLinkDragTarget target = FLinkSniffer ? FLinkSniffer->ActiveItem() : TLinkDragTarget();
         switch (target.Kind) {
         case TLinkDragTarget::TKind::Component:
-            // A content panel takes a link to one of its items, which the drop did not name.
-            if (target.Com && !dynamic_cast<TWireContentPanel*>(target.Com.data()))
-                SelectInteractiveTarget(target.Com);
+            // A content panel takes a link to one of its items: nothing without one named.
+            if (target.Com && (!dynamic_cast<TWireContentPanelBase*>(target.Com.data()) || target.SubIndex >= 0))
+                SelectInteractiveTarget(target.Com, target.SubIndex);
             break;
         case TLinkDragTarget::TKind::PageRow: {
             TWireAbstractDocument* doc = FProjectManager ? FProjectManager->GetDocument() : nullptr;
@@ -381,8 +427,9 @@ void TWireLinkDragManager::Drop()
             break;
         }
         case TLinkDragTarget::TKind::OutlineItem:
+            // From the outline a content panel's first item is meant.
             if (target.Com)
-                SelectInteractiveTarget(target.Com);
+                SelectInteractiveTarget(target.Com, 0);
             break;
         case TLinkDragTarget::TKind::None:
             if (TWorkerData* options = GetAppOption()->GetWorker(); options->IsDisplayBadLinkFrm) {
@@ -424,13 +471,18 @@ void TWireLinkDragManager::UpdateComLink(const QString& ANewTargetID, const QStr
                              FCurrentLnkDragBtn->Index(), source->GetLinkListXMLStr());
 }
 
-void TWireLinkDragManager::SelectInteractiveTarget(TWireComponent* ATarget)
+void TWireLinkDragManager::SelectInteractiveTarget(TWireComponent* ATarget, int ASubIndex)
 {
     TInteractiveEntry* entry = FCurrentLnkDragBtn ? FCurrentLnkDragBtn->Entry() : nullptr;
     if (!entry || !ATarget || !FPageWorker || !OnInteractiveTargetSelect
         || !FPageWorker->GetRootGroup()->GetComByID(ATarget->ID(), true))
         return;
-    OnInteractiveTargetSelect(FSelCom, entry, ATarget->ID(), QString(), QVariant(QString()));
+    if (dynamic_cast<TWireContentPanelBase*>(ATarget))
+        // The stored parameter name keeps its historical spelling.
+        OnInteractiveTargetSelect(FSelCom, entry, ATarget->ID(), QStringLiteral("SelecedIndex"),
+                                  QVariant(qint32(ASubIndex)));
+    else
+        OnInteractiveTargetSelect(FSelCom, entry, ATarget->ID(), QString(), QVariant(QString()));
 }
 
 void TWireLinkDragManager::BarEnter(TWireLinkDragButtonBar* ABar)

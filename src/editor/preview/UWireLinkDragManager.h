@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -31,8 +32,19 @@ struct TLinkDragTarget {
     QString PageID;              // a page row's page
     QPointer<TWireComponent> Com; // a component, on the canvas or in the outline
     QRectF Bounds;               // what the sniffer outlines, in window coordinates
+    // A content panel's items as drop rows (window coordinates), their names, and the row
+    // under the pointer (-1: none).
+    QList<QRectF> SubRects;
+    QStringList SubTitles;
+    int SubIndex = -1;
     bool IsNone() const { return Kind == TKind::None; }
 };
+
+// The drop rows of a content panel whose top-left lies at APanelPos (window coordinates):
+// row k at (10, 10 + 30 k) from it, 200 wide (narrower in a narrow panel when painted) and
+// 20 high; the first that holds APoint gives the index, -1 when none does.
+QList<QRectF> ContentPanelDropRows(const QPointF& APanelPos, double APanelWidth, int ACount, bool AForPaint);
+int ContentPanelRowAt(const QList<QRectF>& ARows, const QPointF& APoint);
 
 // The rubber line: a paint-only overlay over the whole window (the canvas keeps the pointer
 // during the drag, so the overlay takes no input).
@@ -136,7 +148,7 @@ private:
     void AnchorMove(const QPointF& AWindowPos);
     void Release(const QPointF& AWindowPos);
     void Drop();
-    void SelectInteractiveTarget(TWireComponent* ATarget);
+    void SelectInteractiveTarget(TWireComponent* ATarget, int ASubIndex);
     void BarEnter(TWireLinkDragButtonBar* ABar);
     TWireTreeView* PageTree() const;
     QRectF WindowRectOf(const QWidget* AWidget) const;
