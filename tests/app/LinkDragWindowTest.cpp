@@ -343,3 +343,23 @@ TEST_F(LinkDragWindowTest, RetargetingMovesTheBackReference)
     EXPECT_FALSE(second->LinkSources()->FindComLinkSource(pageID, QStringLiteral("B1")));
     EXPECT_TRUE(home->LinkSources()->FindComLinkSource(pageID, QStringLiteral("B1")));
 }
+
+TEST_F(LinkDragWindowTest, TheTargetPageCardOpensThePageWhenClicked)
+{
+    TWirePage* second = Second();
+    ASSERT_TRUE(second);
+    DragBarTo({RowCenter(second)});
+    ASSERT_EQ(Link()->TargetPageID(), second->ID());
+    // The page-link tab asks for the card while the pointer rests on the link's row.
+    W()->OnPageLinkPanelShowTargetPageThumb(Link(), QPointF(200, 200), true);
+    TWireLinkTargetPageThumbPanel* card = Worker()->LinkTargetPageThumbPanel();
+    ASSERT_TRUE(card && card->isVisible());
+    EXPECT_EQ(card->TargetPageID(), second->ID());
+    QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(110, 110));
+    QApplication::processEvents();
+    EXPECT_EQ(Worker()->CurrentPage(), second);
+    // Hiding it again.
+    W()->OnPageLinkPanelShowTargetPageThumb(nullptr, QPointF(), false);
+    if (TWireLinkTargetPageThumbPanel* again = Worker()->LinkTargetPageThumbPanel())
+        EXPECT_FALSE(again->isVisible());
+}
