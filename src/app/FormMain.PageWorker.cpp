@@ -30,6 +30,7 @@
 #include "PCommon/Pages/UWirePageDocument.h"
 #include "editor/canvas/UWireRulers.h"
 #include "editor/canvas/UWireTextInputer.h"
+#include "editor/preview/UWireLinkDragManager.h"
 
 #include <QAction>
 #include <QLabel>
@@ -150,6 +151,13 @@ void TFrm_Main::BindWorkerEvents()
     FPageWorker->OnZoomChange = [this](TWirePageWorker* AWorker, float, float) {
         if (FZoomBox)
             FZoomBox->SetValue(qRound(AWorker->ScaleValue() * 100));
+        if (FLinkDragManager)
+            FLinkDragManager->HideLinkTargetIndicator();
+    };
+    // The link drag bars of a single selected component start link drags.
+    FPageWorker->OnLinkDragButtonbarsCreated = [this](TWirePageWorker*, TWireComponent* ACom,
+                                                      const QList<TWireLinkDragButtonBar*>&) {
+        HookLinkDragManager(ACom);
     };
     FPageWorker->OnSelectedItemChange = [this](const QList<TWireComponent*>* ASelection) {
         if (FLayoutPanel)

@@ -46,6 +46,9 @@ class TWireBaseIconAsset;
 class TWireGroup;
 class TWireLinks;
 class TAddCmd;
+class TWireLink;
+class TInteractiveEntry;
+struct TInteractiveRecord;
 struct TDragObject;
 enum class TDragOperation;
 enum class TLibType;
@@ -215,6 +218,24 @@ public:
     // The type a single-letter shortcut places; empty for other letters.
     static QString ComponentForShortcutLetter(QChar ALetter);
 
+    // ---- page links (FormMain.Links.cpp) ----
+    class TWireLinkDragManager* LinkDragManager() const { return FLinkDragManager; }
+    // The one path of a property change of the selection: link back-references, the
+    // worker's undoable assignment, and the tab and selection refresh of links and texts.
+    void DoPropertyValueChange(const QList<TWireComponent*>& AComs, const QString& APropName, bool AIsUpdate,
+                               const IUndoValuePtr& AUndoValue, const QVariant& AValue);
+    // Goes to a link's target page; a page that is gone is reported and the component's
+    // links to it are emptied.
+    void OnWorkerSkipToTargetPage(const QString& AComID, const QString& ATargetPageID);
+    // Shows (or hides) the card of a link's target page at a point of the window.
+    void OnPageLinkPanelShowTargetPageThumb(TWireLink* ALink, const QPointF& APos, bool AIsShow);
+    // Asks for the event and command of a new interaction target and records them (the
+    // interaction settings dialog); true when something was recorded.
+    using TInteractiveTargetSelector = std::function<bool(TWireComponent* ASource, TInteractiveEntry* AEntry,
+                                                          const QString& ATargetID, const QString& AParamName,
+                                                          const QVariant& AValue, TInteractiveRecord& ARecord)>;
+    void SetInteractiveTargetSelector(TInteractiveTargetSelector AValue) { FInteractiveTargetSelector = std::move(AValue); }
+
     // ---- what tests and later parts reach ----
     TProjectManager* ProjectManager() const { return FProjectManager.get(); }
     TWirePageWorker* PageWorker() const { return FPageWorker; }
@@ -319,6 +340,11 @@ private:
     // Makes the zoom box the first time; it shows the worker's zoom and gives it its steps.
     void InitZoomComboBox();
 
+    void CreateLinkDragManager();
+    void HookLinkDragManager(TWireComponent* ACom);
+    void OnInteractiveTargetSelect(TWireComponent* ASource, TInteractiveEntry* AEntry, const QString& ATargetID,
+                                   const QString& AParamName, const QVariant& AValue);
+
     void CreateProjectTree();
     void UnbindProject();
     void AfterCreateProject();
@@ -411,6 +437,8 @@ private:
     QMenu* Pop_GuideLine = nullptr;
     QMenu* Pop_Ruler = nullptr;
     TWirePageWorker* FPageWorker = nullptr;
+    class TWireLinkDragManager* FLinkDragManager = nullptr;
+    TInteractiveTargetSelector FInteractiveTargetSelector;
     QSizeF FWorkerFixViewAreaSize;
     QPointer<QObject> FPageBeforePreview;
 

@@ -26,7 +26,12 @@
 #include "mindmap/UMindMapTrashContent.h"
 #include "mindmap/View.MindMap.h"
 
-using namespace UMindMapContent;
+using UMindMapContent::TDiagramWorker;
+using UMindMapContent::TMindMapAction;
+using UMindMapContent::TNode;
+using UMindMapContent::TNodeShapeKind;
+using UMindMapContent::TWorkerTheme;
+using UMindMapContent::KTrashPageMime;
 
 namespace {
 

@@ -379,6 +379,10 @@ WIRE_MSG(ComInteractiveTextTable)
 WIRE_MSG(ComInteractiveDragComForEdit)
 WIRE_MSG(ComInteractiveInfoDbClickToEdit)
 WIRE_MSG(LinkDragContentPanelPrompt)
+WIRE_MSG(InteractionDragHereSetTarget)
+WIRE_MSG(LinkNoTargetPage)
+WIRE_MSG(SetInteractionLinkHelper)
+WIRE_MSG(PreviewPageNotExist)
 WIRE_MSG(Layer)
 
 // default data of the chart and data grid kinds

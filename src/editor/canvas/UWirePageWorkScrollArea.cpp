@@ -1,4 +1,5 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWireLinks.h"
 #include "editor/canvas/UCurvedLineAdjuster.h"
 #include "components/model/UWireComponentEditor.h"
 
@@ -288,6 +289,13 @@ void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftStat
         FWorker->Content()->InputMouseDown(AButton, AShift, pt);
         return;
     }
+    // The link drag bars lie beside the frame and over the page: a press on one starts a
+    // link drag, which keeps the pointer until the release wherever it goes.
+    if (TWireLinkDragButtonBar* bar = FWorker->LinkDragButtonbarAt(pt.Scene)) {
+        SetCapture(bar, bar);
+        bar->InputMouseDown(AButton, AShift, pt);
+        return;
+    }
     TWireSelectFrame* frame = FWorker->SelFrame();
     // A table's cell overlay lies over its table: presses on its bars and cells are its own.
     if (ITableEditor* editor = frame->TableEditor();
@@ -346,6 +354,7 @@ void TWirePageWorkScrollArea::RouteMouseMove(TShiftState AShift, const QPointF& 
         FCapturedCom->MouseMove(AShift, float(local.x()), float(local.y()));
         return;
     }
+    FWorker->UpdateLinkDragButtonbarHover(pt.Scene);
     if (FHover && !FWorker->IsDragging())
         FHover->PointerMoved(pt.Scene);
     if (ITableEditor* editor = FWorker->SelFrame()->TableEditor(); editor && editor->IsShown() && !FWorker->IsPreview())
@@ -455,6 +464,13 @@ void TWirePageWorkScrollArea::mouseReleaseEvent(QMouseEvent* AEvent)
 void TWirePageWorkScrollArea::mouseDoubleClickEvent(QMouseEvent* AEvent)
 {
     RouteDoubleClick(AEvent->button(), ShiftStateOf(AEvent->modifiers(), AEvent->buttons(), true), AEvent->position());
+}
+
+bool TWirePageWorkScrollArea::viewportEvent(QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::Leave && FWorker && !Captured())
+        FWorker->UpdateLinkDragButtonbarHover(std::nullopt);
+    return QGraphicsView::viewportEvent(AEvent);
 }
 
 void TWirePageWorkScrollArea::wheelEvent(QWheelEvent* AEvent)

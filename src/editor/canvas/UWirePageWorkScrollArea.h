@@ -106,6 +106,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
     void wheelEvent(QWheelEvent* AEvent) override;
+    // The pointer leaving the page ends the hover of a link drag bar.
+    bool viewportEvent(QEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
     // Keys a table's cell overlay takes go to it before the window's shortcuts.
     bool event(QEvent* AEvent) override;

@@ -183,6 +183,7 @@ void TWirePageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         CopyHelper().ResetCounter();
         FShellFrame->SetPage(nullptr);
         FSelFrame->HideSelf();
+        RemoveLinkDragButtonbars();
         if (FScrollArea)
             FScrollArea->ReleaseCapture();
         FUndoManager->ReleasePage(FCurrentPage->ID());

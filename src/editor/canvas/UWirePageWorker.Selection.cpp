@@ -39,6 +39,8 @@ void TWirePageWorker::UpdateSelection(bool AIsTrigerChangeEvent)
         && (!FActiveGroup || FActiveGroup->GetSelOneItem() != FTextInputer->Master()))
         FTextInputer->Close(TWireTextInputer::crCancel);
     FSelFrame->Refresh();
+    CreateLinkDragButtonbars();
+    HideLinkTargetPagePanel();
     RefreshEditGroupMaskLayer();
     RefreshCurveAdjuster();
     if (FActiveGroup)

@@ -91,6 +91,7 @@ void TWirePageWorker::SetScaleValue(float AValue)
     FSelFrame->Visual()->SyncGeometry();
     // The handles keep their screen size: their extent in page units changed.
     FCurveAdjuster->ZoomChanged();
+    ShowLinkDragButtonbars();
     if (IComponentEditor* editor = CurrentComponentEditor())
         editor->AdjustEditorSize();
     if (FEditGroupMaskLayer->isVisible())

@@ -1,4 +1,5 @@
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireLinks.h"
 #include "editor/canvas/UCurvedLineAdjuster.h"
 
 #include <QClipboard>
@@ -175,6 +176,7 @@ TWirePageWorker::~TWirePageWorker()
     FPageWatch.reset();
     // The editor lives on the window once shown; it goes with its worker.
     delete FTextInputer.data();
+    delete FLinkTargetPagethumbPanel.data();
     // Components ask their page layer while they go: free them while the worker is whole.
     EndDragBackdrop();
     delete FComOverlay;

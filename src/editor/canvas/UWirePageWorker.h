@@ -39,6 +39,8 @@ class TPageWorkerSizer;
 class TWireComOverlay;
 class TCurvedLineAdujster;
 class QGraphicsItem;
+class TWireLinkDragButtonBar;
+class TWireLinkTargetPageThumbPanel;
 
 // Where a component goes when its container changed size, from its recorded ratios.
 struct TComBoundPlan {
@@ -364,6 +366,27 @@ public:
     // A reentrancy-safe status change restored at scope end.
     class TStatusScope;
 
+    // ---- link drag bars of the single selected component ----
+    // One bar per link, on the selection frame; each pass hooks the new bars through
+    // OnLinkDragButtonbarsCreated.
+    void CreateLinkDragButtonbars();
+    void ResetLinkDragButtonbars(bool AIsNeedDelay);
+    void PlaceLinkDragButtonbars();
+    void ShowLinkDragButtonbars();
+    void HideLinkDragButtonbars();
+    void RemoveLinkDragButtonbars();
+    const QList<TWireLinkDragButtonBar*>& LinkDragButtonbarList() const { return FLinkDragButtonbarList; }
+    // The shown bar under a scene point, none elsewhere.
+    TWireLinkDragButtonBar* LinkDragButtonbarAt(const QPointF& AScenePos) const;
+    // The pointer moved (scene point, none when it left): bars follow their hover state.
+    void UpdateLinkDragButtonbarHover(const std::optional<QPointF>& AScenePos);
+    std::function<void(TWirePageWorker*, TWireComponent*, const QList<TWireLinkDragButtonBar*>&)>
+        OnLinkDragButtonbarsCreated;
+    // The card with a link's target page, at a point of the window.
+    void ShowLinkTargetPageThumbPanel(TWirePage* ATargetPage, const QPointF& APos);
+    void HideLinkTargetPagePanel();
+    TWireLinkTargetPageThumbPanel* LinkTargetPageThumbPanel() const;
+
     // While the selection is dragged only the frame moves: the page is shown from a picture
     // taken when the drag starts, so a move repaints a picture, not every component.
     void BeginDragBackdrop();
@@ -448,6 +471,8 @@ private:
     std::unique_ptr<class TPageNodeWatch> FPageWatch;
     void WatchPage(TWirePage* APage);
     QGraphicsItem* FBackdrop = nullptr;
+    QList<TWireLinkDragButtonBar*> FLinkDragButtonbarList;
+    QPointer<TWireLinkTargetPageThumbPanel> FLinkTargetPagethumbPanel;
     QPointer<class TWireTextInputer> FTextInputer;
     const TSnapScene& SnapScene();
     std::optional<TSnapScene> FSnapScene;

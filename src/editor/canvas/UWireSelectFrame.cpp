@@ -556,6 +556,8 @@ void TWireSelectFrame::InputMouseDown(Qt::MouseButton, TShiftState AShift, const
     if (!g || g->SelItems().isEmpty())
         return;
     FPageWorker->ResetSnapScene();
+    // The bars sit at the frame's old place while it moves: they show again at the release.
+    FPageWorker->HideLinkDragButtonbars();
     // In cell mode the overlay takes presses on the cells; one that reaches the frame
     // grabbed its border: the table is selected as a whole again.
     if (ITable* table = CellModeTable())

@@ -45,6 +45,7 @@
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
 #include "components/model/UWireStaticComs.h"
+#include "editor/canvas/UWireLinks.h"
 
 #include <QHash>
 
@@ -373,6 +374,19 @@ void RegisterWireKinds()
         TWireFactory::RegisterComponentClass(it.key(), it.value());
     // A selected table is edited in place through its overlay.
     RegisterTableEditor();
+    // Where the canvas may put the link drag bars of a selected component.
+    RegisterLinkBarRulesProvider([](const TWireComponent* ACom) {
+        TLinkBarComRules rules;
+        rules.IsComboBox = dynamic_cast<const TWireComboBox*>(ACom) != nullptr;
+        rules.IsTopActionBar = dynamic_cast<const TWireTopActionBar*>(ACom) != nullptr;
+        rules.IsMaster = dynamic_cast<const TWireMaster*>(ACom) != nullptr;
+        rules.HasAssistToolbar = dynamic_cast<const IAssistToolbarCom*>(ACom) != nullptr;
+        if (const auto* top = dynamic_cast<const IInvalidDragButtonOverTopRule*>(ACom))
+            rules.InvalidOverTop = top->IsInvalidDragButtonOverTop();
+        if (const auto* right = dynamic_cast<const IInvalidDragButtonOverRightRule*>(ACom))
+            rules.InvalidOverRight = right->IsInvalidDragButtonOverRight();
+        return rules;
+    });
 }
 
 QStringList UnbuiltWireKindTypeIDs()

@@ -1,0 +1,166 @@
+// The window's side of page links: the link drag manager hooked to the selected component,
+// a dragged link recorded as one undoable change, going to a link's target page and the
+// target page's card.
+#include "app/FormMain.h"
+
+#include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UAppStatus.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "Tavren/Tavren.Logger.h"
+#include "app/FormMainHelper.h"
+#include "components/model/UUndoCommands.h"
+#include "components/model/UWireComBase.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWireLinks.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireSelectFrame.h"
+#include "editor/interaction/UWireInteractiveData.h"
+#include "editor/interaction/UWireLinksData.h"
+#include "editor/outline/FrameOutlineTree.h"
+#include "editor/preview/UWireLinkDragManager.h"
+
+void TFrm_Main::CreateLinkDragManager()
+{
+    if (FLinkDragManager)
+        return;
+    FLinkDragManager = new TWireLinkDragManager(this);
+    FLinkDragManager->SetOutline(FOutline);
+    FLinkDragManager->OnLinkPropertyChange = [this](const QList<TWireComponent*>& AComs, const QString& AName,
+                                                    bool AIsUpdate, const IUndoValuePtr& AUndo, bool, int,
+                                                    const QString& AValue) {
+        DoPropertyValueChange(AComs, AName, AIsUpdate, AUndo, AValue);
+    };
+    FLinkDragManager->OnInteractiveTargetSelect = [this](TWireComponent* ASource, TInteractiveEntry* AEntry,
+                                                         const QString& ATargetID, const QString& AParamName,
+                                                         const QVariant& AValue) {
+        OnInteractiveTargetSelect(ASource, AEntry, ATargetID, AParamName, AValue);
+    };
+    FLinkDragManager->OnLinkDragManagerStart = [this] {
+        SetAppStatus(TWireAppStatus::asSuspend);
+        FLinkDragManager->SetProjectPanelVisible(LeftPanel() && LeftPanel()->isVisible());
+        FLinkDragManager->UpdateStartPos();
+    };
+    FLinkDragManager->OnLinkDragManagerEnd = [] { RestoreAppStatus(TWireAppStatus::asSuspend); };
+}
+
+void TFrm_Main::HookLinkDragManager(TWireComponent* ACom)
+{
+    if (!FPageWorker)
+        return;
+    CreateLinkDragManager();
+    FLinkDragManager->SetProjectManager(FProjectManager.get());
+    FLinkDragManager->SetPageWorker(FPageWorker);
+    FLinkDragManager->SetProjectPanelVisible(LeftPanel() && LeftPanel()->isVisible());
+    FLinkDragManager->HookButtonBar(ACom, FPageWorker->LinkDragButtonbarList());
+}
+
+void TFrm_Main::DoPropertyValueChange(const QList<TWireComponent*>& AComs, const QString& APropName, bool AIsUpdate,
+                                      const IUndoValuePtr& AUndoValue, const QVariant& AValue)
+{
+    if (AComs.isEmpty() || !FPageWorker)
+        return;
+    const bool isLink = APropName == QLatin1String("LinkContent");
+    if (isLink) {
+        for (TWireComponent* com : AComs)
+            UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), com, true);
+        // A page that a link pointed at before the change and no link of the component
+        // points at now forgets the component, or it would list a link that is gone.
+        TWireAbstractDocument* doc = FProjectManager ? FProjectManager->GetDocument() : nullptr;
+        TWirePage* current = FPageWorker->CurrentPage();
+        const QList<QVariant> before = AUndoValue ? AUndoValue->GetValues() : QList<QVariant>();
+        for (int i = 0; doc && current && i < AComs.size() && i < before.size(); ++i) {
+            TWireLinks old;
+            try {
+                old.ImportFromXMLStr(before[i].toString());
+            } catch (...) {
+                continue;
+            }
+            TWireLinks* now = AComs[i]->Links();
+            for (int k = 0; k < old.Count(); ++k) {
+                const QString id = old.Item(k)->TargetPageID();
+                bool kept = false;
+                for (int n = 0; n < now->Count() && !kept; ++n)
+                    kept = now->Item(n)->TargetPageID() == id;
+                TWirePage* page = id.isEmpty() || kept ? nullptr : doc->FindPageByID(id);
+                if (TWireComLinkSources* sources = page ? page->LinkSources() : nullptr)
+                    if (TWireComLinkSource* source = sources->FindComLinkSource(current->ID(), AComs[i]->ID()))
+                        sources->RemoveComLinkSource(source);
+            }
+        }
+    }
+    FPageWorker->AssignComPropValue(AComs, APropName, AValue, AUndoValue, AIsUpdate);
+    if (AIsUpdate
+        && (isLink || APropName == QLatin1String("Text") || APropName == QLatin1String("MultilineText")
+            || APropName == QLatin1String("RemarkText")))
+        // The bars and the inspector show the new links.
+        FPageWorker->UpdateSelection(true);
+    UpdateActionStates();
+}
+
+void TFrm_Main::OnWorkerSkipToTargetPage(const QString& AComID, const QString& ATargetPageID)
+{
+    TWireAbstractDocument* doc = FProjectManager ? FProjectManager->GetDocument() : nullptr;
+    TWirePage* page = doc && !ATargetPageID.isEmpty() ? doc->FindPageByID(ATargetPageID) : nullptr;
+    if (page) {
+        if (FPageWorker && FPageWorker->GetActiveGroup())
+            FPageWorker->GetActiveGroup()->SelNone(true);
+        if (IProjectDisplay* display = FProjectManager->Display())
+            display->OpenPage(page);
+        else
+            OpenPage(page);
+        return;
+    }
+    TWireComponent* com = FPageWorker ? FPageWorker->GetRootGroup()->GetComByID(AComID, true) : nullptr;
+    if (!com)
+        return;
+    TAlert::Ok(MessageTexts[msgPreviewPageNotExist]);
+    // The box ran its own loop: the component may have gone meanwhile.
+    if (FPageWorker && (com = FPageWorker->GetRootGroup()->GetComByID(AComID, true)))
+        com->EmptyLink(ATargetPageID);
+}
+
+void TFrm_Main::OnPageLinkPanelShowTargetPageThumb(TWireLink* ALink, const QPointF& APos, bool AIsShow)
+{
+    if (!FPageWorker)
+        return;
+    if (!AIsShow) {
+        FPageWorker->HideLinkTargetPagePanel();
+        return;
+    }
+    TWireAbstractDocument* doc = FProjectManager ? FProjectManager->GetDocument() : nullptr;
+    if (!ALink || !ALink->IsValidLink() || !doc)
+        return;
+    if (TWirePage* page = doc->FindPageByID(ALink->TargetPageID())) {
+        FPageWorker->ShowLinkTargetPageThumbPanel(page, APos);
+        if (TWireLinkTargetPageThumbPanel* panel = FPageWorker->LinkTargetPageThumbPanel())
+            panel->OnSkip = [this](QObject*, const QString& AComID, const QString& APageID) {
+                OnWorkerSkipToTargetPage(AComID, APageID);
+            };
+    }
+}
+
+void TFrm_Main::OnInteractiveTargetSelect(TWireComponent* ASource, TInteractiveEntry* AEntry,
+                                          const QString& ATargetID, const QString& AParamName, const QVariant& AValue)
+{
+    if (!FPageWorker || !ASource || !AEntry)
+        return;
+    if (!FInteractiveTargetSelector) {
+        TLogger::GetInstance()->Info(QStringLiteral("TFrm_Main.OnInteractiveTargetSelect: no interaction dialog."));
+        return;
+    }
+    TInteractiveRecord record;
+    TInteractiveData before;
+    AEntry->FData.AssignTo(&before);
+    const QPointer<TWireComponent> source(ASource);
+    if (FInteractiveTargetSelector(ASource, AEntry, ATargetID, AParamName, AValue, record) && source && FPageWorker) {
+        source->LastInteractiveRec = record;
+        FPageWorker->SetCurrentPageModified();
+        FPageWorker->GetUndoManager()->AddCommand(std::make_unique<TInteractiveCmd>(source, before, AEntry));
+        UpdateActionStates();
+    }
+    if (FPageWorker)
+        FPageWorker->FocusSelFrame();
+}

@@ -1,0 +1,365 @@
+// Link dragging on the shown window: the user presses the link bar beside a selected
+// button and drags the rubber line onto a page of the page tree, onto nothing, or lets the
+// pointer rest on the bar to see where its link points.
+#include "CanvasWindowFixture.h"
+
+#include "PCommon/PageTree/UWireTreeView.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "components/model/UAppRuntimeOptions.h"
+#include "editor/canvas/UWireLinks.h"
+#include "editor/interaction/UWireInteractiveCommands.h"
+#include "editor/interaction/UWireInteractiveData.h"
+#include "editor/interaction/UWireLinksData.h"
+#include "editor/preview/UWireLinkDragManager.h"
+#include "support/PointerMoves.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QWindow>
+
+namespace {
+const QString kButton = QStringLiteral(
+    R"(<control controlID="B1" controlTypeID="Button" x="120" y="140" w="160" h="50" zOrder="1" text="Go"/>)");
+} // namespace
+
+class LinkDragWindowTest : public CanvasWindowTest {
+protected:
+    void SetUp() override
+    {
+        OpenPageWith(kButton);
+        GetAppOption()->GetWorker()->IsDisplayBadLinkFrm = true;
+        GetAppOption()->GetWorker()->IsShowComInteractiveTargetFlag = true;
+        Click(Bounds(QStringLiteral("B1")).center());
+    }
+    QWindow* Win() const { return W()->windowHandle(); }
+    TWireLinkDragButtonBar* Bar() const
+    {
+        for (TWireLinkDragButtonBar* bar : Worker()->LinkDragButtonbarList())
+            if (bar->isVisible())
+                return bar;
+        return nullptr;
+    }
+    TWireLink* Link() const { return Com(QStringLiteral("B1"))->Links()->Item(0); }
+    TWirePage* Second() const
+    {
+        TWireAbstractDocument* doc = W()->ProjectManager()->GetDocument();
+        for (TWirePage* page : doc->GetAllPages())
+            if (page->Title() == QLatin1String("Second"))
+                return page;
+        return nullptr;
+    }
+    TWireTreeView* Tree() const
+    {
+        return qobject_cast<TWireTreeView*>(W()->ProjectManager()->Display()->GetControl());
+    }
+    // The centre of the page's row, in window coordinates.
+    QPoint RowCenter(TWirePage* APage) const
+    {
+        TWireTreeView* tree = Tree();
+        const QRect r = tree->visualItemRect(tree->FindTreeViewItem(APage));
+        return tree->viewport()->mapTo(W(), r.center());
+    }
+    QPoint WindowPointOf(const QPointF& AContent) const { return Area()->viewport()->mapTo(W(), ViewOf(AContent)); }
+    int Steps() const { return Worker()->GetUndoManager()->CurrentPage()->Header(); }
+    // Press on the bar, moves through the points, release at the last one.
+    void DragBarTo(const QList<QPoint>& AThrough)
+    {
+        TWireLinkDragButtonBar* bar = Bar();
+        ASSERT_TRUE(bar);
+        const QPoint start = bar->WindowCenter().toPoint();
+        MovePointer(W(), start);
+        QTest::mousePress(Win(), Qt::LeftButton, Qt::NoModifier, start);
+        for (const QPoint& p : AThrough)
+            QTest::mouseMove(Win(), p);
+        QTest::mouseRelease(Win(), Qt::LeftButton, Qt::NoModifier, AThrough.last());
+        // The drop runs once the release is handled.
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(LinkDragWindowTest, DraggingTheBarOntoAPageLinksItAsOneUndoStep)
+{
+    TWirePage* second = Second();
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(Bar()) << "a selected button shows its link bar";
+    ASSERT_TRUE(Tree() && Tree()->isVisible());
+    const int before = Steps();
+    const QPoint row = RowCenter(second);
+    TWireLinkDragManager* manager = nullptr;
+    // Half way the rubber line is shown and the drag flag is up; over the row it turns red.
+    TWireLinkDragButtonBar* bar = Bar();
+    const QPoint start = bar->WindowCenter().toPoint();
+    MovePointer(W(), start);
+    QTest::mousePress(Win(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(Win(), (start + row) / 2);
+    manager = W()->LinkDragManager();
+    ASSERT_TRUE(manager && manager->Sniffer());
+    EXPECT_TRUE(manager->Sniffer()->isVisible());
+    EXPECT_TRUE(TAppRuntimeOptions::IsTrue(QStringLiteral("isLinkDraging")));
+    QTest::mouseMove(Win(), row);
+    EXPECT_EQ(manager->Sniffer()->ActiveItem().Kind, TLinkDragTarget::TKind::PageRow);
+    EXPECT_EQ(manager->Sniffer()->LineColor().rgb(), QColor::fromRgba(0xFFFE4066).rgb());
+    QTest::mouseRelease(Win(), Qt::LeftButton, Qt::NoModifier, row);
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    EXPECT_FALSE(manager->Sniffer()->isVisible());
+    EXPECT_FALSE(TAppRuntimeOptions::IsTrue(QStringLiteral("isLinkDraging")));
+    EXPECT_EQ(Link()->TargetPageID(), second->ID());
+    EXPECT_EQ(Link()->FTitle, second->Title());
+    EXPECT_EQ(Steps(), before + 1);
+    EXPECT_TRUE(W()->PageWorker()->CurrentPage()->IsModified());
+    // The target page knows the link that points at it.
+    ASSERT_TRUE(second->LinkSources());
+    EXPECT_TRUE(second->LinkSources()->FindComLinkSource(Worker()->CurrentPage()->ID(), QStringLiteral("B1")));
+
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Link()->TargetPageID().isEmpty());
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Link()->TargetPageID(), second->ID());
+
+    const QString target = second->ID();
+    SaveAndReopenEqual();
+    TWireComponent* button = Com(QStringLiteral("B1"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->Links()->Item(0)->TargetPageID(), target);
+}
+
+TEST_F(LinkDragWindowTest, ADropOnNothingChangesNothingAndPromptsUntilTold)
+{
+    const int before = Steps();
+    const QString links = Com(QStringLiteral("B1"))->GetLinkListXMLStr();
+    // An empty spot of the page, far from the button.
+    const QPoint empty = WindowPointOf({150, 350});
+    QString text;
+    // The user ticks "don't prompt again" and closes the box.
+    testsupport::OnModal([&text](QDialog* ABox) {
+        text = BoxText(ABox);
+        if (auto* check = ABox->findChild<QCheckBox*>(QStringLiteral("CheckBox")))
+            QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(4, check->height() / 2));
+        if (auto* ok = ABox->findChild<QAbstractButton*>(QStringLiteral("BtnOk")))
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else
+            ABox->reject();
+    });
+    DragBarTo({empty + QPoint(-20, -20), empty});
+    EXPECT_EQ(text, MessageTexts[msgLinkNoTargetPage]);
+    EXPECT_FALSE(GetAppOption()->GetWorker()->IsDisplayBadLinkFrm);
+    EXPECT_EQ(Steps(), before);
+    EXPECT_EQ(Com(QStringLiteral("B1"))->GetLinkListXMLStr(), links);
+    // Told once, the next empty drop asks nothing (an open box would fail the test).
+    Click(Bounds(QStringLiteral("B1")).center());
+    DragBarTo({empty});
+    EXPECT_EQ(Steps(), before);
+    EXPECT_EQ(Com(QStringLiteral("B1"))->GetLinkListXMLStr(), links);
+}
+
+TEST_F(LinkDragWindowTest, RestingOnTheBarShowsWhereItsLinkPoints)
+{
+    TWirePage* second = Second();
+    ASSERT_TRUE(second);
+    const auto hoverBar = [this] {
+        TWireLinkDragButtonBar* bar = Bar();
+        EXPECT_TRUE(bar);
+        if (bar)
+            MovePointer(W(), bar->WindowCenter().toPoint());
+        QApplication::processEvents();
+    };
+    const auto pageIndicators = [this] {
+        TWireLinkDragManager* manager = W()->LinkDragManager();
+        TWireLinkTargetIndicatorLayer* layer = manager ? manager->IndicatorLayer() : nullptr;
+        int n = 0;
+        if (layer && layer->isVisible())
+            for (const TLinkTargetIndicatorRec& r : layer->Indicators())
+                n += r.Visible && r.TargetIsPage ? 1 : 0;
+        return n;
+    };
+    // Without a link target nothing is shown.
+    hoverBar();
+    EXPECT_EQ(pageIndicators(), 0);
+
+    DragBarTo({RowCenter(second)});
+    ASSERT_EQ(Link()->TargetPageID(), second->ID());
+    Click(Bounds(QStringLiteral("B1")).center());
+    hoverBar();
+    EXPECT_EQ(pageIndicators(), 1);
+    // The arrow ends at the page's row.
+    const TLinkTargetIndicatorRec rec = W()->LinkDragManager()->IndicatorLayer()->Indicators().first();
+    const QRect row = Tree()->visualItemRect(Tree()->FindTreeViewItem(second));
+    EXPECT_EQ(rec.TargetBound.toRect(), QRect(Tree()->viewport()->mapTo(W(), row.topLeft()), row.size()));
+
+    // Leaving the bar hides it; undoing the link leaves nothing to show.
+    MovePointer(W(), WindowPointOf({150, 350}));
+    EXPECT_EQ(pageIndicators(), 0);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    hoverBar();
+    EXPECT_EQ(pageIndicators(), 0);
+}
+
+namespace {
+const QString kTwoButtons = kButton
+    + QStringLiteral(R"(<control controlID="B2" controlTypeID="Button" x="320" y="220" w="100" h="40" zOrder="2" text="Target"/>)");
+} // namespace
+
+class LinkDragTargetTest : public LinkDragWindowTest {
+protected:
+    void SetUp() override
+    {
+        OpenPageWith(kTwoButtons);
+        GetAppOption()->GetWorker()->IsShowComInteractiveTargetFlag = true;
+        Click(Bounds(QStringLiteral("B1")).center());
+        // The interaction dialog's answer: the first command on a click.
+        W()->SetInteractiveTargetSelector([this](TWireComponent* ASource, TInteractiveEntry* AEntry,
+                                                 const QString& ATargetID, const QString& AParamName,
+                                                 const QVariant& AValue, TInteractiveRecord& ARecord) {
+            ++FAsked;
+            FParamName = AParamName;
+            FValue = AValue;
+            if (FDecline)
+                return false;
+            ARecord = ASource->AddInteractiveCmd(AEntry, QStringLiteral("atClick"), Com(ATargetID),
+                                                 InteractiveCommandAt(0).Name, true);
+            return true;
+        });
+    }
+    int TargetCount() const
+    {
+        int n = 0;
+        for (const auto& event : Com(QStringLiteral("B1"))->InteractiveEntries()->Item(0)->FData.FEventItems.Items)
+            for (const auto& behaviour : event->FBehaviourItems)
+                n += int(behaviour->FTargetItems.size());
+        return n;
+    }
+    int FAsked = 0;
+    bool FDecline = false;
+    QString FParamName = QStringLiteral("unset");
+    QVariant FValue;
+};
+
+TEST_F(LinkDragTargetTest, DroppingOnAComponentAsksForTheInteractionAsOneUndoStep)
+{
+    const int before = Steps();
+    const QPoint target = WindowPointOf(Bounds(QStringLiteral("B2")).center());
+    // Declined in the dialog: nothing is recorded.
+    FDecline = true;
+    DragBarTo({target + QPoint(-30, -10), target});
+    EXPECT_EQ(FAsked, 1);
+    EXPECT_EQ(Steps(), before);
+    EXPECT_EQ(TargetCount(), 0);
+
+    FDecline = false;
+    Click(Bounds(QStringLiteral("B1")).center());
+    DragBarTo({target + QPoint(-30, -10), target});
+    EXPECT_EQ(FAsked, 2);
+    EXPECT_TRUE(FParamName.isEmpty());
+    EXPECT_EQ(TargetCount(), 1);
+    EXPECT_EQ(Steps(), before + 1);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(TargetCount(), 0);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(TargetCount(), 1);
+
+    // Resting on the bar marks the target with the command's title.
+    Click(Bounds(QStringLiteral("B1")).center());
+    ASSERT_TRUE(Bar());
+    MovePointer(W(), Bar()->WindowCenter().toPoint());
+    TWireLinkTargetIndicatorLayer* layer = W()->LinkDragManager()->IndicatorLayer();
+    ASSERT_TRUE(layer && layer->isVisible());
+    QList<TLinkTargetIndicatorRec> coms;
+    for (const TLinkTargetIndicatorRec& r : layer->Indicators())
+        if (!r.TargetIsPage && r.Visible)
+            coms << r;
+    ASSERT_EQ(coms.size(), 1);
+    EXPECT_EQ(coms.first().InteractiveCmdText, InteractiveCommandAt(0).Title());
+    const QRectF b2 = Bounds(QStringLiteral("B2"));
+    EXPECT_EQ(coms.first().TargetBound.topLeft().toPoint(), WindowPointOf(b2.topLeft()));
+}
+
+TEST_F(LinkDragTargetTest, TheCommandSummaryNamesThreeTitlesPerBehaviour)
+{
+    TWireComponent* source = Com(QStringLiteral("B1"));
+    TWireComponent* target = Com(QStringLiteral("B2"));
+    TInteractiveEntry* entry = source->InteractiveEntries()->Item(0);
+    EXPECT_EQ(LinkTargetCommandSummary(source, target->ID()), QString());
+    QStringList titles;
+    for (int i = 0; i < 4; ++i) {
+        source->AddInteractiveCmd(entry, QStringLiteral("atClick"), target, InteractiveCommandAt(i).Name, true);
+        titles << InteractiveCommandAt(i).Title();
+    }
+    EXPECT_EQ(LinkTargetCommandSummary(source, target->ID()), titles.mid(0, 3).join(QStringLiteral(" , ")) + "...");
+    // A second behaviour's commands follow after " , ".
+    source->AddInteractiveCmd(entry, QStringLiteral("atMouseEnter"), target, InteractiveCommandAt(5).Name, true);
+    EXPECT_EQ(LinkTargetCommandSummary(source, target->ID()),
+              titles.mid(0, 3).join(QStringLiteral(" , ")) + "... , " + InteractiveCommandAt(5).Title());
+}
+
+TEST(ContentPanelDropRows, RowsKeepTheirPlaceAndWidth)
+{
+    const QList<QRectF> rows = ContentPanelDropRows({100, 50}, 300, 3, false);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], QRectF(110, 60, 200, 20));
+    EXPECT_EQ(rows[2], QRectF(110, 120, 200, 20));
+    EXPECT_EQ(ContentPanelRowAt(rows, {150, 125}), 2);
+    EXPECT_EQ(ContentPanelRowAt(rows, {150, 85}), -1); // between two rows
+    EXPECT_EQ(ContentPanelRowAt(rows, {320, 65}), -1); // right of the rows
+    // Painted in a narrow panel the rows stay inside it.
+    EXPECT_EQ(ContentPanelDropRows({100, 50}, 150, 1, true).first().width(), 140);
+}
+
+TEST_F(LinkDragTargetTest, ADropOnAContentPanelRowNamesTheItem)
+{
+    TWireComponent* panel = W()->InsertComponentByType(QStringLiteral("ContentPanel"), QPointF(60, 240), false);
+    ASSERT_TRUE(panel);
+    auto* group = qobject_cast<TWireGroup*>(panel);
+    ASSERT_TRUE(group && group->Count() > 0);
+    const int last = group->Count() - 1;
+    FValue = QVariant();
+    Click(Bounds(QStringLiteral("B1")).center());
+    const QPointF corner = WindowPointOf(QPointF(panel->X(), panel->Y()));
+    // Between the panel's edge and its first row nothing is chosen: nothing happens.
+    DragBarTo({corner.toPoint() + QPoint(4, 4)});
+    EXPECT_EQ(FAsked, 0);
+    Click(Bounds(QStringLiteral("B1")).center());
+    const QPoint row = (corner + QPointF(10 + 100, 10 + 30 * last + 10)).toPoint();
+    DragBarTo({row + QPoint(-40, 0), row});
+    EXPECT_EQ(FAsked, 1);
+    EXPECT_EQ(FParamName, QStringLiteral("SelecedIndex"));
+    EXPECT_EQ(FValue, QVariant(qint32(last)));
+}
+
+TEST_F(LinkDragWindowTest, RetargetingMovesTheBackReference)
+{
+    TWirePage* second = Second();
+    TWirePage* home = Worker()->CurrentPage();
+    ASSERT_TRUE(second && home && second != home);
+    const QString pageID = home->ID();
+    DragBarTo({RowCenter(second)});
+    ASSERT_EQ(Link()->TargetPageID(), second->ID());
+    Click(Bounds(QStringLiteral("B1")).center());
+    DragBarTo({RowCenter(home)});
+    EXPECT_EQ(Link()->TargetPageID(), home->ID());
+    EXPECT_FALSE(second->LinkSources()->FindComLinkSource(pageID, QStringLiteral("B1")));
+    EXPECT_TRUE(home->LinkSources()->FindComLinkSource(pageID, QStringLiteral("B1")));
+}
+
+TEST_F(LinkDragWindowTest, TheTargetPageCardOpensThePageWhenClicked)
+{
+    TWirePage* second = Second();
+    ASSERT_TRUE(second);
+    DragBarTo({RowCenter(second)});
+    ASSERT_EQ(Link()->TargetPageID(), second->ID());
+    // The page-link tab asks for the card while the pointer rests on the link's row.
+    W()->OnPageLinkPanelShowTargetPageThumb(Link(), QPointF(200, 200), true);
+    TWireLinkTargetPageThumbPanel* card = Worker()->LinkTargetPageThumbPanel();
+    ASSERT_TRUE(card && card->isVisible());
+    EXPECT_EQ(card->TargetPageID(), second->ID());
+    QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(110, 110));
+    QApplication::processEvents();
+    EXPECT_EQ(Worker()->CurrentPage(), second);
+    // Hiding it again.
+    W()->OnPageLinkPanelShowTargetPageThumb(nullptr, QPointF(), false);
+    if (TWireLinkTargetPageThumbPanel* again = Worker()->LinkTargetPageThumbPanel())
+        EXPECT_FALSE(again->isVisible());
+}
