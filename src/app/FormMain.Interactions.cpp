@@ -147,6 +147,12 @@ void TFrm_Main::BindInteractionPanels()
         if (FPropContainer)
             FPropContainer->ChangeSelectedLinkIndex(AIndex, false);
     };
+    // A component dropped on by a link drag asks for its trigger and command here too.
+    SetInteractiveTargetSelector([this](TWireComponent* ASource, TInteractiveEntry* AEntry, const QString& ATargetID,
+                                        const QString& AParamName, const QVariant& AValue, TInteractiveRecord& ARecord) {
+        FInteractiveTargetComSelector->PageWorker = FPageWorker;
+        return FInteractiveTargetComSelector->Done(ASource, AEntry, ATargetID, AParamName, AValue, ARecord);
+    });
     TPageLinkPanel* links = FPropContainer->PageLinkPanel();
     links->OnTargetLinkSelected = [this](QObject*, TWireLink* ALink, TWirePage* APage) {
         TWireComponent* com = SingleSelected(FPageWorker);
@@ -235,17 +241,9 @@ void TFrm_Main::BindInteractionPanels()
                 display->OpenPage(created);
         }
     };
-    links->OnSkipToTargetPage = [this](QObject*, const QString&, const QString& ATargetPageID) {
-        if (!FPageWorker || !FProjectManager || !FProjectManager->GetDocument())
-            return;
-        TWirePage* page = FProjectManager->GetDocument()->FindPageByID(ATargetPageID);
-        if (!page)
-            return;
-        FPageWorker->GetActiveGroup()->SelNone(true);
-        if (IProjectDisplay* display = FProjectManager->Display())
-            display->OpenPage(page);
-        else
-            OpenPage(page);
+    // The same road as the canvas's link bar: a target page that is gone is said and unlinked.
+    links->OnSkipToTargetPage = [this](QObject*, const QString& AComID, const QString& ATargetPageID) {
+        OnWorkerSkipToTargetPage(AComID, ATargetPageID);
     };
     links->OnAniSelectedChange = [this](QObject*, TAniSelectorItem* AItem) {
         if (!FPageWorker || !AItem)
