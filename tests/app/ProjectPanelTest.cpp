@@ -34,8 +34,6 @@ class ProjectPanelTest : public CanvasWindowTest {
 protected:
     void SetUp() override
     {
-        // The libraries' expand state outlives a window; each test starts from the usual one.
-        GetAppOption()->GetMainView()->LibsPanelExpandState = TLibsExpandState::esNormal;
         OpenPageWith(QStringLiteral(R"(<control controlID="a" controlTypeID="Shape" x="20" y="100" w="80" h="30" zOrder="0"/>)"));
     }
     TWireProjectTree* Tree() const { return dynamic_cast<TWireProjectTree*>(W()->ProjectManager()->Display()); }

@@ -206,6 +206,12 @@ void MainWindowTest::SetUp()
     options->OpenProjectFilename.clear();
     options->IsPromptProjectExceptionSave = true;
     options->GetProject()->AutoBackupInternal = 10;
+    // The panels a test left switched (the libraries' expand state, the right panel's tab)
+    // are kept in the options too: each window starts with a first run's.
+    options->GetMainView()->LibsPanelExpandState = TLibsExpandState::esNormal;
+    options->GetProperties()->ComPropertiesShow = TWireComPropPanelType::PtProperty;
+    options->GetProject()->IsShowPageQuickSearch = false;
+    options->GetProject()->PageTrashHeight = 275;
     // The canvas settings a test changed are saved to the options, which outlive a window:
     // each window starts with those of a first run.
     const TWorkerData defaults;

@@ -250,7 +250,9 @@ void TWireComponent::AfterPaint(QPainter& ACanvas)
     } else {
         DrawSelectionState(ACanvas);
         for (int i = 0; i < Links()->Count(); ++i) {
-            SyncEntryAreaFromLink(i);
+            // Stored data may hold more links than interaction entries: those have no area to follow.
+            if (i < InteractiveEntries()->Count())
+                SyncEntryAreaFromLink(i);
             DrawLinkFlag(ACanvas, i);
         }
         if (FRemarkFlagShown) {

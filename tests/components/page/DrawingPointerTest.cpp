@@ -112,6 +112,19 @@ TEST(ComponentDrawing, GeometryScrollBarsAndGap)
     EXPECT_TRUE(s->shape().contains(QPointF(-0.5, 10)));
 }
 
+TEST(ComponentDrawing, MoreLinksThanInteractionEntriesStillDraw)
+{
+    EnsureComponentEnvironment();
+    FakeCanvasLayer canvas;
+    Load(canvas, Ctl("A", "TestKind", 0, 0, 20, 20, 0));
+    TWireComponent* a = canvas.Root->GetComByID("A", false);
+    a->AddLink(QStringLiteral("PAGE-1"));
+    // A link read without its entry, as a damaged page file can hold.
+    a->Links()->Add(std::make_unique<TWireLink>());
+    ASSERT_GT(a->Links()->Count(), a->InteractiveEntries()->Count());
+    EXPECT_NO_THROW(Paint(a, 20, 20, true));
+}
+
 TEST(ComponentDrawing, SelectionLooksAreDrawnByTheOverlay)
 {
     EnsureComponentEnvironment();
