@@ -1,0 +1,609 @@
+#include "editor/preview/UWirePreviewController.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+#include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "PCommon/Pages/UWirePageDocument.h"
+#include "Tavren/Tavren.Logger.h"
+#include "Tavren/UAppMode.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UPageWorkerParams.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/interaction/UWireLinksData.h"
+#include "editor/preview/FramePageRemark.h"
+#include "editor/preview/FramePreviewNavigateBar.h"
+#include "editor/preview/UPreview.h"
+#include "editor/preview/UTextInputManager.h"
+
+namespace {
+bool IsEditWidget(const QWidget* AWidget)
+{
+    return qobject_cast<const QLineEdit*>(AWidget) || qobject_cast<const QPlainTextEdit*>(AWidget)
+        || qobject_cast<const QTextEdit*>(AWidget) || qobject_cast<const QAbstractSpinBox*>(AWidget);
+}
+
+void SetRemarkFlagsVisible(TWireGroup* AGroup, bool AVisible)
+{
+    if (!AGroup)
+        return;
+    for (TWireComponent* c : AGroup->Items()) {
+        c->SetRemarkFlagVisible(AVisible);
+        if (auto* g = qobject_cast<TWireGroup*>(c))
+            SetRemarkFlagsVisible(g, AVisible);
+    }
+}
+} // namespace
+
+TWirePreviewController::TWirePreviewController(QWidget* AHost) : QObject(AHost), FHost(AHost)
+{
+    setObjectName(QStringLiteral("PreviewController"));
+    FFocusAnchor = new QWidget(AHost);
+    FFocusAnchor->setObjectName(QStringLiteral("PreviewFocusAnchor"));
+    FFocusAnchor->setFocusPolicy(Qt::StrongFocus);
+    FFocusAnchor->setGeometry(0, 0, 1, 1);
+    FFocusAnchor->hide();
+
+    FNavigateBar = new TFrame_navigateBar(AHost);
+    FNavigateBar->hide();
+    FNavigateBar->OnExitPreview = [this] { Stop(); };
+    FNavigateBar->OnNavigate = [this](TNavigateType AType) { doNavigate(AType); };
+    FNavigateBar->OnCopyAllText = [this] { CopyAllText(); };
+    FNavigateBar->OnDisplayPageRemark = [this] { TogglePageRemark(); };
+    FNavigateBar->OnFullScreenChange = [this](bool AValue) {
+        if (OnFullScreenChange)
+            OnFullScreenChange(AValue);
+    };
+
+    FPageRemark = new TFrm_PageRemark(AHost);
+    FPageRemark->InitBounds();
+    AHost->installEventFilter(this);
+}
+
+TWirePreviewController::~TWirePreviewController()
+{
+    qApp->removeEventFilter(this);
+    delete FPrompt.data();
+    delete FPageView;
+    delete FNavigateBar;
+    delete FPageRemark;
+    delete FFocusAnchor;
+}
+
+QWidget* TWirePreviewController::Prompt() const
+{
+    return FPrompt.data();
+}
+
+void TWirePreviewController::SetPageWorker(TWirePageWorker* AWorker)
+{
+    FPageWorker = AWorker;
+    if (!AWorker)
+        return;
+    FOldPageWorkerScale = AWorker->ScaleValue();
+    FOldShellOS = AWorker->ShellFrame()->OS();
+    FOldShellDrawMode = AWorker->ShellFrame()->DrawMode();
+    FOldPageID = CurrentPageID();
+}
+
+QString TWirePreviewController::CurrentPageID() const
+{
+    return FPageWorker && FPageWorker->CurrentPage() ? FPageWorker->CurrentPage()->ID() : QString();
+}
+
+TWirePage* TWirePreviewController::FindPage(const QString& AID) const
+{
+    if (AID.isEmpty() || !FPageWorker || !FPageWorker->CurrentPage())
+        return nullptr;
+    TWireAbstractDocument* doc = FPageWorker->CurrentPage()->GetDocument();
+    return doc ? doc->FindPageByID(AID) : nullptr;
+}
+
+void TWirePreviewController::ShowFullScreenAlertWindow()
+{
+    if (IsPreviewAppMode() || FPrompt)
+        return;
+    FPrompt = new TFullScreenAlertWindow(FHost);
+    FPrompt->SetPrompt(MessageTexts[msgMainPreviewReady], QString());
+    FPrompt->setGeometry(FHost->rect());
+    FPrompt->show();
+    FPrompt->raise();
+}
+
+void TWirePreviewController::Start(int ADelay)
+{
+    if (!FPageWorker || !FPageWorker->CurrentPage())
+        return;
+    if (OnStartPreviewvBefore)
+        OnStartPreviewvBefore(this);
+    FIsTerminate = false;
+    FIsStopping = false;
+    TWirePageWorker* w = FPageWorker;
+    w->SavePageComsData(true);
+    w->SetIsPreview(true);
+    // The pointer reaches the page only once the page's start is over.
+    FIsLoadingFirstPage = true;
+    QPointer<TWirePreviewController> self(this);
+    w->LoadPageInPreviewState(
+        w->CurrentPage(),
+        [self] {
+            if (!self || self->FIsTerminate || !self->FPageWorker)
+                return;
+            SetRemarkFlagsVisible(self->FPageWorker->GetRootGroup(), GetAppOption()->GetPreview()->IsShowRemarkFlag);
+            self->FIsLoadingFirstPage = false;
+            self->HookComLinks();
+            self->StartOnLoad();
+            self->UpdatePageRemark(false);
+        },
+        ADelay, false, false);
+    FIsDelayStartLoadInteractive = false;
+    w->ScrollArea()->SetIsPreview(true);
+    ApplyRunConfig();
+    HookComLinks();
+    FIsStarted = true;
+    FNavigateBar->InitPosition();
+    FNavigateBar->show();
+    FNavigateBar->raise();
+    FFocusAnchor->show();
+    TakeFocus();
+}
+
+void TWirePreviewController::ReadyContinue()
+{
+    delete FPrompt.data();
+    if (FIsTerminate || FIsStopping)
+        return;
+    FIsBlockMoveProc = false;
+    if (!FHooked) {
+        qApp->installEventFilter(this);
+        FHooked = true;
+    }
+}
+
+void TWirePreviewController::ApplyRunConfig()
+{
+    if (!FPageWorker)
+        return;
+    TWirePageWorker* w = FPageWorker;
+    const TPreviewData* options = GetAppOption()->GetPreview();
+    w->Params().SetIsDisplayLinkArea(options->IsPreviewDisplayLinkArea);
+    w->Params().SetIsDisplayLinkAreaWhenHover(options->IsPreviewLinkAreaWhenHover);
+    if (w->IsPreview())
+        w->Params().SetIsDisplayCommentComs(options->IsPreviewDisplayCommentComs);
+    if (!options->IsPreviewDisplayLinkArea)
+        w->GetRootGroup()->SetLinkAreaOpacity(0);
+    if (IsMobilePlatform(w->ProjectParams().WirePlatform))
+        w->ShellFrame()->SetOS(options->PreviewShellOS);
+    w->ShellFrame()->SetDrawMode(options->PreviewShellDrawMode);
+    const float scale = options->PreviewScale > 0 ? options->PreviewScale : 1.0f;
+    if (w->IsPreview() && w->ScaleValue() != scale)
+        w->SetScaleValue(scale);
+    SetRemarkFlagsVisible(w->GetRootGroup(), options->IsShowRemarkFlag);
+}
+
+void TWirePreviewController::HookComLinks()
+{
+    if (!FPageWorker)
+        return;
+    TWireComList all;
+    FPageWorker->GetRootGroup()->GetAllChildComs(all);
+    QPointer<TWirePreviewController> self(this);
+    for (TWireComponent* c : all)
+        c->OnTriggerLinkEvent = [self](TWireComponent* ACom, TWireLink* ALink) {
+            if (self)
+                self->ComTriggerLink(ACom, ALink);
+        };
+}
+
+void TWirePreviewController::ComTriggerLink(TWireComponent* ACom, const TWireLink* ALink)
+{
+    if (!ALink || !FIsStarted || FIsTerminate || FIsStopping)
+        return;
+    const QString target = ALink->FTargetPageID;
+    if (target == TWireLink::BackTarget) {
+        GoBack();
+        return;
+    }
+    if (FindPage(target)) {
+        SkipPage(ALink);
+        return;
+    }
+    // The page was deleted: the links to it go, so that the next click does not ask again.
+    QPointer<TWireComponent> com(ACom);
+    TAlert::Ok(MessageTexts[msgPreviewPageNotExist]);
+    if (com)
+        com->EmptyLink(target);
+}
+
+void TWirePreviewController::SkipPage(const TWireLink* ALink)
+{
+    if (!ALink)
+        return;
+    // The link lives on the page being left, which is freed later: keep its transition.
+    FCurrentSkipLink = {true, ALink->FAnimate, ALink->FAnimateDuration, int(ALink->FAnimateAutoDelay)};
+    TWirePage* page = FindPage(ALink->FTargetPageID);
+    if (!page) {
+        FCurrentSkipLink = {};
+        TAlert::Ok(MessageTexts[msgPreviewPageNotExist]);
+        return;
+    }
+    FTargetPageID = page->ID();
+    if (!FPageWorker || FIsTerminate || FIsStopping || FPageWorker->WorkerStatus() != TPageWorkerStatus::WsNormal)
+        return;
+    FHistory.Skip(CurrentPageID(), FTargetPageID);
+    FIsBlockMoveProc = true;
+    TTextInputManager::Instance()->StopInput();
+    DoSkipPage();
+}
+
+void TWirePreviewController::SkipPage(TWirePage* APage)
+{
+    FCurrentSkipLink = {};
+    if (!APage) {
+        TAlert::Ok(MessageTexts[msgPreviewPageNotExist]);
+        return;
+    }
+    // A skip that cannot run leaves the history as it was.
+    if (!FPageWorker || FIsTerminate || FIsStopping || FPageWorker->WorkerStatus() != TPageWorkerStatus::WsNormal)
+        return;
+    FTargetPageID = APage->ID();
+    FHistory.Skip(CurrentPageID(), FTargetPageID);
+    FIsBlockMoveProc = true;
+    TTextInputManager::Instance()->StopInput();
+    DoSkipPage();
+}
+
+bool TWirePreviewController::IsNeedTransition() const
+{
+    if (!FCurrentSkipLink.IsSet || FCurrentSkipLink.Animate == TWireLinkAnimateType::AmNone || !FPageWorker)
+        return false;
+    if (!IsMobilePlatform(FPageWorker->ProjectParams().WirePlatform))
+        return false;
+    TWirePage* current = FPageWorker->CurrentPage();
+    TWirePage* target = FindPage(FTargetPageID);
+    if (!current || !target || !current->PageDocument() || !target->PageDocument())
+        return false;
+    return current->PageDocument()->GetScreenOrientation() == target->PageDocument()->GetScreenOrientation();
+}
+
+void TWirePreviewController::StopPageView()
+{
+    if (!FPageView)
+        return;
+    // A page change during a transition: the old pictures go, and the transition's end
+    // does not start the on-load interactions a second time.
+    FPageView->OnPageSkiped = nullptr;
+    FPageView->Stop();
+    FPageView->Clear();
+    FPageView->HideSelf();
+}
+
+void TWirePreviewController::PreparePageView()
+{
+    if (!FPageView)
+        FPageView = new TPageView(FHost);
+    FPageView->OnPageSkiped = [this](TPageView*) { OnPageViewSkiped(); };
+    TWirePageWorker* w = FPageWorker;
+    TWirePageWorkScrollArea* area = w->ScrollArea();
+    const QSizeF size = w->GetContentSize();
+    const QPointF tl = area->SceneToView(w->ContentToScene(QPointF(0, 0)));
+    const QPointF br = area->SceneToView(w->ContentToScene(QPointF(size.width(), size.height())));
+    const QRect view = QRectF(tl, br).toAlignedRect();
+    FPageView->setGeometry(QRect(area->viewport()->mapTo(FHost, view.topLeft()), view.size()));
+    FPageView->Clear();
+    FPageView->SetCurrentPageBmp(MakePageSnapshot(w->GetRootGroup(), w->Params().BackgroundColor()));
+    FPageView->show();
+    FPageView->raise();
+}
+
+void TWirePreviewController::DoSkipPage()
+{
+    if (FIsTerminate || !FPageWorker || FPageWorker->WorkerStatus() != TPageWorkerStatus::WsNormal) {
+        FIsBlockMoveProc = false;
+        return;
+    }
+    TWirePage* target = FindPage(FTargetPageID);
+    if (!target) {
+        FIsBlockMoveProc = false;
+        return;
+    }
+    StopPageView();
+    const bool transition = IsNeedTransition();
+    FIsDelayStartLoadInteractive = transition;
+    if (transition)
+        PreparePageView();
+    FHistory.SetLastOpen(CurrentPageID());
+    QPointer<TWirePreviewController> self(this);
+    FPageWorker->LoadPageInPreviewState(
+        target,
+        [self, transition] {
+            if (self)
+                self->AfterSkipPageLoaded(transition);
+        },
+        0, true, false);
+}
+
+void TWirePreviewController::AfterPageLoaded()
+{
+    if (!FPageWorker)
+        return;
+    FPageWorker->ScrollArea()->SetPosValue(QPointF(0, 0));
+    ApplyRunConfig();
+    HookComLinks();
+    SetRemarkFlagsVisible(FPageWorker->GetRootGroup(), false);
+    UpdatePageRemark(true);
+    TakeFocus();
+}
+
+void TWirePreviewController::AfterSkipPageLoaded(bool ATransition)
+{
+    AfterPageLoaded();
+    if (FPageWorker)
+        SetRemarkFlagsVisible(FPageWorker->GetRootGroup(), GetAppOption()->GetPreview()->IsShowRemarkFlag);
+    if (!ATransition) {
+        if (!FIsTerminate)
+            StartOnLoad();
+        FIsBlockMoveProc = false;
+        return;
+    }
+    if (FIsTerminate || !FPageView || !FCurrentSkipLink.IsSet) {
+        OnPageViewSkiped();
+        return;
+    }
+    // The new page is loaded underneath; the transition plays over it on two pictures.
+    FPageView->SetNextPageBmp(MakePageSnapshot(FPageWorker->GetRootGroup(), FPageWorker->Params().BackgroundColor()));
+    FPageView->Skip(FCurrentSkipLink.Animate, FCurrentSkipLink.Duration, FCurrentSkipLink.Delay);
+}
+
+void TWirePreviewController::OnPageViewSkiped()
+{
+    if (FPageView) {
+        FPageView->OnPageSkiped = nullptr;
+        FPageView->HideSelf();
+        FPageView->Clear();
+    }
+    if (!FIsTerminate)
+        StartOnLoad();
+    FIsBlockMoveProc = false;
+}
+
+void TWirePreviewController::StartOnLoad()
+{
+    if (FPageWorker && FPageWorker->IsPreview() && !FIsTerminate)
+        FPageWorker->StartOnLoadInteraction(nullptr);
+}
+
+void TWirePreviewController::doNavigate(TNavigateType AType)
+{
+    if (!FPageWorker || !FIsStarted || FIsTerminate || FIsStopping
+        || FPageWorker->WorkerStatus() != TPageWorkerStatus::WsNormal)
+        return;
+    TWirePage* current = FPageWorker->CurrentPage();
+    TWireAbstractDocument* doc = current ? current->GetDocument() : nullptr;
+    TWirePage* home = doc ? doc->GetFirstPage() : nullptr;
+    const TPreviewHistory::TStep step = FHistory.Navigate(AType, CurrentPageID(), home ? home->ID() : QString());
+    if (step.Refusal != TPreviewHistory::TRefusal::None) {
+        TToast::ShowToast(MessageTexts[step.Refusal == TPreviewHistory::TRefusal::NoPreviousStep ? msgPreviewNoPreviousStep
+                                                                                               : msgPreviewNoNextStep]);
+        return;
+    }
+    if (!step.Target || *step.Target == CurrentPageID())
+        return;
+    TWirePage* target = FindPage(*step.Target);
+    if (!target)
+        return;
+    // History steps never play a transition.
+    StopPageView();
+    FCurrentSkipLink = {};
+    FHistory.SetLastOpen(CurrentPageID());
+    TTextInputManager::Instance()->StopInput();
+    QPointer<TWirePreviewController> self(this);
+    FPageWorker->LoadPageInPreviewState(
+        target,
+        [self] {
+            if (!self)
+                return;
+            self->AfterPageLoaded();
+            self->StartOnLoad();
+        },
+        0, true, false);
+}
+
+void TWirePreviewController::UpdatePageRemark(bool AUseAnimation)
+{
+    TWirePage* page = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
+    FPageRemark->SetText(page && page->PageDocument() ? page->PageDocument()->Remark() : QString());
+    if (GetAppOption()->GetPreview()->IsPreviewDisplayPageRemark)
+        FPageRemark->ShowPageRemark(AUseAnimation);
+    else
+        FPageRemark->HidePageRemark();
+}
+
+void TWirePreviewController::TogglePageRemark()
+{
+    TPreviewData* options = GetAppOption()->GetPreview();
+    options->IsPreviewDisplayPageRemark = !options->IsPreviewDisplayPageRemark;
+    UpdatePageRemark(true);
+}
+
+void TWirePreviewController::CopyAllText()
+{
+    if (!FPageWorker)
+        return;
+    const QString text = FPageWorker->GetComsText(true, false);
+    if (text.isEmpty())
+        return;
+    QApplication::clipboard()->setText(text);
+    TToast::ShowToast(MessageTexts[msgPreviewTextHasBeenCopied], true, 500);
+}
+
+void TWirePreviewController::SetIsFullScreen(bool AValue)
+{
+    FNavigateBar->SetIsFullScreen(AValue);
+}
+
+void TWirePreviewController::TakeFocus()
+{
+    if (FFocusAnchor->isVisible())
+        FFocusAnchor->setFocus(Qt::OtherFocusReason);
+}
+
+void TWirePreviewController::Stop()
+{
+    if (!FIsStarted || FIsStopping || FIsTerminate)
+        return;
+    FIsStopping = true;
+    qApp->removeEventFilter(this);
+    FHooked = false;
+    TTextInputManager::Instance()->StopInput();
+    StopPageView();
+    FNavigateBar->hide();
+    if (!FPageWorker) {
+        DoEndPreview();
+        return;
+    }
+    QPointer<TWirePreviewController> self(this);
+    FPageWorker->OnPreviewStopReadyFinished = [self](TWirePageWorker*) {
+        if (self)
+            self->DoEndPreview();
+    };
+    FPageWorker->BeforeStopPreviewAction();
+}
+
+void TWirePreviewController::DoEndPreview()
+{
+    if (FIsTerminate)
+        return;
+    FIsTerminate = true;
+    if (IInteractionRunner* runner = InteractionRunner()) {
+        runner->ClearTerminateFinishProc();
+        runner->TerminateAll();
+    }
+    delete FPrompt.data();
+    StopPageView();
+    FPageRemark->hide();
+    if (TWirePageWorker* w = FPageWorker) {
+        w->OnPreviewStopReadyFinished = nullptr;
+        w->RestoreComsState(w->GetRootGroup());
+        w->Params().SetIsDisplayCommentComs(true);
+        w->GetRootGroup()->SetLinkAreaOpacity(0);
+        w->ScrollArea()->SetIsPreview(false);
+        w->SetIsPreview(false);
+        w->ShellFrame()->SetOS(FOldShellOS);
+        w->ShellFrame()->SetDrawMode(FOldShellDrawMode);
+        if (w->ScaleValue() != FOldPageWorkerScale)
+            w->SetScaleValue(FOldPageWorkerScale);
+        // The page the editor had open comes back, rebuilt from its document: nothing the
+        // run changed stays on it.
+        TWirePage* page = FindPage(FOldPageID);
+        w->LoadPage(page ? page : w->CurrentPage(), true, false);
+    }
+    FFocusAnchor->hide();
+    FIsStarted = false;
+    if (OnEndPreviewAfter)
+        OnEndPreviewAfter(this);
+}
+
+void TWirePreviewController::RelayoutOverlays()
+{
+    FPageRemark->InitBounds();
+    if (FPrompt)
+        FPrompt->setGeometry(FHost->rect());
+    const QPointF p = TFrame_navigateBar::ClampedPos(FNavigateBar->pos(), FNavigateBar->size(), FHost->size());
+    FNavigateBar->move(p.toPoint());
+}
+
+bool TWirePreviewController::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == FHost && AEvent->type() == QEvent::Resize) {
+        RelayoutOverlays();
+        return false;
+    }
+    if (!FHooked || FIsTerminate || FIsStopping || !FPageWorker)
+        return false;
+    switch (AEvent->type()) {
+    case QEvent::KeyPress: {
+        QWidget* focused = QApplication::focusWidget();
+        // Key events travel up from the focused widget: act on the first delivery only.
+        if (AWatched != focused)
+            return false;
+        auto* e = static_cast<QKeyEvent*>(AEvent);
+        if (!IsEditWidget(focused) && !FKeyPress) {
+            switch (e->key()) {
+            case Qt::Key_W:
+                // The controller panel is not part of this preview.
+                break;
+            case Qt::Key_P:
+                TogglePageRemark();
+                break;
+            case Qt::Key_C:
+                if (e->modifiers() == Qt::NoModifier)
+                    CopyAllText();
+                break;
+            default:
+                break;
+            }
+            if (!e->isAutoRepeat())
+                FKeyPress = true;
+        }
+        if (focused == FFocusAnchor) {
+            switch (e->key()) {
+            case Qt::Key_Home:
+                doNavigate(TNavigateType::stHome);
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                doNavigate(TNavigateType::stPlayback);
+                return true;
+            case Qt::Key_Left:
+                doNavigate(TNavigateType::stBack);
+                return true;
+            case Qt::Key_Right:
+                doNavigate(TNavigateType::stForward);
+                return true;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+    case QEvent::KeyRelease:
+        // X11 repeats a held key as release and press pairs: only the real release counts.
+        if (!static_cast<QKeyEvent*>(AEvent)->isAutoRepeat())
+            FKeyPress = false;
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        TWirePageWorkScrollArea* area = FPageWorker->ScrollArea();
+        if (!area || AWatched != area->viewport())
+            return false;
+        // The page takes no presses while its start or a transition is under way.
+        if (FIsLoadingFirstPage)
+            return true;
+        auto* e = static_cast<QMouseEvent*>(AEvent);
+        TTextInputManager* input = TTextInputManager::Instance();
+        input->ExecMouseDown(e->button(), area, e->position());
+        if (input->IsFocusedInInput())
+            return false;
+        QWidget* focused = QApplication::focusWidget();
+        if (!(IsEditWidget(focused) && area->isAncestorOf(focused)))
+            TakeFocus();
+        return false;
+    }
+    default:
+        return false;
+    }
+}
