@@ -95,6 +95,7 @@ void TFrm_Main::StartPreview()
     FPreviewController = controller;
     controller->OnFullScreenChange = [this](bool) { ToggleFullScreen(); };
     controller->SetPageWorker(FPageWorker);
+    controller->SetProjectManager(FProjectManager.get());
     controller->OnStartPreviewvBefore = [this](TWirePreviewController*) { OnPreviewControllerStartBefore(); };
     controller->OnEndPreviewAfter = [this](TWirePreviewController*) { OnPreviewControllerEndAfter(); };
     TAppRuntimeOptions::SetProperties(kFreezed, true);

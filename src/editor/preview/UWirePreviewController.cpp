@@ -25,6 +25,11 @@
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/interaction/UWireLinksData.h"
 #include "editor/preview/FramePageRemark.h"
+#include "editor/preview/FramePreviewControllerPanel.h"
+#include "PCommon/Pages/UWirePages.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
 #include "editor/preview/FramePreviewNavigateBar.h"
 #include "editor/preview/UPreview.h"
 #include "editor/preview/UTextInputManager.h"
@@ -68,8 +73,25 @@ TWirePreviewController::TWirePreviewController(QWidget* AHost) : QObject(AHost),
             OnFullScreenChange(AValue);
     };
 
+    FLeftPanel = new TFrame_PreviewControllerPanel(AHost);
+    FLeftPanel->hide();
+    FLeftPanel->OnRunConfigChange = [this] { ApplyRunConfig(); };
+    FLeftPanel->OnZoomChange = [this](float AScale) {
+        if (FPageWorker && FPageWorker->IsPreview())
+            FPageWorker->SetScaleValue(AScale);
+        LayoutPageWorker();
+    };
+    FLeftPanel->OnPositionChange = [this](const QPoint& APos) {
+        GetAppOption()->GetPreview()->IsShowControllerPanel = APos.x() == 0 && FLeftPanel->isVisible();
+        LayoutPageWorker();
+    };
+    // Pages picked in the tree never play a transition.
+    FLeftPanel->OnOpenPageChange = [this](TWirePage* APage) { SkipPage(APage); };
+    FNavigateBar->OnShowControllerPanel = [this] { ToggleControllerPanel(); };
+
     FPageRemark = new TFrm_PageRemark(AHost);
     FPageRemark->InitBounds();
+    FPageRemark->OnPositionChanged = [this] { LayoutPageWorker(); };
     AHost->installEventFilter(this);
 }
 
@@ -78,6 +100,7 @@ TWirePreviewController::~TWirePreviewController()
     qApp->removeEventFilter(this);
     delete FPrompt.data();
     delete FPageView;
+    delete FLeftPanel;
     delete FNavigateBar;
     delete FPageRemark;
     delete FFocusAnchor;
@@ -97,6 +120,17 @@ void TWirePreviewController::SetPageWorker(TWirePageWorker* AWorker)
     FOldShellOS = AWorker->ShellFrame()->OS();
     FOldShellDrawMode = AWorker->ShellFrame()->DrawMode();
     FOldPageID = CurrentPageID();
+    FLeftPanel->SetWirePlatform(AWorker->ProjectParams().WirePlatform);
+    if (TWirePage* page = AWorker->CurrentPage())
+        FLeftPanel->PageLabel()->setText(page->Title());
+}
+
+void TWirePreviewController::SetProjectManager(TProjectManager* AManager)
+{
+    if (!AManager)
+        return;
+    FLeftPanel->SetProjectName(AManager->GetName());
+    FLeftPanel->SetProjectManager(AManager);
 }
 
 QString TWirePreviewController::CurrentPageID() const
@@ -154,9 +188,15 @@ void TWirePreviewController::Start(int ADelay)
     ApplyRunConfig();
     HookComLinks();
     FIsStarted = true;
+    if (GetAppOption()->GetPreview()->IsShowControllerPanel) {
+        FLeftPanel->setGeometry(0, 0, TFrame_PreviewControllerPanel::KWidth, FHost->height());
+        FLeftPanel->show();
+    }
+    FLeftPanel->SelectPage(w->CurrentPage());
     FNavigateBar->InitPosition();
     FNavigateBar->show();
-    FNavigateBar->raise();
+    BringLayersToFront();
+    LayoutPageWorker();
     FFocusAnchor->show();
     TakeFocus();
 }
@@ -188,9 +228,17 @@ void TWirePreviewController::ApplyRunConfig()
     if (IsMobilePlatform(w->ProjectParams().WirePlatform))
         w->ShellFrame()->SetOS(options->PreviewShellOS);
     w->ShellFrame()->SetDrawMode(options->PreviewShellDrawMode);
-    const float scale = options->PreviewScale > 0 ? options->PreviewScale : 1.0f;
+    if (IsMobilePlatform(w->ProjectParams().WirePlatform) && FLeftPanel->OSBox()->currentIndex() != int(options->PreviewShellOS))
+        FLeftPanel->OSBox()->setCurrentIndex(int(options->PreviewShellOS));
+    if (!FBackgroundSaved) {
+        FOldBackground = w->ScrollArea()->backgroundBrush();
+        FBackgroundSaved = true;
+    }
+    w->ScrollArea()->setBackgroundBrush(QColor::fromRgba(options->PreviewBackgroundColor));
+    const float scale = FLeftPanel->ZoomScale();
     if (w->IsPreview() && w->ScaleValue() != scale)
         w->SetScaleValue(scale);
+    LayoutPageWorker();
     SetRemarkFlagsVisible(w->GetRootGroup(), options->IsShowRemarkFlag);
 }
 
@@ -302,7 +350,7 @@ void TWirePreviewController::PreparePageView()
     const QPointF tl = area->SceneToView(w->ContentToScene(QPointF(0, 0)));
     const QPointF br = area->SceneToView(w->ContentToScene(QPointF(size.width(), size.height())));
     const QRect view = QRectF(tl, br).toAlignedRect();
-    FPageView->setGeometry(QRect(area->viewport()->mapTo(FHost, view.topLeft()), view.size()));
+    FPageView->setGeometry(QRect(FHost->mapFromGlobal(area->viewport()->mapToGlobal(view.topLeft())), view.size()));
     FPageView->Clear();
     FPageView->SetCurrentPageBmp(MakePageSnapshot(w->GetRootGroup(), w->Params().BackgroundColor()));
     FPageView->show();
@@ -342,6 +390,7 @@ void TWirePreviewController::AfterPageLoaded()
         return;
     FPageWorker->ScrollArea()->SetPosValue(QPointF(0, 0));
     ApplyRunConfig();
+    FLeftPanel->SelectPage(FPageWorker->CurrentPage());
     HookComLinks();
     SetRemarkFlagsVisible(FPageWorker->GetRootGroup(), false);
     UpdatePageRemark(true);
@@ -418,6 +467,8 @@ void TWirePreviewController::doNavigate(TNavigateType AType)
                 return;
             self->AfterPageLoaded();
             self->StartOnLoad();
+            // A skip whose transition this step cut short is over too.
+            self->FIsBlockMoveProc = false;
         },
         0, true, false);
 }
@@ -437,6 +488,37 @@ void TWirePreviewController::TogglePageRemark()
     TPreviewData* options = GetAppOption()->GetPreview();
     options->IsPreviewDisplayPageRemark = !options->IsPreviewDisplayPageRemark;
     UpdatePageRemark(true);
+}
+
+void TWirePreviewController::ToggleControllerPanel()
+{
+    FLeftPanel->SetControllerPanelVisible(!FLeftPanel->isVisible() || FLeftPanel->x() < 0);
+}
+
+void TWirePreviewController::BringLayersToFront()
+{
+    FLeftPanel->raise();
+    FPageRemark->raise();
+    FNavigateBar->raise();
+}
+
+void TWirePreviewController::LayoutPageWorker()
+{
+    if (!FPageWorker || !FPageWorker->IsPreview())
+        return;
+    QWidget* container = FPageWorker->ScrollArea()->parentWidget();
+    QLayout* layout = container ? container->layout() : nullptr;
+    if (!layout)
+        return;
+    if (!FContainerMarginsSaved) {
+        FOldContainerMargins = layout->contentsMargins();
+        FContainerMarginsSaved = true;
+    }
+    // The widths the panels cover, in the container's coordinates.
+    const QRect area(container->mapTo(FHost, QPoint(0, 0)), container->size());
+    const int left = FLeftPanel->isVisible() ? std::max(0, FLeftPanel->x() + FLeftPanel->width() - area.left()) : 0;
+    const int right = FPageRemark->isVisible() ? std::max(0, area.right() + 1 - FPageRemark->x()) : 0;
+    layout->setContentsMargins(left, 0, right, 0);
 }
 
 void TWirePreviewController::CopyAllText()
@@ -495,7 +577,13 @@ void TWirePreviewController::DoEndPreview()
     delete FPrompt.data();
     StopPageView();
     FPageRemark->hide();
+    FLeftPanel->hide();
     if (TWirePageWorker* w = FPageWorker) {
+        if (QWidget* container = w->ScrollArea()->parentWidget())
+            if (FContainerMarginsSaved && container->layout())
+                container->layout()->setContentsMargins(FOldContainerMargins);
+        if (FBackgroundSaved)
+            w->ScrollArea()->setBackgroundBrush(FOldBackground);
         w->OnPreviewStopReadyFinished = nullptr;
         w->RestoreComsState(w->GetRootGroup());
         w->Params().SetIsDisplayCommentComs(true);
@@ -520,6 +608,8 @@ void TWirePreviewController::DoEndPreview()
 void TWirePreviewController::RelayoutOverlays()
 {
     FPageRemark->InitBounds();
+    FLeftPanel->resize(FLeftPanel->width(), FHost->height());
+    LayoutPageWorker();
     if (FPrompt)
         FPrompt->setGeometry(FHost->rect());
     const QPointF p = TFrame_navigateBar::ClampedPos(FNavigateBar->pos(), FNavigateBar->size(), FHost->size());
@@ -544,7 +634,7 @@ bool TWirePreviewController::eventFilter(QObject* AWatched, QEvent* AEvent)
         if (!IsEditWidget(focused) && !FKeyPress) {
             switch (e->key()) {
             case Qt::Key_W:
-                // The controller panel is not part of this preview.
+                ToggleControllerPanel();
                 break;
             case Qt::Key_P:
                 TogglePageRemark();

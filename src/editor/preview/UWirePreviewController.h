@@ -4,6 +4,8 @@
 // pages, follows page links with their transitions, starts on-load interactions and shows
 // its overlays (navigate bar, page remark panel, transition view) over the window.
 // Stopping gives the editor back the page, zoom and shell it had before the start.
+#include <QBrush>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,6 +23,8 @@ class TWirePage;
 class TWirePageWorker;
 class TWirePageWorkScrollArea;
 class TFrame_navigateBar;
+class TFrame_PreviewControllerPanel;
+class TProjectManager;
 class TFrm_PageRemark;
 class TPageView;
 class TFullScreenAlertWindow;
@@ -33,6 +37,8 @@ public:
     ~TWirePreviewController() override;
 
     void SetPageWorker(TWirePageWorker* AWorker);
+    // The project's title and page tree for the controller panel.
+    void SetProjectManager(TProjectManager* AManager);
     TWirePageWorker* PageWorker() const { return FPageWorker; }
     // Starts the preview of the worker's current page; its on-load interactions start
     // ADelay ms after the page has loaded.
@@ -48,6 +54,7 @@ public:
     void SetIsFullScreen(bool AValue);
     void ShowFullScreenAlertWindow();
     void TogglePageRemark();
+    void ToggleControllerPanel();
     void CopyAllText();
 
     bool IsStarted() const { return FIsStarted; }
@@ -56,6 +63,7 @@ public:
     const TPreviewHistory& History() const { return FHistory; }
     TFrame_navigateBar* NavigateBar() const { return FNavigateBar; }
     TFrm_PageRemark* PageRemark() const { return FPageRemark; }
+    TFrame_PreviewControllerPanel* ControllerPanel() const { return FLeftPanel; }
     TPageView* PageView() const { return FPageView; }
     QWidget* FocusAnchor() const { return FFocusAnchor; }
     QWidget* Prompt() const;
@@ -91,6 +99,9 @@ private:
     void ApplyRunConfig();
     void TakeFocus();
     void RelayoutOverlays();
+    // The page beside the docked panels: the work container keeps their widths free.
+    void LayoutPageWorker();
+    void BringLayersToFront();
     QString CurrentPageID() const;
     TWirePage* FindPage(const QString& AID) const;
 
@@ -98,6 +109,11 @@ private:
     QPointer<TWirePageWorker> FPageWorker;
     TFrame_navigateBar* FNavigateBar = nullptr;
     TFrm_PageRemark* FPageRemark = nullptr;
+    TFrame_PreviewControllerPanel* FLeftPanel = nullptr;
+    QMargins FOldContainerMargins;
+    bool FContainerMarginsSaved = false;
+    QBrush FOldBackground;
+    bool FBackgroundSaved = false;
     TPageView* FPageView = nullptr;
     QWidget* FFocusAnchor = nullptr;
     QPointer<TFullScreenAlertWindow> FPrompt;
