@@ -8,11 +8,15 @@
 #include "editor/interaction/UWireInteractiveCommands.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
+#include "editor/preview/FramePreviewControllerPanel.h"
 #include "editor/preview/FramePreviewNavigateBar.h"
+#include "editor/preview/UPreviewLayers.h"
 #include "editor/preview/UTextInputManager.h"
 #include "editor/preview/UWireInteractiveWorker.h"
 #include "editor/preview/UWirePreviewController.h"
 
+#include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -198,4 +202,54 @@ TEST_F(PreviewRoadTest, EndlessAndBrokenInteractionsStopCleanly)
     EXPECT_FALSE(GetInteractiveManager()->IsRunning());
     EXPECT_EQ(Com("lab")->X(), labX) << "the run's moves are not kept";
     EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+}
+
+TEST_F(PreviewRoadTest, PanelLayersAndCopyingText)
+{
+    qobject_cast<TWireTextComponent*>(Com("lab"))->SetMultilineText("Hello there");
+    Com("lab")->SetRemarkText("What the label is for");
+    GetAppOption()->GetPreview()->IsShowControllerPanel = true;
+    GetAppOption()->GetPreview()->IsPreviewDisplayRemark = true;
+    StartRun();
+    TFrame_PreviewControllerPanel* panel = Preview()->ControllerPanel();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->PageLabel()->text(), FFirst->Title());
+    const QRect page(Area()->viewport()->mapTo(W(), ViewOf({0, 0})), QSize(10, 10));
+    EXPECT_GE(page.left(), panel->x() + panel->width()) << "the page stays beside the panel";
+
+    // The pointer over the label shows its remark.
+    Mouse(QEvent::MouseMove, {350, 312}, Qt::NoButton);
+    EXPECT_TRUE(Preview()->RemarkLayer()->isVisible());
+    EXPECT_EQ(Preview()->RemarkLayer()->Text(), "What the label is for");
+    Mouse(QEvent::MouseMove, {600, 600}, Qt::NoButton);
+    EXPECT_FALSE(Preview()->RemarkLayer()->isVisible());
+
+    // C copies all the page's text.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(Preview()->FocusAnchor(), Qt::Key_C);
+    QTest::keyRelease(Preview()->FocusAnchor(), Qt::Key_C);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("Hello there")) << QApplication::clipboard()->text().toStdString();
+
+    // A marquee over the label copies its text only.
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(Preview()->NavigateBar()->Button("Btn_copySelText"), Qt::LeftButton);
+    TSelectLayer* layer = Preview()->SelectLayer();
+    ASSERT_TRUE(layer->isVisible());
+    const QPoint from = layer->mapFromGlobal(Area()->viewport()->mapToGlobal(ViewOf({290, 290})));
+    const QPoint to = layer->mapFromGlobal(Area()->viewport()->mapToGlobal(ViewOf({420, 330})));
+    QTest::mousePress(layer, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), layer->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(layer, &move);
+    EXPECT_EQ(layer->SelComRects().size(), 1) << "the label lights up";
+    QTest::mouseRelease(layer, Qt::LeftButton, {}, to);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Hello there");
+    EXPECT_FALSE(layer->isVisible());
+
+    // W slides the panel out, and the choice is kept.
+    QTest::keyClick(Preview()->FocusAnchor(), Qt::Key_W);
+    QTest::keyRelease(Preview()->FocusAnchor(), Qt::Key_W);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 3000);
+    EXPECT_FALSE(GetAppOption()->GetPreview()->IsShowControllerPanel);
+    StopRunWithEscape();
 }

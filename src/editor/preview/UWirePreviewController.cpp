@@ -25,6 +25,8 @@
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/interaction/UWireLinksData.h"
 #include "editor/preview/FramePageRemark.h"
+#include "editor/preview/UPreviewLayers.h"
+#include <QVariantAnimation>
 #include "editor/preview/FramePreviewControllerPanel.h"
 #include "PCommon/Pages/UWirePages.h"
 #include <QComboBox>
@@ -89,6 +91,19 @@ TWirePreviewController::TWirePreviewController(QWidget* AHost) : QObject(AHost),
     FLeftPanel->OnOpenPageChange = [this](TWirePage* APage) { SkipPage(APage); };
     FNavigateBar->OnShowControllerPanel = [this] { ToggleControllerPanel(); };
 
+    FNavigateBar->OnCopySelText = [this] { StartCopySelText(); };
+    FRemarkLayer = new TRemarkLayer(AHost);
+    FSelectLayer = new TSelectLayer(AHost);
+    FSelectLayer->OnSelected = [this](const QRectF& ARect) {
+        if (!FPageWorker)
+            return;
+        TWirePageWorkScrollArea* area = FPageWorker->ScrollArea();
+        const auto toScene = [&](const QPointF& P) {
+            return area->ViewToScene(area->viewport()->mapFromGlobal(FHost->mapToGlobal(P.toPoint())));
+        };
+        CopyText(FPageWorker->GetComsText(false, false, QRectF(toScene(ARect.topLeft()), toScene(ARect.bottomRight()))));
+    };
+
     FPageRemark = new TFrm_PageRemark(AHost);
     FPageRemark->InitBounds();
     FPageRemark->OnPositionChanged = [this] { LayoutPageWorker(); };
@@ -101,6 +116,8 @@ TWirePreviewController::~TWirePreviewController()
     delete FPrompt.data();
     delete FPageView;
     delete FLeftPanel;
+    delete FRemarkLayer;
+    delete FSelectLayer;
     delete FNavigateBar;
     delete FPageRemark;
     delete FFocusAnchor;
@@ -437,7 +454,7 @@ void TWirePreviewController::StartOnLoad()
 
 void TWirePreviewController::doNavigate(TNavigateType AType)
 {
-    if (!FPageWorker || !FIsStarted || FIsTerminate || FIsStopping
+    if (!FPageWorker || !FIsStarted || FIsTerminate || FIsStopping || IsSelecting()
         || FPageWorker->WorkerStatus() != TPageWorkerStatus::WsNormal)
         return;
     TWirePage* current = FPageWorker->CurrentPage();
@@ -500,6 +517,7 @@ void TWirePreviewController::BringLayersToFront()
     FLeftPanel->raise();
     FPageRemark->raise();
     FNavigateBar->raise();
+    FRemarkLayer->raise();
 }
 
 void TWirePreviewController::LayoutPageWorker()
@@ -523,13 +541,90 @@ void TWirePreviewController::LayoutPageWorker()
 
 void TWirePreviewController::CopyAllText()
 {
-    if (!FPageWorker)
+    if (FPageWorker)
+        CopyText(FPageWorker->GetComsText(true, false));
+}
+
+void TWirePreviewController::CopyText(const QString& AText)
+{
+    // An empty text leaves the clipboard as it was.
+    if (AText.isEmpty())
         return;
-    const QString text = FPageWorker->GetComsText(true, false);
-    if (text.isEmpty())
-        return;
-    QApplication::clipboard()->setText(text);
+    QApplication::clipboard()->setText(AText);
     TToast::ShowToast(MessageTexts[msgPreviewTextHasBeenCopied], true, 500);
+}
+
+void TWirePreviewController::StartCopySelText()
+{
+    if (!FPageWorker || !FIsStarted)
+        return;
+    FSelectLayer->SetPageWorker(FPageWorker);
+    FSelectLayer->setGeometry(FHost->rect());
+    FSelectLayer->show();
+    FSelectLayer->raise();
+}
+
+bool TWirePreviewController::IsSelecting() const
+{
+    return FSelectLayer->isVisible() && FSelectLayer->IsSelecting();
+}
+
+bool TWirePreviewController::IsHintingLinkAreas() const
+{
+    return FFadeAni && FFadeAni->state() == QAbstractAnimation::Running;
+}
+
+void TWirePreviewController::HintLinkAreas()
+{
+    if (!GetAppOption()->GetPreview()->IsHintLinksWhenClick) {
+        delete FFadeAni;
+        FFadeAni = nullptr;
+        return;
+    }
+    if (IsHintingLinkAreas() || !FPageWorker)
+        return;
+    // Every hot area of the page flashes and fades out.
+    FFadeAni = new QVariantAnimation(this);
+    FFadeAni->setStartValue(0.5);
+    FFadeAni->setEndValue(0.0);
+    FFadeAni->setDuration(800);
+    QPointer<TWirePageWorker> worker(FPageWorker);
+    connect(FFadeAni, &QVariantAnimation::valueChanged, this, [worker](const QVariant& AValue) {
+        if (!worker)
+            return;
+        for (TWireComponent* c : worker->GetRootGroup()->Items())
+            c->SetLinkAreaOpacity(float(AValue.toDouble()));
+    });
+    QVariantAnimation* ani = FFadeAni;
+    connect(ani, &QVariantAnimation::finished, this, [this, ani] {
+        ani->deleteLater();
+        if (FFadeAni == ani)
+            FFadeAni = nullptr;
+    });
+    FFadeAni->start();
+}
+
+void TWirePreviewController::ShowComRemark(const QPointF& AViewPos)
+{
+    TWirePageWorker* w = FPageWorker;
+    if (!w || FIsBlockMoveProc || !GetAppOption()->GetPreview()->IsPreviewDisplayRemark) {
+        FRemarkLayer->HideLayer();
+        return;
+    }
+    const QPointF content = w->SceneToContent(w->ScrollArea()->ViewToScene(AViewPos));
+    TWireComponent* com = w->GetTopMostCom(float(content.x()), float(content.y()), true, false, false);
+    // A component without a remark shows the one of the nearest group around it.
+    while (com && com->RemarkText().trimmed().isEmpty()) {
+        TWireGroup* parent = com->ParentGroup();
+        com = parent && parent != w->GetRootGroup() ? parent : nullptr;
+    }
+    const QString text = com ? com->RemarkText().trimmed() : QString();
+    if (text.isEmpty()) {
+        FRemarkLayer->HideLayer();
+        return;
+    }
+    const QPoint at = FHost->mapFromGlobal(w->ScrollArea()->viewport()->mapToGlobal(AViewPos.toPoint()));
+    FRemarkLayer->ShowLayer(text, at.x(), at.y());
 }
 
 void TWirePreviewController::SetIsFullScreen(bool AValue)
@@ -545,7 +640,7 @@ void TWirePreviewController::TakeFocus()
 
 void TWirePreviewController::Stop()
 {
-    if (!FIsStarted || FIsStopping || FIsTerminate)
+    if (!FIsStarted || FIsStopping || FIsTerminate || IsSelecting())
         return;
     FIsStopping = true;
     qApp->removeEventFilter(this);
@@ -578,6 +673,10 @@ void TWirePreviewController::DoEndPreview()
     StopPageView();
     FPageRemark->hide();
     FLeftPanel->hide();
+    FRemarkLayer->HideLayer();
+    FSelectLayer->hide();
+    delete FFadeAni;
+    FFadeAni = nullptr;
     if (TWirePageWorker* w = FPageWorker) {
         if (QWidget* container = w->ScrollArea()->parentWidget())
             if (FContainerMarginsSaved && container->layout())
@@ -689,10 +788,31 @@ bool TWirePreviewController::eventFilter(QObject* AWatched, QEvent* AEvent)
         if (input->IsFocusedInInput())
             return false;
         QWidget* focused = QApplication::focusWidget();
-        if (!(IsEditWidget(focused) && area->isAncestorOf(focused)))
-            TakeFocus();
+        if (IsEditWidget(focused) && area->isAncestorOf(focused))
+            return false;
+        TakeFocus();
+        if (FPageWorker->Params().IsDisplayLinkArea())
+            return false;
+        // A press beside every link and interaction shows where they are.
+        const QPointF scene = area->ViewToScene(e->position());
+        TWireComponent* com = FPageWorker->GetRootGroup()->HitTestComponent(scene);
+        TTriggerRecord trigger;
+        if (com)
+            com->FillTrigger(trigger, com->mapFromScene(scene));
+        if (!com || (!com->HasPageLinkOrComInteraction(trigger) && com->ExternalURL().isEmpty()))
+            HintLinkAreas();
         return false;
     }
+    case QEvent::MouseMove: {
+        TWirePageWorkScrollArea* area = FPageWorker->ScrollArea();
+        if (area && AWatched == area->viewport())
+            ShowComRemark(static_cast<QMouseEvent*>(AEvent)->position());
+        return false;
+    }
+    case QEvent::Leave:
+        if (FPageWorker->ScrollArea() && AWatched == FPageWorker->ScrollArea()->viewport())
+            FRemarkLayer->HideLayer();
+        return false;
     default:
         return false;
     }

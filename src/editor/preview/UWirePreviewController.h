@@ -23,6 +23,9 @@ class TWirePage;
 class TWirePageWorker;
 class TWirePageWorkScrollArea;
 class TFrame_navigateBar;
+class TRemarkLayer;
+class TSelectLayer;
+class QVariantAnimation;
 class TFrame_PreviewControllerPanel;
 class TProjectManager;
 class TFrm_PageRemark;
@@ -55,6 +58,8 @@ public:
     void ShowFullScreenAlertWindow();
     void TogglePageRemark();
     void ToggleControllerPanel();
+    // The user drags a marquee over the page; the text inside it goes to the clipboard.
+    void StartCopySelText();
     void CopyAllText();
 
     bool IsStarted() const { return FIsStarted; }
@@ -64,6 +69,9 @@ public:
     TFrame_navigateBar* NavigateBar() const { return FNavigateBar; }
     TFrm_PageRemark* PageRemark() const { return FPageRemark; }
     TFrame_PreviewControllerPanel* ControllerPanel() const { return FLeftPanel; }
+    TRemarkLayer* RemarkLayer() const { return FRemarkLayer; }
+    TSelectLayer* SelectLayer() const { return FSelectLayer; }
+    bool IsHintingLinkAreas() const;
     TPageView* PageView() const { return FPageView; }
     QWidget* FocusAnchor() const { return FFocusAnchor; }
     QWidget* Prompt() const;
@@ -102,6 +110,10 @@ private:
     // The page beside the docked panels: the work container keeps their widths free.
     void LayoutPageWorker();
     void BringLayersToFront();
+    void ShowComRemark(const QPointF& AViewPos);
+    void HintLinkAreas();
+    void CopyText(const QString& AText);
+    bool IsSelecting() const;
     QString CurrentPageID() const;
     TWirePage* FindPage(const QString& AID) const;
 
@@ -110,6 +122,9 @@ private:
     TFrame_navigateBar* FNavigateBar = nullptr;
     TFrm_PageRemark* FPageRemark = nullptr;
     TFrame_PreviewControllerPanel* FLeftPanel = nullptr;
+    TRemarkLayer* FRemarkLayer = nullptr;
+    TSelectLayer* FSelectLayer = nullptr;
+    QVariantAnimation* FFadeAni = nullptr;
     QMargins FOldContainerMargins;
     bool FContainerMarginsSaved = false;
     QBrush FOldBackground;

@@ -8,6 +8,8 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "editor/preview/FramePageRemark.h"
 #include "editor/preview/FramePreviewNavigateBar.h"
+#include "editor/preview/UPreviewLayers.h"
+#include <QMouseEvent>
 
 TEST(PreviewNavigateBar, FoldingKeepsTheRightEdgeAndTheStateIsStored)
 {
@@ -90,4 +92,62 @@ TEST(PreviewPageRemark, ShowsAtTheRightEdgeAndCloseIsRemembered)
     QTest::qWait(100);
     EXPECT_EQ(remark.x(), 720);
     QTRY_VERIFY_WITH_TIMEOUT(remark.x() >= 1000, 2000);
+}
+
+TEST(PreviewRemarkNote, SizeCutAndPlacement)
+{
+    bool cut = true;
+    const QSizeF small = TRemarkLayer::Measure("A short remark", &cut);
+    EXPECT_FALSE(cut);
+    EXPECT_LT(small.height(), 100);
+    EXPECT_LE(small.width(), 370 + 50);
+    QString longText;
+    for (int i = 0; i < 80; ++i)
+        longText += QStringLiteral("A remark that goes on and on, line after line. ");
+    const QSizeF big = TRemarkLayer::Measure(longText, &cut);
+    EXPECT_TRUE(cut) << "more than 360 high when wrapped";
+    EXPECT_EQ(big.height(), 400);
+
+    QWidget host;
+    host.resize(800, 600);
+    TRemarkLayer note(&host);
+    note.ShowLayer("Near the right edge", 790, 100);
+    EXPECT_TRUE(note.isVisibleTo(&host));
+    EXPECT_LT(note.x() + note.width(), 800) << "turned to the left of the pointer";
+    EXPECT_EQ(note.y(), 100);
+    EXPECT_TRUE(note.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST(PreviewSelectLayer, MarqueeEitherWayAndOnlyTheLeftButton)
+{
+    EXPECT_EQ(TSelectLayer::Marquee({100, 80}, {20, 10}), QRectF(20, 10, 80, 70));
+    EXPECT_EQ(TSelectLayer::Marquee({20, 10}, {100, 80}), QRectF(20, 10, 80, 70));
+
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    TSelectLayer layer(&host);
+    layer.setGeometry(host.rect());
+    int selected = 0;
+    QRectF got;
+    layer.OnSelected = [&](const QRectF& ARect) {
+        ++selected;
+        got = ARect;
+    };
+    layer.show();
+    QTest::mousePress(&layer, Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(layer.IsSelecting());
+    QTest::mouseRelease(&layer, Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_EQ(selected, 0);
+    EXPECT_FALSE(layer.isVisible()) << "every release puts the layer away";
+
+    layer.show();
+    QTest::mousePress(&layer, Qt::LeftButton, {}, QPoint(200, 150));
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 40), layer.mapToGlobal(QPointF(50, 40)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&layer, &move);
+    EXPECT_TRUE(layer.IsSelecting());
+    QTest::mouseRelease(&layer, Qt::LeftButton, {}, QPoint(50, 40));
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(got, QRectF(50, 40, 150, 110));
 }
