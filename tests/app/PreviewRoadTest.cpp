@@ -86,8 +86,16 @@ TEST_F(PreviewRoadTest, ClickLinkTypeGoBackAndStopLeaveTheEditorAsItWas)
     const QString before = PageDom(Worker());
     const bool couldUndo = Worker()->GetUndoManager()->CanUndo();
 
+    Key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(W()->PageWorkContainer()->IsShowRuler());
     StartRun();
     EXPECT_FALSE(W()->ToolBar()->isVisible()) << "the run takes the window";
+    EXPECT_FALSE(W()->PageWorkContainer()->IsShowRuler());
+    EXPECT_TRUE(W()->isFullScreen());
+    // Editing commands rest while the prototype runs.
+    EXPECT_FALSE(W()->Action("Act_Undo")->isEnabled());
+    EXPECT_FALSE(W()->Action("Act_ZoomIn")->isEnabled());
+    EXPECT_TRUE(W()->Action("Act_ZoomNone")->isEnabled());
     EXPECT_TRUE(Preview()->NavigateBar()->isVisible());
     EXPECT_FALSE(Worker()->SelFrame()->Visible());
 
@@ -121,6 +129,8 @@ TEST_F(PreviewRoadTest, ClickLinkTypeGoBackAndStopLeaveTheEditorAsItWas)
     EXPECT_FALSE(W()->ProjectManager()->GetDocument()->IsModified());
     EXPECT_TRUE(W()->ToolBar()->isVisible());
     EXPECT_FALSE(W()->isFullScreen());
+    EXPECT_TRUE(W()->PageWorkContainer()->IsShowRuler()) << "the rulers come back";
+    EXPECT_TRUE(GetAppOption()->GetWorker()->IsShowRuler);
     EXPECT_EQ(qobject_cast<TWireTextComponent*>(Com("inp"))->GetText(), "") << "typing is not written to the page";
     // The editor edits again: a click selects.
     Click({100, 60});
