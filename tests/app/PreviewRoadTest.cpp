@@ -60,15 +60,15 @@ protected:
         Key(Qt::Key_F5);
         ASSERT_TRUE(Preview());
         ASSERT_TRUE(Worker()->IsPreview());
-        QTRY_VERIFY_WITH_TIMEOUT(!Preview()->Prompt(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Preview()->Prompt(); }, 5000));
         // The on-load step of the start (its own ~1 s timer) lets presses through.
         QTest::qWait(1100);
     }
     void StopRunWithEscape()
     {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : W(), Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!Worker()->IsPreview(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!W()->PreviewController(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker()->IsPreview(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController(); }, 5000));
     }
     QString CurrentPageID() const { return Worker()->CurrentPage() ? Worker()->CurrentPage()->ID() : QString(); }
 
@@ -113,12 +113,12 @@ TEST_F(PreviewRoadTest, ClickLinkTypeGoBackAndStopLeaveTheEditorAsItWas)
 
     // The linked button opens the second page.
     Click({100, 60});
-    QTRY_COMPARE_WITH_TIMEOUT(CurrentPageID(), FSecond->ID(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPageID() == FSecond->ID(); }, 3000)) << CurrentPageID().toStdString();
     EXPECT_EQ(Preview()->History().BackStack(), QStringList{FFirst->ID()});
 
     // Back with the navigate bar.
     QTest::mouseClick(Preview()->NavigateBar()->Button("Btn_back"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(CurrentPageID(), FFirst->ID(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPageID() == FFirst->ID(); }, 3000)) << CurrentPageID().toStdString();
     EXPECT_EQ(Preview()->History().ForwardStack(), QStringList{FSecond->ID()});
     EXPECT_TRUE(Preview()->History().BackStack().isEmpty());
 
@@ -146,40 +146,46 @@ TEST_F(PreviewRoadTest, NavigateBarHistoryAndRefusals)
     QTest::mouseClick(Preview()->NavigateBar()->Button("Btn_back"), Qt::LeftButton);
     EXPECT_EQ(CurrentPageID(), FFirst->ID());
     Click({100, 60});
-    QTRY_COMPARE_WITH_TIMEOUT(CurrentPageID(), FSecond->ID(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPageID() == FSecond->ID(); }, 3000)) << CurrentPageID().toStdString();
     // Home goes to the first page, forward then has nothing.
     QTest::mouseClick(Preview()->NavigateBar()->Button("Btn_home"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(CurrentPageID(), FFirst->ID(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPageID() == FFirst->ID(); }, 3000)) << CurrentPageID().toStdString();
     EXPECT_TRUE(Preview()->History().ForwardStack().isEmpty());
     // Keys on the run: Left goes back.
     QTest::keyClick(Preview()->FocusAnchor(), Qt::Key_Left);
-    QTRY_COMPARE_WITH_TIMEOUT(CurrentPageID(), FSecond->ID(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPageID() == FSecond->ID(); }, 3000)) << CurrentPageID().toStdString();
     QTest::keyClick(Preview()->FocusAnchor(), Qt::Key_Right);
-    QTRY_COMPARE_WITH_TIMEOUT(CurrentPageID(), FFirst->ID(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPageID() == FFirst->ID(); }, 3000)) << CurrentPageID().toStdString();
     // The exit button acts on its press.
     QTest::mousePress(Preview()->NavigateBar()->Button("Btn_Exit"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!Worker()->IsPreview(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker()->IsPreview(); }, 5000));
     if (Preview())
         QTest::mouseRelease(Preview()->NavigateBar()->Button("Btn_Exit"), Qt::LeftButton);
     EXPECT_EQ(CurrentPageID(), FFirst->ID());
-    QTRY_VERIFY_WITH_TIMEOUT(!W()->PreviewController(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController(); }, 5000));
     // A second run right after the first waits its 1.5 s.
     Key(Qt::Key_F5);
     EXPECT_FALSE(W()->PreviewController());
-    QTRY_VERIFY_WITH_TIMEOUT(W()->CanStartPreview(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->CanStartPreview(); }, 5000));
 }
 
 TEST_F(PreviewRoadTest, LinkToDeletedPageSaysSoAndForgetsTheLink)
 {
-    LinkButtonTo(QStringLiteral("0DEADBEEF-no-such-page"));
     StartRun();
+    // The run's button links to a page that is not in the project (any more).
+    LinkButtonTo(QStringLiteral("0DEADBEEF-no-such-page"));
     QString text;
     AnswerNextBox(&text, "BtnOk");
     Click({100, 60});
-    QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 3000));
     EXPECT_TRUE(text.contains("Target page doesn't exist")) << text.toStdString();
     EXPECT_EQ(CurrentPageID(), FFirst->ID());
-    EXPECT_EQ(Com("btn")->Links()->Count(), 0) << "the link to the missing page goes";
+    ASSERT_EQ(Com("btn")->Links()->Count(), 1);
+    EXPECT_FALSE(Com("btn")->Links()->Item(0)->IsValidLink()) << "the link to the missing page is emptied";
+    // A second click asks no more.
+    Click({100, 60});
+    QTest::qWait(100);
+    EXPECT_FALSE(QApplication::activeModalWidget());
     EXPECT_TRUE(Preview()->History().BackStack().isEmpty());
     StopRunWithEscape();
 }
@@ -259,7 +265,7 @@ TEST_F(PreviewRoadTest, PanelLayersAndCopyingText)
     // W slides the panel out, and the choice is kept.
     QTest::keyClick(Preview()->FocusAnchor(), Qt::Key_W);
     QTest::keyRelease(Preview()->FocusAnchor(), Qt::Key_W);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 3000));
     EXPECT_FALSE(GetAppOption()->GetPreview()->IsShowControllerPanel);
     StopRunWithEscape();
 }

@@ -91,7 +91,7 @@ TEST(PreviewPageRemark, ShowsAtTheRightEdgeAndCloseIsRemembered)
     // It starts to move only after 0.2 s, and ends outside.
     QTest::qWait(100);
     EXPECT_EQ(remark.x(), 720);
-    QTRY_VERIFY_WITH_TIMEOUT(remark.x() >= 1000, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return remark.x() >= 1000; }, 2000));
 }
 
 TEST(PreviewRemarkNote, SizeCutAndPlacement)
