@@ -269,3 +269,18 @@ TEST_F(PreviewRoadTest, PanelLayersAndCopyingText)
     EXPECT_FALSE(GetAppOption()->GetPreview()->IsShowControllerPanel);
     StopRunWithEscape();
 }
+
+TEST_F(PreviewRoadTest, RunButtonStartsAndEscapeStopsOnThePageOpenBefore)
+{
+    auto* run = W()->ToolbarCenter()->findChild<QToolButton*>("Btn_Run");
+    ASSERT_TRUE(run && run->isEnabled());
+    QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_TRUE(Preview());
+    EXPECT_TRUE(Worker()->IsPreview());
+    EXPECT_FALSE(W()->Action("Act_Preview")->isEnabled()) << "one run at a time";
+    // Esc during the "Loading..." start ends the run too.
+    StopRunWithEscape();
+    EXPECT_EQ(CurrentPageID(), FFirst->ID());
+    EXPECT_FALSE(W()->Action("Act_Preview")->isEnabled()) << "not again within 1.5 s";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->Action("Act_Preview")->isEnabled(); }, 5000));
+}
