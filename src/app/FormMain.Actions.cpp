@@ -6,6 +6,7 @@
 #include "PWirefold/Export/UFunctionModules.h"
 #include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "app/FormMain.h"
+#include "PCommon/PageTree/FrameProjectPanel.h"
 #include "app/FormShortCuts.h"
 #include "app/FormTextSearchAndReplace.h"
 #include "app/UComFragment.h"
@@ -467,8 +468,14 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
             w->ActiveGroup()->CloneCom(QPointF(6, 6));
     });
     c["Act_FormatPainter"] = onWorker([this](TWirePageWorker*) { StartFormatPainter(); });
-    c["Act_Undo"] = onWorker([](TWirePageWorker* w) { w->GetUndoManager()->Undo(); });
-    c["Act_Redo"] = onWorker([](TWirePageWorker* w) { w->GetUndoManager()->Redo(); });
+    c["Act_Undo"] = onWorker([this](TWirePageWorker* w) {
+        w->GetUndoManager()->Undo();
+        AfterUndoRedo();
+    });
+    c["Act_Redo"] = onWorker([this](TWirePageWorker* w) {
+        w->GetUndoManager()->Redo();
+        AfterUndoRedo();
+    });
     c["Act_ZoomIn"] = onWorker([](TWirePageWorker* w) { w->ZoomIn(); });
     c["Act_ZoomOut"] = onWorker([](TWirePageWorker* w) { w->ZoomOut(); });
     c["Act_ZoomNone"] = onWorker([](TWirePageWorker* w) { w->ZoomNone(); });
@@ -697,6 +704,8 @@ void TFrm_Main::UpdateActionStates()
 {
     if (FReleased)
         return;
+    if (Frame_ProjectPanel)
+        Frame_ProjectPanel->SetButtonEnabledState();
     const auto set = [this](const char* AName, bool AEnabled) {
         if (QAction* a = Action(QString::fromLatin1(AName)); a && !a->property(kLater).toBool())
             a->setEnabled(AEnabled);

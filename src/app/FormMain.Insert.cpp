@@ -14,6 +14,7 @@
 #include "components/kinds/UWireIcons.h"
 #include "components/kinds/UWireImages.h"
 #include "libraries/icons/FrameIconPanel.h"
+#include "PCommon/PageTree/FrameMasterDisplay.h"
 #include "components/model/UWireIconAssets.h"
 #include "components/kinds/UWireSvg.h"
 #include "components/model/UUndoCommands.h"
@@ -119,7 +120,8 @@ QPointF TFrm_Main::ViewCornerPoint() const
                    kInsertOffset + qMax(0.0, std::round(visible.top())));
 }
 
-TWireComponent* TFrm_Main::InsertComponentAt(const QString& ATypeID, bool AAtViewCorner, float Y, float X)
+TWireComponent* TFrm_Main::InsertAsOneStep(const QString& AWhat,
+                                           const std::function<TWireComponent*(TWireGroup*, TAddCmd&)>& AMake)
 {
     if (!FPageWorker)
         return nullptr;
@@ -128,66 +130,83 @@ TWireComponent* TFrm_Main::InsertComponentAt(const QString& ATypeID, bool AAtVie
         return nullptr;
     }
     TWireGroup* group = FPageWorker->ActiveGroup();
-    const QPointF content = AAtViewCorner ? ViewCornerPoint() : QPointF(std::round(X), std::round(Y));
-    const QPointF point = group->mapFromItem(FPageWorker->Content(), content);
     auto cmd = std::make_unique<TAddCmd>();
     TWireComponent* com = nullptr;
     try {
-        com = InsertComponentByType(ATypeID, point, false);
-        if (com)
-            cmd->AddComponent(com, ComponentXmlText(com));
+        com = AMake(group, *cmd);
     } catch (const std::exception& e) {
-        LogError(QStringLiteral("InsertComponentAt ") + ATypeID, QString::fromUtf8(e.what()));
+        LogError(AWhat, QString::fromUtf8(e.what()));
         return nullptr;
     }
     // The undo manager drops a command that holds nothing.
     FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
-    if (com) {
-        FPageWorker->HideTopLayer();
-        group->SelOneItem(com);
-        FPageWorker->SetCurrentPageModified();
-    }
-    return com;
-}
-
-TWireComponent* TFrm_Main::InsertIconAsset(TWireBaseIconAsset* AAsset, std::optional<QPointF> AGroupPoint)
-{
-    if (!AAsset || !FPageWorker)
-        return nullptr;
-    if (!FPageWorker->CurrentPage() || !FPageWorker->ActiveGroup()) {
-        ShowPageErrorHint();
-        return nullptr;
-    }
-    TWireGroup* group = FPageWorker->ActiveGroup();
-    const QPointF point = AGroupPoint ? *AGroupPoint : group->mapFromItem(FPageWorker->Content(), ViewCornerPoint());
-    auto cmd = std::make_unique<TAddCmd>();
-    TWireComponent* com = nullptr;
-    try {
-        com = InsertComponentByType(QStringLiteral("Icon"), point, false);
-        if (auto* icon = qobject_cast<TWireIcon*>(com)) {
-            if (auto* svg = dynamic_cast<TWireSvgAsset*>(AAsset)) {
-                TSvgAssetAdapter adapter(svg);
-                icon->SetSvgData(&adapter);
-            } else if (auto* png = dynamic_cast<TWireIconAsset*>(AAsset)) {
-                TIconAssetAdapter adapter(png);
-                icon->SetIconData(&adapter);
-            }
-            // The stored form, icon included, is what undo and redo bring back.
-            cmd->AddComponent(com, ComponentXmlText(com));
-        }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Insert of icon ") + AAsset->ID(), QString::fromUtf8(e.what()));
-        return nullptr;
-    }
-    FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
     if (!com)
         return nullptr;
-    AAsset->AddRecent();
     FPageWorker->HideTopLayer();
     group->SelOneItem(com);
     FPageWorker->SetCurrentPageModified();
     return com;
 }
+
+TWireComponent* TFrm_Main::InsertComponentAt(const QString& ATypeID, bool AAtViewCorner, float Y, float X)
+{
+    return InsertAsOneStep(QStringLiteral("InsertComponentAt ") + ATypeID, [&](TWireGroup* AGroup, TAddCmd& ACmd) {
+        const QPointF content = AAtViewCorner ? ViewCornerPoint() : QPointF(std::round(X), std::round(Y));
+        TWireComponent* com = InsertComponentByType(ATypeID, AGroup->mapFromItem(FPageWorker->Content(), content), false);
+        if (com)
+            ACmd.AddComponent(com, ComponentXmlText(com));
+        return com;
+    });
+}
+
+TWireComponent* TFrm_Main::InsertIconAsset(TWireBaseIconAsset* AAsset, std::optional<QPointF> AGroupPoint)
+{
+    if (!AAsset)
+        return nullptr;
+    TWireComponent* com = InsertAsOneStep(QStringLiteral("Insert of icon ") + AAsset->ID(), [&](TWireGroup* AGroup, TAddCmd& ACmd) {
+        const QPointF point = AGroupPoint ? *AGroupPoint : AGroup->mapFromItem(FPageWorker->Content(), ViewCornerPoint());
+        TWireComponent* made = InsertComponentByType(QStringLiteral("Icon"), point, false);
+        auto* icon = qobject_cast<TWireIcon*>(made);
+        if (!icon)
+            return made;
+        if (auto* svg = dynamic_cast<TWireSvgAsset*>(AAsset)) {
+            TSvgAssetAdapter adapter(svg);
+            icon->SetSvgData(&adapter);
+        } else if (auto* png = dynamic_cast<TWireIconAsset*>(AAsset)) {
+            TIconAssetAdapter adapter(png);
+            icon->SetIconData(&adapter);
+        }
+        // The stored form, icon included, is what undo and redo bring back.
+        ACmd.AddComponent(icon, ComponentXmlText(icon));
+        return made;
+    });
+    if (com)
+        AAsset->AddRecent();
+    return com;
+}
+
+TWireComponent* TFrm_Main::InsertMasterPage(TWireMasterPage* AMaster, std::optional<QPointF> AGroupPoint)
+{
+    if (!AMaster)
+        return nullptr;
+    return InsertAsOneStep(QStringLiteral("Insert of master ") + AMaster->ID(), [&](TWireGroup* AGroup, TAddCmd& ACmd) {
+        const QPointF point = AGroupPoint ? *AGroupPoint : AGroup->mapFromItem(FPageWorker->Content(), ViewCornerPoint());
+        // The instance reads its content and size from the master as it is created.
+        const QString xml = QStringLiteral(R"(<controls><control controlID="%1" controlTypeID="Master" x="%2" y="%3" w="1" h="1" zOrder="0" masterID="%4"/></controls>)")
+                                .arg(NewGuidStr())
+                                .arg(qRound(point.x()))
+                                .arg(qRound(point.y()))
+                                .arg(AMaster->ID().toHtmlEscaped());
+        TWireComList created;
+        AGroup->CreateComItemsByXMLStr(xml, &created, QPointF(), TCreateComFromXMLZOrderMode::zmAuto, false);
+        TWireComponent* com = created.isEmpty() ? nullptr : created.first();
+        if (com)
+            ACmd.AddComponent(com, ComponentXmlText(com));
+        return com;
+    });
+}
+
+void TFrm_Main::DoProjectCreateMasterEvent(TWireMasterPage* AMasterPage) { InsertMasterPage(AMasterPage); }
 
 // ---- the drop of a catalogue entry ----------------------------------------------------------
 
@@ -226,6 +245,10 @@ void TFrm_Main::DoWorkerDragDrop(const TDragObject& AData, const QPointF& AViewP
     QListWidgetItem* item = DraggedListItem(AData);
     if (TWireBaseIconAsset* asset = TFrame_IconPanel::AssetOfItem(item)) {
         InsertIconAsset(asset, point);
+        return;
+    }
+    if (TWireMasterPage* master = TFrame_MasterDisplay::MasterOfItem(item)) {
+        InsertMasterPage(master, point);
         return;
     }
     const QString type = TFrame_ComCatalog::TypeIDOfItem(item);

@@ -465,6 +465,7 @@ void TFrm_Main::BindInspector()
             // Undo is offered at once, as after the window's own commands.
             UpdateActionStates();
         });
+    BindInteractionPanels();
     FPropContainer->SetOnPagePropApplyChange(
         [this](const TPageProperties& AOption, const QList<TPageProp>& AProps, bool AIsApplyToAll) {
             ApplyPageProperties(AOption, AProps, AIsApplyToAll);

@@ -2,6 +2,7 @@
 // (the component catalogue among them), and the side panels that the user hides, shows
 // and sizes, their sizes kept in the options.
 #include "app/FormMain.h"
+#include "PCommon/PageTree/FrameProjectPanel.h"
 
 #include "Libs/KvComs/KvSearchEdit.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -257,8 +258,11 @@ void TFrm_Main::BuildLibraries(QWidget* AParent)
             FPageWorker->HideTopLayer();
     };
     Pnl_MyLibs = NewLaterLibrary(Pnl_ResourceMain, "Pnl_MyLibs");
-    // The master list builds itself in Pnl_Master when its maker is registered.
-    Pnl_Master = NewLaterLibrary(Pnl_ResourceMain, "Pnl_Master");
+    // The master list of each open project builds itself in Pnl_Master.
+    Pnl_Master = new QWidget(Pnl_ResourceMain);
+    Pnl_Master->setObjectName(QStringLiteral("Pnl_Master"));
+    new QVBoxLayout(Pnl_Master);
+    Pnl_Master->layout()->setContentsMargins(0, 0, 0, 0);
     for (QWidget* panel : {Pnl_Coms, Pnl_Icons, Pnl_MyLibs, Pnl_Master})
         resources->addWidget(panel, 1);
 
@@ -272,8 +276,17 @@ void TFrm_Main::SetLibsExpandState(TLibsExpandState AState)
     GetAppOption()->GetMainView()->LibsPanelExpandState = AState;
     if (FLibsButtonBar->LibsExpandState() != AState)
         FLibsButtonBar->SetLibsExpandState(AState);
+    if (Frame_ProjectPanel && Frame_ProjectPanel->LibsExpandState() != AState)
+        Frame_ProjectPanel->SetLibsExpandState(AState);
     Lay_Project_Container->setVisible(AState != TLibsExpandState::esMax);
     Pnl_ResourceMain->setVisible(AState != TLibsExpandState::esMin);
+    if (AState == TLibsExpandState::esMin && Lay_Project_Container->parentWidget() == KVSplitter_Project) {
+        // Only the library tabs stay: the page tree takes the rest of the column.
+        const int room = KVSplitter_Project->height() - KVSplitter_Project->handleWidth();
+        const int tabs = qMax(1, Lay_Libs->minimumSizeHint().height());
+        if (room > tabs)
+            KVSplitter_Project->setSizes({tabs, room - tabs});
+    }
     if (AState == TLibsExpandState::esNormal && Lay_Project_Container->parentWidget() == KVSplitter_Project) {
         const int position = GetAppOption()->GetMainView()->ProjectSpliterPosition;
         const int room = KVSplitter_Project->height() - KVSplitter_Project->handleWidth();

@@ -1,6 +1,7 @@
 // Opening, creating and closing the window's one project.
 #include "PWirefold/Export/Presenter.LocalWebServer.h"
 #include "app/FormMain.h"
+#include "PCommon/PageTree/FrameProjectPanel.h"
 #include "app/FormBackups.h"
 #include "app/FormMainHelper.h"
 
@@ -380,6 +381,7 @@ void TFrm_Main::AfterCreateProject()
     HistoryProjectManager()->SetCurrentProjectFileName(FProjectManager->FileName());
     if (auto* tree = dynamic_cast<TWireProjectTree*>(FProjectManager->Display()))
         tree->SetPopupMenu(Pop_Projects);
+    Frame_ProjectPanel->AfterCreateProjectAction();
 }
 
 void TFrm_Main::UpdateCaption()
@@ -430,6 +432,8 @@ void TFrm_Main::DoProjectReloadEvent(TProjectReloadEvent AEvent)
 
 void TFrm_Main::DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMode AMode)
 {
+    if (AMode == TPageChangeMode::PmNone && APage)
+        Frame_ProjectPanel->OnPageChange(APage);
     auto* page = dynamic_cast<TWirePage*>(APage);
     if (!page || !FPageWorker)
         return;
@@ -475,8 +479,7 @@ void TFrm_Main::DoProjectCloseEvent()
 
 void TFrm_Main::DoPageSelectedChange(const QList<TWireAbstractNode*>& APages)
 {
-    // The project panel shows what is selected (it is the page tree's own widget).
-    Q_UNUSED(APages);
+    Frame_ProjectPanel->OnPageSelectedChange(APages);
 }
 
 void TFrm_Main::DoProjectModifiedChangeEvent()

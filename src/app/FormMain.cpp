@@ -1,4 +1,5 @@
 #include "app/FormMain.h"
+#include "PCommon/PageTree/FrameProjectPanel.h"
 #include "PWirefold/Caches/UWireCache.h"
 #include "PWirefold/Export/UFunctionModules.h"
 #include "editor/inspector/UPropPanelContainer.h"
@@ -188,13 +189,13 @@ void TFrm_Main::BuildLayout()
     auto* project = new QVBoxLayout(Lay_Project_Container);
     project->setContentsMargins(0, 0, 0, 0);
     project->setSpacing(0);
-    // The page tree widget builds itself inside Lay_Tree (its maker is registered with
-    // the project manager); the master list inside the masters library.
-    Lay_Tree = new QWidget(Lay_Project_Container);
-    Lay_Tree->setObjectName(QStringLiteral("Lay_Tree"));
-    auto* treeLayout = new QVBoxLayout(Lay_Tree);
-    treeLayout->setContentsMargins(0, 0, 0, 0);
-    project->addWidget(Lay_Tree, 1);
+    // The page tree widget builds itself inside the project panel's Lay_Tree (its maker is
+    // registered with the project manager); the master list inside the masters library.
+    Frame_ProjectPanel = new TFrame_ProjectPanel(Lay_Project_Container, [this] { return FProjectManager.get(); });
+    Frame_ProjectPanel->FOnMindMapClick = [this] { ShowMindMap(); };
+    Frame_ProjectPanel->FOnLibsExpandChange = [this](TLibsExpandState AState) { SetLibsExpandState(AState); };
+    Lay_Tree = Frame_ProjectPanel->TreeArea();
+    project->addWidget(Frame_ProjectPanel, 1);
     // However far the libraries grow, a few rows of the page tree stay in view.
     Lay_Project_Container->setMinimumHeight(138);
     KVSplitter_Project->addWidget(Lay_Libs);

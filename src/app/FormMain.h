@@ -44,6 +44,7 @@ class TFrame_ComCatalog;
 class TWireComponent;
 class TWireBaseIconAsset;
 class TWireGroup;
+class TWireLinks;
 class TAddCmd;
 struct TDragObject;
 enum class TDragOperation;
@@ -177,6 +178,11 @@ public:
     // An "Icon" component showing the library icon, at the point of the active group (the
     // view's corner when none), as one undo step; the icon becomes a recent one.
     TWireComponent* InsertIconAsset(TWireBaseIconAsset* AAsset, std::optional<QPointF> AGroupPoint = std::nullopt);
+    // Runs AMake (it makes the component and records it in the command) as one undoable
+    // insertion into the active group; the new component ends selected.
+    TWireComponent* InsertAsOneStep(const QString& AWhat, const std::function<TWireComponent*(TWireGroup*, class TAddCmd&)>& AMake);
+    // An instance of the master on the open page (at the view's corner without a point), one undo step.
+    TWireComponent* InsertMasterPage(TWireMasterPage* AMaster, std::optional<QPointF> AGroupPoint = std::nullopt);
     // A component placed by command: at the view corner, or at the content point given;
     // recorded as one undo step and selected.
     TWireComponent* InsertComponentAt(const QString& ATypeID, bool AAtViewCorner, float Y = 0, float X = 0);
@@ -221,6 +227,7 @@ public:
     QMenu* GuideLineMenu() const { return Pop_GuideLine; }
     TFrame_LibButtonBar* LibButtonBar() const { return FLibsButtonBar; }
     QWidget* TreeContainer() const { return Lay_Tree; }
+    class TFrame_ProjectPanel* ProjectPanel() const { return Frame_ProjectPanel; }
     QWidget* MasterContainer() const { return Pnl_Master; }
     QWidget* LeftPanel() const { return Rect_LeftPanel; }
     QWidget* RightPanel() const { return Pnl_Right; }
@@ -261,6 +268,7 @@ protected:
 
     // IProjectEvents (those of this window's part)
     void DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMode AMode) override;
+    void DoProjectCreateMasterEvent(TWireMasterPage* AMasterPage) override;
     void DoProjectCloseEvent() override;
     void DoPageSelectedChange(const QList<TWireAbstractNode*>& APages) override;
     void DoProjectModifiedChangeEvent() override;
@@ -325,6 +333,13 @@ private:
     // The inspector's edits go to the page worker; its view follows the selection.
     void BindInspector();
     void LoadInspector(const QList<TWireComponent*>& ASelection);
+    // The link and interaction tabs: their changes go to the page's undo history.
+    void BindInteractionPanels();
+    // After an undo or redo the link and interaction tabs show the restored data.
+    void AfterUndoRedo();
+    // Applies a change of the component's links as one "LinkContent" step, keeping the
+    // target pages' back references in step.
+    void ChangeComLinks(TWireComponent* ACom, const std::function<void(TWireLinks*)>& AChange);
     // The page view's Apply: the values written to this page or to every page (and the
     // project's defaults), the open page shown again.
     void ApplyPageProperties(const TPageProperties& AOption, const QList<TPageProp>& AProps, bool AIsApplyToAll);
@@ -359,6 +374,7 @@ private:
     bool FIsRuningSwitchLeftPanel = false;
     bool FKeyPress = false;
     QWidget* Lay_Project_Container = nullptr;
+    class TFrame_ProjectPanel* Frame_ProjectPanel = nullptr;
     QWidget* Lay_Tree = nullptr;
     QWidget* Pnl_Master = nullptr;
     QWidget* Lay_WorkMain = nullptr;
@@ -380,6 +396,8 @@ private:
     Qt::WindowStates FStateBeforeFullScreen;
 
     std::unique_ptr<TProjectManager> FProjectManager;
+    // Completes a picked interaction target through the trigger and command dialog.
+    std::shared_ptr<class TInteractiveTargetComSelector> FInteractiveTargetComSelector;
     std::unique_ptr<TWireCacheManager> FCacheManager;
     // Exports and printing of the open project.
     std::unique_ptr<TFunctionModules> FFunctionModules;

@@ -13,6 +13,8 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireLanguage.h"
 #include "PCommon/PageTree/UWireProjectTree.h"
+#include "PCommon/PageTree/FrameMasterDisplay.h"
+#include "PCommon/PageTree/FrameTrashDisplay.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "PCommon/Pages/UWireBackup.h"
 #include "PCommon/Pages/UWirePages.Desktop.h"
@@ -93,6 +95,9 @@ void RegisterStartupServices()
     RegisterProjectUserInterface();
     // The page tree widget is the project's page tree.
     TWireProjectTree::RegisterProjectTreeDisplay();
+    // The master list and the recycle bin of the open project.
+    TFrame_MasterDisplay::RegisterMasterDisplay();
+    TFrame_TrashDisplay::RegisterTrashDisplay();
     // The account asks for its dialogs through the display registered here.
     RegisterAccountDisplays();
     RegisterCallFeedback();

@@ -945,16 +945,16 @@ void TDiagramWorker::RemoveNode(TNode* ANode)
     AddNewNode(FRootNode, TNodeDataType::ndtPageData, true);
 }
 
-void TDiagramWorker::SetClipboardType(TClipboardType AValue)
+void TDiagramWorker::SetClipboardType(UMindMapTypes::TClipboardType AValue)
 {
     FClipboardType = AValue;
     for (TNode* node : FClipboardList)
-        node->SetIsCutStatus(AValue == TClipboardType::CtCut);
+        node->SetIsCutStatus(AValue == UMindMapTypes::TClipboardType::CtCut);
 }
 
 void TDiagramWorker::ClearClipboard()
 {
-    SetClipboardType(TClipboardType::CtNone);
+    SetClipboardType(UMindMapTypes::TClipboardType::CtNone);
     FClipboardList.clear();
 }
 
@@ -964,7 +964,7 @@ void TDiagramWorker::Copy()
         return;
     ClearClipboard();
     FClipboardList.push_back(SelNode());
-    SetClipboardType(TClipboardType::CtCopyBranch);
+    SetClipboardType(UMindMapTypes::TClipboardType::CtCopyBranch);
 }
 
 void TDiagramWorker::Cut()
@@ -973,7 +973,7 @@ void TDiagramWorker::Cut()
         return;
     ClearClipboard();
     FClipboardList.push_back(SelNode());
-    SetClipboardType(TClipboardType::CtCut);
+    SetClipboardType(UMindMapTypes::TClipboardType::CtCut);
 }
 
 void TDiagramWorker::DoPaste(bool AAsSibling)
@@ -991,7 +991,7 @@ void TDiagramWorker::DoPaste(bool AAsSibling)
         }
     };
     TNode* after = sel;
-    if (FClipboardType == TClipboardType::CtCut) {
+    if (FClipboardType == UMindMapTypes::TClipboardType::CtCut) {
         for (TNode* node : std::vector<TNode*>(FClipboardList))
             place(node, after);
         ClearClipboard();

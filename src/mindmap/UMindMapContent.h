@@ -22,7 +22,6 @@ class TProjectManager;
 namespace UMindMapContent {
 
 // The mind map's own names stand before any global one of the same name.
-using UMindMapTypes::TClipboardType;
 using UMindMapTypes::TMindMapAction;
 using UMindMapTypes::TMindMapSettingParams;
 using UMindMapTypes::TNodeShapeKind;
@@ -220,8 +219,8 @@ public:
     void SetIsModified(bool) { FIsModified = true; }
     bool IsPresenterReleased() const { return FIsPresenterReleased; }
     void SetIsPresenterReleased(bool AValue) { FIsPresenterReleased = AValue; }
-    TClipboardType ClipboardType() const { return FClipboardType; }
-    void SetClipboardType(TClipboardType AValue);
+    UMindMapTypes::TClipboardType ClipboardType() const { return FClipboardType; }
+    void SetClipboardType(UMindMapTypes::TClipboardType AValue);
     const std::vector<TNode*>& ClipboardList() const { return FClipboardList; }
     QMenu* MindMapPopupMenu() const { return FPopupMenu; }
     void SetMindMapPopupMenu(QMenu* AValue) { FPopupMenu = AValue; }
@@ -347,7 +346,7 @@ private:
     QPointer<TNode> FNewSiblingNode;
     TNode* FLastClickNode = nullptr;
     QDateTime FLastClickTime;
-    TClipboardType FClipboardType = TClipboardType::CtNone;
+    UMindMapTypes::TClipboardType FClipboardType = UMindMapTypes::TClipboardType::CtNone;
     std::vector<TNode*> FClipboardList;
     bool FIsModified = false;
     bool FIsPresenterReleased = false;

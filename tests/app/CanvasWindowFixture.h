@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <cmath>
+#include <functional>
+#include <string>
 
 class CanvasWindowTest : public MainWindowTest {
 protected:
@@ -87,6 +89,23 @@ protected:
     {
         QTest::keyClick(Area()->viewport(), AKey, AModifiers);
         QApplication::processEvents();
+    }
+
+    int Steps() const { return Worker()->GetUndoManager()->CurrentPage()->Header(); }
+    // The edit is one step; Ctrl+Z gives back the page before it, Ctrl+Y the page after.
+    void CheckUndoRedo(const std::string& AName, const std::function<void()>& AEdit)
+    {
+        const QString before = PageDom(Worker());
+        const int steps = Steps();
+        AEdit();
+        const QString after = PageDom(Worker());
+        EXPECT_NE(before, after) << AName << ": nothing changed";
+        EXPECT_EQ(Steps(), steps + 1) << AName << ": one step";
+        Area()->viewport()->setFocus();
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "") << AName << " (Ctrl+Z)";
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(DomDifference(after, PageDom(Worker())).toStdString(), "") << AName << " (Ctrl+Y)";
     }
 
     // Ctrl+S, then the project closed and opened again: the page reads back the same.

@@ -390,7 +390,7 @@ TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
     TFrame_LibButtonBar* bar = W()->LibButtonBar();
     const struct { TLibType Type; const char* Name; bool Later; } tabs[] = {
         {TLibType::LtCom, "Components", false}, {TLibType::LtIcon, "Icons", false},
-        {TLibType::LtUserLibs, "My Libraries", true}, {TLibType::LtMaster, "Master", true}};
+        {TLibType::LtUserLibs, "My Libraries", true}, {TLibType::LtMaster, "Master", false}};
     for (const auto& t : tabs) {
         QFrame* tab = bar->Tab(t.Type);
         QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());

@@ -36,21 +36,6 @@ protected:
     }
     TWireTextInputer* Inputer() const { return Worker()->TextInputer(); }
     TWirePropPanelContainer* Inspector() const { return W()->PropContainer(); }
-    int Steps() const { return Worker()->GetUndoManager()->CurrentPage()->Header(); }
-    // The edit is one step; Ctrl+Z gives back the page before it, Ctrl+Y the page after.
-    void CheckUndoRedo(const std::string& AName, const std::function<void()>& AEdit)
-    {
-        const QString before = PageDom(Worker());
-        const int steps = Steps();
-        AEdit();
-        const QString after = PageDom(Worker());
-        EXPECT_NE(before, after) << AName << ": nothing changed";
-        EXPECT_EQ(Steps(), steps + 1) << AName << ": one step";
-        Key(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "") << AName << " (Ctrl+Z)";
-        Key(Qt::Key_Y, Qt::ControlModifier);
-        EXPECT_EQ(DomDifference(after, PageDom(Worker())).toStdString(), "") << AName << " (Ctrl+Y)";
-    }
     // Replaces a component's text in the canvas's editor: double click, select all, type
     // the lines, then a click on the empty page.
     void TypeData(const QString& AID, const QStringList& ALines)

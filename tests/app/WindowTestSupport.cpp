@@ -5,6 +5,8 @@
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/PageTree/UWireProjectTree.h"
+#include "PCommon/PageTree/FrameMasterDisplay.h"
+#include "PCommon/PageTree/FrameTrashDisplay.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "PCommon/Pages/UWireBackup.h"
 #include "PCommon/Pages/UWirePages.Desktop.h"
@@ -42,6 +44,8 @@ void EnsureWindowEnvironment()
     TBackupManager::RegisterFactory();
     RegisterRecentProjectList();
     TWireProjectTree::RegisterProjectTreeDisplay();
+    TFrame_MasterDisplay::RegisterMasterDisplay();
+    TFrame_TrashDisplay::RegisterTrashDisplay();
 }
 
 QString BoxText(QWidget* ADialog)

@@ -804,8 +804,15 @@ bool TWireProjectTree::CanDrop()
     const TDragData& data = DragData();
     if (!data.ParentItem || !data.DestItem)
         return false;
-    if (!IsOwnDragSource(data.DragSource))
-        return false;
+    if (!IsOwnDragSource(data.DragSource)) {
+        // A page from the recycle bin goes where the user may add pages.
+        ITrashDisplay* trash = ProjectManager() ? ProjectManager()->TrashDisplay() : nullptr;
+        if (!trash || !trash->DraggedNode(data.DragSource))
+            return false;
+        if (!IsTeamProject() || IsMainModuleNode(data.ParentItem->DataSource()))
+            return true;
+        return IsMine(data.ParentItem->DataSource());
+    }
     if (DragList().isEmpty())
         return false;
     for (TWireTreeViewItem* item : DragList()) {
@@ -825,8 +832,69 @@ bool TWireProjectTree::CanDrop()
 
 void TWireProjectTree::DoDrop(const QVariant& ASource)
 {
-    if (IsOwnDragSource(ASource))
+    if (IsOwnDragSource(ASource)) {
         MoveDraggedItems();
+        return;
+    }
+    ITrashDisplay* trash = ProjectManager() ? ProjectManager()->TrashDisplay() : nullptr;
+    TWireAbstractNode* node = trash ? trash->DraggedNode(ASource) : nullptr;
+    const TDragData data = DragData();
+    if (!node || !data.ParentItem || !data.DestItem)
+        return;
+    int index = -1;
+    if (data.DragMarker == TDragMarker::DmAfter && data.DestItem != data.ParentItem)
+        index = data.ParentItem->indexOfChild(data.DestItem) + 1;
+    else if (data.DragMarker == TDragMarker::DmEnter && data.DestItem->isExpanded() && data.DestItem->childCount() > 0)
+        index = 0;
+    TWireAbstractNode* restored = RestoreTrashNode(node, data.ParentItem->DataSource(), index);
+    if (!restored)
+        return;
+    trash->EnableDragAndRemoveSelectedItems();
+    if (auto* page = dynamic_cast<TWirePage*>(restored))
+        OpenPage(page);
+}
+
+bool TWireProjectTree::IsAcceptedDragSource(const QVariant& ASource) const
+{
+    if (IsOwnDragSource(ASource))
+        return true;
+    ITrashDisplay* trash = ProjectManager() ? ProjectManager()->TrashDisplay() : nullptr;
+    return trash && trash->DraggedNode(ASource);
+}
+
+TWireAbstractNode* TWireProjectTree::RestoreTrashNode(TWireAbstractNode* ANode, TWireAbstractNode* ATarget, int AIndex)
+{
+    TWireAbstractDocument* document = ProjectManager() ? ProjectManager()->GetDocument() : nullptr;
+    TWireTreeViewItem* parentItem = ATarget ? FindTreeViewItem(ATarget) : nullptr;
+    if (!document || !ANode || !parentItem)
+        return nullptr;
+    QList<TWireAbstractNode*> clones;
+    TWireTreeViewItems created;
+    try {
+        {
+            TCloneBracket bracket(document->CloneHubs());
+            std::unique_ptr<TWireAbstractNode> clone(ANode->Clone(true, true));
+            if (!clone)
+                throw Exception(QStringLiteral("Page Item is nil"));
+            if (IsTeamProject())
+                clone->SetLockInfoIsMine();
+            ATarget->AddNode(clone.get(), true, true);
+            clones.append(clone.release());
+        }
+        const TWireTreeViewItems tops = CreateCloneItems(this, clones, parentItem, AIndex, created);
+        if (!parentItem->isExpanded())
+            parentItem->SetExpanded(true);
+        SelectNewItems(this, tops);
+    } catch (const std::exception& e) {
+        DropClones(created, clones, ATarget);
+        ShowFailure(QStringLiteral("TWireProjectTree.RestoreTrashNode"), ExceptionMessage(e),
+                    MessageTexts[msgProjectCloneError]);
+        return nullptr;
+    }
+    UpdatePageItemIndex();
+    UpdatePageIndexTile();
+    doItemsLayout();
+    return clones.first();
 }
 
 void TWireProjectTree::MoveDraggedItems()

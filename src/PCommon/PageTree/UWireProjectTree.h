@@ -147,6 +147,10 @@ public:
     bool CanExpandOnDragOver(TWireTreeViewItem* AItem) const override;
     bool CanDrop() override;
     void DoDrop(const QVariant& ASource) override;
+    bool IsAcceptedDragSource(const QVariant& ASource) const override;
+    // A copy (new IDs) of a trashed node under ATarget at AIndex (-1: the end), with its
+    // items selected; the trashed node itself stays where it is. None when it failed.
+    TWireAbstractNode* RestoreTrashNode(TWireAbstractNode* ANode, TWireAbstractNode* ATarget, int AIndex = -1);
     void MoveItemsToParent(const TWireTreeViewItems& AItems, TWireTreeViewItem* AParent) override;
 
     // Operations over many pages show a wait notice: P pages in the project, N concerned.

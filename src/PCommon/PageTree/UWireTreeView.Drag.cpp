@@ -136,7 +136,7 @@ void TWireTreeView::DragOver(const TDragObject& AData, const QPointF& APoint, TD
 
 void TWireTreeView::ItemDragEnter(TWireTreeViewItem* AItem, const TDragObject& AData, const QPoint& ATreePoint)
 {
-    if (!IsOwnDragSource(AData.Source))
+    if (!IsAcceptedDragSource(AData.Source))
         return;
     FDragData.DragSource = AData.Source;
     AItem->SetDragEnter(true);

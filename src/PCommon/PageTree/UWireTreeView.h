@@ -274,6 +274,8 @@ public:
     // The source of a drag of this tree's own items.
     QVariant OwnDragSource() const;
     bool IsOwnDragSource(const QVariant& ASource) const;
+    // The drags whose drop places are marked: this tree's own, unless a derived tree takes more.
+    virtual bool IsAcceptedDragSource(const QVariant& ASource) const { return IsOwnDragSource(ASource); }
     bool IsDragAllowed() const { return FIsDragAllowed; }
     void SetDragAllowed(bool AValue) { FIsDragAllowed = AValue; }
     const TDragData& DragData() const { return FDragData; }

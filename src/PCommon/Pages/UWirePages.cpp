@@ -193,6 +193,18 @@ void TProjectManager::RegisterProjectDisplayCreator(TDisplayCreator ATree)
     Hooks().Tree = std::move(ATree);
 }
 
+void TProjectManager::RegisterMasterDisplayCreator(TMasterDisplayCreator AMasters)
+{
+    const std::lock_guard<std::mutex> guard(Hooks().Lock);
+    Hooks().Masters = std::move(AMasters);
+}
+
+void TProjectManager::RegisterTrashDisplayCreator(TTrashDisplayCreator ATrash)
+{
+    const std::lock_guard<std::mutex> guard(Hooks().Lock);
+    Hooks().Trash = std::move(ATrash);
+}
+
 void TProjectManager::SetUserInterface(TUserInterface AInterface)
 {
     const std::lock_guard<std::mutex> guard(Hooks().Lock);
@@ -1097,9 +1109,14 @@ void TProjectManager::DoReopenProject()
     try {
         if (FProjectDisplay)
             FProjectDisplay->UpdateLastOpenPage();
+        // The recycle bin stays open (or closed) across the reopen, with its close callback.
+        const std::optional<TTrashMemento> trash =
+            FTrashDisplay ? std::optional<TTrashMemento>(FTrashDisplay->SaveStateToMemento()) : std::nullopt;
         // The reopen reads the file again: the backup manager that wrote the forced
         // backup goes with the old project.
         DoOpenProject(FTreeParent, FMasterParent, FFileName, true);
+        if (trash && FTrashDisplay)
+            FTrashDisplay->RestoreStateByMemento(*trash);
     } catch (...) {
         FEventsAdapter->DoProjectReloadEvent(TProjectReloadEvent::evtAfterReload);
         throw;

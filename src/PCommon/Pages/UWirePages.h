@@ -100,12 +100,32 @@ class IMasterDisplay {
 public:
     virtual ~IMasterDisplay() = default;
     virtual void RefreshMasters() = 0;
+    virtual void SetSearchFocus() {}
+    virtual QWidget* GetParent() const { return nullptr; }
+};
+
+// What the trash panel keeps while the manager rebuilds its displays.
+struct TTrashMemento {
+    std::function<void()> CloseCallback;
+    bool IsTrashDisplay = false;
 };
 
 class ITrashDisplay {
 public:
     virtual ~ITrashDisplay() = default;
     virtual void RefreshTrash() = 0;
+    virtual QWidget* GetParent() const { return nullptr; }
+    virtual void DisplayTrash() {}
+    virtual void HideTrash() {}
+    virtual bool IsDisplayTrash() const { return false; }
+    virtual void RemoveSelectItems() {}
+    virtual void EnableDragAndRemoveSelectedItems() {}
+    virtual void RegisterCloseCallback(std::function<void()> ACloseCallback) { Q_UNUSED(ACloseCallback); }
+    virtual TTrashMemento SaveStateToMemento() const { return {}; }
+    virtual void RestoreStateByMemento(const TTrashMemento& AMemento) { Q_UNUSED(AMemento); }
+    // The trashed node a drag from this panel carries (pages are no objects, so the
+    // drag holds the list entry); none for any other drag.
+    virtual TWireAbstractNode* DraggedNode(const QVariant& ASource) const { Q_UNUSED(ASource); return nullptr; }
 };
 
 // Timed and forced backups of the open project; the backup subsystem registers its maker.
@@ -213,6 +233,9 @@ public:
                                         TTrashDisplayCreator ATrash);
     // Replaces the page-tree maker alone, leaving the other two as registered.
     static void RegisterProjectDisplayCreator(TDisplayCreator ATree);
+    // Replace the master-list and recycle-bin makers alone.
+    static void RegisterMasterDisplayCreator(TMasterDisplayCreator AMasters);
+    static void RegisterTrashDisplayCreator(TTrashDisplayCreator ATrash);
     // The user interface the manager asks: the save-as file name (empty: cancelled), the
     // Yes/No/Cancel save question (6 Yes, 7 No, else cancel) and the save-error box.
     struct TUserInterface {

@@ -645,6 +645,7 @@ TInteractiveCmd::TInteractiveCmd(TWireComponent* ACom, const TInteractiveData& A
     if (!ACom)
         return;
     FComID = ACom->ID();
+    FLastEntryIndex = std::max(0, ACom->LastInteractiveRec.EntryIndex);
     // Where the interaction panel stood: kept so that undo and redo show the same spot.
     const TInteractiveRecord& rec = ACom->LastInteractiveRec;
     TInteractiveEntries* entries = ACom->InteractiveEntries();

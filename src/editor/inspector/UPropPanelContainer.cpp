@@ -1,6 +1,7 @@
 #include "editor/inspector/UPropPanelContainer.h"
 
 #include <QFrame>
+#include <QListWidget>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -8,7 +9,12 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "components/model/UWireComBase.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/inspector/FrameInteractivePanel.h"
 #include "editor/inspector/FramePropNavigateBar.h"
+#include "editor/inspector/UPageLinkPanel.h"
+#include "components/model/UWireTextComponent.h"
+#include "Libs/KvComs/UWireHints.h"
+#include "PCommon/Language/UMessageID.h"
 #include "editor/inspector/UWireInteractiveStatePopupPanel.h"
 #include "editor/inspector/UWirePropertyPanel.h"
 
@@ -77,8 +83,22 @@ TWirePropPanelContainer::TWirePropPanelContainer(QWidget* AOwner) : QWidget(AOwn
     FLayout_Interaction = new QWidget(this);
     FLayout_Interaction->setObjectName(QStringLiteral("Layout_Interaction"));
     FLayout_Interaction->hide();
+    auto* interactionLayout = new QVBoxLayout(FLayout_Interaction);
+    interactionLayout->setContentsMargins(0, 0, 0, 0);
+    interactionLayout->setSpacing(0);
+    FLinkListBox = new QListWidget(FLayout_Interaction);
+    FLinkListBox->setObjectName(QStringLiteral("LinkListBox"));
+    FLinkListBox->setFixedHeight(116);
+    interactionLayout->addWidget(FLinkListBox);
+    interactionLayout->setContentsMargins(6, 6, 6, 0);
+    FPageLinkPanel = new TPageLinkPanel(FLayout_Interaction);
+    interactionLayout->addWidget(FPageLinkPanel, 1);
+    FInteractivePanel = new TFrame_InteractivePanel(FLayout_Interaction);
+    interactionLayout->addWidget(FInteractivePanel, 1);
+    connect(FLinkListBox, &QListWidget::currentRowChanged, this, [this](int) { EntryChanged(); });
 
-    FPropPanelList = {FPositionPanel, FSizePanel, FTextFontNamePanel, FTextPanel2, FCommonPropPanel};
+    FPropPanelList = {FPositionPanel, FSizePanel, FTextFontNamePanel, FTextPanel2, FCommonPropPanel,
+                      FPageLinkPanel->LinkPropPanel()};
     EnsurePanelsInitialised();
     SwitchComPropChildPanel(TWireComPropPanelType::PtProperty);
     LayoutTop();
@@ -97,6 +117,7 @@ void TWirePropPanelContainer::EnsurePanelsInitialised()
         return;
     FPanelsInitialised = true;
     for (TWirePropPanelBase* p : {static_cast<TWirePropPanelBase*>(FCommonPropPanel),
+                                  static_cast<TWirePropPanelBase*>(FPageLinkPanel->LinkPropPanel()),
                                   static_cast<TWirePropPanelBase*>(FTextFontNamePanel),
                                   static_cast<TWirePropPanelBase*>(FTextPanel2),
                                   static_cast<TWirePropPanelBase*>(FSizePanel),
@@ -190,8 +211,23 @@ void TWirePropPanelContainer::LoadComProperties(TWirePage* APage, const QList<TW
         FLine_sp_Text->setVisible(text);
         FLayout_Top_Prop->setFixedHeight(text ? kTopHighWithText : kTopHighWithoutText);
     }
+    LoadLinkList(AComList, APage);
+    if (FLinkListBox->count() > 0) {
+        FLayout_Interaction->setVisible(true);
+        int entry = std::max(0, AComList.front()->LastInteractiveRec.EntryIndex);
+        if (entry >= FLinkListBox->count())
+            entry = 0;
+        if (entry == FLinkListBox->currentRow())
+            EntryChanged();
+        else
+            FLinkListBox->setCurrentRow(entry);
+    } else {
+        FLayout_Interaction->hide();
+    }
+    FPageLinkPanel->LoadProperties(AComList);
     for (TWirePropPanelBase* p : FPropPanelList)
-        p->LoadProperties(AComList);
+        if (p != FPageLinkPanel->LinkPropPanel())
+            p->LoadProperties(AComList);
     SwitchComPropChildPanel(GetAppOption()->GetProperties()->ComPropertiesShow);
     setUpdatesEnabled(true);
 }
@@ -248,17 +284,123 @@ void TWirePropPanelContainer::SwitchComPropChildPanel(TWireComPropPanelType ATyp
     }
     FLayout_Prop->setVisible(AType == TWireComPropPanelType::PtProperty);
     const QList<TWireComponent*> list = CurrentComList();
-    // The interaction and link panels come with their own work; until then the tabs show
-    // the entry area only for one source component.
     FLayout_Interaction->setVisible(AType != TWireComPropPanelType::PtProperty && list.size() == 1
                                     && list.front()->IsSupportSetAsSource());
+    FPageLinkPanel->setVisible(AType == TWireComPropPanelType::PtLink);
+    FInteractivePanel->setVisible(AType == TWireComPropPanelType::PtInteraction);
 }
 
 void TWirePropPanelContainer::TabChanged()
 {
     const TWireComPropPanelType t = FSwitchBar->GetPropType();
     SwitchComPropChildPanel(t);
+    const QList<TWireComponent*> list = CurrentComList();
+    TWireComponent* current = list.isEmpty() ? nullptr : list.front();
+    if (current != FOldCom) {
+        FOldCom = current;
+        RefreshInteractionPanel(current);
+    } else if (current && !FInteractivePanel->CurrentCom()) {
+        RefreshInteractionPanel(current);
+    }
     GetAppOption()->GetProperties()->ComPropertiesShow = t;
+}
+
+void TWirePropPanelContainer::LoadLinkList(const QList<TWireComponent*>& AComList, TWirePage* APage)
+{
+    const QSignalBlocker blocker(FLinkListBox);
+    FLinkListBox->clear();
+    if (!APage || AComList.size() != 1 || !AComList.front()->IsSupportSetAsSource()) {
+        FLinkListBox->hide();
+        return;
+    }
+    TWireComponent* com = AComList.front();
+    const int links = com->Links()->Count();
+    int rows = links;
+    QStringList lines;
+    auto* text = qobject_cast<TWireTextComponent*>(com);
+    if (text && links > 1) {
+        // A text component names its rows by its text lines (a table by its rows).
+        lines = text->Items();
+        rows = std::min(rows, int(lines.size()));
+    }
+    for (int i = 0; i < rows; ++i) {
+        QString caption;
+        if (links == 1)
+            caption = com->DisplayName();
+        else if (text)
+            caption = QString(lines[i]).remove(QStringLiteral("\r\n"));
+        else
+            caption = com->DisplayName() + QLatin1Char(' ') + QString::number(i + 1);
+        auto* item = new QListWidgetItem(caption, FLinkListBox);
+        item->setSizeHint(QSize(0, 20));
+        item->setToolTip(MessageTexts[msgInteractionDragHereSetTarget]);
+    }
+    FLinkListBox->setFixedHeight(20 * std::min(6, std::max(rows, 1)) + 4);
+    FLinkListBox->setVisible(rows > 0);
+}
+
+void TWirePropPanelContainer::EntryChanged()
+{
+    const int row = FLinkListBox->currentRow();
+    const QList<TWireComponent*> list = CurrentComList();
+    if (row < 0 || list.isEmpty())
+        return;
+    TWireComponent* com = list.front();
+    const int last = com->Links()->Count() - 1;
+    if (row > last) {
+        if (last >= 0)
+            FLinkListBox->setCurrentRow(last);
+        return;
+    }
+    FPageLinkPanel->PointAt(FCurrentPage, com, row);
+    RefreshInteractionPanel(com);
+}
+
+void TWirePropPanelContainer::ChangeSelectedLinkIndex(int AIndex, bool AIsChanged)
+{
+    if (AIndex == FLinkListBox->currentRow())
+        return;
+    const QSignalBlocker blocker(AIsChanged ? nullptr : FLinkListBox);
+    FLinkListBox->setCurrentRow(AIndex);
+}
+
+void TWirePropPanelContainer::RefreshInteractionPanel(TWireComponent* ACom)
+{
+    if (!ACom || !FLayout_Interaction->isVisibleTo(this)
+        || FSwitchBar->GetPropType() != TWireComPropPanelType::PtInteraction)
+        return;
+    FLayout_Interaction->show();
+    TInteractiveRecord rec;
+    rec.EntryIndex = std::max(0, FLinkListBox->currentRow());
+    TInteractiveEntries* entries = ACom->InteractiveEntries();
+    TInteractiveEntry* entry = rec.EntryIndex < entries->Count() ? entries->Item(rec.EntryIndex) : nullptr;
+    const TInteractiveRecord& last = ACom->LastInteractiveRec;
+    // The last record's pointers may be stale: only its event type and target ID are read,
+    // through the entry's own data.
+    QString eventType = QStringLiteral("atClick");
+    QString targetID;
+    QString cmdName;
+    if (entry && last.Event && last.EntryIndex < FLinkListBox->count()) {
+        for (const auto& e : entry->FData.FEventItems.Items)
+            if (e.get() == last.Event)
+                eventType = e->FEventType;
+    }
+    if (entry) {
+        rec.Event = entry->FData.GetEvent(eventType);
+        if (rec.Event && last.Target) {
+            for (const auto& b : rec.Event->FBehaviourItems)
+                for (const auto& t : b->FTargetItems)
+                    if (t.get() == last.Target)
+                        targetID = t->FTargetID;
+            rec.Target = targetID.isEmpty() ? nullptr : entry->FindTarget(eventType, targetID);
+        }
+        if (rec.Target)
+            for (const auto& c : rec.Target->FCommandItems.Items)
+                if (c.get() == last.Command)
+                    rec.Command = c.get();
+    }
+    ACom->LastInteractiveRec = rec;
+    FInteractivePanel->Update(ACom, rec, true);
 }
 
 void TWirePropPanelContainer::UpdatePropControlValue(const QStringList& APropNames)
@@ -296,6 +438,7 @@ void TWirePropPanelContainer::SetOnPropertyValueChangeEvents(const TWirePropValu
 {
     for (TWirePropPanelBase* p : FPropPanelList)
         p->Builder()->OnPropertyValueChange = AHandler;
+    FPageLinkPanel->OnPropertyValueChange = AHandler;
     GetPropStateManager()->Builder()->OnPropertyValueChange = AHandler;
     GetPropStateManager()->OnStateChanged = [this] {
         for (TWirePropPanelBase* p : FPropPanelList)
@@ -312,6 +455,9 @@ void TWirePropPanelContainer::SetOnDeactiveShortCutEvents(const std::function<vo
 void TWirePropPanelContainer::SetPageWorker(TWirePageWorker* AWorker)
 {
     FPageWorker = AWorker;
+    FInteractivePanel->SetPageWorker(AWorker);
+    if (AWorker)
+        FPageLinkPanel->SetIsMobilePlatForm(IsMobileProjectParams(AWorker->ProjectParams()));
     for (TWirePropPanelBase* p : FPropPanelList)
         p->Builder()->PageWorker = AWorker;
 }
@@ -319,6 +465,7 @@ void TWirePropPanelContainer::SetPageWorker(TWirePageWorker* AWorker)
 void TWirePropPanelContainer::SetProjectManager(TProjectManager* AManager)
 {
     FProjectManager = AManager;
+    FPageLinkPanel->SetProjectManager(AManager);
     if (FPagePropertyPanel)
         FPagePropertyPanel->SetProjectManager(AManager);
 }
@@ -335,6 +482,8 @@ void TWirePropPanelContainer::NotifyLanguageChanged()
     for (TWirePropPanelBase* p : FPropPanelList)
         p->ResetPropTitleString();
     FSwitchBar->ResetTexts();
+    FPageLinkPanel->ResetPropTitleString();
+    FInteractivePanel->ResetTexts();
     if (FPagePropertyPanel)
         FPagePropertyPanel->ResetTexts();
 }

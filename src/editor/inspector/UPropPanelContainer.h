@@ -13,8 +13,11 @@
 #include "editor/inspector/FramePageProperty.h"
 #include "editor/inspector/UWirePropertyTypes.h"
 
+class QListWidget;
 class QScrollArea;
 class TCommonPropertyPanel;
+class TFrame_InteractivePanel;
+class TPageLinkPanel;
 class TFrame_PropIconNavigateBar;
 class TPositionPropertyPanel;
 class TProjectManager;
@@ -53,6 +56,14 @@ public:
     // component view.
     void SetLayoutPanel(QWidget* APanel);
 
+    // Selects the entry row (the link or interaction entry); without AIsChanged no handler runs.
+    void ChangeSelectedLinkIndex(int AIndex, bool AIsChanged);
+    // Shows the component's interactions in the interaction tab (when it is the shown tab).
+    void RefreshInteractionPanel(TWireComponent* ACom);
+    TFrame_InteractivePanel* InteractivePanel() const { return FInteractivePanel; }
+    TPageLinkPanel* PageLinkPanel() const { return FPageLinkPanel; }
+    QListWidget* LinkListBox() const { return FLinkListBox; }
+
     // The page view's Apply: the values, the checked properties, to all pages or this one.
     void SetOnPagePropApplyChange(const TApplyPagePropertiesEvent& AHandler);
 
@@ -79,6 +90,8 @@ private:
     void LayoutTop();
     void EnsurePanelsInitialised();
     void TabChanged();
+    void LoadLinkList(const QList<TWireComponent*>& AComList, TWirePage* APage);
+    void EntryChanged();
 
     TFrame_PropIconNavigateBar* FSwitchBar;
     QWidget* FLayout_Prop;
@@ -88,6 +101,10 @@ private:
     QWidget* FLine_sp_Text;
     QScrollArea* FCommonPropPanelScrollBox;
     QWidget* FLayout_Interaction;
+    QListWidget* FLinkListBox;
+    TPageLinkPanel* FPageLinkPanel;
+    TFrame_InteractivePanel* FInteractivePanel;
+    QPointer<TWireComponent> FOldCom;
     QPointer<QWidget> FLayoutPanel;
     TPositionPropertyPanel* FPositionPanel;
     TSizePropertyPanel* FSizePanel;

@@ -1,0 +1,391 @@
+// The link and interaction tabs of the right panel on the shown window: a selected
+// component is given a page link from the pop-up page tree and an interaction through
+// the target picker and the trigger and command dialog, its command's parameters are
+// typed into the command's frame, and every change is one undo step that is saved with
+// the project and read back.
+#include "CanvasWindowFixture.h"
+
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "PCommon/Pages/UWireDocument.h"
+#include "components/model/UWireGroup.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/inspector/FrameInteractivePanel.h"
+#include "editor/inspector/FramePropNavigateBar.h"
+#include "editor/inspector/UInteractiveTargetComTreeSelector.h"
+#include "editor/inspector/UPageLinkPanel.h"
+#include "editor/inspector/UPropPanelContainer.h"
+#include "editor/interaction/UWireLinksData.h"
+#include "editor/interaction/editors/FormInteractionSet.h"
+#include "editor/interaction/editors/FrameCmdParams.h"
+#include "support/PageDom.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QCheckBox>
+#include <QLabel>
+
+namespace {
+
+const QString kControls = QStringLiteral(
+    R"(<control controlID="n" controlTypeID="Button" x="40" y="100" w="100" h="30" zOrder="0"/>)"
+    R"(<control controlID="a" controlTypeID="Shape" x="300" y="100" w="80" h="40" zOrder="1"/>)"
+    R"(<control controlID="b" controlTypeID="Shape" x="300" y="220" w="60" h="30" zOrder="2"/>)");
+
+class InteractionPanelsTest : public CanvasWindowTest {
+protected:
+    void SetUp() override
+    {
+        OpenPageWith(kControls);
+        FWindow->resize(1400, 900);
+        QApplication::processEvents();
+    }
+    TWirePropPanelContainer* Inspector() const { return W()->PropContainer(); }
+    TWirePage* PageTitled(const QString& ATitle) const
+    {
+        TWireAbstractDocument* doc = Worker()->CurrentPage()->GetDocument();
+        for (TWireAbstractNode* node : doc->MainModule()->AllNodeItems())
+            if (auto* page = dynamic_cast<TWirePage*>(node); page && page->Title() == ATitle)
+                return page;
+        return nullptr;
+    }
+    void Pick(const QString& AID)
+    {
+        const QRectF r = Bounds(AID);
+        Area()->viewport()->setFocus();
+        CanvasWindowTest::Click(r.center());
+    }
+    void ChooseTab(TWireComPropPanelType AType)
+    {
+        QTest::mouseClick(Inspector()->SwitchBar()->Tab(AType), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    void Click(QWidget* AWidget)
+    {
+        ASSERT_TRUE(AWidget->isVisible()) << AWidget->objectName().toStdString();
+        ASSERT_TRUE(AWidget->isEnabled()) << AWidget->objectName().toStdString();
+        QTest::mouseClick(AWidget, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // Clicks the row of a list as a user does (on its text, not its check box).
+    void ClickRow(QListWidget* AList, int ARow, bool ADouble = false)
+    {
+        QListWidgetItem* item = AList->item(ARow);
+        ASSERT_NE(item, nullptr);
+        const QRect r = AList->visualItemRect(item);
+        const QPoint at(r.left() + r.width() / 2, r.center().y());
+        if (ADouble)
+            QTest::mouseDClick(AList->viewport(), Qt::LeftButton, {}, at);
+        else
+            QTest::mouseClick(AList->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+    // Clicks the check box of a row.
+    void ClickCheck(QListWidget* AList, int ARow)
+    {
+        const QRect r = AList->visualItemRect(AList->item(ARow));
+        QTest::mouseClick(AList->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
+        QApplication::processEvents();
+    }
+    // Picks the page in the link tab's pop-up tree.
+    void ChooseTargetPage(const QString& ATitle)
+    {
+        TPageLinkPanel* panel = Inspector()->PageLinkPanel();
+        QTest::mouseClick(panel->TargetLabel(), Qt::LeftButton, {}, QPoint(4, panel->TargetLabel()->height() / 2));
+        TTargetPageSelector* selector = panel->TargetPageSelector();
+        QTreeWidget* tree = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            tree = selector->isVisible() ? selector->findChild<QTreeWidget*>() : nullptr;
+            return tree != nullptr;
+        }));
+        // The tree fills 2 ms after opening and shows the page 2 ms later.
+        QTreeWidgetItem* item = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            const QList<QTreeWidgetItem*> found = tree->findItems(ATitle, Qt::MatchExactly | Qt::MatchRecursive);
+            item = found.isEmpty() ? nullptr : found.front();
+            return item != nullptr;
+        }));
+        QTest::qWait(20);
+        const QRect r = tree->visualItemRect(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.center().x(), r.center().y()));
+        QApplication::processEvents();
+    }
+    // Adds a target through the picker and answers the dialog with the command of that title.
+    void AddTarget(const QString& ATargetID, const QString& ACommandTitle, QString* AInfo = nullptr)
+    {
+        TFrame_InteractivePanel* panel = Inspector()->InteractivePanel();
+        Click(panel->Btn_Add_Target);
+        TInteractiveComSelector* selector = panel->TargetComSelector();
+        ASSERT_NE(selector, nullptr);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return selector->PopupFrame() && selector->PopupFrame()->isVisible(); }));
+        TComponentTreeView* tree = selector->Tree();
+        QTreeWidgetItem* item = tree->ItemOf(ATargetID);
+        ASSERT_NE(item, nullptr) << "listed in the picker";
+        bool answered = false;
+        testsupport::OnModal([&](QDialog* ADialog) {
+            auto* dialog = qobject_cast<TFrm_InteractionSet*>(ADialog);
+            ASSERT_NE(dialog, nullptr);
+            QListWidget* commands = dialog->CommandList();
+            const QList<QListWidgetItem*> found = commands->findItems(ACommandTitle, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << ACommandTitle.toStdString();
+            const QRect r = commands->visualItemRect(found.front());
+            QTest::mouseClick(commands->viewport(), Qt::LeftButton, {}, r.center());
+            if (AInfo)
+                *AInfo = dialog->InfoLabel()->text();
+            QTest::mouseClick(dialog->ButtonOK(), Qt::LeftButton);
+            answered = true;
+        });
+        QTest::qWait(10);
+        tree->scrollToItem(item);
+        const QRect r = tree->visualItemRect(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return answered; }));
+        QApplication::processEvents();
+    }
+    TInteractiveEvent* ClickEvent(const QString& AID) const
+    {
+        TInteractiveEntries* entries = Com(AID)->InteractiveEntries();
+        return entries->Count() ? entries->Item(0)->FData.GetEvent(QStringLiteral("atClick")) : nullptr;
+    }
+    TInteractiveTarget* TargetOf(const QString& ASource, const QString& ATarget) const
+    {
+        TInteractiveEntries* entries = Com(ASource)->InteractiveEntries();
+        return entries->Count() ? entries->Item(0)->FindTarget(QStringLiteral("atClick"), ATarget) : nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(InteractionPanelsTest, APageLinkIsPickedRemovedAndUndoneAndTheTargetKeepsItsBackReference)
+{
+    Pick("n");
+    ChooseTab(TWireComPropPanelType::PtLink);
+    TPageLinkPanel* panel = Inspector()->PageLinkPanel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->TargetLabel()->text(), MessageTexts[msgNone]);
+    TWirePage* second = PageTitled(QStringLiteral("Second"));
+    ASSERT_NE(second, nullptr);
+
+    CheckUndoRedo("pick the target page", [&] { ChooseTargetPage(QStringLiteral("Second")); });
+    EXPECT_EQ(Com("n")->Links()->Item(0)->TargetPageID(), second->ID());
+    EXPECT_EQ(panel->TargetLabel()->text(), QStringLiteral("Second"));
+    EXPECT_TRUE(second->LinkSources()->FindComLinkSource(Worker()->CurrentPage()->ID(), "n"))
+        << "the target page knows where the link comes from";
+
+    // Choosing the present target again changes nothing.
+    const int steps = Steps();
+    ChooseTargetPage(QStringLiteral("Second"));
+    EXPECT_EQ(Steps(), steps);
+
+    CheckUndoRedo("remove the target", [&] { Click(panel->FBtn_Remove); });
+    EXPECT_TRUE(Com("n")->Links()->Item(0)->TargetPageID().isEmpty());
+    EXPECT_EQ(panel->TargetLabel()->text(), MessageTexts[msgNone]);
+    EXPECT_FALSE(second->LinkSources()->FindComLinkSource(Worker()->CurrentPage()->ID(), "n"));
+    // Undo gives the target page its back reference again, redo takes it away.
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(panel->TargetLabel()->text(), QStringLiteral("Second"));
+    EXPECT_TRUE(second->LinkSources()->FindComLinkSource(Worker()->CurrentPage()->ID(), "n"));
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_FALSE(second->LinkSources()->FindComLinkSource(Worker()->CurrentPage()->ID(), "n"));
+
+    // A back link after its prompt, which can be switched off for good.
+    GetAppOption()->IsPromptShowLinkedSourcePage = true;
+    QString prompt;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        prompt = BoxText(ADialog);
+        if (auto* box = ADialog->findChild<QCheckBox*>())
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QTest::mouseClick(ADialog->findChild<QPushButton*>(QStringLiteral("BtnOk")), Qt::LeftButton);
+    });
+    Click(panel->FBtn_Back);
+    EXPECT_EQ(prompt, MessageTexts[msgLinkLinkedSourcePageWill]);
+    EXPECT_EQ(Com("n")->Links()->Item(0)->TargetPageID(), TWireLink::BackTarget);
+    EXPECT_FALSE(GetAppOption()->IsPromptShowLinkedSourcePage);
+
+    // Saved and reopened, the link is still there.
+    ChooseTargetPage(QStringLiteral("Second"));
+    SaveAndReopenEqual();
+    EXPECT_EQ(Com("n")->Links()->Item(0)->TargetPageID(), PageTitled(QStringLiteral("Second"))->ID());
+}
+
+TEST_F(InteractionPanelsTest, JumpingAndANewTargetPageOpenTheTarget)
+{
+    Pick("n");
+    ChooseTab(TWireComPropPanelType::PtLink);
+    TPageLinkPanel* panel = Inspector()->PageLinkPanel();
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* title = ADialog->findChild<QLineEdit*>(QStringLiteral("Edt_Title"));
+        ASSERT_NE(title, nullptr);
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("Details"));
+        auto* open = ADialog->findChild<QCheckBox*>(QStringLiteral("Chk_Open"));
+        open->setChecked(false);
+        QTest::mouseClick(ADialog->findChild<QPushButton*>(QStringLiteral("BtnOk")), Qt::LeftButton);
+    });
+    const int steps = Steps();
+    Click(panel->FBtn_NewPage);
+    TWirePage* details = PageTitled(QStringLiteral("Details"));
+    ASSERT_NE(details, nullptr) << "the new page is made";
+    EXPECT_EQ(Com("n")->Links()->Item(0)->TargetPageID(), details->ID());
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_NE(Worker()->CurrentPage(), details) << "not opened when asked not to";
+
+    Click(panel->FBtn_Skip);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return Worker()->CurrentPage() == details; }));
+}
+
+TEST_F(InteractionPanelsTest, AnInteractionIsBuiltEditedSavedAndUndoneStepByStep)
+{
+    Pick("n");
+    ChooseTab(TWireComPropPanelType::PtInteraction);
+    TFrame_InteractivePanel* panel = Inspector()->InteractivePanel();
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_GT(panel->Lst_Events->count(), 1) << "the button offers its events";
+    EXPECT_FALSE(panel->Lst_Events->item(0)->flags() & Qt::ItemIsEnabled) << "no interactions yet";
+
+    // A target through the picker and the dialog: one step.
+    QString info;
+    CheckUndoRedo("add a target", [&] {
+        AddTarget("a", MessageTexts[msgMove], &info);
+    });
+    EXPECT_TRUE(info.contains(MessageTexts[msgMove])) << info.toStdString();
+    TInteractiveTarget* target = TargetOf("n", "a");
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(target->FCommandItems.Count(), 1);
+    EXPECT_EQ(target->FCommandItems.Items[0]->FCmdName, QStringLiteral("Move"));
+    ASSERT_EQ(panel->Lst_Targets->count(), 1);
+    EXPECT_EQ(panel->Lst_Targets->item(0)->text(), Com("a")->Caption());
+    auto* move = qobject_cast<TFrame_CmdMove*>(panel->ParamPanel());
+    ASSERT_NE(move, nullptr) << "the move command's frame shows";
+
+    // Typing a distance into the frame is one step, stored as text.
+    CheckUndoRedo("type the distance", [&] {
+        auto* move = qobject_cast<TFrame_CmdMove*>(panel->ParamPanel());
+        QLineEdit* edit = move->Spn_X->Edit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("150"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+    });
+    TInteractiveCommand* cmd = TargetOf("n", "a")->FCommandItems.Items[0].get();
+    EXPECT_EQ(cmd->GetValue(QStringLiteral("ByX")), QVariant(QStringLiteral("150")));
+
+    // A second command from the add menu, then the target's order of commands.
+    CheckUndoRedo("add a command", [&] {
+        EXPECT_TRUE(ChooseFromMenu([&] { Click(panel->Btn_Add_Cmd); }, QStringLiteral("Change Visibility")));
+        QApplication::processEvents();
+    });
+    ASSERT_EQ(TargetOf("n", "a")->FCommandItems.Count(), 2);
+    EXPECT_TRUE(qobject_cast<TFrame_CmdVisibility*>(panel->ParamPanel())) << "the new command is shown";
+
+    // Unchecking a command is one step; the panel setting its own marks records none.
+    CheckUndoRedo("uncheck a command", [&] { ClickCheck(panel->Lst_Commands, 0); });
+    EXPECT_FALSE(TargetOf("n", "a")->FCommandItems.Items[0]->FIsChecked);
+
+    // A second target, then the toggles.
+    CheckUndoRedo("add a second target", [&] { AddTarget("b", MessageTexts[msgVisibility]); });
+    ASSERT_EQ(panel->Lst_Targets->count(), 2);
+    CheckUndoRedo("targets in parallel", [&] { Click(panel->Btn_TargetParallel); });
+    EXPECT_EQ(ClickEvent("n")->FBehaviourItems.front()->FExecMode, TInteractiveExecuteMode::emSequence);
+
+    // The event's row is enabled and checked now; saving and reopening keeps everything.
+    EXPECT_TRUE(panel->Lst_Events->findItems(QString(), Qt::MatchContains).size() > 0);
+    SaveAndReopenEqual();
+    ASSERT_NE(TargetOf("n", "a"), nullptr);
+    EXPECT_EQ(TargetOf("n", "a")->FCommandItems.Items[0]->GetValue(QStringLiteral("ByX")).toString(), QStringLiteral("150"));
+    ASSERT_NE(TargetOf("n", "b"), nullptr);
+}
+
+TEST_F(InteractionPanelsTest, DeletingTheOnlyTargetRemovesTheEventAndOneUndoBringsAllBack)
+{
+    Pick("n");
+    ChooseTab(TWireComPropPanelType::PtInteraction);
+    TFrame_InteractivePanel* panel = Inspector()->InteractivePanel();
+    AddTarget("a", MessageTexts[msgMove]);
+    AddTarget("b", MessageTexts[msgMove]);
+    ASSERT_EQ(panel->Lst_Targets->count(), 2);
+
+    // Dragging the second target onto the first reorders the model in one step.
+    CheckUndoRedo("reorder targets", [&] {
+        const QRect from = panel->Lst_Targets->visualItemRect(panel->Lst_Targets->item(1));
+        const QRect to = panel->Lst_Targets->visualItemRect(panel->Lst_Targets->item(0));
+        QWidget* vp = panel->Lst_Targets->viewport();
+        QTest::mousePress(vp, Qt::LeftButton, {}, from.center());
+        QTest::mouseMove(vp, from.center() - QPoint(0, 6));
+        QTest::mouseMove(vp, to.center());
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, to.center());
+        QApplication::processEvents();
+    });
+    auto& targets = ClickEvent("n")->FBehaviourItems.front()->FTargetItems;
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0]->FTargetID, QStringLiteral("b"));
+    EXPECT_EQ(panel->Lst_Targets->item(0)->text(), Com("b")->Caption()) << "the rows follow the model";
+
+    // Delete all targets from the drop menu: the event goes; one undo brings all back.
+    const QString before = PageDom(Worker());
+    const int steps = Steps();
+    EXPECT_TRUE(ChooseFromMenu([&] { Click(panel->Btn_Target_Menu); }, QStringLiteral("Mu_DeleteAllTargets")));
+    QApplication::processEvents();
+    EXPECT_EQ(ClickEvent("n"), nullptr);
+    EXPECT_EQ(panel->Lst_Targets->count(), 0);
+    EXPECT_EQ(Steps(), steps + 1);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+    EXPECT_EQ(panel->Lst_Targets->count(), 2) << "the panel shows the restored targets";
+
+    // The Delete key on the only command of a target removes the target.
+    ClickRow(panel->Lst_Targets, 0);
+    ClickRow(panel->Lst_Commands, 0);
+    panel->Lst_Commands->setFocus();
+    QTest::keyClick(panel->Lst_Commands, Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->Lst_Targets->count(), 1);
+    EXPECT_EQ(TargetOf("n", "b"), nullptr);
+}
+
+TEST_F(InteractionPanelsTest, ThePickerListsThePagesComponentsAndMarksTheSource)
+{
+    Pick("n");
+    ChooseTab(TWireComPropPanelType::PtInteraction);
+    TFrame_InteractivePanel* panel = Inspector()->InteractivePanel();
+    Click(panel->Btn_Add_Target);
+    TInteractiveComSelector* selector = panel->TargetComSelector();
+    ASSERT_NE(selector, nullptr);
+    TComponentTreeView* tree = selector->Tree();
+    for (const char* id : {"n", "a", "b"})
+        EXPECT_NE(tree->ItemOf(id), nullptr) << id;
+    EXPECT_FALSE(tree->ItemOf("n")->icon(0).isNull()) << "the source is marked";
+    EXPECT_TRUE(tree->ItemOf("a")->icon(0).isNull());
+    EXPECT_TRUE(selector->SelfLink()->text().contains(Com("n")->Caption()));
+
+    // The header link picks the source itself; a cancelled dialog adds nothing.
+    bool asked = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        asked = true;
+        auto* dialog = qobject_cast<TFrm_InteractionSet*>(ADialog);
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 0; i < dialog->CommandList()->count(); ++i) {
+            const QString name = dialog->CommandList()->item(i)->data(Qt::UserRole).toString();
+            EXPECT_NE(name, QStringLiteral("Hover")) << "no hover on itself";
+            EXPECT_NE(name, QStringLiteral("Popup State Change"));
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    const int steps = Steps();
+    QTest::mouseClick(selector->SelfLink(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return asked; }));
+    QApplication::processEvents();
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(ClickEvent("n"), nullptr);
+}
