@@ -1,6 +1,11 @@
 // The interaction player: one animation frame with 200 components animating on a page of
-// 2,000, with and without repainting the view.
+// 2,000, with and without repainting the view; starting the preview of that page against
+// loading it on the canvas.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -10,6 +15,7 @@
 #include "editor/preview/UPreview.h"
 #include "editor/preview/UWireInteractiveWorker.h"
 #include "editor/preview/UWireTimeline.h"
+#include "editor/preview/UWirePreviewController.h"
 
 namespace {
 
@@ -77,6 +83,33 @@ void BM_TwoTransitionSnapshots(benchmark::State& state)
 }
 BENCHMARK(BM_TwoTransitionSnapshots)->Unit(benchmark::kMillisecond);
 
+// The median time of starting the preview of the canvas's page (the save, the preview
+// switch and the load in preview, shown): each run starts from the page open for editing
+// and is stopped again untimed.
+double MedianPreviewStartMs(TCanvas& C, int ARuns)
+{
+    QWidget host;
+    host.resize(1960, 1140);
+    std::vector<double> times;
+    for (int i = 0; i < ARuns; ++i) {
+        C.Worker->LoadPage(C.Page, false, false);
+        C.Show();
+        QElapsedTimer t;
+        t.start();
+        auto* controller = new TWirePreviewController(&host);
+        controller->SetPageWorker(C.Worker);
+        controller->Start(1000);
+        C.Show();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        controller->Stop();
+        while (controller->IsStarted())
+            QApplication::processEvents();
+        delete controller;
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,6 +117,20 @@ int main(int argc, char** argv)
     PrepareBenchProcess();
     QApplication app(argc, argv);
     PrepareCanvasBench();
+    // Before the player's own page exists: its endless animations would hold every load.
+    {
+        TCanvas preview(QSize(1960, 1140), PageXml(2000, 1920, 1080));
+        const double starting = MedianPreviewStartMs(preview, 7);
+        const double loadingAgain = MedianMs(
+            [&] {
+                preview.Worker->LoadPage(preview.Page, false, false);
+                preview.Show();
+            },
+            7);
+        std::printf("starting the preview of a page of 2000 %.2f ms against loading it on the canvas %.2f ms (%.2f x, "
+                    "target under 1.5 x)\n",
+                    starting, loadingAgain, starting / loadingAgain);
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -318,7 +318,8 @@ void TFrm_Main::BuildEditMenus()
 
 void TFrm_Main::ShowEditMenu(const QPoint& AGlobalPos)
 {
-    if (!FPageWorker || !FPageWorker->ActiveGroup())
+    // The running prototype has no editing menu.
+    if (!FPageWorker || !FPageWorker->ActiveGroup() || FPageWorker->IsPreview())
         return;
     const QPointF scene = FPageWorkArea->ViewToScene(FPageWorkArea->viewport()->mapFromGlobal(AGlobalPos));
     // A table's cell overlay shows menus of its own for its bars and cells.
@@ -548,14 +549,8 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
             FPageWorkContainer->LockGuideLine();
     };
     c["Act_DisplayTextinputer"] = onWorker([](TWirePageWorker* w) { w->ShowTextInputer(); });
-    c["Act_FullScreen"] = [this] {
-        if (isFullScreen())
-            setWindowState(FStateBeforeFullScreen);
-        else {
-            FStateBeforeFullScreen = windowState();
-            showFullScreen();
-        }
-    };
+    c["Act_FullScreen"] = [this] { ToggleFullScreen(); };
+    c["Act_Preview"] = [this] { RunPreviewCommand(); };
     // The phone preview of a phone or tablet project, and the demo packages.
     c["Act_Run"] = onWorker([this](TWirePageWorker*) {
         TMobilePreviewHost::Instance().StartMobilePreview(this, FProjectManager.get(), [](TProjectManager*) {
@@ -715,6 +710,7 @@ void TFrm_Main::UpdateActionStates()
         if (QAction* a = Action(QString::fromLatin1(AName)); a && !a->property(kLater).toBool())
             a->setEnabled(AEnabled);
     };
+    GateActionsForPreview(false);
     // The page flow chart covers the canvas: its commands wait until the chart closes.
     TWirePageWorker* w = FFlowChart || FMindMap ? nullptr : FPageWorker;
     TWireGroup* active = w ? w->ActiveGroup() : nullptr;
@@ -743,6 +739,7 @@ void TFrm_Main::UpdateActionStates()
     set("Act_MindMap", FProjectManager && FProjectManager->GetDocument() && !FMindMap && !FFlowChart && !preview);
     const TWirePlatform platform = w ? w->ProjectParams().WirePlatform : TWirePlatform::WtWeb;
     set("Act_Run", w && !preview && IsMobilePlatform(platform));
+    set("Act_Preview", w && !preview && w->CurrentPage() && !FPreviewController && FCanStartPreview);
     set("Act_ExportApp", w && FProjectManager && !preview);
     set("Act_ExportHtml", w && FProjectManager && !preview);
     set("Act_BringToFront", N > 0 && !front);
@@ -844,6 +841,7 @@ void TFrm_Main::UpdateActionStates()
         edit->setProperty("menuHidden", !shown);
         edit->setEnabled(shown);
     }
+    GateActionsForPreview(preview);
 }
 
 void TFrm_Main::SetEditShortcutsEnabled(bool AValue)

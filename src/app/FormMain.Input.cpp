@@ -12,6 +12,7 @@
 #include "editor/canvas/UMeasurementManager.h"
 #include "editor/canvas/UFormatPainterLayer.h"
 #include "app/UMainWorkArea.h"
+#include "editor/preview/UWirePreviewController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,6 +95,11 @@ void TFrm_Main::keyReleaseEvent(QKeyEvent* AEvent)
 
 void TFrm_Main::HandleEscape()
 {
+    // Esc ends a running preview before anything else.
+    if (FPreviewController && FPreviewController->IsStarted()) {
+        FPreviewController->Stop();
+        return;
+    }
     if (FFormatPainterLayer && FFormatPainterLayer->IsOpen()) {
         CloseFormatPainter();
         return;

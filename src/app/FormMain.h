@@ -260,6 +260,9 @@ public:
     bool CanStartApp() const { return FCanStartApp; }
     bool IsActionListSuspended() const { return FActionListSuspended; }
     QSizeF WorkerFixViewAreaSize() const { return FWorkerFixViewAreaSize; }
+    // ---- running the prototype in the window (preview) ----
+    class TWirePreviewController* PreviewController() const;
+    bool CanStartPreview() const { return FCanStartPreview; }
 
     // ---- the account (the user manager's events) ----
     void DoLoginStateChange(TLoginStatus AStatus);
@@ -441,6 +444,21 @@ private:
     TInteractiveTargetSelector FInteractiveTargetSelector;
     QSizeF FWorkerFixViewAreaSize;
     QPointer<QObject> FPageBeforePreview;
+    // The preview: one controller per run, freed after it ended; the view before it.
+    void RunPreviewCommand();
+    void StartPreview();
+    void OnPreviewControllerStartBefore();
+    void OnPreviewControllerEndAfter();
+    void SetPreviewLayout(bool AEntering);
+    void ToggleFullScreen();
+    // While previewing, the editing commands rest; the ones put to rest come back after.
+    void GateActionsForPreview(bool APreview);
+    QPointer<class TWirePreviewController> FPreviewController;
+    struct TPreviewStatusData {
+        bool ShowGuide = false, ShowRule = false, FullScreen = false;
+        bool LeftVisible = true, RightVisible = true;
+    } FPreviewStattusData;
+    QList<QPointer<QAction>> FPreviewRestingActions;
 
     bool FCanStartApp = false;
     bool FFirstShowTerthingNotify = false;

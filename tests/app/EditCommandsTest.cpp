@@ -224,8 +224,7 @@ TEST_F(EditCommandsTest, CatalogueShortcutsAndStatesFollowTheRules)
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(key))) << name;
     }
     // Commands of later parts stand disabled, with their hint.
-    for (const char* name : {"Act_Preview", "Act_CloudProjectSync", "Act_CropImage",
-                             "Act_TranstoRepeater"}) {
+    for (const char* name : {"Act_CloudProjectSync", "Act_CropImage", "Act_TranstoRepeater"}) {
         QAction* a = W()->Action(QString::fromLatin1(name));
         EXPECT_FALSE(a->isEnabled()) << name;
         EXPECT_FALSE(a->toolTip().isEmpty()) << name;
@@ -253,7 +252,7 @@ TEST_F(EditCommandsTest, CatalogueShortcutsAndStatesFollowTheRules)
         {"Act_Undo", {false, false, false, true, true, false}},
         {"Act_ProjectNew", {true, true, true, true, true, true}},
         {"Act_ProjectSave", {true, true, true, true, true, false}},
-        {"Act_Preview", {false, false, false, false, false, false}},
+        {"Act_Preview", {true, true, true, true, true, false}},
     };
     const auto check = [&](State AState, const char* AName) {
         W()->UpdateActionStates();

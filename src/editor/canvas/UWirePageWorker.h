@@ -296,8 +296,30 @@ public:
     bool IsValueFromInspector() const { return FIsValueFromInspector; }
     // Return on the canvas: a selected group is entered (one undo step).
     void ExecuteReturnKey();
-    void StartOnLoadInteraction(TWireGroup*) override {}
     void CloseCurveAdjuster() override;
+
+    // ---- running the page (preview) ----
+    // Switches the canvas between editing and running the prototype: no selection, no
+    // editing, presses and hover go to the components' interactions.
+    void SetIsPreview(bool AValue);
+    // Loads a page while running, once running interactions have stopped; AAfterProc runs
+    // AAfterProcDelay ms after the load (at once when interactions had to stop first).
+    // Raises "Can not use this method in no-preview state." outside preview.
+    void LoadPageInPreviewState(TWirePage* APage, std::function<void()> AAfterProc, int AAfterProcDelay,
+                                bool ADelayFreeCom, bool ANeedSave);
+    // Starts the "atLoad" interaction of each component's first entry (none: root group).
+    void StartOnLoadInteraction(TWireGroup* AGroup) override;
+    // Takes back what interactions changed, and puts every component in its normal state.
+    void RestoreComsPropsForInteraction(TWireGroup* AGroup);
+    void RestoreComsState(TWireGroup* AGroup);
+    // Lets every component finish its stop work, then raises OnPreviewStopReadyFinished.
+    void BeforeStopPreviewAction();
+    std::function<void(TWirePageWorker*)> OnPreviewStopReadyFinished;
+    static void SetComsPreviewFlag(TWireGroup* AGroup, bool AValue);
+    TWirePage* PageBeforePreview() const { return FOldPageBeforePreivew; }
+    // The texts of the page's text components, top to bottom and left to right; with
+    // AIsWhole false only those meeting ASceneRect.
+    QString GetComsText(bool AIsWhole, bool AIsIncludeHideCom, const QRectF& ASceneRect = QRectF());
     // ---- snap alignment ----
     // Candidates for the moving rectangle or a sized edge, in the active group's
     // coordinates less its position offset (values come back with the offset).
@@ -433,6 +455,10 @@ private:
     QPointer<QObject> FComponentEditorGuard;
     TWirePage* FCurrentPage = nullptr;
     bool FIsPreview = false;
+    TWirePage* FOldPageBeforePreivew = nullptr;
+    void doLoadPageInPreviewState(TWirePage* APage, std::function<void()> AAfterProc, int AAfterProcDelay,
+                                  bool ADelayFreeCom, bool ANeedSave);
+    void FinishStopPreview();
     bool FIsShowShellFrame = true;
     TWirePageWorkerContent* FContent = nullptr;
     TWireTopLayer* FTopLayer = nullptr;

@@ -1,0 +1,194 @@
+// Running the page on the canvas: entering and leaving the preview state, loading pages
+// while interactions may still run, on-load interactions and the stop pass.
+#include "editor/canvas/UWirePageWorker.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <functional>
+
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "Tavren/Tavren.Error.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
+#include "components/model/UWireTextComponent.h"
+#include "editor/canvas/UPageWorkerParams.h"
+#include "editor/canvas/UWireCanvasLayers.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWireSelectFrame.h"
+
+namespace {
+// Every component below the group, each before what lies inside it.
+void ForEachComDeep(TWireGroup* AGroup, const std::function<void(TWireComponent*)>& AProc)
+{
+    if (!AGroup)
+        return;
+    for (TWireComponent* c : AGroup->Items()) {
+        AProc(c);
+        if (auto* g = qobject_cast<TWireGroup*>(c))
+            ForEachComDeep(g, AProc);
+    }
+}
+} // namespace
+
+void TWirePageWorker::SetIsPreview(bool AValue)
+{
+    if (AValue != FIsPreview) {
+        if (AValue) {
+            FOldPageBeforePreivew = FCurrentPage;
+            HideTextInputer(1);
+            EndEditAllGroup();
+            if (FActiveGroup)
+                FActiveGroup->SelNone(true);
+        }
+        FIsPreview = AValue;
+        FSelFrame->HideSelf();
+        FShellFrame->SetIsPreview(AValue);
+        if (AValue) {
+            if (FEditGroupMaskLayer)
+                FEditGroupMaskLayer->setVisible(false);
+            if (FCurveAdjuster)
+                CloseCurveAdjuster();
+        } else {
+            // Markup components show again in the editor.
+            FParams->SetIsDisplayCommentComs(true);
+            FOldPageBeforePreivew = nullptr;
+        }
+        SetComsPreviewFlag(FRootGroup, FIsPreview);
+    }
+    if (FScrollArea)
+        FScrollArea->setFocus(Qt::OtherFocusReason);
+}
+
+void TWirePageWorker::SetComsPreviewFlag(TWireGroup* AGroup, bool AValue)
+{
+    if (!AGroup)
+        return;
+    AGroup->SetIsPreview(AValue);
+    ForEachComDeep(AGroup, [AValue](TWireComponent* c) { c->SetIsPreview(AValue); });
+}
+
+void TWirePageWorker::LoadPageInPreviewState(TWirePage* APage, std::function<void()> AAfterProc, int AAfterProcDelay,
+                                             bool ADelayFreeCom, bool ANeedSave)
+{
+    if (!FIsPreview)
+        throw Exception(QStringLiteral("Can not use this method in no-preview state."));
+    if (!APage)
+        return;
+    IInteractionRunner* runner = InteractionRunner();
+    if (runner && runner->IsRunning()) {
+        // The page is loaded once every interaction has stopped; a later request replaces
+        // this one, so only the last page asked for is loaded.
+        QPointer<TWirePageWorker> self(this);
+        runner->SetTerminateFinishProc([self, APage, AAfterProc, ADelayFreeCom, ANeedSave] {
+            if (self && self->FIsPreview)
+                self->doLoadPageInPreviewState(APage, AAfterProc, 0, ADelayFreeCom, ANeedSave);
+        });
+        runner->TerminateAll();
+        return;
+    }
+    doLoadPageInPreviewState(APage, std::move(AAfterProc), AAfterProcDelay, ADelayFreeCom, ANeedSave);
+}
+
+void TWirePageWorker::doLoadPageInPreviewState(TWirePage* APage, std::function<void()> AAfterProc,
+                                               int AAfterProcDelay, bool ADelayFreeCom, bool ANeedSave)
+{
+    RestoreComsPropsForInteraction(FRootGroup);
+    if (!FRootGroup->doBeforeSkipPage())
+        return;
+    doLoad(APage, ADelayFreeCom, ANeedSave);
+    if (!AAfterProc)
+        return;
+    if (AAfterProcDelay <= 0)
+        AAfterProc();
+    else
+        CallWireDeferred(AAfterProcDelay, std::move(AAfterProc), this);
+}
+
+void TWirePageWorker::StartOnLoadInteraction(TWireGroup* AGroup)
+{
+    TWireGroup* group = AGroup ? AGroup : FRootGroup;
+    if (!group)
+        return;
+    // A copy: an on-load command may add or remove components.
+    const QList<QPointer<TWireComponent>> items = [group] {
+        QList<QPointer<TWireComponent>> list;
+        for (TWireComponent* c : group->Items())
+            list << c;
+        return list;
+    }();
+    for (const QPointer<TWireComponent>& c : items) {
+        if (!c)
+            continue;
+        TInteractiveEntries* entries = c->InteractiveEntries();
+        if (c->IsSupportSetAsSource() && entries->Count() > 0)
+            c->StartInteraction(QStringLiteral("atLoad"), entries->Item(0), nullptr);
+        if (auto* g = qobject_cast<TWireGroup*>(c.data()))
+            StartOnLoadInteraction(g);
+    }
+}
+
+
+void TWirePageWorker::RestoreComsPropsForInteraction(TWireGroup* AGroup)
+{
+    ForEachComDeep(AGroup, [](TWireComponent* c) { c->RestorePropsForInteraction(); });
+}
+
+void TWirePageWorker::RestoreComsState(TWireGroup* AGroup)
+{
+    ForEachComDeep(AGroup, [](TWireComponent* c) { c->RestoreAllStates(); });
+}
+
+void TWirePageWorker::BeforeStopPreviewAction()
+{
+    if (FRootGroup->GetAllChildComCount() == 0) {
+        FinishStopPreview();
+        return;
+    }
+    FRootGroup->BeforeStopPreviewActionCount = 0;
+    FRootGroup->OnBeforeStopPreviewAllFinished = [this](TWireRootGroup* ARoot) {
+        ++ARoot->BeforeStopPreviewActionCount;
+        if (ARoot->BeforeStopPreviewActionCount == ARoot->GetAllChildComCount())
+            FinishStopPreview();
+    };
+    ::BeforeStopPreviewAction(FRootGroup);
+}
+
+void TWirePageWorker::FinishStopPreview()
+{
+    // A copy: the handler may replace itself.
+    const auto finished = OnPreviewStopReadyFinished;
+    if (finished)
+        finished(this);
+}
+
+namespace {
+void CollectTexts(TWireGroup* AGroup, bool AIsWhole, bool AIsIncludeHideCom, const QRectF& ASceneRect,
+                  QList<std::pair<QPointF, QString>>& AOut)
+{
+    for (TWireComponent* c : AGroup->Items()) {
+        if (!AIsIncludeHideCom && (!c->IsShow() || !c->isVisible()))
+            continue;
+        const QRectF scene = c->mapRectToScene(QRectF(0, 0, c->Width(), c->Height()));
+        if (auto* t = qobject_cast<TWireTextComponent*>(c)) {
+            const QString text = t->GetText().trimmed();
+            if (!text.isEmpty() && (AIsWhole || scene.intersects(ASceneRect)))
+                AOut.append({scene.topLeft(), text});
+        }
+        if (auto* g = qobject_cast<TWireGroup*>(c))
+            CollectTexts(g, AIsWhole, AIsIncludeHideCom, ASceneRect, AOut);
+    }
+}
+} // namespace
+
+QString TWirePageWorker::GetComsText(bool AIsWhole, bool AIsIncludeHideCom, const QRectF& ASceneRect)
+{
+    QList<std::pair<QPointF, QString>> texts;
+    CollectTexts(FRootGroup, AIsWhole, AIsIncludeHideCom, ASceneRect, texts);
+    std::stable_sort(texts.begin(), texts.end(), [](const auto& A, const auto& B) {
+        return A.first.y() != B.first.y() ? A.first.y() < B.first.y() : A.first.x() < B.first.x();
+    });
+    QStringList lines;
+    for (const auto& t : texts)
+        lines << t.second;
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,281 @@
+#include "editor/preview/FramePreviewControllerPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "Libs/KvComs/KvPercentCombo.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/PageTree/UWireSimpleProject.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "components/model/UAppRuntimeOptions.h"
+
+namespace {
+const TAlphaColor kSwatches[] = {0xFFFFFFFF, 0xFFE0E0E0, 0xFFC4C4C4, 0xFF808080, 0xFF606060, 0xFF000000};
+const QStringList kZoomSteps = {QStringLiteral("25%"),  QStringLiteral("50%"),  QStringLiteral("75%"),
+                                QStringLiteral("100%"), QStringLiteral("125%"), QStringLiteral("150%"),
+                                QStringLiteral("200%"), QStringLiteral("300%")};
+} // namespace
+
+TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) : QWidget(AParent)
+{
+    setObjectName(QStringLiteral("Frame_PreviewControllerPanel"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#Frame_PreviewControllerPanel { background: #F2F2F2; border-right: 1px solid gray; }"));
+    TPreviewData* options = GetAppOption()->GetPreview();
+    // Once: hotspots stop flashing by default.
+    if (!options->IsCorrectDisplayLinkArea) {
+        options->IsHintLinksWhenClick = false;
+        options->IsCorrectDisplayLinkArea = true;
+    }
+    // The old dark default background becomes the light grey.
+    if (options->PreviewBackgroundColor == 0xFF707070)
+        options->PreviewBackgroundColor = 0xFFC4C4C4;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 5);
+    layout->setSpacing(8);
+    auto* head = new QHBoxLayout();
+    auto* titles = new QVBoxLayout();
+    FProjectLabel = new QLabel(this);
+    FProjectLabel->setObjectName(QStringLiteral("Lab_ProjectTitle"));
+    QFont bold = FProjectLabel->font();
+    bold.setBold(true);
+    FProjectLabel->setFont(bold);
+    FPageLabel = new QLabel(this);
+    FPageLabel->setObjectName(QStringLiteral("Lab_Page"));
+    titles->addWidget(FProjectLabel);
+    titles->addWidget(FPageLabel);
+    head->addLayout(titles, 1);
+    auto* hide = new QToolButton(this);
+    hide->setObjectName(QStringLiteral("btn_HideList"));
+    hide->setText(QStringLiteral("\u00AB"));
+    hide->setAutoRaise(true);
+    connect(hide, &QToolButton::clicked, this, [this] { SetControllerPanelVisible(false); });
+    head->addWidget(hide, 0, Qt::AlignTop);
+    layout->addLayout(head);
+
+    auto* zoomRow = new QHBoxLayout();
+    FZoom = new TPercentComboEdit(this);
+    FZoom->setObjectName(QStringLiteral("ZoomBox"));
+    FZoom->SetItems(kZoomSteps);
+    FZoom->SetMinValue(6);
+    FZoom->SetMaxValue(400);
+    FZoom->SetValue(qRound((options->PreviewScale > 0 ? options->PreviewScale : 1.0f) * 100));
+    FZoom->OnChangeProc = [this](int AValue) {
+        const float scale = float(AValue) / 100.0f;
+        GetAppOption()->GetPreview()->PreviewScale = scale;
+        if (OnZoomChange)
+            OnZoomChange(scale);
+    };
+    zoomRow->addWidget(FZoom, 1);
+    auto* fit = new QToolButton(this);
+    fit->setObjectName(QStringLiteral("Btn_Fit"));
+    fit->setText(QStringLiteral("1:1"));
+    fit->setToolTip(MessageTexts[msgPreviewZoomModeOriginalSize]);
+    connect(fit, &QToolButton::clicked, this, [this] {
+        FZoom->SetValue(100);
+        GetAppOption()->GetPreview()->PreviewScale = 1;
+        if (OnZoomChange)
+            OnZoomChange(1);
+    });
+    zoomRow->addWidget(fit);
+    layout->addLayout(zoomRow);
+
+    const auto runConfig = [this] {
+        UpdateEnabling();
+        if (OnRunConfigChange)
+            OnRunConfigChange();
+    };
+    const auto bind = [this, runConfig](const char* AName, const QString& AText, bool* AOption, bool ARun) {
+        QCheckBox* box = AddCheck(this, AName, AText, *AOption);
+        connect(box, &QCheckBox::toggled, this, [AOption, ARun, runConfig](bool AOn) {
+            *AOption = AOn;
+            if (ARun)
+                runConfig();
+        });
+        return box;
+    };
+    QCheckBox* links = bind("Chk_ShowLinks", MessageTexts[msgPreviewAlwayDisplayLink], &options->IsPreviewDisplayLinkArea, true);
+    bind("Chk_ShowLinksWhenHovered", MessageTexts[msgPreviewDisplayLinkWhenMouseOver], &options->IsPreviewLinkAreaWhenHover, true);
+    bind("Chk_HintLinks", MessageTexts[msgPreviewHintLinks], &options->IsHintLinksWhenClick, false);
+    bind("Chk_ShowRemarkFlag", MessageTexts[msgPreviewDisplayRemarkFlag], &options->IsShowRemarkFlag, true);
+    bind("Chk_ShowRemark", MessageTexts[msgPreviewDisplayRemarkWhenMouseOver], &options->IsPreviewDisplayRemark, true);
+    bind("Chk_ShowCommentComs", MessageTexts[msgPreviewDisplayMarkupCom], &options->IsPreviewDisplayCommentComs, true);
+    bind("Chk_ScrollComments", MessageTexts[msgPreviewScrollComments], &options->IsScrollComments, true);
+    QCheckBox* all = bind("Chk_ShowAllPages", MessageTexts[msgExportHtmlShowAllPages],
+                          &GetAppOption()->GetExportData()->IsHtmlShowAllPageNode, false);
+    // Always shown link areas check (and fix) the hover choice.
+    connect(links, &QCheckBox::toggled, this, [this](bool AOn) {
+        if (AOn)
+            Check("Chk_ShowLinksWhenHovered")->setChecked(true);
+        UpdateEnabling();
+    });
+    connect(all, &QCheckBox::toggled, this, [this](bool) {
+        if (FTree)
+            FTree->LoadProject(GetAppOption()->GetExportData()->IsHtmlShowAllPageNode);
+    });
+
+    FOSRow = new QWidget(this);
+    auto* osLayout = new QVBoxLayout(FOSRow);
+    osLayout->setContentsMargins(0, 0, 0, 0);
+    FOS = new QComboBox(FOSRow);
+    FOS->setObjectName(QStringLiteral("Cmb_OS"));
+    FOS->addItems({QStringLiteral("iOS"), QStringLiteral("Android")});
+    FOS->setCurrentIndex(int(options->PreviewShellOS));
+    connect(FOS, &QComboBox::currentIndexChanged, this, [runConfig](int AIndex) {
+        GetAppOption()->GetPreview()->PreviewShellOS = TShellOS(AIndex);
+        TAppRuntimeOptions::SetProperties(QStringLiteral("previewAppOS"), AIndex);
+        runConfig();
+    });
+    FDrawMode = new QComboBox(FOSRow);
+    FDrawMode->setObjectName(QStringLiteral("Cmb_ShellDrawMode"));
+    FDrawMode->addItems({MessageTexts[msgPreviewPhoneTypeSimulation], MessageTexts[msgPreviewPhoneTypeWireframe],
+                         MessageTexts[msgPreviewPhoneTypeNone]});
+    FDrawMode->setCurrentIndex(int(options->PreviewShellDrawMode));
+    connect(FDrawMode, &QComboBox::currentIndexChanged, this, [runConfig](int AIndex) {
+        GetAppOption()->GetPreview()->PreviewShellDrawMode = TShellDrawMode(AIndex);
+        runConfig();
+    });
+    osLayout->addWidget(FOS);
+    osLayout->addWidget(FDrawMode);
+    layout->addWidget(FOSRow);
+
+    FColorRow = new QWidget(this);
+    auto* colors = new QHBoxLayout(FColorRow);
+    colors->setContentsMargins(0, 0, 0, 0);
+    colors->setSpacing(4);
+    int i = 0;
+    for (TAlphaColor c : kSwatches) {
+        auto* swatch = new QToolButton(FColorRow);
+        swatch->setObjectName(QStringLiteral("Rect_color%1").arg(++i));
+        swatch->setFixedSize(16, 16);
+        swatch->setCursor(Qt::PointingHandCursor);
+        swatch->setStyleSheet(QStringLiteral("background: %1; border: 1px solid #A0A0A0;")
+                                  .arg(QColor::fromRgba(c).name()));
+        connect(swatch, &QToolButton::clicked, this, [c, runConfig] {
+            GetAppOption()->GetPreview()->PreviewBackgroundColor = c;
+            runConfig();
+        });
+        colors->addWidget(swatch);
+    }
+    colors->addStretch(1);
+    layout->addWidget(FColorRow);
+
+    FTreeHost = new QWidget(this);
+    FTreeHost->setObjectName(QStringLiteral("Lay_Project"));
+    auto* treeLayout = new QVBoxLayout(FTreeHost);
+    treeLayout->setContentsMargins(0, 5, 0, 0);
+    layout->addWidget(FTreeHost, 1);
+    resize(KWidth, parentWidget() ? parentWidget()->height() : 600);
+    UpdateEnabling();
+}
+
+QCheckBox* TFrame_PreviewControllerPanel::AddCheck(QWidget* AParent, const char* AName, const QString& AText,
+                                                   bool AValue)
+{
+    auto* box = new QCheckBox(AText, AParent);
+    box->setObjectName(QString::fromLatin1(AName));
+    box->setChecked(AValue);
+    box->setFocusPolicy(Qt::NoFocus);
+    layout()->addWidget(box);
+    return box;
+}
+
+QCheckBox* TFrame_PreviewControllerPanel::Check(const char* AName) const
+{
+    return findChild<QCheckBox*>(QString::fromLatin1(AName));
+}
+
+void TFrame_PreviewControllerPanel::UpdateEnabling()
+{
+    const TPreviewData* options = GetAppOption()->GetPreview();
+    Check("Chk_HintLinks")->setEnabled(!options->IsPreviewDisplayLinkArea);
+    Check("Chk_ShowLinksWhenHovered")->setEnabled(!options->IsPreviewDisplayLinkArea);
+    Check("Chk_ScrollComments")->setEnabled(options->IsPreviewDisplayCommentComs && IsMobilePlatform(FPlatform));
+}
+
+void TFrame_PreviewControllerPanel::SetProjectName(const QString& AName)
+{
+    FProjectLabel->setText(AName);
+}
+
+void TFrame_PreviewControllerPanel::SetWirePlatform(TWirePlatform AValue)
+{
+    FPlatform = AValue;
+    FOSRow->setVisible(IsMobilePlatform(AValue));
+    FColorRow->setVisible(AValue != TWirePlatform::WtBlank);
+    UpdateEnabling();
+}
+
+void TFrame_PreviewControllerPanel::SetProjectManager(TProjectManager* AManager)
+{
+    if (!AManager || FTree)
+        return;
+    FTree = new TWireSimpleProjectTree(FTreeHost, AManager);
+    FTree->setObjectName(QStringLiteral("PreviewPageTree"));
+    FTreeHost->layout()->addWidget(FTree);
+    FTree->SetIsPreview(true);
+    FTree->SetIsUserControlClick(true);
+    FTree->LoadProject(GetAppOption()->GetExportData()->IsHtmlShowAllPageNode);
+    FTree->OnItemClick = [this](TWireTreeViewItem* AItem) {
+        auto* page = AItem ? dynamic_cast<TWirePage*>(AItem->DataSource()) : nullptr;
+        if (page && OnOpenPageChange)
+            OnOpenPageChange(page);
+    };
+}
+
+void TFrame_PreviewControllerPanel::SelectPage(TWirePage* APage)
+{
+    if (!APage)
+        return;
+    FPageLabel->setText(APage->Title());
+    if (FTree)
+        FTree->OpenPage(APage);
+}
+
+void TFrame_PreviewControllerPanel::SetZoomValue(float AValue)
+{
+    FZoom->SetValue(qRound(AValue * 100));
+}
+
+float TFrame_PreviewControllerPanel::ZoomScale() const
+{
+    return float(FZoom->Value()) / 100.0f;
+}
+
+bool TFrame_PreviewControllerPanel::IsSliding() const
+{
+    return FSlide && FSlide->state() == QAbstractAnimation::Running;
+}
+
+void TFrame_PreviewControllerPanel::SetControllerPanelVisible(bool AValue)
+{
+    if (!FSlide) {
+        FSlide = new QVariantAnimation(this);
+        FSlide->setDuration(200);
+        connect(FSlide, &QVariantAnimation::valueChanged, this, [this](const QVariant& AX) {
+            move(AX.toInt(), 0);
+            if (OnPositionChange)
+                OnPositionChange(pos());
+        });
+        connect(FSlide, &QVariantAnimation::finished, this, [this] {
+            setVisible(x() == 0);
+            if (OnPositionChange)
+                OnPositionChange(pos());
+        });
+    }
+    FSlide->stop();
+    if (AValue && !isVisible()) {
+        move(-width(), 0);
+        show();
+        raise();
+    }
+    FSlide->setStartValue(x());
+    FSlide->setEndValue(AValue ? 0 : -width());
+    FSlide->start();
+}

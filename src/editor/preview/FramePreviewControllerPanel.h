@@ -1,0 +1,64 @@
+#pragma once
+// The panel docked at the left edge of the preview: project and page, zoom, the preview's
+// choices (link areas, remarks, markup, device shell, background) and a page tree for
+// jumping to any page. Every choice is stored in the preview options at once, so the next
+// preview starts with it; choices that change the page are announced.
+#include <QWidget>
+#include <functional>
+
+#include "Tavren/UWireTypes.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QToolButton;
+class QVariantAnimation;
+class TPercentComboEdit;
+class TProjectManager;
+class TWirePage;
+class TWireSimpleProjectTree;
+
+class TFrame_PreviewControllerPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrame_PreviewControllerPanel(QWidget* AParent);
+    static constexpr int KWidth = 260;
+    void SetProjectName(const QString& AName);
+    void SetWirePlatform(TWirePlatform AValue);
+    void SetProjectManager(TProjectManager* AManager);
+    void SelectPage(TWirePage* APage);
+    // The zoom box shows the value (1 = 100 %) without raising a change.
+    void SetZoomValue(float AValue);
+    float ZoomScale() const;
+    // Slides in (to X 0) or out (to minus its width).
+    void SetControllerPanelVisible(bool AValue);
+    bool IsSliding() const;
+
+    QCheckBox* Check(const char* AName) const;
+    QComboBox* OSBox() const { return FOS; }
+    QComboBox* DrawModeBox() const { return FDrawMode; }
+    TPercentComboEdit* ZoomBox() const { return FZoom; }
+    TWireSimpleProjectTree* Tree() const { return FTree; }
+    QLabel* PageLabel() const { return FPageLabel; }
+
+    std::function<void()> OnRunConfigChange;
+    std::function<void(const QPoint&)> OnPositionChange;
+    std::function<void(TWirePage*)> OnOpenPageChange;
+    std::function<void(float)> OnZoomChange;
+
+private:
+    QCheckBox* AddCheck(QWidget* AParent, const char* AName, const QString& AText, bool AValue);
+    void UpdateEnabling();
+
+    QLabel* FProjectLabel = nullptr;
+    QLabel* FPageLabel = nullptr;
+    TPercentComboEdit* FZoom = nullptr;
+    QWidget* FOSRow = nullptr;
+    QWidget* FColorRow = nullptr;
+    QComboBox* FOS = nullptr;
+    QComboBox* FDrawMode = nullptr;
+    TWireSimpleProjectTree* FTree = nullptr;
+    QWidget* FTreeHost = nullptr;
+    QVariantAnimation* FSlide = nullptr;
+    TWirePlatform FPlatform = TWirePlatform::WtWeb;
+};

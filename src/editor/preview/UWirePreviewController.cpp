@@ -1,0 +1,819 @@
+#include "editor/preview/UWirePreviewController.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+#include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "PCommon/Pages/UWirePageDocument.h"
+#include "Tavren/Tavren.Logger.h"
+#include "Tavren/UAppMode.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UPageWorkerParams.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/interaction/UWireLinksData.h"
+#include "editor/preview/FramePageRemark.h"
+#include "editor/preview/UPreviewLayers.h"
+#include <QVariantAnimation>
+#include "editor/preview/FramePreviewControllerPanel.h"
+#include "PCommon/Pages/UWirePages.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include "editor/preview/FramePreviewNavigateBar.h"
+#include "editor/preview/UPreview.h"
+#include "editor/preview/UTextInputManager.h"
+
+namespace {
+bool IsEditWidget(const QWidget* AWidget)
+{
+    return qobject_cast<const QLineEdit*>(AWidget) || qobject_cast<const QPlainTextEdit*>(AWidget)
+        || qobject_cast<const QTextEdit*>(AWidget) || qobject_cast<const QAbstractSpinBox*>(AWidget);
+}
+
+void SetRemarkFlagsVisible(TWireGroup* AGroup, bool AVisible)
+{
+    if (!AGroup)
+        return;
+    for (TWireComponent* c : AGroup->Items()) {
+        c->SetRemarkFlagVisible(AVisible);
+        if (auto* g = qobject_cast<TWireGroup*>(c))
+            SetRemarkFlagsVisible(g, AVisible);
+    }
+}
+} // namespace
+
+TWirePreviewController::TWirePreviewController(QWidget* AHost) : QObject(AHost), FHost(AHost)
+{
+    setObjectName(QStringLiteral("PreviewController"));
+    FFocusAnchor = new QWidget(AHost);
+    FFocusAnchor->setObjectName(QStringLiteral("PreviewFocusAnchor"));
+    FFocusAnchor->setFocusPolicy(Qt::StrongFocus);
+    FFocusAnchor->setGeometry(0, 0, 1, 1);
+    FFocusAnchor->hide();
+
+    FNavigateBar = new TFrame_navigateBar(AHost);
+    FNavigateBar->hide();
+    FNavigateBar->OnExitPreview = [this] { Stop(); };
+    FNavigateBar->OnNavigate = [this](TNavigateType AType) { doNavigate(AType); };
+    FNavigateBar->OnCopyAllText = [this] { CopyAllText(); };
+    FNavigateBar->OnDisplayPageRemark = [this] { TogglePageRemark(); };
+    FNavigateBar->OnFullScreenChange = [this](bool AValue) {
+        if (OnFullScreenChange)
+            OnFullScreenChange(AValue);
+    };
+
+    FLeftPanel = new TFrame_PreviewControllerPanel(AHost);
+    FLeftPanel->hide();
+    FLeftPanel->OnRunConfigChange = [this] { ApplyRunConfig(); };
+    FLeftPanel->OnZoomChange = [this](float AScale) {
+        if (FPageWorker && FPageWorker->IsPreview())
+            FPageWorker->SetScaleValue(AScale);
+        LayoutPageWorker();
+    };
+    FLeftPanel->OnPositionChange = [this](const QPoint& APos) {
+        GetAppOption()->GetPreview()->IsShowControllerPanel = APos.x() == 0 && FLeftPanel->isVisible();
+        LayoutPageWorker();
+    };
+    // Pages picked in the tree never play a transition.
+    FLeftPanel->OnOpenPageChange = [this](TWirePage* APage) { SkipPage(APage); };
+    FNavigateBar->OnShowControllerPanel = [this] { ToggleControllerPanel(); };
+
+    FNavigateBar->OnCopySelText = [this] { StartCopySelText(); };
+    FRemarkLayer = new TRemarkLayer(AHost);
+    FSelectLayer = new TSelectLayer(AHost);
+    FSelectLayer->OnSelected = [this](const QRectF& ARect) {
+        if (!FPageWorker)
+            return;
+        TWirePageWorkScrollArea* area = FPageWorker->ScrollArea();
+        const auto toScene = [&](const QPointF& P) {
+            return area->ViewToScene(area->viewport()->mapFromGlobal(FHost->mapToGlobal(P.toPoint())));
+        };
+        CopyText(FPageWorker->GetComsText(false, false, QRectF(toScene(ARect.topLeft()), toScene(ARect.bottomRight()))));
+    };
+
+    FPageRemark = new TFrm_PageRemark(AHost);
+    FPageRemark->InitBounds();
+    FPageRemark->OnPositionChanged = [this] { LayoutPageWorker(); };
+    AHost->installEventFilter(this);
+}
+
+TWirePreviewController::~TWirePreviewController()
+{
+    qApp->removeEventFilter(this);
+    delete FPrompt.data();
+    delete FPageView;
+    delete FLeftPanel;
+    delete FRemarkLayer;
+    delete FSelectLayer;
+    delete FNavigateBar;
+    delete FPageRemark;
+    delete FFocusAnchor;
+}
+
+QWidget* TWirePreviewController::Prompt() const
+{
+    return FPrompt.data();
+}
+
+void TWirePreviewController::SetPageWorker(TWirePageWorker* AWorker)
+{
+    FPageWorker = AWorker;
+    if (!AWorker)
+        return;
+    FOldPageWorkerScale = AWorker->ScaleValue();
+    FOldShellOS = AWorker->ShellFrame()->OS();
+    FOldShellDrawMode = AWorker->ShellFrame()->DrawMode();
+    FOldPageID = CurrentPageID();
+    FLeftPanel->SetWirePlatform(AWorker->ProjectParams().WirePlatform);
+    if (TWirePage* page = AWorker->CurrentPage())
+        FLeftPanel->PageLabel()->setText(page->Title());
+}
+
+void TWirePreviewController::SetProjectManager(TProjectManager* AManager)
+{
+    if (!AManager)
+        return;
+    FLeftPanel->SetProjectName(AManager->GetName());
+    FLeftPanel->SetProjectManager(AManager);
+}
+
+QString TWirePreviewController::CurrentPageID() const
+{
+    return FPageWorker && FPageWorker->CurrentPage() ? FPageWorker->CurrentPage()->ID() : QString();
+}
+
+TWirePage* TWirePreviewController::FindPage(const QString& AID) const
+{
+    if (AID.isEmpty() || !FPageWorker || !FPageWorker->CurrentPage())
+        return nullptr;
+    TWireAbstractDocument* doc = FPageWorker->CurrentPage()->GetDocument();
+    return doc ? doc->FindPageByID(AID) : nullptr;
+}
+
+void TWirePreviewController::ShowFullScreenAlertWindow()
+{
+    if (IsPreviewAppMode() || FPrompt)
+        return;
+    FPrompt = new TFullScreenAlertWindow(FHost);
+    FPrompt->SetPrompt(MessageTexts[msgMainPreviewReady], QString());
+    FPrompt->setGeometry(FHost->rect());
+    FPrompt->show();
+    FPrompt->raise();
+}
+
+void TWirePreviewController::Start(int ADelay)
+{
+    if (!FPageWorker || !FPageWorker->CurrentPage())
+        return;
+    if (OnStartPreviewvBefore)
+        OnStartPreviewvBefore(this);
+    FIsTerminate = false;
+    FIsStopping = false;
+    TWirePageWorker* w = FPageWorker;
+    w->SavePageComsData(true);
+    w->SetIsPreview(true);
+    // The pointer reaches the page only once the page's start is over.
+    FIsLoadingFirstPage = true;
+    QPointer<TWirePreviewController> self(this);
+    w->LoadPageInPreviewState(
+        w->CurrentPage(),
+        [self] {
+            if (!self || self->FIsTerminate || !self->FPageWorker)
+                return;
+            SetRemarkFlagsVisible(self->FPageWorker->GetRootGroup(), GetAppOption()->GetPreview()->IsShowRemarkFlag);
+            self->FIsLoadingFirstPage = false;
+            self->HookComLinks();
+            self->StartOnLoad();
+            self->UpdatePageRemark(false);
+        },
+        ADelay, false, false);
+    FIsDelayStartLoadInteractive = false;
+    w->ScrollArea()->SetIsPreview(true);
+    ApplyRunConfig();
+    HookComLinks();
+    FIsStarted = true;
+    if (GetAppOption()->GetPreview()->IsShowControllerPanel) {
+        FLeftPanel->setGeometry(0, 0, TFrame_PreviewControllerPanel::KWidth, FHost->height());
+        FLeftPanel->show();
+    }
+    FLeftPanel->SelectPage(w->CurrentPage());
+    FNavigateBar->InitPosition();
+    FNavigateBar->show();
+    BringLayersToFront();
+    LayoutPageWorker();
+    FFocusAnchor->show();
+    TakeFocus();
+}
+
+void TWirePreviewController::ReadyContinue()
+{
+    delete FPrompt.data();
+    if (FIsTerminate || FIsStopping)
+        return;
+    FIsBlockMoveProc = false;
+    if (!FHooked) {
+        qApp->installEventFilter(this);
+        FHooked = true;
+    }
+}
+
+void TWirePreviewController::ApplyRunConfig()
+{
+    if (!FPageWorker)
+        return;
+    TWirePageWorker* w = FPageWorker;
+    const TPreviewData* options = GetAppOption()->GetPreview();
+    w->Params().SetIsDisplayLinkArea(options->IsPreviewDisplayLinkArea);
+    w->Params().SetIsDisplayLinkAreaWhenHover(options->IsPreviewLinkAreaWhenHover);
+    if (w->IsPreview())
+        w->Params().SetIsDisplayCommentComs(options->IsPreviewDisplayCommentComs);
+    if (!options->IsPreviewDisplayLinkArea)
+        w->GetRootGroup()->SetLinkAreaOpacity(0);
+    if (IsMobilePlatform(w->ProjectParams().WirePlatform))
+        w->ShellFrame()->SetOS(options->PreviewShellOS);
+    w->ShellFrame()->SetDrawMode(options->PreviewShellDrawMode);
+    if (IsMobilePlatform(w->ProjectParams().WirePlatform) && FLeftPanel->OSBox()->currentIndex() != int(options->PreviewShellOS))
+        FLeftPanel->OSBox()->setCurrentIndex(int(options->PreviewShellOS));
+    if (!FBackgroundSaved) {
+        FOldBackground = w->ScrollArea()->backgroundBrush();
+        FBackgroundSaved = true;
+    }
+    w->ScrollArea()->setBackgroundBrush(QColor::fromRgba(options->PreviewBackgroundColor));
+    const float scale = FLeftPanel->ZoomScale();
+    if (w->IsPreview() && w->ScaleValue() != scale)
+        w->SetScaleValue(scale);
+    LayoutPageWorker();
+    SetRemarkFlagsVisible(w->GetRootGroup(), options->IsShowRemarkFlag);
+}
+
+void TWirePreviewController::HookComLinks()
+{
+    if (!FPageWorker)
+        return;
+    TWireComList all;
+    FPageWorker->GetRootGroup()->GetAllChildComs(all);
+    QPointer<TWirePreviewController> self(this);
+    for (TWireComponent* c : all)
+        c->OnTriggerLinkEvent = [self](TWireComponent* ACom, TWireLink* ALink) {
+            if (self)
+                self->ComTriggerLink(ACom, ALink);
+        };
+}
+
+void TWirePreviewController::ComTriggerLink(TWireComponent* ACom, const TWireLink* ALink)
+{
+    if (!ALink || !FIsStarted || FIsTerminate || FIsStopping)
+        return;
+    const QString target = ALink->FTargetPageID;
+    if (target == TWireLink::BackTarget) {
+        GoBack();
+        return;
+    }
+    if (FindPage(target)) {
+        SkipPage(ALink);
+        return;
+    }
+    // The page was deleted: the links to it go, so that the next click does not ask again.
+    QPointer<TWireComponent> com(ACom);
+    TAlert::Ok(MessageTexts[msgPreviewPageNotExist]);
+    if (com)
+        com->EmptyLink(target);
+}
+
+void TWirePreviewController::SkipPage(const TWireLink* ALink)
+{
+    if (!ALink)
+        return;
+    // The link lives on the page being left, which is freed later: keep its transition.
+    FCurrentSkipLink = {true, ALink->FAnimate, ALink->FAnimateDuration, int(ALink->FAnimateAutoDelay)};
+    TWirePage* page = FindPage(ALink->FTargetPageID);
+    if (!page) {
+        FCurrentSkipLink = {};
+        TAlert::Ok(MessageTexts[msgPreviewPageNotExist]);
+        return;
+    }
+    FTargetPageID = page->ID();
+    if (!FPageWorker || FIsTerminate || FIsStopping || FPageWorker->WorkerStatus() != TPageWorkerStatus::WsNormal)
+        return;
+    FHistory.Skip(CurrentPageID(), FTargetPageID);
+    FIsBlockMoveProc = true;
+    TTextInputManager::Instance()->StopInput();
+    DoSkipPage();
+}
+
+void TWirePreviewController::SkipPage(TWirePage* APage)
+{
+    FCurrentSkipLink = {};
+    if (!APage) {
+        TAlert::Ok(MessageTexts[msgPreviewPageNotExist]);
+        return;
+    }
+    // A skip that cannot run leaves the history as it was.
+    if (!FPageWorker || FIsTerminate || FIsStopping || FPageWorker->WorkerStatus() != TPageWorkerStatus::WsNormal)
+        return;
+    FTargetPageID = APage->ID();
+    FHistory.Skip(CurrentPageID(), FTargetPageID);
+    FIsBlockMoveProc = true;
+    TTextInputManager::Instance()->StopInput();
+    DoSkipPage();
+}
+
+bool TWirePreviewController::IsNeedTransition() const
+{
+    if (!FCurrentSkipLink.IsSet || FCurrentSkipLink.Animate == TWireLinkAnimateType::AmNone || !FPageWorker)
+        return false;
+    if (!IsMobilePlatform(FPageWorker->ProjectParams().WirePlatform))
+        return false;
+    TWirePage* current = FPageWorker->CurrentPage();
+    TWirePage* target = FindPage(FTargetPageID);
+    if (!current || !target || !current->PageDocument() || !target->PageDocument())
+        return false;
+    return current->PageDocument()->GetScreenOrientation() == target->PageDocument()->GetScreenOrientation();
+}
+
+void TWirePreviewController::StopPageView()
+{
+    if (!FPageView)
+        return;
+    // A page change during a transition: the old pictures go, and the transition's end
+    // does not start the on-load interactions a second time.
+    FPageView->OnPageSkiped = nullptr;
+    FPageView->Stop();
+    FPageView->Clear();
+    FPageView->HideSelf();
+}
+
+void TWirePreviewController::PreparePageView()
+{
+    if (!FPageView)
+        FPageView = new TPageView(FHost);
+    FPageView->OnPageSkiped = [this](TPageView*) { OnPageViewSkiped(); };
+    TWirePageWorker* w = FPageWorker;
+    TWirePageWorkScrollArea* area = w->ScrollArea();
+    const QSizeF size = w->GetContentSize();
+    const QPointF tl = area->SceneToView(w->ContentToScene(QPointF(0, 0)));
+    const QPointF br = area->SceneToView(w->ContentToScene(QPointF(size.width(), size.height())));
+    const QRect view = QRectF(tl, br).toAlignedRect();
+    FPageView->setGeometry(QRect(FHost->mapFromGlobal(area->viewport()->mapToGlobal(view.topLeft())), view.size()));
+    FPageView->Clear();
+    FPageView->SetCurrentPageBmp(MakePageSnapshot(w->GetRootGroup(), w->Params().BackgroundColor()));
+    FPageView->show();
+    FPageView->raise();
+}
+
+void TWirePreviewController::DoSkipPage()
+{
+    if (FIsTerminate || !FPageWorker || FPageWorker->WorkerStatus() != TPageWorkerStatus::WsNormal) {
+        FIsBlockMoveProc = false;
+        return;
+    }
+    TWirePage* target = FindPage(FTargetPageID);
+    if (!target) {
+        FIsBlockMoveProc = false;
+        return;
+    }
+    StopPageView();
+    const bool transition = IsNeedTransition();
+    FIsDelayStartLoadInteractive = transition;
+    if (transition)
+        PreparePageView();
+    FHistory.SetLastOpen(CurrentPageID());
+    QPointer<TWirePreviewController> self(this);
+    FPageWorker->LoadPageInPreviewState(
+        target,
+        [self, transition] {
+            if (self)
+                self->AfterSkipPageLoaded(transition);
+        },
+        0, true, false);
+}
+
+void TWirePreviewController::AfterPageLoaded()
+{
+    if (!FPageWorker)
+        return;
+    FPageWorker->ScrollArea()->SetPosValue(QPointF(0, 0));
+    ApplyRunConfig();
+    FLeftPanel->SelectPage(FPageWorker->CurrentPage());
+    HookComLinks();
+    SetRemarkFlagsVisible(FPageWorker->GetRootGroup(), false);
+    UpdatePageRemark(true);
+    TakeFocus();
+}
+
+void TWirePreviewController::AfterSkipPageLoaded(bool ATransition)
+{
+    AfterPageLoaded();
+    if (FPageWorker)
+        SetRemarkFlagsVisible(FPageWorker->GetRootGroup(), GetAppOption()->GetPreview()->IsShowRemarkFlag);
+    if (!ATransition) {
+        if (!FIsTerminate)
+            StartOnLoad();
+        FIsBlockMoveProc = false;
+        return;
+    }
+    if (FIsTerminate || !FPageView || !FCurrentSkipLink.IsSet) {
+        OnPageViewSkiped();
+        return;
+    }
+    // The new page is loaded underneath; the transition plays over it on two pictures.
+    FPageView->SetNextPageBmp(MakePageSnapshot(FPageWorker->GetRootGroup(), FPageWorker->Params().BackgroundColor()));
+    FPageView->Skip(FCurrentSkipLink.Animate, FCurrentSkipLink.Duration, FCurrentSkipLink.Delay);
+}
+
+void TWirePreviewController::OnPageViewSkiped()
+{
+    if (FPageView) {
+        FPageView->OnPageSkiped = nullptr;
+        FPageView->HideSelf();
+        FPageView->Clear();
+    }
+    if (!FIsTerminate)
+        StartOnLoad();
+    FIsBlockMoveProc = false;
+}
+
+void TWirePreviewController::StartOnLoad()
+{
+    if (FPageWorker && FPageWorker->IsPreview() && !FIsTerminate)
+        FPageWorker->StartOnLoadInteraction(nullptr);
+}
+
+void TWirePreviewController::doNavigate(TNavigateType AType)
+{
+    if (!FPageWorker || !FIsStarted || FIsTerminate || FIsStopping || IsSelecting()
+        || FPageWorker->WorkerStatus() != TPageWorkerStatus::WsNormal)
+        return;
+    TWirePage* current = FPageWorker->CurrentPage();
+    TWireAbstractDocument* doc = current ? current->GetDocument() : nullptr;
+    TWirePage* home = doc ? doc->GetFirstPage() : nullptr;
+    const TPreviewHistory::TStep step = FHistory.Navigate(AType, CurrentPageID(), home ? home->ID() : QString());
+    if (step.Refusal != TPreviewHistory::TRefusal::None) {
+        TToast::ShowToast(MessageTexts[step.Refusal == TPreviewHistory::TRefusal::NoPreviousStep ? msgPreviewNoPreviousStep
+                                                                                               : msgPreviewNoNextStep]);
+        return;
+    }
+    if (!step.Target || *step.Target == CurrentPageID())
+        return;
+    TWirePage* target = FindPage(*step.Target);
+    if (!target)
+        return;
+    // History steps never play a transition.
+    StopPageView();
+    FCurrentSkipLink = {};
+    FHistory.SetLastOpen(CurrentPageID());
+    TTextInputManager::Instance()->StopInput();
+    QPointer<TWirePreviewController> self(this);
+    FPageWorker->LoadPageInPreviewState(
+        target,
+        [self] {
+            if (!self)
+                return;
+            self->AfterPageLoaded();
+            self->StartOnLoad();
+            // A skip whose transition this step cut short is over too.
+            self->FIsBlockMoveProc = false;
+        },
+        0, true, false);
+}
+
+void TWirePreviewController::UpdatePageRemark(bool AUseAnimation)
+{
+    TWirePage* page = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
+    FPageRemark->SetText(page && page->PageDocument() ? page->PageDocument()->Remark() : QString());
+    if (GetAppOption()->GetPreview()->IsPreviewDisplayPageRemark)
+        FPageRemark->ShowPageRemark(AUseAnimation);
+    else
+        FPageRemark->HidePageRemark();
+}
+
+void TWirePreviewController::TogglePageRemark()
+{
+    TPreviewData* options = GetAppOption()->GetPreview();
+    options->IsPreviewDisplayPageRemark = !options->IsPreviewDisplayPageRemark;
+    UpdatePageRemark(true);
+}
+
+void TWirePreviewController::ToggleControllerPanel()
+{
+    FLeftPanel->SetControllerPanelVisible(!FLeftPanel->isVisible() || FLeftPanel->x() < 0);
+}
+
+void TWirePreviewController::BringLayersToFront()
+{
+    FLeftPanel->raise();
+    FPageRemark->raise();
+    FNavigateBar->raise();
+    FRemarkLayer->raise();
+}
+
+void TWirePreviewController::LayoutPageWorker()
+{
+    if (!FPageWorker || !FPageWorker->IsPreview())
+        return;
+    QWidget* container = FPageWorker->ScrollArea()->parentWidget();
+    QLayout* layout = container ? container->layout() : nullptr;
+    if (!layout)
+        return;
+    if (!FContainerMarginsSaved) {
+        FOldContainerMargins = layout->contentsMargins();
+        FContainerMarginsSaved = true;
+    }
+    // The widths the panels cover, in the container's coordinates.
+    const QRect area(container->mapTo(FHost, QPoint(0, 0)), container->size());
+    const int left = FLeftPanel->isVisible() ? std::max(0, FLeftPanel->x() + FLeftPanel->width() - area.left()) : 0;
+    const int right = FPageRemark->isVisible() ? std::max(0, area.right() + 1 - FPageRemark->x()) : 0;
+    layout->setContentsMargins(left, 0, right, 0);
+}
+
+void TWirePreviewController::CopyAllText()
+{
+    if (FPageWorker)
+        CopyText(FPageWorker->GetComsText(true, false));
+}
+
+void TWirePreviewController::CopyText(const QString& AText)
+{
+    // An empty text leaves the clipboard as it was.
+    if (AText.isEmpty())
+        return;
+    QApplication::clipboard()->setText(AText);
+    TToast::ShowToast(MessageTexts[msgPreviewTextHasBeenCopied], true, 500);
+}
+
+void TWirePreviewController::StartCopySelText()
+{
+    if (!FPageWorker || !FIsStarted)
+        return;
+    FSelectLayer->SetPageWorker(FPageWorker);
+    FSelectLayer->setGeometry(FHost->rect());
+    FSelectLayer->show();
+    FSelectLayer->raise();
+}
+
+bool TWirePreviewController::IsSelecting() const
+{
+    return FSelectLayer->isVisible() && FSelectLayer->IsSelecting();
+}
+
+bool TWirePreviewController::IsHintingLinkAreas() const
+{
+    return FFadeAni && FFadeAni->state() == QAbstractAnimation::Running;
+}
+
+void TWirePreviewController::HintLinkAreas()
+{
+    if (!GetAppOption()->GetPreview()->IsHintLinksWhenClick) {
+        delete FFadeAni;
+        FFadeAni = nullptr;
+        return;
+    }
+    if (IsHintingLinkAreas() || !FPageWorker)
+        return;
+    // Every hot area of the page flashes and fades out.
+    FFadeAni = new QVariantAnimation(this);
+    FFadeAni->setStartValue(0.5);
+    FFadeAni->setEndValue(0.0);
+    FFadeAni->setDuration(800);
+    QPointer<TWirePageWorker> worker(FPageWorker);
+    connect(FFadeAni, &QVariantAnimation::valueChanged, this, [worker](const QVariant& AValue) {
+        if (!worker)
+            return;
+        for (TWireComponent* c : worker->GetRootGroup()->Items())
+            c->SetLinkAreaOpacity(float(AValue.toDouble()));
+    });
+    QVariantAnimation* ani = FFadeAni;
+    connect(ani, &QVariantAnimation::finished, this, [this, ani] {
+        ani->deleteLater();
+        if (FFadeAni == ani)
+            FFadeAni = nullptr;
+    });
+    FFadeAni->start();
+}
+
+void TWirePreviewController::ShowComRemark(const QPointF& AViewPos)
+{
+    TWirePageWorker* w = FPageWorker;
+    if (!w || FIsBlockMoveProc || !GetAppOption()->GetPreview()->IsPreviewDisplayRemark) {
+        FRemarkLayer->HideLayer();
+        return;
+    }
+    const QPointF content = w->SceneToContent(w->ScrollArea()->ViewToScene(AViewPos));
+    TWireComponent* com = w->GetTopMostCom(float(content.x()), float(content.y()), true, false, false);
+    // A component without a remark shows the one of the nearest group around it.
+    while (com && com->RemarkText().trimmed().isEmpty()) {
+        TWireGroup* parent = com->ParentGroup();
+        com = parent && parent != w->GetRootGroup() ? parent : nullptr;
+    }
+    const QString text = com ? com->RemarkText().trimmed() : QString();
+    if (text.isEmpty()) {
+        FRemarkLayer->HideLayer();
+        return;
+    }
+    const QPoint at = FHost->mapFromGlobal(w->ScrollArea()->viewport()->mapToGlobal(AViewPos.toPoint()));
+    FRemarkLayer->ShowLayer(text, at.x(), at.y());
+}
+
+void TWirePreviewController::SetIsFullScreen(bool AValue)
+{
+    FNavigateBar->SetIsFullScreen(AValue);
+}
+
+void TWirePreviewController::TakeFocus()
+{
+    if (FFocusAnchor->isVisible())
+        FFocusAnchor->setFocus(Qt::OtherFocusReason);
+}
+
+void TWirePreviewController::Stop()
+{
+    if (!FIsStarted || FIsStopping || FIsTerminate || IsSelecting())
+        return;
+    FIsStopping = true;
+    qApp->removeEventFilter(this);
+    FHooked = false;
+    TTextInputManager::Instance()->StopInput();
+    StopPageView();
+    FNavigateBar->hide();
+    if (!FPageWorker) {
+        DoEndPreview();
+        return;
+    }
+    QPointer<TWirePreviewController> self(this);
+    FPageWorker->OnPreviewStopReadyFinished = [self](TWirePageWorker*) {
+        if (self)
+            self->DoEndPreview();
+    };
+    FPageWorker->BeforeStopPreviewAction();
+}
+
+void TWirePreviewController::DoEndPreview()
+{
+    if (FIsTerminate)
+        return;
+    FIsTerminate = true;
+    if (IInteractionRunner* runner = InteractionRunner()) {
+        runner->ClearTerminateFinishProc();
+        runner->TerminateAll();
+    }
+    delete FPrompt.data();
+    StopPageView();
+    FPageRemark->hide();
+    FLeftPanel->hide();
+    FRemarkLayer->HideLayer();
+    FSelectLayer->hide();
+    delete FFadeAni;
+    FFadeAni = nullptr;
+    if (TWirePageWorker* w = FPageWorker) {
+        if (QWidget* container = w->ScrollArea()->parentWidget())
+            if (FContainerMarginsSaved && container->layout())
+                container->layout()->setContentsMargins(FOldContainerMargins);
+        if (FBackgroundSaved)
+            w->ScrollArea()->setBackgroundBrush(FOldBackground);
+        w->OnPreviewStopReadyFinished = nullptr;
+        w->RestoreComsState(w->GetRootGroup());
+        w->Params().SetIsDisplayCommentComs(true);
+        w->GetRootGroup()->SetLinkAreaOpacity(0);
+        w->ScrollArea()->SetIsPreview(false);
+        w->SetIsPreview(false);
+        w->ShellFrame()->SetOS(FOldShellOS);
+        w->ShellFrame()->SetDrawMode(FOldShellDrawMode);
+        if (w->ScaleValue() != FOldPageWorkerScale)
+            w->SetScaleValue(FOldPageWorkerScale);
+        // The page the editor had open comes back, rebuilt from its document: nothing the
+        // run changed stays on it.
+        TWirePage* page = FindPage(FOldPageID);
+        w->LoadPage(page ? page : w->CurrentPage(), true, false);
+    }
+    FFocusAnchor->hide();
+    FIsStarted = false;
+    if (OnEndPreviewAfter)
+        OnEndPreviewAfter(this);
+}
+
+void TWirePreviewController::RelayoutOverlays()
+{
+    FPageRemark->InitBounds();
+    FLeftPanel->resize(FLeftPanel->width(), FHost->height());
+    LayoutPageWorker();
+    if (FPrompt)
+        FPrompt->setGeometry(FHost->rect());
+    const QPointF p = TFrame_navigateBar::ClampedPos(FNavigateBar->pos(), FNavigateBar->size(), FHost->size());
+    FNavigateBar->move(p.toPoint());
+}
+
+bool TWirePreviewController::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == FHost && AEvent->type() == QEvent::Resize) {
+        RelayoutOverlays();
+        return false;
+    }
+    if (!FHooked || FIsTerminate || FIsStopping || !FPageWorker)
+        return false;
+    switch (AEvent->type()) {
+    case QEvent::KeyPress: {
+        QWidget* focused = QApplication::focusWidget();
+        // Key events travel up from the focused widget: act on the first delivery only.
+        if (AWatched != focused)
+            return false;
+        auto* e = static_cast<QKeyEvent*>(AEvent);
+        if (!IsEditWidget(focused) && !FKeyPress) {
+            switch (e->key()) {
+            case Qt::Key_W:
+                ToggleControllerPanel();
+                break;
+            case Qt::Key_P:
+                TogglePageRemark();
+                break;
+            case Qt::Key_C:
+                if (e->modifiers() == Qt::NoModifier)
+                    CopyAllText();
+                break;
+            default:
+                break;
+            }
+            if (!e->isAutoRepeat())
+                FKeyPress = true;
+        }
+        if (focused == FFocusAnchor) {
+            switch (e->key()) {
+            case Qt::Key_Home:
+                doNavigate(TNavigateType::stHome);
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                doNavigate(TNavigateType::stPlayback);
+                return true;
+            case Qt::Key_Left:
+                doNavigate(TNavigateType::stBack);
+                return true;
+            case Qt::Key_Right:
+                doNavigate(TNavigateType::stForward);
+                return true;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+    case QEvent::KeyRelease:
+        // X11 repeats a held key as release and press pairs: only the real release counts.
+        if (!static_cast<QKeyEvent*>(AEvent)->isAutoRepeat())
+            FKeyPress = false;
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        TWirePageWorkScrollArea* area = FPageWorker->ScrollArea();
+        if (!area || AWatched != area->viewport())
+            return false;
+        // The page takes no presses while its start or a transition is under way.
+        if (FIsLoadingFirstPage)
+            return true;
+        auto* e = static_cast<QMouseEvent*>(AEvent);
+        TTextInputManager* input = TTextInputManager::Instance();
+        input->ExecMouseDown(e->button(), area, e->position());
+        if (input->IsFocusedInInput())
+            return false;
+        QWidget* focused = QApplication::focusWidget();
+        if (IsEditWidget(focused) && area->isAncestorOf(focused))
+            return false;
+        TakeFocus();
+        if (FPageWorker->Params().IsDisplayLinkArea())
+            return false;
+        // A press beside every link and interaction shows where they are.
+        const QPointF scene = area->ViewToScene(e->position());
+        TWireComponent* com = FPageWorker->GetRootGroup()->HitTestComponent(scene);
+        TTriggerRecord trigger;
+        if (com)
+            com->FillTrigger(trigger, com->mapFromScene(scene));
+        if (!com || (!com->HasPageLinkOrComInteraction(trigger) && com->ExternalURL().isEmpty()))
+            HintLinkAreas();
+        return false;
+    }
+    case QEvent::MouseMove: {
+        TWirePageWorkScrollArea* area = FPageWorker->ScrollArea();
+        if (area && AWatched == area->viewport())
+            ShowComRemark(static_cast<QMouseEvent*>(AEvent)->position());
+        return false;
+    }
+    case QEvent::Leave:
+        if (FPageWorker->ScrollArea() && AWatched == FPageWorker->ScrollArea()->viewport())
+            FRemarkLayer->HideLayer();
+        return false;
+    default:
+        return false;
+    }
+}

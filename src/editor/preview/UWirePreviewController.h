@@ -1,0 +1,151 @@
+#pragma once
+// The preview: the editor's own page worker runs the prototype (there is no second
+// canvas). The controller switches it into preview and back, keeps the history of visited
+// pages, follows page links with their transitions, starts on-load interactions and shows
+// its overlays (navigate bar, page remark panel, transition view) over the window.
+// Stopping gives the editor back the page, zoom and shell it had before the start.
+#include <QBrush>
+#include <QMargins>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+#include "PCommon/Consts/UWireInteractiveTypes.h"
+#include "Tavren/UWireTypes.h"
+#include "editor/canvas/UWirePageWorker.h"
+#include "editor/preview/UPreviewHistory.h"
+
+class QWidget;
+class TWireComponent;
+class TWireLink;
+class TWirePage;
+class TWirePageWorker;
+class TWirePageWorkScrollArea;
+class TFrame_navigateBar;
+class TRemarkLayer;
+class TSelectLayer;
+class QVariantAnimation;
+class TFrame_PreviewControllerPanel;
+class TProjectManager;
+class TFrm_PageRemark;
+class TPageView;
+class TFullScreenAlertWindow;
+
+class TWirePreviewController : public QObject {
+    Q_OBJECT
+public:
+    // AHost: the main window; the overlays are its children.
+    explicit TWirePreviewController(QWidget* AHost);
+    ~TWirePreviewController() override;
+
+    void SetPageWorker(TWirePageWorker* AWorker);
+    // The project's title and page tree for the controller panel.
+    void SetProjectManager(TProjectManager* AManager);
+    TWirePageWorker* PageWorker() const { return FPageWorker; }
+    // Starts the preview of the worker's current page; its on-load interactions start
+    // ADelay ms after the page has loaded.
+    void Start(int ADelay);
+    // The start is over: the "Loading..." window goes and the keys and presses reach the
+    // controller.
+    void ReadyContinue();
+    void Stop();
+    void SkipPage(const TWireLink* ALink);
+    void SkipPage(TWirePage* APage);
+    void GoBack() { doNavigate(TNavigateType::stBack); }
+    void doNavigate(TNavigateType AType);
+    void SetIsFullScreen(bool AValue);
+    void ShowFullScreenAlertWindow();
+    void TogglePageRemark();
+    void ToggleControllerPanel();
+    // The user drags a marquee over the page; the text inside it goes to the clipboard.
+    void StartCopySelText();
+    void CopyAllText();
+
+    bool IsStarted() const { return FIsStarted; }
+    bool IsTerminate() const { return FIsTerminate; }
+    bool IsSkipping() const { return FIsBlockMoveProc; }
+    const TPreviewHistory& History() const { return FHistory; }
+    TFrame_navigateBar* NavigateBar() const { return FNavigateBar; }
+    TFrm_PageRemark* PageRemark() const { return FPageRemark; }
+    TFrame_PreviewControllerPanel* ControllerPanel() const { return FLeftPanel; }
+    TRemarkLayer* RemarkLayer() const { return FRemarkLayer; }
+    TSelectLayer* SelectLayer() const { return FSelectLayer; }
+    bool IsHintingLinkAreas() const;
+    TPageView* PageView() const { return FPageView; }
+    QWidget* FocusAnchor() const { return FFocusAnchor; }
+    QWidget* Prompt() const;
+
+    // A page link of a component fired while previewing.
+    void ComTriggerLink(TWireComponent* ACom, const TWireLink* ALink);
+
+    std::function<void(TWirePreviewController*)> OnStartPreviewvBefore;
+    std::function<void(TWirePreviewController*)> OnEndPreviewAfter;
+    std::function<void(bool)> OnFullScreenChange;
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    struct TSkipLink {
+        bool IsSet = false;
+        TWireLinkAnimateType Animate = TWireLinkAnimateType::AmNone;
+        int Duration = 0;
+        int Delay = 0;
+    };
+    bool IsNeedTransition() const;
+    void DoSkipPage();
+    void PreparePageView();
+    void StopPageView();
+    void AfterPageLoaded();
+    void AfterSkipPageLoaded(bool ATransition);
+    void OnPageViewSkiped();
+    void StartOnLoad();
+    void UpdatePageRemark(bool AUseAnimation);
+    void HookComLinks();
+    void DoEndPreview();
+    void ApplyRunConfig();
+    void TakeFocus();
+    void RelayoutOverlays();
+    // The page beside the docked panels: the work container keeps their widths free.
+    void LayoutPageWorker();
+    void BringLayersToFront();
+    void ShowComRemark(const QPointF& AViewPos);
+    void HintLinkAreas();
+    void CopyText(const QString& AText);
+    bool IsSelecting() const;
+    QString CurrentPageID() const;
+    TWirePage* FindPage(const QString& AID) const;
+
+    QWidget* FHost;
+    QPointer<TWirePageWorker> FPageWorker;
+    TFrame_navigateBar* FNavigateBar = nullptr;
+    TFrm_PageRemark* FPageRemark = nullptr;
+    TFrame_PreviewControllerPanel* FLeftPanel = nullptr;
+    TRemarkLayer* FRemarkLayer = nullptr;
+    TSelectLayer* FSelectLayer = nullptr;
+    QVariantAnimation* FFadeAni = nullptr;
+    QMargins FOldContainerMargins;
+    bool FContainerMarginsSaved = false;
+    QBrush FOldBackground;
+    bool FBackgroundSaved = false;
+    TPageView* FPageView = nullptr;
+    QWidget* FFocusAnchor = nullptr;
+    QPointer<TFullScreenAlertWindow> FPrompt;
+    TPreviewHistory FHistory;
+    QString FTargetPageID;
+    TSkipLink FCurrentSkipLink;
+    QString FOldPageID;
+    float FOldPageWorkerScale = 1;
+    TShellOS FOldShellOS = TShellOS::SoIOS;
+    TShellDrawMode FOldShellDrawMode = TShellDrawMode::SmNormal;
+    std::function<void(TWirePageWorker*, float, float)> FOldPageworkerZoomChange;
+    bool FIsStarted = false;
+    bool FIsTerminate = false;
+    bool FIsBlockMoveProc = false;
+    bool FIsDelayStartLoadInteractive = false;
+    bool FKeyPress = false;
+    bool FIsLoadingFirstPage = false;
+    bool FHooked = false;
+    bool FIsStopping = false;
+};

@@ -1,0 +1,286 @@
+// The prototype run in the window: F5 starts it, a linked button opens its page, a text
+// input takes typing, the navigate bar goes back, Esc stops; the page in the editor, its
+// undo history and the project's modified flag are what they were before.
+#include "CanvasWindowFixture.h"
+
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "components/model/UWireTextComponent.h"
+#include "editor/interaction/UWireInteractiveCommands.h"
+#include "editor/interaction/UWireInteractiveData.h"
+#include "editor/interaction/UWireLinksData.h"
+#include "editor/preview/FramePreviewControllerPanel.h"
+#include "editor/preview/FramePreviewNavigateBar.h"
+#include "editor/preview/UPreviewLayers.h"
+#include "editor/preview/UTextInputManager.h"
+#include "editor/preview/UWireInteractiveWorker.h"
+#include "editor/preview/UWirePreviewController.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+const char* const kPage = R"(<control controlID="btn" controlTypeID="Button" x="40" y="40" w="120" h="40" zOrder="0"/>)"
+                          R"(<control controlID="inp" controlTypeID="TextInput" x="40" y="200" w="160" h="30" zOrder="1"/>)"
+                          R"(<control controlID="lab" controlTypeID="Label" x="300" y="300" w="100" h="24" zOrder="2"/>)";
+} // namespace
+
+class PreviewRoadTest : public CanvasWindowTest {
+protected:
+    void SetUp() override
+    {
+        OpenPageWith(QString::fromLatin1(kPage));
+        if (HasFatalFailure())
+            return;
+        for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+            if (p->Title() == "Second")
+                FSecond = p;
+        FFirst = Worker()->CurrentPage();
+        ASSERT_TRUE(FFirst && FSecond);
+    }
+    void LinkButtonTo(const QString& APageID)
+    {
+        // As the page-link editors leave it: the link list set whole, one interaction entry
+        // beside each link.
+        TWireLinks links;
+        TWireLink* link = links.Add(std::make_unique<TWireLink>());
+        link->SetTargetPageID(APageID);
+        link->FArea.SetCoords(0, 0, 120, 40);
+        TWireComponent* btn = Com("btn");
+        btn->SetLinkContent(links.ToXmlStr());
+        TInteractiveEntries* entries = btn->InteractiveEntries();
+        while (entries->Count() < btn->Links()->Count())
+            entries->Add(std::make_unique<TInteractiveEntry>());
+    }
+    TWirePreviewController* Preview() const { return W()->PreviewController(); }
+    // F5, then the start's "Loading..." is over and the page takes the pointer.
+    void StartRun()
+    {
+        Key(Qt::Key_F5);
+        ASSERT_TRUE(Preview());
+        ASSERT_TRUE(Worker()->IsPreview());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Preview()->Prompt(); }, 5000));
+        // The on-load step of the start (its own ~1 s timer) lets presses through.
+        QTest::qWait(1100);
+    }
+    void StopRunWithEscape()
+    {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : W(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker()->IsPreview(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController(); }, 5000));
+    }
+    QString CurrentPageID() const { return Worker()->CurrentPage() ? Worker()->CurrentPage()->ID() : QString(); }
+
+    TWirePage* FFirst = nullptr;
+    TWirePage* FSecond = nullptr;
+};
+
+TEST_F(PreviewRoadTest, ClickLinkTypeGoBackAndStopLeaveTheEditorAsItWas)
+{
+    LinkButtonTo(FSecond->ID());
+    // The page as saved: the run may change nothing of it.
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(W()->ProjectManager()->GetDocument()->IsModified());
+    Click({100, 300});
+    const QString before = PageDom(Worker());
+    const bool couldUndo = Worker()->GetUndoManager()->CanUndo();
+
+    Key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(W()->PageWorkContainer()->IsShowRuler());
+    StartRun();
+    EXPECT_FALSE(W()->ToolBar()->isVisible()) << "the run takes the window";
+    EXPECT_FALSE(W()->PageWorkContainer()->IsShowRuler());
+    EXPECT_TRUE(W()->isFullScreen());
+    // Editing commands rest while the prototype runs.
+    EXPECT_FALSE(W()->Action("Act_Undo")->isEnabled());
+    EXPECT_FALSE(W()->Action("Act_ZoomIn")->isEnabled());
+    EXPECT_TRUE(W()->Action("Act_ZoomNone")->isEnabled());
+    EXPECT_TRUE(Preview()->NavigateBar()->isVisible());
+    EXPECT_FALSE(Worker()->SelFrame()->Visible());
+
+    // Typing into the text input: the edit opens over it and the text goes in on a press
+    // elsewhere.
+    Click({100, 215});
+    QLineEdit* edit = TTextInputManager::Instance()->Edit();
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(edit->isVisible());
+    QTest::keyClicks(QApplication::focusWidget(), "abc");
+    Click({500, 500});
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(qobject_cast<TWireTextComponent*>(Com("inp"))->GetText(), "abc");
+    EXPECT_TRUE(Root()->SelItems().isEmpty()) << "a press in the run selects nothing";
+
+    // The linked button opens the second page.
+    Click({100, 60});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPageID() == FSecond->ID(); }, 3000)) << CurrentPageID().toStdString();
+    EXPECT_EQ(Preview()->History().BackStack(), QStringList{FFirst->ID()});
+
+    // Back with the navigate bar.
+    QTest::mouseClick(Preview()->NavigateBar()->Button("Btn_back"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPageID() == FFirst->ID(); }, 3000)) << CurrentPageID().toStdString();
+    EXPECT_EQ(Preview()->History().ForwardStack(), QStringList{FSecond->ID()});
+    EXPECT_TRUE(Preview()->History().BackStack().isEmpty());
+
+    StopRunWithEscape();
+    EXPECT_EQ(CurrentPageID(), FFirst->ID());
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+    EXPECT_EQ(Worker()->GetUndoManager()->CanUndo(), couldUndo);
+    EXPECT_FALSE(W()->ProjectManager()->GetDocument()->IsModified());
+    EXPECT_TRUE(W()->ToolBar()->isVisible());
+    EXPECT_FALSE(W()->isFullScreen());
+    EXPECT_TRUE(W()->PageWorkContainer()->IsShowRuler()) << "the rulers come back";
+    EXPECT_TRUE(GetAppOption()->GetWorker()->IsShowRuler);
+    EXPECT_EQ(qobject_cast<TWireTextComponent*>(Com("inp"))->GetText(), "") << "typing is not written to the page";
+    // The editor edits again: a click selects.
+    Click({100, 60});
+    EXPECT_EQ(Root()->SelItems().size(), 1);
+}
+
+TEST_F(PreviewRoadTest, NavigateBarHistoryAndRefusals)
+{
+    LinkButtonTo(FSecond->ID());
+    StartRun();
+    QString toast;
+    // Nothing to go back to yet: the run stays on the page.
+    QTest::mouseClick(Preview()->NavigateBar()->Button("Btn_back"), Qt::LeftButton);
+    EXPECT_EQ(CurrentPageID(), FFirst->ID());
+    Click({100, 60});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPageID() == FSecond->ID(); }, 3000)) << CurrentPageID().toStdString();
+    // Home goes to the first page, forward then has nothing.
+    QTest::mouseClick(Preview()->NavigateBar()->Button("Btn_home"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPageID() == FFirst->ID(); }, 3000)) << CurrentPageID().toStdString();
+    EXPECT_TRUE(Preview()->History().ForwardStack().isEmpty());
+    // Keys on the run: Left goes back.
+    QTest::keyClick(Preview()->FocusAnchor(), Qt::Key_Left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPageID() == FSecond->ID(); }, 3000)) << CurrentPageID().toStdString();
+    QTest::keyClick(Preview()->FocusAnchor(), Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPageID() == FFirst->ID(); }, 3000)) << CurrentPageID().toStdString();
+    // The exit button acts on its press.
+    QTest::mousePress(Preview()->NavigateBar()->Button("Btn_Exit"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker()->IsPreview(); }, 5000));
+    if (Preview())
+        QTest::mouseRelease(Preview()->NavigateBar()->Button("Btn_Exit"), Qt::LeftButton);
+    EXPECT_EQ(CurrentPageID(), FFirst->ID());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController(); }, 5000));
+    // A second run right after the first waits its 1.5 s.
+    Key(Qt::Key_F5);
+    EXPECT_FALSE(W()->PreviewController());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->CanStartPreview(); }, 5000));
+}
+
+TEST_F(PreviewRoadTest, LinkToDeletedPageSaysSoAndForgetsTheLink)
+{
+    StartRun();
+    // The run's button links to a page that is not in the project (any more).
+    LinkButtonTo(QStringLiteral("0DEADBEEF-no-such-page"));
+    QString text;
+    AnswerNextBox(&text, "BtnOk");
+    Click({100, 60});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 3000));
+    EXPECT_TRUE(text.contains("Target page doesn't exist")) << text.toStdString();
+    EXPECT_EQ(CurrentPageID(), FFirst->ID());
+    ASSERT_EQ(Com("btn")->Links()->Count(), 1);
+    EXPECT_FALSE(Com("btn")->Links()->Item(0)->IsValidLink()) << "the link to the missing page is emptied";
+    // A second click asks no more.
+    Click({100, 60});
+    QTest::qWait(100);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    EXPECT_TRUE(Preview()->History().BackStack().isEmpty());
+    StopRunWithEscape();
+}
+
+TEST_F(PreviewRoadTest, EndlessAndBrokenInteractionsStopCleanly)
+{
+    // A click starts a move that loops for ever; the page's load hides the label.
+    TWireComponent* btn = Com("btn");
+    TInteractiveRecord rec = btn->AddInteractiveCmd(btn->InteractiveEntries()->Item(0), QStringLiteral("atClick"),
+                                                    Com("lab"), QStringLiteral("Move"), true);
+    TInteractiveCommand* move = rec.Command;
+    ASSERT_TRUE(move);
+    for (const auto& [name, value] : {std::pair{QStringLiteral("AniLoop"), QVariant(true)},
+                                      std::pair{QStringLiteral("ByX"), QVariant(QStringLiteral("50"))}}) {
+        if (TInteractiveCommandParam* p = move->FParams.Find(name))
+            p->Value = value;
+        else
+            move->FParams.Add(name, value);
+    }
+    TWireComponent* inp = Com("inp");
+    inp->AddInteractiveCmd(inp->InteractiveEntries()->Item(0), QStringLiteral("atLoad"), Com("lab"),
+                           QStringLiteral("Change Visibility"), true);
+    const QString before = PageDom(Worker());
+    const float labX = Com("lab")->X();
+    StartRun();
+    for (int i = 0; i < 5; ++i)
+        Click({100, 60});
+    QTest::qWait(300);
+    StopRunWithEscape();
+    EXPECT_FALSE(GetInteractiveManager()->IsRunning());
+    EXPECT_EQ(Com("lab")->X(), labX) << "the run's moves are not kept";
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+}
+
+TEST_F(PreviewRoadTest, PanelLayersAndCopyingText)
+{
+    qobject_cast<TWireTextComponent*>(Com("lab"))->SetMultilineText("Hello there");
+    Com("lab")->SetRemarkText("What the label is for");
+    GetAppOption()->GetPreview()->IsShowControllerPanel = true;
+    GetAppOption()->GetPreview()->IsPreviewDisplayRemark = true;
+    StartRun();
+    TFrame_PreviewControllerPanel* panel = Preview()->ControllerPanel();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->PageLabel()->text(), FFirst->Title());
+    const QRect page(Area()->viewport()->mapTo(W(), ViewOf({0, 0})), QSize(10, 10));
+    EXPECT_GE(page.left(), panel->x() + panel->width()) << "the page stays beside the panel";
+
+    // The pointer over the label shows its remark.
+    Mouse(QEvent::MouseMove, {350, 312}, Qt::NoButton);
+    EXPECT_TRUE(Preview()->RemarkLayer()->isVisible());
+    EXPECT_EQ(Preview()->RemarkLayer()->Text(), "What the label is for");
+    Mouse(QEvent::MouseMove, {600, 600}, Qt::NoButton);
+    EXPECT_FALSE(Preview()->RemarkLayer()->isVisible());
+
+    // C copies all the page's text.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(Preview()->FocusAnchor(), Qt::Key_C);
+    QTest::keyRelease(Preview()->FocusAnchor(), Qt::Key_C);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("Hello there")) << QApplication::clipboard()->text().toStdString();
+
+    // A marquee over the label copies its text only.
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(Preview()->NavigateBar()->Button("Btn_copySelText"), Qt::LeftButton);
+    TSelectLayer* layer = Preview()->SelectLayer();
+    ASSERT_TRUE(layer->isVisible());
+    const QPoint from = layer->mapFromGlobal(Area()->viewport()->mapToGlobal(ViewOf({290, 290})));
+    const QPoint to = layer->mapFromGlobal(Area()->viewport()->mapToGlobal(ViewOf({420, 330})));
+    QTest::mousePress(layer, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), layer->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(layer, &move);
+    EXPECT_EQ(layer->SelComRects().size(), 1) << "the label lights up";
+    QTest::mouseRelease(layer, Qt::LeftButton, {}, to);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Hello there");
+    EXPECT_FALSE(layer->isVisible());
+
+    // W slides the panel out, and the choice is kept.
+    QTest::keyClick(Preview()->FocusAnchor(), Qt::Key_W);
+    QTest::keyRelease(Preview()->FocusAnchor(), Qt::Key_W);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 3000));
+    EXPECT_FALSE(GetAppOption()->GetPreview()->IsShowControllerPanel);
+    StopRunWithEscape();
+}
+
+TEST_F(PreviewRoadTest, RunButtonStartsAndEscapeStopsOnThePageOpenBefore)
+{
+    auto* run = W()->ToolbarCenter()->findChild<QToolButton*>("Btn_Run");
+    ASSERT_TRUE(run && run->isEnabled());
+    QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_TRUE(Preview());
+    EXPECT_TRUE(Worker()->IsPreview());
+    EXPECT_FALSE(W()->Action("Act_Preview")->isEnabled()) << "one run at a time";
+    // Esc during the "Loading..." start ends the run too.
+    StopRunWithEscape();
+    EXPECT_EQ(CurrentPageID(), FFirst->ID());
+    EXPECT_FALSE(W()->Action("Act_Preview")->isEnabled()) << "not again within 1.5 s";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->Action("Act_Preview")->isEnabled(); }, 5000));
+}
