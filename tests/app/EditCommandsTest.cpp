@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QPlainTextEdit>
+#include <QCursor>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -581,6 +582,9 @@ TEST_F(EditCommandsTest, PastingImageFilesAndAPicture)
     mime->setUrls(urls);
     QGuiApplication::clipboard()->setMimeData(mime);
 
+    // The pictures land at the pointer: an earlier test may have left it anywhere.
+    QCursor::setPos(Area()->viewport()->mapToGlobal(ViewOf({40, 40})));
+    QTest::mouseMove(Area()->viewport(), ViewOf({40, 40}));
     const int count = Root()->Count();
     CheckUndoRedo("Ctrl+V pastes image files", [&] { Key(Qt::Key_V, Qt::ControlModifier); });
     ASSERT_EQ(Root()->Count(), count + 5) << "five of the seven pictures; the text file is skipped";
