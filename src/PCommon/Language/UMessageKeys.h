@@ -1367,5 +1367,11 @@ WIRE_MSG(CloudCheckout)
 WIRE_MSG(CloudCopyURLSuccess)
 WIRE_MSG(CloudResetURLSucceedHint)
 
+WIRE_MSG(InteractionCenterModeTopLeft)
+WIRE_MSG(InteractionCenterModeTopRigth)
+WIRE_MSG(InteractionCenterModeCenter)
+WIRE_MSG(InteractionCenterModeBottomLeft)
+WIRE_MSG(InteractionCenterModeBottomRight)
+
 // cloud
 WIRE_MSG(WirefoldCloud)

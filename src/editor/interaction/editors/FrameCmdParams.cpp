@@ -1,9 +1,7 @@
 #include "editor/interaction/editors/FrameCmdParams.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,29 +84,21 @@ void BindThreeWay(TCmdParamFrameBase* AFrame, QRadioButton* const (&AButtons)[3]
 }
 
 // Scale directions keep the centre first; the grid counts in the resize order.
-int ScaleToPoint(int AScale)
+// The anchor picker of the resize, scale and rotate frames, at a side of three whole cells.
+TPointPanel* NewPointPanel(QWidget* AParent)
 {
-    if (AScale >= 1 && AScale <= 4)
-        return AScale - 1;
-    if (AScale >= 5 && AScale <= 8)
-        return AScale;
-    return 4;
-}
-
-int PointToScale(int APoint)
-{
-    if (APoint == 4)
-        return 0;
-    return APoint < 4 ? APoint + 1 : APoint;
+    auto* panel = new TPointPanel(AParent);
+    panel->setFixedSize(48, 48);
+    return panel;
 }
 
 // The body of the resize and scale frames: the point picker with a column of boxes beside it.
-QWidget* PickerBody(QWidget* AFrame, TCmdPointGrid*& APicker, QVBoxLayout*& ABoxes)
+QWidget* PickerBody(QWidget* AFrame, TPointPanel*& APicker, QVBoxLayout*& ABoxes)
 {
     QHBoxLayout* row = nullptr;
     QWidget* body = HRow(AFrame, "Lay_Body", row);
-    APicker = new TCmdPointGrid(body);
-    row->addWidget(APicker);
+    APicker = NewPointPanel(body);
+    row->addWidget(APicker, 0, Qt::AlignTop);
     row->addSpacing(10);
     ABoxes = new QVBoxLayout;
     row->addLayout(ABoxes, 1);
@@ -166,46 +156,6 @@ void RegisterInteractiveCommandFrames()
 }
 
 // ---- point grid -------------------------------------------------------------------------
-
-TCmdPointGrid::TCmdPointGrid(QWidget* AParent) : QWidget(AParent)
-{
-    setObjectName(QStringLiteral("PointPicker"));
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    // Grid place of each point in the resize-direction order.
-    static const int rows[9] = {0, 0, 2, 2, 1, 1, 1, 0, 2};
-    static const int cols[9] = {0, 2, 0, 2, 1, 0, 2, 1, 1};
-    auto* group = new QButtonGroup(this);
-    for (int p = 0; p < 9; ++p) {
-        auto* cell = new QToolButton(this);
-        cell->setObjectName(QStringLiteral("Point%1").arg(p));
-        cell->setCheckable(true);
-        cell->setFixedSize(16, 16);
-        group->addButton(cell, p);
-        grid->addWidget(cell, rows[p], cols[p]);
-        FCells[p] = cell;
-    }
-    FCells[4]->setChecked(true);
-    connect(group, &QButtonGroup::idClicked, this, [this](int AId) {
-        if (AId == FPoint)
-            return;
-        FPoint = AId;
-        Q_EMIT PointChanged(AId);
-    });
-    setFixedSize(48, 48);
-}
-
-void TCmdPointGrid::SetPoint(int AValue)
-{
-    FPoint = (AValue >= 0 && AValue < 9) ? AValue : 4;
-    FCells[FPoint]->setChecked(true);
-}
-
-QToolButton* TCmdPointGrid::Cell(int APoint) const
-{
-    return (APoint >= 0 && APoint < 9) ? FCells[APoint] : nullptr;
-}
 
 // ---- visibility -------------------------------------------------------------------------
 
@@ -369,6 +319,7 @@ TFrame_CmdResize::TFrame_CmdResize(QWidget* AParent) : TCmdParamFrameBase(AParen
     Column()->addWidget(lay);
     QVBoxLayout* boxes = nullptr;
     QWidget* body = PickerBody(this, Picker, boxes);
+    Picker->setObjectName(QStringLiteral("Lay_Dir"));
     Spn_W = BoxRow(body, boxes, {"Lay_W", "Lab_W", "Spn_W", msgWiden, "px"}, 0, 100000);
     Spn_H = BoxRow(body, boxes, {"Lay_H", "Lab_H", "Spn_H", msgHeighten, "px"}, 0, 100000);
     Column()->addWidget(body);
@@ -389,8 +340,9 @@ TFrame_CmdResize::TFrame_CmdResize(QWidget* AParent) : TCmdParamFrameBase(AParen
         if (FCanChange)
             Write(QStringLiteral("ToHeight"), AValue);
     });
-    connect(Picker, &TCmdPointGrid::PointChanged, this,
-            [this](int APoint) { Write(QStringLiteral("ResizeDirection"), Byte(APoint)); });
+    connect(Picker, &TPointPanel::OnChange, this, [this] {
+        Write(QStringLiteral("ResizeDirection"), Byte(PointPanel::ToResizeDirection(Picker->SelPointType())));
+    });
 }
 
 void TFrame_CmdResize::ValueModeLayout()
@@ -421,7 +373,7 @@ void TFrame_CmdResize::LoadControls(TInteractiveTarget*)
     Chk_ValueMode->setChecked(relative);
     FCanChange = false;
     ValueModeLayout();
-    Picker->SetPoint(FCommand->GetValue(QStringLiteral("ResizeDirection")).toInt());
+    Picker->SetSelPointType(PointPanel::FromResizeDirection(FCommand->GetValue(QStringLiteral("ResizeDirection")).toInt()));
     double w = FCommand->GetValue(QStringLiteral("ToWidth")).toDouble();
     double h = FCommand->GetValue(QStringLiteral("ToHeight")).toDouble();
     if (relative && FCommand->FParams.HasParam(QStringLiteral("ResizeType"))
@@ -447,6 +399,7 @@ TFrame_CmdScale::TFrame_CmdScale(QWidget* AParent) : TCmdParamFrameBase(AParent)
     Column()->addWidget(lay);
     QVBoxLayout* boxes = nullptr;
     QWidget* body = PickerBody(this, Picker, boxes);
+    Picker->setObjectName(QStringLiteral("Lay_CenterMode"));
     Spn_ScaleX = BoxRow(body, boxes, {"Lay_X", "Lab_Scale_X", "Spn_ScaleX", msgWidth, "%"}, 0, 1000);
     Spn_ScaleY = BoxRow(body, boxes, {"Lay_Y", "Lab_Scale_Y", "Spn_ScaleY", msgHeight, "%"}, 0, 1000);
     Chk_Bind = Check(body, "Chk_Bind", MessageTexts[msgInteractionScaleBind]);
@@ -468,8 +421,9 @@ TFrame_CmdScale::TFrame_CmdScale(QWidget* AParent) : TCmdParamFrameBase(AParent)
     });
     connect(Chk_ValueMode, &QCheckBox::toggled, this,
             [this](bool AOn) { Write(QStringLiteral("ValueMode"), Byte(AOn ? 0 : 1)); });
-    connect(Picker, &TCmdPointGrid::PointChanged, this,
-            [this](int APoint) { Write(QStringLiteral("ScaleDirection"), Byte(PointToScale(APoint))); });
+    connect(Picker, &TPointPanel::OnChange, this, [this] {
+        Write(QStringLiteral("ScaleDirection"), Byte(PointPanel::ToScaleDirection(Picker->SelPointType())));
+    });
 }
 
 void TFrame_CmdScale::BoxChanged(TKvSpinBox* ABox, double AValue)
@@ -505,7 +459,7 @@ void TFrame_CmdScale::LoadControls(TInteractiveTarget*)
     Spn_ScaleX->SetPreValue(float(Spn_ScaleX->value()));
     Spn_ScaleY->SetPreValue(float(Spn_ScaleY->value()));
     FSyncing = false;
-    Picker->SetPoint(ScaleToPoint(FCommand->GetValue(QStringLiteral("ScaleDirection")).toInt()));
+    Picker->SetSelPointType(PointPanel::FromScaleDirection(FCommand->GetValue(QStringLiteral("ScaleDirection")).toInt()));
     Chk_ValueMode->setChecked(FCommand->GetValue(QStringLiteral("ValueMode")).toInt() == 0);
 }
 
@@ -516,9 +470,10 @@ TFrame_CmdRotate::TFrame_CmdRotate(QWidget* AParent) : TCmdParamFrameBase(AParen
     setObjectName(QStringLiteral("Frame_CmdRotate"));
     QHBoxLayout* row = nullptr;
     QWidget* body = HRow(this, "Lay_Body", row);
-    Picker = new TCmdPointGrid(body);
+    Picker = NewPointPanel(body);
     Picker->setObjectName(QStringLiteral("Lay_CenterMode"));
-    row->addWidget(Picker);
+    Picker->SetButtonsMode(TPointButtonsMode::pbRotate);
+    row->addWidget(Picker, 0, Qt::AlignTop);
     row->addSpacing(10);
     auto* right = new QVBoxLayout;
     QHBoxLayout* r = nullptr;
@@ -541,8 +496,9 @@ TFrame_CmdRotate::TFrame_CmdRotate(QWidget* AParent) : TCmdParamFrameBase(AParen
             [this](bool AOn) { Write(QStringLiteral("RotateDirection"), Byte(AOn ? 0 : 1)); });
     connect(Chk_RotateMode, &QCheckBox::toggled, this,
             [this](bool AOn) { Write(QStringLiteral("ValueMode"), Byte(AOn ? 0 : 1)); });
-    connect(Picker, &TCmdPointGrid::PointChanged, this,
-            [this](int APoint) { Write(QStringLiteral("CenterMode"), Byte(APoint)); });
+    connect(Picker, &TPointPanel::OnChange, this, [this] {
+        Write(QStringLiteral("CenterMode"), Byte(PointPanel::ToResizeDirection(Picker->SelPointType())));
+    });
 }
 
 void TFrame_CmdRotate::LoadControls(TInteractiveTarget*)
@@ -552,7 +508,7 @@ void TFrame_CmdRotate::LoadControls(TInteractiveTarget*)
     Spn_Angle->setValue(NumberOf(FCommand->GetValue(QStringLiteral("ToAngle"))));
     Chk_Clockwise->setChecked(FCommand->GetValue(QStringLiteral("RotateDirection")).toInt() == 0);
     Chk_RotateMode->setChecked(FCommand->GetValue(QStringLiteral("ValueMode")).toInt() == 0);
-    Picker->SetPoint(FCommand->GetValue(QStringLiteral("CenterMode")).toInt());
+    Picker->SetSelPointType(PointPanel::FromResizeDirection(FCommand->GetValue(QStringLiteral("CenterMode")).toInt()));
 }
 
 // ---- popup state ------------------------------------------------------------------------

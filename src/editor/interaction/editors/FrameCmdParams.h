@@ -2,6 +2,7 @@
 // One parameter frame per kind of interaction command, registered with the command
 // table by name. Each reads the command's parameters into its controls and writes every
 // change straight back into the command.
+#include "editor/interaction/editors/FramePointPanel.h"
 #include "editor/interaction/editors/UInteractiveFrameCmdUtils.h"
 
 class QCheckBox;
@@ -15,24 +16,6 @@ class TWireComponent;
 
 // Registers the frames with the command table (once per process).
 void RegisterInteractiveCommandFrames();
-
-// A 3 x 3 grid of points (top left .. bottom right) that picks one; the index follows the
-// resize-direction order: 0 top left, 1 top right, 2 bottom left, 3 bottom right, 4 centre,
-// 5 left, 6 right, 7 top, 8 bottom.
-class TCmdPointGrid : public QWidget {
-    Q_OBJECT
-public:
-    explicit TCmdPointGrid(QWidget* AParent);
-    int Point() const { return FPoint; }
-    void SetPoint(int AValue);
-    QToolButton* Cell(int APoint) const;
-Q_SIGNALS:
-    void PointChanged(int APoint);
-
-private:
-    QToolButton* FCells[9] = {};
-    int FPoint = 4;
-};
 
 class TFrame_CmdVisibility : public TCmdParamFrameBase {
     Q_OBJECT
@@ -67,7 +50,7 @@ public:
     explicit TFrame_CmdResize(QWidget* AParent);
     QCheckBox* Chk_ValueMode;
     TKvSpinBox *Spn_W, *Spn_H;
-    TCmdPointGrid* Picker;
+    TPointPanel* Picker;
 
 protected:
     void LoadControls(TInteractiveTarget* ATarget) override;
@@ -83,7 +66,7 @@ public:
     explicit TFrame_CmdScale(QWidget* AParent);
     TKvSpinBox *Spn_ScaleX, *Spn_ScaleY;
     QCheckBox *Chk_Bind, *Chk_ValueMode;
-    TCmdPointGrid* Picker;
+    TPointPanel* Picker;
 
 protected:
     void LoadControls(TInteractiveTarget* ATarget) override;
@@ -99,7 +82,7 @@ public:
     explicit TFrame_CmdRotate(QWidget* AParent);
     TKvSpinBox* Spn_Angle;
     QCheckBox *Chk_Clockwise, *Chk_RotateMode;
-    TCmdPointGrid* Picker;
+    TPointPanel* Picker;
 
 protected:
     void LoadControls(TInteractiveTarget* ATarget) override;

@@ -161,9 +161,35 @@ TEST_F(CmdParamFramesTest, ResizeFromRelativeToAbsoluteTakesTheTargetsSize)
     EXPECT_EQ(Param("ValueMode").toInt(), 1);
     EXPECT_DOUBLE_EQ(Param("ToWidth").toDouble(), 80);
     EXPECT_DOUBLE_EQ(Param("ToHeight").toDouble(), 40);
-    // A picked corner is the direction of the same name.
-    QTest::mouseClick(frame->Picker->Cell(3), Qt::LeftButton);
+    // A picked point is the direction of the same name, in the stored resize order.
+    QTest::mouseClick(frame->Picker->Button(TPointType::ptBottomRight), Qt::LeftButton);
     EXPECT_EQ(Param("ResizeDirection").toInt(), 3);
+    QTest::mouseClick(frame->Picker->Button(TPointType::ptTop), Qt::LeftButton);
+    EXPECT_EQ(Param("ResizeDirection").toInt(), 7);
+}
+
+TEST_F(CmdParamFramesTest, ScaleAndRotatePickersReadAndWriteTheirOwnOrders)
+{
+    TWireComponent* shape = FPage.Add(QStringLiteral("Shape"));
+    auto* scale = Bind<TFrame_CmdScale>(QStringLiteral("Scale"), shape);
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->Picker->SelPointType(), TPointType::ptCenter) << "scale direction 0 is the centre";
+    EXPECT_EQ(scale->Picker->ButtonsMode(), TPointButtonsMode::pbArrow);
+    const int before = FChanged;
+    QTest::mouseClick(scale->Picker->Button(TPointType::ptTopLeft), Qt::LeftButton);
+    EXPECT_EQ(Param("ScaleDirection").toInt(), 1);
+    EXPECT_EQ(FChanged, before + 1);
+    QTest::mouseClick(scale->Picker->Button(TPointType::ptCenter), Qt::LeftButton);
+    EXPECT_EQ(Param("ScaleDirection").toInt(), 0);
+
+    auto* rotate = Bind<TFrame_CmdRotate>(QStringLiteral("Rotate"), shape);
+    ASSERT_NE(rotate, nullptr);
+    EXPECT_EQ(rotate->Picker->ButtonsMode(), TPointButtonsMode::pbRotate);
+    EXPECT_EQ(rotate->Picker->SelPointType(), TPointType::ptCenter) << "centre mode 4 is the centre";
+    for (int i = 0; i < 9; ++i)
+        EXPECT_TRUE(rotate->Picker->Button(static_cast<TPointType>(i))->Arrow().isNull()) << "rotate cells show no arrows";
+    QTest::mouseClick(rotate->Picker->Button(TPointType::ptLeft), Qt::LeftButton);
+    EXPECT_EQ(Param("CenterMode").toInt(), 5);
 }
 
 TEST_F(CmdParamFramesTest, VisibilityHasNoAutoReverseAndTextPicksAMemoForMultilineTargets)
