@@ -1372,6 +1372,8 @@ WIRE_MSG(InteractionCenterModeTopRigth)
 WIRE_MSG(InteractionCenterModeCenter)
 WIRE_MSG(InteractionCenterModeBottomLeft)
 WIRE_MSG(InteractionCenterModeBottomRight)
+WIRE_MSG(PreviewSwitchMoreOption)
+WIRE_MSG(PreviewSwitchBaseOption)
 
 // cloud
 WIRE_MSG(WirefoldCloud)

@@ -8,6 +8,8 @@
 #include <QVariantAnimation>
 
 #include "Libs/KvComs/KvPercentCombo.h"
+#include "Libs/KvComs/UWireHints.h"
+#include "Libs/KvComs/WireColorboxs.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/PageTree/UWireSimpleProject.h"
@@ -68,6 +70,9 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
     FZoom->SetValue(qRound((options->PreviewScale > 0 ? options->PreviewScale : 1.0f) * 100));
     FZoom->OnChangeProc = [this](int AValue) {
         const float scale = float(AValue) / 100.0f;
+        // The same zoom again changes nothing.
+        if (qFuzzyCompare(scale, GetAppOption()->GetPreview()->PreviewScale))
+            return;
         GetAppOption()->GetPreview()->PreviewScale = scale;
         if (OnZoomChange)
             OnZoomChange(scale);
@@ -76,7 +81,7 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
     auto* fit = new QToolButton(this);
     fit->setObjectName(QStringLiteral("Btn_Fit"));
     fit->setText(QStringLiteral("1:1"));
-    fit->setToolTip(MessageTexts[msgPreviewZoomModeOriginalSize]);
+    HintManager()->SetHint(fit, MessageTexts[msgPreviewZoomModeOriginalSize]);
     connect(fit, &QToolButton::clicked, this, [this] {
         FZoom->SetValue(100);
         GetAppOption()->GetPreview()->PreviewScale = 1;
@@ -84,7 +89,25 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
             OnZoomChange(1);
     });
     zoomRow->addWidget(fit);
+    FSwitch = new QToolButton(this);
+    FSwitch->setObjectName(QStringLiteral("Btn_switch"));
+    FSwitch->setFixedSize(24, 24);
+    FSwitch->setAutoRaise(true);
+    connect(FSwitch, &QToolButton::clicked, this, [this] {
+        bool& folded = GetAppOption()->GetPreview()->IsPreviewSwitchPanel;
+        folded = !folded;
+        ApplySwitchPanel();
+    });
+    zoomRow->addWidget(FSwitch);
     layout->addLayout(zoomRow);
+
+    // The rows the switch button folds away.
+    FOptionRows = new QWidget(this);
+    FOptionRows->setObjectName(QStringLiteral("Lay_option"));
+    auto* rows = new QVBoxLayout(FOptionRows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    layout->addWidget(FOptionRows);
 
     const auto runConfig = [this] {
         UpdateEnabling();
@@ -92,7 +115,7 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
             OnRunConfigChange();
     };
     const auto bind = [this, runConfig](const char* AName, const QString& AText, bool* AOption, bool ARun) {
-        QCheckBox* box = AddCheck(this, AName, AText, *AOption);
+        QCheckBox* box = AddCheck(FOptionRows, AName, AText, *AOption);
         connect(box, &QCheckBox::toggled, this, [AOption, ARun, runConfig](bool AOn) {
             *AOption = AOn;
             if (ARun)
@@ -120,7 +143,7 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
             FTree->LoadProject(GetAppOption()->GetExportData()->IsHtmlShowAllPageNode);
     });
 
-    FOSRow = new QWidget(this);
+    FOSRow = new QWidget(FOptionRows);
     auto* osLayout = new QVBoxLayout(FOSRow);
     osLayout->setContentsMargins(0, 0, 0, 0);
     FOS = new QComboBox(FOSRow);
@@ -143,12 +166,25 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
     });
     osLayout->addWidget(FOS);
     osLayout->addWidget(FDrawMode);
-    layout->addWidget(FOSRow);
+    rows->addWidget(FOSRow);
 
-    FColorRow = new QWidget(this);
+    FColorRow = new QWidget(FOptionRows);
+    FColorRow->setObjectName(QStringLiteral("Lay_colorList"));
     auto* colors = new QHBoxLayout(FColorRow);
     colors->setContentsMargins(0, 0, 0, 0);
     colors->setSpacing(4);
+    // Solid colours only: no alpha, gradient, picker, recent or favourite colours.
+    FColorBox = new TKvComboColorBox(FColorRow);
+    FColorBox->setObjectName(QStringLiteral("KvComboColorBox1"));
+    FColorBox->SetIsUseGradient(false);
+    FColorBox->SetIsUseAlpha(false);
+    FColorBox->SetShowPicker(false);
+    FColorBox->setFixedSize(32, 16);
+    FColorBox->SetColor(options->PreviewBackgroundColor);
+    connect(FColorBox, &TKvComboColorBox::Changed, this, [this, runConfig](QObject*) {
+        GetAppOption()->GetPreview()->PreviewBackgroundColor = FColorBox->Color();
+        runConfig();
+    });
     int i = 0;
     for (TAlphaColor c : kSwatches) {
         auto* swatch = new QToolButton(FColorRow);
@@ -157,14 +193,17 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
         swatch->setCursor(Qt::PointingHandCursor);
         swatch->setStyleSheet(QStringLiteral("background: %1; border: 1px solid #A0A0A0;")
                                   .arg(QColor::fromRgba(c).name()));
-        connect(swatch, &QToolButton::clicked, this, [c, runConfig] {
+        // The box takes the swatch's colour and, when that is a change, reports it.
+        connect(swatch, &QToolButton::clicked, this, [this, c, swatch] {
             GetAppOption()->GetPreview()->PreviewBackgroundColor = c;
-            runConfig();
+            if (FColorBox->Color() != c)
+                FColorBox->UpdateColor(swatch, c, TNotifyChangeMode::cmChanged, false);
         });
         colors->addWidget(swatch);
     }
+    colors->addWidget(FColorBox);
     colors->addStretch(1);
-    layout->addWidget(FColorRow);
+    rows->addWidget(FColorRow);
 
     FTreeHost = new QWidget(this);
     FTreeHost->setObjectName(QStringLiteral("Lay_Project"));
@@ -173,6 +212,16 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
     layout->addWidget(FTreeHost, 1);
     resize(KWidth, parentWidget() ? parentWidget()->height() : 600);
     UpdateEnabling();
+    ApplySwitchPanel();
+}
+
+void TFrame_PreviewControllerPanel::ApplySwitchPanel()
+{
+    const bool folded = GetAppOption()->GetPreview()->IsPreviewSwitchPanel;
+    FOptionRows->setVisible(!folded);
+    // Our own glyphs: a chevron down to unfold, up to fold.
+    FSwitch->setText(folded ? QStringLiteral("⌄") : QStringLiteral("⌃"));
+    HintManager()->SetHint(FSwitch, MessageTexts[folded ? msgPreviewSwitchMoreOption : msgPreviewSwitchBaseOption]);
 }
 
 QCheckBox* TFrame_PreviewControllerPanel::AddCheck(QWidget* AParent, const char* AName, const QString& AText,
@@ -182,7 +231,7 @@ QCheckBox* TFrame_PreviewControllerPanel::AddCheck(QWidget* AParent, const char*
     box->setObjectName(QString::fromLatin1(AName));
     box->setChecked(AValue);
     box->setFocusPolicy(Qt::NoFocus);
-    layout()->addWidget(box);
+    AParent->layout()->addWidget(box);
     return box;
 }
 

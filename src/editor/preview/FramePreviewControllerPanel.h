@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QToolButton;
 class QVariantAnimation;
+class TKvComboColorBox;
 class TPercentComboEdit;
 class TProjectManager;
 class TWirePage;
@@ -38,6 +39,10 @@ public:
     QComboBox* OSBox() const { return FOS; }
     QComboBox* DrawModeBox() const { return FDrawMode; }
     TPercentComboEdit* ZoomBox() const { return FZoom; }
+    TKvComboColorBox* ColorBox() const { return FColorBox; }
+    QToolButton* SwitchButton() const { return FSwitch; }
+    // The rows below the zoom row, folded away by the switch button.
+    QWidget* OptionRows() const { return FOptionRows; }
     TWireSimpleProjectTree* Tree() const { return FTree; }
     QLabel* PageLabel() const { return FPageLabel; }
 
@@ -49,12 +54,17 @@ public:
 private:
     QCheckBox* AddCheck(QWidget* AParent, const char* AName, const QString& AText, bool AValue);
     void UpdateEnabling();
+    // Folded (the option set): only the zoom row; unfolded: every row of the platform.
+    void ApplySwitchPanel();
 
     QLabel* FProjectLabel = nullptr;
     QLabel* FPageLabel = nullptr;
     TPercentComboEdit* FZoom = nullptr;
     QWidget* FOSRow = nullptr;
     QWidget* FColorRow = nullptr;
+    QWidget* FOptionRows = nullptr;
+    QToolButton* FSwitch = nullptr;
+    TKvComboColorBox* FColorBox = nullptr;
     QComboBox* FOS = nullptr;
     QComboBox* FDrawMode = nullptr;
     TWireSimpleProjectTree* FTree = nullptr;

@@ -6,7 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "PCommon/Consts/UWirefoldOptions.h"
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "Libs/KvComs/KvPercentCombo.h"
+#include "Libs/KvComs/UWireHints.h"
+#include "Libs/KvComs/WireColorboxs.h"
+#include "PCommon/Language/UMessageID.h"
 #include "editor/preview/FramePageRemark.h"
+#include "editor/preview/FramePreviewControllerPanel.h"
 #include "editor/preview/FramePreviewNavigateBar.h"
 #include "editor/preview/UPreviewLayers.h"
 #include <QMouseEvent>
@@ -150,4 +158,117 @@ TEST(PreviewSelectLayer, MarqueeEitherWayAndOnlyTheLeftButton)
     QTest::mouseRelease(&layer, Qt::LeftButton, {}, QPoint(50, 40));
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(got, QRectF(50, 40, 150, 110));
+}
+
+namespace {
+
+// A panel on a host, made after the options are set as the test wants them.
+struct PanelOnHost {
+    QWidget Host;
+    TFrame_PreviewControllerPanel* Panel;
+    int RunConfigs = 0;
+    explicit PanelOnHost(TWirePlatform APlatform)
+    {
+        Host.resize(900, 700);
+        Panel = new TFrame_PreviewControllerPanel(&Host);
+        Panel->SetWirePlatform(APlatform);
+        Panel->OnRunConfigChange = [this] { ++RunConfigs; };
+        Host.show();
+        QApplication::processEvents();
+    }
+    void Click(const char* ACheck) const
+    {
+        QCheckBox* box = Panel->Check(ACheck);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+};
+
+} // namespace
+
+TEST(PreviewControllerPanel, LinkChoicesEnableEachOtherAndAreStored)
+{
+    TPreviewData* options = GetAppOption()->GetPreview();
+    options->IsPreviewDisplayLinkArea = false;
+    options->IsPreviewLinkAreaWhenHover = false;
+    options->IsPreviewDisplayCommentComs = true;
+    options->IsPreviewSwitchPanel = false;
+    PanelOnHost desk(TWirePlatform::WtWeb);
+    TFrame_PreviewControllerPanel* panel = desk.Panel;
+    desk.Click("Chk_ShowLinks");
+    EXPECT_TRUE(options->IsPreviewDisplayLinkArea);
+    EXPECT_TRUE(panel->Check("Chk_ShowLinksWhenHovered")->isChecked());
+    EXPECT_FALSE(panel->Check("Chk_ShowLinksWhenHovered")->isEnabled());
+    EXPECT_FALSE(panel->Check("Chk_HintLinks")->isEnabled());
+    EXPECT_GE(desk.RunConfigs, 1);
+    desk.Click("Chk_ShowLinks");
+    EXPECT_TRUE(panel->Check("Chk_ShowLinksWhenHovered")->isEnabled());
+    EXPECT_TRUE(panel->Check("Chk_ShowLinksWhenHovered")->isChecked()) << "unchecking leaves the hover box";
+    EXPECT_TRUE(panel->Check("Chk_HintLinks")->isEnabled());
+    // Markup scrolling is for phone and tablet pages only.
+    EXPECT_FALSE(panel->Check("Chk_ScrollComments")->isEnabled());
+    EXPECT_FALSE(panel->OSBox()->isVisibleTo(panel));
+    PanelOnHost phone(TWirePlatform::WtMobile);
+    EXPECT_TRUE(phone.Panel->Check("Chk_ScrollComments")->isEnabled());
+    EXPECT_TRUE(phone.Panel->OSBox()->isVisibleTo(phone.Panel));
+    PanelOnHost board(TWirePlatform::WtBlank);
+    EXPECT_FALSE(board.Panel->ColorBox()->isVisibleTo(board.Panel)) << "no background colours on a whiteboard";
+}
+
+TEST(PreviewControllerPanel, SwatchesGoThroughTheColourBoxAndTheOldDarkDefaultTurnsLight)
+{
+    TPreviewData* options = GetAppOption()->GetPreview();
+    options->PreviewBackgroundColor = 0xFF707070;
+    options->IsPreviewSwitchPanel = false;
+    PanelOnHost desk(TWirePlatform::WtWeb);
+    EXPECT_EQ(options->PreviewBackgroundColor, 0xFFC4C4C4u);
+    EXPECT_EQ(desk.Panel->ColorBox()->Color(), 0xFFC4C4C4u);
+    auto* black = desk.Panel->findChild<QToolButton*>("Rect_color6");
+    ASSERT_NE(black, nullptr);
+    QTest::mouseClick(black, Qt::LeftButton);
+    EXPECT_EQ(options->PreviewBackgroundColor, 0xFF000000u);
+    EXPECT_EQ(desk.Panel->ColorBox()->Color(), 0xFF000000u);
+    EXPECT_EQ(desk.RunConfigs, 1);
+    QTest::mouseClick(black, Qt::LeftButton);
+    EXPECT_EQ(desk.RunConfigs, 1) << "the same colour again is no change";
+}
+
+TEST(PreviewControllerPanel, SwitchFoldsTheOptionsAndRemembersIt)
+{
+    TPreviewData* options = GetAppOption()->GetPreview();
+    options->IsPreviewSwitchPanel = false;
+    PanelOnHost desk(TWirePlatform::WtWeb);
+    TFrame_PreviewControllerPanel* panel = desk.Panel;
+    EXPECT_TRUE(panel->OptionRows()->isVisible());
+    EXPECT_EQ(HintManager()->HintText(panel->SwitchButton()), MessageTexts[msgPreviewSwitchBaseOption]);
+    QTest::mouseClick(panel->SwitchButton(), Qt::LeftButton);
+    EXPECT_TRUE(options->IsPreviewSwitchPanel);
+    EXPECT_FALSE(panel->OptionRows()->isVisible());
+    EXPECT_TRUE(panel->ZoomBox()->isVisible()) << "the zoom row stays";
+    EXPECT_EQ(HintManager()->HintText(panel->SwitchButton()), MessageTexts[msgPreviewSwitchMoreOption]);
+    // The next preview starts folded.
+    PanelOnHost next(TWirePlatform::WtWeb);
+    EXPECT_FALSE(next.Panel->OptionRows()->isVisible());
+    QTest::mouseClick(next.Panel->SwitchButton(), Qt::LeftButton);
+    EXPECT_TRUE(next.Panel->OptionRows()->isVisible());
+    EXPECT_FALSE(options->IsPreviewSwitchPanel);
+}
+
+TEST(PreviewControllerPanel, TypedZoomIsStoredOnceAndRaisedOnce)
+{
+    GetAppOption()->GetPreview()->PreviewScale = 1;
+    PanelOnHost desk(TWirePlatform::WtWeb);
+    std::vector<float> zooms;
+    desk.Panel->OnZoomChange = [&](float AScale) { zooms.push_back(AScale); };
+    QLineEdit* edit = desk.Panel->ZoomBox()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "150");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(zooms, std::vector<float>{1.5f});
+    EXPECT_FLOAT_EQ(GetAppOption()->GetPreview()->PreviewScale, 1.5f);
+    EXPECT_EQ(edit->text(), "150%");
 }
