@@ -201,14 +201,18 @@ void TFrm_Main::BindWorkerEvents()
             UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), ACom, true);
     };
     root->OnBeforeDeleteCom = [this](TWireComponent* ACom, bool AIsUpdateInteraction) {
-        if (AIsUpdateInteraction && FPageWorker && FPageWorker->WorkerStatus() != TPageWorkerStatus::WsClearingPage)
+        if (AIsUpdateInteraction && FPageWorker && FPageWorker->WorkerStatus() != TPageWorkerStatus::WsClearingPage) {
+            FPageWorker->RemoveComInteractive(ACom);
             UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), ACom, false);
+        }
     };
     root->OnBeforeDeleteSelComs = [this](const TWireComList& AComs) {
         if (!FPageWorker || FPageWorker->WorkerStatus() == TPageWorkerStatus::WsClearingPage)
             return;
-        for (TWireComponent* com : AComs)
+        for (TWireComponent* com : AComs) {
+            FPageWorker->RemoveComInteractive(com);
             UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), com, false);
+        }
     };
 }
 

@@ -389,3 +389,28 @@ TEST_F(InteractionPanelsTest, ThePickerListsThePagesComponentsAndMarksTheSource)
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(ClickEvent("n"), nullptr);
 }
+
+TEST_F(InteractionPanelsTest, DeletingAComponentTakesTheInteractionsAimedAtItInTheSameStep)
+{
+    Pick("n");
+    ChooseTab(TWireComPropPanelType::PtInteraction);
+    AddTarget("a", MessageTexts[msgMove]);
+    AddTarget("b", MessageTexts[msgMove]);
+    ASSERT_NE(TargetOf("n", "a"), nullptr);
+
+    // The Delete key on the canvas: "a" goes, and so does the target aimed at it.
+    Pick("a");
+    CheckUndoRedo("delete a target component", [&] { Key(Qt::Key_Delete); });
+    EXPECT_EQ(Com("a"), nullptr);
+    EXPECT_EQ(TargetOf("n", "a"), nullptr);
+    ASSERT_NE(TargetOf("n", "b"), nullptr) << "targets aimed elsewhere stay";
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_NE(Com("a"), nullptr);
+    EXPECT_NE(TargetOf("n", "a"), nullptr) << "one undo brings the component and the target back";
+    Key(Qt::Key_Y, Qt::ControlModifier);
+
+    // Deleting the last target's component removes the event with it.
+    Pick("b");
+    CheckUndoRedo("delete the last target component", [&] { Key(Qt::Key_Delete); });
+    EXPECT_EQ(ClickEvent("n"), nullptr);
+}

@@ -91,6 +91,8 @@ public:
     int GetEntryCount() const override { return int(FList.size()); }
     void AddCommand(std::unique_ptr<TCommandBase> ACmdBase);
     TCommandBase* Command(int AIndex) const { return FList.at(size_t(AIndex)).get(); }
+    // Gives up the command at the index (the array keeps an empty place).
+    std::unique_ptr<TCommandBase> TakeCommand(int AIndex) { return std::move(FList.at(size_t(AIndex))); }
     void SetPageWorker(QObject* AWorker) override;
     void Undo() override;
     void Redo() override;

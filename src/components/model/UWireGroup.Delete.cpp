@@ -89,6 +89,8 @@ void TWireGroup::DeleteSelComs(bool AIsAddUndo)
         return;
     }
     IPageWorkerCanvas* canvas = Canvas();
+    // What the deletion changes elsewhere (interactions aimed at what goes) is one step with it.
+    TUndoStep step(AIsAddUndo && canvas ? canvas->UndoManager() : nullptr);
     if (!FItems.isEmpty())
         FEmptyPos = GetAvailableComsRect(FItems).topLeft();
     BeforeDelComs(nullptr);
@@ -193,6 +195,8 @@ void TWireGroup::DeleteCom2(TWireComponent* ACom, bool AIsAddUndo, bool AAutoUnG
 {
     if (!ACom || !FItems.contains(ACom))
         return;
+    IPageWorkerCanvas* stepCanvas = AIsAddUndo ? Canvas() : nullptr;
+    TUndoStep step(stepCanvas ? stepCanvas->UndoManager() : nullptr);
     if (OnBeforeDeleteCom)
         OnBeforeDeleteCom(ACom, AIsUpdateInteraction);
     NotificationComsRemove(TWireComList{ACom});

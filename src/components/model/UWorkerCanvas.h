@@ -34,6 +34,30 @@ public:
     // Takes the command as one step of the current page's history; from the call on the
     // sink owns it (a command that records nothing is freed).
     virtual void AddCommand(std::unique_ptr<TCommandBase> ACommand) = 0;
+    // Between BeginStep and EndStep every command recorded joins one step (nested pairs
+    // join the outer one), so a change made of several records is undone at once.
+    virtual void BeginStep() {}
+    virtual void EndStep() {}
+};
+
+// Everything recorded on the sink while it lives is one undo step.
+class TUndoStep {
+public:
+    explicit TUndoStep(IWireUndoSink* ASink) : FSink(ASink)
+    {
+        if (FSink)
+            FSink->BeginStep();
+    }
+    ~TUndoStep()
+    {
+        if (FSink)
+            FSink->EndStep();
+    }
+    TUndoStep(const TUndoStep&) = delete;
+    TUndoStep& operator=(const TUndoStep&) = delete;
+
+private:
+    IWireUndoSink* FSink;
 };
 
 class IPageWorkerCanvas {

@@ -139,7 +139,33 @@ void TUndoManager::AddCommand(std::unique_ptr<TCommandBase> ACmdBase)
     if (!FCurrentPage)
         throw Exception(QStringLiteral("The undo page is null."));
     ACmdBase->SetPageWorker(FPageWorker.data());
+    if (FGatherDepth > 0) {
+        FGathered->AddCommand(std::move(ACmdBase));
+        return;
+    }
     FCurrentPage->AddCommand(std::move(ACmdBase));
+}
+
+void TUndoManager::BeginStep()
+{
+    if (FGatherDepth++ == 0)
+        FGathered = std::make_unique<TCmdArray>();
+}
+
+void TUndoManager::EndStep()
+{
+    if (FGatherDepth == 0 || --FGatherDepth > 0)
+        return;
+    std::unique_ptr<TCmdArray> gathered = std::move(FGathered);
+    if (!FCurrentPage || gathered->GetEntryCount() == 0)
+        return;
+    // A step of one record stays that record.
+    if (gathered->GetEntryCount() == 1)
+        FCurrentPage->AddCommand(gathered->TakeCommand(0));
+    else {
+        gathered->SetPageWorker(FPageWorker.data());
+        FCurrentPage->AddCommand(std::move(gathered));
+    }
 }
 
 void TUndoManager::Step(bool AUndo)

@@ -72,6 +72,8 @@ public:
 
     // Takes ownership; raises "The undo page is null." when no page was set.
     void AddCommand(std::unique_ptr<TCommandBase> ACmdBase) override;
+    void BeginStep() override;
+    void EndStep() override;
     void Undo();
     void Redo();
     void Clear();
@@ -92,4 +94,7 @@ private:
     QPointer<QObject> FPageWorker;
     bool FEnable = true;
     bool FStepping = false;
+    // The commands of the step being gathered (BeginStep .. EndStep) and its nesting.
+    std::unique_ptr<TCmdArray> FGathered;
+    int FGatherDepth = 0;
 };

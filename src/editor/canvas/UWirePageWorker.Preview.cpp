@@ -8,10 +8,13 @@
 
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "Tavren/Tavren.Error.h"
+#include "components/model/UUndoCommands.h"
+#include "components/model/UWireControlXmlFixup.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "components/model/UWireTextComponent.h"
 #include "editor/canvas/UPageWorkerParams.h"
+#include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWireSelectFrame.h"
@@ -191,4 +194,93 @@ QString TWirePageWorker::GetComsText(bool AIsWhole, bool AIsIncludeHideCom, cons
     for (const auto& t : texts)
         lines << t.second;
     return lines.join(QLatin1Char('\n'));
+}
+
+// ---- interaction maintenance while editing ----
+
+namespace {
+
+// Every component below the group, each followed by what lies inside it.
+void ForEachCom(TWireGroup* AGroup, const std::function<void(TWireComponent*)>& AVisit)
+{
+    for (TWireComponent* c : AGroup->Items()) {
+        AVisit(c);
+        if (auto* g = qobject_cast<TWireGroup*>(c))
+            ForEachCom(g, AVisit);
+    }
+}
+
+bool AimsAt(const TInteractiveEntry& AEntry, const QString& ATargetID)
+{
+    for (const auto& ev : AEntry.FData.FEventItems.Items)
+        for (const auto& b : ev->FBehaviourItems)
+            for (const auto& t : b->FTargetItems)
+                if (t->FTargetID == ATargetID)
+                    return true;
+    return false;
+}
+
+} // namespace
+
+void TWirePageWorker::RemoveComInteractive(TWireComponent* ACom)
+{
+    if (!ACom || !FRootGroup)
+        return;
+    QList<TWireComponent*> gone;
+    if (auto* g = qobject_cast<TWireGroup*>(ACom))
+        ForEachCom(g, [&](TWireComponent* c) { gone.append(c); });
+    gone.append(ACom);
+    TUndoStep step(FUndoManager.get());
+    for (TWireComponent* target : gone) {
+        const QString id = target->ID();
+        ForEachCom(FRootGroup, [&](TWireComponent* c) {
+            // What goes keeps its own interactions: the deletion's record holds them.
+            if (c == ACom || ACom->isAncestorOf(c))
+                return;
+            TInteractiveEntries* entries = c->InteractiveEntries();
+            std::vector<std::pair<TInteractiveEntry*, TInteractiveData>> changed;
+            for (int i = 0; entries && i < entries->Count(); ++i) {
+                TInteractiveEntry* entry = entries->Item(i);
+                if (!AimsAt(*entry, id))
+                    continue;
+                changed.emplace_back(entry, TInteractiveData());
+                entry->FData.AssignTo(&changed.back().second);
+            }
+            if (changed.empty())
+                return;
+            // The panel's place may point into what is taken out.
+            c->LastInteractiveRec.Clear();
+            for (auto& [entry, before] : changed) {
+                entry->RemoveTargetByID(id);
+                FUndoManager->AddCommand(std::make_unique<TInteractiveCmd>(c, before, entry));
+            }
+        });
+    }
+}
+
+void TWirePageWorker::UpdateComInteractiveCmdParam(TWireComponent* ATargetCom, const QString& ACommandName,
+                                                   const QString& AParamName, const QVariant& AValue)
+{
+    if (!ATargetCom || !FRootGroup)
+        return;
+    const QString id = ATargetCom->ID();
+    ForEachCom(FRootGroup, [&](TWireComponent* c) {
+        TInteractiveEntries* entries = c->InteractiveEntries();
+        for (int i = 0; entries && i < entries->Count(); ++i)
+            for (const auto& ev : entries->Item(i)->FData.FEventItems.Items) {
+                if (ev->FBehaviourItems.empty())
+                    continue;
+                for (const auto& t : ev->FBehaviourItems.front()->FTargetItems)
+                    if (t->FTargetID == id)
+                        t->FCommandItems.SetCmdParamValue(ACommandName, AParamName, AValue);
+            }
+    });
+}
+
+bool TWirePageWorker::ComInClipAreaInPreview(const TWireComponent* ACom) const
+{
+    if (!ACom || !FRootGroup)
+        return false;
+    const TWireComponent* clip = FRootGroup->GetComByAlias(kClipAreaScrollViewAlias);
+    return clip && clip->isAncestorOf(ACom);
 }

@@ -150,6 +150,15 @@ public:
     // A picture of the group at scale 1; the group is selected afterwards.
     QImage CaptureGroupAndSelectIt(TWireGroup* AGroup);
     void ClearInvalidInteractiveTarget(const QList<TWireComponent*>& AComs) override;
+    // Takes out of every other component's interactions the targets aimed at the component
+    // (and, for a group, at what lies inside it); each entry changed is recorded for undo.
+    void RemoveComInteractive(TWireComponent* ACom);
+    // Sets one parameter of the named commands aimed at the component, in the first
+    // behaviour of every event (later behaviours stay).
+    void UpdateComInteractiveCmdParam(TWireComponent* ATargetCom, const QString& ACommandName,
+                                      const QString& AParamName, const QVariant& AValue);
+    // Whether the component lies inside the page's clip area (the scroll view of a long page).
+    bool ComInClipAreaInPreview(const TWireComponent* ACom) const;
     void CacheAllMasterChildItems(const QList<TWireComponent*>& AItems) { FAllMasterChildItems += AItems; }
     // Scroll positions of pages when last left, in page units.
     QPointF PageLastPosition(const QString& APageID) const { return FPageLastPosition.value(APageID); }

@@ -309,3 +309,70 @@ TEST_F(FamilyFixture, ConversionIntoARepeaterGoesBothWays)
     EXPECT_EQ(C.SelectedIDs(), QStringList{"R"});
     EXPECT_EQ(DomComponentSet(after), DomComponentSet(PageDom(C.Worker)));
 }
+
+TEST_F(FamilyFixture, RecordsBetweenBeginAndEndStepAreOneStepAndASingleRecordStaysItself)
+{
+    const int before = M().CurrentPage()->Header();
+    {
+        TUndoStep outer(&M());
+        Select({"a"});
+        Root()->DeleteSelComs(true);
+        TUndoStep inner(&M());
+        Select({"b"});
+        Root()->DeleteSelComs(true);
+    }
+    EXPECT_EQ(M().CurrentPage()->Header(), before + 1);
+    EXPECT_NE(dynamic_cast<TCmdArray*>(M().CurrentPage()->Command(before)), nullptr);
+    M().Undo();
+    EXPECT_TRUE(Com("a") && Com("b")) << "one undo brings both back";
+    {
+        TUndoStep one(&M());
+        Select({"c"});
+        Root()->DeleteSelComs(true);
+    }
+    EXPECT_NE(dynamic_cast<TDeleteCmd*>(M().CurrentPage()->Command(M().CurrentPage()->Header() - 1)), nullptr);
+}
+
+TEST_F(FamilyFixture, RemovingAGroupsInteractionsCleansOthersButNotItsMembers)
+{
+    TWireComponent* a = Com("a");
+    TWireComponent* g1 = Com("g1");
+    TInteractiveEntry* ea = a->InteractiveEntries()->Item(0);
+    a->AddInteractiveCmd(ea, QStringLiteral("atClick"), Com("G"), QStringLiteral("Hide"), true);
+    a->AddInteractiveCmd(ea, QStringLiteral("atClick"), Com("g2"), QStringLiteral("Hide"), true);
+    a->AddInteractiveCmd(ea, QStringLiteral("atClick"), Com("b"), QStringLiteral("Hide"), true);
+    TInteractiveEntry* eg = g1->InteractiveEntries()->Item(0);
+    g1->AddInteractiveCmd(eg, QStringLiteral("atClick"), Com("g2"), QStringLiteral("Hide"), true);
+    const QString page = PageDom(C.Worker);
+    const int steps = M().CurrentPage()->Header();
+
+    C.Worker->RemoveComInteractive(Com("G"));
+    EXPECT_EQ(ea->FindTarget(QStringLiteral("atClick"), QStringLiteral("G")), nullptr);
+    EXPECT_EQ(ea->FindTarget(QStringLiteral("atClick"), QStringLiteral("g2")), nullptr);
+    EXPECT_NE(ea->FindTarget(QStringLiteral("atClick"), QStringLiteral("b")), nullptr);
+    EXPECT_NE(eg->FindTarget(QStringLiteral("atClick"), QStringLiteral("g2")), nullptr) << "members keep theirs";
+    EXPECT_EQ(M().CurrentPage()->Header(), steps + 1) << "one step for every entry changed";
+    M().Undo();
+    EXPECT_EQ(DomDifference(page, PageDom(C.Worker)), QString());
+}
+
+TEST_F(FamilyFixture, ACommandParameterChangesInTheFirstBehaviourOnly)
+{
+    TWireComponent* a = Com("a");
+    TInteractiveEntry* entry = a->InteractiveEntries()->Item(0);
+    a->AddInteractiveCmd(entry, QStringLiteral("atClick"), Com("b"), QStringLiteral("Move"), true);
+    TInteractiveEvent* click = entry->FData.GetEvent(QStringLiteral("atClick"));
+    ASSERT_NE(click, nullptr);
+    // A second behaviour aimed at the same component, with the same command.
+    auto second = std::make_unique<TInteractiveBehaviour>();
+    click->FBehaviourItems.front()->AssignTo(second.get());
+    click->FBehaviourItems.push_back(std::move(second));
+    C.Worker->UpdateComInteractiveCmdParam(Com("b"), QStringLiteral("Move"), QStringLiteral("ByX"), 77);
+    const auto valueIn = [&](size_t ABehaviour) {
+        return click->FBehaviourItems[ABehaviour]->FTargetItems.front()->FCommandItems.FindByName("Move")->GetValue("ByX");
+    };
+    EXPECT_EQ(valueIn(0).toInt(), 77);
+    EXPECT_NE(valueIn(1).toInt(), 77);
+    EXPECT_FALSE(C.Worker->ComInClipAreaInPreview(Com("a"))) << "a page without a clip area";
+    EXPECT_FALSE(C.Worker->ComInClipAreaInPreview(nullptr));
+}
