@@ -194,6 +194,7 @@ void TFrm_Main::BindWorkerEvents()
             if (!AVisible)
                 FPageWorker->UpdateSelection(true);
         };
+    FPageWorker->GetUndoManager()->OnStepRecorded = [this](TUndoManager*) { UpdateActionStates(); };
     // Components keep the back-references of their page links in the target pages.
     TWireRootGroup* root = FPageWorker->GetRootGroup();
     root->OnComCreated = [this](TWireGroup*, TWireComponent* ACom, bool) {

@@ -166,6 +166,9 @@ void TUndoManager::EndStep()
         gathered->SetPageWorker(FPageWorker.data());
         FCurrentPage->AddCommand(std::move(gathered));
     }
+    // What looked at the history while the step was gathered saw it without the step.
+    if (OnStepRecorded)
+        OnStepRecorded(this);
 }
 
 void TUndoManager::Step(bool AUndo)

@@ -83,6 +83,8 @@ public:
     bool IsStepping() const { return FStepping; }
 
     std::function<void(TUndoManager*)> OnUndoHappened;
+    // A gathered step went into the history.
+    std::function<void(TUndoManager*)> OnStepRecorded;
 
 private:
     void Step(bool AUndo);

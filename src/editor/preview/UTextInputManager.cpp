@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -20,6 +21,24 @@
 namespace {
 TTextInputManager* GInstance = nullptr;
 const QString kNumberChars = QStringLiteral("0123456789.-");
+
+QPalette InputPalette(const TWireTextComponent* ACom)
+{
+    QPalette pal;
+    pal.setColor(QPalette::Text, QColor::fromRgba(ACom->TextColor()));
+    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(0xFFAAAAAA));
+    pal.setColor(QPalette::Base, QColor::fromRgba(ACom->GetColor()));
+    return pal;
+}
+
+bool HasStateOfType(TWireComponent* ACom, const QString& AType)
+{
+    TWireComStateList* states = ACom->States();
+    for (int i = 0; states && i < states->Count(); ++i)
+        if (states->Item(i)->StateType() == AType)
+            return true;
+    return false;
+}
 
 QRectF SceneRectOf(TWireComponent* ACom)
 {
@@ -43,8 +62,114 @@ void TTextInputManager::FreeSelf()
 TTextInputManager::~TTextInputManager()
 {
     FCom = nullptr;
-    delete FInput.data();
-    delete FMemo.data();
+    // This may run inside the edit's own event (a press that changes the page): the edits
+    // go once that event is over.
+    for (QWidget* w : {static_cast<QWidget*>(FInput.data()), static_cast<QWidget*>(FMemo.data())})
+        if (w) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+    FInput = nullptr;
+    FMemo = nullptr;
+}
+
+void TTextInputManager::Restyle()
+{
+    QWidget* shown = Shown();
+    if (!shown || !FCom)
+        return;
+    shown->setPalette(InputPalette(FCom));
+    Relayout();
+}
+
+void TTextInputManager::SetEditText(const QString& AText)
+{
+    if (FInput && FInput->isVisible())
+        FInput->setText(AText);
+    else if (FMemo && FMemo->isVisible())
+        FMemo->setPlainText(AText);
+}
+
+QString TTextInputManager::EditText() const
+{
+    if (FInput && FInput->isVisible())
+        return FInput->text();
+    return FMemo ? FMemo->toPlainText() : QString();
+}
+
+QPointF TTextInputManager::ComPointOf(QMouseEvent* AEvent, QWidget* AReceiver) const
+{
+    if (!FArea || !FCom)
+        return {};
+    const QPoint inViewport = AReceiver->mapTo(FArea->viewport(), AEvent->position().toPoint());
+    return FCom->mapFromScene(FArea->ViewToScene(QPointF(inViewport)));
+}
+
+void TTextInputManager::EditEnter()
+{
+    QPointer<TWireTextComponent> c(FCom);
+    if (!c || !HasStateOfType(c, kStateMouseOver))
+        return;
+    SetEditText(c->MultilineText());
+    c->ApplyState(kStateMouseOver);
+    Restyle();
+}
+
+void TTextInputManager::EditLeave()
+{
+    QPointer<TWireTextComponent> c(FCom);
+    if (!c || !HasStateOfType(c, kStateMouseOver))
+        return;
+    c->SetMultilineText(EditText());
+    EndInput(false);
+    if (!c)
+        return;
+    c->DoMouseLeave();
+    if (c)
+        c->RestoreState(kStateMouseOver);
+}
+
+void TTextInputManager::EditPress(QMouseEvent* AEvent, QWidget* AReceiver)
+{
+    QPointer<TWireTextComponent> c(FCom);
+    if (!c || !Shown())
+        return;
+    c->SetMultilineText(EditText());
+    if (HasStateOfType(c, kStateMouseDown)) {
+        c->ApplyState(kStateMouseDown);
+        Restyle();
+    }
+    TTriggerRecord trigger;
+    trigger.Link = c->Links()->Count() > 0 ? c->Links()->Item(0) : nullptr;
+    trigger.Entry = c->InteractiveEntries()->Count() > 0 ? c->InteractiveEntries()->Item(0) : nullptr;
+    // The link or interaction of the component still fires from a press on its edit.
+    if (c->HasPageLinkOrComInteraction(trigger)) {
+        const QPointF at = ComPointOf(AEvent, AReceiver);
+        c->MouseDown(AEvent->button(), ShiftStateOf(AEvent->modifiers(), AEvent->buttons()), float(at.x()),
+                     float(at.y()));
+    }
+}
+
+void TTextInputManager::EditRelease(QMouseEvent* AEvent, QWidget* AReceiver)
+{
+    QPointer<TWireTextComponent> c(FCom);
+    if (!c || !Shown())
+        return;
+    if (HasStateOfType(c, kStateMouseDown)) {
+        c->RestoreState(kStateMouseDown);
+        Restyle();
+    }
+    const QPointF at = ComPointOf(AEvent, AReceiver);
+    c->MouseUp(AEvent->button(), ShiftStateOf(AEvent->modifiers(), AEvent->buttons()), float(at.x()), float(at.y()));
+    if (!c)
+        return;
+    const TWireLink* link = c->Links()->Count() > 0 ? c->Links()->Item(0) : nullptr;
+    if (!link || link->TargetPageID().isEmpty()) {
+        Restyle();
+        if (QWidget* shown = Shown())
+            shown->setVisible(c->IsShow());
+    }
 }
 
 TWireTextComponent* TTextInputManager::Current() const
@@ -158,15 +283,14 @@ void TTextInputManager::ShowInputer()
     if (!c || !FArea)
         return;
     QWidget* viewport = FArea->viewport();
-    QPalette pal;
-    pal.setColor(QPalette::Text, QColor::fromRgba(c->TextColor()));
-    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(0xFFAAAAAA));
-    pal.setColor(QPalette::Base, QColor::fromRgba(c->GetColor()));
+    const QPalette pal = InputPalette(c);
     if (c->HasPublishedProperty(QStringLiteral("MultilineText"))) {
         if (!FMemo) {
             FMemo = new QPlainTextEdit();
             FMemo->setObjectName(QStringLiteral("PreviewMemo"));
             FMemo->installEventFilter(this);
+            // The text box's presses arrive at its viewport.
+            FMemo->viewport()->installEventFilter(this);
         }
         FMemo->setParent(viewport);
         FMemo->setPalette(pal);
@@ -268,6 +392,18 @@ void TTextInputManager::StopInput()
 
 bool TTextInputManager::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    // Hiding the edit while typing ends sends it events of its own: nothing to hand on then.
+    QWidget* shown = FEnding ? nullptr : Shown();
+    const bool onEdit = shown && (AWatched == shown);
+    const bool onPressTarget = shown && (AWatched == FInput || (FMemo && AWatched == FMemo->viewport()));
+    if (onEdit && AEvent->type() == QEvent::Enter)
+        EditEnter();
+    else if (onEdit && AEvent->type() == QEvent::Leave)
+        EditLeave();
+    else if (onPressTarget && AEvent->type() == QEvent::MouseButtonPress)
+        EditPress(static_cast<QMouseEvent*>(AEvent), static_cast<QWidget*>(AWatched));
+    else if (onPressTarget && AEvent->type() == QEvent::MouseButtonRelease)
+        EditRelease(static_cast<QMouseEvent*>(AEvent), static_cast<QWidget*>(AWatched));
     if ((AWatched == FInput || AWatched == FMemo) && AEvent->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(AEvent)->reason();
         // A menu or another window taking the keyboard does not end the typing.

@@ -50,6 +50,16 @@ private:
     void ShowInputer();
     void EndInput(bool AKeepFocus);
     QWidget* Shown() const;
+    // The edit takes the component's colours and font again (after a state changed them).
+    void Restyle();
+    // The component's hover and press states keep working while the pointer is on the edit.
+    void EditEnter();
+    void EditLeave();
+    void EditPress(QMouseEvent* AEvent, QWidget* AReceiver);
+    void EditRelease(QMouseEvent* AEvent, QWidget* AReceiver);
+    QPointF ComPointOf(QMouseEvent* AEvent, QWidget* AReceiver) const;
+    void SetEditText(const QString& AText);
+    QString EditText() const;
 
     QPointer<QLineEdit> FInput;
     QPointer<QPlainTextEdit> FMemo;

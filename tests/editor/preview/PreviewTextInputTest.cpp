@@ -4,6 +4,8 @@
 #include "PreviewTestSupport.h"
 
 #include <QLineEdit>
+#include <QApplication>
+#include <QEnterEvent>
 #include <QTest>
 
 #include "components/kinds/UWireLabels.h"
@@ -110,4 +112,45 @@ TEST_F(PreviewTextInputTest, OnlyInputKindsTakeTypingAndStopEndsIt)
     EXPECT_FALSE(Input->Current());
     EXPECT_FALSE(Input->Edit());
     EXPECT_EQ(Text("in")->GetText(), "kept");
+}
+
+TEST_F(PreviewTextInputTest, HoverAndPressStatesKeepWorkingOverTheEdit)
+{
+    TWireTextComponent* in = Text("in");
+    in->SetMultilineText("typed");
+    const TAlphaColor normal = in->TextColor();
+    const auto addState = [&](const QString& AType, TAlphaColor AColour) {
+        auto s = std::make_unique<TWireComState>(QStringLiteral("TextColor"), AType);
+        s->SetIsChecked(true);
+        s->SetValue(QVariant::fromValue(AColour));
+        in->States()->UpdateItem(s.get());
+        in->SaveStateOldValues();
+    };
+    addState(kStateMouseDown, 0xFFFF0000);
+    Press({60, 35});
+    QLineEdit* edit = Input->Edit();
+    ASSERT_TRUE(edit && edit->isVisible());
+    const auto shownColour = [&] { return edit->palette().color(QPalette::Text).rgba(); };
+
+    // Pressing on the edit puts the component into its pressed look; releasing takes it out.
+    QTest::mousePress(edit, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(in->TextColor(), 0xFFFF0000u);
+    EXPECT_EQ(shownColour(), 0xFFFF0000u) << "the edit takes the pressed colours";
+    QTest::mouseRelease(edit, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(in->TextColor(), normal);
+    EXPECT_EQ(shownColour(), normal);
+    EXPECT_TRUE(edit->isVisible()) << "typing goes on";
+
+    // The pointer over the edit shows the hover look; leaving ends the typing and the look.
+    addState(kStateMouseOver, 0xFF0000FF);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), edit->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_EQ(in->TextColor(), 0xFF0000FFu);
+    EXPECT_EQ(shownColour(), 0xFF0000FFu);
+    QTest::keyClicks(edit, "!");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(edit, &leave);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(in->TextColor(), normal);
+    EXPECT_EQ(in->MultilineText(), "typed!") << "the typed text is kept";
 }
