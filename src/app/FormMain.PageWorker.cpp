@@ -32,6 +32,7 @@
 #include "editor/canvas/UWireTextInputer.h"
 #include "editor/preview/UWireLinkDragManager.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -165,11 +166,14 @@ void TFrm_Main::BindWorkerEvents()
         LoadInspector(ASelection ? *ASelection : QList<TWireComponent*>());
         if (FOutline)
             FOutline->SyncSelection();
+        UpdateSelectionName();
         UpdateActionStates();
     };
     FPageWorker->OnComPropChange = [this](TWirePageWorker*, const QStringList& ANames) {
         if (FPropContainer)
             FPropContainer->UpdatePropControlValue(ANames);
+        // A rename shows above the inspector at once.
+        UpdateSelectionName();
     };
     FPageWorker->OnComVisibleChangeFromInspector = [this](TWirePageWorker*, const QString& AName, bool AShow, bool AAtOnce) {
         if (FPropContainer)
@@ -181,6 +185,7 @@ void TFrm_Main::BindWorkerEvents()
     };
     FPageWorker->OnAfterPageLoad = [this](TWirePageWorker*, TWirePage*) {
         UpdatePageStatusText(true, false);
+        UpdateSelectionName();
         LoadInspector(GetSelectedComs());
         if (FOutline)
             FOutline->Load();
@@ -215,6 +220,28 @@ void TFrm_Main::BindWorkerEvents()
             UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), com, false);
         }
     };
+}
+
+void TFrm_Main::UpdateSelectionName()
+{
+    if (!Tx_SelComName)
+        return;
+    const QList<TWireComponent*> sel = FPageWorker ? GetSelectedComs() : QList<TWireComponent*>();
+    QString text;
+    if (sel.isEmpty()) {
+        TWirePage* page = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
+        text = page ? page->Title() : QString();
+    } else if (sel.size() == 1) {
+        text = sel.first()->DisplayName();
+    } else {
+        const QString first = sel.first()->DisplayName();
+        const bool same = std::all_of(sel.cbegin(), sel.cend(),
+                                      [&](const TWireComponent* c) { return c->DisplayName() == first; });
+        text = same ? QString(MessageTexts[msgComSelectedMultiSameTips]).replace(QLatin1String("%s"), first)
+                    : QString(MessageTexts[msgComSelectedMultiTips]);
+        text.replace(QLatin1String("%d"), QString::number(sel.size()));
+    }
+    Tx_SelComName->setText(text.trimmed());
 }
 
 void TFrm_Main::UpdatePageStatusText(bool ARepaint, bool ASaving)

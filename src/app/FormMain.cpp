@@ -265,6 +265,11 @@ void TFrm_Main::BuildLayout()
         layout->setContentsMargins(0, 6, 0, 0);
         layout->itemAt(0)->widget()->setContentsMargins(8, 0, 8, 0);
         delete layout->takeAt(1);
+        Tx_SelComName = new QLabel(properties);
+        Tx_SelComName->setObjectName(QStringLiteral("Tx_SelComName"));
+        Tx_SelComName->setContentsMargins(8, 2, 8, 2);
+        Tx_SelComName->setTextFormat(Qt::PlainText);
+        layout->addWidget(Tx_SelComName);
         FPropContainer = new TWirePropPanelContainer(properties);
         layout->addWidget(FPropContainer, 1);
         FPropContainer->HideSelf();

@@ -373,6 +373,9 @@ private:
     // The status bar's line for the open page: project, page path and size (or that a
     // large project is being saved).
     void UpdatePageStatusText(bool ARepaint, bool ASaving);
+    // The name of what is selected above the inspector: the page's title without a
+    // selection, the component's name, or the names and count of several.
+    void UpdateSelectionName();
 
     std::shared_ptr<IMultiInstanceService> MultiInstance() const;
     int ProcessCount() const;
@@ -407,6 +410,7 @@ private:
     QWidget* Lay_WorkArea = nullptr;
     QWidget* Rect_StatusBar = nullptr;
     QLabel* Lab_PageWokeStatus = nullptr;
+    QLabel* Tx_SelComName = nullptr;
     QWidget* Pnl_Right = nullptr;
     QTimer* Timer_Idel = nullptr;
     QString FIdleTimerTag;

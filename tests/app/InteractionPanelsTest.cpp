@@ -414,3 +414,21 @@ TEST_F(InteractionPanelsTest, DeletingAComponentTakesTheInteractionsAimedAtItInT
     CheckUndoRedo("delete the last target component", [&] { Key(Qt::Key_Delete); });
     EXPECT_EQ(ClickEvent("n"), nullptr);
 }
+
+TEST_F(InteractionPanelsTest, TheSelectionsNameStandsAboveTheInspector)
+{
+    auto* name = W()->findChild<QLabel*>("Tx_SelComName");
+    ASSERT_NE(name, nullptr);
+    Pick("a");
+    const QString shape = Com("a")->DisplayName();
+    EXPECT_EQ(name->text(), shape);
+    // Both shapes by Shift and a click: the shared name and the count.
+    CanvasWindowTest::Click(Bounds("b").center(), Qt::ShiftModifier);
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems().size(), 2);
+    EXPECT_EQ(name->text(), QStringLiteral("%1 (2)").arg(shape));
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), "Components (3)");
+    // Nothing selected: the page's title.
+    CanvasWindowTest::Click({900, 700});
+    EXPECT_EQ(name->text(), Worker()->CurrentPage()->Title());
+}
