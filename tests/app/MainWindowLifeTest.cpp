@@ -69,10 +69,10 @@ TEST_F(MainWindowLifeTest, FirstShowLaysOutTheRegionsWithoutAProject)
     EXPECT_FALSE(w->Action("Act_ProjectSave")->isEnabled());
     EXPECT_TRUE(w->Action("Act_ProjectNew")->isEnabled());
     // Regions that later panels fill are there, labelled and empty (the property area
-    // holds the inspector, which stays hidden until a page is open, and the outline area
-    // the outline).
+    // holds the selection's name and the inspector, which stays hidden until a page is
+    // open, and the outline area the outline).
     const struct { const char* region; TWireMessageID title; int widgets; } regions[] = {
-        {"Lay_Properties", msgMainPanelProperties, 2},
+        {"Lay_Properties", msgMainPanelProperties, 3},
         {"Lay_Outline", msgMainPanelOutline, 2},
     };
     for (const auto& r : regions) {
