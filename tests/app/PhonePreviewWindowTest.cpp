@@ -15,7 +15,13 @@
 #include "PWirefold/Export/UWireExportApp.h"
 #include "PWirefold/Export/View.LocalWebServer.h"
 #include "Tavren/Tavren.AppFolders.h"
+#include "PCommon/Pages/UWireDocument.h"
+#include "PCommon/Pages/UWirePages.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireShellFrame.h"
+#include "editor/preview/FramePreviewControllerPanel.h"
+#include "editor/preview/UWirePreviewController.h"
+#include <QComboBox>
 
 #include <QCheckBox>
 #include <QTimer>
@@ -319,3 +325,45 @@ TEST_F(DemoPackageWindowTest, AMissingTemplateFailsAndLeavesThePreviousPackageAs
 }
 
 } // namespace
+
+TEST_F(PhonePreviewWindowTest, ThePreviewsDeviceIsKeptWithThePhoneProject)
+{
+    OpenProject(TWirePlatform::WtMobile);
+    if (HasFatalFailure())
+        return;
+    TPreviewData* options = GetAppOption()->GetPreview();
+    options->PreviewShellOS = TShellOS::SoIOS;
+    options->IsShowControllerPanel = true;
+    options->IsPreviewSwitchPanel = false;
+    const auto run = [&] {
+        FocusPage();
+        QTest::keyClick(FWindow->PageWorkArea()->viewport(), Qt::Key_F5);
+        TWirePreviewController* preview = FWindow->PreviewController();
+        EXPECT_TRUE(preview && QTest::qWaitFor([&] { return !preview->Prompt(); }, 5000));
+        return preview;
+    };
+    const auto stop = [&] {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : FWindow.get(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !FWindow->PreviewController(); }, 5000));
+    };
+    TWirePreviewController* preview = run();
+    ASSERT_TRUE(preview);
+    QComboBox* os = preview->ControllerPanel()->OSBox();
+    ASSERT_TRUE(os->isVisibleTo(preview->ControllerPanel()));
+    EXPECT_EQ(os->currentIndex(), int(TShellOS::SoIOS));
+    QTest::keyClick(os, Qt::Key_Down);
+    EXPECT_EQ(os->currentIndex(), int(TShellOS::SoAndroid));
+    EXPECT_EQ(FWindow->PageWorker()->ShellFrame()->OS(), TShellOS::SoAndroid);
+    stop();
+    TWireDocument* doc = FWindow->ProjectManager()->GetDocument();
+    EXPECT_EQ(doc->PreviewParam()->ShellOS(), TShellOS::SoAndroid);
+    EXPECT_TRUE(doc->IsModified()) << "the project keeps the choice";
+
+    // The next run of this project starts on its device, whatever the last run elsewhere chose.
+    options->PreviewShellOS = TShellOS::SoIOS;
+    QTest::qWait(1600);
+    preview = run();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->ControllerPanel()->OSBox()->currentIndex(), int(TShellOS::SoAndroid));
+    stop();
+}

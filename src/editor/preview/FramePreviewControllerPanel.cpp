@@ -14,6 +14,8 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/PageTree/UWireSimpleProject.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
+#include "PCommon/Pages/UWireDocument.h"
+#include "PCommon/Pages/UWirePages.h"
 #include "components/model/UAppRuntimeOptions.h"
 
 namespace {
@@ -263,7 +265,12 @@ void TFrame_PreviewControllerPanel::SetWirePlatform(TWirePlatform AValue)
 
 void TFrame_PreviewControllerPanel::SetProjectManager(TProjectManager* AManager)
 {
-    if (!AManager || FTree)
+    if (!AManager)
+        return;
+    // A phone or tablet project starts on the device it was last previewed on.
+    if (IsMobilePlatform(FPlatform) && AManager->GetDocument())
+        FOS->setCurrentIndex(int(AManager->GetDocument()->PreviewParam()->ShellOS()));
+    if (FTree)
         return;
     FTree = new TWireSimpleProjectTree(FTreeHost, AManager);
     FTree->setObjectName(QStringLiteral("PreviewPageTree"));

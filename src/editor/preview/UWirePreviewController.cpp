@@ -15,6 +15,7 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
+#include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWirePageDocument.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/UAppMode.h"
@@ -146,6 +147,7 @@ void TWirePreviewController::SetProjectManager(TProjectManager* AManager)
 {
     if (!AManager)
         return;
+    FProjectManager = AManager;
     FLeftPanel->SetProjectName(AManager->GetName());
     FLeftPanel->SetProjectManager(AManager);
 }
@@ -242,8 +244,12 @@ void TWirePreviewController::ApplyRunConfig()
         w->Params().SetIsDisplayCommentComs(options->IsPreviewDisplayCommentComs);
     if (!options->IsPreviewDisplayLinkArea)
         w->GetRootGroup()->SetLinkAreaOpacity(0);
-    if (IsMobilePlatform(w->ProjectParams().WirePlatform))
+    if (IsMobilePlatform(w->ProjectParams().WirePlatform)) {
         w->ShellFrame()->SetOS(options->PreviewShellOS);
+        // The project keeps the device it was last previewed on.
+        if (FProjectManager && FProjectManager->GetDocument())
+            FProjectManager->GetDocument()->PreviewParam()->SetShellOS(options->PreviewShellOS);
+    }
     w->ShellFrame()->SetDrawMode(options->PreviewShellDrawMode);
     if (IsMobilePlatform(w->ProjectParams().WirePlatform) && FLeftPanel->OSBox()->currentIndex() != int(options->PreviewShellOS))
         FLeftPanel->OSBox()->setCurrentIndex(int(options->PreviewShellOS));

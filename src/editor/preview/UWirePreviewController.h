@@ -122,6 +122,7 @@ private:
     TFrame_navigateBar* FNavigateBar = nullptr;
     TFrm_PageRemark* FPageRemark = nullptr;
     TFrame_PreviewControllerPanel* FLeftPanel = nullptr;
+    QPointer<TProjectManager> FProjectManager;
     TRemarkLayer* FRemarkLayer = nullptr;
     TSelectLayer* FSelectLayer = nullptr;
     QVariantAnimation* FFadeAni = nullptr;
