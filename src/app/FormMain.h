@@ -307,6 +307,9 @@ private:
     void CreateActions();
     void CreateActionCatalogue();
     void BuildEditMenus();
+    // The settings, the shortcut list and the "Wirefold Classic" menu (about box) in the
+    // logo menu, before its last entry.
+    void AddHelpMenuEntries(QMenu* AMenu);
     // The page tree's context menu: its entries hand page-tree actions to the tree.
     void BuildProjectTreeMenu();
     void PrepareProjectTreeMenu();
