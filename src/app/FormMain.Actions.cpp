@@ -518,6 +518,7 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         TFrm_ShortCuts dialog(this);
         dialog.exec();
     };
+    c["Act_Display_Setting"] = [this] { ShowAppSettings(); };
     c["Act_About"] = [this] {
         TFrm_About dialog(this);
         dialog.exec();

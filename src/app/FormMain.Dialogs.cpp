@@ -1,11 +1,16 @@
 // The main window's own dialogs in its logo menu: settings, shortcut list, about box.
 #include "app/FormMain.h"
+#include "app/FormAppSetting.h"
 #include "app/FormSmallDialogs.h"
+
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PWirefold/Caches/UWireCache.h"
 
 #include "PCommon/Language/UMessageID.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QToolButton>
 
 void TFrm_Main::AddHelpMenuEntries(QMenu* AMenu)
 {
@@ -27,4 +32,23 @@ void TFrm_Main::AddHelpMenuEntries(QMenu* AMenu)
     });
     AMenu->insertMenu(exit, classic);
     AMenu->insertSeparator(exit);
+}
+
+void TFrm_Main::ShowAppSettings()
+{
+    TFrmAppSetting dialog(this);
+    dialog.SetPageWorker(FPageWorker);
+    dialog.SetProjectManager(FProjectManager.get());
+    dialog.SetPageWorkerContainer(FPageWorkContainer);
+    dialog.SetPageImageCache(FCacheManager.get());
+    // The status bar's link-mark button follows the option.
+    const auto syncButton = [this] {
+        const bool on = GetAppOption()->GetWorker()->IsShowComLinkFlag;
+        if (Btn_ShowComLinksFlag->isChecked() != on)
+            Btn_ShowComLinksFlag->setChecked(on);
+    };
+    dialog.OnComLinkFlagVisibleChanged = syncButton;
+    dialog.SwitchAppSetting(TSettingType::StPage);
+    dialog.exec();
+    syncButton();
 }

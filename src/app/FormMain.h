@@ -106,6 +106,8 @@ public:
     void HandleOpenMessage(const QByteArray& AData);
     // Saves the open project (the page first): the save command's work.
     bool SaveProject();
+    // The settings dialog over the open project (its page, work area and backups).
+    void ShowAppSettings();
     // The backups dialog of the open project (of every project while none is open); a
     // backup written out as a file opens and joins the recent list.
     void ShowBackups();

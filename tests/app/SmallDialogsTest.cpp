@@ -183,7 +183,7 @@ TEST_F(SmallDialogsTest, TheAboutBoxNamesTheProductVersionAndSiteAndItsLinkOpens
 
 TEST_F(SmallDialogsTest, ShortcutListAndSettingsStandInTheLogoMenu)
 {
-    for (const char* name : {"Act_shortCuts"}) {
+    for (const char* name : {"Act_shortCuts", "Act_Display_Setting"}) {
         SCOPED_TRACE(name);
         bool seen = false;
         OnModal([&](QDialog* ADialog) {
