@@ -61,6 +61,12 @@ bool ChooseFromLogoSubMenu(QWidget* AWindow, const QString& ASubMenu, const QStr
             poll->deleteLater();
             *done = true;
         };
+        // A failed search closes the sub-menu and the menu under it (the logo button
+        // waits for that one).
+        const auto closeAll = [] {
+            for (int i = 0; i < 4 && QApplication::activePopupWidget(); ++i)
+                QApplication::activePopupWidget()->close();
+        };
         if (!menu || !menu->isVisible()) {
             if (deadline.hasExpired())
                 finish();
@@ -78,7 +84,7 @@ bool ChooseFromLogoSubMenu(QWidget* AWindow, const QString& ASubMenu, const QStr
                     return;
                 }
             finish();
-            menu->close();
+            closeAll();
             return;
         }
         if (*openedSub)
@@ -92,14 +98,11 @@ bool ChooseFromLogoSubMenu(QWidget* AWindow, const QString& ASubMenu, const QStr
                 return;
             }
         finish();
-        menu->close();
+        closeAll();
     });
     poll->start();
     QTest::mouseClick(logo, Qt::LeftButton);
     testsupport::waitUntil([done] { return *done; }, 25000);
-    // Menus left open by a failed search close before the next step.
-    while (auto* open = QApplication::activePopupWidget())
-        open->close();
     return *chosen;
 }
 
@@ -179,6 +182,9 @@ TEST_F(SmallDialogsTest, TheAboutBoxNamesTheProductVersionAndSiteAndItsLinkOpens
     }
     // Only the first run clicked the site's link.
     EXPECT_EQ(opened.Urls, QStringList{WebsiteURL});
+    // The official WeChat account is offered in Chinese only.
+    ASSERT_TRUE(ActivateAnew(W()));
+    EXPECT_FALSE(ChooseFromLogoSubMenu(W(), QStringLiteral("Mn_WirefoldClassic"), QStringLiteral("Act_WireWechat")));
 }
 
 TEST_F(SmallDialogsTest, ShortcutListAndSettingsStandInTheLogoMenu)
