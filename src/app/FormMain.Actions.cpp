@@ -8,6 +8,7 @@
 #include "app/FormMain.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
 #include "app/FormShortCuts.h"
+#include "app/FormSmallDialogs.h"
 #include "app/FormTextSearchAndReplace.h"
 #include "app/UComFragment.h"
 #include "PWirefold/Export/FormExportApp.h"
@@ -515,6 +516,23 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
     };
     c["Act_shortCuts"] = [this] {
         TFrm_ShortCuts dialog(this);
+        dialog.exec();
+    };
+    c["Act_Display_Setting"] = [this] { ShowAppSettings(); };
+    c["Act_About"] = [this] {
+        TFrm_About dialog(this);
+        dialog.exec();
+    };
+    c["Act_WireWechat"] = [this] {
+        TFrm_WireWechat dialog(this);
+        dialog.exec();
+    };
+    c["Act_UserFeedback"] = [this] {
+        // Feedback names its sender: without a signed-in user the login comes first.
+        if (!UserManager()->CheckLogin(true))
+            return;
+        TFrm_UserFeedback dialog(this);
+        dialog.SetUserInfo(UserManager()->CurrentUser());
         dialog.exec();
     };
     c["Act_ShowGuideLines"] = [this] {

@@ -2,6 +2,7 @@
 // types found by search or typed as single letters, and picture files dropped from
 // outside. Every insertion is one undo step and leaves what it made selected.
 #include "app/FormMain.h"
+#include "app/FormSmallDialogs.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UWireForm.h"
@@ -273,8 +274,10 @@ void TFrm_Main::StopWorkerDragging()
 
 void TFrm_Main::ShowPageErrorHint()
 {
-    if (FPageWorker && !FPageWorker->CurrentPage())
-        TAlert::Ok(MessageTexts[msgMainNoOpenPage]);
+    if (FPageWorker && !FPageWorker->CurrentPage()) {
+        TFrmPageErrorHint hint(this);
+        hint.exec();
+    }
 }
 
 // ---- picture files --------------------------------------------------------------------------

@@ -120,8 +120,11 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
 
 void TFrm_Main::BindWorkerEvents()
 {
-    FPageWorker->OnError = [](TWirePageWorker*, const QString& AMessage) {
+    FPageWorker->OnError = [this](TWirePageWorker*, const QString& AMessage) {
         TLogger::GetInstance()->Error(QStringLiteral("Page worker error. ") + AMessage);
+        // A page that could not be loaded leaves the worker without one: say so.
+        if (AMessage == QLatin1String("ErrLoadPage"))
+            QMetaObject::invokeMethod(this, [this] { ShowPageErrorHint(); }, Qt::QueuedConnection);
     };
     FPageWorker->OnContentSizeChanged = [this](TWirePageWorker*, float, float, float, float) {
         UpdatePageStatusText(false, false);

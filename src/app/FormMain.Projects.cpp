@@ -4,6 +4,7 @@
 #include "PCommon/PageTree/FrameProjectPanel.h"
 #include "app/FormBackups.h"
 #include "app/FormMainHelper.h"
+#include "app/FormNewProject.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
@@ -248,10 +249,14 @@ void TFrm_Main::CreateNewProject(TWireProjectType AProjectType)
     if (Dialogs().NewProject) {
         result = Dialogs().NewProject(AProjectType, params, path);
     } else {
-        // Until the new-project dialog exists, a project of the platform chosen last, as
-        // the dialog would propose it.
-        params = DefaultNewProjectParams(GetAppOption()->GetProject()->LastChoosedPlatform);
-        result = 1;
+        TFrm_NewProject2 dialog(this);
+        dialog.SetProjectPlatform(GetAppOption()->GetProject()->LastChoosedPlatform);
+        dialog.SetNewProjectType(AProjectType);
+        result = dialog.exec();
+        if (result == mrOk)
+            params = dialog.ProjectParams();
+        else if (result == TFrm_NewProject2::KOpenTemplateResult)
+            path = dialog.FilePath();
     }
     if (result == 1) {
         CreateProjectFromParams(params, true, AProjectType);

@@ -355,6 +355,7 @@ void TFrm_Main::CreateActions()
         for (const char* name : {"Act_ExportHtml", "Act_ExportApp"})
             if (QAction* a = Action(QString::fromLatin1(name)))
                 menu->insertAction(exit, a);
+    AddHelpMenuEntries(menu);
     WirePanels();
 }
 

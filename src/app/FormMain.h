@@ -106,6 +106,8 @@ public:
     void HandleOpenMessage(const QByteArray& AData);
     // Saves the open project (the page first): the save command's work.
     bool SaveProject();
+    // The settings dialog over the open project (its page, work area and backups).
+    void ShowAppSettings();
     // The backups dialog of the open project (of every project while none is open); a
     // backup written out as a file opens and joins the recent list.
     void ShowBackups();
@@ -307,6 +309,9 @@ private:
     void CreateActions();
     void CreateActionCatalogue();
     void BuildEditMenus();
+    // The settings, the shortcut list and the "Wirefold Classic" menu (about box) in the
+    // logo menu, before its last entry.
+    void AddHelpMenuEntries(QMenu* AMenu);
     // The page tree's context menu: its entries hand page-tree actions to the tree.
     void BuildProjectTreeMenu();
     void PrepareProjectTreeMenu();

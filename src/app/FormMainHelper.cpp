@@ -1,4 +1,5 @@
 #include "app/FormMainHelper.h"
+#include "app/FormNewProject.h"
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
@@ -122,37 +123,24 @@ void ClearLinksToPageOnWorker(TWirePageWorker* AWorker, const QString& APageID)
 }
 
 namespace {
-struct TDeviceSize {
-    int Width, Height;
-    TWireMobileType Type;
-};
-// The device lists of the phone and pad tiles; the last entry of each is "Custom".
-constexpr TDeviceSize KMobileSizes[] = {
-    {375, 667, TWireMobileType::wmtIOS}, {414, 736, TWireMobileType::wmtIOS}, {375, 812, TWireMobileType::wmtIOS},
-    {414, 896, TWireMobileType::wmtIOS}, {320, 568, TWireMobileType::wmtIOS}, {360, 640, TWireMobileType::wmtAndroid},
-    {0, 0, TWireMobileType::wmtAndroid},
-};
-constexpr TDeviceSize KPadSizes[] = {
-    {768, 1024, TWireMobileType::wmtPad}, {1024, 1366, TWireMobileType::wmtPad}, {800, 1280, TWireMobileType::wmtTablet},
-    {0, 0, TWireMobileType::wmtTablet},
-};
-
 QSize StoredOr(const QSize& AStored, const QSize& ADefault)
 {
     return AStored.width() > 0 && AStored.height() > 0 ? AStored : ADefault;
 }
 
-template <size_t N>
-TDeviceSize ChosenDevice(const TDeviceSize (&ASizes)[N], int AIndex, const QSize& AStoredCustom, const QSize& ADefault)
+// The device of a list (the new-project dialog's) at the index; its last entry is the
+// stored custom size. Portrait: the shorter side is the width.
+TMobileSize ChosenDevice(const std::vector<TMobileSize>& ASizes, int AIndex, const QSize& AStoredCustom,
+                         const QSize& ADefault)
 {
-    const int index = AIndex >= 0 && AIndex < int(N) ? AIndex : 0;
-    TDeviceSize size = ASizes[index];
-    if (index == int(N) - 1) {
+    const int n = int(ASizes.size());
+    const int index = AIndex >= 0 && AIndex < n ? AIndex : 0;
+    TMobileSize size = ASizes[size_t(index)];
+    if (index == n - 1) {
         const QSize custom = StoredOr(AStoredCustom, ADefault);
-        size.Width = custom.width();
-        size.Height = custom.height();
+        size.Width = float(custom.width());
+        size.Height = float(custom.height());
     }
-    // Portrait: the shorter side is the width.
     if (size.Width > size.Height)
         std::swap(size.Width, size.Height);
     return size;
@@ -167,16 +155,16 @@ TWireProjectParams DefaultNewProjectParams(TWirePlatform APlatform)
     params.FProjectTitle = MessageTexts[msgProject].trimmed();
     switch (APlatform) {
     case TWirePlatform::WtMobile: {
-        const TDeviceSize device = ChosenDevice(KMobileSizes, stored->DefaultMobileSizeIndex, stored->MobileDefaultSize, QSize(360, 640));
-        params.FDefaultPageSize = QSize(device.Width, device.Height);
-        params.FMobileType = device.Type;
+        const TMobileSize device = ChosenDevice(MobileAppSizeMap(), stored->DefaultMobileSizeIndex, stored->MobileDefaultSize, QSize(360, 640));
+        params.FDefaultPageSize = QSize(int(device.Width), int(device.Height));
+        params.FMobileType = device.MobileType;
         params.PageRatio = 16.0f / 9.0f;
         break;
     }
     case TWirePlatform::WtPad: {
-        const TDeviceSize device = ChosenDevice(KPadSizes, stored->DefaultPadSizeIndex, stored->PadDefaultSize, QSize(768, 1024));
-        params.FDefaultPageSize = QSize(device.Width, device.Height);
-        params.FMobileType = device.Type;
+        const TMobileSize device = ChosenDevice(PadAppSizeMap(), stored->DefaultPadSizeIndex, stored->PadDefaultSize, QSize(768, 1024));
+        params.FDefaultPageSize = QSize(int(device.Width), int(device.Height));
+        params.FMobileType = device.MobileType;
         break;
     }
     case TWirePlatform::WtWeb: {

@@ -9,6 +9,7 @@
 #include "app/FrameLibButtonBar.h"
 #include "editor/canvas/UWirePageWorker.h"
 
+#include <QTest>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -211,8 +212,15 @@ TEST_F(MainWindowLifeTest, ADialogOwnedByTheWindowHoldsTheCommands)
     delete dialog;
     w->FormActivate();
     EXPECT_FALSE(w->IsActionListSuspended());
+    // The new-project dialog comes up; Return creates the project it proposes.
+    bool asked = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        asked = true;
+        QTest::keyClick(ADialog, Qt::Key_Return);
+    });
     w->Action("Act_ProjectNew")->trigger();
-    EXPECT_NE(w->ProjectManager(), nullptr) << "without the new-project dialog a project of the last platform";
+    EXPECT_TRUE(asked);
+    EXPECT_NE(w->ProjectManager(), nullptr);
 }
 
 TEST_F(MainWindowLifeTest, TheLibraryBarRaisesItsEvents)

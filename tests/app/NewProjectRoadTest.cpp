@@ -33,7 +33,14 @@ TEST_F(NewProjectRoadTest, ANewProjectShowsItsFirstPageAtThePlatformSizeAtOnce)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(ActivateAnew(w));
         GetAppOption()->GetProject()->LastChoosedPlatform = c.platform;
+        // The new-project dialog proposes the platform chosen last; Return takes it.
+        bool asked = false;
+        testsupport::OnModal([&](QDialog* ADialog) {
+            asked = true;
+            QTest::keyClick(ADialog, Qt::Key_Return);
+        });
         ASSERT_TRUE(ChooseFromLogoMenu(w, QStringLiteral("Act_ProjectNew")));
+        ASSERT_TRUE(asked);
         ASSERT_NE(w->PageWorker(), nullptr);
         ASSERT_NE(w->PageWorker()->CurrentPage(), nullptr);
         EXPECT_EQ(w->PageWorker()->GetContentSize(), QSizeF(c.size));

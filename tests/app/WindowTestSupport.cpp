@@ -227,6 +227,13 @@ void MainWindowTest::SetUp()
     worker->PageWorkerShellFrameFillColor = defaults.PageWorkerShellFrameFillColor;
     worker->PageWorkerShellFrameStrokeColor = defaults.PageWorkerShellFrameStrokeColor;
     worker->MultiComAdjustBoundMode = defaults.MultiComAdjustBoundMode;
+    // The new-project dialog's stored sizes and devices start as a first run's too.
+    TProjectData* project = options->GetProject();
+    for (QSize* size : {&project->MobileDefaultSize, &project->PadDefaultSize, &project->WebDefaultSize,
+                        &project->CustomDefaultSize})
+        *size = QSize(0, 0);
+    project->DefaultMobileSizeIndex = 0;
+    project->DefaultPadSizeIndex = 0;
     TProjectManager::TUserInterface ui;
     ui.SelectSaveFileName = [this](const QString&) { return FSaveAsName; };
     TProjectManager::SetUserInterface(ui);

@@ -14,7 +14,7 @@ struct TAddressSetting {
 };
 
 // Nothing here resolves: a build that was not pointed at a service reaches none.
-const std::array<TAddressSetting, 16> AddressSettings { {
+const std::array<TAddressSetting, 17> AddressSettings { {
     { TServiceAddress::saChinaApiHost, "WIREFOLD_HOST_API_CN", "https://api.cn.wirefold.invalid" },
     { TServiceAddress::saJapanApiHost, "WIREFOLD_HOST_API_JP", "https://api.jp.wirefold.invalid" },
     { TServiceAddress::saIntlApiHost, "WIREFOLD_HOST_API", "https://api.wirefold.invalid" },
@@ -31,6 +31,7 @@ const std::array<TAddressSetting, 16> AddressSettings { {
     { TServiceAddress::saIntlSupportEmail, "WIREFOLD_SUPPORT_EMAIL", "support@wirefold.invalid" },
     { TServiceAddress::saSocialPage1, "WIREFOLD_SOCIAL_PAGE_1", "https://social-a.wirefold.invalid/wirefold" },
     { TServiceAddress::saSocialPage2, "WIREFOLD_SOCIAL_PAGE_2", "https://social-b.wirefold.invalid/wirefold" },
+    { TServiceAddress::saSupportChatGroup, "WIREFOLD_SUPPORT_CHAT_GROUP", "" },
 } };
 
 const TAddressSetting& SettingOf(TServiceAddress AAddress)

@@ -30,6 +30,7 @@ enum class TServiceAddress {
     saIntlSupportEmail,   // WIREFOLD_SUPPORT_EMAIL
     saSocialPage1,        // WIREFOLD_SOCIAL_PAGE_1
     saSocialPage2,        // WIREFOLD_SOCIAL_PAGE_2
+    saSupportChatGroup,   // WIREFOLD_SUPPORT_CHAT_GROUP (the number of the Chinese support chat group)
 };
 
 // The address in force: the value set by SetServiceAddress, else its environment
