@@ -117,7 +117,7 @@ public:
     // Descendants depth-first; a child group's descendants come before the group itself.
     void GetAllChildComs(TWireComList& AList) const;
     TWireGroup* RootGroup();
-    TWireGroup* GetChildGroupIfIgnoreSelfEdit() const;
+    virtual TWireGroup* GetChildGroupIfIgnoreSelfEdit() const;
     void Clear() {}
     virtual TWireGroup* ContentPanel() { return this; }
     virtual TWireGroup* OwnerPanel() { return ParentGroup(); }
