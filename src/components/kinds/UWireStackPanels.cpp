@@ -97,12 +97,14 @@ void TWireStackPanel::SetItemCount(int AValue)
         FItemCount = AValue;
         return;
     }
-    while (FItemCount < AValue) {
-        const int before = FItemCount;
+    // Counting the children an item addition made; otherwise adding until enough.
+    while (Count() < AValue) {
+        const int before = Count();
         AppendItem();
-        if (FItemCount == before)
+        if (Count() == before)
             break; // nothing could be added
     }
+    FItemCount = std::min(AValue, Count());
 }
 
 void TWireStackPanel::DoItemIndexChanged()
@@ -139,7 +141,7 @@ TWireGroup* TWireStackPanel::AppendItem()
     item->SetIsIgnoreParentGroupEdit(true);
     item->SetIsSupportSetAsSource(false);
     item->SetIsSupportSetAsTarget(false);
-    SetItemCount(Count());
+    FItemCount = Count();
     SetItemIndex(FItemCount - 1);
     Repaint();
     return item;
@@ -402,15 +404,9 @@ void TWireStackPanel::FitItems()
         c->SetSize(Size());
 }
 
-void TWireStackPanel::SetWidth(float AValue)
+void TWireStackPanel::DoSizeChanged()
 {
-    TWirePanelGroupBase::SetWidth(AValue);
-    FitItems();
-}
-
-void TWireStackPanel::SetHeight(float AValue)
-{
-    TWirePanelGroupBase::SetHeight(AValue);
+    TWirePanelGroupBase::DoSizeChanged();
     FitItems();
 }
 
@@ -675,6 +671,9 @@ void TWireImageSlider::SetUpItem(TWireGroup* AItem)
     view->SetShowScrollBarInEditing(false);
     if (TWireScrollViewPanelContent* content = view->ContentPanelChild()) {
         content->SetIsSupportUsesScrollWhenEdit(false);
+        // The content covers the item exactly, and each picture the content.
+        content->SetPoisition(0, 0);
+        content->SetSize(view->Size());
         for (TWireComponent* c : content->Items())
             if (c->TypeID() == QLatin1String("Image")) {
                 c->SetSize(content->Size());
@@ -749,8 +748,10 @@ void TWireImageSlider::AppendImage(QStringList& AFiles)
         const bool emptyOnly = i == 0 && onlyView && onlyView->ContentPanelChild()
             && onlyView->ContentPanelChild()->Items().isEmpty();
         if (emptyOnly) {
-            if (TWireComponent* img = addPicture(only, AFiles[i]))
+            if (TWireComponent* img = addPicture(only, AFiles[i])) {
+                SetUpItem(only);
                 cmd->AddComponent(img, ComponentXmlText(img));
+            }
         } else {
             TWireGroup* item = AppendItem();
             if (!item)
@@ -921,6 +922,13 @@ TWireComponent* TWireImageSlider::PressTarget(const QPointF& ALocal) const
         if (TWireScrollViewPanelContent* content = view->ContentPanelChild())
             return content->GetComByAlias(QStringLiteral("backgroundImage"));
     return nullptr;
+}
+
+TWireComponent* TWireImageSlider::HitTestComponent(const QPointF& AScenePos)
+{
+    if (!GetIsPreview() || !FSliderIndicator)
+        return TWireStackPanel::HitTestComponent(AScenePos);
+    return isVisible() && HitTest() && contains(mapFromScene(AScenePos)) ? this : nullptr;
 }
 
 void TWireImageSlider::MouseDown(Qt::MouseButton AButton, TShiftState AShift, float AX, float AY)

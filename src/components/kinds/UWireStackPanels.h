@@ -95,8 +95,6 @@ public:
     TWireComponent* DoFindTopInteractiveTargetCom(TWireComponent* ASelCom, const QPointF& AAbsolutePos) override;
     void SetColor(TAlphaColor AValue) override;
     void SetBorderColor(TAlphaColor AValue) override;
-    void SetWidth(float AValue) override;
-    void SetHeight(float AValue) override;
     void doAfterNewComCreated() override;
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(const pugi::xml_node& AComNode) override;
@@ -108,6 +106,8 @@ protected:
     void DoSetIsPreview(bool AValue) override;
     void DoSetPropInitiaToInspector() override;
     void DoSetBorderVisible(bool AValue) override;
+    // Every item takes the panel's size.
+    void DoSizeChanged() override;
     void BuildSwitchCommands(int ANewIndex, int AOldIndex, TStackPanelAniType AAni, TInteractiveEntry* AEntry);
     // Puts the shown item above the others (the list order is the stored one).
     void RaiseShownItem();
@@ -211,6 +211,9 @@ public:
     void MouseMove(TShiftState AShift, float AX, float AY) override;
     void MouseUp(Qt::MouseButton AButton, TShiftState AShift, float AX, float AY) override;
     void DoMouseLeave() override;
+    // In preview the slider takes every press over itself (its marks, arrows and swipes)
+    // and hands on the ones that choose no picture.
+    TWireComponent* HitTestComponent(const QPointF& AScenePos) override;
 
 protected:
     void DoSetIsPreview(bool AValue) override;
