@@ -431,12 +431,10 @@ void TWirePopupPanelBase::BuildContentCommands(TInteractiveEntry* AEntry, int AV
 void TWirePopupPanelBase::DoBeforeStartInteraction()
 {
     TWireInvisualInteractiveCom::DoBeforeStartInteraction();
-    if (IsShowCommand() && FContent) {
-        // The content lies on the root group in preview: it goes on top of the page.
-        if (TWireGroup* root = RootGroup(); root && FContent->parentItem() == root)
-            FContent->setZValue(1e6);
-        FContent->stackBefore(nullptr);
-    }
+    // Shown, the content lies above everything on the page (in preview it is a child of
+    // the root group).
+    if (IsShowCommand() && FContent)
+        FContent->setZValue(1e6);
     SetIsShowBackground(FIsShowBackground);
 }
 
@@ -695,7 +693,7 @@ void TWirePopupPanelBase::DoSetIsPreview(bool AValue)
         FBackground->SetIsLocked(true, true);
         if (FContent->parentItem() != this)
             FContent->setParentItem(this);
-        FContent->setZValue(0);
+        FContent->setZValue(IndexOf(FContent));
         FContent->SetPoisition(float(FContentOldRect.x()), float(FContentOldRect.y()));
         if (!FContentOldRect.size().isEmpty())
             FContent->SetSize(FContentOldRect.size());
