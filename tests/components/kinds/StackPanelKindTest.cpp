@@ -8,6 +8,7 @@
 #include "components/kinds/UWireScrollView.h"
 #include "components/kinds/UWireStackPanels.h"
 #include "editor/interaction/UWireInteractiveData.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -48,17 +49,6 @@ public:
     void AddCommand(std::unique_ptr<TCommandBase> ACommand) override { Commands.push_back(std::move(ACommand)); }
     std::vector<std::unique_ptr<TCommandBase>> Commands;
 };
-
-QByteArray PngBytes(QColor AColor)
-{
-    QImage img(8, 8, QImage::Format_ARGB32);
-    img.fill(AColor);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
 
 } // namespace
 
@@ -290,9 +280,9 @@ TEST_F(StackKinds, PicturesGoIntoAnEmptyOnlyItemThenNewItemsInOneHistoryStep)
 {
     RecordingPreviewPage page;
     TKindTempFiles files;
-    QStringList paths{files.Write(QStringLiteral("a.png"), PngBytes(Qt::red)),
-                      files.Write(QStringLiteral("b.png"), PngBytes(Qt::green)),
-                      files.Write(QStringLiteral("c.png"), PngBytes(Qt::blue))};
+    QStringList paths{files.Write(QStringLiteral("a.png"), testsupport::SolidPngBytes(Qt::red)),
+                      files.Write(QStringLiteral("b.png"), testsupport::SolidPngBytes(Qt::green)),
+                      files.Write(QStringLiteral("c.png"), testsupport::SolidPngBytes(Qt::blue))};
     auto* slider = qobject_cast<TWireImageSlider*>(
         page.Root->CreateNewCom(QStringLiteral("ImageSlider"), QPointF(10, 10), false, QString()));
     ASSERT_NE(slider, nullptr);

@@ -14,6 +14,7 @@
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UUndoManager.h"
 #include "support/PointerMoves.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -79,17 +80,6 @@ public:
     }
     TWireComponent* Btn = nullptr;
 };
-
-QByteArray PngOf(QColor AColor)
-{
-    QImage img(8, 8, QImage::Format_ARGB32);
-    img.fill(AColor);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
 
 } // namespace
 
@@ -238,7 +228,7 @@ TEST_F(PopupStackPreview, PicturesAddedToASliderComeOffWithOneUndo)
     for (const char* name : {"a.png", "b.png", "c.png"}) {
         QFile f(dir.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(PngOf(Qt::red));
+        f.write(testsupport::SolidPngBytes(Qt::red));
         files << f.fileName();
     }
     ASSERT_EQ(slider->Count(), 1);
