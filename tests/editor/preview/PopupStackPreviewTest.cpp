@@ -118,7 +118,7 @@ TEST_F(PopupStackPreview, AButtonOpensThePopupClicksInsideKeepItAndOutsideCloseI
     EXPECT_TRUE(content->isVisible());
 
     // Outside: it closes with its hide commands, and stops watching clicks.
-    ClickAt(QPointF(20, 700));
+    ClickAt(QPointF(20, 450));
     Settle();
     EXPECT_FALSE(popup->IsOpened());
     EXPECT_FALSE(content->isVisible());
@@ -151,7 +151,7 @@ TEST_F(PopupStackPreview, WithoutCloseByClicksOnlyTheButtonClosesIt)
     ClickAt(QPointF(100, 60));
     Settle();
     ASSERT_TRUE(popup->IsOpened());
-    ClickAt(QPointF(20, 700));
+    ClickAt(QPointF(20, 450));
     Settle();
     EXPECT_TRUE(popup->IsOpened());
     ClickAt(QPointF(100, 60));
@@ -242,4 +242,37 @@ TEST_F(PopupStackPreview, PicturesAddedToASliderComeOffWithOneUndo)
     EXPECT_TRUE(only->ContentPanelChild()->Items().isEmpty()) << "the first picture went too";
     Worker->GetUndoManager()->Redo();
     EXPECT_EQ(slider->Count(), 3);
+}
+
+TEST_F(PopupStackPreview, WhenAnyClickClosesThePressedComponentStillRunsItsClick)
+{
+    auto* popup = qobject_cast<TWirePopupPanel*>(Place(QStringLiteral("PopupPanel"), QPointF(700, 20)));
+    TWireComponent* other = Place(QStringLiteral("Button"), QPointF(40, 400));
+    TWireComponent* shape = Place(QStringLiteral("Shape"), QPointF(200, 400));
+    ASSERT_TRUE(popup && other && shape);
+    popup->SetCloseByClickMode(TPopupPanelCloseByClickMode::cmClickAllArea);
+    Set(Add(Btn, popup, QStringLiteral("Popup State Change")).Command, QStringLiteral("Value"), 0);
+    Set(Add(other, shape, QStringLiteral("Change Visibility")).Command, QStringLiteral("Value"), 1);
+    StartPreview();
+    ClickAt(QPointF(100, 60));
+    Settle();
+    ASSERT_TRUE(popup->IsOpened());
+    ClickAt(other->mapToItem(Worker->GetRootGroup(), QPointF(10, 10)));
+    Settle();
+    EXPECT_FALSE(popup->IsOpened());
+    EXPECT_FALSE(shape->IsShow()) << "the pressed button's click ran";
+    EXPECT_EQ(popup->DownComponent(), nullptr);
+}
+
+TEST_F(PopupStackPreview, AHoverPanelOpensWhenThePointerEntersItsSource)
+{
+    auto* hover = qobject_cast<TWireHoverPanel*>(Place(QStringLiteral("HoverPanel"), QPointF(700, 20)));
+    ASSERT_NE(hover, nullptr);
+    Set(Add(Btn, hover, QStringLiteral("Hover"), QStringLiteral("atMouseHovered")).Command, QStringLiteral("Value"), 2);
+    StartPreview();
+    MovePointer(Area->viewport(), ViewPoint(QPointF(20, 450)));
+    MovePointer(Area->viewport(), ViewPoint(QPointF(100, 60)));
+    Settle();
+    EXPECT_TRUE(hover->IsOpened());
+    EXPECT_EQ(hover->InteractiveSourceCom(), Btn);
 }
