@@ -111,6 +111,10 @@ enum class TInternalLayout { vertical, horizontal };
 Q_ENUM_NS(TInternalLayout)
 enum class TStackPanelAniType { spaNone, spaPush, spaSlide, spaFade };
 Q_ENUM_NS(TStackPanelAniType)
+enum class TImageSliderIndicatorType { SiRectangle, SiCircle, SiNumber };
+Q_ENUM_NS(TImageSliderIndicatorType)
+enum class TImageSliderIndicatorDirection { sidTop, sidBottom, sidLeft, sidRight };
+Q_ENUM_NS(TImageSliderIndicatorDirection)
 enum class TImageFitMode { fmFit, fmFill, fmStretch, fmTile, fmCenter };
 Q_ENUM_NS(TImageFitMode)
 enum class TTableStyle { tsNone, tsTitle, tsInterlace, tsHiddenRowLine, tsHiddenColLine, tsHiddenLine };
@@ -214,6 +218,8 @@ using WireTypes::TWireComsClassify;
 using WireTypes::TWireScreenOrientation;
 using WireTypes::TInternalLayout;
 using WireTypes::TStackPanelAniType;
+using WireTypes::TImageSliderIndicatorType;
+using WireTypes::TImageSliderIndicatorDirection;
 using WireTypes::TImageFitMode;
 using WireTypes::TTableStyle;
 using WireTypes::TWireContentLayout;

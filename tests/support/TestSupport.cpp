@@ -1,4 +1,6 @@
 #include "TestSupport.h"
+#include <QImage>
+#include <QBuffer>
 #include "Libs/KvComs/URootUI.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "Tavren/Tavren.HttpUtils.h"
@@ -99,6 +101,17 @@ int FreePort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+QByteArray SolidPngBytes(QColor AColor, int ASize)
+{
+    QImage img(ASize, ASize, QImage::Format_ARGB32);
+    img.fill(AColor);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
 }
 
 void OnModal(std::function<void(QDialog*)> action)

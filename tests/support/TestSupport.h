@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 // Helpers shared by the test suites: temporary folders, fixtures, event-loop waits.
 #include <QString>
 #include <QTemporaryDir>
@@ -35,6 +36,8 @@ void SetProcessBaseline(std::function<void()> baseline);
 // Path of a fixture file checked in under tests/support/fixtures.
 QString fixturePath(const QString& relative);
 QByteArray readFile(const QString& path);
+// A PNG file's bytes: a square of ASize pixels in one colour.
+QByteArray SolidPngBytes(QColor AColor, int ASize = 8);
 
 // Runs the action on the next modal dialog as soon as it shows (a modal box runs its own
 // event loop, so the test cannot act on it from the line after the call).

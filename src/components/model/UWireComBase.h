@@ -569,6 +569,9 @@ public:
     // Set when the component's preview begins: the first command that touches it then
     // starts the list of remembered values afresh.
     bool InteractionHasExecuted() const { return FInteractionHasExecuted; }
+    // Shown as far as toggling commands go (pop-up kinds): flipped by each toggle.
+    bool IsToggled() const { return FIsToggled; }
+    void SetIsToggled(bool AValue) { FIsToggled = AValue; }
     void SetInteractionHasExecuted(bool AValue) { FInteractionHasExecuted = AValue; }
     TInteractiveRecord LastInteractiveRec;
     TPageLinkEventType GetLinkEvent() const { return Links()->EventType(); }

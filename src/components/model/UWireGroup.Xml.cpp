@@ -192,8 +192,17 @@ TWireComponent* TWireGroup::CreateNewCom(const QString& ATypeID, const QPointF& 
     com->SetPoisition(float(pos.x()), float(pos.y()));
     DockMobileCom(com);
     auto* group = qobject_cast<TWireGroup*>(com);
-    if (group)
-        group->DoCreatedAsNewCom();
+    if (group) {
+        // A kind that cannot be made here (its default children refused) leaves no
+        // half-made component behind.
+        try {
+            group->DoCreatedAsNewCom();
+        } catch (...) {
+            DetachAndFree(com);
+            ResetComsZOrder();
+            throw;
+        }
+    }
     if (AIsAddUndo) {
         AddComAddUndo(com);
     }

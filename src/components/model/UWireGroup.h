@@ -117,7 +117,7 @@ public:
     // Descendants depth-first; a child group's descendants come before the group itself.
     void GetAllChildComs(TWireComList& AList) const;
     TWireGroup* RootGroup();
-    TWireGroup* GetChildGroupIfIgnoreSelfEdit() const;
+    virtual TWireGroup* GetChildGroupIfIgnoreSelfEdit() const;
     void Clear() {}
     virtual TWireGroup* ContentPanel() { return this; }
     virtual TWireGroup* OwnerPanel() { return ParentGroup(); }
@@ -130,7 +130,7 @@ public:
     virtual TWireComponent* DoFindTopInteractiveTargetCom(TWireComponent* ASelCom, const QPointF& AAbsolutePos);
     virtual void FindTopInteractiveTargetCom(const QPointF& AAbsolutePos, TWireComponent*& AResultCom);
     // The topmost hit-testable component at a scene point, at any depth, or none.
-    TWireComponent* HitTestComponent(const QPointF& AScenePos);
+    virtual TWireComponent* HitTestComponent(const QPointF& AScenePos);
 
     // ---- selection ----
     void SelNone(bool AIsUpadteSelection);

@@ -3,6 +3,8 @@
 // kinds implement these; the command parsers reach them through dynamic_cast.
 #include <QVariant>
 
+class TWireComponent;
+
 // A scroll view ("Scroll Position").
 class IInteractiveScrollView {
 public:
@@ -20,6 +22,8 @@ class IInteractiveCmdPanel {
 public:
     virtual ~IInteractiveCmdPanel() = default;
     virtual void SetCurrentCmdParamValue(const QVariant& AValue) = 0;
+    // The component whose interaction runs the command (placing relative to it).
+    virtual void SetCommandSource(TWireComponent*) {}
 };
 
 // A stack panel ("Switch Stack Panel").

@@ -1,4 +1,6 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
+
+#include "Libs/KvComs/URootUI.h"
 #include "editor/canvas/UWireLinks.h"
 #include "editor/canvas/UCurvedLineAdjuster.h"
 #include "components/model/UWireComponentEditor.h"
@@ -281,6 +283,13 @@ void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftStat
         return;
     const TInputPoint pt{ViewToScene(AViewPos), AViewPos};
     ReleaseCapture();
+    // In the preview, kinds that watch presses outside themselves (open pop-ups) see each
+    // one first, in the page's scene coordinates.
+    if (FWorker->IsPreview())
+        if (TFormUIManager* ui = TRootUI::Manager())
+            ui->ExecHookMouseDown(AButton, AShift, float(pt.Scene.x()), float(pt.Scene.y()));
+    if (!FWorker)
+        return;
     // An open in-place editor takes every press until it closes.
     if (PressComponentEditor(AButton, AShift, pt))
         return;
@@ -386,6 +395,9 @@ void TWirePageWorkScrollArea::RouteMouseUp(Qt::MouseButton AButton, TShiftState 
         const QPointF local = com->mapFromScene(pt.Scene);
         com->MouseUp(AButton, AShift, float(local.x()), float(local.y()));
     }
+    if (FWorker && FWorker->IsPreview())
+        if (TFormUIManager* ui = TRootUI::Manager())
+            ui->ExecHookMouseUp(AButton, AShift, float(pt.Scene.x()), float(pt.Scene.y()));
 }
 
 void TWirePageWorkScrollArea::RouteDoubleClick(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AViewPos)

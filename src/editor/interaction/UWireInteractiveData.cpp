@@ -95,6 +95,14 @@ void TInteractiveCommand::SetValue(const QString& paramName, const QVariant& val
         FOnValueChange(paramName, value, old);
 }
 
+void TInteractiveCommand::PutValue(const QString& paramName, const QVariant& value)
+{
+    if (TInteractiveCommandParam* p = FParams.Find(paramName))
+        p->Value = value;
+    else
+        FParams.Add(paramName, value);
+}
+
 void TInteractiveCommand::ValueFromCurrent(bool flag)
 {
     SetValue(QStringLiteral("ValueFromCurrent"), flag);
@@ -253,6 +261,20 @@ void TInteractiveCommandList::InitSetTextCmd(const QString& text)
 {
     InitCommand(*this, QStringLiteral("Set Text"),
                 {{"FromValue", text}, {"ToValue", text}, {"AniInterpolation", U8(0)}});
+}
+
+const TInteractiveCommand* StandardCommandDefaults(const QString& cmdName)
+{
+    static const TInteractiveCommandList list = [] {
+        TInteractiveCommandList l;
+        l.InitVisibilityCmd();
+        l.InitMoveCmd();
+        l.InitResizeCmd();
+        l.InitRotateCmd();
+        l.InitScaleCmd();
+        return l;
+    }();
+    return list.FindByName(cmdName);
 }
 
 // ---- targets, behaviours, events ----

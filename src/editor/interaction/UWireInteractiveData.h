@@ -55,6 +55,8 @@ public:
     QVariant GetValue(const QString& paramName) const;
     // Changes an existing parameter only, and only when the value differs.
     void SetValue(const QString& paramName, const QVariant& value);
+    // Sets the parameter, adding it when the command has none of that name.
+    void PutValue(const QString& paramName, const QVariant& value);
     void ValueFromCurrent(bool flag);
     void SetAni(int interpolation, int durationMs, bool loop, bool autoReverse);
     QVariant GetRecoveryValue(const QString& key) const;
@@ -87,6 +89,10 @@ public:
     void InitSetTextColorCmd(quint32 colour);
     void InitSetTextCmd(const QString& text);
 };
+
+// The built-in defaults of the move, resize, rotate, scale and visibility commands (what
+// kinds offer for them), or none for another name.
+const TInteractiveCommand* StandardCommandDefaults(const QString& cmdName);
 
 class TInteractiveTarget {
 public:

@@ -767,13 +767,15 @@ void TParser_CmdPopupState::doParseCommand(TWireFloatAniList&)
     TInteractiveCommand* cmd = FCommand;
     const bool reverse = FIsDoRecovery;
     const int value = reverse ? int(std::nearbyint(RecoveryNumber("ToValue"))) : Integer("Value");
-    FDirectProc = [target, cmd, reverse, value] {
+    QPointer<TWireComponent> source = FCommand->FSourceCom;
+    FDirectProc = [target, cmd, reverse, value, source] {
         auto* panel = dynamic_cast<IInteractivePopupPanel*>(target.data());
         TInteractiveEntry* entry = target ? FirstEntry(target) : nullptr;
         if (!panel || !entry)
             return;
         if (!reverse)
             cmd->RecoveryValueArray = {{QStringLiteral("ToValue"), ReverseState(value)}};
+        panel->SetCommandSource(source);
         panel->SetCurrentCmdParamValue(value);
         target->StartInteraction(QStringLiteral("atFire"), entry, nullptr);
     };
@@ -793,6 +795,7 @@ void TParser_CmdHover::doParseCommand(TWireFloatAniList&)
         TInteractiveEntry* entry = target ? FirstEntry(target) : nullptr;
         if (!panel || !entry)
             return;
+        panel->SetCommandSource(source);
         panel->SetCurrentCmdParamValue(value);
         target->StartInteraction(QStringLiteral("atFire"), entry, source);
     };

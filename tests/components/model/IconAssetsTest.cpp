@@ -18,13 +18,7 @@
 namespace {
 QByteArray PngBytes(QColor AColor, int ASize = 8)
 {
-    QImage img(ASize, ASize, QImage::Format_ARGB32);
-    img.fill(AColor);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
+    return testsupport::SolidPngBytes(AColor, ASize);
 }
 
 const QByteArray KSquareSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24" id="g"><title>t</title><rect x="0" y="0" width="24" height="24" fill="#000"/></svg>)";

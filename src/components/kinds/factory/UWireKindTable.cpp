@@ -28,9 +28,11 @@
 #include "components/kinds/UWireMobile.h"
 #include "components/kinds/UWirePageControls.h"
 #include "components/kinds/UWirePickers.h"
+#include "components/kinds/UWirePopupPanels.h"
 #include "components/kinds/UWireProgress.h"
 #include "components/kinds/UWireShapes.h"
 #include "components/kinds/UWireSiteMap.h"
+#include "components/kinds/UWireStackPanels.h"
 #include "components/kinds/UWireSliders.h"
 #include "components/kinds/UWireStaticPictures.h"
 #include "components/kinds/UWireTabBars.h"
@@ -348,6 +350,14 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("Form"), CreatorOf<TWireFormComponent>()},
         {QStringLiteral("ComboBox"), CreatorOf<TWireComboBox>()},
         {QStringLiteral("AvatarEx2"), CreatorOf<TWireAvatarEx>()},
+        {QStringLiteral("PopupPanelContent"), CreatorOf<TWirePopupPanelContent>()},
+        {QStringLiteral("PopupPanel"), CreatorOf<TWirePopupPanel>()},
+        {QStringLiteral("HoverPanel"), CreatorOf<TWireHoverPanel>()},
+        {QStringLiteral("AlertWindow"), CreatorOf<TWireAlertWindow>()},
+        {QStringLiteral("PopupMenu"), CreatorOf<TWirePopupMenu>()},
+        {QStringLiteral("SlidingDrawer"), CreatorOf<TWireSlidingDrawer>()},
+        {QStringLiteral("StackPanel"), CreatorOf<TWireStackPanel>()},
+        {QStringLiteral("ImageSlider"), CreatorOf<TWireImageSlider>()},
     };
     return creators;
 }
