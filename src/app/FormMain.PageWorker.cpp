@@ -179,6 +179,11 @@ void TFrm_Main::BindWorkerEvents()
         if (FPropContainer)
             FPropContainer->SetComPropEnable(AName, AEnabled);
     };
+    // Entering or leaving a group (on the canvas, in the outline, by undo) opens its rows.
+    FPageWorker->OnGroupChainChange = [this](TWirePageWorker*, const QList<TWireGroup*>&) {
+        if (FOutline)
+            FOutline->ScheduleLoad();
+    };
     FPageWorker->OnAfterPageLoad = [this](TWirePageWorker*, TWirePage*) {
         UpdatePageStatusText(true, false);
         LoadInspector(GetSelectedComs());
