@@ -279,3 +279,37 @@ TEST_F(OutlineTest, TheSizeSwitchGivesTheOutlineTheWholeColumnAndBack)
     EXPECT_TRUE(properties->isVisible());
     EXPECT_EQ(GetAppOption()->GetMainView()->OutlinePanelExpandState, TLibsExpandState::esNormal);
 }
+
+// Many rows: a component picked on the canvas whose row is out of view scrolls it in.
+class OutlineScrollTest : public CanvasWindowTest {
+protected:
+    void SetUp() override
+    {
+        QString controls;
+        for (int i = 0; i < 60; ++i)
+            controls += QStringLiteral(R"(<control controlID="r%1" controlTypeID="Shape" x="%2" y="%3" w="30" h="20" zOrder="%1"/>)")
+                            .arg(i)
+                            .arg(20 + (i % 10) * 40)
+                            .arg(100 + (i / 10) * 30);
+        OpenPageWith(controls);
+        W()->Outline()->Load();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(OutlineScrollTest, ACanvasPickScrollsItsRowIntoView)
+{
+    QTreeWidget* tree = W()->Outline()->Tree();
+    const auto inView = [&](const QString& AID) {
+        const QRect r = tree->visualItemRect(W()->Outline()->ItemOf(Com(AID)));
+        return tree->viewport()->rect().contains(r);
+    };
+    ASSERT_FALSE(inView("r0")) << "the bottom row starts out of view";
+    Click(QPointF(35, 110));
+    ASSERT_EQ(Worker()->ActiveGroup()->GetSelOneItem(), Com("r0"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return inView("r0"); }));
+    // And back up to the top row.
+    Click(QPointF(20 + 9 * 40 + 15, 100 + 5 * 30 + 10));
+    ASSERT_EQ(Worker()->ActiveGroup()->GetSelOneItem(), Com("r59"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return inView("r59"); }));
+}
