@@ -186,6 +186,28 @@ void TFrm_Main::BindWorkerEvents()
         if (FPropContainer)
             FPropContainer->SetComPropEnable(AName, AEnabled);
     };
+    // The tool bar beside a component: what the component cannot do itself runs here.
+    FPageWorker->OnAssistActionExecute = [this](TWirePageWorker*, TWireComponent*, TWireComAssistActionKind AKind) {
+        const char* command = AKind == TWireComAssistActionKind::asPlay   ? "Act_Preview"
+                              : AKind == TWireComAssistActionKind::asCrop ? "Act_CropImage"
+                              : AKind == TWireComAssistActionKind::asBreak ? "Act_BreakImage"
+                                                                           : nullptr;
+        if (QAction* action = command ? Action(QString::fromLatin1(command)) : nullptr) {
+            // Crop and slice come later: the user is told, not left wondering.
+            if (action->property("comesLater").toBool())
+                TAlert::Ok(MessageTexts[msgCommandComesLater]);
+            else if (action->isEnabled())
+                action->trigger();
+        }
+        UpdateActionStates();
+        if (FOutline)
+            FOutline->ScheduleLoad();
+    };
+    // Entering or leaving a group (on the canvas, in the outline, by undo) opens its rows.
+    FPageWorker->OnGroupChainChange = [this](TWirePageWorker*, const QList<TWireGroup*>&) {
+        if (FOutline)
+            FOutline->ScheduleLoad();
+    };
     FPageWorker->OnAfterPageLoad = [this](TWirePageWorker*, TWirePage*) {
         UpdatePageStatusText(true, false);
         UpdateSelectionName();

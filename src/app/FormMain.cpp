@@ -281,6 +281,10 @@ void TFrm_Main::BuildLayout()
         delete layout->takeAt(1);
         FOutline = new TOutlineTreeView(outline);
         FOutline->OnEdited = [this] { UpdateActionStates(); };
+        FOutline->OnBeforeItemMenu = [this] { UpdateActionStates(); };
+        // The outline's own title bar names it and holds its size switch.
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->itemAt(0)->widget()->hide();
         layout->addWidget(FOutline, 1);
     }
     rightSplit->addWidget(outline);
@@ -412,6 +416,7 @@ void TFrm_Main::AppInit()
     FillCatalogLists();
     SwitchLibrary(TLibType::LtCom);
     SetLibsExpandState(GetAppOption()->GetMainView()->LibsPanelExpandState);
+    BindOutline();
     SetMainHints();
     // Focus changes switch the editing shortcuts (page tree versus canvas).
     FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANew) { FormFocusChanged(ANew); });

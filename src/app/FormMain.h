@@ -164,6 +164,9 @@ public:
     void SetLeftPanelHidden(bool AHidden);
     // The split between the libraries and the page tree (normal, libraries only, tabs only).
     void SetLibsExpandState(TLibsExpandState AState);
+    // The outline's row menu and its size in the right column (normal, or the whole column).
+    void BindOutline();
+    void SetOutlineExpandState(TLibsExpandState AState);
     void SetRightPanelHidden(bool AHidden);
     // The side-panel button's state and hint follow the panels.
     void UpdateLayoutButton();

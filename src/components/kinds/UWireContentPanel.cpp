@@ -2,6 +2,7 @@
 
 #include "PCommon/Language/UMessageID.h"
 #include "components/kinds/UWireContainers.h"
+#include "components/kinds/UWireItemKinds.h"
 #include "components/kinds/UWireScrollArea.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWorkerCanvas.h"
@@ -399,6 +400,9 @@ void TWireContentPanel::doAfterNewComCreated()
 
 void TWireContentPanel::PropertyToXML(pugi::xml_node AComNode)
 {
+    // The panel's colour is its shown item's, also after that item's colour was undone.
+    if (TWireComponent* item = SelectedItem(); item && item->GetColor() != GetColor())
+        TWirePanelGroupBase::SetColor(item->GetColor());
     TWireContentPanelBase::PropertyToXML(AComNode);
     TWireComXmlReader& r = *XmlReader();
     r.SetComXmlNode(AComNode);
@@ -420,3 +424,66 @@ void TWireContentPanel::XMLToProperty(const pugi::xml_node& AComNode)
 }
 
 #include "moc_UWireContentPanel.cpp"
+
+// ---- the tool bar beside the panel ----
+
+QList<TWireComAssistActionKind> TWireContentPanel::GetAssistActionKinds() const
+{
+    using K = TWireComAssistActionKind;
+    return {K::asList, K::asAdd, K::asColor, K::asDelete, K::asUp, K::asDown};
+}
+
+QVariant TWireContentPanel::GetAssistValue(TWireComAssistActionKind AKind) const
+{
+    switch (AKind) {
+    case TWireComAssistActionKind::asList: return SelectedIndex();
+    case TWireComAssistActionKind::asColor:
+        return SelectedItem() ? QVariant::fromValue<quint32>(SelectedItem()->GetColor()) : QVariant();
+    default: return QVariant();
+    }
+}
+
+void TWireContentPanel::SetAssistValue(TWireComAssistActionKind AKind, const QVariant& AValue)
+{
+    using K = TWireComAssistActionKind;
+    switch (AKind) {
+    case K::asList: {
+        // The shown item by identifier (a panel read from a page knows only its index).
+        const auto shownID = [this] {
+            const int at = SelectedIndex();
+            return at >= 0 && at < Count() ? Items().at(at)->ID() : QString();
+        };
+        const QString old = shownID();
+        SetSelectedIndex(AValue.toInt());
+        if (old != shownID())
+            AddPropertyUndo(this, {{QStringLiteral("SelectedItemID"), old, shownID()}});
+        break;
+    }
+    case K::asAdd: DoAddItem(); break;
+    case K::asColor: {
+        TWireComponent* item = SelectedItem();
+        const quint32 value = quint32(AValue.toLongLong());
+        if (!item || item->GetColor() == value)
+            break;
+        // The item keeps the colour (the panel only mirrors the item shown).
+        const quint32 old = quint32(item->GetColor());
+        SetColor(value);
+        AddPropertyUndo(item, {{QStringLiteral("Color"), old, value}});
+        break;
+    }
+    case K::asDelete: DoRemoveItem(); break;
+    case K::asUp:
+    case K::asDown: {
+        // One step forward or back among the items, as one step of the history.
+        TWireComponent* item = SelectedItem();
+        const int to = item ? item->ZOrder() + (AKind == K::asUp ? 1 : -1) : -1;
+        if (!item || to < 0 || to >= Count())
+            break;
+        MoveComToZOrder(item, to);
+        SelNone(false);
+        SetSelectedItem(item);
+        break;
+    }
+    default: break;
+    }
+}

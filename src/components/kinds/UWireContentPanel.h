@@ -9,6 +9,7 @@
 
 #include "Tavren/UWireTypes.h"
 #include "components/model/UUndoCommands.h"
+#include "components/model/UWireAssistToolbarCom.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
 
@@ -67,7 +68,7 @@ private:
     int FSelectedIndex = 0;
 };
 
-class TWireContentPanel : public TWireContentPanelBase, public IIncludePage {
+class TWireContentPanel : public TWireContentPanelBase, public IIncludePage, public IAssistToolbarCom {
     Q_OBJECT
     Q_PROPERTY(TWireContentLayout ContentLayout READ ContentLayout WRITE SetContentLayout)
     Q_PROPERTY(bool CanHoriScroll READ CanHoriScroll WRITE SetCanHoriScroll)
@@ -93,6 +94,11 @@ public:
     void ContentFit() override {}
     // Every item covers the whole panel.
     void FitItems();
+
+    // The tool bar beside the panel: choose, add, colour, delete and move the shown item.
+    QList<TWireComAssistActionKind> GetAssistActionKinds() const override;
+    QVariant GetAssistValue(TWireComAssistActionKind AKind) const override;
+    void SetAssistValue(TWireComAssistActionKind AKind, const QVariant& AValue = QVariant()) override;
 
     void doAfterNewComCreated() override;
     void PropertyToXML(pugi::xml_node AComNode) override;

@@ -590,7 +590,7 @@ void TWireImage::RecordAssistChange(const QString& APropName, const QVariant& AO
     NotifyWorkerPropertyChanged(APropName);
 }
 
-void TWireImage::SetAssistValue(TWireComAssistActionKind AKind)
+void TWireImage::SetAssistValue(TWireComAssistActionKind AKind, const QVariant&)
 {
     using K = TWireComAssistActionKind;
     switch (AKind) {

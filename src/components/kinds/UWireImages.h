@@ -14,6 +14,7 @@
 
 #include "Tavren/UWireTypes.h"
 #include "components/kinds/UWireShapes.h"
+#include "components/model/UWireAssistToolbarCom.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorker.Types.h"
@@ -29,14 +30,6 @@ public:
     virtual void FitToHeight() = 0;
     virtual void ActualSize() = 0;
     virtual bool IsLoadImage() const = 0;
-};
-
-// The assist tool bar buttons a kind offers beside its selection.
-class IAssistToolbarCom {
-public:
-    virtual ~IAssistToolbarCom() = default;
-    virtual QList<TWireComAssistActionKind> GetAssistActionKinds() const = 0;
-    virtual void SetAssistValue(TWireComAssistActionKind AKind) = 0;
 };
 
 // Where a fitted picture's source part goes in the target.
@@ -119,7 +112,7 @@ public:
     QString GetAutoFitPropName() const { return QStringLiteral("URL"); }
     // IAssistToolbarCom
     QList<TWireComAssistActionKind> GetAssistActionKinds() const override;
-    void SetAssistValue(TWireComAssistActionKind AKind) override;
+    void SetAssistValue(TWireComAssistActionKind AKind, const QVariant& AValue = QVariant()) override;
     // IComponentDelayReleaseNotify: the cache reference goes back once, on removal or
     // destruction, whichever comes first.
     void DelayReleaseNotify() override { DoComponentRemovedUINotification(); }

@@ -1075,6 +1075,15 @@ void TWireComponent::SetComponentPropValue(const QString& APropName, const QVari
             }
             return;
         }
+        if (const QMetaEnum flags = PropertyEnum(prop);
+            flags.isValid() && flags.isFlag() && AValue.metaType().id() == QMetaType::QString) {
+            // Flags read by name come back as their names joined by "|".
+            bool ok = false;
+            const int bits = flags.keysToValue(AValue.toString().toLatin1().constData(), &ok);
+            if (ok)
+                prop.write(this, bits);
+            return;
+        }
         if (prop.isEnumType() && AValue.metaType().id() == QMetaType::QString) {
             const QMetaEnum e = prop.enumerator();
             const QString name = AValue.toString();

@@ -92,6 +92,7 @@ void TWirePageWorker::SetScaleValue(float AValue)
     // The handles keep their screen size: their extent in page units changed.
     FCurveAdjuster->ZoomChanged();
     ShowLinkDragButtonbars();
+    PlaceAssistToolbar();
     if (IComponentEditor* editor = CurrentComponentEditor())
         editor->AdjustEditorSize();
     if (FEditGroupMaskLayer->isVisible())
@@ -299,6 +300,7 @@ void TWirePageWorker::Scroll()
 {
     if (FEditGroupMaskLayer && FEditGroupMaskLayer->isVisible())
         RefreshEditGroupMaskLayer();
+    PlaceAssistToolbar();
     if (OnScrollChange)
         OnScrollChange(this);
     DispatchEvent(QStringLiteral("onScroll"));

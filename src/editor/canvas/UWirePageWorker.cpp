@@ -163,6 +163,8 @@ TWirePageWorker::~TWirePageWorker()
     FWorkerStatus = TPageWorkerStatus::WsDestroy;
     if (FScrollArea)
         FScrollArea->ReleaseCapture();
+    // The tool bar lives on the view, which outlives the worker.
+    DeleteAssistToolbar();
     // The player of a demo package has nothing to save.
     if (!IsDemoPlayerMode()) {
         try {

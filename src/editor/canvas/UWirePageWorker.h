@@ -350,6 +350,15 @@ public:
     class TWireTextInputer* TextInputer() const;
     // Opens the editor over the single selected component that takes text.
     void ShowTextInputer();
+    // The tool bar beside the one selected component that offers tools (made on first use).
+    class TAssistToolbar* AssistToolbar() const;
+    void DeleteAssistToolbar();
+    void RefreshAssistToolbar();
+    void HideAssistToolbar();
+    // After scrolling and zooming.
+    void PlaceAssistToolbar();
+    // A tool reached the component; the window does what only it can (preview, crop, slice).
+    std::function<void(TWirePageWorker*, TWireComponent*, TWireComAssistActionKind)> OnAssistActionExecute;
     void HideTextInputer(int ACloseResult) override;
     // A press on the window at a global point: outside the open editor it ends the edit.
     void HideTextInputerWithPoint(const QPointF& AGlobalPos);
@@ -509,6 +518,7 @@ private:
     QList<TWireLinkDragButtonBar*> FLinkDragButtonbarList;
     QPointer<TWireLinkTargetPageThumbPanel> FLinkTargetPagethumbPanel;
     QPointer<class TWireTextInputer> FTextInputer;
+    QPointer<class TAssistToolbar> FAssistToolbar;
     const TSnapScene& SnapScene();
     std::optional<TSnapScene> FSnapScene;
     TSnapAlignList FSnapAlignList;

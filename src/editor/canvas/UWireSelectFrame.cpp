@@ -108,6 +108,7 @@ void TWireSelectFrame::Refresh()
     FVisual->setVisible(true);
     FVisual->update();
     BindTableEditor();
+    FPageWorker->RefreshAssistToolbar();
     if (OnFocused)
         OnFocused();
 }
@@ -118,6 +119,7 @@ void TWireSelectFrame::HideSelf()
     FVisual->setVisible(false);
     SetBounds(QRectF(0, 0, 0, 0));
     BindTableEditor();
+    FPageWorker->HideAssistToolbar();
 }
 
 void TWireSelectFrame::BindTableEditor()
@@ -558,6 +560,7 @@ void TWireSelectFrame::InputMouseDown(Qt::MouseButton, TShiftState AShift, const
     FPageWorker->ResetSnapScene();
     // The bars sit at the frame's old place while it moves: they show again at the release.
     FPageWorker->HideLinkDragButtonbars();
+    FPageWorker->HideAssistToolbar();
     // In cell mode the overlay takes presses on the cells; one that reaches the frame
     // grabbed its border: the table is selected as a whole again.
     if (ITable* table = CellModeTable())

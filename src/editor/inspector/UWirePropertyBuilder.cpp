@@ -1,5 +1,7 @@
 #include "editor/inspector/UWirePropertyBuilder.h"
 
+#include "Libs/KvComs/KvSetControls.h"
+
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QLabel>
@@ -397,8 +399,19 @@ QWidget* TPropertyValueBuidler::CreatePropControl(QWidget* APropLayout, const QS
         auto* box = new TKvComboBox(APropLayout);
         box->addItems(UsableFontFamilies());
         control = box;
+    } else if (is("TRectangleBorderModeSelector")) {
+        control = new TRectangleBorderModeSelector(APropLayout);
+        fill = false;
+    } else if (is("TSetPropPanel")) {
+        auto* panel = new TSetPropPanel(APropLayout);
+        // The heads of an arrow: the only set edited here so far.
+        if (APropName == QLatin1String("ArrowPointShowModes"))
+            panel->SetElements({QStringLiteral("waStartArrow"), QStringLiteral("waEndArrow")},
+                               {MessageTexts[msgPropArrowShowModeStartArrow], MessageTexts[msgPropArrowShowModeEndArrow]});
+        control = panel;
+        fill = false;
     } else {
-        // Editors this program has none of yet (sets, icon groups, border sides).
+        // Editors this program has none of yet.
         return nullptr;
     }
     control->setObjectName(APropName);
@@ -442,6 +455,19 @@ bool TPropertyValueBuidler::AssignValueToPropControl(QWidget* APropControl, TWir
                                       + QString::fromLatin1(APropControl->metaObject()->className()));
         return false;
     };
+    if (auto* selector = qobject_cast<TRectangleBorderModeSelector*>(APropControl)) {
+        const QMetaEnum sides = PropertyEnum(prop);
+        if (!sides.isValid() || !sides.isFlag())
+            return mismatch();
+        BindBorderSides(selector, APropObject, value, sides);
+        return true;
+    }
+    if (auto* panel = qobject_cast<TSetPropPanel*>(APropControl)) {
+        if (!IsNumberType(prop) || !panel->BoxOf(QStringLiteral("waStartArrow")))
+            return mismatch();
+        BindHeadSet(panel, APropObject, value);
+        return true;
+    }
     if (const QMetaEnum e = PropertyEnum(prop); e.isValid() && !e.isFlag()) {
         if (qobject_cast<QCheckBox*>(APropControl))
             return mismatch();
@@ -911,4 +937,52 @@ void TPropertyValueBuidler::RefreshControlValue(TWirePropObject* AObj)
 {
     if (AObj->PropControl)
         AssignValueToPropControl(AObj->PropControl, AObj);
+}
+
+void TPropertyValueBuidler::BindBorderSides(TRectangleBorderModeSelector* ASelector, TWirePropObject* AObj,
+                                            const QVariant& AValue, const QMetaEnum& AFlags)
+{
+    // Read by name, the sides come as their names joined by "|".
+    bool ok = false;
+    int bits = AValue.metaType().id() == QMetaType::QString
+        ? AFlags.keysToValue(AValue.toString().toLatin1().constData(), &ok)
+        : AValue.toInt(&ok);
+    if (!ok)
+        bits = 0;
+    ASelector->SetBorder(bits);
+    AObj->FValue = bits;
+    if (!Wire(ASelector))
+        return;
+    ASelector->OnChange = [this](TRectangleBorderModeSelector* ASender) {
+        if (FIsAssginValueDoing)
+            return;
+        if (TWirePropObject* o = GetPropObjectFromControl(ASender)) {
+            o->FValue = ASender->Border();
+            DoPropertyValueChange(o, nullptr);
+        }
+    };
+}
+
+void TPropertyValueBuidler::BindHeadSet(TSetPropPanel* APanel, TWirePropObject* AObj, const QVariant& AValue)
+{
+    // The heads are bits by their order: start 1, end 2.
+    const int bits = AValue.toInt();
+    QStringList on;
+    if (bits & 1)
+        on << QStringLiteral("waStartArrow");
+    if (bits & 2)
+        on << QStringLiteral("waEndArrow");
+    APanel->SetValue(on.join(QLatin1Char(',')));
+    AObj->FValue = bits;
+    if (!Wire(APanel))
+        return;
+    APanel->OnValueChange = [this](TSetPropPanel* ASender) {
+        if (FIsAssginValueDoing)
+            return;
+        if (TWirePropObject* o = GetPropObjectFromControl(ASender)) {
+            const QStringList on = ASender->Value().split(QLatin1Char(','), Qt::SkipEmptyParts);
+            o->FValue = (on.contains(QStringLiteral("waStartArrow")) ? 1 : 0) | (on.contains(QStringLiteral("waEndArrow")) ? 2 : 0);
+            DoPropertyValueChange(o, nullptr);
+        }
+    };
 }

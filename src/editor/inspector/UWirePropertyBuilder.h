@@ -14,6 +14,9 @@
 
 class QWidget;
 class TKvSpinBox;
+class TRectangleBorderModeSelector;
+class TSetPropPanel;
+class QMetaEnum;
 class TWireComponent;
 class TWirePageWorker;
 
@@ -73,6 +76,9 @@ private:
     void BindText(QWidget* AControl, TWirePropObject* AObj, const QVariant& AValue);
     void BindMultiLine(QWidget* AControl, TWirePropObject* AObj, const QVariant& AValue);
     void BindColor(QWidget* AControl, TWirePropObject* AObj, const QVariant& AValue);
+    void BindBorderSides(TRectangleBorderModeSelector* ASelector, TWirePropObject* AObj, const QVariant& AValue,
+                         const QMetaEnum& AFlags);
+    void BindHeadSet(TSetPropPanel* APanel, TWirePropObject* AObj, const QVariant& AValue);
     void CommitSpin(TKvSpinBox* ABox);
     void WireSpin(TKvSpinBox* ASpin);
     // A drop-down whose item text is the value.

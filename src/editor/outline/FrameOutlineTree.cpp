@@ -1,22 +1,40 @@
 #include "editor/outline/FrameOutlineTree.h"
 
 #include <QAbstractItemDelegate>
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "PCommon/Language/UMessageID.h"
+#include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UWireComBase.h"
+#include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UWirePageWorker.h"
 
 namespace {
 constexpr int kOutlineRowHeight = 24;
+constexpr qint64 kSlowClickMin = 400;
+constexpr qint64 kSlowClickMax = 2000;
+constexpr QRgb kSelectedFill = 0x4041C7D6;
+constexpr QRgb kHoveredFill = 0x1541C7D6;
+constexpr QRgb kAccent = 0xFF41C7D6;
 
 // Blanks and control characters off both ends (codes up to 32 only).
 QString TrimCtl(const QString& AText)
@@ -33,13 +51,137 @@ QString RowName(TWireComponent* ACom)
 {
     return ACom->Caption() + QStringLiteral(" (") + ACom->DisplayName() + QLatin1Char(')');
 }
+
+bool IsInvisualInteractive(const TWireComponent* ACom)
+{
+    return ACom && TWireFactory::IsInvisualInteractiveCom(ACom->TypeID());
+}
+
+// A group the outline can open: its rows show while it is edited.
+bool IsOpenableGroup(const TWireComponent* ACom)
+{
+    const auto* g = qobject_cast<const TWireGroup*>(ACom);
+    return g && !g->IsRootGroup() && g->EditMode() != TModeGroupEditMode::emReadonly;
+}
+
+// The name column: the group dot, and selected rows as one outlined block with their
+// selected neighbours.
+class TOutlineNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override
+    {
+        const bool selected = AIndex.data(TOutlineTreeView::RoleSelected).toBool();
+        const bool hovered = AIndex.data(TOutlineTreeView::RoleHovered).toBool();
+        const QRect r = AOption.rect;
+        APainter->save();
+        if (selected)
+            APainter->fillRect(r, QColor::fromRgba(kSelectedFill));
+        else if (hovered)
+            APainter->fillRect(r, QColor::fromRgba(kHoveredFill));
+        QStyleOptionViewItem o(AOption);
+        o.rect = r.adjusted(14, 0, 0, 0);
+        if (AIndex.data(TOutlineTreeView::RoleGroup).toBool()) {
+            const QRectF dot(r.left() + 3, r.center().y() - 2.5, 6, 6);
+            APainter->setRenderHint(QPainter::Antialiasing);
+            APainter->setPen(Qt::NoPen);
+            APainter->setBrush(QColor::fromRgba(AIndex.data(Qt::ForegroundRole).isValid() ? 0xFF999999 : 0xFF1B1B1B));
+            APainter->drawEllipse(dot);
+        }
+        if (selected) {
+            // Rows above and below that are selected too merge into one block.
+            const QModelIndex above = AIndex.sibling(AIndex.row() - 1, AIndex.column());
+            const QModelIndex below = AIndex.sibling(AIndex.row() + 1, AIndex.column());
+            const bool joinTop = above.isValid() && above.data(TOutlineTreeView::RoleSelected).toBool();
+            const bool joinBottom = below.isValid() && below.data(TOutlineTreeView::RoleSelected).toBool();
+            const QRectF f = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
+            APainter->setRenderHint(QPainter::Antialiasing, false);
+            APainter->setPen(QPen(QColor::fromRgba(kAccent), 1));
+            APainter->drawLine(f.topLeft(), f.bottomLeft());
+            APainter->drawLine(f.topRight(), f.bottomRight());
+            if (!joinTop)
+                APainter->drawLine(f.topLeft(), f.topRight());
+            if (!joinBottom)
+                APainter->drawLine(f.bottomLeft(), f.bottomRight());
+        }
+        APainter->restore();
+        o.backgroundBrush = Qt::NoBrush;
+        QStyledItemDelegate::paint(APainter, o, AIndex);
+    }
+};
+
+// The small square of the title bar that gives the outline the whole column or takes it back.
+class TExpandIcon : public QWidget {
+public:
+    explicit TExpandIcon(QWidget* AParent) : QWidget(AParent)
+    {
+        setObjectName(QStringLiteral("Rect_Layout"));
+        setFixedSize(15, 15);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+    bool Maximised = false;
+    std::function<void()> OnClick;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor::fromRgba(underMouse() ? 0xFFDDDDDD : 0xFFF0F0F0));
+        p.setPen(QColor::fromRgba(0xFFC9C9C9));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        p.setPen(QColor::fromRgba(0xFF666666));
+        if (Maximised) {
+            // Restore: two overlapping frames.
+            p.drawRect(5, 3, 6, 6);
+            p.fillRect(3, 6, 7, 6, QColor::fromRgba(0xFFF0F0F0));
+            p.drawRect(3, 6, 6, 6);
+        } else {
+            p.drawRect(3, 3, 8, 8);
+            p.drawLine(3, 4, 11, 4);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* AEvent) override
+    {
+        if (AEvent->button() == Qt::LeftButton && rect().contains(AEvent->position().toPoint()) && OnClick)
+            OnClick();
+    }
+};
 } // namespace
 
 TOutlineTreeView::TOutlineTreeView(QWidget* AOwner) : QWidget(AOwner)
 {
     setObjectName(QStringLiteral("OutlineTreeView"));
+    Clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+
+    // The title bar: the panel's name and the size switch.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("Lay_Toolbar"));
+    bar->setFixedHeight(24);
+    bar->setAutoFillBackground(true);
+    QPalette barPal = bar->palette();
+    barPal.setColor(QPalette::Window, QColor::fromRgba(0xFFD9D9D9));
+    bar->setPalette(barPal);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(5, 0, 4, 0);
+    FTitle = new QLabel(bar);
+    FTitle->setObjectName(QStringLiteral("Lab_Title"));
+    barLayout->addWidget(FTitle);
+    barLayout->addStretch(1);
+    auto* icon = new TExpandIcon(bar);
+    icon->OnClick = [this] {
+        // A name being edited is kept before the panel changes size.
+        if (FTree->IsEditingRow())
+            FTree->setFocus();
+        SetExpandState(FExpandState == TLibsExpandState::esMax ? TLibsExpandState::esNormal : TLibsExpandState::esMax);
+    };
+    FExpandIcon = icon;
+    barLayout->addWidget(icon);
+    l->addWidget(bar);
+
     FTree = new TOutlineTree(this);
     FTree->setObjectName(QStringLiteral("OutlineTree"));
     FTree->setColumnCount(3);
@@ -51,21 +193,24 @@ TOutlineTreeView::TOutlineTreeView(QWidget* AOwner) : QWidget(AOwner)
     FTree->setUniformRowHeights(true);
     FTree->setSelectionMode(QAbstractItemView::NoSelection);
     FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    FTree->setItemDelegateForColumn(ColName, new TOutlineNameDelegate(FTree));
     FTree->header()->setStretchLastSection(false);
     FTree->header()->setSectionResizeMode(ColVisible, QHeaderView::Fixed);
     FTree->header()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     FTree->header()->setSectionResizeMode(ColLock, QHeaderView::Fixed);
     FTree->setColumnWidth(ColVisible, kOutlineRowHeight);
     FTree->setColumnWidth(ColLock, kOutlineRowHeight);
+    FTree->viewport()->setMouseTracking(true);
     FTree->viewport()->installEventFilter(this);
     FTree->installEventFilter(this);
-    l->addWidget(FTree);
+    l->addWidget(FTree, 1);
     // The drop indicator: a 2-pixel line in the accent colour where the row would go.
     FDropLine = new QWidget(FTree->viewport());
     FDropLine->setObjectName(QStringLiteral("DropLine"));
     FDropLine->setAutoFillBackground(true);
     QPalette pal = FDropLine->palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(0xFF41C7D6));
+    pal.setColor(QPalette::Window, QColor::fromRgba(kAccent));
     FDropLine->setPalette(pal);
     FDropLine->hide();
     connect(FTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* AItem, int AColumn) {
@@ -73,21 +218,109 @@ TOutlineTreeView::TOutlineTreeView(QWidget* AOwner) : QWidget(AOwner)
             NameEdited(AItem);
     });
     // An editor closed without a change (Escape) shows the row's name again.
-    connect(FTree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+    connect(FTree->itemDelegateForColumn(ColName), &QAbstractItemDelegate::closeEditor, this, [this] {
         if (!FIsEditing)
             return;
         FIsEditing = false;
         ScheduleLoad();
     });
-    connect(FTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* AItem, int AColumn) {
-        if (AColumn == ColName && ComOf(AItem)) {
-            FIsEditing = true;
-            FLoading = true;
-            AItem->setText(ColName, ComOf(AItem)->Caption());
-            FLoading = false;
-            FTree->editItem(AItem, ColName);
-        }
+
+    FEditorTimer = new QTimer(this);
+    FEditorTimer->setObjectName(QStringLiteral("DelayEditorTimer"));
+    FEditorTimer->setSingleShot(true);
+    FEditorTimer->setInterval(400);
+    connect(FEditorTimer, &QTimer::timeout, this, [this] {
+        TWireComponent* com = FEditorCom;
+        FEditorCom = nullptr;
+        if (QTreeWidgetItem* item = com ? ItemOf(com) : nullptr)
+            OpenNameEditor(item);
     });
+    FScrollTimer = new QTimer(this);
+    FScrollTimer->setSingleShot(true);
+    FScrollTimer->setInterval(30);
+    connect(FScrollTimer, &QTimer::timeout, this, [this] {
+        QScrollBar* bar = FTree->verticalScrollBar();
+        bar->setValue(bar->value() + FScrollBy);
+    });
+
+    // The row menu; until the window binds its commands, clone and the layer steps work on
+    // the group being edited.
+    FItemMenu = new QMenu(this);
+    FItemMenu->setObjectName(QStringLiteral("ItemPopupMenu"));
+    FRenameAction = new QAction(this);
+    FRenameAction->setObjectName(QStringLiteral("Mn_Rename"));
+    connect(FRenameAction, &QAction::triggered, this, [this] { StartEditSelectedName(); });
+    const auto fallback = [this](const char* AName, std::function<void(TWireGroup*)> ARun) {
+        auto* a = new QAction(QString::fromLatin1(AName).mid(8), this);
+        a->setObjectName(QString::fromLatin1(AName));
+        connect(a, &QAction::triggered, this, [this, ARun] {
+            if (TWireGroup* g = FPageWorker ? FPageWorker->ActiveGroup() : nullptr) {
+                ARun(g);
+                if (OnEdited)
+                    OnEdited();
+                ScheduleLoad();
+            }
+        });
+        return a;
+    };
+    FCloneFallback = fallback("MenuItemClone", [](TWireGroup* G) { G->CloneCom(QPointF(6, 6)); });
+    FForwardFallback = fallback("MenuItemForward", [](TWireGroup* G) { G->ChangeComsZOrder(TComsZOrderMode::CzBringForward); });
+    FBackwardFallback = fallback("MenuItemBackward", [](TWireGroup* G) { G->ChangeComsZOrder(TComsZOrderMode::CzBringBackward); });
+    BindAction(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ResetStringResource();
+}
+
+void TOutlineTreeView::ResetStringResource()
+{
+    FTitle->setText(MessageTexts[msgComOutline]);
+    FRenameAction->setText(MessageTexts[msgRename]);
+}
+
+void TOutlineTreeView::SetPageWorker(TWirePageWorker* AWorker)
+{
+    if (FPageWorker == AWorker)
+        return;
+    SetHovered(nullptr);
+    FEditorTimer->stop();
+    FEditorCom = nullptr;
+    ResetSlowClick();
+    FPageWorker = AWorker;
+}
+
+void TOutlineTreeView::BindAction(QAction* ACopy, QAction* ACopyImg, QAction* ACut, QAction* APaste, QAction* AClone,
+                                  QAction* ADel, QAction* AForward, QAction* ABackward, QAction* ALock,
+                                  QAction* AUnLock)
+{
+    FItemMenu->clear();
+    FBound = {ACopy, ACopyImg, ACut, APaste, AClone, ADel, AForward, ABackward, ALock, AUnLock};
+    const auto add = [this](QAction* A) {
+        if (A)
+            FItemMenu->addAction(A);
+    };
+    add(ACopy);
+    add(ACopyImg);
+    add(ACut);
+    add(APaste);
+    add(AClone ? AClone : FCloneFallback);
+    add(ADel);
+    FItemMenu->addSeparator();
+    add(AForward ? AForward : FForwardFallback);
+    add(ABackward ? ABackward : FBackwardFallback);
+    FItemMenu->addSeparator();
+    add(FRenameAction);
+    add(ALock);
+    // The padlock's hint names the unlock command.
+    if (AUnLock)
+        FTree->setProperty("unlockHint", AUnLock->text());
+}
+
+void TOutlineTreeView::SetExpandState(TLibsExpandState AValue)
+{
+    FExpandState = AValue;
+    static_cast<TExpandIcon*>(FExpandIcon)->Maximised = AValue == TLibsExpandState::esMax;
+    FExpandIcon->update();
+    if (OnExpandChanged)
+        OnExpandChanged(AValue);
 }
 
 TWireComponent* TOutlineTreeView::ComOf(const QTreeWidgetItem* AItem) const
@@ -98,6 +331,10 @@ TWireComponent* TOutlineTreeView::ComOf(const QTreeWidgetItem* AItem) const
 void TOutlineTreeView::Clear()
 {
     EndDrag();
+    SetHovered(nullptr);
+    FEditorTimer->stop();
+    FEditorCom = nullptr;
+    FScrollTimer->stop();
     FLoading = true;
     FTree->clear();
     FItems.clear();
@@ -112,6 +349,13 @@ void TOutlineTreeView::FillItem(QTreeWidgetItem* AItem, TWireComponent* ACom)
     AItem->setToolTip(ColVisible, ACom->IsShow() ? QString() : QStringLiteral("hidden"));
     AItem->setText(ColName, RowName(ACom));
     AItem->setText(ColLock, ACom->Locked() ? QStringLiteral("\U0001F512") : QString());
+    AItem->setToolTip(ColLock, ACom->Locked() ? FTree->property("unlockHint").toString() : QString());
+    AItem->setData(ColName, RoleGroup, IsOpenableGroup(ACom));
+    // Locked rows are greyed.
+    if (ACom->Locked())
+        AItem->setForeground(ColName, QColor::fromRgba(0xFF999999));
+    else
+        AItem->setData(ColName, Qt::ForegroundRole, QVariant());
     AItem->setSizeHint(ColName, QSize(10, kOutlineRowHeight));
     AItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable);
 }
@@ -127,8 +371,9 @@ void TOutlineTreeView::AddItems(QTreeWidgetItem* AParent, TWireGroup* AGroup)
         FillItem(item, c);
         FItems.insert(c, item);
         FComs.insert(item, c);
-        // A group's rows show once it is entered.
-        if (auto* g = qobject_cast<TWireGroup*>(c); g && g->IsEditing())
+        // A group's rows show once it is entered (or while a group inside it is).
+        if (auto* g = qobject_cast<TWireGroup*>(c);
+            g && (g->IsEditing() || (FPageWorker && FPageWorker->GroupChainItems().contains(g))))
             AddItems(item, g);
     }
 }
@@ -140,6 +385,8 @@ void TOutlineTreeView::Load()
         ScheduleLoad();
         return;
     }
+    const int scroll = FTree->verticalScrollBar()->value();
+    QPointer<TWireComponent> hovered = FHoverCom;
     Clear();
     if (!FPageWorker || !FPageWorker->GetRootGroup())
         return;
@@ -148,7 +395,11 @@ void TOutlineTreeView::Load()
     AddItems(nullptr, FPageWorker->GetRootGroup());
     FTree->expandAll();
     FTree->setUpdatesEnabled(true);
+    FTree->verticalScrollBar()->setValue(scroll);
     FLoading = false;
+    if (hovered)
+        if (QTreeWidgetItem* item = ItemOf(hovered))
+            SetHovered(item);
     SyncSelection();
 }
 
@@ -158,6 +409,7 @@ void TOutlineTreeView::SyncSelection()
         return;
     const QList<TWireComponent*> sel = FPageWorker->ActiveGroup()->SelItems();
     FLoading = true;
+    QList<QTreeWidgetItem*> marked;
     for (auto it = FComs.constBegin(); it != FComs.constEnd(); ++it) {
         const bool on = it.value() && sel.contains(it.value());
         QFont f = it.key()->font(ColName);
@@ -165,13 +417,75 @@ void TOutlineTreeView::SyncSelection()
             f.setBold(on);
             it.key()->setFont(ColName, f);
         }
-        it.key()->setBackground(ColName, on ? QBrush(QColor::fromRgba(0x4041C7D6)) : QBrush());
-        it.key()->setData(ColName, Qt::UserRole, on);
+        if (it.key()->data(ColName, RoleSelected).toBool() != on)
+            it.key()->setData(ColName, RoleSelected, on);
     }
     FLoading = false;
+    for (TWireComponent* c : sel)
+        if (QTreeWidgetItem* item = ItemOf(c))
+            marked.append(item);
+    FTree->viewport()->update();
+    ScrollIntoView(marked);
+}
+
+void TOutlineTreeView::ScrollIntoView(const QList<QTreeWidgetItem*>& AItems)
+{
+    if (FStopAutoScroll || AItems.isEmpty() || !AItems.first())
+        return;
+    QRect I;
+    for (QTreeWidgetItem* item : AItems)
+        I = I.united(FTree->visualItemRect(item));
+    const QRect V = FTree->viewport()->rect();
+    const int H = kOutlineRowHeight;
+    const bool taller = I.height() > V.height();
+    int d = 0;
+    if (V.top() > I.top())
+        d = I.top() - V.top() + (taller ? H : 0);
+    else if (I.top() <= V.bottom())
+        d = taller ? I.top() - V.top() - H : (V.bottom() >= I.bottom() ? 0 : I.bottom() - V.bottom());
+    else
+        d = taller ? I.top() - V.top() - H : I.bottom() - V.bottom();
+    if (d == 0)
+        return;
+    FScrollBy = d;
+    FScrollTimer->start();
+}
+
+void TOutlineTreeView::SelectionClick(TWireComponent* ACom, Qt::KeyboardModifiers AModifiers)
+{
+    TWireGroup* active = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+    if (!active)
+        return;
+    // A name being edited is kept; one about to open is not opened.
+    FEditorTimer->stop();
+    FEditorCom = nullptr;
+    const bool inActive = ACom->ParentGroup() == active;
+    QList<TWireComponent*> sel = active->SelItems();
+    if (!(AModifiers & (Qt::ControlModifier | Qt::ShiftModifier))) {
+        // A plain click on a selected row keeps the others; elsewhere it starts anew.
+        if (inActive && sel.contains(ACom))
+            sel.removeAll(ACom);
+        else
+            sel.clear();
+    }
+    // A component that only carries interactions is selected alone.
+    if (IsInvisualInteractive(ACom) || std::any_of(sel.begin(), sel.end(), IsInvisualInteractive))
+        sel.clear();
+    if (inActive) {
+        if (sel.contains(ACom))
+            sel.removeAll(ACom);
+        else
+            sel.append(ACom);
+    }
+    FStopAutoScroll = true;
+    active->SelNone(false);
+    for (TWireComponent* c : sel)
+        active->AddComToSelItems(c);
+    active->SelCurrentItems();
+    FStopAutoScroll = false;
+    SyncSelection();
     if (!sel.isEmpty())
-        if (QTreeWidgetItem* first = ItemOf(sel.front()))
-            FTree->scrollToItem(first);
+        FPageWorker->ScrollToSelFrame();
 }
 
 void TOutlineTreeView::ItemPressed(QTreeWidgetItem* AItem, int AColumn, Qt::KeyboardModifiers AModifiers)
@@ -181,6 +495,8 @@ void TOutlineTreeView::ItemPressed(QTreeWidgetItem* AItem, int AColumn, Qt::Keyb
     if (!com || !active)
         return;
     if (AColumn == ColVisible) {
+        if (com->Locked())
+            return;
         // Hiding and showing is one undo step of the page.
         FPageWorker->AssignComPropValue({com}, QStringLiteral("IsShow"), !com->IsShow(), nullptr, false);
         if (OnEdited)
@@ -188,29 +504,154 @@ void TOutlineTreeView::ItemPressed(QTreeWidgetItem* AItem, int AColumn, Qt::Keyb
         ScheduleLoad();
         return;
     }
-    if (AColumn == ColLock && com->Locked() && com->ParentGroup()) {
-        com->ParentGroup()->UnLockCom(com, true);
+    if (AColumn == ColLock && com->Locked() && com->ParentGroup() == active) {
+        active->UnLockCom(com, true);
         if (OnEdited)
             OnEdited();
         ScheduleLoad();
         return;
     }
-    if (com->ParentGroup() != active)
+    // Locked rows take no selection clicks (the padlock unlocks them).
+    if (com->Locked())
         return;
-    QList<TWireComponent*> sel = active->SelItems();
-    if (AModifiers & (Qt::ControlModifier | Qt::ShiftModifier)) {
-        if (sel.contains(com))
-            sel.removeAll(com);
-        else
-            sel.append(com);
-    } else {
-        sel = {com};
+    SelectionClick(com, AModifiers);
+}
+
+void TOutlineTreeView::ResetSlowClick()
+{
+    FClickCom = nullptr;
+    FClickCount = 0;
+}
+
+void TOutlineTreeView::CountSlowClick(QTreeWidgetItem* AItem)
+{
+    TWireComponent* com = ComOf(AItem);
+    const qint64 now = Clock();
+    if (!com || com != FClickCom) {
+        FClickCom = com;
+        FClickCount = 1;
+        FFirstClick = now;
+        return;
     }
-    active->SelNone(false);
-    for (TWireComponent* c : sel)
-        active->AddComToSelItems(c);
-    active->SelCurrentItems();
-    SyncSelection();
+    ++FClickCount;
+    const qint64 elapsed = now - FFirstClick;
+    if (elapsed > kSlowClickMin && elapsed < kSlowClickMax && FClickCount % 2 == 0) {
+        ResetSlowClick();
+        TWireGroup* active = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+        if (active && active->SelItems().size() == 1 && !com->Locked() && com->ParentGroup() == active) {
+            FEditorCom = com;
+            FEditorTimer->start();
+        }
+        return;
+    }
+    FClickCount = 1;
+    FFirstClick = now;
+}
+
+void TOutlineTreeView::EndGroupEditing(TWireGroup* AGroup)
+{
+    TWirePageWorker* worker = FPageWorker;
+    TWireGroup* active = worker ? worker->ActiveGroup() : nullptr;
+    if (!AGroup || !active || active == worker->GetRootGroup())
+        return;
+    TWireGroup* target = nullptr;
+    if (AGroup == active)
+        target = AGroup;
+    else if (active->ParentGroup() == AGroup && active->Locked())
+        target = active;
+    if (!target)
+        return;
+    const auto leave = [this, worker, g = QPointer<TWireGroup>(target)] {
+        if (g && FPageWorker == worker && worker->ActiveGroup() == g) {
+            worker->EndEditGroup(g, true, nullptr);
+            if (OnEdited)
+                OnEdited();
+        }
+    };
+    // A master is left at once; other groups once the click is over.
+    if (target->TypeID() == QLatin1String("Master"))
+        leave();
+    else
+        CallByTimeOut(1, leave, this);
+}
+
+void TOutlineTreeView::ItemDoubleClicked(QTreeWidgetItem* AItem)
+{
+    TWireComponent* com = AItem ? ComOf(AItem) : nullptr;
+    TWireGroup* active = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+    FEditorTimer->stop();
+    FEditorCom = nullptr;
+    ResetSlowClick();
+    if (!active) {
+        return;
+    }
+    // On no row: the group being edited is left.
+    if (!com) {
+        EndGroupEditing(active);
+        return;
+    }
+    if (com->Locked() || !com->ParentGroup())
+        return;
+    // A row outside the group being edited leaves that group.
+    if (!com->ParentGroup()->IsEditing()) {
+        EndGroupEditing(active);
+        return;
+    }
+    if (active->SelItems().size() != 1 || active->SelItems().front() != com)
+        return;
+    auto* group = qobject_cast<TWireGroup*>(com);
+    if (!IsOpenableGroup(com)) {
+        // Text is typed in place as after a double click on the canvas.
+        FPageWorker->SelComDblClick(com, QPointF());
+        return;
+    }
+    if (group->IsEditing())
+        EndGroupEditing(group);
+    else {
+        FPageWorker->EditGroup(group, true, nullptr);
+        if (OnEdited)
+            OnEdited();
+    }
+}
+
+void TOutlineTreeView::ShowItemMenu(const QPoint& AViewportPos)
+{
+    // A name being edited is kept first, one about to open is dropped.
+    FEditorTimer->stop();
+    FEditorCom = nullptr;
+    if (FTree->IsEditingRow())
+        FTree->setFocus();
+    QTreeWidgetItem* item = FTree->itemAt(AViewportPos);
+    TWireComponent* com = item ? ComOf(item) : nullptr;
+    TWireGroup* active = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+    if (!com || !active || com->Locked() || com == active || com->ParentGroup() != active
+        || FTree->columnAt(AViewportPos.x()) == ColVisible)
+        return;
+    if (!active->SelItems().contains(com))
+        SelectionClick(com, Qt::NoModifier);
+    if (OnBeforeItemMenu)
+        OnBeforeItemMenu();
+    FItemMenu->popup(FTree->viewport()->mapToGlobal(AViewportPos));
+}
+
+void TOutlineTreeView::SetHovered(QTreeWidgetItem* AItem)
+{
+    TWireComponent* com = AItem ? ComOf(AItem) : nullptr;
+    if (com == FHoverCom)
+        return;
+    if (TWireComponent* old = FHoverCom) {
+        old->DoMouseLeave();
+        if (QTreeWidgetItem* oldItem = ItemOf(old))
+            oldItem->setData(ColName, RoleHovered, false);
+    }
+    FHoverCom = nullptr;
+    if (!com)
+        return;
+    AItem->setData(ColName, RoleHovered, true);
+    FHoverCom = com;
+    // The canvas marks it as under the pointer, when the user could pick it there.
+    if (!com->Locked() && com->ParentGroup() && com->ParentGroup()->IsEditing())
+        com->DoMouseEnter();
 }
 
 bool TOutlineTreeView::StartEditSelectedName()
@@ -220,12 +661,20 @@ bool TOutlineTreeView::StartEditSelectedName()
     QTreeWidgetItem* item = ItemOf(FPageWorker->ActiveGroup()->SelItems().front());
     if (!item)
         return false;
+    OpenNameEditor(item);
+    return true;
+}
+
+void TOutlineTreeView::OpenNameEditor(QTreeWidgetItem* AItem)
+{
+    TWireComponent* com = ComOf(AItem);
+    if (!com || FTree->IsEditingRow())
+        return;
     FIsEditing = true;
     FLoading = true;
-    item->setText(ColName, ComOf(item)->Caption());
+    AItem->setText(ColName, com->Caption());
     FLoading = false;
-    FTree->editItem(item, ColName);
-    return true;
+    FTree->editItem(AItem, ColName);
 }
 
 void TOutlineTreeView::NameEdited(QTreeWidgetItem* AItem)
@@ -235,7 +684,6 @@ void TOutlineTreeView::NameEdited(QTreeWidgetItem* AItem)
     if (!com)
         return;
     const QString name = TrimCtl(AItem->text(ColName));
-    // An empty name is refused: the row keeps the name it had.
     if (name.isEmpty() || name == com->Caption()) {
         // An empty name is refused: the row shows the name it had.
         FLoading = true;
@@ -312,7 +760,8 @@ void TOutlineTreeView::DragDrop(const QPoint& APos)
 
 bool TOutlineTreeView::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    if (AWatched == FTree->viewport() && AEvent->type() == QEvent::MouseMove && FDragItem) {
+    const bool onList = AWatched == FTree->viewport();
+        if (onList && AEvent->type() == QEvent::MouseMove && FDragItem) {
         auto* e = static_cast<QMouseEvent*>(AEvent);
         if (!(e->buttons() & Qt::LeftButton)) {
             EndDrag();
@@ -324,7 +773,14 @@ bool TOutlineTreeView::eventFilter(QObject* AWatched, QEvent* AEvent)
         }
         return FDragging;
     }
-    if (AWatched == FTree->viewport() && AEvent->type() == QEvent::MouseButtonRelease && FDragItem) {
+    if (onList && AEvent->type() == QEvent::MouseMove) {
+        auto* e = static_cast<QMouseEvent*>(AEvent);
+        if (e->buttons() == Qt::NoButton)
+            SetHovered(FTree->itemAt(e->position().toPoint()));
+    }
+    if (onList && AEvent->type() == QEvent::Leave)
+        SetHovered(nullptr);
+    if (onList && AEvent->type() == QEvent::MouseButtonRelease && FDragItem) {
         const bool dragging = FDragging;
         if (dragging)
             DragDrop(static_cast<QMouseEvent*>(AEvent)->position().toPoint());
@@ -332,24 +788,55 @@ bool TOutlineTreeView::eventFilter(QObject* AWatched, QEvent* AEvent)
         if (dragging)
             return true;
     }
-    if (AWatched == FTree->viewport() && AEvent->type() == QEvent::MouseButtonPress) {
+    if (onList && AEvent->type() == QEvent::MouseButtonDblClick) {
+        auto* e = static_cast<QMouseEvent*>(AEvent);
+        if (e->button() != Qt::LeftButton || FIsEditing)
+            return false;
+        const QPoint at = e->position().toPoint();
+        QTreeWidgetItem* item = FTree->itemAt(at);
+        // The eye and the padlock are plain buttons: a quick second click there is a click.
+        if (item && FTree->columnAt(at.x()) != ColName) {
+            ItemPressed(item, FTree->columnAt(at.x()), e->modifiers());
+            return true;
+        }
+        ItemDoubleClicked(item);
+        return true;
+    }
+    if (onList && AEvent->type() == QEvent::ContextMenu) {
+        ShowItemMenu(static_cast<QContextMenuEvent*>(AEvent)->pos());
+        return true;
+    }
+    if (onList && AEvent->type() == QEvent::MouseButtonPress) {
         auto* e = static_cast<QMouseEvent*>(AEvent);
         const QPoint at = e->position().toPoint();
         QTreeWidgetItem* item = FTree->itemAt(at);
         if (e->button() == Qt::LeftButton && item && !FIsEditing) {
-            ItemPressed(item, FTree->columnAt(at.x()), e->modifiers());
-            // A drag starts from the one selected row of the group being edited, unlocked.
             TWireComponent* com = ComOf(item);
             TWireGroup* active = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+            const int column = FTree->columnAt(at.x());
+            // A row not selected yet starts counting slow clicks anew.
+            if (!com || !active || !active->SelItems().contains(com))
+                ResetSlowClick();
+            ItemPressed(item, column, e->modifiers());
+            if (column == ColName && !(e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) && com
+                && !com->Locked())
+                CountSlowClick(item);
+            else
+                ResetSlowClick();
+            // A drag starts from the one selected row of the group being edited, unlocked.
             if (com && active && com->ParentGroup() == active && !com->Locked() && active->SelItems().size() == 1
-                && FTree->columnAt(at.x()) == ColName) {
+                && column == ColName) {
                 FDragItem = item;
                 FPressPos = at;
             }
             return false;
         }
-        if (!item && FPageWorker && FPageWorker->ActiveGroup() && !FIsEditing)
+        if (e->button() == Qt::RightButton)
+            ResetSlowClick();
+        if (!item && FPageWorker && FPageWorker->ActiveGroup() && !FIsEditing) {
+            FEditorTimer->stop();
             FPageWorker->ActiveGroup()->SelNone(true);
+        }
     }
     if (AWatched == FTree && AEvent->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_F2 && !FIsEditing)

@@ -2,8 +2,10 @@
 // The outline of the open page: its components, top-most first, one row each with a
 // visibility column, the name ("Caption (kind)") and a padlock for locked ones. It follows
 // the canvas selection and drives it (a click selects one, Ctrl or Shift toggles one);
-// renaming (F2 or a double click on the name; an empty name is refused), hiding and
-// unlocking go through the page worker's edit path, so each is one undo step.
+// renaming (F2, the context menu, or two slow clicks on a selected name; an empty name is
+// refused), hiding and unlocking go through the page worker's edit path, so each is one
+// undo step. A double click enters a group (and leaves it again) as on the canvas; hovering
+// a row marks its component on the canvas.
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -12,6 +14,12 @@
 
 #include <QTreeWidget>
 
+#include "PCommon/Consts/UWirefoldOptions.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
 class TWireComponent;
 class TWireGroup;
 class TWirePageWorker;
@@ -27,14 +35,16 @@ class TOutlineTreeView : public QWidget {
     Q_OBJECT
 public:
     enum TColumn { ColVisible = 0, ColName = 1, ColLock = 2 };
+    // The roles a row keeps besides its texts: selected, a group that opens, hovered.
+    enum TRole { RoleSelected = Qt::UserRole, RoleGroup, RoleHovered };
     explicit TOutlineTreeView(QWidget* AOwner = nullptr);
-    void SetPageWorker(TWirePageWorker* AWorker) { FPageWorker = AWorker; }
+    void SetPageWorker(TWirePageWorker* AWorker);
     // Rebuilds the rows from the page's root group (and the groups being edited).
     void Load();
     // The same once the present event is done (rows may be in use right now).
     void ScheduleLoad();
     void Clear();
-    // Marks the rows of the canvas selection.
+    // Marks the rows of the canvas selection and scrolls them into view.
     void SyncSelection();
     QTreeWidget* Tree() const { return FTree; }
     QTreeWidgetItem* ItemOf(const TWireComponent* ACom) const { return FItems.value(ACom); }
@@ -45,6 +55,24 @@ public:
     // After an edit made from the outline (the window offers undo at once).
     std::function<void()> OnEdited;
 
+    // The row menu runs the window's commands: copy, copy as picture, cut, paste, clone,
+    // delete, one layer up, one layer down, lock; unlock names the padlock.
+    void BindAction(QAction* ACopy, QAction* ACopyImg, QAction* ACut, QAction* APaste, QAction* AClone,
+                    QAction* ADel, QAction* AForward, QAction* ABackward, QAction* ALock, QAction* AUnLock);
+    QMenu* ItemPopupMenu() const { return FItemMenu; }
+    // Before the row menu shows (the window refreshes its commands' states).
+    std::function<void()> OnBeforeItemMenu;
+
+    // The size of the outline in the right column: normal, or the whole column.
+    TLibsExpandState ExpandState() const { return FExpandState; }
+    void SetExpandState(TLibsExpandState AValue);
+    std::function<void(TLibsExpandState)> OnExpandChanged;
+    QWidget* ExpandIcon() const { return FExpandIcon; }
+    void ResetStringResource();
+
+    // The clock of slow clicks (milliseconds); tests put their own.
+    std::function<qint64()> Clock;
+
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
@@ -52,7 +80,18 @@ private:
     void AddItems(QTreeWidgetItem* AParent, TWireGroup* AGroup);
     void FillItem(QTreeWidgetItem* AItem, TWireComponent* ACom);
     void ItemPressed(QTreeWidgetItem* AItem, int AColumn, Qt::KeyboardModifiers AModifiers);
+    void SelectionClick(TWireComponent* ACom, Qt::KeyboardModifiers AModifiers);
     void NameEdited(QTreeWidgetItem* AItem);
+    void OpenNameEditor(QTreeWidgetItem* AItem);
+    // Two clicks on the name of a selected row, more than 400 ms and less than 2 s apart,
+    // open the name editor 400 ms after the second.
+    void CountSlowClick(QTreeWidgetItem* AItem);
+    void ResetSlowClick();
+    void ItemDoubleClicked(QTreeWidgetItem* AItem);
+    void EndGroupEditing(TWireGroup* AGroup);
+    void ShowItemMenu(const QPoint& AViewportPos);
+    void SetHovered(QTreeWidgetItem* AItem);
+    void ScrollIntoView(const QList<QTreeWidgetItem*>& AItems);
     // Reordering by dragging a row among its siblings.
     void DragMove(const QPoint& APos);
     void DragDrop(const QPoint& APos);
@@ -69,4 +108,28 @@ private:
     QPoint FPressPos;
     bool FDragging = false;
     QWidget* FDropLine = nullptr;
+
+    QLabel* FTitle = nullptr;
+    QWidget* FExpandIcon = nullptr;
+    TLibsExpandState FExpandState = TLibsExpandState::esNormal;
+
+    QMenu* FItemMenu = nullptr;
+    QAction* FRenameAction = nullptr;
+    QAction* FCloneFallback = nullptr;
+    QAction* FForwardFallback = nullptr;
+    QAction* FBackwardFallback = nullptr;
+    QList<QPointer<QAction>> FBound;
+
+    // Slow clicks: the component clicked, how often, since when; the pending editor.
+    QPointer<TWireComponent> FClickCom;
+    int FClickCount = 0;
+    qint64 FFirstClick = 0;
+    QTimer* FEditorTimer = nullptr;
+    QPointer<TWireComponent> FEditorCom;
+
+    QPointer<TWireComponent> FHoverCom;
+    QTimer* FScrollTimer = nullptr;
+    int FScrollBy = 0;
+    // While the outline itself hands a selection to the canvas.
+    bool FStopAutoScroll = false;
 };
