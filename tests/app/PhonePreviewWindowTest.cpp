@@ -18,6 +18,7 @@
 #include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWireShellFrame.h"
 #include "editor/preview/FramePreviewControllerPanel.h"
 #include "editor/preview/UWirePreviewController.h"

@@ -415,11 +415,6 @@ QList<TWireComAssistActionKind> TWireStackPanel::GetAssistActionKinds() const
     return {TWireComAssistActionKind::asList, TWireComAssistActionKind::asUp, TWireComAssistActionKind::asDown};
 }
 
-void TWireStackPanel::SetAssistValue(TWireComAssistActionKind AKind)
-{
-    SetAssistValue(AKind, QVariant());
-}
-
 QVariant TWireStackPanel::GetAssistValue(TWireComAssistActionKind AKind) const
 {
     if (AKind == TWireComAssistActionKind::asList)

@@ -83,9 +83,8 @@ public:
 
     // IAssistToolbarCom
     QList<TWireComAssistActionKind> GetAssistActionKinds() const override;
-    void SetAssistValue(TWireComAssistActionKind AKind) override;
-    QVariant GetAssistValue(TWireComAssistActionKind AKind) const;
-    void SetAssistValue(TWireComAssistActionKind AKind, const QVariant& AValue);
+    QVariant GetAssistValue(TWireComAssistActionKind AKind) const override;
+    void SetAssistValue(TWireComAssistActionKind AKind, const QVariant& AValue = QVariant()) override;
     QList<TWireComAssistActionKind> AssistActionKinds() const { return FAssistActionKinds; }
     // ICompositeCom
     bool AllowTransToPopup() const override { return true; }
