@@ -7,6 +7,7 @@
 #include "Libs/KvComs/WireColorboxs.h"
 #include "PCommon/Language/UMessageID.h"
 #include "components/kinds/UWireContentPanel.h"
+#include "components/kinds/UWireStackPanels.h"
 #include "editor/canvas/UComAssistToolbar.h"
 
 #include <QImage>
@@ -252,4 +253,34 @@ TEST(AssistToolbarParts, TheDropDownRefusesAnIndexBeyondItsItems)
     // A new delimiter splits the same text again.
     combo.SetDelimiter(';');
     EXPECT_EQ(combo.Items(), QStringList{"a,b,c"});
+}
+
+TEST_F(AssistToolbarTest, AStackPanelsChosenItemIsOneStep)
+{
+    Open(200);
+    // Placed as the catalogue places it: a new stack panel with its items.
+    TWireComponent* placed = W()->InsertComponentAt(QStringLiteral("StackPanel"), false, 400, 100);
+    auto* stack = qobject_cast<TWireStackPanel*>(placed);
+    ASSERT_NE(stack, nullptr);
+    stack->SetItemCount(3);
+    ASSERT_EQ(stack->ItemCount(), 3);
+    const QString id = stack->ID();
+    Click(QPointF(stack->X() + 10, stack->Y() + 10));
+    ASSERT_EQ(Worker()->ActiveGroup()->GetSelOneItem(), stack);
+    ASSERT_TRUE(Shown());
+    const int shown = stack->ItemIndex();
+    const int other = shown == 0 ? 1 : 0;
+    // The shown item is not part of the file: the history alone must hold the choice.
+    const int steps = Steps();
+    ChooseItem(other);
+    EXPECT_EQ(Steps(), steps + 1);
+    const auto index = [&] {
+        auto* s = qobject_cast<TWireStackPanel*>(Com(id));
+        return s ? s->ItemIndex() : -1;
+    };
+    EXPECT_EQ(index(), other);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(index(), shown);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(index(), other);
 }

@@ -209,6 +209,9 @@ void MainWindowTest::SetUp()
     // The panels a test left switched (the libraries' expand state, the right panel's tab)
     // are kept in the options too: each window starts with a first run's.
     options->GetMainView()->LibsPanelExpandState = TLibsExpandState::esNormal;
+    options->GetMainView()->OutlinePanelExpandState = TLibsExpandState::esNormal;
+    options->GetMainView()->OutlinePanelHeightRadio = 0.3f;
+    options->GetMainView()->OutlinePanelUseDefaultHeight = true;
     options->GetProperties()->ComPropertiesShow = TWireComPropPanelType::PtProperty;
     options->GetProject()->IsShowPageQuickSearch = false;
     options->GetProject()->PageTrashHeight = 275;

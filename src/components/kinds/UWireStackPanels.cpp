@@ -1,6 +1,7 @@
 #include "components/kinds/UWireStackPanels.h"
 
 #include "PCommon/Language/UMessageID.h"
+#include "components/kinds/UWireItemKinds.h"
 #include "components/kinds/UWireScrollView.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWorkerCanvas.h"
@@ -427,11 +428,23 @@ QVariant TWireStackPanel::GetAssistValue(TWireComAssistActionKind AKind) const
 
 void TWireStackPanel::SetAssistValue(TWireComAssistActionKind AKind, const QVariant& AValue)
 {
+    // Each tool is one step of the history.
     switch (AKind) {
-    case TWireComAssistActionKind::asList: SetItemIndex(std::max(0, AValue.toInt())); break;
+    case TWireComAssistActionKind::asList: {
+        const int old = FItemIndex;
+        SetItemIndex(std::max(0, AValue.toInt()));
+        if (old != FItemIndex)
+            AddPropertyUndo(this, {{QStringLiteral("ItemIndex"), old, FItemIndex}});
+        break;
+    }
     case TWireComAssistActionKind::asColor:
-        if (TWireGroup* shown = VisibleItem())
-            shown->SetColor(TAlphaColor(AValue.toUInt()));
+        if (TWireGroup* shown = VisibleItem()) {
+            const quint32 old = quint32(shown->GetColor()), value = quint32(AValue.toUInt());
+            if (old == value)
+                break;
+            shown->SetColor(TAlphaColor(value));
+            AddPropertyUndo(shown, {{QStringLiteral("Color"), old, value}});
+        }
         break;
     case TWireComAssistActionKind::asUp: ToFrontward(); break;
     case TWireComAssistActionKind::asDown: ToBackward(); break;

@@ -37,6 +37,8 @@ class TWireStackPanel : public TWirePanelGroupBase,
                         public IMultiPanelRefresh {
     Q_OBJECT
     Q_PROPERTY(TStackPanelAniType AniType READ AniType WRITE SetAniType)
+    // Named for the undo of the item chosen on the assist tool bar.
+    Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
 public:
     TWireStackPanel();
     ~TWireStackPanel() override;
