@@ -230,6 +230,9 @@ void MainWindowTest::SetUp()
     worker->PageWorkerShellFrameFillColor = defaults.PageWorkerShellFrameFillColor;
     worker->PageWorkerShellFrameStrokeColor = defaults.PageWorkerShellFrameStrokeColor;
     worker->MultiComAdjustBoundMode = defaults.MultiComAdjustBoundMode;
+    // Inspector groups a test folded stay folded in the options.
+    if (worker->PropPanelCategoryExpandState)
+        worker->PropPanelCategoryExpandState->Clear();
     // The new-project dialog's stored sizes and devices start as a first run's too.
     TProjectData* project = options->GetProject();
     for (QSize* size : {&project->MobileDefaultSize, &project->PadDefaultSize, &project->WebDefaultSize,
