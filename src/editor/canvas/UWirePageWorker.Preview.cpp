@@ -3,6 +3,7 @@
 #include "editor/canvas/UWirePageWorker.h"
 
 #include <QPointer>
+#include <QSet>
 #include <algorithm>
 #include <functional>
 
@@ -200,22 +201,12 @@ QString TWirePageWorker::GetComsText(bool AIsWhole, bool AIsIncludeHideCom, cons
 
 namespace {
 
-// Every component below the group, each followed by what lies inside it.
-void ForEachCom(TWireGroup* AGroup, const std::function<void(TWireComponent*)>& AVisit)
-{
-    for (TWireComponent* c : AGroup->Items()) {
-        AVisit(c);
-        if (auto* g = qobject_cast<TWireGroup*>(c))
-            ForEachCom(g, AVisit);
-    }
-}
-
-bool AimsAt(const TInteractiveEntry& AEntry, const QString& ATargetID)
+bool AimsAtAny(const TInteractiveEntry& AEntry, const QSet<QString>& ATargetIDs)
 {
     for (const auto& ev : AEntry.FData.FEventItems.Items)
         for (const auto& b : ev->FBehaviourItems)
             for (const auto& t : b->FTargetItems)
-                if (t->FTargetID == ATargetID)
+                if (ATargetIDs.contains(t->FTargetID))
                     return true;
     return false;
 }
@@ -226,36 +217,32 @@ void TWirePageWorker::RemoveComInteractive(TWireComponent* ACom)
 {
     if (!ACom || !FRootGroup)
         return;
-    QList<TWireComponent*> gone;
-    if (auto* g = qobject_cast<TWireGroup*>(ACom))
-        ForEachCom(g, [&](TWireComponent* c) { gone.append(c); });
-    gone.append(ACom);
+    QSet<QString> gone{ACom->ID()};
+    ForEachComDeep(qobject_cast<TWireGroup*>(ACom), [&](TWireComponent* c) { gone.insert(c->ID()); });
     TUndoStep step(FUndoManager.get());
-    for (TWireComponent* target : gone) {
-        const QString id = target->ID();
-        ForEachCom(FRootGroup, [&](TWireComponent* c) {
-            // What goes keeps its own interactions: the deletion's record holds them.
-            if (c == ACom || ACom->isAncestorOf(c))
-                return;
-            TInteractiveEntries* entries = c->InteractiveEntries();
-            std::vector<std::pair<TInteractiveEntry*, TInteractiveData>> changed;
-            for (int i = 0; entries && i < entries->Count(); ++i) {
-                TInteractiveEntry* entry = entries->Item(i);
-                if (!AimsAt(*entry, id))
-                    continue;
-                changed.emplace_back(entry, TInteractiveData());
-                entry->FData.AssignTo(&changed.back().second);
-            }
-            if (changed.empty())
-                return;
-            // The panel's place may point into what is taken out.
-            c->LastInteractiveRec.Clear();
-            for (auto& [entry, before] : changed) {
+    ForEachComDeep(FRootGroup, [&](TWireComponent* c) {
+        // What goes keeps its own interactions: the deletion's record holds them.
+        if (c == ACom || ACom->isAncestorOf(c))
+            return;
+        TInteractiveEntries* entries = c->InteractiveEntries();
+        std::vector<std::pair<TInteractiveEntry*, TInteractiveData>> changed;
+        for (int i = 0; entries && i < entries->Count(); ++i) {
+            TInteractiveEntry* entry = entries->Item(i);
+            if (!AimsAtAny(*entry, gone))
+                continue;
+            changed.emplace_back(entry, TInteractiveData());
+            entry->FData.AssignTo(&changed.back().second);
+        }
+        if (changed.empty())
+            return;
+        // The panel's place may point into what is taken out.
+        c->LastInteractiveRec.Clear();
+        for (auto& [entry, before] : changed) {
+            for (const QString& id : gone)
                 entry->RemoveTargetByID(id);
-                FUndoManager->AddCommand(std::make_unique<TInteractiveCmd>(c, before, entry));
-            }
-        });
-    }
+            FUndoManager->AddCommand(std::make_unique<TInteractiveCmd>(c, before, entry));
+        }
+    });
 }
 
 void TWirePageWorker::UpdateComInteractiveCmdParam(TWireComponent* ATargetCom, const QString& ACommandName,
@@ -264,7 +251,7 @@ void TWirePageWorker::UpdateComInteractiveCmdParam(TWireComponent* ATargetCom, c
     if (!ATargetCom || !FRootGroup)
         return;
     const QString id = ATargetCom->ID();
-    ForEachCom(FRootGroup, [&](TWireComponent* c) {
+    ForEachComDeep(FRootGroup, [&](TWireComponent* c) {
         TInteractiveEntries* entries = c->InteractiveEntries();
         for (int i = 0; entries && i < entries->Count(); ++i)
             for (const auto& ev : entries->Item(i)->FData.FEventItems.Items) {
