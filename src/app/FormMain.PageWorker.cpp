@@ -563,6 +563,12 @@ void TFrm_Main::LoadInspector(const QList<TWireComponent*>& ASelection)
         return;
     if (!ASelection.isEmpty()) {
         FPropContainer->LoadComProperties(FPageWorker->CurrentPage(), ASelection);
+        // The link list's handles drag links as the bars on the canvas do.
+        if (ASelection.size() == 1 && !FPropContainer->LinkDragBtnItems().isEmpty()) {
+            HookLinkDragManager(ASelection.front());
+            if (FLinkDragManager)
+                FLinkDragManager->HookButtons(ASelection.front(), FPropContainer->LinkDragBtnItems());
+        }
         return;
     }
     FPropContainer->ClearBuilderComListAfterSelComsDelete();

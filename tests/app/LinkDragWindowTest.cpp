@@ -5,8 +5,11 @@
 
 #include "PCommon/PageTree/UWireTreeView.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
+#include "components/kinds/UWireStackPanels.h"
 #include "components/model/UAppRuntimeOptions.h"
 #include "editor/canvas/UWireLinks.h"
+#include "editor/inspector/FramePropNavigateBar.h"
+#include "editor/inspector/UPropPanelContainer.h"
 #include "editor/interaction/UWireInteractiveCommands.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
@@ -125,6 +128,40 @@ TEST_F(LinkDragWindowTest, DraggingTheBarOntoAPageLinksItAsOneUndoStep)
     TWireComponent* button = Com(QStringLiteral("B1"));
     ASSERT_TRUE(button);
     EXPECT_EQ(button->Links()->Item(0)->TargetPageID(), target);
+}
+
+TEST_F(LinkDragWindowTest, TheInspectorsLinkRowHandleDragsTheLinkOntoAPage)
+{
+    TWirePage* second = Second();
+    ASSERT_TRUE(second);
+    TWirePropPanelContainer* inspector = W()->PropContainer();
+    QTest::mouseClick(inspector->SwitchBar()->Tab(TWireComPropPanelType::PtLink), Qt::LeftButton);
+    QApplication::processEvents();
+    const QList<TWireLinkDragButton*> handles = inspector->LinkDragBtnItems();
+    ASSERT_EQ(handles.size(), 1);
+    TWireLinkDragButton* handle = handles.first();
+    ASSERT_TRUE(handle->isVisible());
+    EXPECT_EQ(handle->Link(), Link());
+    const int before = Steps();
+
+    // Pressed on the row's handle, dragged over the page tree and dropped on the page.
+    const QPoint start = handle->WindowCenter().toPoint();
+    const QPoint row = RowCenter(second);
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, handle->rect().center());
+    ASSERT_TRUE(W()->LinkDragManager()->Sniffer() && W()->LinkDragManager()->Sniffer()->isVisible());
+    for (const QPoint& p : {start + QPoint(-40, 10), row + QPoint(10, 0), row}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(handle->mapFrom(W(), p)), QPointF(W()->mapToGlobal(p)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+    }
+    EXPECT_EQ(W()->LinkDragManager()->Sniffer()->ActiveItem().PageID, second->ID());
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFrom(W(), row));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(Link()->TargetPageID(), second->ID());
+    EXPECT_EQ(Steps(), before + 1);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(Link()->TargetPageID(), second->ID());
 }
 
 TEST_F(LinkDragWindowTest, ADropOnNothingChangesNothingAndPromptsUntilTold)
@@ -327,6 +364,52 @@ TEST_F(LinkDragTargetTest, ADropOnAContentPanelRowNamesTheItem)
     EXPECT_EQ(FAsked, 1);
     EXPECT_EQ(FParamName, QStringLiteral("SelecedIndex"));
     EXPECT_EQ(FValue, QVariant(qint32(last)));
+}
+
+TEST_F(LinkDragTargetTest, AStackPanelShowsTheItemOfTheSquareUnderTheLinkAndTakesItsNumber)
+{
+    auto* stack = qobject_cast<TWireStackPanel*>(
+        W()->InsertComponentByType(QStringLiteral("StackPanel"), QPointF(60, 260), false));
+    ASSERT_TRUE(stack);
+    stack->SetItemCount(3);
+    stack->SetItemIndex(0);
+    const int shown = stack->ItemIndex();
+    const QPointF corner = WindowPointOf(QPointF(stack->X(), stack->Y()));
+    const QList<QRectF> squares = stack->ChildLaySniffRects();
+    const QPoint third = (corner + squares[2].center()).toPoint();
+    const QPoint gap = (corner + QPointF(squares[0].left() - 5, squares[0].top())).toPoint();
+
+    // Over the third square the panel shows its third item; beside the squares its own again.
+    Click(Bounds(QStringLiteral("B1")).center());
+    TWireLinkDragButtonBar* bar = Bar();
+    ASSERT_TRUE(bar);
+    const QPoint start = bar->WindowCenter().toPoint();
+    MovePointer(W(), start);
+    QTest::mousePress(Win(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(Win(), third + QPoint(-40, 0));
+    QTest::mouseMove(Win(), third);
+    EXPECT_EQ(stack->ItemIndex(), 2);
+    EXPECT_TRUE(W()->LinkDragManager()->Sniffer()->ActiveItem().SubSquares);
+    EXPECT_EQ(W()->LinkDragManager()->Sniffer()->ActiveItem().SubIndex, 2);
+    QTest::mouseMove(Win(), gap);
+    EXPECT_EQ(stack->ItemIndex(), shown);
+    // Dropped beside the squares: nothing is asked and the panel keeps its item.
+    QTest::mouseRelease(Win(), Qt::LeftButton, Qt::NoModifier, gap);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(FAsked, 0);
+    EXPECT_EQ(stack->ItemIndex(), shown);
+    EXPECT_FALSE(stack->IsSniffing());
+
+    // Dropped on the third square: the panel is the target with the item's index, and it
+    // shows its own item again.
+    Click(Bounds(QStringLiteral("B1")).center());
+    DragBarTo({third + QPoint(-40, 0), third});
+    EXPECT_EQ(FAsked, 1);
+    EXPECT_EQ(FParamName, QStringLiteral("SelecedIndex"));
+    EXPECT_EQ(FValue, QVariant(qint32(2)));
+    EXPECT_EQ(stack->ItemIndex(), shown);
+    EXPECT_FALSE(stack->IsSniffing());
 }
 
 TEST_F(LinkDragWindowTest, RetargetingMovesTheBackReference)

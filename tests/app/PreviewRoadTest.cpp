@@ -4,6 +4,8 @@
 #include "CanvasWindowFixture.h"
 
 #include "PCommon/Pages/UWireAbstractDocument.h"
+#include "components/kinds/UWireScrollView.h"
+#include "components/model/UWireControlXmlFixup.h"
 #include "components/model/UWireTextComponent.h"
 #include "editor/interaction/UWireInteractiveCommands.h"
 #include "editor/interaction/UWireInteractiveData.h"
@@ -15,6 +17,7 @@
 #include "editor/preview/UWireInteractiveWorker.h"
 #include "editor/preview/UWirePreviewController.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -283,4 +286,59 @@ TEST_F(PreviewRoadTest, RunButtonStartsAndEscapeStopsOnThePageOpenBefore)
     EXPECT_EQ(CurrentPageID(), FFirst->ID());
     EXPECT_FALSE(W()->Action("Act_Preview")->isEnabled()) << "not again within 1.5 s";
     ASSERT_TRUE(QTest::qWaitFor([&] { return W()->Action("Act_Preview")->isEnabled(); }, 5000));
+}
+
+TEST_F(PreviewRoadTest, MarkupFloatsInItsLayerAndRollsWithTheClipArea)
+{
+    // A hidden markup label over the page, and the clip area of a long page below it.
+    Root()->CreateComItemsByXMLStr(
+        QStringLiteral(R"(<c><control controlID="note" controlTypeID="Label" x="300" y="40" w="100" h="24" zOrder="3">)"
+                       R"(<isCommentCom>True</isCommentCom><isShow>False</isShow></control>)"
+                       R"(<control controlID="clip" controlTypeID="ScrollView" x="0" y="400" w="300" h="200" zOrder="4" isClipArea="True">)"
+                       R"(<alias>%1</alias><groupChildrenDescriptors><control controlID="clipPanel")"
+                       R"( controlTypeID="ScrollViewContentPanel" x="0" y="0" w="300" h="600" zOrder="0"><alias>contentPanel</alias></control>)"
+                       R"(</groupChildrenDescriptors></control></c>)")
+            .arg(kClipAreaScrollViewAlias),
+        nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    ASSERT_TRUE(Com("note") && Com("note")->IsCommentCom());
+    GetAppOption()->GetPreview()->IsPreviewDisplayCommentComs = true;
+    GetAppOption()->GetPreview()->IsScrollComments = true;
+    GetAppOption()->GetPreview()->PreviewScale = 0.5f;
+    GetAppOption()->GetPreview()->IsShowControllerPanel = true;
+    StartRun();
+    TPreviewCommontLayer* layer = Preview()->CommentLayer();
+    ASSERT_TRUE(layer);
+    TWireComponent* note = Com("note");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(layer->ComList(), QList<TWireComponent*>{note});
+    EXPECT_EQ(note->parentItem(), layer);
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_TRUE(note->isVisible()) << "hidden on the page, shown in the layer";
+    EXPECT_FALSE(note->HitTest());
+    EXPECT_GT(layer->zValue(), Worker()->ShellFrame()->zValue());
+    // Where the note lies on the screen does not change by the lift.
+    EXPECT_EQ(note->mapToScene(QPointF(0, 0)), Root()->mapToScene(note->pos()));
+
+    // The clip area scrolls by 100: the markup goes up with it, 50 on the screen at 50 %.
+    auto* clip = qobject_cast<TWireScrollView*>(Com("clip"));
+    ASSERT_TRUE(clip && clip->ContentPanelChild());
+    const QPointF before = note->mapToScene(QPointF(0, 0));
+    clip->ContentPanelChild()->SetY(clip->ContentPanelChild()->Y() - 100);
+    EXPECT_DOUBLE_EQ(Preview()->ClipAreaScrollValue().y(), 100);
+    EXPECT_NEAR(note->mapToScene(QPointF(0, 0)).y(), before.y() - 50, 0.01);
+
+    // Unchecking the panel's box hides the markup.
+    QCheckBox* box = Preview()->ControllerPanel()->Check("Chk_ShowCommentComs");
+    ASSERT_TRUE(box && box->isVisible());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    EXPECT_FALSE(layer->isVisible());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    EXPECT_TRUE(layer->isVisible());
+
+    // Stopping puts the markup back on the page.
+    StopRunWithEscape();
+    ASSERT_TRUE(Com("note"));
+    EXPECT_EQ(Com("note")->parentItem(), Root());
+    EXPECT_TRUE(layer->ComList().isEmpty());
+    EXPECT_FALSE(layer->isVisible());
 }

@@ -68,6 +68,13 @@ void TWireScrollViewPanelContent::SetScrollPos(const QPointF& AValue)
     SetOldBoundBeforeEdit(QRectF(pos(), OldBoundBeforeEdit().size()));
 }
 
+void TWireScrollViewPanelContent::DoPositionChanged()
+{
+    TWirePanelGroupBase::DoPositionChanged();
+    if (FOwnerPanel && FOwnerPanel->OnScrollChange && GetIsPreview())
+        FOwnerPanel->OnScrollChange(FOwnerPanel, -X(), -Y());
+}
+
 void TWireScrollViewPanelContent::KeepEditBounds()
 {
     if (IsEditing())

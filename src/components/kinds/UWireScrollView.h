@@ -41,6 +41,7 @@ public:
     TWireOnComCreated OnComAdded;
     // The tip the empty panel shows now; empty when none.
     QString TipText() const;
+    void DoPositionChanged() override;
 
     // Grows to hold every child, shifting them right or down when one lies left of or
     // above the panel, so that nothing moves on the screen.
@@ -88,6 +89,9 @@ public:
     float VertPosition() const { return FVertPosition; }
     void SetVertPosition(float AValue) { FVertPosition = AValue; }
     void SetOnComAdded(const TWireOnComCreated& AEvent);
+    // The content scrolled in the preview: the view and its scroll position (how far the
+    // content lies left of and above the view's origin).
+    std::function<void(TWireScrollView*, float, float)> OnScrollChange;
     TWireScrollViewPanelContent* ContentPanelChild() const { return FContentPanel; }
     TWireBorder* BorderLayer() const { return FBorderLayer; }
     QPointF ScrollPos() const;

@@ -306,6 +306,10 @@ void TWireComponent::DoMouseEnter()
     TTriggerRecord t;
     if (Links()->Count() > 0)
         FillTrigger(t, Links()->Item(0)->FArea.Coords().topLeft());
+    // The leave fires with the trigger of the last move; a pointer that crosses the
+    // component in one step makes no move over it, and the leave must still close what
+    // the enter opened.
+    FCurrentHoverTrigger = t;
     if (GetIsPreview() && FIsShow) {
         if (!IsMobileOrPad(this)) {
             TriggerInteraction(QStringLiteral("atMouseEnter"), t, false);

@@ -137,42 +137,53 @@ bool LinkAreasInOneRow(const TWireComponent* ACom, bool AIsComboBox)
     return true;
 }
 
-// ---- TWireLinkDragButtonBar ----
+// ---- TLinkDragHandle ----
 
-TWireLinkDragButtonBar::TWireLinkDragButtonBar(TWireComponent* ACom, int AIndex, QGraphicsItem* AParent)
-    : QGraphicsObject(AParent), FCom(ACom), FIndex(AIndex)
+TLinkDragHandle::TLinkDragHandle(TWireComponent* ACom, int AIndex) : FCom(ACom), FIndex(AIndex) {}
+
+TWireComponent* TLinkDragHandle::Com() const
 {
-    setAcceptedMouseButtons(Qt::NoButton);
-    setAcceptHoverEvents(false);
-    setToolTip(MessageTexts[msgInteractionDragHereSetTarget]);
+    return static_cast<TWireComponent*>(FCom.data());
 }
 
-TWireLink* TWireLinkDragButtonBar::Link() const
+TWireLink* TLinkDragHandle::Link() const
 {
-    if (!FCom)
+    TWireComponent* com = Com();
+    if (!com)
         return nullptr;
-    TWireLinks* links = FCom->Links();
+    TWireLinks* links = com->Links();
     return FIndex >= 0 && FIndex < links->Count() ? links->Item(FIndex) : nullptr;
 }
 
-TInteractiveEntry* TWireLinkDragButtonBar::Entry() const
+TInteractiveEntry* TLinkDragHandle::Entry() const
 {
-    if (!FCom)
+    TWireComponent* com = Com();
+    if (!com)
         return nullptr;
-    TInteractiveEntries* entries = FCom->InteractiveEntries();
+    TInteractiveEntries* entries = com->InteractiveEntries();
     return FIndex >= 0 && FIndex < int(entries->FItems.size()) ? entries->FItems[size_t(FIndex)].get() : nullptr;
 }
 
-void TWireLinkDragButtonBar::SetHovered(bool AValue)
+void TLinkDragHandle::SetHovered(bool AValue)
 {
     if (FIsHovered == AValue)
         return;
     FIsHovered = AValue;
-    update();
+    RepaintHandle();
     if (FIsHovered && OnDragMouseEnter)
         OnDragMouseEnter(this);
     else if (!FIsHovered && OnDragMouseLeave)
         OnDragMouseLeave(this);
+}
+
+// ---- TWireLinkDragButtonBar ----
+
+TWireLinkDragButtonBar::TWireLinkDragButtonBar(TWireComponent* ACom, int AIndex, QGraphicsItem* AParent)
+    : QGraphicsObject(AParent), TLinkDragHandle(ACom, AIndex)
+{
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+    setToolTip(MessageTexts[msgInteractionDragHereSetTarget]);
 }
 
 bool TWireLinkDragButtonBar::HitScene(const QPointF& AScenePos) const
@@ -203,7 +214,7 @@ QRectF TWireLinkDragButtonBar::boundingRect() const
 
 void TWireLinkDragButtonBar::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    PaintLinkDragButton(*APainter, boundingRect(), Link(), Entry(), FIsHovered);
+    PaintLinkDragButton(*APainter, boundingRect(), Link(), Entry(), IsHovered());
 }
 
 void TWireLinkDragButtonBar::InputMouseDown(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos)
@@ -222,6 +233,64 @@ void TWireLinkDragButtonBar::InputMouseUp(Qt::MouseButton, TShiftState, const TI
 {
     if (OnDragMouseUp)
         OnDragMouseUp(ViewToWindow(APos.View));
+}
+
+// ---- TWireLinkDragButton ----
+
+TWireLinkDragButton::TWireLinkDragButton(TWireComponent* ACom, int AIndex, QWidget* AParent)
+    : QWidget(AParent), TLinkDragHandle(ACom, AIndex)
+{
+    setObjectName(QStringLiteral("LinkDragButton"));
+    setFixedWidth(20);
+    setToolTip(MessageTexts[msgInteractionDragHereSetTarget]);
+}
+
+QPointF TWireLinkDragButton::ToWindow(const QPointF& ALocal) const
+{
+    return QPointF(mapTo(window(), QPoint(0, 0))) + ALocal;
+}
+
+QPointF TWireLinkDragButton::WindowCenter() const
+{
+    return ToWindow(QRectF(rect()).center());
+}
+
+void TWireLinkDragButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    PaintLinkDragButton(p, QRectF(rect()), Link(), Entry(), IsHovered());
+}
+
+void TWireLinkDragButton::mousePressEvent(QMouseEvent* AEvent)
+{
+    AEvent->accept();
+    if (OnDragMouseDown)
+        OnDragMouseDown(this, AEvent->button(), ShiftStateOf(AEvent->modifiers(), AEvent->buttons()),
+                        ToWindow(AEvent->position()));
+}
+
+void TWireLinkDragButton::mouseMoveEvent(QMouseEvent* AEvent)
+{
+    // The handle has the pointer while its button is down, wherever it goes.
+    if (AEvent->buttons() != Qt::NoButton && OnDragMouseMove)
+        OnDragMouseMove(ToWindow(AEvent->position()));
+}
+
+void TWireLinkDragButton::mouseReleaseEvent(QMouseEvent* AEvent)
+{
+    if (OnDragMouseUp)
+        OnDragMouseUp(ToWindow(AEvent->position()));
+}
+
+void TWireLinkDragButton::enterEvent(QEnterEvent*)
+{
+    SetHovered(true);
+}
+
+void TWireLinkDragButton::leaveEvent(QEvent*)
+{
+    SetHovered(false);
 }
 
 // ---- TWireLinkTargetPageThumbPanel ----

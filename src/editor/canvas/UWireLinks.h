@@ -61,39 +61,61 @@ TLinkBarPlacement PlaceLinkBar(const TLinkBarPlaceInput& AIn);
 // The row flag: the link areas lie in one row (exact comparison of their tops).
 bool LinkAreasInOneRow(const TWireComponent* ACom, bool AIsComboBox);
 
-// One bar on the selection frame: a 13 x 13 handle of constant screen size standing for
-// link AIndex of the component and the interaction entry of the same index. It looks both
+// A handle from which the user drags a page link or an interaction target: it stands for
+// link AIndex of the component and the interaction entry of the same index, and looks both
 // up anew each time, so an undo that rebuilds the component's links leaves no stale pointer.
-class TWireLinkDragButtonBar : public QGraphicsObject, public IWireInputReceiver {
+// The bars on the selection frame and the rows of the inspector's link list carry one.
+class TLinkDragHandle {
+public:
+    TLinkDragHandle(TWireComponent* ACom, int AIndex);
+    virtual ~TLinkDragHandle() = default;
+
+    TWireComponent* Com() const;
+    int Index() const { return FIndex; }
+    TWireLink* Link() const;
+    TInteractiveEntry* Entry() const;
+    bool IsDragToPageAllowed = true;
+    bool IsDragToComAllowed = true;
+    // The handle's centre in the coordinates of its window.
+    virtual QPointF WindowCenter() const = 0;
+    // The object behind the handle, watched while a drag from it runs.
+    virtual QObject* HandleObject() = 0;
+    bool IsHovered() const { return FIsHovered; }
+    // Repaints and tells the enter or the leave.
+    void SetHovered(bool AValue);
+
+    // The drag: the press, then every move and the release in window coordinates (the
+    // handle keeps the pointer wherever it goes while the button is down).
+    std::function<void(TLinkDragHandle*, Qt::MouseButton, TShiftState, const QPointF&)> OnDragMouseDown;
+    std::function<void(const QPointF&)> OnDragMouseMove;
+    std::function<void(const QPointF&)> OnDragMouseUp;
+    std::function<void(TLinkDragHandle*)> OnDragMouseEnter;
+    std::function<void(TLinkDragHandle*)> OnDragMouseLeave;
+
+protected:
+    virtual void RepaintHandle() = 0;
+
+private:
+    QPointer<QObject> FCom;
+    int FIndex;
+    bool FIsHovered = false;
+};
+
+// One bar on the selection frame: a 13 x 13 handle of constant screen size.
+class TWireLinkDragButtonBar : public QGraphicsObject, public IWireInputReceiver, public TLinkDragHandle {
     Q_OBJECT
 public:
     static constexpr int kSize = 13;
 
     TWireLinkDragButtonBar(TWireComponent* ACom, int AIndex, QGraphicsItem* AParent);
 
-    TWireComponent* Com() const { return FCom.data(); }
-    int Index() const { return FIndex; }
-    TWireLink* Link() const;
-    TInteractiveEntry* Entry() const;
-    bool IsDragToPageAllowed = true;
-    bool IsDragToComAllowed = true;
     bool IsCanShow = true;
     bool IsVertLayout = false;
-    bool IsHovered() const { return FIsHovered; }
-    void SetHovered(bool AValue);
 
     // A scene point on the bar (its square).
     bool HitScene(const QPointF& AScenePos) const;
-    // The bar's centre in the coordinates of its view's window.
-    QPointF WindowCenter() const;
-
-    // The drag: the press, then every move and the release in window coordinates (the view
-    // keeps the pointer wherever it goes while the button is down).
-    std::function<void(TWireLinkDragButtonBar*, Qt::MouseButton, TShiftState, const QPointF&)> OnDragMouseDown;
-    std::function<void(const QPointF&)> OnDragMouseMove;
-    std::function<void(const QPointF&)> OnDragMouseUp;
-    std::function<void(TWireLinkDragButtonBar*)> OnDragMouseEnter;
-    std::function<void(TWireLinkDragButtonBar*)> OnDragMouseLeave;
+    QPointF WindowCenter() const override;
+    QObject* HandleObject() override { return this; }
 
     QRectF boundingRect() const override;
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
@@ -102,12 +124,32 @@ public:
     void InputMouseMove(TShiftState AShift, const TInputPoint& APos) override;
     void InputMouseUp(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos) override;
 
+protected:
+    void RepaintHandle() override { update(); }
+
 private:
     QPointF ViewToWindow(const QPointF& AViewPos) const;
+};
 
-    QPointer<TWireComponent> FCom;
-    int FIndex;
-    bool FIsHovered = false;
+// The handle at the left of a row of the inspector's link list, 20 wide.
+class TWireLinkDragButton : public QWidget, public TLinkDragHandle {
+    Q_OBJECT
+public:
+    TWireLinkDragButton(TWireComponent* ACom, int AIndex, QWidget* AParent);
+    QPointF WindowCenter() const override;
+    QObject* HandleObject() override { return this; }
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+    void mousePressEvent(QMouseEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
+    void enterEvent(QEnterEvent* AEvent) override;
+    void leaveEvent(QEvent* AEvent) override;
+    void RepaintHandle() override { update(); }
+
+private:
+    QPointF ToWindow(const QPointF& ALocal) const;
 };
 
 // The card with a link's target page: its title and thumbnail; a click goes to the page.

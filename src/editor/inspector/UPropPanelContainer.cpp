@@ -1,6 +1,8 @@
 #include "editor/inspector/UPropPanelContainer.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -8,6 +10,7 @@
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "components/model/UWireComBase.h"
+#include "editor/canvas/UWireLinks.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/inspector/FrameInteractivePanel.h"
 #include "editor/inspector/FramePropNavigateBar.h"
@@ -309,6 +312,7 @@ void TWirePropPanelContainer::LoadLinkList(const QList<TWireComponent*>& AComLis
 {
     const QSignalBlocker blocker(FLinkListBox);
     FLinkListBox->clear();
+    FLinkDragButtonItems.clear();
     if (!APage || AComList.size() != 1 || !AComList.front()->IsSupportSetAsSource()) {
         FLinkListBox->hide();
         return;
@@ -331,12 +335,35 @@ void TWirePropPanelContainer::LoadLinkList(const QList<TWireComponent*>& AComLis
             caption = QString(lines[i]).remove(QStringLiteral("\r\n"));
         else
             caption = com->DisplayName() + QLatin1Char(' ') + QString::number(i + 1);
-        auto* item = new QListWidgetItem(caption, FLinkListBox);
+        auto* item = new QListWidgetItem(FLinkListBox);
         item->setSizeHint(QSize(0, 20));
-        item->setToolTip(MessageTexts[msgInteractionDragHereSetTarget]);
+        item->setData(Qt::AccessibleTextRole, caption);
+        // The row: the handle at its left edge, then its caption cut to the width.
+        auto* row = new QWidget;
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
+        auto* handle = new TWireLinkDragButton(com, i, row);
+        auto* label = new QLabel(caption, row);
+        label->setObjectName(QStringLiteral("LinkRowCaption"));
+        label->setMinimumWidth(1);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(handle);
+        layout->addWidget(label, 1);
+        FLinkListBox->setItemWidget(item, row);
+        FLinkDragButtonItems << handle;
     }
     FLinkListBox->setFixedHeight(20 * std::min(6, std::max(rows, 1)) + 4);
     FLinkListBox->setVisible(rows > 0);
+}
+
+QList<TWireLinkDragButton*> TWirePropPanelContainer::LinkDragBtnItems() const
+{
+    QList<TWireLinkDragButton*> list;
+    for (const QPointer<TWireLinkDragButton>& b : FLinkDragButtonItems)
+        if (b)
+            list << b.data();
+    return list;
 }
 
 void TWirePropPanelContainer::EntryChanged()

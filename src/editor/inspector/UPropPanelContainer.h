@@ -13,6 +13,7 @@
 #include "editor/inspector/FramePageProperty.h"
 #include "editor/inspector/UWirePropertyTypes.h"
 
+class TWireLinkDragButton;
 class QListWidget;
 class QScrollArea;
 class TCommonPropertyPanel;
@@ -63,6 +64,8 @@ public:
     TFrame_InteractivePanel* InteractivePanel() const { return FInteractivePanel; }
     TPageLinkPanel* PageLinkPanel() const { return FPageLinkPanel; }
     QListWidget* LinkListBox() const { return FLinkListBox; }
+    // The drag handles of the link list's rows, from which a link is dragged onto a page.
+    QList<TWireLinkDragButton*> LinkDragBtnItems() const;
 
     // The page view's Apply: the values, the checked properties, to all pages or this one.
     void SetOnPagePropApplyChange(const TApplyPagePropertiesEvent& AHandler);
@@ -102,6 +105,7 @@ private:
     QScrollArea* FCommonPropPanelScrollBox;
     QWidget* FLayout_Interaction;
     QListWidget* FLinkListBox;
+    QList<QPointer<TWireLinkDragButton>> FLinkDragButtonItems;
     TPageLinkPanel* FPageLinkPanel;
     TFrame_InteractivePanel* FInteractivePanel;
     QPointer<TWireComponent> FOldCom;

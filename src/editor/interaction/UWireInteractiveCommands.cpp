@@ -22,7 +22,9 @@ std::array<TCommandRow, 13>& Rows()
         {{QStringLiteral("Rotate"), msgRotation, false}, {}, {}},
         {{QStringLiteral("Terminate"), msgTerminate, false}, {}, {}},
         {{QStringLiteral("Popup State Change"), msgPopupStateChange, true}, {}, {}},
-        {{QStringLiteral("Hover"), msgHover, false}, {}, {}},
+        // A hover starts the panel's own "atFire" as "Popup State Change" does: it too
+        // reports its finish first, or the panel, still its running target, refuses it.
+        {{QStringLiteral("Hover"), msgHover, true}, {}, {}},
         {{QStringLiteral("Switch Stack Panel"), msgSwitchContent, true}, {}, {}},
         {{QStringLiteral("Scroll Position"), msgScrollTo, false}, {}, {}},
         {{QStringLiteral("Set Color"), msgSetColor, false}, {}, {}},

@@ -175,3 +175,94 @@ void TSelectLayer::paintEvent(QPaintEvent*)
     p.setBrush(Qt::NoBrush);
     p.drawRect(FSelRect.adjusted(0.5, 0.5, -0.5, -0.5));
 }
+
+// ---- the comment layer ----
+
+TPreviewCommontLayer::TPreviewCommontLayer(QGraphicsItem* AParent) : QGraphicsObject(AParent)
+{
+    setObjectName(QStringLiteral("PreviewCommentLayer"));
+    setFlag(QGraphicsItem::ItemHasNoContents, true);
+    setAcceptedMouseButtons(Qt::NoButton);
+    // Above the page content and the device shell (a notched shell draws at 1 in preview).
+    setZValue(2);
+    setVisible(false);
+}
+
+TPreviewCommontLayer::~TPreviewCommontLayer()
+{
+    // Components still lifted belong to their group: they must not go with the layer.
+    for (const TLifted& lifted : FComList)
+        if (lifted.Com && lifted.Com->parentItem() == this)
+            lifted.Com->setParentItem(lifted.Com->ParentGroup());
+}
+
+QList<TWireComponent*> TPreviewCommontLayer::ComList() const
+{
+    QList<TWireComponent*> list;
+    for (const TLifted& lifted : FComList)
+        if (lifted.Com)
+            list << lifted.Com.data();
+    return list;
+}
+
+void TPreviewCommontLayer::InitComList()
+{
+    FComList.clear();
+}
+
+void TPreviewCommontLayer::SetSize(const QSizeF& ASize)
+{
+    if (ASize == FSize)
+        return;
+    prepareGeometryChange();
+    FSize = ASize;
+}
+
+void TPreviewCommontLayer::AppendCom(TWireComponent* ACom)
+{
+    if (!ACom)
+        return;
+    FComList.append({ACom, ACom->HitTest()});
+    ACom->setParentItem(this);
+    ACom->SetHitTest(false);
+}
+
+void TPreviewCommontLayer::AppendCom(TWirePageWorker* AWorker)
+{
+    // Components left in the layer by an earlier call go back first, so none is lifted twice.
+    if (AWorker && !FComList.isEmpty())
+        RemoveCom(AWorker);
+    InitComList();
+    TWireGroup* root = AWorker ? AWorker->GetRootGroup() : nullptr;
+    if (!root)
+        return;
+    for (TWireComponent* c : root->Items())
+        if (c->IsCommentCom()) {
+            c->SetVisible(true);
+            AppendCom(c);
+        }
+}
+
+void TPreviewCommontLayer::RemoveCom(TWireComponent* ACom, TWireGroup* AGroup)
+{
+    if (!ACom || !AGroup)
+        return;
+    for (qsizetype i = 0; i < FComList.size(); ++i)
+        if (FComList[i].Com == ACom) {
+            const bool hit = FComList[i].HitTest;
+            FComList.removeAt(i);
+            ACom->setParentItem(AGroup);
+            ACom->SetHitTest(hit);
+            return;
+        }
+}
+
+void TPreviewCommontLayer::RemoveCom(TWirePageWorker* AWorker)
+{
+    TWireGroup* root = AWorker ? AWorker->GetRootGroup() : nullptr;
+    const QList<TLifted> lifted = FComList;
+    for (const TLifted& l : lifted)
+        if (l.Com)
+            RemoveCom(l.Com, root ? root : l.Com->ParentGroup());
+    InitComList();
+}

@@ -1,11 +1,17 @@
 #pragma once
 // Layers over the previewed page: the yellow note that shows a component's remark next to
-// the pointer, and the dimmed layer on which the user drags a marquee to copy the text of
-// the components inside it.
+// the pointer, the dimmed layer on which the user drags a marquee to copy the text of
+// the components inside it, and the layer that lifts the page's markup above the page and
+// the device shell.
+#include <QGraphicsObject>
+#include <QList>
+#include <QPointer>
 #include <QRectF>
 #include <QWidget>
 #include <functional>
 
+class TWireComponent;
+class TWireGroup;
 class TWirePageWorker;
 
 class TRemarkLayer : public QWidget {
@@ -55,4 +61,43 @@ private:
     QPointF FSelAnchorPoint;
     QRectF FSelRect;
     QList<QRectF> FSelComRects;
+};
+
+// Holds the page's top-level comment (markup) components while the page is previewed, so
+// that they float over the page and its device shell. The layer lies in the page worker
+// (whose own scale is the zoom), above the content and the shell; the components stay
+// members of their group and only change where they are drawn.
+class TPreviewCommontLayer : public QGraphicsObject {
+    Q_OBJECT
+public:
+    explicit TPreviewCommontLayer(QGraphicsItem* AParent);
+    ~TPreviewCommontLayer() override;
+
+    QList<TWireComponent*> ComList() const;
+    // Lifts one component into the layer: shown, and no longer hit by the pointer.
+    void AppendCom(TWireComponent* ACom);
+    // Every top-level comment component of the worker's page, in order.
+    void AppendCom(TWirePageWorker* AWorker);
+    // Puts one component back into AGroup, hit by the pointer as before.
+    void RemoveCom(TWireComponent* ACom, TWireGroup* AGroup);
+    // Puts every listed component back into the worker's root group.
+    void RemoveCom(TWirePageWorker* AWorker);
+    void InitComList();
+    float ScaleValue() const { return FScaleValue; }
+    void SetScaleValue(float AValue) { FScaleValue = AValue; }
+    void SetSize(const QSizeF& ASize);
+    void ShowLayer() { setVisible(true); }
+    void HideLayer() { setVisible(false); }
+
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), FSize); }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+
+private:
+    struct TLifted {
+        QPointer<TWireComponent> Com;
+        bool HitTest = true;
+    };
+    QList<TLifted> FComList;
+    QSizeF FSize;
+    float FScaleValue = 1;
 };

@@ -15,6 +15,7 @@
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.Logger.h"
 #include "components/kinds/UWireContentPanel.h"
+#include "components/kinds/UWireStackPanels.h"
 #include "components/model/UAppRuntimeOptions.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireGroup.h"
@@ -96,21 +97,28 @@ void TPageLinkSniffer::paintEvent(QPaintEvent*)
     if (FActiveItem.IsNone())
         return;
     if (!FActiveItem.SubRects.isEmpty()) {
-        // A content panel: its items as rows, the one under the pointer stronger.
-        QFont font = p.font();
-        font.setPointSizeF(12);
-        p.setFont(font);
+        // A stack panel's items as numbered squares, a content panel's as named rows; the
+        // one under the pointer stronger.
+        const bool squares = FActiveItem.SubSquares;
+        if (!squares) {
+            QFont font = p.font();
+            font.setPointSizeF(12);
+            p.setFont(font);
+        }
         for (int k = 0; k < FActiveItem.SubRects.size(); ++k) {
             const bool current = k == FActiveItem.SubIndex;
-            const QRectF row = current ? FActiveItem.SubRects[k].adjusted(-2, -2, 2, 2) : FActiveItem.SubRects[k];
+            const QRectF cell = current ? FActiveItem.SubRects[k].adjusted(-2, -2, 2, 2) : FActiveItem.SubRects[k];
             p.setPen(Qt::NoPen);
-            p.setBrush(WithOpacity(kLinkRed, current ? 0.5 : 0.2));
-            p.drawRect(row);
+            p.setBrush(WithOpacity(kLinkRed, current ? (squares ? 0.4 : 0.5) : 0.2));
+            p.drawRect(cell);
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(WithOpacity(kLinkRed, 0.8), 2));
-            p.drawRect(row);
+            p.drawRect(squares ? cell.adjusted(1, 1, -1, -1) : cell);
             p.setPen(Qt::black);
-            p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, FActiveItem.SubTitles.value(k));
+            if (squares)
+                p.drawText(cell, Qt::AlignCenter, QString::number(k + 1));
+            else
+                p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, FActiveItem.SubTitles.value(k));
         }
         return;
     }
@@ -278,17 +286,34 @@ QRectF TWireLinkDragManager::WindowRectOf(const QWidget* AWidget) const
 void TWireLinkDragManager::HookButtonBar(TWireComponent* ASelCom, const QList<TWireLinkDragButtonBar*>& ABars)
 {
     FSelCom = ASelCom;
-    for (TWireLinkDragButtonBar* bar : ABars) {
-        bar->OnDragMouseDown = [this](TWireLinkDragButtonBar* ABar, Qt::MouseButton AButton, TShiftState,
-                                      const QPointF&) { DragMouseDown(ABar, AButton); };
-        bar->OnDragMouseMove = [this](const QPointF& APos) { AnchorMove(APos); };
-        bar->OnDragMouseUp = [this](const QPointF& APos) { Release(APos); };
-        bar->OnDragMouseEnter = [this](TWireLinkDragButtonBar* ABar) { BarEnter(ABar); };
-        bar->OnDragMouseLeave = [this](TWireLinkDragButtonBar*) { HideLinkTargetIndicator(); };
-    }
+    for (TWireLinkDragButtonBar* bar : ABars)
+        HookHandle(bar);
 }
 
-void TWireLinkDragManager::DragMouseDown(TWireLinkDragButtonBar* ABar, Qt::MouseButton AButton)
+void TWireLinkDragManager::HookButtons(TWireComponent* ASelCom, const QList<TWireLinkDragButton*>& AButtons)
+{
+    FSelCom = ASelCom;
+    for (TWireLinkDragButton* button : AButtons)
+        HookHandle(button);
+}
+
+void TWireLinkDragManager::HookHandle(TLinkDragHandle* AHandle)
+{
+    AHandle->OnDragMouseDown = [this](TLinkDragHandle* ABar, Qt::MouseButton AButton, TShiftState, const QPointF&) {
+        DragMouseDown(ABar, AButton);
+    };
+    AHandle->OnDragMouseMove = [this](const QPointF& APos) { AnchorMove(APos); };
+    AHandle->OnDragMouseUp = [this](const QPointF& APos) { Release(APos); };
+    AHandle->OnDragMouseEnter = [this](TLinkDragHandle* ABar) { BarEnter(ABar); };
+    AHandle->OnDragMouseLeave = [this](TLinkDragHandle*) { HideLinkTargetIndicator(); };
+}
+
+TLinkDragHandle* TWireLinkDragManager::CurrentHandle() const
+{
+    return FCurrentHandleObject ? FCurrentLnkDragBtn : nullptr;
+}
+
+void TWireLinkDragManager::DragMouseDown(TLinkDragHandle* ABar, Qt::MouseButton AButton)
 {
     if (!ABar || !ABar->Link())
         return;
@@ -296,6 +321,8 @@ void TWireLinkDragManager::DragMouseDown(TWireLinkDragButtonBar* ABar, Qt::Mouse
     if (AButton != Qt::LeftButton || FIsDragging)
         return;
     FCurrentLnkDragBtn = ABar;
+    FCurrentHandleObject = ABar->HandleObject();
+    FBeforActiveItem = nullptr;
     FSelCom = ABar->Com();
     delete FLinkSniffer.data();
     FLinkSniffer = new TPageLinkSniffer(FMainForm);
@@ -317,8 +344,8 @@ void TWireLinkDragManager::DragMouseDown(TWireLinkDragButtonBar* ABar, Qt::Mouse
 
 void TWireLinkDragManager::UpdateStartPos()
 {
-    if (FLinkSniffer && FCurrentLnkDragBtn)
-        FLinkSniffer->SetStartPos(FCurrentLnkDragBtn->WindowCenter());
+    if (FLinkSniffer && CurrentHandle())
+        FLinkSniffer->SetStartPos(CurrentHandle()->WindowCenter());
 }
 
 void TWireLinkDragManager::AnchorMove(const QPointF& AWindowPos)
@@ -328,8 +355,9 @@ void TWireLinkDragManager::AnchorMove(const QPointF& AWindowPos)
     FLinkSniffer->SetAnchorPos(AWindowPos);
     TLinkDragTarget target;
     IProjectDisplay* display = FProjectManager ? FProjectManager->Display() : nullptr;
-    TWireLinkDragButtonBar* bar = FCurrentLnkDragBtn;
+    TLinkDragHandle* bar = CurrentHandle();
     TWireTreeView* tree = PageTree();
+    bool onCanvas = false;
     if (display && bar) {
         if (FProjectPanelVisible && tree && tree->isVisible() && WindowRectOf(tree).contains(AWindowPos)) {
             if (bar->IsDragToPageAllowed) {
@@ -357,6 +385,8 @@ void TWireLinkDragManager::AnchorMove(const QPointF& AWindowPos)
                 const QPointF local = QPointF(view->viewport()->mapFrom(FMainForm, AWindowPos.toPoint()));
                 TWireComponent* com = nullptr;
                 FPageWorker->GetRootGroup()->FindTopInteractiveTargetCom(view->ViewToScene(local), com);
+                FollowSniffedStackPanel(com);
+                onCanvas = true;
                 if (com) {
                     target.Kind = TLinkDragTarget::TKind::Component;
                     target.Com = com;
@@ -372,6 +402,19 @@ void TWireLinkDragManager::AnchorMove(const QPointF& AWindowPos)
                         target.SubRects = ContentPanelDropRows(corner, inView.width(), n, true);
                         for (int k = 0; k < n; ++k)
                             target.SubTitles << panel->Items()[k]->Alias();
+                    } else if (auto* stack = qobject_cast<TWireStackPanel*>(com)) {
+                        // The squares keep their screen size at any zoom, like the rows above.
+                        const QPointF corner = inView.topLeft() + client.topLeft();
+                        target.SubSquares = true;
+                        for (const QRectF& r : stack->ChildLaySniffRects())
+                            target.SubRects << r.translated(corner);
+                        for (int i = 0; i < target.SubRects.size() && target.SubIndex < 0; ++i)
+                            if (target.SubRects[i].contains(AWindowPos))
+                                target.SubIndex = i;
+                        if (target.SubIndex >= 0)
+                            stack->PreviewWithLinkDrag(target.SubIndex);
+                        else if (stack->IsSniffing())
+                            stack->StopPreviewWithLinkDrag();
                     }
                 }
             } else if (outline && outline->isVisible() && WindowRectOf(outline->Tree()).contains(AWindowPos)) {
@@ -387,6 +430,8 @@ void TWireLinkDragManager::AnchorMove(const QPointF& AWindowPos)
             }
         }
     }
+    if (!onCanvas)
+        FollowSniffedStackPanel(nullptr);
     FLinkSniffer->ActiveEnabled = !target.IsNone();
     FLinkSniffer->SetActiveItem(target);
 }
@@ -416,18 +461,20 @@ void TWireLinkDragManager::Drop()
         const TLinkDragTarget target = FLinkSniffer ? FLinkSniffer->ActiveItem() : TLinkDragTarget();
         switch (target.Kind) {
         case TLinkDragTarget::TKind::Component:
-            // A content panel takes a link to one of its items: nothing without one named.
-            if (target.Com && (!dynamic_cast<TWireContentPanelBase*>(target.Com.data()) || target.SubIndex >= 0))
+            // The stack panel shows its own item again before the user is asked anything.
+            FollowSniffedStackPanel(nullptr);
+            // Content and stack panels take a link to one of their items: nothing without one named.
+            if (target.Com && (!IsItemPanel(target.Com) || target.SubIndex >= 0))
                 SelectInteractiveTarget(target.Com, target.SubIndex);
             break;
         case TLinkDragTarget::TKind::PageRow: {
             TWireAbstractDocument* doc = FProjectManager ? FProjectManager->GetDocument() : nullptr;
-            if (TWirePage* page = doc ? doc->FindPageByID(target.PageID) : nullptr; page && FCurrentLnkDragBtn)
+            if (TWirePage* page = doc ? doc->FindPageByID(target.PageID) : nullptr; page && CurrentHandle())
                 UpdateComLink(page->ID(), page->Title());
             break;
         }
         case TLinkDragTarget::TKind::OutlineItem:
-            // From the outline a content panel's first item is meant.
+            // From the outline a content or stack panel's first item is meant.
             if (target.Com)
                 SelectInteractiveTarget(target.Com, 0);
             break;
@@ -446,6 +493,7 @@ void TWireLinkDragManager::Drop()
     } catch (...) {
         TLogger::GetInstance()->Error(QStringLiteral("TWireLinkDragManager.Drop failed."));
     }
+    FollowSniffedStackPanel(nullptr);
     FIsDragging = false;
     if (OnLinkDragManagerEnd)
         OnLinkDragManagerEnd();
@@ -459,7 +507,8 @@ void TWireLinkDragManager::Drop()
 void TWireLinkDragManager::UpdateComLink(const QString& ANewTargetID, const QString& ANewTargetTitle)
 {
     TWireComponent* source = FSelCom;
-    TWireLink* link = FCurrentLnkDragBtn ? FCurrentLnkDragBtn->Link() : nullptr;
+    TLinkDragHandle* handle = CurrentHandle();
+    TWireLink* link = handle ? handle->Link() : nullptr;
     if (!source || !link)
         return;
     auto undo = std::make_shared<TUndoValueImpl>(QStringLiteral("LinkContent"));
@@ -468,16 +517,16 @@ void TWireLinkDragManager::UpdateComLink(const QString& ANewTargetID, const QStr
     link->FTitle = ANewTargetTitle;
     if (OnLinkPropertyChange)
         OnLinkPropertyChange({source}, QStringLiteral("LinkContent"), true, undo, ANewTargetID.isEmpty(),
-                             FCurrentLnkDragBtn->Index(), source->GetLinkListXMLStr());
+                             handle->Index(), source->GetLinkListXMLStr());
 }
 
 void TWireLinkDragManager::SelectInteractiveTarget(TWireComponent* ATarget, int ASubIndex)
 {
-    TInteractiveEntry* entry = FCurrentLnkDragBtn ? FCurrentLnkDragBtn->Entry() : nullptr;
+    TInteractiveEntry* entry = CurrentHandle() ? CurrentHandle()->Entry() : nullptr;
     if (!entry || !ATarget || !FPageWorker || !OnInteractiveTargetSelect
         || !FPageWorker->GetRootGroup()->GetComByID(ATarget->ID(), true))
         return;
-    if (dynamic_cast<TWireContentPanelBase*>(ATarget))
+    if (IsItemPanel(ATarget))
         // The stored parameter name keeps its historical spelling.
         OnInteractiveTargetSelect(FSelCom, entry, ATarget->ID(), QStringLiteral("SelecedIndex"),
                                   QVariant(qint32(ASubIndex)));
@@ -485,7 +534,25 @@ void TWireLinkDragManager::SelectInteractiveTarget(TWireComponent* ATarget, int 
         OnInteractiveTargetSelect(FSelCom, entry, ATarget->ID(), QString(), QVariant(QString()));
 }
 
-void TWireLinkDragManager::BarEnter(TWireLinkDragButtonBar* ABar)
+bool TWireLinkDragManager::IsItemPanel(const TWireComponent* ACom)
+{
+    return dynamic_cast<const TWireContentPanelBase*>(ACom) || qobject_cast<const TWireStackPanel*>(ACom);
+}
+
+void TWireLinkDragManager::FollowSniffedStackPanel(TWireComponent* AFound)
+{
+    if (AFound == FBeforActiveItem)
+        return;
+    auto* before = qobject_cast<TWireStackPanel*>(FBeforActiveItem.data());
+    // A component inside the stack panel keeps the panel's sniffing going.
+    if (before && (!AFound || !before->isAncestorOf(AFound)))
+        before->EndWhenSnifferLinkTarget();
+    FBeforActiveItem = AFound;
+    if (auto* stack = qobject_cast<TWireStackPanel*>(AFound))
+        stack->BeginWhenSnifferLinkTarget();
+}
+
+void TWireLinkDragManager::BarEnter(TLinkDragHandle* ABar)
 {
     if (!FPageWorker || FIsDragging || !ABar || !ABar->Link() || !ABar->Entry())
         return;

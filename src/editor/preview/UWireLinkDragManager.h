@@ -21,6 +21,8 @@ class TOutlineTreeView;
 class TProjectManager;
 class TWireComponent;
 class TWireLinkDragButtonBar;
+class TWireLinkDragButton;
+class TLinkDragHandle;
 class TWirePageWorker;
 class TWireTreeView;
 struct TTriggerRecord;
@@ -37,6 +39,8 @@ struct TLinkDragTarget {
     QList<QRectF> SubRects;
     QStringList SubTitles;
     int SubIndex = -1;
+    // A stack panel's items are numbered squares rather than named rows.
+    bool SubSquares = false;
     bool IsNone() const { return Kind == TKind::None; }
 };
 
@@ -122,6 +126,8 @@ public:
     // Hooks the bars of the selected component: their press starts a drag, their hover
     // shows the indicators.
     void HookButtonBar(TWireComponent* ASelCom, const QList<TWireLinkDragButtonBar*>& ABars);
+    // The handles of the inspector's link list, hooked as the bars are.
+    void HookButtons(TWireComponent* ASelCom, const QList<TWireLinkDragButton*>& AButtons);
     void ShowLinkTargetIndicator(TWireComponent* ASourceCom, const TTriggerRecord& ATrigger, bool AIsShowPageTarget,
                                  bool AIsShowComTarget);
     void HideLinkTargetIndicator();
@@ -144,12 +150,20 @@ public:
     std::function<void()> OnLinkDragManagerEnd;
 
 private:
-    void DragMouseDown(TWireLinkDragButtonBar* ABar, Qt::MouseButton AButton);
+    void HookHandle(TLinkDragHandle* AHandle);
+    void DragMouseDown(TLinkDragHandle* ABar, Qt::MouseButton AButton);
+    // The handle a drag runs from, while it exists.
+    TLinkDragHandle* CurrentHandle() const;
     void AnchorMove(const QPointF& AWindowPos);
     void Release(const QPointF& AWindowPos);
     void Drop();
     void SelectInteractiveTarget(TWireComponent* ATarget, int ASubIndex);
-    void BarEnter(TWireLinkDragButtonBar* ABar);
+    // Content and stack panels are aimed at one of their items.
+    static bool IsItemPanel(const TWireComponent* ACom);
+    // Ends the sniffing of the stack panel found before unless AFound lies inside it, and
+    // begins AFound's when it is a stack panel.
+    void FollowSniffedStackPanel(TWireComponent* AFound);
+    void BarEnter(TLinkDragHandle* ABar);
     TWireTreeView* PageTree() const;
     QRectF WindowRectOf(const QWidget* AWidget) const;
 
@@ -159,7 +173,11 @@ private:
     QPointer<TOutlineTreeView> FOutline;
     bool FProjectPanelVisible = true;
     QPointer<TWireComponent> FSelCom;
-    QPointer<TWireLinkDragButtonBar> FCurrentLnkDragBtn;
+    // The component last found under the dragged link: a stack panel shows the item of the
+    // square under the pointer until the link leaves it.
+    QPointer<TWireComponent> FBeforActiveItem;
+    TLinkDragHandle* FCurrentLnkDragBtn = nullptr;
+    QPointer<QObject> FCurrentHandleObject;
     QPointer<TPageLinkSniffer> FLinkSniffer;
     QPointer<TWireLinkTargetIndicatorLayer> FIndicatorLayer;
     bool FIsDragging = false;

@@ -19,9 +19,12 @@
 #include "PCommon/Pages/UWirePageDocument.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/UAppMode.h"
+#include "components/kinds/UWireScrollView.h"
+#include "components/model/UWireControlXmlFixup.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UPageWorkerParams.h"
+#include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/interaction/UWireLinksData.h"
@@ -117,6 +120,7 @@ TWirePreviewController::~TWirePreviewController()
     delete FPrompt.data();
     delete FPageView;
     delete FLeftPanel;
+    delete FCommontLayer.data();
     delete FRemarkLayer;
     delete FSelectLayer;
     delete FNavigateBar;
@@ -132,8 +136,20 @@ QWidget* TWirePreviewController::Prompt() const
 void TWirePreviewController::SetPageWorker(TWirePageWorker* AWorker)
 {
     FPageWorker = AWorker;
+    if (FCommontLayer && FCommontLayer->parentItem() != AWorker)
+        delete FCommontLayer.data();
     if (!AWorker)
         return;
+    // The worker owns the layer: it goes with the worker's scene. It follows the page
+    // wherever the shell or the layout move it.
+    if (!FCommontLayer) {
+        FCommontLayer = new TPreviewCommontLayer(AWorker);
+        for (QGraphicsObject* moving : {static_cast<QGraphicsObject*>(AWorker->Content()),
+                                        static_cast<QGraphicsObject*>(AWorker->GetRootGroup())}) {
+            connect(moving, &QGraphicsObject::xChanged, FCommontLayer, [this] { PlaceCommentLayer(); });
+            connect(moving, &QGraphicsObject::yChanged, FCommontLayer, [this] { PlaceCommentLayer(); });
+        }
+    }
     FOldPageWorkerScale = AWorker->ScaleValue();
     FOldShellOS = AWorker->ShellFrame()->OS();
     FOldShellDrawMode = AWorker->ShellFrame()->DrawMode();
@@ -196,6 +212,7 @@ void TWirePreviewController::Start(int ADelay)
             if (!self || self->FIsTerminate || !self->FPageWorker)
                 return;
             SetRemarkFlagsVisible(self->FPageWorker->GetRootGroup(), GetAppOption()->GetPreview()->IsShowRemarkFlag);
+            self->HookClipAreaScroll(true);
             self->FIsLoadingFirstPage = false;
             self->HookComLinks();
             self->StartOnLoad();
@@ -205,6 +222,8 @@ void TWirePreviewController::Start(int ADelay)
     FIsDelayStartLoadInteractive = false;
     w->ScrollArea()->SetIsPreview(true);
     ApplyRunConfig();
+    PlaceCommentLayer();
+    SetCommentComsInLayer(true);
     HookComLinks();
     FIsStarted = true;
     if (GetAppOption()->GetPreview()->IsShowControllerPanel) {
@@ -262,6 +281,7 @@ void TWirePreviewController::ApplyRunConfig()
     if (w->IsPreview() && w->ScaleValue() != scale)
         w->SetScaleValue(scale);
     LayoutPageWorker();
+    PlaceCommentLayer();
     SetRemarkFlagsVisible(w->GetRootGroup(), options->IsShowRemarkFlag);
 }
 
@@ -397,6 +417,8 @@ void TWirePreviewController::DoSkipPage()
     if (transition)
         PreparePageView();
     FHistory.SetLastOpen(CurrentPageID());
+    SetCommentComsInLayer(false);
+    HookClipAreaScroll(false);
     QPointer<TWirePreviewController> self(this);
     FPageWorker->LoadPageInPreviewState(
         target,
@@ -412,7 +434,9 @@ void TWirePreviewController::AfterPageLoaded()
     if (!FPageWorker)
         return;
     FPageWorker->ScrollArea()->SetPosValue(QPointF(0, 0));
+    HookClipAreaScroll(true);
     ApplyRunConfig();
+    SetCommentComsInLayer(true);
     FLeftPanel->SelectPage(FPageWorker->CurrentPage());
     HookComLinks();
     SetRemarkFlagsVisible(FPageWorker->GetRootGroup(), false);
@@ -481,6 +505,8 @@ void TWirePreviewController::doNavigate(TNavigateType AType)
     StopPageView();
     FCurrentSkipLink = {};
     FHistory.SetLastOpen(CurrentPageID());
+    SetCommentComsInLayer(false);
+    HookClipAreaScroll(false);
     TTextInputManager::Instance()->StopInput();
     QPointer<TWirePreviewController> self(this);
     FPageWorker->LoadPageInPreviewState(
@@ -516,6 +542,61 @@ void TWirePreviewController::TogglePageRemark()
 void TWirePreviewController::ToggleControllerPanel()
 {
     FLeftPanel->SetControllerPanelVisible(!FLeftPanel->isVisible() || FLeftPanel->x() < 0);
+}
+
+TPreviewCommontLayer* TWirePreviewController::CommentLayer() const
+{
+    return FCommontLayer.data();
+}
+
+void TWirePreviewController::PlaceCommentLayer()
+{
+    if (!FCommontLayer || !FPageWorker)
+        return;
+    TWirePageWorker* w = FPageWorker;
+    const TPreviewData* options = GetAppOption()->GetPreview();
+    // The layer lies in the worker, whose scale is the zoom: it takes the page's own units.
+    const QPointF origin = w->mapFromItem(w->GetRootGroup(), QPointF(0, 0));
+    const double scrolled = options->IsScrollComments ? FClipAreaScrollValue.y() : 0;
+    FCommontLayer->SetSize(w->GetContentSize());
+    FCommontLayer->SetScaleValue(w->ScaleValue());
+    FCommontLayer->setPos(origin - QPointF(0, scrolled));
+    FCommontLayer->setVisible(w->IsPreview() && options->IsPreviewDisplayCommentComs);
+}
+
+void TWirePreviewController::SetCommentComsInLayer(bool AIn)
+{
+    BringLayersToFront();
+    if (!FCommontLayer || !FPageWorker || FPageWorker->ProjectParams().WirePlatform == TWirePlatform::WtBlank)
+        return;
+    if (AIn) {
+        FCommontLayer->AppendCom(FPageWorker.data());
+        PlaceCommentLayer();
+    } else {
+        FCommontLayer->RemoveCom(FPageWorker.data());
+    }
+}
+
+void TWirePreviewController::HookClipAreaScroll(bool AHook)
+{
+    if (!FPageWorker || !FPageWorker->GetRootGroup())
+        return;
+    FClipAreaScrollValue = QPointF();
+    auto* clip = qobject_cast<TWireScrollView*>(FPageWorker->GetRootGroup()->GetComByAlias(kClipAreaScrollViewAlias));
+    if (!clip)
+        return;
+    if (AHook)
+        clip->OnScrollChange = [this](TWireScrollView* ASender, float AX, float AY) { OnClipAreaScroll(ASender, AX, AY); };
+    else
+        clip->OnScrollChange = nullptr;
+}
+
+void TWirePreviewController::OnClipAreaScroll(TWireScrollView* ASender, float AX, float AY)
+{
+    if (!ASender || !ASender->ParentGroup() || !FPageWorker)
+        return;
+    FClipAreaScrollValue = QPointF(AX, AY);
+    PlaceCommentLayer();
 }
 
 void TWirePreviewController::BringLayersToFront()
@@ -690,6 +771,10 @@ void TWirePreviewController::DoEndPreview()
         if (FBackgroundSaved)
             w->ScrollArea()->setBackgroundBrush(FOldBackground);
         w->OnPreviewStopReadyFinished = nullptr;
+        SetCommentComsInLayer(false);
+        HookClipAreaScroll(false);
+        if (FCommontLayer)
+            FCommontLayer->HideLayer();
         w->RestoreComsState(w->GetRootGroup());
         w->Params().SetIsDisplayCommentComs(true);
         w->GetRootGroup()->SetLinkAreaOpacity(0);

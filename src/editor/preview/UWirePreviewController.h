@@ -6,6 +6,7 @@
 // Stopping gives the editor back the page, zoom and shell it had before the start.
 #include <QBrush>
 #include <QMargins>
+#include <QPointF>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -25,6 +26,8 @@ class TWirePageWorkScrollArea;
 class TFrame_navigateBar;
 class TRemarkLayer;
 class TSelectLayer;
+class TPreviewCommontLayer;
+class TWireScrollView;
 class QVariantAnimation;
 class TFrame_PreviewControllerPanel;
 class TProjectManager;
@@ -71,6 +74,8 @@ public:
     TFrame_PreviewControllerPanel* ControllerPanel() const { return FLeftPanel; }
     TRemarkLayer* RemarkLayer() const { return FRemarkLayer; }
     TSelectLayer* SelectLayer() const { return FSelectLayer; }
+    TPreviewCommontLayer* CommentLayer() const;
+    QPointF ClipAreaScrollValue() const { return FClipAreaScrollValue; }
     bool IsHintingLinkAreas() const;
     TPageView* PageView() const { return FPageView; }
     QWidget* FocusAnchor() const { return FFocusAnchor; }
@@ -110,6 +115,14 @@ private:
     // The page beside the docked panels: the work container keeps their widths free.
     void LayoutPageWorker();
     void BringLayersToFront();
+    // The markup layer over the page: the content's size and place, moved up by the clip
+    // area's scroll when the markup rolls with the page; shown as the panel's box says.
+    void PlaceCommentLayer();
+    // The page's top-level markup into the layer (AIn) or back onto the page.
+    void SetCommentComsInLayer(bool AIn);
+    // Follows (AHook) or stops following the scrolling of the page's clip area.
+    void HookClipAreaScroll(bool AHook);
+    void OnClipAreaScroll(TWireScrollView* ASender, float AX, float AY);
     void ShowComRemark(const QPointF& AViewPos);
     void HintLinkAreas();
     void CopyText(const QString& AText);
@@ -125,6 +138,9 @@ private:
     QPointer<TProjectManager> FProjectManager;
     TRemarkLayer* FRemarkLayer = nullptr;
     TSelectLayer* FSelectLayer = nullptr;
+    QPointer<TPreviewCommontLayer> FCommontLayer;
+    // How far the page's clip area (the scroll view of a long phone page) is scrolled.
+    QPointF FClipAreaScrollValue;
     QVariantAnimation* FFadeAni = nullptr;
     QMargins FOldContainerMargins;
     bool FContainerMarginsSaved = false;

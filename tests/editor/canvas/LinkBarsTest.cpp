@@ -158,7 +158,7 @@ TEST(LinkDragBars, OnePerLinkOfTheSingleSelectedComponent)
     // A press on a bar goes to the bar, not to the frame or the page.
     TWireLinkDragButtonBar* bar = f.Worker->LinkDragButtonbarList().first();
     int presses = 0;
-    bar->OnDragMouseDown = [&](TWireLinkDragButtonBar* ABar, Qt::MouseButton, TShiftState, const QPointF&) {
+    bar->OnDragMouseDown = [&](TLinkDragHandle* ABar, Qt::MouseButton, TShiftState, const QPointF&) {
         presses += ABar == bar;
     };
     const QPointF barView = f.Area->SceneToView(bar->sceneBoundingRect().center());

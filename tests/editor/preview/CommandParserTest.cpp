@@ -38,7 +38,7 @@ TEST(InteractiveCommandTable, RowsTitlesAndLookUps)
         {"Change Visibility", "Show / Hide", false}, {"Move", "Move", false},
         {"Resize", "Resize", false},                 {"Scale", "Zoom", false},
         {"Rotate", "Rotate", false},                 {"Terminate", "Terminate", false},
-        {"Popup State Change", "Popup / Close", true}, {"Hover", "Hover", false},
+        {"Popup State Change", "Popup / Close", true}, {"Hover", "Hover", true},
         {"Switch Stack Panel", "Switch content", true}, {"Scroll Position", "Scroll to", false},
         {"Set Color", "Set Color", false},           {"Set Text Color", "Set Text Color", false},
         {"Set Text", "Set Text", false},

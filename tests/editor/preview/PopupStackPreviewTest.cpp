@@ -273,6 +273,21 @@ TEST_F(PopupStackPreview, AHoverPanelOpensWhenThePointerEntersItsSource)
     MovePointer(Area->viewport(), ViewPoint(QPointF(20, 450)));
     MovePointer(Area->viewport(), ViewPoint(QPointF(100, 60)));
     Settle();
+    TWireComponent* content = hover->Content();
+    ASSERT_NE(content, nullptr);
     EXPECT_TRUE(hover->IsOpened());
+    EXPECT_TRUE(content->isVisible()) << "the panel's own show commands ran";
     EXPECT_EQ(hover->InteractiveSourceCom(), Btn);
+    // Leaving the source closes it; entering again opens it again.
+    MovePointer(Area->viewport(), ViewPoint(QPointF(20, 450)));
+    Settle();
+    EXPECT_FALSE(hover->IsOpened());
+    EXPECT_FALSE(content->isVisible());
+    MovePointer(Area->viewport(), ViewPoint(QPointF(100, 60)));
+    Settle();
+    EXPECT_TRUE(hover->IsOpened());
+    EXPECT_TRUE(content->isVisible());
+    MovePointer(Area->viewport(), ViewPoint(QPointF(20, 450)));
+    Settle();
+    EXPECT_FALSE(hover->IsOpened());
 }
