@@ -83,6 +83,8 @@ TEST_F(ImageCarouselWindowTest, ADoubleClickOpensTheDialogWhosePicturesAreOneSte
         DoubleClick(centre);
         ASSERT_TRUE(seen) << "the double click opened the picture dialog";
         ASSERT_EQ(Carousel()->Count(), 3);
+        // The window has its keys back once the dialog is gone.
+        FocusPage();
     });
     ASSERT_EQ(Carousel()->Count(), 3);
     EXPECT_EQ(Carousel()->SelectedIndex(), 2);
@@ -101,11 +103,33 @@ TEST_F(ImageCarouselWindowTest, ADoubleClickOpensTheDialogWhosePicturesAreOneSte
         QApplication::processEvents();
         QTest::keyClick(dlg->ImgBox(), Qt::Key_Return);
     });
-    const QStringList before = Carousel()->ImageList();
     DoubleClick(centre);
     ASSERT_EQ(Carousel()->Count(), 2);
-    EXPECT_EQ(Carousel()->ImageList(), before.mid(1));
-    SaveAndReopenEqual();
+    // The green and the blue pictures are left, in order.
+    // A picture read from a page is decoded when its item is first drawn.
+    const auto colourOf = [this](int AIndex) {
+        auto* item = qobject_cast<TWireImageBackground*>(Carousel()->Items()[AIndex]);
+        if (!item)
+            return QColor();
+        Carousel()->SetSelectedIndex(AIndex);
+        QTest::qWaitFor([item] { return item->IsLoaded(); }, 2000);
+        return item->Bitmap().isNull() ? QColor() : QColor(item->Bitmap().pixel(0, 0));
+    };
+    EXPECT_EQ(colourOf(0), QColor(Qt::green));
+    EXPECT_EQ(colourOf(1), QColor(Qt::blue));
+    // Saved and opened again: the pictures travel with the project.
+    FocusPage();
+    const QStringList captions = {Carousel()->Items()[0]->Caption(), Carousel()->Items()[1]->Caption()};
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(W()->CloseProject(false));
+    W()->OpenProjectFromFile(FFile, true);
+    ASSERT_TRUE(Worker());
+    ASSERT_NE(Carousel(), nullptr);
+    ASSERT_EQ(Carousel()->Count(), 2);
+    EXPECT_EQ(colourOf(0), QColor(Qt::green));
+    EXPECT_EQ(colourOf(1), QColor(Qt::blue));
+    EXPECT_EQ(Carousel()->Items()[0]->Caption(), captions[0]);
+    EXPECT_EQ(Carousel()->Items()[1]->Caption(), captions[1]);
 }
 
 TEST_F(ImageCarouselWindowTest, MarksSwipesAndAutoPlayInTheRun)

@@ -172,6 +172,15 @@ void DrawDashedOutline(QPainter& ACanvas, const QRectF& ARect)
     ACanvas.restore();
 }
 
+void DrawSolidOutline(QPainter& ACanvas, const QRectF& ARect, TAlphaColor AColor)
+{
+    ACanvas.save();
+    ACanvas.setPen(QPen(QColor::fromRgba(AColor), 1));
+    ACanvas.setBrush(Qt::NoBrush);
+    ACanvas.drawRect(ARect.adjusted(0.5, 0.5, -0.5, -0.5));
+    ACanvas.restore();
+}
+
 void BindBorderChild(TWireBorder* ABorder, TWireGroup* AOwner)
 {
     ABorder->SetHitTest(false);

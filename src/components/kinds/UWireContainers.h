@@ -143,6 +143,8 @@ private:
 
 // The dashed grey outline of a container without a border of its own, half a pixel in.
 void DrawDashedOutline(QPainter& ACanvas, const QRectF& ARect);
+// A crisp 1-pixel outline in the colour, half a pixel in.
+void DrawSolidOutline(QPainter& ACanvas, const QRectF& ARect, TAlphaColor AColor);
 
 // The tip an empty container writes over itself: centred, 12 pixels, black on a light
 // colour and white on a dark one.

@@ -246,7 +246,8 @@ void TWireContentPanelBase::PropertyToXML(pugi::xml_node AComNode)
     TWirePanelGroupBase::PropertyToXML(AComNode);
     TWireComXmlReader& r = *XmlReader();
     r.SetComXmlNode(AComNode);
-    r.WriteXmlInteger(QStringLiteral("selectedIndex"), SelectedIndex());
+    // An empty panel shows nothing: it stores the index a new one starts with.
+    r.WriteXmlInteger(QStringLiteral("selectedIndex"), Count() == 0 ? 0 : SelectedIndex());
     r.WriteXmlString(QStringLiteral("aniType"), WireEnumName(FAniType));
     r.WriteXmlInteger(QStringLiteral("playInterval"), qint64(std::trunc(FPlayInterval->Value())));
 }

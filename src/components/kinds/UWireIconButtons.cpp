@@ -527,12 +527,8 @@ void TWireIconButtonBase::DoSetPropInitiaToInspector()
 
 void TWireIconButtonBase::InitInteractiveCmdsSupported()
 {
-    TInteractiveCommandList* cmds = InteractiveCmdsSupported();
-    cmds->Items.clear();
-    cmds->InitVisibilityCmd();
-    cmds->InitMoveCmd();
-    cmds->InitScaleCmd();
-    cmds->InitSetColorCmd(GetColor());
+    // The icon's own: the button is moved, scaled and recoloured as its icon is.
+    InitIconInteractiveCmds(InteractiveCmdsSupported(), GetColor());
 }
 
 bool TWireIconButtonBase::DoExecuteReturnKey()
@@ -589,14 +585,19 @@ void TWireIconButtonBase::XMLToProperty(const pugi::xml_node& AComNode)
 
 // ---- the kinds ----
 
+void TWireIconButtonBase::StartAs(TWireIconButtonStyle2 AStyle, bool AShowText, bool AShowAlarm)
+{
+    SetStyle(AStyle);
+    SetShowText(AShowText);
+    SetShowAlarm(AShowAlarm);
+    SetSizeModes(TComSizeModes());
+}
+
 void TWireIconLabel2::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
                                  int AZOrder)
 {
     TWireIconButtonCommon::Initialize(AParentGroup, AComTypeID, APageLayer, AZOrder);
-    SetStyle(TWireIconButtonStyle2::ibsNone);
-    SetShowText(true);
-    SetShowAlarm(false);
-    SetSizeModes(TComSizeModes());
+    StartAs(TWireIconButtonStyle2::ibsNone, true, false);
 }
 
 void TWireIconLabel2::InitNewChildren()
@@ -616,10 +617,7 @@ void TWireIconButton2::Initialize(TWireGroup* AParentGroup, const QString& AComT
                                   int AZOrder)
 {
     TWireIconButtonCommon::Initialize(AParentGroup, AComTypeID, APageLayer, AZOrder);
-    SetStyle(TWireIconButtonStyle2::ibsCircle);
-    SetShowText(false);
-    SetShowAlarm(false);
-    SetSizeModes(TComSizeModes());
+    StartAs(TWireIconButtonStyle2::ibsCircle, false, false);
 }
 
 void TWireIconButton2::InitNewChildren()
@@ -639,10 +637,7 @@ void TWireAlarmIcon2::Initialize(TWireGroup* AParentGroup, const QString& AComTy
                                  int AZOrder)
 {
     TWireIconButtonCommon::Initialize(AParentGroup, AComTypeID, APageLayer, AZOrder);
-    SetStyle(TWireIconButtonStyle2::ibsNone);
-    SetShowText(false);
-    SetShowAlarm(true);
-    SetSizeModes(TComSizeModes());
+    StartAs(TWireIconButtonStyle2::ibsNone, false, true);
 }
 
 #include "moc_UWireIconButtons.cpp"

@@ -143,6 +143,8 @@ public:
     void XMLToProperty(const pugi::xml_node& AComNode) override;
 
 protected:
+    // A kind's start: its background, whether its text and badge show; sized by content.
+    void StartAs(TWireIconButtonStyle2 AStyle, bool AShowText, bool AShowAlarm);
     virtual void InitChildComMap();
     virtual void InitNewChildren();
     void BindChildren();

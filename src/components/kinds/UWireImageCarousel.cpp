@@ -171,13 +171,8 @@ void TWireImageBackground::DrawComponent(QPainter& ACanvas)
             ACanvas.drawImage(LocalRect(), FBitmap, CarouselAutoFitSource(Size(), FBitmap.size()));
         ACanvas.restore();
     }
-    if (BorderVisible()) {
-        ACanvas.save();
-        ACanvas.setPen(QPen(QColor::fromRgba(BorderColor()), 1));
-        ACanvas.setBrush(Qt::NoBrush);
-        ACanvas.drawRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5));
-        ACanvas.restore();
-    }
+    if (BorderVisible())
+        DrawSolidOutline(ACanvas, LocalRect(), BorderColor());
 }
 
 void TWireImageBackground::PropertyToXML(pugi::xml_node AComNode)
@@ -549,15 +544,10 @@ void TWireImageCarousel::DrawComponent(QPainter& ACanvas)
         }
         ACanvas.restore();
     }
-    if (BorderVisible()) {
-        ACanvas.save();
-        ACanvas.setPen(QPen(QColor::fromRgba(BorderColor()), 1));
-        ACanvas.setBrush(Qt::NoBrush);
-        ACanvas.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
-        ACanvas.restore();
-    } else if (!GetIsPreview()) {
+    if (BorderVisible())
+        DrawSolidOutline(ACanvas, r, BorderColor());
+    else if (!GetIsPreview())
         DrawDashedOutline(ACanvas, r);
-    }
 }
 
 double TWireImageCarousel::IndicatorMarkSize() const

@@ -16,23 +16,7 @@
 
 namespace {
 
-class IconButtonKinds : public KindFixture {
-protected:
-    template <typename T>
-    T* Place(const char* AType)
-    {
-        auto* com = qobject_cast<T*>(Page.Root->CreateNewCom(QString::fromLatin1(AType), QPointF(20, 30), false, QString()));
-        EXPECT_NE(com, nullptr) << AType;
-        return com;
-    }
-    TWireComponent* Reloaded(TWireComponent* ACom)
-    {
-        const QString text = QStringLiteral("<c>%1</c>").arg(ComponentXmlText(ACom));
-        TWireComList made;
-        Page.Root->CreateComItemsByXMLStr(text, &made, QPointF(), TCreateComFromXMLZOrderMode::zmAuto, false);
-        return made.size() == 1 ? made.first() : nullptr;
-    }
-};
+using IconButtonKinds = KindFixture;
 
 void ExpectLocked(TWireComponent* AChild)
 {
