@@ -13,12 +13,12 @@
 
 #include "Tavren/UWireTypes.h"
 #include "components/kinds/UWireContainers.h"
+#include "components/kinds/UWireIcons.h"
+#include "components/kinds/UWireLabels.h"
+#include "components/kinds/UWireShapes.h"
 #include "components/model/UWireShapePaths.h"
 #include "components/model/UWireTextComponent.h"
 
-class TWireIcon;
-class TWireLabel;
-class TWireShape;
 class ISvgAssetData;
 class IIconAssetData;
 class TSvgAssetData;
