@@ -1,6 +1,7 @@
 #include "components/kinds/UWireIconButtons.h"
 
 #include "PCommon/Consts/UEnumStrUtils.h"
+#include "PCommon/Language/UMessageID.h"
 #include "components/kinds/UWireIcons.h"
 #include "components/kinds/UWireLabels.h"
 #include "components/kinds/UWireShapes.h"
@@ -584,6 +585,13 @@ void TWireIconButtonBase::XMLToProperty(const pugi::xml_node& AComNode)
 }
 
 // ---- the kinds ----
+
+QString TWireIconButtonCommon::GetDisplayName() const
+{
+    // The catalogue title where there is one (never the group's word).
+    const QString name = TWireComponent::GetDisplayName();
+    return name.isEmpty() ? MessageTexts[msgComTitleIconButtonCommon] : name;
+}
 
 void TWireIconButtonBase::StartAs(TWireIconButtonStyle2 AStyle, bool AShowText, bool AShowAlarm)
 {

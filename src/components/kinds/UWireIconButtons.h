@@ -198,6 +198,10 @@ class TWireIconButtonCommon : public TWireIconButtonBase {
     Q_PROPERTY(quint32 TextColor READ TextColor WRITE SetTextColor)
     Q_PROPERTY(int TextSize READ TextSize WRITE SetTextSize)
     Q_PROPERTY(TFontStylesEnum* StylesEnum READ StylesEnum WRITE SetStylesEnum)
+
+protected:
+    // The common button has no catalogue entry: its title is its own.
+    QString GetDisplayName() const override;
 };
 
 class TWireIconLabel2 : public TWireIconButtonCommon {

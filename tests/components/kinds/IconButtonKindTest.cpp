@@ -5,6 +5,7 @@
 #include "InputKindsTestSupport.h"
 #include "PictureKindsTestSupport.h"
 
+#include "PCommon/Language/UMessageID.h"
 #include "components/kinds/UWireContainers.h"
 #include "components/kinds/UWireIconButtons.h"
 #include "components/kinds/UWireIcons.h"
@@ -230,6 +231,8 @@ TEST_F(IconButtonKinds, KeysRoundTripAndLeaveDefaultsOut)
     // The common button has no defaults entry: everything it stores is written.
     auto* common = Place<TWireIconButtonCommon>("IconButtonCommon");
     ASSERT_NE(common, nullptr);
+    EXPECT_EQ(common->DisplayName(), MessageTexts[msgComTitleIconButtonCommon]);
+    EXPECT_EQ(common->DisplayName(), "Common Icon Button");
     TKindXml all(common);
     EXPECT_STREQ(all.Value("style"), "ibsNone");
     EXPECT_STREQ(all.Value("showText"), "True");
