@@ -2,6 +2,7 @@
 // rectangle shape and the head check boxes of an arrow. Each change is one step of the page,
 // undone and redone, saved and read back.
 #include "CanvasWindowFixture.h"
+#include "PCommon/Language/UMessageID.h"
 
 #include "Libs/KvComs/KvSetControls.h"
 #include "editor/inspector/UPropPanelContainer.h"

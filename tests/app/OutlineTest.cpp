@@ -3,6 +3,7 @@
 // the component on the canvas, the row menu runs the window's commands, and the title
 // bar's switch gives the outline the whole right column.
 #include "CanvasWindowFixture.h"
+#include "PCommon/Language/UMessageID.h"
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "editor/canvas/UWireTextInputer.h"

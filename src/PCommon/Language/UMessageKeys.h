@@ -1457,5 +1457,11 @@ WIRE_MSG(InteractionCenterModeBottomRight)
 WIRE_MSG(PreviewSwitchMoreOption)
 WIRE_MSG(PreviewSwitchBaseOption)
 
+WIRE_MSG(ComTitleIconButtonCommon)
+WIRE_MSG(ComImageSliderDbClickAddImages)
+WIRE_MSG(ImportImage)
+WIRE_MSG(ImgIsTooBig)
+WIRE_MSG(ComImageSliderMoreThanMaxCountPrompt)
+
 // cloud
 WIRE_MSG(WirefoldCloud)

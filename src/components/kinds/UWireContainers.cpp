@@ -85,6 +85,70 @@ void TWireCompositeComBase::DrawSelectionState(QPainter& ACanvas)
     TWireComponent::DrawSelectionState(ACanvas);
 }
 
+// ---- icon bar ----
+
+QPointF IconbarButtonPos(const QSizeF& ABarSize, double AMargin, int ACount, int AIndex, const QSizeF& ASize)
+{
+    if (ACount <= 0)
+        return QPointF();
+    const double cell = (ABarSize.width() - 2 * AMargin) / ACount;
+    return QPointF(std::nearbyint((cell - ASize.width()) / 2 + AMargin + AIndex * cell),
+                   std::nearbyint((ABarSize.height() - ASize.height()) / 2));
+}
+
+TWireIconbar::TWireIconbar() = default;
+TWireIconbar::~TWireIconbar() = default;
+
+void TWireIconbar::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
+                              int AZOrder)
+{
+    FHoriMargin = std::make_unique<TRange>(0, 0, 1000, 10);
+    TWireCompositeComBase::Initialize(AParentGroup, AComTypeID, APageLayer, AZOrder);
+    const QString button = QStringLiteral("IconButtonCommon");
+    SetChildComMap({button, QStringLiteral("btn1"), button, QStringLiteral("btn2"), button, QStringLiteral("btn3"),
+                    button, QStringLiteral("btn4")});
+    SetSize(QSizeF(300, 56));
+    SetMinSize(QSizeF(8, 8));
+}
+
+void TWireIconbar::SetHoriMargin(const TRange* AValue)
+{
+    if (!AValue)
+        return;
+    FHoriMargin->CopyFrom(AValue);
+    LayoutButtons();
+}
+
+void TWireIconbar::LayoutButtons()
+{
+    if (!HasAllChildren())
+        return;
+    const QList<TWireComponent*> buttons = Items();
+    for (int i = 0; i < buttons.size(); ++i) {
+        const QPointF at = IconbarButtonPos(Size(), FHoriMargin->Value(), int(buttons.size()), i, buttons[i]->Size());
+        buttons[i]->SetPoisition(float(at.x()), float(at.y()));
+    }
+    Repaint();
+}
+
+void TWireIconbar::doCreateNewComChildren()
+{
+    TWireCompositeComBase::doCreateNewComChildren();
+    // A placed bar spreads its new buttons; a bar read from a page keeps their stored places.
+    LayoutButtons();
+}
+
+void TWireIconbar::doAfterNewComCreated()
+{
+    TWireCompositeComBase::doAfterNewComCreated();
+}
+
+void TWireIconbar::DoSizeChanged()
+{
+    TWireCompositeComBase::DoSizeChanged();
+    LayoutButtons();
+}
+
 // ---- the container tip ----
 
 void DrawContainerTip(QPainter& ACanvas, const QRectF& ARect, const QString& AText, TAlphaColor ABackground)
@@ -103,6 +167,15 @@ void DrawDashedOutline(QPainter& ACanvas, const QRectF& ARect)
 {
     ACanvas.save();
     ACanvas.setPen(QPen(QColor::fromRgba(0xFFB9B9B9u), 1, Qt::DashLine));
+    ACanvas.setBrush(Qt::NoBrush);
+    ACanvas.drawRect(ARect.adjusted(0.5, 0.5, -0.5, -0.5));
+    ACanvas.restore();
+}
+
+void DrawSolidOutline(QPainter& ACanvas, const QRectF& ARect, TAlphaColor AColor)
+{
+    ACanvas.save();
+    ACanvas.setPen(QPen(QColor::fromRgba(AColor), 1));
     ACanvas.setBrush(Qt::NoBrush);
     ACanvas.drawRect(ARect.adjusted(0.5, 0.5, -0.5, -0.5));
     ACanvas.restore();

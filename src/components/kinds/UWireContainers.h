@@ -41,6 +41,32 @@ private:
     std::vector<TChildMap> FChildMapList;
 };
 
+// A bar of four icon buttons spread evenly over its width, each centred in its cell.
+class TWireIconbar : public TWireCompositeComBase {
+    Q_OBJECT
+    Q_PROPERTY(TRange* HoriMargin READ HoriMargin WRITE SetHoriMargin)
+public:
+    TWireIconbar();
+    ~TWireIconbar() override;
+    void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
+                    int AZOrder) override;
+    // The free space left and right of the buttons (kept in memory only).
+    TRange* HoriMargin() const { return FHoriMargin.get(); }
+    void SetHoriMargin(const TRange* AValue);
+    void LayoutButtons();
+    void doAfterNewComCreated() override;
+
+protected:
+    void doCreateNewComChildren() override;
+    void DoSizeChanged() override;
+
+private:
+    std::unique_ptr<TRange> FHoriMargin;
+};
+
+// Where the bar puts child i of ACount (each ASize) in a bar of ABarSize with AMargin.
+QPointF IconbarButtonPos(const QSizeF& ABarSize, double AMargin, int ACount, int AIndex, const QSizeF& ASize);
+
 class TWireAlignContainerGroup : public TWireCanEmptyGroup {
     Q_OBJECT
 };
@@ -117,6 +143,8 @@ private:
 
 // The dashed grey outline of a container without a border of its own, half a pixel in.
 void DrawDashedOutline(QPainter& ACanvas, const QRectF& ARect);
+// A crisp 1-pixel outline in the colour, half a pixel in.
+void DrawSolidOutline(QPainter& ACanvas, const QRectF& ARect, TAlphaColor AColor);
 
 // The tip an empty container writes over itself: centred, 12 pixels, black on a light
 // colour and white on a dark one.

@@ -4,6 +4,7 @@
 #include "components/kinds/UWireContainers.h"
 #include "components/kinds/UWireItemKinds.h"
 #include "components/kinds/UWireScrollArea.h"
+#include "components/kinds/UWireStackPanels.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWorkerCanvas.h"
 #include "editor/interaction/UWireLinksData.h"
@@ -140,6 +141,75 @@ void TWireContentPanelBase::RemoveContentItem(TWireComponent* AItem, bool AIsAdd
     }
 }
 
+QList<TStackSwitchCommand> TWireContentPanelBase::SwitchCommands(int AOld, int ANew) const
+{
+    QList<TStackSwitchCommand> rows;
+    if (ANew < 0 || ANew >= Count())
+        return rows;
+    TWireComponent* incoming = Items().at(ANew);
+    TWireComponent* outgoing = AOld >= 0 && AOld < Count() && AOld != ANew ? Items().at(AOld) : nullptr;
+    const double w = Width();
+    const double sign = AOld < ANew ? 1 : -1;
+    const QVariant duration = FAniDuration;
+    auto row = [](TWireComponent* ATarget, const char* ACmd, std::vector<std::pair<QString, QVariant>> AParams) {
+        return TStackSwitchCommand{ATarget->ID(), QString::fromLatin1(ACmd), std::move(AParams)};
+    };
+    switch (FAniType) {
+    case TStackPanelAniType::spaPush:
+    case TStackPanelAniType::spaSlide:
+        rows << row(incoming, "Move",
+                    {{QStringLiteral("MoveMode"), 1}, {QStringLiteral("ValueFromCurrent"), false},
+                     {QStringLiteral("FromX"), sign * w}, {QStringLiteral("ToX"), 0},
+                     {QStringLiteral("AniInterpolation"), 1}, {QStringLiteral("AniDuration"), duration}});
+        if (outgoing && FAniType == TStackPanelAniType::spaPush)
+            rows << row(outgoing, "Move",
+                        {{QStringLiteral("MoveMode"), 1}, {QStringLiteral("ValueFromCurrent"), false},
+                         {QStringLiteral("FromX"), 0}, {QStringLiteral("ToX"), -sign * w},
+                         {QStringLiteral("AniInterpolation"), 1}, {QStringLiteral("AniAutoReverse"), false},
+                         {QStringLiteral("AniDuration"), duration}});
+        break;
+    case TStackPanelAniType::spaFade:
+        rows << row(incoming, "Change Visibility",
+                    {{QStringLiteral("ForceFromInitValue"), true}, {QStringLiteral("Value"), 0},
+                     {QStringLiteral("AniInterpolation"), 1}, {QStringLiteral("AniDuration"), duration}});
+        if (outgoing)
+            rows << row(outgoing, "Change Visibility",
+                        {{QStringLiteral("ForceFromInitValue"), true}, {QStringLiteral("Value"), 1},
+                         {QStringLiteral("AniInterpolation"), 1}, {QStringLiteral("AniDuration"), duration}});
+        break;
+    case TStackPanelAniType::spaNone:
+        rows << row(incoming, "Change Visibility", {{QStringLiteral("Value"), 0}, {QStringLiteral("AniInterpolation"), 0}});
+        if (outgoing)
+            rows << row(outgoing, "Change Visibility",
+                        {{QStringLiteral("Value"), 1}, {QStringLiteral("AniInterpolation"), 0}});
+        break;
+    }
+    return rows;
+}
+
+void TWireContentPanelBase::BuildSwitchInteraction(int AOld, int ANew, TInteractiveEntry* AEntry)
+{
+    if (ANew < 0 || ANew >= Count())
+        return;
+    TWireComponent* incoming = Items().at(ANew);
+    TWireComponent* outgoing = AOld >= 0 && AOld < Count() && AOld != ANew ? Items().at(AOld) : nullptr;
+    for (TWireComponent* c : {incoming, outgoing})
+        if (c) {
+            c->SetPoisition(0, 0);
+            c->SetSize(Size());
+        }
+    if (FAniType == TStackPanelAniType::spaPush || FAniType == TStackPanelAniType::spaSlide) {
+        for (TWireComponent* c : {incoming, outgoing})
+            if (c)
+                c->setVisible(true);
+        incoming->SetPoisition(Width(), 0);
+    }
+    // The outgoing item stays shown until its own command hides it.
+    if (outgoing && FAniType != TStackPanelAniType::spaNone)
+        outgoing->setVisible(true);
+    FillSwitchEntry(this, SwitchCommands(AOld, ANew), AEntry);
+}
+
 void TWireContentPanelBase::Refresh()
 {
     if (Count() == 0) {
@@ -176,7 +246,8 @@ void TWireContentPanelBase::PropertyToXML(pugi::xml_node AComNode)
     TWirePanelGroupBase::PropertyToXML(AComNode);
     TWireComXmlReader& r = *XmlReader();
     r.SetComXmlNode(AComNode);
-    r.WriteXmlInteger(QStringLiteral("selectedIndex"), SelectedIndex());
+    // An empty panel shows nothing: it stores the index a new one starts with.
+    r.WriteXmlInteger(QStringLiteral("selectedIndex"), Count() == 0 ? 0 : SelectedIndex());
     r.WriteXmlString(QStringLiteral("aniType"), WireEnumName(FAniType));
     r.WriteXmlInteger(QStringLiteral("playInterval"), qint64(std::trunc(FPlayInterval->Value())));
 }

@@ -14,6 +14,8 @@
 #include "components/model/UWireGroupExtensions.h"
 
 class TWireScrollArea;
+class TInteractiveEntry;
+struct TStackSwitchCommand;
 
 class TWireContentPanelBase : public TWirePanelGroupBase, public ICompositeCom, public IMultiPanelRefresh {
     Q_OBJECT
@@ -47,6 +49,11 @@ public:
     void RefreshPanels() override { Refresh(); }
     virtual void DoAddItem() {}
     virtual void DoRemoveItem() {}
+    // The commands that switch from item AOld to item ANew with the panel's animation (pure:
+    // nothing is changed). Without an item AOld only the incoming item's commands.
+    QList<TStackSwitchCommand> SwitchCommands(int AOld, int ANew) const;
+    // Readies both items and fills AEntry with the switch from AOld to ANew.
+    void BuildSwitchInteraction(int AOld, int ANew, TInteractiveEntry* AEntry);
     std::function<void(int AOld, int ANew)> OnSelectedIndexChange;
 
     void SetColor(TAlphaColor AValue) override;

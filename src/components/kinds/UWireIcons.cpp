@@ -87,15 +87,18 @@ bool TWireIcon::DoExecuteReturnKey()
     return false;
 }
 
+void InitIconInteractiveCmds(TInteractiveCommandList* ACmds, TAlphaColor AColor)
+{
+    ACmds->Items.clear();
+    ACmds->InitVisibilityCmd();
+    ACmds->InitMoveCmd();
+    ACmds->InitScaleCmd();
+    ACmds->InitSetColorCmd(AColor);
+}
+
 void TWireIcon::InitInteractiveCmdsSupported()
 {
-    TInteractiveCommandList* cmds = InteractiveCmdsSupported();
-    // Only these: no resizing or turning of icons by interaction.
-    cmds->Items.clear();
-    cmds->InitVisibilityCmd();
-    cmds->InitMoveCmd();
-    cmds->InitScaleCmd();
-    cmds->InitSetColorCmd(GetColor());
+    InitIconInteractiveCmds(InteractiveCmdsSupported(), GetColor());
 }
 
 void TWireIcon::DoSetPropInitiaToInspector()

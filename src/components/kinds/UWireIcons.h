@@ -8,6 +8,12 @@
 #include "components/kinds/UWireBasicControls.h"
 #include "components/model/UWireComBase.h"
 
+class TInteractiveCommandList;
+
+// What an interaction may do to an icon: show or hide, move, scale and recolour it (no
+// resizing or turning).
+void InitIconInteractiveCmds(TInteractiveCommandList* ACmds, TAlphaColor AColor);
+
 class TWireIcon : public TWireComponent {
     Q_OBJECT
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)

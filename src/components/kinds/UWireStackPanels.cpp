@@ -27,6 +27,82 @@ bool StackOnMainThread()
 
 } // namespace
 
+void FillSwitchEntry(TWireComponent* AOwner, const QList<TStackSwitchCommand>& ACommands, TInteractiveEntry* AEntry)
+{
+    auto* group = qobject_cast<TWireGroup*>(AOwner);
+    if (!group || !AEntry)
+        return;
+    AEntry->Clear();
+    for (const TStackSwitchCommand& row : ACommands) {
+        TWireComponent* target = group->GetComByID(row.TargetID, false);
+        if (!target)
+            continue;
+        TInteractiveRecord rec = AOwner->AddInteractiveCmd(AEntry, kStackFire, target, row.CmdName, true);
+        if (rec.Command->FParams.Items.empty())
+            if (const TInteractiveCommand* d = StandardCommandDefaults(row.CmdName)) {
+                rec.Command->Assign(*d);
+                rec.Command->FIsChecked = true;
+            }
+        for (const auto& [name, value] : row.Params)
+            rec.Command->PutValue(name, value);
+        if (rec.Target)
+            rec.Target->FExecMode = TInteractiveExecuteMode::emSequence;
+    }
+}
+
+QList<QRectF> IndicatorMarkRects(int ACount, const QSizeF& ASize, TImageSliderIndicatorDirection ADirection,
+                                 double AMark)
+{
+    QList<QRectF> rects;
+    if (ACount <= 0)
+        return rects;
+    double len = ACount * AMark;
+    if (len > 10)
+        len += 10.0 * (ACount - 1);
+    const bool row = ADirection == TImageSliderIndicatorDirection::sidTop
+        || ADirection == TImageSliderIndicatorDirection::sidBottom;
+    double left = 0, top = 0;
+    switch (ADirection) {
+    case TImageSliderIndicatorDirection::sidTop: left = (ASize.width() - len) / 2; top = 10; break;
+    case TImageSliderIndicatorDirection::sidBottom: left = (ASize.width() - len) / 2; top = ASize.height() - 10 - AMark; break;
+    case TImageSliderIndicatorDirection::sidLeft: left = 10; top = (ASize.height() - len) / 2; break;
+    case TImageSliderIndicatorDirection::sidRight: left = ASize.width() - 10 - AMark; top = (ASize.height() - len) / 2; break;
+    }
+    for (int i = 0; i < ACount; ++i) {
+        rects << QRectF(left, top, AMark, AMark);
+        if (row)
+            left += AMark + 10;
+        else
+            top += AMark + 10;
+    }
+    return rects;
+}
+
+QRectF IndicatorBackRect(const QSizeF& ASize)
+{
+    return QRectF(0, (ASize.height() - 48) / 2, 48, 48);
+}
+
+QRectF IndicatorNextRect(const QSizeF& ASize)
+{
+    return QRectF(ASize.width() - 48, (ASize.height() - 48) / 2, 48, 48);
+}
+
+void DrawIndicatorChevron(QPainter& APainter, const QRectF& AArea, bool ABack, TAlphaColor AColor)
+{
+    APainter.save();
+    APainter.setRenderHint(QPainter::Antialiasing, true);
+    APainter.setPen(QPen(QColor::fromRgba(AColor), 5));
+    APainter.setBrush(Qt::NoBrush);
+    APainter.setOpacity(0.5);
+    const QRectF c = AArea.adjusted(16, 5, -16, -5);
+    if (ABack)
+        APainter.drawPolyline(QPolygonF{c.topRight(), QPointF(c.left(), c.center().y()), c.bottomRight()});
+    else
+        APainter.drawPolyline(QPolygonF{c.topLeft(), QPointF(c.right(), c.center().y()), c.bottomLeft()});
+    APainter.restore();
+}
+
 // ---- stack panel ----
 
 TWireStackPanel::TWireStackPanel() = default;
@@ -297,22 +373,7 @@ QList<TStackSwitchCommand> TWireStackPanel::SwitchCommands(int ANewIndex, int AO
 void TWireStackPanel::BuildSwitchCommands(int ANewIndex, int AOldIndex, TStackPanelAniType AAni,
                                           TInteractiveEntry* AEntry)
 {
-    AEntry->Clear();
-    for (const TStackSwitchCommand& row : SwitchCommands(ANewIndex, AOldIndex, AAni)) {
-        TWireComponent* target = GetComByID(row.TargetID, false);
-        if (!target)
-            continue;
-        TInteractiveRecord rec = AddInteractiveCmd(AEntry, kStackFire, target, row.CmdName, true);
-        if (rec.Command->FParams.Items.empty())
-            if (const TInteractiveCommand* d = StandardCommandDefaults(row.CmdName)) {
-                rec.Command->Assign(*d);
-                rec.Command->FIsChecked = true;
-            }
-        for (const auto& [name, value] : row.Params)
-            rec.Command->PutValue(name, value);
-        if (rec.Target)
-            rec.Target->FExecMode = TInteractiveExecuteMode::emSequence;
-    }
+    FillSwitchEntry(this, SwitchCommands(ANewIndex, AOldIndex, AAni), AEntry);
 }
 
 void TWireStackPanel::ApplyCmdParamValue(const QVariant& AValue)
@@ -516,26 +577,13 @@ void TSliderIndicator::SetIndicatorDirection(TImageSliderIndicatorDirection AVal
 
 QList<QRectF> TSliderIndicator::MarkRects(int ACount, const QSizeF& ASize, TImageSliderIndicatorDirection ADirection)
 {
-    QList<QRectF> rects;
-    const double len = ACount * 26.0 - 10;
-    const bool row = ADirection == TImageSliderIndicatorDirection::sidTop
-        || ADirection == TImageSliderIndicatorDirection::sidBottom;
-    double left = 0, top = 0;
-    switch (ADirection) {
-    case TImageSliderIndicatorDirection::sidTop: left = (ASize.width() - len) / 2; top = 10; break;
-    case TImageSliderIndicatorDirection::sidBottom: left = (ASize.width() - len) / 2; top = ASize.height() - 26; break;
-    case TImageSliderIndicatorDirection::sidLeft: left = 10; top = (ASize.height() - len) / 2; break;
-    case TImageSliderIndicatorDirection::sidRight: left = ASize.width() - 26; top = (ASize.height() - len) / 2; break;
-    }
-    left = std::trunc(left);
-    top = std::trunc(top);
-    for (int i = 0; i < ACount; ++i) {
-        rects << QRectF(left, top, 16, 16);
-        if (row)
-            left += 26;
-        else
-            top += 26;
-    }
+    // The slider's marks are 16 wide and start on whole pixels.
+    QList<QRectF> rects = IndicatorMarkRects(ACount, ASize, ADirection, 16);
+    if (rects.isEmpty())
+        return rects;
+    const QPointF shift = QPointF(std::trunc(rects.first().left()), std::trunc(rects.first().top())) - rects.first().topLeft();
+    for (QRectF& r : rects)
+        r.translate(shift);
     return rects;
 }
 
@@ -567,20 +615,13 @@ void TSliderIndicator::paint(QPainter* APainter, const QStyleOptionGraphicsItem*
         || FIndicatorDirection == TImageSliderIndicatorDirection::sidBottom;
     FBackRect = FNextRect = QRectF();
     if (row) {
-        QPen pen(Qt::white, 5);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.setOpacity(0.5);
-        const double h = FSlider->Height();
         if (FIsShowLeftSkip) {
-            FBackRect = QRectF(0, (h - 48) / 2, 48, 48);
-            const QRectF c = FBackRect.adjusted(48.0 / 3, 5, -48.0 / 3, -5);
-            p.drawPolyline(QPolygonF{c.topRight(), QPointF(c.left(), c.center().y()), c.bottomRight()});
+            FBackRect = IndicatorBackRect(FSlider->Size());
+            DrawIndicatorChevron(p, FBackRect, true, 0xFFFFFFFFu);
         }
         if (FIsShowRightSkip) {
-            FNextRect = QRectF(FSlider->Width() - 48, (h - 48) / 2, 48, 48);
-            const QRectF c = FNextRect.adjusted(48.0 / 3, 5, -48.0 / 3, -5);
-            p.drawPolyline(QPolygonF{c.topLeft(), QPointF(c.right(), c.center().y()), c.bottomLeft()});
+            FNextRect = IndicatorNextRect(FSlider->Size());
+            DrawIndicatorChevron(p, FNextRect, false, 0xFFFFFFFFu);
         }
     }
     p.restore();

@@ -20,6 +20,8 @@
 #include "components/model/UWireGroupExtensions.h"
 #include "components/model/UWireInteractiveTargets.h"
 
+class QPainter;
+class TInteractiveEntry;
 class TWireScrollView;
 
 // The commands that switch from the old item to the new one, as entry 0 of the panel
@@ -29,6 +31,20 @@ struct TStackSwitchCommand {
     QString CmdName;
     std::vector<std::pair<QString, QVariant>> Params;
 };
+
+// Fills AEntry, event "atFire", with the switch commands on AOwner's children (each
+// target runs its commands one after another).
+void FillSwitchEntry(TWireComponent* AOwner, const QList<TStackSwitchCommand>& ACommands, TInteractiveEntry* AEntry);
+
+// The indicator marks over a picture strip of ASize: ACount marks of side AMark, 10
+// apart and 10 from the edge the direction names, centred along it.
+QList<QRectF> IndicatorMarkRects(int ACount, const QSizeF& ASize, TImageSliderIndicatorDirection ADirection,
+                                 double AMark);
+// The 48 by 48 back and next areas at the left and right edges, vertically centred.
+QRectF IndicatorBackRect(const QSizeF& ASize);
+QRectF IndicatorNextRect(const QSizeF& ASize);
+// The "<" (back) or ">" chevron inside the area, 5 wide at half opacity.
+void DrawIndicatorChevron(QPainter& APainter, const QRectF& AArea, bool ABack, TAlphaColor AColor);
 
 class TWireStackPanel : public TWirePanelGroupBase,
                         public ICompositeCom,

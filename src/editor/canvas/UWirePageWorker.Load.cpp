@@ -135,8 +135,10 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
             ClearInvalidInteractiveTarget(FAllMasterChildItems);
             FAllMasterChildItems.clear();
         }
+        // A page loaded in the run is in the run, every component of it (kinds start their
+        // timers, overlays and hooks there).
         if (FIsPreview)
-            FRootGroup->SetIsPreview(true);
+            SetComsPreviewFlag(FRootGroup, true);
         DispatchEvent(QStringLiteral("onAfterPageLoad"));
         if (OnAfterPageLoad)
             OnAfterPageLoad(this, APage);

@@ -145,6 +145,24 @@ protected:
     {
         return qobject_cast<T*>((APage ? APage : &Page)->Add(QString::fromLatin1(ATypeID)));
     }
+
+    // Placed as the user places it (with its fixed children), into the group or the page.
+    template <typename T>
+    T* Place(const char* AType, TWireGroup* AIn = nullptr)
+    {
+        TWireGroup* g = AIn ? AIn : Page.Root.get();
+        auto* com = qobject_cast<T*>(g->CreateNewCom(QString::fromLatin1(AType), QPointF(20, 30), false, QString()));
+        EXPECT_NE(com, nullptr) << AType;
+        return com;
+    }
+    // Written and read back into a new component of the same page.
+    TWireComponent* Reloaded(TWireComponent* ACom)
+    {
+        const QString text = QStringLiteral("<c>%1</c>").arg(ComponentXmlText(ACom));
+        TWireComList made;
+        Page.Root->CreateComItemsByXMLStr(text, &made, QPointF(), TCreateComFromXMLZOrderMode::zmAuto, false);
+        return made.size() == 1 ? made.first() : nullptr;
+    }
 };
 
 // A test of kinds on a web page.

@@ -5,6 +5,7 @@
 #include "PictureKindsTestSupport.h"
 
 #include "PCommon/Language/UMessageID.h"
+#include "Tavren/Tavren.Error.h"
 #include "components/kinds/UWireContainers.h"
 #include "components/kinds/UWireHotSpots.h"
 #include "components/kinds/UWireListMenus.h"

@@ -17,7 +17,9 @@
 #include "components/kinds/UWireScrollArea.h"
 #include "components/kinds/UWireScrollView.h"
 #include "components/kinds/UWireHotSpots.h"
+#include "components/kinds/UWireIconButtons.h"
 #include "components/kinds/UWireIcons.h"
+#include "components/kinds/UWireImageCarousel.h"
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireAutoFiller.h"
 #include "components/kinds/UWireBars.h"
@@ -358,6 +360,13 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("SlidingDrawer"), CreatorOf<TWireSlidingDrawer>()},
         {QStringLiteral("StackPanel"), CreatorOf<TWireStackPanel>()},
         {QStringLiteral("ImageSlider"), CreatorOf<TWireImageSlider>()},
+        {QStringLiteral("IconBar"), CreatorOf<TWireIconbar>()},
+        {QStringLiteral("IconButtonCommon"), CreatorOf<TWireIconButtonCommon>()},
+        {QStringLiteral("IconLabel2"), CreatorOf<TWireIconLabel2>()},
+        {QStringLiteral("IconButton2"), CreatorOf<TWireIconButton2>()},
+        {QStringLiteral("AlarmIcon2"), CreatorOf<TWireAlarmIcon2>()},
+        {QStringLiteral("ImageCarousel"), CreatorOf<TWireImageCarousel>()},
+        {QStringLiteral("ImageBackground"), CreatorOf<TWireImageBackground>()},
     };
     return creators;
 }
