@@ -5,6 +5,7 @@
 
 void AddServiceCallRoutes(StandInServer& server);   // ServiceCallRoutes.cpp
 void AddTransferRoutes(StandInServer& server);      // TransferRoutes.cpp
+void AddArticleRoutes(StandInServer& server);       // ArticleRoutes.cpp
 
 void AddStandardRoutes(StandInServer& server)
 {
@@ -18,6 +19,7 @@ void AddStandardRoutes(StandInServer& server)
         return StandInServer::plainText("wirefold-services");
     } });
     AddTransferRoutes(server);
+    AddArticleRoutes(server);
     if (!server.accounts()) {
         const QString folder = server.dataFolder();
         server.setAccounts(std::make_shared<TAccountService>(

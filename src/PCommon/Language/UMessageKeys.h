@@ -1463,5 +1463,22 @@ WIRE_MSG(ImportImage)
 WIRE_MSG(ImgIsTooBig)
 WIRE_MSG(ComImageSliderMoreThanMaxCountPrompt)
 
+// start page
+WIRE_MSG(ProjectTypePersonal)
+WIRE_MSG(ProjectTypeTeam)
+WIRE_MSG(StartupMenuOpenDir)
+WIRE_MSG(StartupMenuRemoveProject)
+WIRE_MSG(StartupMenuClearAll)
+WIRE_MSG(MainRecentProject)
+WIRE_MSG(StartupOpenDemo)
+WIRE_MSG(StartupOpenProjectFromLocal)
+WIRE_MSG(StartupOpenProjectFromExamples)
+WIRE_MSG(StartupOpenCloudProject)
+WIRE_MSG(StartupHelpPopup)
+WIRE_MSG(StartupHelpContentPanel)
+WIRE_MSG(StartupHelpFormatPainter)
+WIRE_MSG(StartupWhatNew)
+WIRE_MSG(StartupSampleProjets)
+
 // cloud
 WIRE_MSG(WirefoldCloud)
