@@ -1456,6 +1456,11 @@ WIRE_MSG(InteractionCenterModeBottomLeft)
 WIRE_MSG(InteractionCenterModeBottomRight)
 WIRE_MSG(PreviewSwitchMoreOption)
 WIRE_MSG(PreviewSwitchBaseOption)
+WIRE_MSG(ComScrollViewShrink)
+WIRE_MSG(ComScrollViewExpand)
+WIRE_MSG(ClipRectScrollViewAreaHint)
+WIRE_MSG(ClipRectFixTopHint)
+WIRE_MSG(ClipRectFixBottomHint)
 
 // cloud
 WIRE_MSG(WirefoldCloud)
