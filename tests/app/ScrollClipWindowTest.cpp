@@ -11,7 +11,7 @@
 #include "components/kinds/UScrollLay.h"
 #include "components/kinds/UWireScrollView.h"
 #include "editor/canvas/UScrollClipManager.h"
-#include "editor/preview/UWirePreviewController.h"
+#include "editor/canvas/UWireCanvasLayers.h"
 
 namespace {
 
@@ -155,18 +155,9 @@ TEST_F(ScrollClipWindowTest, APageOfOneScreenHasNoMarkers)
 
 TEST_F(ScrollClipWindowTest, TheRunHidesTheMarkersAndAPhoneScrollViewShowsFadingIndicators)
 {
-    OpenPhonePage(1334,
-                  R"(<control controlID="v" controlTypeID="ScrollView" x="40" y="100" w="200" h="150" zOrder="0">)"
-                  R"(<groupChildrenDescriptors>)"
-                  R"(<control controlID="v-c" controlTypeID="ScrollViewContentPanel" x="0" y="0" w="200" h="600" zOrder="0">)"
-                  R"(<alias>contentPanel</alias></control>)"
-                  R"(<control controlID="v-b" controlTypeID="Border" x="0" y="0" w="200" h="150" zOrder="1"><alias>borderLayer</alias></control>)"
-                  R"(</groupChildrenDescriptors></control>)");
+    OpenPhonePage(1334, ScrollViewControlXml("v", 40, 100, 200, 150, 200, 600));
     ASSERT_TRUE(Top()->isVisible());
-    Key(Qt::Key_F5);
-    ASSERT_TRUE(W()->PreviewController());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController()->Prompt(); }, 5000));
-    QTest::qWait(1100);
+    StartPreviewRun();
     EXPECT_FALSE(Top()->isVisible());
     EXPECT_FALSE(Manager()->ClipScrollWorker()->isVisible());
 
@@ -182,8 +173,7 @@ TEST_F(ScrollClipWindowTest, TheRunHidesTheMarkersAndAPhoneScrollViewShowsFading
     EXPECT_FLOAT_EQ(layer->IndicatorAlpha(), 0.3f);
     ASSERT_TRUE(QTest::qWaitFor([&] { return layer->IndicatorAlpha() == 0; }, 3000)) << "faded";
 
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : W(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker()->IsPreview() && !W()->PreviewController(); }, 5000));
+    StopPreviewRun();
     EXPECT_TRUE(Top()->isVisible());
     EXPECT_TRUE(Manager()->Enabled());
     EXPECT_EQ(view->ContentPanelChild()->pos(), QPointF(0, 0));

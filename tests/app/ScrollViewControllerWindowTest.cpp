@@ -14,23 +14,6 @@
 
 namespace {
 
-QString ScrollViewXml(int AX, int AY, int AW, int AH)
-{
-    return QStringLiteral(
-               R"(<control controlID="v" controlTypeID="ScrollView" x="%1" y="%2" w="%3" h="%4" zOrder="0">)"
-               R"(<groupChildrenDescriptors>)"
-               R"(<control controlID="v-c" controlTypeID="ScrollViewContentPanel" x="0" y="0" w="%3" h="%4" zOrder="0">)"
-               R"(<alias>contentPanel</alias><groupChildrenDescriptors>)"
-               R"(<control controlID="s" controlTypeID="Shape" x="20" y="20" w="60" h="30" zOrder="0"/>)"
-               R"(</groupChildrenDescriptors></control>)"
-               R"(<control controlID="v-b" controlTypeID="Border" x="0" y="0" w="%3" h="%4" zOrder="1" thickness="1">)"
-               R"(<alias>borderLayer</alias></control></groupChildrenDescriptors></control>)")
-        .arg(AX)
-        .arg(AY)
-        .arg(AW)
-        .arg(AH);
-}
-
 class ScrollViewControllerWindowTest : public CanvasWindowTest {
 protected:
     void EnterView()
@@ -57,7 +40,9 @@ protected:
 
 TEST_F(ScrollViewControllerWindowTest, ButtonsResizeTheContentOneStepEachAndTheBarsFollowTheView)
 {
-    OpenPageWith(ScrollViewXml(150, 100, 200, 150));
+    OpenPageWith(ScrollViewControlXml(
+        "v", 150, 100, 200, 150, 200, 150,
+        R"(<control controlID="s" controlTypeID="Shape" x="20" y="20" w="60" h="30" zOrder="0"/>)", true));
     TWireScrollViewPanelContent* content = Content();
     ASSERT_NE(content, nullptr);
     EnterView();

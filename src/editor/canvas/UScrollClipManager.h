@@ -144,7 +144,7 @@ private:
     QSize FProjectDefaultSize;
     bool FIsShowClipAreaOnly = false;
     QPointF FPosOffset;
-    QSizeF FSizeOffset;
+    QSizeF FSizeOffset{0, 0};
     bool FIsCtrlPointVisible = true;
     QSizeF FSize;
 };

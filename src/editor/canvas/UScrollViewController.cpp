@@ -345,17 +345,20 @@ bool TScrollViewController::eventFilter(QObject* AWatched, QEvent* AEvent)
     auto* button = qobject_cast<TKVSpeedButton*>(AWatched);
     if (!button || (button != FLeftBtn && button != FRightBtn && button != FTopBtn && button != FBottomBtn))
         return QWidget::eventFilter(AWatched, AEvent);
+    // The buttons' presses are the controller's alone: none reaches the canvas under them.
     switch (AEvent->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* e = static_cast<QMouseEvent*>(AEvent);
         ButtonDown(button, e->button(), e->modifiers());
-        break;
+        e->accept();
+        return true;
     }
     case QEvent::MouseButtonRelease:
         StopPress();
         update();
-        break;
+        AEvent->accept();
+        return true;
     case QEvent::Leave:
         StopPress();
         break;

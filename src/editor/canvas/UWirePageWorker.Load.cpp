@@ -135,8 +135,9 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
             ClearInvalidInteractiveTarget(FAllMasterChildItems);
             FAllMasterChildItems.clear();
         }
+        // A page loaded while running is running too, every component of it.
         if (FIsPreview)
-            FRootGroup->SetIsPreview(true);
+            SetComsPreviewFlag(FRootGroup, true);
         DispatchEvent(QStringLiteral("onAfterPageLoad"));
         if (OnAfterPageLoad)
             OnAfterPageLoad(this, APage);

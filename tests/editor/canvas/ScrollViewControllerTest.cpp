@@ -3,6 +3,7 @@
 // the content's size held between the view's and 6,000 page units.
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
