@@ -176,5 +176,8 @@ TEST_F(ScrollClipWindowTest, TheRunHidesTheMarkersAndAPhoneScrollViewShowsFading
     StopPreviewRun();
     EXPECT_TRUE(Top()->isVisible());
     EXPECT_TRUE(Manager()->Enabled());
-    EXPECT_EQ(view->ContentPanelChild()->pos(), QPointF(0, 0));
+    auto* again = qobject_cast<TWireScrollView*>(Com("v"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ScrollLayer(), nullptr);
+    EXPECT_EQ(again->ContentPanelChild()->pos(), QPointF(0, 0));
 }

@@ -36,12 +36,14 @@ TEST_F(ScrollPreviewWindowTest, WheelDragAndBarScrollTheContentAndTheRunChangesN
     OpenPageWith(ScrollViewControlXml(
         "v", 100, 100, 200, 150, 400, 600,
         R"(<control controlID="s" controlTypeID="Shape" x="10" y="10" w="60" h="30" zOrder="0"/>)", true));
-    TWireScrollView* view = View();
-    ASSERT_NE(view, nullptr);
-    TWireScrollViewPanelContent* content = view->ContentPanelChild();
+    ASSERT_NE(View(), nullptr);
     const QString before = PageDom(Worker());
     const bool couldUndo = Worker()->GetUndoManager()->CanUndo();
     StartPreviewRun();
+    // The run shows the page loaded anew.
+    TWireScrollView* view = View();
+    ASSERT_NE(view, nullptr);
+    TWireScrollViewPanelContent* content = view->ContentPanelChild();
     ASSERT_NE(view->ScrollLayer(), nullptr);
     TScrollLay* layer = view->ScrollLayer();
     // Inside the view (100, 100)-(300, 250), clear of its bars.
@@ -84,8 +86,9 @@ TEST_F(ScrollPreviewWindowTest, WheelDragAndBarScrollTheContentAndTheRunChangesN
     EXPECT_EQ(content->Y(), -290);
 
     StopPreviewRun();
-    EXPECT_EQ(view->ScrollLayer(), nullptr);
-    EXPECT_EQ(content->pos(), QPointF(0, 0));
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(View()->ScrollLayer(), nullptr);
+    EXPECT_EQ(View()->ContentPanelChild()->pos(), QPointF(0, 0));
     EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
     EXPECT_EQ(Worker()->GetUndoManager()->CanUndo(), couldUndo);
 }
