@@ -99,7 +99,7 @@ void TFrm_Main::ScrollClipPreview(bool AEntering)
 void TFrm_Main::ScrollClipContentSizeChanged(float AOldHeight, float ANewHeight)
 {
     if (!FScrollClipMananger || !HasClipBands(FPageWorker) || !FScrollClipMananger->Enabled() || AOldHeight <= 0
-        || FScrollClipMananger->IsPreview())
+        || AOldHeight == ANewHeight || FScrollClipMananger->IsPreview())
         return;
     // The fixed bottom band keeps its height.
     const float oldBottom = FScrollClipMananger->BottomValue();
