@@ -181,3 +181,22 @@ TEST_F(ScrollClipWindowTest, TheRunHidesTheMarkersAndAPhoneScrollViewShowsFading
     EXPECT_EQ(again->ScrollLayer(), nullptr);
     EXPECT_EQ(again->ContentPanelChild()->pos(), QPointF(0, 0));
 }
+
+TEST_F(ScrollClipWindowTest, GrowingThePageKeepsTheFixedBottomBandsHeight)
+{
+    OpenPhonePage(1334);
+    DragMarker(Bottom(), -200);
+    const double band = 1334 - Bottom()->Value();
+    ASSERT_NEAR(band, 200, 1);
+    // The strip of the frame below the page, dragged down by 100.
+    const TBounds& pad = Worker()->ShellFramePadding();
+    const QPointF strip = Worker()->SceneToContent(
+        Worker()->mapToScene(QPointF(pad.Left + 100, Worker()->SmSize().height() - pad.Height() / 2)));
+    ASSERT_TRUE(Area()->viewport()->rect().contains(ViewOf(strip))) << "the strip is on the screen";
+    DragThrough(strip, {strip + QPointF(0, 50), strip + QPointF(0, 100)});
+    const double height = Worker()->GetContentSize().height();
+    ASSERT_GT(height, 1334);
+    EXPECT_NEAR(height - Bottom()->Value(), band, 1) << "the bottom band keeps its height";
+    EXPECT_EQ(StoredClip().bottom(), std::nearbyint(Bottom()->Value()));
+    EXPECT_EQ(Manager()->ClipScrollWorker()->boundingRect().height(), height);
+}
