@@ -116,3 +116,20 @@ TEST_F(ScrollViewControllerWindowTest, ButtonsResizeTheContentOneStepEachAndTheB
     EXPECT_FALSE(ctrl->BottomBtn()->isVisible());
     SaveAndReopenEqual();
 }
+
+TEST_F(ScrollViewControllerWindowTest, AtTwiceTheSizeEachPressStillAddsAWholePageUnit)
+{
+    OpenPageWith(ScrollViewControlXml("v", 150, 100, 200, 150, 200, 150));
+    Worker()->SetScaleValue(2);
+    EnterView();
+    TWireScrollViewPanelContent* content = Content();
+    ASSERT_EQ(Worker()->ActiveGroup(), content);
+    TScrollViewController* ctrl = Ctrl();
+    ASSERT_TRUE(ctrl && ctrl->isVisible());
+    EXPECT_EQ(ctrl->Info(), "w : 200  h : 150") << "page units, whatever the zoom";
+    CheckUndoRedo("lengthen at 200 %", [&] { ClickButton(ctrl->BottomBtn()); });
+    EXPECT_EQ(content->Height(), 151);
+    EXPECT_EQ(ctrl->Info(), "w : 200  h : 151");
+    ClickButton(ctrl->TopBtn());
+    EXPECT_EQ(content->Height(), 150);
+}

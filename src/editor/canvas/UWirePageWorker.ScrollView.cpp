@@ -152,9 +152,17 @@ void TWirePageWorker::ControllerChangeContentSize(QSizeF& ASize)
         FCtrlScrollPending = false;
     }
     const float z = FScaleValue;
+    // Whole page units: a step smaller than one (zoomed in) still moves by one.
+    auto toPage = [z](double AScreen, double ANow) {
+        const double exact = AScreen / z;
+        double v = RoundPx(exact);
+        if (v == ANow && std::abs(exact - ANow) > 1e-6)
+            v += exact > ANow ? 1 : -1;
+        return v;
+    };
     // Never smaller than the view that shows it.
-    const double w = std::max<double>(RoundPx(ASize.width() / z), view->Width());
-    const double h = std::max<double>(RoundPx(ASize.height() / z), view->Height());
+    const double w = std::max<double>(toPage(ASize.width(), content->Width()), view->Width());
+    const double h = std::max<double>(toPage(ASize.height(), content->Height()), view->Height());
     content->SetSize(QSizeF(w, h));
     content->SetOldBoundBeforeEdit(QRectF(content->pos(), content->Size()));
     // A shorter content keeps no gap at the view's far edge.
