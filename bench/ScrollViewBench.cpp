@@ -1,13 +1,14 @@
 // Scrolling a scroll view that holds 2,000 components: one wheel step over the edited view
-// (the content moves, one history step is recorded) with the canvas repainted, against
-// scrolling the canvas itself over the same 2,000 components with its repaint. The target
-// is under 16 ms a step.
+// (the content moves, one history step is recorded) with the canvas repainted, one step of
+// its scroll layer in the running page with the repaint, against scrolling the canvas
+// itself over the same 2,000 components with its repaint. The target is under 16 ms a step.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 #include "BenchSupport.h"
 #include "CanvasBenchSupport.h"
+#include "components/kinds/UScrollLay.h"
 #include "components/kinds/UWireScrollView.h"
 #include "components/kinds/factory/UWireKindTable.h"
 #include "editor/canvas/UUndoManager.h"
@@ -71,6 +72,33 @@ struct TEditedView {
     }
 };
 
+// The same view in the running page: its scroll layer moves the content by a wheel notch.
+struct TRunningView {
+    TCanvas C{QSize(1280, 800), ScrollViewPage()};
+    TWireScrollView* View = nullptr;
+    float D = 50;
+
+    TRunningView()
+    {
+        C.Worker->LoadPage(C.Page, false, false);
+        C.Worker->SetIsPreview(true);
+        View = qobject_cast<TWireScrollView*>(C.Worker->RootGroup()->GetComByID(QStringLiteral("v"), false));
+        C.Show();
+    }
+    ~TRunningView() { C.Worker->SetIsPreview(false); }
+    void Step()
+    {
+        TScrollLay* layer = View->ScrollLayer();
+        const float before = layer->VPosition();
+        layer->ScrollBy(0, D);
+        if (layer->VPosition() == before) {
+            D = -D;
+            layer->ScrollBy(0, D);
+        }
+        C.Show();
+    }
+};
+
 struct TPlainCanvas {
     TCanvas C{QSize(1280, 800), PlainPage()};
     float D = 60;
@@ -91,6 +119,15 @@ void BM_ScrollViewWheelStepAndRepaint(benchmark::State& state)
     state.counters["contentY"] = v.View->ContentPanelChild()->Y();
 }
 BENCHMARK(BM_ScrollViewWheelStepAndRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_RunningScrollLayerStepAndRepaint(benchmark::State& state)
+{
+    TRunningView v;
+    for (auto _ : state)
+        v.Step();
+    state.counters["contentY"] = v.View->ContentPanelChild()->Y();
+}
+BENCHMARK(BM_RunningScrollLayerStepAndRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_CanvasScrollStepAndRepaint(benchmark::State& state)
 {
@@ -119,6 +156,11 @@ int main(int argc, char** argv)
     std::printf("%d components: a scroll view wheel step with repaint %.2f ms (target under 16 ms), "
                 "a canvas scroll step with repaint %.2f ms (%.2f x)\n",
                 kCount, view, canvas, view / canvas);
+    TRunningView r;
+    const double running = MedianMs([&] { r.Step(); }, 21);
+    std::printf("%d components: a scroll layer step in the running page with repaint %.2f ms (target under 16 ms, "
+                "%.2f x the canvas scroll step)\n",
+                kCount, running, running / canvas);
     benchmark::Shutdown();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UMainManager.h"
 #include "editor/canvas/UMeasurementManager.h"
+#include "editor/canvas/UScrollClipManager.h"
 #include "editor/canvas/UFormatPainterLayer.h"
 #include "Libs/KvComs/UAlert.h"
 #include "Tavren/Service/UURLHelper.h"
@@ -115,6 +116,7 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
         FMeasureManager = new TMeasureMentManager(this);
     FMeasureManager->SetPageWorker(FPageWorker);
     FMeasureManager->InsertControlButton(Rect_StatusBar);
+    BindScrollClipManager(AParams);
     FPageWorkArea->SetPosValue(QPointF(0, 0));
 }
 
@@ -126,10 +128,14 @@ void TFrm_Main::BindWorkerEvents()
         if (AMessage == QLatin1String("ErrLoadPage"))
             QMetaObject::invokeMethod(this, [this] { ShowPageErrorHint(); }, Qt::QueuedConnection);
     };
-    FPageWorker->OnContentSizeChanged = [this](TWirePageWorker*, float, float, float, float) {
+    FPageWorker->OnContentSizeChanged = [this](TWirePageWorker*, float, float AOldHeight, float, float ANewHeight) {
+        ScrollClipContentSizeChanged(AOldHeight, ANewHeight);
         UpdatePageStatusText(false, false);
     };
-    FPageWorker->OnBeforePageLoad = [this](TWirePageWorker*, TWirePage*) { Lab_PageWokeStatus->clear(); };
+    FPageWorker->OnBeforePageLoad = [this](TWirePageWorker*, TWirePage*) {
+        Lab_PageWokeStatus->clear();
+        ScrollClipBeforePageLoad();
+    };
     // Every change of the open page (an undo step among them) marks it modified.
     FPageWorker->OnContentChanged = [this](QObject*, TPageContentChangedType) {
         if (FPageWorker && FPageWorker->WorkerStatus() == TPageWorkerStatus::WsNormal && !FPageWorker->IsPreview()) {
@@ -210,6 +216,7 @@ void TFrm_Main::BindWorkerEvents()
     };
     FPageWorker->OnAfterPageLoad = [this](TWirePageWorker*, TWirePage*) {
         UpdatePageStatusText(true, false);
+        ScrollClipAfterPageLoad();
         UpdateSelectionName();
         LoadInspector(GetSelectedComs());
         if (FOutline)
@@ -314,6 +321,8 @@ void TFrm_Main::FreePageWorker()
         FFormatPainterLayer->SetPageWorker(nullptr);
     TWirePageWorker* worker = FPageWorker;
     FPageWorker = nullptr;
+    if (FScrollClipMananger)
+        FScrollClipMananger->SetPageWorker(nullptr);
     if (FCacheManager)
         FCacheManager->SetCacheAdapter(nullptr);
     if (FFunctionModules)

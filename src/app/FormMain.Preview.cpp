@@ -128,6 +128,7 @@ void TFrm_Main::OnPreviewControllerStartBefore()
         FPageWorkContainer->SetIsShowGuideLines(false);
         FPageWorkContainer->SetIsShowRuler(false);
     }
+    ScrollClipPreview(true);
     SetPreviewLayout(true);
 }
 
@@ -162,6 +163,7 @@ void TFrm_Main::OnPreviewControllerEndAfter()
         FPageWorkContainer->SetIsShowRuler(FPreviewStattusData.ShowRule);
         FPageWorkContainer->SetIsShowGuideLines(FPreviewStattusData.ShowGuide);
     }
+    ScrollClipPreview(false);
     LoadInspector(GetSelectedComs());
     TAppRuntimeOptions::SetProperties(kFreezed, false);
     TTextInputManager::FreeSelf();

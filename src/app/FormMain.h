@@ -247,6 +247,8 @@ public:
     TWirePageWorkScrollArea* PageWorkArea() const { return FPageWorkArea; }
     // Distances on the canvas: made with the first page worker.
     class TMeasureMentManager* MeasureManager() const { return FMeasureManager; }
+    // The fixed bands of long phone and tablet pages (none in other projects).
+    class TScrollClipManager* ScrollClipManager() const { return FScrollClipMananger; }
     // The format painter's cover: made with the first page worker.
     class TFormatPainterLayer* FormatPainterLayer() const { return FFormatPainterLayer; }
     TWirePageWorkContainer* PageWorkContainer() const { return FPageWorkContainer; }
@@ -445,6 +447,14 @@ private:
     TWirePageWorkScrollArea* FPageWorkArea = nullptr;
     TWirePageWorkContainer* FPageWorkContainer = nullptr;
     class TMeasureMentManager* FMeasureManager = nullptr;
+    class TScrollClipManager* FScrollClipMananger = nullptr;
+    void BindScrollClipManager(const TWireProjectParams& AParams);
+    void ScrollClipBeforePageLoad();
+    void ScrollClipAfterPageLoad();
+    void ScrollClipPreview(bool AEntering);
+    void ScrollClipContentSizeChanged(float AOldHeight, float ANewHeight);
+    // A marker was let go: a clip area other than the stored one is one step of the history.
+    void StoreScrollClipArea(const QRectF& AValue);
     class TFormatPainterLayer* FFormatPainterLayer = nullptr;
     // Shortcuts put aside while the format painter runs, each with the key it had.
     std::vector<std::pair<QPointer<QAction>, QKeySequence>> FActionEnableList;

@@ -11,6 +11,7 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireSelectFrame.h"
+#include "editor/preview/UWirePreviewController.h"
 #include "support/PageDom.h"
 
 #include <QApplication>
@@ -19,6 +20,29 @@
 #include <cmath>
 #include <functional>
 #include <string>
+
+// A scroll view of AW x AH whose content panel is ACW x ACH and holds the controls given;
+// it scrolls up and down, and sideways too when asked.
+inline QString ScrollViewControlXml(const QString& AID, int AX, int AY, int AW, int AH, int ACW, int ACH,
+                                    const QString& AInner = QString(), bool ACanHoriScroll = false)
+{
+    return QStringLiteral(
+               R"(<control controlID="%1" controlTypeID="ScrollView" x="%2" y="%3" w="%4" h="%5" zOrder="0">)"
+               R"(<canHoriScroll>%9</canHoriScroll><groupChildrenDescriptors>)"
+               R"(<control controlID="%1-c" controlTypeID="ScrollViewContentPanel" x="0" y="0" w="%6" h="%7" zOrder="0">)"
+               R"(<alias>contentPanel</alias><groupChildrenDescriptors>%8</groupChildrenDescriptors></control>)"
+               R"(<control controlID="%1-b" controlTypeID="Border" x="0" y="0" w="%4" h="%5" zOrder="1" thickness="1">)"
+               R"(<alias>borderLayer</alias></control></groupChildrenDescriptors></control>)")
+        .arg(AID)
+        .arg(AX)
+        .arg(AY)
+        .arg(AW)
+        .arg(AH)
+        .arg(ACW)
+        .arg(ACH)
+        .arg(AInner)
+        .arg(ACanHoriScroll ? QStringLiteral("True") : QStringLiteral("False"));
+}
 
 class CanvasWindowTest : public MainWindowTest {
 protected:
@@ -89,6 +113,23 @@ protected:
     {
         QTest::keyClick(Area()->viewport(), AKey, AModifiers);
         QApplication::processEvents();
+    }
+
+    // F5, then the run's start is over and the page takes the pointer.
+    void StartPreviewRun()
+    {
+        Key(Qt::Key_F5);
+        ASSERT_TRUE(W()->PreviewController());
+        ASSERT_TRUE(Worker()->IsPreview());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController()->Prompt(); }, 5000));
+        // The on-load step of the start (its own ~1 s timer) lets presses through.
+        QTest::qWait(1100);
+    }
+    // Esc, then the run is over.
+    void StopPreviewRun()
+    {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : W(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker()->IsPreview() && !W()->PreviewController(); }, 5000));
     }
 
     int Steps() const { return Worker()->GetUndoManager()->CurrentPage()->Header(); }

@@ -1,4 +1,5 @@
 #include "WindowTestSupport.h"
+#include "Libs/KvComs/URootUI.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 
@@ -198,6 +199,9 @@ bool ActivateAnew(QWidget* AWindow)
 void MainWindowTest::SetUp()
 {
     EnsureWindowEnvironment();
+    // A wheel taken by a scroll layer or the canvas bars of a scroll view leaves no trace.
+    if (TFormUIManager* ui = TRootUI::Manager())
+        ui->StopMainMouseWheel = false;
     ReleaseAppStatusManager();
     FreeUserManager();
     // Nobody signed in on an earlier run: no profile.

@@ -5,7 +5,9 @@
 #include "components/model/UAppRuntimeOptions.h"
 #include "editor/interaction/UWireLinksData.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QThread>
 #include <algorithm>
 
 namespace {
@@ -52,6 +54,27 @@ void TWireScrollArea::Initialize(TWireGroup* AParentGroup, const QString& AComTy
     SetIsForceHitTestInPreview(true);
     SetIsSupportSetAsTarget(false);
     FPromptTextWhenEmpty = MessageTexts[msgLinkDragContentPanelPrompt];
+}
+
+void TWireScrollArea::SetCanHoriScroll(bool AValue)
+{
+    FCanHoriScroll = AValue;
+    if (FScrollLayer)
+        FScrollLayer->SetCanHoriScroll(AValue);
+}
+
+void TWireScrollArea::SetCanVertScroll(bool AValue)
+{
+    FCanVertScroll = AValue;
+    if (FScrollLayer)
+        FScrollLayer->SetCanVertScroll(AValue);
+}
+
+void TWireScrollArea::SetShowScrollBars(bool AValue)
+{
+    FShowScrollBars = AValue;
+    if (FScrollLayer)
+        FScrollLayer->SetShowScrollBars(AValue);
 }
 
 void TWireScrollArea::SetContentLayout(TWireContentLayout AValue)
@@ -101,6 +124,55 @@ void TWireScrollArea::doAfterNewComCreated()
     FViewPort->SetLinkFlagVisible(false);
     if (!FViewPort->IsShow())
         FViewPort->SetIsShow(true);
+    if (IsPreview())
+        SetUpScrollLayer();
+}
+
+void TWireScrollArea::SetUpScrollLayer()
+{
+    // The layer hooks the window's pointer: pages painted off the main thread get none.
+    if (!FViewPort || !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    if (!FScrollLayer)
+        FScrollLayer = new TScrollLay(this);
+    const TWirePlatform platform = PageLayer() ? PageLayer()->GetPageDocumentPlatform() : TWirePlatform::WtWeb;
+    FScrollLayer->SetLayerSize(Size());
+    FScrollLayer->SetViewPort(FViewPort);
+    FScrollLayer->SetCanHoriScroll(FCanHoriScroll);
+    FScrollLayer->SetCanVertScroll(FCanVertScroll);
+    FScrollLayer->SetShowScrollBars(FShowScrollBars);
+    FScrollLayer->SetViewportSize(Size());
+    FScrollLayer->SetMaxValue(FViewPort->Size());
+    FScrollLayer->SetIsMobilePlatform(platform == TWirePlatform::WtMobile || platform == TWirePlatform::WtPad);
+    FScrollLayer->SetPageWorker(dynamic_cast<QObject*>(PageLayer()));
+    FScrollLayer->SetIsLocked(false);
+    FScrollLayer->ScrollTo(float(-FViewPort->X()), float(-FViewPort->Y()));
+    FScrollLayer->SetTrackMode(TMobileScrollTrackMode::StNone);
+}
+
+void TWireScrollArea::DoSetIsPreview(bool AValue)
+{
+    TWirePanelGroupBase::DoSetIsPreview(AValue);
+    if (AValue) {
+        FViewPortPosBeforePreview = FViewPort ? FViewPort->pos() : QPointF();
+        SetUpScrollLayer();
+        return;
+    }
+    const bool scrolled = FScrollLayer != nullptr;
+    delete FScrollLayer.data();
+    FScrollLayer = nullptr;
+    // Scrolling while the page ran leaves the saved page as it was.
+    if (scrolled && FViewPort)
+        FViewPort->SetPoisition(float(FViewPortPosBeforePreview.x()), float(FViewPortPosBeforePreview.y()));
+}
+
+void TWireScrollArea::DoSizeChanged()
+{
+    TWirePanelGroupBase::DoSizeChanged();
+    if (FScrollLayer) {
+        FScrollLayer->SetLayerSize(Size());
+        FScrollLayer->SetViewportSize(Size());
+    }
 }
 
 void TWireScrollArea::DoInitNewLink(TWireLink* ALink)
@@ -144,6 +216,8 @@ void TWireScrollArea::LayoutContent()
         R.moveTopLeft(QPointF(0, 0));
     }
     FViewPort->SetSize(QSizeF(std::max(double(Width()), R.right()), std::max(double(Height()), R.bottom())));
+    if (FScrollLayer)
+        FScrollLayer->SetMaxValue(FViewPort->Size());
 }
 
 void TWireScrollArea::DrawComponent(QPainter& ACanvas)

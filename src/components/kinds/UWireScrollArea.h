@@ -3,10 +3,12 @@
 // view port, which receives the included page's components when the page is built and
 // makes them only when the content is first shown. In edit mode it shows a prompt and a
 // dashed outline.
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 
 #include "Tavren/UWireTypes.h"
+#include "components/kinds/UScrollLay.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
 
@@ -22,7 +24,7 @@ protected:
     void DoSetIsPreview(bool AValue) override;
 };
 
-class TWireScrollArea : public TWirePanelGroupBase, public IIncludePage, public ICompositeCom {
+class TWireScrollArea : public TWirePanelGroupBase, public IIncludePage, public ICompositeCom, public IScrollLayOwner {
     Q_OBJECT
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
     Q_PROPERTY(bool CanHoriScroll READ CanHoriScroll WRITE SetCanHoriScroll)
@@ -33,11 +35,13 @@ public:
 
     TWireScrollViewPort* ViewPort() const { return FViewPort; }
     bool CanHoriScroll() const { return FCanHoriScroll; }
-    void SetCanHoriScroll(bool AValue) { FCanHoriScroll = AValue; }
+    void SetCanHoriScroll(bool AValue);
     bool CanVertScroll() const { return FCanVertScroll; }
-    void SetCanVertScroll(bool AValue) { FCanVertScroll = AValue; }
+    void SetCanVertScroll(bool AValue);
     bool ShowScrollBars() const { return FShowScrollBars; }
-    void SetShowScrollBars(bool AValue) { FShowScrollBars = AValue; }
+    void SetShowScrollBars(bool AValue);
+    // IScrollLayOwner: the layer exists only while the page runs.
+    TScrollLay* ScrollLayer() const override { return FScrollLayer; }
     TWireContentLayout ContentLayout() const { return FContentLayout; }
     void SetContentLayout(TWireContentLayout AValue);
     QString PromptTextWhenEmpty() const { return FPromptTextWhenEmpty; }
@@ -66,9 +70,15 @@ protected:
     void doCreateNewComChildren() override;
     void DoInitNewLink(TWireLink* ALink) override;
     void DrawComponent(QPainter& ACanvas) override;
+    void DoSetIsPreview(bool AValue) override;
+    void DoSizeChanged() override;
 
 private:
+    void SetUpScrollLayer();
+
     QPointer<TWireScrollViewPort> FViewPort;
+    QPointer<TScrollLay> FScrollLayer;
+    QPointF FViewPortPosBeforePreview;
     bool FCanHoriScroll = false;
     bool FCanVertScroll = false;
     bool FShowScrollBars = true;

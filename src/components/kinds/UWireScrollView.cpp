@@ -7,7 +7,9 @@
 #include "components/model/UWorkerCanvas.h"
 #include "components/model/UWorkerInterface.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +27,12 @@ IPageWorkerCanvas* CanvasOf(const TWireComponent* ACom)
 bool OnCanvas(const TWireComponent* ACom)
 {
     return CanvasOf(ACom) && !ACom->IsPreview();
+}
+
+// Scroll layers hook the window's pointer: only pages shown on the main thread get one.
+bool OnMainThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 } // namespace
 
@@ -55,6 +63,21 @@ void TWireScrollViewPanelContent::ChildrenAdded(TWireGroup*, const TWireComList&
 void TWireScrollViewPanelContent::SetOwnerPanel(TWireScrollView* AOwner)
 {
     FOwnerPanel = AOwner;
+}
+
+TWireComponent* TWireScrollViewPanelContent::ScrollViewCom() const
+{
+    return FOwnerPanel.data();
+}
+
+bool TWireScrollViewPanelContent::ViewCanHoriScroll() const
+{
+    return FOwnerPanel && FOwnerPanel->CanHoriScroll();
+}
+
+bool TWireScrollViewPanelContent::ViewCanVertScroll() const
+{
+    return FOwnerPanel && FOwnerPanel->CanVertScroll();
 }
 
 TWireGroup* TWireScrollViewPanelContent::OwnerPanel()
@@ -302,8 +325,28 @@ void TWireScrollView::DoSizeChanged()
                                           std::max(FContentPanel->Height(), Height())));
         KeepContentInView();
     }
+    SyncScrollLayer();
     if (FBorderLayer)
         FBorderLayer->SetSize(Size());
+}
+
+void TWireScrollView::SyncScrollLayer()
+{
+    if (!IsPreview() || !FScrollLayer || !FContentPanel)
+        return;
+    FScrollLayer->SetLayerSize(Size());
+    FScrollLayer->SetMaxValue(FContentPanel->Size());
+    FScrollLayer->SetViewportSize(Size());
+    FScrollLayer->SetViewPort(FContentPanel);
+    FScrollLayer->SetHPosition(float(std::abs(FContentPanel->X())));
+    FScrollLayer->SetVPosition(float(std::abs(FContentPanel->Y())));
+}
+
+void TWireScrollView::SetVertPosition(float AValue)
+{
+    FVertPosition = AValue;
+    if (FScrollLayer && FContentPanel)
+        FScrollLayer->ScrollTo(float(-FContentPanel->X()), AValue);
 }
 
 void TWireScrollView::doSetIsEditing(bool AValue)
@@ -318,7 +361,26 @@ void TWireScrollView::DoSetIsPreview(bool AValue)
 {
     TWirePanelGroupBase::DoSetIsPreview(AValue);
     FIsScrolling = AValue;
-    if (!AValue && FContentPanel)
+    if (AValue) {
+        if (!FShowScrollBarInEditing || FScrollLayer || !OnMainThread())
+            return;
+        const TWirePlatform platform = PageLayer() ? PageLayer()->GetPageDocumentPlatform() : TWirePlatform::WtWeb;
+        FScrollLayer = new TScrollLay(this);
+        FScrollLayer->SetTrackMode(TMobileScrollTrackMode::StNone);
+        FScrollLayer->SetIsMobilePlatform(platform == TWirePlatform::WtMobile || platform == TWirePlatform::WtPad);
+        SyncScrollLayer();
+        FScrollLayer->SetCanHoriScroll(FCanHoriScroll);
+        FScrollLayer->SetCanVertScroll(FCanVertScroll);
+        FScrollLayer->SetShowScrollBars(FShowScrollBars);
+        FScrollLayer->SetPageWorker(dynamic_cast<QObject*>(PageLayer()));
+        FScrollLayer->OnVerScroll = [this](TScrollLay* ALayer) { FVertPosition = ALayer->VPosition(); };
+        FScrollLayer->SetIsLocked(false);
+        return;
+    }
+    delete FScrollLayer.data();
+    FScrollLayer = nullptr;
+    FVertPosition = 0;
+    if (FContentPanel)
         FContentPanel->SetPoisition(0, 0);
 }
 
@@ -362,6 +424,7 @@ bool TWireScrollView::EditWheelScroll(const QPointF& AScenePos, int ADelta, bool
             undo->AddCommand(std::move(cmd));
         canvas->SetCurrentPageModified();
         canvas->RefreshSelFrame();
+        canvas->RefreshScrollViewController();
     }
     return true;
 }

@@ -9,13 +9,16 @@
 #include <functional>
 
 #include "Tavren/UWireTypes.h"
+#include "components/kinds/UScrollLay.h"
+#include "components/model/UScrollViewContent.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
+#include "components/model/UWireInteractiveTargets.h"
 #include "components/model/UWireStaticComs.h"
 
 class TWireScrollView;
 
-class TWireScrollViewPanelContent : public TWirePanelGroupBase {
+class TWireScrollViewPanelContent : public TWirePanelGroupBase, public IScrollViewContentPanel {
     Q_OBJECT
     // Undo and redo set the bounds by name: the bounds the editing ends with follow them.
     Q_PROPERTY(float X READ X WRITE SetEditedX)
@@ -33,9 +36,13 @@ public:
     void SetOwnerPanel(TWireScrollView* AOwner);
     TWireScrollView* OwnerScrollView() const { return FOwnerPanel; }
     TWireGroup* OwnerPanel() override;
-    QPointF ScrollPos() const { return FScrollPos; }
-    void SetScrollPos(const QPointF& AValue);
-    bool IsSupportUsesScrollWhenEdit() const { return FIsSupportUsesScrollWhenEdit; }
+    // IScrollViewContentPanel
+    TWireComponent* ScrollViewCom() const override;
+    bool ViewCanHoriScroll() const override;
+    bool ViewCanVertScroll() const override;
+    QPointF ScrollPos() const override { return FScrollPos; }
+    void SetScrollPos(const QPointF& AValue) override;
+    bool IsSupportUsesScrollWhenEdit() const override { return FIsSupportUsesScrollWhenEdit; }
     void SetIsSupportUsesScrollWhenEdit(bool AValue) { FIsSupportUsesScrollWhenEdit = AValue; }
     std::function<void()> OnEditingChange;
     TWireOnComCreated OnComAdded;
@@ -66,8 +73,13 @@ private:
     QPointF FScrollPos;
 };
 
-class TWireScrollView : public TWirePanelGroupBase, public ICompositeCom, public IEditWheelScroll {
+class TWireScrollView : public TWirePanelGroupBase,
+                        public ICompositeCom,
+                        public IEditWheelScroll,
+                        public IScrollLayOwner,
+                        public IInteractiveScrollView {
     Q_OBJECT
+    Q_PROPERTY(float VertPosition READ VertPosition WRITE SetVertPosition)
     Q_PROPERTY(bool CanHoriScroll READ CanHoriScroll WRITE SetCanHoriScroll)
     Q_PROPERTY(bool CanVertScroll READ CanVertScroll WRITE SetCanVertScroll)
     Q_PROPERTY(bool ShowScrollBars READ ShowScrollBars WRITE SetShowScrollBars)
@@ -86,8 +98,13 @@ public:
     bool ShowScrollBarInEditing() const { return FShowScrollBarInEditing; }
     void SetShowScrollBarInEditing(bool AValue) { FShowScrollBarInEditing = AValue; }
     bool IsClipArea() const { return FIsClipArea; }
-    float VertPosition() const { return FVertPosition; }
-    void SetVertPosition(float AValue) { FVertPosition = AValue; }
+    // IInteractiveScrollView: the scroll command of a running page moves the content.
+    float VertPosition() const override { return FVertPosition; }
+    void SetVertPosition(float AValue) override;
+    bool CanScrollVert() const override { return FCanVertScroll; }
+    float ContentHeight() const override { return float(MaxValue().height()); }
+    // IScrollLayOwner: the layer exists only while the page runs.
+    TScrollLay* ScrollLayer() const override { return FScrollLayer; }
     void SetOnComAdded(const TWireOnComCreated& AEvent);
     // The content scrolled in the preview: the view and its scroll position (how far the
     // content lies left of and above the view's origin).
@@ -126,6 +143,7 @@ private:
     void BindChildren();
     // The content may leave no gap inside the view: it is pulled back towards the origin.
     void KeepContentInView();
+    void SyncScrollLayer();
 
     bool FShowScrollBarInEditing = true;
     bool FShowScrollBars = true;
@@ -137,5 +155,6 @@ private:
     QRectF FOldContentBound;
     QPointer<TWireScrollViewPanelContent> FContentPanel;
     QPointer<TWireBorder> FBorderLayer;
+    QPointer<TScrollLay> FScrollLayer;
     TWireOnComCreated FOnComAdded;
 };

@@ -260,6 +260,20 @@ void TPropertyCmd::Apply(bool AOld)
         worker->SelComsInSpecifiedGroup(lastPath, ids.join(QLatin1Char(',')));
 }
 
+// ---- TPageClipAreaCmd ----
+
+void TPageClipAreaCmd::Undo()
+{
+    if (IPageWorkerCanvas* canvas = Canvas())
+        canvas->SetPageClipArea(FOld);
+}
+
+void TPageClipAreaCmd::Redo()
+{
+    if (IPageWorkerCanvas* canvas = Canvas())
+        canvas->SetPageClipArea(FNew);
+}
+
 // ---- TComStateCmd ----
 
 void TComStateCmd::AddState(TWireComponent* ACom, const QString& APropName, const QString& AStateType, bool AOldExists,

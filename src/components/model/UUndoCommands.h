@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -346,6 +347,22 @@ private:
     QString FRepeatData;
     QStringList FSelComIDs;
     QString FOldEditGroupID;
+};
+
+// The fixed bands of a long page changed: undo and redo set the page's clip area.
+class TPageClipAreaCmd : public TCommandBase {
+public:
+    TPageClipAreaCmd(const QRectF& AOld, const QRectF& ANew) : FOld(AOld), FNew(ANew) {}
+    bool IsValid() const override { return FOld != FNew; }
+    int GetEntryCount() const override { return 1; }
+    void Undo() override;
+    void Redo() override;
+    QRectF OldValue() const { return FOld; }
+    QRectF NewValue() const { return FNew; }
+
+private:
+    QRectF FOld;
+    QRectF FNew;
 };
 
 // ---- recording routines: each records one command on the component's canvas ----

@@ -90,6 +90,10 @@ public:
     virtual bool CurveAdjusterNotSelfAreaMouseDown(TWireComponent* ASender, Qt::MouseButton AButton,
                                                    TShiftState AShift, const QPointF& AScenePos) = 0;
     virtual void TopLayerMouseDown(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos) = 0;
+    // The edited scroll view's content moved or changed size: its canvas bars follow.
+    virtual void RefreshScrollViewController() {}
+    // The fixed bands of a long page (its clip area) become the rectangle (undo and redo).
+    virtual void SetPageClipArea(const QRectF&) {}
     virtual void MouseDown(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos) = 0;
 
     // ---- addressing components by key (group path "|" identifier), for undo steps ----

@@ -3,6 +3,7 @@
 #include "Libs/KvComs/URootUI.h"
 #include "editor/canvas/UWireLinks.h"
 #include "editor/canvas/UCurvedLineAdjuster.h"
+#include "editor/canvas/UScrollClipManager.h"
 #include "components/model/UWireComponentEditor.h"
 
 #include <QGraphicsScene>
@@ -34,6 +35,15 @@ public:
 };
 
 int Px(double AValue) { return int(std::nearbyint(AValue)); }
+
+// The shown marker of a long page's fixed bands under a scene point, or none.
+TClipScrollControlPoint* ClipMarkerAt(QGraphicsScene* AScene, const QPointF& AScenePos)
+{
+    for (QGraphicsItem* item : AScene->items(AScenePos))
+        if (auto* marker = dynamic_cast<TClipScrollControlPoint*>(item->toGraphicsObject()); marker && marker->isVisible())
+            return marker;
+    return nullptr;
+}
 } // namespace
 
 TWirePageWorkScrollArea::TWirePageWorkScrollArea(QWidget* AParent)
@@ -298,6 +308,13 @@ void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftStat
         FWorker->Content()->InputMouseDown(AButton, AShift, pt);
         return;
     }
+    // The markers of a long page's fixed bands lie beside the page, over everything.
+    if (!FWorker->IsPreview())
+        if (TClipScrollControlPoint* marker = ClipMarkerAt(scene(), pt.Scene)) {
+            SetCapture(marker, marker);
+            marker->InputMouseDown(AButton, AShift, pt);
+            return;
+        }
     // The link drag bars lie beside the frame and over the page: a press on one starts a
     // link drag, which keeps the pointer until the release wherever it goes.
     if (TWireLinkDragButtonBar* bar = FWorker->LinkDragButtonbarAt(pt.Scene)) {
@@ -354,6 +371,13 @@ void TWirePageWorkScrollArea::RouteMouseMove(TShiftState AShift, const QPointF& 
     if (!FWorker)
         return;
     const TInputPoint pt{ViewToScene(AViewPos), AViewPos};
+    // In the preview, kinds that follow the pointer anywhere (scroll layers) see each move.
+    if (FWorker->IsPreview())
+        if (TFormUIManager* ui = TRootUI::Manager()) {
+            ui->ExecHookMouseMove(AShift, float(pt.Scene.x()), float(pt.Scene.y()));
+            if (!FWorker)
+                return;
+        }
     if (IWireInputReceiver* r = Captured()) {
         r->InputMouseMove(AShift, pt);
         return;
@@ -363,6 +387,12 @@ void TWirePageWorkScrollArea::RouteMouseMove(TShiftState AShift, const QPointF& 
         FCapturedCom->MouseMove(AShift, float(local.x()), float(local.y()));
         return;
     }
+    TClipScrollControlPoint* marker = FWorker->IsPreview() ? nullptr : ClipMarkerAt(scene(), pt.Scene);
+    if (auto* old = qobject_cast<TClipScrollControlPoint*>(FHoverMarker.data()); old && old != marker)
+        old->SetHovered(false);
+    if (marker)
+        marker->SetHovered(true);
+    FHoverMarker = marker;
     FWorker->UpdateLinkDragButtonbarHover(pt.Scene);
     if (FHover && !FWorker->IsDragging())
         FHover->PointerMoved(pt.Scene);
@@ -439,6 +469,23 @@ void TWirePageWorkScrollArea::RouteWheel(int ADelta, bool AHorizontal, Qt::Keybo
                 if (scroll->EditWheelScroll(scene, ADelta, shift))
                     return;
     }
+    // In the preview a scroll layer under the pointer takes the wheel, and the page stays.
+    if (!ctrl && FWorker->IsPreview())
+        if (TFormUIManager* ui = TRootUI::Manager()) {
+            if (AViewPos) {
+                const QPointF scene = ViewToScene(*AViewPos);
+                ui->ExecHookMouseMove(ShiftStateOf(AModifiers, Qt::NoButton), float(scene.x()), float(scene.y()));
+            }
+            TShiftState shift = ShiftStateOf(AModifiers, Qt::NoButton);
+            if (AHorizontal)
+                shift |= TShiftStateFlag::ssHorizontal;
+            bool handled = false;
+            // Only a hook that takes this turn keeps the page still.
+            ui->StopMainMouseWheel = false;
+            ui->ExecHookMouseWheel(shift, ADelta, handled);
+            if (ui->StopMainMouseWheel || !FWorker)
+                return;
+        }
     if (IsWheelBlocked && IsWheelBlocked() && !ctrl)
         return;
     if (ctrl) {

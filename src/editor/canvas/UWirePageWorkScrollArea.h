@@ -130,6 +130,7 @@ private:
     IWireInputReceiver* FCaptured = nullptr;
     QPointer<QObject> FCaptureGuard;
     QPointer<TWireComponent> FCapturedCom;
+    QPointer<QObject> FHoverMarker;
     QRectF FComAvailableArea;
     bool FIsPreview = false;
     bool FRealigning = false;

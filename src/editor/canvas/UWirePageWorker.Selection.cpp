@@ -63,6 +63,7 @@ void TWirePageWorker::RefreshEditGroupMaskLayer()
     if (!FActiveGroup || FActiveGroup == FRootGroup) {
         FEditGroupMaskLayer->setVisible(false);
         FEditGroupMaskLayer->SetHollowRect(QRectF(0, 0, 0, 0));
+        RefreshScrollViewController();
         return;
     }
     FEditGroupMaskLayer->SetMaskRect(FScrollArea->mapToScene(FScrollArea->viewport()->rect()).boundingRect());
@@ -70,6 +71,7 @@ void TWirePageWorker::RefreshEditGroupMaskLayer()
     const QRectF hole = FActiveGroup->GetContentAbsoluteBounds().adjusted(1, 1, -1, -1);
     FEditGroupMaskLayer->SetHollowRect(hole);
     FEditGroupMaskLayer->setVisible(true);
+    RefreshScrollViewController();
 }
 
 TWireComponent* TWirePageWorker::GetComByGroupIDPath(const QString& AGroupIDPath, const QString& AComID,

@@ -1,4 +1,5 @@
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UScrollViewController.h"
 #include "editor/canvas/UWireLinks.h"
 #include "editor/canvas/UCurvedLineAdjuster.h"
 
@@ -112,6 +113,7 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     setVisible(false);
     FUndoManager = std::make_unique<TUndoManager>(this);
     FUndoManager->OnUndoHappened = [this](TUndoManager*) {
+        RefreshScrollViewController();
         if (OnContentChanged)
             OnContentChanged(nullptr, TPageContentChangedType::CcUndo);
     };
@@ -165,6 +167,7 @@ TWirePageWorker::~TWirePageWorker()
         FScrollArea->ReleaseCapture();
     // The tool bar lives on the view, which outlives the worker.
     DeleteAssistToolbar();
+    delete FScrolViewController.data();
     // The player of a demo package has nothing to save.
     if (!IsDemoPlayerMode()) {
         try {

@@ -41,6 +41,7 @@ class TCurvedLineAdujster;
 class QGraphicsItem;
 class TWireLinkDragButtonBar;
 class TWireLinkTargetPageThumbPanel;
+class TScrollViewController;
 
 // Where a component goes when its container changed size, from its recorded ratios.
 struct TComBoundPlan {
@@ -78,6 +79,8 @@ public:
     TWireTopLayer* TopLayer() const { return FTopLayer; }
     TWireEditGroupMaskLayer* EditGroupMaskLayer() const { return FEditGroupMaskLayer; }
     TPageWorkerSizer* PageWorkerSizer() const { return FPageWorkerSizer; }
+    // The canvas bars of an edited scroll view (made on first use).
+    TScrollViewController* ScrollViewController() const;
     // The handles lent to the single selected arrow or line.
     TCurvedLineAdujster* CurveAdjuster() const { return FCurveAdjuster; }
     TUndoManager* GetUndoManager() const { return FUndoManager.get(); }
@@ -262,6 +265,10 @@ public:
         return true;
     }
     void TopLayerMouseDown(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos) override;
+    // Shows the canvas bars over the scroll view whose content is edited, hides them otherwise.
+    void RefreshScrollViewController() override;
+    // Stores the clip area in the page document and tells the listeners of "onClipAreaChanged".
+    void SetPageClipArea(const QRectF& AValue) override;
     // ---- grouping and masters ----
     TWireGroup* Group(bool AIsAddUndo, const QString& ANewGroupID) override;
     TWireGroup* GroupItem(QList<TWireComponent*> ASelItems, bool AIsAddUndo, const QString& ANewGroupID);
@@ -468,6 +475,18 @@ private:
     TWireProjectParams FProjectParams;
     TWireSelectFrame* FSelFrame = nullptr;
     TWireEditGroupMaskLayer* FEditGroupMaskLayer = nullptr;
+    QPointer<TScrollViewController> FScrolViewController;
+    // The controller's bars and buttons: each scroll and each held sizing is one step.
+    void ControllerScroll(float AH, float AV);
+    void ControllerChangeContentSize(QSizeF& ASize);
+    void CommitControllerScroll();
+    void CommitControllerSize();
+    QPointF FScrollViewControllerBeforeValue;
+    bool FRefreshingController = false;
+    bool FCtrlScrollPending = false;
+    QPointF FCtrlScrollBeforePos;
+    bool FCtrlSizePending = false;
+    QRectF FCtrlSizeBefore;
     TCurvedLineAdujster* FCurveAdjuster = nullptr;
     IComponentEditor* FComponentEditor = nullptr;
     QPointer<QObject> FComponentEditorGuard;

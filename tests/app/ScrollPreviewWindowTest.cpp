@@ -1,0 +1,94 @@
+// Scrolling content in the running prototype on the shown window: the wheel over a scroll
+// view scrolls its content (not the page), a drag inside it pulls the content along, a
+// press on its desktop bar pages it; stopping the run leaves the page as it was.
+#include "CanvasWindowFixture.h"
+
+#include "Libs/KvComs/URootUI.h"
+#include "components/kinds/UScrollLay.h"
+#include "components/kinds/UWireScrollView.h"
+#include "support/PageDom.h"
+
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+class ScrollPreviewWindowTest : public CanvasWindowTest {
+protected:
+    void Wheel(const QPointF& AContent, int ADelta, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+    {
+        QWidget* vp = Area()->viewport();
+        const QPointF local = ViewOf(AContent);
+        Mouse(QEvent::MouseMove, AContent, Qt::NoButton);
+        QWheelEvent e(local, vp->mapToGlobal(local), QPoint(), QPoint(0, ADelta), Qt::NoButton, AModifiers,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &e);
+        QApplication::processEvents();
+    }
+    TWireScrollView* View() const { return qobject_cast<TWireScrollView*>(Com("v")); }
+};
+
+} // namespace
+
+TEST_F(ScrollPreviewWindowTest, WheelDragAndBarScrollTheContentAndTheRunChangesNothing)
+{
+    // A view of 200 x 150 over content 400 x 600.
+    OpenPageWith(ScrollViewControlXml(
+        "v", 100, 100, 200, 150, 400, 600,
+        R"(<control controlID="s" controlTypeID="Shape" x="10" y="10" w="60" h="30" zOrder="0"/>)", true));
+    ASSERT_NE(View(), nullptr);
+    const QString before = PageDom(Worker());
+    const bool couldUndo = Worker()->GetUndoManager()->CanUndo();
+    StartPreviewRun();
+    // The run shows the page loaded anew.
+    TWireScrollView* view = View();
+    ASSERT_NE(view, nullptr);
+    TWireScrollViewPanelContent* content = view->ContentPanelChild();
+    ASSERT_NE(view->ScrollLayer(), nullptr);
+    TScrollLay* layer = view->ScrollLayer();
+    // Inside the view (100, 100)-(300, 250), clear of its bars.
+    const QPointF inside(250, 230);
+
+    // One notch towards the user: the content goes up 50, the page stays.
+    const int page = Area()->verticalScrollBar()->value();
+    Wheel(inside, -120);
+    EXPECT_EQ(content->Y(), -50);
+    EXPECT_EQ(Area()->verticalScrollBar()->value(), page);
+    // Shift turns it sideways.
+    Wheel(inside, -120, Qt::ShiftModifier);
+    EXPECT_EQ(content->X(), -50);
+    EXPECT_EQ(content->Y(), -50);
+    // Outside the view the wheel is the page's again.
+    ASSERT_TRUE(TRootUI::Manager());
+    EXPECT_TRUE(TRootUI::Manager()->StopMainMouseWheel);
+    Wheel({600, 500}, -120);
+    EXPECT_EQ(content->Y(), -50);
+    EXPECT_FALSE(TRootUI::Manager()->StopMainMouseWheel);
+
+    // A drag inside the view pulls the content along with the pointer.
+    DragThrough(inside, {inside + QPointF(-10, -20), inside + QPointF(-30, -70)});
+    EXPECT_EQ(content->Y(), -120);
+    EXPECT_EQ(content->X(), -80);
+    // Never beyond its far edge.
+    for (int i = 0; i < 4; ++i)
+        DragThrough(inside, {inside + QPointF(0, -60), inside + QPointF(0, -120)});
+    EXPECT_EQ(content->Y(), -450);
+    // Out of the view the pointer no longer pulls it.
+    DragThrough(inside, {inside + QPointF(0, 10), {400, 400}, {400, 300}});
+    EXPECT_EQ(content->Y(), -440);
+
+    // A press on the vertical bar above the thumb pages up by the view's height.
+    ASSERT_TRUE(layer->IsVBarVisible());
+    const QRectF thumb = layer->VThumbRect();
+    ASSERT_GT(thumb.top(), 2);
+    const QPointF onBar = Worker()->SceneToContent(layer->mapToScene(QPointF(layer->VBarRect().center().x(), 4)));
+    Click(onBar);
+    EXPECT_EQ(content->Y(), -290);
+
+    StopPreviewRun();
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(View()->ScrollLayer(), nullptr);
+    EXPECT_EQ(View()->ContentPanelChild()->pos(), QPointF(0, 0));
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+    EXPECT_EQ(Worker()->GetUndoManager()->CanUndo(), couldUndo);
+}
