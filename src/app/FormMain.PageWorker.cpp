@@ -32,6 +32,7 @@
 #include "editor/canvas/UWireRulers.h"
 #include "editor/canvas/UWireTextInputer.h"
 #include "editor/preview/UWireLinkDragManager.h"
+#include "app/FrameStartup.h"
 
 #include <algorithm>
 #include <QAction>
@@ -494,6 +495,15 @@ void TFrm_Main::SetProjectOpenState(bool AIsOpen)
     Lay_Toolbar_center->setVisible(AIsOpen);
     Lay_Toolbar_center->setEnabled(AIsOpen);
     Lay_Libs->setEnabled(AIsOpen);
+    // Without a project the start page takes the window's centre.
+    if (FStartPage) {
+        if (!AIsOpen) {
+            FStartPage->RefreshHistoryProjectList();
+            FStartPage->setGeometry(FStartPage->parentWidget()->rect());
+            FStartPage->raise();
+        }
+        FStartPage->setVisible(!AIsOpen);
+    }
     if (AIsOpen) {
         ApplyPanelVisibility();
         CenterToolbarGroup();

@@ -1,6 +1,7 @@
 // The window's regions: the tool bar's groups and hints, the libraries of the left panel
 // (the component catalogue among them), and the side panels that the user hides, shows
 // and sizes, their sizes kept in the options.
+#include "app/FrameStartup.h"
 #include "app/FormMain.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
 
@@ -151,6 +152,8 @@ bool TFrm_Main::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AWatched == Lay_WorkArea && AEvent->type() == QEvent::Resize) {
         CenterToolbarGroup();
+    } else if (FStartPage && AWatched == FStartPage->parentWidget() && AEvent->type() == QEvent::Resize) {
+        FStartPage->setGeometry(FStartPage->parentWidget()->rect());
     } else if (AEvent->type() == QEvent::MouseButtonDblClick && Splitter_Main
                && (AWatched == Splitter_Main->handle(1) || AWatched == Splitter_Main->handle(2))) {
         if (AWatched == Splitter_Main->handle(1))

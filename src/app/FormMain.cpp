@@ -47,6 +47,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/FrameStartup.h"
+
 namespace {
 TFrm_Main* GMainForm = nullptr;
 bool GIsFirstShowDone = false;
@@ -169,6 +171,19 @@ void TFrm_Main::BuildLayout()
     Splitter_Main->setStyleSheet(QStringLiteral("QSplitter::handle { background: #EEEEEE; }"));
     Q_UNUSED(KSplitterFill);
     centreLayout->addWidget(Splitter_Main);
+    TStartupCommands startup;
+    startup.NewProject = [this](TWireProjectType AType) { CreateNewProject(AType); };
+    startup.OpenProjectFile = [this] { OpenProjectFromFile(); };
+    startup.OpenProject = [this](const QString& APath) { OpenProjectFromFile(APath, true); };
+    startup.TeamProjects = [this] { RunActionOrSayLater(QStringLiteral("Act_EnterpriseProjects")); };
+    startup.TeamMembers = [this] { RunActionOrSayLater(QStringLiteral("Act_EnterpriseMember")); };
+    startup.CloudProjects = [this] { RunActionOrSayLater(QStringLiteral("Act_CloudProjectManage")); };
+    // The start page lies over the centre rather than in its layout, so that the panels
+    // and the page area keep their sizes while no project is open.
+    FStartPage = new TFrameStartup(startup, centre);
+    FStartPage->hide();
+    FStartPage->RefreshBlogInfo(true);
+    centre->installEventFilter(this);
 
     // Left: library bar, libraries, then the project panel (page tree).
     Rect_LeftPanel = new QWidget(Splitter_Main);
@@ -366,6 +381,17 @@ void TFrm_Main::CreateActions()
 QAction* TFrm_Main::Action(const QString& AName) const
 {
     return findChild<QAction*>(AName, Qt::FindDirectChildrenOnly);
+}
+
+void TFrm_Main::RunActionOrSayLater(const QString& AName)
+{
+    QAction* action = Action(AName);
+    if (!action || action->property("comesLater").toBool()) {
+        TAlert::Ok(MessageTexts[msgCommandComesLater]);
+        return;
+    }
+    if (action->isEnabled())
+        action->trigger();
 }
 
 void TFrm_Main::Initialize()

@@ -264,6 +264,9 @@ public:
     QTimer* IdleTimer() const { return Timer_Idel; }
     QString IdleTimerTag() const { return FIdleTimerTag; }
     QAction* Action(const QString& AName) const;
+    class TFrameStartup* StartPage() const { return FStartPage; }
+    // Runs the window's command; one that comes later says so.
+    void RunActionOrSayLater(const QString& AName);
     bool CanStartApp() const { return FCanStartApp; }
     bool IsActionListSuspended() const { return FActionListSuspended; }
     QSizeF WorkerFixViewAreaSize() const { return FWorkerFixViewAreaSize; }
@@ -414,6 +417,8 @@ private:
     bool FKeyPress = false;
     QWidget* Lay_Project_Container = nullptr;
     class TFrame_ProjectPanel* Frame_ProjectPanel = nullptr;
+    // What fills the window while no project is open.
+    class TFrameStartup* FStartPage = nullptr;
     QWidget* Lay_Tree = nullptr;
     QWidget* Pnl_Master = nullptr;
     QWidget* Lay_WorkMain = nullptr;

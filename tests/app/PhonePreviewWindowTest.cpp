@@ -23,6 +23,7 @@
 #include "editor/preview/FramePreviewControllerPanel.h"
 #include "editor/preview/UWirePreviewController.h"
 #include <QComboBox>
+#include <QLayout>
 
 #include <QCheckBox>
 #include <QTimer>
@@ -349,6 +350,20 @@ TEST_F(PhonePreviewWindowTest, ThePreviewsDeviceIsKeptWithThePhoneProject)
     };
     TWirePreviewController* preview = run();
     ASSERT_TRUE(preview);
+    {
+        // The phone sits centred in the room the panel leaves, across and down.
+        TWirePageWorkScrollArea* area = FWindow->PageWorkArea();
+        QWidget* room = area->parentWidget();
+        const QRect page(area->viewport()->mapTo(room, area->SceneToView(FWindow->PageWorker()->mapToScene(QPointF(0, 0))).toPoint()),
+                         (FWindow->PageWorker()->SmSize() * FWindow->PageWorker()->ScaleValue()).toSize());
+        const QRect free = room->layout()->contentsRect();
+        if (page.height() < free.height())
+            EXPECT_LE(std::abs((page.top() - free.top()) - (free.bottom() - page.bottom())), 2)
+                << page.top() << " " << page.bottom() << " in " << free.top() << " " << free.bottom();
+        if (page.width() < free.width())
+            EXPECT_LE(std::abs((page.left() - free.left()) - (free.right() - page.right())), 2)
+                << page.left() << " " << page.right() << " in " << free.left() << " " << free.right();
+    }
     QComboBox* os = preview->ControllerPanel()->OSBox();
     ASSERT_TRUE(os->isVisibleTo(preview->ControllerPanel()));
     EXPECT_EQ(os->currentIndex(), int(TShellOS::SoIOS));

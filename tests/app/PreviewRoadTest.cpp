@@ -235,6 +235,19 @@ TEST_F(PreviewRoadTest, PanelLayersAndCopyingText)
     EXPECT_EQ(panel->PageLabel()->text(), FFirst->Title());
     const QRect page(Area()->viewport()->mapTo(W(), ViewOf({0, 0})), QSize(10, 10));
     EXPECT_GE(page.left(), panel->x() + panel->width()) << "the page stays beside the panel";
+    // Centred in the room beside the panel when it is narrower than the room; a web page
+    // keeps its top.
+    const QPointF worker = Area()->SceneToView(Worker()->mapToScene(QPointF(0, 0)));
+    const QPointF workerEnd = Area()->SceneToView(Worker()->mapToScene(QPointF(Worker()->SmSize().width(), 0)));
+    const int pageLeft = Area()->viewport()->mapTo(W(), worker.toPoint()).x();
+    const int pageRight = Area()->viewport()->mapTo(W(), workerEnd.toPoint()).x();
+    const int roomLeft = panel->x() + panel->width();
+    const int roomRight = Area()->parentWidget()->mapTo(W(), QPoint(Area()->parentWidget()->width(), 0)).x();
+    if (pageRight - pageLeft < roomRight - roomLeft) {
+        EXPECT_LE(std::abs((pageLeft - roomLeft) - (roomRight - pageRight)), 2)
+            << pageLeft << " " << pageRight << " " << roomLeft << " " << roomRight;
+    }
+    EXPECT_EQ(Area()->PreviewOffset().y(), 0);
 
     // The pointer over the label shows its remark.
     Mouse(QEvent::MouseMove, {350, 312}, Qt::NoButton);
@@ -335,8 +348,9 @@ TEST_F(PreviewRoadTest, MarkupFloatsInItsLayerAndRollsWithTheClipArea)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     EXPECT_TRUE(layer->isVisible());
 
-    // Stopping puts the markup back on the page.
+    // Stopping puts the markup back on the page, and the page back in the view's corner.
     StopRunWithEscape();
+    EXPECT_EQ(Area()->PreviewOffset(), QPoint(0, 0));
     ASSERT_TRUE(Com("note"));
     EXPECT_EQ(Com("note")->parentItem(), Root());
     EXPECT_TRUE(layer->ComList().isEmpty());

@@ -199,6 +199,15 @@ void TWirePageWorkScrollArea::SetIsShowScrollBars(bool AValue)
     ReAlign();
 }
 
+void TWirePageWorkScrollArea::SetPreviewOffset(const QPoint& AOffset)
+{
+    if (AOffset == FPreviewOffset)
+        return;
+    FPreviewOffset = AOffset;
+    setViewportMargins(AOffset.x(), AOffset.y(), 0, 0);
+    ReAlign();
+}
+
 void TWirePageWorkScrollArea::SetIsPreview(bool AValue)
 {
     FIsPreview = AValue;

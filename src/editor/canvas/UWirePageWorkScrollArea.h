@@ -76,6 +76,10 @@ public:
     bool IsShowScrollBars() const { return FIsShowScrollBars; }
     void SetIsShowScrollBars(bool AValue);
     void SetIsPreview(bool AValue);
+    // Where the previewed page's top-left lies in the area (the room around it shows the
+    // view's background); (0, 0) outside the preview.
+    void SetPreviewOffset(const QPoint& AOffset);
+    QPoint PreviewOffset() const { return FPreviewOffset; }
     // The view position of a scene point and back.
     QPointF SceneToView(const QPointF& AScenePos) const;
     QPointF ViewToScene(const QPointF& AViewPos) const;
@@ -118,6 +122,7 @@ protected:
     void drawForeground(QPainter* APainter, const QRectF& ARect) override;
 
 private:
+    QPoint FPreviewOffset;
     void PressComponent(TWireComponent* ACom, Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos);
     // Hands the press to an open in-place editor; false when none is open.
     bool PressComponentEditor(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos);

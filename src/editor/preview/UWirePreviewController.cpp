@@ -30,6 +30,7 @@
 #include "editor/interaction/UWireLinksData.h"
 #include "editor/preview/FramePageRemark.h"
 #include "editor/preview/UPreviewLayers.h"
+#include "editor/preview/UPreviewLayout.h"
 #include <QVariantAnimation>
 #include "editor/preview/FramePreviewControllerPanel.h"
 #include "PCommon/Pages/UWirePages.h"
@@ -623,7 +624,35 @@ void TWirePreviewController::LayoutPageWorker()
     const QRect area(container->mapTo(FHost, QPoint(0, 0)), container->size());
     const int left = FLeftPanel->isVisible() ? std::max(0, FLeftPanel->x() + FLeftPanel->width() - area.left()) : 0;
     const int right = FPageRemark->isVisible() ? std::max(0, area.right() + 1 - FPageRemark->x()) : 0;
-    layout->setContentsMargins(left, 0, right, 0);
+    TPreviewLayoutInput in;
+    in.W = area.width();
+    in.H = area.height();
+    in.LeftPanelVisible = left > 0;
+    in.LeftPanelWidth = left;
+    in.RemarkVisible = right > 0;
+    in.RemarkX = area.width() - right;
+    const QSizeF page = FPageWorker->SmSize();
+    in.Wp = page.width();
+    in.Hp = page.height();
+    in.S = FPageWorker->ScaleValue();
+    in.Platform = FPageWorker->ProjectParams().WirePlatform;
+    in.WithOffsets = true;
+    const TPreviewLayout place = ::LayoutPageWorker(in);
+    layout->setContentsMargins(int(place.LeftPadding), 0, int(place.RightPadding), 0);
+    // The page sits centred in the room the panels leave (a web page keeps its top, a
+    // whiteboard its place).
+    TWirePageWorkScrollArea* view = FPageWorker->ScrollArea();
+    view->SetPreviewOffset(QPoint(int(place.X.value_or(view->PreviewOffset().x())),
+                                  int(place.Y.value_or(view->PreviewOffset().y()))));
+    if (!FAreaPaletteSaved) {
+        FOldAreaPalette = view->palette();
+        FOldAreaAutoFill = view->autoFillBackground();
+        FAreaPaletteSaved = true;
+    }
+    QPalette pal = view->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(GetAppOption()->GetPreview()->PreviewBackgroundColor));
+    view->setPalette(pal);
+    view->setAutoFillBackground(true);
 }
 
 void TWirePreviewController::CopyAllText()
@@ -770,6 +799,11 @@ void TWirePreviewController::DoEndPreview()
                 container->layout()->setContentsMargins(FOldContainerMargins);
         if (FBackgroundSaved)
             w->ScrollArea()->setBackgroundBrush(FOldBackground);
+        w->ScrollArea()->SetPreviewOffset(QPoint(0, 0));
+        if (FAreaPaletteSaved) {
+            w->ScrollArea()->setPalette(FOldAreaPalette);
+            w->ScrollArea()->setAutoFillBackground(FOldAreaAutoFill);
+        }
         w->OnPreviewStopReadyFinished = nullptr;
         SetCommentComsInLayer(false);
         HookClipAreaScroll(false);

@@ -6,6 +6,7 @@
 // Stopping gives the editor back the page, zoom and shell it had before the start.
 #include <QBrush>
 #include <QMargins>
+#include <QPalette>
 #include <QPointF>
 #include <QObject>
 #include <QPointer>
@@ -146,6 +147,9 @@ private:
     bool FContainerMarginsSaved = false;
     QBrush FOldBackground;
     bool FBackgroundSaved = false;
+    QPalette FOldAreaPalette;
+    bool FOldAreaAutoFill = false;
+    bool FAreaPaletteSaved = false;
     TPageView* FPageView = nullptr;
     QWidget* FFocusAnchor = nullptr;
     QPointer<TFullScreenAlertWindow> FPrompt;
