@@ -21,6 +21,7 @@
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireSelectFrame.h"
+#include "editor/canvas/UWireRepeaterHandles.h"
 
 namespace {
 class TBarStyle : public QProxyStyle {
@@ -313,6 +314,13 @@ void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftStat
         editor->InputMouseDown(AButton, AShift, pt);
         return;
     }
+    // The handles of a selected repeater lie around and over its frame.
+    if (THander* handles = frame->RepeaterHandles();
+        handles && !FWorker->IsPreview() && frame->Visible() && handles->HitTest(pt.Scene)) {
+        SetCapture(handles, handles);
+        handles->InputMouseDown(AButton, AShift, pt);
+        return;
+    }
     // The handles of a selected line lie over everything; a press beside both them and the
     // line puts them away and goes to what lies under the pointer, not to the line's frame.
     if (TCurvedLineAdujster* adjuster = FWorker->CurveAdjuster();
@@ -371,6 +379,11 @@ void TWirePageWorkScrollArea::RouteMouseMove(TShiftState AShift, const QPointF& 
     TWireSelectFrame* frame = FWorker->SelFrame();
     if (frame->Visible())
         frame->UpdateHotStates(FWorker->SceneToContent(pt.Scene) - frame->SmPosition());
+    if (THander* handles = frame->RepeaterHandles(); handles && frame->Visible() && !FWorker->IsPreview()) {
+        const Qt::CursorShape cursor = handles->PointerMoved(pt.Scene);
+        if (handles->Gaper()->isVisible())
+            viewport()->setCursor(cursor);
+    }
     if (TCurvedLineAdujster* adjuster = FWorker->CurveAdjuster(); adjuster && adjuster->isVisible())
         adjuster->UpdateHotStates(pt.Scene);
     const TWirePlatform p = FWorker->GetPageDocumentPlatform();

@@ -13,6 +13,7 @@
 #include "components/model/UWireDispatchMessage.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
+#include "components/model/UWireRepeaterIntf.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
@@ -367,9 +368,12 @@ void TWirePageWorker::EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup*
         O->SetIsEditing(false);
     FActiveGroup = AGroup;
     AGroup->SetIsEditing(true);
-    if (IsRepeaterGroup(AGroup)) {
-        FUndoManager->SetEnable(false);
+    const bool repeater = IsRepeaterGroup(AGroup);
+    if (repeater) {
         FIsEditingRepeater = true;
+        if (AIsAddUndo)
+            if (auto* r = dynamic_cast<IRepeater*>(AGroup))
+                r->ShowEditingTips();
     }
     if (AGroup->ParentGroup() == FRootGroup)
         FGroupChainItems.clear();
@@ -397,6 +401,10 @@ void TWirePageWorker::EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup*
         EditGroup(inner, AIsAddUndo, outermost);
     else if (AIsAddUndo)
         AddEditGroupUndo(AGroup, TEditGroupType::egtEditGroup, outermost);
+    // Inside a repeater's cell each edit is recorded by the repeater, as one step for all cells
+    // (entering is recorded above, before).
+    if (repeater)
+        FUndoManager->SetOwnRecordsOnly(true);
     if (OnGroupChainChange)
         OnGroupChainChange(this, FGroupChainItems);
     UpdateSelection(true);
@@ -460,7 +468,7 @@ void TWirePageWorker::EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGro
         return;
     }
     if (repeater) {
-        FUndoManager->SetEnable(true);
+        FUndoManager->SetOwnRecordsOnly(false);
         FIsEditingRepeater = false;
     }
     if (AIsAddUndo)
@@ -554,7 +562,7 @@ void TWirePageWorker::ResetGroupChain()
     FGroupChainItems.clear();
     FFreezeComItems.clear();
     if (FIsEditingRepeater && FUndoManager)
-        FUndoManager->SetEnable(true);
+        FUndoManager->SetOwnRecordsOnly(false);
     FIsEditingRepeater = false;
 }
 

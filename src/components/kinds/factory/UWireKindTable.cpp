@@ -30,6 +30,7 @@
 #include "components/kinds/UWirePickers.h"
 #include "components/kinds/UWirePopupPanels.h"
 #include "components/kinds/UWireProgress.h"
+#include "components/kinds/UWireRepeater.h"
 #include "components/kinds/UWireShapes.h"
 #include "components/kinds/UWireSiteMap.h"
 #include "components/kinds/UWireStackPanels.h"
@@ -358,6 +359,8 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("SlidingDrawer"), CreatorOf<TWireSlidingDrawer>()},
         {QStringLiteral("StackPanel"), CreatorOf<TWireStackPanel>()},
         {QStringLiteral("ImageSlider"), CreatorOf<TWireImageSlider>()},
+        {QStringLiteral("Repeater"), CreatorOf<TWireRepeater>()},
+        {QStringLiteral("RepeaterItem"), CreatorOf<TWireRepeaterItem>()},
     };
     return creators;
 }
