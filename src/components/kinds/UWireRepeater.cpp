@@ -125,9 +125,10 @@ TGaperPlacement PlaceRepeaterGaper(const TRepeaterGeometry& G, const QSizeF& ASi
         float x = t;
         for (;;) {
             x += G.ItemWidth;
-            if (!(x < W - t) || G.HoriGap <= 0)
+            if (!(x < W - t))
                 break;
-            if (x - g < APos.x() && APos.x() < x + g) {
+            // Without a gap the edge is the gap's: only a gap changes there.
+            if (G.HoriGap > 0 && x - g < APos.x() && APos.x() < x + g) {
                 r.Hori = true;
                 r.Found = true;
                 r.Mode = TGaperMode::gmHori;
@@ -154,9 +155,9 @@ TGaperPlacement PlaceRepeaterGaper(const TRepeaterGeometry& G, const QSizeF& ASi
         float y = t;
         for (;;) {
             y += G.ItemHeight;
-            if (!(y < H - t) || G.VertGap <= 0)
+            if (!(y < H - t))
                 break;
-            if (y - g < APos.y() && APos.y() < y + g) {
+            if (G.VertGap > 0 && y - g < APos.y() && APos.y() < y + g) {
                 r.Vert = true;
                 r.Found = true;
                 r.Mode = TGaperMode::gmVert;
@@ -1181,23 +1182,29 @@ void TWireRepeater::XMLToProperty(const pugi::xml_node& AComNode)
     TWirePanelGroupBase::XMLToProperty(AComNode);
     TWireComXmlReader& r = *XmlReader();
     r.SetComXmlNode(AComNode);
-    const auto clampRead = [&r](const char* AKey, qint64 ALow, qint64 AHigh) {
-        return float(std::clamp<qint64>(r.ReadXmlInteger(QString::fromLatin1(AKey)), ALow, AHigh));
+    // Text that reads as no number keeps the built-in default; numbers are kept in range.
+    const auto readInt = [&r](const char* AKey, qint64 ADefault, qint64 ALow, qint64 AHigh) {
+        const QByteArray text = r.ReadXmlString(QString::fromLatin1(AKey)).toUtf8();
+        const qint64 v = WireTextToInt64(std::string_view(text.constData(), size_t(text.size())), ADefault);
+        return std::clamp<qint64>(v, ALow, AHigh);
     };
-    FHoriGap = clampRead("horiGap", 0, 1000);
-    FVertGap = clampRead("vertGap", 0, 1000);
+    const auto clampRead = [&readInt](const char* AKey, qint64 ADefault, qint64 ALow, qint64 AHigh) {
+        return float(readInt(AKey, ADefault, ALow, AHigh));
+    };
+    FHoriGap = clampRead("horiGap", 20, 0, 1000);
+    FVertGap = clampRead("vertGap", 20, 0, 1000);
     FColumnGap->SetValue(FHoriGap);
     FRowGap->SetValue(FVertGap);
     FRepeatLayout = r.ReadXmlEnum<TRepeatLayout>(QStringLiteral("layout"), TRepeatLayout::rlTile);
     FDashMode = r.ReadXmlEnum<TWireStrokeDash>(QStringLiteral("dashMode"), TWireStrokeDash::SdSolid);
     FShowSeparator = r.ReadXmlBoolean(QStringLiteral("showSeparator"));
-    FSeparatorThickness->SetValue(clampRead("separatorThickness", 1, 5));
-    FSeparatorColor = TAlphaColor(quint32(r.ReadXmlInteger(QStringLiteral("separatorColor"))));
-    FSeparatorMargin->SetValue(clampRead("separatorMargin", 0, 10000));
+    FSeparatorThickness->SetValue(clampRead("separatorThickness", 1, 1, 5));
+    FSeparatorColor = TAlphaColor(quint32(readInt("separatorColor", 0xFF999999LL, 0, 0xFFFFFFFFLL)));
+    FSeparatorMargin->SetValue(clampRead("separatorMargin", 0, 0, 10000));
     FSeparatorDashMode = r.ReadXmlEnum<TWireStrokeDash>(QStringLiteral("separatorDashMode"), TWireStrokeDash::SdSolid);
-    FThickness->SetValue(clampRead("thickness", 1, 5));
-    FItemWidth = clampRead("itemWidth", qint64(kMinCell), 10000);
-    FItemHeight = clampRead("itemHeight", qint64(kMinCell), 10000);
+    FThickness->SetValue(clampRead("thickness", 1, 1, 5));
+    FItemWidth = clampRead("itemWidth", 10, qint64(kMinCell), 10000);
+    FItemHeight = clampRead("itemHeight", 10, qint64(kMinCell), 10000);
     FCellWidth->SetValue(FItemWidth);
     FCellHeight->SetValue(FItemHeight);
     FCanCreateItems = true;
