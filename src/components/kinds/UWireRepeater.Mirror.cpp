@@ -152,7 +152,8 @@ void TWireRepeater::UnhookComponent(TWireComponent* ACom)
 
 QStringList TWireRepeater::CellContents() const
 {
-    QStringList contents;
+    // The repeater's place first: leaving a cell moves it with the content's origin.
+    QStringList contents{QStringLiteral("%1,%2").arg(double(X())).arg(double(Y()))};
     for (TWireRepeaterItem* cell : Cells())
         contents << (cell->IsDetached() ? QStringLiteral("1") : QStringLiteral("0")) + SheetOf(cell->Items());
     return contents;
@@ -161,6 +162,8 @@ QStringList TWireRepeater::CellContents() const
 void TWireRepeater::RestoreCellContents(const QStringList& AContents)
 {
     FRestoring = true;
+    // The state given is exact: no re-basing of the content on the way.
+    FNeedAdjustItemPos = false;
     TWirePageWorker* w = Worker();
     // A group opened inside a cell goes with the content: editing steps back to the cell.
     if (w)
@@ -172,10 +175,15 @@ void TWireRepeater::RestoreCellContents(const QStringList& AContents)
             if (w->ActiveGroup() == active)
                 break;
         }
+    if (!AContents.isEmpty()) {
+        const QStringList at = AContents.first().split(QLatin1Char(','));
+        if (at.size() == 2)
+            SetPoisition(at[0].toFloat(), at[1].toFloat());
+    }
     const QList<TWireRepeaterItem*> cells = Cells();
-    for (int i = 0; i < cells.size() && i < AContents.size(); ++i) {
+    for (int i = 0; i < cells.size() && i + 1 < AContents.size(); ++i) {
         TWireRepeaterItem* cell = cells[i];
-        const QString& text = AContents[i];
+        const QString& text = AContents[i + 1];
         UnhookComponent(cell);
         cell->SelNone(false);
         const TWireComList old = cell->Items();
@@ -203,6 +211,9 @@ void TWireRepeater::RestoreCellContents(const QStringList& AContents)
 void TWireRepeater::NoteCellEdit()
 {
     if (FRestoring || FEditPending || !IsOnPageWorker())
+        return;
+    // What undo and redo replay is no edit of the user's.
+    if (TUndoManager* undo = Worker()->GetUndoManager(); undo && undo->IsStepping())
         return;
     FEditPending = true;
     // The edit and everything it causes (its repeats, the relayout) is done when the event
@@ -350,8 +361,10 @@ void TWireRepeater::OnGroupEditChanged(TWireGroupEditChangedMessage* AMsg)
         FIsOpen = false;
         FEditingItem = nullptr;
         RelayoutWithoutCreating();
-        // The last edit of the cell is recorded before its leaving is.
+        // The last edit of the cell is recorded before its leaving is; the move of the
+        // content's origin (the repeater takes its place when its own editing ends) after.
         FinishCellEdit();
+        NoteCellEdit();
         return;
     }
     if (IsAttachedItem(FEditingItem) && IsInside(G, FEditingItem)) {
@@ -729,10 +742,13 @@ void TWireRepeater::OnComsRemoved(TWireComRemovedFromRepeaterMessage* AMsg)
         // with the emptied cells, so one undo brings everything back.
         QPointer<TWireRepeater> self(this);
         QPointer<TWirePageWorker> worker(w);
+        // The emptied cells are recorded in the same step as the removal, not before it.
+        FEditPending = false;
         QTimer::singleShot(0, w, [self, worker] {
             if (!self || !worker)
                 return;
             TUndoStep step(worker->GetUndoManager());
+            self->FEditPending = true;
             self->FinishCellEdit();
             for (int guard = 0; guard < 64 && worker->ActiveGroup() != self->ParentGroup(); ++guard) {
                 TWireGroup* active = worker->ActiveGroup();

@@ -1,6 +1,7 @@
 #include "components/kinds/UWireRepeater.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
@@ -801,6 +802,15 @@ void TWireRepeater::RegenerateItems()
         for (int j = 0; j < c; ++j)
             if (!have.contains((qint64(i) << 32) | quint32(j)))
                 CreateCellItem(i, j);
+    // Loading takes the cells' places from their order: keep them row by row.
+    QList<TWireRepeaterItem*> sorted = Cells();
+    std::stable_sort(sorted.begin(), sorted.end(), [](const TWireRepeaterItem* a, const TWireRepeaterItem* b) {
+        return a->RowIndex() != b->RowIndex() ? a->RowIndex() < b->RowIndex() : a->ColIndex() < b->ColIndex();
+    });
+    for (int i = 0; i < sorted.size(); ++i)
+        if (IndexOf(sorted[i]) != i)
+            MoveItem(IndexOf(sorted[i]), i);
+    RenumberZOrders(0);
     LayoutItems();
 }
 
@@ -903,7 +913,21 @@ void TWireRepeater::doAfterNewComCreated()
 void TWireRepeater::AssignOwnProp(const QString& APropName, const QVariant& AValue)
 {
     if (TWirePageWorker* w = Worker()) {
+        // The new size makes or drops cells: the step keeps the whole repeater, so that undo and
+        // redo give back the very cells (the property's own record would make new ones).
+        TUndoManager* undo = w->GetUndoManager();
+        const QString before = ComponentXmlText(this);
+        const bool held = undo && undo->OwnRecordsOnly();
+        if (undo)
+            undo->SetOwnRecordsOnly(true);
+        QPointer<TWireRepeater> self(this);
         w->AssignComPropValue({this}, APropName, AValue, nullptr, false);
+        if (undo)
+            undo->SetOwnRecordsOnly(held);
+        if (!self)
+            return;
+        if (undo)
+            undo->AddOwnRecord(std::make_unique<TRepeaterReplaceCmd>(this, before, ComponentXmlText(this)));
         w->UpdateSelection(true);
     } else {
         SetComponentPropValue(APropName, AValue);
@@ -1154,6 +1178,45 @@ void TWireRepeater::DrawSelectedBackground(QPainter& ACanvas)
 void TWireRepeater::DrawHoverBorder(QPainter& ACanvas)
 {
     DrawSelectedBackground(ACanvas);
+}
+
+// ---- TRepeaterReplaceCmd ----
+
+TRepeaterReplaceCmd::TRepeaterReplaceCmd(TWireRepeater* ARepeater, const QString& ABefore, const QString& AAfter)
+    : FKey(ComKey(ARepeater)), FBefore(ABefore), FAfter(AAfter)
+{
+}
+
+void TRepeaterReplaceCmd::Apply(const QString& AXml)
+{
+    auto* r = qobject_cast<TWireRepeater*>(ComOfKey(FKey));
+    TWireGroup* parent = r ? r->ParentGroup() : nullptr;
+    if (!parent)
+        return;
+    const bool selected = parent->SelItems().contains(r);
+    if (selected)
+        parent->SelNone(false);
+    parent->DeleteCom2(r, false, false, false);
+    TWireComList made;
+    {
+        TKeepControlIDs keep;
+        parent->CreateComItemsByXMLStr(QStringLiteral("<Sheet>") + AXml + QStringLiteral("</Sheet>"), &made, QPointF(0, 0),
+                                       TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    }
+    if (selected && !made.isEmpty())
+        parent->SelOneItem(made.first());
+    if (IPageWorkerCanvas* canvas = Canvas())
+        canvas->RefreshSelFrame();
+}
+
+void TRepeaterReplaceCmd::Undo()
+{
+    Apply(FBefore);
+}
+
+void TRepeaterReplaceCmd::Redo()
+{
+    Apply(FAfter);
 }
 
 // ---- XML ----

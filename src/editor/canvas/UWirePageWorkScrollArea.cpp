@@ -299,6 +299,14 @@ void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftStat
         FWorker->Content()->InputMouseDown(AButton, AShift, pt);
         return;
     }
+    TWireSelectFrame* frame = FWorker->SelFrame();
+    // The handles of a selected repeater lie around and over its frame.
+    if (THander* handles = frame->RepeaterHandles();
+        handles && !FWorker->IsPreview() && frame->Visible() && handles->HitTest(pt.Scene)) {
+        SetCapture(handles, handles);
+        handles->InputMouseDown(AButton, AShift, pt);
+        return;
+    }
     // The link drag bars lie beside the frame and over the page: a press on one starts a
     // link drag, which keeps the pointer until the release wherever it goes.
     if (TWireLinkDragButtonBar* bar = FWorker->LinkDragButtonbarAt(pt.Scene)) {
@@ -306,19 +314,11 @@ void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftStat
         bar->InputMouseDown(AButton, AShift, pt);
         return;
     }
-    TWireSelectFrame* frame = FWorker->SelFrame();
     // A table's cell overlay lies over its table: presses on its bars and cells are its own.
     if (ITableEditor* editor = frame->TableEditor();
         editor && editor->IsShown() && !FWorker->IsPreview() && editor->HitTest(pt.Scene)) {
         SetCapture(editor, editor->AsObject());
         editor->InputMouseDown(AButton, AShift, pt);
-        return;
-    }
-    // The handles of a selected repeater lie around and over its frame.
-    if (THander* handles = frame->RepeaterHandles();
-        handles && !FWorker->IsPreview() && frame->Visible() && handles->HitTest(pt.Scene)) {
-        SetCapture(handles, handles);
-        handles->InputMouseDown(AButton, AShift, pt);
         return;
     }
     // The handles of a selected line lie over everything; a press beside both them and the
