@@ -388,13 +388,19 @@ void TWireRepeater::OnGroupEditChanged(TWireGroupEditChangedMessage* AMsg)
 
 // ---- mirroring ----
 
-void TWireRepeater::OnComPropertyChanged(TWireComPropertyChangeMessage* AMsg)
+TWireComponent* TWireRepeater::CellSender(TWireCustomMessage* AMsg)
 {
     auto* X = qobject_cast<TWireComponent*>(AMsg->Sender());
     if (!X || !FEditingItem || !IsInside(X, FEditingItem))
-        return;
+        return nullptr;
     NoteCellEdit();
-    if (!IsAttachedItem(FEditingItem))
+    return X;
+}
+
+void TWireRepeater::OnComPropertyChanged(TWireComPropertyChangeMessage* AMsg)
+{
+    TWireComponent* X = CellSender(AMsg);
+    if (!X || !IsAttachedItem(FEditingItem))
         return;
     const QString& name = AMsg->PropName();
     if (IsBoundsName(name) || (IsPerItemProperty(name) && !AMsg->IsForceApply()))
@@ -441,11 +447,8 @@ void TWireRepeater::OnComStateChanged(TWireComStateChangedMessage* AMsg)
 
 void TWireRepeater::OnComZOrderChanged(TWireComZOrderChangedMessage* AMsg)
 {
-    auto* X = qobject_cast<TWireComponent*>(AMsg->Sender());
-    if (!X || !FEditingItem || !IsInside(X, FEditingItem))
-        return;
-    NoteCellEdit();
-    if (!IsAttachedItem(FEditingItem))
+    TWireComponent* X = CellSender(AMsg);
+    if (!X || !IsAttachedItem(FEditingItem))
         return;
     for (TWireRepeaterItem* other : OtherAttachedCells()) {
         TWireComponent* cp = FindByRepeatID(other, X->RepeatID());
@@ -492,11 +495,8 @@ void TWireRepeater::OnComBoundsChanged(TWireComBoundsChangeMessage* AMsg)
 
 void TWireRepeater::OnArrowPointChanged(TWireArrowPointChangedMessage* AMsg)
 {
-    auto* X = qobject_cast<TWireComponent*>(AMsg->Sender());
-    if (!X || !FEditingItem || !IsInside(X, FEditingItem))
-        return;
-    NoteCellEdit();
-    if (!IsAttachedItem(FEditingItem))
+    TWireComponent* X = CellSender(AMsg);
+    if (!X || !IsAttachedItem(FEditingItem))
         return;
     const auto text = [](const QPointF& P) {
         return QStringLiteral("(%1,%2)").arg(qint64(std::nearbyint(P.x()))).arg(qint64(std::nearbyint(P.y())));
@@ -649,11 +649,8 @@ void TWireRepeater::OnComsGrouped(TWireGroupMessage* AMsg)
 
 void TWireRepeater::OnComsUnGrouped(TWireUnGroupMessage* AMsg)
 {
-    auto* S = qobject_cast<TWireGroup*>(AMsg->Sender());
-    if (!S || !FEditingItem || !IsInside(S, FEditingItem))
-        return;
-    NoteCellEdit();
-    if (!IsAttachedItem(FEditingItem))
+    auto* S = qobject_cast<TWireGroup*>(CellSender(AMsg));
+    if (!S || !IsAttachedItem(FEditingItem))
         return;
     TWirePageWorker* w = Worker();
     if (!w)
@@ -675,11 +672,8 @@ void TWireRepeater::OnComsUnGrouped(TWireUnGroupMessage* AMsg)
 
 void TWireRepeater::OnComsZOrderChanged(TWireGroupChangeComsZOrderMessage* AMsg)
 {
-    auto* S = qobject_cast<TWireGroup*>(AMsg->Sender());
-    if (!S || !FEditingItem || !IsInside(S, FEditingItem))
-        return;
-    NoteCellEdit();
-    if (!IsAttachedItem(FEditingItem))
+    auto* S = qobject_cast<TWireGroup*>(CellSender(AMsg));
+    if (!S || !IsAttachedItem(FEditingItem))
         return;
     for (TWireRepeaterItem* other : OtherAttachedCells()) {
         auto* T = S == FEditingItem ? other : qobject_cast<TWireGroup*>(FindByRepeatID(other, S->RepeatID()));

@@ -250,6 +250,8 @@ private:
     void OnComsZOrderChanged(TWireGroupChangeComsZOrderMessage* AMsg);
     void OnComsRemoved(TWireComRemovedFromRepeaterMessage* AMsg);
     void OnComAutoFit(TWireAutoFitMessage* AMsg);
+    // The sender when it lies in the open cell (its edit noted for the history), else none.
+    TWireComponent* CellSender(TWireCustomMessage* AMsg);
     QList<TWireRepeaterItem*> OtherAttachedCells() const;
     QPointF GetPosInEditedGroup(TWireComponent* ACom) const;
     void ApplyBoundsToCounterpart(TWireGroup* ACell, const QString& ARepeatID, const QRectF& ARect, bool AChildrenFollow);
