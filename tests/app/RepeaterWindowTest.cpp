@@ -223,3 +223,20 @@ TEST_F(RepeaterWindowTest, TwoComponentsBecomeARepeaterInOneStep)
     EXPECT_EQ(r->Cells()[1]->X(), 110);
     SaveAndReopenEqual();
 }
+
+TEST_F(RepeaterWindowTest, UngroupingARepeaterFreesItsComponentsInOneStep)
+{
+    Click({115, 110});
+    ASSERT_EQ(Root()->SelItems(), TWireComList{Rep()});
+    W()->UpdateActionStates();
+    CheckUndoRedo("ungroup", [this] { Key(Qt::Key_G, Qt::ControlModifier); });
+    EXPECT_EQ(Com(QStringLiteral("rep")), nullptr);
+    // The shapes and labels of the four cells stand on the page where they were shown.
+    const QRectF last = Bounds(QStringLiteral("c11s"));
+    EXPECT_EQ(last, QRectF(220, 170, 40, 20));
+    EXPECT_EQ(Com(QStringLiteral("c11s"))->ParentGroup(), Root());
+    EXPECT_TRUE(Com(QStringLiteral("c11s"))->RepeatID().isEmpty());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_NE(Rep(), nullptr);
+    EXPECT_EQ(Rep()->Cells().size(), 4);
+}

@@ -178,7 +178,7 @@ public:
     // cell size; raises "Error. Repeater''s seed cannot create." when that fails.
     void CreateSeed(const QString& ASeedXMLStr, float ASeedWidth, float ASeedHeight);
     // Dissolves the cells into the repeater (the caller then ungroups the repeater).
-    void ReleaseRepeat();
+    void ReleaseRepeat() override;
     void AppendRow() override;
     void AppendColumn() override;
     void ResetLayout(TDirection AMode, float AGap, TGaperDownMode ADownPos) override;

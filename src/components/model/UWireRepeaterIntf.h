@@ -47,6 +47,8 @@ public:
     virtual void DoDoubleClickAfterSelected(float AMouseX, float AMouseY) = 0;
     // Detaches the cell from the template or re-attaches it (one undo step).
     virtual void SetItemDetached(IRepeaterItem* AItem, bool AValue) = 0;
+    // Dissolves the cells into the repeater before the repeater itself is ungrouped.
+    virtual void ReleaseRepeat() = 0;
     // Shown when the user starts editing the repeater's cells.
     virtual void ShowEditingTips() = 0;
 };

@@ -176,6 +176,30 @@ void TWirePageWorker::UnGroup(bool AIsAddUndo, bool AIsSelComsAfterUnGroup, QLis
     auto* group = FActiveGroup ? qobject_cast<TWireGroup*>(FActiveGroup->GetSelOneItem()) : nullptr;
     if (!group || group->TypeID() == QLatin1String("Master"))
         return;
+    // A repeater gives up its cells first: its components are what the ungrouping frees. The
+    // step keeps the repeater whole, so that undo brings its cells back as they were.
+    if (auto* repeater = dynamic_cast<IRepeater*>(group)) {
+        std::unique_ptr<TCmdArray> cmd;
+        if (AIsAddUndo) {
+            cmd = std::make_unique<TCmdArray>();
+            auto gone = std::make_unique<TDeleteCmd>();
+            gone->AddComponent(group, ComponentXmlText(group));
+            cmd->AddCommand(std::move(gone));
+        }
+        repeater->ReleaseRepeat();
+        QList<TWireComponent*> freed;
+        UnGroupItem(group, false, AIsSelComsAfterUnGroup, &freed);
+        if (cmd) {
+            auto made = std::make_unique<TAddCmd>();
+            for (TWireComponent* c : freed)
+                made->AddComponent(c, ComponentXmlText(c));
+            cmd->AddCommand(std::move(made));
+            FUndoManager->AddCommand(std::move(cmd));
+        }
+        if (AResult)
+            *AResult += freed;
+        return;
+    }
     const QString groupRepeatID = group->RepeatID(), activeRepeatID = FActiveGroup->RepeatID();
     TWireGroup* active = FActiveGroup;
     UnGroupItem(group, AIsAddUndo, AIsSelComsAfterUnGroup, AResult);
