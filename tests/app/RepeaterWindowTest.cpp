@@ -240,3 +240,32 @@ TEST_F(RepeaterWindowTest, UngroupingARepeaterFreesItsComponentsInOneStep)
     ASSERT_NE(Rep(), nullptr);
     EXPECT_EQ(Rep()->Cells().size(), 4);
 }
+
+TEST_F(RepeaterWindowTest, PastingIntoACellRepeatsItAndRefusesContainers)
+{
+    Root()->CreateComItemsByXMLStr(
+        QStringLiteral(R"(<c><control controlID="p" controlTypeID="Panel" x="500" y="300" w="80" h="60" zOrder="2"/></c>)"),
+        nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    // The button copied and pasted into the open cell shows in every attached cell.
+    Click({540, 115});
+    Key(Qt::Key_C, Qt::ControlModifier);
+    OpenFirstCell();
+    const int steps = Steps();
+    Key(Qt::Key_V, Qt::ControlModifier);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Cell(i)->Count(), 3) << i;
+    EXPECT_EQ(Steps(), steps + 1);
+    // A panel is refused, with a message, and nothing changes.
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+    Click({540, 330});
+    ASSERT_EQ(Root()->SelItems(), TWireComList{Com(QStringLiteral("p"))});
+    Key(Qt::Key_C, Qt::ControlModifier);
+    OpenFirstCell();
+    const QString before = PageDom(Worker());
+    QString text;
+    AnswerNextBox(&text, "BtnOk");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+    EXPECT_TRUE(text.contains(QStringLiteral("repeater"))) << text.toStdString();
+}

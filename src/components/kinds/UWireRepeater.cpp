@@ -1024,32 +1024,17 @@ void TWireRepeater::doSetIsEditing(bool AValue)
 
 bool TWireRepeater::ValidateInsertComType(const QString& ATypeID)
 {
-    static const QStringList refused = {
-        QStringLiteral("Panel"),       QStringLiteral("ImageCarousel"), QStringLiteral("ContentPanel"),
-        QStringLiteral("PopupPanel"),  QStringLiteral("PopupMenu"),     QStringLiteral("AlertWindow"),
-        QStringLiteral("SlidingDrawer"), QStringLiteral("StackPanel"),  QStringLiteral("ImageSlider"),
-        QStringLiteral("ScrollView"),  QStringLiteral("Repeater"),      QStringLiteral("RepeaterItem")};
-    return !refused.contains(ATypeID);
+    return RepeaterAcceptsComType(ATypeID);
 }
 
 bool TWireRepeater::ValidateInsertXML(const pugi::xml_node& ANode)
 {
-    const pugi::xpath_node_set controls = ANode.select_nodes(".//control");
-    if (controls.empty())
-        return false;
-    for (const pugi::xpath_node& n : controls)
-        if (!ValidateInsertComType(QString::fromUtf8(n.node().attribute("controlTypeID").value())))
-            return false;
-    return true;
+    return RepeaterAcceptsXML(ANode);
 }
 
 bool TWireRepeater::ValidateInsertXML(const QString& AXmlStr)
 {
-    pugi::xml_document doc;
-    const QByteArray bytes = AXmlStr.toUtf8();
-    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))
-        return false;
-    return ValidateInsertXML(doc.document_element());
+    return RepeaterAcceptsXML(AXmlStr);
 }
 
 void TWireRepeater::ShowTips()

@@ -3,11 +3,47 @@
 // gap handle live below the component kinds, so they reach the repeater only through these).
 #include <QPointF>
 #include <QRectF>
+#include <QStringList>
+#include <pugixml.hpp>
 
 #include "Tavren/UWireTypes.h"
 #include "components/model/UWireComBase.h"
 
 class TWireGroup;
+
+// Whether a component of the kind may be put into a repeater's cell: containers of their own
+// and repeaters may not.
+inline bool RepeaterAcceptsComType(const QString& ATypeID)
+{
+    static const QStringList refused = {
+        QStringLiteral("Panel"),         QStringLiteral("ImageCarousel"), QStringLiteral("ContentPanel"),
+        QStringLiteral("PopupPanel"),    QStringLiteral("PopupMenu"),     QStringLiteral("AlertWindow"),
+        QStringLiteral("SlidingDrawer"), QStringLiteral("StackPanel"),    QStringLiteral("ImageSlider"),
+        QStringLiteral("ScrollView"),    QStringLiteral("Repeater"),      QStringLiteral("RepeaterItem")};
+    return !refused.contains(ATypeID);
+}
+
+// Whether the components of the element (at any depth) may all be put into a cell; an
+// element without any is refused.
+inline bool RepeaterAcceptsXML(const pugi::xml_node& ANode)
+{
+    const pugi::xpath_node_set controls = ANode.select_nodes(".//control");
+    if (controls.empty())
+        return false;
+    for (const pugi::xpath_node& n : controls)
+        if (!RepeaterAcceptsComType(QString::fromUtf8(n.node().attribute("controlTypeID").value())))
+            return false;
+    return true;
+}
+
+inline bool RepeaterAcceptsXML(const QString& AXmlStr)
+{
+    pugi::xml_document doc;
+    const QByteArray bytes = AXmlStr.toUtf8();
+    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))
+        return false;
+    return RepeaterAcceptsXML(doc.document_element());
+}
 
 // The gap handle as the repeater places it.
 class IGaper {
