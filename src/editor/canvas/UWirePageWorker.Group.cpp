@@ -46,6 +46,30 @@ QRectF BoundsOf(const TWireComponent* ACom)
 {
     return QRectF(ACom->X(), ACom->Y(), ACom->Width(), ACom->Height());
 }
+
+// The step of a container dissolved into its components: first the container as it was
+// (started here), then the components it became (EndDissolveStep), so undo gives it back whole.
+std::unique_ptr<TCmdArray> BeginDissolveStep(TWireComponent* AContainer, bool AIsAddUndo)
+{
+    if (!AIsAddUndo)
+        return nullptr;
+    auto cmd = std::make_unique<TCmdArray>();
+    auto gone = std::make_unique<TDeleteCmd>();
+    gone->AddComponent(AContainer, ComponentXmlText(AContainer));
+    cmd->AddCommand(std::move(gone));
+    return cmd;
+}
+
+void EndDissolveStep(std::unique_ptr<TCmdArray> ACmd, const TWireComList& AFreed, IWireUndoSink* AUndo)
+{
+    if (!ACmd || !AUndo)
+        return;
+    auto made = std::make_unique<TAddCmd>();
+    for (TWireComponent* c : AFreed)
+        made->AddComponent(c, ComponentXmlText(c));
+    ACmd->AddCommand(std::move(made));
+    AUndo->AddCommand(std::move(ACmd));
+}
 } // namespace
 
 // Takes the members (sorted, all children of P) out of P into a new group of that kind
@@ -179,23 +203,11 @@ void TWirePageWorker::UnGroup(bool AIsAddUndo, bool AIsSelComsAfterUnGroup, QLis
     // A repeater gives up its cells first: its components are what the ungrouping frees. The
     // step keeps the repeater whole, so that undo brings its cells back as they were.
     if (auto* repeater = dynamic_cast<IRepeater*>(group)) {
-        std::unique_ptr<TCmdArray> cmd;
-        if (AIsAddUndo) {
-            cmd = std::make_unique<TCmdArray>();
-            auto gone = std::make_unique<TDeleteCmd>();
-            gone->AddComponent(group, ComponentXmlText(group));
-            cmd->AddCommand(std::move(gone));
-        }
+        std::unique_ptr<TCmdArray> cmd = BeginDissolveStep(group, AIsAddUndo);
         repeater->ReleaseRepeat();
         QList<TWireComponent*> freed;
         UnGroupItem(group, false, AIsSelComsAfterUnGroup, &freed);
-        if (cmd) {
-            auto made = std::make_unique<TAddCmd>();
-            for (TWireComponent* c : freed)
-                made->AddComponent(c, ComponentXmlText(c));
-            cmd->AddCommand(std::move(made));
-            FUndoManager->AddCommand(std::move(cmd));
-        }
+        EndDissolveStep(std::move(cmd), freed, FUndoManager.get());
         if (AResult)
             *AResult += freed;
         return;
@@ -287,24 +299,12 @@ void TWirePageWorker::UnMaster(bool AIsAddUndo, bool AIsSelComsAfterUnMaster, QL
         return;
     // The master page stays in the project. The step keeps the instance as it was (with
     // its master page) and the components it became, so no change escapes the history.
-    std::unique_ptr<TCmdArray> cmd;
-    if (AIsAddUndo) {
-        cmd = std::make_unique<TCmdArray>();
-        auto gone = std::make_unique<TDeleteCmd>();
-        gone->AddComponent(M, ComponentXmlText(M));
-        cmd->AddCommand(std::move(gone));
-    }
+    std::unique_ptr<TCmdArray> cmd = BeginDissolveStep(M, AIsAddUndo);
     TWireGroup* P = FActiveGroup;
     P->SetIsStopZOrdeChangedNotify(true);
     P->SelNone(false);
     const TWireComList freed = UnwrapGroup(M, false);
-    if (cmd) {
-        auto made = std::make_unique<TAddCmd>();
-        for (TWireComponent* c : freed)
-            made->AddComponent(c, ComponentXmlText(c));
-        cmd->AddCommand(std::move(made));
-        FUndoManager->AddCommand(std::move(cmd));
-    }
+    EndDissolveStep(std::move(cmd), freed, FUndoManager.get());
     if (AIsSelComsAfterUnMaster)
         for (TWireComponent* c : freed)
             P->AddComToSelItems(c);
