@@ -449,6 +449,10 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         if (!w->ActiveGroup()->SelItems().isEmpty())
             TransToImage(w, w->ActiveGroup()->SelItems().first());
     });
+    c["Act_TranstoRepeater"] = onWorker([](TWirePageWorker* w) {
+        if (TWireFactory::CanTranstlateToRepeater(w->ActiveGroup()->SelItems()))
+            TransToRepeater(w);
+    });
     c["Act_CutCom"] = onWorker([](TWirePageWorker* w) {
         if (w->CopyComToClipboard() && w->ActiveGroup()->CanDeleteChildCom())
             w->ActiveGroup()->DeleteSelComs(true);
@@ -773,6 +777,7 @@ void TFrm_Main::UpdateActionStates()
     for (const char* name : {"Act_ExportImages", "Act_PrintCurrentPage", "Act_PrintAllPages"})
         set(name, project);
     set("Act_TransToImg", N > 0 && !preview);
+    set("Act_TranstoRepeater", N > 0 && !preview && TWireFactory::CanTranstlateToRepeater(sel));
     set("Act_CloneCom", N > 0 && !anyLocked);
     set("Act_LockCom", N > 0);
     set("Act_LockComSizeSwitch", N > 0);

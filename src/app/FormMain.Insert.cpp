@@ -21,6 +21,7 @@
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireFactory.h"
+#include "components/model/UWireRepeaterIntf.h"
 #include "components/model/UWireGroup.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
@@ -91,6 +92,9 @@ TWireComponent* TFrm_Main::InsertComponentByType(const QString& ATypeID, const Q
     if (!FPageWorker || !FPageWorker->ActiveGroup())
         return nullptr;
     TWireGroup* group = FPageWorker->ActiveGroup();
+    // A repeater's cell takes no containers of their own and no repeaters.
+    if (group->IsInRepeater() && !RepeaterAcceptsComType(ATypeID))
+        return nullptr;
     group->SetIsStopZOrdeChangedNotify(true);
     TWireComponent* com = nullptr;
     try {

@@ -234,6 +234,8 @@ void MainWindowTest::SetUp()
     worker->PageWorkerShellFrameFillColor = defaults.PageWorkerShellFrameFillColor;
     worker->PageWorkerShellFrameStrokeColor = defaults.PageWorkerShellFrameStrokeColor;
     worker->MultiComAdjustBoundMode = defaults.MultiComAdjustBoundMode;
+    // The modal note on entering a repeater's cells would stop a test that enters one.
+    worker->IsPromptWhenRepeaterEdited = false;
     // Inspector groups a test folded stay folded in the options.
     if (worker->PropPanelCategoryExpandState)
         worker->PropPanelCategoryExpandState->Clear();

@@ -7,6 +7,8 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Logger.h"
 #include "components/kinds/UWireImages.h"
+#include "components/kinds/UWireRepeater.h"
+#include "components/model/UWireFactory.h"
 #include "components/model/UWorkerCanvas.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireGroup.h"
@@ -187,4 +189,81 @@ TWireComponent* TransToImage(TWirePageWorker* AWorker, TWireComponent* ACom)
     if (result)
         AWorker->SetCurrentPageModified();
     return result;
+}
+
+TWireRepeater* TransToRepeater(TWirePageWorker* AWorker)
+{
+    TWireGroup* A = AWorker ? AWorker->ActiveGroup() : nullptr;
+    if (!A || A->SelItems().isEmpty())
+        return nullptr;
+    const QString oldEditGroupID = A->ID();
+    // Every child of an edited group that may not be empty: the group itself is converted.
+    if (A != AWorker->RootGroup() && A->SelItems().size() == A->Count() && !A->IsAllowEmpty()) {
+        AWorker->EndEditGroup(A, false, nullptr);
+        A = AWorker->ActiveGroup();
+        if (!A || A->SelItems().isEmpty())
+            return nullptr;
+    }
+    TWireComponent* source = nullptr;
+    bool grouped = false;
+    if (A->SelItems().size() == 1 && A->SelItems().first()->TypeID() == QLatin1String("__group__")) {
+        source = A->SelItems().first();
+    } else {
+        source = AWorker->Group(false, QString());
+        grouped = true;
+    }
+    if (!source)
+        return nullptr;
+    // The seed is the source at the cell's origin, neither movable nor sizable.
+    const QPointF oldPos = source->pos();
+    const bool canMove = source->CanMove();
+    const TComSizeModes sizeModes = source->SizeModes();
+    const QRectF rect(oldPos, source->Size());
+    source->SetPoisition(0, 0);
+    source->SetCanMove(false);
+    source->SetSizeModes(TComSizeModes());
+    const QString seed = QStringLiteral("<Sheet>") + ComponentXmlText(source) + QStringLiteral("</Sheet>");
+    source->SetPoisition(float(oldPos.x()), float(oldPos.y()));
+    source->SetCanMove(canMove);
+    source->SetSizeModes(sizeModes);
+    if (grouped) {
+        A->SelOneItem(source);
+        AWorker->UnGroup(false, true, nullptr);
+    }
+    const TWireComList sel = A->SelItems();
+    QStringList ids;
+    for (TWireComponent* c : sel)
+        ids << c->ID();
+    QString oldSheet = QStringLiteral("<Sheet>");
+    for (TWireComponent* c : sel)
+        oldSheet += ComponentXmlText(c);
+    oldSheet += QStringLiteral("</Sheet>");
+    const bool allowEmpty = A->IsAllowEmpty();
+    A->SetIsAllowEmpty(true);
+    A->SelNone(false);
+    A->DeleteComs2(sel, false);
+    A->SetIsAllowEmpty(allowEmpty);
+    auto* repeater = qobject_cast<TWireRepeater*>(
+        TWireFactory::CreateComponent(QStringLiteral("Repeater"), A, static_cast<IPageWorkerLayer*>(AWorker), -1));
+    if (!repeater)
+        return nullptr;
+    repeater->SetPoisition(float(rect.x()), float(rect.y()));
+    repeater->SetSize(rect.size());
+    try {
+        repeater->CreateSeed(seed, float(rect.width()), float(rect.height()));
+    } catch (...) {
+        // Nothing is lost: the components come back as they were.
+        A->DeleteCom2(repeater, false, false, false);
+        TWireComList back;
+        A->CreateComItemsByXMLStr(oldSheet, &back, QPointF(0, 0), TCreateComFromXMLZOrderMode::zmForceEqual, false);
+        throw;
+    }
+    repeater->RelayoutAndFit();
+    A->SelOneItem(repeater);
+    AWorker->GetUndoManager()->AddCommand(std::make_unique<TTranstateToRepeaterCmd>(
+        A->ID(), oldEditGroupID, oldSheet, QStringLiteral("<Sheet>") + ComponentXmlText(repeater) + QStringLiteral("</Sheet>"),
+        ids, repeater->ID()));
+    AWorker->ContentChanged(AWorker, TPageContentChangedType::CcComCreated);
+    AWorker->UpdateSelection(true);
+    return repeater;
 }

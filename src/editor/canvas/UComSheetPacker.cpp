@@ -1,4 +1,5 @@
 #include "editor/canvas/UComSheetPacker.h"
+#include "components/model/UWireRepeaterIntf.h"
 #include "components/model/UWireControlXmlFixup.h"
 
 #include <QClipboard>
@@ -22,6 +23,8 @@ const char* const kClipboardSheetTag = "wireupfold_coms_sheet_EF393D76-9776-46DC
 namespace {
 const QString kMasterAlert = QStringLiteral(
     "Sorry, failed to paste clipboard data into any group or interaction component, since it includes Master(s).");
+const QString kRepeaterAlert = QStringLiteral(
+    "Sorry, failed to paste clipboard data into a repeater cell, since it includes containers or repeaters.");
 
 bool LoadSheet(pugi::xml_document& ADoc, const QString& AText)
 {
@@ -307,6 +310,9 @@ QString TCopyHelper::Paste(TWirePageWorker* AWorker, QList<TWireComponent*>& ARe
         return QString();
     if (!CanPasteInto(AWorker, S))
         return kMasterAlert;
+    // A repeater's cell takes no containers of their own and no repeaters.
+    if (group->IsInRepeater() && !RepeaterAcceptsXML(S))
+        return kRepeaterAlert;
     // Fresh identifiers (interaction targets follow them) and z-orders on top of the group;
     // repeat identifiers only inside a repeater.
     pugi::xml_document doc;

@@ -132,6 +132,15 @@ void TUndoManager::AddCommand(std::unique_ptr<TCommandBase> ACmdBase)
 {
     if (!ACmdBase)
         throw EAssertionFailed(QStringLiteral("Assertion failed: no command (UUndoManager.cpp)"));
+    if (FOwnRecordsOnly)
+        return;
+    AddOwnRecord(std::move(ACmdBase));
+}
+
+void TUndoManager::AddOwnRecord(std::unique_ptr<TCommandBase> ACmdBase)
+{
+    if (!ACmdBase)
+        throw EAssertionFailed(QStringLiteral("Assertion failed: no command (UUndoManager.cpp)"));
     if (!FEnable || FStepping)
         return;
     if (!ACmdBase->IsValid())

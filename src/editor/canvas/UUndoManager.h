@@ -74,6 +74,11 @@ public:
     void AddCommand(std::unique_ptr<TCommandBase> ACmdBase) override;
     void BeginStep() override;
     void EndStep() override;
+    // While set (the cells of a repeater are edited) only the owner of that editing records:
+    // it adds one step per edit through AddOwnRecord, which covers all the cells.
+    bool OwnRecordsOnly() const { return FOwnRecordsOnly; }
+    void SetOwnRecordsOnly(bool AValue) { FOwnRecordsOnly = AValue; }
+    void AddOwnRecord(std::unique_ptr<TCommandBase> ACmdBase);
     void Undo();
     void Redo();
     void Clear();
@@ -96,6 +101,7 @@ private:
     QPointer<QObject> FPageWorker;
     bool FEnable = true;
     bool FStepping = false;
+    bool FOwnRecordsOnly = false;
     // The commands of the step being gathered (BeginStep .. EndStep) and its nesting.
     std::unique_ptr<TCmdArray> FGathered;
     int FGatherDepth = 0;

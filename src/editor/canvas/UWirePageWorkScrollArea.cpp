@@ -22,6 +22,7 @@
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireSelectFrame.h"
+#include "editor/canvas/UWireRepeaterHandles.h"
 
 namespace {
 class TBarStyle : public QProxyStyle {
@@ -324,6 +325,14 @@ void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftStat
             marker->InputMouseDown(AButton, AShift, pt);
             return;
         }
+    TWireSelectFrame* frame = FWorker->SelFrame();
+    // The handles of a selected repeater lie around and over its frame.
+    if (THander* handles = frame->RepeaterHandles();
+        handles && !FWorker->IsPreview() && frame->Visible() && handles->HitTest(pt.Scene)) {
+        SetCapture(handles, handles);
+        handles->InputMouseDown(AButton, AShift, pt);
+        return;
+    }
     // The link drag bars lie beside the frame and over the page: a press on one starts a
     // link drag, which keeps the pointer until the release wherever it goes.
     if (TWireLinkDragButtonBar* bar = FWorker->LinkDragButtonbarAt(pt.Scene)) {
@@ -331,7 +340,6 @@ void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftStat
         bar->InputMouseDown(AButton, AShift, pt);
         return;
     }
-    TWireSelectFrame* frame = FWorker->SelFrame();
     // A table's cell overlay lies over its table: presses on its bars and cells are its own.
     if (ITableEditor* editor = frame->TableEditor();
         editor && editor->IsShown() && !FWorker->IsPreview() && editor->HitTest(pt.Scene)) {
@@ -410,6 +418,11 @@ void TWirePageWorkScrollArea::RouteMouseMove(TShiftState AShift, const QPointF& 
     TWireSelectFrame* frame = FWorker->SelFrame();
     if (frame->Visible())
         frame->UpdateHotStates(FWorker->SceneToContent(pt.Scene) - frame->SmPosition());
+    if (THander* handles = frame->RepeaterHandles(); handles && frame->Visible() && !FWorker->IsPreview()) {
+        const Qt::CursorShape cursor = handles->PointerMoved(pt.Scene);
+        if (handles->Gaper()->isVisible())
+            viewport()->setCursor(cursor);
+    }
     if (TCurvedLineAdujster* adjuster = FWorker->CurveAdjuster(); adjuster && adjuster->isVisible())
         adjuster->UpdateHotStates(pt.Scene);
     const TWirePlatform p = FWorker->GetPageDocumentPlatform();

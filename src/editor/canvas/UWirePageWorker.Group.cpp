@@ -13,6 +13,7 @@
 #include "components/model/UWireDispatchMessage.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
+#include "components/model/UWireRepeaterIntf.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
@@ -44,6 +45,30 @@ void SetBounds(TWireComponent* ACom, const QRectF& ARect)
 QRectF BoundsOf(const TWireComponent* ACom)
 {
     return QRectF(ACom->X(), ACom->Y(), ACom->Width(), ACom->Height());
+}
+
+// The step of a container dissolved into its components: first the container as it was
+// (started here), then the components it became (EndDissolveStep), so undo gives it back whole.
+std::unique_ptr<TCmdArray> BeginDissolveStep(TWireComponent* AContainer, bool AIsAddUndo)
+{
+    if (!AIsAddUndo)
+        return nullptr;
+    auto cmd = std::make_unique<TCmdArray>();
+    auto gone = std::make_unique<TDeleteCmd>();
+    gone->AddComponent(AContainer, ComponentXmlText(AContainer));
+    cmd->AddCommand(std::move(gone));
+    return cmd;
+}
+
+void EndDissolveStep(std::unique_ptr<TCmdArray> ACmd, const TWireComList& AFreed, IWireUndoSink* AUndo)
+{
+    if (!ACmd || !AUndo)
+        return;
+    auto made = std::make_unique<TAddCmd>();
+    for (TWireComponent* c : AFreed)
+        made->AddComponent(c, ComponentXmlText(c));
+    ACmd->AddCommand(std::move(made));
+    AUndo->AddCommand(std::move(ACmd));
 }
 } // namespace
 
@@ -175,6 +200,18 @@ void TWirePageWorker::UnGroup(bool AIsAddUndo, bool AIsSelComsAfterUnGroup, QLis
     auto* group = FActiveGroup ? qobject_cast<TWireGroup*>(FActiveGroup->GetSelOneItem()) : nullptr;
     if (!group || group->TypeID() == QLatin1String("Master"))
         return;
+    // A repeater gives up its cells first: its components are what the ungrouping frees. The
+    // step keeps the repeater whole, so that undo brings its cells back as they were.
+    if (auto* repeater = dynamic_cast<IRepeater*>(group)) {
+        std::unique_ptr<TCmdArray> cmd = BeginDissolveStep(group, AIsAddUndo);
+        repeater->ReleaseRepeat();
+        QList<TWireComponent*> freed;
+        UnGroupItem(group, false, AIsSelComsAfterUnGroup, &freed);
+        EndDissolveStep(std::move(cmd), freed, FUndoManager.get());
+        if (AResult)
+            *AResult += freed;
+        return;
+    }
     const QString groupRepeatID = group->RepeatID(), activeRepeatID = FActiveGroup->RepeatID();
     TWireGroup* active = FActiveGroup;
     UnGroupItem(group, AIsAddUndo, AIsSelComsAfterUnGroup, AResult);
@@ -262,24 +299,12 @@ void TWirePageWorker::UnMaster(bool AIsAddUndo, bool AIsSelComsAfterUnMaster, QL
         return;
     // The master page stays in the project. The step keeps the instance as it was (with
     // its master page) and the components it became, so no change escapes the history.
-    std::unique_ptr<TCmdArray> cmd;
-    if (AIsAddUndo) {
-        cmd = std::make_unique<TCmdArray>();
-        auto gone = std::make_unique<TDeleteCmd>();
-        gone->AddComponent(M, ComponentXmlText(M));
-        cmd->AddCommand(std::move(gone));
-    }
+    std::unique_ptr<TCmdArray> cmd = BeginDissolveStep(M, AIsAddUndo);
     TWireGroup* P = FActiveGroup;
     P->SetIsStopZOrdeChangedNotify(true);
     P->SelNone(false);
     const TWireComList freed = UnwrapGroup(M, false);
-    if (cmd) {
-        auto made = std::make_unique<TAddCmd>();
-        for (TWireComponent* c : freed)
-            made->AddComponent(c, ComponentXmlText(c));
-        cmd->AddCommand(std::move(made));
-        FUndoManager->AddCommand(std::move(cmd));
-    }
+    EndDissolveStep(std::move(cmd), freed, FUndoManager.get());
     if (AIsSelComsAfterUnMaster)
         for (TWireComponent* c : freed)
             P->AddComToSelItems(c);
@@ -367,9 +392,12 @@ void TWirePageWorker::EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup*
         O->SetIsEditing(false);
     FActiveGroup = AGroup;
     AGroup->SetIsEditing(true);
-    if (IsRepeaterGroup(AGroup)) {
-        FUndoManager->SetEnable(false);
+    const bool repeater = IsRepeaterGroup(AGroup);
+    if (repeater) {
         FIsEditingRepeater = true;
+        if (AIsAddUndo)
+            if (auto* r = dynamic_cast<IRepeater*>(AGroup))
+                r->ShowEditingTips();
     }
     if (AGroup->ParentGroup() == FRootGroup)
         FGroupChainItems.clear();
@@ -397,6 +425,10 @@ void TWirePageWorker::EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup*
         EditGroup(inner, AIsAddUndo, outermost);
     else if (AIsAddUndo)
         AddEditGroupUndo(AGroup, TEditGroupType::egtEditGroup, outermost);
+    // Inside a repeater's cell each edit is recorded by the repeater, as one step for all cells
+    // (entering is recorded above, before).
+    if (repeater)
+        FUndoManager->SetOwnRecordsOnly(true);
     if (OnGroupChainChange)
         OnGroupChainChange(this, FGroupChainItems);
     UpdateSelection(true);
@@ -460,7 +492,7 @@ void TWirePageWorker::EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGro
         return;
     }
     if (repeater) {
-        FUndoManager->SetEnable(true);
+        FUndoManager->SetOwnRecordsOnly(false);
         FIsEditingRepeater = false;
     }
     if (AIsAddUndo)
@@ -554,7 +586,7 @@ void TWirePageWorker::ResetGroupChain()
     FGroupChainItems.clear();
     FFreezeComItems.clear();
     if (FIsEditingRepeater && FUndoManager)
-        FUndoManager->SetEnable(true);
+        FUndoManager->SetOwnRecordsOnly(false);
     FIsEditingRepeater = false;
 }
 

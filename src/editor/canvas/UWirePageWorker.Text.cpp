@@ -1,6 +1,7 @@
 // The page worker's side of the in-place text editor: when it opens, where, and what
 // closes it.
 #include "editor/canvas/UWirePageWorker.h"
+#include "components/model/UWireRepeaterIntf.h"
 
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireTextComponent.h"
@@ -56,7 +57,7 @@ void TWirePageWorker::ExecuteF2Key()
         ShowTextInputer();
 }
 
-void TWirePageWorker::SelComDblClick(TWireComponent* ACom, const QPointF&)
+void TWirePageWorker::SelComDblClick(TWireComponent* ACom, const QPointF& AScenePos)
 {
     if (FIsPreview || !FActiveGroup || FActiveGroup->GetSelOneItem() != ACom)
         return;
@@ -67,8 +68,14 @@ void TWirePageWorker::SelComDblClick(TWireComponent* ACom, const QPointF&)
     }
     // Otherwise a group (a container) is entered, as Return enters it.
     auto* group = qobject_cast<TWireGroup*>(ACom);
-    if (group && !group->IsRootGroup() && !group->IsEditing() && group->EditMode() != TModeGroupEditMode::emReadonly)
+    if (group && !group->IsRootGroup() && !group->IsEditing() && group->EditMode() != TModeGroupEditMode::emReadonly) {
+        // A repeater opens the cell that was double-clicked.
+        if (auto* repeater = dynamic_cast<IRepeater*>(ACom)) {
+            const QPointF local = ACom->mapFromScene(AScenePos);
+            repeater->DoDoubleClickAfterSelected(float(local.x()), float(local.y()));
+        }
         EditGroup(group, true, nullptr);
+    }
 }
 
 void TWirePageWorker::FocusSelFrame()

@@ -12,6 +12,7 @@
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireRepeaterHandles.h"
 
 namespace {
 constexpr TAlphaColor kCyan = 0xFF41C7D6;
@@ -50,6 +51,18 @@ TWireSelectFrame::TWireSelectFrame(TWirePageWorker* APageWorker) : FPageWorker(A
     FRestrictSizeWithParentControl = false;
     FVisual = new TWireSelectFrameVisual(this);
     FVisual->setVisible(false);
+    if (FPageWorker->Content()) {
+        FRepeaterHandles = new THander(FPageWorker, FPageWorker->Content());
+        FRepeaterHandles->OnDispatchHanderMode = [this](TDirection AMode) {
+            auto* r = dynamic_cast<IRepeater*>(FRepeaterHandles->Comp());
+            if (!r)
+                return;
+            if (AMode == TDirection::SmVert)
+                r->AppendRow();
+            else
+                r->AppendColumn();
+        };
+    }
 }
 
 TWireSelectFrame::~TWireSelectFrame()
@@ -108,6 +121,8 @@ void TWireSelectFrame::Refresh()
     FVisual->setVisible(true);
     FVisual->update();
     BindTableEditor();
+    if (FRepeaterHandles)
+        FRepeaterHandles->SetComp(FPageWorker->IsPreview() ? nullptr : GetSelOneCom(), Rect());
     FPageWorker->RefreshAssistToolbar();
     if (OnFocused)
         OnFocused();
@@ -119,6 +134,8 @@ void TWireSelectFrame::HideSelf()
     FVisual->setVisible(false);
     SetBounds(QRectF(0, 0, 0, 0));
     BindTableEditor();
+    if (FRepeaterHandles)
+        FRepeaterHandles->HideHandles();
     FPageWorker->HideAssistToolbar();
 }
 
@@ -566,6 +583,12 @@ void TWireSelectFrame::InputMouseDown(Qt::MouseButton, TShiftState AShift, const
     if (ITable* table = CellModeTable())
         table->SwitchToCheckTable();
     const QPointF local = FPageWorker->SceneToContent(APos.Scene) - FPos;
+    // A press on the selected repeater picks the cell that its detach button acts on.
+    if (auto* repeater = dynamic_cast<IRepeater*>(GetSelOneCom()); repeater && FRepeaterHandles) {
+        const QPointF at = GetSelOneCom()->mapFromScene(APos.Scene);
+        repeater->TriggerMouseDown(Qt::LeftButton, AShift, float(at.x()), float(at.y()));
+        FRepeaterHandles->PressHook();
+    }
     FDownPosOfPageWorker = local + FPos;
     FScreenMouseDownPos = APos.View;
     FRestrictSizeRect = FPageWorker->GetComsAvailablePositionArea();
@@ -697,6 +720,8 @@ void TWireSelectFrame::InputMouseUp(Qt::MouseButton AButton, TShiftState AShift,
     FPageWorker->ResetSnapScene();
     FIsMoving = false;
     FIsProportionSizing = false;
+    if (FRepeaterHandles && FRepeaterHandles->IsMouseDown())
+        FRepeaterHandles->ReleaseHook();
     TWireGroup* g = GetActiveGroup();
     if (!g || FPageWorker->IsPreview()) {
         SetMouseDownState(false);

@@ -20,6 +20,7 @@ class TWirePageWorker;
 class TWireComponent;
 class TWireGroup;
 class TWireSelectFrameVisual;
+class THander;
 
 // The eight handles, in the order their hit tests run.
 enum class TFrameHandle { L, T, R, B, LT, RT, RB, LB };
@@ -93,6 +94,8 @@ public:
     ITableEditor* TableEditor() const { return FTableEditorGuard ? FTableEditor : nullptr; }
     // The single selected table while some of its cells are selected (cell mode).
     ITable* CellModeTable() const;
+    // The append, detach and gap handles of a single selected repeater.
+    THander* RepeaterHandles() const { return FRepeaterHandles; }
 
 private:
     // Binds the overlay to the single selected table, or unbinds and hides it.
@@ -120,6 +123,7 @@ private:
     QPointF FScreenMouseDownPos;
     Qt::CursorShape FCursor = Qt::ArrowCursor;
     ITableEditor* FTableEditor = nullptr;
+    THander* FRepeaterHandles = nullptr;
     QPointer<QObject> FTableEditorGuard;
 };
 

@@ -172,7 +172,7 @@ void TWireTextInputer::Popup(float AX, float AY)
 
 void TWireTextInputer::Close(int ACloseResult)
 {
-    FPageWorker->GetUndoManager()->SetEnable(!FPageWorker->IsEditingRepeater());
+    FPageWorker->GetUndoManager()->SetEnable(true);
     if (!isVisible())
         return;
     Watch(false);

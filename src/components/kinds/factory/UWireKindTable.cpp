@@ -32,6 +32,7 @@
 #include "components/kinds/UWirePickers.h"
 #include "components/kinds/UWirePopupPanels.h"
 #include "components/kinds/UWireProgress.h"
+#include "components/kinds/UWireRepeater.h"
 #include "components/kinds/UWireShapes.h"
 #include "components/kinds/UWireSiteMap.h"
 #include "components/kinds/UWireStackPanels.h"
@@ -367,6 +368,8 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("AlarmIcon2"), CreatorOf<TWireAlarmIcon2>()},
         {QStringLiteral("ImageCarousel"), CreatorOf<TWireImageCarousel>()},
         {QStringLiteral("ImageBackground"), CreatorOf<TWireImageBackground>()},
+        {QStringLiteral("Repeater"), CreatorOf<TWireRepeater>()},
+        {QStringLiteral("RepeaterItem"), CreatorOf<TWireRepeaterItem>()},
     };
     return creators;
 }
