@@ -24,10 +24,10 @@
 // A scroll view of AW x AH whose content panel is ACW x ACH and holds the controls given;
 // it scrolls up and down, and sideways too when asked.
 inline QString ScrollViewControlXml(const QString& AID, int AX, int AY, int AW, int AH, int ACW, int ACH,
-                                    const QString& AInner = QString(), bool ACanHoriScroll = false)
+                                    const QString& AInner = QString(), bool ACanHoriScroll = false, int AZ = 0)
 {
     return QStringLiteral(
-               R"(<control controlID="%1" controlTypeID="ScrollView" x="%2" y="%3" w="%4" h="%5" zOrder="0">)"
+               R"(<control controlID="%1" controlTypeID="ScrollView" x="%2" y="%3" w="%4" h="%5" zOrder="%10">)"
                R"(<canHoriScroll>%9</canHoriScroll><groupChildrenDescriptors>)"
                R"(<control controlID="%1-c" controlTypeID="ScrollViewContentPanel" x="0" y="0" w="%6" h="%7" zOrder="0">)"
                R"(<alias>contentPanel</alias><groupChildrenDescriptors>%8</groupChildrenDescriptors></control>)"
@@ -41,7 +41,8 @@ inline QString ScrollViewControlXml(const QString& AID, int AX, int AY, int AW, 
         .arg(ACW)
         .arg(ACH)
         .arg(AInner)
-        .arg(ACanHoriScroll ? QStringLiteral("True") : QStringLiteral("False"));
+        .arg(ACanHoriScroll ? QStringLiteral("True") : QStringLiteral("False"))
+        .arg(AZ);
 }
 
 class CanvasWindowTest : public MainWindowTest {

@@ -17,23 +17,11 @@
 
 namespace {
 
+// A scroll view whose content panel is as large as the view and scrolls both ways.
 QString ScrollViewXml(const QString& AID, int AX, int AY, int AW, int AH, const QString& AInner = QString(),
                       int AZ = 0)
 {
-    return QStringLiteral(
-               R"(<control controlID="%1" controlTypeID="ScrollView" x="%2" y="%3" w="%4" h="%5" zOrder="%7">)"
-               R"(<groupChildrenDescriptors>)"
-               R"(<control controlID="%1-c" controlTypeID="ScrollViewContentPanel" x="0" y="0" w="%4" h="%5" zOrder="0">)"
-               R"(<alias>contentPanel</alias><groupChildrenDescriptors>%6</groupChildrenDescriptors></control>)"
-               R"(<control controlID="%1-b" controlTypeID="Border" x="0" y="0" w="%4" h="%5" zOrder="1" thickness="1">)"
-               R"(<alias>borderLayer</alias></control></groupChildrenDescriptors></control>)")
-        .arg(AID)
-        .arg(AX)
-        .arg(AY)
-        .arg(AW)
-        .arg(AH)
-        .arg(AInner)
-        .arg(AZ);
+    return ScrollViewControlXml(AID, AX, AY, AW, AH, AW, AH, AInner, true, AZ);
 }
 
 const QString kShape = QStringLiteral(

@@ -236,6 +236,14 @@ void MainWindowTest::SetUp()
     worker->MultiComAdjustBoundMode = defaults.MultiComAdjustBoundMode;
     // The modal note on entering a repeater's cells would stop a test that enters one.
     worker->IsPromptWhenRepeaterEdited = false;
+    // A run's zoom and markup choices are kept for the next run: each window's first run
+    // starts with those of a first start.
+    TPreviewData* preview = options->GetPreview();
+    preview->PreviewScale = 1.0f;
+    preview->IsPreviewDisplayCommentComs = true;
+    preview->IsScrollComments = true;
+    // A start page test's tab stays in the options.
+    options->StartupProjectTypeIndex = 0;
     // Inspector groups a test folded stay folded in the options.
     if (worker->PropPanelCategoryExpandState)
         worker->PropPanelCategoryExpandState->Clear();
