@@ -16,6 +16,7 @@
 #include <vector>
 #include <QKeySequence>
 
+#include "app/FrameStartup.h"
 #include "Libs/KvComs/UWireForm.h"
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Pages/UWirePages.h"
@@ -264,7 +265,7 @@ public:
     QTimer* IdleTimer() const { return Timer_Idel; }
     QString IdleTimerTag() const { return FIdleTimerTag; }
     QAction* Action(const QString& AName) const;
-    class TFrameStartup* StartPage() const { return FStartPage; }
+    TFrameStartup* StartPage() const { return FStartPage.data(); }
     // Runs the window's command; one that comes later says so.
     void RunActionOrSayLater(const QString& AName);
     bool CanStartApp() const { return FCanStartApp; }
@@ -418,7 +419,7 @@ private:
     QWidget* Lay_Project_Container = nullptr;
     class TFrame_ProjectPanel* Frame_ProjectPanel = nullptr;
     // What fills the window while no project is open.
-    class TFrameStartup* FStartPage = nullptr;
+    QPointer<TFrameStartup> FStartPage;
     QWidget* Lay_Tree = nullptr;
     QWidget* Pnl_Master = nullptr;
     QWidget* Lay_WorkMain = nullptr;

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "Tavren/Tavren.Types.h"
+#include "PCommon/Pages/UWirePagesTypes.h"
 #include "Tavren/UWireTypes.h"
 
 class QLabel;

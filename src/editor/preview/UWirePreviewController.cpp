@@ -586,8 +586,12 @@ void TWirePreviewController::HookClipAreaScroll(bool AHook)
     auto* clip = qobject_cast<TWireScrollView*>(FPageWorker->GetRootGroup()->GetComByAlias(kClipAreaScrollViewAlias));
     if (!clip)
         return;
+    QPointer<TWirePreviewController> self(this);
     if (AHook)
-        clip->OnScrollChange = [this](TWireScrollView* ASender, float AX, float AY) { OnClipAreaScroll(ASender, AX, AY); };
+        clip->OnScrollChange = [self](TWireScrollView* ASender, float AX, float AY) {
+            if (self)
+                self->OnClipAreaScroll(ASender, AX, AY);
+        };
     else
         clip->OnScrollChange = nullptr;
 }
