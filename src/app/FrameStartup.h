@@ -16,7 +16,6 @@
 class QLabel;
 class QMenu;
 class QPushButton;
-class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
 class QAction;
@@ -90,7 +89,6 @@ public:
     const QString& BlogURL() const { return FBlogURL; }
     const QString& BlogTitle() const { return FBlogTitle; }
     const QImage& BlogImage() const { return FBlogImage; }
-    TBlogInfoManager* BlogInfoManager() const { return FBlogInfoManager.get(); }
     // The demo project ("Demo.wf" in the demo folder).
     static QString DemoProjectFile();
 

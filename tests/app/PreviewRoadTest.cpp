@@ -213,14 +213,23 @@ TEST_F(PreviewRoadTest, EndlessAndBrokenInteractionsStopCleanly)
                            QStringLiteral("Change Visibility"), true);
     const QString before = PageDom(Worker());
     const float labX = Com("lab")->X();
-    StartRun();
-    for (int i = 0; i < 5; ++i)
-        Click({100, 60});
-    QTest::qWait(300);
-    StopRunWithEscape();
-    EXPECT_FALSE(GetInteractiveManager()->IsRunning());
-    EXPECT_EQ(Com("lab")->X(), labX) << "the run's moves are not kept";
-    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+    // The run's zoom changes where the presses land and how the page is scaled; neither
+    // may leave a trace in the page.
+    for (const float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        GetAppOption()->GetPreview()->PreviewScale = scale;
+        FocusPage();
+        // A new run may start 1.5 s after the last one ended.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W()->Action("Act_Preview")->isEnabled(); }, 3000));
+        StartRun();
+        for (int i = 0; i < 5; ++i)
+            Click({100, 60});
+        QTest::qWait(300);
+        StopRunWithEscape();
+        EXPECT_FALSE(GetInteractiveManager()->IsRunning());
+        EXPECT_EQ(Com("lab")->X(), labX) << "the run's moves are not kept";
+        EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+    }
 }
 
 TEST_F(PreviewRoadTest, PanelLayersAndCopyingText)

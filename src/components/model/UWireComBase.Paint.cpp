@@ -250,8 +250,10 @@ void TWireComponent::AfterPaint(QPainter& ACanvas)
     } else {
         DrawSelectionState(ACanvas);
         for (int i = 0; i < Links()->Count(); ++i) {
-            // Stored data may hold more links than interaction entries: those have no area to follow.
-            if (i < InteractiveEntries()->Count())
+            // Stored data may hold more links than interaction entries: those have no area to
+            // follow. A link not laid out yet has no area: copying it would empty the entry's
+            // area, and an entry without one is dropped with its interactions when saved.
+            if (i < InteractiveEntries()->Count() && !Links()->Item(i)->FArea.IsZero())
                 SyncEntryAreaFromLink(i);
             DrawLinkFlag(ACanvas, i);
         }
