@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <QImage>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -29,7 +31,8 @@ const QString kFillControls = QStringLiteral(
     R"(<control controlID="area" controlTypeID="TextArea" x="40" y="240" w="200" h="120" zOrder="3"/>)"
     R"(<control controlID="i1" controlTypeID="Image" x="300" y="60" w="80" h="60" zOrder="4"/>)"
     R"(<control controlID="i2" controlTypeID="Image" x="300" y="180" w="80" h="60" zOrder="5"/>)"
-    R"(<control controlID="s" controlTypeID="Shape" x="300" y="300" w="80" h="40" zOrder="6"/>)");
+    R"(<control controlID="s" controlTypeID="Shape" x="300" y="300" w="80" h="40" zOrder="6"/>)"
+    R"(<control controlID="top" controlTypeID="Label" x="40" y="400" w="120" h="24" zOrder="7"/>)");
 
 QStringList Names(const QString& AKind)
 {
@@ -43,15 +46,15 @@ class AutoFitWindowTest : public CanvasWindowTest {
 protected:
     void SetUp() override
     {
-        // The packaged resources in the user's data folder, as the start prepares them.
+        OpenPageWith(kFillControls);
+        // The packaged resources in the user's data folder, as the start prepares them; a
+        // test may have damaged the folder: the catalogue's removal has it extracted anew.
         TAutoFitManager& fill = TAutoFitManager::I();
-        // A test may have damaged the folder: the catalogue's removal has it extracted anew.
         QFile::remove(QDir(GetAutoFitResourceDir()).filePath("resource.cfg"));
         fill.ExtractResource(QStringLiteral(WIREFOLD_AUTOFIT_ARCHIVE), GetAutoFitResourceDir());
         fill.WaitForExtraction();
         ASSERT_GE(fill.ResourceCount(), 2);
         fill.OnNothingMade = [this](const QString& AMessage) { FMessages << AMessage; };
-        OpenPageWith(kFillControls);
     }
     void TearDown() override
     {
@@ -65,13 +68,19 @@ protected:
         TWireComponent* c = Com(AID);
         return c->GetComponentPropValue(dynamic_cast<IAutoFitCom*>(c)->GetFitPropName()).toString();
     }
-    // Selects the components by clicks, the first plain, the others with Shift.
+    // Selects the components by clicks near their left edge (filled labels grow wide), the
+    // first plain, the others with Shift.
     void Select(const QStringList& AIDs)
     {
         Click(QPointF(700, 500));
-        for (int i = 0; i < AIDs.size(); ++i)
-            Click(Bounds(AIDs[i]).center(), i == 0 ? Qt::NoModifier : Qt::ShiftModifier);
-        ASSERT_EQ(Worker()->ActiveGroup()->SelItems().size(), AIDs.size());
+        for (int i = 0; i < AIDs.size(); ++i) {
+            const QRectF r = Bounds(AIDs[i]);
+            Click(QPointF(r.left() + 10, r.center().y()), i == 0 ? Qt::NoModifier : Qt::ShiftModifier);
+        }
+        const TWireComList& sel = Worker()->ActiveGroup()->SelItems();
+        ASSERT_EQ(sel.size(), AIDs.size());
+        for (const QString& id : AIDs)
+            ASSERT_TRUE(sel.contains(Com(id))) << id.toStdString();
     }
     void OpenPanel()
     {
@@ -150,7 +159,17 @@ TEST_F(AutoFitWindowTest, PicturesFillTheImagesAndUndoGivesBackTheirPictureAndFi
     EXPECT_TRUE(a.startsWith(folder)) << a.toStdString();
     EXPECT_NE(a, b) << "each picture once before a repeat";
     EXPECT_EQ(Com("i1")->GetComponentPropValue("FitMode").toString(), "fmFill");
-    SaveAndReopenEqual();
+    // Saved and opened again, the project carries the pictures themselves.
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(W()->CloseProject(false));
+    W()->OpenProjectFromFile(FFile, true);
+    ASSERT_TRUE(Worker());
+    for (const auto& [id, file] : {std::pair{"i1", a}, std::pair{"i2", b}}) {
+        const QString url = TextOf(id);
+        EXPECT_TRUE(QFileInfo::exists(url)) << id;
+        EXPECT_EQ(QImage(url).convertToFormat(QImage::Format_ARGB32), QImage(file).convertToFormat(QImage::Format_ARGB32)) << id;
+        EXPECT_EQ(Com(id)->GetComponentPropValue("FitMode").toString(), "fmFill") << id;
+    }
 }
 
 TEST_F(AutoFitWindowTest, TheViewsFollowTheSelectionAndTheLastTextKindDecidesParagraphs)
@@ -168,27 +187,31 @@ TEST_F(AutoFitWindowTest, TheViewsFollowTheSelectionAndTheLastTextKindDecidesPar
     EXPECT_FALSE(Panel()->ImageFrame()->isEnabled());
     EXPECT_FALSE(Panel()->TextFrame()->DateBox()->isVisible());
 
-    // Two labels then the text area: several paragraphs for all three (long enough to need them).
+    // Two labels under the text area: several paragraphs for all three. With every draw
+    // its highest, the paragraphs are long: one is cut at the most, 400 letters; several
+    // are made for the drawn length, 399.
+    SetAutoFitRandom([](int ACount) { return ACount - 1; });
+    const auto resetRandom = qScopeGuard([] { SetAutoFitRandom(nullptr); });
     Select({"l1", "l2", "area"});
     ClickOn(Panel()->TextFrame()->TextRow());
     TKvSpinBox* low = Panel()->TextFrame()->MinLengthBox();
     TKvSpinBox* high = Panel()->TextFrame()->MaxLengthBox();
     low->setValue(300);
     high->setValue(400);
-    const int steps = Steps();
+    // Each entered length fills at once; OK fills again (here the same texts: no step).
     ClickOn(Panel()->TextFrame()->TextBox()->findChild<QPushButton*>(QStringLiteral("Btn_TextOk")));
-    EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(GetAppOption()->GetAutoFitData()->MinTextLength, 300) << "the lengths are kept";
-    for (const char* id : {"l1", "l2", "area"}) {
-        EXPECT_GE(TextOf(id).size(), 250) << id;
-        EXPECT_LE(TextOf(id).size(), 400) << id;
-        EXPECT_EQ(TextOf(id), TextOf(id).trimmed()) << id;
-    }
-    // A label last: one paragraph each.
-    Select({"area", "l1"});
+    for (const char* id : {"l1", "l2", "area"})
+        EXPECT_EQ(TextOf(id).size(), 399) << id;
+    // A label last (the selection runs in layer order): one paragraph each.
+    Select({"area", "top"});
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems().last(), Com("top"));
     ClickOn(Panel()->TextFrame()->TextRow());
+    ASSERT_TRUE(Panel()->TextFrame()->TextBox()->isVisible());
     ClickOn(Panel()->TextFrame()->TextBox()->findChild<QPushButton*>(QStringLiteral("Btn_TextOk")));
-    EXPECT_FALSE(TextOf("area").contains("    ")) << "no second paragraph";
+    for (const char* id : {"area", "top"})
+        EXPECT_EQ(TextOf(id).size(), 400) << id;
+    SetAutoFitRandom(nullptr);
 
     // The dates list: Enter on the chosen line fills and closes.
     Select({"l3"});

@@ -447,7 +447,8 @@ TFrame_AutoFitSetting::TFrame_AutoFitSetting(QWidget* AMainForm, TAutoFitCategor
         TResourceCategory* c = ACatalogue.GetResourceCfg(AType);
         const QString t = c ? c->Title() : QString();
         // Tab captions are one comma-separated text: a comma of a title would split it.
-        return (t.isEmpty() ? MessageTexts[AFallback] : t).replace(QLatin1Char(','), QLatin1Char(' '));
+        QString caption = t.isEmpty() ? MessageTexts[AFallback] : t;
+        return caption.replace(QLatin1Char(','), QLatin1Char(' '));
     };
     FTabBar->SetText(title(TAutoFitType::ftText, msgText) + QLatin1Char(',') + title(TAutoFitType::ftImage, msgComTitleImage));
 

@@ -138,6 +138,8 @@ TAutoFitManager::~TAutoFitManager()
         FExtraction.join();
 }
 
+TWirePageWorker* TAutoFitManager::PageWorker() const { return FPageWorker.data(); }
+
 void TAutoFitManager::SetPageWorker(TWirePageWorker* AValue) { FPageWorker = AValue; }
 
 void TAutoFitManager::Show(QWidget* AMaster)
@@ -174,6 +176,8 @@ void TAutoFitManager::Hide()
         FPanel->HidePanel();
 }
 
+TFrame_AutoFitSetting* TAutoFitManager::Panel() const { return FPanel.data(); }
+
 bool TAutoFitManager::Visible() const { return FPanel && FPanel->isVisible(); }
 
 void TAutoFitManager::RefreshUIState()
@@ -203,18 +207,22 @@ void TAutoFitManager::ExtractResource() { ExtractResource(GetAutoFitResourceArch
 void TAutoFitManager::ExtractResource(const QString& AArchive, const QString& AFolder)
 {
     WaitForExtraction();
-    FExtraction = std::thread([this, AArchive, AFolder] {
+    FExtractionConfig = QDir(AFolder).filePath(QStringLiteral("resource.cfg"));
+    // The catalogue reads from the folder prepared here, also when nothing needs extracting.
+    const bool moved = TAutoFitCategorys::I().ResourceConfigFile() != FExtractionConfig;
+    FExtraction = std::thread([this, AArchive, AFolder, moved] {
         bool attempted = false;
         try {
             attempted = DoExtractResource(AArchive, AFolder);
         } catch (...) {
             attempted = true;
         }
-        if (!attempted)
+        if (!attempted && !moved)
             return;
         {
             std::lock_guard lock(FExtractionLock);
             FExtractionPending = true;
+            FExtracted = attempted;
         }
         QMetaObject::invokeMethod(this, [this] { ExtractionDone(); }, Qt::QueuedConnection);
     });
@@ -229,22 +237,26 @@ void TAutoFitManager::WaitForExtraction()
 
 void TAutoFitManager::ExtractionDone()
 {
+    bool extracted = false;
     {
         std::lock_guard lock(FExtractionLock);
         if (!FExtractionPending)
             return;
         FExtractionPending = false;
+        extracted = FExtracted;
     }
     TAutoFitCategorys& catalogue = TAutoFitCategorys::I();
+    catalogue.SetResourceConfigFile(FExtractionConfig);
+    catalogue.Reload();
     if (!QFileInfo::exists(catalogue.ResourceConfigFile()))
         return;
-    catalogue.Reload();
-    try {
-        catalogue.Resave(AutoFitResourceVersion);
-    } catch (const std::exception& e) {
-        TLogger::GetInstance()->Error(QStringLiteral("TAutoFitManager: the catalogue's version cannot be written: ")
-                                      + QString::fromUtf8(e.what()));
-    }
+    if (extracted)
+        try {
+            catalogue.Resave(AutoFitResourceVersion);
+        } catch (const std::exception& e) {
+            TLogger::GetInstance()->Error(QStringLiteral("TAutoFitManager: the catalogue's version cannot be written: ")
+                                          + QString::fromUtf8(e.what()));
+        }
     FIsFirstLoaded = catalogue.IsLoaded();
 }
 

@@ -30,14 +30,14 @@ public:
     static TAutoFitManager& I();
     ~TAutoFitManager() override;
 
-    TWirePageWorker* PageWorker() const { return FPageWorker; }
+    TWirePageWorker* PageWorker() const;
     void SetPageWorker(TWirePageWorker* AValue);
 
     // Shows the panel beside AMaster (made on the first call, on AMaster's window).
     void Show(QWidget* AMaster);
     void Hide();
     bool Visible() const;
-    TFrame_AutoFitSetting* Panel() const { return FPanel; }
+    TFrame_AutoFitSetting* Panel() const;
     // Enables the views by the fit types of the selection.
     void RefreshUIState();
     // The number of categories the catalogue holds.
@@ -62,6 +62,7 @@ public:
 
 private:
     TAutoFitManager();
+    // Reloads the catalogue from the folder extracted into; stamps it when it was extracted.
     void ExtractionDone();
     // Sets the value and records every property it changed into ACommand.
     void ApplyValue(TWireComponent* ACom, const QString& AValue, class TPropertyCmd& ACommand);
@@ -72,4 +73,6 @@ private:
     std::thread FExtraction;
     std::mutex FExtractionLock;
     bool FExtractionPending = false;
+    bool FExtracted = false;
+    QString FExtractionConfig;
 };

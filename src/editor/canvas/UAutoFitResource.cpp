@@ -197,9 +197,9 @@ QString NonEmptyParagraph()
 
 QString Text(int ALength)
 {
-    const int slots = DrawRange(1, 5);
+    const int slotCount = DrawRange(1, 5);
     QString text;
-    for (int i = 0; i < slots; ++i) {
+    for (int i = 0; i < slotCount; ++i) {
         text += NonEmptyParagraph();
         if (text.size() >= ALength)
             break;

@@ -117,6 +117,8 @@ public:
     int Version() const { return FVersion; }
     bool IsLoaded() const { return FIsLoaded; }
     QString ResourceConfigFile() const { return FResourceConfigFile; }
+    // Another file for the next Reload (the resource folder the start prepared).
+    void SetResourceConfigFile(const QString& AValue) { FResourceConfigFile = AValue; }
     // What went wrong at the last load, for the log; empty after a good one.
     QString LastError() const { return FLastError; }
 

@@ -280,7 +280,8 @@ TEST_F(AutoFitResourceTest, DatesFollowTheirFormatsAndLanguages)
          {msgAutoFitDateUnit, QString::fromUtf8("日")}});
     EXPECT_EQ(FormatAutoFitDate(d, "N", TWireLangCode::zh_CN), QString::fromUtf8("二〇二一年三月"));
     EXPECT_EQ(FormatAutoFitDate(d, "NRX", TWireLangCode::zh_TW), QString::fromUtf8("二〇二一年三月七日星期日"));
-    EXPECT_EQ(FormatAutoFitDate(d, "N", TWireLangCode::en_US), "N") << "the long form is for the eastern languages only";
+    // Elsewhere "N" is the classic letter of the minutes.
+    EXPECT_EQ(FormatAutoFitDate(d, "yyyy N", TWireLangCode::en_US), "2021 5") << "the long form is for the eastern languages only";
 
     // A drawn date lies within ten years before now.
     const QDateTime now(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC);
