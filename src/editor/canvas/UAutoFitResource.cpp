@@ -100,6 +100,17 @@ QString TitleOf(const TWireJson& AObject, const QString& ALang)
     return it == AObject.end() ? QString() : Localised(*it, ALang);
 }
 
+// The object's "items": none when missing, an error when it is no object.
+const TWireJson* ItemsOf(const TWireJson& AObject, const char* AFault)
+{
+    const auto items = AObject.find("items");
+    if (items == AObject.end())
+        return nullptr;
+    if (!items->is_object())
+        throw Exception(QString::fromLatin1(AFault));
+    return &*items;
+}
+
 template <class E>
 QString EnumName(E AValue)
 {
@@ -245,11 +256,9 @@ void TStringResourceChildCategory::ParseJSON(const TWireJson& AObject, const QSt
 {
     TResourceChildCategory::ParseJSON(AObject, ALang);
     FItems.clear();
-    const auto items = AObject.find("items");
-    if (items == AObject.end())
+    const TWireJson* items = ItemsOf(AObject, "The entries of a text kind are not an object.");
+    if (!items)
         return;
-    if (!items->is_object())
-        throw Exception(QStringLiteral("The entries of a text kind are not an object."));
     const QMetaEnum people = QMetaEnum::fromType<TAutoFitPeopleNameType>();
     for (auto it = items->begin(); it != items->end(); ++it) {
         auto entry = std::make_unique<TStringResourceAdditionlInfo>();
@@ -294,11 +303,9 @@ void TResourceCategory::ParseJSON(const TWireJson& AObject, const QString& ALang
 void TStringResourceCategory::ParseJSON(const TWireJson& AObject, const QString& ALang)
 {
     TResourceCategory::ParseJSON(AObject, ALang);
-    const auto items = AObject.find("items");
-    if (items == AObject.end())
+    const TWireJson* items = ItemsOf(AObject, "The kinds of a category are not an object.");
+    if (!items)
         return;
-    if (!items->is_object())
-        throw Exception(QStringLiteral("The kinds of a category are not an object."));
     for (TAutoFitTextDataType type : {TAutoFitTextDataType::dtPeopleName, TAutoFitTextDataType::dtDates,
                                       TAutoFitTextDataType::dtEmail, TAutoFitTextDataType::dtText}) {
         const auto it = items->find(EnumName(type).toStdString());
@@ -321,11 +328,9 @@ TStringResourceChildCategory* TStringResourceCategory::GetItem(TAutoFitTextDataT
 void TImageResourceCategory::ParseJSON(const TWireJson& AObject, const QString& ALang)
 {
     TResourceCategory::ParseJSON(AObject, ALang);
-    const auto items = AObject.find("items");
-    if (items == AObject.end())
+    const TWireJson* items = ItemsOf(AObject, "The kinds of a category are not an object.");
+    if (!items)
         return;
-    if (!items->is_object())
-        throw Exception(QStringLiteral("The kinds of a category are not an object."));
     for (auto it = items->begin(); it != items->end(); ++it) {
         auto child = std::make_unique<TImageResourceChildCategory>(ToQString(it.key()));
         child->TResourceChildCategory::ParseJSON(it.value(), ALang);
