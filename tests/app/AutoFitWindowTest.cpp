@@ -5,6 +5,7 @@
 #include "CanvasWindowFixture.h"
 #include "Libs/KvComs/KVControls.h"
 #include "Libs/KvComs/KvTabButtons.h"
+#include "components/kinds/UWireRepeater.h"
 #include "components/model/UWireTextComponent.h"
 #include "editor/canvas/FrameAutoFitSetting.h"
 #include "editor/canvas/UAutoFitManager.h"
@@ -44,9 +45,10 @@ QStringList Names(const QString& AKind)
 
 class AutoFitWindowTest : public CanvasWindowTest {
 protected:
+    virtual QString Controls() const { return kFillControls; }
     void SetUp() override
     {
-        OpenPageWith(kFillControls);
+        OpenPageWith(Controls());
         // The packaged resources in the user's data folder, as the start prepares them; a
         // test may have damaged the folder: the catalogue's removal has it extracted anew.
         TAutoFitManager& fill = TAutoFitManager::I();
@@ -311,4 +313,56 @@ TEST_F(AutoFitWindowTest, ResourcesThatLackWhatWasAskedLeaveThePageAsItWasWithAM
     EXPECT_EQ(TAutoFitManager::I().ResourceCount(), 2);
     TAutoFitImageResourceBuilder builder;
     EXPECT_GE(builder.Candidates(key).size(), 3);
+}
+
+namespace {
+
+// A repeater of two cells, each a shape and a label that pair up across the cells.
+QString RepeaterCell(int ACol)
+{
+    return QStringLiteral(
+               R"(<control controlID="c%1" controlTypeID="RepeaterItem" x="%2" y="0" w="100" h="50" zOrder="%1" repeatID="RC">)"
+               R"(<locked>True</locked><borderVisible>False</borderVisible><row>0</row><col>%1</col><groupChildrenDescriptors>)"
+               R"(<control controlID="c%1s" controlTypeID="Shape" x="0" y="0" w="40" h="20" zOrder="0" repeatID="RS"/>)"
+               R"(<control controlID="c%1l" controlTypeID="Label" x="50" y="10" w="40" h="20" zOrder="1" repeatID="RL"><text>c%1</text></control>)"
+               R"(</groupChildrenDescriptors></control>)")
+        .arg(ACol)
+        .arg(ACol * 120);
+}
+
+class AutoFitRepeaterTest : public AutoFitWindowTest {
+protected:
+    QString Controls() const override
+    {
+        return QStringLiteral(R"(<control controlID="rep" controlTypeID="Repeater" x="100" y="100" w="220" h="50" zOrder="0">)"
+                              R"(<borderVisible>False</borderVisible><itemWidth>100</itemWidth><itemHeight>50</itemHeight>)"
+                              R"(<groupChildrenDescriptors>)")
+               + RepeaterCell(0) + RepeaterCell(1) + QStringLiteral("</groupChildrenDescriptors></control>");
+    }
+    TWireComponent* LabelIn(int ACell) const
+    {
+        auto* rep = qobject_cast<TWireRepeater*>(Com(QStringLiteral("rep")));
+        return TWireRepeater::FindByRepeatID(rep->Cells().at(ACell), QStringLiteral("RL"));
+    }
+};
+
+} // namespace
+
+TEST_F(AutoFitRepeaterTest, AFillInsideARepeaterCellFillsTheOtherCellsInTheSameStep)
+{
+    // Into the first cell, as the user goes: a double click, then a click on its label.
+    DoubleClick({115, 110});
+    Click({155, 120});
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems(), TWireComList{LabelIn(0)});
+    OpenPanel();
+    const QStringList women = Names("female");
+    CheckUndoRedo("names in a repeater cell", [&] {
+        ClickOn(Panel()->TextFrame()->PeopleNameRow());
+        ClickOn(Panel()->TextFrame()->PeopleBox()->findChild<QPushButton*>(QStringLiteral("Btn_People1")));
+    });
+    // Each cell's label got a name of its own from the list.
+    for (int cell : {0, 1}) {
+        const QString text = LabelIn(cell)->GetComponentPropValue("Text").toString();
+        EXPECT_TRUE(women.contains(text)) << cell << " " << text.toStdString();
+    }
 }
