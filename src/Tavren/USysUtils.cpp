@@ -687,6 +687,11 @@ QString FormatDateTimeWith(const QString& dateFormat, const QString& timeFormat,
     return text;
 }
 
+QString FormatDateTimeClassic(const QString& pattern, const QDateTime& value)
+{
+    return formatClassicPattern(pattern, value, QLatin1Char('/'), QLatin1Char(':'));
+}
+
 QDateTime ISO8601TextToDate(const QString& text)
 {
     QDateTime value = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);

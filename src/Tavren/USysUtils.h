@@ -116,6 +116,8 @@ QPointF QueryMousePos();
 // does not carry.
 QString UserLongTimeFormat();
 QString FormatDateTimeWith(const QString& dateFormat, const QString& timeFormat, const QDateTime& value);
+// The value in one classic pattern, with "/" and ":" as the separators.
+QString FormatDateTimeClassic(const QString& pattern, const QDateTime& value);
 QDateTime ISO8601TextToDate(const QString& text);
 QString DateToISO8601Text(const QDateTime& value);
 QString GetOSArchitectureName();

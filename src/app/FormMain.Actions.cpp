@@ -32,6 +32,7 @@
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UAutoFitManager.h"
 #include "editor/canvas/UComSheetPacker.h"
 #include "editor/canvas/UMainManager.h"
 #include "editor/canvas/UUndoManager.h"
@@ -119,7 +120,7 @@ const TCatalogueRow kCatalogue[] = {
         {"Act_TranstoRepeater", msgConvertComToRepeater, false, ""},
         {"Act_Remark", msgPropTitleRemark, false, "Ctrl+M"},
         {"Act_FormatPainter", msgFormatPainter, false, ""},
-        {"Act_AutoFit", kNoText, false, ""},
+        {"Act_AutoFit", msgAutoFitTips, false, ""},
         {"Act_AddComToUserlib", msgAddToFavorites, false, ""},
         {"Act_ExportControlFragment", msgFragmentExportControl, false, ""},
         {"Act_ImportControlFragment", msgFragmentImportControl, false, ""},
@@ -473,6 +474,17 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
             w->ActiveGroup()->CloneCom(QPointF(6, 6));
     });
     c["Act_FormatPainter"] = onWorker([this](TWirePageWorker*) { StartFormatPainter(); });
+    // The data fill panel opens under its tool bar button, and the command closes it again.
+    c["Act_AutoFit"] = onWorker([this](TWirePageWorker*) {
+        TAutoFitManager& fill = TAutoFitManager::I();
+        if (fill.Visible()) {
+            fill.Hide();
+            FPageWorkArea->viewport()->update();
+        } else {
+            QWidget* button = Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_AutoFit"));
+            fill.Show(button && button->isVisible() ? button : static_cast<QWidget*>(FPageWorkArea));
+        }
+    });
     c["Act_Undo"] = onWorker([this](TWirePageWorker* w) {
         w->GetUndoManager()->Undo();
         AfterUndoRedo();
@@ -817,6 +829,13 @@ void TFrm_Main::UpdateActionStates()
         check("Act_RulerModePixel", pixel);
         check("Act_RulerModePercent", !pixel);
     }
+    // Data fill is offered once its resources are there.
+    const bool fillResources = TAutoFitManager::I().ResourceCount() > 0;
+    set("Act_AutoFit", w && !preview && fillResources);
+    if (QAction* fill = Action(QStringLiteral("Act_AutoFit")))
+        fill->setVisible(fillResources);
+    if (auto* button = Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_AutoFit")))
+        button->setVisible(fillResources);
     set("Act_FormatPainter", one && !preview && !TWireFactory::IsInvisualInteractiveCom(one->TypeID())
                                  && !one->inherits("TWireTable"));
     // Paste style: a style source, and not a single table.

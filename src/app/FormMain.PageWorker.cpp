@@ -18,6 +18,7 @@
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UMainManager.h"
+#include "editor/canvas/UAutoFitManager.h"
 #include "editor/canvas/UMeasurementManager.h"
 #include "editor/canvas/UScrollClipManager.h"
 #include "editor/canvas/UFormatPainterLayer.h"
@@ -117,6 +118,7 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
         FMeasureManager = new TMeasureMentManager(this);
     FMeasureManager->SetPageWorker(FPageWorker);
     FMeasureManager->InsertControlButton(Rect_StatusBar);
+    TAutoFitManager::I().SetPageWorker(FPageWorker);
     BindScrollClipManager(AParams);
     FPageWorkArea->SetPosValue(QPointF(0, 0));
 }
@@ -177,6 +179,7 @@ void TFrm_Main::BindWorkerEvents()
         if (FOutline)
             FOutline->SyncSelection();
         UpdateSelectionName();
+        TAutoFitManager::I().RefreshUIState();
         UpdateActionStates();
     };
     FPageWorker->OnComPropChange = [this](TWirePageWorker*, const QStringList& ANames) {
@@ -320,6 +323,8 @@ void TFrm_Main::FreePageWorker()
     CloseFormatPainter();
     if (FFormatPainterLayer)
         FFormatPainterLayer->SetPageWorker(nullptr);
+    TAutoFitManager::I().Hide();
+    TAutoFitManager::I().SetPageWorker(nullptr);
     TWirePageWorker* worker = FPageWorker;
     FPageWorker = nullptr;
     if (FScrollClipMananger)

@@ -78,7 +78,8 @@ void TFrm_Main::BuildToolbarGroups(QHBoxLayout* ABar)
     left->addWidget(Btn_Save);
     for (const auto& [name, text] : {std::pair{"Btn_Undo", msgUndo}, std::pair{"Btn_Redo", msgRedo},
                                      std::pair{"Btn_Group", msgCombineGroup}, std::pair{"Btn_UnGroup", msgUnGroup},
-                                     std::pair{"Btn_formatPainter", msgFormatPainter}})
+                                     std::pair{"Btn_formatPainter", msgFormatPainter},
+                                     std::pair{"Btn_AutoFit", msgAutoFitTips}})
         left->addWidget(NewToolButton(Lay_Left_Toolbar, name, MessageTexts[text]));
     ABar->addWidget(Lay_Left_Toolbar);
     ABar->addStretch(1);
@@ -128,7 +129,8 @@ void TFrm_Main::WirePanels()
     const std::pair<const char*, const char*> bound[] = {
         {"Btn_Save", "Act_ProjectSave"}, {"Btn_Undo", "Act_Undo"},     {"Btn_Redo", "Act_Redo"},
         {"Btn_Group", "Act_Group"},      {"Btn_Run", "Act_Preview"},   {"Btn_ShowFlowChart", "Act_ShowFlowChart"}, {"Btn_QRCode", "Act_Run"},   {"Btn_SyncProject", "Act_CloudProjectSync"},
-        {"Btn_SyncMenu", "Act_CloudProjectSync"}, {"Btn_formatPainter", "Act_FormatPainter"}};
+        {"Btn_SyncMenu", "Act_CloudProjectSync"}, {"Btn_formatPainter", "Act_FormatPainter"},
+        {"Btn_AutoFit", "Act_AutoFit"}};
     for (const auto& [name, action] : bound)
         BindToolButton(button(name), Action(QString::fromLatin1(action)));
     // Ungroup is the group command's other face: it acts by the command's tag.
@@ -184,6 +186,7 @@ void TFrm_Main::SetMainHints()
         {"Btn_Group", msgCombineGroup, "Act_Group"},
         {"Btn_UnGroup", msgUnGroup, "Act_Group"},
         {"Btn_formatPainter", msgFormatPainter, "Act_FormatPainter"},
+        {"Btn_AutoFit", msgAutoFitTips, "Act_AutoFit"},
         {"Btn_SyncProject", msgCloudProjectSync, "Act_CloudProjectSync"},
         {"Btn_SyncMenu", msgCloudProjectSync, "Act_CloudProjectSync"},
     };

@@ -1,6 +1,7 @@
 // Running the prototype in the window: the run command, the start and the end of a
 // preview (the window's view before it comes back after it), and full screen.
 #include "app/FormMain.h"
+#include "editor/canvas/UAutoFitManager.h"
 
 #include <QAction>
 
@@ -86,6 +87,7 @@ void TFrm_Main::StartPreview()
 {
     if (FPreviewController || !FCanStartPreview || !FPageWorker || !FPageWorker->CurrentPage())
         return;
+    TAutoFitManager::I().Hide();
     FPageWorker->SavePageComsData(true);
     if (TWireGroup* group = FPageWorker->ActiveGroup())
         group->SelNone(true);

@@ -1,6 +1,7 @@
 // Opening, creating and closing the window's one project.
 #include "PWirefold/Export/Presenter.LocalWebServer.h"
 #include "app/FormMain.h"
+#include "editor/canvas/UAutoFitManager.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
 #include "app/FormBackups.h"
 #include "app/FormMainHelper.h"
@@ -307,6 +308,7 @@ bool TFrm_Main::CloseProject(bool APrompt)
 {
     if (!FPageWorker || !FProjectManager)
         return true;
+    TAutoFitManager::I().Hide();
     // The open mind map's edits reach the project before it closes.
     if (FMindMap)
         FMindMap->DoCloseEvent();

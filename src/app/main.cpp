@@ -3,6 +3,7 @@
 #include "app/UWireErrorFeedBack.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Logger.h"
+#include "editor/canvas/UAutoFitManager.h"
 #include "editor/canvas/UMeasurementManager.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     QString failed;
     if (!CopyStartUpFolder(QDir(GetExeFolder()).filePath(QStringLiteral("StartUp")), GetRoamingAppDataFolder(), &failed))
         TLogger::GetInstance()->Error(QStringLiteral("Start-up copy failed: ") + failed);
+    // Data fill's resources are prepared beside the start; the quit waits for them.
+    TAutoFitManager::I().ExtractResource();
     // The shared state of running instances exists before anything asks for it.
     InitMultiInstanceManager();
     const int code = RunApplication();

@@ -242,6 +242,14 @@ void MainWindowTest::SetUp()
     preview->PreviewScale = 1.0f;
     preview->IsPreviewDisplayCommentComs = true;
     preview->IsScrollComments = true;
+    // Data fill's panel choices (its view, lengths and place) start as a first run's.
+    const TAutoFitData fillDefaults;
+    TAutoFitData* fill = options->GetAutoFitData();
+    fill->MaxTextLength = fillDefaults.MaxTextLength;
+    fill->MinTextLength = fillDefaults.MinTextLength;
+    fill->FitType = fillDefaults.FitType;
+    fill->LastPosition = fillDefaults.LastPosition;
+    fill->IsCustomPositon = fillDefaults.IsCustomPositon;
     // A start page test's tab stays in the options.
     options->StartupProjectTypeIndex = 0;
     // Inspector groups a test folded stay folded in the options.

@@ -1490,5 +1490,18 @@ WIRE_MSG(StartupHelpFormatPainter)
 WIRE_MSG(StartupWhatNew)
 WIRE_MSG(StartupSampleProjets)
 
+// data fill
+WIRE_MSG(AutoFitTips)
+WIRE_MSG(AutoFitMinTextLength)
+WIRE_MSG(AutoFitMaxTextLength)
+WIRE_MSG(AutoFitNoData)
+WIRE_MSG(AutoFitTextNum)
+WIRE_MSG(AutoFitMonthText)
+WIRE_MSG(AutoFitDateText)
+WIRE_MSG(AutoFitWeekText)
+WIRE_MSG(AutoFitYearUnit)
+WIRE_MSG(AutoFitMothUnit)
+WIRE_MSG(AutoFitDateUnit)
+
 // cloud
 WIRE_MSG(WirefoldCloud)

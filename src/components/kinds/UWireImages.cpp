@@ -563,12 +563,13 @@ void TWireImage::ActualSize()
         SetSize(QSizeF(FSourceBmp->size()));
 }
 
-void TWireImage::SetAutoFitValue(const QString& AValue)
+void TWireImage::SetAutoFitValue(const QVariant& AValue)
 {
-    if (!QFileInfo::exists(AValue))
+    const QString file = AValue.toString();
+    if (!QFileInfo::exists(file))
         return;
     SetFitMode(TImageFitMode::fmFill);
-    SetURL(AValue);
+    SetURL(file);
     if (IsAutoSize())
         ActualSize();
 }

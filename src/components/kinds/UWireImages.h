@@ -107,9 +107,9 @@ public:
     void ActualSize() override;
     bool IsLoadImage() const override { return FSourceBmp != nullptr; }
     // IAutoFitCom
-    void SetAutoFitValue(const QString& AValue);
-    int GetAutoFitType() const { return 1; }
-    QString GetAutoFitPropName() const { return QStringLiteral("URL"); }
+    void SetAutoFitValue(const QVariant& AValue) override;
+    TAutoFitType GetFitType() const override { return TAutoFitType::ftImage; }
+    QString GetFitPropName() const override { return QStringLiteral("URL"); }
     // IAssistToolbarCom
     QList<TWireComAssistActionKind> GetAssistActionKinds() const override;
     void SetAssistValue(TWireComAssistActionKind AKind, const QVariant& AValue = QVariant()) override;
@@ -171,9 +171,9 @@ public:
     // Where the cover picture is drawn for the present size.
     QRectF CoverRect() const;
     Q_INVOKABLE void LoadImage();
-    void SetAutoFitValue(const QString& AValue) { SetURL(AValue); }
-    int GetAutoFitType() const { return 1; }
-    QString GetAutoFitPropName() const { return QStringLiteral("URL"); }
+    void SetAutoFitValue(const QVariant& AValue) override { SetURL(AValue.toString()); }
+    TAutoFitType GetFitType() const override { return TAutoFitType::ftImage; }
+    QString GetFitPropName() const override { return QStringLiteral("URL"); }
     bool DoExecuteReturnKey() override;
 
     void PropertyToXML(pugi::xml_node AComNode) override;

@@ -21,18 +21,6 @@ public:
     virtual TEditInputModel GetInputModel() const = 0;
 };
 
-// Text kinds that auto fill writes into: the property it sets and whether it wants
-// several lines.
-class IAutoFitTextCom {
-public:
-    virtual ~IAutoFitTextCom() = default;
-    virtual void SetAutoFitValue(const QVariant& AValue) = 0;
-    // 0: text.
-    virtual int GetAutoFitType() const { return 0; }
-    virtual QString GetAutoFitPropName() const = 0;
-    virtual bool GetNeedMultiText() const = 0;
-};
-
 // Kinds that fill themselves with sample text.
 class ITextAutoFill {
 public:
@@ -46,7 +34,7 @@ public:
 using TWireSampleTextSource = std::function<QString()>;
 void SetWireSampleTextSource(TWireSampleTextSource ASource);
 
-class TWireLabel : public TWireTextComponent, public IAutoFitCom, public IAutoFitTextCom, public IAutoResetPositionCom {
+class TWireLabel : public TWireTextComponent, public IAutoFitTextCom, public IAutoResetPositionCom {
     Q_OBJECT
     Q_PROPERTY(bool IsAutoSize READ IsAutoSize WRITE SetIsAutoSize)
     Q_PROPERTY(TTextHAlignEnum* TextHAlignEnum READ TextHAlignEnum WRITE SetTextHAlignEnum)
@@ -60,7 +48,7 @@ public:
     float ActualWidth() const { return FActualWidth; }
 
     void SetAutoFitValue(const QVariant& AValue) override { SetText(AValue.toString()); }
-    QString GetAutoFitPropName() const override { return QStringLiteral("Text"); }
+    QString GetFitPropName() const override { return QStringLiteral("Text"); }
     bool GetNeedMultiText() const override { return false; }
 
 protected:
@@ -140,7 +128,7 @@ struct TWireTextAreaLayer {
     TWireTextLayout Layout;
 };
 
-class TWireTextArea : public TWireTextComponent, public IAutoFitCom, public IAutoFitTextCom, public ITextAutoFill {
+class TWireTextArea : public TWireTextComponent, public IAutoFitTextCom, public ITextAutoFill {
     Q_OBJECT
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
     Q_PROPERTY(bool BorderVisible READ BorderVisible WRITE SetBorderVisible)
@@ -158,7 +146,7 @@ public:
     void SetDefaultText() override;
 
     void SetAutoFitValue(const QVariant& AValue) override { SetMultilineText(AValue.toString()); }
-    QString GetAutoFitPropName() const override { return QStringLiteral("MultilineText"); }
+    QString GetFitPropName() const override { return QStringLiteral("MultilineText"); }
     bool GetNeedMultiText() const override { return true; }
     void AutoFill() override;
     void ClearFill() override { SetMultilineText(QString()); }

@@ -188,7 +188,21 @@ public:
     virtual bool AllowTransToPopup() const { return true; }
     virtual bool AllowTransToMaster() const { return true; }
 };
-class IAutoFitCom { public: virtual ~IAutoFitCom() = default; };
+// Components that data fill writes sample content into: the value to show, the kind of
+// value they take and the property it changes (for undo and change notices).
+class IAutoFitCom {
+public:
+    virtual ~IAutoFitCom() = default;
+    virtual void SetAutoFitValue(const QVariant& AValue) = 0;
+    virtual TAutoFitType GetFitType() const = 0;
+    virtual QString GetFitPropName() const = 0;
+};
+// Text kinds also say whether they want several paragraphs.
+class IAutoFitTextCom : public IAutoFitCom {
+public:
+    TAutoFitType GetFitType() const override { return TAutoFitType::ftText; }
+    virtual bool GetNeedMultiText() const = 0;
+};
 
 // The enumeration or set of a property, also of one declared with a type name the meta
 // system cannot place (an enumeration of a namespace named without it), found through
