@@ -413,6 +413,7 @@ WIRE_MSG(ComDefaultTextTopActionBarMenu)
 WIRE_MSG(ComDefaultTextTitle)
 WIRE_MSG(ComDefaultTextSubTitle)
 WIRE_MSG(ComDefaultTextForm)
+WIRE_MSG(ComDefaultTextIconLabel)
 
 // error messages
 WIRE_MSG(ConnectionNetworkError)
