@@ -374,10 +374,14 @@ void TWireAlarmIcon::XMLToProperty(const pugi::xml_node& AComNode)
     ReadIconXml(AComNode, false);
     TWireComXmlReader& r = *XmlReader();
     r.SetComXmlNode(AComNode);
-    if (AComNode.child("Size")) {
-        TRange size(r.ReadXmlFloat(QStringLiteral("Size")), FSize->Min(), FSize->Max(), FSize->Frequency());
-        SetAlarmSize(&size);
-    }
+    // Width and height always follow the size: an element without a usable one keeps the
+    // size the icon has, so a stray stored width or height does not survive into the next save.
+    bool ok = false;
+    float value = r.ReadXmlString(QStringLiteral("Size")).trimmed().toFloat(&ok);
+    if (!ok || !(value > 0))
+        value = FSize->Value();
+    TRange size(value, FSize->Min(), FSize->Max(), FSize->Frequency());
+    SetAlarmSize(&size);
 }
 
 // ---- icon label ----

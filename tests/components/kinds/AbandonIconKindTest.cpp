@@ -191,6 +191,17 @@ TEST_F(AbandonIconFixture, StoredKeysRoundTrip)
     auto* alarmBack = Make<TWireAlarmIcon>("AlarmIcon");
     alarmBack->XMLToProperty(alarmXml.Node);
     EXPECT_EQ(alarmBack->Size(), QSizeF(60, 60));
+    // Width and height follow the size even when the element has none or a bad one.
+    alarmXml.Node.remove_child("Size");
+    alarmXml.Node.attribute("w").set_value(120);
+    alarmXml.Node.attribute("h").set_value(80);
+    ASSERT_STREQ(alarmXml.Node.attribute("w").value(), "120");
+    alarmBack->XMLToProperty(alarmXml.Node);
+    EXPECT_EQ(alarmBack->Size(), QSizeF(60, 60));
+    alarmXml.Set("Size", "big");
+    alarmBack->XMLToProperty(alarmXml.Node);
+    EXPECT_EQ(alarmBack->Size(), QSizeF(60, 60));
+    EXPECT_EQ(alarmBack->AlarmSize()->Value(), 60);
 }
 
 TEST_F(AbandonIconFixture, PaintedOnAWorkerThreadOnEveryPlatform)
