@@ -127,9 +127,14 @@ TFigures Measure(const QString& AXml)
     return f;
 }
 
-void BM_LoadRepeater1000(benchmark::State& state)
+QString PageXml(bool ARepeater)
 {
-    const QString xml = RepeaterPageXml();
+    return ARepeater ? RepeaterPageXml() : SeparatePageXml(true);
+}
+
+void BM_Load1000(benchmark::State& state, bool ARepeater)
+{
+    const QString xml = PageXml(ARepeater);
     BenchLayer layer(true);
     for (auto _ : state) {
         auto root = LoadPage(layer, xml);
@@ -139,41 +144,19 @@ void BM_LoadRepeater1000(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadRepeater1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load1000, Repeater, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load1000, Groups, false)->Unit(benchmark::kMillisecond);
 
-void BM_LoadSeparate1000(benchmark::State& state)
-{
-    const QString xml = SeparatePageXml(true);
-    BenchLayer layer(true);
-    for (auto _ : state) {
-        auto root = LoadPage(layer, xml);
-        benchmark::DoNotOptimize(root.get());
-        state.PauseTiming();
-        root.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_LoadSeparate1000)->Unit(benchmark::kMillisecond);
-
-void BM_PaintRepeater1000(benchmark::State& state)
+void BM_Paint1000(benchmark::State& state, bool ARepeater)
 {
     BenchLayer layer(true);
-    auto root = LoadPage(layer, RepeaterPageXml());
+    auto root = LoadPage(layer, PageXml(ARepeater));
     QImage img(kPageSize, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state)
         PaintPage(root.get(), img);
 }
-BENCHMARK(BM_PaintRepeater1000)->Unit(benchmark::kMillisecond);
-
-void BM_PaintSeparate1000(benchmark::State& state)
-{
-    BenchLayer layer(true);
-    auto root = LoadPage(layer, SeparatePageXml(true));
-    QImage img(kPageSize, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state)
-        PaintPage(root.get(), img);
-}
-BENCHMARK(BM_PaintSeparate1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paint1000, Repeater, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paint1000, Groups, false)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
