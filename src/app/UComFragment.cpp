@@ -20,6 +20,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UWireGroup.h"
+#include "components/model/UWireRepeaterIntf.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 
@@ -172,6 +173,11 @@ void TComFragment::ImportFragment(const QPoint& AScreenPoint)
         TWirePageWorkScrollArea* area = FPageWorker->ScrollArea();
         const QPointF content =
             FPageWorker->SceneToContent(area->ViewToScene(area->viewport()->mapFromGlobal(AScreenPoint)));
+        // A repeater's cell refuses containers and repeaters: say so rather than do nothing.
+        if (group->IsInRepeater() && !RepeaterAcceptsXML(sheet)) {
+            TAlert::Ok(MessageTexts[msgFragmentImportRepeaterAlert]);
+            return;
+        }
         TWireComList made;
         group->ImportCom(sheet, made, content - group->PosOffset());
     } catch (const ETavrenError& e) {

@@ -1,13 +1,20 @@
 // Repeaters on the shown window, driven by the user's pointer and keys: a double click opens
 // a cell, and what is done there is repeated in the other attached cells (texts stay per
 // cell) as one undo step; the frame's tabs append rows and columns, its detach button
-// detaches a pressed cell, its gap handle drags a gap; a selection becomes a repeater.
+// detaches a pressed cell, its gap handle drags a gap; a selection becomes a repeater;
+// fragments imported and state values set in a cell are repeated too.
 #include "CanvasWindowFixture.h"
+#include "app/UComFragment.h"
 #include "components/kinds/UWireRepeater.h"
+#include "components/model/UWireComStates.h"
+#include "editor/inspector/UPropPanelContainer.h"
+#include "editor/inspector/UWireInteractiveStatePopupPanel.h"
 #include "editor/canvas/UWireRepeaterHandles.h"
 #include "support/PageDom.h"
 
 #include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -268,4 +275,97 @@ TEST_F(RepeaterWindowTest, PastingIntoACellRepeatsItAndRefusesContainers)
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
     EXPECT_TRUE(text.contains(QStringLiteral("repeater"))) << text.toStdString();
+}
+
+TEST_F(RepeaterWindowTest, ImportingAFragmentIntoACellRepeatsItAndRefusesContainers)
+{
+    QTemporaryDir dir;
+    const auto fragment = [&](const QString& AName, const QString& AControl) {
+        const QString sheet = QStringLiteral(R"(<wireupfold_coms_sheet_EF393D76-9776-46DC-8480-5D1348813801 version="5.3" )"
+                                             R"(minAllowVersion="5.3" platform="WtWeb" pageID="p" projectID="q">%1)"
+                                             R"(</wireupfold_coms_sheet_EF393D76-9776-46DC-8480-5D1348813801>)")
+                                  .arg(AControl);
+        QFile out(dir.filePath(AName));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(TComFragment::PackFragment(sheet, QByteArray()));
+        return out.fileName();
+    };
+    QString chosen;
+    TMainFormDialogs dialogs;
+    dialogs.SelectOpenFile = [&](const QString&) { return chosen; };
+    SetMainFormDialogs(dialogs);
+    const auto importAt = [&](const QPointF& AAt) {
+        return ChooseFromMenu(
+            [&] {
+                QWidget* vp = Area()->viewport();
+                QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier, vp->mapTo(W(), ViewOf(AAt)));
+            },
+            QStringLiteral("Act_ImportControlFragment"));
+    };
+
+    OpenFirstCell();
+    const QString before = PageDom(Worker());
+    const int steps = Steps();
+    // A star with a repeat identifier of its own: the cell gives it a new one, the same in every cell.
+    chosen = fragment(QStringLiteral("Star.cx"),
+                      QStringLiteral(R"(<control controlID="x" controlTypeID="Shape" x="0" y="0" w="10" h="10" zOrder="0" repeatID="OLD"/>)"));
+    ASSERT_TRUE(importAt({130, 140}));
+    QApplication::processEvents();
+    ASSERT_EQ(Cell(0)->Count(), 3);
+    const QString rid = Cell(0)->Items().last()->RepeatID();
+    EXPECT_FALSE(rid.isEmpty());
+    EXPECT_NE(rid, QStringLiteral("OLD"));
+    for (int i = 1; i < 4; ++i) {
+        ASSERT_EQ(Cell(i)->Count(), 3) << i;
+        TWireComponent* copy = TWireRepeater::FindByRepeatID(Cell(i), rid);
+        ASSERT_NE(copy, nullptr) << i;
+        EXPECT_EQ(copy->pos(), Cell(0)->Items().last()->pos()) << i;
+    }
+    EXPECT_EQ(Steps(), steps + 1) << "the import and its repeats are one step";
+    Area()->viewport()->setFocus();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+
+    // A fragment holding a panel is refused with a message, and nothing changes.
+    chosen = fragment(QStringLiteral("Panel.cx"),
+                      QStringLiteral(R"(<control controlID="p" controlTypeID="Panel" x="0" y="0" w="80" h="60" zOrder="0"/>)"));
+    QString text;
+    AnswerNextBox(&text, "BtnOk");
+    ASSERT_TRUE(importAt({130, 140}));
+    QApplication::processEvents();
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+    EXPECT_TRUE(text.contains(QStringLiteral("repeater"))) << text.toStdString();
+    SetMainFormDialogs({});
+}
+
+TEST_F(RepeaterWindowTest, AStateValueSetInACellIsRepeatedInOneStep)
+{
+    OpenFirstCell();
+    Click({115, 110});
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems(), TWireComList{In(0, "RS")});
+    const QString before = PageDom(Worker());
+    const int steps = Steps();
+    // The colour's state button in the inspector, and the first state's switch in its panel.
+    auto* flag = W()->PropContainer()->findChild<TStateButton*>(QStringLiteral("State_Color"));
+    ASSERT_NE(flag, nullptr);
+    QTest::mouseClick(flag, Qt::LeftButton);
+    QApplication::processEvents();
+    QWidget* popup = GetPropStateManager()->Panel();
+    ASSERT_TRUE(popup && popup->isVisible());
+    const QString stateType = In(0, "RS")->StatesSupported().front()->StateType;
+    auto* on = popup->findChild<TStateCheckBox*>(QStringLiteral("Check_") + stateType);
+    ASSERT_NE(on, nullptr);
+    QTest::mouseClick(on, Qt::LeftButton, {}, QPoint(6, 8));
+    QApplication::processEvents();
+    for (int i = 0; i < 4; ++i) {
+        const TWireComState* state = In(i, "RS")->States()->FindItem(QStringLiteral("Color"), stateType);
+        ASSERT_NE(state, nullptr) << i;
+        EXPECT_EQ(state->Value().toUInt(), 0xFFFF0000u) << i;
+    }
+    EXPECT_EQ(Steps(), steps + 1);
+    Area()->viewport()->setFocus();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(In(i, "RS")->States()->FindItem(QStringLiteral("Color"), stateType), nullptr) << i;
 }

@@ -2,11 +2,14 @@
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Consts/UEnumStrUtils.h"
+#include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Logger.h"
+#include "components/kinds/UWireItemKinds.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWireComModels.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <pugixml.hpp>
 
@@ -20,17 +23,23 @@ QRectF RoundedRect(const QRectF& ARect)
 
 // ---- shared ----
 
-TWireAbandonIconBase::TWireAbandonIconBase() : FIconData(std::make_unique<TIconAssetData>()) {}
-
-TWireAbandonIconBase::~TWireAbandonIconBase() = default;
-
-void TWireAbandonIconBase::DropDrawing()
+template <class TBase>
+TWireAbandonIconOf<TBase>::TWireAbandonIconOf() : FIconData(std::make_unique<TIconAssetData>())
 {
-    FDrawingBmp = QImage();
-    Repaint();
 }
 
-void TWireAbandonIconBase::SetIconData(IIconAssetData* AValue)
+template <class TBase>
+TWireAbandonIconOf<TBase>::~TWireAbandonIconOf() = default;
+
+template <class TBase>
+void TWireAbandonIconOf<TBase>::DropDrawing()
+{
+    FDrawingBmp = QImage();
+    this->Repaint();
+}
+
+template <class TBase>
+void TWireAbandonIconOf<TBase>::SetIconData(IIconAssetData* AValue)
 {
     if (AValue)
         FIconData->Assign(AValue);
@@ -40,23 +49,26 @@ void TWireAbandonIconBase::SetIconData(IIconAssetData* AValue)
     DropDrawing();
 }
 
-void TWireAbandonIconBase::SetSvgData(const ISvgAssetData* AValue)
+template <class TBase>
+void TWireAbandonIconOf<TBase>::SetSvgData(const ISvgAssetData* AValue)
 {
     // A user choice, not a program fault: only logged.
     if (AValue)
-        TLogger::GetInstance()->Info(TypeID() + QStringLiteral(" takes bitmap icons only; the glyph is not used."));
+        TLogger::GetInstance()->Info(this->TypeID() + QStringLiteral(" takes bitmap icons only; the glyph is not used."));
 }
 
-void TWireAbandonIconBase::SetRotationAngle(TRotationAngle AValue)
+template <class TBase>
+void TWireAbandonIconOf<TBase>::SetRotationAngle(TRotationAngle AValue)
 {
     if (AValue == FRotationAngle)
         return;
     FRotationAngle = AValue;
-    NotifyWorkerPropertyChanged(QStringLiteral("RotationAngle"));
+    this->NotifyWorkerPropertyChanged(QStringLiteral("RotationAngle"));
     DropDrawing();
 }
 
-void TWireAbandonIconBase::SetFlipHorizontal(bool AValue)
+template <class TBase>
+void TWireAbandonIconOf<TBase>::SetFlipHorizontal(bool AValue)
 {
     if (AValue == FFlipHorizontal)
         return;
@@ -64,7 +76,8 @@ void TWireAbandonIconBase::SetFlipHorizontal(bool AValue)
     DropDrawing();
 }
 
-void TWireAbandonIconBase::SetFlipVertical(bool AValue)
+template <class TBase>
+void TWireAbandonIconOf<TBase>::SetFlipVertical(bool AValue)
 {
     if (AValue == FFlipVertical)
         return;
@@ -72,22 +85,25 @@ void TWireAbandonIconBase::SetFlipVertical(bool AValue)
     DropDrawing();
 }
 
-void TWireAbandonIconBase::DoSetPropInitiaToInspector()
+template <class TBase>
+void TWireAbandonIconOf<TBase>::DoSetPropInitiaToInspector()
 {
-    TWireComponent::DoSetPropInitiaToInspector();
+    TBase::DoSetPropInitiaToInspector();
     for (const char* row : {"SizeLocked", "Width", "Height"})
-        DisplayPropertyInInspector(QString::fromLatin1(row), false, false);
+        this->DisplayPropertyInInspector(QString::fromLatin1(row), false, false);
 }
 
-QImage TWireAbandonIconBase::CatalogPicture(int AIndex) const
+template <class TBase>
+QImage TWireAbandonIconOf<TBase>::CatalogPicture(int AIndex) const
 {
-    if (TWireComModel* model = Model())
+    if (TWireComModel* model = this->Model())
         if (AIndex < int(model->ImageAssetData().size()))
             return model->ImageAssetData()[size_t(AIndex)]->GetResourceBitmap();
     return QImage();
 }
 
-void TWireAbandonIconBase::BuildDrawingBmp(const QImage& ADefault, TAlphaColor AColor)
+template <class TBase>
+void TWireAbandonIconOf<TBase>::BuildDrawingBmp(const QImage& ADefault, TAlphaColor AColor)
 {
     if (!FDrawingBmp.isNull())
         return;
@@ -111,9 +127,10 @@ void TWireAbandonIconBase::BuildDrawingBmp(const QImage& ADefault, TAlphaColor A
     FDrawingBmp = drawing;
 }
 
-void TWireAbandonIconBase::WriteIconXml(pugi::xml_node AComNode)
+template <class TBase>
+void TWireAbandonIconOf<TBase>::WriteIconXml(pugi::xml_node AComNode)
 {
-    TWireComXmlReader& r = *XmlReader();
+    TWireComXmlReader& r = *this->XmlReader();
     pugi::xml_node icon = AComNode.child("icon");
     if (!icon)
         icon = AComNode.append_child("icon");
@@ -128,9 +145,10 @@ void TWireAbandonIconBase::WriteIconXml(pugi::xml_node AComNode)
     r.WriteXmlBoolean(QStringLiteral("FlipVertical"), FFlipVertical);
 }
 
-void TWireAbandonIconBase::ReadIconXml(const pugi::xml_node& AComNode, bool AFlagsDirect)
+template <class TBase>
+void TWireAbandonIconOf<TBase>::ReadIconXml(const pugi::xml_node& AComNode, bool AFlagsDirect)
 {
-    TWireComXmlReader& r = *XmlReader();
+    TWireComXmlReader& r = *this->XmlReader();
     r.SetComXmlNode(AComNode);
     TIconAssetData asset;
     asset.SetID(QString::fromUtf8(AComNode.child("icon").child("ID").text().get()));
@@ -151,6 +169,9 @@ void TWireAbandonIconBase::ReadIconXml(const pugi::xml_node& AComNode, bool AFla
         SetFlipVertical(v);
     }
 }
+
+template class TWireAbandonIconOf<TWireComponent>;
+template class TWireAbandonIconOf<TWireTextComponent>;
 
 // ---- icon button ----
 
@@ -353,10 +374,155 @@ void TWireAlarmIcon::XMLToProperty(const pugi::xml_node& AComNode)
     ReadIconXml(AComNode, false);
     TWireComXmlReader& r = *XmlReader();
     r.SetComXmlNode(AComNode);
-    if (AComNode.child("Size")) {
-        TRange size(r.ReadXmlFloat(QStringLiteral("Size")), FSize->Min(), FSize->Max(), FSize->Frequency());
-        SetAlarmSize(&size);
+    // Width and height always follow the size: an element without a usable one keeps the
+    // size the icon has, so a stray stored width or height does not survive into the next save.
+    bool ok = false;
+    float value = r.ReadXmlString(QStringLiteral("Size")).trimmed().toFloat(&ok);
+    if (!ok || !(value > 0))
+        value = FSize->Value();
+    TRange size(value, FSize->Min(), FSize->Max(), FSize->Frequency());
+    SetAlarmSize(&size);
+}
+
+// ---- icon label ----
+
+TWireIconLabel::TWireIconLabel() : FIconSize(std::make_unique<TRange>(24.f, 8.f, 128.f, 2.f)) {}
+
+TWireIconLabel::~TWireIconLabel() = default;
+
+void TWireIconLabel::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
+                                int AZOrder)
+{
+    TWireTextComponent::Initialize(AParentGroup, AComTypeID, APageLayer, AZOrder);
+    SetSizeModes({});
+    SetBorderVisible(false);
+    SetTextSize(GetDefaultTextSize());
+}
+
+void TWireIconLabel::InitModelProperties()
+{
+    TWireTextComponent::InitModelProperties();
+    SetDefaultText();
+}
+
+void TWireIconLabel::SetDefaultText()
+{
+    FText = MessageTexts[msgComDefaultTextIconLabel];
+}
+
+void TWireIconLabel::SetIconSize(const TRange* AValue)
+{
+    if (!AValue)
+        return;
+    FIconSize->SetValue(AValue->Value());
+    SetIsNeedMeasureSize(true);
+    NotifyWorkerPropertyChanged(QStringLiteral("Width"));
+    NotifyWorkerPropertyChanged(QStringLiteral("Height"));
+    Repaint();
+}
+
+void TWireIconLabel::SetTextDirection(TWireIconLabelDirection AValue)
+{
+    FDirection = AValue;
+    SetIsNeedMeasureSize(true);
+    Repaint();
+}
+
+void TWireIconLabel::SetColor(TAlphaColor AValue)
+{
+    TWireTextComponent::SetColor(AValue);
+    DropDrawing();
+}
+
+QSizeF TWireIconLabel::MeasuredSize(float AIconSize, TWireIconLabelDirection ADirection, int ATextWidth, int ATextHeight)
+{
+    const double s = AIconSize;
+    if (ADirection == TWireIconLabelDirection::WiTextBottom)
+        return QSizeF(std::max(s, double(ATextWidth)) + 4, ATextHeight + s + 4);
+    return QSizeF(s + ATextWidth + 4, std::max(s, double(ATextHeight) + 4));
+}
+
+QRectF TWireIconLabel::IconSquare(const QSizeF& ASize, float AIconSize, TWireIconLabelDirection ADirection)
+{
+    const double s = AIconSize, W = ASize.width(), H = ASize.height();
+    switch (ADirection) {
+    case TWireIconLabelDirection::WiTextLeft: return QRectF(W - s, (H - s) / 2, s, s);
+    case TWireIconLabelDirection::WiTextRight: return QRectF(0, (H - s) / 2, s, s);
+    default: return QRectF((W - s) / 2, 0, s, s);
     }
+}
+
+QRectF TWireIconLabel::LabelTextRect(const QSizeF& ASize, float AIconSize, TWireIconLabelDirection ADirection)
+{
+    const double s = AIconSize, W = ASize.width(), H = ASize.height();
+    switch (ADirection) {
+    case TWireIconLabelDirection::WiTextLeft: return QRectF(QPointF(0, 0), QPointF(W - s - 4, H));
+    case TWireIconLabelDirection::WiTextRight: return QRectF(QPointF(s + 4, 0), QPointF(W, H));
+    default: return QRectF(QPointF(0, s + 4), QPointF(W, H));
+    }
+}
+
+void TWireIconLabel::DoMeasureText()
+{
+    const QFont font = CanvasFont();
+    const int tw = int(std::ceil(double(TextWidthWithPadding(font, Text()))));
+    const int th = int(std::ceil(double(WireTextHeight(font, Text()))));
+    SetSize(MeasuredSize(FIconSize->Value(), FDirection, tw, th));
+}
+
+void TWireIconLabel::PrepareDraw(QPainter& ACanvas)
+{
+    TWireTextComponent::PrepareDraw(ACanvas);
+    BuildDrawingBmp(CatalogPicture(0), GetColor());
+}
+
+void TWireIconLabel::DrawComponent(QPainter& ACanvas)
+{
+    TWireTextComponent::DrawComponent(ACanvas);
+    const QSizeF size = LocalRect().size();
+    const float s = FIconSize->Value();
+    if (!FDrawingBmp.isNull() && FDrawingBmp.width() > 0) {
+        QRectF icon = IconSquare(size, s, FDirection);
+        if (BorderVisible()) {
+            const QImage frame = CatalogPicture(0);
+            if (!frame.isNull())
+                ACanvas.drawImage(icon, frame);
+            icon.adjust(s / 10, s / 10, -s / 10, -s / 10);
+        }
+        ACanvas.drawImage(icon, FDrawingBmp);
+    }
+    ACanvas.save();
+    ApplyCanvasFont(ACanvas);
+    ACanvas.setPen(QColor::fromRgba(TextColor()));
+    ACanvas.drawText(LabelTextRect(size, s, FDirection), Qt::AlignCenter | Qt::TextSingleLine, Text());
+    ACanvas.restore();
+}
+
+void TWireIconLabel::PropertyToXML(pugi::xml_node AComNode)
+{
+    TWireTextComponent::PropertyToXML(AComNode);
+    WriteIconXml(AComNode);
+    TWireComXmlReader& r = *XmlReader();
+    r.SetComXmlNode(AComNode);
+    r.WriteXmlString(QStringLiteral("iconDirection"), EnumToStr(FDirection));
+    r.WriteXmlString(QStringLiteral("size"), QString::number(qint64(std::nearbyint(FIconSize->Value()))));
+}
+
+void TWireIconLabel::XMLToProperty(const pugi::xml_node& AComNode)
+{
+    TWireTextComponent::XMLToProperty(AComNode);
+    TWireComXmlReader& r = *XmlReader();
+    r.SetComXmlNode(AComNode);
+    SetTextDirection(StrToEnum<TWireIconLabelDirection>(r.ReadXmlString(QStringLiteral("iconDirection"))));
+    bool ok = false;
+    const int size = r.ReadXmlString(QStringLiteral("size")).toInt(&ok);
+    // Stored icon labels keep to the narrower range of the older editor.
+    FIconSize->SetFrequency(4);
+    FIconSize->SetMin(8);
+    FIconSize->SetMax(64);
+    FIconSize->SetValue(float(ok ? size : 32));
+    SetIsNeedMeasureSize(true);
+    ReadIconXml(AComNode, false);
 }
 
 // ---- avatar ----

@@ -1,13 +1,16 @@
 #pragma once
 // Icon kinds of the older component set, kept so that older projects open, draw and save:
-// the icon button, the alarm icon with its message badge and the avatar picture. They take
-// bitmap icons only (a glyph is refused) and draw their own recoloured copy.
+// the icon button, the icon with a text, the alarm icon with its message badge and the
+// avatar picture. They take bitmap icons only (a glyph is refused) and draw their own
+// recoloured copy.
 #include <QImage>
 #include <memory>
 
 #include "Tavren/UWireTypes.h"
+#include "components/kinds/UWireIconButtons.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireShapePaths.h"
+#include "components/model/UWireTextComponent.h"
 #include "components/model/UWorker.Types.h"
 
 namespace WireAbandonIcons {
@@ -18,9 +21,9 @@ Q_ENUM_NS(TWireIconButtonStyle)
 using WireAbandonIcons::TWireIconButtonStyle;
 
 // What the old icon kinds share: the bitmap icon, its turn and mirroring, and the
-// recoloured bitmap they draw.
-class TWireAbandonIconBase : public TWireComponent {
-    Q_OBJECT
+// recoloured bitmap they draw. The icon label is a text component, the others are not.
+template <class TBase>
+class TWireAbandonIconOf : public TBase {
 public:
     // A bitmap icon (none clears it); the turn goes back to none.
     void SetIconData(IIconAssetData* AValue);
@@ -34,11 +37,10 @@ public:
     bool FlipVertical() const { return FFlipVertical; }
     void SetFlipVertical(bool AValue);
     const QImage& DrawingBmp() const { return FDrawingBmp; }
-    bool DoExecuteReturnKey() override { return false; }
 
 protected:
-    TWireAbandonIconBase();
-    ~TWireAbandonIconBase() override;
+    TWireAbandonIconOf();
+    ~TWireAbandonIconOf() override;
     void DoSetPropInitiaToInspector() override;
     // The icon (or ADefault) in AColor, turned, then mirrored.
     void BuildDrawingBmp(const QImage& ADefault, TAlphaColor AColor);
@@ -52,6 +54,18 @@ protected:
     TRotationAngle FRotationAngle = TRotationAngle::TdZero;
     bool FFlipHorizontal = false;
     bool FFlipVertical = false;
+};
+
+extern template class TWireAbandonIconOf<TWireComponent>;
+extern template class TWireAbandonIconOf<TWireTextComponent>;
+
+class TWireAbandonIconBase : public TWireAbandonIconOf<TWireComponent> {
+    Q_OBJECT
+public:
+    bool DoExecuteReturnKey() override { return false; }
+
+protected:
+    TWireAbandonIconBase() = default;
 };
 
 class TWireIconButton : public TWireAbandonIconBase {
@@ -114,6 +128,48 @@ protected:
 private:
     std::unique_ptr<TRange> FSize;
     QImage FDrawingMsgBmp;
+};
+
+// An icon with a one-line text beside or below it, sized to both.
+class TWireIconLabel : public TWireAbandonIconOf<TWireTextComponent> {
+    Q_OBJECT
+    Q_PROPERTY(TRange* IconSize READ IconSize WRITE SetIconSize)
+    Q_PROPERTY(TWireIconLabelDirection TextDirection READ TextDirection WRITE SetTextDirection)
+    Q_PROPERTY(bool BorderVisible READ BorderVisible WRITE SetBorderVisible)
+    Q_PROPERTY(TRotationAngle RotationAngle READ RotationAngle WRITE SetRotationAngle)
+    Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
+    Q_PROPERTY(bool FlipHorizontal READ FlipHorizontal WRITE SetFlipHorizontal)
+    Q_PROPERTY(bool FlipVertical READ FlipVertical WRITE SetFlipVertical)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+public:
+    TWireIconLabel();
+    ~TWireIconLabel() override;
+    void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
+                    int AZOrder) override;
+    void SetDefaultText() override;
+    TRange* IconSize() const { return FIconSize.get(); }
+    void SetIconSize(const TRange* AValue);
+    TWireIconLabelDirection TextDirection() const { return FDirection; }
+    void SetTextDirection(TWireIconLabelDirection AValue);
+    void SetColor(TAlphaColor AValue) override;
+    // The size for an icon of side AIconSize and a text of padded width ATextWidth and
+    // height ATextHeight.
+    static QSizeF MeasuredSize(float AIconSize, TWireIconLabelDirection ADirection, int ATextWidth, int ATextHeight);
+    // Where the icon square and the text go in a component of ASize.
+    static QRectF IconSquare(const QSizeF& ASize, float AIconSize, TWireIconLabelDirection ADirection);
+    static QRectF LabelTextRect(const QSizeF& ASize, float AIconSize, TWireIconLabelDirection ADirection);
+    void PropertyToXML(pugi::xml_node AComNode) override;
+    void XMLToProperty(const pugi::xml_node& AComNode) override;
+
+protected:
+    void InitModelProperties() override;
+    void DoMeasureText() override;
+    void PrepareDraw(QPainter& ACanvas) override;
+    void DrawComponent(QPainter& ACanvas) override;
+
+private:
+    std::unique_ptr<TRange> FIconSize;
+    TWireIconLabelDirection FDirection = TWireIconLabelDirection::WiTextBottom;
 };
 
 // The old avatar picture: its catalogue picture only.

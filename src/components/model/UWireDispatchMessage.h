@@ -122,10 +122,10 @@ private:
 
 class TWireComStateChangedMessage : public TWireCustomMessage {
 public:
-    explicit TWireComStateChangedMessage(TWireComState* AState) : FState(AState) {}
-    TWireComState* State() const { return FState; }
+    explicit TWireComStateChangedMessage(const TWireComState* AState) : FState(AState) {}
+    const TWireComState* State() const { return FState; }
 private:
-    TWireComState* FState;
+    const TWireComState* FState;
 };
 
 class TWireGroupEditChangedMessage : public TWireCustomMessage {

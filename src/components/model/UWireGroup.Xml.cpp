@@ -11,6 +11,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UWireControlXmlFixup.h"
+#include "components/model/UWireRepeaterIntf.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireMobileDock.h"
 #include "components/model/UUndoCommands.h"
@@ -464,6 +465,9 @@ void TWireGroup::ImportCom(const QString& AXMLDataStr, TWireComList& AList, cons
     if (FEditMode == TModeGroupEditMode::emCreateDeleteChildDeny && !FIsForceCreateChild)
         return;
     if (AXMLDataStr.isEmpty())
+        return;
+    // A repeater's cell takes no containers of their own and no repeaters.
+    if (IsInRepeater() && !RepeaterAcceptsXML(AXMLDataStr))
         return;
     IPageWorkerCanvas* canvas = Canvas();
     QString text = AXMLDataStr;

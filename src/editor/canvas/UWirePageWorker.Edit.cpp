@@ -185,6 +185,7 @@ void TWirePageWorker::AssignComStateValue(const QList<TWireComponent*>& AComList
         const bool had = before != nullptr;
         const QVariant old = had ? before->Value() : QVariant();
         c->States()->UpdateItem(&AState);
+        c->DispatchEvent(std::make_unique<TWireComStateChangedMessage>(&AState));
         const TWireComState* after = c->States()->FindItem(AState.PropName(), AState.StateType());
         cmd->AddState(c, AState.PropName(), AState.StateType(), had, old, after != nullptr,
                       after ? after->Value() : QVariant());

@@ -1,5 +1,5 @@
-// The old icon kinds (icon button, alarm icon, avatar): sizes and defaults, bitmap icons
-// only, the drawing parts and their places, the stored keys, and a page of them painted on
+// The old icon kinds (icon button, icon label, alarm icon, avatar): sizes and defaults,
+// bitmap icons only, the drawing parts and their places, the stored keys, and a page of them painted on
 // a worker thread.
 #include "InputKindsTestSupport.h"
 #include "PictureKindsTestSupport.h"
@@ -26,7 +26,7 @@ protected:
 
 TEST_F(AbandonIconFixture, KindsAreMadeWithTheirSizesAndTakeBitmapIconsOnly)
 {
-    for (const char* type : {"IconButton", "AlarmIcon", "Webcam"})
+    for (const char* type : {"IconButton", "IconLabel", "AlarmIcon", "Webcam"})
         EXPECT_FALSE(UnbuiltWireKindTypeIDs().contains(QString::fromLatin1(type))) << type;
     auto* button = Make<TWireIconButton>("IconButton");
     ASSERT_NE(button, nullptr);
@@ -191,6 +191,17 @@ TEST_F(AbandonIconFixture, StoredKeysRoundTrip)
     auto* alarmBack = Make<TWireAlarmIcon>("AlarmIcon");
     alarmBack->XMLToProperty(alarmXml.Node);
     EXPECT_EQ(alarmBack->Size(), QSizeF(60, 60));
+    // Width and height follow the size even when the element has none or a bad one.
+    alarmXml.Node.remove_child("Size");
+    alarmXml.Node.attribute("w").set_value(120);
+    alarmXml.Node.attribute("h").set_value(80);
+    ASSERT_STREQ(alarmXml.Node.attribute("w").value(), "120");
+    alarmBack->XMLToProperty(alarmXml.Node);
+    EXPECT_EQ(alarmBack->Size(), QSizeF(60, 60));
+    alarmXml.Set("Size", "big");
+    alarmBack->XMLToProperty(alarmXml.Node);
+    EXPECT_EQ(alarmBack->Size(), QSizeF(60, 60));
+    EXPECT_EQ(alarmBack->AlarmSize()->Value(), 60);
 }
 
 TEST_F(AbandonIconFixture, PaintedOnAWorkerThreadOnEveryPlatform)
@@ -199,6 +210,7 @@ TEST_F(AbandonIconFixture, PaintedOnAWorkerThreadOnEveryPlatform)
       <control controlID="A" controlTypeID="IconButton" x="10" y="10" w="40" h="40" zOrder="0"></control>
       <control controlID="B" controlTypeID="AlarmIcon" x="60" y="10" w="60" h="60" zOrder="1"><Size>60</Size></control>
       <control controlID="C" controlTypeID="Webcam" x="130" y="10" w="200" h="180" zOrder="2"></control>
+      <control controlID="D" controlTypeID="IconLabel" x="10" y="130" w="1" h="1" zOrder="3"><size>40</size></control>
     </controls>)";
     for (const TKindTestPlatform& p : KindTestPlatforms) {
         SCOPED_TRACE(p.Name);
@@ -206,7 +218,9 @@ TEST_F(AbandonIconFixture, PaintedOnAWorkerThreadOnEveryPlatform)
         const QImage img = PaintPageXmlOnWorker(page, p.Platform, QSize(340, 200), failure);
         ASSERT_TRUE(failure.empty()) << failure;
         // Something of each is drawn.
-        for (const QRect r : {QRect(10, 10, 40, 40), QRect(60, 10, 60, 60), QRect(130, 10, 200, 180)}) {
+        // The icon label measures itself when first painted: its icon and its text.
+        for (const QRect r : {QRect(10, 10, 40, 40), QRect(60, 10, 60, 60), QRect(130, 10, 200, 180),
+                              QRect(10, 130, 40, 40), QRect(10, 174, 40, 16)}) {
             int inked = 0;
             for (int y = r.top(); y <= r.bottom(); ++y)
                 for (int x = r.left(); x <= r.right(); ++x)
@@ -214,4 +228,133 @@ TEST_F(AbandonIconFixture, PaintedOnAWorkerThreadOnEveryPlatform)
             EXPECT_GT(inked, 10) << r.x();
         }
     }
+}
+
+TEST_F(AbandonIconFixture, TheIconLabelStartsWithItsTextAndSizesItselfToIconAndText)
+{
+    auto* label = Make<TWireIconLabel>("IconLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Text(), QStringLiteral("Text"));
+    EXPECT_FALSE(label->BorderVisible());
+    EXPECT_EQ(label->SizeModes(), TComSizeModes());
+    EXPECT_EQ(label->TextSize(), 14) << "web pages take 14";
+    EXPECT_EQ(label->TextDirection(), TWireIconLabelDirection::WiTextBottom);
+    EXPECT_EQ(label->IconSize()->Value(), 24);
+    // An empty text brings the default text back.
+    label->SetText(QStringLiteral("Inbox"));
+    label->SetText(QString());
+    EXPECT_EQ(label->Text(), QStringLiteral("Text"));
+
+    struct TCase {
+        TWireIconLabelDirection Direction;
+        QSizeF Size;
+        QRectF Icon, Text;
+    } cases[] = {
+        {TWireIconLabelDirection::WiTextLeft, {58, 24}, {34, 0, 24, 24}, {0, 0, 30, 24}},
+        {TWireIconLabelDirection::WiTextRight, {58, 24}, {0, 0, 24, 24}, {28, 0, 30, 24}},
+        {TWireIconLabelDirection::WiTextBottom, {34, 44}, {5, 0, 24, 24}, {0, 28, 34, 16}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.Direction));
+        // Icon 24, padded text 30 wide and 16 high.
+        EXPECT_EQ(TWireIconLabel::MeasuredSize(24, c.Direction, 30, 16), c.Size);
+        EXPECT_EQ(TWireIconLabel::IconSquare(c.Size, 24, c.Direction), c.Icon);
+        EXPECT_EQ(TWireIconLabel::LabelTextRect(c.Size, 24, c.Direction), c.Text);
+    }
+    // A tall text beside the icon sets the height.
+    EXPECT_EQ(TWireIconLabel::MeasuredSize(24, TWireIconLabelDirection::WiTextLeft, 30, 30), QSizeF(58, 34));
+
+    // The component follows its text, direction and icon size once painted.
+    label->SetText(QStringLiteral("Inbox"));
+    Painted(label);
+    const QSizeF bottom = label->Size();
+    EXPECT_GE(bottom.height(), 24 + 4 + 10);
+    label->SetTextDirection(TWireIconLabelDirection::WiTextRight);
+    Painted(label);
+    EXPECT_GT(label->Width(), bottom.width());
+    EXPECT_EQ(label->Height(), std::max(24.0, bottom.height() - 24 - 4 + 4));
+    TRange big(40, 8, 128, 2);
+    label->SetIconSize(&big);
+    Painted(label);
+    EXPECT_EQ(label->Height(), 40);
+}
+
+TEST_F(AbandonIconFixture, TheIconLabelRecoloursItsIconAndDrawsTheFrameWhenBordered)
+{
+    auto* label = Make<TWireIconLabel>("IconLabel");
+    label->SetText(QStringLiteral("A"));
+    TIconAssetData asset;
+    asset.SetID(QStringLiteral("black.png"));
+    QImage black(4, 4, QImage::Format_ARGB32);
+    black.fill(Qt::black);
+    asset.SetBitmap(black);
+    label->SetIconData(&asset);
+    label->SetColor(0xFFFF0000);
+    QImage img = Painted(label);
+    const QRectF icon = TWireIconLabel::IconSquare(label->Size(), 24, TWireIconLabelDirection::WiTextBottom);
+    EXPECT_TRUE(IsNearColor(img.pixel(icon.center().toPoint()), Qt::red, 30));
+    EXPECT_TRUE(IsNearColor(img.pixel(icon.topLeft().toPoint() + QPoint(1, 1)), Qt::red, 30));
+    // With the border the icon shrinks by a tenth of its size on every side.
+    label->SetBorderVisible(true);
+    img = Painted(label);
+    EXPECT_FALSE(IsNearColor(img.pixel(icon.topLeft().toPoint() + QPoint(1, 1)), Qt::red, 30));
+    EXPECT_TRUE(IsNearColor(img.pixel(icon.center().toPoint()), Qt::red, 30));
+
+    // A glyph is refused quietly; no icon gives the catalogue picture again.
+    TSvgAssetData glyph;
+    glyph.SetFontName(QStringLiteral("tvFix"));
+    glyph.SetFontCode(0xE900);
+    EXPECT_NO_THROW(label->SetSvgData(&glyph));
+    EXPECT_EQ(label->IconData().GetID(), QStringLiteral("black.png"));
+    label->SetIconData(nullptr);
+    EXPECT_TRUE(label->IconData().IsEmpty());
+}
+
+TEST_F(AbandonIconFixture, TheIconLabelsKeysRoundTripAndBadValuesReadAsDefaults)
+{
+    auto* label = Make<TWireIconLabel>("IconLabel");
+    TKindXml fresh(label);
+    for (const char* key : {"iconDirection", "size", "rotationAngle", "FlipHorizontal", "FlipVertical"})
+        EXPECT_EQ(fresh.Value(key), nullptr) << key;
+    TIconAssetData asset;
+    MakeCorner(asset);
+    asset.SetURL(QStringLiteral("/tmp/corner.png"));
+    label->SetIconData(&asset);
+    label->SetRotationAngle(TRotationAngle::TdTwoHundredSeventy);
+    label->SetFlipHorizontal(true);
+    label->SetTextDirection(TWireIconLabelDirection::WiTextLeft);
+    label->SetText(QStringLiteral("Mail"));
+    TRange size(48, 8, 128, 2);
+    label->SetIconSize(&size);
+    TKindXml xml(label);
+    EXPECT_STREQ(xml.Value("iconDirection"), "WiTextLeft");
+    EXPECT_STREQ(xml.Value("size"), "48");
+    EXPECT_STREQ(xml.Value("rotationAngle"), "TdTwoHundredSeventy");
+    EXPECT_STREQ(xml.Value("FlipHorizontal"), "True");
+    EXPECT_STREQ(xml.Value("URL"), "/tmp/corner.png");
+    EXPECT_STREQ(xml.Node.child("icon").child("ID").text().get(), "corner.png");
+
+    auto* back = Make<TWireIconLabel>("IconLabel");
+    back->XMLToProperty(xml.Node);
+    EXPECT_EQ(back->Text(), QStringLiteral("Mail"));
+    EXPECT_EQ(back->TextDirection(), TWireIconLabelDirection::WiTextLeft);
+    EXPECT_EQ(back->RotationAngle(), TRotationAngle::TdTwoHundredSeventy);
+    EXPECT_TRUE(back->FlipHorizontal());
+    EXPECT_FALSE(back->FlipVertical());
+    EXPECT_EQ(back->IconData().GetID(), QStringLiteral("corner.png"));
+    // A stored size takes the older range: step 4 up to 64.
+    EXPECT_EQ(back->IconSize()->Value(), 48);
+    EXPECT_EQ(back->IconSize()->Frequency(), 4);
+    EXPECT_EQ(back->IconSize()->Max(), 64);
+    TKindXml again(back);
+    for (const char* key : {"iconDirection", "size", "rotationAngle", "FlipHorizontal", "URL"})
+        EXPECT_STREQ(again.Value(key), xml.Value(key)) << key;
+
+    xml.Set("size", "big");
+    xml.Set("iconDirection", "WiSideways");
+    xml.Set("rotationAngle", "TdSome");
+    back->XMLToProperty(xml.Node);
+    EXPECT_EQ(back->IconSize()->Value(), 32);
+    EXPECT_EQ(back->TextDirection(), TWireIconLabelDirection::WiTextBottom);
+    EXPECT_EQ(back->RotationAngle(), TRotationAngle::TdZero);
 }

@@ -57,24 +57,19 @@ TEST_F(KindFactoryFixture, TableHoldsEveryStoredIdentifierOnceAndExactly)
     EXPECT_EQ(classOf("Avatar(Mobile)"), QStringLiteral("TWireAvatarMobile"));
 }
 
-TEST_F(KindFactoryFixture, BuiltRowsCreateTheirClassAndUnbuiltRowsAreRefusedAsUnknown)
+TEST_F(KindFactoryFixture, EveryRowIsBuiltAndCreatesItsClass)
 {
-    ASSERT_FALSE(UnbuiltWireKindTypeIDs().isEmpty());
+    EXPECT_EQ(UnbuiltWireKindTypeIDs(), QStringList());
     for (const TWireKindRow& r : WireKindTable()) {
         SCOPED_TRACE(r.TypeID.toStdString());
-        if (r.Built) {
-            TWireComponent* c = Page.Add(r.TypeID);
-            ASSERT_NE(c, nullptr);
-            EXPECT_EQ(QString::fromLatin1(c->metaObject()->className()), r.ClassName);
-            EXPECT_EQ(c->TypeID(), r.TypeID);
-            EXPECT_EQ(c->ParentGroup(), Page.Root.get());
-            EXPECT_EQ(Page.Root->Items().last(), c);
-        } else {
-            EXPECT_TRUE(UnbuiltWireKindTypeIDs().contains(r.TypeID));
-            const int before = Page.Root->Count();
-            EXPECT_EQ(testsupport::MessageOf<Exception>([&] { Page.Add(r.TypeID); }), r.TypeID + QStringLiteral(" not found."));
-            EXPECT_EQ(Page.Root->Count(), before);
-        }
+        EXPECT_TRUE(r.Built);
+        EXPECT_TRUE(TWireFactory::IsRegistered(r.TypeID));
+        TWireComponent* c = Page.Add(r.TypeID);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(QString::fromLatin1(c->metaObject()->className()), r.ClassName);
+        EXPECT_EQ(c->TypeID(), r.TypeID);
+        EXPECT_EQ(c->ParentGroup(), Page.Root.get());
+        EXPECT_EQ(Page.Root->Items().last(), c);
     }
 }
 

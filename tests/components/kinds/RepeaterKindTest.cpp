@@ -321,3 +321,31 @@ TEST(RepeaterKindPage, RepeatersPaintOnAWorkerThreadOnEveryPlatform)
         EXPECT_TRUE(NearbyColor(img, QPoint(50, 121), QColor(0, 0, 255), 1));
     }
 }
+
+TEST(RepeaterKindPage, AThousandCellsLoadAndPaint)
+{
+    EnsureKindEnvironment();
+    // 25 columns and 40 rows of 30 x 20 cells, 10 apart, each with its red shape at (5, 5).
+    QString cells;
+    for (int i = 0; i < 1000; ++i)
+        cells += CellXml(QStringLiteral("k%1").arg(i).toLatin1().constData(), (i % 25) * 40, (i / 25) * 30, 30, 20, i,
+                         QStringLiteral("<row>%1</row><col>%2</col>").arg(i / 25).arg(i % 25), QStringLiteral("4294901760"),
+                         QStringLiteral("RC"));
+    const QString xml = RepeaterXml("big", 0, 0, 990, 1190,
+                                    "<itemWidth>30</itemWidth><itemHeight>20</itemHeight><horiGap>10</horiGap>"
+                                    "<vertGap>10</vertGap><borderVisible>False</borderVisible>",
+                                    cells);
+    KindPageLayer page;
+    TWireRepeater* r = LoadRepeater(page, xml);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->Cells().size(), 1000);
+    EXPECT_EQ(r->Rows(), 40);
+    EXPECT_EQ(r->Cols(), 25);
+    EXPECT_EQ(r->Cells().last()->CellBounds(), QRectF(960, 1170, 30, 20));
+    std::string failure;
+    const QImage img = PaintGroupXmlOnWorker("<c>" + xml + "</c>", TWirePlatform::WtWeb, QSize(1000, 1200), true, failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    // The shapes of the first, a middle and the last cell.
+    for (const QPoint at : {QPoint(10, 10), QPoint(12 * 40 + 10, 20 * 30 + 10), QPoint(24 * 40 + 10, 39 * 30 + 10)})
+        EXPECT_TRUE(IsNearColor(img.pixel(at), QColor(255, 0, 0))) << at.x() << "," << at.y();
+}

@@ -389,6 +389,23 @@ TEST(GroupCreate, CloneImportAndDeferredChildren)
     EXPECT_NE(imported[0]->ID(), QStringLiteral("E0"));
     EXPECT_EQ(root->GetSelOneItem(), imported[0]);
 
+    // Into a repeater's cell (here the root given a repeat identifier): containers are
+    // refused before anything changes; what is taken gets a fresh repeat identifier.
+    root->SetRepeatID(QStringLiteral("CELL"));
+    const int before = root->Count();
+    TWireComList refused;
+    root->ImportCom("<sheet>" + Ctl("P", "Panel", 0, 0, 5, 5, 0) + "</sheet>", refused, QPointF(1, 1));
+    EXPECT_TRUE(refused.isEmpty());
+    EXPECT_EQ(root->Count(), before);
+    TWireComList taken;
+    root->ImportCom(QStringLiteral(R"(<sheet><control controlID="R" controlTypeID="TestKind" x="0" y="0" w="5" h="5" )"
+                                   R"(zOrder="0" repeatID="OLD"/></sheet>)"),
+                    taken, QPointF(1, 1));
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_FALSE(taken[0]->RepeatID().isEmpty());
+    EXPECT_NE(taken[0]->RepeatID(), QStringLiteral("OLD"));
+    root->SetRepeatID(QString());
+
     // A kind that keeps its children in its element until it resolves them, once.
     TWireFactory::RegisterComponentClass<TDeferredGroup>(QStringLiteral("DeferredContent"));
     Load(canvas, Ctl("S", "DeferredContent", 0, 0, 10, 10, 0,

@@ -298,6 +298,7 @@ const QHash<QString, TWireFactory::TCreator>& BuiltKindCreators()
         {QStringLiteral("Svg"), CreatorOf<TWireSvg>()},
         {QStringLiteral("Icon"), CreatorOf<TWireIcon>()},
         {QStringLiteral("IconButton"), CreatorOf<TWireIconButton>()},
+        {QStringLiteral("IconLabel"), CreatorOf<TWireIconLabel>()},
         {QStringLiteral("AlarmIcon"), CreatorOf<TWireAlarmIcon>()},
         {QStringLiteral("Webcam"), CreatorOf<TWireAvatar>()},
         {QStringLiteral("Table"), CreatorOf<TWireTable>()},
