@@ -67,7 +67,7 @@ TFrm_AddComToLibDlg::TFrm_AddComToLibDlg(QWidget* AOwner) : TFrm_Dialog(AOwner)
     connect(Combo_UserLibs, &QComboBox::currentIndexChanged, this, [this] { UpdateYes(); });
     connect(Btn_Yes, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    SetFormWidth(420);
+    resize(420 + KMarginLeft + KMarginRight, 220 + KMarginTop + KMarginBottom);
 }
 
 void TFrm_AddComToLibDlg::InitStringResource()
