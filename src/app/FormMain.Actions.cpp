@@ -28,7 +28,6 @@
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
-#include "Libs/KvComs/UWireColorsManager.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UUndoCommands.h"
@@ -818,8 +817,8 @@ void TFrm_Main::UpdateActionStates()
     set("Act_Replace", w && FProjectManager);
     set("Act_ExportControlFragment", N > 0 && !preview);
     set("Act_ImportControlFragment", w && !preview);
-    // Undo waits while a colour pop-up is open: its choice is not in the history yet.
-    const bool historyFree = FPropContainer && !ColorsManager().IsPopup();
+    // A colour drop-down records each choice as it is made, so undo need not wait for it to close.
+    const bool historyFree = FPropContainer != nullptr;
     set("Act_Undo", undo && undo->CanUndo() && !preview && historyFree);
     set("Act_Redo", undo && undo->CanRedo() && !preview && historyFree);
     for (const char* name : {"Act_ZoomIn", "Act_ZoomOut", "Act_ZoomNone", "Act_DisplayGrid", "Act_AlignGrid"})
