@@ -14,28 +14,13 @@
 #include "Tavren/USysUtils.h"
 
 namespace {
-const char* const kTrue = "True";
-const char* const kFalse = "False";
 // The name of a component added without one.
 const QString kDefaultComName = QString::fromUtf8("\xe6\x88\x91\xe7\x9a\x84\xe8\xb5\x84\xe6\xba\x90");
 
-void SetAttr(pugi::xml_node ANode, const char* AName, const QString& AValue)
-{
-    pugi::xml_attribute a = ANode.attribute(AName);
-    if (!a)
-        a = ANode.append_attribute(AName);
-    a.set_value(AValue.toUtf8().constData());
-}
-
-void SetBool(pugi::xml_node ANode, const char* AName, bool AValue)
-{
-    SetAttr(ANode, AName, QString::fromLatin1(AValue ? kTrue : kFalse));
-}
-
-// Booleans read leniently: anything but a true text is false.
+// Booleans read leniently: a missing or unreadable value is false.
 bool ReadBool(const pugi::xml_node& ANode, const char* AName)
 {
-    return QString::fromUtf8(ANode.attribute(AName).value()).compare(QLatin1String(kTrue), Qt::CaseInsensitive) == 0;
+    return ReadXmlAttrBool(ANode, AName, false);
 }
 
 QString ReadText(const pugi::xml_node& ANode, const char* AName)
@@ -239,11 +224,11 @@ TWireUserLibComAsset* TWireUserLibAsset::Add(const TWireUserLibComAssetEntry& AE
         pugi::xml_document index;
         LoadXmlFromFile(index, GetIndexPath());
         pugi::xml_node n = index.document_element().append_child("component");
-        SetAttr(n, "id", id);
-        SetAttr(n, "name", UrlEncodeSafe(name));
-        SetBool(n, "isdeleted", false);
-        SetAttr(n, "createtime", LocaleTimeText(QDateTime::currentDateTime()));
-        SetAttr(n, "owner", QString::number(FGroup->OwnerID.toInt()));
+        WriteXmlAttrStr(n, "id", id);
+        WriteXmlAttrStr(n, "name", UrlEncodeSafe(name));
+        WriteXmlAttrBool(n, "isdeleted", false);
+        WriteXmlAttrStr(n, "createtime", LocaleTimeText(QDateTime::currentDateTime()));
+        WriteXmlAttrStr(n, "owner", QString::number(FGroup->OwnerID.toInt()));
         SaveXmlToFile(index, GetIndexPath());
     } catch (const Exception& e) {
         TLogger::GetInstance()->Warn(QStringLiteral("User library index not updated: %1").arg(e.Message()));
@@ -361,25 +346,25 @@ QString TWireUserLibGroup::Add(const QString& AName, const QString& ADescription
         pugi::xml_document doc;
         LoadXmlFromFile(doc, GetIndexPath());
         pugi::xml_node n = doc.document_element().append_child("lib");
-        SetAttr(n, "id", id);
-        SetAttr(n, "name", UrlEncodeSafe(AName));
-        SetAttr(n, "description", UrlEncodeSafe(ADescription));
-        SetAttr(n, "libid", QString());
-        SetAttr(n, "version", QStringLiteral("1"));
-        SetAttr(n, "ownerid", OwnerID);
-        SetAttr(n, "owneremail", OwnerEmail);
-        SetAttr(n, "ownername", UrlEncodeSafe(OwnerName));
-        SetBool(n, "share", false);
-        SetAttr(n, "sharecount", QStringLiteral("0"));
-        SetBool(n, "ismotified", true);
-        SetBool(n, "show", true);
-        SetBool(n, "isdeleted", false);
-        SetBool(n, "isneeddownload", false);
-        SetBool(n, "isclouddeleted", false);
-        SetBool(n, "ispubliclib", false);
-        SetBool(n, "isaddpubliclib", false);
-        SetAttr(n, "previewurl", QString());
-        SetBool(n, "isthumbmotified", false);
+        WriteXmlAttrStr(n, "id", id);
+        WriteXmlAttrStr(n, "name", UrlEncodeSafe(AName));
+        WriteXmlAttrStr(n, "description", UrlEncodeSafe(ADescription));
+        WriteXmlAttrStr(n, "libid", QString());
+        WriteXmlAttrStr(n, "version", QStringLiteral("1"));
+        WriteXmlAttrStr(n, "ownerid", OwnerID);
+        WriteXmlAttrStr(n, "owneremail", OwnerEmail);
+        WriteXmlAttrStr(n, "ownername", UrlEncodeSafe(OwnerName));
+        WriteXmlAttrBool(n, "share", false);
+        WriteXmlAttrStr(n, "sharecount", QStringLiteral("0"));
+        WriteXmlAttrBool(n, "ismotified", true);
+        WriteXmlAttrBool(n, "show", true);
+        WriteXmlAttrBool(n, "isdeleted", false);
+        WriteXmlAttrBool(n, "isneeddownload", false);
+        WriteXmlAttrBool(n, "isclouddeleted", false);
+        WriteXmlAttrBool(n, "ispubliclib", false);
+        WriteXmlAttrBool(n, "isaddpubliclib", false);
+        WriteXmlAttrStr(n, "previewurl", QString());
+        WriteXmlAttrBool(n, "isthumbmotified", false);
         SaveXmlToFile(doc, GetIndexPath());
 
         const QDir group(FPath);
@@ -387,10 +372,10 @@ QString TWireUserLibGroup::Add(const QString& AName, const QString& ADescription
         group.mkpath(id + QStringLiteral("/images"));
         pugi::xml_document index;
         pugi::xml_node root = index.append_child("lib");
-        SetAttr(root, "id", id);
-        SetAttr(root, "name", UrlEncodeSafe(AName));
-        SetAttr(root, "description", UrlEncodeSafe(ADescription));
-        SetAttr(root, "version", QStringLiteral("1"));
+        WriteXmlAttrStr(root, "id", id);
+        WriteXmlAttrStr(root, "name", UrlEncodeSafe(AName));
+        WriteXmlAttrStr(root, "description", UrlEncodeSafe(ADescription));
+        WriteXmlAttrStr(root, "version", QStringLiteral("1"));
         SaveXmlToFile(index, group.filePath(id + QStringLiteral("/index.xml")));
     } catch (const Exception& e) {
         TLogger::GetInstance()->Warn(QStringLiteral("User library not created: %1").arg(e.Message()));
@@ -427,7 +412,7 @@ bool TWireUserLibGroup::MarkModified(const QString& ALibGuid)
         pugi::xml_node n = FindLibNode(doc, ALibGuid);
         if (!n)
             return false;
-        SetBool(n, "ismotified", true);
+        WriteXmlAttrBool(n, "ismotified", true);
         SaveXmlToFile(doc, GetIndexPath());
         return true;
     } catch (const Exception&) {
