@@ -1096,3 +1096,22 @@ TEST_F(EditCommandsTest, AddingTheSelectionToAUserLibrary)
     ASSERT_EQ(lib->AssetList().size(), 2u);
     EXPECT_EQ(lib->GetAvailableComCount(), 2);
 }
+
+TEST_F(EditCommandsTest, PasteIntoAnotherProjectOpenedInTheWindow)
+{
+    Click({150, 175});
+    Key(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(W()->CloseProject(false));
+    FFile = OpenNewProject(QStringLiteral("Other.wf"));
+    ASSERT_FALSE(FFile.isEmpty());
+    FocusPage();
+    ASSERT_EQ(Root()->Count(), 0);
+    CheckUndoRedo("Ctrl+V in the other project", [&] { Key(Qt::Key_V, Qt::ControlModifier); });
+    ASSERT_EQ(Root()->Count(), 1);
+    TWireComponent* pasted = Root()->Items().first();
+    EXPECT_EQ(pasted->TypeID(), "Shape");
+    EXPECT_EQ(QRectF(pasted->X(), pasted->Y(), pasted->Width(), pasted->Height()), QRectF(120, 160, 60, 30))
+        << "the first paste keeps the place";
+    EXPECT_EQ(Worker()->ActiveGroup()->SelItems(), TWireComList{pasted});
+    SaveAndReopenEqual();
+}
