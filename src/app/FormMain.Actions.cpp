@@ -11,6 +11,8 @@
 #include "app/FormSmallDialogs.h"
 #include "app/FormTextSearchAndReplace.h"
 #include "app/UComFragment.h"
+#include "libraries/userlibs/UUserLibAssets.h"
+#include "libraries/userlibs/UUserLibManager.h"
 #include "PWirefold/Export/FormExportApp.h"
 #include "PWirefold/Export/FormExportHtml.h"
 #include "PWirefold/Export/Presenter.LocalWebServer.h"
@@ -450,6 +452,25 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         if (!w->ActiveGroup()->SelItems().isEmpty())
             TransToImage(w, w->ActiveGroup()->SelItems().first());
     });
+    c["Act_AddComToUserlib"] = onWorker([this](TWirePageWorker* w) {
+        const TWireComList sel = w->ActiveGroup()->SelItems();
+        if (sel.isEmpty())
+            return;
+        UserLibManager().OnAddComToLib = [this](TWireUserLibAsset* ALib, const QString& AName) {
+            if (FPageWorker && ALib && ALib->CheckPermission())
+                FPageWorker->AddComToUserLib(ALib, AName);
+        };
+        UserLibManager().ShowAddComToMyLibDlg(this, sel.first()->Caption());
+    });
+    c["Act_TranstoPopupPanel"] = onWorker([](TWirePageWorker* w) {
+        const TWireComList sel = w->ActiveGroup()->SelItems();
+        if (sel.isEmpty())
+            return;
+        if (std::all_of(sel.begin(), sel.end(), [](TWireComponent* c) { return TWireFactory::CanTranstlateToPopup(c); }))
+            TransToPopupPanel(w);
+        else
+            TAlert::Ok(MessageTexts[msgComTranstoPopupPanelWarning]);
+    });
     c["Act_TranstoRepeater"] = onWorker([](TWirePageWorker* w) {
         if (TWireFactory::CanTranstlateToRepeater(w->ActiveGroup()->SelItems()))
             TransToRepeater(w);
@@ -789,6 +810,10 @@ void TFrm_Main::UpdateActionStates()
     for (const char* name : {"Act_ExportImages", "Act_PrintCurrentPage", "Act_PrintAllPages"})
         set(name, project);
     set("Act_TransToImg", N > 0 && !preview);
+    set("Act_TranstoPopupPanel", N > 0 && !preview);
+    set("Act_AddComToUserlib", N > 0 && !preview);
+    if (QAction* add = Action(QStringLiteral("Act_AddComToUserlib")))
+        add->setProperty("menuHidden", N == 0);
     set("Act_TranstoRepeater", N > 0 && !preview && TWireFactory::CanTranstlateToRepeater(sel));
     set("Act_CloneCom", N > 0 && !anyLocked);
     set("Act_LockCom", N > 0);
@@ -804,8 +829,10 @@ void TFrm_Main::UpdateActionStates()
     set("Act_Replace", w && FProjectManager);
     set("Act_ExportControlFragment", N > 0 && !preview);
     set("Act_ImportControlFragment", w && !preview);
-    set("Act_Undo", undo && undo->CanUndo() && !preview);
-    set("Act_Redo", undo && undo->CanRedo() && !preview);
+    // A colour drop-down records each choice as it is made, so undo need not wait for it to close.
+    const bool historyFree = FPropContainer != nullptr;
+    set("Act_Undo", undo && undo->CanUndo() && !preview && historyFree);
+    set("Act_Redo", undo && undo->CanRedo() && !preview && historyFree);
     for (const char* name : {"Act_ZoomIn", "Act_ZoomOut", "Act_ZoomNone", "Act_DisplayGrid", "Act_AlignGrid"})
         set(name, w != nullptr);
     set("Act_ProjectSaveAs", w && FProjectManager && !FProjectManager->GetIsTeamProject());
@@ -836,6 +863,7 @@ void TFrm_Main::UpdateActionStates()
         fill->setVisible(fillResources);
     if (auto* button = Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_AutoFit")))
         button->setVisible(fillResources);
+    ApplyProjectRules(preview);
     set("Act_FormatPainter", one && !preview && !TWireFactory::IsInvisualInteractiveCom(one->TypeID())
                                  && !one->inherits("TWireTable"));
     // Paste style: a style source, and not a single table.
@@ -884,6 +912,31 @@ void TFrm_Main::UpdateActionStates()
         edit->setEnabled(shown);
     }
     GateActionsForPreview(preview);
+}
+
+void TFrm_Main::ApplyProjectRules(bool APreview)
+{
+    const auto show = [this](const char* AName, bool AVisible) {
+        if (QAction* a = Action(QString::fromLatin1(AName)))
+            a->setVisible(AVisible);
+    };
+    const bool project = FProjectManager != nullptr;
+    const bool document = project && FProjectManager->GetDocument();
+    const bool team = project && FProjectManager->GetIsTeamProject();
+    const bool worker = FPageWorker != nullptr;
+    if (QAction* a = Action(QStringLiteral("Act_ProjectNew")))
+        a->setEnabled(!worker || !APreview);
+    show("Act_ProjectClose", worker);
+    show("Act_PasteCom", worker);
+    // A team project is kept on the team's server: no mind map and no upgrade to a team file.
+    show("Act_MindMap", !team && project && worker && document);
+    show("Act_EnterpriseUpdateToTeamFile", !team && project);
+    show("Act_EnterpriseExportMP", team && worker);
+    const TWirePlatform platform = worker ? FPageWorker->ProjectParams().WirePlatform : TWirePlatform::WtWeb;
+    show("Act_ShowFlowChart", project && worker && document && IsMobilePlatform(platform));
+    for (const char* name : {"Act_ProjectTemplateUpload", "Act_ProjectExampleUpload", "Act_UploadToVexo"})
+        show(name, false);
+    show("Act_LinkedIn", !IsChineseInterface());
 }
 
 void TFrm_Main::SetEditShortcutsEnabled(bool AValue)

@@ -14,6 +14,10 @@
 #include "components/model/UWireComModels.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWorker.Types.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QEvent>
@@ -133,6 +137,12 @@ void TFrm_Main::WirePanels()
         {"Btn_AutoFit", "Act_AutoFit"}};
     for (const auto& [name, action] : bound)
         BindToolButton(button(name), Action(QString::fromLatin1(action)));
+    // The flow chart is for phone and tablet projects: its button shows only there.
+    if (QToolButton* flow = button("Btn_ShowFlowChart"))
+        if (QAction* a = Action(QStringLiteral("Act_ShowFlowChart"))) {
+            flow->setVisible(a->isVisible());
+            connect(a, &QAction::changed, flow, [flow, a] { flow->setVisible(a->isVisible()); });
+        }
     // Ungroup is the group command's other face: it acts by the command's tag.
     BindToolButton(button("Btn_UnGroup"), Action(QStringLiteral("Act_Group")));
     // A double click on a column splitter folds its panel away or back; a drag keeps the width.
@@ -258,7 +268,16 @@ void TFrm_Main::BuildLibraries(QWidget* AParent)
     Pnl_Icons->setObjectName(QStringLiteral("Pnl_Icons"));
     GetIconManager()->CreateLibPanel(Pnl_Icons);
     // A search result chosen in the icon panel goes onto the page as an icon.
-    GetIconManager()->Event().OnSearchEvent = [this](TWireBaseIconAsset* AAsset) { InsertIconAsset(AAsset); };
+    // With components selected that all show icons, they take the icon instead.
+    GetIconManager()->Event().OnSearchEvent = [this](TWireBaseIconAsset* AAsset) {
+        const QList<TWireComponent*> sel =
+            FPageWorker && FPageWorker->ActiveGroup() ? FPageWorker->ActiveGroup()->SelItems() : QList<TWireComponent*>();
+        if (!sel.isEmpty()
+            && std::all_of(sel.begin(), sel.end(), [](TWireComponent* c) { return dynamic_cast<IComIconAsset*>(c); }))
+            FPageWorker->SetComsIconAsset(AAsset, sel);
+        else
+            InsertIconAsset(AAsset);
+    };
     GetIconManager()->Event().OnEndDragEvent = [this](QObject*, TWireBaseIconAsset*) {
         if (FPageWorker && !IsDragDrop())
             FPageWorker->HideTopLayer();

@@ -340,6 +340,8 @@ private:
     void FormClose();
     void FormFocusChanged(QWidget* ANew);
     void SetActionListSuspended(bool AValue);
+    // The rules of the project, team and cloud commands (visibility and the new-project command).
+    void ApplyProjectRules(bool APreview);
     void SetEditShortcutsEnabled(bool AValue);
     void SetProjectOpenState(bool AIsOpen);
     void ShowLeftPanel();

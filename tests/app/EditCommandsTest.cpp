@@ -4,6 +4,11 @@
 #include "CanvasWindowFixture.h"
 #include "app/FrameComLayout.h"
 
+#include "components/kinds/UWirePopupPanels.h"
+#include "libraries/userlibs/FormAddComToLibDlg.h"
+#include "libraries/userlibs/UUserLibAssets.h"
+#include "libraries/userlibs/UUserLibManager.h"
+#include "support/TestSupport.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/interaction/UWireInteractiveData.h"
@@ -26,6 +31,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QPainter>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -35,9 +41,12 @@
 #include <QMenu>
 #include <QTimer>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QComboBox>
 #include <QCursor>
 #include <QTest>
 #include <QToolButton>
+#include <array>
 #include <functional>
 
 namespace {
@@ -225,7 +234,7 @@ TEST_F(EditCommandsTest, CatalogueShortcutsAndStatesFollowTheRules)
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(key))) << name;
     }
     // Commands of later parts stand disabled, with their hint.
-    for (const char* name : {"Act_CloudProjectSync", "Act_CropImage", "Act_TranstoPopupPanel"}) {
+    for (const char* name : {"Act_CloudProjectSync", "Act_CropImage"}) {
         QAction* a = W()->Action(QString::fromLatin1(name));
         EXPECT_FALSE(a->isEnabled()) << name;
         EXPECT_FALSE(a->toolTip().isEmpty()) << name;
@@ -900,4 +909,209 @@ TEST_F(EditCommandsTest, ConvertToImageFromTheComponentMenu)
     ASSERT_TRUE(choose(group->mapToItem(Worker()->Content(), QPointF(5, 5))));
     EXPECT_TRUE(question.contains(QStringLiteral("interactions and links"))) << question.toStdString();
     EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+}
+
+TEST_F(EditCommandsTest, ConvertToAPopupPanelFromTheComponentMenu)
+{
+    Click({60, 115});
+    Click({150, 175}, Qt::ShiftModifier);
+    ASSERT_EQ(Selected(), (QStringList{"a", "b"}));
+    CheckUndoRedo("convert to a pop-up panel",
+                  [&] { ASSERT_TRUE(ChooseFromComponentMenu({150, 175}, "Act_TranstoPopupPanel")); });
+    EXPECT_EQ(Com("a"), nullptr);
+    EXPECT_EQ(Com("b"), nullptr);
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems().size(), 1);
+    auto* popup = qobject_cast<TWirePopupPanel*>(Worker()->ActiveGroup()->SelItems().first());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->ParentGroup(), Root());
+    EXPECT_EQ(popup->pos(), QPointF(20, 100)) << "at the selection's top-left corner";
+    // The content covers the selection's place and holds copies under new identifiers,
+    // where they stood relative to each other.
+    auto* content = qobject_cast<TWireGroup*>(popup->Content());
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(QRectF(content->pos(), content->Size()), QRectF(20, 100, 160, 90));
+    ASSERT_EQ(content->Count(), 2);
+    QList<QRectF> places;
+    for (TWireComponent* c : content->Items()) {
+        EXPECT_NE(c->ID(), "a");
+        EXPECT_NE(c->ID(), "b");
+        EXPECT_EQ(c->TypeID(), "Shape");
+        places << QRectF(c->X(), c->Y(), c->Width(), c->Height());
+    }
+    EXPECT_EQ(places, (QList<QRectF>{QRectF(0, 0, 80, 30), QRectF(100, 60, 60, 30)}));
+    EXPECT_EQ(Com("c")->ParentGroup(), Root()) << "what was not selected stays";
+
+    // A pop-up panel cannot become one: a message, and the page stays as it was.
+    const QString before = PageDom(Worker());
+    QString text;
+    AnswerNextBox(&text, "BtnOk");
+    ASSERT_TRUE(ChooseFromComponentMenu(popup->mapToItem(Worker()->Content(), QPointF(5, 5)), "Act_TranstoPopupPanel"));
+    EXPECT_EQ(text, "Cannot convert current component to pop-up panel.");
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+    // The window has its commands back once the box is gone, as a desktop gives it the focus again.
+    ASSERT_TRUE(ActivateAnew(W()));
+    SaveAndReopenEqual();
+}
+
+TEST_F(EditCommandsTest, ProjectAndTeamRulesShowAndEnableTheProjectCommands)
+{
+    enum State { Personal, Preview, Team, NoProject };
+    struct Row {
+        const char* Name;
+        bool Visible; // false: the row checks the enabled state
+        std::array<bool, 4> Value; // Personal, Preview, Team, NoProject
+    };
+    const std::vector<Row> rows = {
+        {"Act_ProjectNew", false, {true, false, true, true}},
+        {"Act_ProjectSaveAs", false, {true, false, false, false}},
+        {"Act_PasteCom", false, {true, false, true, false}},
+        {"Act_SelAllCom", false, {true, false, true, false}},
+        {"Act_CloudProjectSync", false, {false, false, false, false}}, // comes with the cloud
+        {"Act_ProjectClose", true, {true, true, true, false}},
+        {"Act_PasteCom", true, {true, true, true, false}},
+        {"Act_MindMap", true, {true, true, false, false}},
+        {"Act_EnterpriseUpdateToTeamFile", true, {true, true, false, false}},
+        {"Act_EnterpriseExportMP", true, {false, false, true, false}},
+        {"Act_ShowFlowChart", true, {false, false, false, false}}, // a web project
+        {"Act_AutoFit", true, {false, false, false, false}},
+        {"Act_ProjectTemplateUpload", true, {false, false, false, false}},
+        {"Act_UploadToVexo", true, {false, false, false, false}},
+        {"Act_LinkedIn", true, {true, true, true, true}},
+    };
+    const auto check = [&](State AState, const char* AName) {
+        W()->UpdateActionStates();
+        for (const Row& r : rows) {
+            QAction* a = W()->Action(QString::fromLatin1(r.Name));
+            ASSERT_TRUE(a) << r.Name;
+            EXPECT_EQ(r.Visible ? a->isVisible() : a->isEnabled(), r.Value[AState])
+                << AName << ": " << r.Name << (r.Visible ? " shown" : " enabled");
+        }
+    };
+    check(Personal, "a personal project");
+    auto* flow = W()->findChild<QToolButton*>(QStringLiteral("Btn_ShowFlowChart"));
+    ASSERT_NE(flow, nullptr);
+    EXPECT_TRUE(flow->isHidden()) << "a web project shows no flow chart button";
+
+    // While the prototype runs, no new project and no paste.
+    StartPreviewRun();
+    check(Preview, "the prototype running");
+    StopPreviewRun();
+
+    // A team project: saved on the team's side, without mind map or upgrade.
+    W()->ProjectManager()->GetDocument()->ProjectParam()->ProjectType = TWireProjectType::ptTeamProject;
+    check(Team, "a team project");
+    W()->ProjectManager()->GetDocument()->ProjectParam()->ProjectType = TWireProjectType::ptPersonalProject;
+
+    ASSERT_TRUE(W()->CloseProject(false));
+    check(NoProject, "no project");
+    // Ctrl+W and Ctrl+V do nothing without a project.
+    QTest::keyClick(W()->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(W()->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(W()->PageWorker(), nullptr);
+}
+
+namespace {
+// Runs AAnswer on the add-to-library dialog once it is shown modally.
+void AnswerAddToLibrary(std::function<void(TFrm_AddComToLibDlg*)> AAnswer)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, AAnswer] {
+        auto* dialog = qobject_cast<TFrm_AddComToLibDlg*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        AAnswer(dialog);
+    });
+    timer->start();
+}
+} // namespace
+
+TEST_F(EditCommandsTest, AddingTheSelectionToAUserLibrary)
+{
+    testsupport::TempFolder libs;
+    UserLibManager().SetRootFolder(libs.path());
+    const std::shared_ptr<void> restore(nullptr, [](void*) { UserLibManager().SetRootFolder(QString()); });
+    Click({60, 115});
+    Click({150, 175}, Qt::ShiftModifier);
+    const QString page = PageDom(Worker());
+    const int steps = Steps();
+
+    // No library yet: the dialog asks for a new one; a name with a dot is refused in place.
+    bool offeredChoice = true, refusedDot = false;
+    AnswerAddToLibrary([&](TFrm_AddComToLibDlg* ADialog) {
+        offeredChoice = ADialog->Combo_UserLibs->isVisible();
+        QTest::keyClicks(ADialog->Edt_AddUserLibName, QStringLiteral("My.lib"));
+        QTest::keyClick(ADialog->Edt_Name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ADialog->Edt_Name, QStringLiteral("Pair"));
+        refusedDot = !ADialog->Btn_Yes->isEnabled() && ADialog->Lbl_PopupContent->isVisible();
+        QTest::keyClick(ADialog->Edt_AddUserLibName, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ADialog->Edt_AddUserLibName, QStringLiteral("Mine"));
+        QTest::mouseClick(ADialog->Btn_Yes, Qt::LeftButton);
+    });
+    ASSERT_TRUE(ChooseFromComponentMenu({150, 175}, "Act_AddComToUserlib"));
+    EXPECT_FALSE(offeredChoice);
+    EXPECT_TRUE(refusedDot);
+    TWireUserLibGroup* group = UserLibManager().Group();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->ShowUserLibList().size(), 1);
+    TWireUserLibAsset* lib = group->ShowUserLibList().first();
+    EXPECT_EQ(lib->Info.Name, "Mine");
+    ASSERT_EQ(lib->AssetList().size(), 1u);
+    const TWireUserLibComAsset* com = lib->AssetList().front().get();
+    EXPECT_EQ(com->Info.Name, "Pair");
+    EXPECT_EQ(com->Thumb.size(), QSize(100, 100));
+    QFile sheet(com->SheetFile());
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(sheet.readAll());
+    EXPECT_TRUE(text.contains("<ComponentLib")) << text.toStdString();
+    EXPECT_TRUE(text.contains("controlID=\"a\"") && text.contains("controlID=\"b\"")) << text.toStdString();
+    // Adding changes nothing on the page and records nothing.
+    EXPECT_EQ(DomDifference(page, PageDom(Worker())).toStdString(), "");
+    EXPECT_EQ(Steps(), steps);
+
+    // Read again from the disk, the library lists its component.
+    UserLibManager().SetRootFolder(libs.path());
+    group = UserLibManager().Group();
+    ASSERT_EQ(group->ShowUserLibList().size(), 1);
+    EXPECT_EQ(group->ShowUserLibList().first()->AssetList().size(), 1u);
+
+    // The next time the library is offered; a name of blanks keeps OK disabled.
+    ASSERT_TRUE(ActivateAnew(W()));
+    bool chosen = false, blanksRefused = false;
+    AnswerAddToLibrary([&](TFrm_AddComToLibDlg* ADialog) {
+        chosen = ADialog->Combo_UserLibs->isVisible() && ADialog->Combo_UserLibs->currentText() == "Mine";
+        QTest::keyClick(ADialog->Edt_Name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ADialog->Edt_Name, QStringLiteral("   "));
+        blanksRefused = !ADialog->Btn_Yes->isEnabled();
+        QTest::keyClicks(ADialog->Edt_Name, QStringLiteral("Again"));
+        QTest::keyClick(ADialog->Edt_Name, Qt::Key_Return);
+    });
+    ASSERT_TRUE(ChooseFromComponentMenu({150, 175}, "Act_AddComToUserlib"));
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(blanksRefused);
+    lib = UserLibManager().Group()->ShowUserLibList().first();
+    ASSERT_EQ(lib->AssetList().size(), 2u);
+    EXPECT_EQ(lib->GetAvailableComCount(), 2);
+}
+
+TEST_F(EditCommandsTest, PasteIntoAnotherProjectOpenedInTheWindow)
+{
+    Click({150, 175});
+    Key(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(W()->CloseProject(false));
+    FFile = OpenNewProject(QStringLiteral("Other.wf"));
+    ASSERT_FALSE(FFile.isEmpty());
+    FocusPage();
+    ASSERT_EQ(Root()->Count(), 0);
+    CheckUndoRedo("Ctrl+V in the other project", [&] { Key(Qt::Key_V, Qt::ControlModifier); });
+    ASSERT_EQ(Root()->Count(), 1);
+    TWireComponent* pasted = Root()->Items().first();
+    EXPECT_EQ(pasted->TypeID(), "Shape");
+    EXPECT_EQ(QRectF(pasted->X(), pasted->Y(), pasted->Width(), pasted->Height()), QRectF(120, 160, 60, 30))
+        << "the first paste keeps the place";
+    EXPECT_EQ(Worker()->ActiveGroup()->SelItems(), TWireComList{pasted});
+    SaveAndReopenEqual();
 }

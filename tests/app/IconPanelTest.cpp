@@ -206,3 +206,62 @@ TEST_F(IconPanelTest, TheLibraryMenuSwitchesToClassicIconsAndTagsFilterTheGrid)
     EXPECT_EQ(icon->IconData().GetID(), QStringLiteral("Back.png"));
     EXPECT_FALSE(icon->IsExistFontIcon());
 }
+
+TEST_F(IconPanelTest, AChosenResultGoesToTheSelectedIconsAsOneStep)
+{
+    OpenIconTab();
+    TFrame_IconPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    DragIcon(panel->VectorFrame()->List(), 2, QPointF(120, 90));
+    TWireIcon* icon = SelectedIcon();
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon->SvgData().GetIconFontCode(), 0xE902);
+    const int count = Worker()->RootGroup()->Count();
+    const QString before = PageDom(Worker());
+    const int steps = Steps();
+
+    // The result chosen while an icon is selected becomes that icon's glyph.
+    TKvSearchEdit* search = panel->VectorFrame()->SearchEdit();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("ARROW,D"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return search->SearchResults().size() == 1; }));
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Worker()->RootGroup()->Count(), count) << "nothing new is placed";
+    icon = SelectedIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->SvgData().GetIconFontCode(), 0xE901);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_TRUE(Worker()->CurrentPage()->IsModified());
+    const QString after = PageDom(Worker());
+    QTest::keyClick(Area()->viewport(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+    QTest::keyClick(Area()->viewport(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(DomDifference(after, PageDom(Worker())).toStdString(), "");
+
+    // An icon button of an earlier version takes no glyph: a message, and no step.
+    Worker()->RootGroup()->CreateComItemsByXMLStr(
+        QStringLiteral(R"(<c><control controlID="old" controlTypeID="IconButton" x="300" y="300" w="24" h="24" zOrder="9"/></c>)"),
+        nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    TWireComponent* old = Worker()->RootGroup()->GetComByID(QStringLiteral("old"), false);
+    ASSERT_NE(old, nullptr);
+    QTest::mouseClick(Area()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      Area()->SceneToView(Worker()->ContentToScene(QPointF(312, 312))).toPoint());
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems(), QList<TWireComponent*>{old});
+    const QString unchanged = PageDom(Worker());
+    const int stepsNow = Steps();
+    QString text;
+    AnswerNextBox(&text, "BtnOk");
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(search, QStringLiteral("ARROW,D"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return search->SearchResults().size() == 1; }));
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(text.startsWith("This component was created by an earlier version of Wirefold")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Please replace it with the new \"" + old->DisplayName() + "\"")) << text.toStdString();
+    EXPECT_EQ(DomDifference(unchanged, PageDom(Worker())).toStdString(), "");
+    EXPECT_EQ(Steps(), stepsNow);
+}

@@ -14,6 +14,7 @@
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireTextInputer.h"
 #include "editor/inspector/FramePageProperty.h"
 #include "editor/inspector/FramePropNavigateBar.h"
 #include "PCommon/Pages/UWireDocument.h"
@@ -629,4 +630,41 @@ TEST_F(InspectorTest, DraggingAnOutlineRowReordersItAmongItsSiblingsInOneStep)
     const int steps = Steps();
     drag("a", point("a", 0.97));
     EXPECT_EQ(Steps(), steps) << "onto its own row changes nothing";
+}
+
+TEST_F(InspectorTest, F2GoesToTheOutlinesRenameOrTheCanvasTextEditorByFocus)
+{
+    TOutlineTreeView* outline = W()->Outline();
+    ASSERT_NE(outline, nullptr);
+    QTreeWidget* tree = outline->Tree();
+    TWireTextInputer* inputer = Worker()->TextInputer();
+    Pick("l");
+    const QString page = PageDom(Worker());
+    // The key as the window gets it: the focus decides where it goes.
+    const auto pressF2 = [&] {
+        QTest::keyClick(W()->windowHandle(), Qt::Key_F2);
+        QApplication::processEvents();
+    };
+
+    // On the canvas, F2 opens the text editor on the selected label.
+    Area()->viewport()->setFocus();
+    QApplication::processEvents();
+    pressF2();
+    ASSERT_TRUE(inputer->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), inputer->Edit());
+    QTest::keyClick(inputer->Edit(), Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_FALSE(inputer->isVisible());
+
+    // In the outline, F2 renames the selected row there; the canvas editor stays closed.
+    tree->setFocus();
+    QApplication::processEvents();
+    pressF2();
+    EXPECT_FALSE(inputer->isVisible());
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(tree->isAncestorOf(edit)) << "the name edit is the outline's";
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(DomDifference(page, PageDom(Worker())).toStdString(), "");
 }

@@ -23,12 +23,15 @@ using WireAbandonIcons::TWireIconButtonStyle;
 // What the old icon kinds share: the bitmap icon, its turn and mirroring, and the
 // recoloured bitmap they draw. The icon label is a text component, the others are not.
 template <class TBase>
-class TWireAbandonIconOf : public TBase {
+class TWireAbandonIconOf : public TBase, public IComIconAsset {
 public:
     // A bitmap icon (none clears it); the turn goes back to none.
     void SetIconData(IIconAssetData* AValue);
     // Icon-font glyphs are not for these kinds: refused quietly (logged).
     void SetSvgData(const ISvgAssetData* AValue);
+    void SetIconAsset(IIconAssetData* AValue) override { SetIconData(AValue); }
+    void SetSvgAsset(const ISvgAssetData* AValue) override { SetSvgData(AValue); }
+    bool TakesVectorIcons() const override { return false; }
     const TIconAssetData& IconData() const { return *FIconData; }
     TRotationAngle RotationAngle() const { return FRotationAngle; }
     void SetRotationAngle(TRotationAngle AValue);

@@ -61,7 +61,7 @@ struct TIconButtonLayout {
 
 TIconButtonLayout LayoutIconButton(const TIconButtonLayoutInput& AIn);
 
-class TWireIconButtonBase : public TWireCompositeComBase, public IComTextInputer {
+class TWireIconButtonBase : public TWireCompositeComBase, public IComTextInputer, public IComIconAsset {
     Q_OBJECT
 public:
     TWireIconButtonBase();
@@ -109,6 +109,8 @@ public:
     void SetFlipVertical(bool AValue);
     void SetIconData(IIconAssetData* AValue);
     void SetSvgData(const ISvgAssetData* AValue);
+    void SetIconAsset(IIconAssetData* AValue) override { SetIconData(AValue); }
+    void SetSvgAsset(const ISvgAssetData* AValue) override { SetSvgData(AValue); }
     QString Text() const;
     void SetText(const QString& AValue);
     QString TextFontFamily() const;

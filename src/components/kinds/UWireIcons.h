@@ -7,6 +7,7 @@
 
 #include "components/kinds/UWireBasicControls.h"
 #include "components/model/UWireComBase.h"
+#include "components/model/UWorker.Types.h"
 
 class TInteractiveCommandList;
 
@@ -14,7 +15,7 @@ class TInteractiveCommandList;
 // resizing or turning).
 void InitIconInteractiveCmds(TInteractiveCommandList* ACmds, TAlphaColor AColor);
 
-class TWireIcon : public TWireComponent {
+class TWireIcon : public TWireComponent, public IComIconAsset {
     Q_OBJECT
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
     Q_PROPERTY(TRotationAngle RotationAngle READ RotationAngle WRITE SetRotationAngle)
@@ -39,6 +40,8 @@ public:
     void SetIconData(IIconAssetData* AValue);
     // A vector icon (none clears it); it replaces a bitmap icon.
     void SetSvgData(const ISvgAssetData* AValue);
+    void SetIconAsset(IIconAssetData* AValue) override { SetIconData(AValue); }
+    void SetSvgAsset(const ISvgAssetData* AValue) override { SetSvgData(AValue); }
     const TIconAssetData& IconData() const { return FIcon->IconData(); }
     const TSvgAssetData& SvgData() const { return FIcon->SvgData(); }
     bool IsExistFontIcon() const { return !FIcon->SvgData().IsEmpty(); }

@@ -7,7 +7,9 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Logger.h"
 #include "components/kinds/UWireImages.h"
+#include "components/kinds/UWirePopupPanels.h"
 #include "components/kinds/UWireRepeater.h"
+#include "components/model/UWireControlXmlFixup.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWorkerCanvas.h"
 #include "components/model/UUndoCommands.h"
@@ -63,17 +65,7 @@ void CleanInteractionsIn(TWireGroup* AGroup, const QString& ATargetID, TCmdArray
         try {
             const QString before = ComponentXmlText(c);
             CleanInteractions(c, ATargetID);
-            const QString after = ComponentXmlText(c);
-            if (after != before) {
-                auto gone = std::make_unique<TDeleteCmd>();
-                gone->SetIsAutoUnGroup(false);
-                gone->AddComponent(c, before);
-                auto made = std::make_unique<TAddCmd>();
-                made->SetIsAutoUnGroup(false);
-                made->AddComponent(c, after);
-                AStep.AddCommand(std::move(gone));
-                AStep.AddCommand(std::move(made));
-            }
+            AddReplacedRecord(AStep, c, before);
         } catch (const std::exception& e) {
             TLogger::GetInstance()->Warn(QStringLiteral("Interactions of %1 not cleaned: %2").arg(c->ID(), e.what()));
         }
@@ -266,4 +258,71 @@ TWireRepeater* TransToRepeater(TWirePageWorker* AWorker)
     AWorker->ContentChanged(AWorker, TPageContentChangedType::CcComCreated);
     AWorker->UpdateSelection(true);
     return repeater;
+}
+
+TWirePopupPanel* TransToPopupPanel(TWirePageWorker* AWorker)
+{
+    TWireGroup* A = AWorker ? AWorker->ActiveGroup() : nullptr;
+    TWireGroup* root = AWorker ? AWorker->RootGroup() : nullptr;
+    if (!A || !root || A->SelItems().isEmpty())
+        return nullptr;
+    const TWireComList sel = A->SelItems();
+    const QRectF rect = A->GetAvailableComsRect(sel);
+    // The content opens over the page, so the selection's place is taken in the page's terms.
+    const QRectF onPage = root->mapRectFromItem(A, rect);
+    // The sheet first: nothing has changed yet when it cannot be taken.
+    QString sheet = AWorker->PackCopyData(sel);
+    RenewControlIDsInXML(sheet, 0);
+
+    // The removal of the selection and the new panel are one step of the history.
+    TUndoStep step(AWorker->GetUndoManager());
+    A->SetIsStopZOrdeChangedNotify(true);
+    root->SetIsStopZOrdeChangedNotify(true);
+    TWirePopupPanel* popup = nullptr;
+    try {
+        popup = qobject_cast<TWirePopupPanel*>(
+            root->CreateNewCom(QStringLiteral("PopupPanel"), onPage.topLeft(), false, QString()));
+    } catch (...) {
+        root->SetIsStopZOrdeChangedNotify(false);
+        A->SetIsStopZOrdeChangedNotify(false);
+        throw;
+    }
+    root->SetIsStopZOrdeChangedNotify(false);
+    root->NotificationComsZOrderChanged();
+    auto* content = popup ? qobject_cast<TWireGroup*>(popup->Content()) : nullptr;
+    if (!content) {
+        if (popup)
+            root->DeleteCom2(popup, false, false, false);
+        A->SetIsStopZOrdeChangedNotify(false);
+        return nullptr;
+    }
+    content->SetPoisition(float(onPage.x()), float(onPage.y()));
+    content->SetSize(onPage.size());
+    try {
+        TWireComList made;
+        content->CreateComItemsByXMLStr(sheet, &made, -rect.topLeft(), TCreateComFromXMLZOrderMode::zmForceEqualEx,
+                                        false);
+    } catch (...) {
+        // The page stays as it was: the selection has not been touched yet.
+        root->DeleteCom2(popup, false, false, false);
+        A->SetIsStopZOrdeChangedNotify(false);
+        throw;
+    }
+
+    A->SelNone(false);
+    for (TWireComponent* c : sel)
+        A->AddComToSelItems(c);
+    A->DeleteSelComs(true);
+    A->SetIsStopZOrdeChangedNotify(false);
+    A->NotificationComsZOrderChanged();
+
+    if (TWireGroup* parent = popup->ParentGroup())
+        parent->SelOneItem(popup);
+    auto added = std::make_unique<TAddCmd>();
+    added->SetIsUseRootGroup(true);
+    added->AddComponent(popup, ComponentXmlText(popup));
+    AWorker->GetUndoManager()->AddCommand(std::move(added));
+    AWorker->ContentChanged(AWorker, TPageContentChangedType::CcComCreated);
+    AWorker->UpdateSelection(true);
+    return popup;
 }

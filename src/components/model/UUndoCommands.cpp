@@ -398,6 +398,21 @@ void TAddCmd::CreateEntries()
         worker->SelComsInSpecifiedGroup(FList.back().GroupPath, ids.join(QLatin1Char(',')));
 }
 
+void AddReplacedRecord(TCmdArray& AStep, TWireComponent* ACom, const QString& ABefore)
+{
+    const QString after = ComponentXmlText(ACom);
+    if (after == ABefore)
+        return;
+    auto gone = std::make_unique<TDeleteCmd>();
+    gone->SetIsAutoUnGroup(false);
+    gone->AddComponent(ACom, ABefore);
+    auto made = std::make_unique<TAddCmd>();
+    made->SetIsAutoUnGroup(false);
+    made->AddComponent(ACom, after);
+    AStep.AddCommand(std::move(gone));
+    AStep.AddCommand(std::move(made));
+}
+
 // ---- TLockCmd, TLockSizeCmd ----
 
 void TLockCmd::Lock(TWireComponent* ACom, bool ARepaint)

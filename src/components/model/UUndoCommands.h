@@ -188,6 +188,11 @@ public:
     void Redo() override { DeleteEntries(); }
 };
 
+// A change made to a component in place, recorded as the component before (its element
+// text then) and after: undo puts the first back, redo the second. Nothing is recorded
+// when the text did not change.
+void AddReplacedRecord(TCmdArray& AStep, TWireComponent* ACom, const QString& ABefore);
+
 // Grouping, ungrouping, masters and group editing named by the group's key.
 class TGroupCmd : public TComponentCommandBase {
 public:

@@ -57,6 +57,16 @@ public:
     virtual int GetIconFontCode() const = 0;
 };
 
+// A component that takes an icon of the icon libraries.
+class IComIconAsset {
+public:
+    virtual ~IComIconAsset() = default;
+    virtual void SetIconAsset(IIconAssetData* AValue) = 0;
+    virtual void SetSvgAsset(const ISvgAssetData* AValue) = 0;
+    // Kinds of earlier versions take bitmap icons only.
+    virtual bool TakesVectorIcons() const { return true; }
+};
+
 // Text form (undo): ID + "#" + URL.
 class TIconAssetData : public TCommonInterfaced, public IUndoObject, public IIconAssetData {
 public:

@@ -6,6 +6,10 @@
 #include <cmath>
 
 #include "PCommon/Consts/UWirefoldOptions.h"
+#include "Tavren/USysUtils.h"
+#include "PCommon/Language/UMessageID.h"
+#include "Libs/KvComs/UAlert.h"
+#include "components/model/UWireIconAssets.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireDispatchMessage.h"
 #include "components/model/UWireComStates.h"
@@ -366,6 +370,46 @@ void TWirePageWorker::SetSelectedTextComponentFontStyle(TFontStyle AStyle)
     cmd->AddCommand(std::move(made));
     FUndoManager->AddCommand(std::move(cmd));
     SetCurrentPageModified();
+}
+
+void TWirePageWorker::SetComsIconAsset(TWireBaseIconAsset* AAsset, const QList<TWireComponent*>& ASelComList)
+{
+    auto* svg = dynamic_cast<TWireSvgAsset*>(AAsset);
+    auto* png = dynamic_cast<TWireIconAsset*>(AAsset);
+    if (!svg && !png)
+        return;
+    QList<QPair<TWireComponent*, IComIconAsset*>> takers;
+    for (TWireComponent* c : ASelComList)
+        if (auto* i = dynamic_cast<IComIconAsset*>(c))
+            takers.append(qMakePair(c, i));
+    if (takers.isEmpty())
+        return;
+    auto step = std::make_unique<TCmdArray>();
+    for (const auto& [com, taker] : takers) {
+        const QString before = ComponentXmlText(com);
+        if (svg) {
+            if (!taker->TakesVectorIcons()) {
+                TAlert::Ok(MessageTexts[msgOldVersionIcon] + QStringLiteral("\n\n")
+                           + FillPercent(MessageTexts[msgReplaceOldVersionIcon], {com->DisplayName()}));
+                continue;
+            }
+            TSvgAssetAdapter adapter(svg);
+            taker->SetSvgAsset(&adapter);
+        } else {
+            TIconAssetAdapter adapter(png);
+            taker->SetIconAsset(&adapter);
+        }
+        com->update();
+        AddReplacedRecord(*step, com, before);
+    }
+    // A step without changes is dropped by the history.
+    const bool changed = step->GetEntryCount() > 0;
+    FUndoManager->AddCommand(std::move(step));
+    if (changed) {
+        SetCurrentPageModified();
+        AAsset->AddRecent();
+    }
+    FocusSelFrame();
 }
 
 // ---- proportional layout in a container ----

@@ -14,6 +14,11 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
+#include "Libs/KvComs/UAlert.h"
+#include "Libs/KvLib/UKvGraphics.h"
+#include "PCommon/Language/UMessageID.h"
+#include "editor/canvas/UUserLibEntry.h"
 #include "components/model/UWireComOverlay.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
@@ -416,6 +421,26 @@ void TWirePageWorker::StartCopyStyle()
 {
     FCurrentSourceStyleCom = FActiveGroup && FActiveGroup->SelItems().size() == 1 ? FActiveGroup->SelItems().first()
                                                                                    : nullptr;
+}
+
+void TWirePageWorker::AddComToUserLib(IWireUserLibTarget* AAssetComLib, const QString& AComName)
+{
+    if (!AAssetComLib || !FActiveGroup || FActiveGroup->SelItems().isEmpty())
+        return;
+    try {
+        SavePageComsData(false);
+        TWireUserLibComAssetEntry entry;
+        entry.Name = AComName;
+        entry.Source = TComSheetPacker::PackLibraryData(this, FActiveGroup->SelItems());
+        entry.Thumb = ScaleBitmapIntoSize(FActiveGroup->MakeScreenShotForSelComs(), QSizeF(100, 100));
+        AAssetComLib->AddComAsset(entry);
+    } catch (const EFileNotFoundError& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("Adding to a user library: missing %1").arg(e.Message()));
+        TAlert::Ok(MessageTexts[msgAssetErrorByImageMissing]);
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("Adding to a user library failed: %1").arg(QString::fromUtf8(e.what())));
+        TAlert::Ok(MessageTexts[msgAssetAddFavError]);
+    }
 }
 
 pugi::xml_node TWirePageWorker::FindMasterControlNode(const QString& AMasterID)

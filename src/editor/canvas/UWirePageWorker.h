@@ -33,6 +33,8 @@ class TWirePage;
 class TWirePageWorkScrollArea;
 class TWirePageWorkerContent;
 class TWireSelectFrame;
+class TWireBaseIconAsset;
+class IWireUserLibTarget;
 class TWireTopLayer;
 class TWireEditGroupMaskLayer;
 class TPageWorkerSizer;
@@ -309,6 +311,9 @@ public:
     void SetComPropSizeIncrease() { ChangeTextSize(1); }
     void SetComPropSizeDecrease() { ChangeTextSize(-1); }
     void SetSelectedTextComponentFontStyle(TFontStyle AStyle);
+    // Gives an icon of the icon libraries to the listed components that take icons, as one
+    // undo step; kinds of earlier versions refuse icon-font glyphs with a message.
+    void SetComsIconAsset(TWireBaseIconAsset* AAsset, const QList<TWireComponent*>& ASelComList);
     bool IsValueFromInspector() const { return FIsValueFromInspector; }
     // Return on the canvas: a selected group is entered (one undo step).
     void ExecuteReturnKey();
@@ -387,6 +392,9 @@ public:
     QString PasteComFromClipboard(QList<TWireComponent*>& AList, bool AIsAutoLocalPoint, const QPointF& AOffSetPos,
                                   bool AIgnoreSystemSetting);
     void StartCopyStyle();
+    // Adds the selection to a user library under the name, with a 100 x 100 thumbnail; a
+    // failure is told to the user and changes nothing.
+    void AddComToUserLib(IWireUserLibTarget* AAssetComLib, const QString& AComName);
     // Paints the source's style properties onto the listed components: one undo step.
     void CopyComStyle(TWireComponent* ASourceCom, const QList<TWireComponent*>& ADestComList,
                       bool AIsNotifyPropertiesChange);

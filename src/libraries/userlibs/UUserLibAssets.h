@@ -1,0 +1,126 @@
+#pragma once
+// The signed-in user's component libraries on the local disk. One group folder per user
+// holds the group index ("index.xml", root "libs", one "lib" element per library) and a
+// folder per library: its index ("lib" with one "component" element per component), its
+// thumbnail, one sheet per component (<ID>.xml), the components' thumbnails (thumbs/) and
+// the picture files the sheets name (images/, named relative to the library folder).
+// Every file is written whole or not at all.
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "editor/canvas/UUserLibEntry.h"
+
+class TWireUserLibGroup;
+class TWireUserLibAsset;
+
+// The in-memory mirror of one "lib" element of the group index (texts decoded).
+struct TWireUserLibInfo {
+    QString ID;
+    QString Name;
+    QString Description;
+    bool IsShow = true;
+    bool IsDeleted = false;
+    bool IsMotified = false;
+    bool IsPublicLib = false;
+};
+
+struct TWireComponentInfo {
+    QString ID;
+    QString Name;
+    bool IsDeleted = false;
+    QDateTime CreateTime;
+    int Owner = 0;
+};
+
+// One component of a library: its sheet file, its name and its thumbnail.
+class TWireUserLibComAsset {
+public:
+    explicit TWireUserLibComAsset(TWireUserLibAsset* ALib) : FLib(ALib) {}
+    // False (and the thumbnail file removed) when the sheet file is missing; a thumbnail
+    // that cannot be read leaves Thumb null.
+    bool Load(const QString& AID);
+    bool CheckAsset() const;
+    QString SheetFile() const;
+    TWireUserLibAsset* Lib() const { return FLib; }
+
+    TWireComponentInfo Info;
+    QImage Thumb;
+
+private:
+    TWireUserLibAsset* FLib;
+};
+
+class TWireUserLibAsset : public IWireUserLibTarget {
+public:
+    // Reads the library's "lib" element from the group index; a new identifier when empty.
+    TWireUserLibAsset(const QString& ALibID, TWireUserLibGroup* AGroup);
+    ~TWireUserLibAsset() override;
+
+    // Reads the components once (newest first); false when already loaded.
+    bool Load();
+    // Stores the entry as a new component (pictures copied into the library) and answers
+    // it; none when the library folder is missing. Raises EFileNotFoundError for a picture
+    // file that cannot be copied, ETavrenError for other failures.
+    TWireUserLibComAsset* Add(const TWireUserLibComAssetEntry& AEntry);
+    void AddComAsset(const TWireUserLibComAssetEntry& AEntry) override;
+    int GetAvailableComCount() const;
+    // The signed-in user may change every library but a subscribed public one.
+    bool CheckPermission() const { return !Info.IsPublicLib; }
+    bool CheckUserLib() const;
+    bool IsLoad() const { return FIsLoad; }
+    const std::vector<std::unique_ptr<TWireUserLibComAsset>>& AssetList() const { return FAssetList; }
+
+    QString GetPath() const;
+    QString GetIndexPath() const;
+    QString GetThumbFile() const;
+
+    TWireUserLibInfo Info;
+
+private:
+    void SortByTime();
+    TWireUserLibGroup* FGroup;
+    std::vector<std::unique_ptr<TWireUserLibComAsset>> FAssetList;
+    bool FIsLoad = false;
+};
+
+class TWireUserLibGroup {
+public:
+    // The group of the folder given (empty: no signed-in user, nothing is kept); makes the
+    // folder and an empty group index when there is none.
+    explicit TWireUserLibGroup(const QString& AGroupPath);
+    ~TWireUserLibGroup();
+
+    // The group folder of a user: Base64 of the e-mail address's UTF-8 bytes, made safe
+    // as one folder name; empty without an address.
+    static QString GroupFolderOf(const QString& AEmail);
+
+    QString GetPath() const { return FPath; }
+    QString GetIndexPath() const;
+    // Reads the group index again; an index that cannot be read is kept aside as
+    // Index_<time>.xml and replaced by an empty one. Always true.
+    bool Load();
+    void Clear();
+    // Creates a library and answers its identifier (empty on failure).
+    QString Add(const QString& AName, const QString& ADescription);
+    TWireUserLibAsset* CreateLib(const QString& AName, const QString& ADescription);
+    TWireUserLibAsset* FindLib(const QString& ALibGuid) const;
+    const QList<TWireUserLibAsset*>& UserLibList() const { return FUserLibList; }
+    const QList<TWireUserLibAsset*>& ShowUserLibList() const { return FShowUserLibList; }
+    // Sets "ismotified" of the library's element; false when it cannot be written.
+    bool MarkModified(const QString& ALibGuid);
+
+    // Who owns what is added (the signed-in user).
+    QString OwnerID;
+    QString OwnerEmail;
+    QString OwnerName;
+
+private:
+    void SortByName();
+    QString FPath;
+    QList<TWireUserLibAsset*> FUserLibList; // owned
+    QList<TWireUserLibAsset*> FShowUserLibList;
+};

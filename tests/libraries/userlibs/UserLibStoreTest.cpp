@@ -1,0 +1,135 @@
+// The user component library store on disk: libraries made and read back, components
+// added with the pictures they name copied into the library, a missing picture refused
+// without leftovers, and group indexes that cannot be read or name vanished folders.
+#include <gtest/gtest.h>
+
+#include "Tavren/Tavren.Error.h"
+#include "libraries/userlibs/UUserLibAssets.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <pugixml.hpp>
+
+using testsupport::TempFolder;
+
+namespace {
+TWireUserLibComAssetEntry Entry(const QString& AName, const QString& AURL = QString())
+{
+    TWireUserLibComAssetEntry e;
+    e.Name = AName;
+    e.Source = QStringLiteral(R"(<ComponentLib version="5.3" minAllowVersion="5.3" platform="WtWeb">)"
+                              R"(<control controlID="i" controlTypeID="Image" x="0" y="0" w="10" h="10" zOrder="0">)"
+                              R"(<URL>%1</URL></control></ComponentLib>)")
+                   .arg(AURL.toHtmlEscaped());
+    e.Thumb = QImage(100, 100, QImage::Format_ARGB32);
+    e.Thumb.fill(Qt::red);
+    return e;
+}
+
+QStringList FilesBelow(const QString& AFolder)
+{
+    QStringList files;
+    QDirIterator it(AFolder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(AFolder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+} // namespace
+
+TEST(UserLibStore, ALibraryKeepsItsComponentsAndTheirPicturesAcrossLoads)
+{
+    TempFolder folder;
+    const QString picture = folder.write(QStringLiteral("pic.png"), QByteArray("not really a png"));
+    const QString groupPath = folder.file(QStringLiteral("group"));
+    QString libID;
+    {
+        TWireUserLibGroup group(groupPath);
+        TWireUserLibAsset* lib = group.CreateLib(QStringLiteral("Forms & more"), QString());
+        ASSERT_NE(lib, nullptr);
+        libID = lib->Info.ID;
+        TWireUserLibComAsset* com = lib->Add(Entry(QStringLiteral("Logo"), picture));
+        ASSERT_NE(com, nullptr);
+        EXPECT_EQ(com->Thumb.size(), QSize(100, 100));
+        // The sheet names the library's own copy, relative to the library folder.
+        pugi::xml_document sheet;
+        ASSERT_TRUE(sheet.load_file(com->SheetFile().toUtf8().constData()));
+        const QString url = QString::fromUtf8(sheet.select_node("//URL").node().text().get());
+        EXPECT_TRUE(url.startsWith(QStringLiteral("images/")) && url.endsWith(QStringLiteral(".png"))) << url.toStdString();
+        QFile copy(QDir(lib->GetPath()).filePath(url));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), QByteArray("not really a png"));
+        // Without a name the component is stored under the default one.
+        ASSERT_NE(lib->Add(Entry(QString())), nullptr);
+        EXPECT_EQ(lib->GetAvailableComCount(), 2);
+    }
+    TWireUserLibGroup again(groupPath);
+    ASSERT_TRUE(again.Load());
+    TWireUserLibAsset* lib = again.FindLib(libID);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(lib->Info.Name, QStringLiteral("Forms & more"));
+    EXPECT_TRUE(lib->Info.IsMotified);
+    ASSERT_EQ(again.ShowUserLibList().size(), 1);
+    QStringList names;
+    for (const auto& c : lib->AssetList())
+        names << c->Info.Name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Logo"), QString::fromUtf8("\xe6\x88\x91\xe7\x9a\x84\xe8\xb5\x84\xe6\xba\x90")}));
+}
+
+TEST(UserLibStore, AMissingPictureAddsNothingAndLeavesNoFiles)
+{
+    TempFolder folder;
+    TWireUserLibGroup group(folder.file(QStringLiteral("group")));
+    TWireUserLibAsset* lib = group.CreateLib(QStringLiteral("L"), QString());
+    ASSERT_NE(lib, nullptr);
+    const QStringList before = FilesBelow(lib->GetPath());
+    const QString missing = folder.file(QStringLiteral("gone.png"));
+    try {
+        lib->Add(Entry(QStringLiteral("X"), missing));
+        ADD_FAILURE() << "a missing picture was accepted";
+    } catch (const EFileNotFoundError& e) {
+        EXPECT_EQ(e.Message(), missing);
+    }
+    EXPECT_EQ(lib->GetAvailableComCount(), 0);
+    EXPECT_EQ(FilesBelow(lib->GetPath()), before);
+    // Through the canvas's interface the same failure reaches the caller.
+    EXPECT_THROW(static_cast<IWireUserLibTarget*>(lib)->AddComAsset(Entry(QStringLiteral("X"), missing)), EFileNotFoundError);
+}
+
+TEST(UserLibStore, UnreadableIndexesAndVanishedFoldersLeaveNoLibraries)
+{
+    TempFolder folder;
+    const QString groupPath = folder.file(QStringLiteral("group"));
+    QString gone;
+    {
+        TWireUserLibGroup group(groupPath);
+        gone = group.CreateLib(QStringLiteral("Gone"), QString())->GetPath();
+        ASSERT_NE(group.CreateLib(QStringLiteral("Kept"), QString()), nullptr);
+    }
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    {
+        TWireUserLibGroup group(groupPath);
+        group.Load();
+        ASSERT_EQ(group.UserLibList().size(), 1);
+        EXPECT_EQ(group.UserLibList().first()->Info.Name, QStringLiteral("Kept"));
+    }
+    // A group index that is no XML is kept aside and replaced by an empty one.
+    QFile index(QDir(groupPath).filePath(QStringLiteral("index.xml")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    index.write("<libs><lib id=");
+    index.close();
+    TWireUserLibGroup group(groupPath);
+    group.Load();
+    EXPECT_TRUE(group.UserLibList().isEmpty());
+    EXPECT_EQ(QDir(groupPath).entryList({QStringLiteral("Index_*.xml")}, QDir::Files).size(), 1);
+    group.Load();
+    EXPECT_TRUE(group.UserLibList().isEmpty()) << "the new index is empty and readable";
+    // Folder names of users are the same for the same address and hold no slash.
+    EXPECT_EQ(TWireUserLibGroup::GroupFolderOf(QStringLiteral("a?b@x.org")), TWireUserLibGroup::GroupFolderOf(QStringLiteral("a?b@x.org")));
+    EXPECT_FALSE(TWireUserLibGroup::GroupFolderOf(QStringLiteral("???@x.org")).contains(QLatin1Char('/')));
+    EXPECT_TRUE(TWireUserLibGroup::GroupFolderOf(QString()).isEmpty());
+}
