@@ -182,7 +182,7 @@ void TWireScrollArea::DoInitNewLink(TWireLink* ALink)
     ALink->FIsApplyIncludePage = false;
 }
 
-void TWireScrollArea::SetLinktoChildren(const TWireLink* ALink)
+void TWireScrollArea::SetLinktoChildren(TWireLink* ALink)
 {
     if (!FViewPort || !ALink || FViewPort->Links()->Count() == 0)
         return;

@@ -19,6 +19,7 @@
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
 #include "components/model/UWireInteractiveTargets.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 class QPainter;
 class TInteractiveEntry;
@@ -146,7 +147,7 @@ private:
 class TWireImageSlider;
 
 // The indicator marks and arrows over a slider in preview.
-class TSliderIndicator : public QGraphicsObject {
+class TSliderIndicator : public QGraphicsObject, public TControlScreenshots<TSliderIndicator> {
     Q_OBJECT
 public:
     explicit TSliderIndicator(TWireImageSlider* ASlider);
