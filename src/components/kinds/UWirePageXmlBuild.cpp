@@ -206,7 +206,7 @@ std::unique_ptr<pugi::xml_document> BuildPageXMLWithIncludes(TWirePage* APage)
     const TWireAbstractDocument* project = ProjectOf(APage);
     auto built = std::make_unique<pugi::xml_document>();
     pugi::xml_node root = built->append_child("wireup");
-    for (pugi::xml_attribute a : doc->Root().attributes())
+    for (pugi::xml_attribute a : doc->XmlDocument().document_element().attributes())
         root.append_copy(a);
     pugi::xml_node controls = root.append_child("controls");
     QStringList path{APage->ID()};
@@ -229,7 +229,7 @@ std::unique_ptr<pugi::xml_document> BuildPageFlowXML(TWirePage* APage)
         throw Exception(QStringLiteral("The page has no document."));
     // A scratch copy: the flow form trims content panels in its source.
     pugi::xml_document scratch;
-    pugi::xml_node scratchRoot = scratch.append_copy(doc->Root());
+    pugi::xml_node scratchRoot = scratch.append_copy(doc->XmlDocument().document_element());
     auto built = std::make_unique<pugi::xml_document>();
     pugi::xml_node root = built->append_child("wireup");
     for (pugi::xml_attribute a : scratchRoot.attributes())
