@@ -512,7 +512,7 @@ void TWireContentPanel::UpdateItemTexts(TWireComponent* AItem, const QString& AP
         area->SetPromptTextWhenEmpty(page->Title());
         area->SetAlias(page->Title());
         area->SetCaption(page->Title());
-    } else {
+    } else if (!page) {
         area->SetPromptTextWhenEmpty(QString());
         if (area->Alias().isEmpty())
             area->SetAlias(MessageTexts[msgLayer] + QLatin1Char(' ') + QString::number(IndexOf(area) + 1));
