@@ -536,7 +536,9 @@ TEST_F(ContentPanelLinkDragTest, TheRunShowsTheIncludedPage)
     TWireComponent* shown = port->Items().at(0);
     EXPECT_EQ(shown->TypeID(), QStringLiteral("Label"));
     EXPECT_NE(shown->ID(), QStringLiteral("L2"));
-    EXPECT_EQ(shown->pos(), QPointF(10, 12));
+    // Where the included page has it (a label settles its own height about its middle).
+    EXPECT_EQ(shown->X(), 10);
+    EXPECT_NEAR(shown->Y() + shown->Height() / 2, 22, 1);
     EXPECT_TRUE(shown->isVisible());
     StopPreviewRun();
     // The stored page keeps its own component and the edited page holds no copy.

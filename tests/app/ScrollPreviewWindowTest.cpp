@@ -112,14 +112,16 @@ TEST_F(ScrollPreviewWindowTest, ContentOutsideTheWindowTakesNoPresses)
     StartPreviewRun();
     ASSERT_TRUE(Com("lab")->isVisible());
     // The button lies at (110, 300) on the page, below the window (100 .. 250).
+    Mouse(QEvent::MouseMove, {170, 315}, Qt::NoButton);
     Click({170, 315});
-    QTest::qWait(100);
-    EXPECT_TRUE(Com("lab")->isVisible());
+    QTest::qWait(300);
+    EXPECT_TRUE(Com("lab")->IsShow());
     // Two notches bring it to (110, 200), inside the window.
     Wheel({250, 230}, -120);
     Wheel({250, 230}, -120);
     ASSERT_EQ(View()->ContentPanelChild()->Y(), -100);
+    Mouse(QEvent::MouseMove, {170, 215}, Qt::NoButton);
     Click({170, 215});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Com("lab")->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Com("lab")->IsShow(); }, 2000));
     StopPreviewRun();
 }

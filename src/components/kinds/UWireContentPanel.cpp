@@ -437,6 +437,11 @@ void TWireContentPanel::DoBuildPreviewSwitch(int AOld, int ANew)
     BuildSwitchInteraction(AOld, ANew, FSwitchEntry.get());
 }
 
+void TWireContentPanel::InitInteractiveCmdsSupported()
+{
+    InitSwitchStackPanelCmd(this);
+}
+
 void TWireContentPanel::doAfterInteractionFinish(bool AIsByTerminate)
 {
     TWireContentPanelBase::doAfterInteractionFinish(AIsByTerminate);
@@ -517,7 +522,7 @@ void TWireContentPanel::UpdateItemTexts(TWireComponent* AItem, const QString& AP
         if (area->Alias().isEmpty())
             area->SetAlias(MessageTexts[msgLayer] + QLatin1Char(' ') + QString::number(IndexOf(area) + 1));
     }
-    area->Repaint();
+    area->update();
 }
 
 void TWireContentPanel::DoInitNewLink(TWireLink* ALink)

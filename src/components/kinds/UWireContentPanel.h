@@ -134,6 +134,8 @@ public:
 
 protected:
     void DoBuildPreviewSwitch(int AOld, int ANew) override;
+    // Other components' interactions can only switch the panel's item.
+    void InitInteractiveCmdsSupported() override;
     void doCreateNewComChildren() override;
     void DoAfterSelectItem(int AIndex) override;
     void DoBeforeSelectItem(int AIndex) override;

@@ -759,7 +759,7 @@ void TWireImageCarousel::SetLinktoChildren(TWireLink* ALink)
     own->FAnimate = ALink->FAnimate;
     own->FAnimateDuration = ALink->FAnimateDuration;
     own->FAnimateAutoDelay = ALink->FAnimateAutoDelay;
-    item->Repaint();
+    item->update();
 }
 
 void TWireImageCarousel::JumpTo(int AIndex)

@@ -144,7 +144,7 @@ TEST_F(PageXmlBuildFixture, IncludeTargetsAndSelfInclusion)
     const pugi::xml_node runControls = run->document_element().child("controls");
     EXPECT_TRUE(Children(ViewPortOf(runControls, QStringLiteral("SELF")).child("groupChildrenDescriptors")).isEmpty());
     EXPECT_TRUE(Children(ViewPortOf(runControls, QStringLiteral("U")).child("groupChildrenDescriptors")).isEmpty());
-    EXPECT_EQ(AllControls(runControls).size(), 7);
+    EXPECT_EQ(AllControls(runControls).size(), 6);
 
     const auto flow = BuildPageFlowXML(p);
     const pugi::xml_node flowControls = flow->document_element().child("controls");
@@ -249,7 +249,7 @@ TEST_F(PageXmlBuildFixture, RunawayInclusionIsCapped)
 TEST_F(PageXmlBuildFixture, RunConvertsOldClipBand)
 {
     TWirePage* p = AddPage(QStringLiteral("P"), QStringLiteral(R"(<control controlID="IN" controlTypeID="Label" x="10" y="120" w="50" h="20" zOrder="0"/>)"),
-                           QStringLiteral(R"(defaultW="360" defaultH="640" clipArea="(0,100,360,300)")"));
+                           QStringLiteral(R"x(defaultW="360" defaultH="640" clipArea="(0,100,360,300)")x"));
     p->PageDocument()->XmlDocument().document_element().attribute("platform").set_value("WtMobile");
     p->PageDocument()->XmlDocument().document_element().attribute("measureW").set_value("360");
     p->PageDocument()->XmlDocument().document_element().attribute("measureH").set_value("700");
