@@ -260,3 +260,19 @@ TEST_F(PageXmlBuildFixture, RunConvertsOldClipBand)
     const auto flow = BuildPageFlowXML(p);
     EXPECT_EQ(Attr(flow->document_element().child("controls").child("control"), "controlID"), QStringLiteral("IN"));
 }
+
+// In a team project a deleted page, or one under a deleted folder, is not shown; in a
+// personal project the same page is.
+TEST_F(PageXmlBuildFixture, DeletedTeamPagesAreNotIncluded)
+{
+    TWirePage* q = AddPage(QStringLiteral("Q"), QString::fromUtf8(kTwoLabels));
+    TWirePage* p = AddPage(QStringLiteral("P"), IncludingArea(QStringLiteral("A"), q->ID()));
+    q->SetIsDeleted(true);
+    const auto shown = [&] {
+        const auto built = BuildPageXMLWithIncludes(p);
+        return int(Children(ViewPortOf(built->document_element(), QStringLiteral("A")).child("groupChildrenDescriptors")).size());
+    };
+    EXPECT_EQ(shown(), 2);
+    Doc.ProjectParam()->ProjectType = TWireProjectType::ptTeamProject;
+    EXPECT_EQ(shown(), 0);
+}
