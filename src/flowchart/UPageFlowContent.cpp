@@ -14,6 +14,7 @@
 
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWirePageDocument.h"
+#include "components/kinds/UWirePageXmlBuild.h"
 #include "PWirefold/Export/UPageRenderPool.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
@@ -200,9 +201,23 @@ void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWi
     options.IsIncludeBorderLine = false;
     options.IsIncludeCommentComs = false;
     options.SetIsTransparentBackground(false);
+    // Each card draws, and takes its link areas from, the page with its included pages and
+    // masters expanded (built here: other pages load on the main thread only).
     std::vector<TPageRenderInput> inputs;
-    for (TWirePage* p : APages)
+    QHash<QString, std::shared_ptr<const pugi::xml_document>> flowDocs;
+    for (TWirePage* p : APages) {
         inputs.push_back(TPageRenderInput::FromPage(p, AProject));
+        if (!inputs.back().Xml)
+            continue;
+        try {
+            std::shared_ptr<const pugi::xml_document> flow(BuildPageFlowXML(p));
+            inputs.back().Xml = flow;
+            flowDocs.insert(p->ID(), flow);
+        } catch (const std::exception& e) {
+            TLogger::GetInstance()->Error(QStringLiteral("Flow chart: the page %1 cannot be built: %2")
+                                              .arg(p->ID(), ExceptionMessage(e)));
+        }
+    }
     QHash<QString, TPageRenderResult> pictures;
     TPageRenderPool pool;
     pool.Render(inputs, options, [&](TPageRenderResult&& r) { pictures.insert(r.PageID, std::move(r)); });
@@ -211,7 +226,9 @@ void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWi
     for (TWirePage* p : APages) {
         QList<TLinkArea> areas;
         try {
-            if (Pages::TWirePageDocument* doc = p->PageDocument())
+            if (const auto flow = flowDocs.value(p->ID()))
+                LoadPageLinkAreas(areas, *flow);
+            else if (Pages::TWirePageDocument* doc = p->PageDocument())
                 LoadPageLinkAreas(areas, doc->XmlDocument());
         } catch (const std::exception& e) {
             TLogger::GetInstance()->Error(QStringLiteral("Flow chart: the links of %1 cannot be read: %2")

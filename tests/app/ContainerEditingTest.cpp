@@ -110,8 +110,10 @@ TEST_F(ContainerEditingTest, AScrollViewIsEnteredFilledScrolledAndLeftStepByStep
     Wheel({200, 175}, -120);
     ASSERT_EQ(content->Y(), -60);
 
-    // Back up into the window.
-    const QPointF now = Worker()->SceneToContent(pasted->mapToScene(QPointF(30, 15)));
+    // Back up into the window, grabbed by the part the window still shows (its lower half
+    // lies below the window and takes no presses).
+    const QPointF now = Worker()->SceneToContent(pasted->mapToScene(QPointF(30, 5)));
+    ASSERT_LT(now.y(), view->Y() + view->Height());
     CheckStep("drag back up", [&] { DragThrough(now, {now - QPointF(0, 40), now - QPointF(0, 120)}); });
 
     Key(Qt::Key_Escape);

@@ -5,6 +5,7 @@
 
 #include "PCommon/PageTree/UWireTreeView.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
+#include "PCommon/Pages/UWirePageDocument.h"
 #include "components/kinds/UWireStackPanels.h"
 #include "components/model/UAppRuntimeOptions.h"
 #include "editor/canvas/UWireLinks.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QWindow>
+#include <pugixml.hpp>
 
 namespace {
 const QString kButton = QStringLiteral(
@@ -445,4 +447,101 @@ TEST_F(LinkDragWindowTest, TheTargetPageCardOpensThePageWhenClicked)
     W()->OnPageLinkPanelShowTargetPageThumb(nullptr, QPointF(), false);
     if (TWireLinkTargetPageThumbPanel* again = Worker()->LinkTargetPageThumbPanel())
         EXPECT_FALSE(again->isVisible());
+}
+
+namespace {
+// A content panel with one item whose view port shows no page yet.
+const QString kContentPanel = QStringLiteral(
+    R"(<control controlID="CP" controlTypeID="ContentPanel" x="120" y="140" w="220" h="150" zOrder="1"><groupChildrenDescriptors>)"
+    R"(<control controlID="A1" controlTypeID="ScrollArea" x="0" y="0" w="220" h="150" zOrder="0"><alias>Layer 1</alias>)"
+    R"(<groupChildrenDescriptors><control controlID="A1v" controlTypeID="ScrollViewPort" x="0" y="0" w="220" h="150" zOrder="0">)"
+    R"(<alias>viewPort</alias></control></groupChildrenDescriptors></control></groupChildrenDescriptors></control>)");
+} // namespace
+
+// A page link dragged from a content panel goes on to the item it shows: the item includes
+// the page and is named after it; undo takes both back; a link to the page being edited
+// leaves the panel showing what it showed.
+class ContentPanelLinkDragTest : public LinkDragWindowTest {
+protected:
+    void SetUp() override
+    {
+        OpenPageWith(kContentPanel);
+        GetAppOption()->GetWorker()->IsDisplayBadLinkFrm = true;
+        Click(Bounds(QStringLiteral("CP")).center());
+    }
+    TWireLink* PanelLink() const
+    {
+        TWireComponent* panel = Com(QStringLiteral("CP"));
+        return panel && panel->Links()->Count() > 0 ? panel->Links()->Item(0) : nullptr;
+    }
+    TWireLink* ItemLink() const
+    {
+        TWireComponent* port = Com(QStringLiteral("A1v"));
+        return port && port->Links()->Count() > 0 ? port->Links()->Item(0) : nullptr;
+    }
+};
+
+TEST_F(ContentPanelLinkDragTest, TheShownItemIncludesTheDroppedPage)
+{
+    TWirePage* second = Second();
+    TWirePage* home = Worker()->CurrentPage();
+    ASSERT_TRUE(second && home && second != home);
+    ASSERT_TRUE(Bar()) << "a selected content panel shows its link bar";
+    const int before = Steps();
+    DragBarTo({RowCenter(second)});
+    ASSERT_TRUE(PanelLink() && ItemLink());
+    EXPECT_EQ(PanelLink()->TargetPageID(), second->ID());
+    EXPECT_EQ(PanelLink()->FLinkType, TWireLinkType::ltIncludePage);
+    EXPECT_EQ(ItemLink()->TargetPageID(), second->ID());
+    EXPECT_EQ(ItemLink()->FLinkType, TWireLinkType::ltIncludePage);
+    EXPECT_TRUE(ItemLink()->FIsApplyIncludePage);
+    EXPECT_EQ(Com(QStringLiteral("A1"))->Alias(), second->Title());
+    EXPECT_EQ(Steps(), before + 1);
+
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(PanelLink() == nullptr || PanelLink()->TargetPageID().isEmpty());
+    EXPECT_TRUE(ItemLink()->TargetPageID().isEmpty());
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(ItemLink()->TargetPageID(), second->ID());
+
+    // A page cannot show itself: the panel keeps its page.
+    Click(Bounds(QStringLiteral("CP")).center());
+    DragBarTo({RowCenter(home)});
+    EXPECT_EQ(PanelLink()->TargetPageID(), second->ID());
+    EXPECT_EQ(ItemLink()->TargetPageID(), second->ID());
+
+    const QString target = second->ID();
+    SaveAndReopenEqual();
+    ASSERT_TRUE(ItemLink());
+    EXPECT_EQ(ItemLink()->TargetPageID(), target);
+}
+
+// The run shows the page a content panel's item includes, as components of their own.
+TEST_F(ContentPanelLinkDragTest, TheRunShowsTheIncludedPage)
+{
+    TWirePage* second = Second();
+    ASSERT_TRUE(second);
+    DragBarTo({RowCenter(second)});
+    ASSERT_TRUE(ItemLink() && ItemLink()->TargetPageID() == second->ID());
+    pugi::xml_document label;
+    ASSERT_TRUE(label.load_string(R"(<control controlID="L2" controlTypeID="Label" x="10" y="12" w="80" h="20" zOrder="0"/>)"));
+    pugi::xml_node controls = second->PageDocument()->GetControlsData();
+    ASSERT_TRUE(controls);
+    controls.append_copy(label.document_element());
+
+    StartPreviewRun();
+    auto* port = qobject_cast<TWireGroup*>(Com(QStringLiteral("A1v")));
+    ASSERT_TRUE(port);
+    ASSERT_EQ(port->Items().size(), 1);
+    TWireComponent* shown = port->Items().at(0);
+    EXPECT_EQ(shown->TypeID(), QStringLiteral("Label"));
+    EXPECT_NE(shown->ID(), QStringLiteral("L2"));
+    // Where the included page has it (a label settles its own height about its middle).
+    EXPECT_EQ(shown->X(), 10);
+    EXPECT_NEAR(shown->Y() + shown->Height() / 2, 22, 1);
+    EXPECT_TRUE(shown->isVisible());
+    StopPreviewRun();
+    // The stored page keeps its own component and the edited page holds no copy.
+    EXPECT_FALSE(Root()->GetComByID(shown->ID(), true));
+    EXPECT_STREQ(second->PageDocument()->GetControlsData().child("control").attribute("controlID").value(), "L2");
 }

@@ -6,6 +6,7 @@
 #include "Libs/KvComs/URootUI.h"
 #include "components/kinds/UScrollLay.h"
 #include "components/kinds/UWireScrollView.h"
+#include "editor/interaction/UWireInteractiveData.h"
 #include "support/PageDom.h"
 
 #include <QScrollBar>
@@ -91,4 +92,36 @@ TEST_F(ScrollPreviewWindowTest, WheelDragAndBarScrollTheContentAndTheRunChangesN
     EXPECT_EQ(View()->ContentPanelChild()->pos(), QPointF(0, 0));
     EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
     EXPECT_EQ(Worker()->GetUndoManager()->CanUndo(), couldUndo);
+}
+
+// Content scrolled out of a scroll view's window takes no presses: a click where a hidden
+// button lies reaches nothing; scrolled into the window, the same button answers.
+TEST_F(ScrollPreviewWindowTest, ContentOutsideTheWindowTakesNoPresses)
+{
+    OpenPageWith(ScrollViewControlXml(
+                     "v", 100, 100, 200, 150, 200, 600,
+                     R"(<control controlID="hid" controlTypeID="Button" x="10" y="200" w="120" h="30" zOrder="0"/>)")
+                 + R"(<control controlID="lab" controlTypeID="Label" x="500" y="100" w="80" h="20" zOrder="1"/>)");
+    TWireComponent* button = Com("hid");
+    ASSERT_NE(button, nullptr);
+    TInteractiveRecord rec = button->AddInteractiveCmd(button->InteractiveEntries()->Item(0), QStringLiteral("atClick"),
+                                                       Com("lab"), QStringLiteral("Change Visibility"), true);
+    ASSERT_TRUE(rec.Command);
+    rec.Command->PutValue(QStringLiteral("Value"), 1);
+    rec.Command->PutValue(QStringLiteral("AniInterpolation"), 0);
+    StartPreviewRun();
+    ASSERT_TRUE(Com("lab")->isVisible());
+    // The button lies at (110, 300) on the page, below the window (100 .. 250).
+    Mouse(QEvent::MouseMove, {170, 315}, Qt::NoButton);
+    Click({170, 315});
+    QTest::qWait(300);
+    EXPECT_TRUE(Com("lab")->IsShow());
+    // Two notches bring it to (110, 200), inside the window.
+    Wheel({250, 230}, -120);
+    Wheel({250, 230}, -120);
+    ASSERT_EQ(View()->ContentPanelChild()->Y(), -100);
+    Mouse(QEvent::MouseMove, {170, 215}, Qt::NoButton);
+    Click({170, 215});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Com("lab")->IsShow(); }, 2000));
+    StopPreviewRun();
 }

@@ -124,9 +124,6 @@ void TWireDrawerItem::resizeEvent(QResizeEvent* AEvent)
         FContentTargetCtrl->setGeometry(FContentContainer->rect());
 }
 
-QImage TWireDrawerItem::MakeScreenshotWithNotScenceScale() { return MakeControlScreenShot(this); }
-QImage TWireDrawerItem::MakeScreenshotScaleSize(const QSizeF& ASize) { return MakeControlScreenShotScaled(this, ASize); }
-
 // ---------------------------------------------------------------- group
 
 TWireDrawerGroup::TWireDrawerGroup(QWidget* AParent) : QWidget(AParent) {}
@@ -345,6 +342,3 @@ void TWireDrawerGroup::resizeEvent(QResizeEvent* AEvent)
         }
     }
 }
-
-QImage TWireDrawerGroup::MakeScreenshotWithNotScenceScale() { return MakeControlScreenShot(this); }
-QImage TWireDrawerGroup::MakeScreenshotScaleSize(const QSizeF& ASize) { return MakeControlScreenShotScaled(this, ASize); }

@@ -377,6 +377,3 @@ void TKvIconButton::AutoSize()
     if (s != size())
         resize(s);
 }
-
-QImage TKvIconButton::MakeScreenshotWithNotScenceScale() { return MakeControlScreenShot(this); }
-QImage TKvIconButton::MakeScreenshotScaleSize(const QSizeF& ASize) { return MakeControlScreenShotScaled(this, ASize); }

@@ -272,9 +272,6 @@ void TKVSpeedButton::moveEvent(QMoveEvent* AEvent)
         RefreshPanelCalloutOffset();
 }
 
-QImage TKVSpeedButton::MakeScreenshotWithNotScenceScale() { return MakeControlScreenShot(this); }
-QImage TKVSpeedButton::MakeScreenshotScaleSize(const QSizeF& ASize) { return MakeControlScreenShotScaled(this, ASize); }
-
 // ---------------------------------------------------------------- button row
 
 TKvButtonGroup::TKvButtonGroup(QWidget* AParent) : QWidget(AParent) {}

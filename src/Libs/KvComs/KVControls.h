@@ -22,6 +22,7 @@
 
 #include "Libs/KvComs/KvTypes.h"
 #include "Tavren/UWireTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 class QAction;
 class QVariantAnimation;
@@ -32,7 +33,7 @@ void SetControlTagString(QWidget* AControl, const QString& AText);
 
 // ---------------------------------------------------------------- speed button
 
-class TKVSpeedButton : public QWidget, public IPanelChild {
+class TKVSpeedButton : public QWidget, public IPanelChild, public TControlScreenshots<TKVSpeedButton> {
     Q_OBJECT
     Q_PROPERTY(QImage Bitmap READ Bitmap WRITE SetBitmap)
     Q_PROPERTY(QAction* Action READ Action WRITE SetAction)
@@ -86,8 +87,6 @@ public:
     bool GetCanCheck() const override;
     bool GetIsChecked() const override { return FIsChecked; }
 
-    QImage MakeScreenshotWithNotScenceScale();
-    QImage MakeScreenshotScaleSize(const QSizeF& ASize);
     // Where the icon and the drop-down arrow go for the present size (empty without icon).
     QRectF PictureRect() const;
     QRectF ArrowRect() const;
@@ -412,7 +411,7 @@ private:
 
 enum class TKvIconPostion { ipLeft, ipRight };
 
-class TKvIconButton : public QWidget {
+class TKvIconButton : public QWidget, public TControlScreenshots<TKvIconButton> {
     Q_OBJECT
 public:
     explicit TKvIconButton(QWidget* AParent = nullptr);
@@ -449,8 +448,6 @@ public:
     QRectF TextRect() const;
     QSize sizeHint() const override { return QSize(80, 28); }
 
-    QImage MakeScreenshotWithNotScenceScale();
-    QImage MakeScreenshotScaleSize(const QSizeF& ASize);
 
 Q_SIGNALS:
     void Clicked(QObject* ASender);
@@ -526,7 +523,7 @@ private:
     QPolygonF FArrow;
 };
 
-class TWireDrawerItem : public QWidget {
+class TWireDrawerItem : public QWidget, public TControlScreenshots<TWireDrawerItem> {
     Q_OBJECT
 public:
     explicit TWireDrawerItem(QWidget* AParent = nullptr);
@@ -541,8 +538,6 @@ public:
     void SetContentTargetCtrl(QWidget* AValue);
     QWidget* ContentContainer() const { return FContentContainer; }
 
-    QImage MakeScreenshotWithNotScenceScale();
-    QImage MakeScreenshotScaleSize(const QSizeF& ASize);
 
 Q_SIGNALS:
     void TitleClick(QObject* ASender);
@@ -557,7 +552,7 @@ private:
     float FTitleHeight = 20;
 };
 
-class TWireDrawerGroup : public QWidget {
+class TWireDrawerGroup : public QWidget, public TControlScreenshots<TWireDrawerGroup> {
     Q_OBJECT
 public:
     explicit TWireDrawerGroup(QWidget* AParent = nullptr);
@@ -578,8 +573,6 @@ public:
     void FinishAnimations();
     int RunningAnimations() const { return int(FAnimations.size()); }
 
-    QImage MakeScreenshotWithNotScenceScale();
-    QImage MakeScreenshotScaleSize(const QSizeF& ASize);
 
 Q_SIGNALS:
     void ItemOpened(QObject* AItem);

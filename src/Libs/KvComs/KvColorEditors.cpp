@@ -272,9 +272,6 @@ void TAlphaWorker::SetValue(float AValue)
     IsTrackBarCanDispath = true;
 }
 
-QImage TAlphaWorker::MakeScreenshotWithNotScenceScale() { return MakeControlScreenShot(this); }
-QImage TAlphaWorker::MakeScreenshotScaleSize(const QSizeF& ASize) { return MakeControlScreenShotScaled(this, ASize); }
-
 // ---------------------------------------------------------------- angle
 
 TAngleEdit::TAngleEdit(QWidget* AParent) : QLineEdit(AParent)
@@ -404,9 +401,6 @@ void TGradientTracker::resizeEvent(QResizeEvent* AEvent)
     FStopPoint->move(width() - FStopPoint->width() / 2, 22);
 }
 
-QImage TGradientTracker::MakeScreenshotWithNotScenceScale() { return MakeControlScreenShot(this); }
-QImage TGradientTracker::MakeScreenshotScaleSize(const QSizeF& ASize) { return MakeControlScreenShotScaled(this, ASize); }
-
 TGradientWorker::TGradientWorker(QWidget* AParent) : QWidget(AParent)
 {
     FAnlgeIcon = new QWidget(this);
@@ -466,9 +460,6 @@ void TGradientWorker::SetIsStartPointSelected(bool AValue)
     else
         FGradientTracker->StopPoint()->SetSelected(true);
 }
-
-QImage TGradientWorker::MakeScreenshotWithNotScenceScale() { return MakeControlScreenShot(this); }
-QImage TGradientWorker::MakeScreenshotScaleSize(const QSizeF& ASize) { return MakeControlScreenShotScaled(this, ASize); }
 
 // ---------------------------------------------------------------- advanced panel
 

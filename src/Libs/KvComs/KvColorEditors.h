@@ -94,7 +94,7 @@ protected:
     void focusOutEvent(QFocusEvent* AEvent) override;
 };
 
-class TAlphaWorker : public QWidget {
+class TAlphaWorker : public QWidget, public TControlScreenshots<TAlphaWorker> {
     Q_OBJECT
 public:
     explicit TAlphaWorker(QWidget* AParent = nullptr);
@@ -103,8 +103,6 @@ public:
     TAlphaEdit* AlphaEdit() const { return FAlphaEdit; }
     QSlider* TrackBar() const { return FTrackBar; }
     bool IsTrackBarCanDispath = true;
-    QImage MakeScreenshotWithNotScenceScale();
-    QImage MakeScreenshotScaleSize(const QSizeF& ASize);
 
 Q_SIGNALS:
     void Changed(QObject* ASender, float AValue);
@@ -159,15 +157,13 @@ private:
     TAlphaColor FFill = 0xFFB9B9B9;
 };
 
-class TGradientTracker : public QWidget {
+class TGradientTracker : public QWidget, public TControlScreenshots<TGradientTracker> {
     Q_OBJECT
 public:
     explicit TGradientTracker(QWidget* AParent = nullptr);
     TControlPoint* StartPoint() const { return FStartPoint; }
     TControlPoint* StopPoint() const { return FStopPoint; }
     TKvColorBox* ColorBox() const { return FColorBox; }
-    QImage MakeScreenshotWithNotScenceScale();
-    QImage MakeScreenshotScaleSize(const QSizeF& ASize);
 
 Q_SIGNALS:
     void SelectChanged(QObject* ASender);
@@ -182,7 +178,7 @@ private:
     TKvColorBox* FColorBox;
 };
 
-class TGradientWorker : public QWidget {
+class TGradientWorker : public QWidget, public TControlScreenshots<TGradientWorker> {
     Q_OBJECT
 public:
     explicit TGradientWorker(QWidget* AParent = nullptr);
@@ -197,8 +193,6 @@ public:
     TAngleEdit* AngleEdit() const { return FAnlgeEdit; }
     TGradientTracker* Tracker() const { return FGradientTracker; }
     bool IsCanDispath = true;
-    QImage MakeScreenshotWithNotScenceScale();
-    QImage MakeScreenshotScaleSize(const QSizeF& ASize);
 
 Q_SIGNALS:
     void SelectChanged(QObject* ASender);

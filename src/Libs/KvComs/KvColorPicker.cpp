@@ -49,9 +49,6 @@ void TMagnifier::paintEvent(QPaintEvent*)
     p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
-QImage TMagnifier::MakeScreenshotWithNotScenceScale() { return MakeControlScreenShot(this); }
-QImage TMagnifier::MakeScreenshotScaleSize(const QSizeF& ASize) { return MakeControlScreenShotScaled(this, ASize); }
-
 // ---------------------------------------------------------------- pick panel
 
 TPickPanel::TPickPanel(QWidget* AParent) : QWidget(AParent)

@@ -7,10 +7,11 @@
 #include <QWidget>
 
 #include "Libs/KvComs/KVControls.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 class QLabel;
 
-class TMagnifier : public QWidget {
+class TMagnifier : public QWidget, public TControlScreenshots<TMagnifier> {
     Q_OBJECT
 public:
     explicit TMagnifier(QWidget* AParent = nullptr);
@@ -20,8 +21,6 @@ public:
     void SetMousePos(const QPoint& AValue) { FMousePos = AValue; update(); }
     // The colour of the cell in row i, column j (opaque black outside the picture).
     TAlphaColor CellColor(int ARow, int AColumn) const;
-    QImage MakeScreenshotWithNotScenceScale();
-    QImage MakeScreenshotScaleSize(const QSizeF& ASize);
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;

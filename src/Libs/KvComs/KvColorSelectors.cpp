@@ -96,9 +96,6 @@ void TColorBlock::mouseReleaseEvent(QMouseEvent* AEvent)
         Choose(true);
 }
 
-QImage TColorBlock::MakeScreenshotWithNotScenceScale() { return MakeControlScreenShot(this); }
-QImage TColorBlock::MakeScreenshotScaleSize(const QSizeF& ASize) { return MakeControlScreenShotScaled(this, ASize); }
-
 TFavColorBlock::TFavColorBlock(TFavColorSelector* ARow, QWidget* AParent) : TColorBlock(ARow, AParent), FFavColorSelector(ARow) {}
 
 void TFavColorBlock::mouseReleaseEvent(QMouseEvent* AEvent)

@@ -21,7 +21,7 @@ class TKvColorBox;
 
 using TColorValueList = std::vector<std::unique_ptr<TColorValue>>;
 
-class TColorBlock : public QWidget {
+class TColorBlock : public QWidget, public TControlScreenshots<TColorBlock> {
     Q_OBJECT
 public:
     TColorBlock(TColorSelectorBase* AMaster, QWidget* AParent);
@@ -36,8 +36,6 @@ public:
     void SetHidden(bool AValue);
     // Marks the square selected without any report (the selector's SetColor).
     void MarkSelected(bool AValue);
-    QImage MakeScreenshotWithNotScenceScale();
-    QImage MakeScreenshotScaleSize(const QSizeF& ASize);
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;

@@ -61,6 +61,18 @@ QImage MakeControlScreenShotScaled(QGraphicsItem* AControl, const QSizeF& AScale
 QImage MakeControlScreenShot(QWidget* AControl);
 QImage MakeControlScreenShotScaled(QWidget* AControl, const QSizeF& AScale);
 
+// The picture pair every overlay and helper control offers (T is the control itself, a
+// graphics item or a widget): at its own size, and times a scale (x, y).
+template <typename T>
+class TControlScreenshots {
+public:
+    QImage MakeScreenshotWithNotScenceScale() { return MakeControlScreenShot(static_cast<T*>(this)); }
+    QImage MakeScreenshotScaleSize(const QSizeF& AScale) { return MakeControlScreenShotScaled(static_cast<T*>(this), AScale); }
+
+protected:
+    ~TControlScreenshots() = default;
+};
+
 // Date and time texts in project files.
 struct TWireFormatSettings {
     QString ShortDateFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");

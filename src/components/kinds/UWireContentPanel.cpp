@@ -7,7 +7,9 @@
 #include "components/kinds/UWireStackPanels.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWorkerCanvas.h"
+#include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,11 +50,15 @@ void TWireContentPanelBase::SetSelectedIndex(int AValue)
     if (AValue < 0 || AValue >= Count())
         return;
     const int old = SelectedIndex();
+    // A switch needs an item shown before (a panel being read has none yet).
+    const bool wasShowing = FSelectedItem;
     DoBeforeSelectItem(AValue);
     FSelectedIndex = AValue;
     FSelectedItem = Items().at(AValue);
     ShowSelectedOnly();
     DoAfterSelectItem(FSelectedIndex);
+    if (IsPreview() && wasShowing && old != FSelectedIndex)
+        DoBuildPreviewSwitch(old, FSelectedIndex);
     if (old != FSelectedIndex && !IsPreview())
         if (IPageWorkerCanvas* canvas = CanvasOfPanel(this))
             canvas->SetCurrentPageModified();
@@ -264,6 +270,9 @@ void TWireContentPanelBase::XMLToProperty(const pugi::xml_node& AComNode)
 
 // ---- content panel ----
 
+TWireContentPanel::TWireContentPanel() : FSwitchEntry(std::make_unique<TInteractiveEntry>()) {}
+TWireContentPanel::~TWireContentPanel() = default;
+
 void TWireContentPanel::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
                                    int AZOrder)
 {
@@ -403,8 +412,12 @@ void TWireContentPanel::DoAfterSelectItem(int AIndex)
     if (IsPreview())
         return;
     auto* area = qobject_cast<TWireScrollArea*>(item);
-    if (area && area->ViewPort() && area->ViewPort()->Links()->Count() > 0 && Links()->Count() > 0)
-        Links()->Item(0)->SetTargetPageID(area->ViewPort()->Links()->Item(0)->TargetPageID());
+    if (area && area->ViewPort() && area->ViewPort()->Links()->Count() > 0) {
+        const QString target = area->ViewPort()->Links()->Item(0)->TargetPageID();
+        if (Links()->Count() > 0)
+            Links()->Item(0)->SetTargetPageID(target);
+        UpdateItemTexts(area, target);
+    }
 }
 
 void TWireContentPanel::DoBeforeSelectItem(int AIndex)
@@ -417,6 +430,99 @@ void TWireContentPanel::DoBeforeSelectItem(int AIndex)
         if (!IsShow())
             area->SetIsShow(false);
     }
+}
+
+void TWireContentPanel::DoBuildPreviewSwitch(int AOld, int ANew)
+{
+    BuildSwitchInteraction(AOld, ANew, FSwitchEntry.get());
+}
+
+void TWireContentPanel::InitInteractiveCmdsSupported()
+{
+    InitSwitchStackPanelCmd(this);
+}
+
+void TWireContentPanel::doAfterInteractionFinish(bool AIsByTerminate)
+{
+    TWireContentPanelBase::doAfterInteractionFinish(AIsByTerminate);
+    if (!IsPreview())
+        return;
+    // The switch has run: only the selected item stays, where the panel is.
+    for (TWireComponent* c : Items()) {
+        const bool shown = c == SelectedItem();
+        c->setVisible(shown);
+        if (!shown)
+            if (auto* area = qobject_cast<TWireScrollArea*>(c))
+                area->ClearContent();
+    }
+    FitItems();
+    if (TWireComponent* shown = SelectedItem())
+        shown->setOpacity(1);
+}
+
+void TWireContentPanel::SetLinktoChildren(TWireLink* ALink)
+{
+    auto* area = qobject_cast<TWireScrollArea*>(SelectedItem());
+    TWireScrollViewPort* port = area ? area->ViewPort() : nullptr;
+    if (!ALink || !port)
+        return;
+    TWireLink* own = port->Links()->Count() > 0 ? port->Links()->Item(0) : port->AddLink(QString());
+    own->FLinkType = TWireLinkType::ltIncludePage;
+    own->FIsApplyIncludePage = true;
+    IPageWorkerLayer* layer = PageLayer();
+    TWirePage* editing = layer ? layer->GetCurrentPage() : nullptr;
+    const QString editingID = editing ? editing->ID() : QString();
+    if (ALink->TargetPageID() != editingID || editingID.isEmpty()) {
+        own->SetTargetPageID(ALink->TargetPageID());
+        UpdateItemTexts(area, ALink->TargetPageID());
+        area->LayoutContent();
+        return;
+    }
+    // A page cannot show itself: the panel keeps showing what it showed.
+    if (own->TargetPageID() == editingID)
+        own->SetTargetPageID(QString());
+    ALink->SetTargetPageID(own->TargetPageID());
+}
+
+void TWireContentPanel::SetLinkContent(const QString& AValue)
+{
+    TWireContentPanelBase::SetLinkContent(AValue);
+    auto* area = qobject_cast<TWireScrollArea*>(SelectedItem());
+    TWireScrollViewPort* port = area ? area->ViewPort() : nullptr;
+    if (!port || Links()->Count() == 0)
+        return;
+    const QString target = Links()->Item(0)->TargetPageID();
+    if (port->Links()->Count() == 0 && target.isEmpty())
+        return;
+    TWireLink* own = port->Links()->Count() > 0 ? port->Links()->Item(0) : port->AddLink(QString());
+    if (own->TargetPageID() == target)
+        return;
+    own->FLinkType = TWireLinkType::ltIncludePage;
+    own->FIsApplyIncludePage = true;
+    own->SetTargetPageID(target);
+    UpdateItemTexts(area, target);
+    area->LayoutContent();
+}
+
+void TWireContentPanel::UpdateItemTexts(TWireComponent* AItem, const QString& APageID)
+{
+    auto* area = qobject_cast<TWireScrollArea*>(AItem);
+    if (!area || IsPreview())
+        return;
+    IPageWorkerLayer* layer = PageLayer();
+    TWirePage* editing = layer ? layer->GetCurrentPage() : nullptr;
+    const TWireAbstractDocument* project = editing ? editing->GetDocument() : nullptr;
+    TWirePage* page = project && !APageID.isEmpty() ? project->FindPageByID(APageID) : nullptr;
+    if (page && page != editing) {
+        area->SetPromptTextWhenEmpty(page->Title());
+        area->SetAlias(page->Title());
+        area->SetCaption(page->Title());
+    } else if (!page) {
+        area->SetPromptTextWhenEmpty(QString());
+        if (area->Alias().isEmpty())
+            area->SetAlias(MessageTexts[msgLayer] + QLatin1Char(' ') + QString::number(IndexOf(area) + 1));
+    }
+    area->update();
 }
 
 void TWireContentPanel::DoInitNewLink(TWireLink* ALink)
@@ -443,6 +549,8 @@ void TWireContentPanel::DoSetIsPreview(bool AValue)
             area->ClearContent();
         }
     }
+    if (!AValue)
+        FSwitchEntry->Clear();
 }
 
 void TWireContentPanel::DoSizeChanged()

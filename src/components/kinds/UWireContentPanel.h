@@ -12,12 +12,17 @@
 #include "components/model/UWireAssistToolbarCom.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
+#include "components/model/UWireInteractiveTargets.h"
 
 class TWireScrollArea;
 class TInteractiveEntry;
 struct TStackSwitchCommand;
 
-class TWireContentPanelBase : public TWirePanelGroupBase, public ICompositeCom, public IMultiPanelRefresh {
+class TWireContentPanelBase : public TWirePanelGroupBase,
+                              public ICompositeCom,
+                              public IMultiPanelRefresh,
+                              public IStackCom,
+                              public IInteractiveContentPanel {
     Q_OBJECT
     Q_PROPERTY(TStackPanelAniType AniType READ AniType WRITE SetAniType)
     // The shown item by identifier: what the history records when items come and go.
@@ -32,11 +37,16 @@ public:
     void SetAniType(TStackPanelAniType AValue) { FAniType = AValue; }
     int AniDuration() const { return FAniDuration; }
     TRange* PlayInterval() const { return FPlayInterval.get(); }
-    int SelectedIndex() const { return FSelectedItem ? IndexOf(FSelectedItem) : FSelectedIndex; }
+    int SelectedIndex() const override { return FSelectedItem ? IndexOf(FSelectedItem) : FSelectedIndex; }
+    int GetSelectedIndex() const override { return SelectedIndex(); }
+    int ItemCount() const override { return Count(); }
+    // A page link set on the panel goes on to the shown item; the plain panel keeps it.
+    void SetLinktoChildren(TWireLink*) override {}
     QString SelectedItemID() const { return FSelectedItem ? FSelectedItem->ID() : QString(); }
     void SetSelectedItemID(const QString& AID);
-    // An index outside the children is ignored.
-    void SetSelectedIndex(int AValue);
+    // An index outside the children is ignored. In the run the switch to the item is built
+    // into the panel's first interaction entry for the player.
+    void SetSelectedIndex(int AValue) override;
     TWireComponent* SelectedItem() const { return FSelectedItem; }
     void SetSelectedItem(TWireComponent* AItem);
     void SetSelectedItemAlias(const QString& AAlias);
@@ -62,6 +72,8 @@ public:
     void XMLToProperty(const pugi::xml_node& AComNode) override;
 
 protected:
+    // In the run every selection builds the switch from AOld to ANew for the player.
+    virtual void DoBuildPreviewSwitch(int, int) {}
     virtual void DoBeforeSelectItem(int) {}
     virtual void DoAfterSelectItem(int) {}
     virtual TWireComponent* CreateItem(const QString& ATypeID);
@@ -82,6 +94,8 @@ class TWireContentPanel : public TWireContentPanelBase, public IIncludePage, pub
     Q_PROPERTY(bool CanVertScroll READ CanVertScroll WRITE SetCanVertScroll)
     Q_PROPERTY(bool ShowScrollBars READ ShowScrollBars WRITE SetShowScrollBars)
 public:
+    TWireContentPanel();
+    ~TWireContentPanel() override;
     void Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
                     int AZOrder) override;
 
@@ -99,6 +113,11 @@ public:
     // The selected item goes (one step); the last one takes the whole panel with it.
     void DoRemoveItem() override;
     void ContentFit() override {}
+    // The shown item includes the link's page; a link to the page being edited is handed
+    // back the item's page (a page cannot show itself).
+    void SetLinktoChildren(TWireLink* ALink) override;
+    // The shown item follows the panel's first link (undo and redo of a link set on it).
+    void SetLinkContent(const QString& AValue) override;
     // Every item covers the whole panel.
     void FitItems();
 
@@ -110,8 +129,13 @@ public:
     void doAfterNewComCreated() override;
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(const pugi::xml_node& AComNode) override;
+    TInteractiveEntry* SwitchEntry() override { return FSwitchEntry.get(); }
+    void doAfterInteractionFinish(bool AIsByTerminate) override;
 
 protected:
+    void DoBuildPreviewSwitch(int AOld, int ANew) override;
+    // Other components' interactions can only switch the panel's item.
+    void InitInteractiveCmdsSupported() override;
     void doCreateNewComChildren() override;
     void DoAfterSelectItem(int AIndex) override;
     void DoBeforeSelectItem(int AIndex) override;
@@ -124,7 +148,11 @@ private:
     // Makes a scroll area item; ARecord adds the step to the history.
     TWireComponent* AddItem(bool ARecord);
     void SetUpItem(TWireComponent* AItem);
+    // Outside the run the item is named after the page it shows.
+    void UpdateItemTexts(TWireComponent* AItem, const QString& APageID);
 
+    // The switch built in the run; apart from the panel's own interactions.
+    std::unique_ptr<TInteractiveEntry> FSwitchEntry;
     TWireContentLayout FContentLayout = TWireContentLayout::clAbsolute;
     bool FCanVertScroll = true;
     bool FCanHoriScroll = true;

@@ -738,10 +738,28 @@ void TWireImageCarousel::SwitchTo(int AIndex)
 {
     if (Count() < 2 || AIndex < 0 || AIndex >= Count())
         return;
-    const int old = SelectedIndex();
+    // Selecting in the run builds the switch.
     SetSelectedIndex(AIndex);
-    BuildSwitchInteraction(old, AIndex, FSwitchEntry.get());
     StartInteraction(kFire, FSwitchEntry.get(), nullptr);
+}
+
+void TWireImageCarousel::DoBuildPreviewSwitch(int AOld, int ANew)
+{
+    BuildSwitchInteraction(AOld, ANew, FSwitchEntry.get());
+}
+
+void TWireImageCarousel::SetLinktoChildren(TWireLink* ALink)
+{
+    TWireComponent* item = SelectedItem();
+    if (!item || !ALink)
+        return;
+    TWireLink* own = item->Links()->Count() > 0 ? item->Links()->Item(0) : item->AddLink(QString());
+    own->SetTargetPageID(ALink->TargetPageID());
+    own->FEventType = ALink->FEventType;
+    own->FAnimate = ALink->FAnimate;
+    own->FAnimateDuration = ALink->FAnimateDuration;
+    own->FAnimateAutoDelay = ALink->FAnimateAutoDelay;
+    item->update();
 }
 
 void TWireImageCarousel::JumpTo(int AIndex)

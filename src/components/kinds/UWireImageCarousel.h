@@ -116,6 +116,9 @@ public:
     void SetFitMode(TImageCarouselFitMode AValue);
     void SetPlayInterval(const TRange* AValue);
     QStringList ImageList() const;
+    // The shown picture takes the link's target and how it is followed.
+    void SetLinktoChildren(TWireLink* ALink) override;
+    TInteractiveEntry* SwitchEntry() override { return FSwitchEntry.get(); }
 
     // The marks, in carousel coordinates, for the present size and items (pure geometry).
     QList<QRectF> IndicatorRects() const;
@@ -171,6 +174,7 @@ protected:
     void DoSetPropInitiaToInspector() override;
     void DoBeforeSelectItem(int AIndex) override;
     void DoAfterSelectItem(int AIndex) override;
+    void DoBuildPreviewSwitch(int AOld, int ANew) override;
     void doAfterInteractionFinish(bool AIsByTerminate) override;
 
 private:

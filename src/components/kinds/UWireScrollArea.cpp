@@ -182,11 +182,11 @@ void TWireScrollArea::DoInitNewLink(TWireLink* ALink)
     ALink->FIsApplyIncludePage = false;
 }
 
-void TWireScrollArea::SetLinktoChildren(const TWireLink* ALink)
+void TWireScrollArea::SetLinktoChildren(TWireLink* ALink)
 {
-    if (!FViewPort || !ALink || FViewPort->Links()->Count() == 0)
+    if (!FViewPort || !ALink)
         return;
-    TWireLink* own = FViewPort->Links()->Item(0);
+    TWireLink* own = FViewPort->Links()->Count() > 0 ? FViewPort->Links()->Item(0) : FViewPort->AddLink(QString());
     own->FLinkType = TWireLinkType::ltIncludePage;
     own->FIsApplyIncludePage = true;
     own->SetTargetPageID(ALink->TargetPageID());

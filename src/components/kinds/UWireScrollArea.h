@@ -24,7 +24,11 @@ protected:
     void DoSetIsPreview(bool AValue) override;
 };
 
-class TWireScrollArea : public TWirePanelGroupBase, public IIncludePage, public ICompositeCom, public IScrollLayOwner {
+class TWireScrollArea : public TWirePanelGroupBase,
+                        public IIncludePage,
+                        public IStackCom,
+                        public ICompositeCom,
+                        public IScrollLayOwner {
     Q_OBJECT
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
     Q_PROPERTY(bool CanHoriScroll READ CanHoriScroll WRITE SetCanHoriScroll)
@@ -54,7 +58,9 @@ public:
     void LoadContent();
     void ClearContent() {}
     // Shows the page the link names: the view port's first link includes it.
-    void SetLinktoChildren(const TWireLink* ALink);
+    void SetLinktoChildren(TWireLink* ALink) override;
+    // One thing shown, always.
+    int GetSelectedIndex() const override { return 0; }
     // Places the content in the view port and grows the view port to hold it.
     void LayoutContent();
 

@@ -400,13 +400,18 @@ void TWireStackPanel::DoBeforeStartInteraction()
         SetItemIndex(value);
 }
 
-void TWireStackPanel::InitInteractiveCmdsSupported()
+void InitSwitchStackPanelCmd(TWireComponent* APanel)
 {
-    TInteractiveCommandList* list = InteractiveCmdsSupported();
+    TInteractiveCommandList* list = APanel->InteractiveCmdsSupported();
     const QString name = QStringLiteral("Switch Stack Panel");
     list->doCreateCommandInit(name);
     list->AssignParam(name, QStringLiteral("SelecedIndex"), QString(), 0);
     list->AssignParam(name, QStringLiteral("AniInterpolation"), QString(), 0);
+}
+
+void TWireStackPanel::InitInteractiveCmdsSupported()
+{
+    InitSwitchStackPanelCmd(this);
 }
 
 void TWireStackPanel::DoSetIsPreview(bool AValue)

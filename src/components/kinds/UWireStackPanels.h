@@ -19,6 +19,7 @@
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
 #include "components/model/UWireInteractiveTargets.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 class QPainter;
 class TInteractiveEntry;
@@ -35,6 +36,8 @@ struct TStackSwitchCommand {
 // Fills AEntry, event "atFire", with the switch commands on AOwner's children (each
 // target runs its commands one after another).
 void FillSwitchEntry(TWireComponent* AOwner, const QList<TStackSwitchCommand>& ACommands, TInteractiveEntry* AEntry);
+// Offers "Switch Stack Panel" (first item, no animation) as the one command on a panel.
+void InitSwitchStackPanelCmd(TWireComponent* APanel);
 
 // The indicator marks over a picture strip of ASize: ACount marks of side AMark, 10
 // apart and 10 from the edge the direction names, centred along it.
@@ -146,7 +149,7 @@ private:
 class TWireImageSlider;
 
 // The indicator marks and arrows over a slider in preview.
-class TSliderIndicator : public QGraphicsObject {
+class TSliderIndicator : public QGraphicsObject, public TControlScreenshots<TSliderIndicator> {
     Q_OBJECT
 public:
     explicit TSliderIndicator(TWireImageSlider* ASlider);

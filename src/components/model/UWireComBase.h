@@ -178,6 +178,14 @@ using TWirePropertyChangeEvent = std::function<void(TWireComponent* ASender, con
 // Marker interfaces that component kinds implement.
 class ICommentCom { public: virtual ~ICommentCom() = default; };
 class IIncludePage { public: virtual ~IIncludePage() = default; virtual void ContentFit() = 0; };
+// Kinds that show one child at a time. A page link set on such a kind is handed on to the
+// child it shows: the link drag code calls SetLinktoChildren after it set the link's target.
+class IStackCom {
+public:
+    virtual ~IStackCom() = default;
+    virtual int GetSelectedIndex() const = 0;
+    virtual void SetLinktoChildren(TWireLink* ALink) = 0;
+};
 class IInnerInteractiveCom { public: virtual ~IInnerInteractiveCom() = default; };
 // Container kinds. The answers here are those of the plain composite base; a kind that must
 // not become a popup panel or a master says so.
@@ -593,7 +601,7 @@ public:
     TRange* GetLinkAniDuration() const;
     void SetLinkAniDuration(TRange* AValue);
     QString GetLinkContent() const { return Links()->ToXmlStr(); }
-    void SetLinkContent(const QString& AValue);
+    virtual void SetLinkContent(const QString& AValue);
     QString GetLinkListXMLStr() const { return Links()->ToXmlStr(); }
     void SetXMLStrToLinkList(const QString& AValue) { Links()->ImportFromXMLStr(AValue); }
 

@@ -308,10 +308,14 @@ TWireComponent* TWireGroup::HitTestComponent(const QPointF& AScenePos)
         TWireComponent* c = FItems[i];
         if (!c->isVisible())
             continue;
+        const QPointF local = c->mapFromScene(AScenePos);
+        // What a group clips away of its children (content scrolled out of a scroll view's
+        // window) is not there for the pointer either.
         if (auto* g = qobject_cast<TWireGroup*>(c))
-            if (TWireComponent* r = g->HitTestComponent(AScenePos))
-                return r;
-        if (c->HitTest() && c->contains(c->mapFromScene(AScenePos)))
+            if (!(g->flags() & QGraphicsItem::ItemClipsChildrenToShape) || g->contains(local))
+                if (TWireComponent* r = g->HitTestComponent(AScenePos))
+                    return r;
+        if (c->HitTest() && c->contains(local))
             return c;
     }
     return nullptr;

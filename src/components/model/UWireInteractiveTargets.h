@@ -4,6 +4,7 @@
 #include <QVariant>
 
 class TWireComponent;
+class TInteractiveEntry;
 
 // A scroll view ("Scroll Position").
 class IInteractiveScrollView {
@@ -39,7 +40,10 @@ public:
     virtual ~IInteractiveContentPanel() = default;
     virtual int ItemCount() const = 0;
     virtual int SelectedIndex() const = 0;
+    // In the run, selecting builds the switch into SwitchEntry for the command to start.
     virtual void SetSelectedIndex(int AValue) = 0;
+    // The entry that holds the built switch; none: the panel's first entry.
+    virtual TInteractiveEntry* SwitchEntry() { return nullptr; }
 };
 
 // The pop-up panel kinds ("Popup State Change").

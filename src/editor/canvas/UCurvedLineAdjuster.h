@@ -12,10 +12,11 @@
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireCurveLine.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 class TWirePageWorker;
 
-class TCurvedLineAdujster : public QGraphicsObject, public ICurveAdjuster, public IWireInputReceiver {
+class TCurvedLineAdujster : public QGraphicsObject, public ICurveAdjuster, public IWireInputReceiver, public TControlScreenshots<TCurvedLineAdujster> {
     Q_OBJECT
 public:
     enum class TDragType { DgNone, DgControlPoint, DgStartPoint, DgEndPoint };

@@ -14,11 +14,12 @@
 
 #include "Libs/KvComs/KVControls.h"
 #include "Tavren/UWireTypes.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 class QScrollBar;
 class QTimer;
 
-class TScrollViewController : public QWidget {
+class TScrollViewController : public QWidget, public TControlScreenshots<TScrollViewController> {
     Q_OBJECT
 public:
     static constexpr int kBarSize = 16;

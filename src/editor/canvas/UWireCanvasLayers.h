@@ -10,13 +10,14 @@
 
 #include "editor/canvas/USizeMoveControl.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 class QTimer;
 class TWirePageWorker;
 class TWireComponent;
 class TWireGroup;
 
-class TWirePageWorkerContent : public QGraphicsObject, public IWireInputReceiver {
+class TWirePageWorkerContent : public QGraphicsObject, public IWireInputReceiver, public TControlScreenshots<TWirePageWorkerContent> {
     Q_OBJECT
 public:
     explicit TWirePageWorkerContent(TWirePageWorker* AOwner);
@@ -45,7 +46,7 @@ private:
     QSizeF FSize;
 };
 
-class TWireTopLayer : public QGraphicsObject, public IWireInputReceiver {
+class TWireTopLayer : public QGraphicsObject, public IWireInputReceiver, public TControlScreenshots<TWireTopLayer> {
     Q_OBJECT
 public:
     explicit TWireTopLayer(TWirePageWorker* AOwner);
@@ -81,7 +82,7 @@ private:
     int FScopeRepaints = 0;
 };
 
-class TWireEditGroupMaskLayer : public QGraphicsObject {
+class TWireEditGroupMaskLayer : public QGraphicsObject, public TControlScreenshots<TWireEditGroupMaskLayer> {
     Q_OBJECT
 public:
     explicit TWireEditGroupMaskLayer(QGraphicsItem* AParent = nullptr);
@@ -107,7 +108,7 @@ private:
     QRectF FMaskRect;
 };
 
-class TPageWorkerSizer : public QGraphicsObject, public TSizeMoveControl, public IWireInputReceiver {
+class TPageWorkerSizer : public QGraphicsObject, public TSizeMoveControl, public IWireInputReceiver, public TControlScreenshots<TPageWorkerSizer> {
     Q_OBJECT
 public:
     // Pages never grow to this size in either direction.

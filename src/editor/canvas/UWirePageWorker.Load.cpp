@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QSet>
+#include <pugixml.hpp>
 #include <cmath>
 
 #include "PCommon/Pages/UWireAbstractDocument.h"
@@ -58,7 +59,17 @@ void RenumberZOrders(pugi::xml_node AParent, int ADepth = 0)
             RenumberZOrders(children, ADepth + 1);
     }
 }
+TPreviewPageXmlBuilder& PreviewPageXmlBuilder()
+{
+    static TPreviewPageXmlBuilder builder;
+    return builder;
+}
 } // namespace
+
+void RegisterPreviewPageXmlBuilder(TPreviewPageXmlBuilder ABuilder)
+{
+    PreviewPageXmlBuilder() = std::move(ABuilder);
+}
 
 bool TWirePageWorker::LoadPage(TWirePage* APage, bool ADelayFreeCom, bool ANeedSave)
 {
@@ -123,7 +134,12 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
         if (doc->MobilePageRatio() == 0)
             doc->SetMobilePageRatio(FProjectParams.PageRatio);
         FRootGroup->SetIsStopZOrdeChangedNotify(true);
-        pugi::xml_node controls = doc->GetControlsData();
+        // The run shows included pages and masters as plain components, built apart from
+        // the stored page.
+        std::unique_ptr<pugi::xml_document> built;
+        if (FIsPreview && PreviewPageXmlBuilder())
+            built = PreviewPageXmlBuilder()(APage);
+        pugi::xml_node controls = built ? built->document_element().child("controls") : doc->GetControlsData();
         if (controls) {
             RenumberZOrders(controls);
             FRootGroup->CreateComItemsByXMLNode(controls, nullptr, QPointF(0, 0),

@@ -44,6 +44,12 @@ class QGraphicsItem;
 class TWireLinkDragButtonBar;
 class TWireLinkTargetPageThumbPanel;
 class TScrollViewController;
+namespace pugi { class xml_document; }
+
+// The document a page is loaded from in the run, with included pages and masters expanded;
+// the component kinds register it. Without one the run loads the stored components.
+using TPreviewPageXmlBuilder = std::function<std::unique_ptr<pugi::xml_document>(TWirePage*)>;
+void RegisterPreviewPageXmlBuilder(TPreviewPageXmlBuilder ABuilder);
 
 // Where a component goes when its container changed size, from its recorded ratios.
 struct TComBoundPlan {

@@ -12,6 +12,7 @@
 
 #include "components/model/UWireRepeaterIntf.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 class TWirePageWorker;
 class TWireComponent;
@@ -103,7 +104,7 @@ private:
 };
 
 // The container of the handles; not hit-testable itself.
-class THander : public QGraphicsObject, public IWireInputReceiver {
+class THander : public QGraphicsObject, public IWireInputReceiver, public TControlScreenshots<THander> {
     Q_OBJECT
 public:
     THander(TWirePageWorker* AWorker, QGraphicsItem* AParent);

@@ -48,13 +48,14 @@ TInteractiveEntry* FirstEntry(TWireComponent* ACom)
 
 // Switches a stack or content panel to the index and lets it run its "atFire"; an index
 // outside the items only shows the toast.
-void SwitchPanel(TWireComponent* ATarget, int AIndex, int ACount, int ACurrent, const std::function<void()>& ASet)
+void SwitchPanel(TWireComponent* ATarget, int AIndex, int ACount, int ACurrent, const std::function<void()>& ASet,
+                 TInteractiveEntry* ASwitchEntry = nullptr)
 {
     if (AIndex < 0 || AIndex >= ACount) {
         ShowInteractiveToast(MessageTexts[msgInteractionTargetLayerNotExist]);
         return;
     }
-    TInteractiveEntry* entry = FirstEntry(ATarget);
+    TInteractiveEntry* entry = ASwitchEntry ? ASwitchEntry : FirstEntry(ATarget);
     if (AIndex == ACurrent || !entry)
         return;
     ASet();
@@ -753,7 +754,7 @@ void TParser_CmdStackState::doParseCommand(TWireFloatAniList&)
     FDirectProc = [target, index] {
         if (auto* panel = dynamic_cast<IInteractiveContentPanel*>(target.data()))
             SwitchPanel(target, index, panel->ItemCount(), panel->SelectedIndex(),
-                        [panel, index] { panel->SetSelectedIndex(index); });
+                        [panel, index] { panel->SetSelectedIndex(index); }, panel->SwitchEntry());
     };
 }
 

@@ -515,6 +515,10 @@ void TWireLinkDragManager::UpdateComLink(const QString& ANewTargetID, const QStr
     undo->AddValue(source->GetLinkListXMLStr());
     link->SetTargetPageID(ANewTargetID);
     link->FTitle = ANewTargetTitle;
+    // A kind that shows one child at a time hands the link on to the child shown (and may
+    // hand a link to its own page back).
+    if (auto* stack = dynamic_cast<IStackCom*>(source))
+        stack->SetLinktoChildren(link);
     if (OnLinkPropertyChange)
         OnLinkPropertyChange({source}, QStringLiteral("LinkContent"), true, undo, ANewTargetID.isEmpty(),
                              handle->Index(), source->GetLinkListXMLStr());

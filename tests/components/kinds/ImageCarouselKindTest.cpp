@@ -451,3 +451,34 @@ TEST(ImageCarouselPictures, PaintedOnAWorkerThreadOnEveryPlatform)
         EXPECT_TRUE(IsNearColor(img.pixel(265, 50), Qt::blue, 30));
     }
 }
+
+// A page link set on the carousel goes on to the picture shown, with how it is followed;
+// the other pictures keep theirs.
+TEST_F(ImageCarousels, ALinkGoesOnToThePictureShown)
+{
+    TWireImageCarousel* carousel = Place();
+    const QString a = WritePicture(Files, QStringLiteral("a.png"), QSize(40, 30), {Qt::red});
+    const QString b = WritePicture(Files, QStringLiteral("b.png"), QSize(40, 30), {Qt::blue});
+    carousel->ApplyImageList({a, b}, false);
+    ASSERT_EQ(carousel->Count(), 2);
+    carousel->SetSelectedIndex(1);
+    TWireLink* link = carousel->Links()->Count() > 0 ? carousel->Links()->Item(0) : carousel->AddLink(QString());
+    link->SetTargetPageID(QStringLiteral("page-7"));
+    link->FEventType = TPageLinkEventType::AtDoubleClick;
+    link->FAnimate = TWireLinkAnimateType::AmFade;
+    link->FAnimateDuration = 900;
+    link->FAnimateAutoDelay = 40;
+    IStackCom* stack = carousel;
+    EXPECT_EQ(stack->GetSelectedIndex(), 1);
+    stack->SetLinktoChildren(link);
+    TWireComponent* shown = carousel->Items()[1];
+    ASSERT_GT(shown->Links()->Count(), 0);
+    const TWireLink* own = shown->Links()->Item(0);
+    EXPECT_EQ(own->TargetPageID(), QStringLiteral("page-7"));
+    EXPECT_EQ(own->FEventType, TPageLinkEventType::AtDoubleClick);
+    EXPECT_EQ(own->FAnimate, TWireLinkAnimateType::AmFade);
+    EXPECT_EQ(own->FAnimateDuration, 900);
+    EXPECT_EQ(own->FAnimateAutoDelay, 40u);
+    TWireComponent* other = carousel->Items()[0];
+    EXPECT_TRUE(other->Links()->Count() == 0 || other->Links()->Item(0)->TargetPageID().isEmpty());
+}

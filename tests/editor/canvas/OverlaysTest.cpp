@@ -189,6 +189,24 @@ TEST(GroupEditMask, DimsAllButTheHoleAndEndsEditingOnAClickOutside)
     EXPECT_EQ(mask->HollowRect(), QRectF(0, 0, 0, 0));
 }
 
+// The overlay's picture pair: at its own size, and scaled; the hole stays clear in both.
+TEST(GroupEditMask, PicturesAtOwnSizeAndScaled)
+{
+    TWireEditGroupMaskLayer mask;
+    mask.SetMaskRect(QRectF(0, 0, 60, 40));
+    mask.SetHollowRect(QRectF(20, 10, 20, 20));
+    mask.SetMaskColor(0xFFFF0000);
+    mask.SetMaskAlpha(1);
+    const QImage own = mask.MakeScreenshotWithNotScenceScale();
+    ASSERT_EQ(own.size(), QSize(60, 40));
+    EXPECT_EQ(own.pixel(5, 5), 0xFFFF0000);
+    EXPECT_EQ(qAlpha(own.pixel(30, 20)), 0);
+    const QImage scaled = mask.MakeScreenshotScaleSize(QSizeF(2, 1.5));
+    ASSERT_EQ(scaled.size(), QSize(120, 60));
+    EXPECT_EQ(scaled.pixel(110, 55), 0xFFFF0000);
+    EXPECT_EQ(qAlpha(scaled.pixel(60, 30)), 0);
+}
+
 TEST(PageSizer, ResizesTheDesktopPageWithinItsBounds)
 {
     TCanvasFixture c(TWirePlatform::WtDesktop, QSize(1600, 1600));

@@ -10,6 +10,7 @@
 #include "components/kinds/UWirePopupPanels.h"
 #include "components/kinds/UWireScrollView.h"
 #include "components/kinds/UWireStackPanels.h"
+#include "components/kinds/UWireContentPanel.h"
 #include "components/kinds/factory/UWireKindTable.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UUndoManager.h"
@@ -182,6 +183,54 @@ TEST_F(PopupStackPreview, AButtonSwitchesTheStackPanelsItem)
         EXPECT_EQ(c->pos(), QPointF(0, 0));
     }
     EXPECT_TRUE(panel->InteractiveEntries()->Item(0)->FData.FEventItems.Items.empty());
+}
+
+// Another component's "Switch Stack Panel" switches a content panel in the run, with the
+// panel's own animation and without touching the panel's own interactions; a layer that
+// does not exist leaves the panel as it is.
+TEST_F(PopupStackPreview, AButtonSwitchesTheContentPanelsItem)
+{
+    auto* panel = qobject_cast<TWireContentPanel*>(Place(QStringLiteral("ContentPanel"), QPointF(300, 200)));
+    ASSERT_NE(panel, nullptr);
+    while (panel->Count() < 3)
+        panel->DoAddItem();
+    panel->SetSelectedIndex(0);
+    panel->SetAniType(TStackPanelAniType::spaPush);
+    TWireComponent* other = Place(QStringLiteral("Label"), QPointF(40, 300));
+    const int ownEntries = panel->InteractiveEntries()->Count();
+    Add(panel, other, QStringLiteral("Change Visibility"));
+    const size_t ownEvents = panel->InteractiveEntries()->Item(0)->FData.FEventItems.Items.size();
+    TInteractiveRecord rec = Add(Btn, panel, QStringLiteral("Switch Stack Panel"));
+    ASSERT_NE(rec.Command, nullptr);
+    Set(rec.Command, QStringLiteral("SelecedIndex"), 2);
+    StartPreview();
+    ClickAt(QPointF(100, 60));
+    // Half way the incoming item slides in from the right.
+    Advance(100);
+    QCoreApplication::processEvents();
+    EXPECT_GT(panel->Items()[2]->pos().x(), 0);
+    EXPECT_LT(panel->Items()[2]->pos().x(), panel->Width());
+    Settle();
+    EXPECT_EQ(panel->SelectedIndex(), 2);
+    EXPECT_TRUE(panel->Items()[2]->isVisible());
+    EXPECT_EQ(panel->Items()[2]->pos(), QPointF(0, 0));
+    EXPECT_FALSE(panel->Items()[0]->isVisible());
+    EXPECT_EQ(panel->InteractiveEntries()->Count(), ownEntries);
+    EXPECT_EQ(panel->InteractiveEntries()->Item(0)->FData.FEventItems.Items.size(), ownEvents);
+    // A second click asks for the shown layer again: nothing moves.
+    ClickAt(QPointF(100, 60));
+    Settle();
+    EXPECT_EQ(panel->SelectedIndex(), 2);
+    EXPECT_EQ(panel->Items()[2]->pos(), QPointF(0, 0));
+    // A layer the panel does not have.
+    Worker->SetIsPreview(false);
+    Set(rec.Command, QStringLiteral("SelecedIndex"), 9);
+    StartPreview();
+    const int shown = panel->SelectedIndex();
+    ClickAt(QPointF(100, 60));
+    Settle();
+    EXPECT_EQ(panel->SelectedIndex(), shown);
+    EXPECT_TRUE(panel->Items()[shown]->isVisible());
 }
 
 TEST_F(PopupStackPreview, TheSlidersMarksAndSwipesMoveItsPictures)

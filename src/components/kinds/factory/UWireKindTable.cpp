@@ -29,6 +29,7 @@
 #include "components/kinds/UWireMaster.h"
 #include "components/kinds/UWireMobile.h"
 #include "components/kinds/UWirePageControls.h"
+#include "components/kinds/UWirePageXmlBuild.h"
 #include "components/kinds/UWirePickers.h"
 #include "components/kinds/UWirePopupPanels.h"
 #include "components/kinds/UWireProgress.h"
@@ -51,6 +52,7 @@
 #include "components/model/UWireGroupExtensions.h"
 #include "components/model/UWireStaticComs.h"
 #include "editor/canvas/UWireLinks.h"
+#include "editor/canvas/UWirePageWorker.h"
 
 #include <QHash>
 
@@ -397,6 +399,8 @@ void RegisterWireKinds()
         TWireFactory::RegisterComponentClass(it.key(), it.value());
     // A selected table is edited in place through its overlay.
     RegisterTableEditor();
+    // The run loads pages with their included pages and masters expanded.
+    RegisterPreviewPageXmlBuilder([](TWirePage* APage) { return BuildPageXMLWithIncludes(APage); });
     // Where the canvas may put the link drag bars of a selected component.
     RegisterLinkBarRulesProvider([](const TWireComponent* ACom) {
         TLinkBarComRules rules;
