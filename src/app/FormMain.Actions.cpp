@@ -33,6 +33,8 @@
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UComSheetPacker.h"
+#include "editor/canvas/UCropImage.h"
+#include "editor/canvas/UImageCropManager.h"
 #include "editor/canvas/UMainManager.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
@@ -473,6 +475,8 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
             w->ActiveGroup()->CloneCom(QPointF(6, 6));
     });
     c["Act_FormatPainter"] = onWorker([this](TWirePageWorker*) { StartFormatPainter(); });
+    c["Act_CropImage"] = onWorker([this](TWirePageWorker*) { StartImageCrop(TCropType::ctCrop); });
+    c["Act_BreakImage"] = onWorker([this](TWirePageWorker*) { StartImageCrop(TCropType::ctBreak); });
     c["Act_Undo"] = onWorker([this](TWirePageWorker* w) {
         w->GetUndoManager()->Undo();
         AfterUndoRedo();
@@ -816,6 +820,14 @@ void TFrm_Main::UpdateActionStates()
         const bool pixel = FPageWorkContainer->RulerManager()->RulerMode() == TWireRulerMode::rmPixel;
         check("Act_RulerModePixel", pixel);
         check("Act_RulerModePercent", !pixel);
+    }
+    // Crop and slice: a single image with a picture, outside a repeater.
+    const auto* picture = dynamic_cast<ICropImage*>(one);
+    const bool croppable = picture && picture->CropSourceBitmap() && one->RepeatID().isEmpty() && !preview;
+    for (const char* name : {"Act_CropImage", "Act_BreakImage"}) {
+        set(name, croppable);
+        if (QAction* a = Action(QString::fromLatin1(name)))
+            a->setProperty("menuHidden", !croppable);
     }
     set("Act_FormatPainter", one && !preview && !TWireFactory::IsInvisualInteractiveCom(one->TypeID())
                                  && !one->inherits("TWireTable"));
