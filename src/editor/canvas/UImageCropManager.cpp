@@ -417,8 +417,9 @@ void TImageCropManager::UpdateLayout(bool AInit)
         const double w = std::min(bitmap.width(), double(last.width()));
         const double h = std::min(bitmap.height(), double(last.height()));
         rect = QRectF(ImageToFrame(QPointF(0, 0)), QSizeF(w * s, h * s));
-        // What shows is what a confirmation cuts: the first rectangle lies on the picture.
-        rect = TCropFrame::FittedRect(rect, bitmap);
+        // What shows is what a confirmation cuts: zoomed in, the first rectangle would
+        // reach beyond the picture.
+        rect = TCropFrame::FittedRect(rect, ImageInFrame());
     } else {
         const double k = previous > 0 ? s / previous : 1;
         rect = QRectF(ImageToFrame(FOffset), FCropLayer->CropRect().size() * k);
