@@ -2,6 +2,8 @@
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 
+#include "Libs/KvLib/UKvGraphics.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,10 +12,6 @@
 #include <cmath>
 
 namespace {
-double HalfUp(double AValue)
-{
-    return std::floor(AValue + 0.5);
-}
 
 QRectF Rounded(const QRectF& ARect)
 {
@@ -216,7 +214,7 @@ void TCropFrame::SetBreakMode(TBreakMode AValue)
 
 void TCropFrame::SetBreakPoint(const QPointF& AValue)
 {
-    FBreakPoint = QPointF(HalfUp(AValue.x()), HalfUp(AValue.y()));
+    FBreakPoint = QPointF(RoundHalfUp(AValue.x()), RoundHalfUp(AValue.y()));
     UpdateBreakLines();
     update();
 }
@@ -228,8 +226,8 @@ void TCropFrame::UpdateBreakLines()
     const QRectF area = FBitmapRect.intersected(FActivityRect);
     if (area.isEmpty())
         return;
-    const double x = HalfUp(std::clamp(FBreakPoint.x(), area.left(), area.right()));
-    const double y = HalfUp(std::clamp(FBreakPoint.y(), area.top(), area.bottom()));
+    const double x = RoundHalfUp(std::clamp(FBreakPoint.x(), area.left(), area.right()));
+    const double y = RoundHalfUp(std::clamp(FBreakPoint.y(), area.top(), area.bottom()));
     FBreakPoint = QPointF(x, y);
     // Lines sit on the half pixel after the point: whole widget pixels, drawn at +0.5.
     if (FHortLine)

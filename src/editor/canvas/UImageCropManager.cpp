@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include "Libs/KvLib/UKvGraphics.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -28,10 +30,6 @@
 #include <cmath>
 
 namespace {
-double HalfUp(double AValue)
-{
-    return std::floor(AValue + 0.5);
-}
 
 constexpr int kBarMargin = 10;
 
@@ -118,10 +116,12 @@ TBreakMode EffectiveBreakMode(TBreakMode AMode, const QPoint& APoint, const QSiz
 {
     const bool inX = APoint.x() > 0 && APoint.x() < AImageSize.width();
     const bool inY = APoint.y() > 0 && APoint.y() < AImageSize.height();
-    const QRectF inner = QRectF(QPointF(0, 0), AImageSize).adjusted(1, 1, -1, -1);
+    // The image's own rectangle inset by 1, its right and bottom edges outside.
+    const bool inner = APoint.x() >= 1 && APoint.x() < AImageSize.width() - 1 && APoint.y() >= 1
+                       && APoint.y() < AImageSize.height() - 1;
     switch (AMode) {
     case TBreakMode::BmVH:
-        if (inner.contains(APoint))
+        if (inner)
             return TBreakMode::BmVH;
         return inX ? TBreakMode::BmH : (inY ? TBreakMode::BmV : TBreakMode::BmCancel);
     case TBreakMode::BmH:
@@ -502,7 +502,7 @@ void TImageCropManager::OnCropLayerMouseUp(QMouseEvent*)
     if (!FIsRuning || FCropLayer->CropType() != TCropType::ctCrop)
         return;
     const QRectF r = FCropLayer->CropRect();
-    GetAppOption()->CropSize = QSize(int(HalfUp(r.width())), int(HalfUp(r.height())));
+    GetAppOption()->CropSize = QSize(int(RoundHalfUp(r.width())), int(RoundHalfUp(r.height())));
 }
 
 void TImageCropManager::DoEndCrop(const QRectF& ARect, bool ASubmit)
@@ -587,7 +587,7 @@ void TImageCropManager::DoCrop(const QRectF& ARect, TCropMode AMode)
             throw ETavrenError(QStringLiteral("The cropped picture could not be stored."));
         master->SetPoisition(float(x + r.left()), float(y + r.top()));
         master->SetSize(r.size());
-        master->Repaint();
+        master->update();
         ResetHotAreas(master);
         group->SelOneItem(master);
         auto cmd = std::make_unique<TPropertyCmd>();
@@ -618,7 +618,7 @@ void TImageCropManager::DoCrop(const QRectF& ARect, TCropMode AMode)
         group->DeleteCom2(copy, false, false, false);
         throw ETavrenError(QStringLiteral("The cropped picture could not be stored."));
     }
-    copy->Repaint();
+    copy->update();
     ResetHotAreas(copy);
     group->SelOneItem(copy);
     if (AMode == TCropMode::CmClone) {
@@ -652,7 +652,7 @@ void TImageCropManager::DoBreak(const QPointF& APoint, TBreakMode AMode)
     group->SelNone(false);
 
     const QPointF at = FrameToImage(APoint);
-    const QPoint point(int(HalfUp(at.x())), int(HalfUp(at.y())));
+    const QPoint point(int(RoundHalfUp(at.x())), int(RoundHalfUp(at.y())));
     const QSizeF size(master->Width(), master->Height());
     const TBreakMode mode = EffectiveBreakMode(AMode, point, size);
     const QList<TBreakPiece> pieces = BreakPieces(mode, point, QRectF(QPointF(master->X(), master->Y()), size),

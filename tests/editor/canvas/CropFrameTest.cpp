@@ -280,9 +280,15 @@ TEST_F(CropFrameWidget, ArrowsMoveAndEnterOrEscapeOnReleaseEndTheCrop)
 
 TEST_F(CropFrameWidget, ADoubleClickInsideConfirmsTheCrop)
 {
-    QTest::mouseDClick(FFrame, Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
+    const auto doubleClick = [this](const QPointF& AAt) {
+        Mouse(QEvent::MouseButtonPress, AAt, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, AAt, Qt::NoButton);
+        Mouse(QEvent::MouseButtonDblClick, AAt, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, AAt, Qt::NoButton);
+    };
+    doubleClick(QPointF(300, 250));
     EXPECT_EQ(FCrops, 0) << "outside the rectangle";
-    QTest::mouseDClick(FFrame, Qt::LeftButton, Qt::NoModifier, QPoint(150, 150));
+    doubleClick(QPointF(150, 150));
     EXPECT_EQ(FCrops, 1);
     EXPECT_TRUE(FLastSubmit);
 }
