@@ -226,12 +226,13 @@ TEST_F(AssistToolbarTest, AnImagesToolsKeepTheBarsOrderAndTurnAndMirrorItOneStep
     CheckUndoRedo("mirror the image", [&] { ClickTool(TWireComAssistActionKind::asHFlip); });
     EXPECT_TRUE(Com("i")->GetComponentPropValue("FlipHorizontal").toBool());
     // The crop tool starts over the window; Esc leaves the image as it was.
+    const QString page = PageDom(Worker());
     ClickTool(TWireComAssistActionKind::asCrop);
     TImageCropManager* crop = TImageCropManager::I();
     ASSERT_TRUE(crop && crop->IsRuning());
     QTest::keyClick(crop->CropLayer(), Qt::Key_Escape);
     EXPECT_FALSE(crop->IsRuning());
-    EXPECT_EQ(Com("i")->GetComponentPropValue("Width").toFloat(), 80);
+    EXPECT_EQ(DomDifference(page, PageDom(Worker())).toStdString(), "");
     // Saved and read back (the picture itself moves into the project's files).
     Key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(W()->CloseProject(false));

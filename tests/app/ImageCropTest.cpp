@@ -75,6 +75,15 @@ public:
     {
         return QStringLiteral("%1,%2 %3x%4").arg(ACom->X()).arg(ACom->Y()).arg(ACom->Width()).arg(ACom->Height());
     }
+    // Ctrl+S, then the project closed and opened again (the saved pictures are read from
+    // the project's files, so their paths differ from the temporary ones).
+    void SaveAndReopen()
+    {
+        Key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(W()->CloseProject(false));
+        W()->OpenProjectFromFile(FFile, true);
+        ASSERT_TRUE(Worker());
+    }
     void FrameKey(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
     {
         QTest::keyClick(Frame(), AKey, AModifiers);
@@ -118,7 +127,8 @@ TEST_F(ImageCropTest, ACropDrawnWithTheMouseAndEnterIsOneStepAndSaved)
         EXPECT_EQ(picture->pixel(129, 29), kGreen) << AWhen;
     };
     check("cropped");
-    SaveAndReopenEqual();
+    SaveAndReopen();
+    EXPECT_EQ(BoundsText(Com("i")), "120,110 130x30");
     check("read back");
 }
 
@@ -138,45 +148,52 @@ TEST_F(ImageCropTest, ASliceIntoFourIsOneStepThatUndoGivesTheImageBack)
         FrameMouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
         FrameMouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
         EXPECT_FALSE(Running());
+        EXPECT_EQ(Worker()->ActiveGroup()->SelItems().size(), 4) << "the pieces are selected";
     });
-    EXPECT_FALSE(Com("i")) << "the pieces take the image's place";
-    ASSERT_EQ(Root()->Count(), count + 3);
-    const QList<TWireComponent*> pieces = Worker()->ActiveGroup()->SelItems();
-    ASSERT_EQ(pieces.size(), 4) << "the pieces are selected";
-    struct TPiece {
-        const char* Bounds;
-        QSize Size;
-        QRgb TopLeft, BottomRight;
-    } expected[] = {{"100,100 60x30", {60, 30}, kRed, kRed},
-                    {"160,100 140x30", {140, 30}, kRed, kGreen},
-                    {"100,130 60x70", {60, 70}, kRed, kBlue},
-                    {"160,130 140x70", {140, 70}, kRed, kYellow}};
-    QStringList found;
-    for (TWireComponent* p : pieces)
-        found << BoundsText(p);
-    for (const TPiece& e : expected) {
-        const int at = found.indexOf(QString::fromLatin1(e.Bounds));
-        ASSERT_GE(at, 0) << e.Bounds << " among " << found.join(" | ").toStdString();
-        const QImage* picture = Picture(pieces.at(at));
-        ASSERT_TRUE(picture) << e.Bounds;
-        EXPECT_EQ(picture->size(), e.Size) << e.Bounds;
-        EXPECT_EQ(picture->pixel(0, 0), e.TopLeft) << e.Bounds;
-        EXPECT_EQ(picture->pixel(e.Size.width() - 1, e.Size.height() - 1), e.BottomRight) << e.Bounds;
-    }
-    SaveAndReopenEqual();
-    EXPECT_EQ(Root()->Count(), count + 3);
-    // The one step taken back after the reopening is no longer there: the saved pieces stay.
-    Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_FALSE(Com("i"));
+    const auto check = [&](const char* AWhen) {
+        EXPECT_FALSE(Com("i")) << "the pieces take the image's place";
+        ASSERT_EQ(Root()->Count(), count + 3);
+        QList<TWireComponent*> pieces;
+        for (TWireComponent* c : Root()->Items())
+            if (dynamic_cast<ICropImage*>(c))
+                pieces << c;
+        ASSERT_EQ(pieces.size(), 4) << AWhen;
+        struct TPiece {
+            const char* Bounds;
+            QSize Size;
+            QRgb TopLeft, BottomRight;
+        } expected[] = {{"100,100 60x30", {60, 30}, kRed, kRed},
+                        {"160,100 140x30", {140, 30}, kRed, kGreen},
+                        {"100,130 60x70", {60, 70}, kRed, kBlue},
+                        {"160,130 140x70", {140, 70}, kRed, kYellow}};
+        QStringList found;
+        for (TWireComponent* p : pieces)
+            found << BoundsText(p);
+        for (const TPiece& e : expected) {
+            const int at = found.indexOf(QString::fromLatin1(e.Bounds));
+            ASSERT_GE(at, 0) << e.Bounds << " among " << found.join(" | ").toStdString();
+            const QImage* picture = Picture(pieces.at(at));
+            ASSERT_TRUE(picture) << e.Bounds;
+            EXPECT_EQ(picture->size(), e.Size) << e.Bounds;
+            EXPECT_EQ(picture->pixel(0, 0), e.TopLeft) << e.Bounds;
+            EXPECT_EQ(picture->pixel(e.Size.width() - 1, e.Size.height() - 1), e.BottomRight) << e.Bounds;
+        }
+    };
+    check("sliced");
+    SaveAndReopen();
+    check("read back");
 }
 
 TEST_F(ImageCropTest, EscCancelsCtrlWEndsTheToolAndOnlyTheToolGetsKeysMeanwhile)
 {
     Open(R"(<control controlID="s" controlTypeID="Shape" x="400" y="300" w="80" h="30" zOrder="1"/>)");
     // Only a picture offers the commands.
-    EXPECT_FALSE(ChooseOn(QPointF(440, 315), "Act_CropImage"));
-    ASSERT_TRUE(ActivateAnew(W()));
+    QAction* crop = W()->findChild<QAction*>(QStringLiteral("Act_CropImage"));
+    ASSERT_TRUE(crop);
+    Click(QPointF(440, 315));
+    EXPECT_FALSE(crop->isEnabled());
     Click(QPointF(200, 150));
+    EXPECT_TRUE(crop->isEnabled());
     Key(Qt::Key_Right);
     ASSERT_EQ(Com("i")->X(), 101);
     const QString before = PageDom(Worker());
@@ -276,4 +293,25 @@ TEST_F(ImageCropTest, SlicingAMirroredImageKeepsWhatItShowed)
     EXPECT_EQ(shownRight.pixel(40, 0), kRed);
     EXPECT_EQ(shownRight.pixel(139, 99), kBlue);
     EXPECT_EQ(GetAppOption()->ClipImageBreakMode, int(TBreakMode::BmH)) << "the mode is kept";
+}
+
+TEST_F(ImageCropTest, ACropOrSliceBesideThePictureChangesNothing)
+{
+    Open();
+    ASSERT_TRUE(ChooseOn(QPointF(200, 150), "Act_CropImage"));
+    ASSERT_TRUE(Running());
+    const QString before = PageDom(Worker());
+    const int steps = Steps();
+    // Rectangles and points the frame would never hand over: left of, below and on the
+    // far corner of the picture.
+    for (const QRectF& r : {QRectF(OnFrame(QPointF(20, 100)), QSizeF(50, 50)),
+                            QRectF(OnFrame(QPointF(100, 260)), QSizeF(50, 50)),
+                            QRectF(OnFrame(QPointF(300, 200)), QSizeF(40, 40))})
+        for (TCropMode mode : {TCropMode::CmCrop, TCropMode::CmClone, TCropMode::CmCopy})
+            Tool()->DoCrop(r, mode);
+    Tool()->DoBreak(OnFrame(QPointF(320, 220)), TBreakMode::BmVH);
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+    EXPECT_EQ(Steps(), steps);
+    FrameKey(Qt::Key_Escape);
+    EXPECT_FALSE(Running());
 }
