@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -314,4 +315,41 @@ TEST_F(ImageCropTest, ACropOrSliceBesideThePictureChangesNothing)
     EXPECT_EQ(Steps(), steps);
     FrameKey(Qt::Key_Escape);
     EXPECT_FALSE(Running());
+}
+
+TEST_F(ImageCropTest, TheWheelScrollsThePageUnderTheFrameAndTheRectangleStaysOnThePicture)
+{
+    Open();
+    // Zoomed in, the page scrolls.
+    for (int i = 0; i < 10 && Worker()->ScaleValue() < 2; ++i)
+        Key(Qt::Key_Equal, Qt::ControlModifier);
+    const float s = Worker()->ScaleValue();
+    ASSERT_EQ(s, 2.0f);
+    QScrollBar* bar = Area()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page scrolls";
+    bar->setValue(0);
+    Area()->horizontalScrollBar()->setValue(0);
+    GetAppOption()->CropSize = QSize(50, 50);
+    // The image's left part is in view.
+    ASSERT_TRUE(ChooseOn(QPointF(120, 120), "Act_CropImage"));
+    FrameDrag(OnFrame(QPointF(125, 125)), OnFrame(QPointF(145, 135)));
+    QTest::qWait(20); // the rectangle's place on the picture is taken a moment after a move
+    ASSERT_EQ(Frame()->CropRect().topLeft(), OnFrame(QPointF(120, 110)));
+    const QPointF at = OnFrame(QPointF(120, 150));
+    QWheelEvent wheel(at, Frame()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Frame(), &wheel);
+    QApplication::processEvents();
+    ASSERT_GT(bar->value(), 0);
+    EXPECT_EQ(Frame()->CropRect().topLeft(), OnFrame(QPointF(120, 110))) << "it moved with the page";
+    EXPECT_EQ(Frame()->CropRect().size(), QSizeF(50 * s, 50 * s));
+    // With Ctrl the wheel does nothing.
+    const int value = bar->value();
+    QWheelEvent zoom(at, Frame()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Frame(), &zoom);
+    EXPECT_EQ(bar->value(), value);
+    EXPECT_EQ(Worker()->ScaleValue(), s);
+    FrameKey(Qt::Key_Return);
+    EXPECT_EQ(BoundsText(Com("i")), "120,110 50x50");
 }
