@@ -650,6 +650,9 @@ void TFrm_Main::StartImageCrop(TCropType AType)
     tool->OnFinish = [this] {
         SetActionListSuspended(false);
         RestoreActionShortcuts();
+        // The keyboard goes back to the page the tool worked on.
+        if (FPageWorkArea && FPageWorkArea->isVisible())
+            FPageWorkArea->viewport()->setFocus(Qt::OtherFocusReason);
         UpdateActionStates();
     };
     if (AType == TCropType::ctCrop)
