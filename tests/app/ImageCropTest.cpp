@@ -353,3 +353,43 @@ TEST_F(ImageCropTest, TheWheelScrollsThePageUnderTheFrameAndTheRectangleStaysOnT
     FrameKey(Qt::Key_Return);
     EXPECT_EQ(BoundsText(Com("i")), "120,110 50x50");
 }
+
+TEST_F(ImageCropTest, HoldingSpaceLetsTheHandPanThePageUnderTheFrame)
+{
+    Open();
+    for (int i = 0; i < 10 && Worker()->ScaleValue() < 2; ++i)
+        Key(Qt::Key_Equal, Qt::ControlModifier);
+    ASSERT_EQ(Worker()->ScaleValue(), 2.0f);
+    QScrollBar* bar = Area()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    bar->setValue(0);
+    Area()->horizontalScrollBar()->setValue(0);
+    GetAppOption()->CropSize = QSize(40, 40);
+    ASSERT_TRUE(ChooseOn(QPointF(120, 120), "Act_CropImage"));
+    ASSERT_TRUE(Running());
+    ASSERT_EQ(Frame()->CropRect().topLeft(), OnFrame(QPointF(100, 100)));
+    QTest::keyPress(Frame(), Qt::Key_Space);
+    EXPECT_TRUE(Frame()->IsSuspended());
+    EXPECT_TRUE(Worker()->IsDragging());
+    // The hand drags the page up by 60 pixels.
+    QWidget* vp = Area()->viewport();
+    const auto send = [vp](QEvent::Type AType, const QPoint& AAt, Qt::MouseButtons AButtons) {
+        QMouseEvent e(AType, AAt, vp->mapToGlobal(AAt), AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      AButtons, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+        QApplication::processEvents();
+    };
+    send(QEvent::MouseButtonPress, QPoint(200, 300), Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(200, 270), Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(200, 240), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(200, 240), Qt::NoButton);
+    EXPECT_EQ(bar->value(), 60);
+    QTest::keyRelease(Frame(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_FALSE(Frame()->IsSuspended());
+    EXPECT_FALSE(Worker()->IsDragging());
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(Frame()->CropRect().topLeft(), OnFrame(QPointF(100, 100))) << "the rectangle went with the page";
+    FrameKey(Qt::Key_Escape);
+    EXPECT_FALSE(Running());
+}
