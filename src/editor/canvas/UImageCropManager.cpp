@@ -425,7 +425,6 @@ void TImageCropManager::UpdateLayout(bool AInit)
         rect = QRectF(ImageToFrame(FOffset), FCropLayer->CropRect().size() * k);
     }
     FCropLayer->SetCropRect(rect);
-    FLastScale = s;
 }
 
 void TImageCropManager::SelectMasterAlone()

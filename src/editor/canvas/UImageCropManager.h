@@ -134,5 +134,4 @@ private:
     QPointer<TWireComponent> FMaster;
     bool FIsRuning = false;
     QPointF FOffset;
-    float FLastScale = 1;
 };
