@@ -36,6 +36,8 @@
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UAutoFitManager.h"
 #include "editor/canvas/UComSheetPacker.h"
+#include "editor/canvas/UCropImage.h"
+#include "editor/canvas/UImageCropManager.h"
 #include "editor/canvas/UMainManager.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
@@ -506,6 +508,8 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
             fill.Show(button && button->isVisible() ? button : static_cast<QWidget*>(FPageWorkArea));
         }
     });
+    c["Act_CropImage"] = onWorker([this](TWirePageWorker*) { StartImageCrop(TCropType::ctCrop); });
+    c["Act_BreakImage"] = onWorker([this](TWirePageWorker*) { StartImageCrop(TCropType::ctBreak); });
     c["Act_Undo"] = onWorker([this](TWirePageWorker* w) {
         w->GetUndoManager()->Undo();
         AfterUndoRedo();
@@ -864,6 +868,14 @@ void TFrm_Main::UpdateActionStates()
     if (auto* button = Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_AutoFit")))
         button->setVisible(fillResources);
     ApplyProjectRules(preview);
+    // Crop and slice: a single image with a picture, outside a repeater.
+    const auto* picture = dynamic_cast<ICropImage*>(one);
+    const bool croppable = picture && picture->CropSourceBitmap() && one->RepeatID().isEmpty() && !preview;
+    for (const char* name : {"Act_CropImage", "Act_BreakImage"}) {
+        set(name, croppable);
+        if (QAction* a = Action(QString::fromLatin1(name)))
+            a->setProperty("menuHidden", !croppable);
+    }
     set("Act_FormatPainter", one && !preview && !TWireFactory::IsInvisualInteractiveCom(one->TypeID())
                                  && !one->inherits("TWireTable"));
     // Paste style: a style source, and not a single table.

@@ -11,6 +11,7 @@
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UMeasurementManager.h"
 #include "editor/canvas/UFormatPainterLayer.h"
+#include "editor/canvas/UImageCropManager.h"
 #include "app/UMainWorkArea.h"
 #include "editor/preview/UWirePreviewController.h"
 
@@ -51,7 +52,15 @@ bool TFrm_Main::MouseInWorkArea(QPointF& AViewPoint) const
 
 void TFrm_Main::keyPressEvent(QKeyEvent* AEvent)
 {
+    // While an image is cropped or sliced the window's keys rest; Ctrl+W ends the tool.
+    const TImageCropManager* crop = TImageCropManager::I();
+    const bool cropping = crop && crop->IsRuning();
     TWireForm::keyPressEvent(AEvent);
+    if (cropping) {
+        if (AEvent->key() == Qt::Key_W && AEvent->modifiers() == Qt::ControlModifier)
+            StopImageCrop();
+        return;
+    }
     FKeyPress = true;
     if (AppStatusManager()->AppStatus() == TWireAppStatus::asSuspend)
         return;

@@ -22,6 +22,7 @@
 #include "editor/canvas/UMeasurementManager.h"
 #include "editor/canvas/UScrollClipManager.h"
 #include "editor/canvas/UFormatPainterLayer.h"
+#include "editor/canvas/UImageCropManager.h"
 #include "Libs/KvComs/UAlert.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
@@ -203,7 +204,7 @@ void TFrm_Main::BindWorkerEvents()
                               : AKind == TWireComAssistActionKind::asBreak ? "Act_BreakImage"
                                                                            : nullptr;
         if (QAction* action = command ? Action(QString::fromLatin1(command)) : nullptr) {
-            // Crop and slice come later: the user is told, not left wondering.
+            // A command not built yet tells the user so, rather than doing nothing.
             if (action->property("comesLater").toBool())
                 TAlert::Ok(MessageTexts[msgCommandComesLater]);
             else if (action->isEnabled())
@@ -636,6 +637,43 @@ void TFrm_Main::StartFormatPainter()
         RestoreActionShortcuts();
     };
     FFormatPainterLayer->SetIsOpen(true);
+}
+
+// ---- image crop and slice ----------------------------------------------------------------
+
+void TFrm_Main::StartImageCrop(TCropType AType)
+{
+    TWireGroup* active = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+    TWireComponent* one = active && active->SelItems().size() == 1 ? active->SelItems().first() : nullptr;
+    if (!one)
+        return;
+    TImageCropManager* tool = TImageCropManager::I(this);
+    // No command and no shortcut runs while the tool is open; its keys go to the frame.
+    SetActionListSuspended(true);
+    SuspendActionShortcuts({});
+    StopWorkerDragging();
+    tool->OnFinish = [this] {
+        SetActionListSuspended(false);
+        RestoreActionShortcuts();
+        // The keyboard goes back to the page the tool worked on.
+        if (FPageWorkArea && FPageWorkArea->isVisible())
+            FPageWorkArea->viewport()->setFocus(Qt::OtherFocusReason);
+        UpdateActionStates();
+    };
+    if (AType == TCropType::ctCrop)
+        tool->StartCrop(one);
+    else
+        tool->StartBreak(one);
+    if (!tool->IsRuning()) {
+        SetActionListSuspended(false);
+        RestoreActionShortcuts();
+    }
+}
+
+void TFrm_Main::StopImageCrop()
+{
+    if (TImageCropManager* tool = TImageCropManager::I(); tool && tool->IsRuning())
+        tool->Stop();
 }
 
 void TFrm_Main::CloseFormatPainter()

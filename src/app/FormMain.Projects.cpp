@@ -334,6 +334,7 @@ bool TFrm_Main::CloseProject(bool APrompt)
 void TFrm_Main::DoNormalCloseProject(bool ASaved, bool& AResult)
 {
     Q_UNUSED(ASaved);
+    StopImageCrop();
     Timer_Idel->stop();
     Btn_Wirefold->setFocus();
     FPageBeforePreview = nullptr;

@@ -39,6 +39,7 @@ class QResizeEvent;
 class QShowEvent;
 class QChildEvent;
 class TFrame_LibButtonBar;
+enum class TCropType;
 class TWireCacheManager;
 class TFunctionModules;
 class TFrame_ComCatalog;
@@ -216,6 +217,9 @@ public:
     // The format painter command: paints the selected component's style onto others.
     void StartFormatPainter();
     void CloseFormatPainter();
+    // Crops or slices the single selected image (the tool ends with Enter, Esc or its bar).
+    void StartImageCrop(TCropType AType);
+    void StopImageCrop();
     // Takes the shortcuts of every action but those named away, and gives them back.
     void SuspendActionShortcuts(const QStringList& AKeep);
     void RestoreActionShortcuts();

@@ -9,6 +9,7 @@
 #include "components/kinds/UWireContentPanel.h"
 #include "components/kinds/UWireStackPanels.h"
 #include "editor/canvas/UComAssistToolbar.h"
+#include "editor/canvas/UImageCropManager.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -224,13 +225,14 @@ TEST_F(AssistToolbarTest, AnImagesToolsKeepTheBarsOrderAndTurnAndMirrorItOneStep
     EXPECT_EQ(Com("i")->GetComponentPropValue("RotationAngle").toString(), "TdNinety");
     CheckUndoRedo("mirror the image", [&] { ClickTool(TWireComAssistActionKind::asHFlip); });
     EXPECT_TRUE(Com("i")->GetComponentPropValue("FlipHorizontal").toBool());
-    // Cropping comes with a later version: the user is told so.
-    QString text;
-    AnswerNextBox(&text, "BtnOk");
+    // The crop tool starts over the window; Esc leaves the image as it was.
+    const QString page = PageDom(Worker());
     ClickTool(TWireComAssistActionKind::asCrop);
-    EXPECT_EQ(text, MessageTexts[msgCommandComesLater]);
-    EXPECT_TRUE(Tool(TWireComAssistActionKind::asCrop)->isEnabled());
-    ASSERT_TRUE(ActivateAnew(W()));
+    TImageCropManager* crop = TImageCropManager::I();
+    ASSERT_TRUE(crop && crop->IsRuning());
+    QTest::keyClick(crop->CropLayer(), Qt::Key_Escape);
+    EXPECT_FALSE(crop->IsRuning());
+    EXPECT_EQ(DomDifference(page, PageDom(Worker())).toStdString(), "");
     // Saved and read back (the picture itself moves into the project's files).
     Key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(W()->CloseProject(false));

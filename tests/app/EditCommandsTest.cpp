@@ -234,7 +234,7 @@ TEST_F(EditCommandsTest, CatalogueShortcutsAndStatesFollowTheRules)
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(key))) << name;
     }
     // Commands of later parts stand disabled, with their hint.
-    for (const char* name : {"Act_CloudProjectSync", "Act_CropImage"}) {
+    for (const char* name : {"Act_CloudProjectSync"}) {
         QAction* a = W()->Action(QString::fromLatin1(name));
         EXPECT_FALSE(a->isEnabled()) << name;
         EXPECT_FALSE(a->toolTip().isEmpty()) << name;

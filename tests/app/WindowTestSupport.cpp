@@ -252,6 +252,9 @@ void MainWindowTest::SetUp()
     fill->IsCustomPositon = fillDefaults.IsCustomPositon;
     // A start page test's tab stays in the options.
     options->StartupProjectTypeIndex = 0;
+    // The crop tool keeps its last rectangle size and slice mode in the options.
+    options->CropSize = QSize(100, 100);
+    options->ClipImageBreakMode = 0;
     // Inspector groups a test folded stay folded in the options.
     if (worker->PropPanelCategoryExpandState)
         worker->PropPanelCategoryExpandState->Clear();

@@ -229,14 +229,33 @@ void TWireImage::SetSourceBitmap(const QImage* ABitmap)
     Repaint();
 }
 
-void TWireImage::SetNewBitmap(const QImage& ABitmap, const QString& AExtension)
+bool TWireImage::SetNewBitmap(const QImage& ABitmap, const QString& AExtension)
 {
     if (ABitmap.isNull() || ABitmap.width() == 0 || ABitmap.height() == 0)
-        return;
+        return false;
     const QString file = NewTempPictureFile(AExtension);
     if (!ABitmap.save(file))
-        return;
+        return false;
     SetURL(file);
+    return FURL == file;
+}
+
+void TWireImage::TakeCropLook(const ICropImage* AFrom, bool AWholeLook)
+{
+    const auto* from = dynamic_cast<const TWireImage*>(AFrom);
+    if (!from)
+        return;
+    SetFitMode(from->FFitMode);
+    if (!AWholeLook)
+        return;
+    SetFlipHorizontal(from->FFlipHorizontal);
+    SetFlipVertical(from->FFlipVertical);
+    SetShapeTypeEnum(from->ShapeTypeEnum());
+    SetRotationAngle(from->FRotationAngle);
+    SetRadius(from->Radius());
+    SetRadiusIsPercent(from->RadiusIsPercent());
+    SetShowText(from->FShowText);
+    SetAlpha100(from->GetAlpha100());
 }
 
 void TWireImage::DropDrawingBitmap()

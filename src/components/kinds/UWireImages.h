@@ -18,6 +18,7 @@
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorker.Types.h"
+#include "editor/canvas/UCropImage.h"
 
 class QMovie;
 class QTimer;
@@ -44,7 +45,7 @@ TImageFitRects ComputeImageFitRects(TImageFitMode AMode, const QSizeF& ABitmap, 
 QImage FitImageIntoTarget(const QImage& ABitmap, TImageFitMode AMode, const QSizeF& ATarget);
 
 class TWireImage : public TWireComponent, public IAutoFitCom, public IImageFit, public IComponentDelayReleaseNotify,
-                   public IAssistToolbarCom {
+                   public IAssistToolbarCom, public ICropImage {
     Q_OBJECT
     Q_PROPERTY(float Width READ Width WRITE SetWidth)
     Q_PROPERTY(float Height READ Height WRITE SetHeight)
@@ -69,8 +70,9 @@ public:
     void SetURL(const QString& AValue);
     // Takes a cache bitmap (its reference passes to the image) and gives the old one back.
     void SetSourceBitmap(const QImage* ABitmap);
-    // Saves the bitmap into the temporary folder under a new name and shows that file.
-    void SetNewBitmap(const QImage& ABitmap, const QString& AExtension);
+    // Saves the bitmap into the temporary folder under a new name and shows that file;
+    // false (and nothing changed) when it could not be saved.
+    bool SetNewBitmap(const QImage& ABitmap, const QString& AExtension);
     const QImage* SourceBmp2() const { return FSourceBmp; }
     // The picture after flip, fit and clip (null until built).
     const QImage& DrawingBmp() const { return FDrawingBmp; }
@@ -110,6 +112,12 @@ public:
     void SetAutoFitValue(const QVariant& AValue) override;
     TAutoFitType GetFitType() const override { return TAutoFitType::ftImage; }
     QString GetFitPropName() const override { return QStringLiteral("URL"); }
+    // ICropImage
+    const QImage* CropSourceBitmap() const override { return FSourceBmp; }
+    bool CropFlipHorizontal() const override { return FFlipHorizontal; }
+    bool CropFlipVertical() const override { return FFlipVertical; }
+    bool SetCropBitmap(const QImage& ABitmap) override { return SetNewBitmap(ABitmap, QStringLiteral("png")); }
+    void TakeCropLook(const ICropImage* AFrom, bool AWholeLook) override;
     // IAssistToolbarCom
     QList<TWireComAssistActionKind> GetAssistActionKinds() const override;
     void SetAssistValue(TWireComAssistActionKind AKind, const QVariant& AValue = QVariant()) override;

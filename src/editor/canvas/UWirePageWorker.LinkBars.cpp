@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "components/model/UWireGroup.h"
+#include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWireLinks.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWireSelectFrame.h"
