@@ -7,10 +7,15 @@
 #include "editor/inspector/UPropPanelContainer.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
 #include "libraries/styles/View.ComStyleLibrary.h"
+#include "libraries/styles/View.ComStyleLibraryList.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -145,4 +150,58 @@ TEST_F(StylePanelWindowTest, ANewLibraryFromTheButtonIsOpenedAndADamagedStyleIsR
     // "All styles" lists the style of the first library again.
     Panel()->LibraryCombo()->setCurrentIndex(0);
     EXPECT_EQ(StyleTiles().size(), 1);
+}
+
+TEST_F(StylePanelWindowTest, TheLibraryListEditsAndDeletesLibrariesAndTheStyleTileDeletesAStyle)
+{
+    Click(CenterOf(QStringLiteral("B1")));
+    ClickTile(Panel()->AddItem());
+    ASSERT_EQ(StyleTiles().size(), 1);
+    const QString file = Panel()->StyleOf(StyleTiles().first())->FileName();
+
+    // The hovered tile's delete button asks first; Cancel keeps the style.
+    QListWidget* list = Panel()->StyleList();
+    QTest::mouseMove(list->viewport(), list->visualItemRect(StyleTiles().first()).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(Panel()->DeleteButton()->isVisible());
+    QString asked;
+    AnswerNextBox(&asked, "BtnCancel");
+    QTest::mouseClick(Panel()->DeleteButton(), Qt::LeftButton);
+    EXPECT_EQ(asked, QStringLiteral("Are you sure you want to delete the style?"));
+    EXPECT_EQ(StyleTiles().size(), 1);
+    QTest::mouseMove(list->viewport(), list->visualItemRect(StyleTiles().first()).center() + QPoint(1, 1));
+    QApplication::processEvents();
+    AnswerNextBox(nullptr, "BtnOk");
+    QTest::mouseClick(Panel()->DeleteButton(), Qt::LeftButton);
+    EXPECT_TRUE(StyleTiles().isEmpty());
+    EXPECT_FALSE(QFile::exists(file));
+
+    // The list: one local library, shown as only local; renamed through its row.
+    testsupport::OnModal([](QDialog* ADialog) {
+        auto* form = qobject_cast<TFormComStyleLibrarys*>(ADialog);
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(form->LibList()->count(), 1);
+        EXPECT_EQ(LibraryStateColor(*form->RecordOf(0)), 0xFF003366u);
+        testsupport::OnModal([](QDialog* AInfo) {
+            auto* name = AInfo->findChild<QLineEdit*>(QStringLiteral("Edt_Name"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), QStringLiteral("Default style library"));
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("Team look"));
+            QTest::mouseClick(AInfo->findChild<QPushButton*>(QStringLiteral("Btn_Yes")), Qt::LeftButton);
+        });
+        QTest::mouseClick(form->RowButton(0, QStringLiteral("edit")), Qt::LeftButton);
+        EXPECT_EQ(form->RecordOf(0)->Name, QStringLiteral("Team look"));
+        auto* label = form->LibList()->itemWidget(form->LibList()->item(0))->findChild<QLabel*>(QStringLiteral("libname"));
+        EXPECT_EQ(label->text(), QStringLiteral("Team look"));
+        // Deleting the only library (after its question) lists the new one made in its place.
+        AnswerBoxOver(TFormComStyleLibrarys::staticMetaObject, nullptr, "BtnOk");
+        QTest::mouseClick(form->RowButton(0, QStringLiteral("del")), Qt::LeftButton);
+        ASSERT_EQ(form->LibList()->count(), 1);
+        EXPECT_TRUE(form->RecordOf(0)->Name.startsWith(QStringLiteral("New style library ")));
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Btn_Ok")), Qt::LeftButton);
+    });
+    QTest::mouseClick(Panel()->ManagerButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(Panel()->LibraryCombo()->currentText().startsWith(QStringLiteral("New style library ")));
 }

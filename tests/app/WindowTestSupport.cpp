@@ -205,8 +205,12 @@ void MainWindowTest::SetUp()
         ui->StopMainMouseWheel = false;
     ReleaseAppStatusManager();
     FreeUserManager();
-    // The style libraries are loaded anew for each window's user.
+    // The style libraries are loaded anew for each window's user, and their questions are
+    // asked as on a first run.
     TComStyleLibraryManager::FreeInstance();
+    GetAppOption()->GetComStyleLibrary()->IsPromptRemoveComStyle = true;
+    GetAppOption()->GetComStyleLibrary()->IsPromptRemoveComStyleLibrary = true;
+    GetAppOption()->GetComStyleLibrary()->GetLastUsedLibrary()->Clear();
     // Nobody signed in on an earlier run: no profile.
     QFile::remove(QDir(GetUserDataFolder()).filePath(QStringLiteral("Wirefold.dat")));
     TAppOption* options = GetAppOption();

@@ -162,8 +162,7 @@ void TComStyleLibraryManager::RecoverIndex(const QString& AFolder, const QString
                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")));
     // The damaged file stays for whoever wants to look at it; it is never overwritten.
     if (!QFile::rename(dir.filePath(QStringLiteral("index.xml")), dir.filePath(kept))) {
-        Report(MessageTexts[msgComStyleLibraryLibraryUnreadable].replace(QLatin1String("%s"), QStringLiteral("index.xml"))
-                   .replace(QLatin1String("%s"), AWhy));
+        Report(FillPercent(MessageTexts[msgComStyleLibraryLibraryUnreadable], {QStringLiteral("index.xml"), AWhy}));
         FLibraryIndex->Clear();
         return;
     }
@@ -192,7 +191,7 @@ void TComStyleLibraryManager::RecoverIndex(const QString& AFolder, const QString
     } catch (const std::exception& e) {
         Report(ExceptionMessage(e));
     }
-    Report(MessageTexts[msgComStyleLibraryIndexRebuilt].replace(QLatin1String("%s"), kept));
+    Report(FillPercent(MessageTexts[msgComStyleLibraryIndexRebuilt], {kept}));
 }
 
 void TComStyleLibraryManager::ExtractDefaultLibrarys(const QString& AFolder)
@@ -313,9 +312,7 @@ void TComStyleLibraryManager::OpenLibrary(const QString& AID)
         // the others.
         FCurrentLibrary->Clear();
         FCurrentLibrary->ID = AID;
-        Report(MessageTexts[msgComStyleLibraryLibraryUnreadable]
-                   .replace(QLatin1String("%s"), rec ? rec->Name : AID)
-                   .replace(QLatin1String("%s"), ExceptionMessage(e)));
+        Report(FillPercent(MessageTexts[msgComStyleLibraryLibraryUnreadable], {rec ? rec->Name : AID, ExceptionMessage(e)}));
     }
     FLibraryIndex->SelectedItem = rec;
     LastUsedLibrary()->Push(FCurrentUser, AID);
@@ -327,9 +324,7 @@ void TComStyleLibraryManager::ReportLoadProblems(const TStyleLibrary* ALibrary)
         const int colon = problem.indexOf(QStringLiteral(": "));
         const QString id = problem.left(colon);
         const TLibraryRec* rec = FLibraryIndex->ItemByID(id);
-        Report(MessageTexts[msgComStyleLibraryLibraryUnreadable]
-                   .replace(QLatin1String("%s"), rec ? rec->Name : id)
-                   .replace(QLatin1String("%s"), problem.mid(colon + 2)));
+        Report(FillPercent(MessageTexts[msgComStyleLibraryLibraryUnreadable], {rec ? rec->Name : id, problem.mid(colon + 2)}));
     }
 }
 
@@ -443,7 +438,8 @@ void TComStyleLibraryManager::RemoveLibrary(const TLibraryRec* ALibRec)
         Report(ExceptionMessage(e));
         return;
     }
-    QDir(FLibraryIndex->LibraryPath() + id).removeRecursively();
+    if (IsPlainStyleID(id))
+        QDir(FLibraryIndex->LibraryPath() + id).removeRecursively();
     ReloadCurrentLibrary(false);
     NotifyChanges(TComStyleLibraryActionType::atChangeLibrary);
 }

@@ -8,9 +8,11 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/USysUtils.h"
 #include "components/model/UWireComBase.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
 #include "libraries/styles/View.ComStyleLibraryInfo.h"
+#include "libraries/styles/View.ComStyleLibraryList.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -20,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
@@ -85,6 +88,11 @@ TFrameComStyleLibrary::TFrameComStyleLibrary(QWidget* AParent) : QWidget(AParent
     Btn_AddLibrary->setText(QStringLiteral("+"));
     Btn_AddLibrary->setAutoRaise(true);
     row->addWidget(Btn_AddLibrary);
+    Btn_Manager = new QToolButton(setting);
+    Btn_Manager->setObjectName(QStringLiteral("Btn_Manager"));
+    Btn_Manager->setText(QStringLiteral("\u2026"));
+    Btn_Manager->setAutoRaise(true);
+    row->addWidget(Btn_Manager);
     layout->addWidget(setting);
 
     Lst_Styles = new QListWidget(this);
@@ -111,6 +119,7 @@ TFrameComStyleLibrary::TFrameComStyleLibrary(QWidget* AParent) : QWidget(AParent
     connect(Lst_Styles, &QListWidget::itemClicked, this, &TFrameComStyleLibrary::ItemClicked);
     connect(Cmb_Library, qOverload<int>(&QComboBox::currentIndexChanged), this, &TFrameComStyleLibrary::LibrarySelected);
     connect(Btn_AddLibrary, &QToolButton::clicked, this, &TFrameComStyleLibrary::NewLibrary);
+    connect(Btn_Manager, &QToolButton::clicked, this, &TFrameComStyleLibrary::ManageLibraries);
     connect(FDelBtn, &QToolButton::clicked, this, &TFrameComStyleLibrary::DeleteHovered);
 
     Manager()->RegisterChanges(this, [this](TComStyleLibraryManager*, TComStyleLibraryActionType AAction) {
@@ -137,9 +146,16 @@ TComStyleLibraryManager* TFrameComStyleLibrary::Manager() const
 void TFrameComStyleLibrary::InitStringResource()
 {
     Btn_AddLibrary->setToolTip(MessageTexts[msgComStyleLibraryInfoNew]);
+    Btn_Manager->setToolTip(MessageTexts[msgUserLibManageUserLibs]);
     FDelBtn->setToolTip(MessageTexts[msgDelete]);
     if (!FIsFirstLoaded)
         ReloadLibrarys();
+}
+
+void TFrameComStyleLibrary::UpdateButtons()
+{
+    Btn_Manager->setVisible(AccessManager()->HaveTeamPermission(soComStyleLibManager, false));
+    Btn_AddLibrary->setVisible(AccessManager()->HaveTeamPermission(soComStyleLibAdd, false));
 }
 
 void TFrameComStyleLibrary::ShowProblem(const QString& AText)
@@ -256,6 +272,8 @@ void TFrameComStyleLibrary::ReloadLibrarys()
 void TFrameComStyleLibrary::OnLibraryChanged(TComStyleLibraryActionType AAction)
 {
     using A = TComStyleLibraryActionType;
+    if (AAction == A::atLoadLibrarys)
+        UpdateButtons();
     if (AAction == A::atLoadLibrarys || AAction == A::atAddLibrary || AAction == A::atChangeLibrary)
         ReloadLibrarys();
     RefreshStyles();
@@ -278,7 +296,7 @@ void TFrameComStyleLibrary::ItemClicked(QListWidgetItem* AItem)
         try {
             Manager()->AddComStyle(FComList.first());
         } catch (const std::exception& e) {
-            ShowProblem(MessageTexts[msgComStyleLibraryAddStyleFailed].replace(QLatin1String("%s"), ExceptionMessage(e)));
+            ShowProblem(FillPercent(MessageTexts[msgComStyleLibraryAddStyleFailed], {ExceptionMessage(e)}));
         }
         return;
     }
@@ -295,8 +313,22 @@ void TFrameComStyleLibrary::ItemClicked(QListWidgetItem* AItem)
     Manager()->ApplyStyle2Com(coms, style);
 }
 
+void TFrameComStyleLibrary::ManageLibraries()
+{
+    if (FDialogOpen || Manager()->CurrentUser().isEmpty())
+        return;
+    FDialogOpen = true;
+    const auto reset = qScopeGuard([this] { FDialogOpen = false; });
+    TFormComStyleLibrarys dialog(window());
+    dialog.exec();
+}
+
 void TFrameComStyleLibrary::NewLibrary()
 {
+    if (FDialogOpen || Manager()->CurrentUser().isEmpty())
+        return;
+    FDialogOpen = true;
+    const auto reset = qScopeGuard([this] { FDialogOpen = false; });
     TFormComStyleLibraryInfo dialog(window());
     if (dialog.exec() != QDialog::Accepted)
         return;

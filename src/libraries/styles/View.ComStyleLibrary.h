@@ -36,11 +36,14 @@ public:
     void RefreshStyles();
     void ReloadLibrarys();
     void InitStringResource();
+    // The library buttons by the team role's permissions.
+    void UpdateButtons();
 
     // ---- what tests reach ----
     QListWidget* StyleList() const { return Lst_Styles; }
     QComboBox* LibraryCombo() const { return Cmb_Library; }
     QToolButton* AddLibraryButton() const { return Btn_AddLibrary; }
+    QToolButton* ManagerButton() const { return Btn_Manager; }
     const QString& ComTypeID() const { return FComTypeID; }
     // The add tile, when it is in the list.
     QListWidgetItem* AddItem() const { return FAddItm; }
@@ -57,6 +60,7 @@ private:
     void ItemClicked(QListWidgetItem* AItem);
     void LibrarySelected(int AIndex);
     void NewLibrary();
+    void ManageLibraries();
     void SetHovered(QListWidgetItem* AItem);
     void DeleteHovered();
     void ShowProblem(const QString& AText);
@@ -65,6 +69,7 @@ private:
 
     QComboBox* Cmb_Library;
     QToolButton* Btn_AddLibrary;
+    QToolButton* Btn_Manager;
     QListWidget* Lst_Styles;
     QToolButton* FDelBtn;
     QLabel* FThumbPreview = nullptr;
@@ -75,4 +80,6 @@ private:
     IWireUndoSink* FUndoManager = nullptr;
     bool FIsFirstLoaded = true;
     bool FFilling = false;
+    // A library dialog is open: a second click opens no second one.
+    bool FDialogOpen = false;
 };

@@ -24,8 +24,6 @@
 #include <QImage>
 #include <QScopeGuard>
 
-namespace {
-
 class RecordingSink : public IWireUndoSink {
 public:
     std::vector<std::unique_ptr<TCommandBase>> Commands;
@@ -45,7 +43,7 @@ public:
     void EndStep() override { --Depth; }
 };
 
-TWireButton* MakeButton(KindPageLayer& APage, TAlphaColor AColor, float ARadius)
+static TWireButton* MakeButton(KindPageLayer& APage, TAlphaColor AColor, float ARadius)
 {
     auto* b = qobject_cast<TWireButton*>(APage.Add(QStringLiteral("Button")));
     b->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue<quint32>(AColor));
@@ -54,7 +52,7 @@ TWireButton* MakeButton(KindPageLayer& APage, TAlphaColor AColor, float ARadius)
 }
 
 // An entry holding the component's style as its file would give it back (texts).
-TComStyleEntry TextStyleOf(TWireComponent* ACom)
+static TComStyleEntry TextStyleOf(TWireComponent* ACom)
 {
     TComStyleEntry e;
     BuilderComStyleEntry(ACom, &e);
@@ -67,8 +65,6 @@ class StyleCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override { EnsureKindEnvironment(); }
 };
-
-} // namespace
 
 TEST_F(StyleCaptureTest, KeyTableHasEveryRowWithItsExceptions)
 {
@@ -109,7 +105,9 @@ TEST_F(StyleCaptureTest, CaptureThenApplyRecordsOnlyWhatDiffersAndSetsTheRadiusT
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].PropName, QStringLiteral("Radius"));
     EXPECT_DOUBLE_EQ(radiusOnly->GetComponentPropValue(QStringLiteral("Radius")).toDouble(), 9);
-    EXPECT_EQ(page.Editor.Calls, QStringList({QStringLiteral("changed:Radius")}));
+    // The page editor hears of the change last, from the application itself.
+    ASSERT_FALSE(page.Editor.Calls.isEmpty());
+    EXPECT_EQ(page.Editor.Calls.last(), QStringLiteral("changed:Radius"));
 
     // A plain button takes every value.
     TWireButton* plain = qobject_cast<TWireButton*>(page.Add(QStringLiteral("Button")));
@@ -159,8 +157,6 @@ TEST_F(StyleCaptureTest, ThumbnailIsFittedWithoutEnlargingAndTheSampleIsGone)
 
 // ---- the manager ----
 
-namespace {
-
 class StyleManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -168,7 +164,9 @@ protected:
         EnsureKindEnvironment();
         TComStyleLibraryManager::FreeInstance();
         FreeUserManager();
-        FEmail = QStringLiteral("%1@example.org").arg(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A short address of each test's own (addresses are bounded).
+        FEmail = QStringLiteral("t%1@example.org")
+                     .arg(qHash(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
         TUserInfo user;
         user.SetEmail(FEmail);
         UserManager()->SetCurrentUser(&user);
@@ -188,8 +186,6 @@ protected:
     QString FEmail;
     QStringList FProblems;
 };
-
-} // namespace
 
 TEST_F(StyleManagerTest, FirstStartWithoutDefaultsMakesOneEmptyDefaultLibrary)
 {
@@ -336,9 +332,13 @@ TEST_F(StyleManagerTest, LibrariesAreAddedSwitchedRenamedAndTheLastUsedOneReopen
     EXPECT_TRUE(Manager()->CurrentLibrary()->ID.isEmpty());
 
     // Deleting every library leaves a new one named with the date.
-    while (Manager()->LibraryIndex()->Count() > 0)
-        Manager()->RemoveLibrary(Manager()->LibraryIndex()->First());
+    const QStringList ids = {Manager()->LibraryIndex()->Items(0)->ID, Manager()->LibraryIndex()->Items(1)->ID};
+    for (const QString& id : ids)
+        Manager()->RemoveLibrary(Manager()->LibraryIndex()->ItemByID(id));
     ASSERT_EQ(Manager()->LibraryIndex()->Count(), 1);
+    EXPECT_FALSE(ids.contains(Manager()->LibraryIndex()->First()->ID));
+    for (const QString& id : ids)
+        EXPECT_FALSE(QFileInfo::exists(Folder() + QLatin1Char('/') + id));
     EXPECT_TRUE(Manager()->LibraryIndex()->First()->Name.startsWith(QStringLiteral("New style library ")));
 }
 

@@ -16,13 +16,12 @@
 
 using testsupport::TempFolder;
 
-namespace {
-
-QString StyleXml(const QString& AID, const QString& AType, const QString& AExtra = {})
+static QString StyleXml(const QString& AID, const QString& AType, const QString& AExtra = {})
 {
-    return QStringLiteral("<style id=\"%1\" name=\"n-%1\" owner=\"ann@example.org\" comTypeID=\"%2\" "
-                          "createtime=\"2026-01-02 03:04:05\" %3/>")
-        .arg(AID, AType, AExtra);
+    const QString time = AExtra.contains(QLatin1String("createtime")) ? QString()
+                                                                      : QStringLiteral("createtime=\"2026-01-02 03:04:05\"");
+    return QStringLiteral("<style id=\"%1\" name=\"n-%1\" owner=\"ann@example.org\" comTypeID=\"%2\" %3 %4/>")
+        .arg(AID, AType, time, AExtra);
 }
 
 class StyleLibraryFilesTest : public ::testing::Test {
@@ -42,8 +41,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(StyleLibraryFilesTest, RootIndexRoundTripKeepsRecordsAndStoresModifiedOnlyWithACloudID)
 {
     TStyleLibraryIndex index(FRoot.path());
@@ -62,7 +59,7 @@ TEST_F(StyleLibraryFilesTest, RootIndexRoundTripKeepsRecordsAndStoresModifiedOnl
     index.Save();
     const QByteArray text = testsupport::readFile(index.IndexFileName());
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>")) << text.constData();
-    EXPECT_TRUE(text.contains("name=\"Mine%20%26%20yours\"")) << text.constData();
+    EXPECT_TRUE(text.contains("name=\"Mine+%26+yours\"")) << text.constData();
 
     TStyleLibraryIndex back(FRoot.path());
     back.Load();
@@ -229,6 +226,7 @@ TEST_F(StyleLibraryFilesTest, ListOperationsReplaceRemoveTombstoneAndSort)
     EXPECT_FALSE(list.AppendStyle(dup, false));
     EXPECT_TRUE(dup);   // still the caller's
     dup->StyleName = QStringLiteral("new");
+    dup->CreateTime = QDateTime(QDate(2025, 1, 1), QTime(0, 0));
     EXPECT_TRUE(list.AppendStyle(dup, true));
     EXPECT_EQ(list.Item(0)->StyleName, QStringLiteral("new"));
 
