@@ -67,10 +67,10 @@ protected:
 TEST_F(StylePanelWindowTest, SaveAStyleApplyItToTwoButtonsInOneStepAndFindItAfterARestart)
 {
     ASSERT_NE(Panel(), nullptr);
-    ASSERT_TRUE(Panel()->isVisibleTo(W()));
 
     // One button selected: its type's (empty) styles and the add tile.
     Click(CenterOf(QStringLiteral("B1")));
+    ASSERT_TRUE(Panel()->isVisibleTo(W()));
     ASSERT_EQ(Root()->SelItems().size(), 1);
     EXPECT_EQ(Panel()->ComTypeID(), QStringLiteral("Button"));
     ASSERT_NE(Panel()->AddItem(), nullptr);
@@ -95,10 +95,10 @@ TEST_F(StylePanelWindowTest, SaveAStyleApplyItToTwoButtonsInOneStepAndFindItAfte
     EXPECT_EQ(ColorOf(QStringLiteral("B2")), 0xFF2E8B57u);
     EXPECT_EQ(ColorOf(QStringLiteral("B3")), 0xFF2E8B57u);
 
-    // A button and a label together: no common type, nothing listed.
     SaveAndReopenEqual();
 
     // A restart: the window and the libraries' manager made anew.
+    ASSERT_TRUE(W()->CloseProject(false));
     FWindow.reset();
     TComStyleLibraryManager::FreeInstance();
     StartSignedInWindow();

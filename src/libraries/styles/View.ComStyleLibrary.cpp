@@ -6,6 +6,7 @@
 #include "PCommon/Access/UOperationTypes.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
@@ -127,10 +128,14 @@ TFrameComStyleLibrary::TFrameComStyleLibrary(QWidget* AParent) : QWidget(AParent
     });
     Manager()->OnProblem = [this](const QString& AText) { ShowProblem(AText); };
     InitStringResource();
+    if (LanguageManager())
+        LanguageManager()->Observable()->RegObserver(this);
 }
 
 TFrameComStyleLibrary::~TFrameComStyleLibrary()
 {
+    if (LanguageManager())
+        LanguageManager()->Observable()->UnRegObserver(this);
     if (TComStyleLibraryManager* m = TComStyleLibraryManager::Existing()) {
         m->UnRegisterChangeEvent(this);
         m->OnProblem = nullptr;
@@ -150,6 +155,12 @@ void TFrameComStyleLibrary::InitStringResource()
     FDelBtn->setToolTip(MessageTexts[msgDelete]);
     if (!FIsFirstLoaded)
         ReloadLibrarys();
+}
+
+void TFrameComStyleLibrary::DoObserverNotify(TMessageBase* AMessage)
+{
+    if (dynamic_cast<TLanguageChangedMessage*>(AMessage))
+        InitStringResource();
 }
 
 void TFrameComStyleLibrary::UpdateButtons()
@@ -386,15 +397,9 @@ void TFrameComStyleLibrary::DeleteHovered()
     TComStyleEntry* style = StyleOf(FHoverdItem);
     if (!style)
         return;
-    TComStyleLibraryData* options = GetAppOption()->GetComStyleLibrary();
-    if (options->IsPromptRemoveComStyle) {
-        bool again = true;
-        const int answer = TAlert::PromptAgain(TDialogButtonTypes(BtOk) | BtCancel,
-                                               MessageTexts[msgComStyleLibraryConfirmDeleteStyle], again);
-        if (answer != 1 && answer != 6)
-            return;
-        options->IsPromptRemoveComStyle = again;
-    }
+    if (!ConfirmStyleRemoval(GetAppOption()->GetComStyleLibrary()->IsPromptRemoveComStyle,
+                             MessageTexts[msgComStyleLibraryConfirmDeleteStyle]))
+        return;
     SetHovered(nullptr);
     Manager()->RemoveComStyle(style);
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Tavren/Tavren.Types.h"
 #include "editor/inspector/UComStylePanelIntf.h"
 #include "libraries/styles/UComStyleLibraryDatas.h"
 
@@ -18,7 +19,7 @@ class QToolButton;
 class TComStyleLibraryManager;
 class TWireComponent;
 
-class TFrameComStyleLibrary : public QWidget, public IComStylePanel {
+class TFrameComStyleLibrary : public QWidget, public IComStylePanel, public IObserver {
     Q_OBJECT
 public:
     explicit TFrameComStyleLibrary(QWidget* AParent = nullptr);
@@ -28,6 +29,8 @@ public:
     QWidget* PanelWidget() override { return this; }
     void SetComList(const QList<TWireComponent*>& AComs) override;
     void SetUndoManager(IWireUndoSink* AUndoManager) override { FUndoManager = AUndoManager; }
+    // A language switch sets the texts again.
+    void DoObserverNotify(TMessageBase* AMessage) override;
 
     // New styles cannot be saved from these types (their stored styles are still listed).
     static bool SupportCacheStyle(const QString& AComTypeID);

@@ -20,14 +20,18 @@ constexpr TAlphaColor kPromptFill = 0xFFFACF4E;
 TFormComStyleLibraryInfo::TFormComStyleLibraryInfo(QWidget* AOwner) : TFrm_Dialog(AOwner)
 {
     setObjectName(QStringLiteral("FormComStyleLibraryInfo"));
-    auto* layout = new QVBoxLayout(ContentArea());
+    // The content area has its own layout: the controls go on a page inside it.
+    auto* page = new QWidget(ContentArea());
+    ContentArea()->layout()->addWidget(page);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
     auto* grid = new QGridLayout;
-    Lab_Name = new QLabel(ContentArea());
-    Edt_Name = new QLineEdit(ContentArea());
+    Lab_Name = new QLabel(page);
+    Edt_Name = new QLineEdit(page);
     Edt_Name->setObjectName(QStringLiteral("Edt_Name"));
     Edt_Name->setMaxLength(50);
-    Lab_Description = new QLabel(ContentArea());
-    Memo_Description = new QPlainTextEdit(ContentArea());
+    Lab_Description = new QLabel(page);
+    Memo_Description = new QPlainTextEdit(page);
     Memo_Description->setObjectName(QStringLiteral("Memo_Description"));
     Memo_Description->setTabChangesFocus(true);
     grid->addWidget(Lab_Name, 0, 0);
@@ -37,9 +41,9 @@ TFormComStyleLibraryInfo::TFormComStyleLibraryInfo(QWidget* AOwner) : TFrm_Dialo
     layout->addLayout(grid);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    Btn_Cancel = new QPushButton(ContentArea());
+    Btn_Cancel = new QPushButton(page);
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    Btn_Yes = new QPushButton(ContentArea());
+    Btn_Yes = new QPushButton(page);
     Btn_Yes->setObjectName(QStringLiteral("Btn_Yes"));
     Btn_Yes->setDefault(true);
     Btn_Yes->setEnabled(false);

@@ -15,6 +15,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+bool ConfirmStyleRemoval(bool& AIsPromptOption, const QString& AText)
+{
+    if (!AIsPromptOption)
+        return true;
+    bool again = true;
+    const int answer = TAlert::PromptAgain(TDialogButtonTypes(BtOk) | BtCancel, AText, again);
+    if (answer != 1 && answer != 6)
+        return false;
+    AIsPromptOption = again;
+    return true;
+}
+
 TAlphaColor LibraryStateColor(const TLibraryRec& ARec)
 {
     if (ARec.IsDelete)
@@ -30,14 +42,18 @@ TFormComStyleLibrarys::TFormComStyleLibrarys(QWidget* AOwner) : TFrm_Dialog(AOwn
 {
     setObjectName(QStringLiteral("FormComStyleLibrarys"));
     SetTitle(MessageTexts[msgComStyleLibraryManager]);
-    auto* layout = new QVBoxLayout(ContentArea());
-    Lst_Libs = new QListWidget(ContentArea());
+    // The content area has its own layout: the controls go on a page inside it.
+    auto* page = new QWidget(ContentArea());
+    ContentArea()->layout()->addWidget(page);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Lst_Libs = new QListWidget(page);
     Lst_Libs->setObjectName(QStringLiteral("Lst_Libs"));
     Lst_Libs->setSelectionMode(QAbstractItemView::NoSelection);
     layout->addWidget(Lst_Libs, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    Btn_Ok = new QPushButton(MessageTexts[msgOK], ContentArea());
+    Btn_Ok = new QPushButton(MessageTexts[msgOK], page);
     Btn_Ok->setObjectName(QStringLiteral("Btn_Ok"));
     connect(Btn_Ok, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(Btn_Ok);
@@ -154,15 +170,9 @@ void TFormComStyleLibrarys::RowButtonClicked(int ARow, TRowAction AAction)
         PaintRow(ARow);
         return;
     }
-    TComStyleLibraryData* options = GetAppOption()->GetComStyleLibrary();
-    if (options->IsPromptRemoveComStyleLibrary) {
-        bool again = true;
-        const int answer = TAlert::PromptAgain(TDialogButtonTypes(BtOk) | BtCancel,
-                                               MessageTexts[msgComStyleLibraryConfirmDeleteLibrary], again);
-        if (answer != 1 && answer != 6)
-            return;
-        options->IsPromptRemoveComStyleLibrary = again;
-    }
+    if (!ConfirmStyleRemoval(GetAppOption()->GetComStyleLibrary()->IsPromptRemoveComStyleLibrary,
+                             MessageTexts[msgComStyleLibraryConfirmDeleteLibrary]))
+        return;
     const QString id = rec->ID;
     TComStyleLibraryManager::I()->RemoveLibrary(rec);
     if (TComStyleLibraryManager::I()->LibraryIndex()->ItemByID(id))

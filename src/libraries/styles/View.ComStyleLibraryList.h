@@ -15,6 +15,10 @@ class QListWidgetItem;
 class QPushButton;
 class QToolButton;
 
+// Asks the removal question while the option is set, with a box that stops asking; true
+// on OK (the option then keeps the box's answer).
+bool ConfirmStyleRemoval(bool& AIsPromptOption, const QString& AText);
+
 // The state mark's colour of a record: deleted in the cloud, only local, modified, or in step.
 TAlphaColor LibraryStateColor(const TLibraryRec& ARec);
 
