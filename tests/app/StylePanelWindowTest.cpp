@@ -101,7 +101,9 @@ TEST_F(StylePanelWindowTest, SaveAStyleApplyItToTwoButtonsInOneStepAndFindItAfte
     ASSERT_TRUE(W()->CloseProject(false));
     FWindow.reset();
     TComStyleLibraryManager::FreeInstance();
-    StartSignedInWindow();
+    // The running-instances service of the first start stays registered.
+    SignIn();
+    StartWindow();
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     FocusPage();
