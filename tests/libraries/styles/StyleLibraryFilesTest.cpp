@@ -261,7 +261,7 @@ TEST_F(StyleLibraryFilesTest, TransferZipHoldsIndexThenThumbAndStyleOfEachStyle)
     QFile::remove(path);
 }
 
-TEST(StyleArchiveExtraction, EntriesLeavingTheFolderAreRefused)
+TEST(StyleArchiveExtraction, TakesOnlyWhatTheFilterAcceptsAndIdentifiersMustBePlainNames)
 {
     TempFolder root;
     TZipArchive zip;
