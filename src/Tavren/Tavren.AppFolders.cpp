@@ -94,6 +94,11 @@ QString GetLanguageFolder() { return Join(GetUserDataFolder(), QStringLiteral("l
 QString GetLogsFolder() { return Join(GetUserDataFolder(), QStringLiteral("logs")); }
 QString GetResourceImagesPath() { return QStringLiteral("Resource/images"); }
 
+QString UserFolderKey(const QString& AEmail)
+{
+    return QString::fromLatin1(AEmail.toUtf8().toBase64()).replace(u'/', u'_');
+}
+
 void SetTempBaseFolder(const QString& folder)
 {
     QMutexLocker lock(&gBaseLock);

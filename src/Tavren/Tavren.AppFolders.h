@@ -37,6 +37,10 @@ QString GetLogsFolder();
 QString GetRuntimeFolder();
 QString GetResourceImagesPath();
 
+// The name of a per-user folder made from the user's e-mail address: the Base64 text of
+// its UTF-8 bytes, with "/" (which would make the name a path) replaced by "_".
+QString UserFolderKey(const QString& AEmail);
+
 // Set only when the program runs as an exported demo in preview mode; empty clears.
 void SetTempBaseFolder(const QString& folder);
 void SetIconsBaseFolder(const QString& folder);

@@ -2,6 +2,7 @@
 #include "PCommon/PageTree/FrameProjectPanel.h"
 #include "PWirefold/Caches/UWireCache.h"
 #include "PWirefold/Export/UFunctionModules.h"
+#include "libraries/styles/View.ComStyleLibrary.h"
 #include "editor/inspector/UPropPanelContainer.h"
 #include "editor/outline/FrameOutlineTree.h"
 
@@ -286,6 +287,7 @@ void TFrm_Main::BuildLayout()
         Tx_SelComName->setTextFormat(Qt::PlainText);
         layout->addWidget(Tx_SelComName);
         FPropContainer = new TWirePropPanelContainer(properties);
+        FPropContainer->SetComStylePanel(new TFrameComStyleLibrary(FPropContainer));
         layout->addWidget(FPropContainer, 1);
         FPropContainer->HideSelf();
         BindInspector();

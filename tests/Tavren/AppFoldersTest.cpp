@@ -72,4 +72,25 @@ TEST(AppFolders, BaseFoldersOfAPreviewDemo)
     EXPECT_EQ(GetIconsFolder(), GetLibsFolder() + QStringLiteral("/icons"));
 }
 
+TEST(AppFolders, UserFolderKeyIsOneFolderName)
+{
+    struct TCase {
+        QString Email;
+        QString Key;
+    };
+    const QString longAddress = QString(70, u'a') + QStringLiteral("@example.o");
+    const TCase cases[] = {
+        {QStringLiteral("a@b.c"), QStringLiteral("YUBiLmM=")},
+        // Base64 holds a "/" here, which would make the name a path.
+        {QStringLiteral("???@x.org"), QStringLiteral("Pz8_QHgub3Jn")},
+        // 80 bytes: one line, no breaks.
+        {longAddress, QStringLiteral("YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYUBleGFtcGxlLm8=")},
+    };
+    for (const TCase& c : cases) {
+        const QString key = UserFolderKey(c.Email);
+        EXPECT_EQ(key, c.Key) << c.Email.toStdString();
+        EXPECT_FALSE(key.contains(u'/') || key.contains(u'\\') || key.contains(u'\n'));
+    }
+}
+
 } // namespace

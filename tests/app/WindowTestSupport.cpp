@@ -12,6 +12,7 @@
 #include "PCommon/Pages/UWireBackup.h"
 #include "PCommon/Pages/UWirePages.Desktop.h"
 #include "app/UStartupServices.h"
+#include "libraries/styles/UComStyleLibrarysManager.h"
 #include "components/kinds/factory/UWireKindTable.h"
 #include "support/ComponentEnvironment.h"
 #include "Tavren/Tavren.AppFolders.h"
@@ -204,6 +205,12 @@ void MainWindowTest::SetUp()
         ui->StopMainMouseWheel = false;
     ReleaseAppStatusManager();
     FreeUserManager();
+    // The style libraries are loaded anew for each window's user, and their questions are
+    // asked as on a first run.
+    TComStyleLibraryManager::FreeInstance();
+    GetAppOption()->GetComStyleLibrary()->IsPromptRemoveComStyle = true;
+    GetAppOption()->GetComStyleLibrary()->IsPromptRemoveComStyleLibrary = true;
+    GetAppOption()->GetComStyleLibrary()->GetLastUsedLibrary()->Clear();
     // Nobody signed in on an earlier run: no profile.
     QFile::remove(QDir(GetUserDataFolder()).filePath(QStringLiteral("Wirefold.dat")));
     TAppOption* options = GetAppOption();

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QtEndian>
 #include <ctime>
@@ -351,4 +354,31 @@ QByteArray TZipArchive::Commit()
     if (done != result.size())
         throw EZipArchiveError(QStringLiteral("Can not read the written archive back."));
     return result;
+}
+
+int ExtractArchiveInto(const TZipArchive& AArchive, const QString& AFolder,
+                       const std::function<bool(const QString& AEntryName)>& AFilter)
+{
+    const QString root = QDir::cleanPath(QDir(AFolder).absolutePath());
+    int written = 0;
+    for (const QString& name : AArchive.Names()) {
+        if (AFilter && !AFilter(name))
+            continue;
+        const QString relative = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString target = QDir::cleanPath(root + QLatin1Char('/') + relative);
+        if (!IsSafeZipEntryName(name) || !target.startsWith(root + QLatin1Char('/')))
+            throw EZipArchiveError(QStringLiteral("The entry \"%1\" would be written outside the folder.").arg(name));
+        if (relative.endsWith(QLatin1Char('/'))) {
+            QDir().mkpath(target);
+            continue;
+        }
+        const QByteArray bytes = AArchive.Read(name);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            throw EZipArchiveError(QStringLiteral("The folder of \"%1\" cannot be made.").arg(target));
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw EZipArchiveError(QStringLiteral("\"%1\" cannot be written.").arg(target));
+        ++written;
+    }
+    return written;
 }

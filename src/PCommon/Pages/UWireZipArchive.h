@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "Tavren/Tavren.Error.h"
 
@@ -88,3 +89,11 @@ private:
 // The number of entries that the archive's directory declares, or -1 when the bytes hold
 // no zip directory.
 qint64 DeclaredZipEntryCount(const QByteArray& ABytes);
+
+// Writes the entries that the filter accepts (every entry without one) below the folder,
+// keeping their paths; folder entries only make their folders. Each name is joined to the
+// folder and the cleaned result must still lie inside it: a name that would leave it
+// raises EZipArchiveError before anything of that entry is written. Returns the number
+// of files written.
+int ExtractArchiveInto(const TZipArchive& AArchive, const QString& AFolder,
+                       const std::function<bool(const QString& AEntryName)>& AFilter = {});

@@ -13,6 +13,7 @@
 #include "editor/canvas/UWireLinks.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/inspector/FrameInteractivePanel.h"
+#include "editor/inspector/UComStylePanelIntf.h"
 #include "editor/inspector/FramePropNavigateBar.h"
 #include "editor/inspector/UPageLinkPanel.h"
 #include "components/model/UWireTextComponent.h"
@@ -24,6 +25,8 @@
 namespace {
 constexpr int kSwitchBarWidth = 24;
 constexpr int kTopHighWithText = 172;
+constexpr int kComStylePanelHeight = 195;
+constexpr int kComStylePanelGap = 2;
 constexpr int kTopHighWithoutText = 110;
 
 QWidget* NewLine(QWidget* AParent)
@@ -181,6 +184,8 @@ QList<TWireComponent*> TWirePropPanelContainer::CurrentComList() const
 
 void TWirePropPanelContainer::LoadComProperties(TWirePage* APage, const QList<TWireComponent*>& AComList)
 {
+    if (FComStylePanel)
+        FComStylePanel->SetComList(AComList);
     if (AComList.isEmpty())
         return;
     EnsurePanelsInitialised();
@@ -452,8 +457,24 @@ void TWirePropPanelContainer::SetComPropVisible(const QString& APropName, bool A
     }
 }
 
+void TWirePropPanelContainer::SetComStylePanel(IComStylePanel* APanel)
+{
+    FComStylePanel = APanel;
+    if (!APanel)
+        return;
+    QWidget* w = APanel->PanelWidget();
+    w->setParent(FLayout_Prop);
+    w->setFixedHeight(kComStylePanelHeight + kComStylePanelGap);
+    w->setContentsMargins(0, 0, 0, kComStylePanelGap);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(FLayout_Prop->layout()))
+        layout->insertWidget(0, w);
+    APanel->SetUndoManager(FPageWorker ? FPageWorker->UndoManager() : nullptr);
+}
+
 void TWirePropPanelContainer::ClearBuilderComListAfterSelComsDelete()
 {
+    if (FComStylePanel)
+        FComStylePanel->SetComList({});
     GetPropStateManager()->Close();
     GetPropStateManager()->Builder()->SetCurrentComList(nullptr);
     for (TWirePropPanelBase* p : FPropPanelList)
@@ -482,6 +503,8 @@ void TWirePropPanelContainer::SetOnDeactiveShortCutEvents(const std::function<vo
 void TWirePropPanelContainer::SetPageWorker(TWirePageWorker* AWorker)
 {
     FPageWorker = AWorker;
+    if (FComStylePanel)
+        FComStylePanel->SetUndoManager(AWorker ? AWorker->UndoManager() : nullptr);
     FInteractivePanel->SetPageWorker(AWorker);
     if (AWorker)
         FPageLinkPanel->SetIsMobilePlatForm(IsMobileProjectParams(AWorker->ProjectParams()));

@@ -13,6 +13,7 @@
 #include "editor/inspector/FramePageProperty.h"
 #include "editor/inspector/UWirePropertyTypes.h"
 
+class IComStylePanel;
 class TWireLinkDragButton;
 class QListWidget;
 class QScrollArea;
@@ -56,6 +57,10 @@ public:
     // The align, distribute and order tool strip of the window, placed at the top of the
     // component view.
     void SetLayoutPanel(QWidget* APanel);
+    // The style panel, placed above the component view's rows (the container's layout owns
+    // its widget).
+    void SetComStylePanel(IComStylePanel* APanel);
+    IComStylePanel* ComStylePanel() const { return FComStylePanel; }
 
     // Selects the entry row (the link or interaction entry); without AIsChanged no handler runs.
     void ChangeSelectedLinkIndex(int AIndex, bool AIsChanged);
@@ -117,6 +122,7 @@ private:
     TCommonPropertyPanel* FCommonPropPanel;
     QList<TWirePropPanelBase*> FPropPanelList;
     TFrame_PageProperty* FPagePropertyPanel = nullptr;
+    IComStylePanel* FComStylePanel = nullptr;
     TApplyPagePropertiesEvent FOnPagePropApplyChange;
     QList<QPointer<TWireComponent>> FCurrentComList;
     TWirePage* FCurrentPage = nullptr;

@@ -1,0 +1,100 @@
+#pragma once
+// The process's owner of the signed-in user's component style libraries: the user's
+// folder (filled from the built-in default libraries on first use), its root index and the
+// one open library; adding and removing styles and libraries, applying a style to
+// components as one undo step, and telling registered listeners what changed.
+//
+// Damaged files never stop the libraries: a library that cannot be read is reported and
+// left as it is (nothing is written over it), a root index that cannot be read is kept
+// aside and rebuilt from the library folders, a style whose file is damaged is reported
+// when it is applied.
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "Tavren/Tavren.Types.h"
+#include "libraries/styles/UComStyleLibraryDatas.h"
+
+class IWireUndoSink;
+class TUserManager;
+class TWireComponent;
+
+class TComStyleLibraryManager : public QObject, public IObserver {
+    Q_OBJECT
+public:
+    using TChangeEvent = std::function<void(TComStyleLibraryManager* ASender, TComStyleLibraryActionType AAction)>;
+
+    static TComStyleLibraryManager* I();
+    // Frees the manager (at the end of the process, and between tests).
+    static void FreeInstance();
+    // The manager when it exists (never makes one).
+    static TComStyleLibraryManager* Existing();
+    ~TComStyleLibraryManager() override;
+
+    // Loads the signed-in user's libraries unless some are loaded.
+    void ValidateLoad();
+    // Loads the libraries of CurrentUser's folder.
+    void Load();
+    void SwitchLibrary(const QString& ALibraryID);
+    // A new empty library from the record's name and description, opened; the record gets
+    // the new identifier and the owner.
+    void AddLibrary(TLibraryRec* ALib);
+    void CreateDefaultLibrary();
+    void UpdateLibrary(const TLibraryRec* ALibRec);
+    // Deletes the library's folder and record (the cloud part is not part of this build).
+    void RemoveLibrary(const TLibraryRec* ALibRec);
+    // Captures the component's style into the open library; raises ETavrenError when the
+    // style cannot be saved (nothing of it is left behind).
+    void AddComStyle(TWireComponent* ACom);
+    // Deletes a style of the open library (a synchronised one stays as a tombstone).
+    void RemoveComStyle(const TComStyleEntry* AComStyle);
+    // Applies the style to the components as one undo step; false (and reported) when the
+    // style cannot be read or applied.
+    bool ApplyStyle2Com(const QList<TWireComponent*>& AComs, const TComStyleEntry* AStyle);
+
+    // One listener per object; a second registration of the object is ignored.
+    void RegisterChanges(const void* AObject, TChangeEvent AEvent);
+    void UnRegisterChangeEvent(const void* AObject);
+
+    TStyleLibraryIndex* LibraryIndex() const { return FLibraryIndex.get(); }
+    TStyleLibrary* CurrentLibrary() const { return FCurrentLibrary.get(); }
+    const QString& CurrentUser() const { return FCurrentUser; }
+    bool IsLoaded() const { return FIsLoaded; }
+    // The user's style-library folder.
+    QString UserFolder() const;
+    IWireUndoSink* UndoManager() const { return FUndoManager; }
+    void SetUndoManager(IWireUndoSink* AValue) { FUndoManager = AValue; }
+    // Where damaged files and failed operations are reported (besides the log).
+    std::function<void(const QString& AText)> OnProblem;
+
+    // IObserver: the user signed in, out, or changed.
+    void DoObserverNotify(TMessageBase* AMessage) override;
+
+private:
+    TComStyleLibraryManager();
+    void WatchUserManager();
+    void OpenLibrary(const QString& AID);
+    void ReloadCurrentLibrary(bool ANotify);
+    void AddLibraryNamed(const QString& AName);
+    void SaveAll();
+    void ExtractDefaultLibrarys(const QString& AFolder);
+    bool ExtractDefaultLibrary(class TZipArchive& AZip, const QString& AFolder, const QString& AOldID,
+                               const QString& ANewID);
+    // The root index cannot be read: it is kept aside and rebuilt from the library folders.
+    void RecoverIndex(const QString& AFolder, const QString& AWhy);
+    void ReportLoadProblems(const TStyleLibrary* ALibrary);
+    void Report(const QString& AText);
+    void NotifyChanges(TComStyleLibraryActionType AAction);
+    void ClearUserState();
+
+    std::unique_ptr<TStyleLibrary> FCurrentLibrary;
+    std::unique_ptr<TStyleLibraryIndex> FLibraryIndex;
+    QList<QPair<const void*, TChangeEvent>> FChangeEventList;
+    QString FCurrentUser;
+    IWireUndoSink* FUndoManager = nullptr;
+    bool FIsLoaded = false;
+    QPointer<TUserManager> FWatchedUsers;
+};

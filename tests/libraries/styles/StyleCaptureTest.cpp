@@ -1,0 +1,429 @@
+// Capturing a component's style, applying it (what is recorded, the second pass, repeater
+// items, the page editor's notice), the thumbnail, and the style library manager over a
+// user folder: first start, adding and removing styles and libraries, applying as one
+// step, and damaged files that are reported while the rest stays usable.
+#include <gtest/gtest.h>
+
+#include "PCommon/Access/UUserManager.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Pages/UWireZipArchive.h"
+#include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.Error.h"
+#include "components/kinds/KindsTestSupport.h"
+#include "components/kinds/UWireButtons.h"
+#include "components/model/UUndoCommands.h"
+#include "components/model/UWireDispatchMessage.h"
+#include "components/model/UWorkerCanvas.h"
+#include "libraries/styles/UComStyleLibraryDatas.h"
+#include "libraries/styles/UComStyleLibraryUtils.h"
+#include "libraries/styles/UComStyleLibrarysManager.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QScopeGuard>
+
+class RecordingSink : public IWireUndoSink {
+public:
+    std::vector<std::unique_ptr<TCommandBase>> Commands;
+    int Steps = 0;
+    int Depth = 0;
+    void AddCommand(std::unique_ptr<TCommandBase> ACommand) override
+    {
+        Commands.push_back(std::move(ACommand));
+        if (Depth == 0)
+            ++Steps;
+    }
+    void BeginStep() override
+    {
+        if (Depth++ == 0)
+            ++Steps;
+    }
+    void EndStep() override { --Depth; }
+};
+
+static TWireButton* MakeButton(KindPageLayer& APage, TAlphaColor AColor, float ARadius)
+{
+    auto* b = qobject_cast<TWireButton*>(APage.Add(QStringLiteral("Button")));
+    b->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue<quint32>(AColor));
+    b->SetComponentPropValue(QStringLiteral("Radius"), double(ARadius));
+    return b;
+}
+
+// An entry holding the component's style as its file would give it back (texts).
+static TComStyleEntry TextStyleOf(TWireComponent* ACom)
+{
+    TComStyleEntry e;
+    BuilderComStyleEntry(ACom, &e);
+    for (TStyleProp& p : e.StylePropList)
+        p.PropValue = StyleValueText(p.PropValue);
+    return e;
+}
+
+class StyleCaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureKindEnvironment(); }
+};
+
+TEST_F(StyleCaptureTest, KeyTableHasEveryRowWithItsExceptions)
+{
+    EXPECT_EQ(StyleKeyTable().size(), 144);
+    const std::pair<const char*, const char*> rows[] = {
+        {"TextColor", "textColor"}, {"Alpha100", "opacity"}, {"CellLineWidth", "cellBorderThinckness"},
+        {"PointyDirection", "direction"}, {"ForegroundColor", "ForegroundColor"}, {"RowCount", ""},
+        {"IconBorderMode", "buttonStyle"}, {"ShowScrollBars", "showScrollBars"}, {"NoSuchProperty", ""}};
+    for (const auto& [name, key] : rows)
+        EXPECT_EQ(StyleKeyOf(QString::fromLatin1(name)), QString::fromLatin1(key)) << name;
+}
+
+TEST_F(StyleCaptureTest, CaptureThenApplyRecordsOnlyWhatDiffersAndSetsTheRadiusTwice)
+{
+    KindPageLayer page;
+    TWireButton* source = MakeButton(page, 0xFF336699, 9);
+    source->SetComponentPropValue(QStringLiteral("TextColor"), QVariant::fromValue<quint32>(0xFFAA0000));
+    TComStyleEntry style = TextStyleOf(source);
+    EXPECT_EQ(style.ComTypeID, QStringLiteral("Button"));
+    EXPECT_TRUE(IsPlainStyleID(style.StyleID));
+    QVariant v;
+    ASSERT_TRUE(style.TryGetValue(QStringLiteral("color"), v));
+    EXPECT_EQ(v.toString(), QString::number(0xFF336699u));
+    EXPECT_FALSE(style.TryGetValue(QStringLiteral("text"), v));   // not a style property
+
+    // The same look records nothing.
+    TWireButton* same = MakeButton(page, 0xFF336699, 9);
+    same->SetComponentPropValue(QStringLiteral("TextColor"), QVariant::fromValue<quint32>(0xFFAA0000));
+    EXPECT_EQ(ApplyStyleToCom(same, &style, false)->GetEntryCount(), 0);
+
+    // Only the radius differs: one entry, and the value stands.
+    TWireButton* radiusOnly = MakeButton(page, 0xFF336699, 2);
+    radiusOnly->SetComponentPropValue(QStringLiteral("TextColor"), QVariant::fromValue<quint32>(0xFFAA0000));
+    page.Editor.Calls.clear();
+    std::unique_ptr<TPropertyCmd> cmd = ApplyStyleToCom(radiusOnly, &style, true);
+    ASSERT_EQ(cmd->Keys().size(), 1);
+    const auto& entries = cmd->EntriesOf(cmd->Keys().first());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].PropName, QStringLiteral("Radius"));
+    EXPECT_DOUBLE_EQ(radiusOnly->GetComponentPropValue(QStringLiteral("Radius")).toDouble(), 9);
+    // The page editor hears of the change last, from the application itself.
+    ASSERT_FALSE(page.Editor.Calls.isEmpty());
+    EXPECT_EQ(page.Editor.Calls.last(), QStringLiteral("changed:Radius"));
+
+    // A plain button takes every value.
+    TWireButton* plain = qobject_cast<TWireButton*>(page.Add(QStringLiteral("Button")));
+    EXPECT_GE(ApplyStyleToCom(plain, &style, false)->GetEntryCount(), 1);
+    EXPECT_EQ(plain->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF336699u);
+    EXPECT_EQ(plain->TextColor(), 0xFFAA0000u);
+}
+
+TEST_F(StyleCaptureTest, AnItemOfARepeaterPassesEachChangeOnAndAnotherPassesNothing)
+{
+    KindPageLayer page;
+    TWireButton* source = MakeButton(page, 0xFF123456, 3);
+    TComStyleEntry style = TextStyleOf(source);
+    for (bool inRepeater : {false, true}) {
+        SCOPED_TRACE(inRepeater);
+        TWireButton* target = MakeButton(page, 0xFF000000, 3);
+        if (inRepeater)
+            target->SetRepeatID(QStringLiteral("R1"));
+        QStringList seen;
+        struct TListener : QObject {
+            QStringList* Seen = nullptr;
+            void On(TWireComPropertyChangeMessage* AMessage) { *Seen << AMessage->PropName(); }
+        } listener;
+        listener.Seen = &seen;
+        target->AddEventListener<TWireComPropertyChangeMessage>(&listener, &TListener::On);
+        ApplyStyleToCom(target, &style, false);
+        target->RemoveEventListener<TWireComPropertyChangeMessage>(&listener, &TListener::On);
+        EXPECT_EQ(seen.contains(QStringLiteral("Color")), inRepeater) << seen.join(',').toStdString();
+    }
+}
+
+TEST_F(StyleCaptureTest, ThumbnailIsFittedWithoutEnlargingAndTheSampleIsGone)
+{
+    KindPageLayer page;
+    TWireButton* small = MakeButton(page, 0xFF336699, 4);
+    small->SetSize(QSizeF(120, 40));
+    TComStyleEntry style = TextStyleOf(small);
+    const int before = page.Root->Count();
+    const QImage thumb = BuildStyleThumb(small, &style);
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_EQ(page.Root->Count(), before);
+    // A fresh button of the type is no larger than the box, so it keeps its size.
+    TWireComponent* fresh = page.Add(QStringLiteral("Button"));
+    EXPECT_LE(thumb.width(), int(std::ceil(fresh->Width())) + 2);
+    EXPECT_EQ(page.Root->Count(), before + 1);
+}
+
+// ---- the manager ----
+
+class StyleManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureKindEnvironment();
+        TComStyleLibraryManager::FreeInstance();
+        FreeUserManager();
+        // A short address of each test's own (addresses are bounded).
+        FEmail = QStringLiteral("t%1@example.org")
+                     .arg(qHash(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        TUserInfo user;
+        user.SetEmail(FEmail);
+        UserManager()->SetCurrentUser(&user);
+        QDir(GetComStyleLibrarysFolder() + UserFolderKey(FEmail)).removeRecursively();
+        GetAppOption()->GetComStyleLibrary()->GetLastUsedLibrary()->Clear();
+        Manager()->OnProblem = [this](const QString& AText) { FProblems << AText; };
+    }
+    void TearDown() override
+    {
+        TComStyleLibraryManager::FreeInstance();
+        FreeUserManager();
+    }
+    TComStyleLibraryManager* Manager() { return TComStyleLibraryManager::I(); }
+    QString Folder() const { return GetComStyleLibrarysFolder() + UserFolderKey(FEmail); }
+    TComStyleList* Buttons() { return Manager()->CurrentLibrary()->FilterByComTypeID(QStringLiteral("Button")); }
+
+    QString FEmail;
+    QStringList FProblems;
+};
+
+TEST_F(StyleManagerTest, FirstStartWithoutDefaultsMakesOneEmptyDefaultLibrary)
+{
+    Manager()->ValidateLoad();
+    ASSERT_TRUE(Manager()->IsLoaded());
+    EXPECT_EQ(Manager()->CurrentUser(), FEmail);
+    ASSERT_EQ(Manager()->LibraryIndex()->Count(), 1);
+    EXPECT_EQ(Manager()->LibraryIndex()->First()->Name, QStringLiteral("Default style library"));
+    EXPECT_EQ(Manager()->LibraryIndex()->First()->OwnerEmail, FEmail);
+    EXPECT_EQ(Manager()->CurrentLibrary()->ID, Manager()->LibraryIndex()->First()->ID);
+    EXPECT_TRUE(QFile::exists(Folder() + QStringLiteral("/index.xml")));
+    EXPECT_TRUE(QFileInfo(Folder() + QLatin1Char('/') + Manager()->CurrentLibrary()->ID + QStringLiteral("/styles")).isDir());
+    EXPECT_TRUE(FProblems.isEmpty()) << FProblems.join('\n').toStdString();
+}
+
+TEST_F(StyleManagerTest, FirstStartExtractsTheDefaultZipUnderNewIdentifiersOwnedByTheUser)
+{
+    TZipArchive zip;
+    zip.Write(QStringLiteral("index.xml"), "<libs version=\"1.0\"><lib id=\"OLD1\" name=\"x\" owner=\"maker\"/>"
+                                           "<lib id=\"OLD2\" name=\"Second\" owner=\"maker\"/></libs>");
+    for (const char* lib : {"OLD1", "OLD2"}) {
+        const QString l = QString::fromLatin1(lib);
+        zip.Write(l + QStringLiteral("/index.xml"),
+                  "<lib id=\"" + QByteArray(lib) + "\"><style id=\"st-" + QByteArray(lib)
+                      + "\" owner=\"maker\" comTypeID=\"Button\" isSync=\"True\"/></lib>");
+        zip.Write(l + QStringLiteral("/styles/st-") + l + QStringLiteral(".xml"), "<style><color>4278190335</color></style>");
+        zip.Write(l + QStringLiteral("/thumbs/st-") + l + QStringLiteral(".png"), "png");
+    }
+    const QString dat = GetDatFolder() + QStringLiteral("/comStyleLibrarys.zip");
+    ASSERT_FALSE(QFile::exists(dat));
+    testsupport::TempFolder scratch;
+    QDir().mkpath(GetDatFolder());
+    {
+        QFile f(dat);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(zip.Commit());
+    }
+    const auto removeZip = qScopeGuard([dat] { QFile::remove(dat); });
+
+    Manager()->ValidateLoad();
+    TStyleLibraryIndex* index = Manager()->LibraryIndex();
+    ASSERT_EQ(index->Count(), 2);
+    EXPECT_EQ(index->Items(0)->Name, QStringLiteral("Default style library"));
+    EXPECT_EQ(index->Items(1)->Name, QStringLiteral("Second"));
+    for (int i = 0; i < 2; ++i) {
+        const QString id = index->Items(i)->ID;
+        EXPECT_NE(id, QStringLiteral("OLD%1").arg(i + 1));
+        std::unique_ptr<TStyleLibrary> lib = index->GetStyleLibrary(id);
+        ASSERT_TRUE(lib);
+        ASSERT_EQ(lib->ComLibraryList.size(), 1u);
+        const TComStyleEntry* e = lib->ComLibraryList[0]->Item(0);
+        EXPECT_EQ(e->Owner, FEmail);
+        EXPECT_FALSE(e->IsSync);
+        EXPECT_TRUE(QFile::exists(e->FileName()));
+        EXPECT_TRUE(QFile::exists(e->ThumbFile()));
+    }
+    EXPECT_FALSE(QFileInfo::exists(Folder() + QStringLiteral("/OLD1")));
+}
+
+TEST_F(StyleManagerTest, AddApplyAndRemoveStylesAsTheUserDoes)
+{
+    Manager()->ValidateLoad();
+    int adds = 0;
+    int dummy = 0;
+    Manager()->RegisterChanges(&dummy, [&adds](TComStyleLibraryManager*, TComStyleLibraryActionType a) {
+        adds += a == TComStyleLibraryActionType::atAddStyle;
+    });
+    KindPageLayer page;
+    TWireButton* source = MakeButton(page, 0xFF00AA00, 7);
+    Manager()->AddComStyle(source);
+    EXPECT_EQ(adds, 1);
+    ASSERT_NE(Buttons(), nullptr);
+    ASSERT_EQ(Buttons()->Count(), 1);
+    const TComStyleEntry* shown = Buttons()->Item(0);
+    EXPECT_EQ(shown->Owner, FEmail);
+    EXPECT_TRUE(QFile::exists(shown->FileName()));
+    EXPECT_FALSE(QImage(shown->ThumbFile()).isNull());
+
+    // Three buttons take the style in one step.
+    RecordingSink sink;
+    Manager()->SetUndoManager(&sink);
+    QList<TWireComponent*> targets;
+    for (int i = 0; i < 3; ++i)
+        targets << MakeButton(page, 0xFF000000 + i, 1);
+    ASSERT_TRUE(Manager()->ApplyStyle2Com(targets, shown));
+    EXPECT_EQ(sink.Steps, 1);
+    ASSERT_EQ(sink.Commands.size(), 1u);
+    auto* array = dynamic_cast<TCmdArray*>(sink.Commands[0].get());
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->GetEntryCount(), 3);
+    for (TWireComponent* t : targets) {
+        EXPECT_EQ(t->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF00AA00u);
+        EXPECT_DOUBLE_EQ(t->GetComponentPropValue(QStringLiteral("Radius")).toDouble(), 7);
+    }
+    Manager()->SetUndoManager(nullptr);
+
+    // Saved and reloaded, the style is still there.
+    const QString styleID = shown->StyleID;
+    TComStyleLibraryManager::FreeInstance();
+    Manager()->OnProblem = [this](const QString& AText) { FProblems << AText; };
+    Manager()->ValidateLoad();
+    ASSERT_NE(Buttons(), nullptr);
+    ASSERT_EQ(Buttons()->Count(), 1);
+    EXPECT_EQ(Buttons()->Item(0)->StyleID, styleID);
+
+    // Another user's style is refused; the own one goes with its files.
+    Buttons()->Item(0)->Owner = QStringLiteral("other@example.org");
+    Manager()->RemoveComStyle(Buttons()->Item(0));
+    ASSERT_EQ(FProblems.size(), 1);
+    EXPECT_EQ(FProblems[0], QStringLiteral("You cannot delete the style created by other people."));
+    EXPECT_EQ(Buttons()->Count(), 1);
+    Buttons()->Item(0)->Owner = FEmail;
+    const QString file = Buttons()->Item(0)->FileName();
+    Manager()->RemoveComStyle(Buttons()->Item(0));
+    EXPECT_EQ(Buttons()->Count(), 0);
+    EXPECT_FALSE(QFile::exists(file));
+    Manager()->UnRegisterChangeEvent(&dummy);
+}
+
+TEST_F(StyleManagerTest, LibrariesAreAddedSwitchedRenamedAndTheLastUsedOneReopens)
+{
+    Manager()->ValidateLoad();
+    TLibraryRec rec;
+    rec.Name = QStringLiteral("Second");
+    Manager()->AddLibrary(&rec);
+    EXPECT_EQ(Manager()->CurrentLibrary()->ID, rec.ID);
+    EXPECT_EQ(Manager()->LibraryIndex()->Count(), 2);
+    Manager()->SwitchLibrary(QString());   // all styles
+    EXPECT_TRUE(Manager()->CurrentLibrary()->IsAll());
+    Manager()->SwitchLibrary(rec.ID);
+    TLibraryRec renamed = rec;
+    renamed.Name = QStringLiteral("Renamed");
+    Manager()->UpdateLibrary(&renamed);
+    EXPECT_EQ(Manager()->CurrentLibrary()->Name, QStringLiteral("Renamed"));
+
+    TComStyleLibraryManager::FreeInstance();
+    Manager()->ValidateLoad();
+    EXPECT_EQ(Manager()->CurrentLibrary()->ID, rec.ID);
+    EXPECT_EQ(Manager()->LibraryIndex()->ItemByID(rec.ID)->Name, QStringLiteral("Renamed"));
+    // A last-used library that no longer exists opens the view of all libraries.
+    GetAppOption()->GetComStyleLibrary()->GetLastUsedLibrary()->Push(FEmail, QStringLiteral("gone"));
+    TComStyleLibraryManager::FreeInstance();
+    Manager()->ValidateLoad();
+    EXPECT_TRUE(Manager()->CurrentLibrary()->ID.isEmpty());
+
+    // Deleting every library leaves a new one named with the date.
+    const QStringList ids = {Manager()->LibraryIndex()->Items(0)->ID, Manager()->LibraryIndex()->Items(1)->ID};
+    for (const QString& id : ids)
+        Manager()->RemoveLibrary(Manager()->LibraryIndex()->ItemByID(id));
+    ASSERT_EQ(Manager()->LibraryIndex()->Count(), 1);
+    EXPECT_FALSE(ids.contains(Manager()->LibraryIndex()->First()->ID));
+    for (const QString& id : ids)
+        EXPECT_FALSE(QFileInfo::exists(Folder() + QLatin1Char('/') + id));
+    EXPECT_TRUE(Manager()->LibraryIndex()->First()->Name.startsWith(QStringLiteral("New style library ")));
+}
+
+TEST_F(StyleManagerTest, DamagedFilesAreReportedAndTheLibrariesStayUsable)
+{
+    enum class TWhere { RootIndex, LibraryFile, StyleFile };
+    const struct {
+        const char* Name;
+        TWhere Where;
+        QByteArray Bytes;
+    } cases[] = {
+        {"root index truncated", TWhere::RootIndex, "<libs version=\"1.0\"><lib id="},
+        {"root index binary", TWhere::RootIndex, QByteArray("\0\1\2\3garbage", 11)},
+        {"root index wrong root", TWhere::RootIndex, "<html/>"},
+        {"library file truncated", TWhere::LibraryFile, "<lib id=\"x\"><style id=\"a\""},
+        {"library file empty", TWhere::LibraryFile, ""},
+        {"style file truncated", TWhere::StyleFile, "<style><color>12"},
+        {"style file wrong root", TWhere::StyleFile, "<lib/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TComStyleLibraryManager::FreeInstance();
+        QDir(Folder()).removeRecursively();
+        FProblems.clear();
+        Manager()->OnProblem = [this](const QString& AText) { FProblems << AText; };
+        Manager()->ValidateLoad();
+        KindPageLayer page;
+        Manager()->AddComStyle(MakeButton(page, 0xFF0000FF, 5));
+        const QString libID = Manager()->CurrentLibrary()->ID;
+        const QString styleFile = Buttons()->Item(0)->FileName();
+        const QString damaged = c.Where == TWhere::RootIndex     ? Folder() + QStringLiteral("/index.xml")
+                                : c.Where == TWhere::LibraryFile ? Folder() + QLatin1Char('/') + libID + QStringLiteral("/index.xml")
+                                                                 : styleFile;
+        {
+            QFile f(damaged);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.Bytes);
+        }
+        TComStyleLibraryManager::FreeInstance();
+        Manager()->OnProblem = [this](const QString& AText) { FProblems << AText; };
+        Manager()->ValidateLoad();
+        ASSERT_TRUE(Manager()->IsLoaded());
+
+        if (c.Where == TWhere::StyleFile) {
+            // The style lists; applying it is refused with a message, nothing changes.
+            ASSERT_NE(Buttons(), nullptr);
+            RecordingSink sink;
+            Manager()->SetUndoManager(&sink);
+            TWireButton* target = MakeButton(page, 0xFF000000, 1);
+            EXPECT_FALSE(Manager()->ApplyStyle2Com({target}, Buttons()->Item(0)));
+            Manager()->SetUndoManager(nullptr);
+            EXPECT_TRUE(sink.Commands.empty());
+            EXPECT_EQ(target->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF000000u);
+            ASSERT_EQ(FProblems.size(), 1);
+            EXPECT_TRUE(FProblems[0].startsWith(QStringLiteral("The style could not be applied")));
+            EXPECT_EQ(testsupport::readFile(damaged), c.Bytes);
+        } else if (c.Where == TWhere::LibraryFile) {
+            ASSERT_EQ(FProblems.size(), 1) << FProblems.join('\n').toStdString();
+            EXPECT_TRUE(FProblems[0].startsWith(QStringLiteral("The style library \"Default style library\" could not be read")));
+            // Saving into it is refused and leaves the file as it is.
+            EXPECT_THROW(Manager()->AddComStyle(MakeButton(page, 0xFF00FF00, 2)), ETavrenError);
+            EXPECT_EQ(testsupport::readFile(damaged), c.Bytes);
+        } else {
+            ASSERT_EQ(FProblems.size(), 1) << FProblems.join('\n').toStdString();
+            EXPECT_TRUE(FProblems[0].startsWith(QStringLiteral("The list of style libraries could not be read")));
+            // Rebuilt from the folders: the library and its style are back; the damaged
+            // file is kept beside.
+            ASSERT_EQ(Manager()->LibraryIndex()->Count(), 1);
+            EXPECT_EQ(Manager()->LibraryIndex()->First()->ID, libID);
+            EXPECT_EQ(Manager()->LibraryIndex()->First()->Name, QStringLiteral("Default style library"));
+            const QStringList kept = QDir(Folder()).entryList({QStringLiteral("index.damaged-*.xml")}, QDir::Files);
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(testsupport::readFile(Folder() + QLatin1Char('/') + kept[0]), c.Bytes);
+        }
+        // Still usable: a new library takes a new style, which applies.
+        TLibraryRec rec;
+        rec.Name = QStringLiteral("Fresh");
+        Manager()->AddLibrary(&rec);
+        Manager()->AddComStyle(MakeButton(page, 0xFF00FF00, 2));
+        ASSERT_NE(Buttons(), nullptr);
+        RecordingSink sink;
+        Manager()->SetUndoManager(&sink);
+        TWireButton* target = MakeButton(page, 0xFF000000, 1);
+        EXPECT_TRUE(Manager()->ApplyStyle2Com({target}, Buttons()->Item(0)));
+        Manager()->SetUndoManager(nullptr);
+        EXPECT_EQ(target->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF00FF00u);
+    }
+}
