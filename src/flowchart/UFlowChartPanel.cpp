@@ -17,10 +17,13 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
+#include "PCommon/Pages/UWirePageDocument.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "flowchart/FormFlowChartSetting.h"
+#include "flowchart/UFlowChartPageRemark.h"
 #include "flowchart/ULinkLineDrawingboard.h"
 #include "flowchart/UPageFlowContent.h"
 
@@ -75,6 +78,7 @@ TFlowChartPanel::TFlowChartPanel(QWidget* AParent, TProjectManager* AProjectMana
     FToolbar->setPalette(palette);
     auto* bar = new QHBoxLayout(FToolbar);
     bar->setContentsMargins(8, 2, 8, 2);
+    FBtnSetting = ToolButton(FToolbar, "Btn_Setting", MessageTexts[msgOption], MessageTexts[msgOption]);
     FBtnExport = ToolButton(FToolbar, "Btn_ExportBitmap", MessageTexts[msgFlowChartExportImageTitle],
                             MessageTexts[msgFlowChartExportImageTitle]);
     FBtnZoomOut = ToolButton(FToolbar, "Btn_ScaleSubstract", QStringLiteral("-"),
@@ -83,11 +87,15 @@ TFlowChartPanel::TFlowChartPanel(QWidget* AParent, TProjectManager* AProjectMana
     FScaleText->setObjectName(QStringLiteral("Txt_ScaleDisplay"));
     FBtnZoomIn = ToolButton(FToolbar, "Btn_ScaleAdd", QStringLiteral("+"),
                             MessageTexts[msgFlowChartScaleZoomIn] + QStringLiteral(" (Ctrl + +)"));
+    FBtnShowPageRemark = ToolButton(FToolbar, "Btn_ShowPageRemark", MessageTexts[msgPagePropertyRemark],
+                                    MessageTexts[msgPagePropertyRemark]);
     FBtnClose = ToolButton(FToolbar, "Btn_Close", MessageTexts[msgClose], MessageTexts[msgClose] + QStringLiteral(" (Esc)"));
+    bar->addWidget(FBtnSetting);
     bar->addWidget(FBtnExport);
     bar->addWidget(FBtnZoomOut);
     bar->addWidget(FScaleText);
     bar->addWidget(FBtnZoomIn);
+    bar->addWidget(FBtnShowPageRemark);
     bar->addStretch(1);
     bar->addWidget(FBtnClose);
     layout->addWidget(FToolbar);
@@ -95,13 +103,27 @@ TFlowChartPanel::TFlowChartPanel(QWidget* AParent, TProjectManager* AProjectMana
     FContent = new TPageFlowChartContent(this);
     FScrollView = new TPageFlowScrollView(FContent, this);
     FScrollView->setObjectName(QStringLiteral("Lay_FlowContent"));
-    layout->addWidget(FScrollView, 1);
+    FRemarkParent = new QWidget(this);
+    FRemarkParent->setObjectName(QStringLiteral("Lay_PageRemark"));
+    FRemarkParent->setFixedWidth(260);
+    FRemarkParent->setVisible(false);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(FScrollView, 1);
+    body->addWidget(FRemarkParent);
+    layout->addLayout(body, 1);
     FContent->OnCloseEvent = [this] { DoCloseEvent(); };
     FContent->OnPageDbClick = [this](TWirePage* APage) { DoDbClickEvent(APage); };
     FContent->OnRoutingDone = [this] { RefreshToolbar(); };
+    FContent->OnSelectedPageChangeEvent = [this](TWirePage* APage) { SelectedPageChanged(APage); };
+    FContent->OnMakeFlow = [this] { MakeFlow(); };
+    DoCreatePageRemark();
 
     connect(FBtnClose, &QToolButton::clicked, this, [this] { DoCloseEvent(); });
     connect(FBtnExport, &QToolButton::clicked, this, [this] { CallExportBitmap(); });
+    connect(FBtnSetting, &QToolButton::clicked, this, [this] { CallSetting(); });
+    connect(FBtnShowPageRemark, &QToolButton::clicked, this, [this] { CallShowPageRemark(); });
     connect(FBtnZoomIn, &QToolButton::clicked, this, [this] { ZoomBy(0.1f); });
     connect(FBtnZoomOut, &QToolButton::clicked, this, [this] { ZoomBy(-0.1f); });
     // Ctrl with the plus or minus key ("=" is the plus key without Shift), and the
@@ -166,6 +188,7 @@ void TFlowChartPanel::LoadParamsFromOption()
     p.SetShellIsShowVolumnButtons(o->ShellIsShowVolumnButtons);
     p.SetIsShowHidePage(o->IsShowHideNode);
     p.SetIsShowHideChildPage(o->IsShowNodeParentHidden);
+    FRemarkParent->setVisible(o->IsShowPageRamarkPanel);
     p.SetPageTitleColor(o->PageTitleColor);
     p.SetPageIndexTitleColor(o->PageIndexTitleColor);
     p.PageSelectedBorderColor = o->PageSelectedBorderColor;
@@ -194,6 +217,7 @@ void TFlowChartPanel::SaveParamsToOption()
     o->ShellIsShowVolumnButtons = p.ShellIsShowVolumnButtons();
     o->IsShowHideNode = p.IsShowHidePage();
     o->IsShowNodeParentHidden = p.IsShowHideChildPage();
+    o->IsShowPageRamarkPanel = !FRemarkParent->isHidden();
     o->PageTitleColor = p.PageTitleColor();
     o->PageIndexTitleColor = p.PageIndexTitleColor();
 }
@@ -208,9 +232,8 @@ void TFlowChartPanel::LoadPages()
     TWireAbstractDocument* doc = FProjectManager->GetDocument();
     if (!doc)
         return;
-    QList<TWirePage*> pages = FContent->Params().IsShowHidePage() ? doc->GetAllPages() : doc->GetAllPagesWithoutHide(false);
     const TWireProjectParams project = doc->ProjectParam()->Params;
-    FContent->LoadPages(pages, project, FScrollView->viewport()->width());
+    FContent->LoadPages(PageList(false), project, FScrollView->viewport()->width());
     RefreshToolbar();
     // The page open in the editor comes into view, at the left with half a gap above it.
     if (IProjectDisplay* display = FProjectManager->Display())
@@ -225,9 +248,68 @@ void TFlowChartPanel::LoadPages()
     FScrollView->setFocus();
 }
 
+QList<TWirePage*> TFlowChartPanel::PageList(bool AIsContainParentHide) const
+{
+    TWireAbstractDocument* doc = FProjectManager->GetDocument();
+    if (!doc)
+        return {};
+    return FContent->Params().IsShowHidePage() ? doc->GetAllPages() : doc->GetAllPagesWithoutHide(AIsContainParentHide);
+}
+
+void TFlowChartPanel::MakeFlow()
+{
+    // Which pages show has changed: the chart is laid out again from the project.
+    TWireAbstractDocument* doc = FProjectManager->GetDocument();
+    if (!doc || FEnded)
+        return;
+    FContent->LoadPages(PageList(FContent->Params().IsShowHideChildPage()), doc->ProjectParam()->Params,
+                        FScrollView->viewport()->width());
+    RefreshToolbar();
+}
+
+void TFlowChartPanel::DoCreatePageRemark()
+{
+    FPageRemarkPresenter = new TFlowChartPageRemarkPresenter(this);
+    FPageRemarkPresenter->CreateBinding(FRemarkParent);
+    FPageRemarkPresenter->FTextChangeProc = [this](const QString& AText) {
+        TPageFlowItem* item = FContent->CurrentSelected();
+        if (!item || !item->Page())
+            return;
+        Pages::TWirePageDocument* doc = item->Page()->PageDocument();
+        if (!doc || doc->Remark() == AText)
+            return;
+        doc->SetRemark(AText);
+        // Kept with the next save, as an edit in the page's properties is.
+        item->Page()->SetIsModified(true);
+    };
+}
+
+void TFlowChartPanel::SelectedPageChanged(TWirePage* APage)
+{
+    Pages::TWirePageDocument* doc = APage ? APage->PageDocument() : nullptr;
+    FPageRemarkPresenter->SetPageRemarkText(doc ? doc->Remark() : QString());
+}
+
+void TFlowChartPanel::CallShowPageRemark()
+{
+    FRemarkParent->setVisible(FRemarkParent->isHidden());
+}
+
+void TFlowChartPanel::CallSetting()
+{
+    if (IsContentWorking() || FEnded)
+        return;
+    TFrm_FlowChartSetting dialog(this);
+    dialog.SetPresenter(this);
+    dialog.exec();
+    RefreshToolbar();
+}
+
 void TFlowChartPanel::RefreshToolbar()
 {
     const bool idle = !IsContentWorking();
+    FBtnSetting->setEnabled(idle);
+    FBtnShowPageRemark->setEnabled(idle);
     const float scale = FContent->Params().PageScale();
     FBtnClose->setEnabled(idle);
     FBtnExport->setEnabled(idle);

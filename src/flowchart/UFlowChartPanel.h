@@ -11,6 +11,7 @@ class TProjectManager;
 class TWirePage;
 class TPageFlowChartContent;
 class TPageFlowScrollView;
+class TFlowChartPageRemarkPresenter;
 
 class TFlowChartPanel : public QWidget {
     Q_OBJECT
@@ -35,6 +36,12 @@ public:
     static void SetExportChooser(TChooser AChooser);
     void CallExportBitmap();
     void ZoomBy(float ADelta);
+    // Opens the options dialog over the chart (modal).
+    void CallSetting();
+    // Shows or hides the page remark panel beside the chart.
+    void CallShowPageRemark();
+    QWidget* GetPageRemarkParent() const { return FRemarkParent; }
+    TFlowChartPageRemarkPresenter* PageRemarkPresenter() const { return FPageRemarkPresenter; }
 
 protected:
     // Follows the size of the window it covers.
@@ -46,12 +53,20 @@ private:
     void DoCloseEvent();
     void DoDbClickEvent(TWirePage* APage);
     void RefreshToolbar();
+    void DoCreatePageRemark();
+    void SelectedPageChanged(TWirePage* APage);
+    void MakeFlow();
+    QList<TWirePage*> PageList(bool AIsContainParentHide) const;
 
     TProjectManager* FProjectManager;
     TPageFlowChartContent* FContent = nullptr;
     TPageFlowScrollView* FScrollView = nullptr;
     QWidget* FToolbar = nullptr;
     QToolButton* FBtnClose = nullptr;
+    QToolButton* FBtnSetting = nullptr;
+    QToolButton* FBtnShowPageRemark = nullptr;
+    QWidget* FRemarkParent = nullptr;
+    TFlowChartPageRemarkPresenter* FPageRemarkPresenter = nullptr;
     QToolButton* FBtnExport = nullptr;
     QToolButton* FBtnZoomIn = nullptr;
     QToolButton* FBtnZoomOut = nullptr;

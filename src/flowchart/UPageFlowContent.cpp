@@ -138,9 +138,18 @@ TPageFlowChartContent::TPageFlowChartContent(QObject* AOwner)
         if (AKind == TParamChangeType::ctRepaint) {
             FScene->setBackgroundBrush(QColor::fromRgba(FParams.BackgroundColor()));
             FBoard->update();
-        } else if (AKind == TParamChangeType::ctReload && !FInLoad && !FPageList.isEmpty()
-                   && FLoadingState == TFlowChartLoadingState::wsIdle) {
-            LoadPages(FPageList, FProject, FAvailableWidth);
+        } else if ((AKind == TParamChangeType::ctReload || AKind == TParamChangeType::ctMakeFlow) && !FInLoad
+                   && !FPageList.isEmpty()) {
+            // A change made while the lines are still routed would otherwise be lost: the
+            // routing is short, so it is finished first.
+            WaitForRouting();
+            if (AKind == TParamChangeType::ctReload)
+                LoadPages(FPageList, FProject, FAvailableWidth);
+            else if (OnMakeFlow)
+                OnMakeFlow();
+        } else if (AKind == TParamChangeType::ctRefreshPageTitle) {
+            for (TPageFlowItem* item : FItems)
+                item->update();
         }
     };
 }

@@ -94,6 +94,8 @@ public:
     std::function<void(TWirePage*)> OnSelectedPageChangeEvent;
     std::function<void()> OnCloseEvent;
     std::function<void()> OnRoutingDone;
+    // Asks the owner to lay the chart out again from its page list (which pages show changed).
+    std::function<void()> OnMakeFlow;
 
     // The scroll view that shows the content (Page Up and Down, Home and End).
     QPointer<QGraphicsView> View;

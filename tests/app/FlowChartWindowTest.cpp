@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QToolButton>
@@ -17,6 +19,10 @@
 #include "WindowTestSupport.h"
 #include "app/FormMain.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "Libs/KvComs/KVControls.h"
+#include "Libs/KvComs/WireColorboxs.h"
+#include "flowchart/FormFlowChartSetting.h"
+#include "flowchart/UFlowChartPageRemark.h"
 #include "flowchart/UFlowChartPanel.h"
 #include "flowchart/UPageFlowContent.h"
 
@@ -203,6 +209,150 @@ TEST_F(FlowChartWindowTest, EscClosesAndZoomKeysScaleTheCards)
     EXPECT_FALSE(FWindow->FlowChart());
     // The scale chosen is kept for the next opening.
     EXPECT_NEAR(GetAppOption()->GetFlowChart()->PageScale, before, 0.001);
+}
+
+// The options dialog from the tool bar changes the open chart at once: the background, the
+// device frame's style by its three frames, which pages show; the export choices reach the
+// options when it closes.
+TEST_F(FlowChartWindowTest, SettingsDialogAppliesItsChoicesToTheOpenChart)
+{
+    StartSignedInWindow();
+    const QString file = WriteLinkedProject("Settings.wf", 5);
+    ASSERT_FALSE(file.isEmpty());
+    FWindow->OpenProjectFromFile(file, true);
+    TWireAbstractDocument* doc = FWindow->ProjectManager()->GetDocument();
+    ASSERT_TRUE(doc);
+    // Page 2 is hidden and has a child page.
+    QList<TWirePage*> pages = doc->GetAllPages();
+    ASSERT_EQ(pages.size(), 5);
+    pages[1]->SetIsShowNode(false);
+    ASSERT_TRUE(doc->AddPage(pages[1], QStringLiteral("Child")));
+    TFlowChartPanel* panel = OpenChart();
+    ASSERT_TRUE(panel);
+    TPageFlowChartContent* content = panel->Content();
+    EXPECT_EQ(content->Items().size(), 6u);
+    const TAlphaColor oldBackground = content->Params().BackgroundColor();
+
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TFrm_FlowChartSetting*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        ran = true;
+        // Loaded from the chart: hidden pages show, so the child-page choice is off.
+        EXPECT_TRUE(dialog->Chk_ShowAllPages()->isChecked());
+        EXPECT_FALSE(dialog->Chk_ShowHideChildPages()->isEnabled());
+        EXPECT_TRUE(dialog->StyleFrame(0)->IsChosen());
+        EXPECT_FALSE(dialog->Color_AllLinks()->IsUseAlpha());
+        EXPECT_TRUE(dialog->Color_ShellBackground()->IsUseAlpha());
+
+        const TColorRef colour = dialog->Color_FlowBackground()->ColorGrid()->Items().at(9)->Color;
+        ChooseColour(dialog->Color_FlowBackground(), colour);
+        EXPECT_NE(content->Params().BackgroundColor(), oldBackground);
+        EXPECT_EQ(content->Params().BackgroundColor() & 0xFFFFFFu, colour & 0xFFFFFFu);
+        EXPECT_EQ(content->Scene()->backgroundBrush().color().rgba(), content->Params().BackgroundColor());
+
+        // The third frame: wireframe without volume buttons; the second: simulation with them.
+        QTest::mouseClick(dialog->StyleFrame(2), Qt::LeftButton);
+        EXPECT_EQ(content->Params().ShellStyle(), TShellStyle::sWireframe);
+        EXPECT_FALSE(content->Params().ShellIsShowVolumnButtons());
+        EXPECT_TRUE(dialog->StyleFrame(2)->IsChosen());
+        EXPECT_FALSE(dialog->StyleFrame(0)->IsChosen());
+        QTest::mouseClick(dialog->StyleFrame(1), Qt::LeftButton);
+        EXPECT_EQ(content->Params().ShellStyle(), TShellStyle::sSimulation);
+        EXPECT_TRUE(content->Params().ShellIsShowVolumnButtons());
+
+        // Hidden pages off: the hidden page and its child leave the chart; the child comes
+        // back with its own choice, now enabled.
+        QTest::mouseClick(dialog->Chk_ShowAllPages(), Qt::LeftButton);
+        EXPECT_TRUE(dialog->Chk_ShowHideChildPages()->isEnabled());
+        EXPECT_EQ(content->Items().size(), 4u);
+        EXPECT_FALSE(content->FindChartItemByPage(pages[1]));
+        QTest::mouseClick(dialog->Chk_ShowHideChildPages(), Qt::LeftButton);
+        EXPECT_EQ(content->Items().size(), 5u);
+        EXPECT_FALSE(content->FindChartItemByPage(pages[1]));
+
+        QTest::mouseClick(dialog->Chk_ExportTransparentBackground(), Qt::LeftButton);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("Btn_Setting")), Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    EXPECT_TRUE(GetAppOption()->GetFlowChart()->ExportImageBackgroundTransparent);
+
+    // Closing the chart keeps the choices for the next opening.
+    for (int i = 0; i < 200 && panel->IsContentWorking(); ++i)
+        QTest::qWait(10);
+    const TAlphaColor chosen = content->Params().BackgroundColor();
+    QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("Btn_Close")), Qt::LeftButton);
+    for (int i = 0; i < 100 && FWindow->FlowChart(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(FWindow->FlowChart());
+    const TFlowChartData* o = GetAppOption()->GetFlowChart();
+    EXPECT_EQ(o->BackgroundColor, chosen);
+    EXPECT_FALSE(o->IsShowHideNode);
+    EXPECT_TRUE(o->IsShowNodeParentHidden);
+    EXPECT_EQ(o->ShellStyle, TShellStyle::sSimulation);
+}
+
+// The remark panel beside the chart edits the selected page's remark, and nothing without a
+// selection; its own close button hides it and the tool bar shows it again.
+TEST_F(FlowChartWindowTest, RemarkPanelEditsTheSelectedPagesRemark)
+{
+    StartSignedInWindow();
+    const QString file = WriteLinkedProject("Remarks.wf", 5);
+    ASSERT_FALSE(file.isEmpty());
+    FWindow->OpenProjectFromFile(file, true);
+    TFlowChartPanel* panel = OpenChart();
+    ASSERT_TRUE(panel);
+    TPageFlowChartContent* content = panel->Content();
+    ASSERT_GE(content->Items().size(), 3u);
+    QWidget* remarkArea = panel->GetPageRemarkParent();
+    EXPECT_FALSE(remarkArea->isVisible());
+    auto* showRemark = panel->findChild<QToolButton*>(QStringLiteral("Btn_ShowPageRemark"));
+    QTest::mouseClick(showRemark, Qt::LeftButton);
+    EXPECT_TRUE(remarkArea->isVisible());
+    TFrameFlowChartPageRemark* view = panel->PageRemarkPresenter()->RemarkView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->Txt_PageRemark_Title()->text(), MessageTexts[msgPagePropertyRemark]);
+
+    // No card selected: typing changes no page.
+    ASSERT_FALSE(content->CurrentSelected());
+    QTest::mouseClick(view->Memo_Remark()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(view->Memo_Remark(), QStringLiteral("lost"));
+    for (TPageFlowItem* item : content->Items())
+        EXPECT_TRUE(item->Page()->PageDocument()->Remark().isEmpty());
+
+    // A selected card shows its remark; typing writes it to that page.
+    const auto select = [&](TPageFlowItem* AItem) {
+        QTest::mouseClick(panel->ScrollView()->viewport(), Qt::LeftButton, {},
+                          ViewPoint(panel, AItem->ContentBoundRect().bottomLeft() + QPointF(6, -6)));
+        ASSERT_EQ(content->CurrentSelected(), AItem);
+    };
+    TPageFlowItem* third = content->Items()[2];
+    TPageFlowItem* first = content->Items()[0];
+    select(third);
+    EXPECT_TRUE(view->Memo_Remark()->toPlainText().isEmpty());
+    third->Page()->SetIsModified(false);
+    QTest::mouseClick(view->Memo_Remark()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(view->Memo_Remark(), QStringLiteral("Login & notes"));
+    EXPECT_EQ(third->Page()->PageDocument()->Remark(), QStringLiteral("Login & notes"));
+    EXPECT_TRUE(third->Page()->IsModified());
+    select(first);
+    EXPECT_TRUE(view->Memo_Remark()->toPlainText().isEmpty());
+    EXPECT_TRUE(first->Page()->PageDocument()->Remark().isEmpty());
+    select(third);
+    EXPECT_EQ(view->Memo_Remark()->toPlainText(), QStringLiteral("Login & notes"));
+
+    // The panel's own close button hides it; the tool bar brings it back.
+    QTest::mouseClick(view->Btn_Close(), Qt::LeftButton);
+    EXPECT_FALSE(remarkArea->isVisible());
+    QTest::mouseClick(showRemark, Qt::LeftButton);
+    EXPECT_TRUE(remarkArea->isVisible());
+    // Its visibility is kept in the options with the chart.
+    QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("Btn_Close")), Qt::LeftButton);
+    for (int i = 0; i < 100 && FWindow->FlowChart(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(GetAppOption()->GetFlowChart()->IsShowPageRamarkPanel);
 }
 
 } // namespace

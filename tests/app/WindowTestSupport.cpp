@@ -242,6 +242,8 @@ void MainWindowTest::SetUp()
     preview->PreviewScale = 1.0f;
     preview->IsPreviewDisplayCommentComs = true;
     preview->IsScrollComments = true;
+    // The flow chart's look, its page choices and the remark panel are kept in the options.
+    options->GetFlowChart()->RestoreDefaultOption(TOptions::opRestoreDefault);
     // A start page test's tab stays in the options.
     options->StartupProjectTypeIndex = 0;
     // Inspector groups a test folded stay folded in the options.
