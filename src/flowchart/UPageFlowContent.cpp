@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 #include <cmath>
 #include <pugixml.hpp>
 
@@ -17,6 +18,7 @@
 #include "PWirefold/Export/UPageRenderPool.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
+#include "flowchart/UFlowChartImageCache.h"
 #include "flowchart/ULinkLineDrawingboard.h"
 #include "flowchart/UMapArray.h"
 #include "flowchart/UPageFlowLayout.h"
@@ -122,9 +124,11 @@ void TPageFlowItem::paint(QPainter* P, const QStyleOptionGraphicsItem*, QWidget*
 
 // ---- TPageFlowChartContent ----
 
-TPageFlowChartContent::TPageFlowChartContent(QObject* AOwner)
-    : QObject(AOwner), FScene(new QGraphicsScene(this)), FLinkLines(std::make_shared<TDocumentLinkLines>())
+TPageFlowChartContent::TPageFlowChartContent(QObject* AOwner, const QString& ACacheFolder)
+    : QObject(AOwner), FScene(new QGraphicsScene(this)), FLinkLines(std::make_shared<TDocumentLinkLines>()),
+      FImageCache(std::make_unique<TFlowChartImageCache>(ACacheFolder))
 {
+    FImageCache->Load();
     FBoard = new TLinkLineDrawingboard(FLinkLines.get());
     FBoard->SetParams(&FParams);
     FBoard->setZValue(1000);
@@ -158,6 +162,7 @@ TPageFlowChartContent::~TPageFlowChartContent()
 {
     WaitForRouting();
     FParams.OnChange = nullptr;
+    FImageCache->Save();
 }
 
 void TPageFlowChartContent::WaitForRouting()
@@ -209,24 +214,70 @@ void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWi
     options.IsIncludeBorderLine = false;
     options.IsIncludeCommentComs = false;
     options.SetIsTransparentBackground(false);
-    std::vector<TPageRenderInput> inputs;
-    for (TWirePage* p : APages)
-        inputs.push_back(TPageRenderInput::FromPage(p, AProject));
+    // Pages unchanged since their card was drawn at this scale come from the cache, decoded
+    // on all cores; the others are drawn offscreen and stored.
+    struct TCached {
+        TWirePage* Page;
+        const TFlowChartImageItem* Item;
+        QString File;
+        QImage Image;
+    };
+    std::vector<TCached> cached;
+    QList<TWirePage*> toDraw;
+    for (TWirePage* p : APages) {
+        const TFlowCacheQuery query{p->ID(), p->RandomCode(), scale, options.IsIncludeDeviceShell};
+        if (const TFlowChartImageItem* hit = FImageCache->Query(p, query))
+            cached.push_back({p, hit, hit->FileName(FImageCache->Folder()), QImage()});
+        else
+            toDraw.append(p);
+    }
+    QtConcurrent::blockingMap(cached, [](TCached& C) { C.Image = TFlowChartImageCache::ReadBitmap(C.File); });
     QHash<QString, TPageRenderResult> pictures;
+    QHash<QString, QList<TLinkArea>> linkAreas;
+    for (const TCached& c : cached) {
+        if (c.Image.isNull()) {
+            toDraw.append(c.Page);  // unreadable: its file is gone, the page is drawn anew
+            continue;
+        }
+        TPageRenderResult r;
+        r.PageID = c.Page->ID();
+        r.Image = c.Image;
+        r.Scale = c.Item->Query.Scale;
+        r.Origin = c.Item->Origin;
+        pictures.insert(r.PageID, std::move(r));
+        linkAreas.insert(c.Page->ID(), c.Item->LinkAreaList);
+    }
+    std::vector<TPageRenderInput> inputs;
+    for (TWirePage* p : toDraw)
+        inputs.push_back(TPageRenderInput::FromPage(p, AProject));
+    // The PNG for the cache is encoded on the render threads too.
+    const TPageRenderPool::TRenderer drawAndEncode = [](const TPageRenderInput& AInput, const TExportOptions& AOptions) {
+        TPageRenderResult r = TPageRenderPool::RenderOne(AInput, AOptions);
+        if (!r.Failed() && !r.Image.isNull())
+            r.Encoded = TFlowChartImageCache::EncodePng(r.Image);
+        return r;
+    };
     TPageRenderPool pool;
-    pool.Render(inputs, options, [&](TPageRenderResult&& r) { pictures.insert(r.PageID, std::move(r)); });
+    pool.Render(
+        inputs, options, [&](TPageRenderResult&& r) { pictures.insert(r.PageID, std::move(r)); }, drawAndEncode);
 
     ClearItems();
     for (TWirePage* p : APages) {
-        QList<TLinkArea> areas;
-        try {
-            if (Pages::TWirePageDocument* doc = p->PageDocument())
-                LoadPageLinkAreas(areas, doc->XmlDocument());
-        } catch (const std::exception& e) {
-            TLogger::GetInstance()->Error(QStringLiteral("Flow chart: the links of %1 cannot be read: %2")
-                                              .arg(p->ID(), ExceptionMessage(e)));
+        const bool fromCache = linkAreas.contains(p->ID());
+        QList<TLinkArea> areas = linkAreas.value(p->ID());
+        if (!fromCache) {
+            try {
+                if (Pages::TWirePageDocument* doc = p->PageDocument())
+                    LoadPageLinkAreas(areas, doc->XmlDocument());
+            } catch (const std::exception& e) {
+                TLogger::GetInstance()->Error(QStringLiteral("Flow chart: the links of %1 cannot be read: %2")
+                                                  .arg(p->ID(), ExceptionMessage(e)));
+            }
         }
         const TPageRenderResult& r = pictures[p->ID()];
+        // A placeholder for a page that could not be drawn is not kept.
+        if (!fromCache && !r.Failed() && !r.Image.isNull())
+            FImageCache->Put(p, r.Image, areas, r.Scale, r.Origin, options.IsIncludeDeviceShell, r.Encoded);
         auto* item = new TPageFlowItem(p, p->Title(), r.Image, r.Origin, r.Scale, areas, &FParams);
         FScene->addItem(item);
         FItems.push_back(item);

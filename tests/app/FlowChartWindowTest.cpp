@@ -21,7 +21,10 @@
 #include "editor/canvas/UWirePageWorker.h"
 #include "Libs/KvComs/KVControls.h"
 #include "Libs/KvComs/WireColorboxs.h"
+#include "PWirefold/Caches/UWireCache.h"
+#include "Tavren/Tavren.AppFolders.h"
 #include "flowchart/FormFlowChartSetting.h"
+#include "flowchart/UFlowChartImageCache.h"
 #include "flowchart/UFlowChartPageRemark.h"
 #include "flowchart/UFlowChartPanel.h"
 #include "flowchart/UPageFlowContent.h"
@@ -353,6 +356,50 @@ TEST_F(FlowChartWindowTest, RemarkPanelEditsTheSelectedPagesRemark)
     for (int i = 0; i < 100 && FWindow->FlowChart(); ++i)
         QTest::qWait(10);
     EXPECT_TRUE(GetAppOption()->GetFlowChart()->IsShowPageRamarkPanel);
+}
+
+// The cards' pictures are kept on disk: on the next opening an unchanged page's card is read
+// from the cache, a changed page's card is drawn again and stored over its old picture.
+TEST_F(FlowChartWindowTest, UnchangedPagesComeFromTheImageCacheChangedOnesAreRedrawn)
+{
+    WireCache::DeleteFolderFiles(GetUIFlowCacheFolder());
+    StartSignedInWindow();
+    const QString file = WriteLinkedProject("Cached.wf", 4);
+    ASSERT_FALSE(file.isEmpty());
+    FWindow->OpenProjectFromFile(file, true);
+    TFlowChartPanel* panel = OpenChart();
+    ASSERT_TRUE(panel);
+    TWirePage* same = panel->Content()->Items()[0]->Page();
+    TWirePage* changed = panel->Content()->Items()[1]->Page();
+    const QSize size = panel->Content()->Items()[0]->Picture().size();
+    ActivateAnew(FWindow.get());
+    panel->ScrollView()->setFocus();
+    QTest::keyClick(panel->ScrollView()->viewport(), Qt::Key_Escape);
+    for (int i = 0; i < 100 && FWindow->FlowChart(); ++i)
+        QTest::qWait(10);
+    ASSERT_FALSE(FWindow->FlowChart());
+
+    // Both cached pictures are replaced by a magenta one; only the unchanged page's is used.
+    const QDir folder(GetUIFlowCacheFolder());
+    ASSERT_TRUE(QFile::exists(folder.filePath(same->ID() + QStringLiteral(".png"))));
+    ASSERT_TRUE(QFile::exists(folder.filePath(QStringLiteral("Index.xml"))));
+    QImage magenta(size, QImage::Format_ARGB32);
+    magenta.fill(QColor(255, 0, 255));
+    for (TWirePage* p : {same, changed})
+        ASSERT_TRUE(magenta.save(folder.filePath(p->ID() + QStringLiteral(".png")), "PNG"));
+    changed->SetRandomCode(NewNodeRandomCode(changed->RandomCode()));
+
+    panel = OpenChart();
+    ASSERT_TRUE(panel);
+    TPageFlowChartContent* content = panel->Content();
+    const QImage fromCache = content->FindChartItemByPage(same)->Picture();
+    const QImage redrawn = content->FindChartItemByPage(changed)->Picture();
+    const QPoint middle(size.width() / 2, size.height() / 2);
+    EXPECT_EQ(fromCache.pixel(middle), QColor(255, 0, 255).rgba());
+    EXPECT_NE(redrawn.pixel(middle), QColor(255, 0, 255).rgba());
+    EXPECT_NE(QImage(folder.filePath(changed->ID() + QStringLiteral(".png"))).pixel(middle), QColor(255, 0, 255).rgba());
+    // The link areas came with the cached card: its lines are routed as before.
+    EXPECT_FALSE(content->FindChartItemByPage(same)->ContentLinkAreas().isEmpty());
 }
 
 } // namespace
