@@ -5,8 +5,11 @@
 #include <QWidget>
 #include <functional>
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QToolButton;
+class TKvCheckBox;
 class TProjectManager;
 class TWirePage;
 class TPageFlowChartContent;
@@ -25,6 +28,7 @@ public:
     TPageFlowChartContent* Content() const { return FContent; }
     TPageFlowScrollView* ScrollView() const { return FScrollView; }
     bool IsContentWorking() const;
+    QString ProjectName() const;
 
     // Called once the chart has closed (Esc, the close button) or a page was chosen (double
     // click, Enter); the owner frees the panel afterwards.
@@ -34,6 +38,10 @@ public:
     // Where the picture export writes; empty cancels. The default asks with a file dialog.
     using TChooser = std::function<QString(QWidget* AParent)>;
     static void SetExportChooser(TChooser AChooser);
+    // What shows the written pictures (one file selected, or their folder); nullptr: the
+    // file manager.
+    using TShowProc = std::function<void(const QString& APath)>;
+    static void SetShowInExplorerProc(TShowProc AProc);
     void CallExportBitmap();
     void ZoomBy(float ADelta);
     // Opens the options dialog over the chart (modal).
@@ -53,6 +61,11 @@ private:
     void DoCloseEvent();
     void DoDbClickEvent(TWirePage* APage);
     void RefreshToolbar();
+    // The tool bar's controls from the chart's parameters.
+    void BindDataSource();
+    void ShowScaleEdit();
+    void ApplyScaleEdit();
+    void ApplyRowPageCount();
     void DoCreatePageRemark();
     void SelectedPageChanged(TWirePage* APage);
     void MakeFlow();
@@ -71,5 +84,13 @@ private:
     QToolButton* FBtnZoomIn = nullptr;
     QToolButton* FBtnZoomOut = nullptr;
     QLabel* FScaleText = nullptr;
+    QLineEdit* FScaleEdit = nullptr;
+    TKvCheckBox* FChkShowDeviceShell = nullptr;
+    QLabel* FConnectLineTitle = nullptr;
+    QComboBox* FShowLinkMode = nullptr;
+    TKvCheckBox* FChkLineWrap = nullptr;
+    QLineEdit* FRowPageCount = nullptr;
+    bool FIsReceivePageScaleChange = true;
+    bool FBinding = false;
     bool FEnded = false;
 };

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGraphicsScene>
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QRandomGenerator>
@@ -33,11 +36,38 @@ namespace {
 
 class FlowChartWindowTest : public MainWindowTest {
 protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // No file manager opens in a test: what would be shown is recorded.
+        TFlowChartPanel::SetShowInExplorerProc([this](const QString& APath) { FShown.append(APath); });
+    }
+
     void TearDown() override
     {
         TFlowChartPanel::SetExportChooser(nullptr);
+        TFlowChartPanel::SetShowInExplorerProc(nullptr);
         MainWindowTest::TearDown();
     }
+
+    void WaitIdle(TFlowChartPanel* APanel)
+    {
+        for (int i = 0; i < 400 && APanel->IsContentWorking(); ++i)
+            QTest::qWait(10);
+        ASSERT_FALSE(APanel->IsContentWorking());
+    }
+
+    // Replaces the edit's text by typing and confirms it with Enter.
+    static void TypeInto(QLineEdit* AEdit, const QString& AText)
+    {
+        AEdit->setFocus();
+        QTest::keyClick(AEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(AEdit, Qt::Key_Delete);
+        QTest::keyClicks(AEdit, AText);
+        QTest::keyClick(AEdit, Qt::Key_Return);
+    }
+
+    QStringList FShown;
 
     // A saved mobile project of ACount pages: page i links to page i + 1 (a cycle through
     // all), to a page chosen at random, and every seventh page to itself.
@@ -174,6 +204,7 @@ TEST_F(FlowChartWindowTest, FiftyPagesRouteAroundTheCardsAndExportAPicture)
     // The chart's background and a line's colour are in it.
     EXPECT_EQ(image.pixel(2, 2), content->Params().BackgroundColor());
     EXPECT_EQ(content->CurrentSelected(), third);
+    EXPECT_EQ(FShown, QStringList{picture});
 
     // A double click on a card closes the chart and opens that page.
     TPageFlowItem* fifth = content->Items()[4];
@@ -400,6 +431,106 @@ TEST_F(FlowChartWindowTest, UnchangedPagesComeFromTheImageCacheChangedOnesAreRed
     EXPECT_NE(QImage(folder.filePath(changed->ID() + QStringLiteral(".png"))).pixel(middle), QColor(255, 0, 255).rgba());
     // The link areas came with the cached card: its lines are routed as before.
     EXPECT_FALSE(content->FindChartItemByPage(same)->ContentLinkAreas().isEmpty());
+}
+
+// The tool bar's controls: device frame, line mode, auto-wrap with the pages-per-row edit
+// (clamped to 1 ... 20, a non-number keeps the value), and the zoom text that turns into an
+// edit when clicked.
+TEST_F(FlowChartWindowTest, ToolBarControlsChangeTheLayoutLinesAndZoom)
+{
+    StartSignedInWindow();
+    const QString file = WriteLinkedProject("Toolbar.wf", 6);
+    ASSERT_FALSE(file.isEmpty());
+    FWindow->OpenProjectFromFile(file, true);
+    TFlowChartPanel* panel = OpenChart();
+    ASSERT_TRUE(panel);
+    ActivateAnew(FWindow.get());
+    TPageFlowChartContent* content = panel->Content();
+    auto* shell = panel->findChild<TKvCheckBox*>(QStringLiteral("Chk_ShowDeviceShell"));
+    auto* mode = panel->findChild<QComboBox*>(QStringLiteral("ComboBox_ShowLinkMode"));
+    auto* wrap = panel->findChild<TKvCheckBox*>(QStringLiteral("Chk_LineWrap"));
+    auto* rowCount = panel->findChild<QLineEdit*>(QStringLiteral("Edt_FixedRowPageCount"));
+    auto* scaleText = panel->findChild<QLabel*>(QStringLiteral("Txt_ScaleDisplay"));
+    auto* scaleEdit = panel->findChild<QLineEdit*>(QStringLiteral("Edt_ScaleDisplay"));
+    ASSERT_TRUE(shell && mode && wrap && rowCount && scaleText && scaleEdit);
+    EXPECT_TRUE(shell->isChecked());
+    EXPECT_TRUE(wrap->isChecked());
+    EXPECT_FALSE(rowCount->isEnabled());
+    EXPECT_EQ(mode->count(), 3);
+
+    // Without the device frame the cards are as wide as the scaled page.
+    const int framed = content->Items()[0]->Picture().width();
+    QTest::mouseClick(shell, Qt::LeftButton, {}, QPoint(6, shell->height() / 2));
+    WaitIdle(panel);
+    EXPECT_FALSE(content->Params().IsShowDeviceShell());
+    EXPECT_LT(content->Items()[0]->Picture().width(), framed);
+
+    // The last line mode, chosen with the keyboard.
+    mode->setFocus();
+    QTest::keyClick(mode, Qt::Key_End);
+    EXPECT_EQ(content->Params().ShowLinkLineMode(), TShowLinkLineMode::lmNone);
+
+    // Fixed pages per row: 25 becomes 20, 0 becomes 1 (one card a row), no number keeps it.
+    QTest::mouseClick(wrap, Qt::LeftButton, {}, QPoint(6, wrap->height() / 2));
+    WaitIdle(panel);
+    EXPECT_EQ(content->Params().PageShowMode(), TFlowChartShowMode::smFixedRowPageSize);
+    ASSERT_TRUE(rowCount->isEnabled());
+    TypeInto(rowCount, QStringLiteral("25"));
+    WaitIdle(panel);
+    EXPECT_EQ(content->Params().FixedRowPageCount(), 20);
+    EXPECT_EQ(rowCount->text(), QStringLiteral("20"));
+    TypeInto(rowCount, QStringLiteral("0"));
+    WaitIdle(panel);
+    EXPECT_EQ(content->Params().FixedRowPageCount(), 1);
+    for (TPageFlowItem* item : content->Items())
+        EXPECT_EQ(item->Column, 0);
+    TypeInto(rowCount, QString());
+    WaitIdle(panel);
+    EXPECT_EQ(content->Params().FixedRowPageCount(), 1);
+
+    // A click on the zoom text opens its edit; Enter applies the percentage.
+    QTest::mouseClick(scaleText, Qt::LeftButton);
+    ASSERT_TRUE(scaleEdit->isVisible());
+    TypeInto(scaleEdit, QStringLiteral("30"));
+    WaitIdle(panel);
+    EXPECT_NEAR(content->Params().PageScale(), 0.3f, 0.001);
+    EXPECT_FALSE(scaleEdit->isVisible());
+    EXPECT_EQ(scaleText->text(), QStringLiteral("30%"));
+    QTest::mouseClick(scaleText, Qt::LeftButton);
+    TypeInto(scaleEdit, QStringLiteral("100"));
+    WaitIdle(panel);
+    EXPECT_FALSE(panel->findChild<QToolButton*>(QStringLiteral("Btn_ScaleAdd"))->isEnabled());
+    EXPECT_TRUE(panel->findChild<QToolButton*>(QStringLiteral("Btn_ScaleSubstract"))->isEnabled());
+    // Esc in the edit only closes it.
+    QTest::mouseClick(scaleText, Qt::LeftButton);
+    QTest::keyClicks(scaleEdit, QStringLiteral("5"));
+    QTest::keyClick(scaleEdit, Qt::Key_Escape);
+    EXPECT_FALSE(scaleEdit->isVisible());
+    EXPECT_NEAR(content->Params().PageScale(), 1.0f, 0.001);
+    EXPECT_TRUE(FWindow->FlowChart());
+}
+
+// An export that cannot write its file tells the user so, and shows nothing.
+TEST_F(FlowChartWindowTest, FailedExportShowsTheFailureMessage)
+{
+    StartSignedInWindow();
+    const QString file = WriteLinkedProject("Export.wf", 3);
+    ASSERT_FALSE(file.isEmpty());
+    FWindow->OpenProjectFromFile(file, true);
+    TFlowChartPanel* panel = OpenChart();
+    ASSERT_TRUE(panel);
+    // A plain file stands where the folder of the picture should be.
+    const QString blocker = FFiles.file(QStringLiteral("blocker"));
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    TFlowChartPanel::SetExportChooser([blocker](QWidget*) { return blocker + QStringLiteral("/flow.png"); });
+    QString text;
+    AnswerNextBox(&text, "BtnOk");
+    QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("Btn_ExportBitmap")), Qt::LeftButton);
+    EXPECT_EQ(text, MessageTexts[msgFlowChartExportFailure]);
+    EXPECT_TRUE(FShown.isEmpty());
+    EXPECT_TRUE(FWindow->FlowChart());
 }
 
 } // namespace
