@@ -102,8 +102,7 @@ void TFlowChartImageCache::Load()
             if (id.isEmpty())
                 continue;
             auto item = std::make_shared<TFlowChartImageItem>();
-            item->Query = {id, Text(n, "randomCode"), ReadFloat(n, "scale"),
-                           QString::fromUtf8(n.attribute("shell").as_string()) == u"True"};
+            item->Query = {id, Text(n, "randomCode"), ReadFloat(n, "scale"), Text(n, "shell")};
             item->Origin = QPointF(ReadFloat(n, "originX"), ReadFloat(n, "originY"));
             for (pugi::xml_node p : n.child("pages").children("page"))
                 item->List.append({Text(p, "ID"), Text(p, "randomCode"), Text(p, "isPage") == u"True"});
@@ -135,7 +134,7 @@ void TFlowChartImageCache::Save()
             n.append_attribute("ID") = item->Query.PageID.toUtf8().constData();
             n.append_attribute("randomCode") = item->Query.RandomCode.toUtf8().constData();
             n.append_attribute("scale") = FloatToStrInv(item->Query.Scale).toUtf8().constData();
-            n.append_attribute("shell") = BoolText(item->Query.Shell);
+            n.append_attribute("shell") = item->Query.Shell.toUtf8().constData();
             n.append_attribute("originX") = FloatToStrInv(item->Origin.x()).toUtf8().constData();
             n.append_attribute("originY") = FloatToStrInv(item->Origin.y()).toUtf8().constData();
             if (!item->List.isEmpty()) {
@@ -187,7 +186,7 @@ const TFlowChartImageItem* TFlowChartImageCache::Query(TWirePage* APage, const T
 
 const TFlowChartImageItem* TFlowChartImageCache::Query(TWirePage* APage)
 {
-    return APage ? Query(APage, TFlowCacheQuery{APage->ID(), APage->RandomCode(), 1.0f, false}) : nullptr;
+    return APage ? Query(APage, TFlowCacheQuery{APage->ID(), APage->RandomCode(), 1.0f, QString()}) : nullptr;
 }
 
 QImage TFlowChartImageCache::ReadBitmap(const QString& AFileName)
@@ -215,7 +214,7 @@ QByteArray TFlowChartImageCache::EncodePng(const QImage& ABitmap)
 }
 
 bool TFlowChartImageCache::Put(TWirePage* APage, const QImage& ABitmap, const QList<TLinkArea>& ALinkAreas,
-                               float AScale, QPointF AOrigin, bool AShell, const QByteArray& APng)
+                               float AScale, QPointF AOrigin, const QString& AShell, const QByteArray& APng)
 {
     if (!APage || ABitmap.isNull())
         return false;

@@ -18,8 +18,8 @@ struct TFlowCacheQuery {
     QString PageID;
     QString RandomCode;
     float Scale = 1;
-    // Whether the picture has the device frame around the page.
-    bool Shell = false;
+    // The device frame around the page as drawn (its style and colours); empty: none.
+    QString Shell;
 };
 
 struct TFlowCachePageItem {
@@ -69,7 +69,7 @@ public:
     // Stores the picture (APng: already encoded, else encoded here) with the page's link
     // areas, replacing an older entry of the page; false when the file cannot be written.
     bool Put(TWirePage* APage, const QImage& ABitmap, const QList<TLinkArea>& ALinkAreas, float AScale,
-             QPointF AOrigin, bool AShell, const QByteArray& APng = QByteArray());
+             QPointF AOrigin, const QString& AShell, const QByteArray& APng = QByteArray());
     static QByteArray EncodePng(const QImage& ABitmap);
 
 private:

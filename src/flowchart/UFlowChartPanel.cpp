@@ -456,6 +456,7 @@ void TFlowChartPanel::ApplyScaleEdit()
         percent = int(std::nearbyint(FContent->Params().PageScale() * 100));
     FScaleEdit->hide();
     FScrollView->setFocus();
+    FContent->Params().IsUseDefaultPageScale = false;
     FContent->Params().SetPageScale(percent / 100.0f);
     RefreshToolbar();
 }
@@ -481,6 +482,8 @@ void TFlowChartPanel::ZoomBy(float ADelta)
 {
     if (IsContentWorking() || FEnded)
         return;
+    // A scale the user chose is kept when the page list is loaded again.
+    FContent->Params().IsUseDefaultPageScale = false;
     FContent->Params().SetPageScale(FContent->Params().PageScale() + ADelta);
     RefreshToolbar();
 }

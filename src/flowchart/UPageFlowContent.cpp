@@ -142,13 +142,15 @@ TPageFlowChartContent::TPageFlowChartContent(QObject* AOwner, const QString& ACa
         if (AKind == TParamChangeType::ctRepaint) {
             FScene->setBackgroundBrush(QColor::fromRgba(FParams.BackgroundColor()));
             FBoard->update();
-        } else if ((AKind == TParamChangeType::ctReload || AKind == TParamChangeType::ctMakeFlow) && !FInLoad
-                   && !FPageList.isEmpty()) {
+        } else if ((AKind == TParamChangeType::ctReload || AKind == TParamChangeType::ctMakeFlow
+                    || (AKind == TParamChangeType::ctRefreshShell && FParams.IsShowDeviceShell()))
+                   && !FInLoad && !FPageList.isEmpty()) {
             // A change made while the lines are still routed would otherwise be lost: the
             // routing is short, so it is finished first.
             WaitForRouting();
-            if (AKind == TParamChangeType::ctReload)
-                LoadPages(FPageList, FProject, FAvailableWidth);
+            // A new frame look draws the cards again.
+            if (AKind != TParamChangeType::ctMakeFlow)
+                LoadPages(FPageList, FProject, FAvailableWidth, true);
             else if (OnMakeFlow)
                 OnMakeFlow();
         } else if (AKind == TParamChangeType::ctRefreshPageTitle) {
@@ -184,7 +186,7 @@ void TPageFlowChartContent::ClearItems()
 }
 
 void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWireProjectParams& AProject,
-                                      int AAvailableWidth)
+                                      int AAvailableWidth, bool AIsReload)
 {
     if (FLoadingState == TFlowChartLoadingState::wsWorking)
         return;
@@ -202,7 +204,7 @@ void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWi
         return CardOuterSize(AProject.WirePlatform, AProject.ScreenOrientation, s, FParams.IsShowDeviceShell());
     };
     FParams.DefaultPageScale = PageFlowLayout::CalcDefaultPageScale(AAvailableWidth, page, outer);
-    if (FParams.IsUseDefaultPageScale || FParams.PageScale() == 0)
+    if ((FParams.IsUseDefaultPageScale && !AIsReload) || FParams.PageScale() == 0)
         FParams.SetPageScale(FParams.DefaultPageScale);
     const float scale = FParams.PageScale();
     FDefaultPageSize = outer(QSize(int(std::floor(page.width() * scale + 0.5)), int(std::floor(page.height() * scale + 0.5))));
@@ -211,6 +213,15 @@ void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWi
     TExportOptions options;
     options.Scale = scale;
     options.IsIncludeDeviceShell = FParams.IsShowDeviceShell();
+    // The chart's own frame look; the cache tells pictures of another look apart.
+    options.ShellDrawMode =
+        FParams.ShellStyle() == TShellStyle::sSimulation ? TShellDrawMode::SmNormal : TShellDrawMode::SmWireframe;
+    const QString shellKey = !options.IsIncludeDeviceShell
+        ? QString()
+        : QStringLiteral("%1:%2:%3")
+              .arg(FParams.ShellStyle() == TShellStyle::sSimulation ? QStringLiteral("simulation") : QStringLiteral("wireframe"))
+              .arg(FParams.ShellBackgroundColor(), 8, 16, QLatin1Char('0'))
+              .arg(FParams.ShellBorderColor(), 8, 16, QLatin1Char('0'));
     options.IsIncludeBorderLine = false;
     options.IsIncludeCommentComs = false;
     options.SetIsTransparentBackground(false);
@@ -225,7 +236,7 @@ void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWi
     std::vector<TCached> cached;
     QList<TWirePage*> toDraw;
     for (TWirePage* p : APages) {
-        const TFlowCacheQuery query{p->ID(), p->RandomCode(), scale, options.IsIncludeDeviceShell};
+        const TFlowCacheQuery query{p->ID(), p->RandomCode(), scale, shellKey};
         if (const TFlowChartImageItem* hit = FImageCache->Query(p, query))
             cached.push_back({p, hit, hit->FileName(FImageCache->Folder()), QImage()});
         else
@@ -248,8 +259,13 @@ void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWi
         linkAreas.insert(c.Page->ID(), c.Item->LinkAreaList);
     }
     std::vector<TPageRenderInput> inputs;
-    for (TWirePage* p : toDraw)
-        inputs.push_back(TPageRenderInput::FromPage(p, AProject));
+    for (TWirePage* p : toDraw) {
+        TPageRenderInput input = TPageRenderInput::FromPage(p, AProject);
+        input.IsShellFrameDrawDefault = false;
+        input.ShellFillColor = FParams.ShellBackgroundColor();
+        input.ShellStrokeColor = FParams.ShellBorderColor();
+        inputs.push_back(std::move(input));
+    }
     // The PNG for the cache is encoded on the render threads too.
     const TPageRenderPool::TRenderer drawAndEncode = [](const TPageRenderInput& AInput, const TExportOptions& AOptions) {
         TPageRenderResult r = TPageRenderPool::RenderOne(AInput, AOptions);
@@ -277,7 +293,7 @@ void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWi
         const TPageRenderResult& r = pictures[p->ID()];
         // A placeholder for a page that could not be drawn is not kept.
         if (!fromCache && !r.Failed() && !r.Image.isNull())
-            FImageCache->Put(p, r.Image, areas, r.Scale, r.Origin, options.IsIncludeDeviceShell, r.Encoded);
+            FImageCache->Put(p, r.Image, areas, r.Scale, r.Origin, shellKey, r.Encoded);
         auto* item = new TPageFlowItem(p, p->Title(), r.Image, r.Origin, r.Scale, areas, &FParams);
         FScene->addItem(item);
         FItems.push_back(item);

@@ -80,7 +80,10 @@ public:
 
     // Builds the cards of the pages (their pictures drawn on the render pool), lays them out
     // for the available width and starts routing the lines.
-    void LoadPages(const QList<TWirePage*>& APages, const TWireProjectParams& AProject, int AAvailableWidth);
+    // AIsReload: the same pages laid out again (a changed scale, frame or row choice), which
+    // keeps the page scale the user chose.
+    void LoadPages(const QList<TWirePage*>& APages, const TWireProjectParams& AProject, int AAvailableWidth,
+                   bool AIsReload = false);
     TPageFlowItem* FindChartItemByPage(TWirePage* APage) const;
     TPageFlowItem* CurrentSelected() const { return FCurrentSelected; }
     void SetCurrentSelected(TPageFlowItem* AItem);

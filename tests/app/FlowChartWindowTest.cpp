@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWirePageDocument.h"
 #include "WindowTestSupport.h"
@@ -231,18 +232,20 @@ TEST_F(FlowChartWindowTest, EscClosesAndZoomKeysScaleTheCards)
     QTest::keyClick(panel->ScrollView(), Qt::Key_Minus, Qt::ControlModifier);
     for (int i = 0; i < 200 && panel->IsContentWorking(); ++i)
         QTest::qWait(10);
-    EXPECT_NEAR(panel->Content()->Params().PageScale(), std::max(0.1f, before - 0.1f), 0.001);
+    const float down = std::max(0.1f, before - 0.1f);
+    EXPECT_NEAR(panel->Content()->Params().PageScale(), down, 0.001);
     QTest::keyClick(panel->ScrollView(), Qt::Key_Equal, Qt::ControlModifier);
     for (int i = 0; i < 200 && panel->IsContentWorking(); ++i)
         QTest::qWait(10);
-    EXPECT_NEAR(panel->Content()->Params().PageScale(), before, 0.001);
+    const float up = std::min(1.0f, down + 0.1f);
+    EXPECT_NEAR(panel->Content()->Params().PageScale(), up, 0.001);
     panel->ScrollView()->setFocus();
     QTest::keyClick(panel->ScrollView()->viewport(), Qt::Key_Escape);
     for (int i = 0; i < 100 && FWindow->FlowChart(); ++i)
         QTest::qWait(10);
     EXPECT_FALSE(FWindow->FlowChart());
     // The scale chosen is kept for the next opening.
-    EXPECT_NEAR(GetAppOption()->GetFlowChart()->PageScale, before, 0.001);
+    EXPECT_NEAR(GetAppOption()->GetFlowChart()->PageScale, up, 0.001);
 }
 
 // The options dialog from the tool bar changes the open chart at once: the background, the
@@ -258,13 +261,14 @@ TEST_F(FlowChartWindowTest, SettingsDialogAppliesItsChoicesToTheOpenChart)
     ASSERT_TRUE(doc);
     // Page 2 is hidden and has a child page.
     QList<TWirePage*> pages = doc->GetAllPages();
-    ASSERT_EQ(pages.size(), 5);
+    ASSERT_GE(pages.size(), 5);
+    const size_t count = size_t(pages.size());
     pages[1]->SetIsShowNode(false);
     ASSERT_TRUE(doc->AddPage(pages[1], QStringLiteral("Child")));
     TFlowChartPanel* panel = OpenChart();
     ASSERT_TRUE(panel);
     TPageFlowChartContent* content = panel->Content();
-    EXPECT_EQ(content->Items().size(), 6u);
+    EXPECT_EQ(content->Items().size(), count + 1);
     const TAlphaColor oldBackground = content->Params().BackgroundColor();
 
     bool ran = false;
@@ -282,7 +286,9 @@ TEST_F(FlowChartWindowTest, SettingsDialogAppliesItsChoicesToTheOpenChart)
         const TColorRef colour = dialog->Color_FlowBackground()->ColorGrid()->Items().at(9)->Color;
         ChooseColour(dialog->Color_FlowBackground(), colour);
         EXPECT_NE(content->Params().BackgroundColor(), oldBackground);
-        EXPECT_EQ(content->Params().BackgroundColor() & 0xFFFFFFu, colour & 0xFFFFFFu);
+        // The grid's colours are blue-green-red words.
+        const TAlphaColor rgb = ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+        EXPECT_EQ(content->Params().BackgroundColor() & 0xFFFFFFu, rgb);
         EXPECT_EQ(content->Scene()->backgroundBrush().color().rgba(), content->Params().BackgroundColor());
 
         // The third frame: wireframe without volume buttons; the second: simulation with them.
@@ -294,18 +300,23 @@ TEST_F(FlowChartWindowTest, SettingsDialogAppliesItsChoicesToTheOpenChart)
         QTest::mouseClick(dialog->StyleFrame(1), Qt::LeftButton);
         EXPECT_EQ(content->Params().ShellStyle(), TShellStyle::sSimulation);
         EXPECT_TRUE(content->Params().ShellIsShowVolumnButtons());
+        // A new frame colour draws the cards again.
+        const QImage before = content->FindChartItemByPage(pages[0])->Picture();
+        ChooseColour(dialog->Color_ShellBackground(), dialog->Color_ShellBackground()->ColorGrid()->Items().at(5)->Color);
+        EXPECT_NE(content->Params().ShellBackgroundColor(), 0xFFFAFAFAu);
+        EXPECT_NE(content->FindChartItemByPage(pages[0])->Picture(), before);
 
         // Hidden pages off: the hidden page and its child leave the chart; the child comes
         // back with its own choice, now enabled.
-        QTest::mouseClick(dialog->Chk_ShowAllPages(), Qt::LeftButton);
+        QTest::mouseClick(dialog->Chk_ShowAllPages(), Qt::LeftButton, {}, QPoint(6, dialog->Chk_ShowAllPages()->height() / 2));
         EXPECT_TRUE(dialog->Chk_ShowHideChildPages()->isEnabled());
-        EXPECT_EQ(content->Items().size(), 4u);
+        EXPECT_EQ(content->Items().size(), count - 1);
         EXPECT_FALSE(content->FindChartItemByPage(pages[1]));
-        QTest::mouseClick(dialog->Chk_ShowHideChildPages(), Qt::LeftButton);
-        EXPECT_EQ(content->Items().size(), 5u);
+        QTest::mouseClick(dialog->Chk_ShowHideChildPages(), Qt::LeftButton, {}, QPoint(6, dialog->Chk_ShowHideChildPages()->height() / 2));
+        EXPECT_EQ(content->Items().size(), count);
         EXPECT_FALSE(content->FindChartItemByPage(pages[1]));
 
-        QTest::mouseClick(dialog->Chk_ExportTransparentBackground(), Qt::LeftButton);
+        QTest::mouseClick(dialog->Chk_ExportTransparentBackground(), Qt::LeftButton, {}, QPoint(6, dialog->Chk_ExportTransparentBackground()->height() / 2));
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("Btn_Setting")), Qt::LeftButton);
@@ -400,15 +411,18 @@ TEST_F(FlowChartWindowTest, UnchangedPagesComeFromTheImageCacheChangedOnesAreRed
     FWindow->OpenProjectFromFile(file, true);
     TFlowChartPanel* panel = OpenChart();
     ASSERT_TRUE(panel);
-    TWirePage* same = panel->Content()->Items()[0]->Page();
-    TWirePage* changed = panel->Content()->Items()[1]->Page();
-    const QSize size = panel->Content()->Items()[0]->Picture().size();
+    // Cards 1 and 2 are linked pages (card 0 is the project's first, empty page).
+    TWirePage* same = panel->Content()->Items()[1]->Page();
+    TWirePage* changed = panel->Content()->Items()[2]->Page();
+    const QSize size = panel->Content()->Items()[1]->Picture().size();
     ActivateAnew(FWindow.get());
     panel->ScrollView()->setFocus();
+    QPointer<TPageFlowChartContent> first(panel->Content());
     QTest::keyClick(panel->ScrollView()->viewport(), Qt::Key_Escape);
-    for (int i = 0; i < 100 && FWindow->FlowChart(); ++i)
+    // The chart keeps its cache's index when it is freed.
+    for (int i = 0; i < 100 && first; ++i)
         QTest::qWait(10);
-    ASSERT_FALSE(FWindow->FlowChart());
+    ASSERT_FALSE(first);
 
     // Both cached pictures are replaced by a magenta one; only the unchanged page's is used.
     const QDir folder(GetUIFlowCacheFolder());

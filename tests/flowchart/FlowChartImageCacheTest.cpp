@@ -30,9 +30,9 @@ QByteArray Index(int AVersion, const QStringList& AIDs)
 {
     QByteArray items;
     for (const QString& id : AIDs)
-        items += QStringLiteral(R"(<item ID="%1" randomCode="rc-%1" scale="0.5" shell="True" originX="3" originY="4">)"
+        items += QStringLiteral(R"(<item ID="%1" randomCode="rc-%1" scale="0.5" shell="wireframe:fffafafa:ff999999" originX="3" originY="4">)"
                                 R"(<pages><page ID="M1" randomCode="m" isPage="False"/></pages>)"
-                                R"(<linkAreas><linkArea pageID="T" rect="(1,2,30,40)"/></linkAreas></item>)")
+                                R"x(<linkAreas><linkArea pageID="T" rect="(1,2,30,40)"/></linkAreas></item>)x")
                      .arg(id)
                      .toUtf8();
     return "<?xml version=\"1.0\"?><wirefold version=\"" + QByteArray::number(AVersion) + "\">" + items + "</wirefold>";
@@ -67,8 +67,9 @@ TEST(FlowChartImageCache, LoadsOnlyVersionTwoAndKeepsWhatItRead)
         cache.Save();
         QFile f(dir.filePath("Index.xml"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        if (!c.Loaded)
+        if (!c.Loaded) {
             EXPECT_EQ(f.readAll(), c.Text);
+        }
     }
 }
 
@@ -92,18 +93,20 @@ TEST(FlowChartImageCache, SaveDropsEntriesWithoutPictureAndKeepsTheirFields)
     EXPECT_STREQ(item.attribute("ID").as_string(), "A");
     EXPECT_STREQ(item.attribute("randomCode").as_string(), "rc-A");
     EXPECT_FLOAT_EQ(item.attribute("scale").as_float(), 0.5f);
-    EXPECT_STREQ(item.attribute("shell").as_string(), "True");
+    EXPECT_STREQ(item.attribute("shell").as_string(), "wireframe:fffafafa:ff999999");
     EXPECT_STREQ(item.child("pages").child("page").attribute("isPage").as_string(), "False");
     EXPECT_STREQ(item.child("linkAreas").child("linkArea").attribute("rect").as_string(), "(1,2,30,40)");
     EXPECT_TRUE(item.next_sibling("item").empty());
 
     // The query's scale and frame must match; the picture reads back.
     TFlowChartImageItem probe;
-    probe.Query = {"A", "rc-A", 0.5f, true};
-    EXPECT_TRUE(probe.IsEqual({"A", "rc-A", 0.50001f, true}));
-    EXPECT_FALSE(probe.IsEqual({"A", "rc-A", 0.6f, true}));
-    EXPECT_FALSE(probe.IsEqual({"A", "rc-A", 0.5f, false}));
-    EXPECT_FALSE(probe.IsEqual({"A", "rc-B", 0.5f, true}));
+    const QString frame = QStringLiteral("wireframe:fffafafa:ff999999");
+    probe.Query = {"A", "rc-A", 0.5f, frame};
+    EXPECT_TRUE(probe.IsEqual({"A", "rc-A", 0.50001f, frame}));
+    EXPECT_FALSE(probe.IsEqual({"A", "rc-A", 0.6f, frame}));
+    EXPECT_FALSE(probe.IsEqual({"A", "rc-A", 0.5f, QString()}));
+    EXPECT_FALSE(probe.IsEqual({"A", "rc-A", 0.5f, QStringLiteral("simulation:fffafafa:ff999999")}));
+    EXPECT_FALSE(probe.IsEqual({"A", "rc-B", 0.5f, frame}));
     EXPECT_EQ(again.QueryBitmap(probe).size(), QSize(4, 3));
 }
 
@@ -128,7 +131,7 @@ TEST(FlowChartImageCache, OversizedIndexEmptiesTheFolderAndAnUnreadablePictureIs
     // A picture that does not decode is removed so that it is drawn anew.
     WriteText(dir.filePath("A.png"), "not a png");
     TFlowChartImageItem item;
-    item.Query = {"A", "r", 1, false};
+    item.Query = {"A", "r", 1, QString()};
     EXPECT_TRUE(cache.QueryBitmap(item).isNull());
     EXPECT_FALSE(QFile::exists(dir.filePath("A.png")));
     // An ID that is no plain token never names a path outside the folder.
