@@ -92,7 +92,8 @@ TEST(FlowChartImageCache, SaveDropsEntriesWithoutPictureAndKeepsTheirFields)
     EXPECT_EQ(doc.child("wirefold").attribute("version").as_int(), 2);
     EXPECT_STREQ(item.attribute("ID").as_string(), "A");
     EXPECT_STREQ(item.attribute("randomCode").as_string(), "rc-A");
-    EXPECT_FLOAT_EQ(item.attribute("scale").as_float(), 0.5f);
+    // Invariant text whatever the locale.
+    EXPECT_STREQ(item.attribute("scale").as_string(), "0.5");
     EXPECT_STREQ(item.attribute("shell").as_string(), "wireframe:fffafafa:ff999999");
     EXPECT_STREQ(item.child("pages").child("page").attribute("isPage").as_string(), "False");
     EXPECT_STREQ(item.child("linkAreas").child("linkArea").attribute("rect").as_string(), "(1,2,30,40)");
