@@ -5,12 +5,16 @@
 #include <QWidget>
 #include <functional>
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QToolButton;
+class TKvCheckBox;
 class TProjectManager;
 class TWirePage;
 class TPageFlowChartContent;
 class TPageFlowScrollView;
+class TFlowChartPageRemarkPresenter;
 
 class TFlowChartPanel : public QWidget {
     Q_OBJECT
@@ -24,6 +28,7 @@ public:
     TPageFlowChartContent* Content() const { return FContent; }
     TPageFlowScrollView* ScrollView() const { return FScrollView; }
     bool IsContentWorking() const;
+    QString ProjectName() const;
 
     // Called once the chart has closed (Esc, the close button) or a page was chosen (double
     // click, Enter); the owner frees the panel afterwards.
@@ -33,8 +38,18 @@ public:
     // Where the picture export writes; empty cancels. The default asks with a file dialog.
     using TChooser = std::function<QString(QWidget* AParent)>;
     static void SetExportChooser(TChooser AChooser);
+    // What shows the written pictures (one file selected, or their folder); nullptr: the
+    // file manager.
+    using TShowProc = std::function<void(const QString& APath)>;
+    static void SetShowInExplorerProc(TShowProc AProc);
     void CallExportBitmap();
     void ZoomBy(float ADelta);
+    // Opens the options dialog over the chart (modal).
+    void CallSetting();
+    // Shows or hides the page remark panel beside the chart.
+    void CallShowPageRemark();
+    QWidget* GetPageRemarkParent() const { return FRemarkParent; }
+    TFlowChartPageRemarkPresenter* PageRemarkPresenter() const { return FPageRemarkPresenter; }
 
 protected:
     // Follows the size of the window it covers.
@@ -46,15 +61,36 @@ private:
     void DoCloseEvent();
     void DoDbClickEvent(TWirePage* APage);
     void RefreshToolbar();
+    // The tool bar's controls from the chart's parameters.
+    void BindDataSource();
+    void ShowScaleEdit();
+    void ApplyScaleEdit();
+    void ApplyRowPageCount();
+    void DoCreatePageRemark();
+    void SelectedPageChanged(TWirePage* APage);
+    void MakeFlow();
+    QList<TWirePage*> PageList(bool AIsContainParentHide) const;
 
     TProjectManager* FProjectManager;
     TPageFlowChartContent* FContent = nullptr;
     TPageFlowScrollView* FScrollView = nullptr;
     QWidget* FToolbar = nullptr;
     QToolButton* FBtnClose = nullptr;
+    QToolButton* FBtnSetting = nullptr;
+    QToolButton* FBtnShowPageRemark = nullptr;
+    QWidget* FRemarkParent = nullptr;
+    TFlowChartPageRemarkPresenter* FPageRemarkPresenter = nullptr;
     QToolButton* FBtnExport = nullptr;
     QToolButton* FBtnZoomIn = nullptr;
     QToolButton* FBtnZoomOut = nullptr;
     QLabel* FScaleText = nullptr;
+    QLineEdit* FScaleEdit = nullptr;
+    TKvCheckBox* FChkShowDeviceShell = nullptr;
+    QLabel* FConnectLineTitle = nullptr;
+    QComboBox* FShowLinkMode = nullptr;
+    TKvCheckBox* FChkLineWrap = nullptr;
+    QLineEdit* FRowPageCount = nullptr;
+    bool FIsReceivePageScaleChange = true;
+    bool FBinding = false;
     bool FEnded = false;
 };

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 #include <cmath>
 #include <pugixml.hpp>
 
@@ -18,6 +19,7 @@
 #include "PWirefold/Export/UPageRenderPool.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
+#include "flowchart/UFlowChartImageCache.h"
 #include "flowchart/ULinkLineDrawingboard.h"
 #include "flowchart/UMapArray.h"
 #include "flowchart/UPageFlowLayout.h"
@@ -123,9 +125,11 @@ void TPageFlowItem::paint(QPainter* P, const QStyleOptionGraphicsItem*, QWidget*
 
 // ---- TPageFlowChartContent ----
 
-TPageFlowChartContent::TPageFlowChartContent(QObject* AOwner)
-    : QObject(AOwner), FScene(new QGraphicsScene(this)), FLinkLines(std::make_shared<TDocumentLinkLines>())
+TPageFlowChartContent::TPageFlowChartContent(QObject* AOwner, const QString& ACacheFolder)
+    : QObject(AOwner), FScene(new QGraphicsScene(this)), FLinkLines(std::make_shared<TDocumentLinkLines>()),
+      FImageCache(std::make_unique<TFlowChartImageCache>(ACacheFolder))
 {
+    FImageCache->Load();
     FBoard = new TLinkLineDrawingboard(FLinkLines.get());
     FBoard->SetParams(&FParams);
     FBoard->setZValue(1000);
@@ -139,9 +143,20 @@ TPageFlowChartContent::TPageFlowChartContent(QObject* AOwner)
         if (AKind == TParamChangeType::ctRepaint) {
             FScene->setBackgroundBrush(QColor::fromRgba(FParams.BackgroundColor()));
             FBoard->update();
-        } else if (AKind == TParamChangeType::ctReload && !FInLoad && !FPageList.isEmpty()
-                   && FLoadingState == TFlowChartLoadingState::wsIdle) {
-            LoadPages(FPageList, FProject, FAvailableWidth);
+        } else if ((AKind == TParamChangeType::ctReload || AKind == TParamChangeType::ctMakeFlow
+                    || (AKind == TParamChangeType::ctRefreshShell && FParams.IsShowDeviceShell()))
+                   && !FInLoad && !FPageList.isEmpty()) {
+            // A change made while the lines are still routed would otherwise be lost: the
+            // routing is short, so it is finished first.
+            WaitForRouting();
+            // A new frame look draws the cards again.
+            if (AKind != TParamChangeType::ctMakeFlow)
+                LoadPages(FPageList, FProject, FAvailableWidth, true);
+            else if (OnMakeFlow)
+                OnMakeFlow();
+        } else if (AKind == TParamChangeType::ctRefreshPageTitle) {
+            for (TPageFlowItem* item : FItems)
+                item->update();
         }
     };
 }
@@ -150,6 +165,7 @@ TPageFlowChartContent::~TPageFlowChartContent()
 {
     WaitForRouting();
     FParams.OnChange = nullptr;
+    FImageCache->Save();
 }
 
 void TPageFlowChartContent::WaitForRouting()
@@ -171,7 +187,7 @@ void TPageFlowChartContent::ClearItems()
 }
 
 void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWireProjectParams& AProject,
-                                      int AAvailableWidth)
+                                      int AAvailableWidth, bool AIsReload)
 {
     if (FLoadingState == TFlowChartLoadingState::wsWorking)
         return;
@@ -189,7 +205,7 @@ void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWi
         return CardOuterSize(AProject.WirePlatform, AProject.ScreenOrientation, s, FParams.IsShowDeviceShell());
     };
     FParams.DefaultPageScale = PageFlowLayout::CalcDefaultPageScale(AAvailableWidth, page, outer);
-    if (FParams.IsUseDefaultPageScale || FParams.PageScale() == 0)
+    if ((FParams.IsUseDefaultPageScale && !AIsReload) || FParams.PageScale() == 0)
         FParams.SetPageScale(FParams.DefaultPageScale);
     const float scale = FParams.PageScale();
     FDefaultPageSize = outer(QSize(int(std::floor(page.width() * scale + 0.5)), int(std::floor(page.height() * scale + 0.5))));
@@ -198,43 +214,102 @@ void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWi
     TExportOptions options;
     options.Scale = scale;
     options.IsIncludeDeviceShell = FParams.IsShowDeviceShell();
+    // The chart's own frame look; the cache tells pictures of another look apart.
+    options.ShellDrawMode =
+        FParams.ShellStyle() == TShellStyle::sSimulation ? TShellDrawMode::SmNormal : TShellDrawMode::SmWireframe;
+    const QString shellKey = !options.IsIncludeDeviceShell
+        ? QString()
+        : QStringLiteral("%1:%2:%3")
+              .arg(FParams.ShellStyle() == TShellStyle::sSimulation ? QStringLiteral("simulation") : QStringLiteral("wireframe"))
+              .arg(FParams.ShellBackgroundColor(), 8, 16, QLatin1Char('0'))
+              .arg(FParams.ShellBorderColor(), 8, 16, QLatin1Char('0'));
     options.IsIncludeBorderLine = false;
     options.IsIncludeCommentComs = false;
     options.SetIsTransparentBackground(false);
-    // Each card draws, and takes its link areas from, the page with its included pages and
-    // masters expanded (built here: other pages load on the main thread only).
+    // Pages unchanged since their card was drawn at this scale come from the cache, decoded
+    // on all cores; the others are drawn offscreen and stored.
+    struct TCached {
+        TWirePage* Page;
+        const TFlowChartImageItem* Item;
+        QString File;
+        QImage Image;
+    };
+    std::vector<TCached> cached;
+    QList<TWirePage*> toDraw;
+    for (TWirePage* p : APages) {
+        const TFlowCacheQuery query{p->ID(), p->RandomCode(), scale, shellKey};
+        if (const TFlowChartImageItem* hit = FImageCache->Query(p, query))
+            cached.push_back({p, hit, hit->FileName(FImageCache->Folder()), QImage()});
+        else
+            toDraw.append(p);
+    }
+    QtConcurrent::blockingMap(cached, [](TCached& C) { C.Image = TFlowChartImageCache::ReadBitmap(C.File); });
+    QHash<QString, TPageRenderResult> pictures;
+    QHash<QString, QList<TLinkArea>> linkAreas;
+    for (const TCached& c : cached) {
+        if (c.Image.isNull()) {
+            toDraw.append(c.Page);  // unreadable: its file is gone, the page is drawn anew
+            continue;
+        }
+        TPageRenderResult r;
+        r.PageID = c.Page->ID();
+        r.Image = c.Image;
+        r.Scale = c.Item->Query.Scale;
+        r.Origin = c.Item->Origin;
+        pictures.insert(r.PageID, std::move(r));
+        linkAreas.insert(c.Page->ID(), c.Item->LinkAreaList);
+    }
+    // Each drawn card draws, and takes its link areas from, the page with its included
+    // pages and masters expanded (built here: other pages load on the main thread only).
     std::vector<TPageRenderInput> inputs;
     QHash<QString, std::shared_ptr<const pugi::xml_document>> flowDocs;
-    for (TWirePage* p : APages) {
-        inputs.push_back(TPageRenderInput::FromPage(p, AProject));
-        if (!inputs.back().Xml)
-            continue;
-        try {
-            std::shared_ptr<const pugi::xml_document> flow(BuildPageFlowXML(p));
-            inputs.back().Xml = flow;
-            flowDocs.insert(p->ID(), flow);
-        } catch (const std::exception& e) {
-            TLogger::GetInstance()->Error(QStringLiteral("Flow chart: the page %1 cannot be built: %2")
-                                              .arg(p->ID(), ExceptionMessage(e)));
+    for (TWirePage* p : toDraw) {
+        TPageRenderInput input = TPageRenderInput::FromPage(p, AProject);
+        input.IsShellFrameDrawDefault = false;
+        input.ShellFillColor = FParams.ShellBackgroundColor();
+        input.ShellStrokeColor = FParams.ShellBorderColor();
+        if (input.Xml) {
+            try {
+                std::shared_ptr<const pugi::xml_document> flow(BuildPageFlowXML(p));
+                input.Xml = flow;
+                flowDocs.insert(p->ID(), flow);
+            } catch (const std::exception& e) {
+                TLogger::GetInstance()->Error(QStringLiteral("Flow chart: the page %1 cannot be built: %2")
+                                                  .arg(p->ID(), ExceptionMessage(e)));
+            }
         }
+        inputs.push_back(std::move(input));
     }
-    QHash<QString, TPageRenderResult> pictures;
+    // The PNG for the cache is encoded on the render threads too.
+    const TPageRenderPool::TRenderer drawAndEncode = [](const TPageRenderInput& AInput, const TExportOptions& AOptions) {
+        TPageRenderResult r = TPageRenderPool::RenderOne(AInput, AOptions);
+        if (!r.Failed() && !r.Image.isNull())
+            r.Encoded = TFlowChartImageCache::EncodePng(r.Image);
+        return r;
+    };
     TPageRenderPool pool;
-    pool.Render(inputs, options, [&](TPageRenderResult&& r) { pictures.insert(r.PageID, std::move(r)); });
+    pool.Render(
+        inputs, options, [&](TPageRenderResult&& r) { pictures.insert(r.PageID, std::move(r)); }, drawAndEncode);
 
     ClearItems();
     for (TWirePage* p : APages) {
-        QList<TLinkArea> areas;
-        try {
-            if (const auto flow = flowDocs.value(p->ID()))
-                LoadPageLinkAreas(areas, *flow);
-            else if (Pages::TWirePageDocument* doc = p->PageDocument())
-                LoadPageLinkAreas(areas, doc->XmlDocument());
-        } catch (const std::exception& e) {
-            TLogger::GetInstance()->Error(QStringLiteral("Flow chart: the links of %1 cannot be read: %2")
-                                              .arg(p->ID(), ExceptionMessage(e)));
+        const bool fromCache = linkAreas.contains(p->ID());
+        QList<TLinkArea> areas = linkAreas.value(p->ID());
+        if (!fromCache) {
+            try {
+                if (const auto flow = flowDocs.value(p->ID()))
+                    LoadPageLinkAreas(areas, *flow);
+                else if (Pages::TWirePageDocument* doc = p->PageDocument())
+                    LoadPageLinkAreas(areas, doc->XmlDocument());
+            } catch (const std::exception& e) {
+                TLogger::GetInstance()->Error(QStringLiteral("Flow chart: the links of %1 cannot be read: %2")
+                                                  .arg(p->ID(), ExceptionMessage(e)));
+            }
         }
         const TPageRenderResult& r = pictures[p->ID()];
+        // A placeholder for a page that could not be drawn is not kept.
+        if (!fromCache && !r.Failed() && !r.Image.isNull())
+            FImageCache->Put(p, r.Image, areas, r.Scale, r.Origin, shellKey, r.Encoded);
         auto* item = new TPageFlowItem(p, p->Title(), r.Image, r.Origin, r.Scale, areas, &FParams);
         FScene->addItem(item);
         FItems.push_back(item);

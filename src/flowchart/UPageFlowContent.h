@@ -20,6 +20,7 @@
 class QGraphicsScene;
 class TWirePage;
 class TLinkLineDrawingboard;
+class TFlowChartImageCache;
 
 enum class TFlowChartLoadingState { wsIdle, wsWorking };
 
@@ -34,6 +35,7 @@ public:
     int Row = 0;
     int Column = 0;
     QSizeF MeasureSize() const;
+    const QImage& Picture() const { return FPicture; }
     void SetRowHeight(double AHeight);
     // The picture's rectangle in content coordinates.
     QRectF ContentBoundRect() const;
@@ -60,7 +62,8 @@ private:
 class TPageFlowChartContent : public QObject {
     Q_OBJECT
 public:
-    explicit TPageFlowChartContent(QObject* AOwner = nullptr);
+    // ACacheFolder: where the cards' pictures are kept; empty: the user data's cache.
+    explicit TPageFlowChartContent(QObject* AOwner = nullptr, const QString& ACacheFolder = QString());
     ~TPageFlowChartContent() override;
 
     QGraphicsScene* Scene() const { return FScene; }
@@ -73,10 +76,14 @@ public:
     int PageHorizontalInterval() const { return FPageHorizontalInterval; }
     int PageVerticalInterval() const { return FPageVerticalInterval; }
     QString RoutingFailure() const { return FRoutingFailure; }
+    TFlowChartImageCache* ImageCache() const { return FImageCache.get(); }
 
     // Builds the cards of the pages (their pictures drawn on the render pool), lays them out
     // for the available width and starts routing the lines.
-    void LoadPages(const QList<TWirePage*>& APages, const TWireProjectParams& AProject, int AAvailableWidth);
+    // AIsReload: the same pages laid out again (a changed scale, frame or row choice), which
+    // keeps the page scale the user chose.
+    void LoadPages(const QList<TWirePage*>& APages, const TWireProjectParams& AProject, int AAvailableWidth,
+                   bool AIsReload = false);
     TPageFlowItem* FindChartItemByPage(TWirePage* APage) const;
     TPageFlowItem* CurrentSelected() const { return FCurrentSelected; }
     void SetCurrentSelected(TPageFlowItem* AItem);
@@ -94,6 +101,8 @@ public:
     std::function<void(TWirePage*)> OnSelectedPageChangeEvent;
     std::function<void()> OnCloseEvent;
     std::function<void()> OnRoutingDone;
+    // Asks the owner to lay the chart out again from its page list (which pages show changed).
+    std::function<void()> OnMakeFlow;
 
     // The scroll view that shows the content (Page Up and Down, Home and End).
     QPointer<QGraphicsView> View;
@@ -110,6 +119,7 @@ private:
     TFlowChartParams FParams;
     TLinkLineDrawingboard* FBoard = nullptr;
     std::shared_ptr<TDocumentLinkLines> FLinkLines;
+    std::unique_ptr<TFlowChartImageCache> FImageCache;
     std::vector<TPageFlowItem*> FItems;
     QList<TWirePage*> FPageList;
     TPageFlowItem* FCurrentSelected = nullptr;

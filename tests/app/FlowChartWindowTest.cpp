@@ -5,18 +5,31 @@
 #include <QDir>
 #include <QFile>
 #include <QGraphicsScene>
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWirePageDocument.h"
 #include "WindowTestSupport.h"
 #include "app/FormMain.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "Libs/KvComs/KVControls.h"
+#include "Libs/KvComs/WireColorboxs.h"
+#include "PWirefold/Caches/UWireCache.h"
+#include "Tavren/Tavren.AppFolders.h"
+#include "flowchart/FormFlowChartSetting.h"
+#include "flowchart/UFlowChartImageCache.h"
+#include "flowchart/UFlowChartPageRemark.h"
 #include "flowchart/UFlowChartPanel.h"
 #include "flowchart/UPageFlowContent.h"
 
@@ -24,11 +37,38 @@ namespace {
 
 class FlowChartWindowTest : public MainWindowTest {
 protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // No file manager opens in a test: what would be shown is recorded.
+        TFlowChartPanel::SetShowInExplorerProc([this](const QString& APath) { FShown.append(APath); });
+    }
+
     void TearDown() override
     {
         TFlowChartPanel::SetExportChooser(nullptr);
+        TFlowChartPanel::SetShowInExplorerProc(nullptr);
         MainWindowTest::TearDown();
     }
+
+    void WaitIdle(TFlowChartPanel* APanel)
+    {
+        for (int i = 0; i < 400 && APanel->IsContentWorking(); ++i)
+            QTest::qWait(10);
+        ASSERT_FALSE(APanel->IsContentWorking());
+    }
+
+    // Replaces the edit's text by typing and confirms it with Enter.
+    static void TypeInto(QLineEdit* AEdit, const QString& AText)
+    {
+        AEdit->setFocus();
+        QTest::keyClick(AEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(AEdit, Qt::Key_Delete);
+        QTest::keyClicks(AEdit, AText);
+        QTest::keyClick(AEdit, Qt::Key_Return);
+    }
+
+    QStringList FShown;
 
     // A saved mobile project of ACount pages: page i links to page i + 1 (a cycle through
     // all), to a page chosen at random, and every seventh page to itself.
@@ -165,6 +205,7 @@ TEST_F(FlowChartWindowTest, FiftyPagesRouteAroundTheCardsAndExportAPicture)
     // The chart's background and a line's colour are in it.
     EXPECT_EQ(image.pixel(2, 2), content->Params().BackgroundColor());
     EXPECT_EQ(content->CurrentSelected(), third);
+    EXPECT_EQ(FShown, QStringList{picture});
 
     // A double click on a card closes the chart and opens that page.
     TPageFlowItem* fifth = content->Items()[4];
@@ -191,18 +232,319 @@ TEST_F(FlowChartWindowTest, EscClosesAndZoomKeysScaleTheCards)
     QTest::keyClick(panel->ScrollView(), Qt::Key_Minus, Qt::ControlModifier);
     for (int i = 0; i < 200 && panel->IsContentWorking(); ++i)
         QTest::qWait(10);
-    EXPECT_NEAR(panel->Content()->Params().PageScale(), std::max(0.1f, before - 0.1f), 0.001);
+    const float down = std::max(0.1f, before - 0.1f);
+    EXPECT_NEAR(panel->Content()->Params().PageScale(), down, 0.001);
     QTest::keyClick(panel->ScrollView(), Qt::Key_Equal, Qt::ControlModifier);
     for (int i = 0; i < 200 && panel->IsContentWorking(); ++i)
         QTest::qWait(10);
-    EXPECT_NEAR(panel->Content()->Params().PageScale(), before, 0.001);
+    const float up = std::min(1.0f, down + 0.1f);
+    EXPECT_NEAR(panel->Content()->Params().PageScale(), up, 0.001);
     panel->ScrollView()->setFocus();
     QTest::keyClick(panel->ScrollView()->viewport(), Qt::Key_Escape);
     for (int i = 0; i < 100 && FWindow->FlowChart(); ++i)
         QTest::qWait(10);
     EXPECT_FALSE(FWindow->FlowChart());
     // The scale chosen is kept for the next opening.
-    EXPECT_NEAR(GetAppOption()->GetFlowChart()->PageScale, before, 0.001);
+    EXPECT_NEAR(GetAppOption()->GetFlowChart()->PageScale, up, 0.001);
+}
+
+// The options dialog from the tool bar changes the open chart at once: the background, the
+// device frame's style by its three frames, which pages show; the export choices reach the
+// options when it closes.
+TEST_F(FlowChartWindowTest, SettingsDialogAppliesItsChoicesToTheOpenChart)
+{
+    StartSignedInWindow();
+    const QString file = WriteLinkedProject("Settings.wf", 5);
+    ASSERT_FALSE(file.isEmpty());
+    FWindow->OpenProjectFromFile(file, true);
+    TWireAbstractDocument* doc = FWindow->ProjectManager()->GetDocument();
+    ASSERT_TRUE(doc);
+    // Page 2 is hidden and has a child page.
+    QList<TWirePage*> pages = doc->GetAllPages();
+    ASSERT_GE(pages.size(), 5);
+    const size_t count = size_t(pages.size());
+    pages[1]->SetIsShowNode(false);
+    ASSERT_TRUE(doc->AddPage(pages[1], QStringLiteral("Child")));
+    TFlowChartPanel* panel = OpenChart();
+    ASSERT_TRUE(panel);
+    TPageFlowChartContent* content = panel->Content();
+    EXPECT_EQ(content->Items().size(), count + 1);
+    const TAlphaColor oldBackground = content->Params().BackgroundColor();
+
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TFrm_FlowChartSetting*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        ran = true;
+        // Loaded from the chart: hidden pages show, so the child-page choice is off.
+        EXPECT_TRUE(dialog->Chk_ShowAllPages()->isChecked());
+        EXPECT_FALSE(dialog->Chk_ShowHideChildPages()->isEnabled());
+        EXPECT_TRUE(dialog->StyleFrame(0)->IsChosen());
+        EXPECT_FALSE(dialog->Color_AllLinks()->IsUseAlpha());
+        EXPECT_TRUE(dialog->Color_ShellBackground()->IsUseAlpha());
+
+        const TColorRef colour = dialog->Color_FlowBackground()->ColorGrid()->Items().at(9)->Color;
+        ChooseColour(dialog->Color_FlowBackground(), colour);
+        EXPECT_NE(content->Params().BackgroundColor(), oldBackground);
+        // The grid's colours are blue-green-red words.
+        const TAlphaColor rgb = ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+        EXPECT_EQ(content->Params().BackgroundColor() & 0xFFFFFFu, rgb);
+        EXPECT_EQ(content->Scene()->backgroundBrush().color().rgba(), content->Params().BackgroundColor());
+
+        // The third frame: wireframe without volume buttons; the second: simulation with them.
+        QTest::mouseClick(dialog->StyleFrame(2), Qt::LeftButton);
+        EXPECT_EQ(content->Params().ShellStyle(), TShellStyle::sWireframe);
+        EXPECT_FALSE(content->Params().ShellIsShowVolumnButtons());
+        EXPECT_TRUE(dialog->StyleFrame(2)->IsChosen());
+        EXPECT_FALSE(dialog->StyleFrame(0)->IsChosen());
+        QTest::mouseClick(dialog->StyleFrame(1), Qt::LeftButton);
+        EXPECT_EQ(content->Params().ShellStyle(), TShellStyle::sSimulation);
+        EXPECT_TRUE(content->Params().ShellIsShowVolumnButtons());
+        // A new frame colour draws the cards again.
+        const QImage before = content->FindChartItemByPage(pages[0])->Picture();
+        ChooseColour(dialog->Color_ShellBackground(), dialog->Color_ShellBackground()->ColorGrid()->Items().at(5)->Color);
+        EXPECT_NE(content->Params().ShellBackgroundColor(), 0xFFFAFAFAu);
+        EXPECT_NE(content->FindChartItemByPage(pages[0])->Picture(), before);
+
+        // Hidden pages off: the hidden page and its child leave the chart; the child comes
+        // back with its own choice, now enabled.
+        QTest::mouseClick(dialog->Chk_ShowAllPages(), Qt::LeftButton, {}, QPoint(6, dialog->Chk_ShowAllPages()->height() / 2));
+        EXPECT_TRUE(dialog->Chk_ShowHideChildPages()->isEnabled());
+        EXPECT_EQ(content->Items().size(), count - 1);
+        EXPECT_FALSE(content->FindChartItemByPage(pages[1]));
+        QTest::mouseClick(dialog->Chk_ShowHideChildPages(), Qt::LeftButton, {}, QPoint(6, dialog->Chk_ShowHideChildPages()->height() / 2));
+        EXPECT_EQ(content->Items().size(), count);
+        EXPECT_FALSE(content->FindChartItemByPage(pages[1]));
+
+        QTest::mouseClick(dialog->Chk_ExportTransparentBackground(), Qt::LeftButton, {}, QPoint(6, dialog->Chk_ExportTransparentBackground()->height() / 2));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("Btn_Setting")), Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    EXPECT_TRUE(GetAppOption()->GetFlowChart()->ExportImageBackgroundTransparent);
+
+    // Closing the chart keeps the choices for the next opening.
+    for (int i = 0; i < 200 && panel->IsContentWorking(); ++i)
+        QTest::qWait(10);
+    const TAlphaColor chosen = content->Params().BackgroundColor();
+    QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("Btn_Close")), Qt::LeftButton);
+    for (int i = 0; i < 100 && FWindow->FlowChart(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(FWindow->FlowChart());
+    const TFlowChartData* o = GetAppOption()->GetFlowChart();
+    EXPECT_EQ(o->BackgroundColor, chosen);
+    EXPECT_FALSE(o->IsShowHideNode);
+    EXPECT_TRUE(o->IsShowNodeParentHidden);
+    EXPECT_EQ(o->ShellStyle, TShellStyle::sSimulation);
+}
+
+// The remark panel beside the chart edits the selected page's remark, and nothing without a
+// selection; its own close button hides it and the tool bar shows it again.
+TEST_F(FlowChartWindowTest, RemarkPanelEditsTheSelectedPagesRemark)
+{
+    StartSignedInWindow();
+    const QString file = WriteLinkedProject("Remarks.wf", 5);
+    ASSERT_FALSE(file.isEmpty());
+    FWindow->OpenProjectFromFile(file, true);
+    TFlowChartPanel* panel = OpenChart();
+    ASSERT_TRUE(panel);
+    TPageFlowChartContent* content = panel->Content();
+    ASSERT_GE(content->Items().size(), 3u);
+    QWidget* remarkArea = panel->GetPageRemarkParent();
+    EXPECT_FALSE(remarkArea->isVisible());
+    auto* showRemark = panel->findChild<QToolButton*>(QStringLiteral("Btn_ShowPageRemark"));
+    QTest::mouseClick(showRemark, Qt::LeftButton);
+    EXPECT_TRUE(remarkArea->isVisible());
+    TFrameFlowChartPageRemark* view = panel->PageRemarkPresenter()->RemarkView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->Txt_PageRemark_Title()->text(), MessageTexts[msgPagePropertyRemark]);
+
+    // No card selected: typing changes no page.
+    ASSERT_FALSE(content->CurrentSelected());
+    QTest::mouseClick(view->Memo_Remark()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(view->Memo_Remark(), QStringLiteral("lost"));
+    for (TPageFlowItem* item : content->Items())
+        EXPECT_TRUE(item->Page()->PageDocument()->Remark().isEmpty());
+
+    // A selected card shows its remark; typing writes it to that page.
+    const auto select = [&](TPageFlowItem* AItem) {
+        QTest::mouseClick(panel->ScrollView()->viewport(), Qt::LeftButton, {},
+                          ViewPoint(panel, AItem->ContentBoundRect().bottomLeft() + QPointF(6, -6)));
+        ASSERT_EQ(content->CurrentSelected(), AItem);
+    };
+    TPageFlowItem* third = content->Items()[2];
+    TPageFlowItem* first = content->Items()[0];
+    select(third);
+    EXPECT_TRUE(view->Memo_Remark()->toPlainText().isEmpty());
+    third->Page()->SetIsModified(false);
+    QTest::mouseClick(view->Memo_Remark()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(view->Memo_Remark(), QStringLiteral("Login & notes"));
+    EXPECT_EQ(third->Page()->PageDocument()->Remark(), QStringLiteral("Login & notes"));
+    EXPECT_TRUE(third->Page()->IsModified());
+    select(first);
+    EXPECT_TRUE(view->Memo_Remark()->toPlainText().isEmpty());
+    EXPECT_TRUE(first->Page()->PageDocument()->Remark().isEmpty());
+    select(third);
+    EXPECT_EQ(view->Memo_Remark()->toPlainText(), QStringLiteral("Login & notes"));
+
+    // The panel's own close button hides it; the tool bar brings it back.
+    QTest::mouseClick(view->Btn_Close(), Qt::LeftButton);
+    EXPECT_FALSE(remarkArea->isVisible());
+    QTest::mouseClick(showRemark, Qt::LeftButton);
+    EXPECT_TRUE(remarkArea->isVisible());
+    // Its visibility is kept in the options with the chart.
+    QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("Btn_Close")), Qt::LeftButton);
+    for (int i = 0; i < 100 && FWindow->FlowChart(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(GetAppOption()->GetFlowChart()->IsShowPageRamarkPanel);
+}
+
+// The cards' pictures are kept on disk: on the next opening an unchanged page's card is read
+// from the cache, a changed page's card is drawn again and stored over its old picture.
+TEST_F(FlowChartWindowTest, UnchangedPagesComeFromTheImageCacheChangedOnesAreRedrawn)
+{
+    WireCache::DeleteFolderFiles(GetUIFlowCacheFolder());
+    StartSignedInWindow();
+    const QString file = WriteLinkedProject("Cached.wf", 4);
+    ASSERT_FALSE(file.isEmpty());
+    FWindow->OpenProjectFromFile(file, true);
+    TFlowChartPanel* panel = OpenChart();
+    ASSERT_TRUE(panel);
+    // Cards 1 and 2 are linked pages (card 0 is the project's first, empty page).
+    TWirePage* same = panel->Content()->Items()[1]->Page();
+    TWirePage* changed = panel->Content()->Items()[2]->Page();
+    const QSize size = panel->Content()->Items()[1]->Picture().size();
+    ActivateAnew(FWindow.get());
+    panel->ScrollView()->setFocus();
+    QPointer<TPageFlowChartContent> first(panel->Content());
+    QTest::keyClick(panel->ScrollView()->viewport(), Qt::Key_Escape);
+    // The chart keeps its cache's index when it is freed.
+    for (int i = 0; i < 100 && first; ++i)
+        QTest::qWait(10);
+    ASSERT_FALSE(first);
+
+    // Both cached pictures are replaced by a magenta one; only the unchanged page's is used.
+    const QDir folder(GetUIFlowCacheFolder());
+    ASSERT_TRUE(QFile::exists(folder.filePath(same->ID() + QStringLiteral(".png"))));
+    ASSERT_TRUE(QFile::exists(folder.filePath(QStringLiteral("Index.xml"))));
+    QImage magenta(size, QImage::Format_ARGB32);
+    magenta.fill(QColor(255, 0, 255));
+    for (TWirePage* p : {same, changed})
+        ASSERT_TRUE(magenta.save(folder.filePath(p->ID() + QStringLiteral(".png")), "PNG"));
+    changed->SetRandomCode(NewNodeRandomCode(changed->RandomCode()));
+
+    panel = OpenChart();
+    ASSERT_TRUE(panel);
+    TPageFlowChartContent* content = panel->Content();
+    const QImage fromCache = content->FindChartItemByPage(same)->Picture();
+    const QImage redrawn = content->FindChartItemByPage(changed)->Picture();
+    const QPoint middle(size.width() / 2, size.height() / 2);
+    EXPECT_EQ(fromCache.pixel(middle), QColor(255, 0, 255).rgba());
+    EXPECT_NE(redrawn.pixel(middle), QColor(255, 0, 255).rgba());
+    EXPECT_NE(QImage(folder.filePath(changed->ID() + QStringLiteral(".png"))).pixel(middle), QColor(255, 0, 255).rgba());
+    // The link areas came with the cached card: its lines are routed as before.
+    EXPECT_FALSE(content->FindChartItemByPage(same)->ContentLinkAreas().isEmpty());
+}
+
+// The tool bar's controls: device frame, line mode, auto-wrap with the pages-per-row edit
+// (clamped to 1 ... 20, a non-number keeps the value), and the zoom text that turns into an
+// edit when clicked.
+TEST_F(FlowChartWindowTest, ToolBarControlsChangeTheLayoutLinesAndZoom)
+{
+    StartSignedInWindow();
+    const QString file = WriteLinkedProject("Toolbar.wf", 6);
+    ASSERT_FALSE(file.isEmpty());
+    FWindow->OpenProjectFromFile(file, true);
+    TFlowChartPanel* panel = OpenChart();
+    ASSERT_TRUE(panel);
+    ActivateAnew(FWindow.get());
+    TPageFlowChartContent* content = panel->Content();
+    auto* shell = panel->findChild<TKvCheckBox*>(QStringLiteral("Chk_ShowDeviceShell"));
+    auto* mode = panel->findChild<QComboBox*>(QStringLiteral("ComboBox_ShowLinkMode"));
+    auto* wrap = panel->findChild<TKvCheckBox*>(QStringLiteral("Chk_LineWrap"));
+    auto* rowCount = panel->findChild<QLineEdit*>(QStringLiteral("Edt_FixedRowPageCount"));
+    auto* scaleText = panel->findChild<QLabel*>(QStringLiteral("Txt_ScaleDisplay"));
+    auto* scaleEdit = panel->findChild<QLineEdit*>(QStringLiteral("Edt_ScaleDisplay"));
+    ASSERT_TRUE(shell && mode && wrap && rowCount && scaleText && scaleEdit);
+    EXPECT_TRUE(shell->isChecked());
+    EXPECT_TRUE(wrap->isChecked());
+    EXPECT_FALSE(rowCount->isEnabled());
+    EXPECT_EQ(mode->count(), 3);
+
+    // Without the device frame the cards are as wide as the scaled page.
+    const int framed = content->Items()[0]->Picture().width();
+    QTest::mouseClick(shell, Qt::LeftButton, {}, QPoint(6, shell->height() / 2));
+    WaitIdle(panel);
+    EXPECT_FALSE(content->Params().IsShowDeviceShell());
+    EXPECT_LT(content->Items()[0]->Picture().width(), framed);
+
+    // The last line mode, chosen with the keyboard.
+    mode->setFocus();
+    QTest::keyClick(mode, Qt::Key_End);
+    EXPECT_EQ(content->Params().ShowLinkLineMode(), TShowLinkLineMode::lmNone);
+
+    // Fixed pages per row: 25 becomes 20, 0 becomes 1 (one card a row), no number keeps it.
+    QTest::mouseClick(wrap, Qt::LeftButton, {}, QPoint(6, wrap->height() / 2));
+    WaitIdle(panel);
+    EXPECT_EQ(content->Params().PageShowMode(), TFlowChartShowMode::smFixedRowPageSize);
+    ASSERT_TRUE(rowCount->isEnabled());
+    TypeInto(rowCount, QStringLiteral("25"));
+    WaitIdle(panel);
+    EXPECT_EQ(content->Params().FixedRowPageCount(), 20);
+    EXPECT_EQ(rowCount->text(), QStringLiteral("20"));
+    TypeInto(rowCount, QStringLiteral("0"));
+    WaitIdle(panel);
+    EXPECT_EQ(content->Params().FixedRowPageCount(), 1);
+    for (TPageFlowItem* item : content->Items())
+        EXPECT_EQ(item->Column, 0);
+    TypeInto(rowCount, QString());
+    WaitIdle(panel);
+    EXPECT_EQ(content->Params().FixedRowPageCount(), 1);
+
+    // A click on the zoom text opens its edit; Enter applies the percentage.
+    QTest::mouseClick(scaleText, Qt::LeftButton);
+    ASSERT_TRUE(scaleEdit->isVisible());
+    TypeInto(scaleEdit, QStringLiteral("30"));
+    WaitIdle(panel);
+    EXPECT_NEAR(content->Params().PageScale(), 0.3f, 0.001);
+    EXPECT_FALSE(scaleEdit->isVisible());
+    EXPECT_EQ(scaleText->text(), QStringLiteral("30%"));
+    QTest::mouseClick(scaleText, Qt::LeftButton);
+    TypeInto(scaleEdit, QStringLiteral("100"));
+    WaitIdle(panel);
+    EXPECT_FALSE(panel->findChild<QToolButton*>(QStringLiteral("Btn_ScaleAdd"))->isEnabled());
+    EXPECT_TRUE(panel->findChild<QToolButton*>(QStringLiteral("Btn_ScaleSubstract"))->isEnabled());
+    // Esc in the edit only closes it.
+    QTest::mouseClick(scaleText, Qt::LeftButton);
+    QTest::keyClicks(scaleEdit, QStringLiteral("5"));
+    QTest::keyClick(scaleEdit, Qt::Key_Escape);
+    EXPECT_FALSE(scaleEdit->isVisible());
+    EXPECT_NEAR(content->Params().PageScale(), 1.0f, 0.001);
+    EXPECT_TRUE(FWindow->FlowChart());
+}
+
+// An export that cannot write its file tells the user so, and shows nothing.
+TEST_F(FlowChartWindowTest, FailedExportShowsTheFailureMessage)
+{
+    StartSignedInWindow();
+    const QString file = WriteLinkedProject("Export.wf", 3);
+    ASSERT_FALSE(file.isEmpty());
+    FWindow->OpenProjectFromFile(file, true);
+    TFlowChartPanel* panel = OpenChart();
+    ASSERT_TRUE(panel);
+    // A plain file stands where the folder of the picture should be.
+    const QString blocker = FFiles.file(QStringLiteral("blocker"));
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    TFlowChartPanel::SetExportChooser([blocker](QWidget*) { return blocker + QStringLiteral("/flow.png"); });
+    QString text;
+    AnswerNextBox(&text, "BtnOk");
+    QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("Btn_ExportBitmap")), Qt::LeftButton);
+    EXPECT_EQ(text, MessageTexts[msgFlowChartExportFailure]);
+    EXPECT_TRUE(FShown.isEmpty());
+    EXPECT_TRUE(FWindow->FlowChart());
 }
 
 } // namespace

@@ -257,6 +257,8 @@ void MainWindowTest::SetUp()
     fill->FitType = fillDefaults.FitType;
     fill->LastPosition = fillDefaults.LastPosition;
     fill->IsCustomPositon = fillDefaults.IsCustomPositon;
+    // The flow chart's look, its page choices and the remark panel are kept in the options.
+    options->GetFlowChart()->RestoreDefaultOption(TOptions::opRestoreDefault);
     // A start page test's tab stays in the options.
     options->StartupProjectTypeIndex = 0;
     // The crop tool keeps its last rectangle size and slice mode in the options.
