@@ -3,6 +3,7 @@
 #include "CanvasWindowFixture.h"
 
 #include "components/kinds/UWireAutoFiller.h"
+#include "components/model/UWireTextComponent.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -30,10 +31,14 @@ protected:
     void TearDown() override
     {
         // New text areas of other tests start empty again.
-        TWireAutoFillTexter::LoadParagraphs(QString());
+        TWireAutoFillTexter::LoadParagraphs(FDir.filePath(QStringLiteral("none.dat")));
         CanvasWindowTest::TearDown();
     }
-    QString TextOf(const QString& AID) const { return Com(AID)->GetComponentPropValue(QStringLiteral("Text")).toString(); }
+    QString TextOf(const QString& AID) const
+    {
+        auto* text = dynamic_cast<TWireTextComponent*>(Com(AID));
+        return text ? Com(AID)->GetComponentPropValue(text->GetTextPropName()).toString() : QString();
+    }
     void RightClickOn(const QPointF& AAt)
     {
         QWidget* vp = Area()->viewport();
