@@ -30,6 +30,7 @@
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/USysUtils.h"
+#include "components/kinds/UWireLabels.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
@@ -297,6 +298,7 @@ void TFrm_Main::BuildEditMenus()
                    "Act_TransToImg", "Act_TranstoRepeater", "-", "Act_CutCom", "Act_CloneCom", "Act_CopyCom",
                    "Act_CopyComToBitmap", "Act_PasteComFromMousePoint", "Act_PasteStyle", "Act_SelAllCom", "-",
                    "Act_MoveUpLayer", "Act_MoveDownLayer", "Act_BringToFront", "Act_SendToBack", "-"});
+    AddAutoFillMenu(Pop_coms);
     QMenu* fit = Pop_coms->addMenu(MessageTexts[msgComImageAutoFit]);
     add(fit, {"Act_ImageComFitToWidth", "Act_ImageComFitToHeight", "Act_ImageComFitToActualSize"});
     add(Pop_coms, {"Act_LockCom", "Act_UnlockAllComs", "Act_LockComSizeSwitch", "Act_DeleteCom", "-",
@@ -342,6 +344,12 @@ void TFrm_Main::ShowEditMenu(const QPoint& AGlobalPos)
     // The remark entry belongs to one component (its key works whatever the menu shows).
     if (QAction* remark = Action(QStringLiteral("Act_Remark")))
         remark->setProperty("menuHidden", FPageWorker->ActiveGroup()->SelItems().size() != 1);
+    // Sample text belongs to a single text area.
+    const QList<TWireComponent*>& selected = FPageWorker->ActiveGroup()->SelItems();
+    const bool oneTextArea = selected.size() == 1 && dynamic_cast<ITextAutoFill*>(selected.first());
+    for (const char* name : {"Mu_AutoFill", "Mu_Sp_AutoFill"})
+        if (QAction* a = Pop_coms->findChild<QAction*>(QLatin1String(name)))
+            a->setProperty("menuHidden", !oneTextArea);
     QMenu* menu = FPageWorker->ActiveGroup()->SelItems().isEmpty() ? Pop_WorkPageContent : Pop_coms;
     menu->popup(AGlobalPos);
 }

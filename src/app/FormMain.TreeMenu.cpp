@@ -1,9 +1,18 @@
 // The page tree's context menu: prepared each time it opens from what the tree allows,
-// each entry handing its page-tree action to the tree.
+// each entry handing its page-tree action to the tree. Also a new program window and the
+// sample text of a text area.
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
+#include <QProcess>
 
+#include "Libs/KvComs/UAlert.h"
 #include "PCommon/Language/UMessageID.h"
+#include "components/kinds/UWireLabels.h"
+#include "components/model/UUndoCommands.h"
+#include "components/model/UWireGroup.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWirePageWorker.h"
 #include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UWireProjectFragment.h"
 #include "app/FormMain.h"
@@ -142,4 +151,62 @@ void TFrm_Main::PrepareProjectTreeMenu()
     Pop_Projects->findChild<QAction*>(QStringLiteral("Mu_ProjectPageForward"))
         ->setEnabled(projectTree && projectTree->PageNavigation().CanNext());
     Pop_Projects->findChild<QAction*>(QStringLiteral("Mu_ExportFragment"))->setEnabled(tree != nullptr);
+}
+
+void TFrm_Main::AddNewWindowEntry(QMenu* AMenu, QAction* ABefore)
+{
+    auto* entry = new QAction(MessageTexts[msgMainNewWindow], AMenu);
+    entry->setObjectName(QStringLiteral("Mu_NewWindowApp"));
+    AMenu->insertAction(ABefore, entry);
+    connect(entry, &QAction::triggered, this, [] {
+        // The program itself again, started directly: no shell reads its path.
+        const QString program = QCoreApplication::applicationFilePath();
+        const auto& start = MainFormDialogs().StartProgram;
+        const bool started = start ? start(program) : QProcess::startDetached(program, {});
+        if (!started)
+            TAlert::Ok(MessageTexts[msgMainNewWindowFailed]);
+    });
+}
+
+void TFrm_Main::AddAutoFillMenu(QMenu* AMenu)
+{
+    QMenu* fill = AMenu->addMenu(MessageTexts[msgAutoFill]);
+    fill->setObjectName(QStringLiteral("Pop_AutoFill"));
+    fill->menuAction()->setObjectName(QStringLiteral("Mu_AutoFill"));
+    QAction* again = fill->addAction(MessageTexts[msgFillAlign]);
+    again->setObjectName(QStringLiteral("Mu_AutoFillAgain"));
+    QAction* clear = fill->addAction(MessageTexts[msgClear]);
+    clear->setObjectName(QStringLiteral("Mu_AutoFIllClear"));
+    AMenu->addSeparator()->setObjectName(QStringLiteral("Mu_Sp_AutoFill"));
+    connect(again, &QAction::triggered, this, [this] { AutoFillSelectedText(false); });
+    connect(clear, &QAction::triggered, this, [this] { AutoFillSelectedText(true); });
+}
+
+void TFrm_Main::AutoFillSelectedText(bool AClear)
+{
+    if (!FPageWorker || !FPageWorker->ActiveGroup() || FPageWorker->IsPreview())
+        return;
+    const QList<TWireComponent*>& selected = FPageWorker->ActiveGroup()->SelItems();
+    if (selected.size() != 1)
+        return;
+    TWireComponent* com = selected.first();
+    auto* fill = dynamic_cast<ITextAutoFill*>(com);
+    auto* text = dynamic_cast<TWireTextComponent*>(com);
+    if (!fill || !text)
+        return;
+    const QString prop = text->GetTextPropName();
+    const QVariant before = com->GetComponentPropValue(prop);
+    if (AClear)
+        fill->ClearFill();
+    else
+        fill->AutoFill();
+    const QVariant after = com->GetComponentPropValue(prop);
+    if (before == after)
+        return;
+    auto command = std::make_unique<TPropertyCmd>();
+    command->AddPropValue(com, prop, before, after, false, false);
+    FPageWorker->GetUndoManager()->AddCommand(std::move(command));
+    FPageWorker->NotifyPropertiesChange(com, {prop}, false);
+    FPageWorker->SetCurrentPageModified();
+    UpdateActionStates();
 }

@@ -360,6 +360,7 @@ void TFrm_Main::CreateActions()
             menu->addSeparator();
         menu->addAction(action);
     }
+    AddNewWindowEntry(menu, Action(QStringLiteral("Act_ProjectSave")));
     Btn_Wirefold->setMenu(menu);
     CreateActionCatalogue();
     // The catalogue's commands of the logo menu, before the window's last entry.

@@ -80,6 +80,8 @@ struct TMainFormDialogs {
     // The new-project dialog: 1 creates (AParams filled), 11 opens the template in
     // APath, anything else does nothing.
     std::function<int(TWireProjectType AType, TWireProjectParams& AParams, QString& APath)> NewProject;
+    // Starts a program on its own (no shell, no arguments); false when it did not start.
+    std::function<bool(const QString& AProgram)> StartProgram;
 };
 void SetMainFormDialogs(TMainFormDialogs ADialogs);
 TMainFormDialogs& MainFormDialogs();
@@ -328,6 +330,12 @@ private:
     // The page tree's context menu: its entries hand page-tree actions to the tree.
     void BuildProjectTreeMenu();
     void PrepareProjectTreeMenu();
+    // "New window" in the logo menu, before the entry named.
+    void AddNewWindowEntry(QMenu* AMenu, QAction* ABefore);
+    // The component menu's sample-text submenu of a single text area.
+    void AddAutoFillMenu(QMenu* AMenu);
+    // Fills the single selected text area anew or clears it, as one undo step.
+    void AutoFillSelectedText(bool AClear);
     std::map<QString, std::function<void()>> EditCommands();
     void PasteClipboardText(const QPointF& APoint, const QString& AText);
     // JPEG and PNG files on the clipboard become images (at most five, 12 apart); true

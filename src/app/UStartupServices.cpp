@@ -17,6 +17,7 @@
 #include "PCommon/PageTree/FrameTrashDisplay.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "PCommon/Pages/UWireBackup.h"
+#include "PCommon/Pages/UWireProjectFragment.h"
 #include "PCommon/Pages/UWirePages.Desktop.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/Service/UURLHelper.h"
@@ -132,6 +133,25 @@ void RegisterProjectUserInterface()
     };
     backups.ShowMessage = [](const QString& AText) { TAlert::Ok(AText); };
     TBackupManager::SetUserInterface(std::move(backups));
+
+    // The page tree's page fragments: the file to write or read, and the questions.
+    TProjectFragment::TUserInterface fragments;
+    fragments.SelectExportFile = [](const QString& AProposedName) {
+        QFileDialog dialog(GetMainForm(), QString(), AProposedName, QStringLiteral("(*.wz)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("wz"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                        : QString();
+    };
+    fragments.SelectImportFile = [] {
+        return QFileDialog::getOpenFileName(GetMainForm(), QString(), QString(),
+                                            QStringLiteral("(*.wz *.wf);;(*.wz);;(*.wf)"));
+    };
+    fragments.AskYesNo = [](const QString& AText) {
+        TAlert::YesNo(AText);
+        return AlertModalResult == mrYes;
+    };
+    TProjectFragment::SetUserInterface(std::move(fragments));
 
     // The SVG picture's file, picked by a double click on it.
     SetSvgFilePicker([] {

@@ -4,6 +4,7 @@
 #include "CanvasWindowFixture.h"
 
 #include "PCommon/PageTree/UWireProjectTree.h"
+#include "PCommon/Pages/UWireProjectFragment.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "editor/canvas/UWireTextInputer.h"
 
@@ -14,6 +15,9 @@
 #include <QLineEdit>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -64,6 +68,34 @@ protected:
     {
         if (Tree()->RenameEditor()->isVisible())
             QTest::keyClick(Tree()->RenameEditor(), Qt::Key_Escape);
+    }
+    // Right-clicks the node's caption on the window, as a user does, and answers the menu.
+    void RightClick(TWireAbstractNode* ANode)
+    {
+        const QPoint at = Tree()->viewport()->mapTo(W(), CaptionOf(ANode));
+        QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    }
+    QMenu* OpenTreeMenuOn(TWireAbstractNode* ANode)
+    {
+        RightClick(ANode);
+        testsupport::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); });
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    // Moves through the open menu with the arrow keys to the entry and presses Return;
+    // false when the keys never reach it (hidden or disabled entries are skipped).
+    static bool ChooseWithKeys(QMenu* AMenu, const QString& AName)
+    {
+        auto* target = AMenu->findChild<QAction*>(AName);
+        for (int i = 0; target && i <= AMenu->actions().size(); ++i) {
+            if (AMenu->activeAction() == target) {
+                QTest::keyClick(AMenu, Qt::Key_Return);
+                QApplication::processEvents();
+                return true;
+            }
+            QTest::keyClick(AMenu, Qt::Key_Down);
+        }
+        AMenu->close();
+        return false;
     }
     QStringList TopTitles() const
     {
@@ -217,6 +249,96 @@ TEST_F(PageTreeWindowTest, TheTreesMenuFollowsTheSelectionAndRunsItsEntries)
     EXPECT_TRUE(ChooseFromMenu([&] { rightClick(second); }, QStringLiteral("Mu_ProjectCopyTo")));
     QApplication::processEvents();
     EXPECT_EQ(TopTitles(), (QStringList{home->Title(), "Second2", "Second", "Second1"}));
+}
+
+TEST_F(PageTreeWindowTest, TheTreesMenuShowsShortcutsTeamEntriesCuttingAndTheHistory)
+{
+    TWireAbstractNode* home = Worker()->CurrentPage();
+    TWireAbstractNode* second = Page(QStringLiteral("Second"));
+    ASSERT_NE(second, nullptr);
+
+    // The keys in the right-hand column are texts only: the tree keeps its own keys.
+    QMenu* menu = OpenTreeMenuOn(home);
+    ASSERT_EQ(menu, W()->ProjectTreeMenu());
+    const std::pair<const char*, const char*> shortcuts[] = {
+        {"Mu_ProjectNewPage", "Ctrl+Enter"}, {"Mu_ProjectNewModule", "Ctrl+Shift+Enter"}, {"Mu_ProjectRename", "F2"},
+        {"Mu_ProjectDelete", "Del"},         {"Mu_ProjectClone", "Ctrl+D"},               {"Mu_ProjectCopy", "Ctrl+C"},
+        {"Mu_ProjectCut", "Ctrl+X"},         {"Mu_ProjectPaste", "Ctrl+V"},               {"Mu_ProjectPageBack", "Alt+Left"},
+        {"Mu_ProjectPageForward", "Alt+Right"}};
+    for (const auto& [name, keys] : shortcuts) {
+        QAction* entry = menu->findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->text().section(u'\t', 1), QLatin1String(keys)) << name;
+        EXPECT_TRUE(entry->shortcut().isEmpty()) << name;
+    }
+    menu->close();
+
+    // Where the menu opens and what project it is: the lock entries follow the team,
+    // "Move To..." follows "Cut".
+    struct TCase {
+        const char* What;
+        TWireAbstractNode* Node;
+        TWireProjectType Type;
+        bool Team;
+        bool CanCut;
+    };
+    const auto restoreType = qScopeGuard([] { SetCurrentProjectType(TWireProjectType::ptPersonalProject); });
+    const TCase cases[] = {
+        {"the top item of a personal project", Doc()->MainModule(), TWireProjectType::ptPersonalProject, false, false},
+        {"a page of a personal project", second, TWireProjectType::ptPersonalProject, false, true},
+        {"a page of a team project", second, TWireProjectType::ptTeamProject, true, true},
+    };
+    for (const TCase& c : cases) {
+        SetCurrentProjectType(c.Type);
+        menu = OpenTreeMenuOn(c.Node);
+        ASSERT_NE(menu, nullptr) << c.What;
+        for (const char* name : {"Mu_Sp_LockPage", "Mu_ProjectLockPage", "Mu_ProjectUnLockPage", "Mu_ProjectUnLockAllPages"})
+            EXPECT_EQ(menu->findChild<QAction*>(QLatin1String(name))->isVisible(), c.Team) << c.What << ": " << name;
+        EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("Mu_ProjectCut"))->isEnabled(), c.CanCut) << c.What;
+        EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("Mu_ProjectMoveTo"))->isEnabled(), c.CanCut) << c.What;
+        EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("Mu_ExportFragment"))->isEnabled()) << c.What;
+        menu->close();
+    }
+    SetCurrentProjectType(TWireProjectType::ptPersonalProject);
+
+    // The history: nothing before the first page; after opening a second one, back
+    // (chosen with the keys) returns to it and forward goes on again.
+    menu = OpenTreeMenuOn(home);
+    EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("Mu_ProjectPageBack"))->isEnabled());
+    EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("Mu_ProjectPageForward"))->isEnabled());
+    menu->close();
+    ClickPage(second);
+    ASSERT_EQ(Worker()->CurrentPage(), second);
+    menu = OpenTreeMenuOn(second);
+    EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("Mu_ProjectPageForward"))->isEnabled());
+    ASSERT_TRUE(ChooseWithKeys(menu, QStringLiteral("Mu_ProjectPageBack")));
+    EXPECT_EQ(Worker()->CurrentPage(), home);
+    menu = OpenTreeMenuOn(home);
+    ASSERT_TRUE(ChooseWithKeys(menu, QStringLiteral("Mu_ProjectPageForward")));
+    EXPECT_EQ(Worker()->CurrentPage(), second);
+}
+
+TEST_F(PageTreeWindowTest, ExportPagesFromTheTreesMenuWritesTheFragmentChosen)
+{
+    TWireAbstractNode* second = Page(QStringLiteral("Second"));
+    ASSERT_NE(second, nullptr);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Second.wz"));
+    QString proposed;
+    TProjectFragment::TUserInterface ui;
+    ui.SelectExportFile = [&](const QString& AProposed) {
+        proposed = AProposed;
+        return file;
+    };
+    TProjectFragment::SetUserInterface(ui);
+    const auto reset = qScopeGuard([] { TProjectFragment::SetUserInterface({}); });
+    QString said;
+    AnswerNextBox(&said, "BtnOk");
+    ASSERT_TRUE(ChooseFromMenu([&] { RightClick(second); }, QStringLiteral("Mu_ExportFragment")));
+    testsupport::waitUntil([&] { return !said.isEmpty(); });
+    EXPECT_EQ(proposed, QStringLiteral("Second"));
+    EXPECT_TRUE(QFileInfo(file).size() > 0);
+    EXPECT_EQ(said, QStringLiteral("Export completed."));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "PCommon/PageTree/FrameTrashDisplay.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "PCommon/Pages/UWireBackup.h"
+#include "PCommon/Pages/UWireProjectFragment.h"
 #include "PCommon/Pages/UWirePages.Desktop.h"
 #include "app/UStartupServices.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
@@ -277,6 +278,7 @@ void MainWindowTest::SetUp()
     TProjectManager::TUserInterface ui;
     ui.SelectSaveFileName = [this](const QString&) { return FSaveAsName; };
     TProjectManager::SetUserInterface(ui);
+    TProjectFragment::SetUserInterface({});
     SetMainFormDialogs({});
 }
 

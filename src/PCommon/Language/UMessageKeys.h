@@ -1065,6 +1065,10 @@ WIRE_MSG(ProjectCopySingle)
 WIRE_MSG(ProjectLockPage)
 WIRE_MSG(ProjectUnLockPage)
 WIRE_MSG(ProjectUnLockAllPages)
+WIRE_MSG(MainNewWindow)
+WIRE_MSG(MainNewWindowFailed)
+WIRE_MSG(AutoFill)
+WIRE_MSG(FillAlign)
 
 // picture kinds
 WIRE_MSG(GifLoadFileFailedHint)
