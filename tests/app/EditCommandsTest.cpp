@@ -2,6 +2,7 @@
 // shown window: after every edit, undo and redo give back the page's XML exactly, and the
 // saved file reopens with the page as it was.
 #include "CanvasWindowFixture.h"
+#include "editor/canvas/UAutoFitManager.h"
 #include "app/FrameComLayout.h"
 
 #include "components/kinds/UWirePopupPanels.h"
@@ -961,6 +962,8 @@ TEST_F(EditCommandsTest, ProjectAndTeamRulesShowAndEnableTheProjectCommands)
         bool Visible; // false: the row checks the enabled state
         std::array<bool, 4> Value; // Personal, Preview, Team, NoProject
     };
+    // Data fill shows wherever its resources are installed (an earlier test may have done so).
+    const bool fill = TAutoFitManager::I().ResourceCount() > 0;
     const std::vector<Row> rows = {
         {"Act_ProjectNew", false, {true, false, true, true}},
         {"Act_ProjectSaveAs", false, {true, false, false, false}},
@@ -973,7 +976,7 @@ TEST_F(EditCommandsTest, ProjectAndTeamRulesShowAndEnableTheProjectCommands)
         {"Act_EnterpriseUpdateToTeamFile", true, {true, true, false, false}},
         {"Act_EnterpriseExportMP", true, {false, false, true, false}},
         {"Act_ShowFlowChart", true, {false, false, false, false}}, // a web project
-        {"Act_AutoFit", true, {false, false, false, false}},
+        {"Act_AutoFit", true, {fill, fill, fill, fill}},
         {"Act_ProjectTemplateUpload", true, {false, false, false, false}},
         {"Act_UploadToVexo", true, {false, false, false, false}},
         {"Act_LinkedIn", true, {true, true, true, true}},

@@ -14,34 +14,9 @@
 
 namespace {
 
-bool IsNamed(const pugi::xml_node& ANode, const char* AName)
-{
-    return ANode.type() == pugi::node_element && std::strcmp(ANode.name(), AName) == 0;
-}
-
 QString TypeOf(const pugi::xml_node& AControl)
 {
     return QString::fromUtf8(AControl.attribute("controlTypeID").value());
-}
-
-// The control elements below the node, in document order, taken before anything changes.
-std::vector<pugi::xml_node> ControlsBelow(pugi::xml_node ARoot)
-{
-    std::vector<pugi::xml_node> list;
-    std::vector<pugi::xml_node> stack;
-    for (pugi::xml_node c = ARoot.last_child(); c; c = c.previous_sibling())
-        if (c.type() == pugi::node_element)
-            stack.push_back(c);
-    while (!stack.empty()) {
-        pugi::xml_node n = stack.back();
-        stack.pop_back();
-        if (IsNamed(n, "control"))
-            list.push_back(n);
-        for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling())
-            if (c.type() == pugi::node_element)
-                stack.push_back(c);
-    }
-    return list;
 }
 
 long long CountControls(pugi::xml_node ARoot)

@@ -37,16 +37,6 @@ void ForEachElementBelow(pugi::xml_node ARoot, F AFunc)
     }
 }
 
-std::vector<pugi::xml_node> ControlsBelow(pugi::xml_node ARoot)
-{
-    std::vector<pugi::xml_node> list;
-    ForEachElementBelow(ARoot, [&list](pugi::xml_node n) {
-        if (IsControlElement(n))
-            list.push_back(n);
-    });
-    return list;
-}
-
 void SetAttrText(pugi::xml_node ANode, const char* AName, const QString& AValue)
 {
     pugi::xml_attribute a = ANode.attribute(AName);
@@ -119,6 +109,17 @@ bool IsNoteControl(const pugi::xml_node& AControl)
 }
 
 } // namespace
+
+std::vector<pugi::xml_node> ControlsBelow(pugi::xml_node ARoot)
+{
+    std::vector<pugi::xml_node> list;
+    ForEachElementBelow(ARoot, [&list](pugi::xml_node n) {
+        if (IsControlElement(n))
+            list.push_back(n);
+    });
+    return list;
+}
+
 
 void RenewControlIDsInXML(QString& AText, int AFirstZOrder)
 {

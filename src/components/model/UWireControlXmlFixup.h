@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <pugixml.hpp>
+#include <vector>
 
 #include "Tavren/UWireTypes.h"
 
@@ -35,6 +36,9 @@ void RemoveRepeatIDsOutsideRepeaterInXML(QString& AText);
 void RemoveRepeatIDsOutsideRepeaterInNode(pugi::xml_node ARoot);
 // True for a repeater item or a control inside one.
 bool IsInRepeaterItem(const pugi::xml_node& AControl);
+// The "control" elements below the node in document order (the node left out), taken before
+// anything changes.
+std::vector<pugi::xml_node> ControlsBelow(pugi::xml_node ARoot);
 // zOrder 0, 1, 2 ... on the element's children, down through groupChildrenDescriptors.
 void RenumberZOrdersInXML(pugi::xml_node AElement);
 // Every content panel below keeps only its selected item (then at index 0).
