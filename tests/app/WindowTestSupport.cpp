@@ -242,6 +242,7 @@ void MainWindowTest::SetUp()
     worker->PageWorkerShellFrameFillColor = defaults.PageWorkerShellFrameFillColor;
     worker->PageWorkerShellFrameStrokeColor = defaults.PageWorkerShellFrameStrokeColor;
     worker->MultiComAdjustBoundMode = defaults.MultiComAdjustBoundMode;
+    worker->IsSelectComIntersect = defaults.IsSelectComIntersect;
     // The modal note on entering a repeater's cells would stop a test that enters one.
     worker->IsPromptWhenRepeaterEdited = false;
     // A run's zoom and markup choices are kept for the next run: each window's first run
