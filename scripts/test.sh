@@ -26,10 +26,19 @@ export QT_QPA_PLATFORM=offscreen
 export GTEST_REPEAT=2 GTEST_SHUFFLE=1
 
 cd "$BUILD"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+# On a failure the log's tail says which test failed, where, and with which shuffle seed,
+# however long the failing suite's own output was.
+summarize_failures() {
+  local log="$BUILD/Testing/Temporary/LastTest.log"
+  [ -f "$log" ] || return 0
+  echo "==== failures (from $log) ===="
+  grep -a -E "Randomizing tests' orders|^Repeating all tests|\[  FAILED  \]|: Failure$|^Expected|^  Actual|Which is:|Value of:|^ *Expected:|Segmentation|Aborted|terminate called|Subprocess|Exception|Timeout" "$log" \
+    | grep -a -v "^\[  FAILED  \] *0 tests" | tail -n 120
+}
+ctest --output-on-failure --parallel "$(nproc)" "$@" || { rc=$?; summarize_failures; exit $rc; }
 
 # Once more with a decimal-comma locale: numbers in files and requests must not follow it.
 if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   echo "Running the suites again under LC_ALL=de_DE.UTF-8"
-  LC_ALL=de_DE.UTF-8 ctest --output-on-failure --parallel "$(nproc)" "$@"
+  LC_ALL=de_DE.UTF-8 ctest --output-on-failure --parallel "$(nproc)" "$@" || { rc=$?; summarize_failures; exit $rc; }
 fi

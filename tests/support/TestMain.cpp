@@ -74,11 +74,23 @@ void WatchForForgottenDialogs()
     watch->start(1000);
 }
 
+// The offscreen platform warns on every window it cannot raise or size by hints; those
+// thousands of lines would bury a failing test's own output in the CI log.
+QtMessageHandler PreviousHandler = nullptr;
+void DropPlatformNoise(QtMsgType AType, const QMessageLogContext& AContext, const QString& AText)
+{
+    if (AType == QtWarningMsg && AText.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (PreviousHandler)
+        PreviousHandler(AType, AContext, AText);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     PrepareSandbox();
+    PreviousHandler = qInstallMessageHandler(DropPlatformNoise);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Tests must never read or write the real user's data folders.
