@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "components/model/UWireComModels.h"
 #include "components/model/UWorkerInterface.h"
 
 class BenchLayer : public IPageWorkerLayer {
@@ -33,6 +35,15 @@ inline void PrepareBenchProcess()
     QStandardPaths::setTestModeEnabled(true);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// After the application object: the options and the wireframe component catalogue that
+// every kind reads its defaults from.
+inline void LoadWireframeCatalogue()
+{
+    GetAppOption();
+    TWireComModelManager::Instance().Init(TWireComponentSkinType::WcWireframe);
+    TWireComModelManager::Instance().Load();
 }
 
 // The median of a few timed runs, in milliseconds.

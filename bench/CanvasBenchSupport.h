@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <memory>
 
+#include "BenchSupport.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
@@ -104,9 +105,7 @@ struct TCanvas {
 // After the application object: the options, the component catalogue and the plain kind.
 inline void PrepareCanvasBench()
 {
-    GetAppOption();
-    TWireComModelManager::Instance().Init(TWireComponentSkinType::WcWireframe);
-    TWireComModelManager::Instance().Load();
+    LoadWireframeCatalogue();
     TWireFactory::RegisterComponentClass<TBenchRect>(QStringLiteral("BenchRect"));
 }
 } // namespace benchcanvas

@@ -139,9 +139,7 @@ int main(int argc, char** argv)
     // a throwaway folder rather than the user's own.
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
-    GetAppOption();
-    TWireComModelManager::Instance().Init(TWireComponentSkinType::WcWireframe);
-    TWireComModelManager::Instance().Load();
+    LoadWireframeCatalogue();
     TWireFactory::RegisterComponentClass<TWireComponent>(QStringLiteral("HotSpot"));
 
     Page(); // made once, outside every timing

@@ -210,9 +210,7 @@ int main(int argc, char** argv)
 {
     PrepareBenchProcess();
     QGuiApplication app(argc, argv);
-    GetAppOption();
-    TWireComModelManager::Instance().Init(TWireComponentSkinType::WcWireframe);
-    TWireComModelManager::Instance().Load();
+    LoadWireframeCatalogue();
     RegisterWireKinds();
 
     for (const TDataCase& c : Cases()) {

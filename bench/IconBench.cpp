@@ -140,9 +140,7 @@ int main(int argc, char** argv)
 {
     PrepareBenchProcess();
     QApplication app(argc, argv);
-    GetAppOption();
-    TWireComModelManager::Instance().Init(TWireComponentSkinType::WcWireframe);
-    TWireComModelManager::Instance().Load();
+    LoadWireframeCatalogue();
     RegisterIconLibraryLookups();
     TBenchIcons& icons = Icons();
     // The bench's own manager answers the icon components' look-ups.

@@ -145,9 +145,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication app(argc, argv);
-    GetAppOption();
-    TWireComModelManager::Instance().Init(TWireComponentSkinType::WcWireframe);
-    TWireComModelManager::Instance().Load();
+    LoadWireframeCatalogue();
     RegisterWireKinds();
     TWireFactory::RegisterComponentClass<TWireComponent>(kBaseKind);
 

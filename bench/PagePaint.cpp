@@ -98,9 +98,7 @@ int main(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
-    GetAppOption();
-    TWireComModelManager::Instance().Init(TWireComponentSkinType::WcWireframe);
-    TWireComModelManager::Instance().Load();
+    LoadWireframeCatalogue();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
