@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <pugixml.hpp>
-#include <sstream>
 
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "Tavren/Tavren.AppFolders.h"
@@ -34,21 +33,17 @@ TWireCacheManager::TComCacheFactory& ComFactory()
     return f;
 }
 
-// Writes the bytes under a temporary name and renames them over the file.
+// The cache's folders may not exist yet, and a file that cannot be written is a cache miss
+// next time, not an error for the caller.
 bool WriteFileAtomic(const QString& AFileName, const QByteArray& AData)
 {
     QDir().mkpath(QFileInfo(AFileName).absolutePath());
-    QSaveFile f(AFileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(AData) != AData.size())
+    try {
+        WriteFileAtomically(AFileName, AData);
+        return true;
+    } catch (const ETavrenError&) {
         return false;
-    return f.commit();
-}
-
-QByteArray XmlBytes(const pugi::xml_document& ADoc)
-{
-    std::ostringstream out;
-    ADoc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    return QByteArray::fromStdString(out.str());
+    }
 }
 
 void LogFailure(const QString& AModule, const QString& AMessage)
@@ -564,7 +559,7 @@ void TWireCacheManager::Save()
         for (const QString& id : FOrder)
             if (auto it = FDictImage.constFind(id); it != FDictImage.cend())
                 (*it)->WriteToXml(root.append_child("page"));
-        if (!WriteFileAtomic(QDir(FFolder).filePath(QStringLiteral("Index.xml")), XmlBytes(doc)))
+        if (!WriteFileAtomic(QDir(FFolder).filePath(QStringLiteral("Index.xml")), SaveXmlToBytes(doc)))
             throw Exception(QStringLiteral("Cannot write the cache index."));
     } catch (const std::exception& e) {
         LogFailure(QStringLiteral("TWirePageCache.Save"), ExceptionMessage(e));
@@ -642,7 +637,7 @@ bool TWireCacheManager::AddCache(TWirePageCache* APageCache)
         pugi::xml_document doc;
         APageCache->WriteToXml(doc.append_child("page"));
         const QString description = APageCache->DescriptionFileName();
-        if (!WriteFileAtomic(description, XmlBytes(doc)))
+        if (!WriteFileAtomic(description, SaveXmlToBytes(doc)))
             QFile::remove(description);
         auto entry = std::make_shared<TWirePageCacheQueryParameter>(APageCache->PageID);
         entry->Key = APageCache->Key;
