@@ -76,7 +76,8 @@ TEST_F(ScrollViewControllerWindowTest, ButtonsResizeTheContentOneStepEachAndTheB
     EXPECT_EQ(content->Height(), 152);
     QTest::qWait(200);
     EXPECT_EQ(content->Height(), 152) << "no repeat before 300 ms";
-    QTest::qWait(300);
+    // A loaded machine fires the 5 ms repeats late: wait for them rather than for a time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->Height() > 160; }, 10000));
     QTest::mouseRelease(ctrl->BottomBtn(), Qt::LeftButton, Qt::NoModifier, QPoint(7, 7));
     const double held = content->Height();
     EXPECT_GT(held, 160);

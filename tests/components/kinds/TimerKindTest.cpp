@@ -99,7 +99,7 @@ TEST_F(TimerKindFixture, FollowsItsLinkAfterTheIntervalInsteadOfTheInteraction)
     // The interval was taken at the arming: changing it now changes nothing.
     SetInterval(timer, 5000);
     EXPECT_EQ(timer->ArmedInterval(), 100);
-    QTRY_COMPARE_WITH_TIMEOUT(Followed.size(), 1, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Followed.size() == 1; }, 3000));
     EXPECT_EQ(Followed.front(), timer->Links()->Item(0));
     EXPECT_FALSE(timer->IsArmed());
     EXPECT_TRUE(label->IsShow());
@@ -134,7 +134,7 @@ TEST_F(TimerKindFixture, ZeroIntervalFiresAtOnceAndNoTargetDoesNothing)
     StartAtLoad(idle);
     EXPECT_TRUE(idle->IsArmed());
     EXPECT_EQ(idle->TriggerEventType(), QStringLiteral("atLoad"));
-    QTRY_VERIFY_WITH_TIMEOUT(!idle->IsArmed(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !idle->IsArmed(); }, 3000));
     EXPECT_EQ(Followed.size(), 1);
 
     // Removal from the page disarms.
