@@ -467,21 +467,30 @@ public:
     std::string Session;
 };
 
-TEST_F(HtmlPackageExport, PlaysInABrowser)
+// The package unpacked into a folder and opened in the browser; AWhy says why not when the
+// browser cannot start.
+bool ExportAndOpen(TProjectManager* AManager, TExportHtmlParams AParams, TBrowser& ABrowser, QString& AWhy)
 {
-    Params.HtmlOptions.IsCompressZip = false;
+    AParams.HtmlOptions.IsCompressZip = false;
     TWireExportHtmlResource resource;
     QString result;
-    resource.ExportSource(Manager.get(), Params, result);
-    const QString index = QDir(Params.HtmlOptions.TargetFloder).filePath("Demo Shop/index.html");
-    ASSERT_TRUE(QFileInfo::exists(index));
+    resource.ExportSource(AManager, AParams, result);
+    const QString index = QDir(AParams.HtmlOptions.TargetFloder).filePath("Demo Shop/index.html");
+    EXPECT_TRUE(QFileInfo::exists(index));
+    if (!ABrowser.Start(AWhy))
+        return false;
+    ABrowser.Call("POST", "/url", {{"url", "file://" + index.toStdString()}});
+    EXPECT_TRUE(ABrowser.WaitFor("return document.body.getAttribute('data-ready')", "true"));
+    return true;
+}
 
+TEST_F(HtmlPackageExport, PlaysInABrowser)
+{
     TBrowser browser;
     QString why;
-    if (!browser.Start(why))
+    if (!ExportAndOpen(Manager.get(), Params, browser, why))
         GTEST_SKIP() << "No browser test: " << why.toStdString();
-    browser.Call("POST", "/url", {{"url", "file://" + index.toStdString()}});
-    ASSERT_TRUE(browser.WaitFor("return document.body.getAttribute('data-ready')", "true"));
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(browser.Script("return document.body.getAttribute('data-config')"), "ok");
     EXPECT_EQ(browser.Script("return document.body.getAttribute('data-page')"), fx::Home.toStdString());
     EXPECT_EQ(browser.Script("return String(document.querySelectorAll('#tree li').length > 0)"), "true");
@@ -739,20 +748,12 @@ TEST_F(HtmlPackageCommands, PopupsStackPanelsScrollsHoverRemarksAndCommentsTrave
 
 TEST_F(HtmlPackageCommands, PlaysHoverPopupStackScrollRemarksAndCommentsInABrowser)
 {
-    Params.HtmlOptions.IsCompressZip = false;
     Params.HtmlOptions.RunCfg.DisplayMarkupCom = true;
-    TWireExportHtmlResource resource;
-    QString result;
-    resource.ExportSource(Manager.get(), Params, result);
-    const QString index = QDir(Params.HtmlOptions.TargetFloder).filePath("Demo Shop/index.html");
-    ASSERT_TRUE(QFileInfo::exists(index));
-
     TBrowser browser;
     QString why;
-    if (!browser.Start(why))
+    if (!ExportAndOpen(Manager.get(), Params, browser, why))
         GTEST_SKIP() << "No browser test: " << why.toStdString();
-    browser.Call("POST", "/url", {{"url", "file://" + index.toStdString()}});
-    ASSERT_TRUE(browser.WaitFor("return document.body.getAttribute('data-ready')", "true"));
+    ASSERT_FALSE(HasFailure());
     const auto attr = [](const QString& ASelector, const char* AName) {
         return "var e=document.querySelector('" + ASelector.toStdString() + "');return e?String(e.getAttribute('"
             + AName + "')):'missing'";
@@ -791,6 +792,11 @@ TEST_F(HtmlPackageCommands, PlaysHoverPopupStackScrollRemarksAndCommentsInABrows
                                 "true"));
     browser.Screenshot("html-package-popup.png");
     browser.Click(entry(kPopupButton));
+    EXPECT_TRUE(browser.WaitFor(attr(popup, "data-visible"), "false"));
+    // A click outside its content closes it too.
+    browser.Click(entry(kPopupButton));
+    EXPECT_TRUE(browser.WaitFor(attr(popup, "data-visible"), "true"));
+    browser.Click("#page-title");
     EXPECT_TRUE(browser.WaitFor(attr(popup, "data-visible"), "false"));
 
     // Remarks: the panel opens with the page's remark and the component's, flagged on the page.

@@ -549,19 +549,33 @@
   Popup.prototype.hook = function () {
     if (this.hooked) return;
     this.hooked = true;
-    stage.addEventListener('mousedown', this.onDown, true);
+    document.addEventListener('mousedown', this.onDown, true);
   };
   Popup.prototype.unhook = function () {
     if (!this.hooked) return;
     this.hooked = false;
-    stage.removeEventListener('mousedown', this.onDown, true);
+    document.removeEventListener('mousedown', this.onDown, true);
+  };
+
+  // Whether the point of the page lies on a component whose click acts on the pop-up: that
+  // click runs its own command on it (a toggle closes it).
+  Popup.prototype.onTrigger = function (x, y) {
+    var id = this.id;
+    return (this.page.data.entries || []).some(function (entry) {
+      var b = entry.bounds || entry;
+      if (x < b.x || x >= b.x + b.w || y < b.y || y >= b.y + b.h) return false;
+      return (entry.events || []).some(function (ev) {
+        return ev.type === 'atClick' && (ev.behaviours || []).some(function (bh) {
+          return (bh.targets || []).some(function (t) { return t.target === id; });
+        });
+      });
+    });
   };
 
   Popup.prototype.clicked = function (e) {
     if (!this.shown) return;
-    // The component that opened it runs its own command on it (a toggle closes it).
-    var hot = e.target && e.target.closest ? e.target.closest('.hot') : null;
-    if (hot && hot.getAttribute('data-com') === this.sourceCom) return;
+    var sr = stage.getBoundingClientRect();
+    if (this.onTrigger(e.clientX - sr.left, e.clientY - sr.top)) return;
     var mode = this.info.close;
     if (mode === 2) { this.close(null); return; }
     if (mode === 1) {

@@ -442,21 +442,17 @@ void DrawContainerState(TWireComponent* ACom, const TInteractiveCommand& AComman
         return;
     }
     const int index = IntParam(ACommand, QStringLiteral("SelecedIndex"), -1);
-    if (auto* stack = qobject_cast<TWireStackPanel*>(ACom)) {
-        if (index < 0 || index >= stack->ItemCount())
+    const auto drawItem = [&](int ACount, int AOld, const std::function<void(int)>& ASelect) {
+        if (index < 0 || index >= ACount)
             return;
-        const int old = stack->ItemIndex();
-        stack->SetItemIndex(index);
+        ASelect(index);
         ADraw();
-        stack->SetItemIndex(old);
-    } else if (auto* content = dynamic_cast<IInteractiveContentPanel*>(ACom)) {
-        if (index < 0 || index >= content->ItemCount())
-            return;
-        const int old = content->SelectedIndex();
-        content->SetSelectedIndex(index);
-        ADraw();
-        content->SetSelectedIndex(old);
-    }
+        ASelect(AOld);
+    };
+    if (auto* stack = qobject_cast<TWireStackPanel*>(ACom))
+        drawItem(stack->ItemCount(), stack->ItemIndex(), [stack](int i) { stack->SetItemIndex(i); });
+    else if (auto* content = dynamic_cast<IInteractiveContentPanel*>(ACom))
+        drawItem(content->ItemCount(), content->SelectedIndex(), [content](int i) { content->SetSelectedIndex(i); });
 }
 
 // The page's own remark, as the page's document holds it.
