@@ -182,8 +182,11 @@
       var h = host(entry);
       var hot = hotArea(h.root, entry, 'entry', h.ox, h.oy);
       (entry.events || []).forEach(function (ev) {
-        var name = interactionEventName(ev.type);
-        if (name) hot.addEventListener(name, function (e) { e.preventDefault(); runEvent(page, ev, entry); });
+        // "atMouseHovered" runs on entering and again on leaving (a hover panel's toggle).
+        var names = ev.type === 'atMouseHovered' ? ['mouseenter', 'mouseleave'] : [interactionEventName(ev.type)];
+        names.forEach(function (name) {
+          if (name) hot.addEventListener(name, function (e) { e.preventDefault(); runEvent(page, ev, entry); });
+        });
       });
     });
     (data.remarks || []).forEach(function (remark, i) {
