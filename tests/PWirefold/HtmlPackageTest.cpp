@@ -26,6 +26,7 @@
 #include "components/kinds/UWirePopupPanels.h"
 #include "components/kinds/UWireScrollView.h"
 #include "components/kinds/UWireStackPanels.h"
+#include "components/model/UWireRootGroup.h"
 #include "support/EnglishTexts.h"
 #include "support/TestSupport.h"
 
@@ -575,7 +576,6 @@ TCommandsPage MakeCommandsPage()
     if (!stack)
         return p;
     stack->SetItemCount(2);
-    stack->SetItemIndex(0);
     auto* item = qobject_cast<TWireScrollView*>(stack->GetItem(1));
     EXPECT_NE(item, nullptr);
     if (item && item->ContentPanelChild())
@@ -618,7 +618,7 @@ TCommandsPage MakeCommandsPage()
                            + EventXml("atMouseLeave", kHoverTarget, "Change Visibility", IntParam("Value", 0))))
         + ExportCtl(kHoverTarget, "Shape", 20, 80, 100, 40, 51)
         + ExportCtl(kStackButton, "Shape", 20, 140, 100, 40, 52, QString(),
-                    EntryXml(EventXml("atClick", p.Stack, "Switch Stack Panel", IntParam("SelecedIndex", 1))))
+                    EntryXml(EventXml("atClick", p.Stack, "Switch Stack Panel", IntParam("SelecedIndex", 0))))
         + ExportCtl(kPopupButton, "Shape", 20, 200, 100, 40, 53, QString(),
                     EntryXml(EventXml("atClick", p.Popup, "Popup State Change", IntParam("Value", 2))))
         + ExportCtl(kScrollButton, "Shape", 20, 260, 100, 40, 54, QString(),
@@ -695,15 +695,17 @@ TEST_F(HtmlPackageCommands, PopupsStackPanelsScrollsHoverRemarksAndCommentsTrave
         }
     EXPECT_FALSE(LayerOf(home, kHoverTarget).isEmpty());
 
-    // The stack panel: its picture shows the first item, the command's picture the second.
+    // The stack panel: its picture shows the item on top as loaded (the second, holding the
+    // shape), the command's picture the first, empty one.
     const QJsonObject stackLayer = LayerOf(home, Page.Stack);
     ASSERT_FALSE(stackLayer.isEmpty());
-    const QJsonObject toSecond = CommandOf(home, kStackButton);
-    ASSERT_TRUE(toSecond.contains("state"));
-    const QJsonValue second = home["states"][QString::number(toSecond["state"].toInt())];
+    const QJsonObject toFirst = CommandOf(home, kStackButton);
+    ASSERT_TRUE(toFirst.contains("state"));
+    const QJsonValue second = home["states"][QString::number(toFirst["state"].toInt())];
     ASSERT_TRUE(second.isObject());
-    EXPECT_GT(Ink(picture(second), QRect(12, 12, 56, 36)), Ink(picture(stackLayer), QRect(12, 12, 56, 36)))
-        << "the second item's shape shows after the switch";
+    const QRect shape(8, 8, 64, 44);
+    EXPECT_GT(Ink(picture(stackLayer), shape), 0);
+    EXPECT_EQ(Ink(picture(second), shape), 0) << "the first item shows after the switch";
     EXPECT_EQ(rectOf(second), rectOf(stackLayer));
 
     // The scroll view: at the bottom its far shape shows, at the top it does not.
@@ -714,7 +716,9 @@ TEST_F(HtmlPackageCommands, PopupsStackPanelsScrollsHoverRemarksAndCommentsTrave
     const QJsonValue bottom = home["states"][QString::number(toBottom["state"].toInt())];
     ASSERT_TRUE(bottom.isObject());
     const QImage top = picture(viewLayer), scrolled = picture(bottom);
-    EXPECT_GT(DifferingShare(top, scrolled, 16), 0.02);
+    const QRect inside = top.rect().adjusted(3, 3, -3, -3);
+    EXPECT_EQ(Ink(top, inside), 0);
+    EXPECT_GT(Ink(scrolled, inside), 0);
     EXPECT_EQ(rectOf(bottom), rectOf(viewLayer));
 
     // The pop-up: its content is a picture of its own, absent from the page picture, with

@@ -33,6 +33,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "components/kinds/UWirePopupPanels.h"
+#include "components/kinds/UWireScrollView.h"
 #include "components/kinds/UWireStackPanels.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireInteractiveTargets.h"
@@ -435,10 +436,16 @@ void DrawContainerState(TWireComponent* ACom, const TInteractiveCommand& AComman
         case 2: pos = range; break;
         default: break;
         }
-        const float old = view->VertPosition();
-        view->SetVertPosition(float(pos));
+        // The view scrolls its content panel only while a preview runs: the panel is moved
+        // for the drawing instead.
+        auto* scrollView = qobject_cast<TWireScrollView*>(ACom);
+        QGraphicsItem* panel = scrollView ? scrollView->ContentPanelChild() : nullptr;
+        if (!panel)
+            return;
+        const QPointF old = panel->pos();
+        panel->setPos(old.x(), -pos);
         ADraw();
-        view->SetVertPosition(old);
+        panel->setPos(old);
         return;
     }
     const int index = IntParam(ACommand, QStringLiteral("SelecedIndex"), -1);
