@@ -22,6 +22,11 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "PWirefold/Export/UWireExportHtml.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
+#include "components/kinds/UWirePopupPanels.h"
+#include "components/kinds/UWireScrollView.h"
+#include "components/kinds/UWireStackPanels.h"
+#include "components/model/UWireRootGroup.h"
 #include "support/EnglishTexts.h"
 #include "support/TestSupport.h"
 
@@ -208,8 +213,9 @@ protected:
         ProjectPath = Folder.file("Demo Shop.wf");
         QFile f(ProjectPath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(ExportFixtureArchive());
+        f.write(Archive());
         f.close();
+        ASSERT_FALSE(HasFatalFailure());
         Manager = std::make_unique<TProjectManager>();
         ASSERT_TRUE(Manager->OpenProject(nullptr, nullptr, ProjectPath, false));
         Params.HtmlOptions.TargetFloder = Folder.file("out");
@@ -219,6 +225,15 @@ protected:
         Params.HtmlOptions.RunCfg.ShellOS = QStringLiteral("iPhone");
     }
     void TearDown() override { TWireExportHtmlResource::SetTemplatePath(QString()); }
+    virtual QByteArray Archive() { return ExportFixtureArchive(); }
+
+    // The data of the exported package's pages ("app/pages/index.js").
+    static QJsonObject PagesOf(TZipArchive& AZip)
+    {
+        const QByteArray index = AZip.Read("app/pages/index.js");
+        EXPECT_TRUE(index.startsWith("window.wfPages=") && index.endsWith(";\n"));
+        return QJsonDocument::fromJson(index.mid(15, index.size() - 17)).object();
+    }
 
     QByteArray Export()
     {
@@ -413,6 +428,21 @@ public:
         const std::string id = el.begin().value().get<std::string>();
         Call("POST", "/element/" + id + "/click");
     }
+    // The pointer moved onto the element's centre, or to a point of the window.
+    void Hover(const std::string& ASelector)
+    {
+        const nlohmann::json el = Call("POST", "/element", {{"using", "css selector"}, {"value", ASelector}});
+        ASSERT_TRUE(el.is_object() && !el.empty()) << ASelector;
+        PointerTo({{"element-6066-11e4-a52e-4f735466cecf", el.begin().value().get<std::string>()}}, 0, 0);
+    }
+    void MoveTo(int AX, int AY) { PointerTo("viewport", AX, AY); }
+    void PointerTo(const nlohmann::json& AOrigin, int AX, int AY)
+    {
+        const nlohmann::json move = {{"type", "pointerMove"}, {"duration", 0}, {"origin", AOrigin}, {"x", AX}, {"y", AY}};
+        Call("POST", "/actions",
+             {{"actions",
+               {{{"type", "pointer"}, {"id", "mouse"}, {"parameters", {{"pointerType", "mouse"}}}, {"actions", {move}}}}}});
+    }
     // Saved beside the build as a test artefact.
     void Screenshot(const char* AName)
     {
@@ -438,21 +468,30 @@ public:
     std::string Session;
 };
 
-TEST_F(HtmlPackageExport, PlaysInABrowser)
+// The package unpacked into a folder and opened in the browser; AWhy says why not when the
+// browser cannot start.
+bool ExportAndOpen(TProjectManager* AManager, TExportHtmlParams AParams, TBrowser& ABrowser, QString& AWhy)
 {
-    Params.HtmlOptions.IsCompressZip = false;
+    AParams.HtmlOptions.IsCompressZip = false;
     TWireExportHtmlResource resource;
     QString result;
-    resource.ExportSource(Manager.get(), Params, result);
-    const QString index = QDir(Params.HtmlOptions.TargetFloder).filePath("Demo Shop/index.html");
-    ASSERT_TRUE(QFileInfo::exists(index));
+    resource.ExportSource(AManager, AParams, result);
+    const QString index = QDir(AParams.HtmlOptions.TargetFloder).filePath("Demo Shop/index.html");
+    EXPECT_TRUE(QFileInfo::exists(index));
+    if (!ABrowser.Start(AWhy))
+        return false;
+    ABrowser.Call("POST", "/url", {{"url", "file://" + index.toStdString()}});
+    EXPECT_TRUE(ABrowser.WaitFor("return document.body.getAttribute('data-ready')", "true"));
+    return true;
+}
 
+TEST_F(HtmlPackageExport, PlaysInABrowser)
+{
     TBrowser browser;
     QString why;
-    if (!browser.Start(why))
+    if (!ExportAndOpen(Manager.get(), Params, browser, why))
         GTEST_SKIP() << "No browser test: " << why.toStdString();
-    browser.Call("POST", "/url", {{"url", "file://" + index.toStdString()}});
-    ASSERT_TRUE(browser.WaitFor("return document.body.getAttribute('data-ready')", "true"));
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(browser.Script("return document.body.getAttribute('data-config')"), "ok");
     EXPECT_EQ(browser.Script("return document.body.getAttribute('data-page')"), fx::Home.toStdString());
     EXPECT_EQ(browser.Script("return String(document.querySelectorAll('#tree li').length > 0)"), "true");
@@ -483,6 +522,303 @@ TEST_F(HtmlPackageExport, PlaysInABrowser)
     browser.Click(".hot.link[data-com=\"" + kLinkButton.toStdString() + "\"]");
     EXPECT_TRUE(browser.WaitFor("return document.body.getAttribute('data-page')", fx::Cart.toStdString()));
     browser.Screenshot("html-package-linked.png");
+}
+
+// ---- hover, pop-up, stack panel, scroll, remarks and comments ----
+
+const QString kHoverButton = QStringLiteral("C0000000-0000-4000-8000-0000000000B1");
+const QString kHoverTarget = QStringLiteral("C0000000-0000-4000-8000-0000000000B2");
+const QString kStackButton = QStringLiteral("C0000000-0000-4000-8000-0000000000B3");
+const QString kPopupButton = QStringLiteral("C0000000-0000-4000-8000-0000000000B4");
+const QString kScrollButton = QStringLiteral("C0000000-0000-4000-8000-0000000000B5");
+const QString kPageRemark = QStringLiteral("Checkout: card & cash");
+
+QString EventXml(const char* AEvent, const QString& ATarget, const QString& ACommand, const QString& AParams)
+{
+    return QStringLiteral(R"X(<event eventType="%1" isChecked="True">
+    <behaviour title="" isChecked="True" isWait="False" isLoop="False" execMode="emParallel">
+      <target targetID="%2" isChecked="True" isAutoRecovery="False" isLoop="False" execMode="emSequence">
+        <command name="%3" isChecked="True" descrition="">%4</command>
+      </target>
+    </behaviour></event>)X")
+        .arg(QLatin1String(AEvent), ATarget, ACommand, AParams);
+}
+
+QString EntryXml(const QString& AEvents)
+{
+    return QStringLiteral(R"X(<interactiveData><entry title=""><area shape="0" alt="" coords="(0,0,100,40)"/>
+  <events title="">%1</events></entry></interactiveData>)X")
+        .arg(AEvents);
+}
+
+QString IntParam(const char* AName, int AValue)
+{
+    return QStringLiteral(R"(<param name="%1" value="%2" varType="3" description=""/>)").arg(QLatin1String(AName)).arg(AValue);
+}
+
+// The page the commands act on, made by the editor's own kinds: a stack panel whose second
+// item holds a shape, a pop-up with a shape, a scroll view with a shape far below, a
+// remarked shape and a comment; and the buttons of the commands.
+struct TCommandsPage {
+    QString Controls, Stack, Popup, View, Remarked, Comment;
+};
+
+TCommandsPage MakeCommandsPage()
+{
+    TCommandsPage p;
+    TExportFixture f(TWirePlatform::WtMobile, QSize(375, 667));
+    TWirePage* page = f.AddPage(QStringLiteral("Made"), QString(), 375, 667);
+    EXPECT_TRUE(f.Worker->LoadPage(page, false, false));
+    TWireGroup* root = f.Worker->GetRootGroup();
+
+    auto* stack = qobject_cast<TWireStackPanel*>(root->CreateNewCom("StackPanel", QPointF(200, 20), false, QString()));
+    EXPECT_NE(stack, nullptr);
+    if (!stack)
+        return p;
+    stack->SetItemCount(2);
+    auto* item = qobject_cast<TWireScrollView*>(stack->GetItem(1));
+    EXPECT_NE(item, nullptr);
+    if (item && item->ContentPanelChild())
+        if (TWireComponent* s = item->ContentPanelChild()->CreateNewCom("Shape", QPointF(10, 10), false, QString()))
+            s->SetSize(QSizeF(60, 40));
+
+    auto* popup = qobject_cast<TWirePopupPanelBase*>(root->CreateNewCom("PopupPanel", QPointF(20, 560), false, QString()));
+    EXPECT_NE(popup, nullptr);
+    if (auto* content = popup ? qobject_cast<TWireGroup*>(popup->Content()) : nullptr) {
+        content->SetIsForceCreateChild(true);
+        if (TWireComponent* s = content->CreateNewCom("Shape", QPointF(0, 0), false, QString()))
+            s->SetSize(QSizeF(100, 60));
+        content->SetIsForceCreateChild(false);
+    }
+
+    auto* view = qobject_cast<TWireScrollView*>(root->CreateNewCom("ScrollView", QPointF(200, 300), false, QString()));
+    EXPECT_NE(view, nullptr);
+    if (view) {
+        view->SetSize(QSizeF(150, 100));
+        if (TWireComponent* s = view->ContentPanelChild()->CreateNewCom("Shape", QPointF(10, 250), false, QString()))
+            s->SetSize(QSizeF(80, 60));
+    }
+    TWireComponent* remarked = root->CreateNewCom("Shape", QPointF(200, 450), false, QString());
+    remarked->SetSize(QSizeF(60, 30));
+    remarked->SetRemarkText(QStringLiteral("Pays by <card>"));
+    TWireComponent* comment = root->CreateNewCom("Shape", QPointF(280, 450), false, QString());
+    comment->SetSize(QSizeF(60, 30));
+    comment->SetIsCommentCom(true);
+
+    p.Stack = stack->ID();
+    p.Popup = popup ? popup->ID() : QString();
+    p.View = view ? view->ID() : QString();
+    p.Remarked = remarked->ID();
+    p.Comment = comment->ID();
+    for (TWireComponent* c : root->Items())
+        p.Controls += ComponentXmlText(c);
+    p.Controls +=
+        ExportCtl(kHoverButton, "Shape", 20, 20, 100, 40, 50, QString(),
+                  EntryXml(EventXml("atMouseEnter", kHoverTarget, "Change Visibility", IntParam("Value", 1))
+                           + EventXml("atMouseLeave", kHoverTarget, "Change Visibility", IntParam("Value", 0))))
+        + ExportCtl(kHoverTarget, "Shape", 20, 80, 100, 40, 51)
+        + ExportCtl(kStackButton, "Shape", 20, 140, 100, 40, 52, QString(),
+                    EntryXml(EventXml("atClick", p.Stack, "Switch Stack Panel", IntParam("SelecedIndex", 0))))
+        + ExportCtl(kPopupButton, "Shape", 20, 200, 100, 40, 53, QString(),
+                    EntryXml(EventXml("atClick", p.Popup, "Popup State Change", IntParam("Value", 2))))
+        + ExportCtl(kScrollButton, "Shape", 20, 260, 100, 40, 54, QString(),
+                    EntryXml(EventXml("atClick", p.View, "Scroll Position", IntParam("ScrollTo", 2))));
+    return p;
+}
+
+class HtmlPackageCommands : public HtmlPackageExport {
+protected:
+    QByteArray Archive() override
+    {
+        Page = MakeCommandsPage();
+        TEntries entries = testsupport::FixtureProjectEntries();
+        for (auto& [name, bytes] : entries)
+            if (name == "WFX/" + fx::Home + ".wfx") {
+                const qsizetype from = bytes.indexOf("<controls");
+                const qsizetype to = bytes.indexOf("</controls>");
+                bytes = bytes.left(from) + "<param><remark>" + UrlEncodeSafe(kPageRemark).toUtf8() + "</remark></param>"
+                    + "<controls>" + Page.Controls.toUtf8() + bytes.mid(to);
+            }
+        return ZipOf(entries);
+    }
+    // The command of the entry of the component, its first event's first command.
+    static QJsonObject CommandOf(const QJsonObject& APage, const QString& ACom)
+    {
+        for (const QJsonValue& e : APage["entries"].toArray())
+            if (e["com"].toString() == ACom)
+                return e["events"][0]["behaviours"][0]["targets"][0]["commands"][0].toObject();
+        return {};
+    }
+    static QJsonObject LayerOf(const QJsonObject& APage, const QString& ACom)
+    {
+        for (const QJsonValue& l : APage["layers"].toArray())
+            if (l["id"].toString() == ACom)
+                return l.toObject();
+        return {};
+    }
+    static int Ink(const QImage& AImage, QRect ARect)
+    {
+        int ink = 0;
+        ARect = ARect.intersected(AImage.rect());
+        for (int y = ARect.top(); y <= ARect.bottom(); ++y)
+            for (int x = ARect.left(); x <= ARect.right(); ++x)
+                if (qAlpha(AImage.pixel(x, y)) > 0 && qGray(AImage.pixel(x, y)) < 200)
+                    ++ink;
+        return ink;
+    }
+    TCommandsPage Page;
+};
+
+TEST_F(HtmlPackageCommands, PopupsStackPanelsScrollsHoverRemarksAndCommentsTravelAsData)
+{
+    const QByteArray package = Export();
+    TZipArchive zip(package, false);
+    const QJsonObject home = PagesOf(zip)[fx::Home].toObject();
+    QImage page;
+    ASSERT_TRUE(page.loadFromData(zip.Read(home["image"].toString())));
+    const QPoint origin(int(-home["imageX"].toDouble()), int(-home["imageY"].toDouble()));
+    const auto picture = [&](const QJsonValue& AInfo) {
+        QImage image;
+        EXPECT_TRUE(image.loadFromData(zip.Read(AInfo["image"].toString()))) << AInfo["image"].toString().toStdString();
+        return image;
+    };
+    const auto rectOf = [](const QJsonValue& AInfo) {
+        return QRectF(AInfo["x"].toDouble(), AInfo["y"].toDouble(), AInfo["w"].toDouble(), AInfo["h"].toDouble()).toRect();
+    };
+
+    // Hover: both events of the entry, in the editor's names.
+    for (const QJsonValue& e : home["entries"].toArray())
+        if (e["com"].toString() == kHoverButton) {
+            ASSERT_EQ(e["events"].toArray().size(), 2);
+            EXPECT_EQ(e["events"][0]["type"].toString(), "atMouseEnter");
+            EXPECT_EQ(e["events"][1]["type"].toString(), "atMouseLeave");
+        }
+    EXPECT_FALSE(LayerOf(home, kHoverTarget).isEmpty());
+
+    // The stack panel: its picture shows the item on top as loaded (the second, holding the
+    // shape), the command's picture the first, empty one.
+    const QJsonObject stackLayer = LayerOf(home, Page.Stack);
+    ASSERT_FALSE(stackLayer.isEmpty());
+    const QJsonObject toFirst = CommandOf(home, kStackButton);
+    ASSERT_TRUE(toFirst.contains("state"));
+    const QJsonValue second = home["states"][QString::number(toFirst["state"].toInt())];
+    ASSERT_TRUE(second.isObject());
+    const QRect shape(8, 8, 64, 44);
+    EXPECT_GT(Ink(picture(stackLayer), shape), 0);
+    EXPECT_EQ(Ink(picture(second), shape), 0) << "the first item shows after the switch";
+    EXPECT_EQ(rectOf(second), rectOf(stackLayer));
+
+    // The scroll view: at the bottom its far shape shows, at the top it does not.
+    const QJsonObject viewLayer = LayerOf(home, Page.View);
+    ASSERT_FALSE(viewLayer.isEmpty());
+    const QJsonObject toBottom = CommandOf(home, kScrollButton);
+    ASSERT_TRUE(toBottom.contains("state"));
+    const QJsonValue bottom = home["states"][QString::number(toBottom["state"].toInt())];
+    ASSERT_TRUE(bottom.isObject());
+    const QImage top = picture(viewLayer), scrolled = picture(bottom);
+    const QRect inside = top.rect().adjusted(3, 3, -3, -3);
+    EXPECT_EQ(Ink(top, inside), 0);
+    EXPECT_GT(Ink(scrolled, inside), 0);
+    EXPECT_EQ(rectOf(bottom), rectOf(viewLayer));
+
+    // The pop-up: its content is a picture of its own, absent from the page picture, with
+    // the settings the player opens it by; the pop-up is no layer.
+    EXPECT_TRUE(LayerOf(home, Page.Popup).isEmpty());
+    EXPECT_EQ(CommandOf(home, kPopupButton)["name"].toString(), "Popup State Change");
+    const QJsonValue popup = home["popups"][Page.Popup];
+    ASSERT_TRUE(popup.isObject());
+    const QImage content = picture(popup);
+    EXPECT_GT(Ink(content, content.rect()), 0);
+    EXPECT_EQ(content.size(), rectOf(popup).size());
+    EXPECT_EQ(Ink(page, rectOf(popup).translated(origin)), 0) << "the closed pop-up is not on the page";
+    for (const char* key : {"left", "top", "dx", "dy", "policy", "ani", "duration", "delay", "close", "background"})
+        EXPECT_TRUE(popup.toObject().contains(key)) << key;
+
+    // Remarks: the page's own and the component's, at its bounds.
+    EXPECT_EQ(home["remark"].toString(), kPageRemark);
+    const QJsonArray remarks = home["remarks"].toArray();
+    ASSERT_EQ(remarks.size(), 1);
+    EXPECT_EQ(remarks[0]["com"].toString(), Page.Remarked);
+    EXPECT_EQ(remarks[0]["text"].toString(), "Pays by <card>");
+    EXPECT_EQ(rectOf(remarks[0]), QRect(200, 450, 60, 30));
+
+    // The comment: a layer marked as one, not in the page picture.
+    const QJsonObject comment = LayerOf(home, Page.Comment);
+    ASSERT_FALSE(comment.isEmpty());
+    EXPECT_TRUE(comment["comment"].toBool());
+    EXPECT_GT(Ink(picture(comment), picture(comment).rect()), 0);
+    EXPECT_EQ(Ink(page, QRect(QPoint(285, 455) + origin, QSize(50, 20))), 0);
+}
+
+TEST_F(HtmlPackageCommands, PlaysHoverPopupStackScrollRemarksAndCommentsInABrowser)
+{
+    Params.HtmlOptions.RunCfg.DisplayMarkupCom = true;
+    TBrowser browser;
+    QString why;
+    if (!ExportAndOpen(Manager.get(), Params, browser, why))
+        GTEST_SKIP() << "No browser test: " << why.toStdString();
+    ASSERT_FALSE(HasFailure());
+    const auto attr = [](const QString& ASelector, const char* AName) {
+        return "var e=document.querySelector('" + ASelector.toStdString() + "');return e?String(e.getAttribute('"
+            + AName + "')):'missing'";
+    };
+    const auto layer = [](const QString& ACom) { return QStringLiteral(".layer[data-com=\"%1\"]").arg(ACom); };
+    const auto entry = [](const QString& ACom) { return QStringLiteral(".hot.entry[data-com=\"%1\"]").arg(ACom).toStdString(); };
+
+    // Hover: entering hides the target, leaving shows it again.
+    EXPECT_EQ(browser.Script(attr(layer(kHoverTarget), "data-visible")), "true");
+    browser.Hover(entry(kHoverButton));
+    EXPECT_TRUE(browser.WaitFor(attr(layer(kHoverTarget), "data-visible"), "false"));
+    browser.MoveTo(5, 5);
+    EXPECT_TRUE(browser.WaitFor(attr(layer(kHoverTarget), "data-visible"), "true"));
+
+    // The stack panel switches to its second item's picture.
+    EXPECT_EQ(browser.Script(attr(layer(Page.Stack), "src")).find("-s"), std::string::npos);
+    browser.Click(entry(kStackButton));
+    EXPECT_TRUE(browser.WaitFor("return String(/-s[0-9]+\\.png$/.test(document.querySelector('" + layer(Page.Stack).toStdString()
+                                    + "').getAttribute('src')))",
+                                "true"));
+
+    // The scroll view shows its bottom.
+    browser.Click(entry(kScrollButton));
+    EXPECT_TRUE(browser.WaitFor("return String(/-s[0-9]+\\.png$/.test(document.querySelector('" + layer(Page.View).toStdString()
+                                    + "').getAttribute('src')))",
+                                "true"));
+
+    // The pop-up opens (its picture loaded and shown), and the same toggle closes it.
+    const QString popup = QStringLiteral(".popup[data-popup=\"%1\"]").arg(Page.Popup);
+    EXPECT_EQ(browser.Script(attr(popup, "data-visible")), "false");
+    browser.Click(entry(kPopupButton));
+    EXPECT_TRUE(browser.WaitFor(attr(popup, "data-visible"), "true"));
+    EXPECT_TRUE(browser.WaitFor("var e=document.querySelector('" + popup.toStdString() + "');"
+                                "var i=e.querySelector('img');return String(getComputedStyle(e).display==='block'"
+                                "&&getComputedStyle(e).opacity==='1'&&i.complete&&i.naturalWidth>0)",
+                                "true"));
+    browser.Screenshot("html-package-popup.png");
+    browser.Click(entry(kPopupButton));
+    EXPECT_TRUE(browser.WaitFor(attr(popup, "data-visible"), "false"));
+    // A click outside its content closes it too.
+    browser.Click(entry(kPopupButton));
+    EXPECT_TRUE(browser.WaitFor(attr(popup, "data-visible"), "true"));
+    browser.Click("#page-title");
+    EXPECT_TRUE(browser.WaitFor(attr(popup, "data-visible"), "false"));
+
+    // Remarks: the panel opens with the page's remark and the component's, flagged on the page.
+    EXPECT_EQ(browser.Script("return document.body.getAttribute('data-remarks')"), "closed");
+    browser.Click("#btn-remarks");
+    EXPECT_EQ(browser.Script("return document.body.getAttribute('data-remarks')"), "open");
+    EXPECT_EQ(browser.Script("return document.getElementById('page-remark').textContent"), kPageRemark.toStdString());
+    EXPECT_EQ(browser.Script("return document.querySelector('#remark-list li').textContent"), "Pays by <card>");
+    EXPECT_EQ(browser.Script("var f=document.querySelector('.remark-flag');return f?getComputedStyle(f).display:'none'"),
+              "block");
+    browser.Screenshot("html-package-remarks.png");
+
+    // Comments: shown as the options say, hidden by the tool bar's button.
+    const std::string commentShown =
+        "return getComputedStyle(document.querySelector('" + layer(Page.Comment).toStdString() + "')).display";
+    EXPECT_EQ(browser.Script(commentShown), "block");
+    browser.Click("#btn-comments");
+    EXPECT_EQ(browser.Script(commentShown), "none");
 }
 
 } // namespace

@@ -94,6 +94,8 @@
     document.getElementById('btn-links').addEventListener('click', function () {
       stage.classList.toggle('show-links');
     });
+    document.getElementById('btn-remarks').addEventListener('click', function () { showRemarks(!remarksOpen); });
+    document.getElementById('btn-comments').addEventListener('click', function () { showComments(!commentsShown); });
   }
   if (config.alwaysShowLinks) stage.classList.add('show-links');
   if (config.hoverShowLinks) stage.classList.add('hover-links');
@@ -116,11 +118,13 @@
     el.style.left = px(x); el.style.top = px(y); el.style.width = px(w); el.style.height = px(h);
   }
 
-  // A component picture with the state that commands change.
-  function Layer(info, root) {
+  // A component picture with the state that commands change. Inside a pop-up it lies in the
+  // pop-up's box, (ox, oy) being the box's corner on the page.
+  function Layer(info, root, ox, oy) {
+    this.ox = ox || 0; this.oy = oy || 0;
     this.info = info;
     this.el = document.createElement('img');
-    this.el.className = 'layer';
+    this.el.className = info.comment ? 'layer comment' : 'layer';
     this.src = info.image;
     this.el.src = info.image;
     this.el.alt = '';
@@ -136,7 +140,7 @@
   }
   Layer.prototype.apply = function () {
     if (this.el.getAttribute('src') !== this.src) this.el.src = this.src;
-    setBox(this.el, this.x, this.y, this.w, this.h);
+    setBox(this.el, this.x - this.ox, this.y - this.oy, this.w, this.h);
     this.el.style.transformOrigin = (this.origin[0] * 100) + '% ' + (this.origin[1] * 100) + '%';
     this.el.style.transform = 'rotate(' + this.angle + 'deg) scale(' + this.sx + ',' + this.sy + ')';
     this.el.style.opacity = this.visible ? this.opacity : 0;
@@ -148,16 +152,26 @@
     var data = pagesData[id];
     var root = document.createElement('div');
     root.className = 'page-layer';
-    var page = { id: id, data: data, layers: {}, root: root };
+    var page = { id: id, data: data, layers: {}, popups: {}, root: root };
     var img = document.createElement('img');
     img.className = 'page-image';
     img.src = data.image;
     img.alt = '';
     setBox(img, data.imageX, data.imageY, data.imageW, data.imageH);
     root.appendChild(img);
-    (data.layers || []).forEach(function (info) { page.layers[info.id] = new Layer(info, root); });
+    Object.keys(data.popups || {}).forEach(function (pid) { page.popups[pid] = new Popup(page, pid, data.popups[pid]); });
+    // Where a part of the page goes: into its pop-up's box, or onto the page.
+    function host(info) {
+      var popup = info.popup && page.popups[info.popup];
+      return popup ? { root: popup.box, ox: popup.info.x, oy: popup.info.y } : { root: root, ox: 0, oy: 0 };
+    }
+    (data.layers || []).forEach(function (info) {
+      var h = host(info);
+      page.layers[info.id] = new Layer(info, h.root, h.ox, h.oy);
+    });
     (data.links || []).forEach(function (link) {
-      var hot = hotArea(root, link, 'link');
+      var h = host(link);
+      var hot = hotArea(h.root, link, 'link', h.ox, h.oy);
       hot.setAttribute('data-target', link.target);
       hot.addEventListener(eventName(link.event), function (e) {
         e.preventDefault();
@@ -165,20 +179,40 @@
       });
     });
     (data.entries || []).forEach(function (entry) {
-      var hot = hotArea(root, entry, 'entry');
+      var h = host(entry);
+      var hot = hotArea(h.root, entry, 'entry', h.ox, h.oy);
       (entry.events || []).forEach(function (ev) {
-        var name = interactionEventName(ev.type);
-        if (name) hot.addEventListener(name, function (e) { e.preventDefault(); runEvent(page, ev); });
+        // "atMouseHovered" runs on entering and again on leaving (a hover panel's toggle).
+        var names = ev.type === 'atMouseHovered' ? ['mouseenter', 'mouseleave'] : [interactionEventName(ev.type)];
+        names.forEach(function (name) {
+          if (name) hot.addEventListener(name, function (e) { e.preventDefault(); runEvent(page, ev, entry); });
+        });
       });
+    });
+    (data.remarks || []).forEach(function (remark, i) {
+      var h = host(remark);
+      var flag = document.createElement('div');
+      flag.className = 'remark-flag';
+      flag.textContent = String(i + 1);
+      flag.title = remark.text;
+      flag.setAttribute('data-com', remark.com);
+      flag.style.left = px(remark.x + remark.w - h.ox - 8);
+      flag.style.top = px(remark.y - h.oy - 8);
+      flag.addEventListener('click', function (e) {
+        e.stopPropagation();
+        showRemarks(true);
+        pickRemark(i);
+      });
+      h.root.appendChild(flag);
     });
     return page;
   }
 
-  function hotArea(root, info, kind) {
+  function hotArea(root, info, kind, ox, oy) {
     var hot = document.createElement('div');
     hot.className = 'hot ' + kind;
     hot.setAttribute('data-com', info.com);
-    setBox(hot, info.x, info.y, info.w, info.h);
+    setBox(hot, info.x - (ox || 0), info.y - (oy || 0), info.w, info.h);
     root.appendChild(hot);
     return hot;
   }
@@ -193,6 +227,8 @@
       case 'atRightClick': return 'contextmenu';
       case 'atDoubleClick': return 'dblclick';
       case 'atLongPress': return 'contextmenu';
+      case 'atMouseEnter': return 'mouseenter';
+      case 'atMouseLeave': return 'mouseleave';
       default: return null;
     }
   }
@@ -229,6 +265,7 @@
 
   function show(id, link) {
     stopRuns();
+    if (current) Object.keys(current.popups).forEach(function (k) { current.popups[k].unhook(); });
     var data = pagesData[id];
     var old = current;
     var page = buildPage(id);
@@ -269,8 +306,9 @@
     if (config.hintLinks) {
       page.root.querySelectorAll('.hot').forEach(function (h) { h.classList.add('flash'); });
     }
+    fillRemarks(page);
     (data.entries || []).forEach(function (entry) {
-      (entry.events || []).forEach(function (ev) { if (ev.type === 'atLoad') runEvent(page, ev); });
+      (entry.events || []).forEach(function (ev) { if (ev.type === 'atLoad') runEvent(page, ev, entry); });
     });
   }
 
@@ -296,7 +334,7 @@
     if (ms > 0) runs.push(setTimeout(fn, ms)); else fn();
   }
 
-  function runEvent(page, ev) {
+  function runEvent(page, ev, entry) {
     // A behaviour that waits starts after the ones before it have finished.
     var groups = [];
     (ev.behaviours || []).forEach(function (b) {
@@ -304,19 +342,21 @@
       groups[groups.length - 1].push(b);
     });
     sequence(groups.map(function (g) {
-      return function (next) { parallel(g.map(function (b) { return behaviourStep(page, b); }), next); };
+      return function (next) { parallel(g.map(function (b) { return behaviourStep(page, b, entry); }), next); };
     }), null);
   }
 
-  function behaviourStep(page, b) {
+  function behaviourStep(page, b, entry) {
     return function (done) {
-      var steps = (b.targets || []).map(function (t) { return targetStep(page, t); });
+      var steps = (b.targets || []).map(function (t) { return targetStep(page, t, entry); });
       (b.sequence ? sequence : parallel)(steps, done);
     };
   }
 
-  function targetStep(page, t) {
+  function targetStep(page, t, entry) {
     return function (done) {
+      var popup = page.popups[t.target];
+      if (popup) { popupStep(popup, t, entry)(done); return; }
       var layer = page.layers[t.target];
       if (!layer) { done(); return; }
       // An auto-recovering target plays its commands backwards on every second run.
@@ -464,8 +504,250 @@
     }
   }
 
+  // ---- pop-ups ----
+
+  // A pop-up's content is a picture in a box of its own that also holds the parts of the
+  // page lying in it; it opens where the pop-up's position rule says, with its animation,
+  // over its background, and closes by the clicks its mode names, as in the editor's preview.
+  function Popup(page, id, info) {
+    this.page = page; this.id = id; this.info = info;
+    this.shown = false; this.sourceCom = null; this.hooked = false;
+    this.bg = document.createElement('div');
+    this.bg.className = 'popup-bg';
+    setBox(this.bg, 0, 0, page.data.pageW, page.data.pageH);
+    this.bg.style.background = info.backgroundColor || 'transparent';
+    this.bg.style.display = 'none';
+    this.box = document.createElement('div');
+    this.box.className = 'popup';
+    this.box.setAttribute('data-popup', id);
+    this.box.setAttribute('data-visible', 'false');
+    this.box.style.display = 'none';
+    setBox(this.box, info.x, info.y, info.w, info.h);
+    var img = document.createElement('img');
+    img.className = 'popup-image';
+    img.src = info.image;
+    img.alt = '';
+    this.box.appendChild(img);
+    page.root.appendChild(this.bg);
+    page.root.appendChild(this.box);
+    var self = this;
+    this.onDown = function (e) { self.clicked(e); };
+  }
+
+  // Where the picture's corner goes: the content's corner by the position rule (beside the
+  // component that opens it, for that rule), plus the picture's own offset.
+  Popup.prototype.place = function (source) {
+    var i = this.info, x = i.left, y = i.top, m = i.margin || 0;
+    if (i.policy === 2 && source) {
+      switch (i.comMode) {
+        case 0: y = source.y - m - i.contentH; break;
+        case 1: y = source.y + source.h + m; break;
+        case 2: x = source.x - m - i.contentW; break;
+        case 3: x = source.x + source.w + m; break;
+      }
+    }
+    return { x: x, y: y };
+  };
+
+  Popup.prototype.hook = function () {
+    if (this.hooked) return;
+    this.hooked = true;
+    document.addEventListener('mousedown', this.onDown, true);
+  };
+  Popup.prototype.unhook = function () {
+    if (!this.hooked) return;
+    this.hooked = false;
+    document.removeEventListener('mousedown', this.onDown, true);
+  };
+
+  // Whether the point of the page lies on a component whose click acts on the pop-up: that
+  // click runs its own command on it (a toggle closes it).
+  Popup.prototype.onTrigger = function (x, y) {
+    var id = this.id;
+    return (this.page.data.entries || []).some(function (entry) {
+      var b = entry.bounds || entry;
+      if (x < b.x || x >= b.x + b.w || y < b.y || y >= b.y + b.h) return false;
+      return (entry.events || []).some(function (ev) {
+        return ev.type === 'atClick' && (ev.behaviours || []).some(function (bh) {
+          return (bh.targets || []).some(function (t) { return t.target === id; });
+        });
+      });
+    });
+  };
+
+  Popup.prototype.clicked = function (e) {
+    if (!this.shown) return;
+    var sr = stage.getBoundingClientRect();
+    if (this.onTrigger(e.clientX - sr.left, e.clientY - sr.top)) return;
+    var mode = this.info.close;
+    if (mode === 2) { this.close(null); return; }
+    if (mode === 1) {
+      var r = this.box.getBoundingClientRect();
+      if (e.clientX < r.left - 1 || e.clientX > r.right + 1 || e.clientY < r.top - 1 || e.clientY > r.bottom + 1)
+        this.close(null);
+    }
+  };
+
+  Popup.prototype.open = function (entry, done) {
+    var i = this.info, box = this.box, bg = this.bg;
+    var duration = Math.max(0, Number(i.duration) || 0), delay = Math.max(0, Number(i.delay) || 0);
+    var pw = this.page.data.pageW, ph = this.page.data.pageH;
+    var at = this.place(entry ? entry.bounds : null);
+    this.shown = true;
+    this.sourceCom = entry ? entry.com : null;
+    box.setAttribute('data-visible', 'true');
+    if (i.background) {
+      bg.style.transition = 'none';
+      bg.style.display = 'block';
+      bg.style.opacity = i.fade && duration ? 0 : 1;
+      void bg.offsetWidth;
+      if (i.fade && duration) bg.style.transition = 'opacity ' + duration + 'ms linear';
+      bg.style.opacity = 1;
+    }
+    var self = this;
+    later(delay, function () {
+      if (!self.shown) { if (done) done(); return; }
+      // The moves start off the page and end at its edge, as the preview's commands do.
+      var from = null, to = at;
+      switch (i.ani) {
+        case 3: from = { x: i.contentX, y: ph }; to = { x: i.contentX, y: ph - i.contentH }; break;
+        case 4: from = { x: i.contentX, y: -i.contentH }; to = { x: i.contentX, y: 0 }; break;
+        case 5: from = { x: pw, y: i.contentY }; to = { x: pw - i.contentW, y: i.contentY }; break;
+        case 6: from = { x: -i.contentW, y: i.contentY }; to = { x: 0, y: i.contentY }; break;
+      }
+      var animated = duration > 0 && i.ani > 0;
+      box.style.transition = 'none';
+      box.style.display = 'block';
+      box.style.opacity = animated && i.ani === 1 ? 0 : 1;
+      box.style.transform = animated && i.ani === 2 ? 'scale(0)' : 'none';
+      box.style.clipPath = !animated ? 'none' : i.ani === 7 ? 'inset(0 0 100% 0)' : i.ani === 8 ? 'inset(0 100% 0 0)' : 'none';
+      var start = animated && from ? from : to;
+      box.style.left = px(start.x + i.dx);
+      box.style.top = px(start.y + i.dy);
+      void box.offsetWidth;
+      if (animated) {
+        box.style.transition = ['left', 'top', 'opacity', 'transform', 'clip-path'].map(function (n) {
+          return n + ' ' + duration + 'ms ease-out';
+        }).join(', ');
+      }
+      box.style.left = px(to.x + i.dx);
+      box.style.top = px(to.y + i.dy);
+      box.style.opacity = 1;
+      box.style.transform = 'none';
+      box.style.clipPath = 'inset(0 0 0 0)';
+      self.hook();
+      later(animated ? duration : 0, function () { if (done) done(); });
+    });
+  };
+
+  Popup.prototype.close = function (done) {
+    var i = this.info, bg = this.bg, box = this.box;
+    var duration = Math.max(0, Number(i.duration) || 0);
+    this.shown = false;
+    this.unhook();
+    box.style.transition = 'none';
+    box.style.display = 'none';
+    box.setAttribute('data-visible', 'false');
+    if (i.background && i.fade && duration && bg.style.display !== 'none') {
+      bg.style.transition = 'opacity ' + duration + 'ms linear';
+      bg.style.opacity = 0;
+      later(duration, function () { bg.style.display = 'none'; if (done) done(); });
+      return;
+    }
+    bg.style.display = 'none';
+    if (done) done();
+  };
+
+  // "Popup State Change" and "Hover": 0 opens, 1 closes, 2 toggles; an auto-recovering
+  // target runs the opposite on every second run.
+  function popupStep(popup, t, entry) {
+    return function (done) {
+      var reverse = false;
+      if (t.recovery) {
+        t.runs = (t.runs || 0) + 1;
+        reverse = t.runs % 2 === 0;
+      }
+      var steps = (t.commands || []).map(function (c) {
+        return function (next) {
+          if (c.name !== 'Popup State Change' && c.name !== 'Hover') { next(); return; }
+          var p = c.params || {};
+          var v = num(p, 'Value');
+          if (reverse) v = v === 0 ? 1 : v === 1 ? 0 : 2;
+          later(num(p, 'Delay'), function () {
+            var open = v === 0 || (v === 2 && !popup.shown);
+            if (open) popup.open(entry, next); else popup.close(next);
+          });
+        };
+      });
+      (t.sequence ? sequence : parallel)(steps, done);
+    };
+  }
+
+  // ---- remarks and comments ----
+
+  var remarksOpen = false;
+  var commentsShown = config.showComments === undefined ? true : !!config.showComments;
+
+  function showRemarks(on) {
+    remarksOpen = !!on;
+    document.getElementById('remarks').hidden = !remarksOpen;
+    stage.classList.toggle('show-remark-flags', remarksOpen || !!config.showRemarkFlag);
+    document.getElementById('btn-remarks').classList.toggle('on', remarksOpen);
+    body.setAttribute('data-remarks', remarksOpen ? 'open' : 'closed');
+  }
+
+  function showComments(on) {
+    commentsShown = !!on;
+    stage.classList.toggle('hide-comments', !commentsShown);
+    document.getElementById('btn-comments').classList.toggle('on', commentsShown);
+    body.setAttribute('data-comments', commentsShown ? 'shown' : 'hidden');
+  }
+
+  function fillRemarks(page) {
+    document.getElementById('page-remark').textContent = page.data.remark || '';
+    var list = document.getElementById('remark-list');
+    while (list.firstChild) list.removeChild(list.firstChild);
+    (page.data.remarks || []).forEach(function (remark, i) {
+      var li = document.createElement('li');
+      li.textContent = remark.text;
+      li.setAttribute('data-com', remark.com);
+      li.addEventListener('click', function () { pickRemark(i); });
+      list.appendChild(li);
+    });
+  }
+
+  function pickRemark(index) {
+    var items = document.querySelectorAll('#remark-list li');
+    items.forEach(function (li, i) { li.classList.toggle('current', i === index); });
+    if (current) current.root.querySelectorAll('.remark-flag').forEach(function (f, i) {
+      f.classList.toggle('current', i === index);
+    });
+    if (items[index] && config.scrollRemarks !== false && items[index].scrollIntoView)
+      items[index].scrollIntoView({ block: 'nearest' });
+  }
+
+  // The remark of the component under the pointer, shown beside it.
+  var tip = document.getElementById('remark-tip');
+  if (config.hoverShowRemarks) {
+    stage.addEventListener('mousemove', function (e) {
+      var r = stage.getBoundingClientRect(), x = e.clientX - r.left, y = e.clientY - r.top, text = '';
+      (current && current.data.remarks || []).forEach(function (m) {
+        if (!m.popup && x >= m.x && x < m.x + m.w && y >= m.y && y < m.y + m.h) text = m.text;
+      });
+      tip.hidden = !text;
+      if (text) {
+        tip.textContent = text;
+        tip.style.left = px(e.clientX + 12);
+        tip.style.top = px(e.clientY + 12);
+      }
+    });
+    stage.addEventListener('mouseleave', function () { tip.hidden = true; });
+  }
+
   // ---- start ----
 
+  showComments(commentsShown);
+  showRemarks(false);
   body.setAttribute('data-pages', String(order.length));
   body.setAttribute('data-config', typeof window.config === 'object' && window.config ? 'ok' : 'missing');
   var wanted = /^#page=([A-Za-z0-9{}_-]+)$/.exec(location.hash);

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <pugixml.hpp>
 #include <cerrno>
 #include <future>
 #include <map>
@@ -28,7 +31,12 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/USysUtils.h"
+#include "components/kinds/UWirePopupPanels.h"
+#include "components/kinds/UWireScrollView.h"
+#include "components/kinds/UWireStackPanels.h"
 #include "components/model/UWireComBase.h"
+#include "components/model/UWireInteractiveTargets.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireInteractiveCommands.h"
@@ -157,13 +165,25 @@ struct TStateCommand {
 bool IsStateCommand(const QString& AName)
 {
     return AName == QLatin1String("Set Text") || AName == QLatin1String("Set Color")
-        || AName == QLatin1String("Set Text Color");
+        || AName == QLatin1String("Set Text Color") || AName == QLatin1String("Switch Stack Panel")
+        || AName == QLatin1String("Scroll Position");
 }
 
-QJsonArray EventsJson(const TInteractiveData& AData, QStringList& ATargets, std::vector<TStateCommand>& AStates)
+// Commands that open or close a pop-up: the pop-up's content travels as a picture of its own
+// that the player places, shows and hides as the pop-up's settings say.
+bool IsPopupCommand(const QString& AName)
+{
+    return AName == QLatin1String("Popup State Change") || AName == QLatin1String("Hover");
+}
+
+QJsonArray EventsJson(const TInteractiveData& AData, QStringList& ATargets, std::vector<TStateCommand>& AStates,
+                      QStringList& APopups)
 {
     QJsonArray events;
     for (const auto& ev : AData.FEventItems.Items) {
+        // An event switched off in the editor does not run in its preview either.
+        if (!ev->FIsChecked)
+            continue;
         QJsonArray behaviours;
         for (const auto& b : ev->FBehaviourItems) {
             QJsonArray targets;
@@ -177,6 +197,8 @@ QJsonArray EventsJson(const TInteractiveData& AData, QStringList& ATargets, std:
                         command.insert("state", int(AStates.size()));
                         AStates.push_back({t->FTargetID, c.get()});
                     }
+                    if (IsPopupCommand(c->FCmdName))
+                        APopups << t->FTargetID;
                     commands.append(command);
                 }
                 targets.append(QJsonObject{{"target", t->FTargetID},
@@ -387,6 +409,130 @@ TExportOptions HtmlPackage::PageOptions()
 
 namespace {
 
+int IntParam(const TInteractiveCommand& ACommand, const QString& AName, int ADefault)
+{
+    try {
+        return int(std::nearbyint(InteractiveNumber(ACommand.GetValue(AName), AName)));
+    } catch (...) {
+        return ADefault;
+    }
+}
+
+// A stack or content panel showing the command's item, or a scroll view at the command's
+// position, drawn by ADraw and then put back. The preview switches without changing the
+// picture when the item is the shown one; the player still needs a picture for it, as it
+// may come back to it from another item. An item that does not exist draws nothing: the
+// preview only warns then.
+void DrawContainerState(TWireComponent* ACom, const TInteractiveCommand& ACommand, const std::function<void()>& ADraw)
+{
+    if (ACommand.FCmdName == QLatin1String("Scroll Position")) {
+        auto* view = dynamic_cast<IInteractiveScrollView*>(ACom);
+        if (!view || !view->CanScrollVert())
+            return;
+        const double range = double(view->ContentHeight()) - double(ACom->Height());
+        double pos = 0;
+        switch (IntParam(ACommand, QStringLiteral("ScrollTo"), 0)) {
+        case 1: pos = std::nearbyint(range / 2); break;
+        case 2: pos = range; break;
+        default: break;
+        }
+        // The view scrolls its content panel only while a preview runs: the panel is moved
+        // for the drawing instead.
+        auto* scrollView = qobject_cast<TWireScrollView*>(ACom);
+        QGraphicsItem* panel = scrollView ? scrollView->ContentPanelChild() : nullptr;
+        if (!panel)
+            return;
+        const QPointF old = panel->pos();
+        panel->setPos(old.x(), -pos);
+        ADraw();
+        panel->setPos(old);
+        return;
+    }
+    const int index = IntParam(ACommand, QStringLiteral("SelecedIndex"), -1);
+    const auto drawItem = [&](int ACount, int AOld, const std::function<void(int)>& ASelect) {
+        if (index < 0 || index >= ACount)
+            return;
+        ASelect(index);
+        ADraw();
+        ASelect(AOld);
+    };
+    if (auto* stack = qobject_cast<TWireStackPanel*>(ACom))
+        drawItem(stack->ItemCount(), stack->ItemIndex(), [stack](int i) { stack->SetItemIndex(i); });
+    else if (auto* content = dynamic_cast<IInteractiveContentPanel*>(ACom))
+        drawItem(content->ItemCount(), content->SelectedIndex(), [content](int i) { content->SetSelectedIndex(i); });
+}
+
+// The page's own remark, as the page's document holds it.
+QString PageRemark(const TPageRenderInput& AInput)
+{
+    if (!AInput.Xml)
+        return QString();
+    const pugi::xml_node param = AInput.Xml->document_element().child("param");
+    return param ? UrlDecodeSafe(ReadXmlChildText(param, "remark")) : QString();
+}
+
+// How the preview opens a pop-up: where its content goes, its animation, its background and
+// which clicks close it. The picture's bounds ABound are where the content is designed; in the
+// preview the content leaves the pop-up for the page, keeping its own position, and then
+// follows the pop-up's position rule ("left"/"top": the content's corner there).
+QJsonObject PopupJson(TWirePopupPanelBase* APopup, TWireComponent* AContent, TWireRootGroup* ARoot, const QRectF& ABound,
+                      const QSizeF& APage, TWirePlatform APlatform)
+{
+    const bool mobile = IsMobilePlatform(APlatform);
+    const double w = AContent->Width(), h = AContent->Height();
+    double x = AContent->X(), y = AContent->Y();
+    const double margin = APopup->PositionMargin()->Value();
+    switch (APopup->PositionPolicy()) {
+    case TPopupPanelPositionPolicy::ppFree:
+        if (mobile && y + h > APage.height())
+            y = std::max(0.0, APage.height() - h);
+        break;
+    case TPopupPanelPositionPolicy::ppScreenFix:
+        switch (APopup->PositionScreenMode()) {
+        case TPopupPositoinScreenMode::psTop: y = margin; break;
+        case TPopupPositoinScreenMode::psCenter:
+            y = std::round(APage.height() - h) / 2;
+            x = std::round(APage.width() - w) / 2;
+            break;
+        case TPopupPositoinScreenMode::psBottom: y = APage.height() - margin - h; break;
+        }
+        break;
+    case TPopupPanelPositionPolicy::ppSourceCom: break;
+    }
+    TPopupPanelAniType_Mobile ani = APopup->AniType_Mobile();
+    if (!mobile)
+        ani = APopup->AniType() == TPopupPanelAniType::dnFade     ? TPopupPanelAniType_Mobile::aniFade
+            : APopup->AniType() == TPopupPanelAniType::dnZoomIn ? TPopupPanelAniType_Mobile::aniZoomIn
+                                                                : TPopupPanelAniType_Mobile::aniNone;
+    const QColor colour = QColor::fromRgba(APopup->GetColor());
+    QJsonObject o = RectJson(ABound);
+    // The picture's corner from the content's own corner (a shadow may reach out of it).
+    const QPointF corner = AContent->mapToItem(ARoot, QPointF(0, 0));
+    o.insert("dx", ABound.x() - corner.x());
+    o.insert("dy", ABound.y() - corner.y());
+    o.insert("left", x);
+    o.insert("top", y);
+    o.insert("contentX", AContent->X());
+    o.insert("contentY", AContent->Y());
+    o.insert("contentW", w);
+    o.insert("contentH", h);
+    o.insert("policy", int(APopup->PositionPolicy()));
+    o.insert("comMode", int(APopup->PositionComMode()));
+    o.insert("margin", margin);
+    o.insert("ani", int(ani));
+    o.insert("duration", APopup->AniDuration()->Value());
+    o.insert("delay", APopup->DelayBeforePopup()->Value());
+    o.insert("background", APopup->IsShowBackground());
+    o.insert("backgroundColor", QStringLiteral("rgba(%1,%2,%3,%4)")
+                                    .arg(colour.red())
+                                    .arg(colour.green())
+                                    .arg(colour.blue())
+                                    .arg(colour.alphaF(), 0, 'f', 3));
+    o.insert("fade", APopup->IsBackgroundFade());
+    o.insert("close", int(APopup->CloseByClickMode()));
+    return o;
+}
+
 // The component drawn after the command, then put back as it was.
 TPageRenderLayer DrawState(TWireComponent* ACom, TWireRootGroup* ARoot, TInteractiveCommand* ACommand, int AState,
                            float AScale)
@@ -394,6 +540,14 @@ TPageRenderLayer DrawState(TWireComponent* ACom, TWireRootGroup* ARoot, TInterac
     TPageRenderLayer layer;
     layer.ComID = ACom->ID();
     layer.State = AState;
+    if (ACommand->FCmdName == QLatin1String("Switch Stack Panel")
+        || ACommand->FCmdName == QLatin1String("Scroll Position")) {
+        DrawContainerState(ACom, *ACommand, [&] {
+            layer.Bound = ValidBoundInRoot(ACom, ARoot);
+            layer.Image = TExportBitmapUtil::SnapBitmap(ACom, AScale);
+        });
+        return layer;
+    }
     const TInteractiveParserFactory make = FindInteractiveCommandParserClass(ACommand->FCmdName);
     if (!make)
         return layer;
@@ -435,12 +589,38 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
         for (size_t i = 0; i < coms.size(); ++i)
             byID.emplace(coms[i].first->ID(), i);
 
-        // Link areas and interactions, in page coordinates.
-        QJsonArray links, entries;
-        QStringList targets;
+        // Pop-ups by their content: what lies inside one is placed, shown and hidden with it.
+        std::map<const QGraphicsItem*, TWirePopupPanelBase*> popupByContent;
+        std::vector<TWirePopupPanelBase*> allPopups;
+        for (const auto& [com, depth] : coms)
+            if (auto* popup = qobject_cast<TWirePopupPanelBase*>(com)) {
+                allPopups.push_back(popup);
+                if (popup->Content())
+                    popupByContent.emplace(popup->Content(), popup);
+            }
+        const auto popupOf = [&](const TWireComponent* ACom) -> TWirePopupPanelBase* {
+            for (const QGraphicsItem* i = ACom ? ACom->parentItem() : nullptr; i && i != root; i = i->parentItem())
+                if (auto it = popupByContent.find(i); it != popupByContent.end())
+                    return it->second;
+            return nullptr;
+        };
+        const auto markPopup = [&](QJsonObject& AObject, const TWireComponent* ACom) {
+            if (TWirePopupPanelBase* popup = popupOf(ACom))
+                AObject.insert("popup", popup->ID());
+        };
+        // A pop-up's content is hidden on the page: shown while its parts are drawn.
+        for (TWirePopupPanelBase* popup : allPopups) {
+            popup->setVisible(true);
+            if (popup->Content())
+                popup->Content()->setVisible(true);
+        }
+
+        // Link areas, interactions and remarks, in page coordinates.
+        QJsonArray links, entries, remarks;
+        QStringList targets, popupTargets;
         std::vector<TStateCommand> states;
         for (const auto& [com, depth] : coms) {
-            if (!com->IsShowInParent())
+            if (!com->IsShowInParent() && !popupOf(com))
                 continue;
             TWireLinks* l = com->Links();
             for (int i = 0; i < l->Count(); ++i) {
@@ -453,6 +633,7 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
                 o.insert("event", int(l->EventType()));
                 o.insert("animate", int(l->Animate()));
                 o.insert("duration", l->AnimateDuration());
+                markPopup(o, com);
                 links.append(o);
             }
             TInteractiveEntries* e = com->InteractiveEntries();
@@ -462,19 +643,37 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
                     continue;
                 QJsonObject o = RectJson(InRoot(com, root, entry->FArea.Coords()));
                 o.insert("com", com->ID());
-                o.insert("events", EventsJson(entry->FData, targets, states));
+                // The component's own bounds: pop-ups open beside the component that opens them.
+                o.insert("bounds", RectJson(InRoot(com, root, com->LocalRect())));
+                o.insert("events", EventsJson(entry->FData, targets, states, popupTargets));
+                markPopup(o, com);
                 entries.append(o);
+            }
+            if (!com->RemarkText().trimmed().isEmpty()) {
+                QJsonObject o = RectJson(InRoot(com, root, com->LocalRect()));
+                o.insert("com", com->ID());
+                o.insert("text", com->RemarkText());
+                markPopup(o, com);
+                remarks.append(o);
             }
         }
 
-        // The targets alone, deepest first, each hidden once drawn so that neither the page
-        // picture nor an enclosing target's picture holds it.
+        // The targets and the comment components alone, deepest first, each hidden once
+        // drawn so that neither the page picture nor an enclosing one holds it. Pop-ups are
+        // no layers: their content is drawn below.
         std::vector<size_t> layerComs;
-        for (const QString& id : targets) {
-            auto it = byID.find(id);
-            if (it != byID.end() && std::find(layerComs.begin(), layerComs.end(), it->second) == layerComs.end())
-                layerComs.push_back(it->second);
-        }
+        const auto addLayer = [&](size_t AIndex) {
+            if (qobject_cast<TWirePopupPanelBase*>(coms[AIndex].first))
+                return;
+            if (std::find(layerComs.begin(), layerComs.end(), AIndex) == layerComs.end())
+                layerComs.push_back(AIndex);
+        };
+        for (const QString& id : targets)
+            if (auto it = byID.find(id); it != byID.end())
+                addLayer(it->second);
+        for (size_t i = 0; i < coms.size(); ++i)
+            if (coms[i].first->IsCommentCom())
+                addLayer(i);
         std::vector<size_t> drawOrder = layerComs;
         std::stable_sort(drawOrder.begin(), drawOrder.end(),
                          [&](size_t a, size_t b) { return coms[a].second > coms[b].second; });
@@ -492,7 +691,7 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
                 if (states[k].Target == layer.ComID)
                     stateLayers.push_back(DrawState(com, root, states[k].Command, int(k), AOptions.Scale));
             layer.Bound = ValidBoundInRoot(com, root);
-            layer.Visible = shown && com->IsShowInParent();
+            layer.Visible = shown && (com->IsShowInParent() || popupOf(com));
             if (!shown)
                 com->SetIsShow(false);
             com->setVisible(false);
@@ -506,6 +705,9 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
             o.insert("id", layer.ComID);
             o.insert("visible", layer.Visible);
             o.insert("image", PictureName(AInput.PageID, int(layers.size()) + 1));
+            if (coms[i].first->IsCommentCom())
+                o.insert("comment", true);
+            markPopup(o, coms[i].first);
             layers.append(o);
             layer.Encoded = EncodePng(layer.Image, false);
             layer.Image = QImage();
@@ -523,12 +725,39 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
             r.Layers.push_back(std::move(state));
         }
 
+        // The pop-ups that commands open: their content as a picture (numbered after the
+        // command pictures) and where and how the preview opens it.
+        const QRectF pageArea = subject.SnapPageArea();
+        QJsonObject popups;
+        int pictureNo = int(states.size());
+        for (TWirePopupPanelBase* popup : allPopups) {
+            TWireComponent* content = popup->Content();
+            if (!content || !popupTargets.contains(popup->ID()) || popups.contains(popup->ID()))
+                continue;
+            TPageRenderLayer picture;
+            picture.ComID = popup->ID();
+            picture.State = pictureNo++;
+            picture.Image = TExportBitmapUtil::SnapBitmap(content, AOptions.Scale);
+            picture.Bound = ValidBoundInRoot(content, root);
+            if (picture.Image.isNull())
+                continue;
+            QJsonObject o = PopupJson(popup, content, root, picture.Bound, pageArea.size(), subject.SnapPlatform());
+            o.insert("image", StatePictureName(AInput.PageID, picture.State));
+            popups.insert(popup->ID(), o);
+            picture.Encoded = EncodePng(picture.Image, false);
+            picture.Image = QImage();
+            r.Layers.push_back(std::move(picture));
+        }
+        // Pop-ups are not on the page until opened.
+        for (TWirePopupPanelBase* popup : allPopups)
+            popup->setVisible(false);
+
         float scale = AOptions.Scale;
         const QImage image = TExportBitmapUtil::SnapBitmapWithImg(subject, AOptions, &scale, &r.Origin);
         if (image.isNull())
             throw ETavrenError(QStringLiteral("The page gave an empty picture."));
         r.Scale = scale;
-        const QRectF area = subject.SnapPageArea();
+        const QRectF& area = pageArea;
         QJsonObject data{{"image", PictureName(AInput.PageID, 0)},
                          {"pageW", area.width()},
                          {"pageH", area.height()},
@@ -539,8 +768,11 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
                          {"background", ColorToWebText(subject.SnapPageBackground(), false)},
                          {"layers", layers},
                          {"states", statePictures},
+                         {"popups", popups},
                          {"links", links},
-                         {"entries", entries}};
+                         {"entries", entries},
+                         {"remark", PageRemark(AInput)},
+                         {"remarks", remarks}};
         r.Data = QJsonDocument(data).toJson(QJsonDocument::Compact);
         r.Encoded = EncodePng(image, true);
     } catch (const std::exception& e) {
