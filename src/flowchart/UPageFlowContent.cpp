@@ -242,7 +242,7 @@ void TPageFlowItem::paint(QPainter* P, const QStyleOptionGraphicsItem*, QWidget*
         if (!FShellBox->isVisible())
             P->fillRect(page, Qt::white);
     } else {
-        P->setClipRect(page);
+        P->setClipRect(page, Qt::IntersectClip);
         P->drawImage(page.topLeft() - FPictureOrigin, FPicture);
     }
     P->restore();
@@ -275,14 +275,17 @@ void TPageFlowItem::LoadPageImage()
         const QPointF origin = hit->Origin;
         const auto cancel = FCancel;
         const quint64 sequence = FLoadSequence;
+        // The answer goes through the content, which outlives every loading thread's work;
+        // the card is looked at on the interface's thread only.
         QPointer<TPageFlowItem> self(this);
-        FContent->FLoadPool->start([self, file, origin, cancel, sequence] {
+        TPageFlowChartContent* content = FContent;
+        FContent->FLoadPool->start([self, content, file, origin, cancel, sequence] {
             QImage image = cancel->load() ? QImage() : TFlowChartImageCache::ReadBitmap(file);
             QMetaObject::invokeMethod(
-                self.data(),
+                content,
                 [self, image = std::move(image), origin, sequence] {
                     if (self)
-                        self->PictureArrived(sequence, image, QByteArray(), origin, true, false);
+                        self->PictureArrived(sequence, image, QByteArray(), origin, true, QString());
                 },
                 Qt::QueuedConnection);
         });
@@ -314,7 +317,8 @@ void TPageFlowItem::StartQuickPreview()
     const auto cancel = FCancel;
     const quint64 sequence = FLoadSequence;
     QPointer<TPageFlowItem> self(this);
-    FContent->FLoadPool->start([self, input = std::move(input), options, cancel, sequence] {
+    TPageFlowChartContent* content = FContent;
+    FContent->FLoadPool->start([self, content, input = std::move(input), options, cancel, sequence] {
         TPageRenderResult r;
         if (!cancel->load()) {
             r = TPageRenderPool::RenderOne(input, options);
@@ -322,7 +326,7 @@ void TPageFlowItem::StartQuickPreview()
                 r.Encoded = TFlowChartImageCache::EncodePng(r.Image);
         }
         QMetaObject::invokeMethod(
-            self.data(),
+            content,
             [self, r = std::move(r), sequence] {
                 if (self)
                     self->PictureArrived(sequence, r.Image, r.Encoded, r.Origin, false, r.Failed() ? r.Failure : QString());
@@ -588,7 +592,8 @@ void TPageFlowChartContent::LoadPagesInRange(int ATop, int ABottom)
     FLoading.BeforeLoading();
     try {
         for (TPageFlowItem* item : FItems) {
-            const double t = item->pos().y(), b = t + item->boundingRect().height();
+            const QRectF bounds = item->CardBounds();
+            const double t = bounds.top(), b = bounds.bottom();
             const bool outside = (t < ATop || t > ABottom) && (b < ATop || b > ABottom) && !(t < ATop && b > ABottom);
             if (outside) {
                 if (item->IsLoaded())
@@ -647,7 +652,7 @@ void TPageFlowChartContent::StartRouting()
     for (size_t i = 0; i < FItems.size(); ++i)
         indexOf.insert(FItems[i]->Page()->ID(), int(i));
     for (TPageFlowItem* item : FItems)
-        cards->push_back({item->Row, item->Column, RoundedRect(item->sceneBoundingRect()),
+        cards->push_back({item->Row, item->Column, RoundedRect(item->CardBounds()),
                           TruncatedRect(item->ContentBoundRect()), item->ContentLinkAreas()});
     std::vector<TWirePage*> pages;
     for (TPageFlowItem* item : FItems)

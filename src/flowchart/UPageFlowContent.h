@@ -89,6 +89,8 @@ public:
     void EndLoadPage();
     void RecylePage();
 
+    // The card's place in the row, in content coordinates (the row's height).
+    QRectF CardBounds() const { return QRectF(pos(), FSize); }
     // The display (frame and picture) in content coordinates.
     QRectF ContentBoundRect() const;
     // Where the page's top-left corner lies inside the display.

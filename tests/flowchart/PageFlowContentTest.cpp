@@ -10,9 +10,13 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <cstring>
+#include <mutex>
 #include <gtest/gtest.h>
 
-#include "ProjectFixture.h"
+#include "components/kinds/factory/UWireKindTable.h"
+#include "support/ComponentEnvironment.h"
+#include "support/ProjectFixture.h"
 #include "Tavren/Tavren.Error.h"
 #include "flowchart/UFlowChartImageCache.h"
 #include "flowchart/UPageFlowContent.h"
@@ -20,15 +24,20 @@
 namespace {
 
 // A mobile project of ACount pages, each a red rectangle on white.
-struct Chart {
+struct FlowProject {
     testsupport::TTestDocument Doc;
     TWireProjectParams Params;
     QList<TWirePage*> Pages;
     QTemporaryDir Cache;
     std::unique_ptr<TPageFlowChartContent> Content;
 
-    explicit Chart(int ACount)
+    explicit FlowProject(int ACount)
     {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            StartComponentModel();
+            RegisterWireKinds();
+        });
         Params.WirePlatform = TWirePlatform::WtMobile;
         Params.FDefaultPageSize = QSize(375, 667);
         for (int p = 0; p < ACount; ++p) {
@@ -77,7 +86,7 @@ struct Chart {
     }
 };
 
-QImage Joined(const QStringList& AFiles)
+QImage JoinedBands(const QStringList& AFiles)
 {
     QList<QImage> parts;
     int height = 0;
@@ -97,7 +106,7 @@ QImage Joined(const QStringList& AFiles)
 
 TEST(PageFlowCards, TitleBarDisplayAndMeasure)
 {
-    Chart chart(1);
+    FlowProject chart(1);
     chart.Load();
     TPageFlowItem* card = chart.Content->Items()[0];
     const QSize page = card->GetPageLayerSize();
@@ -124,7 +133,7 @@ TEST(PageFlowCards, TitleBarDisplayAndMeasure)
 // The frame is drawn by the card from the chart's settings, with its picture in the screen.
 TEST(PageFlowCards, FrameStyleScreenBorderAndVolumeButtonsAreDrawn)
 {
-    Chart chart(1);
+    FlowProject chart(1);
     TFlowChartParams& p = chart.Content->Params();
     p.SetShellBackgroundColor(0xFF00FF00);
     p.SetShellBorderColor(0xFF0000FF);
@@ -177,7 +186,7 @@ TEST(PageFlowCards, FrameStyleScreenBorderAndVolumeButtonsAreDrawn)
 
 TEST(PageFlowContent, OnlyCardsNearTheViewHoldPictures)
 {
-    Chart chart(40);
+    FlowProject chart(40);
     TPageFlowScrollView view(chart.Content.get(), nullptr);
     view.resize(1000, 500);
     view.show();
@@ -187,7 +196,7 @@ TEST(PageFlowContent, OnlyCardsNearTheViewHoldPictures)
     const auto checkBand = [&](int ATop) {
         int loaded = 0;
         for (TPageFlowItem* item : items) {
-            const QRectF r = item->sceneBoundingRect();
+            const QRectF r = item->CardBounds();
             const bool near = r.bottom() >= ATop - client - 1 && r.top() <= ATop + 2 * client + 2;
             EXPECT_EQ(item->IsLoaded(), near) << item->Page()->Title().toStdString();
             EXPECT_EQ(item->Picture().isNull(), !near);
@@ -213,7 +222,7 @@ TEST(PageFlowContent, OnlyCardsNearTheViewHoldPictures)
 // A card recycled while its picture is on its way ends without picture and stores nothing.
 TEST(PageFlowContent, ACardRecycledWhileLoadingStoresNothing)
 {
-    Chart chart(3);
+    FlowProject chart(3);
     chart.Content->Params().SetPageScale(0.5f);
     chart.Content->LoadPages(chart.Pages, chart.Params, 1200, true);
     TPageFlowItem* card = chart.Content->Items()[1];
@@ -232,7 +241,7 @@ TEST(PageFlowContent, ACardRecycledWhileLoadingStoresNothing)
 
 TEST(PageFlowExport, TilesAndBandsJoinToTheSinglePicture)
 {
-    Chart chart(14);
+    FlowProject chart(14);
     chart.Load(900);
     chart.Content->SetCurrentSelected(chart.Content->Items()[0]);
     QTemporaryDir out;
@@ -250,7 +259,15 @@ TEST(PageFlowExport, TilesAndBandsJoinToTheSinglePicture)
     ASSERT_EQ(bands, (QStringList{out.filePath("flow_1.png"), out.filePath("flow_2.png"), out.filePath("flow_3.png")}));
     EXPECT_FALSE(QFile::exists(out.filePath("flow.png")));
     EXPECT_EQ(QImage(bands[0]).height(), size.height() / 3);
-    EXPECT_EQ(Joined(bands), whole);
+    const QImage joined = JoinedBands(bands);
+    ASSERT_EQ(joined.size(), whole.size());
+    int differ = 0;
+    QPoint firstDiffer;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (joined.pixel(x, y) != whole.pixel(x, y) && differ++ == 0)
+                firstDiffer = QPoint(x, y);
+    EXPECT_EQ(differ, 0) << "first at " << firstDiffer.x() << "," << firstDiffer.y();
     // The selection was cleared for the picture and comes back after it.
     EXPECT_EQ(chart.Content->CurrentSelected(), chart.Content->Items()[0]);
     // Every card was drawn with its picture: a card's screen shows the page's red.
@@ -267,7 +284,7 @@ TEST(PageFlowExport, TilesAndBandsJoinToTheSinglePicture)
 
 TEST(PageFlowExport, AWriteFailureRaisesAndLeavesNoHalfFile)
 {
-    Chart chart(2);
+    FlowProject chart(2);
     chart.Load();
     QTemporaryDir out;
     // A folder stands where the picture should go.
