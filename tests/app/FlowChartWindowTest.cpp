@@ -568,7 +568,7 @@ TEST_F(FlowChartWindowTest, CardsLoadTheirPicturesAsTheyScrollIntoView)
     ActivateAnew(FWindow.get());
     view->setFocus();
     QTest::keyClick(view->viewport(), Qt::Key_End);
-    QTest::qWait(5);
+    QTest::qWait(30);  // the band follows the view once its short timer has fired
     WaitIdle(panel);
     EXPECT_GT(view->verticalScrollBar()->value(), 0);
     checkBand();
@@ -584,7 +584,7 @@ TEST_F(FlowChartWindowTest, CardsLoadTheirPicturesAsTheyScrollIntoView)
         QApplication::sendEvent(view->viewport(), &wheel);
     }
     EXPECT_EQ(view->verticalScrollBar()->value(), 0);
-    QTest::qWait(5);
+    QTest::qWait(30);  // the band follows the view once its short timer has fired
     WaitIdle(panel);
     EXPECT_EQ(checkBand(), atTop);
     EXPECT_TRUE(items.front()->IsLoaded());

@@ -210,9 +210,11 @@ TEST(PageFlowContent, OnlyCardsNearTheViewHoldPictures)
 
     // Scrolled to the end: the last cards load, the first ones drop their pictures.
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
-    chart.WaitLoaded();
-    EXPECT_TRUE(chart.Content->IsPagesLoadDone());
-    QCoreApplication::processEvents();
+    // The band follows the view once its short timer has fired.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 30)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     chart.WaitLoaded();
     checkBand(view.verticalScrollBar()->value());
     EXPECT_TRUE(items.back()->IsLoaded());
