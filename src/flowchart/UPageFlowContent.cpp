@@ -435,15 +435,14 @@ TPageFlowChartContent::TPageFlowChartContent(QObject* AOwner, const QString& ACa
 
 TPageFlowChartContent::~TPageFlowChartContent()
 {
+    // Pictures that still arrive touch no page: the project may be closed by now.
+    for (TPageFlowItem* item : FItems)
+        item->EndLoadPage();
     WaitForRouting();
     FParams.OnChange = nullptr;
     FLoading.OnLoadDone = nullptr;
     FPageLoadDoneProc = nullptr;
-    for (TPageFlowItem* item : FItems)
-        item->EndLoadPage();
     // The pictures on their way are dropped with their cards.
-    FLoadPool->clear();
-    FLoadPool->waitForDone();
     ClearItems();
     FImageCache->Save();
 }
@@ -461,6 +460,11 @@ void TPageFlowChartContent::ClearItems()
     FCurrentSelected = nullptr;
     FBoard->SetCurrentPage(nullptr);
     FBoard->SetSelectedLinkLinePath(nullptr);
+    // No page is drawn for the old cards while the new ones are built from the same pages.
+    for (TPageFlowItem* item : FItems)
+        item->EndLoadPage();
+    FLoadPool->clear();
+    FLoadPool->waitForDone();
     // Completion is told once, when every card has gone.
     FLoading.BeforeLoading();
     for (TPageFlowItem* item : FItems)
