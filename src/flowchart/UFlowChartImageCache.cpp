@@ -186,7 +186,13 @@ const TFlowChartImageItem* TFlowChartImageCache::Query(TWirePage* APage, const T
 
 const TFlowChartImageItem* TFlowChartImageCache::Query(TWirePage* APage)
 {
-    return APage ? Query(APage, TFlowCacheQuery{APage->ID(), APage->RandomCode(), 1.0f, QString()}) : nullptr;
+    if (!APage)
+        return nullptr;
+    // Link areas are kept in page coordinates: any scale and frame will do.
+    const auto it = FCaches.constFind(APage->ID());
+    if (it == FCaches.constEnd() || (*it)->Query.RandomCode != APage->RandomCode() || (*it)->List != MastersOf(APage))
+        return nullptr;
+    return it->get();
 }
 
 QImage TFlowChartImageCache::ReadBitmap(const QString& AFileName)

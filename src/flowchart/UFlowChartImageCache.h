@@ -62,6 +62,8 @@ public:
     // The entry of the page when it was made from the page as it is now (its random code and
     // those of the masters it uses) for the query's scale and frame; null otherwise.
     const TFlowChartImageItem* Query(TWirePage* APage, const TFlowCacheQuery& AQuery);
+    // The entry of the page when it was made from the page as it is now, at any scale and
+    // frame (its link areas are current).
     const TFlowChartImageItem* Query(TWirePage* APage);
     // The entry's picture; null when it cannot be read, and then the file is deleted.
     QImage QueryBitmap(const TFlowChartImageItem& AItem) const;

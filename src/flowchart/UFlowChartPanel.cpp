@@ -328,6 +328,7 @@ void TFlowChartPanel::LoadPages()
     if (!doc)
         return;
     const TWireProjectParams project = doc->ProjectParam()->Params;
+    FContent->Params().IsShowPageIndexTitle = project.FIsShowIndexTitle;
     FContent->LoadPages(PageList(false), project, FScrollView->viewport()->width());
     BindDataSource();
     // The page open in the editor comes into view, at the left with half a gap above it.

@@ -6,10 +6,12 @@
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QSaveFile>
+#include <QThread>
+#include <QThreadPool>
 #include <QScrollBar>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentMap>
 #include <cmath>
 #include <pugixml.hpp>
 
@@ -26,26 +28,6 @@
 
 namespace {
 
-// The card size around a page of the size: the device shell's outer size, or the page.
-QSize CardOuterSize(TWirePlatform APlatform, TWireScreenOrientation AOrientation, QSize APage, bool AShell)
-{
-    if (!AShell || !(APlatform == TWirePlatform::WtMobile || APlatform == TWirePlatform::WtPad
-                     || APlatform == TWirePlatform::WtDesktop))
-        return APage;
-    TWireShellFrame frame(nullptr, nullptr, APlatform);
-    TShellPageFacts facts;
-    facts.Valid = true;
-    facts.Platform = APlatform;
-    facts.Orientation = AOrientation;
-    facts.DefaultPageSize = APage;
-    facts.PageSize = APage;
-    frame.SetDefaultOrientation(AOrientation);
-    frame.SetPageFacts(facts);
-    frame.ApplyShellChanges();
-    const TBounds pad = frame.FramePadding();
-    return QSize(int(std::nearbyint(APage.width() + pad.Right)), int(std::nearbyint(APage.height() + pad.Bottom)));
-}
-
 TLinkRect RoundedRect(const QRectF& R)
 {
     return TLinkRect{int(std::nearbyint(R.left())), int(std::nearbyint(R.top())), int(std::nearbyint(R.right())),
@@ -59,46 +41,178 @@ TLinkRect TruncatedRect(const QRectF& R)
 
 } // namespace
 
+// ---- TPageFlowLoading ----
+
+void TPageFlowLoading::Add(TPageFlowItem* AItem)
+{
+    if (AItem && !FList.contains(AItem))
+        FList.append(AItem);
+}
+
+void TPageFlowLoading::Remove(TPageFlowItem* AItem)
+{
+    if (FList.removeOne(AItem))
+        Check();
+}
+
+void TPageFlowLoading::AfterLoading()
+{
+    --FCounting;
+    Check();
+}
+
+void TPageFlowLoading::Check()
+{
+    if (IsLoadDone() && OnLoadDone)
+        OnLoadDone();
+}
+
 // ---- TPageFlowItem ----
 
-TPageFlowItem::TPageFlowItem(TWirePage* APage, const QString& ATitle, const QImage& APicture, QPointF APageOrigin,
-                             float APageScale, QList<TLinkArea> ALinkAreas, const TFlowChartParams* AParams)
-    : FPage(APage), FTitle(ATitle), FPicture(APicture), FPageOrigin(APageOrigin), FPageScale(APageScale),
-      FLinkAreas(std::move(ALinkAreas)), FParams(AParams)
+namespace {
+
+constexpr TAlphaColor SelectionBarColor = 0xFF41C7D6;
+
+int RoundHalfUp(double AValue)
 {
-    FRowHeight = MeasureSize().height();
+    return int(std::floor(AValue + 0.5));
+}
+
+QFont CardFont(bool ASelected)
+{
+    QFont font;
+    font.setPixelSize(ASelected ? 13 : 11);
+    font.setBold(ASelected);
+    return font;
+}
+
+} // namespace
+
+TPageFlowItem::TPageFlowItem(TPageFlowChartContent* AContent, TWirePage* APage)
+    : FContent(AContent), FPage(APage), FFacts(TShellPageFacts::Of(APage))
+{
+    if (!FFacts.Valid || FFacts.PageSize.isEmpty()) {
+        FFacts.Platform = AContent->Project().WirePlatform;
+        FFacts.Orientation = AContent->Project().ScreenOrientation;
+        FFacts.PageSize = AContent->Project().FDefaultPageSize;
+    }
+    // The link areas: those kept with the page's cached picture while the page is unchanged,
+    // else read from the page as the chart draws it (included pages and masters expanded).
+    if (const TFlowChartImageItem* hit = AContent->ImageCache()->Query(APage)) {
+        FOrginalLinkAreaList = hit->LinkAreaList;
+    } else {
+        try {
+            FXmlDocument = std::shared_ptr<const pugi::xml_document>(BuildPageFlowXML(APage));
+            if (FXmlDocument)
+                LoadPageLinkAreas(FOrginalLinkAreaList, *FXmlDocument);
+            else if (Pages::TWirePageDocument* doc = APage->PageDocument())
+                LoadPageLinkAreas(FOrginalLinkAreaList, doc->XmlDocument());
+        } catch (const std::exception& e) {
+            TLogger::GetInstance()->Error(
+                QStringLiteral("Flow chart: the links of %1 cannot be read: %2").arg(APage->ID(), ExceptionMessage(e)));
+        }
+    }
+    // The frame is painted under the card's own drawing: the picture lies in its screen.
+    FShellBox = new TShellBox(this);
+    FShellBox->setFlag(QGraphicsItem::ItemStacksBehindParent);
+    FShellBox->setAcceptedMouseButtons(Qt::NoButton);
+    FShellBox->SetShowStatusBar(false);
+    FShellBox->SetScreenBorderStretchMode(TScreenBorderStretchMode::bmEqualityMin);
+}
+
+TPageFlowItem::~TPageFlowItem()
+{
+    if (FCancel)
+        FCancel->store(true);
+    FContent->FLoading.Remove(this);
+}
+
+QSize TPageFlowItem::GetPageLayerSize() const
+{
+    const float scale = FContent->Params().PageScale();
+    return QSize(RoundHalfUp(FFacts.PageSize.width() * scale), RoundHalfUp(FFacts.PageSize.height() * scale));
 }
 
 QSizeF TPageFlowItem::MeasureSize() const
 {
-    return QSizeF(FPicture.width(), TitleHeight + FPicture.height());
+    const QSize page = GetPageLayerSize();
+    const bool shell = FContent->Params().IsShowDeviceShell();
+    QSizeF size = shell ? QSizeF(TPageFlowChartContent::CalcDeviceShellSize(page, FFacts.Platform, FFacts.Orientation))
+                        : QSizeF(page);
+    // A narrow page still takes a default slot's width.
+    const double defaultWidth = FContent->Project().FDefaultPageSize.width() * double(FContent->Params().PageScale());
+    if (defaultWidth > page.width())
+        size.setWidth(size.width() + std::trunc(defaultWidth - page.width()));
+    size.setHeight(size.height() + (FContent->Params().IsShowPageIndexTitle ? 60 : 48));
+    return size;
 }
 
-void TPageFlowItem::SetRowHeight(double AHeight)
+void TPageFlowItem::RealignContent(double AWidth, double ARowHeight)
 {
     prepareGeometryChange();
-    FRowHeight = AHeight;
+    const TFlowChartParams& params = FContent->Params();
+    double y = 0;
+    if (params.IsShowPageIndexTitle) {
+        FIndexTitleRect = QRectF(0, 0, AWidth, 12);
+        y = 12;
+    } else {
+        FIndexTitleRect = QRectF();
+    }
+    FTitleRect = AWidth <= 120 ? QRectF((AWidth - 120) / 2, y, 120, 35) : QRectF(0, y, AWidth, 35);
+    y += 39;
+    const double bar = AWidth <= 60 ? AWidth - 8 : 60;
+    FSelectionBarRect = QRectF((AWidth - bar) / 2, y, bar, 3);
+    y += 9;
+    const QSize page = GetPageLayerSize();
+    QRectF screen;
+    const bool shell = params.IsShowDeviceShell();
+    const QSize display =
+        shell ? TPageFlowChartContent::CalcDeviceShellSize(page, FFacts.Platform, FFacts.Orientation, &screen) : page;
+    FDisplayRect = QRectF(QPointF(0, y), QSizeF(display));
+    FShellBox->setVisible(shell);
+    FShellBox->SetShellType(FFacts.Platform == TWirePlatform::WtMobile ? TShellType::stIOS : TShellType::stIPad);
+    FShellBox->SetDirection(FFacts.Orientation == TWireScreenOrientation::WoLandscape ? TDirection::SmHori
+                                                                                       : TDirection::SmVert);
+    FShellBox->SetSize(QSizeF(display));
+    FShellBox->setPos(FDisplayRect.topLeft());
+    RefreshDeviceShellParam();
+    FImagePos = screen.topLeft();
+    FSize = QSizeF(AWidth, std::max(ARowHeight, FDisplayRect.bottom()));
+    update();
+}
+
+void TPageFlowItem::RefreshDeviceShellParam()
+{
+    const TFlowChartParams& params = FContent->Params();
+    FShellBox->SetShellBackground(params.ShellBackgroundColor());
+    FShellBox->SetShowVolumnButtons(params.ShellIsShowVolumnButtons());
+    FShellBox->SetShellStyle(params.ShellStyle());
+    FShellBox->SetShellBorderColor(params.ShellBorderColor());
+    FShellBox->SetScreenBorderColor(params.ShellScreenBorderColor());
+    FShellBox->SetScreenBorderVisible(params.ShellScreenBorderVisible());
+    FShellBox->update();
 }
 
 QRectF TPageFlowItem::boundingRect() const
 {
-    return QRectF(0, 0, FPicture.width(), std::max(FRowHeight, MeasureSize().height()));
+    return QRectF(QPointF(0, 0), FSize).united(FTitleRect);
 }
 
 QRectF TPageFlowItem::ContentBoundRect() const
 {
-    return QRectF(pos() + QPointF(0, TitleHeight), QSizeF(FPicture.size()));
+    return QRectF(pos() + FDisplayRect.topLeft(), FDisplayRect.size());
 }
 
 QList<TLinkArea> TPageFlowItem::ContentLinkAreas() const
 {
     QList<TLinkArea> out;
-    const QPointF o = ContentBoundRect().topLeft() + FPageOrigin;
-    for (const TLinkArea& a : FLinkAreas) {
-        const QRectF r(o.x() + a.Rect.Left * FPageScale, o.y() + a.Rect.Top * FPageScale,
-                       (a.Rect.Right - a.Rect.Left) * FPageScale, (a.Rect.Bottom - a.Rect.Top) * FPageScale);
-        out.append({TruncatedRect(r), a.PageID});
-    }
+    const float scale = FContent->Params().PageScale();
+    const int dx = int(pos().x()) + int(FDisplayRect.left()) + int(FImagePos.x());
+    const int dy = int(pos().y()) + int(FDisplayRect.top()) + int(FImagePos.y());
+    for (const TLinkArea& a : FOrginalLinkAreaList)
+        out.append({TLinkRect{int(a.Rect.Left * scale) + dx, int(a.Rect.Top * scale) + dy, int(a.Rect.Right * scale) + dx,
+                              int(a.Rect.Bottom * scale) + dy},
+                    a.PageID});
     return out;
 }
 
@@ -110,17 +224,166 @@ void TPageFlowItem::SetSelected(bool AValue)
 
 void TPageFlowItem::paint(QPainter* P, const QStyleOptionGraphicsItem*, QWidget*)
 {
+    const TFlowChartParams& params = FContent->Params();
     P->save();
-    P->setPen(QColor::fromRgba(FParams->PageTitleColor()));
-    P->drawText(QRectF(0, 0, FPicture.width(), TitleHeight - 6), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
-                P->fontMetrics().elidedText(FTitle, Qt::ElideRight, FPicture.width()));
-    P->drawImage(QPointF(0, TitleHeight), FPicture);
-    if (FSelected) {
-        P->setPen(QPen(QColor::fromRgba(FParams->PageSelectedBorderColor), 2));
-        P->setBrush(Qt::NoBrush);
-        P->drawRect(QRectF(-1, TitleHeight - 1, FPicture.width() + 2, FPicture.height() + 2));
+    P->setFont(CardFont(FSelected));
+    if (!FIndexTitleRect.isEmpty()) {
+        P->setPen(QColor::fromRgba(params.PageIndexTitleColor()));
+        P->drawText(FIndexTitleRect, Qt::AlignCenter | Qt::TextWordWrap, FPage->IndexTitle());
+    }
+    P->setPen(QColor::fromRgba(params.PageTitleColor()));
+    P->drawText(FTitleRect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
+                P->fontMetrics().elidedText(FPage->Title(), Qt::ElideRight, int(FTitleRect.width()) * 2));
+    if (FSelected)
+        P->fillRect(FSelectionBarRect, QColor::fromRgba(SelectionBarColor));
+    // The page's area: white until its picture has come.
+    const QRectF page(FDisplayRect.topLeft() + FImagePos, QSizeF(GetPageLayerSize()));
+    if (FPicture.isNull()) {
+        if (!FShellBox->isVisible())
+            P->fillRect(page, Qt::white);
+    } else {
+        P->setClipRect(page, Qt::IntersectClip);
+        P->drawImage(page.topLeft() - FPictureOrigin, FPicture);
     }
     P->restore();
+}
+
+void TPageFlowItem::StartLoadPage()
+{
+    if (FStates.testFlag(TNodeLoadState::wsLoading))
+        return;
+    FContent->FLoading.Add(this);
+    FStates = TNodeLoadState::wsLoading;
+    if (FCancel)
+        FCancel->store(true);
+    FCancel = std::make_shared<std::atomic_bool>(false);
+    ++FLoadSequence;
+    LoadPageImage();
+}
+
+void TPageFlowItem::LoadPageImage()
+{
+    if (!FPicture.isNull()) {
+        FinishLoad();
+        return;
+    }
+    const float scale = FContent->Params().PageScale();
+    const TFlowCacheQuery query{FPage->ID(), FPage->RandomCode(), scale, QString()};
+    if (const TFlowChartImageItem* hit = FContent->ImageCache()->Query(FPage, query)) {
+        // Read on a loading thread: decoding a picture is no work for the interface.
+        const QString file = hit->FileName(FContent->ImageCache()->Folder());
+        const QPointF origin = hit->Origin;
+        const auto cancel = FCancel;
+        const quint64 sequence = FLoadSequence;
+        // The answer goes through the content, which outlives every loading thread's work;
+        // the card is looked at on the interface's thread only.
+        QPointer<TPageFlowItem> self(this);
+        TPageFlowChartContent* content = FContent;
+        FContent->FLoadPool->start([self, content, file, origin, cancel, sequence] {
+            QImage image = cancel->load() ? QImage() : TFlowChartImageCache::ReadBitmap(file);
+            QMetaObject::invokeMethod(
+                content,
+                [self, image = std::move(image), origin, sequence] {
+                    if (self)
+                        self->PictureArrived(sequence, image, QByteArray(), origin, true, QString());
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
+    StartQuickPreview();
+}
+
+void TPageFlowItem::StartQuickPreview()
+{
+    if (!FXmlDocument) {
+        try {
+            FXmlDocument = std::shared_ptr<const pugi::xml_document>(BuildPageFlowXML(FPage));
+        } catch (const std::exception& e) {
+            TLogger::GetInstance()->Error(
+                QStringLiteral("Flow chart: the page %1 cannot be built: %2").arg(FPage->ID(), ExceptionMessage(e)));
+        }
+    }
+    // What the loading thread needs is copied here: it never reads the page.
+    TPageRenderInput input = TPageRenderInput::FromPage(FPage, FContent->Project());
+    if (FXmlDocument && input.Xml)
+        input.Xml = FXmlDocument;
+    TExportOptions options;
+    options.Scale = FContent->Params().PageScale();
+    options.IsIncludeDeviceShell = false;  // the card draws the frame itself
+    options.IsIncludeBorderLine = false;
+    options.IsIncludeCommentComs = false;
+    options.SetIsTransparentBackground(false);
+    const auto cancel = FCancel;
+    const quint64 sequence = FLoadSequence;
+    QPointer<TPageFlowItem> self(this);
+    TPageFlowChartContent* content = FContent;
+    FContent->FLoadPool->start([self, content, input = std::move(input), options, cancel, sequence] {
+        TPageRenderResult r;
+        if (!cancel->load()) {
+            r = TPageRenderPool::RenderOne(input, options);
+            if (!r.Failed() && !r.Image.isNull() && !cancel->load())
+                r.Encoded = TFlowChartImageCache::EncodePng(r.Image);
+        }
+        QMetaObject::invokeMethod(
+            content,
+            [self, r = std::move(r), sequence] {
+                if (self)
+                    self->PictureArrived(sequence, r.Image, r.Encoded, r.Origin, false, r.Failed() ? r.Failure : QString());
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TPageFlowItem::PictureArrived(quint64 ASequence, QImage AImage, QByteArray AEncoded, QPointF AOrigin,
+                                   bool AFromCache, const QString& AFailure)
+{
+    if (ASequence != FLoadSequence)
+        return;  // a load that was started again since
+    if (!FStates.testFlag(TNodeLoadState::wsCancelLoading)) {
+        if (AFromCache && AImage.isNull()) {
+            // The cache dropped an unreadable file: the page is drawn anew.
+            StartQuickPreview();
+            return;
+        }
+        if (!AFailure.isEmpty())
+            TLogger::GetInstance()->Error(
+                QStringLiteral("Flow chart: the page %1 cannot be drawn: %2").arg(FPage->ID(), AFailure));
+        FPicture = std::move(AImage);
+        FPictureOrigin = AOrigin;
+        // A placeholder for a page that could not be drawn is not kept.
+        if (!AFromCache && AFailure.isEmpty() && !FPicture.isNull())
+            FContent->ImageCache()->Put(FPage, FPicture, FOrginalLinkAreaList, FContent->Params().PageScale(),
+                                        FPictureOrigin, QString(), AEncoded);
+    }
+    FinishLoad();
+}
+
+void TPageFlowItem::FinishLoad()
+{
+    FXmlDocument.reset();
+    FStates = FStates.testFlag(TNodeLoadState::wsCancelLoading) ? TNodeLoadStates(TNodeLoadState::wsNoneLoad)
+                                                                 : TNodeLoadStates(TNodeLoadState::wsLoaded);
+    update();
+    // Last: it may report that the chart is load-done.
+    FContent->FLoading.Remove(this);
+}
+
+void TPageFlowItem::RecylePage()
+{
+    FStates = TNodeLoadState::wsNoneLoad | TNodeLoadState::wsCancelLoading;
+    FPicture = QImage();
+    FPictureOrigin = QPointF();
+    if (FCancel)
+        FCancel->store(true);
+    update();
+}
+
+void TPageFlowItem::EndLoadPage()
+{
+    FStates |= TNodeLoadState::wsCancelLoading;
+    if (FCancel)
+        FCancel->store(true);
 }
 
 // ---- TPageFlowChartContent ----
@@ -130,6 +393,13 @@ TPageFlowChartContent::TPageFlowChartContent(QObject* AOwner, const QString& ACa
       FImageCache(std::make_unique<TFlowChartImageCache>(ACacheFolder))
 {
     FImageCache->Load();
+    FLoadPool = std::make_unique<QThreadPool>();
+    FLoadPool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 8));
+    FLoading.OnLoadDone = [this] { CheckLoadDone(); };
+    FScrollTimer = new QTimer(this);
+    FScrollTimer->setSingleShot(true);
+    FScrollTimer->setInterval(1);
+    connect(FScrollTimer, &QTimer::timeout, this, &TPageFlowChartContent::ScrollTimerTick);
     FBoard = new TLinkLineDrawingboard(FLinkLines.get());
     FBoard->SetParams(&FParams);
     FBoard->setZValue(1000);
@@ -143,28 +413,37 @@ TPageFlowChartContent::TPageFlowChartContent(QObject* AOwner, const QString& ACa
         if (AKind == TParamChangeType::ctRepaint) {
             FScene->setBackgroundBrush(QColor::fromRgba(FParams.BackgroundColor()));
             FBoard->update();
-        } else if ((AKind == TParamChangeType::ctReload || AKind == TParamChangeType::ctMakeFlow
-                    || (AKind == TParamChangeType::ctRefreshShell && FParams.IsShowDeviceShell()))
-                   && !FInLoad && !FPageList.isEmpty()) {
+        } else if ((AKind == TParamChangeType::ctReload || AKind == TParamChangeType::ctMakeFlow) && !FInLoad
+                   && !FPageList.isEmpty()) {
             // A change made while the lines are still routed would otherwise be lost: the
             // routing is short, so it is finished first.
             WaitForRouting();
-            // A new frame look draws the cards again.
             if (AKind != TParamChangeType::ctMakeFlow)
                 LoadPages(FPageList, FProject, FAvailableWidth, true);
             else if (OnMakeFlow)
                 OnMakeFlow();
+        } else if (AKind == TParamChangeType::ctRefreshShell) {
+            // The frames are drawn by the cards: their pictures stay.
+            for (TPageFlowItem* item : FItems)
+                item->RefreshDeviceShellParam();
         } else if (AKind == TParamChangeType::ctRefreshPageTitle) {
             for (TPageFlowItem* item : FItems)
-                item->update();
+                item->RefreshTitleParam();
         }
     };
 }
 
 TPageFlowChartContent::~TPageFlowChartContent()
 {
+    // Pictures that still arrive touch no page: the project may be closed by now.
+    for (TPageFlowItem* item : FItems)
+        item->EndLoadPage();
     WaitForRouting();
     FParams.OnChange = nullptr;
+    FLoading.OnLoadDone = nullptr;
+    FPageLoadDoneProc = nullptr;
+    // The pictures on their way are dropped with their cards.
+    ClearItems();
     FImageCache->Save();
 }
 
@@ -181,9 +460,17 @@ void TPageFlowChartContent::ClearItems()
     FCurrentSelected = nullptr;
     FBoard->SetCurrentPage(nullptr);
     FBoard->SetSelectedLinkLinePath(nullptr);
+    // No page is drawn for the old cards while the new ones are built from the same pages.
+    for (TPageFlowItem* item : FItems)
+        item->EndLoadPage();
+    FLoadPool->clear();
+    FLoadPool->waitForDone();
+    // Completion is told once, when every card has gone.
+    FLoading.BeforeLoading();
     for (TPageFlowItem* item : FItems)
         delete item;
     FItems.clear();
+    FLoading.AfterLoading();
 }
 
 void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWireProjectParams& AProject,
@@ -201,8 +488,9 @@ void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWi
     FProject = AProject;
     FAvailableWidth = AAvailableWidth;
     const QSize page = AProject.FDefaultPageSize.isEmpty() ? QSize(375, 667) : AProject.FDefaultPageSize;
+    FProject.FDefaultPageSize = page;
     const auto outer = [&](QSize s) {
-        return CardOuterSize(AProject.WirePlatform, AProject.ScreenOrientation, s, FParams.IsShowDeviceShell());
+        return FParams.IsShowDeviceShell() ? CalcDeviceShellSize(s, AProject.WirePlatform, AProject.ScreenOrientation) : s;
     };
     FParams.DefaultPageScale = PageFlowLayout::CalcDefaultPageScale(AAvailableWidth, page, outer);
     if ((FParams.IsUseDefaultPageScale && !AIsReload) || FParams.PageScale() == 0)
@@ -210,107 +498,10 @@ void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWi
     const float scale = FParams.PageScale();
     FDefaultPageSize = outer(QSize(int(std::floor(page.width() * scale + 0.5)), int(std::floor(page.height() * scale + 0.5))));
 
-    // The cards' pictures, drawn offscreen on all cores.
-    TExportOptions options;
-    options.Scale = scale;
-    options.IsIncludeDeviceShell = FParams.IsShowDeviceShell();
-    // The chart's own frame look; the cache tells pictures of another look apart.
-    options.ShellDrawMode =
-        FParams.ShellStyle() == TShellStyle::sSimulation ? TShellDrawMode::SmNormal : TShellDrawMode::SmWireframe;
-    const QString shellKey = !options.IsIncludeDeviceShell
-        ? QString()
-        : QStringLiteral("%1:%2:%3")
-              .arg(FParams.ShellStyle() == TShellStyle::sSimulation ? QStringLiteral("simulation") : QStringLiteral("wireframe"))
-              .arg(FParams.ShellBackgroundColor(), 8, 16, QLatin1Char('0'))
-              .arg(FParams.ShellBorderColor(), 8, 16, QLatin1Char('0'));
-    options.IsIncludeBorderLine = false;
-    options.IsIncludeCommentComs = false;
-    options.SetIsTransparentBackground(false);
-    // Pages unchanged since their card was drawn at this scale come from the cache, decoded
-    // on all cores; the others are drawn offscreen and stored.
-    struct TCached {
-        TWirePage* Page;
-        const TFlowChartImageItem* Item;
-        QString File;
-        QImage Image;
-    };
-    std::vector<TCached> cached;
-    QList<TWirePage*> toDraw;
-    for (TWirePage* p : APages) {
-        const TFlowCacheQuery query{p->ID(), p->RandomCode(), scale, shellKey};
-        if (const TFlowChartImageItem* hit = FImageCache->Query(p, query))
-            cached.push_back({p, hit, hit->FileName(FImageCache->Folder()), QImage()});
-        else
-            toDraw.append(p);
-    }
-    QtConcurrent::blockingMap(cached, [](TCached& C) { C.Image = TFlowChartImageCache::ReadBitmap(C.File); });
-    QHash<QString, TPageRenderResult> pictures;
-    QHash<QString, QList<TLinkArea>> linkAreas;
-    for (const TCached& c : cached) {
-        if (c.Image.isNull()) {
-            toDraw.append(c.Page);  // unreadable: its file is gone, the page is drawn anew
-            continue;
-        }
-        TPageRenderResult r;
-        r.PageID = c.Page->ID();
-        r.Image = c.Image;
-        r.Scale = c.Item->Query.Scale;
-        r.Origin = c.Item->Origin;
-        pictures.insert(r.PageID, std::move(r));
-        linkAreas.insert(c.Page->ID(), c.Item->LinkAreaList);
-    }
-    // Each drawn card draws, and takes its link areas from, the page with its included
-    // pages and masters expanded (built here: other pages load on the main thread only).
-    std::vector<TPageRenderInput> inputs;
-    QHash<QString, std::shared_ptr<const pugi::xml_document>> flowDocs;
-    for (TWirePage* p : toDraw) {
-        TPageRenderInput input = TPageRenderInput::FromPage(p, AProject);
-        input.IsShellFrameDrawDefault = false;
-        input.ShellFillColor = FParams.ShellBackgroundColor();
-        input.ShellStrokeColor = FParams.ShellBorderColor();
-        if (input.Xml) {
-            try {
-                std::shared_ptr<const pugi::xml_document> flow(BuildPageFlowXML(p));
-                input.Xml = flow;
-                flowDocs.insert(p->ID(), flow);
-            } catch (const std::exception& e) {
-                TLogger::GetInstance()->Error(QStringLiteral("Flow chart: the page %1 cannot be built: %2")
-                                                  .arg(p->ID(), ExceptionMessage(e)));
-            }
-        }
-        inputs.push_back(std::move(input));
-    }
-    // The PNG for the cache is encoded on the render threads too.
-    const TPageRenderPool::TRenderer drawAndEncode = [](const TPageRenderInput& AInput, const TExportOptions& AOptions) {
-        TPageRenderResult r = TPageRenderPool::RenderOne(AInput, AOptions);
-        if (!r.Failed() && !r.Image.isNull())
-            r.Encoded = TFlowChartImageCache::EncodePng(r.Image);
-        return r;
-    };
-    TPageRenderPool pool;
-    pool.Render(
-        inputs, options, [&](TPageRenderResult&& r) { pictures.insert(r.PageID, std::move(r)); }, drawAndEncode);
-
+    // The cards come without pictures: those near the view load theirs after the layout.
     ClearItems();
     for (TWirePage* p : APages) {
-        const bool fromCache = linkAreas.contains(p->ID());
-        QList<TLinkArea> areas = linkAreas.value(p->ID());
-        if (!fromCache) {
-            try {
-                if (const auto flow = flowDocs.value(p->ID()))
-                    LoadPageLinkAreas(areas, *flow);
-                else if (Pages::TWirePageDocument* doc = p->PageDocument())
-                    LoadPageLinkAreas(areas, doc->XmlDocument());
-            } catch (const std::exception& e) {
-                TLogger::GetInstance()->Error(QStringLiteral("Flow chart: the links of %1 cannot be read: %2")
-                                                  .arg(p->ID(), ExceptionMessage(e)));
-            }
-        }
-        const TPageRenderResult& r = pictures[p->ID()];
-        // A placeholder for a page that could not be drawn is not kept.
-        if (!fromCache && !r.Failed() && !r.Image.isNull())
-            FImageCache->Put(p, r.Image, areas, r.Scale, r.Origin, shellKey, r.Encoded);
-        auto* item = new TPageFlowItem(p, p->Title(), r.Image, r.Origin, r.Scale, areas, &FParams);
+        auto* item = new TPageFlowItem(this, p);
         FScene->addItem(item);
         FItems.push_back(item);
     }
@@ -335,7 +526,7 @@ void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWi
         FItems[i]->setPos(L.Cards[i].Pos);
         FItems[i]->Row = L.Cards[i].Row;
         FItems[i]->Column = L.Cards[i].Column;
-        FItems[i]->SetRowHeight(L.Cards[i].Height);
+        FItems[i]->RealignContent(sizes[i].width(), L.Cards[i].Height);
     }
     FContentSize = L.ContentSize;
     FPageColumn = L.PageColumn;
@@ -343,7 +534,113 @@ void TPageFlowChartContent::LoadPages(const QList<TWirePage*>& APages, const TWi
     FScene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(FContentSize)));
     FBoard->SetSize(QSizeF(FContentSize));
     FBoard->setFocus();
+    ScrollTimerTick();
     StartRouting();
+}
+
+QSize TPageFlowChartContent::CalcDeviceShellSize(QSize AContentSize, TWirePlatform APlatform,
+                                                 TWireScreenOrientation AOrientation, QRectF* AScreenRect)
+{
+    QRectF screen;
+    const QSize size = TShellBox::CalculateSizeByContentSize(
+        QSizeF(AContentSize), screen, APlatform == TWirePlatform::WtMobile ? TShellType::stIOS : TShellType::stIPad,
+        AOrientation == TWireScreenOrientation::WoLandscape ? TDirection::SmHori : TDirection::SmVert, false,
+        TScreenBorderStretchMode::bmEqualityMin);
+    if (AScreenRect)
+        *AScreenRect = QRectF(int(screen.left()), int(screen.top()), int(screen.width()), int(screen.height()));
+    return size;
+}
+
+bool TPageFlowChartContent::IsPagesLoadDone() const
+{
+    return FLoading.IsLoadDone() && FLoadingState == TFlowChartLoadingState::wsIdle;
+}
+
+void TPageFlowChartContent::CheckLoadDone()
+{
+    if (!IsPagesLoadDone() || !FPageLoadDoneProc)
+        return;
+    TLoadDoneProc proc = std::move(FPageLoadDoneProc);
+    FPageLoadDoneProc = nullptr;
+    proc();
+}
+
+void TPageFlowChartContent::WaitLoadingDone(TLoadDoneProc AProc)
+{
+    if (IsPagesLoadDone()) {
+        if (AProc)
+            AProc();
+        return;
+    }
+    FPageLoadDoneProc = std::move(AProc);
+}
+
+void TPageFlowChartContent::LoadDataByBaseLine(int ATop, int ABottom, TLoadDoneProc AProc)
+{
+    Q_ASSERT(ABottom >= ATop && ATop >= 0 && ABottom <= FContentSize.height());
+    FPageLoadDoneProc = std::move(AProc);
+    LoadPagesInRange(ATop, ABottom);
+}
+
+void TPageFlowChartContent::TerminateLoadPages(TLoadDoneProc AProc)
+{
+    // Only the cards' own work stops; other users of the threads keep theirs.
+    for (TPageFlowItem* item : FItems)
+        item->EndLoadPage();
+    WaitLoadingDone(std::move(AProc));
+}
+
+void TPageFlowChartContent::LoadPagesInRange(int ATop, int ABottom)
+{
+    Q_ASSERT(ABottom >= ATop);
+    FLoading.BeforeLoading();
+    try {
+        for (TPageFlowItem* item : FItems) {
+            const QRectF bounds = item->CardBounds();
+            const double t = bounds.top(), b = bounds.bottom();
+            const bool outside = (t < ATop || t > ABottom) && (b < ATop || b > ABottom) && !(t < ATop && b > ABottom);
+            if (outside) {
+                if (item->IsLoaded())
+                    item->RecylePage();
+            } else if (!item->IsLoaded()) {
+                item->StartLoadPage();
+            }
+        }
+    } catch (...) {
+        FLoading.AfterLoading();
+        throw;
+    }
+    FLoading.AfterLoading();
+}
+
+void TPageFlowChartContent::ViewportChanged()
+{
+    if (!FItems.empty())
+        FScrollTimer->start();
+}
+
+void TPageFlowChartContent::ScrollTimerTick()
+{
+    FScrollTimer->stop();
+    if (FItems.empty() || FExporting)
+        return;
+    if (!View) {
+        LoadPagesInRange(0, FContentSize.height());
+        return;
+    }
+    // One screen above and one below the view keep their pictures.
+    const int top = int(View->mapToScene(QPoint(0, 0)).y());
+    const int client = View->viewport()->height();
+    LoadPagesInRange(top - client - 1, top + client + client + 2);
+}
+
+void TPageFlowChartContent::RunUntilLoaded(const std::function<void(TLoadDoneProc)>& AStart)
+{
+    auto done = std::make_shared<bool>(false);
+    AStart([done] { *done = true; });
+    // The pictures arrive as posted events; the user's input waits.
+    while (!*done)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void TPageFlowChartContent::StartRouting()
@@ -359,7 +656,7 @@ void TPageFlowChartContent::StartRouting()
     for (size_t i = 0; i < FItems.size(); ++i)
         indexOf.insert(FItems[i]->Page()->ID(), int(i));
     for (TPageFlowItem* item : FItems)
-        cards->push_back({item->Row, item->Column, RoundedRect(item->sceneBoundingRect()),
+        cards->push_back({item->Row, item->Column, RoundedRect(item->CardBounds()),
                           TruncatedRect(item->ContentBoundRect()), item->ContentLinkAreas()});
     std::vector<TWirePage*> pages;
     for (TPageFlowItem* item : FItems)
@@ -434,8 +731,10 @@ void TPageFlowChartContent::RoutingFinished(quint64 AGeneration, std::shared_ptr
     if (FRouting.joinable())
         FRouting.join();
     FLoadingState = TFlowChartLoadingState::wsIdle;
-    if (AGeneration != FGeneration)
+    if (AGeneration != FGeneration) {
+        CheckLoadDone();
         return;
+    }
     FRoutingFailure = AFailure;
     if (!AFailure.isEmpty())
         TLogger::GetInstance()->Error(QStringLiteral("Flow chart: the lines cannot be routed: ") + AFailure);
@@ -444,6 +743,7 @@ void TPageFlowChartContent::RoutingFinished(quint64 AGeneration, std::shared_ptr
     FBoard->update();
     if (OnRoutingDone)
         OnRoutingDone();
+    CheckLoadDone();
 }
 
 TPageFlowItem* TPageFlowChartContent::FindChartItemByPage(TWirePage* APage) const
@@ -550,12 +850,20 @@ void TPageFlowChartContent::DrawingboardKeyDown(QKeyEvent* AEvent)
 
 QStringList TPageFlowChartContent::ExportPicture(const QString& AFileName, bool ATransparent, bool AWithLines)
 {
+    return ExportPicture(AFileName, ATransparent, AWithLines, TExportLimits());
+}
+
+QStringList TPageFlowChartContent::ExportPicture(const QString& AFileName, bool ATransparent, bool AWithLines,
+                                                 const TExportLimits& ALimits)
+{
     WaitForRouting();
+    RunUntilLoaded([this](TLoadDoneProc ADone) { WaitLoadingDone(std::move(ADone)); });
     const qint64 W = FContentSize.width(), H = FContentSize.height();
     if (W <= 0 || H <= 0)
         throw Exception(QStringLiteral("The flow chart is empty."));
-    const int bands = int((W * H + 40000000 - 1) / 40000000);
-    const int bandHeight = int((H + bands - 1) / bands);
+    const qint64 bands = std::max<qint64>(1, (W * H + ALimits.BandPixels - 1) / ALimits.BandPixels);
+    const qint64 bandHeight = std::max<qint64>(1, H / bands);
+    const int tile = std::max(1, ALimits.TileSide);
     TPageFlowItem* selected = FCurrentSelected;
     TLinkLinePath* line = FBoard->SelectedLinkLinePath();
     SelNone();
@@ -563,32 +871,52 @@ QStringList TPageFlowChartContent::ExportPicture(const QString& AFileName, bool 
     const QBrush background = FScene->backgroundBrush();
     if (ATransparent)
         FScene->setBackgroundBrush(Qt::NoBrush);
+    FExporting = true;
+    const auto restore = [&] {
+        FExporting = false;
+        FScene->setBackgroundBrush(background);
+        FBoard->setVisible(true);
+        // The cards near the view get their pictures back.
+        ScrollTimerTick();
+    };
     QStringList files;
     const QFileInfo info(AFileName);
     try {
-        for (int b = 0; b < bands; ++b) {
-            const int top = b * bandHeight, height = int(std::min<qint64>(bandHeight, H - top));
-            QImage image(int(W), height, QImage::Format_ARGB32_Premultiplied);
-            image.fill(ATransparent ? QColor(Qt::transparent) : QColor::fromRgba(FParams.BackgroundColor()));
-            {
-                QPainter p(&image);
-                FScene->render(&p, QRectF(0, 0, W, height), QRectF(0, top, W, height));
-            }
+        for (qint64 b = 0; b < bands; ++b) {
+            const qint64 top = b * bandHeight;
+            const int height = int(b == bands - 1 ? H - top : bandHeight);
+            // A transparent background is white at alpha 0, kept as such in the file.
+            QImage image(int(W), height, ATransparent ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied);
+            if (image.isNull())
+                throw std::bad_alloc();
+            image.fill(ATransparent ? 0x00FFFFFFu : FParams.BackgroundColor());
+            // Column by column, top to bottom; each tile once the cards it touches are loaded.
+            const int columns = int((W + tile - 1) / tile), rows = (height + tile - 1) / tile;
+            for (int x = 0; x < columns; ++x)
+                for (int y = 0; y < rows; ++y) {
+                    const QRect target = QRect(x * tile, y * tile, tile, tile).intersected(QRect(0, 0, int(W), height));
+                    const QRect source = target.translated(0, int(top));
+                    const int from = std::max(source.top() - 1, 0);
+                    const int to = int(std::min<qint64>(source.top() + source.height() + 1, H));
+                    RunUntilLoaded([&](TLoadDoneProc ADone) { LoadDataByBaseLine(from, to, std::move(ADone)); });
+                    QPainter painter(&image);
+                    painter.setClipRect(target);
+                    FScene->render(&painter, QRectF(target), QRectF(source), Qt::IgnoreAspectRatio);
+                }
             const QString name = bands == 1
                 ? AFileName
                 : info.dir().filePath(info.completeBaseName() + QStringLiteral("_%1.").arg(b + 1) + info.suffix());
+            // Written aside and renamed: a failed write leaves no half picture.
             QSaveFile file(name);
             if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-                throw Exception(QStringLiteral("Cannot write %1.").arg(name));
+                throw Exception(QStringLiteral("Cannot write %1: %2").arg(name, file.errorString()));
             files.append(name);
         }
     } catch (...) {
-        FScene->setBackgroundBrush(background);
-        FBoard->setVisible(true);
+        restore();
         throw;
     }
-    FScene->setBackgroundBrush(background);
-    FBoard->setVisible(true);
+    restore();
     SetCurrentSelected(selected);
     FBoard->SetSelectedLinkLinePath(line);
     return files;
@@ -603,6 +931,13 @@ TPageFlowScrollView::TPageFlowScrollView(TPageFlowChartContent* AContent, QWidge
     verticalScrollBar()->setSingleStep(5);
     horizontalScrollBar()->setSingleStep(5);
     AContent->View = this;
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, AContent, &TPageFlowChartContent::ViewportChanged);
+}
+
+void TPageFlowScrollView::resizeEvent(QResizeEvent* AEvent)
+{
+    QGraphicsView::resizeEvent(AEvent);
+    FContent->ViewportChanged();
 }
 
 #include "moc_UPageFlowContent.cpp"

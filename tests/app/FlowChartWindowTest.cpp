@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QRandomGenerator>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -51,11 +53,13 @@ protected:
         MainWindowTest::TearDown();
     }
 
+    // No line is being routed and no card is making its picture.
     void WaitIdle(TFlowChartPanel* APanel)
     {
-        for (int i = 0; i < 400 && APanel->IsContentWorking(); ++i)
+        for (int i = 0; i < 1000 && !APanel->Content()->IsPagesLoadDone(); ++i)
             QTest::qWait(10);
         ASSERT_FALSE(APanel->IsContentWorking());
+        ASSERT_TRUE(APanel->Content()->IsPagesLoadDone());
     }
 
     // Replaces the edit's text by typing and confirms it with Enter.
@@ -130,9 +134,10 @@ protected:
         TFlowChartPanel* panel = FWindow->FlowChart();
         if (!panel)
             return nullptr;
-        for (int i = 0; i < 400 && panel->IsContentWorking(); ++i)
+        for (int i = 0; i < 400 && !panel->Content()->IsPagesLoadDone(); ++i)
             QTest::qWait(25);
         EXPECT_FALSE(panel->IsContentWorking());
+        EXPECT_TRUE(panel->Content()->IsPagesLoadDone());
         return panel;
     }
 
@@ -300,11 +305,15 @@ TEST_F(FlowChartWindowTest, SettingsDialogAppliesItsChoicesToTheOpenChart)
         QTest::mouseClick(dialog->StyleFrame(1), Qt::LeftButton);
         EXPECT_EQ(content->Params().ShellStyle(), TShellStyle::sSimulation);
         EXPECT_TRUE(content->Params().ShellIsShowVolumnButtons());
-        // A new frame colour draws the cards again.
-        const QImage before = content->FindChartItemByPage(pages[0])->Picture();
+        // A new frame colour reaches the cards' frames; their pictures stay.
+        TPageFlowItem* card = content->FindChartItemByPage(pages[0]);
+        const QImage before = card->Picture();
         ChooseColour(dialog->Color_ShellBackground(), dialog->Color_ShellBackground()->ColorGrid()->Items().at(5)->Color);
         EXPECT_NE(content->Params().ShellBackgroundColor(), 0xFFFAFAFAu);
-        EXPECT_NE(content->FindChartItemByPage(pages[0])->Picture(), before);
+        EXPECT_EQ(content->FindChartItemByPage(pages[0]), card);
+        EXPECT_EQ(card->ShellBox()->ShellBackground(), content->Params().ShellBackgroundColor());
+        EXPECT_EQ(card->ShellBox()->ShellStyle(), TShellStyle::sSimulation);
+        EXPECT_EQ(card->Picture(), before);
 
         // Hidden pages off: the hidden page and its child leave the chart; the child comes
         // back with its own choice, now enabled.
@@ -473,11 +482,11 @@ TEST_F(FlowChartWindowTest, ToolBarControlsChangeTheLayoutLinesAndZoom)
     EXPECT_EQ(mode->count(), 3);
 
     // Without the device frame the cards are as wide as the scaled page.
-    const int framed = content->Items()[0]->Picture().width();
+    const double framed = content->Items()[0]->ContentBoundRect().width();
     QTest::mouseClick(shell, Qt::LeftButton, {}, QPoint(6, shell->height() / 2));
     WaitIdle(panel);
     EXPECT_FALSE(content->Params().IsShowDeviceShell());
-    EXPECT_LT(content->Items()[0]->Picture().width(), framed);
+    EXPECT_LT(content->Items()[0]->ContentBoundRect().width(), framed);
 
     // The last line mode, chosen with the keyboard.
     mode->setFocus();
@@ -522,6 +531,64 @@ TEST_F(FlowChartWindowTest, ToolBarControlsChangeTheLayoutLinesAndZoom)
     EXPECT_FALSE(scaleEdit->isVisible());
     EXPECT_NEAR(content->Params().PageScale(), 1.0f, 0.001);
     EXPECT_TRUE(FWindow->FlowChart());
+}
+
+// Only the cards in or near the view hold pictures: End and the mouse wheel scroll the chart,
+// the cards that come near load theirs and those left far behind drop them.
+TEST_F(FlowChartWindowTest, CardsLoadTheirPicturesAsTheyScrollIntoView)
+{
+    StartSignedInWindow();
+    const QString file = WriteLinkedProject("Long.wf", 60);
+    ASSERT_FALSE(file.isEmpty());
+    FWindow->OpenProjectFromFile(file, true);
+    TFlowChartPanel* panel = OpenChart();
+    ASSERT_TRUE(panel);
+    TPageFlowChartContent* content = panel->Content();
+    TPageFlowScrollView* view = panel->ScrollView();
+    const auto& items = content->Items();
+    ASSERT_GE(items.size(), 60u);
+    // Loaded exactly: the cards within one screen above and below the view.
+    const auto checkBand = [&] {
+        const int top = int(view->mapToScene(QPoint(0, 0)).y()), client = view->viewport()->height();
+        int loaded = 0;
+        for (TPageFlowItem* item : items) {
+            const QRectF r = item->CardBounds();
+            const bool near = r.bottom() >= top - client - 1 && r.top() <= top + 2 * client + 2;
+            EXPECT_EQ(item->IsLoaded(), near) << item->Page()->Title().toStdString();
+            EXPECT_EQ(item->Picture().isNull(), !near) << item->Page()->Title().toStdString();
+            loaded += item->IsLoaded();
+        }
+        return loaded;
+    };
+    const int atTop = checkBand();
+    EXPECT_GT(atTop, 0);
+    EXPECT_LT(atTop, int(items.size()) / 2);
+    EXPECT_FALSE(items.back()->IsLoaded());
+
+    ActivateAnew(FWindow.get());
+    view->setFocus();
+    QTest::keyClick(view->viewport(), Qt::Key_End);
+    QTest::qWait(30);  // the band follows the view once its short timer has fired
+    WaitIdle(panel);
+    EXPECT_GT(view->verticalScrollBar()->value(), 0);
+    checkBand();
+    EXPECT_TRUE(items.back()->IsLoaded());
+    EXPECT_FALSE(items.front()->IsLoaded());
+    EXPECT_TRUE(items.front()->Picture().isNull());
+
+    // The wheel brings the view back up, a few notches at a time.
+    for (int i = 0; i < 200 && view->verticalScrollBar()->value() > 0; ++i) {
+        const QPoint at(view->viewport()->width() / 2, view->viewport()->height() / 2);
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * 5), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+    }
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+    QTest::qWait(30);  // the band follows the view once its short timer has fired
+    WaitIdle(panel);
+    EXPECT_EQ(checkBand(), atTop);
+    EXPECT_TRUE(items.front()->IsLoaded());
+    EXPECT_FALSE(items.back()->IsLoaded());
 }
 
 // An export that cannot write its file tells the user so, and shows nothing.
