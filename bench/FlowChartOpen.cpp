@@ -64,9 +64,7 @@ BENCHMARK(BM_FlowChartAllCards)->Unit(benchmark::kMillisecond)->UseManualTime()-
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
+    PrepareBenchProcess();
     QApplication app(argc, argv);
     benchcanvas::PrepareCanvasBench();
     RegisterWireKinds();
