@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace {
+namespace standin_photos {
 
 struct Photo {
     const char* id;
@@ -104,13 +104,13 @@ StandInReply Search(const StandInRequest& r)
     return reply;
 }
 
-} // namespace
+} // namespace standin_photos
 
 void AddPhotoSearchRoutes(StandInServer& server)
 {
-    server.addRoute("GET", "/services/rest", { [](const StandInRequest& r, StandInServer&) { return Search(r); } });
-    for (const Photo& photo : KPhotos) {
-        const std::string path = std::string("/") + KServer + "/" + photo.id + "_" + photo.secret + ".jpg";
-        server.addRoute("GET", path, { [&photo](const StandInRequest&, StandInServer&) { return Picture(photo); } });
+    server.addRoute("GET", "/services/rest", { [](const StandInRequest& r, StandInServer&) { return standin_photos::Search(r); } });
+    for (const standin_photos::Photo& photo : standin_photos::KPhotos) {
+        const std::string path = std::string("/") + standin_photos::KServer + "/" + photo.id + "_" + photo.secret + ".jpg";
+        server.addRoute("GET", path, { [&photo](const StandInRequest&, StandInServer&) { return standin_photos::Picture(photo); } });
     }
 }

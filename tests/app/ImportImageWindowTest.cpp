@@ -7,6 +7,7 @@
 #include "StandInServer.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "components/kinds/UWireImages.h"
+#include "components/model/UWireIconAssets.h"
 #include "libraries/icons/FormImportImage.h"
 #include "support/TestSupport.h"
 
@@ -20,10 +21,10 @@
 #include <QToolButton>
 
 namespace {
-const char* const kPage =
+const char* const kImportImagePage =
     R"(<control controlID="IMG" controlTypeID="Image" x="100" y="100" w="200" h="150" zOrder="0"/>)";
 
-QByteArray PngBytes(QColor AColor, QSize ASize)
+QByteArray ImportPngBytes(QColor AColor, QSize ASize)
 {
     QImage img(ASize, QImage::Format_RGB32);
     img.fill(AColor);
@@ -34,25 +35,25 @@ QByteArray PngBytes(QColor AColor, QSize ASize)
     return bytes;
 }
 
-void ClickSource(TFrm_ImportImage* ADialog, int ARow)
+void ClickImportSource(TFrm_ImportImage* ADialog, int ARow)
 {
     QListWidget* list = ADialog->SourceList();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(ARow)).center());
 }
 
-void ClickOk(QDialog* ADialog)
+void ClickImportOk(QDialog* ADialog)
 {
     if (auto* ok = ADialog->findChild<QAbstractButton*>(QStringLiteral("BtnOk")))
         QTest::mouseClick(ok, Qt::LeftButton);
 }
 
-void ClickCancel(QDialog* ADialog)
+void ClickImportCancel(QDialog* ADialog)
 {
     if (auto* cancel = ADialog->findChild<QAbstractButton*>(QStringLiteral("BtnCancel")))
         QTest::mouseClick(cancel, Qt::LeftButton);
 }
 
-bool Near(QColor A, QColor B)
+bool NearColour(QColor A, QColor B)
 {
     return std::abs(A.red() - B.red()) < 24 && std::abs(A.green() - B.green()) < 24 && std::abs(A.blue() - B.blue()) < 24;
 }
@@ -62,16 +63,19 @@ class ImportImageWindowTest : public CanvasWindowTest {
 protected:
     void SetUp() override
     {
-        OpenPageWith(QString::fromLatin1(kPage));
+        OpenPageWith(QString::fromLatin1(kImportImagePage));
         if (HasFatalFailure())
             return;
         GetAppOption()->Worker->ImportImageMethod = 0;
         GetAppOption()->Worker->IsImportImageComIsOriginSize = false;
         TFrm_ImportImage::SetFileChooser([this](QWidget*) { return FChosen; });
+        // The program's start-up registers the dialog; the window tests leave that out.
+        RegisterImportImageDialog();
     }
     void TearDown() override
     {
         TFrm_ImportImage::SetFileChooser(nullptr);
+        SetImportImageDialog({});
         SetServiceAddress(TServiceAddress::saPhotoSearchHost, QString());
         SetServiceAddress(TServiceAddress::saPhotoStaticHost, QString());
         FServer.stop();
@@ -87,6 +91,7 @@ protected:
     bool ImportThroughMenu(std::function<void(TFrm_ImportImage*)> AAction)
     {
         bool seen = false;
+        FocusPage();
         testsupport::OnModal([&](QDialog* ADialog) {
             auto* dlg = qobject_cast<TFrm_ImportImage*>(ADialog);
             if (!dlg) {
@@ -96,7 +101,7 @@ protected:
             seen = true;
             AAction(dlg);
             if (dlg->isVisible())
-                ClickCancel(dlg);
+                ClickImportCancel(dlg);
         });
         const QPointF at(200, 175);
         Click(at);
@@ -117,7 +122,7 @@ protected:
     // Types the address, asks for it with the button (or Enter) and waits for the outcome.
     void DownloadWeb(TFrm_ImportImage* ADialog, const QString& AURL, bool AEnter = false)
     {
-        ClickSource(ADialog, 1);
+        ClickImportSource(ADialog, 1);
         QLineEdit* edit = ADialog->EdtWeb();
         edit->clear();
         QTest::keyClicks(edit, AURL);
@@ -145,7 +150,7 @@ TEST_F(ImportImageWindowTest, ALocalFileBecomesThePictureInOneStepAndOversizedFi
     }
     QString refusal;
     ASSERT_TRUE(ImportThroughMenu([&](TFrm_ImportImage* dlg) {
-        ClickSource(dlg, 0);
+        ClickImportSource(dlg, 0);
         AnswerBoxOver(TFrm_ImportImage::staticMetaObject, &refusal, "BtnOk");
         QTest::mouseClick(dlg->BtnOpenFile(), Qt::LeftButton);
         EXPECT_TRUE(dlg->isVisible());
@@ -159,16 +164,16 @@ TEST_F(ImportImageWindowTest, ALocalFileBecomesThePictureInOneStepAndOversizedFi
     {
         QFile png(FChosen);
         ASSERT_TRUE(png.open(QIODevice::WriteOnly));
-        png.write(PngBytes(Qt::red, QSize(40, 30)));
+        png.write(ImportPngBytes(Qt::red, QSize(40, 30)));
     }
     CheckUndoRedo("a picture from a file", [&] {
         ASSERT_TRUE(ImportThroughMenu([&](TFrm_ImportImage* dlg) {
-            ClickSource(dlg, 0);
+            ClickImportSource(dlg, 0);
             QTest::mouseClick(dlg->BtnOpenFile(), Qt::LeftButton);
             EXPECT_EQ(dlg->EdtLocal()->text(), FChosen);
             EXPECT_FALSE(dlg->BtnOpenFile()->isVisible());
             EXPECT_EQ(dlg->GetImageURL(), FChosen);
-            ClickOk(dlg);
+            ClickImportOk(dlg);
         }));
         ASSERT_FALSE(Picture().isNull());
         EXPECT_EQ(QColor(Picture().pixel(5, 5)), QColor(Qt::red));
@@ -183,7 +188,7 @@ TEST_F(ImportImageWindowTest, ALocalFileBecomesThePictureInOneStepAndOversizedFi
 TEST_F(ImportImageWindowTest, AWebAddressIsDownloadedAndEachFailureSaysWhy)
 {
     ASSERT_NE(Image(), nullptr);
-    const std::string green = PngBytes(Qt::green, QSize(50, 20)).toStdString();
+    const std::string green = ImportPngBytes(Qt::green, QSize(50, 20)).toStdString();
     FServer.addRoute("GET", "/pic.png", {[green](const StandInRequest&, StandInServer&) {
         StandInReply r;
         r.contentType = "image/png";
@@ -245,7 +250,7 @@ TEST_F(ImportImageWindowTest, AWebAddressIsDownloadedAndEachFailureSaysWhy)
         ASSERT_TRUE(ImportThroughMenu([&](TFrm_ImportImage* dlg) {
             DownloadWeb(dlg, base + QStringLiteral("/pic.png"));
             EXPECT_EQ(dlg->GetImageURL(), base + QStringLiteral("/pic.png"));
-            ClickOk(dlg);
+            ClickImportOk(dlg);
         }));
         ASSERT_FALSE(Picture().isNull());
         EXPECT_EQ(QColor(Picture().pixel(3, 3)), QColor(Qt::green));
@@ -266,7 +271,7 @@ TEST_F(ImportImageWindowTest, ThePhotoSearchOfTheStandInFillsTheGridAndTheChosen
 
     CheckUndoRedo("a photo of the search", [&] {
         ASSERT_TRUE(ImportThroughMenu([&](TFrm_ImportImage* dlg) {
-            ClickSource(dlg, 2);
+            ClickImportSource(dlg, 2);
             // Nothing found: the info label, no thumbnails.
             QTest::keyClicks(dlg->EdtFlickr(), QStringLiteral("nothing like it"));
             QTest::keyClick(dlg->EdtFlickr(), Qt::Key_Return);
@@ -295,10 +300,10 @@ TEST_F(ImportImageWindowTest, ThePhotoSearchOfTheStandInFillsTheGridAndTheChosen
             EXPECT_TRUE(items[1]->Selected());
             EXPECT_FALSE(items[0]->Selected());
             EXPECT_TRUE(dlg->GetImageURL().endsWith(QLatin1String("/photos/7004_d4c6.jpg")));
-            ClickOk(dlg);
+            ClickImportOk(dlg);
         }));
         ASSERT_FALSE(Picture().isNull());
-        EXPECT_TRUE(Near(QColor(Picture().pixel(10, 10)), QColor::fromRgb(0xFFF08020)));
+        EXPECT_TRUE(NearColour(QColor(Picture().pixel(10, 10)), QColor::fromRgb(0xFFF08020)));
         FocusPage();
     });
     // The search asked the stand-in with the service's parameters, pages counted from 1.

@@ -18,6 +18,7 @@
 
 class TIconManager;
 class TWireBaseIconAsset;
+class TWireSvgAsset;
 
 // The chips of the tags above a grid; tags that do not fit go to the "More" menu.
 class TWireIconTagPanel : public QWidget {
