@@ -6,6 +6,7 @@
 void AddServiceCallRoutes(StandInServer& server);   // ServiceCallRoutes.cpp
 void AddTransferRoutes(StandInServer& server);      // TransferRoutes.cpp
 void AddArticleRoutes(StandInServer& server);       // ArticleRoutes.cpp
+void AddPhotoSearchRoutes(StandInServer& server);   // PhotoSearchRoutes.cpp
 
 void AddStandardRoutes(StandInServer& server)
 {
@@ -20,6 +21,7 @@ void AddStandardRoutes(StandInServer& server)
     } });
     AddTransferRoutes(server);
     AddArticleRoutes(server);
+    AddPhotoSearchRoutes(server);
     if (!server.accounts()) {
         const QString folder = server.dataFolder();
         server.setAccounts(std::make_shared<TAccountService>(

@@ -96,8 +96,10 @@ public:
 class ENetworkServerError : public ETavrenError {
 public:
     explicit ENetworkServerError(int httpStatus)
-        : ETavrenError(QStringLiteral("http response code = ") + QString::number(httpStatus)) {}
+        : ETavrenError(QStringLiteral("http response code = ") + QString::number(httpStatus)), HttpStatus(httpStatus) {}
     using ETavrenError::ETavrenError;
+    // The status the reply came with; 0 when the error was raised with a message only.
+    int HttpStatus = 0;
 };
 
 // The trace of the most recent throw on the calling thread, whatever its type.

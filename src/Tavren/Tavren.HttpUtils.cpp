@@ -29,7 +29,18 @@
 #include <filesystem>
 #include <stdexcept>
 
+ETransferTooLarge::ETransferTooLarge(qint64 limit)
+    : std::runtime_error("The reply is larger than " + std::to_string(limit) + " bytes."), Limit(limit)
+{
+}
+
 namespace {
+
+// No connection, or no data, within the request's time-out.
+class ETransferTimeout : public ETavrenError {
+public:
+    using ETavrenError::ETavrenError;
+};
 
 const char* const KDesktopUserAgent =
     "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/43.0.2357.130 Safari/537.36";
@@ -424,10 +435,24 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
             DoReceiveData(Percent(sent, total));
     });
     qint64 written = 0;
+    bool tooLarge = false;
+    if (MaxReceiveBytes > 0)
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (announced.isValid() && announced.toLongLong() > MaxReceiveBytes) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
     if (target) {
         QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
             const QByteArray chunk = reply->readAll();
             written += chunk.size();
+            if (MaxReceiveBytes > 0 && written > MaxReceiveBytes) {
+                tooLarge = true;
+                reply->abort();
+                return;
+            }
             if (target->write(chunk) != chunk.size()) {
                 reply->abort();
             }
@@ -444,10 +469,12 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
 
     if (cancelled)
         throw ETavrenError(QStringLiteral("The request was cancelled: ") + FURL);
+    if (tooLarge)
+        throw ETransferTooLarge(MaxReceiveBytes);
     if (connectTimedOut)
-        throw ETavrenError(QStringLiteral("No connection within %1 ms: ").arg(ConnectTimeout) + FURL);
+        throw ETransferTimeout(QStringLiteral("No connection within %1 ms: ").arg(ConnectTimeout) + FURL);
     if (readTimedOut)
-        throw ETavrenError(QStringLiteral("No reply within %1 ms: ").arg(ReadTimeout) + FURL);
+        throw ETransferTimeout(QStringLiteral("No reply within %1 ms: ").arg(ReadTimeout) + FURL);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw ETavrenError(reply->errorString());
@@ -690,6 +717,22 @@ void TBaseRequest::DoFinished()
 void TBaseRequest::NoteFailure(const QString& message)
 {
     FErrorMessage = message;
+    FFailureKind = TRequestFailure::rfOther;
+    FFailureStatus = 0;
+    // Called from the handler of the failure: its kind is the exception in flight.
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const ENetworkServerError& e) {
+            FFailureKind = e.HttpStatus ? TRequestFailure::rfHttpStatus : TRequestFailure::rfOther;
+            FFailureStatus = e.HttpStatus;
+        } catch (const ETransferTimeout&) {
+            FFailureKind = TRequestFailure::rfTimeout;
+        } catch (const ETransferTooLarge&) {
+            FFailureKind = TRequestFailure::rfTooLarge;
+        } catch (...) {
+        }
+    }
     LogRequestError(QStringLiteral("HttpRequest error. URL = ") + LoggableURL(GetURL()) + QStringLiteral(" info = ") + message);
 }
 
@@ -1058,6 +1101,7 @@ void TDownloader::CreateClientRequest()
     auto transport = NewClientRequest(FWorkMode, smNone, ConnectTimeout(), ReadTimeout(),
                                       THttpRequestSetting::Instance().ProxyParams());
     transport->HandleRedirect = FHandleRedirect;
+    transport->MaxReceiveBytes = FMaxBytes;
     transport->ReceiveDataCallBack = [this](int percent) { ReceiveData(percent); };
     transport->MakeRequest(*this);
     FRequest.Install(std::move(transport), FIsCancel);

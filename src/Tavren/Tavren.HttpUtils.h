@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 class QIODevice;
@@ -115,6 +116,16 @@ public:
 
 class TBaseRequest;
 
+// A reply whose body went past the bound the request set.
+class ETransferTooLarge : public std::runtime_error {
+public:
+    explicit ETransferTooLarge(qint64 limit);
+    qint64 Limit;
+};
+
+// Why a request failed, for callers that tell the user more than that it failed.
+enum class TRequestFailure { rfNone, rfHttpStatus, rfTooLarge, rfTimeout, rfOther };
+
 // Sees every request when it starts, before signing.
 class IBeforeRequestCallback {
 public:
@@ -148,6 +159,9 @@ public:
     const TParamHeaders& ResponseHeaders() const { return FResponseHeaders; }
     int ConnectTimeout = 3000;
     int ReadTimeout = 3000;
+    // A reply body larger than this (announced or received) ends the exchange with
+    // ETransferTooLarge; 0 sets no bound.
+    qint64 MaxReceiveBytes = 0;
     bool HandleRedirect = false;
     QString UserAgent;
 
@@ -290,6 +304,9 @@ public:
 
     // The message of the failure being delivered (readable inside the failure callbacks).
     QString ErrorMessage() const { return FErrorMessage; }
+    // Its kind and, for rfHttpStatus, the status the reply came with.
+    TRequestFailure FailureKind() const { return FFailureKind; }
+    int FailureStatus() const { return FFailureStatus; }
 
 protected:
     virtual void Execute() = 0;
@@ -314,6 +331,8 @@ protected:
     TParamHeaders FHeader;
     TParamHeaders FFormHeader;
     QString FErrorMessage;
+    TRequestFailure FFailureKind = TRequestFailure::rfNone;
+    int FFailureStatus = 0;
 
 private:
     friend class TNetworkServiceGroup;
@@ -444,6 +463,9 @@ public:
     std::function<void()> OnCompleteProc;
     bool HandleRedirect() const { return FHandleRedirect; }
     void SetHandleRedirect(bool value) { FHandleRedirect = value; }
+    // The most a reply may bring (0: no bound); a larger one fails as rfTooLarge.
+    qint64 MaxBytes() const { return FMaxBytes; }
+    void SetMaxBytes(qint64 value) { FMaxBytes = value; }
 
     void DispatchComplete();
     void DispatchFailed();
@@ -474,6 +496,7 @@ private:
     TTransportSlot FRequest;
     std::unique_ptr<QIODevice> FDownloadStream;
     bool FHandleRedirect = false;
+    qint64 FMaxBytes = 0;
     int FLastPercent = -1;   // request thread only
 };
 

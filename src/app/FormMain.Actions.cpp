@@ -30,6 +30,7 @@
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/USysUtils.h"
+#include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireLabels.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireFactory.h"
@@ -516,6 +517,16 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
             fill.Show(button && button->isVisible() ? button : static_cast<QWidget*>(FPageWorkArea));
         }
     });
+    // A new picture for the one selected image or image carousel, through the import dialog.
+    c["Act_ImageComInsertPicture"] = onWorker([](TWirePageWorker* w) {
+        const QList<TWireComponent*> sel = w->ActiveGroup()->SelItems();
+        if (sel.size() != 1)
+            return;
+        if (auto* image = qobject_cast<TWireImage*>(sel.first()))
+            image->LoadImage();
+        else if (auto* carousel = qobject_cast<TWireCoverFlow*>(sel.first()))
+            carousel->LoadImage();
+    });
     c["Act_CropImage"] = onWorker([this](TWirePageWorker*) { StartImageCrop(TCropType::ctCrop); });
     c["Act_BreakImage"] = onWorker([this](TWirePageWorker*) { StartImageCrop(TCropType::ctBreak); });
     c["Act_Undo"] = onWorker([this](TWirePageWorker* w) {
@@ -876,6 +887,10 @@ void TFrm_Main::UpdateActionStates()
     if (auto* button = Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_AutoFit")))
         button->setVisible(fillResources);
     ApplyProjectRules(preview);
+    const bool takesPicture = (qobject_cast<TWireImage*>(one) || qobject_cast<TWireCoverFlow*>(one)) && !preview;
+    set("Act_ImageComInsertPicture", takesPicture);
+    if (QAction* a = Action(QStringLiteral("Act_ImageComInsertPicture")))
+        a->setProperty("menuHidden", !takesPicture);
     // Crop and slice: a single image with a picture, outside a repeater.
     const auto* picture = dynamic_cast<ICropImage*>(one);
     const bool croppable = picture && picture->CropSourceBitmap() && one->RepeatID().isEmpty() && !preview;

@@ -33,6 +33,7 @@
 #include "cloud/View.Welcome.h"
 #include "components/kinds/UWireSvg.h"
 #include "components/kinds/factory/UWireKindTable.h"
+#include "libraries/icons/FormImportImage.h"
 #include "libraries/icons/UIconManager.h"
 #include "components/model/Tavren.Fonts.h"
 #include "components/model/UWireModelStartup.h"
@@ -152,6 +153,9 @@ void RegisterProjectUserInterface()
         return AlertModalResult == mrYes;
     };
     TProjectFragment::SetUserInterface(std::move(fragments));
+
+    // Pictures for images and image carousels: from a file, a web address or the photo search.
+    RegisterImportImageDialog();
 
     // The SVG picture's file, picked by a double click on it.
     SetSvgFilePicker([] {

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWindow>
 
 using namespace iconfixture;
 
@@ -264,4 +265,66 @@ TEST_F(IconPanelTest, AChosenResultGoesToTheSelectedIconsAsOneStep)
     EXPECT_TRUE(text.contains("Please replace it with the new \"" + old->DisplayName() + "\"")) << text.toStdString();
     EXPECT_EQ(DomDifference(unchanged, PageDom(Worker())).toStdString(), "");
     EXPECT_EQ(Steps(), stepsNow);
+}
+
+// The magnifier shows beside the grid while the pointer is over it, with the icon under
+// the pointer and its keywords; it hides when the pointer leaves, and a grid of an empty
+// tag (a fresh recent tag) does not show it.
+TEST_F(IconPanelTest, TheMagnifierFollowsThePointerOverTheGrid)
+{
+    OpenIconTab();
+    TFrame_IconPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TIconList* list = panel->VectorFrame()->List();
+    ASSERT_GE(list->count(), 1);
+    QWindow* window = W()->windowHandle();
+    const auto pointAt = [&](const QPoint& AInList) { return list->mapTo(W(), AInList); };
+    QTest::mouseMove(window, W()->rect().center() + QPoint(W()->width() / 4, 0));
+    QApplication::processEvents();
+    TIconZoomer* zoomer = panel->VectorFrame()->Zoomer();
+    ASSERT_NE(zoomer, nullptr);
+    EXPECT_FALSE(zoomer->isVisible());
+
+    QListWidgetItem* first = list->item(0);
+    const QPoint onItem = list->viewport()->mapTo(list, list->visualItemRect(first).center());
+    QTest::mouseMove(window, pointAt(onItem));
+    QTest::mouseMove(window, pointAt(onItem + QPoint(1, 1)));
+    QApplication::processEvents();
+    ASSERT_TRUE(zoomer->isVisible());
+    EXPECT_EQ(zoomer->parentWidget(), W());
+    EXPECT_EQ(zoomer->pos(), list->mapTo(W(), QPoint(list->width(), 0)));
+    EXPECT_EQ(zoomer->size(), QSize(164, 164));
+    auto* svg = dynamic_cast<TWireSvgAsset*>(TFrame_IconPanel::AssetOfItem(first));
+    ASSERT_NE(svg, nullptr);
+    EXPECT_EQ(zoomer->GlyphFamily(), svg->LibName());
+    EXPECT_FALSE(zoomer->Glyph().isEmpty());
+    EXPECT_EQ(zoomer->KeywordText()->Text(), svg->DisplaySearchKey);
+
+    // Six keywords: the first five are painted, one a line.
+    zoomer->KeywordText()->SetText(QStringLiteral("a,b,c,d,e,f"));
+    EXPECT_EQ(zoomer->KeywordText()->Lines(), (QStringList{"a", "b", "c", "d", "e"}));
+    const QImage painted = zoomer->KeywordText()->grab().toImage();
+    const auto inkInRow = [&painted](int ATop) {
+        for (int y = ATop; y < ATop + 14 && y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                if (qGray(painted.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(inkInRow(14 * i)) << "line " << i;
+    EXPECT_FALSE(inkInRow(14 * 5));
+
+    // Out of the grid: hidden.
+    QTest::mouseMove(window, panel->VectorFrame()->SearchEdit()->mapTo(W(), QPoint(5, 5)));
+    QApplication::processEvents();
+    EXPECT_FALSE(zoomer->isVisible());
+
+    // The recent tag holds nothing yet: the grid shows no magnifier.
+    QTest::mouseClick(panel->VectorFrame()->TagPanel()->Chips().at(1), Qt::LeftButton);
+    ASSERT_EQ(list->count(), 0);
+    QTest::mouseMove(window, pointAt(QPoint(20, 20)));
+    QTest::mouseMove(window, pointAt(QPoint(21, 21)));
+    QApplication::processEvents();
+    EXPECT_FALSE(zoomer->isVisible());
 }

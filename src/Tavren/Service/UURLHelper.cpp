@@ -2,6 +2,7 @@
 #include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include <QMetaObject>
+#include <QUrl>
 #include <array>
 #include <map>
 
@@ -14,7 +15,7 @@ struct TAddressSetting {
 };
 
 // Nothing here resolves: a build that was not pointed at a service reaches none.
-const std::array<TAddressSetting, 17> AddressSettings { {
+const std::array<TAddressSetting, 20> AddressSettings { {
     { TServiceAddress::saChinaApiHost, "WIREFOLD_HOST_API_CN", "https://api.cn.wirefold.invalid" },
     { TServiceAddress::saJapanApiHost, "WIREFOLD_HOST_API_JP", "https://api.jp.wirefold.invalid" },
     { TServiceAddress::saIntlApiHost, "WIREFOLD_HOST_API", "https://api.wirefold.invalid" },
@@ -32,6 +33,9 @@ const std::array<TAddressSetting, 17> AddressSettings { {
     { TServiceAddress::saSocialPage1, "WIREFOLD_SOCIAL_PAGE_1", "https://social-a.wirefold.invalid/wirefold" },
     { TServiceAddress::saSocialPage2, "WIREFOLD_SOCIAL_PAGE_2", "https://social-b.wirefold.invalid/wirefold" },
     { TServiceAddress::saSupportChatGroup, "WIREFOLD_SUPPORT_CHAT_GROUP", "" },
+    { TServiceAddress::saPhotoSearchHost, "WIREFOLD_HOST_PHOTO", "https://photos.wirefold.invalid" },
+    { TServiceAddress::saPhotoStaticHost, "WIREFOLD_HOST_PHOTO_STATIC", "static.photos.wirefold.invalid" },
+    { TServiceAddress::saPhotoSearchKey, "WIREFOLD_PHOTO_API_KEY", "5e0c9a7b3d1f8e6a2c4b0d9f7e5a3c1b" },
 } };
 
 const TAddressSetting& SettingOf(TServiceAddress AAddress)
@@ -106,8 +110,13 @@ QString GetServiceAddress(TServiceAddress AAddress)
     if (overridden != AddressOverrides().end())
         return overridden->second;
     QString value = WithoutFinalSlash(qEnvironmentVariable(SettingOf(AAddress).environment));
-    if (value.isEmpty() && IsApiHost(AAddress))
+    if (value.isEmpty() && (IsApiHost(AAddress) || AAddress == TServiceAddress::saPhotoSearchHost))
         value = WithoutFinalSlash(qEnvironmentVariable("WIREFOLD_SERVICE_HOST"));
+    if (value.isEmpty() && AAddress == TServiceAddress::saPhotoStaticHost) {
+        const QUrl service(WithoutFinalSlash(qEnvironmentVariable("WIREFOLD_SERVICE_HOST")));
+        if (service.isValid() && !service.host().isEmpty())
+            value = service.authority();
+    }
     return value.isEmpty() ? DefaultServiceAddress(AAddress) : value;
 }
 

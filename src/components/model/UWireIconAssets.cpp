@@ -423,7 +423,10 @@ void ShowImportImageDialog(bool AIsMobileProject, QImage& ABitmap, QString& AURL
             const QString folder = GetTempFolder();
             EnsureDirectory(folder);
             AURL = QDir(folder).filePath(RandomString(10) + extension);
-            if (ABitmap.isNull() || !ABitmap.save(AURL))
+            // Written whole or not at all: a failed write leaves no part of a picture behind.
+            QSaveFile file(AURL);
+            if (ABitmap.isNull() || !file.open(QIODevice::WriteOnly) || !ABitmap.save(&file, extension == QLatin1String(".png") ? "PNG" : "JPG")
+                || !file.commit())
                 throw Exception(QStringLiteral("The image could not be saved."));
         } catch (const std::exception&) {
             AURL.clear();

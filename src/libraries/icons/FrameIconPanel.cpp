@@ -227,6 +227,91 @@ void TWireIconTagPanel::Choose(TIconTagSource* ATag)
         OnTagChange(ATag);
 }
 
+// ---- magnifier ----
+
+TIconZoomerText::TIconZoomerText(QWidget* AParent) : QWidget(AParent)
+{
+    setObjectName(QStringLiteral("IconZoomerText"));
+}
+
+void TIconZoomerText::SetText(const QString& AText)
+{
+    FText = AText;
+    update();
+}
+
+QStringList TIconZoomerText::Lines() const
+{
+    return FText.isEmpty() ? QStringList() : FText.split(QLatin1Char(',')).mid(0, 5);
+}
+
+void TIconZoomerText::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QFont f = font();
+    f.setPixelSize(11);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    const QStringList lines = Lines();
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(QRectF(0, 14 * i, 144, 14), Qt::AlignCenter | Qt::TextSingleLine, lines[i]);
+}
+
+TIconZoomer::TIconZoomer(QWidget* AParent) : QWidget(AParent), FText(new TIconZoomerText(this))
+{
+    setObjectName(QStringLiteral("IconZoomer"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    resize(164, 164);
+    FText->setGeometry(10, 5 + 76 + 4, 144, 164 - (5 + 76 + 4) - 4);
+    hide();
+}
+
+void TIconZoomer::SetSourceData(const QImage& ABmp, const QString& AName)
+{
+    if (!ABmp.isNull()) {
+        FBitmap = ABmp.copy();
+        FGlyph.clear();
+        resize(164, 164);
+        FText->SetText(AName);
+    }
+    update();
+}
+
+void TIconZoomer::SetSourceData(TWireSvgAsset* AAsset)
+{
+    if (AAsset) {
+        FBitmap = QImage();
+        FFamily = AAsset->LibName();
+        FGlyph = GlyphText(AAsset);
+        resize(164, 164);
+        FText->SetText(AAsset->DisplaySearchKey);
+    }
+    update();
+}
+
+void TIconZoomer::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setOpacity(0.8);
+    p.setPen(QColor::fromRgba(0xFF393939));
+    p.setBrush(QColor::fromRgba(0xFFF3F3F3));
+    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    p.setOpacity(1);
+    // The top area: margins 10, 5, 10 and 76 high.
+    const QRectF top(10, 5, width() - 20, 76);
+    if (!FBitmap.isNull()) {
+        const QSizeF size = QSizeF(FBitmap.size()).scaled(QSizeF(60, 60), Qt::KeepAspectRatio);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(top.center() - QPointF(size.width() / 2, size.height() / 2), size), FBitmap);
+    } else if (!FGlyph.isEmpty()) {
+        QFont font(FFamily);
+        font.setPixelSize(60);
+        p.setFont(font);
+        p.setPen(QColor::fromRgba(0xFF444444));
+        p.drawText(top, Qt::AlignCenter, FGlyph);
+    }
+}
+
 // ---- grid ----
 
 TIconList::TIconList(QWidget* AParent, bool AIsVector) : TKVListBox(AParent), FIsVector(AIsVector)
@@ -241,6 +326,7 @@ TIconList::TIconList(QWidget* AParent, bool AIsVector) : TKVListBox(AParent), FI
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     setItemDelegate(new TIconItemDelegate(this, AIsVector));
     SetAllowDrag(true);
     DragThumbType = TDragThumbType::TbLeftTop;
@@ -268,6 +354,28 @@ void TIconList::resizeEvent(QResizeEvent* AEvent)
     if (columns != FColumns)
         FColumns = columns;
     setGridSize(QSize(qMax(1, viewport()->width() / FColumns), kIconCell));
+}
+
+void TIconList::enterEvent(QEnterEvent* AEvent)
+{
+    TKVListBox::enterEvent(AEvent);
+    if (OnEnter)
+        OnEnter();
+}
+
+void TIconList::leaveEvent(QEvent* AEvent)
+{
+    TKVListBox::leaveEvent(AEvent);
+    if (OnLeave)
+        OnLeave();
+}
+
+void TIconList::mouseMoveEvent(QMouseEvent* AEvent)
+{
+    TKVListBox::mouseMoveEvent(AEvent);
+    if (OnHover)
+        if (TWireBaseIconAsset* asset = ItemAsset(itemAt(AEvent->position().toPoint())))
+            OnHover(asset);
 }
 
 void TIconList::mousePressEvent(QMouseEvent* AEvent)
@@ -336,6 +444,27 @@ TFrame_IconGroup::TFrame_IconGroup(QWidget* AParent, TIconManager* AManager, boo
     FList->setObjectName(AIsVector ? QStringLiteral("Lst_IconFonts") : QStringLiteral("Lst_Icons"));
     FList->OnStartDrag = [this](TWireBaseIconAsset* AAsset) { FManager->Event().DispatchStartDragEvent(FList, AAsset); };
     FList->OnEndDrag = [this](TWireBaseIconAsset* AAsset) { FManager->Event().DispatchEndDragEvent(FList, AAsset); };
+    // The magnifier floats in the window beside the grid while the pointer is over it.
+    FZoomer = new TIconZoomer(this);
+    FList->OnEnter = [this] {
+        TIconTags* tags = Tags();
+        if (!tags || !tags->GetCurrent() || tags->GetCurrent()->List.isEmpty())
+            return;
+        QWidget* form = window();
+        if (FZoomer->parentWidget() != form)
+            FZoomer->setParent(form);
+        FZoomer->move(FList->mapTo(form, QPoint(FList->width(), 0)));
+        FZoomer->show();
+        FZoomer->raise();
+        FZoomer->update();
+    };
+    FList->OnLeave = [this] { FZoomer->hide(); };
+    FList->OnHover = [this](TWireBaseIconAsset* AAsset) {
+        if (auto* svg = dynamic_cast<TWireSvgAsset*>(AAsset))
+            FZoomer->SetSourceData(svg);
+        else if (auto* png = dynamic_cast<TWireIconAsset*>(AAsset))
+            FZoomer->SetSourceData(png->Bitmap(), png->DisplaySearchKey);
+    };
     auto* searchRow = new QWidget(this);
     auto* sl = new QHBoxLayout(searchRow);
     sl->setContentsMargins(6, 4, 6, 6);
@@ -347,6 +476,11 @@ TFrame_IconGroup::TFrame_IconGroup(QWidget* AParent, TIconManager* AManager, boo
     tl->addWidget(FTagPanel);
     layout->addWidget(tagRow);
     layout->addWidget(FList, 1);
+}
+
+TFrame_IconGroup::~TFrame_IconGroup()
+{
+    delete FZoomer;
 }
 
 TIconTags* TFrame_IconGroup::Tags() const

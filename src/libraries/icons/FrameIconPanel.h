@@ -18,6 +18,7 @@
 
 class TIconManager;
 class TWireBaseIconAsset;
+class TWireSvgAsset;
 
 // The chips of the tags above a grid; tags that do not fit go to the "More" menu.
 class TWireIconTagPanel : public QWidget {
@@ -47,6 +48,46 @@ private:
     bool FIsChanging = false;
 };
 
+// The keywords under a magnified icon: the first five comma-separated words, one a line.
+class TIconZoomerText : public QWidget {
+public:
+    explicit TIconZoomerText(QWidget* AParent);
+    QString Text() const { return FText; }
+    void SetText(const QString& AText);
+    // The lines painted: at most five.
+    QStringList Lines() const;
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+
+private:
+    QString FText;
+};
+
+// The magnifier that floats beside an icon grid while the pointer is over it: the icon
+// large (a bitmap, or the glyph in its font) above its keywords. It lives in the window.
+class TIconZoomer : public QWidget {
+public:
+    explicit TIconZoomer(QWidget* AParent);
+    // A bitmap icon with its keywords; a null bitmap only repaints.
+    void SetSourceData(const QImage& ABmp, const QString& AName);
+    // A vector glyph; none only repaints.
+    void SetSourceData(TWireSvgAsset* AAsset);
+    QImage Bitmap() const { return FBitmap; }
+    QString GlyphFamily() const { return FFamily; }
+    QString Glyph() const { return FGlyph; }
+    TIconZoomerText* KeywordText() const { return FText; }
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+
+private:
+    QImage FBitmap;
+    QString FFamily;
+    QString FGlyph;
+    TIconZoomerText* FText;
+};
+
 // A grid of icons: 80-pixel columns plus one, items carrying their asset.
 class TIconList : public TKVListBox {
     Q_OBJECT
@@ -59,8 +100,15 @@ public:
     // over empty space), and with the selected asset on Enter.
     std::function<void(TWireBaseIconAsset*)> OnEndDrag;
     std::function<void(TWireBaseIconAsset*)> OnStartDrag;
+    // The pointer came into the grid, left it, or moved over an icon.
+    std::function<void()> OnEnter;
+    std::function<void()> OnLeave;
+    std::function<void(TWireBaseIconAsset*)> OnHover;
 
 protected:
+    void enterEvent(QEnterEvent* AEvent) override;
+    void leaveEvent(QEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
@@ -77,6 +125,7 @@ class TFrame_IconGroup : public QWidget {
     Q_OBJECT
 public:
     TFrame_IconGroup(QWidget* AParent, TIconManager* AManager, bool AIsVector);
+    ~TFrame_IconGroup() override;
     void BuildLibrary();
     void SetSearchFocus();
     TKvSearchEdit* SearchEdit() const { return FSearch; }
@@ -84,6 +133,7 @@ public:
     TIconList* List() const { return FList; }
     // How often the grid was filled (the all tag's grid is filled once).
     int BuildCount() const { return FBuildCount; }
+    TIconZoomer* Zoomer() const { return FZoomer; }
 
 private:
     TIconTags* Tags() const;
@@ -95,6 +145,8 @@ private:
     TKvSearchEdit* FSearch;
     TWireIconTagPanel* FTagPanel;
     TIconList* FList;
+    // Lives in the window once shown, as long as this frame.
+    QPointer<TIconZoomer> FZoomer;
     TIconTagSource* FShownTag = nullptr;
     bool FAllBuilt = false;
     int FBuildCount = 0;
