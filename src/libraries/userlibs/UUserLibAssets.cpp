@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UDialogForm.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
@@ -240,8 +241,11 @@ int TWireUserLibAsset::ImportPictures(const QStringList& AFiles, const std::func
     bool full = false;
     std::unique_ptr<TFullScreenAlertWindow> wait;
     try {
-        if (QWidget* form = QApplication::activeWindow())
+        if (QWidget* form = GetMainForm() ? GetMainForm() : QApplication::activeWindow()) {
             wait = std::make_unique<TFullScreenAlertWindow>(form);
+            wait->show();
+            wait->raise();
+        }
         for (int i = 0; i < AFiles.size(); ++i) {
             if (GetAvailableComCount() >= kMaxComs) {
                 wait.reset();
