@@ -4,6 +4,7 @@
 #include "app/FormMain.h"
 
 #include "PCommon/Access/UUserManager.h"
+#include "Tavren/UAppMode.h"
 #include "app/FrameLibButtonBar.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "libraries/userlibs/FrameUserLibs.h"

@@ -260,9 +260,7 @@ void TFrame_UserLibs::RebuildDrawer(const QString& AShowLibGuid)
     for (int i = 0; i < libs.size(); ++i) {
         TWireUserLibAsset* lib = libs.at(i);
         auto* list = new TUserLibComList(nullptr);
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this,
-                [this, list](const QPoint& APoint) { Pop_MyLib->popup(list->viewport()->mapToGlobal(APoint)); });
+        connect(list, &TKVListBox::ContextMenuAt, this, [this](const QPoint& AGlobal) { Pop_MyLib->popup(AGlobal); });
         list->OnPressed = [this](TUserLibComList* AList, TWireUserLibComAsset* ACom) {
             for (TUserLibComList* other : FLists)
                 if (other != AList)

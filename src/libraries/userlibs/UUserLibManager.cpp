@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLayout>
 
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Access/UUserManager.h"
