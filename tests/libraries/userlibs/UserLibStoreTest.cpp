@@ -5,6 +5,7 @@
 
 #include "Tavren/Tavren.Error.h"
 #include "libraries/userlibs/UUserLibAssets.h"
+#include "support/EnglishTexts.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -15,6 +16,9 @@
 #include <pugixml.hpp>
 
 using testsupport::TempFolder;
+
+// The refusals name the component in the shipped English texts.
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new testsupport::EnglishTexts);
 
 namespace {
 TWireUserLibComAssetEntry Entry(const QString& AName, const QString& AURL = QString())
