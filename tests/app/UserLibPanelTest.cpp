@@ -135,6 +135,7 @@ TEST_F(UserLibPanelTest, AnAddedComponentIsListedAfterARestartAndDragsOntoThePag
     EXPECT_EQ(Names(OpenList()), QStringList{"Box"});
 
     // The window starts again: the library is read from the disk.
+    ASSERT_TRUE(W()->CloseProject(false));
     FWindow.reset();
     UserLibManager().SetRootFolder(FFiles.file(QStringLiteral("user_libs")));
     StartWindow();
@@ -235,6 +236,8 @@ TEST_F(UserLibPanelTest, PicturesImportedIntoALibraryLeaveThePageAsItWasAndDropA
     EXPECT_FALSE(image->URL().startsWith(GroupFolder())) << image->URL().toStdString();
     EXPECT_TRUE(QFile::exists(image->URL())) << image->URL().toStdString();
     EXPECT_EQ(Steps(), steps + 1);
+    // The file dialog and the wait window took the activation; the user comes back.
+    ASSERT_TRUE(ActivateAnew(W()));
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(DomDifference(page, PageDom(Worker())).toStdString(), "");
 }
