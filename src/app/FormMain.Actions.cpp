@@ -468,8 +468,10 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         if (sel.isEmpty())
             return;
         UserLibManager().OnAddComToLib = [this](TWireUserLibAsset* ALib, const QString& AName) {
-            if (FPageWorker && ALib && ALib->CheckPermission())
+            if (FPageWorker && ALib && ALib->CheckPermission()) {
                 FPageWorker->AddComToUserLib(ALib, AName);
+                ShowAddedUserLib(ALib);
+            }
         };
         UserLibManager().ShowAddComToMyLibDlg(this, sel.first()->Caption());
     });

@@ -15,6 +15,10 @@
 #include "components/kinds/UWireIcons.h"
 #include "components/kinds/UWireImages.h"
 #include "libraries/icons/FrameIconPanel.h"
+#include "libraries/userlibs/FrameUserLibs.h"
+#include "libraries/userlibs/UUserLibAssets.h"
+#include "PCommon/Pages/UWireDocumentCompatibile.h"
+#include "Tavren/Tavren.Error.h"
 #include "PCommon/PageTree/FrameMasterDisplay.h"
 #include "components/model/UWireIconAssets.h"
 #include "components/kinds/UWireSvg.h"
@@ -38,6 +42,8 @@
 namespace {
 // Distance of a command-placed component from the corner of the visible page.
 constexpr int kInsertOffset = 24;
+// Where a found or double-clicked library component goes in the active group.
+constexpr int kUserLibInsertOffset = 12;
 // Files dropped together land this far apart, diagonally.
 constexpr qreal kDroppedFileStep = 30;
 constexpr int kImageTypeJpeg = 1;
@@ -211,6 +217,45 @@ TWireComponent* TFrm_Main::InsertMasterPage(TWireMasterPage* AMaster, std::optio
     });
 }
 
+bool TFrm_Main::InsertUserLibComponent(TWireUserLibComAsset* AAsset, std::optional<QPointF> AGroupPoint, int AUpgradeKind)
+{
+    if (!AAsset || !FPageWorker)
+        return false;
+    if (!FPageWorker->CurrentPage() || !FPageWorker->ActiveGroup()) {
+        ShowPageErrorHint();
+        return false;
+    }
+    TWireGroup* group = FPageWorker->ActiveGroup();
+    // Near the group's top left unless dropped somewhere.
+    const QPointF point = AGroupPoint ? *AGroupPoint : QPointF(kUserLibInsertOffset, kUserLibInsertOffset);
+    TWireComList created;
+    QString problem;
+    try {
+        const QString sheet = UpgradeXmlData(AAsset->GetData(), AUpgradeKind);
+        // One add step for everything the sheet holds; the new components end selected.
+        group->ImportCom(sheet, created, point);
+    } catch (const Exception& e) {
+        problem = e.Message();
+    } catch (const std::exception& e) {
+        problem = QString::fromUtf8(e.what());
+    }
+    if (!problem.isEmpty()) {
+        LogError(QStringLiteral("Insert of library component ") + AAsset->Info.ID, problem);
+        // A sheet that is gone says so; any other failure is a damaged sheet.
+        const QString text = AAsset->CheckAsset()
+            ? QString(MessageTexts[msgUserLibComDamagedHint]).replace(QLatin1String("%s"), AAsset->Info.Name)
+            : QString(MessageTexts[msgAssetLibraryHasBeanDeleted]).replace(QLatin1String("%s"), AAsset->Info.Name);
+        QTimer::singleShot(1, this, [text] { TAlert::Ok(text); });
+    }
+    if (created.isEmpty())
+        return false;
+    FPageWorker->HideTopLayer();
+    FPageWorker->SetCurrentPageModified();
+    // Undo and the selection's commands follow the new components at once.
+    UpdateActionStates();
+    return true;
+}
+
 void TFrm_Main::DoProjectCreateMasterEvent(TWireMasterPage* AMasterPage) { InsertMasterPage(AMasterPage); }
 
 // ---- the drop of a catalogue entry ----------------------------------------------------------
@@ -248,6 +293,10 @@ void TFrm_Main::DoWorkerDragDrop(const TDragObject& AData, const QPointF& AViewP
     QPointF point = group->mapFromItem(FPageWorker->Content(), content);
     point = QPointF(std::round(point.x()), std::round(point.y()));
     QListWidgetItem* item = DraggedListItem(AData);
+    if (TWireUserLibComAsset* libCom = TFrame_UserLibs::ComAssetOfItem(item)) {
+        InsertUserLibComponent(libCom, point);
+        return;
+    }
     if (TWireBaseIconAsset* asset = TFrame_IconPanel::AssetOfItem(item)) {
         InsertIconAsset(asset, point);
         return;

@@ -11,6 +11,7 @@
 #include "app/FrameComCatalog.h"
 #include "app/FrameLibButtonBar.h"
 #include "libraries/icons/UIconManager.h"
+#include "libraries/userlibs/FrameUserLibs.h"
 #include "components/model/UWireComModels.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -37,22 +38,6 @@ QToolButton* NewToolButton(QWidget* AParent, const char* AName, const QString& A
     button->setText(AText);
     button->setAutoRaise(true);
     return button;
-}
-
-// A library whose content comes with a later version: a panel that says so.
-QWidget* NewLaterLibrary(QWidget* AParent, const char* AName)
-{
-    auto* panel = new QWidget(AParent);
-    panel->setObjectName(QString::fromLatin1(AName));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(12, 12, 12, 12);
-    auto* hint = new QLabel(MessageTexts[msgMainLibraryComesLater], panel);
-    hint->setObjectName(QString::fromLatin1(AName) + QStringLiteral("_Hint"));
-    hint->setWordWrap(true);
-    hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    layout->addWidget(hint);
-    layout->addStretch(1);
-    return panel;
 }
 
 // " (Ctrl+S)" for an action with a shortcut, nothing otherwise.
@@ -282,7 +267,11 @@ void TFrm_Main::BuildLibraries(QWidget* AParent)
         if (FPageWorker && !IsDragDrop())
             FPageWorker->HideTopLayer();
     };
-    Pnl_MyLibs = NewLaterLibrary(Pnl_ResourceMain, "Pnl_MyLibs");
+    // The user library panel is made in it once the user's libraries load.
+    Pnl_MyLibs = new QWidget(Pnl_ResourceMain);
+    Pnl_MyLibs->setObjectName(QStringLiteral("Pnl_MyLibs"));
+    new QVBoxLayout(Pnl_MyLibs);
+    Pnl_MyLibs->layout()->setContentsMargins(0, 0, 0, 0);
     // The master list of each open project builds itself in Pnl_Master.
     Pnl_Master = new QWidget(Pnl_ResourceMain);
     Pnl_Master->setObjectName(QStringLiteral("Pnl_Master"));
@@ -345,9 +334,12 @@ void TFrm_Main::SwitchLibrary(TLibType AType)
 
 void TFrm_Main::FocusLibrarySearch()
 {
-    // Only the component library has a search box so far.
-    if (FCurrentLibType == TLibType::LtCom && Rect_LeftPanel->isVisible())
+    if (!Rect_LeftPanel->isVisible())
+        return;
+    if (FCurrentLibType == TLibType::LtCom)
         FComCatalog->SearchEdit()->setFocus(Qt::ShortcutFocusReason);
+    else if (FCurrentLibType == TLibType::LtUserLibs && FUserLibPanel)
+        FUserLibPanel->SetSearchFocus();
 }
 
 void TFrm_Main::FillCatalogLists()

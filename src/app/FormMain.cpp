@@ -3,6 +3,7 @@
 #include "PWirefold/Caches/UWireCache.h"
 #include "PWirefold/Export/UFunctionModules.h"
 #include "libraries/styles/View.ComStyleLibrary.h"
+#include "libraries/userlibs/UUserLibManager.h"
 #include "editor/inspector/UPropPanelContainer.h"
 #include "editor/outline/FrameOutlineTree.h"
 
@@ -522,12 +523,11 @@ void TFrm_Main::DoRuningAdditionTaskWhenFormShow()
     }
     if (auto service = MultiInstance())
         service->RegisterUserNotification(users);
-    // The backup folder is measured once the window has settled. The user libraries,
-    // the template categories and the update check belong to parts that are not part of
-    // this window yet.
+    LoadUserLibs();
+    // The backup folder is measured once the window has settled. The template categories
+    // and the update check belong to parts that are not part of this window yet.
     if (!IsPreviewAppMode())
         CallByTimeOut(2000, [] { TBackupUtils::CheckBackupDiskSizeAndClean(); }, this);
-    FUserLibHasLoaded = false;
 }
 
 // ---- activation -------------------------------------------------------------------------
@@ -752,7 +752,11 @@ void TFrm_Main::DoLoginStateChange(TLoginStatus AStatus)
         AccessManager()->SetUserRoleInfo(user->FEnterpriseInfo.FRole);
         if (!IsPreviewAppMode())
             TNoticesManager::I()->Start();
+        if (LoadUserLibs())
+            UserLibManager().BuildLibrary(true, QString());
     } else {
+        if (AStatus == LsLogout)
+            UserLibManager().Clear();
         TNoticesManager::I()->Stop();
     }
 }

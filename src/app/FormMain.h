@@ -195,6 +195,17 @@ public:
     TWireComponent* InsertAsOneStep(const QString& AWhat, const std::function<TWireComponent*(TWireGroup*, class TAddCmd&)>& AMake);
     // An instance of the master on the open page (at the view's corner without a point), one undo step.
     TWireComponent* InsertMasterPage(TWireMasterPage* AMaster, std::optional<QPointF> AGroupPoint = std::nullopt);
+    // The components of a user library's sheet on the open page at the point of the active
+    // group ((12, 12) without one), as one undo step, selected; false when nothing was
+    // placed (a sheet that is gone or damaged is reported).
+    bool InsertUserLibComponent(class TWireUserLibComAsset* AAsset, std::optional<QPointF> AGroupPoint = std::nullopt,
+                                int AUpgradeKind = 4);
+    // Loads the signed-in user's component libraries and builds the "My Libraries" panel
+    // the first time; false without a signed-in user.
+    bool LoadUserLibs();
+    class TFrame_UserLibs* UserLibPanel() const { return FUserLibPanel; }
+    // After a component was added to the library: the panel shows it, open on that library.
+    void ShowAddedUserLib(class TWireUserLibAsset* ALib);
     // A component placed by command: at the view corner, or at the content point given;
     // recorded as one undo step and selected.
     TWireComponent* InsertComponentAt(const QString& ATypeID, bool AAtViewCorner, float Y = 0, float X = 0);
@@ -506,6 +517,7 @@ private:
     bool FFirstShowTerthingNotify = false;
     bool FCanStartPreview = true;
     bool FUserLibHasLoaded = false;
+    class TFrame_UserLibs* FUserLibPanel = nullptr;
     bool FActionListSuspended = false;
     bool FEditShortcutsEnabled = true;
     bool FFirstShowQueued = false;

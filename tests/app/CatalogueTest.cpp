@@ -386,11 +386,11 @@ TEST_F(CatalogueTest, FilesDroppedFromOutside)
 
 TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
 {
-    // Each tab carries its library's name; libraries still to come say so.
+    // Each tab carries its library's name and shows its library (none says it comes later).
     TFrame_LibButtonBar* bar = W()->LibButtonBar();
     const struct { TLibType Type; const char* Name; bool Later; } tabs[] = {
         {TLibType::LtCom, "Components", false}, {TLibType::LtIcon, "Icons", false},
-        {TLibType::LtUserLibs, "My Libraries", true}, {TLibType::LtMaster, "Master", false}};
+        {TLibType::LtUserLibs, "My Libraries", false}, {TLibType::LtMaster, "Master", false}};
     for (const auto& t : tabs) {
         QFrame* tab = bar->Tab(t.Type);
         QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());

@@ -14,6 +14,7 @@
 #include "PCommon/Pages/UWirePages.Desktop.h"
 #include "app/UStartupServices.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
+#include "libraries/userlibs/UUserLibManager.h"
 #include "components/kinds/factory/UWireKindTable.h"
 #include "support/ComponentEnvironment.h"
 #include "Tavren/Tavren.AppFolders.h"
@@ -212,6 +213,12 @@ void MainWindowTest::SetUp()
     GetAppOption()->GetComStyleLibrary()->IsPromptRemoveComStyle = true;
     GetAppOption()->GetComStyleLibrary()->IsPromptRemoveComStyleLibrary = true;
     GetAppOption()->GetComStyleLibrary()->GetLastUsedLibrary()->Clear();
+    // Each window reads the user's component libraries from a folder of its own test, with
+    // the first library open and the file dialog in place for picture imports.
+    UserLibManager().SetRootFolder(FFiles.file(QStringLiteral("user_libs")));
+    UserLibManager().PictureChooser = nullptr;
+    GetAppOption()->UserLibOpenedIndex = 0;
+    GetAppOption()->UserLibAddComLibGuid.clear();
     // Nobody signed in on an earlier run: no profile.
     QFile::remove(QDir(GetUserDataFolder()).filePath(QStringLiteral("Wirefold.dat")));
     TAppOption* options = GetAppOption();

@@ -4,6 +4,8 @@
 #include "editor/canvas/UCurvedLineAdjuster.h"
 
 #include <QClipboard>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QGuiApplication>
 
 #include <QGraphicsScene>
@@ -441,6 +443,43 @@ void TWirePageWorker::AddComToUserLib(IWireUserLibTarget* AAssetComLib, const QS
         TLogger::GetInstance()->Warn(QStringLiteral("Adding to a user library failed: %1").arg(QString::fromUtf8(e.what())));
         TAlert::Ok(MessageTexts[msgAssetAddFavError]);
     }
+}
+
+void TWirePageWorker::AddImageToUserLib(IWireUserLibTarget* AAssetComLib, const QString& AFileName)
+{
+    if (!AAssetComLib || !FActiveGroup)
+        return;
+    SavePageComsData(false);
+    FActiveGroup->SelNone(false);
+    TWireGroup* group = FActiveGroup;
+    TWireComponent* com = group->CreateNewCom(QStringLiteral("Image"), QPointF(0, 0), false, QString());
+    if (!com)
+        throw ETavrenError(QStringLiteral("no image component"));
+    // The image only carries the picture into the library: it leaves the page again.
+    struct TRemove {
+        TWireGroup* Group;
+        TWireComponent* Com;
+        ~TRemove()
+        {
+            Group->SelOneItem(Com);
+            Group->DeleteCom2(Com, false, false, false);
+        }
+    } remove{group, com};
+    const QString name = QFileInfo(AFileName).completeBaseName();
+    com->SetComponentPropValue(QStringLiteral("URL"), AFileName);
+    const QSize natural = QImageReader(AFileName).size();
+    if (natural.isValid() && !natural.isEmpty()) {
+        com->SetWidth(float(natural.width()));
+        com->SetHeight(float(natural.height()));
+    }
+    com->SetCaption(name);
+    group->SelOneItem(com);
+    TWireUserLibComAssetEntry entry;
+    entry.Name = name;
+    entry.Thumb = ScaleBitmapIntoSize(group->MakeScreenShotForSelComs(), QSizeF(100, 100));
+    entry.Source = QStringLiteral("<ComponentLib version=\"5.3\" minAllowVersion=\"5.3\" platform=\"%1\">%2</ComponentLib>")
+                       .arg(WireEnumName(ProjectParams().WirePlatform), ComponentXmlText(com));
+    AAssetComLib->AddComAsset(entry);
 }
 
 pugi::xml_node TWirePageWorker::FindMasterControlNode(const QString& AMasterID)

@@ -401,6 +401,10 @@ public:
     // Adds the selection to a user library under the name, with a 100 x 100 thumbnail; a
     // failure is told to the user and changes nothing.
     void AddComToUserLib(IWireUserLibTarget* AAssetComLib, const QString& AComName);
+    // Adds a picture file to a user library as an image component named after the file.
+    // The page is left as it was (the image made for it records no undo step, also when
+    // adding fails); failures pass to the caller.
+    void AddImageToUserLib(IWireUserLibTarget* AAssetComLib, const QString& AFileName);
     // Paints the source's style properties onto the listed components: one undo step.
     void CopyComStyle(TWireComponent* ASourceCom, const QList<TWireComponent*>& ADestComList,
                       bool AIsNotifyPropertiesChange);

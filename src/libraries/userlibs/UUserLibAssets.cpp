@@ -7,11 +7,19 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <pugixml.hpp>
+#include <sstream>
 
+#include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UDialogForm.h"
+#include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "components/model/UWireIconAssets.h"
+
+#include <QApplication>
 
 namespace {
 // The name of a component added without one.
@@ -52,6 +60,9 @@ pugi::xml_node FindLibNode(const pugi::xml_document& ADoc, const QString& AID)
     return pugi::xml_node();
 }
 
+// The most pictures one import takes.
+constexpr int kMaxImportPictures = 100;
+
 void WriteEmptyGroupIndex(const QString& AFile)
 {
     pugi::xml_document doc;
@@ -82,6 +93,58 @@ bool TWireUserLibComAsset::Load(const QString& AID)
     }
     Thumb = QImage(thumb);
     return true;
+}
+
+QString TWireUserLibComAsset::GetData() const
+{
+    if (!CheckAsset())
+        throw ETavrenError(QString(MessageTexts[msgAssetLibraryHasBeanDeleted]).replace(QLatin1String("%s"), Info.Name));
+    pugi::xml_document doc;
+    try {
+        LoadXmlFromFile(doc, SheetFile());
+    } catch (const Exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library sheet %1 unreadable: %2").arg(SheetFile(), e.Message()));
+        throw ETavrenError(QString(MessageTexts[msgUserLibComDamagedHint]).replace(QLatin1String("%s"), Info.Name));
+    }
+    // The receiving page gets pictures of its own; a sheet from an imported or downloaded
+    // library may only name files inside its library folder.
+    const QString libRoot = QDir::cleanPath(QDir(FLib->GetPath()).absolutePath());
+    for (pugi::xpath_node x : doc.select_nodes("//URL")) {
+        pugi::xml_node url = x.node();
+        const QString relative = XmlNodeText(url).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (relative.isEmpty())
+            continue;
+        const QString path = QDir::cleanPath(libRoot + QLatin1Char('/') + relative);
+        QString copy;
+        if (!QDir::isAbsolutePath(relative) && path.startsWith(libRoot + QLatin1Char('/')))
+            copy = CopyToTempFolder(path);
+        else
+            TLogger::GetInstance()->Warn(QStringLiteral("User library sheet %1 names a file outside its library: %2")
+                                             .arg(SheetFile(), relative));
+        url.text().set(copy.toUtf8().constData());
+    }
+    pugi::xml_node root = doc.document_element();
+    pugi::xml_node sheet = root.child("ComponentLib");
+    if (!sheet)
+        sheet = root.child("wireup");
+    if (sheet) {
+        for (const char* name : {"version", "platform"})
+            if (!sheet.attribute(name) && root.attribute(name))
+                sheet.append_attribute(name).set_value(root.attribute(name).value());
+    } else {
+        sheet = root;
+        if (QLatin1String(root.name()) == QLatin1String("ComponentLib")) {
+            if (!root.attribute("version"))
+                root.append_attribute("version").set_value("4.3");
+            if (!root.attribute("minAllowVersion"))
+                root.append_attribute("minAllowVersion").set_value("4.3");
+            if (!root.attribute("platform"))
+                root.append_attribute("platform").set_value("WtMobile");
+        }
+    }
+    std::ostringstream out;
+    sheet.print(out, "", pugi::format_raw);
+    return QString::fromStdString(out.str());
 }
 
 // ---- one library ----
@@ -164,6 +227,52 @@ void TWireUserLibAsset::SortByTime()
 int TWireUserLibAsset::GetAvailableComCount() const
 {
     return int(std::count_if(FAssetList.begin(), FAssetList.end(), [](const auto& c) { return !c->Info.IsDeleted; }));
+}
+
+int TWireUserLibAsset::ImportPictures(const QStringList& AFiles, const std::function<void(const QString&)>& AProc)
+{
+    if (AFiles.isEmpty())
+        return 0;
+    if (AFiles.size() > kMaxImportPictures) {
+        TAlert::Ok(MessageTexts[msgUserLibImportMaxPicturesHint]);
+        return 0;
+    }
+    int handed = 0;
+    bool full = false;
+    std::unique_ptr<TFullScreenAlertWindow> wait;
+    try {
+        if (QWidget* form = GetMainForm() ? GetMainForm() : QApplication::activeWindow()) {
+            wait = std::make_unique<TFullScreenAlertWindow>(form);
+            wait->show();
+            wait->raise();
+        }
+        for (int i = 0; i < AFiles.size(); ++i) {
+            if (GetAvailableComCount() >= kMaxComs) {
+                wait.reset();
+                TAlert::Ok(MessageTexts[msgUserLibExceedMaxComsHint]);
+                full = true;
+                break;
+            }
+            if (wait) {
+                wait->SetPrompt(QString(MessageTexts[msgImportImageCount]).replace(QLatin1String("%d"), QString::number(AFiles.size())),
+                                QString(MessageTexts[msgImportImageProgress]).replace(QLatin1String("%d"), QString::number(i + 1)));
+                QApplication::processEvents();
+            }
+            AProc(AFiles.at(i));
+            ++handed;
+        }
+    } catch (const std::exception& e) {
+        wait.reset();
+        TLogger::GetInstance()->Warn(QStringLiteral("Importing pictures into %1: %2").arg(Info.ID, QString::fromUtf8(e.what())));
+        TAlert::Ok(MessageTexts[msgAssetImportImagesError]);
+        return handed;
+    }
+    wait.reset();
+    if (handed > 0)
+        TToast::ShowToast(MessageTexts[msgImportCompleted]);
+    else if (full)
+        TToast::ShowToast(MessageTexts[msgImportFail]);
+    return handed;
 }
 
 void TWireUserLibAsset::AddComAsset(const TWireUserLibComAssetEntry& AEntry)
@@ -291,6 +400,7 @@ void TWireUserLibGroup::Clear()
 bool TWireUserLibGroup::Load()
 {
     Clear();
+    FIndexBackup.clear();
     if (FPath.isEmpty())
         return true;
     QDir().mkpath(FPath);
@@ -305,6 +415,7 @@ bool TWireUserLibGroup::Load()
             QStringLiteral("Index_%1.xml").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))));
         QFile::copy(GetIndexPath(), backup);
         QFile::remove(GetIndexPath());
+        FIndexBackup = backup;
         TLogger::GetInstance()->Warn(QStringLiteral("User library index unreadable (%1), kept as %2").arg(e.Message(), backup));
         try {
             WriteEmptyGroupIndex(GetIndexPath());

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +47,10 @@ public:
     bool Load(const QString& AID);
     bool CheckAsset() const;
     QString SheetFile() const;
+    // The sheet for insertion into a page: every picture it names is handed out as a
+    // copy of its own in the temp folder; a picture named outside the library folder is
+    // dropped. Raises ETavrenError when the sheet is gone or cannot be read.
+    QString GetData() const;
     TWireUserLibAsset* Lib() const { return FLib; }
 
     TWireComponentInfo Info;
@@ -68,6 +74,12 @@ public:
     TWireUserLibComAsset* Add(const TWireUserLibComAssetEntry& AEntry);
     void AddComAsset(const TWireUserLibComAssetEntry& AEntry) override;
     int GetAvailableComCount() const;
+    // The most components a library holds.
+    static constexpr int kMaxComs = 500;
+    // Hands each picture file to AProc (which adds it to this library) until the library
+    // is full; more than 100 files at once are refused whole. The user is told how it
+    // went. Answers how many files were handed on.
+    int ImportPictures(const QStringList& AFiles, const std::function<void(const QString&)>& AProc);
     // The signed-in user may change every library but a subscribed public one.
     bool CheckPermission() const { return !Info.IsPublicLib; }
     bool CheckUserLib() const;
@@ -104,6 +116,8 @@ public:
     // Index_<time>.xml and replaced by an empty one. Always true.
     bool Load();
     void Clear();
+    // Where the last Load kept an unreadable group index; empty when it was readable.
+    QString IndexBackup() const { return FIndexBackup; }
     // Creates a library and answers its identifier (empty on failure).
     QString Add(const QString& AName, const QString& ADescription);
     TWireUserLibAsset* CreateLib(const QString& AName, const QString& ADescription);
@@ -121,6 +135,7 @@ public:
 private:
     void SortByName();
     QString FPath;
+    QString FIndexBackup;
     QList<TWireUserLibAsset*> FUserLibList; // owned
     QList<TWireUserLibAsset*> FShowUserLibList;
 };

@@ -1,12 +1,17 @@
 #include "libraries/userlibs/UUserLibManager.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLayout>
 
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Access/UUserManager.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "libraries/userlibs/FormAddComToLibDlg.h"
+#include "libraries/userlibs/FrameUserLibs.h"
 #include "libraries/userlibs/UUserLibAssets.h"
 
 TWireUserLibManager::TWireUserLibManager() = default;
@@ -21,8 +26,19 @@ TWireUserLibManager& UserLibManager()
 void TWireUserLibManager::SetRootFolder(const QString& AFolder)
 {
     FRootFolder = AFolder;
-    FGroup.reset();
-    FEmail.clear();
+    ReplaceGroup(nullptr, QString());
+}
+
+void TWireUserLibManager::ReplaceGroup(std::unique_ptr<TWireUserLibGroup> AGroup, const QString& AEmail)
+{
+    // The panels show the old group's components: they let go of them first.
+    for (const QPointer<TFrame_UserLibs>& panel : FPanels)
+        if (panel)
+            panel->ClearLibrary();
+    FGroup = std::move(AGroup);
+    FEmail = AEmail;
+    if (FGroup)
+        BuildLibrary(true, QString());
 }
 
 TWireUserLibGroup* TWireUserLibManager::Group()
@@ -31,20 +47,78 @@ TWireUserLibGroup* TWireUserLibManager::Group()
     TUserInfo* user = users ? users->CurrentUser() : nullptr;
     const QString email = user ? user->Email() : QString();
     if (email.isEmpty()) {
-        FGroup.reset();
-        FEmail.clear();
+        if (FGroup)
+            ReplaceGroup(nullptr, QString());
         return nullptr;
     }
-    if (!FGroup || email != FEmail) {
-        const QString root = FRootFolder.isEmpty() ? GetUserLibsFolder() : FRootFolder;
-        FGroup = std::make_unique<TWireUserLibGroup>(QDir(root).filePath(TWireUserLibGroup::GroupFolderOf(email)));
-        FGroup->OwnerID = user->FID;
-        FGroup->OwnerEmail = email;
-        FGroup->OwnerName = user->FNickName;
-        FGroup->Load();
-        FEmail = email;
-    }
+    if (!FGroup || email != FEmail)
+        Load(email);
     return FGroup.get();
+}
+
+bool TWireUserLibManager::Load(const QString& AEmail)
+{
+    TUserManager* users = UserManager();
+    TUserInfo* user = users ? users->CurrentUser() : nullptr;
+    if (AEmail.isEmpty() || !user || (FGroup && AEmail == FEmail))
+        return false;
+    const QString root = FRootFolder.isEmpty() ? GetUserLibsFolder() : FRootFolder;
+    auto group = std::make_unique<TWireUserLibGroup>(QDir(root).filePath(TWireUserLibGroup::GroupFolderOf(AEmail)));
+    group->OwnerID = user->FID;
+    group->OwnerEmail = AEmail;
+    group->OwnerName = user->FNickName;
+    group->Load();
+    const QString backup = group->IndexBackup();
+    ReplaceGroup(std::move(group), AEmail);
+    // The user learns that the libraries start empty, and where the old list is kept.
+    if (!backup.isEmpty())
+        TAlert::Ok(QString(MessageTexts[msgUserLibIndexDamagedHint]).replace(QLatin1String("%s"), QDir::toNativeSeparators(backup)));
+    return true;
+}
+
+void TWireUserLibManager::Clear()
+{
+    ReplaceGroup(nullptr, QString());
+    GetAppOption()->UserLibOpenedIndex = -1;
+}
+
+bool TWireUserLibManager::CheckUserLibsAvailable()
+{
+    TWireUserLibGroup* group = Group();
+    return group && QFileInfo::exists(group->GetIndexPath());
+}
+
+TFrame_UserLibs* TWireUserLibManager::CreateUserLibPanel(QWidget* AParent)
+{
+    auto* panel = new TFrame_UserLibs(AParent);
+    if (AParent && AParent->layout())
+        AParent->layout()->addWidget(panel);
+    FPanels.removeAll(nullptr);
+    FPanels.append(panel);
+    panel->BuildLibrary(false, QString());
+    return panel;
+}
+
+bool TWireUserLibManager::IsCreatedPanel() const
+{
+    for (const QPointer<TFrame_UserLibs>& panel : FPanels)
+        if (panel)
+            return true;
+    return false;
+}
+
+void TWireUserLibManager::BuildLibrary(bool AIsRefreshDrawerInfo, const QString& AShowLibGuid)
+{
+    FPanels.removeAll(nullptr);
+    for (const QPointer<TFrame_UserLibs>& panel : FPanels)
+        panel->BuildLibrary(AIsRefreshDrawerInfo, AShowLibGuid);
+}
+
+QStringList TWireUserLibManager::ChoosePictureFiles(QWidget* AParent) const
+{
+    if (PictureChooser)
+        return PictureChooser(AParent);
+    return QFileDialog::getOpenFileNames(AParent, QString(), QString(), QStringLiteral("Image Files (*.jpg *.png *.jpeg)"));
 }
 
 void TWireUserLibManager::ShowAddComToMyLibDlg(QWidget* AParent, const QString& AComName)
@@ -73,7 +147,7 @@ void TWireUserLibManager::ShowAddComToMyLibDlg(QWidget* AParent, const QString& 
     }
     if (!lib)
         return;
-    if (lib->GetAvailableComCount() >= kMaxComsInLib) {
+    if (lib->GetAvailableComCount() >= TWireUserLibAsset::kMaxComs) {
         TAlert::Ok(MessageTexts[msgUserLibExceedMaxComsHint]);
         return;
     }

@@ -5,15 +5,20 @@
 
 #include "Tavren/Tavren.Error.h"
 #include "libraries/userlibs/UUserLibAssets.h"
+#include "support/EnglishTexts.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <pugixml.hpp>
 
 using testsupport::TempFolder;
+
+// The refusals name the component in the shipped English texts.
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new testsupport::EnglishTexts);
 
 namespace {
 TWireUserLibComAssetEntry Entry(const QString& AName, const QString& AURL = QString())
@@ -125,11 +130,84 @@ TEST(UserLibStore, UnreadableIndexesAndVanishedFoldersLeaveNoLibraries)
     TWireUserLibGroup group(groupPath);
     group.Load();
     EXPECT_TRUE(group.UserLibList().isEmpty());
-    EXPECT_EQ(QDir(groupPath).entryList({QStringLiteral("Index_*.xml")}, QDir::Files).size(), 1);
+    const QStringList backups = QDir(groupPath).entryList({QStringLiteral("Index_*.xml")}, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(QFileInfo(group.IndexBackup()).fileName(), backups.first()) << "the caller can tell the user where";
     group.Load();
+    EXPECT_TRUE(group.IndexBackup().isEmpty());
     EXPECT_TRUE(group.UserLibList().isEmpty()) << "the new index is empty and readable";
     // Folder names of users are the same for the same address and hold no slash.
     EXPECT_EQ(TWireUserLibGroup::GroupFolderOf(QStringLiteral("a?b@x.org")), TWireUserLibGroup::GroupFolderOf(QStringLiteral("a?b@x.org")));
     EXPECT_FALSE(TWireUserLibGroup::GroupFolderOf(QStringLiteral("???@x.org")).contains(QLatin1Char('/')));
     EXPECT_TRUE(TWireUserLibGroup::GroupFolderOf(QString()).isEmpty());
+}
+
+namespace {
+// A stored component whose sheet file is written as given (its pictures named as given).
+TWireUserLibComAsset* StoredSheet(TWireUserLibAsset* ALib, const QString& ASheet)
+{
+    TWireUserLibComAsset* com = ALib->Add(Entry(QStringLiteral("C")));
+    QFile f(com->SheetFile());
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(ASheet.toUtf8());
+    return com;
+}
+} // namespace
+
+TEST(UserLibStore, ASheetForInsertionHandsOutCopiesOfItsOwnPicturesOnly)
+{
+    TempFolder folder;
+    const QString secret = folder.write(QStringLiteral("secret.png"), QByteArray("outside"));
+    const QString picture = folder.write(QStringLiteral("pic.png"), QByteArray("inside"));
+    TWireUserLibGroup group(folder.file(QStringLiteral("group")));
+    TWireUserLibAsset* lib = group.CreateLib(QStringLiteral("L"), QString());
+    ASSERT_NE(lib, nullptr);
+
+    // A stored picture comes out as a copy in the temp folder with the same content.
+    TWireUserLibComAsset* com = lib->Add(Entry(QStringLiteral("Logo"), picture));
+    ASSERT_NE(com, nullptr);
+    pugi::xml_document out;
+    ASSERT_TRUE(out.load_string(com->GetData().toUtf8().constData()));
+    EXPECT_STREQ(out.document_element().name(), "ComponentLib");
+    const QString copy = QString::fromUtf8(out.select_node("//URL").node().text().get());
+    EXPECT_FALSE(copy.startsWith(lib->GetPath())) << copy.toStdString();
+    QFile copied(copy);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly)) << copy.toStdString();
+    EXPECT_EQ(copied.readAll(), QByteArray("inside"));
+
+    // A sheet naming a file outside its library (a climbing or an absolute path) keeps no
+    // reference to it; the sheet's wrapper rules hold for older sheets.
+    const QString relativeOut = QDir(lib->GetPath()).relativeFilePath(secret);
+    const struct {
+        const char* Name;
+        QString Sheet;
+        const char* Root;
+        const char* Version;
+        const char* Platform;
+    } cases[] = {
+        {"climbing", QStringLiteral(R"(<ComponentLib version="5.3" platform="WtWeb"><control><URL>%1</URL></control></ComponentLib>)").arg(relativeOut), "ComponentLib", "5.3", "WtWeb"},
+        {"absolute", QStringLiteral(R"(<ComponentLib version="5.3" platform="WtWeb"><control><URL>%1</URL></control></ComponentLib>)").arg(secret), "ComponentLib", "5.3", "WtWeb"},
+        {"wrapped wireup", QStringLiteral(R"(<root version="3.1" platform="WtPad"><wireup><control><URL></URL></control></wireup></root>)"), "wireup", "3.1", "WtPad"},
+        {"bare", QStringLiteral(R"(<ComponentLib><control><URL></URL></control></ComponentLib>)"), "ComponentLib", "4.3", "WtMobile"},
+    };
+    for (const auto& c : cases) {
+        TWireUserLibComAsset* stored = StoredSheet(lib, c.Sheet);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(stored->GetData().toUtf8().constData())) << c.Name;
+        EXPECT_STREQ(doc.document_element().name(), c.Root) << c.Name;
+        EXPECT_STREQ(doc.document_element().attribute("version").value(), c.Version) << c.Name;
+        EXPECT_STREQ(doc.document_element().attribute("platform").value(), c.Platform) << c.Name;
+        EXPECT_STREQ(doc.select_node("//URL").node().text().get(), "") << c.Name;
+    }
+
+    // A garbled sheet and a vanished one raise, naming the component.
+    TWireUserLibComAsset* garbled = StoredSheet(lib, QStringLiteral("<ComponentLib><control"));
+    EXPECT_THROW(garbled->GetData(), ETavrenError);
+    QFile::remove(garbled->SheetFile());
+    try {
+        garbled->GetData();
+        ADD_FAILURE() << "a vanished sheet gave data";
+    } catch (const ETavrenError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"C\""))) << e.Message().toStdString();
+    }
 }

@@ -1,0 +1,110 @@
+#pragma once
+// The "My Libraries" page of the left panel: one drawer entry per shown library of the
+// signed-in user, each opening into a grid of the library's components with their
+// thumbnails, and a search box over all of them. Components are dragged from a grid onto
+// the page (the grid's items carry their component) or double-clicked; the panel keeps
+// no data of its own and reports the user's gestures through its events.
+#include <QWidget>
+#include <functional>
+
+#include "Libs/KvComs/KVControls.h"
+#include "Tavren/Tavren.Types.h"
+
+class QLabel;
+class QMenu;
+class QAction;
+class QToolButton;
+class QListWidgetItem;
+class TKvSearchEdit;
+class TWireDrawerGroup;
+class TWireUserLibAsset;
+class TWireUserLibComAsset;
+class TWireUserLibGroup;
+
+// What the user does in the panel, for the window that shows it.
+struct TWireUserLibEvent {
+    std::function<void(TWireUserLibComAsset*)> OnComSearchEvent;
+    std::function<void(TWireUserLibComAsset*)> OnComDbClickEvent;
+    // Press and release in a grid: the component under the pointer, none over empty
+    // space (and on release after a move of more than 4 pixels).
+    std::function<void(QObject*, TWireUserLibComAsset*)> OnComStartDragEvent;
+    std::function<void(QObject*, TWireUserLibComAsset*)> OnComEndDragEvent;
+    std::function<void(TWireUserLibAsset*)> OnImportImageToLibEvent;
+};
+
+// The grid of one library: 100-pixel rows, as many 120-pixel columns as fit, plus one.
+class TUserLibComList : public TKVListBox {
+    Q_OBJECT
+public:
+    explicit TUserLibComList(QWidget* AParent = nullptr);
+    int Columns() const { return FColumns; }
+    std::function<void(TUserLibComList*, TWireUserLibComAsset*)> OnPressed;
+    std::function<void(TUserLibComList*, TWireUserLibComAsset*)> OnReleased;
+    std::function<void(TWireUserLibComAsset*)> OnDoubleClicked;
+
+    static constexpr int kItemHeight = 100;
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+    void mousePressEvent(QMouseEvent* AEvent) override;
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+
+private:
+    void ApplyGrid();
+    int FColumns = 3;
+    QRect FDownRange;
+};
+
+class TFrame_UserLibs : public QWidget, public IObserver {
+    Q_OBJECT
+public:
+    explicit TFrame_UserLibs(QWidget* AParent = nullptr);
+    ~TFrame_UserLibs() override;
+    void DoObserverNotify(TMessageBase* AMessage) override;
+
+    // Rebuilds the grids from the loaded libraries (AIsRefreshDrawerInfo, or a changed
+    // number of libraries: the drawer too) and opens the library given, if any.
+    void BuildLibrary(bool AIsRefreshDrawerInfo, const QString& AShowLibGuid);
+    // Lets go of every component shown (the libraries are about to be freed).
+    void ClearLibrary();
+    void SetSearchFocus();
+
+    TWireUserLibEvent Event;
+    // True while the window can take pictures into a library (a page is open).
+    std::function<bool()> CanImportImages;
+
+    // The component an item of a grid carries; none for other items.
+    static TWireUserLibComAsset* ComAssetOfItem(const QListWidgetItem* AItem);
+    TWireDrawerGroup* Drawer() const { return FUserLibDrawer; }
+    const QList<TUserLibComList*>& Lists() const { return FLists; }
+    TUserLibComList* CurrentListBox() const { return FCurrentListBox; }
+    // The library whose entry is open; none when no entry is open.
+    TWireUserLibAsset* OpenLibrary() const;
+    TKvSearchEdit* SearchEdit() const { return Edt_SearchComs; }
+    QToolButton* MenuButton() const { return Btn_Menu; }
+    QMenu* LibraryMenu() const { return Pop_UserLib; }
+    QMenu* ComponentMenu() const { return Pop_MyLib; }
+
+private:
+    void InitStringResource();
+    void RebuildDrawer(const QString& AShowLibGuid);
+    void OpenItemChanged();
+    void FillList(TUserLibComList* AList, TWireUserLibAsset* ALib);
+    void ImportImages();
+    void UpdateMenus();
+    TWireUserLibGroup* Group() const;
+
+    QLabel* Lab_LibsTitle = nullptr;
+    QToolButton* Btn_Menu = nullptr;
+    TKvSearchEdit* Edt_SearchComs = nullptr;
+    QWidget* ScrollBox_Coms = nullptr;
+    QMenu* Pop_UserLib = nullptr;
+    QMenu* Pop_MyLib = nullptr;
+    QAction* MenuItem_ImportImages = nullptr;
+    QAction* MenuItem_ImportPictures = nullptr;
+    TWireDrawerGroup* FUserLibDrawer = nullptr;
+    QList<TUserLibComList*> FLists;
+    TUserLibComList* FCurrentListBox = nullptr;
+    bool FIsBuilding = false;
+};
