@@ -17,13 +17,14 @@ QByteArray CompressText(const QString& AText)
     const QByteArray raw = enc.encode(AText);
     // Undo steps compress one component's text at a time, mostly a few kilobytes: a window
     // and hash table sized to the text spare setting up and clearing zlib's full quarter
-    // megabyte per call. The stream stays an ordinary one that any inflate reads.
+    // megabyte per call, and the fastest level suits texts that only live in the history.
+    // The stream stays an ordinary one that any inflate reads.
     int windowBits = 9;
     while (windowBits < 15 && (qsizetype(1) << windowBits) < raw.size())
         ++windowBits;
     const int memLevel = qBound(1, windowBits - 7, 8);
     z_stream zs{};
-    int rc = deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY);
+    int rc = deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY);
     if (rc != Z_OK)
         throw Exception(QStringLiteral("Compression failed (%1).").arg(rc));
     QByteArray out(qsizetype(deflateBound(&zs, uLong(raw.size()))), Qt::Uninitialized);
