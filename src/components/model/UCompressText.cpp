@@ -15,13 +15,29 @@ QByteArray CompressText(const QString& AText)
 {
     QStringEncoder enc(QStringEncoder::Utf16LE);
     const QByteArray raw = enc.encode(AText);
-    uLongf outLen = compressBound(uLong(raw.size()));
-    QByteArray out(qsizetype(outLen), Qt::Uninitialized);
-    const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &outLen,
-                             reinterpret_cast<const Bytef*>(raw.constData()), uLong(raw.size()), Z_DEFAULT_COMPRESSION);
+    // Undo steps compress one component's text at a time, mostly a few kilobytes: a window
+    // and hash table sized to the text spare setting up and clearing zlib's full quarter
+    // megabyte per call, and the fastest level suits texts that only live in the history.
+    // The stream stays an ordinary one that any inflate reads.
+    int windowBits = 9;
+    while (windowBits < 15 && (qsizetype(1) << windowBits) < raw.size())
+        ++windowBits;
+    const int memLevel = qBound(1, windowBits - 7, 8);
+    z_stream zs{};
+    int rc = deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY);
     if (rc != Z_OK)
         throw Exception(QStringLiteral("Compression failed (%1).").arg(rc));
-    out.resize(qsizetype(outLen));
+    QByteArray out(qsizetype(deflateBound(&zs, uLong(raw.size()))), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
+    zs.avail_in = uInt(raw.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    rc = deflate(&zs, Z_FINISH);
+    const uLong written = zs.total_out;
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        throw Exception(QStringLiteral("Compression failed (%1).").arg(rc));
+    out.resize(qsizetype(written));
     return out;
 }
 

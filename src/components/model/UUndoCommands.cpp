@@ -176,18 +176,27 @@ private:
 
 bool TPropertyCmd::IsValid() const
 {
-    for (auto it = FPropContent.cbegin(); it != FPropContent.cend(); ++it)
-        for (const TPropEntry& e : it.value())
-            if (e.IsCompress || !UndoValuesEqual(e.Value, e.OldValue))
-                return true;
+    for (const TPropEntry& e : FEntries)
+        if (e.IsCompress || !UndoValuesEqual(e.Value, e.OldValue))
+            return true;
     return false;
 }
 
-const std::vector<TPropEntry>& TPropertyCmd::EntriesOf(const QString& AKey) const
+QStringList TPropertyCmd::Keys() const
 {
-    static const std::vector<TPropEntry> none;
-    auto it = FPropContent.constFind(AKey);
-    return it == FPropContent.cend() ? none : it.value();
+    QStringList keys;
+    keys.reserve(qsizetype(FComs.size()));
+    for (const TComRecord& r : FComs)
+        keys << ComKey(r.GroupPath, r.ControlID);
+    return keys;
+}
+
+std::vector<TPropEntry> TPropertyCmd::EntriesOf(const QString& AKey) const
+{
+    for (const TComRecord& r : FComs)
+        if (ComKey(r.GroupPath, r.ControlID) == AKey)
+            return {FEntries.begin() + r.First, FEntries.begin() + r.First + r.Count};
+    return {};
 }
 
 void TPropertyCmd::AddPropValue(TWireComponent* ACom, const QString& APropName, const QVariant& AOldValue,
@@ -195,37 +204,82 @@ void TPropertyCmd::AddPropValue(TWireComponent* ACom, const QString& APropName, 
 {
     if (!ACom)
         return;
-    AddPropValueByKey(ComKey(ACom->GetGroupPathToRootGroup(), ACom->ID()), ACom->TypeID(), APropName, AOldValue,
-                      ANewValue, AIsCompress, AIsCompareEqual);
+    // The selection's components mostly share their group: its path is taken once. A
+    // group freed since leaves the guard empty, so a new one at its address is not taken
+    // for it.
+    QObject* parent = ACom->ParentGroup();
+    if (!parent || FLastParent.data() != parent) {
+        FLastParent = parent;
+        FLastParentPath = ACom->GetGroupPathToRootGroup();
+    }
+    Add(FLastParentPath, ACom->ID(), ACom->TypeID(), APropName, AOldValue, ANewValue, AIsCompress, AIsCompareEqual);
 }
 
 void TPropertyCmd::AddPropValueByKey(const QString& AKey, const QString& ACtrlName, const QString& APropName,
                                      const QVariant& AOldValue, const QVariant& ANewValue, bool AIsCompress,
                                      bool AIsCompareEqual)
 {
+    QString path, id;
+    ParseKey(AKey, path, id);
+    Add(path, id, ACtrlName, APropName, AOldValue, ANewValue, AIsCompress, AIsCompareEqual);
+}
+
+int TPropertyCmd::RecordOf(const QString& AGroupPath, const QString& AControlID)
+{
+    const int last = int(FComs.size()) - 1;
+    if (last >= 0 && FComs.back().ControlID == AControlID && FComs.back().GroupPath == AGroupPath)
+        return last;
+    const size_t hash = qHash(AControlID);
+    if (FSlots.size() < 2 * FComs.size() + 2) {
+        // Kept at most half full; made again from the records when it grows.
+        size_t size = 16;
+        while (size < 4 * FComs.size() + 4)
+            size *= 2;
+        std::vector<int> table(size, -1);
+        for (int i = 0; i <= last; ++i) {
+            size_t at = FComs[size_t(i)].Hash & (size - 1);
+            while (table[at] >= 0)
+                at = (at + 1) & (size - 1);
+            table[at] = i;
+        }
+        FSlots = std::move(table);
+    }
+    const size_t mask = FSlots.size() - 1;
+    size_t at = hash & mask;
+    for (; FSlots[at] >= 0; at = (at + 1) & mask) {
+        const TComRecord& r = FComs[size_t(FSlots[at])];
+        if (r.Hash == hash && r.ControlID == AControlID && r.GroupPath == AGroupPath)
+            return FSlots[at];
+    }
+    FSlots[at] = last + 1;
+    FComs.push_back(TComRecord{AGroupPath, AControlID, hash, int(FEntries.size()), 0});
+    return last + 1;
+}
+
+void TPropertyCmd::Add(const QString& AGroupPath, const QString& AControlID, const QString& ACtrlName,
+                       const QString& APropName, const QVariant& AOldValue, const QVariant& ANewValue,
+                       bool AIsCompress, bool AIsCompareEqual)
+{
     if (AIsCompareEqual && UndoValuesEqual(AOldValue, ANewValue))
         return;
-    auto it = FPropContent.find(AKey);
-    if (it == FPropContent.end()) {
-        FKeys.append(AKey);
-        it = FPropContent.insert(AKey, {});
-    } else {
-        for (const TPropEntry& e : it.value())
-            if (e.PropName == APropName)
-                return; // the first recorded values stand for the whole command
+    const int index = RecordOf(AGroupPath, AControlID);
+    TComRecord& r = FComs[size_t(index)];
+    for (int i = r.First; i < r.First + r.Count; ++i)
+        if (FEntries[size_t(i)].PropName == APropName)
+            return; // the first recorded values stand for the whole command
+    TPropEntry e = AIsCompress ? TPropEntry{ACtrlName, APropName, CompressText(ANewValue.toString()),
+                                            CompressText(AOldValue.toString()), true}
+                               : TPropEntry{ACtrlName, APropName, ANewValue, AOldValue, false};
+    const int at = r.First + r.Count;
+    ++r.Count;
+    if (at == int(FEntries.size())) {
+        FEntries.push_back(std::move(e));
+        return;
     }
-    TPropEntry e;
-    e.CtrlName = ACtrlName;
-    e.PropName = APropName;
-    e.IsCompress = AIsCompress;
-    if (AIsCompress) {
-        e.Value = CompressText(ANewValue.toString());
-        e.OldValue = CompressText(AOldValue.toString());
-    } else {
-        e.Value = ANewValue;
-        e.OldValue = AOldValue;
-    }
-    it.value().push_back(std::move(e));
+    // A component recorded again after others: its entries stay together.
+    FEntries.insert(FEntries.begin() + at, std::move(e));
+    for (size_t i = size_t(index) + 1; i < FComs.size(); ++i)
+        ++FComs[i].First;
 }
 
 void TPropertyCmd::Apply(bool AOld)
@@ -233,18 +287,21 @@ void TPropertyCmd::Apply(bool AOld)
     IPageWorkerCanvas* worker = Canvas();
     if (!worker)
         return;
+    // Recording is over: its look-ups are made again should anything be added still.
+    FSlots = {};
+    FLastParent = nullptr;
     QStringList ids;
+    ids.reserve(qsizetype(FComs.size()));
     QString lastPath;
     TComLookup lookup(worker);
-    for (const QString& key : FKeys) {
-        QString path, id;
-        ParseKey(key, path, id);
-        lastPath = path;
-        ids << id;
-        TWireComponent* com = lookup.Find(path, id);
+    for (const TComRecord& r : FComs) {
+        lastPath = r.GroupPath;
+        ids << r.ControlID;
+        TWireComponent* com = lookup.Find(r.GroupPath, r.ControlID);
         if (!com)
             continue;
-        for (const TPropEntry& e : FPropContent.value(key)) {
+        for (int i = r.First; i < r.First + r.Count; ++i) {
+            const TPropEntry& e = FEntries[size_t(i)];
             const QVariant& stored = AOld ? e.OldValue : e.Value;
             const QVariant value = e.IsCompress ? QVariant(DecompressText(stored.toByteArray())) : stored;
             com->SetComponentPropValue(e.PropName, value);
@@ -256,7 +313,7 @@ void TPropertyCmd::Apply(bool AOld)
                 com->DispatchEvent(std::make_unique<TWireComPropertyChangeMessage>(e.PropName, value, nullptr, false));
         }
     }
-    if (FIsAutoSelected && !FKeys.isEmpty())
+    if (FIsAutoSelected && !FComs.empty())
         worker->SelComsInSpecifiedGroup(lastPath, ids.join(QLatin1Char(',')));
 }
 

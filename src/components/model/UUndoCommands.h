@@ -114,7 +114,7 @@ struct TPropEntry {
 class TPropertyCmd : public TCommandBase {
 public:
     bool IsValid() const override;
-    int GetEntryCount() const override { return int(FKeys.size()); }
+    int GetEntryCount() const override { return int(FComs.size()); }
     bool IsAutoSelected() const { return FIsAutoSelected; }
     void SetIsAutoSelected(bool AValue) { FIsAutoSelected = AValue; }
     void AddPropValue(TWireComponent* ACom, const QString& APropName, const QVariant& AOldValue,
@@ -122,17 +122,37 @@ public:
     void AddPropValueByKey(const QString& AKey, const QString& ACtrlName, const QString& APropName,
                            const QVariant& AOldValue, const QVariant& ANewValue, bool AIsCompress,
                            bool AIsCompareEqual);
-    const QStringList& Keys() const { return FKeys; }
-    const std::vector<TPropEntry>& EntriesOf(const QString& AKey) const;
+    // The components' keys in recording order, and what was recorded for one of them.
+    QStringList Keys() const;
+    std::vector<TPropEntry> EntriesOf(const QString& AKey) const;
     void Undo() override { Apply(true); }
     void Redo() override { Apply(false); }
 
 private:
+    // One component: its key in two parts and where its entries lie in FEntries.
+    struct TComRecord {
+        QString GroupPath;
+        QString ControlID;
+        size_t Hash = 0; // of ControlID
+        int First = 0;
+        int Count = 0;
+    };
+    void Add(const QString& AGroupPath, const QString& AControlID, const QString& ACtrlName,
+             const QString& APropName, const QVariant& AOldValue, const QVariant& ANewValue, bool AIsCompress,
+             bool AIsCompareEqual);
+    int RecordOf(const QString& AGroupPath, const QString& AControlID);
     void Apply(bool AOld);
 
-    // Keys in recording order: they decide which group the selection lands in.
-    QStringList FKeys;
-    QHash<QString, std::vector<TPropEntry>> FPropContent;
+    // Components in recording order (it decides which group the selection lands in); the
+    // entries of each lie together, in the order they were recorded.
+    std::vector<TComRecord> FComs;
+    std::vector<TPropEntry> FEntries;
+    // Recording looks records up by identifier (no key text is made per component) in an
+    // open-addressed table of record numbers (-1 free), and takes the group path of
+    // consecutive components of one group once.
+    std::vector<int> FSlots;
+    QPointer<QObject> FLastParent;
+    QString FLastParentPath;
     bool FIsAutoSelected = true;
 };
 

@@ -60,24 +60,36 @@ using X = TInteractiveText;
 
 
 // Case-insensitive index of the published properties of each component class, built once
-// per class (components are built on worker threads too).
-struct PropertyIndexCache {
-    QMutex Lock;
-    QHash<const QMetaObject*, std::shared_ptr<const QHash<QString, int>>> ByClass;
+// per class (components are built on worker threads too). The names as declared have an
+// index of their own: looking them up needs no lower-case copy.
+struct PublishedNames {
+    QHash<QString, int> Lower;
+    QHash<QString, int> Exact;
 };
 
-std::shared_ptr<const QHash<QString, int>> PublishedIndex(const QMetaObject* meta)
+struct PropertyIndexCache {
+    QMutex Lock;
+    QHash<const QMetaObject*, std::shared_ptr<const PublishedNames>> ByClass;
+};
+
+std::shared_ptr<const PublishedNames> PublishedIndex(const QMetaObject* meta)
 {
     static PropertyIndexCache cache;
     QMutexLocker lock(&cache.Lock);
     auto it = cache.ByClass.constFind(meta);
     if (it != cache.ByClass.constEnd())
         return it.value();
-    auto index = std::make_shared<QHash<QString, int>>();
+    auto index = std::make_shared<PublishedNames>();
     // The graphics item's own properties (x, y, width, visible, ...) are left out: they would
     // collide with the published names that differ only in case.
     for (int i = TWireComponent::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i)
-        index->insert(QString::fromLatin1(meta->property(i).name()).toLower(), i);
+        index->Lower.insert(QString::fromLatin1(meta->property(i).name()).toLower(), i);
+    // A declared name finds what its lower-case form finds (the last of names that differ
+    // only in case).
+    for (int i = TWireComponent::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QString name = QString::fromLatin1(meta->property(i).name());
+        index->Exact.insert(name, index->Lower.value(name.toLower()));
+    }
     cache.ByClass.insert(meta, index);
     return index;
 }
@@ -943,8 +955,19 @@ QString TWireComponent::GetGroupPathToRootGroup() const
 
 int TWireComponent::PropertyIndex(const QString& APropName) const
 {
-    const auto index = PublishedIndex(metaObject());
-    return index->value(APropName.toLower(), -1);
+    // Edits look up many components of one class in a row: the last class's index is kept
+    // (indexes are never dropped once built).
+    thread_local const QMetaObject* lastMeta = nullptr;
+    thread_local std::shared_ptr<const PublishedNames> lastIndex;
+    const QMetaObject* meta = metaObject();
+    if (meta != lastMeta) {
+        lastIndex = PublishedIndex(meta);
+        lastMeta = meta;
+    }
+    const auto exact = lastIndex->Exact.constFind(APropName);
+    if (exact != lastIndex->Exact.cend())
+        return *exact;
+    return lastIndex->Lower.value(APropName.toLower(), -1);
 }
 
 bool TWireComponent::HasPublishedProperty(const QString& APropName) const

@@ -252,6 +252,8 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
     // Siblings are mostly of a few kinds: the type text of the previous one is reused.
     QByteArray lastTypeBytes;
     QString lastTypeID;
+    TZOrderBatch batch(this);
+    bool reordered = false, cutShort = false;
     for (pugi::xml_node e = AN.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element)
             continue;
@@ -284,8 +286,10 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
                 caption = e.append_child("caption");
             caption.text().set(TInteractiveText::UrlEncode(MessageTexts[msgGroup]).toUtf8().constData());
         }
-        if (!CanContainComType(typeID))
-            return; // the remaining elements of this level are skipped
+        if (!CanContainComType(typeID)) {
+            cutShort = true; // the remaining elements of this level are skipped
+            break;
+        }
         int requested = -1;
         switch (AZOrderMode) {
         case M::zmReference:
@@ -304,7 +308,7 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
         if (!preview) {
             // The children before the new one keep their numbers: renumber from it on.
             RenumberZOrders(c->ZOrder());
-            NotificationComsZOrderChanged();
+            reordered = true;
             if (!zAttr)
                 zAttr = e.append_attribute("zOrder");
             SetIntAttr(zAttr, c->ZOrder());
@@ -369,7 +373,11 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
             include->ContentFit();
         ++index;
     }
-    SetInvisualComsBringtoFront();
+    batch.Finish();
+    if (reordered)
+        NotificationComsZOrderChanged();
+    if (!cutShort)
+        SetInvisualComsBringtoFront();
 }
 
 void TWireGroup::ExpandMaster(TWireGroup* ATop, TWireGroup* AMaster, int ADepth)

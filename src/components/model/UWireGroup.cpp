@@ -105,6 +105,9 @@ void TWireGroup::InsertItem(int AIndex, TWireComponent* ACom)
     FItems.insert(index, ACom);
     ACom->SetParentGroup(this);
     ACom->setParentItem(this);
+    // In a batch the new child needs its own number at once: the creation reads it.
+    if (FZOrderBatchDepth > 0)
+        ACom->SetZOrder(index);
     RenumberZOrders(index);
 }
 
@@ -129,12 +132,35 @@ void TWireGroup::MoveItem(int AFrom, int ATo)
 
 void TWireGroup::RenumberZOrders(int AFrom)
 {
+    if (FZOrderBatchDepth > 0) {
+        const int from = qMax(0, AFrom);
+        FZOrderBatchFrom = FZOrderBatchFrom < 0 ? from : qMin(FZOrderBatchFrom, from);
+        return;
+    }
     for (int i = qMax(0, AFrom); i < FItems.size(); ++i) {
         FItems[i]->SetZOrder(i);
         if (FItems[i]->zValue() != i)
             FItems[i]->setZValue(i);
     }
     update();
+}
+
+TWireGroup::TZOrderBatch::TZOrderBatch(TWireGroup* AGroup) : FGroup(AGroup)
+{
+    ++FGroup->FZOrderBatchDepth;
+}
+
+void TWireGroup::TZOrderBatch::Finish()
+{
+    if (FDone)
+        return;
+    FDone = true;
+    if (--FGroup->FZOrderBatchDepth > 0)
+        return;
+    const int from = FGroup->FZOrderBatchFrom;
+    FGroup->FZOrderBatchFrom = -1;
+    if (from >= 0)
+        FGroup->RenumberZOrders(from);
 }
 
 int TWireGroup::GetComCount() const

@@ -109,7 +109,8 @@ public:
     void RemoveItem(TWireComponent* ACom);
     // Moves a child and renumbers the z-orders like insert and remove.
     void MoveItem(int AFrom, int ATo);
-    // Every child's z-order (from AFrom on) becomes its index.
+    // Every child's z-order (from AFrom on) becomes its index. While insertions are
+    // batched (TZOrderBatch) only the lowest index asked for is noted.
     void RenumberZOrders(int AFrom = 0);
     int GetComCount() const;
     int GetTotalComsCount() const { return GetComCount(); }
@@ -306,7 +307,24 @@ private:
     void ExpandMaster(TWireGroup* ATop, TWireGroup* AMaster, int ADepth);
     void PrepareDelayRelease(TWireComponent* ACom);
 
+    // Many children inserted in one go renumber the group once: each renumbering moves
+    // every later child in the scene's stacking order.
+    class TZOrderBatch {
+    public:
+        explicit TZOrderBatch(TWireGroup* AGroup);
+        ~TZOrderBatch() { Finish(); }
+        TZOrderBatch(const TZOrderBatch&) = delete;
+        TZOrderBatch& operator=(const TZOrderBatch&) = delete;
+        void Finish();
+
+    private:
+        TWireGroup* FGroup;
+        bool FDone = false;
+    };
+
     bool FIsStopZOrderChangedNotify = false;
+    int FZOrderBatchDepth = 0;
+    int FZOrderBatchFrom = -1; // -1: nothing to renumber
     std::vector<TWireGroupAddChildEvent> FAddChildEvents;
     std::vector<TWireGroupRemoveChildEvent> FRemoveChildEvents;
     std::vector<TWireGroupChildZOrderChangedEvent> FChangeChildZOrderEvents;

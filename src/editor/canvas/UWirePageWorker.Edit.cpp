@@ -129,17 +129,21 @@ void TWirePageWorker::AssignComPropValue(const QList<TWireComponent*>& AComList,
     // hands the previous values over.
     const bool hasUndoValues = AUndoValue && !AUndoValue->GetValues().isEmpty();
     const QStringList companions = CompanionNames(APropName);
-    std::vector<std::vector<std::pair<QString, QVariant>>> before;
+    struct TBefore {
+        int Com;
+        const QString* Name;
+        QVariant Value;
+    };
+    std::vector<TBefore> before;
+    before.reserve(size_t(AComList.size()) * size_t(1 + companions.size()));
     for (int i = 0; i < AComList.size(); ++i) {
         TWireComponent* c = AComList[i];
-        std::vector<std::pair<QString, QVariant>> values;
-        values.emplace_back(APropName, hasUndoValues && i < AUndoValue->GetValues().size()
-                                           ? AUndoValue->GetValues()[i]
-                                           : c->GetComponentPropValue(APropName));
+        before.push_back({i, &APropName,
+                          hasUndoValues && i < AUndoValue->GetValues().size() ? AUndoValue->GetValues()[i]
+                                                                              : c->GetComponentPropValue(APropName)});
         for (const QString& n : companions)
             if (n != APropName && c->HasPublishedProperty(n))
-                values.emplace_back(n, c->GetComponentPropValue(n));
-        before.push_back(std::move(values));
+                before.push_back({i, &n, c->GetComponentPropValue(n)});
     }
     FIsValueFromInspector = true;
     if (APropName != QLatin1String("LinkContent")) {
@@ -169,12 +173,12 @@ void TWirePageWorker::AssignComPropValue(const QList<TWireComponent*>& AComList,
     }
     FIsValueFromInspector = false;
     auto cmd = std::make_unique<TPropertyCmd>();
-    for (int i = 0; i < AComList.size(); ++i)
-        for (const auto& [name, old] : before[size_t(i)])
-            // A component that recorded the change itself has its step already.
-            if (!AComList[i]->RecordsOwnEdit(name))
-                cmd->AddPropValue(AComList[i], name, old, AComList[i]->GetComponentPropValue(name),
-                                  IsCompressedProp(name), false);
+    for (const TBefore& b : before) {
+        TWireComponent* c = AComList[b.Com];
+        // A component that recorded the change itself has its step already.
+        if (!c->RecordsOwnEdit(*b.Name))
+            cmd->AddPropValue(c, *b.Name, b.Value, c->GetComponentPropValue(*b.Name), IsCompressedProp(*b.Name), false);
+    }
     FUndoManager->AddCommand(std::move(cmd));
     ContentChanged(this, TPageContentChangedType::CcComProperyChanged);
 }
@@ -283,7 +287,6 @@ void TWirePageWorker::SizeComByOnePixel(TPosDirection ADirection)
                     c->SetHeight(h + 1);
                 break;
             }
-            NotifyPropertiesChange(c, {hori ? QStringLiteral("Width") : QStringLiteral("Height")}, false);
             if (c->Width() != w || c->Height() != h) {
                 NotifyBounds(c);
                 changed = true;
@@ -293,6 +296,8 @@ void TWirePageWorker::SizeComByOnePixel(TPosDirection ADirection)
         cmd->AddPropValue(c, QStringLiteral("Height"), h, c->Height(), false, false);
     }
     FUndoManager->AddCommand(std::move(cmd));
+    // One notice for the selection: the window reads the values from the selection anyway.
+    NotifyPropertiesChange(nullptr, {hori ? QStringLiteral("Width") : QStringLiteral("Height")}, false);
     if (changed) {
         SetCurrentPageModified();
         ResetSelFrameSize();

@@ -342,3 +342,89 @@ TEST_F(UndoFixture, ModelStepsRecordIntoTheHistory)
     M().Redo();
     EXPECT_EQ(root->Items()[1]->ID(), "a");
 }
+
+TEST_F(UndoFixture, AComponentRecordedAgainAfterOthersKeepsItsEntriesTogether)
+{
+    TWireGroup* root = C.Worker->RootGroup();
+    TWireComponent* a = root->GetComByID("a", false);
+    TWireComponent* b = root->GetComByID("b", false);
+    auto cmd = std::make_unique<TPropertyCmd>();
+    cmd->AddPropValue(a, "X", 10, 30, false, true);
+    cmd->AddPropValue(b, "X", 100, 130, false, true);
+    cmd->AddPropValue(a, "Y", 10, 40, false, true);
+    cmd->AddPropValue(b, "X", 130, 999, false, true); // the first values stand
+    cmd->AddPropValueByKey("|a", "Label", "Width", 50, 70, false, true);
+    EXPECT_EQ(cmd->Keys(), (QStringList{"|a", "|b"}));
+    QStringList names;
+    for (const TPropEntry& e : cmd->EntriesOf("|a"))
+        names << e.PropName;
+    EXPECT_EQ(names, (QStringList{"X", "Y", "Width"}));
+    ASSERT_EQ(cmd->EntriesOf("|b").size(), 1u);
+    EXPECT_EQ(cmd->EntriesOf("|b")[0].Value.toInt(), 130);
+    EXPECT_TRUE(cmd->EntriesOf("|nobody").empty());
+
+    a->SetX(30);
+    a->SetY(40);
+    a->SetWidth(70);
+    b->SetX(130);
+    M().AddCommand(std::move(cmd));
+    M().Undo();
+    EXPECT_EQ(QRectF(a->X(), a->Y(), a->Width(), a->Height()), QRectF(10, 10, 50, 20));
+    EXPECT_EQ(b->X(), 100);
+    EXPECT_EQ(C.SelectedIDs(), (QStringList{"a", "b"}));
+    M().Redo();
+    EXPECT_EQ(QRectF(a->X(), a->Y(), a->Width(), a->Height()), QRectF(30, 40, 70, 20));
+    EXPECT_EQ(b->X(), 130);
+
+    // One identifier in two groups stays two components.
+    TPropertyCmd two;
+    two.AddPropValueByKey("|a", "Label", "X", 1, 2, false, true);
+    two.AddPropValueByKey("G|a", "Label", "X", 3, 4, false, true);
+    two.AddPropValueByKey("G|a", "Label", "Y", 5, 6, false, true);
+    two.AddPropValueByKey("|a", "Label", "X", 7, 8, false, true);
+    EXPECT_EQ(two.Keys(), (QStringList{"|a", "G|a"}));
+    EXPECT_EQ(two.EntriesOf("|a").size(), 1u);
+    EXPECT_EQ(two.EntriesOf("G|a").size(), 2u);
+    // Names are found in any case, as declared or not.
+    EXPECT_EQ(a->GetComponentPropValue("x").toInt(), 30);
+    EXPECT_EQ(a->GetComponentPropValue("WIDTH").toInt(), 70);
+}
+
+TEST_F(UndoFixture, UndoOfAScatteredDeletionPutsEveryComponentBackInItsPlace)
+{
+    QString controls;
+    QStringList all, gone;
+    for (int i = 0; i < 12; ++i) {
+        const QString id = QStringLiteral("c%1").arg(i);
+        controls += Ctl(id, "Label", 10 + i * 5, 10, 40, 20, i);
+        all << id;
+        if (i % 3 == 1)
+            gone << id;
+    }
+    TWirePage* page = C.AddPage(controls, 800, 600);
+    ASSERT_TRUE(C.Worker->LoadPage(page, false, false));
+    TWireGroup* root = C.Worker->RootGroup();
+    const auto order = [root] {
+        QStringList ids;
+        for (int i = 0; i < root->Count(); ++i) {
+            TWireComponent* c = root->Items()[i];
+            ids << c->ID();
+            EXPECT_EQ(c->ZOrder(), i) << c->ID().toStdString();
+            EXPECT_EQ(c->zValue(), i) << c->ID().toStdString();
+        }
+        return ids;
+    };
+    C.Worker->SelComsInSpecifiedGroup(QString(), gone.join(','));
+    root->DeleteSelComs(true);
+    EXPECT_EQ(root->Count(), 8);
+    M().Undo();
+    EXPECT_EQ(order(), all);
+    QStringList selected = C.SelectedIDs();
+    selected.sort();
+    gone.sort();
+    EXPECT_EQ(selected, gone);
+    M().Redo();
+    EXPECT_EQ(root->Count(), 8);
+    M().Undo();
+    EXPECT_EQ(order(), all);
+}
