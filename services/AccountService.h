@@ -53,6 +53,8 @@ public:
     void Register(StandInServer& server);
 
     std::int64_t Now() const { return FClock(); }
+    // How a session token is kept in the store (only its hash is ever stored).
+    static std::string TokenHash(const std::string& token);
     // The user of a session token, or 0.
     std::int64_t UserOfToken(const std::string& token);
     std::string NewSession(std::int64_t userId);

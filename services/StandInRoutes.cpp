@@ -6,6 +6,7 @@
 void AddServiceCallRoutes(StandInServer& server);   // ServiceCallRoutes.cpp
 void AddTransferRoutes(StandInServer& server);      // TransferRoutes.cpp
 void AddArticleRoutes(StandInServer& server);       // ArticleRoutes.cpp
+void AddTeamLockRoutes(StandInServer& server, TAccountService& accounts);   // TeamLockRoutes.cpp
 
 void AddStandardRoutes(StandInServer& server)
 {
@@ -26,4 +27,5 @@ void AddStandardRoutes(StandInServer& server)
             folder.isEmpty() ? QString() : folder + QStringLiteral("/standin.db")));
     }
     server.accounts()->Register(server);
+    AddTeamLockRoutes(server, *server.accounts());
 }
