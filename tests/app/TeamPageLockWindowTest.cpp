@@ -8,6 +8,7 @@
 #include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UDocumentParams.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
+#include "editor/canvas/UWirePageWorker.h"
 #include "StandInServer.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/Service/UURLHelper.h"

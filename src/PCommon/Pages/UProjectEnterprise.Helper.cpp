@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QTimeZone>
 #include <QStringList>
 
 #include "Libs/KvComs/UAlert.h"
@@ -127,8 +126,9 @@ bool ReadLockList(const QString& AReply, QList<TEnterprisePageLockInfo>& ALocks,
         lock.UserName = JsonMemberString(entry, "name");
         lock.UserEmail = JsonMemberString(entry, "email");
         lock.LockTime = QDateTime::fromString(JsonMemberString(entry, "lockTime"), Qt::ISODateWithMs);
-        if (lock.LockTime.isValid())
-            lock.LockTime.setTimeZone(QTimeZone::UTC);
+        // A time without a zone is the service's UTC.
+        if (lock.LockTime.isValid() && lock.LockTime.timeSpec() == Qt::LocalTime)
+            lock.LockTime.setTimeSpec(Qt::UTC);
         if (!lock.PageID.isEmpty())
             ALocks.append(lock);
     }

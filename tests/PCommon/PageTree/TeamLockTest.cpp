@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <algorithm>
 
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -90,7 +91,7 @@ protected:
         for (TWireAbstractNode* node : Document->MainModule()->GetAllVisibleNodes(false))
             node->SetDefaultLockInfo(true);
         Tree->activateWindow();
-        QTest::qWaitForWindowActive(Tree);
+        (void)QTest::qWaitForWindowActive(Tree);   // toasts need an active window; offscreen may not give one
         FService->FServer->clearRecorded();
     }
 
@@ -314,8 +315,11 @@ TEST_F(TeamLockTest, WhatTheUserCreatesAsksForItsLockOnce)
     FService->FServer->clearRecorded();
     Select({ Shop });
     Tree->CloneItems(true);
-    TWireAbstractNode* clone = Document->MainModule()->AllNodeItems().at(Document->MainModule()->AllNodeItems().indexOf(Shop) + 1);
-    ASSERT_NE(clone, Shop);
+    const auto& top = Document->MainModule()->AllNodeItems();
+    const auto at = std::find(top.begin(), top.end(), Shop);
+    ASSERT_TRUE(at != top.end() && at + 1 != top.end());
+    TWireAbstractNode* clone = *(at + 1);
+    ASSERT_EQ(clone->AllNodeItems().size(), 2u);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !Sent("/coprojectlock/lock").isEmpty(); }, 10000));
     QStringList expected { clone->ID() };
     for (const TWireAbstractNode* child : clone->AllNodeItems())
