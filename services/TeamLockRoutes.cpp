@@ -5,7 +5,6 @@
 #include "StandInServer.h"
 #include "AccountService.h"
 
-#include <ctime>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -52,16 +51,6 @@ std::vector<std::string> SplitIDs(const std::string& text)
         start = end + 1;
     }
     return out;
-}
-
-std::string IsoTime(std::int64_t secs)
-{
-    std::time_t t = std::time_t(secs);
-    std::tm tm {};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buf;
 }
 
 // The signed-in caller and the project, which must belong to the caller's team and be
@@ -165,7 +154,7 @@ void AddTeamLockRoutes(StandInServer& server, TAccountService& accounts)
                 l["userID"] = TStandInStore::Int(row[1]);
                 l["name"] = TStandInStore::Text(row[2]);
                 l["email"] = TStandInStore::Text(row[3]);
-                l["lockTime"] = IsoTime(TStandInStore::Int(row[4]));
+                l["lockTime"] = TAccountService::IsoTimeText(TStandInStore::Int(row[4]));
                 locks.push_back(l);
             }
             // The lock list travels beside the envelope's payload, as the team service sends it.

@@ -3,7 +3,7 @@
 // the open page follow whether the user holds it.
 #include "app/WindowTestSupport.h"
 
-#include "AccountService.h"
+#include "support/AccountFixture.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UDocumentParams.h"
@@ -46,16 +46,7 @@ protected:
         TURLHelper::RefreshURLs(mslEnglish);
     }
 
-    std::map<QString, std::int64_t> ServiceLocks()
-    {
-        std::map<QString, std::int64_t> out;
-        TStandInStore& s = FServer->accounts()->Store();
-        s.Transaction([&] {
-            for (const auto& row : s.Query("SELECT page_id, user_id FROM page_locks WHERE project_id = 'S1'"))
-                out[QString::fromStdString(TStandInStore::Text(row[0]))] = TStandInStore::Int(row[1]);
-        });
-        return out;
-    }
+    std::map<QString, std::int64_t> ServiceLocks() { return StandInPageLocks(FServer->accounts(), "S1"); }
 
     testsupport::TempFolder FData;
     std::unique_ptr<StandInServer> FServer;
@@ -68,13 +59,7 @@ TEST_F(TeamPageLockWindowTest, ClickingALockIconInThePageTreeTakesThePageForTheU
 {
     TAccountService* a = FServer->accounts();
     const std::int64_t ann = a->AddUser("ann@example.com", "secret1", "Ann");
-    a->Store().Transaction([&] {
-        TStandInStore& s = a->Store();
-        s.Exec("INSERT INTO teams (name) VALUES ('Acme')");
-        const std::int64_t team = s.LastInsertId();
-        s.Exec("UPDATE users SET team_id = ?, team_role = 'owner' WHERE id = ?", { team, ann });
-        s.Exec("INSERT INTO projects (id, team_id, owner) VALUES ('S1', ?, ?)", { team, ann });
-    });
+    SeedTeamProject(a, "S1", { { ann, "owner" } });
     TUserInfo login;
     login.SetEmail(QStringLiteral("ann@example.com"));
     login.FPassword = QStringLiteral("secret1");

@@ -53,16 +53,7 @@ protected:
         AnnID = a->AddUser("ann@example.com", "secret1", "Ann");
         BobID = a->AddUser("bob@example.com", "secret2", "Bob");
         GusID = a->AddUser("gus@example.com", "secret3", "Gus");
-        a->Store().Transaction([&] {
-            TStandInStore& s = a->Store();
-            s.Exec("INSERT INTO teams (name) VALUES ('Acme')");
-            const std::int64_t team = s.LastInsertId();
-            s.Exec("UPDATE users SET team_id = ?, team_role = 'owner' WHERE id = ?", { team, AnnID });
-            s.Exec("UPDATE users SET team_id = ?, team_role = 'member' WHERE id = ?", { team, BobID });
-            s.Exec("UPDATE users SET team_id = ?, team_role = 'guest' WHERE id = ?", { team, GusID });
-            s.Exec("INSERT INTO projects (id, team_id, owner) VALUES ('S1', ?, ?)", { team, AnnID });
-            s.Exec("INSERT INTO contributors (project_id, user_id) VALUES ('S1', ?), ('S1', ?)", { BobID, GusID });
-        });
+        SeedTeamProject(a, "S1", { { AnnID, "owner" }, { BobID, "member" }, { GusID, "guest" } });
 
         SetTeamProject(true);
         Document->ProjectParam()->ProjectType = TWireProjectType::ptTeamProject;
@@ -111,16 +102,7 @@ protected:
     }
 
     // page ID -> holder on the stand-in
-    std::map<QString, std::int64_t> ServiceLocks()
-    {
-        std::map<QString, std::int64_t> out;
-        TStandInStore& s = FService->Accounts()->Store();
-        s.Transaction([&] {
-            for (const auto& row : s.Query("SELECT page_id, user_id FROM page_locks WHERE project_id = 'S1'"))
-                out[QString::fromStdString(TStandInStore::Text(row[0]))] = TStandInStore::Int(row[1]);
-        });
-        return out;
-    }
+    std::map<QString, std::int64_t> ServiceLocks() { return StandInPageLocks(FService->Accounts(), "S1"); }
 
     // The lock requests the tree sent: each request's "pageIDs".
     QStringList Sent(const std::string& APath)
