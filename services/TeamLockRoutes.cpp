@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// A namespace of its own: unity builds put this file beside the account service's.
+namespace teamlockroutes {
 
 using Json = nlohmann::ordered_json;
 
@@ -104,9 +105,7 @@ StandInReply Guarded(TStandInStore& s, const std::function<StandInReply()>& work
     return reply;
 }
 
-} // namespace
-
-void AddTeamLockRoutes(StandInServer& server, TAccountService& accounts)
+void Register(StandInServer& server, TAccountService& accounts)
 {
     TStandInStore* db = &accounts.Store();
     db->Transaction([db] {
@@ -214,4 +213,11 @@ void AddTeamLockRoutes(StandInServer& server, TAccountService& accounts)
             return StandInServer::envelope(nullptr);
         });
     } });
+}
+
+} // namespace teamlockroutes
+
+void AddTeamLockRoutes(StandInServer& server, TAccountService& accounts)
+{
+    teamlockroutes::Register(server, accounts);
 }

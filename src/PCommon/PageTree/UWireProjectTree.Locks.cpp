@@ -21,19 +21,19 @@ namespace {
 
 constexpr int KChildLockHintMs = 2000;
 
-bool HasSyncID(const TProjectManager* AManager) { return !TProjectHelper::SyncID(AManager).isEmpty(); }
+bool HasTeamSyncID(const TProjectManager* AManager) { return !TProjectHelper::SyncID(AManager).isEmpty(); }
 
 // Local changes wait for a team sync.
-bool IsTeamParamsModified(const TProjectManager* AManager)
+bool IsTeamSyncPending(const TProjectManager* AManager)
 {
     const TWireDocument* document = AManager ? AManager->GetDocument() : nullptr;
     return document && document->EnterpriseParams() && document->EnterpriseParams()->FIsModified;
 }
 
-void Toast(TWireMessageID AText, int ADuration = 0) { TToast::ShowToast(MessageTexts[AText], true, ADuration); }
+void LockToast(TWireMessageID AText, int ADuration = 0) { TToast::ShowToast(MessageTexts[AText], true, ADuration); }
 
 // The IDs of the node's ancestors from its parent up to (not including) the main module.
-QStringList AncestorIDs(const TWireAbstractNode* ANode)
+QStringList LockAncestorIDs(const TWireAbstractNode* ANode)
 {
     QStringList ids;
     for (const TWireAbstractNode* p = ANode ? ANode->ParentNode() : nullptr; p && !IsMainModuleNode(p); p = p->ParentNode())
@@ -42,10 +42,10 @@ QStringList AncestorIDs(const TWireAbstractNode* ANode)
 }
 
 // The descendants' IDs in post-order: for each child, the IDs below it, then its own.
-void AppendPostOrderIDs(const TWireAbstractNode* ANode, QStringList& AIDs)
+void AppendPostOrderLockIDs(const TWireAbstractNode* ANode, QStringList& AIDs)
 {
     for (const TWireAbstractNode* child : ANode->AllNodeItems()) {
-        AppendPostOrderIDs(child, AIDs);
+        AppendPostOrderLockIDs(child, AIDs);
         AIDs.append(child->ID());
     }
 }
@@ -62,7 +62,7 @@ bool TWireProjectTree::IsMyLock(const TWireAbstractNode* ANode)
 
 bool TWireProjectTree::CanLockPage()
 {
-    if (!IsTeamProject() || !HasSyncID(FProjectManager) || IsRunningWorker() || !CurrentClickItem()
+    if (!IsTeamProject() || !HasTeamSyncID(FProjectManager) || IsRunningWorker() || !CurrentClickItem()
         || MultiSelected().isEmpty())
         return false;
     const TWireAbstractNode* current = CurrentClickItem()->DataSource();
@@ -76,7 +76,7 @@ bool TWireProjectTree::CanLockPage()
 
 bool TWireProjectTree::CanUnLockPage()
 {
-    if (!IsTeamProject() || !HasSyncID(FProjectManager) || IsRunningWorker() || !CurrentClickItem()
+    if (!IsTeamProject() || !HasTeamSyncID(FProjectManager) || IsRunningWorker() || !CurrentClickItem()
         || MultiSelected().isEmpty())
         return false;
     return IsMyLock(CurrentClickItem()->DataSource());
@@ -100,7 +100,7 @@ void TWireProjectTree::LockPage(TWireAbstractNode* ANode)
     if (!IsTeamProject() || !FProjectManager)
         return;
     TProjectManager* manager = FProjectManager;
-    if (!HasSyncID(manager)) {
+    if (!HasTeamSyncID(manager)) {
         // Never uploaded: every page is the user's own already.
         TProjectHelper::EnterpriseGetPagesLockInfo(manager);
         return;
@@ -117,7 +117,7 @@ void TWireProjectTree::LockPage(TWireAbstractNode* ANode)
             return;
         }
         if (AHasNewVersion) {
-            Toast(msgEnterpriseProjectTreeCannotLockByNewVersionHint);
+            LockToast(msgEnterpriseProjectTreeCannotLockByNewVersionHint);
             return;
         }
         TProjectHelper::EnterpriseGetPagesLockInfo(
@@ -146,7 +146,7 @@ void TWireProjectTree::DoLockPage(TWireAbstractNode* ANode)
             if (snapshot.isEmpty())
                 return;
             if (!snapshot.first()->DataSource()->CanLockCurrentPage()) {
-                Toast(msgEnterpriseProjectTreeCannotLockByLockHint);
+                LockToast(msgEnterpriseProjectTreeCannotLockByLockHint);
                 return;
             }
             for (const TWireTreeViewItem* item : snapshot) {
@@ -161,7 +161,7 @@ void TWireProjectTree::DoLockPage(TWireAbstractNode* ANode)
             if (ANode->IsLockRequest())
                 return;
             if (!ANode->CanLockCurrentPage()) {
-                Toast(msgEnterpriseProjectTreeCannotLockByLockHint);
+                LockToast(msgEnterpriseProjectTreeCannotLockByLockHint);
                 return;
             }
             const QString nodeIDs = ANode->GetAllVisibleNoLockNodesID(true);
@@ -173,13 +173,13 @@ void TWireProjectTree::DoLockPage(TWireAbstractNode* ANode)
         return;
     }
     if (!ANode) {
-        Toast(msgEnterpriseProjectTreeCannotLockByLockHint);
+        LockToast(msgEnterpriseProjectTreeCannotLockByLockHint);
     } else if (ANode->LockEidtorInfo().UserID != 0) {
         if (!IsMyLock(ANode))
-            Toast(msgEnterpriseProjectTreeCannotLockByLockHint);
+            LockToast(msgEnterpriseProjectTreeCannotLockByLockHint);
     } else {
         // Nobody holds the node itself: somebody holds a node below it.
-        Toast(ANode->NodeDataType() == TNodeDataType::ndtModuleData ? msgEnterpriseProjectTreeCannotLockGroupByChildLockHint
+        LockToast(ANode->NodeDataType() == TNodeDataType::ndtModuleData ? msgEnterpriseProjectTreeCannotLockGroupByChildLockHint
                                                                      : msgEnterpriseProjectTreeCannotLockPageByChildLockHint,
               KChildLockHintMs);
     }
@@ -191,8 +191,8 @@ void TWireProjectTree::UnLockPage(TWireAbstractNode* ANode)
 {
     if (!CanUnLockPage())
         return;
-    if (IsTeamParamsModified(FProjectManager)) {
-        Toast(msgEnterpriseProjectTreeCannotLockBySyncHint);
+    if (IsTeamSyncPending(FProjectManager)) {
+        LockToast(msgEnterpriseProjectTreeCannotLockBySyncHint);
         return;
     }
     QStringList ids;
@@ -222,7 +222,7 @@ void TWireProjectTree::UnLockPage(TWireAbstractNode* ANode)
     }
     // The folders above go with it: a folder taken with the page is freed with it.
     if (!ids.isEmpty() && anchor)
-        ids.append(AncestorIDs(anchor));
+        ids.append(LockAncestorIDs(anchor));
     if (!ids.isEmpty())
         TProjectHelper::EnterpriseUnLockPages(FProjectManager, ids.join(QLatin1Char(',')));
 }
@@ -231,8 +231,8 @@ void TWireProjectTree::UnlockAllPages()
 {
     if (!CanUnlockAllPages())
         return;
-    if (IsTeamParamsModified(FProjectManager) || !HasSyncID(FProjectManager)) {
-        Toast(msgEnterpriseProjectTreeCannotLockBySyncHint);
+    if (IsTeamSyncPending(FProjectManager) || !HasTeamSyncID(FProjectManager)) {
+        LockToast(msgEnterpriseProjectTreeCannotLockBySyncHint);
         return;
     }
     QStringList ids;
@@ -255,8 +255,8 @@ void TWireProjectTree::LockImageClick(TWireTreeViewItem* AItem)
     SetCurrentClickItem(AItem);
     if (SignedInUser().IsTeamGuest)
         return;
-    if (!HasSyncID(FProjectManager)) {
-        Toast(msgEnterpriseProjectTreeCannotLockBySyncHint);
+    if (!HasTeamSyncID(FProjectManager)) {
+        LockToast(msgEnterpriseProjectTreeCannotLockBySyncHint);
         return;
     }
     // Saving may rebuild nothing in the tree, but the item is not trusted past it.
@@ -278,11 +278,11 @@ void TWireProjectTree::LockImageClick(TWireTreeViewItem* AItem)
 void TWireProjectTree::LockCreatedNodes(TWireAbstractNode* ANode, bool ABranch)
 {
     // A project that was never uploaded has no locks on the service to take.
-    if (!ANode || !IsTeamProject() || !HasSyncID(FProjectManager))
+    if (!ANode || !IsTeamProject() || !HasTeamSyncID(FProjectManager))
         return;
     QStringList ids { ANode->ID() };
     if (ABranch)
-        AppendPostOrderIDs(ANode, ids);
+        AppendPostOrderLockIDs(ANode, ids);
     TProjectManager* manager = FProjectManager;
     TProjectHelper::EnterpriseLockPages(manager, ids.join(QLatin1Char(',')),
                                         [manager](const QString& AIDs, const TEnterpriseCallBackInfo&) {

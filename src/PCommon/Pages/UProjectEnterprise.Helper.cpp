@@ -18,12 +18,12 @@
 
 namespace {
 
-using TReplyProc = std::function<void(const TServiceReply& AReply, const QString& AText)>;
+using TLockReplyProc = std::function<void(const TServiceReply& AReply, const QString& AText)>;
 
 // One lock or version call: "Token" always in the address; the other pairs in the
 // address for GET, as form fields for POST. No reply at all gives the operation's text.
-void Send(TProjectManager* AOwner, const QString& AURL, THttpMethod AMethod,
-          const std::vector<std::pair<QString, QString>>& APairs, TWireMessageID AFailText, TReplyProc AOnReply)
+void SendLockCall(TProjectManager* AOwner, const QString& AURL, THttpMethod AMethod,
+          const std::vector<std::pair<QString, QString>>& APairs, TWireMessageID AFailText, TLockReplyProc AOnReply)
 {
     auto* request = new THttpRequest(AURL);
     request->SetMethod(AMethod);
@@ -46,7 +46,7 @@ void Send(TProjectManager* AOwner, const QString& AURL, THttpMethod AMethod,
     request->Start();
 }
 
-TEnterpriseCallBackInfo InfoOf(const TServiceReply& AReply)
+TEnterpriseCallBackInfo LockCallInfo(const TServiceReply& AReply)
 {
     TEnterpriseCallBackInfo info;
     info.Code = AReply.Succeeded ? 0 : (AReply.Code == 0 ? 1 : AReply.Code);
@@ -54,7 +54,7 @@ TEnterpriseCallBackInfo InfoOf(const TServiceReply& AReply)
     return info;
 }
 
-QSet<QString> SplitIDs(const QString& APagesID)
+QSet<QString> SplitLockIDs(const QString& APagesID)
 {
     QSet<QString> ids;
     for (const QString& id : APagesID.split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -63,20 +63,20 @@ QSet<QString> SplitIDs(const QString& APagesID)
 }
 
 // The visible nodes below the main module whose ID is listed.
-TWireNodeList ListedNodes(TProjectManager* AManager, const QString& APagesID)
+TWireNodeList ListedLockNodes(TProjectManager* AManager, const QString& APagesID)
 {
     TWireNodeList nodes;
     TWireDocument* document = AManager ? AManager->GetDocument() : nullptr;
     if (!document || !document->MainModule())
         return nodes;
-    const QSet<QString> ids = SplitIDs(APagesID);
+    const QSet<QString> ids = SplitLockIDs(APagesID);
     for (TWireAbstractNode* node : document->MainModule()->GetAllVisibleNodes(false))
         if (ids.contains(node->ID()))
             nodes.append(node);
     return nodes;
 }
 
-void ShowPrompt(TWireMessageID AText, bool TAppOption::*AOption)
+void ShowLockPrompt(TWireMessageID AText, bool TAppOption::*AOption)
 {
     TAppOption* options = GetAppOption();
     if (!(options->*AOption))
@@ -95,7 +95,7 @@ namespace enterprisesync {
 void CheckNewVersion(TProjectManager* AOwner, const QString& AProjectSyncID, int AProjectVersion,
                      TEnterpriseNewVersionProc ACallBackProc)
 {
-    Send(AOwner, CoProjectHasNewerVersionURL, HmGET,
+    SendLockCall(AOwner, CoProjectHasNewerVersionURL, HmGET,
          { { QStringLiteral("id"), AProjectSyncID }, { QStringLiteral("version"), QString::number(AProjectVersion) } },
          msgUserLibCheckSyncInfoFailedHint, [ACallBackProc](const TServiceReply& AReply, const QString&) {
              bool newer = false;
@@ -103,14 +103,14 @@ void CheckNewVersion(TProjectManager* AOwner, const QString& AProjectSyncID, int
                  if (const TWireJson* payload = FindJsonMember(AReply.Envelope, "payload"))
                      newer = JsonMemberBool(*payload, "hasNewerVersion");
              if (ACallBackProc)
-                 ACallBackProc(newer, InfoOf(AReply));
+                 ACallBackProc(newer, LockCallInfo(AReply));
          });
 }
 
 bool ReadLockList(const QString& AReply, QList<TEnterprisePageLockInfo>& ALocks, TEnterpriseCallBackInfo& AInfo)
 {
     const TServiceReply reply = ReadServiceReply(AReply);
-    AInfo = InfoOf(reply);
+    AInfo = LockCallInfo(reply);
     ALocks.clear();
     if (!reply.Succeeded)
         return reply.Code != -1 && reply.Code != -2;
@@ -137,10 +137,10 @@ bool ReadLockList(const QString& AReply, QList<TEnterprisePageLockInfo>& ALocks,
 
 void GetPagesLockInfo(TProjectManager* AOwner, const QString& AProjectSyncID, TEnterpriseLockListProc ACallBackProc)
 {
-    Send(AOwner, TURLHelper::TEnterpriseURL->ProjectLockInfo(), HmGET, { { QStringLiteral("id"), AProjectSyncID } },
+    SendLockCall(AOwner, TURLHelper::TEnterpriseURL->ProjectLockInfo(), HmGET, { { QStringLiteral("id"), AProjectSyncID } },
          msgEnterpriseProjectGetLockInfoFailedHint, [ACallBackProc](const TServiceReply& AReply, const QString& AText) {
              QList<TEnterprisePageLockInfo> locks;
-             TEnterpriseCallBackInfo info = InfoOf(AReply);
+             TEnterpriseCallBackInfo info = LockCallInfo(AReply);
              if (AReply.Succeeded)
                  ReadLockList(AText, locks, info);
              if (ACallBackProc)
@@ -151,22 +151,22 @@ void GetPagesLockInfo(TProjectManager* AOwner, const QString& AProjectSyncID, TE
 void LockPage(TProjectManager* AOwner, const QString& AProjectSyncID, const QString& APagesID,
               TEnterpriseLockProc ACallBackProc)
 {
-    Send(AOwner, TURLHelper::TEnterpriseURL->ProjectLockLock(), HmPOST,
+    SendLockCall(AOwner, TURLHelper::TEnterpriseURL->ProjectLockLock(), HmPOST,
          { { QStringLiteral("id"), AProjectSyncID }, { QStringLiteral("pageIDs"), APagesID } },
          msgEnterpriseProjectLockPageFailedHint, [ACallBackProc, APagesID](const TServiceReply& AReply, const QString&) {
              if (ACallBackProc)
-                 ACallBackProc(APagesID, InfoOf(AReply));
+                 ACallBackProc(APagesID, LockCallInfo(AReply));
          });
 }
 
 void UnLockPage(TProjectManager* AOwner, const QString& AProjectSyncID, const QString& APagesID,
                 TEnterpriseLockProc ACallBackProc)
 {
-    Send(AOwner, TURLHelper::TEnterpriseURL->ProjectLockUnLock(), HmPOST,
+    SendLockCall(AOwner, TURLHelper::TEnterpriseURL->ProjectLockUnLock(), HmPOST,
          { { QStringLiteral("id"), AProjectSyncID }, { QStringLiteral("pageIDs"), APagesID } },
          msgEnterpriseProjectUnLockPageFailedHint, [ACallBackProc, APagesID](const TServiceReply& AReply, const QString&) {
              if (ACallBackProc)
-                 ACallBackProc(APagesID, InfoOf(AReply));
+                 ACallBackProc(APagesID, LockCallInfo(AReply));
          });
 }
 
@@ -231,7 +231,7 @@ void TProjectHelper::SetPagesLockRequest(TProjectManager* AManager, const QStrin
     TWireDocument* document = AManager ? AManager->GetDocument() : nullptr;
     if (!document)
         return;
-    for (const QString& id : SplitIDs(APagesID))
+    for (const QString& id : SplitLockIDs(APagesID))
         if (TWireAbstractNode* node = document->FindNodeByID(id))
             node->SetIsLockRequest(true);
 }
@@ -241,7 +241,7 @@ void TProjectHelper::FreePagesLockRequest(TProjectManager* AManager, const QStri
     TWireDocument* document = AManager ? AManager->GetDocument() : nullptr;
     if (!document)
         return;
-    for (const QString& id : SplitIDs(APagesID))
+    for (const QString& id : SplitLockIDs(APagesID))
         if (TWireAbstractNode* node = document->FindNodeByID(id))
             node->SetIsLockRequest(false);
 }
@@ -262,10 +262,10 @@ void TProjectHelper::EnterpriseLockPages(TProjectManager* AManager, const QStrin
                 FreePagesLockRequest(AManager, AIDs);
                 TToast::ShowToast(AInfo.ServerMessage);
             } else {
-                for (TWireAbstractNode* node : ListedNodes(AManager, AIDs))
+                for (TWireAbstractNode* node : ListedLockNodes(AManager, AIDs))
                     node->SetLockInfoIsMine();
                 FreePagesLockRequest(AManager, AIDs);
-                ShowPrompt(msgEnterpriseProjectHelperPageStartEditHint, &TAppOption::IsPromptLockPage);
+                ShowLockPrompt(msgEnterpriseProjectHelperPageStartEditHint, &TAppOption::IsPromptLockPage);
             }
         });
 }
@@ -283,10 +283,10 @@ void TProjectHelper::EnterpriseUnLockPages(TProjectManager* AManager, const QStr
                                    } else {
                                        // The list names the pages' folders too; a folder that
                                        // another member holds keeps that member's record.
-                                       for (TWireAbstractNode* node : ListedNodes(AManager, AIDs))
+                                       for (TWireAbstractNode* node : ListedLockNodes(AManager, AIDs))
                                            if (node->LockEidtorInfo().UserID == 0 || node->IsLockedEditor())
                                                node->SetDefaultLockInfo(true);
-                                       ShowPrompt(msgEnterpriseProjectHelperPageEndEditHint,
+                                       ShowLockPrompt(msgEnterpriseProjectHelperPageEndEditHint,
                                                   &TAppOption::IsPromptUnLockPage);
                                    }
                                });
