@@ -136,6 +136,17 @@ protected:
                 toast->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // What the tree sent and showed, for a failure's message.
+    std::string Seen()
+    {
+        QStringList lines;
+        for (const StandInRequest& r : FService->FServer->recorded())
+            lines << QString::fromStdString(r.path + " " + r.fieldValue("pageIDs"));
+        for (const TToastSeen& t : Toasts())
+            lines << "toast: " + t.Text;
+        lines << QStringLiteral("team changes wait: %1").arg(Document->EnterpriseParams()->FIsModified);
+        return lines.join('\n').toStdString();
+    }
     static bool WaitForToast() { return testsupport::waitUntil([] { return !Toasts().isEmpty(); }, 10000); }
 
     void ClickLock(TWireAbstractNode* ANode)
@@ -187,9 +198,11 @@ TEST_F(TeamLockTest, TheLockIconOfAFolderTakesTheFolderAndWhatNobodyHoldsBelow)
     EXPECT_FALSE(Shop->IsLockRequest());
     EXPECT_TRUE(Tree->CanExecuteAction(TProjectAction::paUnlockAllPages));
 
-    // Ann frees all, then already holds Cart: the request leaves Cart out.
+    // Ann frees all (once her changes are synced), then already holds Cart: the request
+    // leaves Cart out.
+    Document->EnterpriseParams()->FIsModified = false;
     Tree->ExecuteAction(TProjectAction::paUnlockAllPages);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return ServiceLocks().empty() && !Mine(Shop); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ServiceLocks().empty() && !Mine(Shop); }, 10000)) << Seen();
     EXPECT_FALSE(Tree->CanExecuteAction(TProjectAction::paUnlockAllPages));
     HoldOnService(Cart, AnnID);
     FService->FServer->clearRecorded();
@@ -256,9 +269,11 @@ TEST_F(TeamLockTest, TheLockActionsFollowTheSelectionAndTheLocks)
     CheckPredicates(fresh);
 
     // The lock action on a selection of two pages takes both in one request.
-    Select({ Cart, About });
+    Tree->SelectItems({ Item(Cart), Item(About) });
+    Tree->SetCurrentClickItem(Item(Cart));
+    ASSERT_EQ(Tree->MultiSelectedDataSource(), QList<TWireAbstractNode*>({ Cart, About }));
     Tree->ExecuteAction(TProjectAction::paLockPage);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return Mine(Cart) && Mine(About); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return Mine(Cart) && Mine(About); }, 10000)) << Seen();
     EXPECT_EQ(Sent("/coprojectlock/lock"), QStringList({ Cart->ID() + "," + About->ID() }));
 
     HoldLocally(Pay, BobID, "Bob");
@@ -301,7 +316,7 @@ TEST_F(TeamLockTest, WhatTheUserCreatesAsksForItsLockOnce)
     const auto at = std::find(top.begin(), top.end(), Shop);
     ASSERT_TRUE(at != top.end() && at + 1 != top.end());
     TWireAbstractNode* clone = *(at + 1);
-    ASSERT_EQ(clone->AllNodeItems().size(), 2u);
+    ASSERT_EQ(clone->AllNodeItems().size(), 3u);   // Cart, Pay and the page made above
     ASSERT_TRUE(testsupport::waitUntil([&] { return !Sent("/coprojectlock/lock").isEmpty(); }, 10000));
     QStringList expected { clone->ID() };
     for (const TWireAbstractNode* child : clone->AllNodeItems())
