@@ -947,9 +947,11 @@ void TFrm_Main::SendPageLockedMessage(TWirePage* APage)
 void TFrm_Main::SetPageIsLocked(bool AValue)
 {
     const bool locked = AValue && FProjectManager && FProjectManager->GetIsTeamProject();
-    if (locked && !FPageIsLocked && FPageWorker && FPageWorker->ActiveGroup())
-        FPageWorker->ActiveGroup()->SelNone(true);
+    const bool locking = locked && !FPageIsLocked;
+    // Set first: clearing the selection recomputes the command states, which ask again.
     FPageIsLocked = locked;
+    if (locking && FPageWorker && FPageWorker->ActiveGroup())
+        FPageWorker->ActiveGroup()->SelNone(true);
 }
 
 void TFrm_Main::ApplyProjectRules(bool APreview)

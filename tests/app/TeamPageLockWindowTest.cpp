@@ -69,7 +69,7 @@ TEST_F(TeamPageLockWindowTest, ClickingALockIconInThePageTreeTakesThePageForTheU
     ASSERT_TRUE(testsupport::waitUntil([&] { return signedIn; }, 10000));
     RegisterInstances();
     StartWindow();
-    ASSERT_FALSE(OpenNewProject(QStringLiteral("Team")).isEmpty());
+    ASSERT_FALSE(OpenNewProject(QStringLiteral("Team.wf")).isEmpty());
 
     // The project as the team service knows it: uploaded, nothing locked.
     TProjectManager* manager = FWindow->ProjectManager();
