@@ -279,6 +279,10 @@ int TAccountService::CountRows(const std::string& table)
     return n;
 }
 
+std::string TAccountService::IsoTimeText(std::int64_t secs) { return IsoTime(secs); }
+
+std::string TAccountService::TokenHash(const std::string& token) { return Sha256Hex(token); }
+
 std::int64_t TAccountService::UserOfToken(const std::string& token)
 {
     if (token.empty())

@@ -53,6 +53,10 @@ public:
     void Register(StandInServer& server);
 
     std::int64_t Now() const { return FClock(); }
+    // A time as the services send it: ISO 8601 in UTC.
+    static std::string IsoTimeText(std::int64_t secs);
+    // How a session token is kept in the store (only its hash is ever stored).
+    static std::string TokenHash(const std::string& token);
     // The user of a session token, or 0.
     std::int64_t UserOfToken(const std::string& token);
     std::string NewSession(std::int64_t userId);

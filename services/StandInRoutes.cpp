@@ -7,6 +7,7 @@ void AddServiceCallRoutes(StandInServer& server);   // ServiceCallRoutes.cpp
 void AddTransferRoutes(StandInServer& server);      // TransferRoutes.cpp
 void AddArticleRoutes(StandInServer& server);       // ArticleRoutes.cpp
 void AddPhotoSearchRoutes(StandInServer& server);   // PhotoSearchRoutes.cpp
+void AddTeamLockRoutes(StandInServer& server, TAccountService& accounts);   // TeamLockRoutes.cpp
 
 void AddStandardRoutes(StandInServer& server)
 {
@@ -28,4 +29,5 @@ void AddStandardRoutes(StandInServer& server)
             folder.isEmpty() ? QString() : folder + QStringLiteral("/standin.db")));
     }
     server.accounts()->Register(server);
+    AddTeamLockRoutes(server, *server.accounts());
 }

@@ -791,6 +791,8 @@ void TFrm_Main::UpdateActionStates()
             a->setEnabled(AEnabled);
     };
     GateActionsForPreview(false);
+    // A lock changes with any reply of the team service; asking the open page is cheap.
+    SendPageLockedMessage(FPageWorker ? FPageWorker->CurrentPage() : nullptr);
     // The page flow chart covers the canvas: its commands wait until the chart closes.
     TWirePageWorker* w = FFlowChart || FMindMap ? nullptr : FPageWorker;
     TWireGroup* active = w ? w->ActiveGroup() : nullptr;
@@ -846,8 +848,8 @@ void TFrm_Main::UpdateActionStates()
     set("Act_UnSelAllCom", N > 0);
     set("Act_UnLockCom", w != nullptr);
     set("Act_UnlockAllComs", w != nullptr);
-    set("Act_SelAllCom", active && active->Count() > 0 && !preview);
-    set("Act_PasteCom", w && !preview);
+    set("Act_SelAllCom", active && active->Count() > 0 && !preview && !FPageIsLocked);
+    set("Act_PasteCom", w && !preview && !FPageIsLocked);
     set("Act_RightSwitchLib", w && !preview);
     set("Act_PasteComFromMousePoint", w && !preview);
     TUndoManager* undo = w ? w->GetUndoManager() : nullptr;
@@ -856,8 +858,8 @@ void TFrm_Main::UpdateActionStates()
     set("Act_ImportControlFragment", w && !preview);
     // A colour drop-down records each choice as it is made, so undo need not wait for it to close.
     const bool historyFree = FPropContainer != nullptr;
-    set("Act_Undo", undo && undo->CanUndo() && !preview && historyFree);
-    set("Act_Redo", undo && undo->CanRedo() && !preview && historyFree);
+    set("Act_Undo", undo && undo->CanUndo() && !preview && historyFree && !FPageIsLocked);
+    set("Act_Redo", undo && undo->CanRedo() && !preview && historyFree && !FPageIsLocked);
     for (const char* name : {"Act_ZoomIn", "Act_ZoomOut", "Act_ZoomNone", "Act_DisplayGrid", "Act_AlignGrid"})
         set(name, w != nullptr);
     set("Act_ProjectSaveAs", w && FProjectManager && !FProjectManager->GetIsTeamProject());
@@ -949,6 +951,24 @@ void TFrm_Main::UpdateActionStates()
         edit->setEnabled(shown);
     }
     GateActionsForPreview(preview);
+}
+
+void TFrm_Main::SendPageLockedMessage(TWirePage* APage)
+{
+    const bool team = FProjectManager && FProjectManager->GetIsTeamProject();
+    const bool preview = FPageWorker && FPageWorker->IsPreview();
+    const bool canEdit = !team || preview || !APage || APage->IsLockedEditor();
+    SetPageIsLocked(!canEdit);
+}
+
+void TFrm_Main::SetPageIsLocked(bool AValue)
+{
+    const bool locked = AValue && FProjectManager && FProjectManager->GetIsTeamProject();
+    const bool locking = locked && !FPageIsLocked;
+    // Set first: clearing the selection recomputes the command states, which ask again.
+    FPageIsLocked = locked;
+    if (locking && FPageWorker && FPageWorker->ActiveGroup())
+        FPageWorker->ActiveGroup()->SelNone(true);
 }
 
 void TFrm_Main::ApplyProjectRules(bool APreview)

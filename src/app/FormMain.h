@@ -141,6 +141,12 @@ public:
     // ---- editing commands (FormMain.Actions.cpp) ----
     // Recomputes which commands are enabled, and the texts of group and edit group.
     void UpdateActionStates();
+    // A team page that another member holds (or nobody) may not be edited here: locking
+    // clears the selection. Outside a team project a page is never locked.
+    void SetPageIsLocked(bool AValue);
+    bool PageIsLocked() const { return FPageIsLocked; }
+    // Works out whether the user may edit the page and locks or frees it accordingly.
+    void SendPageLockedMessage(TWirePage* APage);
     // Pastes what the clipboard holds: text as a text area, a component sheet as its
     // components (at the point, or where the sheet chooses when the point is zero).
     void PasteIntoPage(const QPointF& APoint, bool AFromPoint);
@@ -522,6 +528,7 @@ private:
     bool FEditShortcutsEnabled = true;
     bool FFirstShowQueued = false;
     bool FReleased = false;
+    bool FPageIsLocked = false;
     QMetaObject::Connection FFocusConnection;
     QMetaObject::Connection FStatusConnection;
 };

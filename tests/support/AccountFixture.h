@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 // Records what the user manager asked of the dialogs and answers with scripted actions.
 class TRecordingDisplay : public IUserDisplay {
@@ -44,6 +48,37 @@ public:
             ABack(false);
     }
 };
+
+// A team in the stand-in's store: each (user, role) joins it, the first user owns the
+// project AProjectID and the others contribute to it. Returns the team's ID.
+inline std::int64_t SeedTeamProject(TAccountService* AAccounts, const std::string& AProjectID,
+                                    const std::vector<std::pair<std::int64_t, std::string>>& AMembers)
+{
+    std::int64_t team = 0;
+    TStandInStore& s = AAccounts->Store();
+    s.Transaction([&] {
+        s.Exec("INSERT INTO teams (name) VALUES ('Acme')");
+        team = s.LastInsertId();
+        for (const auto& [user, role] : AMembers)
+            s.Exec("UPDATE users SET team_id = ?, team_role = ? WHERE id = ?", { team, role, user });
+        s.Exec("INSERT INTO projects (id, team_id, owner) VALUES (?, ?, ?)", { AProjectID, team, AMembers.front().first });
+        for (size_t i = 1; i < AMembers.size(); ++i)
+            s.Exec("INSERT INTO contributors (project_id, user_id) VALUES (?, ?)", { AProjectID, AMembers[i].first });
+    });
+    return team;
+}
+
+// The page locks the stand-in holds for a project: page ID -> holder's user ID.
+inline std::map<QString, std::int64_t> StandInPageLocks(TAccountService* AAccounts, const std::string& AProjectID)
+{
+    std::map<QString, std::int64_t> out;
+    TStandInStore& s = AAccounts->Store();
+    s.Transaction([&] {
+        for (const auto& row : s.Query("SELECT page_id, user_id FROM page_locks WHERE project_id = ?", { AProjectID }))
+            out[QString::fromStdString(TStandInStore::Text(row[0]))] = TStandInStore::Int(row[1]);
+    });
+    return out;
+}
 
 class AccountTest : public ::testing::Test {
 protected:

@@ -434,6 +434,21 @@ QString TUserManager::CurrentUserEmail() const
     return FCurrentUser ? FCurrentUser->Email() : QString();
 }
 
+QString TUserManager::CurrentUserID() const
+{
+    return FCurrentUser ? FCurrentUser->FID : QString();
+}
+
+QString TUserManager::CurrentUserNickName() const
+{
+    return FCurrentUser ? FCurrentUser->FNickName : QString();
+}
+
+bool TUserManager::IsCurrentUserTeamGuest() const
+{
+    return FCurrentUser && FCurrentUser->FEnterpriseInfo.FRole == erGuest;
+}
+
 void TUserManager::Login(std::function<void()> ASuccessProc, std::function<void()> AFailProc)
 {
     if (!FEnable)

@@ -181,6 +181,9 @@ public:
     void AutoLoginUser();
     bool CheckLogin(bool IsAlert) override;
     QString CurrentUserEmail() const override;
+    QString CurrentUserID() const override;
+    QString CurrentUserNickName() const override;
+    bool IsCurrentUserTeamGuest() const override;
     void Login(std::function<void()> ASuccessProc = {}, std::function<void()> AFailProc = {});
     void RegisterUsers(std::function<void()> ASuccessProc = {}, std::function<void()> AFailProc = {});
     void LoginRequest(QObject* AComponent, TUserInfo* AUserInfo, TLoginFailProc AFailProc, TUserProc ASuccessProc);

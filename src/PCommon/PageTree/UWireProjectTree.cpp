@@ -91,6 +91,8 @@ TWireTreeViewItem* TWireProjectTree::CreatePageItem(TWireAbstractNode* ANode, TW
 {
     TWireTreeViewItem* item = TWireSimpleProjectTree::CreatePageItem(ANode, AParent, AIsLock);
     PrepareItem(item, AIsLock, false);
+    if (AIsLock)
+        LockCreatedNodes(ANode, false);
     return item;
 }
 
@@ -98,10 +100,20 @@ TWireTreeViewItem* TWireProjectTree::CreatePageItem(TWireAbstractNode* ANode, TW
                                                      const std::function<void(TWireTreeViewItem*)>& AProc, bool AIsLock,
                                                      bool AIsSkipShowText)
 {
-    // The descendants are made through this override too, so each item is prepared once.
-    TWireTreeViewItem* item =
-        TWireSimpleProjectTree::CreatePageItem(ANode, AParent, AIndex, AProc, AIsLock, AIsSkipShowText);
-    PrepareItem(item, AIsLock, true);
+    // The descendants are made through this override too, so each item is prepared once
+    // and the branch asks for its locks once, when its top item is done.
+    ++FCreateItemDepth;
+    TWireTreeViewItem* item = nullptr;
+    try {
+        item = TWireSimpleProjectTree::CreatePageItem(ANode, AParent, AIndex, AProc, AIsLock, AIsSkipShowText);
+        PrepareItem(item, AIsLock, true);
+    } catch (...) {
+        --FCreateItemDepth;
+        throw;
+    }
+    --FCreateItemDepth;
+    if (AIsLock && FCreateItemDepth == 0)
+        LockCreatedNodes(ANode, true);
     return item;
 }
 

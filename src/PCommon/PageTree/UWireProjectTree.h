@@ -110,10 +110,16 @@ public:
     void SetPageZoomerParent(QWidget* AParent);
     TPageZoomer* PageZoomer() const { return FPageZoomer.data(); }
 
-    // Team page locks; this tree leaves them to its derived trees.
-    virtual void LockPage(TWireAbstractNode* ANode) { Q_UNUSED(ANode); }
-    virtual void UnLockPage(TWireAbstractNode* ANode) { Q_UNUSED(ANode); }
-    virtual void UnlockAllPages() {}
+    // Team page locks. With a node they act on that node (its lock icon was clicked),
+    // with none on the selection. Locking first asks the team service for a newer
+    // revision and for everybody's locks; each step runs when the previous one answers.
+    virtual void LockPage(TWireAbstractNode* ANode);
+    virtual void UnLockPage(TWireAbstractNode* ANode);
+    // Frees every lock the signed-in user holds in the project.
+    virtual void UnlockAllPages();
+    // A click on an item's lock icon: the item becomes the selection, then its lock is
+    // taken or freed.
+    void LockImageClick(TWireTreeViewItem* AItem) override;
 
     // ---- predicates
     bool IsRunningWorker() const { return FProjectStatus != TProjectStatus::psNormal; }
@@ -155,9 +161,9 @@ public:
 
     // Operations over many pages show a wait notice: P pages in the project, N concerned.
     static bool IsLargeOperation(int AProjectPages, int APagesConcerned);
-    virtual bool CanLockPage() { return false; }
-    virtual bool CanUnLockPage() { return false; }
-    virtual bool CanUnlockAllPages() { return false; }
+    virtual bool CanLockPage();
+    virtual bool CanUnLockPage();
+    virtual bool CanUnlockAllPages();
     bool CanAddTemplate() { return CanClone(); }
 
     // Team editing rules.
@@ -219,6 +225,13 @@ protected:
     void OpenPageAfterDelete(TWireTreeViewItem* AParentItem, int AIndex);
 
 private:
+    // The third lock step, once the fresh lock list is in: ANode is none for the selection.
+    void DoLockPage(TWireAbstractNode* ANode);
+    // The signed-in user's ID in a lock record; 0 when nobody is signed in.
+    static bool IsMyLock(const TWireAbstractNode* ANode);
+    // Asks for the locks of nodes the user just created (they already show as the user's).
+    void LockCreatedNodes(TWireAbstractNode* ANode, bool ABranch);
+
     TWirePage* DoCreateNewPage(TCreatePositionType ACreatePosition, TCreateNewPageAfterOpenType AOpenType,
                                const std::function<void(TWirePage*)>& AProc);
     TWireModule* DoCreateNewModule(TCreatePositionType ACreatePosition);
@@ -228,4 +241,6 @@ private:
     QLabel* FConvertProjectImage = nullptr;
     // Lives on the main form once shown there; the tree frees it.
     QPointer<TPageZoomer> FPageZoomer;
+    // Depth of the recursive item creation, so that a new branch asks for its locks once.
+    int FCreateItemDepth = 0;
 };

@@ -24,5 +24,6 @@ TSignedInUser SignedInUser()
     user.ID = access->CurrentUserID();
     user.NickName = access->CurrentUserNickName();
     user.Email = access->CurrentUserEmail();
+    user.IsTeamGuest = access->IsCurrentUserTeamGuest();
     return user;
 }

@@ -17,6 +17,8 @@ public:
     // is signed in (team records are stamped with them).
     virtual QString CurrentUserID() const { return QString(); }
     virtual QString CurrentUserNickName() const { return QString(); }
+    // Whether the signed-in user is a guest of the team (guests may look, not edit).
+    virtual bool IsCurrentUserTeamGuest() const { return false; }
 };
 
 // The registered account access, or none (then nobody counts as signed in).
@@ -31,6 +33,7 @@ struct TSignedInUser {
     QString ID;
     QString NickName;
     QString Email;
+    bool IsTeamGuest = false;
     bool IsSignedIn() const { return !ID.isEmpty() || !Email.isEmpty(); }
     // The numeric ID; 0 when nobody is signed in or the ID is not a number.
     int NumericID() const;
