@@ -86,9 +86,7 @@ BENCHMARK(BM_PageImagesAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
+    PrepareBenchProcess();
     QApplication app(argc, argv);
     benchcanvas::PrepareCanvasBench();
     RegisterWireKinds();

@@ -30,24 +30,15 @@ int DrawerRowHeight()
 
 // What the search box searches: the catalogue's quick-search entries whose type the
 // factory can make (a found entry is placed at once, so it must not fail).
-class TBuildableModelSearch : public ISearchDataAdapter {
-public:
-    int GetCount() const override
+class TBuildableModelSearch : public TCollectedSearchAdapter {
+protected:
+    void Collect(std::vector<ISearchDataPtr>& AItems) const override
     {
-        FItems.clear();
         const TWireComModelManager& models = TWireComModelManager::Instance();
         for (int i = 0; i < models.GetCount(); ++i)
             if (ISearchDataPtr item = models.GetItem(i); item && TWireFactory::IsRegistered(item->GetKey()))
-                FItems.push_back(std::move(item));
-        return int(FItems.size());
+                AItems.push_back(std::move(item));
     }
-    ISearchDataPtr GetItem(int AIndex) const override
-    {
-        return AIndex >= 0 && AIndex < int(FItems.size()) ? FItems[size_t(AIndex)] : nullptr;
-    }
-
-private:
-    mutable std::vector<ISearchDataPtr> FItems;
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class ISearchData {
 public:
@@ -20,4 +21,26 @@ public:
     virtual int GetCount() const = 0;
     // May give none.
     virtual ISearchDataPtr GetItem(int AIndex) const = 0;
+};
+
+// A source whose items are gathered anew each time the search box counts them, so a
+// search always sees what is there now.
+class TCollectedSearchAdapter : public ISearchDataAdapter {
+public:
+    int GetCount() const override
+    {
+        FItems.clear();
+        Collect(FItems);
+        return int(FItems.size());
+    }
+    ISearchDataPtr GetItem(int AIndex) const override
+    {
+        return AIndex >= 0 && AIndex < int(FItems.size()) ? FItems[size_t(AIndex)] : nullptr;
+    }
+
+protected:
+    virtual void Collect(std::vector<ISearchDataPtr>& AItems) const = 0;
+
+private:
+    mutable std::vector<ISearchDataPtr> FItems;
 };

@@ -39,24 +39,15 @@ private:
 };
 
 // Every component of the shown libraries, library by library, read anew on each search.
-class TUserLibSearchAdapter : public ISearchDataAdapter {
-public:
-    int GetCount() const override
+class TUserLibSearchAdapter : public TCollectedSearchAdapter {
+protected:
+    void Collect(std::vector<ISearchDataPtr>& AItems) const override
     {
-        FItems.clear();
         if (TWireUserLibGroup* group = UserLibManager().LoadedGroup())
             for (TWireUserLibAsset* lib : group->ShowUserLibList())
                 for (const auto& com : lib->AssetList())
-                    FItems.push_back(std::make_shared<TUserLibSearchEntry>(com.get()));
-        return int(FItems.size());
+                    AItems.push_back(std::make_shared<TUserLibSearchEntry>(com.get()));
     }
-    ISearchDataPtr GetItem(int AIndex) const override
-    {
-        return AIndex >= 0 && AIndex < int(FItems.size()) ? FItems[size_t(AIndex)] : nullptr;
-    }
-
-private:
-    mutable std::vector<ISearchDataPtr> FItems;
 };
 } // namespace
 
