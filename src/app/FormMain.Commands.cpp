@@ -1,16 +1,21 @@
-// The window's commands around the project as a whole: the recent-projects menu, the
-// account command and the links to the web pages of the help, support and samples.
+// The window's commands around the project as a whole: the recent-projects menu, a team
+// project saved as a personal file, the account command and the links to the web pages
+// of the help, support and samples.
 #include "app/FormMain.h"
 
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
+#include "PCommon/Pages/UWirePages.h"
+#include "PWirefold/Export/UFunctionModules.h"
+#include "Libs/KvComs/UAlert.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -29,6 +34,33 @@ void TFrm_Main::AddApplicationCommands(std::map<QString, std::function<void()>>&
     ACommands["Act_CleanRecent"] = [this] {
         HistoryProjectManager()->CleanAll();
         RebuildRecentMenu();
+    };
+    // A team project saved as a personal project file of its own.
+    ACommands["Act_EnterpriseExportMP"] = [this] {
+        if (!FProjectManager || !FFunctionModules)
+            return;
+        if (FProjectManager->CanSaveAs()) {
+            TAlert::Ok(MessageTexts[msgCloudSyncIsNewProjectAlert]);
+            return;
+        }
+        if (FProjectManager->CanSave())
+            SaveProject();
+        const QString source = FProjectManager->FileName();
+        const QString filter = QStringLiteral("Wirefold Project (*.wf)");
+        const QString proposed = QFileInfo(source).absoluteDir().filePath(QFileInfo(source).completeBaseName())
+                                 + QStringLiteral(".wf");
+        QString target;
+        if (MainFormDialogs().SelectSaveFile) {
+            target = MainFormDialogs().SelectSaveFile(filter, proposed);
+        } else {
+            QFileDialog dialog(this, QString(), proposed, filter);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("wf"));
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                target = dialog.selectedFiles().first();
+        }
+        if (!target.isEmpty())
+            FFunctionModules->ExportWFFile(this, source, target);
     };
     ACommands["Act_Login"] = [this] {
         TUserManager* users = UserManager();

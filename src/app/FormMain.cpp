@@ -376,7 +376,8 @@ void TFrm_Main::CreateActions()
         }
     // The pictures, the HTML and demo packages and printing, among the project's commands.
     if (QAction* exit = Action(QStringLiteral("Act_Exit")))
-        for (const char* name : {"Act_ExportImages", "Act_ExportHtml", "Act_ExportApp", "Act_PrintCurrentPage"})
+        for (const char* name : {"Act_ExportImages", "Act_ExportHtml", "Act_ExportApp", "Act_EnterpriseExportMP",
+                                 "Act_PrintCurrentPage"})
             if (QAction* a = Action(QString::fromLatin1(name)))
                 menu->insertAction(exit, a);
     AddRecentMenu(menu, Action(QStringLiteral("Act_ProjectOpen")));

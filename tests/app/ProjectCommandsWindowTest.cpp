@@ -7,6 +7,8 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
+#include "PCommon/Pages/UWireDocument.h"
+#include "PCommon/Pages/UWireZipArchive.h"
 #include "PWirefold/Export/FormExportApp.h"
 #include "PWirefold/Export/FormExportHtml.h"
 #include "PWirefold/Export/FormExportTree.h"
@@ -35,6 +37,7 @@ protected:
     void TearDown() override
     {
         MainWindowTest::TearDown();
+        SetMainFormDialogs({});
         HistoryProjectManager()->CleanAll();
         HistoryProjectManager()->SetCurrentProjectFileName(QString());
     }
@@ -237,6 +240,70 @@ TEST_F(ProjectCommandsWindowTest, ThePhonePreviewOfANeverSavedProjectOnlyAsksFor
     EXPECT_EQ(note, MessageTexts[msgMainPreviewBeforeSaveProject]) << dialogClass.toStdString();
     QApplication::processEvents();
     EXPECT_EQ(FunctionModules()->MobilePreview(), nullptr);
+}
+
+TEST_F(ProjectCommandsWindowTest, ATeamProjectIsSavedAsAPersonalProjectFileOfItsOwn)
+{
+    StartSignedInWindow();
+    int asked = 0;
+    QString proposed, answer;
+    TMainFormDialogs dialogs;
+    dialogs.SelectSaveFile = [&](const QString&, const QString& AProposed) {
+        ++asked;
+        proposed = AProposed;
+        return answer;
+    };
+    SetMainFormDialogs(dialogs);
+    TWireProjectParams params;
+    params.Create(TWirePlatform::WtWeb, QSizeF());
+    params.FDefaultPageSize = QSize(800, 600);
+    FWindow->CreateProjectFromParams(params, false, TWireProjectType::ptTeamProject);
+    ASSERT_TRUE(FWindow->PageWorker());
+    ASSERT_TRUE(FWindow->ProjectManager()->GetIsTeamProject());
+
+    // Never saved: the save comes first, and no file dialog shows.
+    QString note;
+    AnswerNextBox(&note, "BtnOk");
+    ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_EnterpriseExportMP")));
+    EXPECT_EQ(note, MessageTexts[msgCloudSyncIsNewProjectAlert]);
+    EXPECT_EQ(asked, 0);
+
+    // Saved as a team file: the copy is a personal project with an ID of its own, and a
+    // name without ".wf" gets it.
+    const QString teamFile = FFiles.file(QStringLiteral("Plan.wft"));
+    AnswerSaveAs(teamFile);
+    ASSERT_TRUE(FWindow->SaveProject());
+    ASSERT_TRUE(QFile::exists(teamFile));
+    const auto indexOf = [](const QString& AFile) {
+        return QString::fromUtf8(TZipArchive(testsupport::readFile(AFile), false).Read(QStringLiteral("Main.wfk")));
+    };
+    const QString teamIndex = indexOf(teamFile);
+    ASSERT_TRUE(teamIndex.contains(QLatin1String("ptTeamProject"))) << teamIndex.left(300).toStdString();
+    const struct {
+        const char* Answer;
+        const char* Written;
+    } cases[] = {{"copy.b", "copy.b.wf"}, {"mine.wf", "mine.wf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        answer = FFiles.file(QString::fromLatin1(c.Answer));
+        ASSERT_TRUE(ActivateAnew(FWindow.get()));
+        ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_EnterpriseExportMP")));
+        EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("Plan.wf"));
+        const QString written = FFiles.file(QString::fromLatin1(c.Written));
+        ASSERT_TRUE(QFile::exists(written)) << written.toStdString();
+        const QString index = indexOf(written);
+        EXPECT_TRUE(index.contains(QLatin1String("ptPersonalProject"))) << index.left(300).toStdString();
+        EXPECT_FALSE(index.contains(QLatin1String("ptTeamProject")));
+        const auto idOf = [](const QString& AIndex) {
+            const qsizetype at = AIndex.indexOf(QLatin1String(" ID=\""));
+            return at < 0 ? QString() : AIndex.mid(at + 5, AIndex.indexOf(QLatin1Char('"'), at + 5) - at - 5);
+        };
+        EXPECT_FALSE(idOf(index).isEmpty());
+        EXPECT_NE(idOf(index), idOf(teamIndex));
+    }
+    EXPECT_EQ(asked, 2);
+    // The team project itself stays as it was.
+    EXPECT_EQ(indexOf(teamFile), teamIndex);
 }
 
 // Each export command that fails shows its own message, whichever engine failed.

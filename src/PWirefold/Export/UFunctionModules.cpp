@@ -3,12 +3,15 @@
 #include <QWidget>
 
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
+#include "PCommon/Pages/UWireBackup.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "PWirefold/Caches/UWireCache.h"
 #include "PWirefold/Export/FormExportApp.h"
@@ -20,6 +23,7 @@
 #include "PWirefold/Export/UWireExportApp.h"
 #include "PWirefold/Export/View.LocalWebServer.h"
 #include "Tavren/Service/UURLHelper.h"
+#include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UAppRuntimeOptions.h"
@@ -200,6 +204,39 @@ void TFunctionModules::ExportHtml(QWidget* AParent)
         else
             TAlert::Ok(MessageTexts[msgExportHtmlSuccess]);
     });
+}
+
+void TFunctionModules::ExportWFFile(QWidget* AParent, const QString& ASourceFile, const QString& ATargetFile)
+{
+    if (!QFile::exists(ASourceFile)) {
+        TAlert::Ok(MessageTexts[msgCloudSyncIsNewProjectAlert]);
+        return;
+    }
+    QString target = ATargetFile;
+    if (!target.endsWith(QLatin1String(".wf")))
+        target += QStringLiteral(".wf");
+    bool done = false;
+    RunExportCommand(QStringLiteral("ImportWFFile"), MessageTexts[msgExportAppError], [&] {
+        TFullScreenAlertWindow overlay(AParent);
+        overlay.SetPrompt(MessageTexts[msgExporting], QString());
+        overlay.show();
+        overlay.repaint();
+        try {
+            QFile source(ASourceFile);
+            if (!source.open(QIODevice::ReadOnly))
+                throw ETavrenError(QStringLiteral("UnKnown Error."));
+            const QByteArray personal = TeamArchiveAsPersonalProject(source.readAll());
+            // Written whole or not at all: a failed export leaves the target as it was.
+            QSaveFile out(target);
+            if (!out.open(QIODevice::WriteOnly) || out.write(personal) != personal.size() || !out.commit())
+                throw ETavrenError(out.errorString());
+        } catch (const std::exception&) {
+            throw ETavrenError(MessageTexts[msgExportFail]);
+        }
+        done = true;
+    });
+    if (done)
+        TToast::ShowToast(MessageTexts[msgExportCompleted], true, 500);
 }
 
 void TFunctionModules::StartMobilePreview(QWidget* AParent)

@@ -66,6 +66,9 @@ public:
     void ExportHtml(QWidget* AParent);
     // The print dialog for the open page or the whole project.
     void Print(QWidget* AParent, TPrintType APrintType);
+    // Writes the team project file as a personal project file with a project ID of its
+    // own; ".wf" is appended to a target that does not end with it.
+    void ExportWFFile(QWidget* AParent, const QString& ASourceFile, const QString& ATargetFile);
 
     // The phone preview of the saved project; nothing while one runs.
     void StartMobilePreview(QWidget* AParent);
