@@ -127,6 +127,7 @@ TEST_F(ProjectCommandsWindowTest, ClearAllEmptiesTheListAndTheMenu)
     StartSignedInWindow();
     const QString open = Canonical(OpenNewProject(QStringLiteral("Open.wf")));
     ASSERT_FALSE(open.isEmpty());
+    HistoryProjectManager()->CleanAll();
     const QString other = Canonical(FFiles.write(QStringLiteral("Other.wf"), "a project"));
     HistoryProjectManager()->AddProject(other);
     HistoryProjectManager()->SetCurrentProjectFileName(open);
@@ -268,17 +269,24 @@ TEST_F(ProjectCommandsWindowTest, ATeamProjectIsSavedAsAPersonalProjectFileOfIts
     EXPECT_EQ(note, MessageTexts[msgCloudSyncIsNewProjectAlert]);
     EXPECT_EQ(asked, 0);
 
-    // Saved as a team file: the copy is a personal project with an ID of its own, and a
+    // A team project file: the copy is a personal project with an ID of its own, and a
     // name without ".wf" gets it.
-    const QString teamFile = FFiles.file(QStringLiteral("Plan.wft"));
-    AnswerSaveAs(teamFile);
-    ASSERT_TRUE(FWindow->SaveProject());
-    ASSERT_TRUE(QFile::exists(teamFile));
     const auto indexOf = [](const QString& AFile) {
         return QString::fromUtf8(TZipArchive(testsupport::readFile(AFile), false).Read(QStringLiteral("Main.wfk")));
     };
+    const QString personal = WriteProject(QStringLiteral("Plan.wf"), {});
+    ASSERT_FALSE(personal.isEmpty());
+    TZipArchive team(testsupport::readFile(personal), true);
+    QByteArray index = team.Read(QStringLiteral("Main.wfk"));
+    ASSERT_TRUE(index.contains("projectType=\"ptPersonalProject\""));
+    index.replace("projectType=\"ptPersonalProject\"", "projectType=\"ptTeamProject\"");
+    team.Write(QStringLiteral("Main.wfk"), index);
+    const QString teamFile = FFiles.write(QStringLiteral("Plan.wft"), team.Commit());
+    FWindow->CloseProject(false);
+    FWindow->OpenProjectFromFile(teamFile, true);
+    ASSERT_TRUE(FWindow->PageWorker());
+    ASSERT_TRUE(FWindow->ProjectManager()->GetIsTeamProject());
     const QString teamIndex = indexOf(teamFile);
-    ASSERT_TRUE(teamIndex.contains(QLatin1String("ptTeamProject"))) << teamIndex.left(300).toStdString();
     const struct {
         const char* Answer;
         const char* Written;

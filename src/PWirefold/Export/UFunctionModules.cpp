@@ -271,6 +271,8 @@ void TFunctionModules::StartMobilePreview(QWidget* AParent)
     };
 }
 
+TLocalWebServerPresenter* TFunctionModules::MobilePreview() const { return FLocalWebPresenter.data(); }
+
 void TFunctionModules::StopMobilePreview()
 {
     // Freeing the presenter stops its web server and gives its port back.
@@ -306,7 +308,7 @@ void TFunctionModules::ExportPictures(QWidget* AParent)
     {
         auto* dialog = new TFrm_ExportImage(AParent);
         QPointer<TFrm_ExportImage> guard(dialog);
-        AddModalForm(dialog.get());
+        AddModalForm(dialog);
         dialog->SetPageWorker(worker);
         dialog->SetProjectManager(manager);
         ok = dialog->exec() == mrOk && guard;

@@ -78,7 +78,7 @@ public:
     void UpdateMobilePreviewWebServerStatus();
     // After a save: the preview offers a refresh.
     void RefreshMobilePreview();
-    TLocalWebServerPresenter* MobilePreview() const { return FLocalWebPresenter; }
+    TLocalWebServerPresenter* MobilePreview() const;
     // What "Publish" of the phone-app hint does (the cloud layer publishes the project).
     std::function<void(TProjectManager*)> OnPublishProject;
 
