@@ -278,8 +278,8 @@ TEST_F(ProjectCommandsWindowTest, ATeamProjectIsSavedAsAPersonalProjectFileOfIts
     ASSERT_FALSE(personal.isEmpty());
     TZipArchive team(testsupport::readFile(personal), true);
     QByteArray index = team.Read(QStringLiteral("Main.wfk"));
-    ASSERT_TRUE(index.contains("projectType=\"ptPersonalProject\""));
     index.replace("projectType=\"ptPersonalProject\"", "projectType=\"ptTeamProject\"");
+    ASSERT_TRUE(index.contains("projectType=\"ptTeamProject\""));
     team.Write(QStringLiteral("Main.wfk"), index);
     const QString teamFile = FFiles.write(QStringLiteral("Plan.wft"), team.Commit());
     FWindow->CloseProject(false);

@@ -300,6 +300,8 @@ void MainWindowTest::SetUp()
     GetAppOption()->GetComStyleLibrary()->GetLastUsedLibrary()->Clear();
     // Nobody signed in on an earlier run: no profile.
     QFile::remove(QDir(GetUserDataFolder()).filePath(QStringLiteral("Wirefold.dat")));
+    // A team project of an earlier test leaves its type as the process-wide one.
+    SetCurrentProjectType(TWireProjectType::ptPersonalProject);
     TAppOption* options = GetAppOption();
     options->OpenProjectFilename.clear();
     options->IsPromptProjectExceptionSave = true;
