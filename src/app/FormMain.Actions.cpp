@@ -13,9 +13,6 @@
 #include "app/UComFragment.h"
 #include "libraries/userlibs/UUserLibAssets.h"
 #include "libraries/userlibs/UUserLibManager.h"
-#include "PWirefold/Export/FormExportApp.h"
-#include "PWirefold/Export/FormExportHtml.h"
-#include "PWirefold/Export/Presenter.LocalWebServer.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -378,8 +375,9 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
             onWorker([d](TWirePageWorker* w) { w->SizeComByOnePixel(d); });
     }
     c["Act_ShowFlowChart"] = [this] { ShowFlowChart(); };
-    c["Act_ExportTree"] = [this] { ShowExportTree(); };
     c["Act_MindMap"] = [this] { ShowMindMap(); };
+    // Every export, print and phone-preview command runs through the hub, which reports
+    // its own failures.
     const auto withProject = [this](std::function<void(TFunctionModules*)> AWork) {
         return [this, AWork] {
             if (FPageWorker && FProjectManager && FProjectManager->GetDocument() && FFunctionModules
@@ -387,6 +385,19 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
                 AWork(FFunctionModules.get());
         };
     };
+    c["Act_ExportTree"] = withProject([this](TFunctionModules* f) { f->ExportTree(this); });
+    c["Act_ExportApp"] = withProject([this](TFunctionModules* f) {
+        FPageWorker->SavePageComsData(true);
+        f->ExportApp(this);
+    });
+    c["Act_ExportHtml"] = withProject([this](TFunctionModules* f) {
+        FPageWorker->SavePageComsData(true);
+        f->ExportHtml(this);
+    });
+    c["Act_Run"] = withProject([this](TFunctionModules* f) {
+        if (FPageWorker->ActiveGroup())
+            f->StartMobilePreview(this);
+    });
     c["Act_ExportImages"] = withProject([this](TFunctionModules* f) { f->ExportPictures(this); });
     c["Act_PrintCurrentPage"] = withProject([this](TFunctionModules* f) { f->Print(this, TPrintType::PtCurrentPage); });
     c["Act_PrintAllPages"] = withProject([this](TFunctionModules* f) { f->Print(this, TPrintType::PtProject); });
@@ -631,25 +642,6 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
     c["Act_DisplayTextinputer"] = onWorker([](TWirePageWorker* w) { w->ShowTextInputer(); });
     c["Act_FullScreen"] = [this] { ToggleFullScreen(); };
     c["Act_Preview"] = [this] { RunPreviewCommand(); };
-    // The phone preview of a phone or tablet project, and the demo packages.
-    c["Act_Run"] = onWorker([this](TWirePageWorker*) {
-        TMobilePreviewHost::Instance().StartMobilePreview(this, FProjectManager.get(), [](TProjectManager*) {
-            // Publishing comes with the cloud: until then the hint says so.
-            TAlert::Ok(MessageTexts[msgCommandComesLater]);
-        });
-    });
-    c["Act_ExportApp"] = [this] {
-        if (FProjectManager && FPageWorker) {
-            FPageWorker->SavePageComsData(true);
-            ExportDemoPackage(this, FProjectManager.get());
-        }
-    };
-    c["Act_ExportHtml"] = [this] {
-        if (FProjectManager && FPageWorker) {
-            FPageWorker->SavePageComsData(true);
-            ExportHtmlPackage(this, FProjectManager.get());
-        }
-    };
     c["Act_ShowPropWindow"] = [] {}; // the status bar's button carries no command
     c["Act_ProjectSaveAs"] = [this] {
         if (FPageWorker && FPageWorker->CurrentPage()) {
@@ -659,6 +651,7 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
             UpdateCaption();
         }
     };
+    AddApplicationCommands(c);
     return c;
 }
 

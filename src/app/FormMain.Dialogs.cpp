@@ -1,4 +1,5 @@
-// The main window's own dialogs in its logo menu: settings, shortcut list, about box.
+// The main window's own dialogs in its logo menu (settings, shortcut list, about box) and
+// the logo menu's help entries.
 #include "app/FormMain.h"
 #include "app/FormAppSetting.h"
 #include "app/FormSmallDialogs.h"
@@ -17,15 +18,26 @@ void TFrm_Main::AddHelpMenuEntries(QMenu* AMenu)
     QAction* exit = Action(QStringLiteral("Act_Exit"));
     if (!exit)
         return;
-    for (const char* name : {"Act_Display_Setting", "Act_shortCuts"})
-        if (QAction* a = Action(QString::fromLatin1(name)))
-            AMenu->insertAction(exit, a);
+    const auto insert = [this, AMenu, exit](QMenu* AInto, std::initializer_list<const char*> ANames) {
+        for (const char* name : ANames) {
+            if (qstrcmp(name, "-") == 0)
+                AInto->insertSeparator(AInto == AMenu ? exit : nullptr);
+            else if (QAction* a = Action(QString::fromLatin1(name)))
+                AInto->insertAction(AInto == AMenu ? exit : nullptr, a);
+        }
+    };
+    insert(AMenu, {"Act_Display_Setting", "-", "Act_Tutorial", "Act_shortCuts", "Act_Sample", "-", "Act_Slack"});
     auto* classic = new QMenu(MessageTexts[msgWirefoldBrandWords], AMenu);
     classic->setObjectName(QStringLiteral("Mn_WirefoldClassic"));
-    for (const char* name : {"Act_WireWechat", "Act_About"})
-        if (QAction* a = Action(QString::fromLatin1(name)))
-            classic->addAction(a);
-    // The official account is a Chinese one; without a shortcut its action may hide.
+    classic->menuAction()->setObjectName(QStringLiteral("Mn_WirefoldClassic"));
+    insert(classic, {"Act_CheckForUpdate", "-", "Act_Support", "Act_Blog", "Act_HomePage", "Act_WireWechat", "-",
+                     "Act_About"});
+    // The official account is a Chinese one, the contact page is not; without a shortcut
+    // their actions may hide.
+    connect(AMenu, &QMenu::aboutToShow, this, [this] {
+        if (QAction* contact = Action(QStringLiteral("Act_Slack")))
+            contact->setVisible(!IsChineseInterface());
+    });
     connect(classic, &QMenu::aboutToShow, this, [this] {
         if (QAction* wechat = Action(QStringLiteral("Act_WireWechat")))
             wechat->setVisible(IsChineseInterface());

@@ -1,7 +1,6 @@
 // The work area of the window and the page worker that shows the open page.
 #include "app/FormMain.h"
 #include "PWirefold/Caches/UWireCacheAdapter.h"
-#include "PWirefold/Export/FormExportTree.h"
 #include "PWirefold/Export/UFunctionModules.h"
 #include "flowchart/UFlowChartPanel.h"
 
@@ -390,15 +389,6 @@ void TFrm_Main::ShowFlowChart()
     };
     panel->LoadPages();
     UpdateActionStates();
-}
-
-void TFrm_Main::ShowExportTree()
-{
-    if (!FProjectManager || !FProjectManager->GetDocument())
-        return;
-    TFrm_ExportTree dialog(this);
-    dialog.SetProjectManager(FProjectManager.get());
-    dialog.exec();
 }
 
 void TFrm_Main::ShowMindMap()

@@ -8,7 +8,7 @@
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Language/UMessageID.h"
-#include "PWirefold/Export/Presenter.LocalWebServer.h"
+#include "PWirefold/Export/UFunctionModules.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/UAppMode.h"
 #include "components/model/UAppRuntimeOptions.h"
@@ -140,7 +140,8 @@ void TFrm_Main::SetPreviewLayout(bool AEntering)
         Rect_LeftPanel->hide();
         Pnl_Right->hide();
         Rect_Toolbar->hide();
-        TMobilePreviewHost::Instance().StopMobilePreview();
+        if (FFunctionModules)
+            FFunctionModules->StopMobilePreview();
         return;
     }
     if (!IsPreviewAppMode()) {

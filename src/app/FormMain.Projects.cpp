@@ -1,5 +1,5 @@
 // Opening, creating and closing the window's one project.
-#include "PWirefold/Export/Presenter.LocalWebServer.h"
+#include "PWirefold/Export/UFunctionModules.h"
 #include "app/FormMain.h"
 #include "editor/canvas/UAutoFitManager.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
@@ -375,7 +375,8 @@ void TFrm_Main::CreateProjectTree()
 void TFrm_Main::UnbindProject()
 {
     // The phone preview serves the open project: it ends with it.
-    TMobilePreviewHost::Instance().StopMobilePreview();
+    if (FFunctionModules)
+        FFunctionModules->StopMobilePreview();
     HistoryProjectManager()->SetCurrentProjectFileName(QString());
     if (FProjectManager)
         FProjectManager->Events()->RegisterEvents(nullptr);
@@ -493,8 +494,8 @@ void TFrm_Main::DoPageSelectedChange(const QList<TWireAbstractNode*>& APages)
 void TFrm_Main::DoProjectModifiedChangeEvent()
 {
     UpdateCaption();
-    if (FProjectManager)
-        TMobilePreviewHost::Instance().RefreshMobilePreview();
+    if (FProjectManager && FFunctionModules)
+        FFunctionModules->RefreshMobilePreview();
 }
 
 void TFrm_Main::DoProjectBuildPageThumbEvent()

@@ -125,6 +125,8 @@ void TFrm_Main::FormCreate()
     SetCacheManager(FCacheManager.get());
     FFunctionModules = std::make_unique<TFunctionModules>();
     SetFunctionModules(FFunctionModules.get());
+    // Publishing comes with the cloud: until then the phone-app hint's "Publish" says so.
+    FFunctionModules->OnPublishProject = [](TProjectManager*) { TAlert::Ok(MessageTexts[msgCommandComesLater]); };
     BuildLayout();
     CreateActions();
     // Files dragged from outside are the window's (pictures, projects).
@@ -373,11 +375,13 @@ void TFrm_Main::CreateActions()
                     menu->insertAction(exit, command);
             menu->insertSeparator(exit);
         }
-    // The HTML and demo packages, among the project's commands.
+    // The pictures, the HTML and demo packages and printing, among the project's commands.
     if (QAction* exit = Action(QStringLiteral("Act_Exit")))
-        for (const char* name : {"Act_ExportHtml", "Act_ExportApp"})
+        for (const char* name : {"Act_ExportImages", "Act_ExportHtml", "Act_ExportApp", "Act_EnterpriseExportMP",
+                                 "Act_PrintCurrentPage"})
             if (QAction* a = Action(QString::fromLatin1(name)))
                 menu->insertAction(exit, a);
+    AddRecentMenu(menu, Action(QStringLiteral("Act_ProjectOpen")));
     AddHelpMenuEntries(menu);
     WirePanels();
 }

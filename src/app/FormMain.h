@@ -115,6 +115,10 @@ public:
     // The backups dialog of the open project (of every project while none is open); a
     // backup written out as a file opens and joins the recent list.
     void ShowBackups();
+    // The logo menu's "Reopen": the recent project files that exist, the open one left
+    // out, numbered, then "Clear all" (FormMain.Commands.cpp).
+    void RebuildRecentMenu();
+    QMenu* RecentMenu() const { return Mu_OpenRecent_Hot; }
 
     // ---- page worker ----
     void CreatePageWorker(const TWireProjectParams& AParams);
@@ -129,7 +133,6 @@ public:
     void SaveSelectionAsImage();
     void CloseFlowChart();
     // The page-tree export dialog over the open project.
-    void ShowExportTree();
     TFlowChartPanel* FlowChart() const { return FFlowChart; }
     // The page mind map over the window; closing it writes the edited tree back.
     void ShowMindMap();
@@ -341,8 +344,8 @@ private:
     void CreateActions();
     void CreateActionCatalogue();
     void BuildEditMenus();
-    // The settings, the shortcut list and the "Wirefold Classic" menu (about box) in the
-    // logo menu, before its last entry.
+    // The settings, the help pages, the shortcut list and the "Wirefold Classic" menu
+    // (updates, web pages, about box) in the logo menu, before its last entry.
     void AddHelpMenuEntries(QMenu* AMenu);
     // The page tree's context menu: its entries hand page-tree actions to the tree.
     void BuildProjectTreeMenu();
@@ -354,6 +357,11 @@ private:
     // Fills the single selected text area anew or clears it, as one undo step.
     void AutoFillSelectedText(bool AClear);
     std::map<QString, std::function<void()>> EditCommands();
+    // The account, help and web-page commands and the clearing of the recent list.
+    void AddApplicationCommands(std::map<QString, std::function<void()>>& ACommands);
+    // "Reopen" after the open command of the logo menu.
+    void AddRecentMenu(QMenu* AMenu, QAction* AAfter);
+    void OnMenuItem_Recent_Click(QAction* AItem);
     void PasteClipboardText(const QPointF& APoint, const QString& AText);
     // JPEG and PNG files on the clipboard become images (at most five, 12 apart); true
     // when it held one, pasted or refused.
@@ -468,6 +476,7 @@ private:
     class TOutlineTreeView* FOutline = nullptr;
     QMenu* Pop_WorkPageContent = nullptr;
     QMenu* Pop_Projects = nullptr;
+    QMenu* Mu_OpenRecent_Hot = nullptr;
     QPoint FComPopupMenuMousePos;
     QPointer<TWireComponent> FLockComInCurrentPos;
     Qt::WindowStates FStateBeforeFullScreen;

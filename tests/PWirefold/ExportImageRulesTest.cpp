@@ -1,5 +1,6 @@
 // The export-image dialog's platform rules as pure functions over the six platforms, the
-// target folder it settles on, and the hub's list of modal dialogs.
+// target folder it settles on, the hub's list of modal dialogs and the three tiers of its
+// failure reports.
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
@@ -7,9 +8,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <functional>
+#include <stdexcept>
+
+#include "PCommon/Language/UMessageID.h"
 #include "PWirefold/Export/FormExportImage.h"
+#include "PWirefold/Export/UExportUtils.h"
 #include "PWirefold/Export/UFunctionModules.h"
+#include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -132,6 +141,36 @@ TEST(FunctionModules, ListsItsModalFormsOnceAndClosesThemAll)
     EXPECT_EQ(hub.Adapter(), nullptr);
     hub.RegisterAdapter(nullptr);
     EXPECT_EQ(hub.Adapter(), nullptr);
+}
+
+TEST(FunctionModules, AFailureIsShownByItsTier)
+{
+    const struct {
+        const char* Tier;
+        std::function<void()> Fail;
+        QString Shown;
+    } cases[] = {
+        {"a notice for the user", [] { throw EIngoreInfoError(QStringLiteral("Choose another folder.")); },
+         QStringLiteral("Choose another folder.")},
+        {"an error fit to show", [] { throw ETavrenError(QStringLiteral("The template is missing.")); },
+         QStringLiteral("The template is missing.")},
+        {"any other failure", [] { throw std::out_of_range("index 3 of 2"); }, MessageTexts[msgExportAppError]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tier);
+        QString shown;
+        testsupport::OnModal([&shown](QDialog* ABox) {
+            // The box's message is its longest wrapped label.
+            for (QLabel* label : ABox->findChildren<QLabel*>())
+                if (label->wordWrap() && label->text().size() > shown.size())
+                    shown = label->text();
+            ABox->reject();
+        });
+        EXPECT_NO_THROW(RunExportCommand(QStringLiteral("ExportApp"), MessageTexts[msgExportAppError], c.Fail));
+        EXPECT_EQ(shown, c.Shown);
+    }
+    // What is not an exception goes on to the caller untouched.
+    EXPECT_THROW(RunExportCommand(QStringLiteral("ExportApp"), MessageTexts[msgExportAppError], [] { throw 42; }), int);
 }
 
 } // namespace

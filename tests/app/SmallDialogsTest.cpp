@@ -22,90 +22,6 @@ using testsupport::OnModal;
 
 namespace {
 
-// Catches the addresses the dialogs hand to the desktop instead of opening a browser.
-class TOpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    TOpenedUrls()
-    {
-        for (const char* scheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
-    }
-    ~TOpenedUrls() override
-    {
-        for (const char* scheme : {"http", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QStringList Urls;
-public Q_SLOTS:
-    void Open(const QUrl& AUrl) { Urls << AUrl.toString(); }
-};
-
-// Clicks through the logo menu into its sub-menu of that name and there on the action,
-// as a user does; false when an entry did not show.
-bool ChooseFromLogoSubMenu(QWidget* AWindow, const QString& ASubMenu, const QString& AActionName)
-{
-    auto* logo = AWindow->findChild<QToolButton*>(QStringLiteral("Btn_Wirefold"));
-    if (!logo)
-        return false;
-    auto chosen = std::make_shared<bool>(false);
-    auto done = std::make_shared<bool>(false);
-    auto openedSub = std::make_shared<bool>(false);
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    const QDeadlineTimer deadline(20000);
-    QObject::connect(poll, &QTimer::timeout, [=] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        const auto finish = [&] {
-            poll->stop();
-            poll->deleteLater();
-            *done = true;
-        };
-        // A failed search closes the sub-menu and the menu under it (the logo button
-        // waits for that one).
-        const auto closeAll = [] {
-            for (int i = 0; i < 4 && QApplication::activePopupWidget(); ++i)
-                QApplication::activePopupWidget()->close();
-        };
-        if (!menu || !menu->isVisible()) {
-            if (deadline.hasExpired())
-                finish();
-            return;
-        }
-        if (menu->objectName() == ASubMenu) {
-            for (QAction* action : menu->actions())
-                if (action->objectName() == AActionName && action->isVisible() && action->isEnabled()) {
-                    const QPoint at = menu->actionGeometry(action).center();
-                    QTest::mouseMove(menu, at);
-                    // The run of the dialog starts inside the click: stop polling first.
-                    finish();
-                    *chosen = true;
-                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-                    return;
-                }
-            finish();
-            closeAll();
-            return;
-        }
-        if (*openedSub)
-            return; // the sub-menu is on its way
-        for (QAction* action : menu->actions())
-            if (action->menu() && action->menu()->objectName() == ASubMenu && action->isVisible()) {
-                const QPoint at = menu->actionGeometry(action).center();
-                QTest::mouseMove(menu, at);
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-                *openedSub = true;
-                return;
-            }
-        finish();
-        closeAll();
-    });
-    poll->start();
-    QTest::mouseClick(logo, Qt::LeftButton);
-    testsupport::waitUntil([done] { return *done; }, 25000);
-    return *chosen;
-}
-
 class SmallDialogsTest : public MainWindowTest {
 protected:
     void SetUp() override
@@ -334,4 +250,3 @@ TEST_F(SmallDialogsTest, FeedbackSubmitNeedsMoreThanTenAndFewerThanAThousandChar
     EXPECT_TRUE(run.OpenAfterSubmit);
 }
 
-#include "SmallDialogsTest.moc"

@@ -20,6 +20,8 @@
 #include "Tavren/Tavren.AppFolders.h"
 
 #include <QAbstractButton>
+#include <QDesktopServices>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QApplication>
@@ -175,6 +177,90 @@ bool ChooseFromMenu(const std::function<void()>& AOpen, const QString& AActionNa
     return *chosen;
 }
 
+TOpenedUrls::TOpenedUrls()
+{
+    for (const char* scheme : {"http", "https"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+}
+
+TOpenedUrls::~TOpenedUrls()
+{
+    for (const char* scheme : {"http", "https"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+bool ChooseFromLogoSubMenu(QWidget* AWindow, const QString& ASubMenu, const QString& AActionName)
+{
+    return ChooseFromLogoSubMenu(AWindow, ASubMenu, [AActionName](QAction* A) { return A->objectName() == AActionName; });
+}
+
+bool ChooseFromLogoSubMenu(QWidget* AWindow, const QString& ASubMenu, const std::function<bool(QAction*)>& AMatch,
+                           const std::function<void(QMenu*)>& AInspect)
+{
+    auto* logo = AWindow->findChild<QToolButton*>(QStringLiteral("Btn_Wirefold"));
+    if (!logo)
+        return false;
+    auto chosen = std::make_shared<bool>(false);
+    auto done = std::make_shared<bool>(false);
+    auto openedSub = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    const QDeadlineTimer deadline(20000);
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        const auto finish = [&] {
+            poll->stop();
+            poll->deleteLater();
+            *done = true;
+        };
+        // A failed search closes the sub-menu and the menu under it (the logo button
+        // waits for that one).
+        const auto closeAll = [] {
+            for (int i = 0; i < 4 && QApplication::activePopupWidget(); ++i)
+                QApplication::activePopupWidget()->close();
+        };
+        if (!menu || !menu->isVisible()) {
+            if (deadline.hasExpired())
+                finish();
+            return;
+        }
+        if (menu->objectName() == ASubMenu) {
+            if (AInspect)
+                AInspect(menu);
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && AMatch(action) && action->isVisible() && action->isEnabled()) {
+                    const QPoint at = menu->actionGeometry(action).center();
+                    QTest::mouseMove(menu, at);
+                    // The run of the dialog starts inside the click: stop polling first.
+                    finish();
+                    *chosen = true;
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+                    return;
+                }
+            finish();
+            closeAll();
+            return;
+        }
+        if (*openedSub)
+            return; // the sub-menu is on its way
+        for (QAction* action : menu->actions())
+            if (action->menu() && action->menu()->objectName() == ASubMenu && action->isVisible()
+                && action->isEnabled()) {
+                const QPoint at = menu->actionGeometry(action).center();
+                QTest::mouseMove(menu, at);
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+                *openedSub = true;
+                return;
+            }
+        finish();
+        closeAll();
+    });
+    poll->start();
+    QTest::mouseClick(logo, Qt::LeftButton);
+    testsupport::waitUntil([done] { return *done; }, 25000);
+    return *chosen;
+}
+
 bool ChooseFromLogoMenu(QWidget* AWindow, const QString& AActionName)
 {
     auto* logo = AWindow->findChild<QToolButton*>(QStringLiteral("Btn_Wirefold"));
@@ -221,6 +307,8 @@ void MainWindowTest::SetUp()
     GetAppOption()->UserLibAddComLibGuid.clear();
     // Nobody signed in on an earlier run: no profile.
     QFile::remove(QDir(GetUserDataFolder()).filePath(QStringLiteral("Wirefold.dat")));
+    // A team project of an earlier test leaves its type as the process-wide one.
+    SetCurrentProjectType(TWireProjectType::ptPersonalProject);
     TAppOption* options = GetAppOption();
     options->OpenProjectFilename.clear();
     options->IsPromptProjectExceptionSave = true;

@@ -9,8 +9,11 @@
 #include "app/FormMain.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QListWidget>
+#include <QObject>
+#include <QUrl>
 #include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -58,6 +61,22 @@ QString BoxText(QWidget* ADialog);
 // Clicks the window's logo button and, in the menu it pops up, the entry of the action
 // named, with the mouse as a user does; false when the menu or the entry did not show.
 bool ChooseFromLogoMenu(QWidget* AWindow, const QString& AActionName);
+// Clicks through the logo menu into its sub-menu of that name and there on the entry that
+// AMatch picks (by default the action of that object name), as a user does; AInspect sees
+// the sub-menu first. False when the sub-menu or the entry did not show (both menus close).
+bool ChooseFromLogoSubMenu(QWidget* AWindow, const QString& ASubMenu, const QString& AActionName);
+bool ChooseFromLogoSubMenu(QWidget* AWindow, const QString& ASubMenu, const std::function<bool(QAction*)>& AMatch,
+                           const std::function<void(QMenu*)>& AInspect = nullptr);
+// Catches the addresses handed to the desktop instead of opening a browser.
+class TOpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    TOpenedUrls();
+    ~TOpenedUrls() override;
+    QStringList Urls;
+public Q_SLOTS:
+    void Open(const QUrl& AUrl) { Urls << AUrl.toString(); }
+};
 // Opens a menu (AOpen clicks what shows it) and clicks its entry of that name, as a
 // user does; false when no menu came up or the entry was hidden or disabled.
 bool ChooseFromMenu(const std::function<void()>& AOpen, const QString& AActionName);

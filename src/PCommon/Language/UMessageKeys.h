@@ -1291,6 +1291,8 @@ WIRE_MSG(ColorBlack)
 WIRE_MSG(ExportTreeCsvCanUseExcelOpen)
 WIRE_MSG(SaveFileFail)
 WIRE_MSG(ExportCompleted)
+WIRE_MSG(Exporting)
+WIRE_MSG(CloudSyncIsNewProjectAlert)
 WIRE_MSG(ExportTreePictureTooLarge)
 
 // mind map

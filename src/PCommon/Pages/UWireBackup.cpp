@@ -201,6 +201,11 @@ void SortEntries(TBackupEntryList& AList)
 
 using namespace backupdetail;
 
+QByteArray TeamArchiveAsPersonalProject(const QByteArray& AArchive)
+{
+    return TeamProjectExportPersonalProject(AArchive);
+}
+
 // ---- entries ------------------------------------------------------------------------------
 
 TBackupEntry::TBackupEntry(TBackupManager* AManager, const QString& ABackupFilename)

@@ -25,6 +25,10 @@ inline constexpr int MaxBackupsPerProject = 60;
 inline const QString BackupExtension = QStringLiteral(".wfxbak");
 inline const QString BackupPropertyEntryName = QStringLiteral("Wire.property");
 
+// A team project archive turned into a personal one with a new project ID; any other
+// archive comes back unchanged. Raises when the archive cannot be read.
+QByteArray TeamArchiveAsPersonalProject(const QByteArray& AArchive);
+
 class TBackupEntry {
 public:
     TBackupEntry(TBackupManager* AManager, const QString& ABackupFilename);

@@ -215,48 +215,4 @@ TExportAppOptions TFrmExportApp::GetExportAppOptions()
 
 // ---- the command -------------------------------------------------------------------------
 
-void ExportDemoPackage(QWidget* AParent, TProjectManager* AProjectManager)
-{
-    if (!AProjectManager)
-        return;
-    RunExportCommand(QStringLiteral("ExportApp"), MessageTexts[msgExportAppError], [&] {
-        TExportAppOptions options;
-        {
-            TFrmExportApp dialog(AParent);
-            dialog.SetProjectManager(AProjectManager);
-            dialog.exec();
-            if (dialog.ModalResult() != mrOk)
-                return;
-            options = dialog.GetExportAppOptions();
-        }
-        TWireExportAppResource resource;
-        TExportAppParams params;
-        params.SavePath = options.FilePath;
-        params.IsExportSelected = options.IsOnlyExportSelected;
-        QString path;
-        {
-            TFullScreenAlertWindow overlay(AParent);
-            overlay.SetPrompt(MessageTexts[msgExportAppProgress], QString());
-            overlay.show();
-            overlay.repaint();
-            // The player's look travels in the project: a change marks it modified, so
-            // the writers save it before they pack it.
-            if (TWireDocument* doc = AProjectManager->GetDocument()) {
-                doc->PreviewParam()->SetIsShowControllerPanel(options.IsShowControllerPanel);
-                doc->PreviewParam()->SetIsShowPreviewTools(options.IsShowPreviewTools);
-            }
-            if (options.IsExportWin)
-                path = resource.Windows()->PackSource(AProjectManager, params);
-            if (options.IsExportMac)
-                path = resource.Mac()->PackSource(AProjectManager, params);
-            if (options.IsExportLinux)
-                path = resource.Linux()->PackSource(AProjectManager, params);
-        }
-        if (options.IsAfterOpenFloder)
-            ShowInExplorer(path);
-        else
-            TAlert::Ok(MessageTexts[msgExportAppSuccess]);
-    });
-}
-
 #include "moc_FormExportApp.cpp"

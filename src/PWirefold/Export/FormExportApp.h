@@ -1,7 +1,7 @@
 #pragma once
-// The demo-package dialog and the export command behind the window's "Export to demo
-// package": the target folder, the packages to write (Windows, macOS, Linux), whether to
-// open the folder afterwards, the player's control panel and tool bar, and the scope.
+// The demo-package dialog behind the window's "Export to demo package": the target
+// folder, the packages to write (Windows, macOS, Linux), whether to open the folder
+// afterwards, the player's control panel and tool bar, and the scope.
 #include "Libs/KvComs/UDialogForm.h"
 
 #include <QPointer>
@@ -64,8 +64,3 @@ private:
 
     QPointer<TProjectManager> FProjectManager;
 };
-
-// The window's command: the dialog, then the packages under a wait overlay, then the
-// folder or the success note. Failures are shown (and reported under "ExportApp" unless
-// they are the user's to mend); nothing is left half written.
-void ExportDemoPackage(QWidget* AParent, TProjectManager* AProjectManager);

@@ -185,37 +185,4 @@ TExportHtmlOptions TFrm_ExportHtml::GetExportHtmlOptions()
     return o;
 }
 
-// ---- the command -------------------------------------------------------------------------
-
-void ExportHtmlPackage(QWidget* AParent, TProjectManager* AProjectManager)
-{
-    if (!AProjectManager)
-        return;
-    RunExportCommand(QStringLiteral("ExportHtml"), MessageTexts[msgExportFail], [&] {
-        TExportHtmlParams params;
-        {
-            TFrm_ExportHtml dialog(AParent, AProjectManager);
-            dialog.exec();
-            if (dialog.ModalResult() != mrOk)
-                return;
-            params.HtmlOptions = dialog.GetExportHtmlOptions();
-        }
-        {
-            TFullScreenAlertWindow overlay(AParent);
-            overlay.SetPrompt(MessageTexts[msgExportHtmlProgress], QString());
-            overlay.show();
-            overlay.repaint();
-            TWireExportHtmlResource resource;
-            QString result;
-            resource.ExportSource(AProjectManager, params, result);
-        }
-        const QString zip = QDir(params.HtmlOptions.TargetFloder)
-                                .filePath(WireCache::SafeTitle(AProjectManager->GetName()) + QStringLiteral(".zip"));
-        if (params.HtmlOptions.IsOpenFloder)
-            ShowInExplorer(zip);
-        else
-            TAlert::Ok(MessageTexts[msgExportHtmlSuccess]);
-    });
-}
-
 #include "moc_FormExportHtml.cpp"

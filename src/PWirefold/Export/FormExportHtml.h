@@ -1,6 +1,6 @@
 #pragma once
 // The HTML package dialog: target folder, scope, what happens afterwards and the display
-// options of the web player; and the window's command that runs it and the export.
+// options of the web player.
 #include <QPointer>
 #include <functional>
 
@@ -50,7 +50,3 @@ private:
     bool FIsAlreadAlert = false;
     bool FShown = false;
 };
-
-// The window's "Export to HTML": the dialog, then the package with a progress overlay, then
-// the folder or a notice; errors are shown (and reported when they are not plain notices).
-void ExportHtmlPackage(QWidget* AParent, TProjectManager* AProjectManager);

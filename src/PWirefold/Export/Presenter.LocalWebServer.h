@@ -73,26 +73,3 @@ private:
     bool FPortReserved = false;
     QPointer<TProjectManager> FProjectManager;
 };
-
-// The main window's phone preview: at most one presenter runs. The window starts it
-// from its phone-preview command, stops it before the in-app preview and publishing,
-// and refreshes it after saves.
-class TMobilePreviewHost {
-public:
-    // Publishes the open project instead of the preview (from the phone-app hint).
-    using TPublishProc = std::function<void(TProjectManager*)>;
-    static TMobilePreviewHost& Instance();
-
-    // Asks for a saved project, shows the phone-app hint while the option wants it, then
-    // shows the panel under the parent and starts the server. Nothing while one runs.
-    void StartMobilePreview(QWidget* AParent, TProjectManager* AProjectManager, const TPublishProc& APublish);
-    void StopMobilePreview();
-    // After a save: the panel offers a refresh.
-    void RefreshMobilePreview();
-    // After a team sync: the copy is prepared again.
-    void UpdateMobilePreviewWebServerStatus();
-    TLocalWebServerPresenter* Presenter() const { return FPresenter; }
-
-private:
-    QPointer<TLocalWebServerPresenter> FPresenter;
-};

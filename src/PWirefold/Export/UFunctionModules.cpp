@@ -2,12 +2,28 @@
 
 #include <QWidget>
 
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
 #include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
+#include "PCommon/Pages/UWireBackup.h"
 #include "PCommon/Pages/UWirePages.h"
+#include "PWirefold/Caches/UWireCache.h"
+#include "PWirefold/Export/FormExportApp.h"
+#include "PWirefold/Export/FormExportHtml.h"
 #include "PWirefold/Export/FormExportImage.h"
+#include "PWirefold/Export/FormExportTree.h"
+#include "PWirefold/Export/Presenter.LocalWebServer.h"
 #include "PWirefold/Export/UExportUtils.h"
+#include "PWirefold/Export/UWireExportApp.h"
+#include "PWirefold/Export/View.LocalWebServer.h"
+#include "Tavren/Service/UURLHelper.h"
+#include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UAppRuntimeOptions.h"
@@ -16,6 +32,22 @@
 namespace {
 TFunctionModules* GHubFunctionModules = nullptr;
 const QString kHubFreezed = QStringLiteral("isFreezedWorker");
+
+// A dialog the hub opened: freed when the command ends, unless something freed it first.
+template <class T>
+class TOwnedDialog {
+public:
+    explicit TOwnedDialog(T* ADialog) : FDialog(ADialog) {}
+    ~TOwnedDialog() { delete FDialog.data(); }
+    TOwnedDialog(const TOwnedDialog&) = delete;
+    TOwnedDialog& operator=(const TOwnedDialog&) = delete;
+    T* operator->() const { return FDialog.data(); }
+    T* get() const { return FDialog.data(); }
+    explicit operator bool() const { return !FDialog.isNull(); }
+
+private:
+    QPointer<T> FDialog;
+};
 } // namespace
 
 TFunctionModules* FunctionModules() { return GHubFunctionModules; }
@@ -31,6 +63,7 @@ TFunctionModules::TFunctionModules() = default;
 
 TFunctionModules::~TFunctionModules()
 {
+    StopMobilePreview();
     if (GHubFunctionModules == this)
         GHubFunctionModules = nullptr;
 }
@@ -44,7 +77,12 @@ void TFunctionModules::RegisterAdapter(std::shared_ptr<IFunctionAdapter> AAdapte
     FFuncAdapter = std::move(AAdapter);
 }
 
-void TFunctionModules::RemoveAdapter() { FFuncAdapter.reset(); }
+void TFunctionModules::RemoveAdapter()
+{
+    // The preview serves the project that goes with the adapter.
+    StopMobilePreview();
+    FFuncAdapter.reset();
+}
 
 void TFunctionModules::AddModalForm(QWidget* AForm)
 {
@@ -76,6 +114,182 @@ QList<QWidget*> TFunctionModules::ModalForms() const
         if (f)
             list.append(f.data());
     return list;
+}
+
+void TFunctionModules::ExportApp(QWidget* AParent)
+{
+    AssertCondition(FFuncAdapter != nullptr, QStringLiteral("No project is open."));
+    TProjectManager* manager = FFuncAdapter->GetProjectManager();
+    RunExportCommand(QStringLiteral("ExportApp"), MessageTexts[msgExportAppError], [&] {
+        TExportAppOptions options;
+        {
+            TOwnedDialog<TFrmExportApp> dialog(new TFrmExportApp(AParent));
+            AddModalForm(dialog.get());
+            dialog->SetProjectManager(manager);
+            dialog->exec();
+            if (!dialog || dialog->ModalResult() != mrOk)
+                return;
+            options = dialog->GetExportAppOptions();
+        }
+        TWireExportAppResource resource;
+        TExportAppParams params;
+        params.SavePath = options.FilePath;
+        params.IsExportSelected = options.IsOnlyExportSelected;
+        QString path;
+        {
+            TFullScreenAlertWindow overlay(AParent);
+            overlay.SetPrompt(MessageTexts[msgExportAppProgress], QString());
+            overlay.show();
+            overlay.repaint();
+            // The player's look travels in the project: a change marks it modified, so
+            // the writers save it before they pack it.
+            if (TWireDocument* doc = manager->GetDocument()) {
+                doc->PreviewParam()->SetIsShowControllerPanel(options.IsShowControllerPanel);
+                doc->PreviewParam()->SetIsShowPreviewTools(options.IsShowPreviewTools);
+            }
+            // Every package chosen is written; the folder shown is the last one's.
+            if (options.IsExportWin)
+                path = resource.Windows()->PackSource(manager, params);
+            if (options.IsExportMac)
+                path = resource.Mac()->PackSource(manager, params);
+            if (options.IsExportLinux)
+                path = resource.Linux()->PackSource(manager, params);
+        }
+        if (options.IsAfterOpenFloder)
+            ShowInExplorer(path);
+        else
+            TAlert::Ok(MessageTexts[msgExportAppSuccess]);
+    });
+}
+
+void TFunctionModules::ExportTree(QWidget* AParent)
+{
+    AssertCondition(FFuncAdapter != nullptr, QStringLiteral("No project is open."));
+    TProjectManager* manager = FFuncAdapter->GetProjectManager();
+    RunExportCommand(QStringLiteral("ExportTree"), MessageTexts[msgExportFail], [&] {
+        TOwnedDialog<TFrm_ExportTree> dialog(new TFrm_ExportTree(AParent));
+        AddModalForm(dialog.get());
+        dialog->SetProjectManager(manager);
+        dialog->exec();
+    });
+}
+
+void TFunctionModules::ExportHtml(QWidget* AParent)
+{
+    AssertCondition(FFuncAdapter != nullptr, QStringLiteral("No project is open."));
+    TProjectManager* manager = FFuncAdapter->GetProjectManager();
+    RunExportCommand(QStringLiteral("ExportHtml"), MessageTexts[msgExportFail], [&] {
+        TExportHtmlParams params;
+        {
+            TOwnedDialog<TFrm_ExportHtml> dialog(new TFrm_ExportHtml(AParent, manager));
+            AddModalForm(dialog.get());
+            dialog->exec();
+            if (!dialog || dialog->ModalResult() != mrOk)
+                return;
+            params.HtmlOptions = dialog->GetExportHtmlOptions();
+        }
+        {
+            TFullScreenAlertWindow overlay(AParent);
+            overlay.SetPrompt(MessageTexts[msgExportHtmlProgress], QString());
+            overlay.show();
+            overlay.repaint();
+            TWireExportHtmlResource resource;
+            QString result;
+            resource.ExportSource(manager, params, result);
+        }
+        const QString zip = QDir(params.HtmlOptions.TargetFloder)
+                                .filePath(WireCache::SafeTitle(manager->GetName()) + QStringLiteral(".zip"));
+        if (params.HtmlOptions.IsOpenFloder)
+            ShowInExplorer(zip);
+        else
+            TAlert::Ok(MessageTexts[msgExportHtmlSuccess]);
+    });
+}
+
+void TFunctionModules::ExportWFFile(QWidget* AParent, const QString& ASourceFile, const QString& ATargetFile)
+{
+    if (!QFile::exists(ASourceFile)) {
+        TAlert::Ok(MessageTexts[msgCloudSyncIsNewProjectAlert]);
+        return;
+    }
+    QString target = ATargetFile;
+    if (!target.endsWith(QLatin1String(".wf")))
+        target += QStringLiteral(".wf");
+    bool done = false;
+    RunExportCommand(QStringLiteral("ImportWFFile"), MessageTexts[msgExportAppError], [&] {
+        TFullScreenAlertWindow overlay(AParent);
+        overlay.SetPrompt(MessageTexts[msgExporting], QString());
+        overlay.show();
+        overlay.repaint();
+        try {
+            QFile source(ASourceFile);
+            if (!source.open(QIODevice::ReadOnly))
+                throw ETavrenError(QStringLiteral("UnKnown Error."));
+            const QByteArray personal = TeamArchiveAsPersonalProject(source.readAll());
+            // Written whole or not at all: a failed export leaves the target as it was.
+            QSaveFile out(target);
+            if (!out.open(QIODevice::WriteOnly) || out.write(personal) != personal.size() || !out.commit())
+                throw ETavrenError(out.errorString());
+        } catch (const std::exception&) {
+            throw ETavrenError(MessageTexts[msgExportFail]);
+        }
+        done = true;
+    });
+    if (done)
+        TToast::ShowToast(MessageTexts[msgExportCompleted], true, 500);
+}
+
+void TFunctionModules::StartMobilePreview(QWidget* AParent)
+{
+    TProjectManager* manager = FFuncAdapter ? FFuncAdapter->GetProjectManager() : nullptr;
+    if (FLocalWebPresenter || !manager)
+        return;
+    if (manager->CanSaveAs()) {
+        TAlert::Ok(MessageTexts[msgMainPreviewBeforeSaveProject]);
+        return;
+    }
+    if (GetAppOption()->IsShowDownloadAppForm) {
+        TOwnedDialog<TForm_DownloadApp> hint(new TForm_DownloadApp(AParent, manager, OnPublishProject));
+        hint->exec();
+        // "Publish" chose the cloud over the preview.
+        if (!hint || hint->ModalResult() == TForm_DownloadApp::KModalResultAbort)
+            return;
+    }
+    // The hint may have closed the project.
+    if (!FFuncAdapter || FFuncAdapter->GetProjectManager() != manager)
+        return;
+    auto* presenter = new TLocalWebServerPresenter(AParent);
+    FLocalWebPresenter = presenter;
+    presenter->CreateBinding(AParent);
+    presenter->Show();
+    presenter->SetProjectManager(manager);
+    presenter->SetActive(true);
+    presenter->OnCloseProc = [this, presenter] {
+        presenter->Release();
+        if (FLocalWebPresenter == presenter)
+            FLocalWebPresenter = nullptr;
+    };
+}
+
+TLocalWebServerPresenter* TFunctionModules::MobilePreview() const { return FLocalWebPresenter.data(); }
+
+void TFunctionModules::StopMobilePreview()
+{
+    // Freeing the presenter stops its web server and gives its port back.
+    delete FLocalWebPresenter.data();
+    FLocalWebPresenter = nullptr;
+}
+
+void TFunctionModules::UpdateMobilePreviewWebServerStatus()
+{
+    if (FLocalWebPresenter)
+        FLocalWebPresenter->GoRefresh();
+}
+
+void TFunctionModules::RefreshMobilePreview()
+{
+    if (FLocalWebPresenter)
+        FLocalWebPresenter->RefreshWebServer();
 }
 
 void TFunctionModules::ExportPictures(QWidget* AParent)
@@ -135,8 +349,10 @@ void TFunctionModules::ExportPictures(QWidget* AParent)
     job->FailProc = [](const QString& AText) {
         if (!AText.isEmpty())
             TAlert::Ok(FillPercent(MessageTexts[msgExportPictureErrorByFileOccupied], {AText}));
-        else
+        else if (SupportEmail.isEmpty())
             TAlert::Ok(MessageTexts[msgExportPictureError]);
+        else
+            TAlert::Ok(MessageTexts[msgExportPictureError] + QLatin1Char('\n') + SupportEmail);
     };
     TAppRuntimeOptions::SetProperties(kHubFreezed, true);
     job->Start();

@@ -1,8 +1,9 @@
 #pragma once
-// The one entry point through which the main window starts exports and printing. It
-// reaches the open project through an adapter that the window registers while a page
-// worker exists, opens the export dialogs modally, runs the export engines and reports
-// their outcome, and lists the modal dialogs it opened so that they can be closed at once.
+// The one entry point through which the main window starts exports, printing and the phone
+// preview. It reaches the open project through an adapter that the window registers while
+// a page worker exists, opens the export dialogs modally, runs the export engines and
+// reports their outcome, owns the one running phone preview, and lists the modal dialogs
+// it opened so that they can be closed at once.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include "PWirefold/Export/FormPrinter.h"
 
 class QWidget;
+class TLocalWebServerPresenter;
 class TProjectManager;
 class TWirePageWorker;
 
@@ -54,13 +56,35 @@ public:
     void CloseModalForms();
     QList<QWidget*> ModalForms() const;
 
+    // The demo-package dialog, then the packages under a wait overlay.
+    void ExportApp(QWidget* AParent);
+    // The page-tree export dialog; it writes its files itself.
+    void ExportTree(QWidget* AParent);
     // The export-image dialog, then the picture export on OK.
     void ExportPictures(QWidget* AParent);
+    // The HTML-package dialog, then the package under a wait overlay.
+    void ExportHtml(QWidget* AParent);
     // The print dialog for the open page or the whole project.
     void Print(QWidget* AParent, TPrintType APrintType);
+    // Writes the team project file as a personal project file with a project ID of its
+    // own; ".wf" is appended to a target that does not end with it.
+    void ExportWFFile(QWidget* AParent, const QString& ASourceFile, const QString& ATargetFile);
+
+    // The phone preview of the saved project; nothing while one runs.
+    void StartMobilePreview(QWidget* AParent);
+    // Ends the phone preview and its web server.
+    void StopMobilePreview();
+    // After a team sync: the served copy is prepared again.
+    void UpdateMobilePreviewWebServerStatus();
+    // After a save: the preview offers a refresh.
+    void RefreshMobilePreview();
+    TLocalWebServerPresenter* MobilePreview() const;
+    // What "Publish" of the phone-app hint does (the cloud layer publishes the project).
+    std::function<void(TProjectManager*)> OnPublishProject;
 
 private:
     std::shared_ptr<IFunctionAdapter> FFuncAdapter;
+    QPointer<TLocalWebServerPresenter> FLocalWebPresenter;
     QList<QPointer<QWidget>> FModalFormList;
 };
 

@@ -1,0 +1,167 @@
+// The window's commands around the project as a whole: the recent-projects menu, a team
+// project saved as a personal file, the account command and the links to the web pages
+// of the help, support and samples.
+#include "app/FormMain.h"
+
+#include "PCommon/Access/UUserManager.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UHistoryProjectManager.h"
+#include "PCommon/Pages/UWirePages.h"
+#include "PWirefold/Export/UFunctionModules.h"
+#include "Libs/KvComs/UAlert.h"
+#include "Tavren/Service/UURLHelper.h"
+#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/USysUtils.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+const char* const KRecentPath = "recentPath";
+
+// A team project's file stands for the project by its title.
+bool IsTeamProjectPath(const QString& APath) { return APath.endsWith(QLatin1String("wft")); }
+
+// Menus take "&" for a mnemonic: a path shows it as it is.
+QString MenuText(QString AText) { return AText.replace(QLatin1Char('&'), QLatin1String("&&")); }
+} // namespace
+
+void TFrm_Main::AddApplicationCommands(std::map<QString, std::function<void()>>& ACommands)
+{
+    ACommands["Act_CleanRecent"] = [this] {
+        HistoryProjectManager()->CleanAll();
+        RebuildRecentMenu();
+    };
+    // A team project saved as a personal project file of its own.
+    ACommands["Act_EnterpriseExportMP"] = [this] {
+        if (!FProjectManager || !FFunctionModules)
+            return;
+        if (FProjectManager->CanSaveAs()) {
+            TAlert::Ok(MessageTexts[msgCloudSyncIsNewProjectAlert]);
+            return;
+        }
+        if (FProjectManager->CanSave())
+            SaveProject();
+        const QString source = FProjectManager->FileName();
+        const QString filter = QStringLiteral("Wirefold Project (*.wf)");
+        const QString proposed = QFileInfo(source).absoluteDir().filePath(QFileInfo(source).completeBaseName())
+                                 + QStringLiteral(".wf");
+        QString target;
+        if (MainFormDialogs().SelectSaveFile) {
+            target = MainFormDialogs().SelectSaveFile(filter, proposed);
+        } else {
+            QFileDialog dialog(this, QString(), proposed, filter);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("wf"));
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                target = dialog.selectedFiles().first();
+        }
+        if (!target.isEmpty())
+            FFunctionModules->ExportWFFile(this, source, target);
+    };
+    ACommands["Act_Login"] = [this] {
+        TUserManager* users = UserManager();
+        if (users && users->CheckLogin(true))
+            if (QAction* login = Action(QStringLiteral("Act_Login")))
+                login->setVisible(false);
+    };
+    // The addresses follow the language's region, so each is read when the command runs.
+    const auto page = [](const QString* AURL) {
+        return [AURL] {
+            if (!AURL->isEmpty())
+                ShellOpenEx(*AURL, false);
+        };
+    };
+    ACommands["Act_Tutorial"] = page(&MainHelpURL);
+    ACommands["Act_Support"] = page(&SupportURL);
+    ACommands["Act_Blog"] = page(&BlogURL);
+    ACommands["Act_HomePage"] = page(&WebsiteURL);
+    ACommands["Act_Sample"] = page(&SampleURL);
+    ACommands["Act_Slack"] = page(&SupportPageURL);
+    ACommands["Act_Facebook"] = page(&SocialPage1URL);
+    ACommands["Act_LinkedIn"] = page(&SocialPage2URL);
+    ACommands["Act_ImportSketch"] = page(&ImportSketchHelpURL);
+    ACommands["Act_CloudProjectHelp"] = page(&CloudProjectHelpURL);
+    // The team help page is the signed-in user's own.
+    ACommands["Act_EnterpriseHelp"] = [] {
+        TUserInfo* user = UserManager() ? UserManager()->CurrentUser() : nullptr;
+        if (!user || user->FSID.isEmpty() || !TURLHelper::TEnterpriseURL)
+            return;
+        const QString pattern = TURLHelper::TEnterpriseURL->TeamHelpURL();
+        if (!pattern.isEmpty())
+            ShellOpenEx(FormatURL(pattern, {user->FSID}), false);
+    };
+}
+
+void TFrm_Main::AddRecentMenu(QMenu* AMenu, QAction* AAfter)
+{
+    Mu_OpenRecent_Hot = new QMenu(MessageTexts[msgMainRecentProject], AMenu);
+    Mu_OpenRecent_Hot->setObjectName(QStringLiteral("Mu_OpenRecent_Hot"));
+    Mu_OpenRecent_Hot->menuAction()->setObjectName(QStringLiteral("Mu_OpenRecent_Hot"));
+    const QList<QAction*> actions = AMenu->actions();
+    const qsizetype at = actions.indexOf(AAfter);
+    AMenu->insertMenu(at >= 0 && at + 1 < actions.size() ? actions.at(at + 1) : nullptr, Mu_OpenRecent_Hot);
+    connect(Mu_OpenRecent_Hot, &QMenu::triggered, this, [this](QAction* AItem) {
+        if (AItem->property(KRecentPath).isValid())
+            OnMenuItem_Recent_Click(AItem);
+    });
+    // Other instances share the list: the menu is made anew each time the logo menu opens.
+    connect(AMenu, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
+    RebuildRecentMenu();
+}
+
+void TFrm_Main::RebuildRecentMenu()
+{
+    if (!Mu_OpenRecent_Hot)
+        return;
+    QAction* clearAll = Action(QStringLiteral("Act_CleanRecent"));
+    const auto finish = [this, clearAll] {
+        Mu_OpenRecent_Hot->addSeparator();
+        if (clearAll)
+            Mu_OpenRecent_Hot->addAction(clearAll);
+    };
+    try {
+        // Items of the last build go; the shared "Clear all" only leaves the menu.
+        for (QAction* a : Mu_OpenRecent_Hot->actions()) {
+            Mu_OpenRecent_Hot->removeAction(a);
+            if (a != clearAll)
+                a->deleteLater();
+        }
+        const THistoryProjectManager* history = HistoryProjectManager();
+        const QStringList& list = history->HistoryList();
+        const QString current = history->CurrentProjectFileName();
+        const bool onlyCurrent = list.size() == 1 && list.first() == current;
+        Mu_OpenRecent_Hot->menuAction()->setEnabled(!list.isEmpty() && !onlyCurrent);
+        int number = 0;
+        for (const QString& path : list) {
+            if (path == current || !QFileInfo::exists(path))
+                continue;
+            ++number;
+            const QString head = QString::number(number) + (number <= 9 ? QStringLiteral("  ") : QStringLiteral(" "));
+            const QString body = IsTeamProjectPath(path)
+                ? QStringLiteral("{ ") + QFileInfo(path).completeBaseName() + QStringLiteral(" }")
+                : path;
+            QAction* item = Mu_OpenRecent_Hot->addAction(MenuText(head + body));
+            item->setProperty(KRecentPath, path);
+        }
+        finish();
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Error(QStringLiteral("TFrm_Main.RebuildRecentMenu ") + QString::fromUtf8(e.what()));
+        for (QAction* a : Mu_OpenRecent_Hot->actions())
+            Mu_OpenRecent_Hot->removeAction(a);
+        if (clearAll)
+            Mu_OpenRecent_Hot->addAction(clearAll);
+    }
+}
+
+void TFrm_Main::OnMenuItem_Recent_Click(QAction* AItem)
+{
+    const QString path = AItem->property(KRecentPath).toString();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    // A moment later, so that the menu has closed before the project opens.
+    QMetaObject::invokeMethod(this, [this, path] { DoOpenProjectFromFile(path, true); }, Qt::QueuedConnection);
+}
