@@ -87,7 +87,13 @@ QWidget* NewRegion(QWidget* AParent, const QString& AName, const QString& ATitle
 } // namespace
 
 TWireProjectType CurrentProjectType() { return GCurrentProjectType; }
-void SetCurrentProjectType(TWireProjectType AValue) { GCurrentProjectType = AValue; }
+// The page and document layers read the type through the base library's flag: both follow
+// the project the window holds, so a project made after a team project is not one too.
+void SetCurrentProjectType(TWireProjectType AValue)
+{
+    GCurrentProjectType = AValue;
+    SetTeamProject(AValue == TWireProjectType::ptTeamProject);
+}
 bool IsFirstShowDone() { return GIsFirstShowDone; }
 TFrm_Main* MainForm() { return GMainForm; }
 

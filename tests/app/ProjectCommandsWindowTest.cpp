@@ -1,6 +1,8 @@
 // The window's project, export and help commands as a user reaches them: the logo menu's
 // "Reopen" with the recent project files and "Clear all", the help and web pages, and the
 // export hub behind the export and phone-preview commands with its failure reporting.
+#include "Libs/KvLib/UGlobalTypes.h"
+#include "PCommon/Pages/UWirePages.h"
 #include "app/WindowTestSupport.h"
 
 #include "Libs/KvComs/UAlert.h"
@@ -243,9 +245,7 @@ TEST_F(ProjectCommandsWindowTest, ThePhonePreviewOfANeverSavedProjectOnlyAsksFor
     EXPECT_EQ(FunctionModules()->MobilePreview(), nullptr);
 }
 
-// Off until the state a team project leaves behind in the process is found: a page tree
-// test that runs after it in the same process cannot delete a page.
-TEST_F(ProjectCommandsWindowTest, DISABLED_ATeamProjectIsSavedAsAPersonalProjectFileOfItsOwn)
+TEST_F(ProjectCommandsWindowTest, ATeamProjectIsSavedAsAPersonalProjectFileOfItsOwn)
 {
     StartSignedInWindow();
     int asked = 0;
@@ -314,6 +314,15 @@ TEST_F(ProjectCommandsWindowTest, DISABLED_ATeamProjectIsSavedAsAPersonalProject
     EXPECT_EQ(asked, 2);
     // The team project itself stays as it was.
     EXPECT_EQ(indexOf(teamFile), teamIndex);
+
+    // A personal project made next is no team project for the page and document layers
+    // either (a new document takes its type from them).
+    FWindow->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
+    ASSERT_TRUE(FWindow->PageWorker());
+    EXPECT_FALSE(IsTeamProject());
+    TProjectManager other;
+    ASSERT_TRUE(other.CreateNew(nullptr, nullptr, params));
+    EXPECT_FALSE(other.GetIsTeamProject());
 }
 
 // Each export command that fails shows its own message, whichever engine failed.
