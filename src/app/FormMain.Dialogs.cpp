@@ -1,12 +1,16 @@
 // The main window's own dialogs in its logo menu: settings, shortcut list, about box.
 #include "app/FormMain.h"
 #include "app/FormAppSetting.h"
+#include "app/FormNewTemplatePage.h"
 #include "app/FormSmallDialogs.h"
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PWirefold/Caches/UWireCache.h"
 
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWirePages.h"
+#include "cloud/FormEnterpriseProjectContributors.h"
+#include "editor/canvas/UMainManager.h"
 
 #include <QAction>
 #include <QMenu>
@@ -17,9 +21,12 @@ void TFrm_Main::AddHelpMenuEntries(QMenu* AMenu)
     QAction* exit = Action(QStringLiteral("Act_Exit"));
     if (!exit)
         return;
-    for (const char* name : {"Act_Display_Setting", "Act_shortCuts"})
+    for (const char* name : {"Act_Display_Setting", "Act_shortCuts", "Act_Display_Help"})
         if (QAction* a = Action(QString::fromLatin1(name)))
             AMenu->insertAction(exit, a);
+    // Checked while the right column shows help instead of the property panels.
+    if (QAction* help = Action(QStringLiteral("Act_Display_Help")))
+        help->setCheckable(true);
     auto* classic = new QMenu(MessageTexts[msgWirefoldBrandWords], AMenu);
     classic->setObjectName(QStringLiteral("Mn_WirefoldClassic"));
     for (const char* name : {"Act_WireWechat", "Act_About"})
@@ -51,4 +58,32 @@ void TFrm_Main::ShowAppSettings()
     dialog.SwitchAppSetting(TSettingType::StPage);
     dialog.exec();
     syncButton();
+}
+
+void TFrm_Main::ShowNewTemplatePage()
+{
+    if (!FProjectManager || !FProjectManager->GetDocument())
+        return;
+    TFrm_NewTemplatePage dialog(this);
+    dialog.SetProjectManager(FProjectManager.get());
+    if (dialog.exec() != mrOk || dialog.FilePath().isEmpty())
+        return;
+    MainManager().ProjectAction().ImportFromTemplate(dialog.FilePath());
+    UpdateActionStates();
+}
+
+void TFrm_Main::ShowProjectContributors(const QString& ASyncID, const QString& ATitle, int AAuthor)
+{
+    TWireAbstractDocument* doc = FProjectManager ? FProjectManager->GetDocument() : nullptr;
+    if (!doc)
+        return;
+    TEnterpriseProjectInfo info;
+    info.FServerID = ASyncID;
+    info.FTitle = ATitle;
+    info.FOwner = AAuthor;
+    TFrm_EnterpriseProjectContributors dialog(this);
+    dialog.SetProjectInfo(info);
+    if (const TWireEnterpriseParam* team = doc->EnterpriseParams())
+        dialog.SetMembers(team->FMemberList);
+    dialog.exec();
 }

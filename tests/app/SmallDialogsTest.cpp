@@ -22,25 +22,6 @@ using testsupport::OnModal;
 
 namespace {
 
-// Catches the addresses the dialogs hand to the desktop instead of opening a browser.
-class TOpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    TOpenedUrls()
-    {
-        for (const char* scheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
-    }
-    ~TOpenedUrls() override
-    {
-        for (const char* scheme : {"http", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QStringList Urls;
-public Q_SLOTS:
-    void Open(const QUrl& AUrl) { Urls << AUrl.toString(); }
-};
-
 // Clicks through the logo menu into its sub-menu of that name and there on the action,
 // as a user does; false when an entry did not show.
 bool ChooseFromLogoSubMenu(QWidget* AWindow, const QString& ASubMenu, const QString& AActionName)
@@ -334,4 +315,3 @@ TEST_F(SmallDialogsTest, FeedbackSubmitNeedsMoreThanTenAndFewerThanAThousandChar
     EXPECT_TRUE(run.OpenAfterSubmit);
 }
 
-#include "SmallDialogsTest.moc"

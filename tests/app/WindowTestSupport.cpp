@@ -226,6 +226,10 @@ void MainWindowTest::SetUp()
     options->GetMainView()->OutlinePanelUseDefaultHeight = true;
     options->GetProperties()->ComPropertiesShow = TWireComPropPanelType::PtProperty;
     options->GetProject()->IsShowPageQuickSearch = false;
+    // The page-template dialog opens on the function chosen last; the built-in templates
+    // are written anew when first asked for.
+    options->GetTemplate()->PageCategoryID = -2;
+    QDir(GetTemplatesFolder()).removeRecursively();
     options->GetProject()->PageTrashHeight = 275;
     // The canvas settings a test changed are saved to the options, which outlive a window:
     // each window starts with those of a first run.

@@ -10,9 +10,11 @@
 #include "support/TestSupport.h"
 
 #include <QEvent>
+#include <QDesktopServices>
 #include <QListWidget>
 #include <QSet>
 #include <QStringList>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -72,6 +74,25 @@ bool DragListItemTo(TFrm_Main* AWindow, QListWidget* AList, QListWidgetItem* AIt
 // does when the user comes back to it: the window takes its commands back. False when
 // it did not become active.
 bool ActivateAnew(QWidget* AWindow);
+
+// Catches the addresses the dialogs hand to the desktop instead of opening a browser.
+class TOpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    TOpenedUrls()
+    {
+        for (const char* scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+    }
+    ~TOpenedUrls() override
+    {
+        for (const char* scheme : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QStringList Urls;
+public Q_SLOTS:
+    void Open(const QUrl& AUrl) { Urls << AUrl.toString(); }
+};
 
 class MainWindowTest : public ::testing::Test {
 protected:
