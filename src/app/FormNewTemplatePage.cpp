@@ -17,18 +17,22 @@
 TFrm_NewTemplatePage::TFrm_NewTemplatePage(QWidget* AOwner) : TFrm_Dialog(AOwner)
 {
     setObjectName(QStringLiteral("Frm_NewTemplatePage"));
-    auto* layout = new QVBoxLayout(ContentArea());
+    // The dialog's own controls sit in one body inside the content area's layout.
+    auto* body = new QWidget(ContentArea());
+    body->setObjectName(QStringLiteral("Lay_Background"));
+    ContentArea()->layout()->addWidget(body);
+    auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(24, 12, 24, 8);
     auto* bar = new QHBoxLayout;
-    Txt_Category = new QLabel(ContentArea());
+    Txt_Category = new QLabel(body);
     Txt_Category->setObjectName(QStringLiteral("Txt_Category"));
-    Cmb_Category = new QComboBox(ContentArea());
+    Cmb_Category = new QComboBox(body);
     Cmb_Category->setObjectName(QStringLiteral("Cmb_Category"));
     Cmb_Category->setMinimumWidth(160);
-    Edt_Search = new QLineEdit(ContentArea());
+    Edt_Search = new QLineEdit(body);
     Edt_Search->setObjectName(QStringLiteral("Edt_Search"));
     Edt_Search->setClearButtonEnabled(true);
-    Btn_Search = new QPushButton(ContentArea());
+    Btn_Search = new QPushButton(body);
     Btn_Search->setObjectName(QStringLiteral("Btn_Search"));
     Btn_Search->setAutoDefault(false);
     bar->addWidget(Txt_Category);
@@ -37,7 +41,7 @@ TFrm_NewTemplatePage::TFrm_NewTemplatePage(QWidget* AOwner) : TFrm_Dialog(AOwner
     bar->addWidget(Edt_Search);
     bar->addWidget(Btn_Search);
     layout->addLayout(bar);
-    Rect_List = new QWidget(ContentArea());
+    Rect_List = new QWidget(body);
     Rect_List->setObjectName(QStringLiteral("Rect_List"));
     auto* list = new QVBoxLayout(Rect_List);
     list->setContentsMargins(0, 0, 0, 0);
@@ -54,10 +58,13 @@ TFrm_NewTemplatePage::TFrm_NewTemplatePage(QWidget* AOwner) : TFrm_Dialog(AOwner
     list->addWidget(Txt_NoTemplate);
     layout->addWidget(Rect_List, 1);
     auto* buttons = new QHBoxLayout;
-    Btn_OK = new QPushButton(ContentArea());
+    Btn_OK = new QPushButton(body);
     Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
-    Btn_Cancel = new QPushButton(ContentArea());
+    Btn_Cancel = new QPushButton(body);
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    // Return belongs to the search box here, never to a button.
+    Btn_OK->setAutoDefault(false);
+    Btn_Cancel->setAutoDefault(false);
     buttons->addStretch(1);
     buttons->addWidget(Btn_OK);
     buttons->addWidget(Btn_Cancel);
@@ -110,7 +117,7 @@ void TFrm_NewTemplatePage::SetProjectManager(TProjectManager* AValue)
 
 bool TFrm_NewTemplatePage::IsFit(const TAbstractTemplate& ATemplate, const QString& ASearch) const
 {
-    const TWireAbstractDocument* doc = FProjectManger ? FProjectManger->GetDocument() : nullptr;
+    TWireAbstractDocument* doc = FProjectManger ? FProjectManger->GetDocument() : nullptr;
     if (!doc || ATemplate.FTemplateType != TWireTemplateType::ttPageTemplate)
         return false;
     const TWireProjectParams& params = doc->ProjectParam()->Params;

@@ -26,21 +26,25 @@ QString RoleText(TEnterpriseRole ARole)
 TFrm_EnterpriseProjectContributors::TFrm_EnterpriseProjectContributors(QWidget* AOwner) : TFrm_Dialog(AOwner)
 {
     setObjectName(QStringLiteral("Frm_EnterpriseProjectContributors"));
-    auto* layout = new QVBoxLayout(ContentArea());
+    // The dialog's own controls sit in one body inside the content area's layout.
+    auto* body = new QWidget(ContentArea());
+    body->setObjectName(QStringLiteral("Lay_Background"));
+    ContentArea()->layout()->addWidget(body);
+    auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(24, 16, 24, 8);
-    Lab_Project = new QLabel(ContentArea());
+    Lab_Project = new QLabel(body);
     Lab_Project->setObjectName(QStringLiteral("Lab_Project"));
     Lab_Project->setTextFormat(Qt::PlainText);
     QFont bold = Lab_Project->font();
     bold.setBold(true);
     Lab_Project->setFont(bold);
-    Lab_Author = new QLabel(ContentArea());
+    Lab_Author = new QLabel(body);
     Lab_Author->setObjectName(QStringLiteral("Lab_Author"));
     Lab_Author->setTextFormat(Qt::PlainText);
-    Lst_Contributors = new QListWidget(ContentArea());
+    Lst_Contributors = new QListWidget(body);
     Lst_Contributors->setObjectName(QStringLiteral("Lst_Contributors"));
     Lst_Contributors->setSelectionMode(QAbstractItemView::NoSelection);
-    Txt_None = new QLabel(ContentArea());
+    Txt_None = new QLabel(body);
     Txt_None->setObjectName(QStringLiteral("Txt_None"));
     Txt_None->setWordWrap(true);
     layout->addWidget(Lab_Project);

@@ -273,7 +273,7 @@ void TFrame_ProjectPanel::SetButtonEnabledState()
     Btn_ChangePageStatus->setEnabled(can(TProjectAction::paChangePageStatus));
     Btn_HideNode->setEnabled(can(TProjectAction::paChangePageStatus));
     // Page templates are made for a screen width: only phone and tablet projects take them.
-    const TWireAbstractDocument* doc = tree ? Manager()->GetDocument() : nullptr;
+    TWireAbstractDocument* doc = tree ? Manager()->GetDocument() : nullptr;
     const TWirePlatform platform = doc ? doc->ProjectParam()->Params.WirePlatform : TWirePlatform::WtWeb;
     Btn_PageTemplate->setEnabled(can(TProjectAction::paImportFragment)
                                  && (platform == TWirePlatform::WtMobile || platform == TWirePlatform::WtPad));
