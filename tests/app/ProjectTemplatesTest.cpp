@@ -5,9 +5,11 @@
 #include "WindowTestSupport.h"
 
 #include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/PageTree/FrameHelp.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWirePageDocument.h"
+#include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "app/FormNewProject.h"
 #include "app/FormNewTemplatePage.h"
@@ -23,6 +25,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
+#include <QUrlQuery>
 
 using testsupport::OnModal;
 
@@ -216,6 +220,7 @@ TEST_F(ProjectTemplatesTest, ThePageTemplateButtonOffersTheTemplatesThatFitAPhon
     struct {
         QStringList Categories, All, Found;
         bool SearchOffWhenEmpty = false;
+        QString Question;
     } seen;
     OnModal([&](QDialog* ADialog) {
         auto* d = qobject_cast<TFrm_NewTemplatePage*>(ADialog);
@@ -238,6 +243,48 @@ TEST_F(ProjectTemplatesTest, ThePageTemplateButtonOffersTheTemplatesThatFitAPhon
     EXPECT_TRUE(seen.SearchOffWhenEmpty);
     EXPECT_EQ(seen.Found, QStringList({"Settings page"}));
     EXPECT_EQ(PageTitles(), before) << "cancelled: nothing added";
+
+    // Chosen and confirmed: the template's page joins the project after the page selected.
+    OnModal([&](QDialog* ADialog) {
+        auto* d = qobject_cast<TFrm_NewTemplatePage*>(ADialog);
+        ASSERT_NE(d, nullptr);
+        ChooseEntry(d->CmbCategory(), QStringLiteral("Settings"));
+        ASSERT_EQ(ItemTexts(d->LstTemplate()), QStringList({"Settings page"}));
+        ClickRow(d->LstTemplate(), 0);
+        // Importing asks where the pages go.
+        AnswerNextBox(&seen.Question, "BtnYes");
+        QTest::mouseClick(d->BtnOK(), Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    testsupport::waitUntil([&] { return PageTitles().size() > before.size(); }, 3000);
+    EXPECT_FALSE(seen.Question.isEmpty());
+    const QStringList after = PageTitles();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_TRUE(after.contains(QStringLiteral("Settings")));
+    TWirePage* added = nullptr;
+    for (TWirePage* page : Doc()->GetAllPages())
+        if (page->Title() == QLatin1String("Settings"))
+            added = page;
+    ASSERT_NE(added, nullptr);
+    int controls = 0;
+    for (pugi::xml_node n : added->PageDocument()->GetControlsData().children("control"))
+        controls += n ? 1 : 0;
+    EXPECT_EQ(controls, 7);
+    EXPECT_TRUE(Doc()->IsModified());
+
+    // Answered No, nothing is added.
+    seen.Question.clear();
+    OnModal([&](QDialog* ADialog) {
+        auto* d = qobject_cast<TFrm_NewTemplatePage*>(ADialog);
+        ASSERT_NE(d, nullptr);
+        ClickRow(d->LstTemplate(), 0);
+        AnswerNextBox(&seen.Question, "BtnNo");
+        QTest::mouseClick(d->BtnOK(), Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    testsupport::waitUntil([&] { return !seen.Question.isEmpty(); }, 3000);
+    EXPECT_FALSE(seen.Question.isEmpty());
+    EXPECT_EQ(PageTitles(), after);
 
     // A web project takes no page template (the changed phone project is let go unsaved).
     ASSERT_TRUE(NewProject(TWirePlatform::WtWeb, [](TFrm_NewProject2* d) {
@@ -329,4 +376,49 @@ TEST_F(ProjectTemplatesTest, TheContributorsButtonBelongsToTeamProjectsAndListsT
     QTest::mouseClick(contributors, Qt::LeftButton);
     EXPECT_TRUE(seen.None);
     EXPECT_TRUE(seen.Author.isEmpty()) << "an author the record does not list is not named";
+}
+
+TEST_F(ProjectTemplatesTest, TheHelpFrameTakesTheRightColumnAndOpensTheHelpAddresses)
+{
+    ASSERT_TRUE(NewProject(TWirePlatform::WtWeb, [](TFrm_NewProject2* d) {
+        QTest::keyClick(d->EdtWidth(), Qt::Key_Return);
+    }));
+    // The user comes back to the window from the dialog: its commands are theirs again.
+    ASSERT_TRUE(ActivateAnew(W()));
+    TFrame_Help* help = W()->HelpFrame();
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(W()->HelpPanel()->isVisible());
+
+    ASSERT_TRUE(ChooseFromLogoMenu(W(), QStringLiteral("Act_Display_Help")));
+    EXPECT_TRUE(W()->HelpPanel()->isVisible());
+    EXPECT_FALSE(W()->findChild<QWidget*>(QStringLiteral("Pnl_Props"))->isVisible());
+    EXPECT_EQ(help->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Help"));
+
+    TOpenedUrls opened;
+    EXPECT_TRUE(help->Placeholder()->isVisible());
+    help->EdtInput()->setFocus();
+    QTest::keyClicks(help->EdtInput(), QStringLiteral("rename a page & more"));
+    EXPECT_FALSE(help->Placeholder()->isVisible());
+    QTest::keyClick(help->EdtInput(), Qt::Key_Return);
+    for (QPushButton* link : {help->LabTutorial(), help->LabHomepage(), help->LabGetSupport()})
+        QTest::mouseClick(link, Qt::LeftButton);
+    ASSERT_EQ(opened.Urls.size(), 4);
+    // The words stay words: encoded into the query, not joined to the address.
+    const QUrl search(opened.Urls[0]);
+    EXPECT_EQ(search.toString(QUrl::RemoveQuery).toStdString(), (HelpBaseURL + QStringLiteral("/")).toStdString());
+    const QUrlQuery query(search);
+    EXPECT_EQ(query.queryItems(QUrl::FullyDecoded).size(), 1) << "the & does not start another item";
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("s"), QUrl::FullyDecoded).toStdString(), "rename a page & more");
+    EXPECT_EQ(opened.Urls[1], HelpBaseURL);
+    EXPECT_EQ(opened.Urls[2], WebsiteURL);
+    EXPECT_TRUE(opened.Urls[3].startsWith(SupportRedirectURL.left(SupportRedirectURL.indexOf(u'%'))));
+    EXPECT_EQ(help->LabGetSupport()->text(), QStringLiteral("Discuss on the Wirefold community"));
+
+    // Emptied, the prompt comes back; the entry again gives the property panels back.
+    QTest::keyClick(help->EdtInput(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(help->EdtInput(), Qt::Key_Delete);
+    EXPECT_TRUE(help->Placeholder()->isVisible());
+    ASSERT_TRUE(ChooseFromLogoMenu(W(), QStringLiteral("Act_Display_Help")));
+    EXPECT_FALSE(W()->HelpPanel()->isVisible());
+    EXPECT_TRUE(W()->findChild<QWidget*>(QStringLiteral("Pnl_Props"))->isVisible());
 }

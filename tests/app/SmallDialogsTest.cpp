@@ -32,7 +32,7 @@ bool ChooseFromLogoSubMenu(QWidget* AWindow, const QString& ASubMenu, const QStr
     auto chosen = std::make_shared<bool>(false);
     auto done = std::make_shared<bool>(false);
     auto openedSub = std::make_shared<bool>(false);
-    auto* poll = new QTimer;
+    auto* poll = testsupport::NewModalWatch();
     poll->setInterval(5);
     const QDeadlineTimer deadline(20000);
     QObject::connect(poll, &QTimer::timeout, [=] {

@@ -76,7 +76,7 @@ void AnswerNextBox(QString* AText, const char* AButton)
 void AnswerBoxOver(const QMetaObject& AUnder, QString* AText, const char* AButton, std::function<void()> ABeforeClick)
 {
     const QString button = QString::fromLatin1(AButton);
-    auto* poll = new QTimer;
+    auto* poll = testsupport::NewModalWatch();
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, &AUnder, AText, button, ABeforeClick] {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -141,7 +141,7 @@ bool ChooseFromMenu(const std::function<void()>& AOpen, const QString& AActionNa
 {
     auto chosen = std::make_shared<bool>(false);
     auto done = std::make_shared<bool>(false);
-    auto* poll = new QTimer;
+    auto* poll = testsupport::NewModalWatch();
     poll->setInterval(5);
     const QDeadlineTimer deadline(20000);
     QObject::connect(poll, &QTimer::timeout, [poll, chosen, done, deadline, AActionName] {
@@ -283,7 +283,11 @@ void MainWindowTest::SetUp()
     TProjectManager::TUserInterface ui;
     ui.SelectSaveFileName = [this](const QString&) { return FSaveAsName; };
     TProjectManager::SetUserInterface(ui);
-    TProjectFragment::SetUserInterface({});
+    // Importing pages asks its questions in the program's yes/no box, which a test answers;
+    // no file dialog: a test that imports from a file names it.
+    TProjectFragment::TUserInterface fragments;
+    fragments.AskYesNo = AskYesNoBox;
+    TProjectFragment::SetUserInterface(fragments);
     SetMainFormDialogs({});
 }
 
@@ -294,6 +298,7 @@ void MainWindowTest::TearDown()
         TWireServices::UnRegisterService(std::static_pointer_cast<IServiceBase>(FInstances));
     FInstances.reset();
     TProjectManager::SetUserInterface({});
+    TProjectFragment::SetUserInterface({});
     SetMainFormDialogs({});
     FreeUserManager();
     TUserManager::RegisterDisplayClass(nullptr);
