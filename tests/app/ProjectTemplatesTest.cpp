@@ -396,7 +396,7 @@ TEST_F(ProjectTemplatesTest, TheHelpFrameTakesTheRightColumnAndOpensTheHelpAddre
 
     TOpenedUrls opened;
     EXPECT_TRUE(help->Placeholder()->isVisible());
-    help->EdtInput()->setFocus();
+    QTest::mouseClick(help->EdtInput(), Qt::LeftButton);
     QTest::keyClicks(help->EdtInput(), QStringLiteral("rename a page & more"));
     EXPECT_FALSE(help->Placeholder()->isVisible());
     QTest::keyClick(help->EdtInput(), Qt::Key_Return);
