@@ -105,8 +105,10 @@ bool IsSamePageSize(const TWireProjectParams& A, const TWireProjectParams& B)
         return false;
     if (A.WirePlatform == TWirePlatform::WtDesktop)
         return true;
-    const QSizeF& a = A.PageShellSize;
-    const QSizeF& b = B.PageShellSize;
+    // The default page sizes: the shell size is the open page's frame at run time, never
+    // stored, so a file read back has none to compare.
+    const QSizeF a(A.FDefaultPageSize);
+    const QSizeF b(B.FDefaultPageSize);
     if (aMobile && A.ScreenOrientation != B.ScreenOrientation)
         return SameSingle(float(a.width()), float(b.height())) && SameSingle(float(a.height()), float(b.width()));
     return SameSizeF(a, b);

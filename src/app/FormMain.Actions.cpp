@@ -160,6 +160,7 @@ const TCatalogueRow kCatalogue[] = {
         {"Act_Replace", msgReplaceCaption, false, ""},
         {"Act_RightSwitchLib", kNoText, false, "Ctrl+Tab"},
         {"Act_Display_ProjectPanel", kNoText, false, ""},
+        {"Act_Display_Help", msgHelpPanel, false, ""},
         {"Act_ProjectSaveAs", msgSaveAs, true, "Ctrl+Shift+S"},
         {"Act_ProjectHistory", msgBackupCaption, true, ""},
         {"Act_CleanRecent", msgCleanAll, false, ""},
@@ -592,6 +593,11 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         dialog.exec();
     };
     c["Act_Display_Setting"] = [this] { ShowAppSettings(); };
+    c["Act_Display_ProjectPanel"] = [this] { SwitchFuncPanel(TFuncPanelType::fpProject); };
+    c["Act_Display_Help"] = [this] {
+        SwitchFuncPanel(FCurrentFuncPanelType == TFuncPanelType::fpHelp ? TFuncPanelType::fpProject
+                                                                        : TFuncPanelType::fpHelp);
+    };
     c["Act_About"] = [this] {
         TFrm_About dialog(this);
         dialog.exec();

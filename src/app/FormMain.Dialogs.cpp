@@ -2,12 +2,16 @@
 // the logo menu's help entries.
 #include "app/FormMain.h"
 #include "app/FormAppSetting.h"
+#include "app/FormNewTemplatePage.h"
 #include "app/FormSmallDialogs.h"
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PWirefold/Caches/UWireCache.h"
 
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWirePages.h"
+#include "cloud/FormEnterpriseProjectContributors.h"
+#include "editor/canvas/UMainManager.h"
 
 #include <QAction>
 #include <QMenu>
@@ -26,7 +30,11 @@ void TFrm_Main::AddHelpMenuEntries(QMenu* AMenu)
                 AInto->insertAction(AInto == AMenu ? exit : nullptr, a);
         }
     };
-    insert(AMenu, {"Act_Display_Setting", "-", "Act_Tutorial", "Act_shortCuts", "Act_Sample", "-", "Act_Slack"});
+    insert(AMenu, {"Act_Display_Setting", "-", "Act_Tutorial", "Act_shortCuts", "Act_Display_Help", "Act_Sample", "-",
+                   "Act_Slack"});
+    // Checked while the right column shows help instead of the property panels.
+    if (QAction* help = Action(QStringLiteral("Act_Display_Help")))
+        help->setCheckable(true);
     auto* classic = new QMenu(MessageTexts[msgWirefoldBrandWords], AMenu);
     classic->setObjectName(QStringLiteral("Mn_WirefoldClassic"));
     classic->menuAction()->setObjectName(QStringLiteral("Mn_WirefoldClassic"));
@@ -63,4 +71,32 @@ void TFrm_Main::ShowAppSettings()
     dialog.SwitchAppSetting(TSettingType::StPage);
     dialog.exec();
     syncButton();
+}
+
+void TFrm_Main::ShowNewTemplatePage()
+{
+    if (!FProjectManager || !FProjectManager->GetDocument())
+        return;
+    TFrm_NewTemplatePage dialog(this);
+    dialog.SetProjectManager(FProjectManager.get());
+    if (dialog.exec() != mrOk || dialog.FilePath().isEmpty())
+        return;
+    MainManager().ProjectAction().ImportFromTemplate(dialog.FilePath());
+    UpdateActionStates();
+}
+
+void TFrm_Main::ShowProjectContributors(const QString& ASyncID, const QString& ATitle, int AAuthor)
+{
+    TWireAbstractDocument* doc = FProjectManager ? FProjectManager->GetDocument() : nullptr;
+    if (!doc)
+        return;
+    TEnterpriseProjectInfo info;
+    info.FServerID = ASyncID;
+    info.FTitle = ATitle;
+    info.FOwner = AAuthor;
+    TFrm_EnterpriseProjectContributors dialog(this);
+    dialog.SetProjectInfo(info);
+    if (const TWireEnterpriseParam* team = doc->EnterpriseParams())
+        dialog.SetMembers(team->FMemberList);
+    dialog.exec();
 }

@@ -386,6 +386,18 @@ void TFrm_Main::SetRightPanelHidden(bool AHidden)
     UpdateLayoutButton();
 }
 
+void TFrm_Main::SwitchFuncPanel(TFuncPanelType AKind)
+{
+    FCurrentFuncPanelType = AKind;
+    Pnl_Props->setVisible(AKind == TFuncPanelType::fpProject);
+    Pnl_Help->setVisible(AKind == TFuncPanelType::fpHelp);
+    if (QAction* help = Action(QStringLiteral("Act_Display_Help")))
+        help->setChecked(AKind == TFuncPanelType::fpHelp);
+    // Help is asked for: a hidden right column comes out to show it.
+    if (AKind == TFuncPanelType::fpHelp && !Pnl_Right->isVisible())
+        SetRightPanelHidden(false);
+}
+
 void TFrm_Main::UpdateLayoutButton()
 {
     const TAppOption* options = GetAppOption();

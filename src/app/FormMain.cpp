@@ -1,4 +1,5 @@
 #include "app/FormMain.h"
+#include "PCommon/PageTree/FrameHelp.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
 #include "PWirefold/Caches/UWireCache.h"
 #include "PWirefold/Export/UFunctionModules.h"
@@ -218,6 +219,10 @@ void TFrm_Main::BuildLayout()
     // registered with the project manager); the master list inside the masters library.
     Frame_ProjectPanel = new TFrame_ProjectPanel(Lay_Project_Container, [this] { return FProjectManager.get(); });
     Frame_ProjectPanel->FOnMindMapClick = [this] { ShowMindMap(); };
+    Frame_ProjectPanel->FOnPageTemplateClick = [this] { ShowNewTemplatePage(); };
+    Frame_ProjectPanel->FOnContributorsClick = [this](const QString& ASyncID, const QString& ATitle, int AAuthor) {
+        ShowProjectContributors(ASyncID, ATitle, AAuthor);
+    };
     Frame_ProjectPanel->FOnLibsExpandChange = [this](TLibsExpandState AState) { SetLibsExpandState(AState); };
     Lay_Tree = Frame_ProjectPanel->TreeArea();
     project->addWidget(Frame_ProjectPanel, 1);
@@ -290,14 +295,28 @@ void TFrm_Main::BuildLayout()
         layout->setContentsMargins(0, 6, 0, 0);
         layout->itemAt(0)->widget()->setContentsMargins(8, 0, 8, 0);
         delete layout->takeAt(1);
-        Tx_SelComName = new QLabel(properties);
+        // The property panels and the help frame take turns below the title.
+        Pnl_Props = new QWidget(properties);
+        Pnl_Props->setObjectName(QStringLiteral("Pnl_Props"));
+        auto* props = new QVBoxLayout(Pnl_Props);
+        props->setContentsMargins(0, 0, 0, 0);
+        Tx_SelComName = new QLabel(Pnl_Props);
         Tx_SelComName->setObjectName(QStringLiteral("Tx_SelComName"));
         Tx_SelComName->setContentsMargins(8, 2, 8, 2);
         Tx_SelComName->setTextFormat(Qt::PlainText);
-        layout->addWidget(Tx_SelComName);
-        FPropContainer = new TWirePropPanelContainer(properties);
+        props->addWidget(Tx_SelComName);
+        FPropContainer = new TWirePropPanelContainer(Pnl_Props);
         FPropContainer->SetComStylePanel(new TFrameComStyleLibrary(FPropContainer));
-        layout->addWidget(FPropContainer, 1);
+        props->addWidget(FPropContainer, 1);
+        layout->addWidget(Pnl_Props, 1);
+        Pnl_Help = new QWidget(properties);
+        Pnl_Help->setObjectName(QStringLiteral("Pnl_Help"));
+        auto* help = new QVBoxLayout(Pnl_Help);
+        help->setContentsMargins(0, 0, 0, 0);
+        FFrame_Help = new TFrame_Help(Pnl_Help);
+        help->addWidget(FFrame_Help);
+        layout->addWidget(Pnl_Help, 1);
+        Pnl_Help->hide();
         FPropContainer->HideSelf();
         BindInspector();
     }

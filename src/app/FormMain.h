@@ -181,6 +181,13 @@ public:
     void BindOutline();
     void SetOutlineExpandState(TLibsExpandState AState);
     void SetRightPanelHidden(bool AHidden);
+    // The right column shows the property panels or the help frame.
+    enum class TFuncPanelType { fpProject, fpHelp };
+    void SwitchFuncPanel(TFuncPanelType AKind);
+    TFuncPanelType CurrentFuncPanelType() const { return FCurrentFuncPanelType; }
+    // The project panel's page-template and contributors buttons.
+    void ShowNewTemplatePage();
+    void ShowProjectContributors(const QString& ASyncID, const QString& ATitle, int AAuthor);
     // The side-panel button's state and hint follow the panels.
     void UpdateLayoutButton();
     // Hints of the tool bar buttons (at start and after a language change).
@@ -283,6 +290,8 @@ public:
     TFrame_LibButtonBar* LibButtonBar() const { return FLibsButtonBar; }
     QWidget* TreeContainer() const { return Lay_Tree; }
     class TFrame_ProjectPanel* ProjectPanel() const { return Frame_ProjectPanel; }
+    class TFrame_Help* HelpFrame() const { return FFrame_Help; }
+    QWidget* HelpPanel() const { return Pnl_Help; }
     QWidget* MasterContainer() const { return Pnl_Master; }
     QWidget* LeftPanel() const { return Rect_LeftPanel; }
     QWidget* RightPanel() const { return Pnl_Right; }
@@ -467,6 +476,10 @@ private:
     QLabel* Lab_PageWokeStatus = nullptr;
     QLabel* Tx_SelComName = nullptr;
     QWidget* Pnl_Right = nullptr;
+    QWidget* Pnl_Props = nullptr;
+    QWidget* Pnl_Help = nullptr;
+    class TFrame_Help* FFrame_Help = nullptr;
+    TFuncPanelType FCurrentFuncPanelType = TFuncPanelType::fpProject;
     QTimer* Timer_Idel = nullptr;
     QString FIdleTimerTag;
     TFrame_LibButtonBar* FLibsButtonBar = nullptr;

@@ -1,11 +1,13 @@
 #include "app/FormNewProject.h"
 
+#include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireLanguage.h"
 #include "PCommon/Language/UWireStrArrays.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 
 #include <QBoxLayout>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QUrl>
 #include <cmath>
 
 namespace {
@@ -341,15 +344,25 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget* AOwner) : TFrm_Dialog(AOwner)
     connect(Mu_Open, &QAction::triggered, this, [this] { Mu_OpenClick(); });
     connect(Lst_Template, &QListWidget::itemDoubleClicked, this, [this] { Mu_OpenClick(); });
     connect(Lst_Template, &QListWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
-        Mu_Open->setEnabled(Lst_Template->currentItem() != nullptr);
-        // Only the blank entry is listed, and it is created, never downloaded or previewed.
-        Mu_Open->setText(MessageTexts[msgTemplateCreate]);
-        Mu_View->setVisible(false);
+        const TAbstractTemplate* chosen = SelectedTemplate();
+        Mu_Open->setEnabled(chosen != nullptr);
+        Mu_Open->setText(!chosen || chosen->FIsEmpty || chosen->IsDownload() ? MessageTexts[msgTemplateCreate]
+                                                                             : MessageTexts[msgTemplateDownload]);
+        Mu_View->setVisible(chosen && !chosen->FViewURL.isEmpty());
         Pop_Template->popup(Lst_Template->viewport()->mapToGlobal(APos));
     });
     connect(Cmb_Category, qOverload<int>(&QComboBox::activated), this, [this] {
-        FCategoryID = -2;
+        FCategoryID = Cmb_Category->currentIndex() <= 0
+                          ? -2
+                          : GetTemplateTypeIDByTitle(TTemplateCategory::tcTemplate, Cmb_Category->currentText());
         LoadTemplateList();
+    });
+    connect(Mu_View, &QAction::triggered, this, [this] {
+        // Only web addresses are opened: a template's address comes from outside.
+        const TAbstractTemplate* chosen = SelectedTemplate();
+        const QUrl url(chosen ? chosen->FViewURL : QString());
+        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            ShellOpenEx(url.toString(), false);
     });
     connect(Edt_Title, &QLineEdit::textEdited, this, [this](const QString& AText) {
         if (FProjectType != TWireProjectType::ptTeamProject)
@@ -660,12 +673,26 @@ void TFrm_NewProject2::Btn_CancelClick()
     }
 }
 
+bool TFrm_NewProject2::IsTemplateMatched(const TAbstractTemplate& ATemplate) const
+{
+    return ATemplate.FTemplateType == TWireTemplateType::ttProjectTemplate && ATemplate.FPlatform == FPlatform
+           && ATemplate.FIsLandscape == FIsLandscapte && (FCategoryID == -2 || ATemplate.FCategoryID == FCategoryID)
+           && IsTemplateVersionSupported(ATemplate);
+}
+
 void TFrm_NewProject2::LoadTemplateCategories()
 {
-    // No template service is reached: "All" is the only category.
     FCategoryID = -2;
     Cmb_Category->clear();
     Cmb_Category->addItem(MessageTexts[msgTemplateCategoryAll]);
+    const QList<TAbstractTemplate> all = TemplateList();
+    for (const TTemplateTypeIDItem& category : ProjectCategoryList()) {
+        bool any = false;
+        for (const TAbstractTemplate& t : all)
+            any = any || (t.FCategoryID == category.ID && IsTemplateMatched(t));
+        if (any)
+            Cmb_Category->addItem(category.TypeTitle, category.ID);
+    }
     Cmb_Category->setCurrentIndex(0);
 }
 
@@ -673,19 +700,61 @@ void TFrm_NewProject2::LoadTemplateList()
 {
     Lst_Template->setUpdatesEnabled(false);
     Lst_Template->clear();
-    auto* blank = new QListWidgetItem(QIcon(PlatformPicture(TWirePlatform::WtBlank)), MessageTexts[msgTemplateEmpty]);
-    blank->setSizeHint(QSize(220, 240));
-    Lst_Template->addItem(blank);
+    FListed.clear();
+    TAbstractTemplate blank;
+    blank.FIsEmpty = true;
+    blank.FTitle = MessageTexts[msgTemplateEmpty];
+    FListed.append(blank);
+    auto* item = new QListWidgetItem(QIcon(PlatformPicture(TWirePlatform::WtBlank)), blank.FTitle);
+    item->setSizeHint(QSize(220, 240));
+    Lst_Template->addItem(item);
+    for (const TAbstractTemplate& t : TemplateList()) {
+        if (!IsTemplateMatched(t))
+            continue;
+        FListed.append(t);
+        item = new QListWidgetItem(QIcon(PlatformPicture(t.FPlatform)), t.FTitle);
+        item->setSizeHint(QSize(220, 240));
+        // Who made it and where it is filed, shown while the pointer rests on it.
+        item->setToolTip(MessageTexts[msgTemplateAuthor] + QStringLiteral(": ") + t.FAuthor + u'\n'
+                         + MessageTexts[msgTemplateCategory] + QStringLiteral(": ")
+                         + GetTemplateTypeTileByID(TTemplateCategory::tcTemplate, t.FCategoryID));
+        Lst_Template->addItem(item);
+    }
     Lst_Template->setCurrentRow(0);
     Lst_Template->setUpdatesEnabled(true);
-    // The service serves no templates yet: say so under the blank entry.
+    // Nothing fits this platform and orientation: say so under the blank entry.
     Lab_TemplateNone->setVisible(Lst_Template->count() == 1);
+}
+
+const TAbstractTemplate* TFrm_NewProject2::SelectedTemplate() const
+{
+    const int row = Lst_Template->currentRow();
+    return row >= 0 && row < FListed.size() ? &FListed[row] : nullptr;
 }
 
 void TFrm_NewProject2::Mu_OpenClick()
 {
+    const TAbstractTemplate* chosen = Lay_Template->isVisible() ? SelectedTemplate() : nullptr;
     // The first page, no entry or the blank entry: an empty project.
-    SetModalResult(mrOk);
+    if (!chosen || chosen->FIsEmpty) {
+        SetModalResult(mrOk);
+        return;
+    }
+    if (!chosen->IsDownload()) {
+        Lay_Template->setEnabled(false);
+        try {
+            DownloadTemplate(*chosen);
+        } catch (const ETavrenError& e) {
+            Lay_Template->setEnabled(true);
+            TAlert::Ok(e.Message());
+            return;
+        }
+        Lay_Template->setEnabled(true);
+        if (!chosen->IsDownload())
+            return;
+    }
+    FFilePath = chosen->LocalFilePath();
+    SetModalResult(KOpenTemplateResult);
 }
 
 bool TFrm_NewProject2::CheckTitle()

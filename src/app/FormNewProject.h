@@ -6,6 +6,7 @@
 #include "Libs/KvComs/UDialogForm.h"
 #include "PCommon/Pages/UWirePagesTypes.h"
 #include "Tavren/UWireTypes.h"
+#include "online/UWireAbstractTemplate.h"
 
 #include <QString>
 #include <QWidget>
@@ -115,6 +116,9 @@ private:
     void Btn_CancelClick();
     void LoadTemplateCategories();
     void LoadTemplateList();
+    bool IsTemplateMatched(const TAbstractTemplate& ATemplate) const;
+    // The template of the selected entry (the blank one at row 0), or none.
+    const TAbstractTemplate* SelectedTemplate() const;
     void Mu_OpenClick();
     // A team project's name: empty or not a valid file name is refused with a bubble.
     bool CheckTitle();
@@ -132,6 +136,8 @@ private:
     bool FIsLandscapte = false;
     int FCategoryID = 1;
     QString FFilePath;
+    // The listed entries, row by row: the blank project first.
+    QList<TAbstractTemplate> FListed;
     // Set while the tiles change by program, not by the user: no size is stored then.
     bool FSettingPlatform = false;
 

@@ -107,6 +107,12 @@ void RegisterStartupServices()
     GetInteractiveManager();
 }
 
+bool AskYesNoBox(const QString& AText)
+{
+    TAlert::YesNo(AText);
+    return AlertModalResult == mrYes;
+}
+
 void RegisterProjectUserInterface()
 {
     TProjectManager::TUserInterface ui;
@@ -128,10 +134,7 @@ void RegisterProjectUserInterface()
         return QFileDialog::getSaveFileName(GetMainForm(), QString(), AProposedName,
                                             QStringLiteral("Wirefold Project (*.wf)"));
     };
-    backups.AskYesNo = [](const QString& AText) {
-        TAlert::YesNo(AText);
-        return AlertModalResult == mrYes;
-    };
+    backups.AskYesNo = AskYesNoBox;
     backups.ShowMessage = [](const QString& AText) { TAlert::Ok(AText); };
     TBackupManager::SetUserInterface(std::move(backups));
 
@@ -148,10 +151,7 @@ void RegisterProjectUserInterface()
         return QFileDialog::getOpenFileName(GetMainForm(), QString(), QString(),
                                             QStringLiteral("(*.wz *.wf);;(*.wz);;(*.wf)"));
     };
-    fragments.AskYesNo = [](const QString& AText) {
-        TAlert::YesNo(AText);
-        return AlertModalResult == mrYes;
-    };
+    fragments.AskYesNo = AskYesNoBox;
     TProjectFragment::SetUserInterface(std::move(fragments));
 
     // Pictures for images and image carousels: from a file, a web address or the photo search.

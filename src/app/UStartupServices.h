@@ -30,6 +30,8 @@ void ConfigureLogging();
 // The registrations before the language: logging, fonts, the request hook, the desktop
 // project managers (with backups and the recent list) and the account dialogs.
 void RegisterStartupServices();
+// The program's yes/no box: true when the user answered Yes.
+bool AskYesNoBox(const QString& AText);
 // The save-as file dialog and the save-error box of the project managers.
 void RegisterProjectUserInterface();
 // The installed families a user may pick for text: every family but the icon fonts.

@@ -284,7 +284,7 @@ TEST_F(BackupDialogsTest, TheCrashNoteLeadsToTheBackups)
     bool historyShown = false;
     AnswerNextBox(nullptr, "BtnYes");
     // The backups dialog follows the note once the window is up.
-    auto* poll = new QTimer;
+    auto* poll = testsupport::NewModalWatch();
     QObject::connect(poll, &QTimer::timeout, [&historyShown, poll] {
         if (auto* dialog = qobject_cast<TFrmProjectHistory*>(QApplication::activeModalWidget())) {
             historyShown = true;

@@ -1018,7 +1018,7 @@ namespace {
 // Runs AAnswer on the add-to-library dialog once it is shown modally.
 void AnswerAddToLibrary(std::function<void(TFrm_AddComToLibDlg*)> AAnswer)
 {
-    auto* timer = new QTimer;
+    auto* timer = testsupport::NewModalWatch();
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, AAnswer] {
         auto* dialog = qobject_cast<TFrm_AddComToLibDlg*>(QApplication::activeModalWidget());

@@ -281,7 +281,8 @@ TEST_F(NewProjectDialogTest, OthersPutsItsSizeInTheBoxesAndTheDeviceStays)
 
 TEST_F(NewProjectDialogTest, TheTemplatePageOffersTheBlankProjectAndSaysNoTemplatesAreServed)
 {
-    GetAppOption()->GetProject()->LastChoosedPlatform = TWirePlatform::WtWeb;
+    // No template is made for the desktop: the blank project is all there is.
+    GetAppOption()->GetProject()->LastChoosedPlatform = TWirePlatform::WtDesktop;
     TSeen seen;
     QString back, titleBack;
     const TSeen shown = Run([&](TFrm_NewProject2* d) {
@@ -311,8 +312,8 @@ TEST_F(NewProjectDialogTest, TheTemplatePageOffersTheBlankProjectAndSaysNoTempla
     EXPECT_EQ(back, QStringLiteral("Select template"));
     EXPECT_EQ(titleBack, QStringLiteral("New project"));
     ASSERT_NE(W()->PageWorker(), nullptr);
-    EXPECT_EQ(Made().WirePlatform, TWirePlatform::WtWeb);
-    EXPECT_EQ(Made().FDefaultPageSize, QSize(1100, 6000));
+    EXPECT_EQ(Made().WirePlatform, TWirePlatform::WtDesktop);
+    EXPECT_EQ(Made().FDefaultPageSize, QSize(800, 600));
 }
 
 TEST_F(NewProjectDialogTest, ATeamProjectNeedsAValidName)

@@ -79,7 +79,7 @@ void AnswerNextBox(QString* AText, const char* AButton)
 void AnswerBoxOver(const QMetaObject& AUnder, QString* AText, const char* AButton, std::function<void()> ABeforeClick)
 {
     const QString button = QString::fromLatin1(AButton);
-    auto* poll = new QTimer;
+    auto* poll = testsupport::NewModalWatch();
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, &AUnder, AText, button, ABeforeClick] {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -144,7 +144,7 @@ bool ChooseFromMenu(const std::function<void()>& AOpen, const QString& AActionNa
 {
     auto chosen = std::make_shared<bool>(false);
     auto done = std::make_shared<bool>(false);
-    auto* poll = new QTimer;
+    auto* poll = testsupport::NewModalWatch();
     poll->setInterval(5);
     const QDeadlineTimer deadline(20000);
     QObject::connect(poll, &QTimer::timeout, [poll, chosen, done, deadline, AActionName] {
@@ -203,7 +203,7 @@ bool ChooseFromLogoSubMenu(QWidget* AWindow, const QString& ASubMenu, const std:
     auto chosen = std::make_shared<bool>(false);
     auto done = std::make_shared<bool>(false);
     auto openedSub = std::make_shared<bool>(false);
-    auto* poll = new QTimer;
+    auto* poll = testsupport::NewModalWatch();
     poll->setInterval(5);
     const QDeadlineTimer deadline(20000);
     QObject::connect(poll, &QTimer::timeout, [=] {
@@ -321,6 +321,10 @@ void MainWindowTest::SetUp()
     options->GetMainView()->OutlinePanelUseDefaultHeight = true;
     options->GetProperties()->ComPropertiesShow = TWireComPropPanelType::PtProperty;
     options->GetProject()->IsShowPageQuickSearch = false;
+    // The page-template dialog opens on the function chosen last; the built-in templates
+    // are written anew when first asked for.
+    options->GetTemplate()->PageCategoryID = -2;
+    QDir(GetTemplatesFolder()).removeRecursively();
     options->GetProject()->PageTrashHeight = 275;
     // The canvas settings a test changed are saved to the options, which outlive a window:
     // each window starts with those of a first run.
@@ -374,7 +378,11 @@ void MainWindowTest::SetUp()
     TProjectManager::TUserInterface ui;
     ui.SelectSaveFileName = [this](const QString&) { return FSaveAsName; };
     TProjectManager::SetUserInterface(ui);
-    TProjectFragment::SetUserInterface({});
+    // Importing pages asks its questions in the program's yes/no box, which a test answers;
+    // no file dialog: a test that imports from a file names it.
+    TProjectFragment::TUserInterface fragments;
+    fragments.AskYesNo = AskYesNoBox;
+    TProjectFragment::SetUserInterface(fragments);
     SetMainFormDialogs({});
 }
 
@@ -385,6 +393,7 @@ void MainWindowTest::TearDown()
         TWireServices::UnRegisterService(std::static_pointer_cast<IServiceBase>(FInstances));
     FInstances.reset();
     TProjectManager::SetUserInterface({});
+    TProjectFragment::SetUserInterface({});
     SetMainFormDialogs({});
     FreeUserManager();
     TUserManager::RegisterDisplayClass(nullptr);

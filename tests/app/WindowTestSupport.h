@@ -11,11 +11,13 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QDesktopServices>
 #include <QListWidget>
 #include <QObject>
 #include <QUrl>
 #include <QSet>
 #include <QStringList>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>

@@ -24,6 +24,11 @@ class TFreshPass : public ::testing::EmptyTestEventListener {
     void OnTestIterationStart(const ::testing::UnitTest&, int) override { testsupport::ResetProcessState(); }
 };
 
+// A dialog watch a test left waiting ends with that test, not in the next one's dialog.
+class TEndWatches : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { testsupport::StopModalWatches(); }
+};
+
 // ctest names a sandbox per suite (WIREFOLD_TEST_SANDBOX, with HOME and the XDG folders
 // below it): emptied here, so that every run starts with no data of an earlier one.
 void PrepareSandbox()
@@ -105,6 +110,7 @@ int main(int argc, char** argv)
     testsupport::SetProcessBaseline(RegisterCallFeedback);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshPass);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TEndWatches);
     WatchForForgottenDialogs();
     return RUN_ALL_TESTS();
 }

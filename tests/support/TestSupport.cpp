@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTcpServer>
+#include <QPointer>
 #include <QTimer>
 #include <clocale>
 
@@ -114,9 +115,33 @@ QByteArray SolidPngBytes(QColor AColor, int ASize)
     return bytes;
 }
 
+namespace {
+// Owns the watches of the running test, so that they end with it.
+QObject* WatchOwner()
+{
+    static QPointer<QObject> owner;
+    if (!owner)
+        owner = new QObject(qApp);
+    return owner;
+}
+} // namespace
+
+QTimer* NewModalWatch()
+{
+    return new QTimer(WatchOwner());
+}
+
+void StopModalWatches()
+{
+    for (QTimer* watch : WatchOwner()->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
+        watch->stop();
+        watch->deleteLater();
+    }
+}
+
 void OnModal(std::function<void(QDialog*)> action)
 {
-    auto* poll = new QTimer;
+    auto* poll = NewModalWatch();
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, action] {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());

@@ -8,6 +8,7 @@
 #include <string>
 
 class QDialog;
+class QTimer;
 
 namespace testsupport {
 
@@ -42,6 +43,11 @@ QByteArray SolidPngBytes(QColor AColor, int ASize = 8);
 // Runs the action on the next modal dialog as soon as it shows (a modal box runs its own
 // event loop, so the test cannot act on it from the line after the call).
 void OnModal(std::function<void(QDialog*)> action);
+// A polling timer for a helper that waits for a dialog or menu; it ends with the running
+// test (StopModalWatches), so an unanswered watch cannot act on the next test's dialog.
+QTimer* NewModalWatch();
+// Stops and frees every watch still waiting; run after each test.
+void StopModalWatches();
 
 // A TCP port of 127.0.0.1 that nothing listens on right now.
 int FreePort();

@@ -8,6 +8,7 @@
 #include <QWidgetAction>
 
 #include "Libs/KvComs/KvSearchEdit.h"
+#include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/PageTree/UThumbTileList.h"
 #include "PCommon/PageTree/UWireProjectTree.h"
@@ -62,6 +63,10 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget* AParent, std::function<TProjec
     Btn_MindMap = AddButton("Btn_MindMap", QStringLiteral("\u2042"), false);
     Btn_Search = AddButton("Btn_Search", QStringLiteral("\u2315"), true);
     Btn_ChangePageStatus = AddButton("Btn_ChangePageStatus", QStringLiteral("\u25CF"), true);
+    Btn_Contributors = AddButton("Btn_Contributors", QStringLiteral("\u263A"), false);
+    Btn_PageTemplate = AddButton("Btn_PageTemplate", QStringLiteral("\u25A4"), false);
+    Btn_PageTemplate->setFixedWidth(24);
+    Btn_Contributors->hide();
     Btn_ShowIndexTitle = AddButton("Btn_ShowIndexTitle", QStringLiteral("#"), true);
     Btn_HideNode = AddButton("Btn_HideNode", QStringLiteral("\u25CC"), true);
     Btn_ShowPageTrash = AddButton("Btn_ShowPageTrash", QStringLiteral("\u267B"), true);
@@ -128,6 +133,11 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget* AParent, std::function<TProjec
         Btn_ChangePageStatus->setChecked(true);
         Popup_ChangePageStatus->popup(Btn_ChangePageStatus->mapToGlobal(QPoint(0, Btn_ChangePageStatus->height())));
     });
+    connect(Btn_PageTemplate, &QToolButton::clicked, this, [this] {
+        if (HasProject() && FOnPageTemplateClick)
+            FOnPageTemplateClick();
+    });
+    connect(Btn_Contributors, &QToolButton::clicked, this, [this] { ShowContributors(); });
     connect(Btn_ShowIndexTitle, &QToolButton::toggled, this, [this](bool AChecked) {
         SetHint(Btn_ShowIndexTitle, MessageTexts[AChecked ? msgProjectPageHideNumber : msgProjectPageShowNumber]);
         TWireAbstractDocument* doc = Manager() ? Manager()->GetDocument() : nullptr;
@@ -202,6 +212,8 @@ void TFrame_ProjectPanel::UpdateTexts()
     SetHint(BtnNewFolder, MessageTexts[msgProjectNewModule] + QStringLiteral("(Shift+Ctrl+Enter)"));
     SetHint(Btn_ChangePageStatus, MessageTexts[msgProjectPageTag]);
     SetHint(Btn_Search, MessageTexts[msgSearch]);
+    SetHint(Btn_Contributors, MessageTexts[msgEnterpriseProjectContributors]);
+    SetHint(Btn_PageTemplate, MessageTexts[msgTemplateNewPage]);
     SetHint(Btn_HideNode, MessageTexts[Btn_HideNode->isChecked() ? msgProjectPageClickToShow : msgProjectPageClickToHide]);
     SetHint(Btn_MindMap, MessageTexts[msgMindMapEntrance]);
     SetHint(Btn_ProjectMoveUp, MessageTexts[msgProjectMoveUp]);
@@ -241,8 +253,10 @@ void TFrame_ProjectPanel::AfterCreateProjectAction()
             Btn_ShowPageTrash->setChecked(false);
         });
     Btn_ShowPageTrash->setChecked(false);
-    // The mind map works on personal projects only.
-    Btn_MindMap->setVisible(!(Manager() && Manager()->GetIsTeamProject()));
+    // The mind map works on personal projects only; contributors belong to team projects.
+    const bool team = Manager() && Manager()->GetIsTeamProject();
+    Btn_MindMap->setVisible(!team);
+    Btn_Contributors->setVisible(team);
     FUpdating = false;
     UpdateTexts();
     SetButtonEnabledState();
@@ -258,8 +272,29 @@ void TFrame_ProjectPanel::SetButtonEnabledState()
     Btn_ProjectMoveDown->setEnabled(can(TProjectAction::paMoveNext));
     Btn_ChangePageStatus->setEnabled(can(TProjectAction::paChangePageStatus));
     Btn_HideNode->setEnabled(can(TProjectAction::paChangePageStatus));
+    // Page templates are made for a screen width: only phone and tablet projects take them.
+    TWireAbstractDocument* doc = tree ? Manager()->GetDocument() : nullptr;
+    const TWirePlatform platform = doc ? doc->ProjectParam()->Params.WirePlatform : TWirePlatform::WtWeb;
+    Btn_PageTemplate->setEnabled(can(TProjectAction::paImportFragment)
+                                 && (platform == TWirePlatform::WtMobile || platform == TWirePlatform::WtPad));
+    Btn_Contributors->setEnabled(tree != nullptr);
     for (QToolButton* b : {Btn_MindMap, Btn_Search, Btn_ShowIndexTitle, Btn_ShowPageTrash})
         b->setEnabled(tree != nullptr);
+}
+
+void TFrame_ProjectPanel::ShowContributors()
+{
+    TWireAbstractDocument* doc = Manager() ? Manager()->GetDocument() : nullptr;
+    if (!doc)
+        return;
+    const TWireEnterpriseParam* team = doc->EnterpriseParams();
+    // Contributors are kept by the team service: a project it has never seen has none.
+    if (!team || team->FSyncID.isEmpty()) {
+        TToast::ShowToast(MessageTexts[msgEnterpriseProjectTreeCannotLockBySyncHint]);
+        return;
+    }
+    if (FOnContributorsClick)
+        FOnContributorsClick(team->FSyncID, doc->ProjectParam()->Title, team->FAuthor);
 }
 
 void TFrame_ProjectPanel::OnPageChange(TWireAbstractNode* ANode)

@@ -1,8 +1,9 @@
 #pragma once
 // The page tree's panel in the left column: a title bar with the page commands (new page
 // and folder, move up and down, the mind map, quick search, status colours, numbering,
-// hiding pages from the demo, the recycle bin), the quick search box, and the area the
-// project manager fills with the tree and its recycle bin.
+// hiding pages from the demo, the recycle bin, a team project's contributors, pages from a
+// page template), the quick search box, and the area the project manager fills with the
+// tree and its recycle bin.
 #include <QFrame>
 #include <QList>
 #include <functional>
@@ -39,6 +40,9 @@ public:
 
     std::function<void(TLibsExpandState)> FOnLibsExpandChange;
     std::function<void()> FOnMindMapClick;
+    // The dialogs these buttons open live above the page tree: the window shows them.
+    std::function<void()> FOnPageTemplateClick;
+    std::function<void(const QString& ASyncID, const QString& ATitle, int AAuthor)> FOnContributorsClick;
 
     // The area the tree and the recycle bin are put into.
     QWidget* TreeArea() const { return Lay_Tree; }
@@ -53,6 +57,7 @@ private:
     IProjectDisplay* Tree() const;
     bool HasProject() const;
     void RunAction(TProjectAction AAction, const QVariant& AArgument = QVariant());
+    void ShowContributors();
     QToolButton* AddButton(const char* AName, const QString& AGlyph, bool ACheckable);
     void SetHint(QToolButton* AButton, const QString& AText);
 
@@ -70,6 +75,8 @@ private:
     QToolButton* Btn_MindMap = nullptr;
     QToolButton* Btn_Search = nullptr;
     QToolButton* Btn_ChangePageStatus = nullptr;
+    QToolButton* Btn_Contributors = nullptr;
+    QToolButton* Btn_PageTemplate = nullptr;
     QToolButton* Btn_ShowIndexTitle = nullptr;
     QToolButton* Btn_HideNode = nullptr;
     QToolButton* Btn_ShowPageTrash = nullptr;

@@ -191,7 +191,10 @@ TEST_F(FragmentTest, ImportsFollowThePlatformAndSizeRulesAndRollBackOnRefusal)
     // A portrait page in a landscape project takes the project's height as its width.
     EXPECT_EQ(imported->PageDocument()->PageSize().width(), 667);
     EXPECT_EQ(document->MasterModule()->NodeItems().size(), 1) << "the project's own master is kept";
-    EXPECT_EQ(Questions.size(), 2);
+    // Where the pages go (asked for both imports), then, for the tablet's, the page size: the
+    // target's 375 x 667 turned landscape is not the portrait 375 x 667 of the fragment.
+    ASSERT_EQ(Questions.size(), 3);
+    EXPECT_EQ(Questions[2], MessageTexts[msgProjectFragmentPageSizeNotEqual]);
 
     // Only pages and folders take imports; a hostile fragment adds nothing.
     Alerts().clear();

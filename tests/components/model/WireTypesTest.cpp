@@ -51,8 +51,16 @@ TWireProjectParams Params(TWirePlatform p, double w, double h,
                           TWireScreenOrientation o = TWireScreenOrientation::WoPortrait)
 {
     TWireProjectParams r;
-    r.Create(p, QSizeF(w, h));
+    r.Create(p, QSizeF());
+    r.FDefaultPageSize = QSize(int(w), int(h));
     r.ScreenOrientation = o;
+    return r;
+}
+
+// A record as the open project has it: the page's frame measured into the shell size.
+TWireProjectParams Shown(TWireProjectParams r, double w, double h)
+{
+    r.PageShellSize = QSizeF(w, h);
     return r;
 }
 } // namespace
@@ -74,6 +82,10 @@ TEST(ProjectParams, SamePageSize)
         {"mobile both portrait, swapped", Params(P::WtMobile, 375, 667), Params(P::WtMobile, 667, 375), false},
         {"web equal", Params(P::WtWeb, 1200, 800), Params(P::WtWeb, 1200, 800), true},
         {"web differs", Params(P::WtWeb, 1200, 800), Params(P::WtWeb, 1200, 801), false},
+        {"the shell's size does not count", Shown(Params(P::WtMobile, 375, 667), 395, 707),
+         Params(P::WtMobile, 375, 667), true},
+        {"nor hides another page size", Shown(Params(P::WtMobile, 375, 667), 395, 707),
+         Shown(Params(P::WtMobile, 414, 896), 395, 707), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
