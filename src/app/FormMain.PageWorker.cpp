@@ -11,6 +11,7 @@
 #include "Tavren/Tavren.Logger.h"
 #include "app/FormMainHelper.h"
 #include "Libs/KvComs/KvPercentCombo.h"
+#include "Libs/KvLib/UKvGraphics.h"
 #include "app/FrameComLayout.h"
 #include "app/UMainWorkArea.h"
 #include "components/model/UWireComModels.h"
@@ -131,17 +132,27 @@ void TFrm_Main::BindWorkerEvents()
         if (AMessage == QLatin1String("ErrLoadPage"))
             QMetaObject::invokeMethod(this, [this] { ShowPageErrorHint(); }, Qt::QueuedConnection);
     };
-    FPageWorker->OnContentSizeChanged = [this](TWirePageWorker*, float, float AOldHeight, float, float ANewHeight) {
+    FPageWorker->OnContentSizeChanged = [this](TWirePageWorker* AWorker, float, float AOldHeight, float ANewWidth,
+                                               float ANewHeight) {
         ScrollClipContentSizeChanged(AOldHeight, ANewHeight);
         UpdatePageStatusText(false, false);
+        // The page keeps the size it was given (by its edge, by growing content): a
+        // reload starts from the stored size.
+        TWirePage* page = AWorker->CurrentPage();
+        if (page && page->PageDocument() && AWorker->WorkerStatus() != TPageWorkerStatus::WsClearingPage)
+            page->PageDocument()->SetPageSize(QSize(RoundHalfUp(ANewWidth), RoundHalfUp(ANewHeight)));
     };
     FPageWorker->OnBeforePageLoad = [this](TWirePageWorker*, TWirePage*) {
         Lab_PageWokeStatus->clear();
         ScrollClipBeforePageLoad();
     };
     // Every change of the open page (an undo step among them) marks it modified.
-    FPageWorker->OnContentChanged = [this](QObject*, TPageContentChangedType) {
+    FPageWorker->OnContentChanged = [this](QObject*, TPageContentChangedType AKind) {
         if (FPageWorker && FPageWorker->WorkerStatus() == TPageWorkerStatus::WsNormal && !FPageWorker->IsPreview()) {
+            // The page view shows the page's new size while it is on screen.
+            if (AKind == TPageContentChangedType::CcContentPropChanged && FPropContainer
+                && FPageWorker->ActiveGroup() == FPageWorker->GetRootGroup() && GetSelectedComs().isEmpty())
+                FPropContainer->RefreshPageSizeProperty(FPageWorker->CurrentPage());
             FPageWorker->SetCurrentPageModified();
             // Names, visibility, locks and order show in the outline at once.
             if (FOutline)
@@ -674,11 +685,17 @@ void TFrm_Main::CloseFormatPainter()
 
 void TFrm_Main::SuspendActionShortcuts(const QStringList& AKeep)
 {
-    FActionEnableList.clear();
+    // A suspension inside another keeps the keys recorded first: those recorded now would
+    // be the cleared ones, and the restore would leave the commands without keys.
+    if (!FShortcutsSuspended)
+        FActionEnableList.clear();
     for (QAction* a : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (AKeep.contains(a->objectName(), Qt::CaseInsensitive))
             continue;
-        FActionEnableList.emplace_back(a, a->shortcut());
+        const bool recorded = std::any_of(FActionEnableList.cbegin(), FActionEnableList.cend(),
+                                          [a](const auto& AEntry) { return AEntry.first == a; });
+        if (!recorded)
+            FActionEnableList.emplace_back(a, a->shortcut());
         a->setShortcut(QKeySequence());
     }
     FShortcutsSuspended = true;
