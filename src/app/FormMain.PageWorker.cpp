@@ -28,6 +28,8 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/inspector/UPropPanelContainer.h"
+#include "editor/inspector/UWireInteractiveStatePopupPanel.h"
+#include "editor/canvas/UWireSelectFrame.h"
 #include "editor/outline/FrameOutlineTree.h"
 #include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWirePageDocument.h"
@@ -184,6 +186,9 @@ void TFrm_Main::BindWorkerEvents()
         HookLinkDragManager(ACom);
     };
     FPageWorker->OnSelectedItemChange = [this](const QList<TWireComponent*>* ASelection) {
+        // A state popup belongs to the rows of the selection before.
+        if (TWirePropStateManager* states = GetPropStateManager(); states->IsPopup())
+            states->Close();
         if (FLayoutPanel)
             FLayoutPanel->Update(ASelection ? *ASelection : QList<TWireComponent*>());
         LoadInspector(ASelection ? *ASelection : QList<TWireComponent*>());
@@ -589,6 +594,15 @@ void TFrm_Main::LoadInspector(const QList<TWireComponent*>& ASelection)
         return;
     if (!ASelection.isEmpty()) {
         FPropContainer->LoadComProperties(FPageWorker->CurrentPage(), ASelection);
+        // Rows that the component's own state rules out (a radius on an ellipse) start disabled.
+        TWireGroup* active = FPageWorker->ActiveGroup();
+        if (active && active->GetComSelecionMode() == TComSelectionMode::CsSameType)
+            ASelection.last()->SetPropInitiaToInspector();
+        // Several components none of which can be sized: no common width or height to edit.
+        if (ASelection.size() > 1 && FPageWorker->SelFrame() && FPageWorker->SelFrame()->AllComsIsFixedSize()) {
+            FPageWorker->EnabledPropertiesInInspector(QStringLiteral("Width"), false);
+            FPageWorker->EnabledPropertiesInInspector(QStringLiteral("Height"), false);
+        }
         // The link list's handles drag links as the bars on the canvas do.
         if (ASelection.size() == 1 && !FPropContainer->LinkDragBtnItems().isEmpty()) {
             HookLinkDragManager(ASelection.front());
