@@ -9,6 +9,7 @@
 #include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UWirePageDocument.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/UAppMode.h"
 #include "app/FormMainHelper.h"
 #include "Libs/KvComs/KvPercentCombo.h"
 #include "Libs/KvLib/UKvGraphics.h"
@@ -147,6 +148,9 @@ void TFrm_Main::BindWorkerEvents()
     FPageWorker->OnBeforePageLoad = [this](TWirePageWorker*, TWirePage*) {
         Lab_PageWokeStatus->clear();
         ScrollClipBeforePageLoad();
+        // The rows name the components of the page being left.
+        if (FOutline && !IsPreviewAppMode())
+            FOutline->Clear();
     };
     // Every change of the open page (an undo step among them) marks it modified.
     FPageWorker->OnContentChanged = [this](QObject*, TPageContentChangedType AKind) {
@@ -241,6 +245,8 @@ void TFrm_Main::BindWorkerEvents()
         LoadInspector(GetSelectedComs());
         if (FOutline)
             FOutline->Load();
+        if (FLinkDragManager)
+            FLinkDragManager->HideLinkTargetIndicator();
     };
     // Typing in place owns the editing keys; a committed text refreshes the selection.
     if (TWireTextInputer* inputer = FPageWorker->TextInputer())
@@ -360,6 +366,8 @@ void TFrm_Main::FreePageWorker()
     }
     MainManager().SetPageWorker(nullptr);
     MainManager().SetProjectManager(nullptr);
+    if (FLinkDragManager)
+        FLinkDragManager->SetPageWorker(nullptr);
     FPageWorkArea->SetWorker(nullptr);
     delete worker;
     Lab_PageWokeStatus->clear();

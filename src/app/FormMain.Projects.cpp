@@ -22,6 +22,7 @@
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/outline/FrameOutlineTree.h"
+#include "editor/preview/UWireLinkDragManager.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 
@@ -381,6 +382,9 @@ void TFrm_Main::UnbindProject()
     HistoryProjectManager()->SetCurrentProjectFileName(QString());
     if (FProjectManager)
         FProjectManager->Events()->RegisterEvents(nullptr);
+    // The link drags outlive the project: they must not reach the manager freed here.
+    if (FLinkDragManager)
+        FLinkDragManager->SetProjectManager(nullptr);
     FProjectManager.reset();
 }
 

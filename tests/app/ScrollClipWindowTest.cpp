@@ -196,11 +196,10 @@ TEST_F(ScrollClipWindowTest, APageGrownByItsEdgeKeepsItsHeightAcrossPagesAndInTh
     EXPECT_EQ(home->PageDocument()->PageSize(), QSize(375, grown));
 
     // Another page and back: the page loads at the size it was given.
-    TWirePage* second = nullptr;
-    for (TWirePage* page : W()->ProjectManager()->GetDocument()->GetAllPages())
-        if (page != home)
-            second = page;
+    TWireAbstractDocument* doc = W()->ProjectManager()->GetDocument();
+    TWirePage* second = doc->AddPage(doc->MainModule(), QStringLiteral("Second"));
     ASSERT_NE(second, nullptr);
+    second->PageDocument()->SetPageSize(QSize(375, 1334));
     ASSERT_TRUE(W()->OpenPage(second));
     EXPECT_EQ(std::nearbyint(Worker()->GetContentSize().height()), 1334);
     ASSERT_TRUE(W()->OpenPage(home));
