@@ -400,7 +400,7 @@ QString GetDemoProjectFileName();
 bool SameSingle(float A, float B);
 
 // Broadcast notices of the editor (delivered to subscribers of the application's
-// message bus; the bus owns each message while it is delivered).
+// message bus, TWireMessageBus; the bus owns each message while it is delivered).
 class TOpenDemoProjectMessage {};
 class TWirePageLockedMessage {
 public:

@@ -27,6 +27,7 @@
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/UWireMessageBus.h"
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireLabels.h"
 #include "components/model/UUndoCommands.h"
@@ -790,8 +791,10 @@ void TFrm_Main::UpdateActionStates()
             a->setEnabled(AEnabled);
     };
     GateActionsForPreview(false);
-    // A lock changes with any reply of the team service; asking the open page is cheap.
-    SendPageLockedMessage(FPageWorker ? FPageWorker->CurrentPage() : nullptr);
+    // A lock changes with any reply of the team service; asking the open page is cheap, and
+    // only a change is told (each notice closes the lock layer's explanation).
+    if (PageLockAllowsEdit(FPageWorker ? FPageWorker->CurrentPage() : nullptr) == FPageIsLocked)
+        SendPageLockedMessage(FPageWorker ? FPageWorker->CurrentPage() : nullptr);
     // The page flow chart covers the canvas: its commands wait until the chart closes.
     TWirePageWorker* w = FFlowChart || FMindMap ? nullptr : FPageWorker;
     TWireGroup* active = w ? w->ActiveGroup() : nullptr;
@@ -952,12 +955,17 @@ void TFrm_Main::UpdateActionStates()
     GateActionsForPreview(preview);
 }
 
-void TFrm_Main::SendPageLockedMessage(TWirePage* APage)
+bool TFrm_Main::PageLockAllowsEdit(TWirePage* APage) const
 {
     const bool team = FProjectManager && FProjectManager->GetIsTeamProject();
     const bool preview = FPageWorker && FPageWorker->IsPreview();
-    const bool canEdit = !team || preview || !APage || APage->IsLockedEditor();
-    SetPageIsLocked(!canEdit);
+    return !team || preview || !APage || APage->IsLockedEditor();
+}
+
+void TFrm_Main::SendPageLockedMessage(TWirePage* APage)
+{
+    // The window hears it too (SetPageIsLocked), with the canvas, inspector and outline.
+    TWireMessageBus<TWirePageLockedMessage>::Broadcast(TWirePageLockedMessage(PageLockAllowsEdit(APage)));
 }
 
 void TFrm_Main::SetPageIsLocked(bool AValue)

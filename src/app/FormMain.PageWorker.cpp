@@ -238,7 +238,7 @@ void TFrm_Main::BindWorkerEvents()
         if (FOutline)
             FOutline->ScheduleLoad();
     };
-    FPageWorker->OnAfterPageLoad = [this](TWirePageWorker*, TWirePage*) {
+    FPageWorker->OnAfterPageLoad = [this](TWirePageWorker*, TWirePage* APage) {
         UpdatePageStatusText(true, false);
         ScrollClipAfterPageLoad();
         UpdateSelectionName();
@@ -247,6 +247,7 @@ void TFrm_Main::BindWorkerEvents()
             FOutline->Load();
         if (FLinkDragManager)
             FLinkDragManager->HideLinkTargetIndicator();
+        SendPageLockedMessage(APage);
     };
     // Typing in place owns the editing keys; a committed text refreshes the selection.
     if (TWireTextInputer* inputer = FPageWorker->TextInputer())

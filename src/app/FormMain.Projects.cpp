@@ -355,6 +355,8 @@ void TFrm_Main::DoNormalCloseProject(bool ASaved, bool& AResult)
     try {
         FreePageWorker();
         UnbindProject();
+        // No page is open: nothing stays closed to editing.
+        SendPageLockedMessage(nullptr);
         SetProjectOpenState(false);
         UpdateCaption();
     } catch (...) {

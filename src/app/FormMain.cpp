@@ -23,6 +23,7 @@
 #include "Tavren/USysUtils.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/UWireMessageBus.h"
 #include "Tavren/UWireServices.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "app/FormBackups.h"
@@ -110,6 +111,7 @@ TFrm_Main::TFrm_Main(QWidget* AOwner) : TWireForm(AOwner)
 
 TFrm_Main::~TFrm_Main()
 {
+    TWireMessageBus<TWirePageLockedMessage>::Unsubscribe(this);
     ReleaseGlobalObjects();
     if (auto service = MultiInstance())
         service->DecrementProcessCount();
@@ -136,6 +138,8 @@ void TFrm_Main::FormCreate()
     FFunctionModules->OnPublishProject = [](TProjectManager*) { TAlert::Ok(MessageTexts[msgCommandComesLater]); };
     BuildLayout();
     CreateActions();
+    TWireMessageBus<TWirePageLockedMessage>::Subscribe(
+        this, [this](const TWirePageLockedMessage& AMessage) { SetPageIsLocked(!AMessage.IsCanEdit); });
     // Files dragged from outside are the window's (pictures, projects).
     setAcceptDrops(true);
 }

@@ -148,8 +148,11 @@ public:
     // clears the selection. Outside a team project a page is never locked.
     void SetPageIsLocked(bool AValue);
     bool PageIsLocked() const { return FPageIsLocked; }
-    // Works out whether the user may edit the page and locks or frees it accordingly.
+    // Works out whether the user may edit the page and tells the window, the canvas, the
+    // inspector and the outline (the page-locked notice), which close or open accordingly.
     void SendPageLockedMessage(TWirePage* APage);
+    // Whether the user may edit the page: outside a team project, in a preview, or holding its lock.
+    bool PageLockAllowsEdit(TWirePage* APage) const;
     // Pastes what the clipboard holds: text as a text area, a component sheet as its
     // components (at the point, or where the sheet chooses when the point is zero).
     void PasteIntoPage(const QPointF& APoint, bool AFromPoint);

@@ -245,14 +245,31 @@ void TWireProjectTree::UnlockAllPages()
 
 // ---- the lock icon -------------------------------------------------------------------------
 
-void TWireProjectTree::LockImageClick(TWireTreeViewItem* AItem)
+void TWireProjectTree::SelectLockItem(TWireTreeViewItem* AItem)
 {
-    if (!AItem || !IsTeamProject())
-        return;
     SetMultiSelect(false);
     ClearSelection();
     SetSelected(AItem);
     SetCurrentClickItem(AItem);
+}
+
+void TWireProjectTree::LockOpenPage(const QString& APageID)
+{
+    TWireDocument* document = FProjectManager ? FProjectManager->GetDocument() : nullptr;
+    TWireAbstractNode* node = document && !APageID.isEmpty() ? document->FindNodeByID(APageID) : nullptr;
+    TWireTreeViewItem* item = node ? FindTreeViewItem(node) : nullptr;
+    if (!item || !IsTeamProject())
+        return;
+    // The lock goes to the page on the canvas, whatever the tree had selected.
+    SelectLockItem(item);
+    LockPage(node);
+}
+
+void TWireProjectTree::LockImageClick(TWireTreeViewItem* AItem)
+{
+    if (!AItem || !IsTeamProject())
+        return;
+    SelectLockItem(AItem);
     if (SignedInUser().IsTeamGuest)
         return;
     if (!HasTeamSyncID(FProjectManager)) {

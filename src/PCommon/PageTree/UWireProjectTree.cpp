@@ -278,7 +278,13 @@ TWireAbstractNode* TWireProjectTree::ExecuteAction(TProjectAction AAction, const
         break;
     }
     case TProjectAction::paShowNode: ShowNode(AArgument.toBool()); break;
-    case TProjectAction::paLockPage: LockPage(nullptr); break;
+    case TProjectAction::paLockPage:
+        // With a page ID: that page, as the canvas asks for it; without: the selection.
+        if (AArgument.isValid())
+            LockOpenPage(AArgument.toString());
+        else
+            LockPage(nullptr);
+        break;
     case TProjectAction::paUnLockPage: UnLockPage(nullptr); break;
     case TProjectAction::paUnlockAllPages: UnlockAllPages(); break;
     case TProjectAction::paImportTemplate:

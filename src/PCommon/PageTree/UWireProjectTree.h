@@ -120,6 +120,9 @@ public:
     // A click on an item's lock icon: the item becomes the selection, then its lock is
     // taken or freed.
     void LockImageClick(TWireTreeViewItem* AItem) override;
+    // The page open on the canvas asks for its own lock (its lock layer's "Click here to
+    // edit."): the page's item becomes the selection, then its lock is taken.
+    void LockOpenPage(const QString& APageID);
 
     // ---- predicates
     bool IsRunningWorker() const { return FProjectStatus != TProjectStatus::psNormal; }
@@ -227,6 +230,8 @@ protected:
 private:
     // The third lock step, once the fresh lock list is in: ANode is none for the selection.
     void DoLockPage(TWireAbstractNode* ANode);
+    // The item alone becomes the selection and the item the lock commands act on.
+    void SelectLockItem(TWireTreeViewItem* AItem);
     // The signed-in user's ID in a lock record; 0 when nobody is signed in.
     static bool IsMyLock(const TWireAbstractNode* ANode);
     // Asks for the locks of nodes the user just created (they already show as the user's).

@@ -195,8 +195,13 @@ void TProjectHelper::ApplyPagesLockInfo(TProjectManager* AManager, const QList<T
     if (!document || !document->MainModule())
         return;
     const TWireNodeList nodes = document->MainModule()->GetAllVisibleNodes(false);
+    QSet<QString> listed;
+    for (const TEnterprisePageLockInfo& lock : ALocks)
+        listed.insert(lock.PageID);
+    // A node named in the list is told once, with its new record: a lock that stays is
+    // never seen freed for a moment.
     for (TWireAbstractNode* node : nodes)
-        node->SetDefaultLockInfo(true);
+        node->SetDefaultLockInfo(!listed.contains(node->ID()));
     QHash<QString, TWireAbstractNode*> byID;
     for (TWireAbstractNode* node : nodes)
         byID.insert(node->ID(), node);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UAppStatus.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireDocumentReader.h"
@@ -19,6 +20,8 @@
 #include "Tavren/Service/UUserAccess.h"
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/UWireMessageBus.h"
+#include "Tavren/UWireTypes.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
@@ -127,8 +130,15 @@ public:
     }
     void NotifyNodeLockChange(TWireAbstractNode* ANode) override
     {
-        if (ANode && IsTeamProject() && FProjectManager->Display())
-            FProjectManager->Display()->UpdateItemLockInfo(ANode);
+        IProjectDisplay* display = FProjectManager->Display();
+        if (!ANode || !IsTeamProject() || !display)
+            return;
+        display->UpdateItemLockInfo(ANode);
+        // The open page's editors follow its lock. A preview edits nothing: its end tells
+        // them afresh.
+        const TWireAbstractNode* open = display->GetCurrentOpenPage();
+        if (open && open->ID() == ANode->ID() && AppStatusManager()->AppStatus() != TWireAppStatus::asPreview)
+            TWireMessageBus<TWirePageLockedMessage>::Broadcast(TWirePageLockedMessage(ANode->IsLockedEditor()));
     }
     void NotifyTrashChange() override
     {

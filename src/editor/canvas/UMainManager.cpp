@@ -103,7 +103,9 @@ void TMain::TProject::LockEditorCurrentPage()
         TToast::ShowToast(MessageTexts[msgEnterpriseProjectTreeCannotLockBySyncHint]);
         return;
     }
-    Run(TProjectAction::paLockPage);
+    // The page on the canvas, not whatever the page tree has selected.
+    const TWirePage* page = PageWorker ? PageWorker->CurrentPage() : nullptr;
+    Run(TProjectAction::paLockPage, page ? QVariant(page->ID()) : QVariant());
 }
 
 void TMain::TProject::EndPendingEdits()

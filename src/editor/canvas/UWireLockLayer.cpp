@@ -1,5 +1,6 @@
 #include "editor/canvas/UWireLockLayer.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEnterEvent>
@@ -97,6 +98,12 @@ void TWireLockLayer::mouseReleaseEvent(QMouseEvent* AEvent)
 
 void TWireLockLayer::mouseDoubleClickEvent(QMouseEvent* AEvent)
 {
+    AEvent->accept();
+}
+
+void TWireLockLayer::contextMenuEvent(QContextMenuEvent* AEvent)
+{
+    // The right button's menu edits too: it never reaches what lies below.
     AEvent->accept();
 }
 

@@ -23,6 +23,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
     void wheelEvent(QWheelEvent* AEvent) override;
+    void contextMenuEvent(QContextMenuEvent* AEvent) override;
 
 private:
     bool FIsLocked = false;

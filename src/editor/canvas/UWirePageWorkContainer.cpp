@@ -6,7 +6,10 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
+#include "Tavren/UWireMessageBus.h"
+#include "editor/canvas/UMainManager.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireLockLayer.h"
 #include "editor/canvas/UWireRulers.h"
@@ -46,6 +49,10 @@ TWirePageWorkContainer::TWirePageWorkContainer(QWidget* AParent, TWirePageWorkSc
     FRulerManager->SetIsShow(false);
     FLockLayer = new TWirePageWorkerLockLayer(FScrollArea->viewport());
     FLockLayer->SetIsLocked(false);
+    // "Click here to edit." asks for the page's lock as the page tree's lock command does.
+    FLockLayer->OnChangeLock = [](QObject*) { MainManager().ProjectAction().LockEditorCurrentPage(); };
+    TWireMessageBus<TWirePageLockedMessage>::Subscribe(
+        this, [this](const TWirePageLockedMessage& AMessage) { ApplyPageLock(IsTeamProject(), AMessage.IsCanEdit); });
     FScrollArea->OnScrollerChange = [this](TWirePageWorkScrollArea* a) {
         LayoutRulers();
         LayoutGuideLines();
@@ -63,6 +70,7 @@ TWirePageWorkContainer::TWirePageWorkContainer(QWidget* AParent, TWirePageWorkSc
 
 TWirePageWorkContainer::~TWirePageWorkContainer()
 {
+    TWireMessageBus<TWirePageLockedMessage>::Unsubscribe(this);
     if (FAttached)
         for (const char* e : {"onZoom", "onBeforePageLoad", "onAfterPageLoad", "onSavePageData", "onScroll"})
             FAttached->RemoveEventListener(QString::fromLatin1(e), this);
@@ -414,5 +422,8 @@ void TWirePageWorkContainer::ApplyPageLock(bool AIsTeamProject, bool AIsCanEdit)
     for (TGuideLineButton* b : FButtons)
         b->SetIsLocked(locked);
     SyncGuideLineList();
+    // Only a page that nobody holds can be taken; the sign says which it is.
+    const TWirePage* page = Worker() ? Worker()->CurrentPage() : nullptr;
+    FLockLayer->SetIsCanUnlock(page && page->LockEidtorInfo().UserID == 0);
     FLockLayer->SetIsLocked(locked);
 }

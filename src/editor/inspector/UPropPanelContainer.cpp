@@ -8,9 +8,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
+#include "Tavren/UWireMessageBus.h"
 #include "components/model/UWireComBase.h"
 #include "editor/canvas/UWireLinks.h"
+#include "editor/canvas/UWireLockLayer.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/inspector/FrameInteractivePanel.h"
 #include "editor/inspector/UComStylePanelIntf.h"
@@ -108,9 +111,20 @@ TWirePropPanelContainer::TWirePropPanelContainer(QWidget* AOwner) : QWidget(AOwn
     EnsurePanelsInitialised();
     SwitchComPropChildPanel(TWireComPropPanelType::PtProperty);
     LayoutTop();
+
+    // A team page the user may not edit closes every panel here.
+    FLockLayer = new TWireLockLayer(this);
+    FLockLayer->setObjectName(QStringLiteral("PropLockLayer"));
+    FLockLayer->SetIsLocked(false);
+    TWireMessageBus<TWirePageLockedMessage>::Subscribe(this, [this](const TWirePageLockedMessage& AMessage) {
+        FLockLayer->SetIsLocked(IsTeamProject() && !AMessage.IsCanEdit);
+    });
 }
 
-TWirePropPanelContainer::~TWirePropPanelContainer() = default;
+TWirePropPanelContainer::~TWirePropPanelContainer()
+{
+    TWireMessageBus<TWirePageLockedMessage>::Unsubscribe(this);
+}
 
 void TWirePropPanelContainer::EnsurePanelsInitialised()
 {
@@ -250,6 +264,9 @@ void TWirePropPanelContainer::LoadPageProperties(TWirePage* APage)
         FPagePropertyPanel->setObjectName(QStringLiteral("PagePropertyPanel"));
         FPagePropertyPanel->OnApply = FOnPagePropApplyChange;
         FPagePropertyPanel->setGeometry(0, 0, width(), height());
+        // Made after the lock layer: the layer stays on top.
+        if (FLockLayer->IsLocked())
+            FLockLayer->raise();
     }
     FPagePropertyPanel->SetProjectManager(FProjectManager);
     FPagePropertyPanel->SetPage(APage);

@@ -30,6 +30,7 @@ class TWireComponent;
 class TWirePage;
 class TWirePageWorker;
 class TWirePropPanelBase;
+class TWireLockLayer;
 
 class TWirePropPanelContainer : public QWidget {
     Q_OBJECT
@@ -90,6 +91,8 @@ public:
     // The editor of a property in any panel, or none.
     QWidget* EditorOf(const QString& APropName) const;
     QList<TWireComponent*> CurrentComList() const;
+    // Covers the container while the open team page may not be edited.
+    TWireLockLayer* LockLayer() const { return FLockLayer; }
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
@@ -102,6 +105,7 @@ private:
     void EntryChanged();
 
     TFrame_PropIconNavigateBar* FSwitchBar;
+    TWireLockLayer* FLockLayer = nullptr;
     QWidget* FLayout_Prop;
     QWidget* FLayout_Top_Prop;
     QWidget* FLayout_SizePos_Prop;

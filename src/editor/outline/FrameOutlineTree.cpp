@@ -19,13 +19,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Language/UMessageID.h"
+#include "Tavren/UWireMessageBus.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UWireLockLayer.h"
 #include "editor/canvas/UWirePageWorker.h"
 
 namespace {
@@ -268,6 +271,20 @@ TOutlineTreeView::TOutlineTreeView(QWidget* AOwner) : QWidget(AOwner)
     FBackwardFallback = fallback("MenuItemBackward", [](TWireGroup* G) { G->ChangeComsZOrder(TComsZOrderMode::CzBringBackward); });
     BindAction(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     ResetStringResource();
+
+    // A team page the user may not edit closes the rows; the wheel still scrolls them.
+    FLockLayer = new TWireLockLayer(FTree->viewport());
+    FLockLayer->setObjectName(QStringLiteral("OutlineLockLayer"));
+    FLockLayer->SetIsLocked(false);
+    TWireMessageBus<TWirePageLockedMessage>::Subscribe(this, [this](const TWirePageLockedMessage& AMessage) {
+        FIsLocked = !AMessage.IsCanEdit;
+        FLockLayer->SetIsLocked(FIsLocked && IsTeamProject());
+    });
+}
+
+TOutlineTreeView::~TOutlineTreeView()
+{
+    TWireMessageBus<TWirePageLockedMessage>::Unsubscribe(this);
 }
 
 void TOutlineTreeView::ResetStringResource()

@@ -23,6 +23,7 @@ class QTimer;
 class TWireComponent;
 class TWireGroup;
 class TWirePageWorker;
+class TWireLockLayer;
 
 // The list itself; it tells whether a name editor is open.
 class TOutlineTree : public QTreeWidget {
@@ -38,6 +39,7 @@ public:
     // The roles a row keeps besides its texts: selected, a group that opens, hovered.
     enum TRole { RoleSelected = Qt::UserRole, RoleGroup, RoleHovered };
     explicit TOutlineTreeView(QWidget* AOwner = nullptr);
+    ~TOutlineTreeView() override;
     void SetPageWorker(TWirePageWorker* AWorker);
     // Rebuilds the rows from the page's root group (and the groups being edited).
     void Load();
@@ -69,6 +71,9 @@ public:
     std::function<void(TLibsExpandState)> OnExpandChanged;
     QWidget* ExpandIcon() const { return FExpandIcon; }
     void ResetStringResource();
+
+    // Covers the rows while the open team page may not be edited.
+    TWireLockLayer* LockLayer() const { return FLockLayer; }
 
     // The clock of slow clicks (milliseconds); tests put their own.
     std::function<qint64()> Clock;
@@ -132,4 +137,7 @@ private:
     int FScrollBy = 0;
     // While the outline itself hands a selection to the canvas.
     bool FStopAutoScroll = false;
+    // The last page-locked notice said the page may not be edited.
+    bool FIsLocked = false;
+    TWireLockLayer* FLockLayer = nullptr;
 };

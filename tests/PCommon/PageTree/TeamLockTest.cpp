@@ -293,6 +293,30 @@ TEST_F(TeamLockTest, TheLockActionsFollowTheSelectionAndTheLocks)
     EXPECT_FALSE(Tree->CanExecuteAction(TProjectAction::paUnLockPage));
 }
 
+TEST_F(TeamLockTest, TheLockActionNamingAPageTakesThatPageWhateverIsSelected)
+{
+    // The page on the canvas asks for its own lock while the tree shows another selection.
+    Start("ann@example.com", "secret1");
+    Tree->SelectItems({ Item(Shop), Item(About) });
+    Tree->SetCurrentClickItem(Item(Shop));
+    Tree->ExecuteAction(TProjectAction::paLockPage, Cart->ID());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return Mine(Cart) && !Cart->IsLockRequest(); }, 10000)) << Seen();
+    EXPECT_EQ(Sent("/coprojectlock/lock"), QStringList({ Cart->ID() }));
+    EXPECT_EQ(ServiceLocks(), (std::map<QString, std::int64_t> { { Cart->ID(), AnnID } }));
+    EXPECT_FALSE(Mine(Shop));
+    EXPECT_FALSE(Mine(About));
+    EXPECT_EQ(Tree->MultiSelectedDataSource(), QList<TWireAbstractNode*>({ Cart }));
+
+    // Another member's page: asked again, explained, nothing sent.
+    HoldOnService(Pay, BobID);
+    FService->FServer->clearRecorded();
+    Tree->ExecuteAction(TProjectAction::paLockPage, Pay->ID());
+    ASSERT_TRUE(WaitForToast());
+    EXPECT_EQ(Toasts().first().Text, "Unable to get the editing permission for this page is being edited by others.");
+    EXPECT_TRUE(Sent("/coprojectlock/lock").isEmpty());
+    EXPECT_EQ(Pay->LockEidtorInfo().UserID, BobID);
+}
+
 TEST_F(TeamLockTest, WhatTheUserCreatesAsksForItsLockOnce)
 {
     Start("ann@example.com", "secret1");

@@ -1,0 +1,322 @@
+// The lock layers of a team page in the running editor: a page the user does not hold lies
+// under a layer on the canvas, the inspector and the outline; "Click here to edit." on the
+// canvas asks the team service (the stand-in) for the page's lock.
+#include "CanvasWindowFixture.h"
+
+#include "support/AccountFixture.h"
+#include "Libs/KvComs/UPromptWindows.h"
+#include "Libs/KvLib/UGlobalTypes.h"
+#include "PCommon/PageTree/UWireProjectTree.h"
+#include "PCommon/Pages/UDocumentParams.h"
+#include "PCommon/Pages/UProjectEnterprise.Helper.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "StandInServer.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UURLHelper.h"
+#include "Tavren/Tavren.HttpUtils.h"
+#include "Tavren/UWireMessageBus.h"
+#include "editor/canvas/UWireLockLayer.h"
+#include "editor/inspector/UPropPanelContainer.h"
+#include "editor/outline/FrameOutlineTree.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QWindow>
+
+namespace {
+
+class TeamPageLockLayerTest : public CanvasWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        FServer = std::make_unique<StandInServer>(FData.path());
+        AddStandardRoutes(*FServer);
+        FServer->setControlEnabled(true);
+        FServer->accounts()->SetPasswordRounds(1000);
+        ASSERT_GT(FServer->start(0), 0);
+        SetServiceAddress(TServiceAddress::saIntlApiHost, FServer->baseUrl());
+        TURLHelper::RefreshURLs(mslEnglish);
+        FOldPrompt = GetAppOption()->IsPromptLockPage;
+        GetAppOption()->IsPromptLockPage = false;
+
+        TAccountService* a = FServer->accounts();
+        FAnn = a->AddUser("ann@example.com", "secret1", "Ann");
+        FBob = a->AddUser("bob@example.com", "secret2", "Bob");
+        SeedTeamProject(a, "S1", { { FAnn, "owner" }, { FBob, "member" } });
+        TUserInfo login;
+        login.SetEmail(QStringLiteral("ann@example.com"));
+        login.FPassword = QStringLiteral("secret1");
+        bool signedIn = false;
+        UserManager()->LoginRequest(UserManager(), &login, [](const QString&, TLoginHttpCode) {},
+                                    [&signedIn](TUserInfo*) { signedIn = true; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return signedIn; }, 10000));
+        RegisterInstances();
+        StartWindow();
+        FFile = OpenNewProject(QStringLiteral("Team.wf"));
+        ASSERT_FALSE(FFile.isEmpty());
+        Root()->CreateComItemsByXMLStr(
+            QStringLiteral(R"(<c><control controlID="a" controlTypeID="Shape" x="100" y="100" w="80" h="40" zOrder="0"/></c>)"),
+            nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+        Home = Worker()->CurrentPage();
+        ASSERT_NE(Home, nullptr);
+        for (TWirePage* page : W()->ProjectManager()->GetDocument()->GetAllPages())
+            if (page->Title() == QLatin1String("Second"))
+                Second = page;
+        ASSERT_NE(Second, nullptr);
+        FocusPage();
+    }
+    void TearDown() override
+    {
+        ClearToasts();
+        MainWindowTest::TearDown();
+        SetTeamProject(false);
+        GetAppOption()->IsPromptLockPage = FOldPrompt;
+        SetHttpToken(QString());
+        testsupport::waitUntil([] { return TNetworkServiceGroup::Instance().Count() == 0; }, 10000);
+        FServer->stop();
+        SetServiceAddress(TServiceAddress::saIntlApiHost, QString());
+        TURLHelper::RefreshURLs(mslEnglish);
+    }
+
+    // The open project as the team service knows it: uploaded as "S1", its tree showing
+    // the lock icons. No lock notice has been given yet.
+    void MakeTeamProject()
+    {
+        TWireDocument* document = W()->ProjectManager()->GetDocument();
+        document->ProjectParam()->ProjectType = TWireProjectType::ptTeamProject;
+        document->EnterpriseParams()->FSyncID = QStringLiteral("S1");
+        SetTeamProject(true);
+        Tree()->LoadProject(true);
+        Tree()->expandAll();
+        QApplication::processEvents();
+    }
+    // Everybody's locks, asked of the stand-in and given to the pages.
+    void RefreshLocks()
+    {
+        TProjectManager* manager = W()->ProjectManager();
+        bool done = false;
+        TProjectHelper::EnterpriseGetPagesLockInfo(
+            manager, [manager, &done](const QList<TEnterprisePageLockInfo>& ALocks, const TEnterpriseCallBackInfo& AInfo) {
+                if (AInfo.Code == 0)
+                    TProjectHelper::ApplyPagesLockInfo(manager, ALocks);
+                done = true;
+            });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 10000));
+    }
+    // A lock row on the stand-in, as if the member had taken the page.
+    void HoldOnService(TWireAbstractNode* ANode, std::int64_t AUserID)
+    {
+        TStandInStore& s = FServer->accounts()->Store();
+        s.Transaction([&] {
+            s.Exec("INSERT INTO page_locks (project_id, page_id, user_id, lock_time) VALUES ('S1', ?, ?, 0)",
+                   { ANode->ID().toStdString(), AUserID });
+        });
+    }
+    std::map<QString, std::int64_t> ServiceLocks() { return StandInPageLocks(FServer->accounts(), "S1"); }
+    bool Asked(const std::string& APath) const
+    {
+        for (const StandInRequest& r : FServer->recorded())
+            if (r.path == APath)
+                return true;
+        return false;
+    }
+
+    TWireProjectTree* Tree() const { return dynamic_cast<TWireProjectTree*>(W()->ProjectManager()->Display()); }
+    TWirePageWorkerLockLayer* CanvasLayer() const { return W()->PageWorkContainer()->LockLayer(); }
+    TWireLockLayer* InspectorLayer() const { return W()->PropContainer()->LockLayer(); }
+    TWireLockLayer* OutlineLayer() const { return W()->Outline()->LockLayer(); }
+    bool Selected(const QString& AID) const { return Worker()->ActiveGroup()->SelItems().contains(Com(AID)); }
+
+    // A press and release at a point of a widget, dispatched by the window to whatever
+    // lies there, as the user's pointer is.
+    void ClickInWindow(QWidget* AWidget, QPoint AAt, Qt::MouseButton AButton = Qt::LeftButton)
+    {
+        QTest::mouseClick(W()->windowHandle(), AButton, Qt::NoModifier, AWidget->mapTo(W(), AAt));
+        QApplication::processEvents();
+    }
+    void ClickCanvas(const QPointF& AContent, Qt::MouseButton AButton = Qt::LeftButton)
+    {
+        ClickInWindow(Area()->viewport(), ViewOf(AContent), AButton);
+    }
+    // What the pointer meets at the centre of a widget.
+    QWidget* TopAt(QWidget* AWidget) const { return W()->childAt(AWidget->mapTo(W(), AWidget->rect().center())); }
+    // Opens a page from the page tree with the mouse.
+    void OpenFromTree(TWirePage* APage)
+    {
+        TWireTreeViewItem* item = Tree()->FindTreeViewItem(APage);
+        ASSERT_NE(item, nullptr);
+        Tree()->scrollToItem(item);
+        const QRect text = Tree()->ItemLayout(item).Text;
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(text.left() + 4, text.center().y()));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return Worker()->CurrentPage() == APage; }, 5000));
+        QApplication::processEvents();
+    }
+    // The canvas, the inspector and the outline each covered (or each open).
+    void ExpectCovered(bool ACovered, const char* AWhen)
+    {
+        SCOPED_TRACE(AWhen);
+        EXPECT_EQ(CanvasLayer()->IsLocked(), ACovered);
+        EXPECT_EQ(InspectorLayer()->IsLocked(), ACovered);
+        EXPECT_EQ(OutlineLayer()->IsLocked(), ACovered);
+        EXPECT_EQ(W()->PageIsLocked(), ACovered);
+        if (ACovered) {
+            EXPECT_EQ(CanvasLayer()->geometry(), Area()->viewport()->rect());
+            EXPECT_EQ(InspectorLayer()->geometry(), W()->PropContainer()->rect());
+            EXPECT_EQ(OutlineLayer()->geometry(), W()->Outline()->Tree()->viewport()->rect());
+            EXPECT_EQ(TopAt(W()->PropContainer()), InspectorLayer()) << "the inspector lies under its layer";
+            EXPECT_EQ(TopAt(W()->Outline()->Tree()->viewport()), OutlineLayer()) << "the outline lies under its layer";
+        } else {
+            EXPECT_NE(TopAt(Area()->viewport()), CanvasLayer());
+            EXPECT_NE(TopAt(W()->PropContainer()), InspectorLayer());
+        }
+    }
+    // Whether the widget, as painted, holds the colour somewhere.
+    static bool Shows(QWidget* AWidget, TAlphaColor AColor)
+    {
+        const QImage img = AWidget->grab().toImage();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) == AColor)
+                    return true;
+        return false;
+    }
+    static QStringList Toasts()
+    {
+        QStringList out;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* toast = qobject_cast<TToast*>(w))
+                out << toast->Label()->text();
+        return out;
+    }
+    static void ClearToasts()
+    {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* toast = qobject_cast<TToast*>(w))
+                toast->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The edit menu the canvas pops up on the right button, closed again; whether it showed.
+    bool EditMenuShows()
+    {
+        ClickCanvas({20, 20}, Qt::RightButton);
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+        QApplication::processEvents();
+        return popup != nullptr;
+    }
+
+    testsupport::TempFolder FData;
+    std::unique_ptr<StandInServer> FServer;
+    bool FOldPrompt = true;
+    std::int64_t FAnn = 0, FBob = 0;
+    TWirePage* Home = nullptr;
+    TWirePage* Second = nullptr;
+};
+
+} // namespace
+
+TEST_F(TeamPageLockLayerTest, APageNobodyHoldsOpensCoveredUntilClickHereToEditTakesIt)
+{
+    MakeTeamProject();
+    OpenFromTree(Second);
+    ExpectCovered(true, "a page nobody holds opens covered");
+    OpenFromTree(Home);
+    ExpectCovered(true, "and so does the next");
+    EXPECT_TRUE(CanvasLayer()->IsCanUnLock());
+
+    // Presses never reach the page, the inspector or the outline.
+    ClickCanvas({140, 120});
+    EXPECT_FALSE(Selected("a"));
+    ASSERT_TRUE(CanvasLayer()->IsInfoShown()) << "a click on the canvas explains";
+    EXPECT_EQ(CanvasLayer()->MessageText()->text(), "The current page can't be edited.");
+    EXPECT_EQ(CanvasLayer()->LockText()->text(), "Click here to edit.");
+    EXPECT_TRUE(Shows(CanvasLayer()->LockSign(), 0xFF444444)) << "the user may take it: dark grey";
+    EXPECT_FALSE(Shows(CanvasLayer()->LockSign(), 0xFFFD5402));
+    QTreeWidgetItem* row = W()->Outline()->ItemOf(Com("a"));
+    ASSERT_NE(row, nullptr);
+    QTreeWidget* outline = W()->Outline()->Tree();
+    ClickInWindow(outline->viewport(), outline->visualItemRect(row).center());
+    EXPECT_FALSE(Selected("a")) << "the outline's row takes no click";
+    EXPECT_FALSE(EditMenuShows()) << "nor does the canvas show its edit menu";
+
+    // "Click here to edit." takes the lock for the page on the canvas.
+    ClickCanvas({300, 300});
+    ASSERT_TRUE(CanvasLayer()->IsInfoShown());
+    QLabel* lockText = CanvasLayer()->LockText();
+    ClickInWindow(lockText, lockText->rect().center());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return Home->IsLockedEditor() && !Home->IsLockRequest(); }, 10000));
+    EXPECT_EQ(ServiceLocks(), (std::map<QString, std::int64_t> { { Home->ID(), FAnn } }));
+    ExpectCovered(false, "the page is the user's");
+    ClickCanvas({140, 120});
+    EXPECT_TRUE(Selected("a")) << "editing works";
+    EXPECT_TRUE(EditMenuShows());
+
+    // A lock list that names the page the user holds never closes it on the way.
+    ClickCanvas({140, 120});
+    ASSERT_TRUE(Selected("a"));
+    RefreshLocks();
+    ExpectCovered(false, "after the lock list came again");
+    EXPECT_TRUE(Selected("a")) << "the selection stays";
+}
+
+TEST_F(TeamPageLockLayerTest, APageAnotherMemberHoldsShowsTheRedSignAndStaysCovered)
+{
+    HoldOnService(Home, FBob);
+    MakeTeamProject();
+    RefreshLocks();
+    ExpectCovered(true, "the lock list names another member");
+    EXPECT_FALSE(CanvasLayer()->IsCanUnLock());
+
+    ClickCanvas({140, 120});
+    EXPECT_FALSE(Selected("a"));
+    ASSERT_TRUE(CanvasLayer()->IsInfoShown());
+    EXPECT_TRUE(Shows(CanvasLayer()->LockSign(), 0xFFFD5402)) << "the user may not take it: orange-red";
+
+    FServer->clearRecorded();
+    QLabel* lockText = CanvasLayer()->LockText();
+    ClickInWindow(lockText, lockText->rect().center());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !Toasts().isEmpty(); }, 10000));
+    EXPECT_EQ(Toasts().first(), "Unable to get the editing permission for this page is being edited by others.");
+    EXPECT_TRUE(Asked("/coprojectlock/getlocks")) << "the locks were asked for again";
+    EXPECT_FALSE(Asked("/coprojectlock/lock")) << "a page another member holds is not asked for";
+    EXPECT_EQ(ServiceLocks(), (std::map<QString, std::int64_t> { { Home->ID(), FBob } }));
+    ExpectCovered(true, "the page stays closed");
+    EXPECT_FALSE(CanvasLayer()->IsCanUnLock());
+}
+
+TEST_F(TeamPageLockLayerTest, APersonalProjectIsNeverCovered)
+{
+    // Even a stray notice that the page may not be edited closes nothing outside a team.
+    TWireMessageBus<TWirePageLockedMessage>::Broadcast(TWirePageLockedMessage(false));
+    ExpectCovered(false, "a personal project after a notice");
+    OpenFromTree(Second);
+    OpenFromTree(Home);
+    ExpectCovered(false, "a personal project's pages");
+    ClickCanvas({140, 120});
+    EXPECT_TRUE(Selected("a"));
+}
+
+TEST_F(TeamPageLockLayerTest, APreviewRunsOverACoveredPageAndTheCoverComesBack)
+{
+    MakeTeamProject();
+    RefreshLocks();
+    ExpectCovered(true, "before the preview");
+    StartPreviewRun();
+    EXPECT_FALSE(CanvasLayer()->IsLocked()) << "a preview edits nothing: the canvas takes the pointer";
+    StopPreviewRun();
+    ExpectCovered(true, "after the preview");
+}
+
+TEST_F(TeamPageLockLayerTest, ClosingTheProjectOpensTheLayers)
+{
+    MakeTeamProject();
+    RefreshLocks();
+    ExpectCovered(true, "with the project open");
+    ASSERT_TRUE(W()->CloseProject(false));
+    EXPECT_FALSE(CanvasLayer()->IsLocked());
+    EXPECT_FALSE(InspectorLayer()->IsLocked());
+    EXPECT_FALSE(OutlineLayer()->IsLocked());
+    EXPECT_FALSE(W()->PageIsLocked());
+}
