@@ -31,16 +31,7 @@ protected:
         QTest::mouseClick(AWidget, Qt::LeftButton, Qt::NoModifier, AAt.x() < 0 ? AWidget->rect().center() : AAt);
         QApplication::processEvents();
     }
-    // Whether the widget, as painted, holds the colour somewhere.
-    static bool Shows(QWidget* AWidget, TAlphaColor AColor)
-    {
-        const QImage img = AWidget->grab().toImage();
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if (img.pixel(x, y) == AColor)
-                    return true;
-        return false;
-    }
+    static bool Shows(QWidget* AWidget, TAlphaColor AColor) { return PaintsColour(AWidget, AColor); }
 };
 
 } // namespace

@@ -45,6 +45,17 @@ inline QString ScrollViewControlXml(const QString& AID, int AX, int AY, int AW, 
         .arg(AZ);
 }
 
+// Whether the widget, as painted, holds the colour somewhere.
+inline bool PaintsColour(QWidget* AWidget, TAlphaColor AColor)
+{
+    const QImage img = AWidget->grab().toImage();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == AColor)
+                return true;
+    return false;
+}
+
 class CanvasWindowTest : public MainWindowTest {
 protected:
     // Opens a new project file whose first page holds the controls given.

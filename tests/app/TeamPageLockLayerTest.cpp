@@ -3,17 +3,11 @@
 // canvas asks the team service (the stand-in) for the page's lock.
 #include "CanvasWindowFixture.h"
 
-#include "support/AccountFixture.h"
-#include "Libs/KvComs/UPromptWindows.h"
-#include "Libs/KvLib/UGlobalTypes.h"
+#include "TeamStandIn.h"
+#include "support/ToastSupport.h"
 #include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UDocumentParams.h"
 #include "PCommon/Pages/UProjectEnterprise.Helper.h"
-#include "PCommon/Pages/UWireAbstractDocument.h"
-#include "StandInServer.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
-#include "Tavren/Service/UURLHelper.h"
-#include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/UWireMessageBus.h"
 #include "editor/canvas/UWireLockLayer.h"
 #include "editor/inspector/UPropPanelContainer.h"
@@ -30,27 +24,13 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        FServer = std::make_unique<StandInServer>(FData.path());
-        AddStandardRoutes(*FServer);
-        FServer->setControlEnabled(true);
-        FServer->accounts()->SetPasswordRounds(1000);
-        ASSERT_GT(FServer->start(0), 0);
-        SetServiceAddress(TServiceAddress::saIntlApiHost, FServer->baseUrl());
-        TURLHelper::RefreshURLs(mslEnglish);
-        FOldPrompt = GetAppOption()->IsPromptLockPage;
-        GetAppOption()->IsPromptLockPage = false;
-
-        TAccountService* a = FServer->accounts();
+        FTeam.Start();
+        ASSERT_FALSE(HasFatalFailure());
+        TAccountService* a = FTeam.Accounts();
         FAnn = a->AddUser("ann@example.com", "secret1", "Ann");
         FBob = a->AddUser("bob@example.com", "secret2", "Bob");
         SeedTeamProject(a, "S1", { { FAnn, "owner" }, { FBob, "member" } });
-        TUserInfo login;
-        login.SetEmail(QStringLiteral("ann@example.com"));
-        login.FPassword = QStringLiteral("secret1");
-        bool signedIn = false;
-        UserManager()->LoginRequest(UserManager(), &login, [](const QString&, TLoginHttpCode) {},
-                                    [&signedIn](TUserInfo*) { signedIn = true; });
-        ASSERT_TRUE(testsupport::waitUntil([&] { return signedIn; }, 10000));
+        ASSERT_TRUE(TTeamStandIn::SignIn(QStringLiteral("ann@example.com"), QStringLiteral("secret1")));
         RegisterInstances();
         StartWindow();
         FFile = OpenNewProject(QStringLiteral("Team.wf"));
@@ -68,19 +48,13 @@ protected:
     }
     void TearDown() override
     {
-        ClearToasts();
+        testsupport::ClearToasts();
         MainWindowTest::TearDown();
-        SetTeamProject(false);
-        GetAppOption()->IsPromptLockPage = FOldPrompt;
-        SetHttpToken(QString());
-        testsupport::waitUntil([] { return TNetworkServiceGroup::Instance().Count() == 0; }, 10000);
-        FServer->stop();
-        SetServiceAddress(TServiceAddress::saIntlApiHost, QString());
-        TURLHelper::RefreshURLs(mslEnglish);
+        FTeam.Stop();
     }
 
     // The open project as the team service knows it: uploaded as "S1", its tree showing
-    // the lock icons. No lock notice has been given yet.
+    // the lock icons.
     void MakeTeamProject()
     {
         TWireDocument* document = W()->ProjectManager()->GetDocument();
@@ -104,24 +78,6 @@ protected:
             });
         ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 10000));
     }
-    // A lock row on the stand-in, as if the member had taken the page.
-    void HoldOnService(TWireAbstractNode* ANode, std::int64_t AUserID)
-    {
-        TStandInStore& s = FServer->accounts()->Store();
-        s.Transaction([&] {
-            s.Exec("INSERT INTO page_locks (project_id, page_id, user_id, lock_time) VALUES ('S1', ?, ?, 0)",
-                   { ANode->ID().toStdString(), AUserID });
-        });
-    }
-    std::map<QString, std::int64_t> ServiceLocks() { return StandInPageLocks(FServer->accounts(), "S1"); }
-    bool Asked(const std::string& APath) const
-    {
-        for (const StandInRequest& r : FServer->recorded())
-            if (r.path == APath)
-                return true;
-        return false;
-    }
-
     TWireProjectTree* Tree() const { return dynamic_cast<TWireProjectTree*>(W()->ProjectManager()->Display()); }
     TWirePageWorkerLockLayer* CanvasLayer() const { return W()->PageWorkContainer()->LockLayer(); }
     TWireLockLayer* InspectorLayer() const { return W()->PropContainer()->LockLayer(); }
@@ -171,30 +127,12 @@ protected:
             EXPECT_NE(TopAt(W()->PropContainer()), InspectorLayer());
         }
     }
-    // Whether the widget, as painted, holds the colour somewhere.
-    static bool Shows(QWidget* AWidget, TAlphaColor AColor)
-    {
-        const QImage img = AWidget->grab().toImage();
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if (img.pixel(x, y) == AColor)
-                    return true;
-        return false;
-    }
     static QStringList Toasts()
     {
         QStringList out;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* toast = qobject_cast<TToast*>(w))
-                out << toast->Label()->text();
+        for (const testsupport::TToastSeen& t : testsupport::ShownToasts())
+            out << t.Text;
         return out;
-    }
-    static void ClearToasts()
-    {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* toast = qobject_cast<TToast*>(w))
-                toast->deleteLater();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The edit menu the canvas pops up on the right button, closed again; whether it showed.
     bool EditMenuShows()
@@ -207,9 +145,7 @@ protected:
         return popup != nullptr;
     }
 
-    testsupport::TempFolder FData;
-    std::unique_ptr<StandInServer> FServer;
-    bool FOldPrompt = true;
+    TTeamStandIn FTeam;
     std::int64_t FAnn = 0, FBob = 0;
     TWirePage* Home = nullptr;
     TWirePage* Second = nullptr;
@@ -232,8 +168,8 @@ TEST_F(TeamPageLockLayerTest, APageNobodyHoldsOpensCoveredUntilClickHereToEditTa
     ASSERT_TRUE(CanvasLayer()->IsInfoShown()) << "a click on the canvas explains";
     EXPECT_EQ(CanvasLayer()->MessageText()->text(), "The current page can't be edited.");
     EXPECT_EQ(CanvasLayer()->LockText()->text(), "Click here to edit.");
-    EXPECT_TRUE(Shows(CanvasLayer()->LockSign(), 0xFF444444)) << "the user may take it: dark grey";
-    EXPECT_FALSE(Shows(CanvasLayer()->LockSign(), 0xFFFD5402));
+    EXPECT_TRUE(PaintsColour(CanvasLayer()->LockSign(), 0xFF444444)) << "the user may take it: dark grey";
+    EXPECT_FALSE(PaintsColour(CanvasLayer()->LockSign(), 0xFFFD5402));
     QTreeWidgetItem* row = W()->Outline()->ItemOf(Com("a"));
     ASSERT_NE(row, nullptr);
     QTreeWidget* outline = W()->Outline()->Tree();
@@ -247,7 +183,7 @@ TEST_F(TeamPageLockLayerTest, APageNobodyHoldsOpensCoveredUntilClickHereToEditTa
     QLabel* lockText = CanvasLayer()->LockText();
     ClickInWindow(lockText, lockText->rect().center());
     ASSERT_TRUE(testsupport::waitUntil([&] { return Home->IsLockedEditor() && !Home->IsLockRequest(); }, 10000));
-    EXPECT_EQ(ServiceLocks(), (std::map<QString, std::int64_t> { { Home->ID(), FAnn } }));
+    EXPECT_EQ(FTeam.Locks(), (std::map<QString, std::int64_t> { { Home->ID(), FAnn } }));
     ExpectCovered(false, "the page is the user's");
     ClickCanvas({140, 120});
     EXPECT_TRUE(Selected("a")) << "editing works";
@@ -263,7 +199,7 @@ TEST_F(TeamPageLockLayerTest, APageNobodyHoldsOpensCoveredUntilClickHereToEditTa
 
 TEST_F(TeamPageLockLayerTest, APageAnotherMemberHoldsShowsTheRedSignAndStaysCovered)
 {
-    HoldOnService(Home, FBob);
+    FTeam.HoldOnService(Home, FBob);
     MakeTeamProject();
     RefreshLocks();
     ExpectCovered(true, "the lock list names another member");
@@ -272,16 +208,16 @@ TEST_F(TeamPageLockLayerTest, APageAnotherMemberHoldsShowsTheRedSignAndStaysCove
     ClickCanvas({140, 120});
     EXPECT_FALSE(Selected("a"));
     ASSERT_TRUE(CanvasLayer()->IsInfoShown());
-    EXPECT_TRUE(Shows(CanvasLayer()->LockSign(), 0xFFFD5402)) << "the user may not take it: orange-red";
+    EXPECT_TRUE(PaintsColour(CanvasLayer()->LockSign(), 0xFFFD5402)) << "the user may not take it: orange-red";
 
-    FServer->clearRecorded();
+    FTeam.Server()->clearRecorded();
     QLabel* lockText = CanvasLayer()->LockText();
     ClickInWindow(lockText, lockText->rect().center());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !Toasts().isEmpty(); }, 10000));
     EXPECT_EQ(Toasts().first(), "Unable to get the editing permission for this page is being edited by others.");
-    EXPECT_TRUE(Asked("/coprojectlock/getlocks")) << "the locks were asked for again";
-    EXPECT_FALSE(Asked("/coprojectlock/lock")) << "a page another member holds is not asked for";
-    EXPECT_EQ(ServiceLocks(), (std::map<QString, std::int64_t> { { Home->ID(), FBob } }));
+    EXPECT_TRUE(FTeam.Asked("/coprojectlock/getlocks")) << "the locks were asked for again";
+    EXPECT_FALSE(FTeam.Asked("/coprojectlock/lock")) << "a page another member holds is not asked for";
+    EXPECT_EQ(FTeam.Locks(), (std::map<QString, std::int64_t> { { Home->ID(), FBob } }));
     ExpectCovered(true, "the page stays closed");
     EXPECT_FALSE(CanvasLayer()->IsCanUnLock());
 }

@@ -3,17 +3,11 @@
 // the open page follow whether the user holds it.
 #include "app/WindowTestSupport.h"
 
-#include "support/AccountFixture.h"
-#include "PCommon/Consts/UWirefoldOptions.h"
+#include "TeamStandIn.h"
 #include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UDocumentParams.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "editor/canvas/UWirePageWorker.h"
-#include "StandInServer.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
-#include "Tavren/Service/UURLHelper.h"
-#include "Tavren/Tavren.HttpUtils.h"
-#include "Libs/KvLib/UGlobalTypes.h"
 
 #include <QAction>
 #include <QTest>
@@ -25,48 +19,27 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        FServer = std::make_unique<StandInServer>(FData.path());
-        AddStandardRoutes(*FServer);
-        FServer->accounts()->SetPasswordRounds(1000);
-        ASSERT_GT(FServer->start(0), 0);
-        SetServiceAddress(TServiceAddress::saIntlApiHost, FServer->baseUrl());
-        TURLHelper::RefreshURLs(mslEnglish);
-        FOldPrompt = GetAppOption()->IsPromptLockPage;
-        GetAppOption()->IsPromptLockPage = false;
+        FTeam.Start();
     }
     void TearDown() override
     {
         MainWindowTest::TearDown();
-        SetTeamProject(false);
-        GetAppOption()->IsPromptLockPage = FOldPrompt;
-        SetHttpToken(QString());
-        testsupport::waitUntil([] { return TNetworkServiceGroup::Instance().Count() == 0; }, 10000);
-        FServer->stop();
-        SetServiceAddress(TServiceAddress::saIntlApiHost, QString());
-        TURLHelper::RefreshURLs(mslEnglish);
+        FTeam.Stop();
     }
 
-    std::map<QString, std::int64_t> ServiceLocks() { return StandInPageLocks(FServer->accounts(), "S1"); }
+    std::map<QString, std::int64_t> ServiceLocks() { return FTeam.Locks(); }
 
-    testsupport::TempFolder FData;
-    std::unique_ptr<StandInServer> FServer;
-    bool FOldPrompt = true;
+    TTeamStandIn FTeam;
 };
 
 } // namespace
 
 TEST_F(TeamPageLockWindowTest, ClickingALockIconInThePageTreeTakesThePageForTheUser)
 {
-    TAccountService* a = FServer->accounts();
+    TAccountService* a = FTeam.Accounts();
     const std::int64_t ann = a->AddUser("ann@example.com", "secret1", "Ann");
     SeedTeamProject(a, "S1", { { ann, "owner" } });
-    TUserInfo login;
-    login.SetEmail(QStringLiteral("ann@example.com"));
-    login.FPassword = QStringLiteral("secret1");
-    bool signedIn = false;
-    UserManager()->LoginRequest(UserManager(), &login, [](const QString&, TLoginHttpCode) {},
-                                [&signedIn](TUserInfo*) { signedIn = true; });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return signedIn; }, 10000));
+    ASSERT_TRUE(TTeamStandIn::SignIn(QStringLiteral("ann@example.com"), QStringLiteral("secret1")));
     RegisterInstances();
     StartWindow();
     ASSERT_FALSE(OpenNewProject(QStringLiteral("Team.wf")).isEmpty());

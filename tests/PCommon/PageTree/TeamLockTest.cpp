@@ -2,6 +2,7 @@
 // items' lock icons, the lock actions, and the locks of what the user creates.
 #include "ProjectTreeFixture.h"
 #include "support/AccountFixture.h"
+#include "support/ToastSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -28,10 +29,7 @@ public:
     using AccountTest::SignIn;
 };
 
-struct TToastSeen {
-    QString Text;
-    int Duration = 0;
-};
+using testsupport::TToastSeen;
 
 class TeamLockTest : public ProjectTreeFixture {
 protected:
@@ -121,21 +119,8 @@ protected:
         return false;
     }
 
-    static QList<TToastSeen> Toasts()
-    {
-        QList<TToastSeen> out;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* toast = qobject_cast<TToast*>(w))
-                out.append({ toast->Label()->text(), toast->Duration() });
-        return out;
-    }
-    static void ClearToasts()
-    {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* toast = qobject_cast<TToast*>(w))
-                toast->deleteLater();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    static QList<TToastSeen> Toasts() { return testsupport::ShownToasts(); }
+    static void ClearToasts() { testsupport::ClearToasts(); }
     // What the tree sent and showed, for a failure's message.
     std::string Seen()
     {
