@@ -14,10 +14,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Libs/KvComs/UPromptWindows.h"
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/USysUtils.h"
 #include "libraries/userlibs/UUserLibAssets.h"
+#include "libraries/userlibs/UUserLibDialogParts.h"
 #include "libraries/userlibs/UUserLibManager.h"
 
 TFrm_AddLibDlg::TFrm_AddLibDlg(QWidget* AOwner) : TFrm_Dialog(AOwner)
@@ -30,11 +32,7 @@ TFrm_AddLibDlg::TFrm_AddLibDlg(QWidget* AOwner) : TFrm_Dialog(AOwner)
     Edt_Name = new QLineEdit(ContentArea());
     Edt_Name->setObjectName(QStringLiteral("Edt_Name"));
     Edt_Name->setMaxLength(kMaxNameLength);
-    Lbl_PopupContent = new QLabel(ContentArea());
-    Lbl_PopupContent->setObjectName(QStringLiteral("Lbl_PopupContent"));
-    Lbl_PopupContent->setWordWrap(true);
-    Lbl_PopupContent->setStyleSheet(QStringLiteral("background:#FACF4E; color:#403102; border:1px solid #725603; padding:4px;"));
-    Lbl_PopupContent->hide();
+    Lbl_PopupContent = MakeNameCallout(ContentArea());
     Memo_Description = new QPlainTextEdit(ContentArea());
     Memo_Description->setObjectName(QStringLiteral("Memo_Description"));
     Memo_Description->setTabChangesFocus(true);
@@ -58,17 +56,7 @@ TFrm_AddLibDlg::TFrm_AddLibDlg(QWidget* AOwner) : TFrm_Dialog(AOwner)
     Btn_Yes->setEnabled(false);
     Btn_Cancel = new QPushButton(ContentArea());
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(Btn_Cancel);
-    buttons->addWidget(Btn_Yes);
-    auto* column = new QVBoxLayout();
-    column->addLayout(grid);
-    column->addLayout(buttons);
-    if (QLayout* content = ContentArea()->layout())
-        static_cast<QBoxLayout*>(content)->addLayout(column);
-    else
-        ContentArea()->setLayout(column);
+    LayOutLibDialog(this, grid, {Btn_Cancel, Btn_Yes});
     DoCreateInitia(TDialogButtonTypes(), StEscape, false);
     SetFormCanClose(true);
     ShowThumb(LoadBitmapFromResourceKey(QStringLiteral("userlib_thumb")));
@@ -177,12 +165,22 @@ void TFrm_AddLibDlg::FormKeyDown(int AKey, const QString& AText, Qt::KeyboardMod
     TFrm_Dialog::FormKeyDown(AKey, AText, AShift);
 }
 
-bool SaveUserLibInfo(TWireUserLibGroup& AGroup, TWireUserLibAsset* ALib, const TFrm_AddLibDlg& ADialog)
+bool EditUserLibInDialog(QWidget* AParent, TWireUserLibGroup& AGroup, TWireUserLibAsset* ALib)
 {
-    if (!ALib || !AGroup.EditLibInfo(ALib->Info.ID, ADialog.LibName(), ADialog.LibDescription(), ADialog.IsThumbMotified()))
+    if (!ALib)
         return false;
-    if (!ADialog.IsThumbMotified())
-        return true;
-    QSaveFile file(ALib->GetThumbFile());
-    return file.open(QIODevice::WriteOnly) && ADialog.Thumb().save(&file, "PNG") && file.commit();
+    TFrm_AddLibDlg dialog(AParent);
+    dialog.SetUserLib(ALib);
+    dialog.SetTitle(MessageTexts[msgUserLibEditLibInfoTitle]);
+    dialog.Btn_Yes->setText(MessageTexts[msgOK]);
+    if (dialog.exec() != mrOk)
+        return false;
+    bool stored = AGroup.EditLibInfo(ALib->Info.ID, dialog.LibName(), dialog.LibDescription(), dialog.IsThumbMotified());
+    if (stored && dialog.IsThumbMotified()) {
+        QSaveFile file(ALib->GetThumbFile());
+        stored = file.open(QIODevice::WriteOnly) && dialog.Thumb().save(&file, "PNG") && file.commit();
+    }
+    if (!stored)
+        TToast::ShowToast(MessageTexts[msgUserLibEditLibFailedHint]);
+    return stored;
 }

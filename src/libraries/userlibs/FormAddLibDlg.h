@@ -59,6 +59,7 @@ private:
     bool FIsThumbMotified = false;
 };
 
-// Stores what the edit dialog answered for the library: name and description, and the
-// chosen thumbnail into the library's thumbnail file. False when nothing could be stored.
-bool SaveUserLibInfo(TWireUserLibGroup& AGroup, TWireUserLibAsset* ALib, const TFrm_AddLibDlg& ADialog);
+// Edits the library in the dialog over AParent and stores what the user changed: name,
+// description and thumbnail. A failure to store is told to the user. True when the
+// library changed.
+bool EditUserLibInDialog(QWidget* AParent, TWireUserLibGroup& AGroup, TWireUserLibAsset* ALib);

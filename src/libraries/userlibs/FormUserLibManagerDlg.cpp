@@ -10,6 +10,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "libraries/userlibs/FrameUserLibItem.h"
 #include "libraries/userlibs/UUserLibAssets.h"
+#include "libraries/userlibs/UUserLibDialogParts.h"
 #include "libraries/userlibs/UUserLibManager.h"
 
 namespace {
@@ -41,14 +42,7 @@ TFrm_UserLibManagerDlg::TFrm_UserLibManagerDlg(QWidget* AOwner) : TFrm_Dialog(AO
     column->addWidget(Lab_NoLibs, 1);
     Btn_Cancel = new QPushButton(ContentArea());
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(Btn_Cancel);
-    column->addLayout(buttons);
-    if (QLayout* content = ContentArea()->layout())
-        static_cast<QBoxLayout*>(content)->addLayout(column);
-    else
-        ContentArea()->setLayout(column);
+    LayOutLibDialog(this, column, {Btn_Cancel});
     DoCreateInitia(TDialogButtonTypes(), StEscape, false);
     SetFormCanClose(true);
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
@@ -234,20 +235,9 @@ void TFrame_UserLibItem::EditLib()
     if (!FUserLib || !group || FIsShowEditDlg)
         return;
     FIsShowEditDlg = true;
-    struct TClear {
-        bool& Flag;
-        ~TClear() { Flag = false; }
-    } clear{FIsShowEditDlg};
-    TFrm_AddLibDlg dialog(window());
-    dialog.SetUserLib(FUserLib);
-    dialog.SetTitle(MessageTexts[msgUserLibEditLibInfoTitle]);
-    dialog.Btn_Yes->setText(MessageTexts[msgOK]);
-    if (dialog.exec() != mrOk)
+    const auto clear = qScopeGuard([this] { FIsShowEditDlg = false; });
+    if (!EditUserLibInDialog(window(), *group, FUserLib))
         return;
-    if (!SaveUserLibInfo(*group, FUserLib, dialog)) {
-        TToast::ShowToast(MessageTexts[msgUserLibEditLibFailedHint]);
-        return;
-    }
     if (FUserLib->Info.IsShow)
         UserLibManager().BuildLibrary(true, FUserLib->Info.ID);
     LoadLibInfo();

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -637,20 +638,9 @@ void TFrame_UserLibs::EditLibInfo()
     if (!lib || !group || FIsShowEditDlg)
         return;
     FIsShowEditDlg = true;
-    struct TClear {
-        bool& Flag;
-        ~TClear() { Flag = false; }
-    } clear{FIsShowEditDlg};
-    TFrm_AddLibDlg dialog(window());
-    dialog.SetUserLib(lib);
-    dialog.SetTitle(MessageTexts[msgUserLibEditLibInfoTitle]);
-    dialog.Btn_Yes->setText(MessageTexts[msgOK]);
-    if (dialog.exec() != mrOk)
+    const auto clear = qScopeGuard([this] { FIsShowEditDlg = false; });
+    if (!EditUserLibInDialog(window(), *group, lib))
         return;
-    if (!SaveUserLibInfo(*group, lib, dialog)) {
-        TToast::ShowToast(MessageTexts[msgUserLibEditLibFailedHint]);
-        return;
-    }
     if (lib->Info.IsShow)
         UserLibManager().BuildLibrary(true, lib->Info.ID);
 }

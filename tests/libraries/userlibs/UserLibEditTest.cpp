@@ -9,6 +9,7 @@
 #include "libraries/userlibs/FrameUserLibItem.h"
 #include "libraries/userlibs/UUserLibAssets.h"
 #include "support/TestSupport.h"
+#include "UserLibFixtures.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,29 +21,6 @@
 using testsupport::TempFolder;
 
 namespace {
-TWireUserLibComAssetEntry PictureComEntry(const QString& AName, const QString& APicture)
-{
-    TWireUserLibComAssetEntry e;
-    e.Name = AName;
-    e.Source = QStringLiteral(R"(<ComponentLib version="5.3" minAllowVersion="5.3" platform="WtWeb">)"
-                              R"(<control controlID="i" controlTypeID="Image" caption="old" x="0" y="0" w="10" h="10" zOrder="0">)"
-                              R"(<URL>%1</URL></control></ComponentLib>)")
-                   .arg(APicture.toHtmlEscaped());
-    e.Thumb = QImage(100, 100, QImage::Format_ARGB32);
-    e.Thumb.fill(Qt::red);
-    return e;
-}
-
-QStringList FilesUnder(const QString& AFolder)
-{
-    QStringList files;
-    QDirIterator it(AFolder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(AFolder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
 QByteArray BytesOf(const QString& AFile)
 {
     QFile f(AFile);
@@ -80,7 +58,7 @@ struct TLibFixture {
         Group->OwnerID = QStringLiteral("7");
         Lib = Group->CreateLib(QStringLiteral("Forms"), QStringLiteral("All the forms"));
         const QString picture = Folder.write(QStringLiteral("pic.png"), QByteArray("picture bytes"));
-        Com = Lib ? Lib->Add(PictureComEntry(QStringLiteral("Logo"), picture)) : nullptr;
+        Com = Lib ? Lib->Add(userlibtest::PictureEntry(QStringLiteral("Logo"), picture)) : nullptr;
     }
     void Reload()
     {
@@ -129,11 +107,11 @@ TEST(UserLibEdit, ARenameWhoseCopyFailsLeavesTheComponentAsItWas)
     ASSERT_NE(f.Com, nullptr);
     // The picture went missing outside the program: the copy of the rename fails.
     ASSERT_TRUE(QFile::remove(QDir(f.Lib->GetPath()).filePath(SheetURL(f.Com))));
-    const QStringList files = FilesUnder(f.Lib->GetPath());
+    const QStringList files = userlibtest::FilesBelow(f.Lib->GetPath());
     const QByteArray index = BytesOf(f.Lib->GetIndexPath());
     const QString id = f.Com->Info.ID;
     EXPECT_FALSE(f.Lib->Rename(f.Com, QStringLiteral("New")));
-    EXPECT_EQ(FilesUnder(f.Lib->GetPath()), files) << "no copies left behind";
+    EXPECT_EQ(userlibtest::FilesBelow(f.Lib->GetPath()), files) << "no copies left behind";
     EXPECT_EQ(BytesOf(f.Lib->GetIndexPath()), index);
     EXPECT_EQ(f.Com->Info.ID, id);
     EXPECT_EQ(f.Com->Info.Name, QStringLiteral("Logo"));
@@ -146,7 +124,7 @@ TEST(UserLibEdit, ARemovedComponentTakesItsFilesButNothingOutsideItsLibrary)
     // A second component whose sheet (as an imported library could bring it) names a
     // file outside the library.
     const QString victim = f.Folder.write(QStringLiteral("victim.txt"), QByteArray("keep me"));
-    TWireUserLibComAssetEntry entry = PictureComEntry(QStringLiteral("Outside"), QString());
+    TWireUserLibComAssetEntry entry = userlibtest::PictureEntry(QStringLiteral("Outside"), QString());
     TWireUserLibComAsset* outside = f.Lib->Add(entry);
     ASSERT_NE(outside, nullptr);
     {
@@ -272,7 +250,7 @@ TEST(UserLibEdit, DamagedOrHostileLibraryFilesAreRefusedAndChangeNothing)
          withEntries([](TZipArchive& z) { z.Write(QStringLiteral("../escaped.txt"), QByteArray("x")); })},
         {"older format, upper-case extension", QStringLiteral("upper.WFL"), goodBytes},
     };
-    const QStringList before = FilesUnder(f.GroupPath);
+    const QStringList before = userlibtest::FilesBelow(f.GroupPath);
     const QByteArray index = BytesOf(f.Group->GetIndexPath());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
@@ -280,7 +258,7 @@ TEST(UserLibEdit, DamagedOrHostileLibraryFilesAreRefusedAndChangeNothing)
         QString detail;
         EXPECT_EQ(f.Group->ImportLib(file, &detail), nullptr);
         EXPECT_FALSE(detail.isEmpty());
-        EXPECT_EQ(FilesUnder(f.GroupPath), before);
+        EXPECT_EQ(userlibtest::FilesBelow(f.GroupPath), before);
         EXPECT_EQ(BytesOf(f.Group->GetIndexPath()), index);
         EXPECT_EQ(f.Group->UserLibList().size(), 1);
     }
