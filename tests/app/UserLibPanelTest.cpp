@@ -462,7 +462,11 @@ TEST_F(UserLibPanelTest, ComponentsAreRenamedInPlaceAndDeletedWithTheKeysAndTheM
     Panel()->SearchEdit()->setFocus();
     ASSERT_TRUE(testsupport::waitUntil([&] { return RowOf(OpenList(), "Third") >= 0; }));
 
-    // Two selected: F2 does nothing, Delete removes both without a question.
+    // Two selected: F2 does nothing, Delete removes both without a question (and leaves
+    // the component selected on the page alone).
+    Click({60, 115});
+    ASSERT_EQ(Selection().size(), 1);
+    const QString pageBefore = PageDom(Worker());
     list = OpenList();
     ClickItem(list, RowOf(list, "Beta"));
     ClickItem(list, RowOf(list, "Delta"), Qt::ControlModifier);
@@ -474,6 +478,7 @@ TEST_F(UserLibPanelTest, ComponentsAreRenamedInPlaceAndDeletedWithTheKeysAndTheM
     EXPECT_EQ(Names(OpenList()).size(), 2);
     EXPECT_FALSE(QFileInfo::exists(sheets.at(1)));
     EXPECT_FALSE(QFileInfo::exists(sheets.at(3)));
+    EXPECT_EQ(DomDifference(pageBefore, PageDom(Worker())).toStdString(), "");
 
     // The menu's Delete on one item.
     list = OpenList();

@@ -90,6 +90,20 @@ void TUserLibComList::mouseReleaseEvent(QMouseEvent* AEvent)
         OnReleased(this, ReleasedNearPress(at) ? TFrame_UserLibs::ComAssetOfItem(itemAt(at)) : nullptr);
 }
 
+bool TUserLibComList::event(QEvent* AEvent)
+{
+    // Delete and F2 belong to the grid while it has the focus, not to the window's
+    // shortcuts (which would delete the page's selection as well).
+    if (AEvent->type() == QEvent::ShortcutOverride && OnKeyUp) {
+        auto* key = static_cast<QKeyEvent*>(AEvent);
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_F2) && key->modifiers() == Qt::NoModifier) {
+            AEvent->accept();
+            return true;
+        }
+    }
+    return TKVGridListBox::event(AEvent);
+}
+
 void TUserLibComList::keyReleaseEvent(QKeyEvent* AEvent)
 {
     TKVGridListBox::keyReleaseEvent(AEvent);
@@ -391,7 +405,7 @@ void TFrame_UserLibs::UpdateMenus()
     const bool drawer = FUserLibDrawer != nullptr;
     MenuItem_CreateNewLib->setEnabled(drawer);
     MenuItem_ImportExistLibs->setEnabled(drawer);
-    MenuItem_EditLibInfo->setEnabled(lib != nullptr && lib->CheckPermission());
+    MenuItem_EditLibInfo->setEnabled(lib != nullptr);
     MenuItem_DisplayLib->setEnabled(lib != nullptr);
     MenuItem_DisplayLib->setChecked(lib && lib->Info.IsShow);
     const bool can = lib && lib->CheckPermission() && (!CanImportImages || CanImportImages());

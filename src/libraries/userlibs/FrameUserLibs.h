@@ -51,6 +51,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
     void keyReleaseEvent(QKeyEvent* AEvent) override;
+    bool event(QEvent* AEvent) override;
 };
 
 class TFrame_UserLibs : public QWidget, public IObserver {
