@@ -45,69 +45,33 @@ protected:
 // ---- TComCatalogList ----------------------------------------------------------------------
 
 TComCatalogList::TComCatalogList(QWidget* AParent, int ARowHeight, bool AIsBasic)
-    : TKVListBox(AParent), FRowHeight(ARowHeight), FIsBasic(AIsBasic)
+    : TKVGridListBox(AParent, ARowHeight), FIsBasic(AIsBasic)
 {
-    setViewMode(QListView::IconMode);
-    setMovement(QListView::Static);
-    setResizeMode(QListView::Adjust);
-    setWrapping(true);
-    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
     setIconSize(AIsBasic ? QSize(24, 24) : QSize(48, 40));
-    // Drags go through the window's own drag, the thumbnail held at its top left.
-    SetAllowDrag(true);
-    DragThumbType = TDragThumbType::TbLeftTop;
     IsShowSnapToGuide = true;
-}
-
-void TComCatalogList::SetColumns(int AValue)
-{
-    AValue = qMax(1, AValue);
-    if (AValue == FColumns)
-        return;
-    FColumns = AValue;
-    ApplyGrid();
-}
-
-int TComCatalogList::RowsNeeded() const
-{
-    return (count() + FColumns - 1) / FColumns;
-}
-
-void TComCatalogList::ApplyGrid()
-{
-    const int width = qMax(1, viewport()->width());
-    setGridSize(QSize(qMax(1, width / FColumns), FRowHeight));
-}
-
-void TComCatalogList::resizeEvent(QResizeEvent* AEvent)
-{
-    TKVListBox::resizeEvent(AEvent);
     // Drawer lists show as many columns as 120 px cells fit, plus one.
-    if (!FIsBasic)
-        FColumns = qMax(1, int(std::trunc(double(AEvent->size().width()) / 120.0)) + 1);
-    ApplyGrid();
+    if (!AIsBasic)
+        SetColumnsFollowWidth(120);
 }
 
 void TComCatalogList::mousePressEvent(QMouseEvent* AEvent)
 {
     if (OnPressed)
         OnPressed(this);
-    TKVListBox::mousePressEvent(AEvent);
+    TKVGridListBox::mousePressEvent(AEvent);
 }
 
 void TComCatalogList::mouseReleaseEvent(QMouseEvent* AEvent)
 {
-    TKVListBox::mouseReleaseEvent(AEvent);
+    TKVGridListBox::mouseReleaseEvent(AEvent);
     if (OnReleased)
         OnReleased(this);
 }
 
 void TComCatalogList::mouseDoubleClickEvent(QMouseEvent* AEvent)
 {
-    TKVListBox::mouseDoubleClickEvent(AEvent);
+    TKVGridListBox::mouseDoubleClickEvent(AEvent);
     QListWidgetItem* item = itemAt(AEvent->position().toPoint());
     if (item && item->isSelected() && OnItemDoubleClicked)
         OnItemDoubleClicked(this, item);

@@ -16,15 +16,10 @@ class TKvSearchEdit;
 class TWireComModel;
 
 // A catalogue list: its cells are laid out in a fixed number of columns of one height.
-class TComCatalogList : public TKVListBox {
+class TComCatalogList : public TKVGridListBox {
     Q_OBJECT
 public:
     TComCatalogList(QWidget* AParent, int ARowHeight, bool AIsBasic);
-    int Columns() const { return FColumns; }
-    void SetColumns(int AValue);
-    int RowHeight() const { return FRowHeight; }
-    // Rows needed for the items in the current columns.
-    int RowsNeeded() const;
     bool IsBasic() const { return FIsBasic; }
 
     std::function<void(TComCatalogList*)> OnPressed;
@@ -32,15 +27,11 @@ public:
     std::function<void(TComCatalogList*, QListWidgetItem*)> OnItemDoubleClicked;
 
 protected:
-    void resizeEvent(QResizeEvent* AEvent) override;
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
 
 private:
-    void ApplyGrid();
-    int FColumns = 3;
-    int FRowHeight;
     bool FIsBasic;
 };
 

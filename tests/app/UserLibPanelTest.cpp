@@ -2,7 +2,9 @@
 // shown window: a component added to a library is found in the panel after the window
 // starts again and dragged onto a page as one undo step; pictures imported into a library
 // come onto the page as images; a damaged library index or component is reported and the
-// panel goes on working.
+// panel goes on working. Components are renamed in place and deleted with the keys and
+// the menu; libraries are created, edited, hidden, exported, deleted and imported through
+// the panel's menu and the library manager dialog.
 #include "CanvasWindowFixture.h"
 
 #include "Libs/KvComs/KvSearchEdit.h"
@@ -11,12 +13,18 @@
 #include "components/model/UWireGroup.h"
 #include "editor/canvas/UUndoManager.h"
 #include "libraries/userlibs/FormAddComToLibDlg.h"
+#include "libraries/userlibs/FormAddLibDlg.h"
+#include "libraries/userlibs/FormUserLibManagerDlg.h"
+#include "libraries/userlibs/FrameUserLibItem.h"
 #include "libraries/userlibs/FrameUserLibs.h"
 #include "libraries/userlibs/UUserLibAssets.h"
 #include "libraries/userlibs/UUserLibManager.h"
 #include "support/PageDom.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -96,6 +104,65 @@ protected:
         UserLibManager().PictureChooser = [AFiles](QWidget*) { return AFiles; };
         return ChooseFromMenu([&] { QTest::mouseClick(Panel()->MenuButton(), Qt::LeftButton); },
                               QStringLiteral("MenuItem_ImportImages"));
+    }
+    // Runs AAnswer on the next modal dialog of the class T, from the event loop it runs in.
+    template <class T>
+    static void WhenModal(std::function<void(T*)> AAnswer)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, AAnswer] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            AAnswer(dialog);
+        });
+        timer->start();
+    }
+    bool ChooseFromLibraryMenu(const char* AAction)
+    {
+        return ChooseFromMenu([&] { QTest::mouseClick(Panel()->MenuButton(), Qt::LeftButton); }, QString::fromLatin1(AAction));
+    }
+    // A right click on the grid's item, then the entry of the component menu.
+    bool ChooseFromItemMenu(QListWidget* AList, int ARow, const char* AAction)
+    {
+        const QPoint at = AList->visualItemRect(AList->item(ARow)).center();
+        return ChooseFromMenu(
+            [&] { QTest::mouseClick(W()->windowHandle(), Qt::RightButton, Qt::NoModifier, AList->viewport()->mapTo(W(), at)); },
+            QString::fromLatin1(AAction));
+    }
+    void ClickItem(QListWidget* AList, int ARow, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(AList->viewport(), Qt::LeftButton, AModifiers, AList->visualItemRect(AList->item(ARow)).center());
+        QApplication::processEvents();
+    }
+    int RowOf(QListWidget* AList, const QString& AName) const
+    {
+        for (int i = 0; AList && i < AList->count(); ++i)
+            if (AList->item(i)->text() == AName)
+                return i;
+        return -1;
+    }
+    QStringList DrawerTitles() const
+    {
+        QStringList titles;
+        for (TWireDrawerItem* item : Panel()->Drawer()->Items())
+            titles << item->TitleText();
+        return titles;
+    }
+    // Libraries of the signed-in user with the shapes named, made before the window starts.
+    QStringList MakeOwnLibrary(const QString& AName, const QStringList& AComs, const QString& AOwner = kEmail)
+    {
+        TWireUserLibGroup group(GroupFolder());
+        group.OwnerEmail = AOwner;
+        group.OwnerID = QStringLiteral("0");
+        TWireUserLibAsset* lib = MakeLibrary(group, AName);
+        QStringList sheets;
+        for (const QString& com : AComs)
+            sheets << lib->Add(ShapeEntry(com, com))->SheetFile();
+        return sheets;
     }
     // A library made on disk before the window starts, as an earlier run left it.
     TWireUserLibAsset* MakeLibrary(TWireUserLibGroup& AGroup, const QString& AName)
@@ -346,4 +413,258 @@ TEST_F(UserLibPanelTest, ADamagedOrVanishedComponentIsReportedAndChangesNothing)
     EXPECT_EQ(Steps(), steps + 1);
     ASSERT_EQ(Selection().size(), 1);
     EXPECT_EQ(QSizeF(Selection().first()->Width(), Selection().first()->Height()), QSizeF(50, 40));
+}
+
+TEST_F(UserLibPanelTest, ComponentsAreRenamedInPlaceAndDeletedWithTheKeysAndTheMenu)
+{
+    const QStringList sheets = MakeOwnLibrary(QStringLiteral("Mine"), {"Alpha", "Beta", "Gamma", "Delta"});
+    Open();
+    OpenMyLibraries();
+    TUserLibComList* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 4);
+    const int page = Steps();
+
+    // F2 opens the editor on the item; Enter applies the trimmed name a moment later.
+    ClickItem(list, RowOf(list, "Alpha"));
+    QTest::keyClick(list, Qt::Key_F2);
+    QLineEdit* edit = Panel()->RenameEdit();
+    ASSERT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->text(), "Alpha");
+    EXPECT_EQ(edit->selectedText(), "Alpha");
+    QTest::keyClicks(edit, QStringLiteral("  First "));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(edit->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return RowOf(OpenList(), "First") >= 0; }));
+    list = OpenList();
+    EXPECT_EQ(RowOf(list, "Alpha"), -1);
+    EXPECT_FALSE(QFileInfo::exists(sheets.at(0))) << "the component moved to a new identity";
+
+    // Escape leaves the name; so does the same name with blanks around it.
+    ClickItem(list, RowOf(list, "Beta"));
+    QTest::keyClick(list, Qt::Key_F2);
+    QTest::keyClicks(edit, QStringLiteral("Nope"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    ClickItem(list, RowOf(list, "Beta"));
+    QTest::keyClick(list, Qt::Key_F2);
+    QTest::keyClicks(edit, QStringLiteral("Beta  "));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::qWait(40);
+    EXPECT_TRUE(QFileInfo::exists(sheets.at(1))) << "nothing was renamed";
+    EXPECT_EQ(RowOf(OpenList(), "Nope"), -1);
+
+    // Through the menu, the name applied when the editor loses the focus.
+    list = OpenList();
+    ClickItem(list, RowOf(list, "Gamma"));
+    ASSERT_TRUE(ChooseFromItemMenu(list, RowOf(list, "Gamma"), "MenuItem_RenameLibCom"));
+    ASSERT_TRUE(edit->isVisible());
+    QTest::keyClicks(edit, QStringLiteral("Third"));
+    Panel()->SearchEdit()->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return RowOf(OpenList(), "Third") >= 0; }));
+
+    // Two selected: F2 does nothing, Delete removes both without a question (and leaves
+    // the component selected on the page alone).
+    Click({60, 115});
+    ASSERT_EQ(Selection().size(), 1);
+    const QString pageBefore = PageDom(Worker());
+    list = OpenList();
+    ClickItem(list, RowOf(list, "Beta"));
+    ClickItem(list, RowOf(list, "Delta"), Qt::ControlModifier);
+    ASSERT_EQ(list->selectedItems().size(), 2);
+    QTest::keyClick(list, Qt::Key_F2);
+    EXPECT_FALSE(edit->isVisible());
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return OpenList() && OpenList()->count() == 2; }));
+    EXPECT_EQ(Names(OpenList()).size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(sheets.at(1)));
+    EXPECT_FALSE(QFileInfo::exists(sheets.at(3)));
+    EXPECT_EQ(DomDifference(pageBefore, PageDom(Worker())).toStdString(), "");
+
+    // The menu's Delete on one item.
+    list = OpenList();
+    ClickItem(list, RowOf(list, "Third"));
+    ASSERT_TRUE(ChooseFromItemMenu(list, RowOf(list, "Third"), "MenuItem_DeleteLibCom"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return OpenList() && OpenList()->count() == 1; }));
+    EXPECT_EQ(Names(OpenList()), QStringList{"First"});
+    EXPECT_EQ(Steps(), page) << "the page's history is not touched";
+
+    // What is left reads back so after a restart of the libraries.
+    TWireUserLibGroup again(GroupFolder());
+    again.Load();
+    ASSERT_EQ(again.ShowUserLibList().size(), 1);
+    ASSERT_EQ(again.ShowUserLibList().first()->AssetList().size(), 1u);
+    EXPECT_EQ(again.ShowUserLibList().first()->AssetList().front()->Info.Name, "First");
+}
+
+TEST_F(UserLibPanelTest, KeysDoNothingInALibraryOfSomeoneElse)
+{
+    const QStringList sheets = MakeOwnLibrary(QStringLiteral("Theirs"), {"Kept"}, QStringLiteral("bo@example.org"));
+    Open();
+    OpenMyLibraries();
+    TUserLibComList* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    ClickItem(list, 0);
+    QTest::keyClick(list, Qt::Key_F2);
+    EXPECT_FALSE(Panel()->RenameEdit()->isVisible());
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTest::qWait(30);
+    EXPECT_TRUE(QFileInfo::exists(sheets.first()));
+    EXPECT_EQ(Names(OpenList()), QStringList{"Kept"});
+}
+
+TEST_F(UserLibPanelTest, ALibraryIsCreatedEditedAndHiddenFromThePanelMenu)
+{
+    Open();
+    OpenMyLibraries();
+    ASSERT_NE(Panel(), nullptr);
+    QImage thumb(300, 200, QImage::Format_ARGB32);
+    thumb.fill(Qt::yellow);
+    const QString thumbFile = FFiles.file(QStringLiteral("cover.png"));
+    ASSERT_TRUE(thumb.save(thumbFile));
+    UserLibManager().FileChooser = [thumbFile](TWireUserLibManager::TFileChoice AKind, const QString&) {
+        return AKind == TWireUserLibManager::TFileChoice::fcThumbnail ? thumbFile : QString();
+    };
+
+    bool refused = false, callout = false, answered = false;
+    WhenModal<TFrm_AddLibDlg>([&](TFrm_AddLibDlg* ADialog) {
+        // Dots and blanks only are refused in place.
+        QTest::keyClicks(ADialog->Edt_Name, QStringLiteral("v1.2"));
+        refused = !ADialog->Btn_Yes->isEnabled();
+        callout = ADialog->Lbl_PopupContent->isVisible();
+        ADialog->Edt_Name->selectAll();
+        QTest::keyClicks(ADialog->Edt_Name, QStringLiteral("   "));
+        refused = refused && !ADialog->Btn_Yes->isEnabled() && !ADialog->Lbl_PopupContent->isVisible();
+        ADialog->Edt_Name->selectAll();
+        QTest::keyClicks(ADialog->Edt_Name, QStringLiteral("Forms"));
+        QTest::mouseClick(ADialog->Memo_Description, Qt::LeftButton);
+        QTest::keyClicks(ADialog->Memo_Description, QStringLiteral("Sign-in forms"));
+        QTest::mouseClick(ADialog->Img_Thumb, Qt::LeftButton);
+        answered = ADialog->IsThumbMotified();
+        QTest::mouseClick(ADialog->Btn_Yes, Qt::LeftButton);
+    });
+    ASSERT_TRUE(ChooseFromLibraryMenu("MenuItem_CreateNewLib"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return Panel()->Drawer() && Panel()->Drawer()->Items().size() == 1; }));
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(callout);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(DrawerTitles(), QStringList{"Forms"});
+    TWireUserLibAsset* lib = Panel()->OpenLibrary();
+    ASSERT_NE(lib, nullptr) << "the new library is open";
+    EXPECT_EQ(lib->Info.Description, "Sign-in forms");
+    // The picked picture, made square.
+    EXPECT_EQ(QImage(lib->GetThumbFile()).size(), QSize(TFrm_AddLibDlg::kThumbSide, TFrm_AddLibDlg::kThumbSide));
+
+    // Edited: confirming without a change changes nothing, a new name renames it.
+    WhenModal<TFrm_AddLibDlg>([](TFrm_AddLibDlg* ADialog) { QTest::keyClick(ADialog->Edt_Name, Qt::Key_Return); });
+    ASSERT_TRUE(ChooseFromLibraryMenu("MenuItem_EditLibInfo"));
+    EXPECT_FALSE(lib->Info.IsThumbMotified);
+    QString shownName;
+    WhenModal<TFrm_AddLibDlg>([&](TFrm_AddLibDlg* ADialog) {
+        shownName = ADialog->Edt_Name->text();
+        ADialog->Edt_Name->selectAll();
+        QTest::keyClicks(ADialog->Edt_Name, QStringLiteral("Auth forms"));
+        QTest::keyClick(ADialog->Edt_Name, Qt::Key_Return);
+    });
+    ASSERT_TRUE(ChooseFromLibraryMenu("MenuItem_EditLibInfo"));
+    EXPECT_EQ(shownName, "Forms");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return DrawerTitles() == QStringList{"Auth forms"}; }));
+    // A new thumbnail alone is a change too.
+    WhenModal<TFrm_AddLibDlg>([](TFrm_AddLibDlg* ADialog) {
+        QTest::mouseClick(ADialog->Img_Thumb, Qt::LeftButton);
+        QTest::mouseClick(ADialog->Btn_Yes, Qt::LeftButton);
+    });
+    ASSERT_TRUE(ChooseFromLibraryMenu("MenuItem_EditLibInfo"));
+    EXPECT_TRUE(lib->Info.IsThumbMotified);
+
+    // Hidden from the panel.
+    ASSERT_TRUE(ChooseFromLibraryMenu("MenuItem_DisplayLib"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return Panel()->Drawer()->Items().isEmpty(); }));
+    TWireUserLibGroup again(GroupFolder());
+    again.Load();
+    ASSERT_EQ(again.UserLibList().size(), 1);
+    EXPECT_EQ(again.UserLibList().first()->Info.Name, "Auth forms");
+    EXPECT_FALSE(again.UserLibList().first()->Info.IsShow);
+}
+
+TEST_F(UserLibPanelTest, TheManagerDialogShowsExportsAndDeletesLibrariesAndAnExportImportsAgain)
+{
+    MakeOwnLibrary(QStringLiteral("Alpha"), {"One", "Two"});
+    MakeOwnLibrary(QStringLiteral("Beta"), {"Three"});
+    MakeOwnLibrary(QStringLiteral("Gamma"), {});
+    Open();
+    OpenMyLibraries();
+    ASSERT_EQ(DrawerTitles(), (QStringList{"Alpha", "Beta", "Gamma"}));
+    const QString exported = FFiles.file(QStringLiteral("out/Alpha copy"));
+    QDir().mkpath(FFiles.file(QStringLiteral("out")));
+    QString proposed;
+    UserLibManager().FileChooser = [&](TWireUserLibManager::TFileChoice AKind, const QString& AProposed) {
+        if (AKind == TWireUserLibManager::TFileChoice::fcExportLib) {
+            proposed = AProposed;
+            return exported;
+        }
+        return AKind == TWireUserLibManager::TFileChoice::fcImportLib ? exported + QStringLiteral(".wfl") : QString();
+    };
+
+    // Synchronising and public libraries wait for the cloud: their buttons say so.
+    for (const char* name : {"Btn_Sync", "Btn_Subscribe"}) {
+        auto* button = Panel()->findChild<QToolButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->isEnabled()) << name;
+        EXPECT_TRUE(button->toolTip().contains("later version")) << name;
+    }
+    QStringList rowsBefore, rowsAfter;
+    QString question;
+    bool hiddenInPanel = false, uploadWaits = false;
+    WhenModal<TFrm_UserLibManagerDlg>([&](TFrm_UserLibManagerDlg* ADialog) {
+        for (TFrame_UserLibItem* row : ADialog->Rows())
+            rowsBefore << row->objectName() + QLatin1Char('=') + row->Lab_Name->text();
+        TFrame_UserLibItem* alpha = ADialog->Rows().at(0);
+        uploadWaits = alpha->Btn_Publish->isVisible() && !alpha->Btn_Publish->isEnabled() && alpha->Btn_Edit->isVisible()
+            && alpha->Btn_Export->isVisible() && alpha->Btn_Delete->isEnabled() && !alpha->Btn_Sync->isVisible();
+        // Hiding Beta takes it out of the panel at once.
+        TFrame_UserLibItem* beta = ADialog->Rows().at(1);
+        QTest::mouseClick(beta->Chk_LibShow, Qt::LeftButton);
+        hiddenInPanel = DrawerTitles() == QStringList{"Alpha", "Gamma"};
+        // Exported under the name the user gives; the library's name is proposed.
+        QTest::mouseClick(ADialog->Rows().at(0)->Btn_Export, Qt::LeftButton);
+        // Alpha deleted after the question: the rows below move up and are renamed.
+        AnswerBoxOver(TFrm_UserLibManagerDlg::staticMetaObject, &question, "BtnYes");
+        QTest::mouseClick(ADialog->Rows().at(0)->Btn_Delete, Qt::LeftButton);
+        QApplication::processEvents();
+        for (TFrame_UserLibItem* row : ADialog->Rows())
+            rowsAfter << row->objectName() + QLatin1Char('=') + row->Lab_Name->text();
+        QTest::mouseClick(ADialog->Btn_Cancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(Panel()->ManagerButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !rowsAfter.isEmpty(); }));
+    EXPECT_EQ(rowsBefore, (QStringList{"Item_0=Alpha", "Item_1=Beta", "Item_2=Gamma"}));
+    EXPECT_TRUE(hiddenInPanel);
+    EXPECT_TRUE(uploadWaits);
+    EXPECT_EQ(proposed, "Alpha.wfl");
+    EXPECT_TRUE(question.contains("delete this library")) << question.toStdString();
+    EXPECT_EQ(rowsAfter, (QStringList{"Item_0=Beta", "Item_1=Gamma"}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return DrawerTitles() == QStringList{"Gamma"}; }));
+    ASSERT_TRUE(QFileInfo::exists(exported + QStringLiteral(".wfl")));
+
+    // The exported file comes back as a library of its own, named after the file.
+    ASSERT_TRUE(ChooseFromLibraryMenu("MenuItem_ImportExistLibs"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return DrawerTitles() == QStringList{"Alpha copy", "Gamma"}; }));
+    ASSERT_NE(Panel()->OpenLibrary(), nullptr);
+    EXPECT_EQ(Panel()->OpenLibrary()->Info.Name, "Alpha copy");
+    EXPECT_EQ(Names(OpenList()).size(), 2);
+    // Its components drop onto the page.
+    const int steps = Steps();
+    DragItemTo(OpenList(), 0, QPointF(200, 200));
+    EXPECT_EQ(Steps(), steps + 1);
+
+    // A damaged file is refused and changes nothing.
+    QFile damaged(exported + QStringLiteral(".wfl"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a library");
+    damaged.close();
+    const QStringList files = QDir(GroupFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    ASSERT_TRUE(ChooseFromLibraryMenu("MenuItem_ImportExistLibs"));
+    QTest::qWait(30);
+    EXPECT_EQ(DrawerTitles(), (QStringList{"Alpha copy", "Gamma"}));
+    EXPECT_EQ(QDir(GroupFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);
 }

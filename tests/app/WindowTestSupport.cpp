@@ -303,6 +303,8 @@ void MainWindowTest::SetUp()
     // the first library open and the file dialog in place for picture imports.
     UserLibManager().SetRootFolder(FFiles.file(QStringLiteral("user_libs")));
     UserLibManager().PictureChooser = nullptr;
+    UserLibManager().FileChooser = nullptr;
+    UserLibManager().SetIsShowManagerDlg(false);
     GetAppOption()->UserLibOpenedIndex = 0;
     GetAppOption()->UserLibAddComLibGuid.clear();
     // Nobody signed in on an earlier run: no profile.

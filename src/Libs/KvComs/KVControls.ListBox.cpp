@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
+#include <cmath>
 
 #include "Libs/KvComs/UWireForm.h"
 #include "Tavren/USysUtils.h"
@@ -158,3 +160,58 @@ void TKVListBox::contextMenuEvent(QContextMenuEvent* AEvent)
 
 void TKVListBox::dragEnterEvent(QDragEnterEvent* AEvent) { AEvent->ignore(); }
 void TKVListBox::dragMoveEvent(QDragMoveEvent* AEvent) { AEvent->ignore(); }
+
+// ---- TKVGridListBox ----
+
+TKVGridListBox::TKVGridListBox(QWidget* AParent, int ARowHeight) : TKVListBox(AParent), FRowHeight(ARowHeight)
+{
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setWrapping(true);
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    SetAllowDrag(true);
+    DragThumbType = TDragThumbType::TbLeftTop;
+}
+
+void TKVGridListBox::SetColumns(int AValue)
+{
+    AValue = qMax(1, AValue);
+    if (AValue == FColumns)
+        return;
+    FColumns = AValue;
+    ApplyGrid();
+}
+
+void TKVGridListBox::SetColumnsFollowWidth(int ACellWidth)
+{
+    FFollowCellWidth = qMax(0, ACellWidth);
+}
+
+int TKVGridListBox::RowsNeeded() const
+{
+    return (count() + FColumns - 1) / FColumns;
+}
+
+void TKVGridListBox::ApplyGrid()
+{
+    const int width = qMax(1, viewport()->width());
+    setGridSize(QSize(qMax(1, width / FColumns), FRowHeight));
+}
+
+void TKVGridListBox::resizeEvent(QResizeEvent* AEvent)
+{
+    TKVListBox::resizeEvent(AEvent);
+    if (FFollowCellWidth > 0)
+        FColumns = qMax(1, int(std::trunc(double(AEvent->size().width()) / FFollowCellWidth)) + 1);
+    ApplyGrid();
+}
+
+void TKVGridListBox::mousePressEvent(QMouseEvent* AEvent)
+{
+    const QPoint at = AEvent->position().toPoint();
+    FPressRange = QRect(at - QPoint(4, 4), at + QPoint(4, 4));
+    TKVListBox::mousePressEvent(AEvent);
+}

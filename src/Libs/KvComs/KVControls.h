@@ -299,6 +299,35 @@ private:
     std::shared_ptr<IListBoxItemDragThumb> FItemDragThumb;
 };
 
+// A list of equal cells laid out in columns of one row height, dragged by their top-left
+// thumbnail: the panels' catalogues of things to place on a page. Its columns are fixed,
+// or follow the width (as many cells of a width as fit, plus one).
+class TKVGridListBox : public TKVListBox {
+    Q_OBJECT
+public:
+    TKVGridListBox(QWidget* AParent, int ARowHeight);
+    int Columns() const { return FColumns; }
+    void SetColumns(int AValue);
+    // Columns follow the width from now on (0: they stay as set).
+    void SetColumnsFollowWidth(int ACellWidth);
+    int RowHeight() const { return FRowHeight; }
+    // Rows needed for the items in the current columns.
+    int RowsNeeded() const;
+    // The release point lies within 4 pixels of the last press.
+    bool ReleasedNearPress(const QPoint& APoint) const { return FPressRange.contains(APoint); }
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+    void mousePressEvent(QMouseEvent* AEvent) override;
+
+private:
+    void ApplyGrid();
+    int FColumns = 3;
+    int FRowHeight;
+    int FFollowCellWidth = 0;
+    QRect FPressRange;
+};
+
 // ---------------------------------------------------------------- label, line, progress, icon button
 
 class TKvlabel : public QLabel {

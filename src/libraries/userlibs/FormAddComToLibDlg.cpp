@@ -12,6 +12,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/USysUtils.h"
 #include "libraries/userlibs/UUserLibAssets.h"
+#include "libraries/userlibs/UUserLibDialogParts.h"
 
 namespace {
 constexpr int kMaxNameLength = 50;
@@ -33,11 +34,7 @@ TFrm_AddComToLibDlg::TFrm_AddComToLibDlg(QWidget* AOwner) : TFrm_Dialog(AOwner)
     Edt_Name = new QLineEdit(ContentArea());
     Edt_Name->setObjectName(QStringLiteral("Edt_Name"));
     Edt_Name->setMaxLength(kMaxNameLength);
-    Lbl_PopupContent = new QLabel(ContentArea());
-    Lbl_PopupContent->setObjectName(QStringLiteral("Lbl_PopupContent"));
-    Lbl_PopupContent->setWordWrap(true);
-    Lbl_PopupContent->setStyleSheet(QStringLiteral("background:#FACF4E; color:#403102; border:1px solid #725603; padding:4px;"));
-    Lbl_PopupContent->hide();
+    Lbl_PopupContent = MakeNameCallout(ContentArea());
     grid->addWidget(FLab_AddTo, 0, 0);
     grid->addWidget(Combo_UserLibs, 0, 1);
     grid->addWidget(Edt_AddUserLibName, 1, 1);
@@ -49,17 +46,7 @@ TFrm_AddComToLibDlg::TFrm_AddComToLibDlg(QWidget* AOwner) : TFrm_Dialog(AOwner)
     Btn_Yes->setEnabled(false);
     Btn_Cancel = new QPushButton(ContentArea());
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(Btn_Cancel);
-    buttons->addWidget(Btn_Yes);
-    auto* column = new QVBoxLayout();
-    column->addLayout(grid);
-    column->addLayout(buttons);
-    if (QLayout* content = ContentArea()->layout())
-        static_cast<QBoxLayout*>(content)->addLayout(column);
-    else
-        ContentArea()->setLayout(column);
+    LayOutLibDialog(this, grid, {Btn_Cancel, Btn_Yes});
     DoCreateInitia(TDialogButtonTypes(), StEscape, false);
     SetFormCanClose(true);
     connect(Edt_Name, &QLineEdit::textChanged, this, [this] { UpdateYes(); });

@@ -1,5 +1,10 @@
 #include "libraries/userlibs/FrameUserLibs.h"
 
+#include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UPromptWindows.h"
+#include "libraries/userlibs/FormAddLibDlg.h"
+#include "libraries/userlibs/FormUserLibManagerDlg.h"
+
 #include "Libs/KvComs/KvSearchEdit.h"
 #include "Libs/KvComs/UWireInterface.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -9,7 +14,10 @@
 #include "libraries/userlibs/UUserLibManager.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -53,44 +61,23 @@ protected:
 
 // ---- one library's grid ---------------------------------------------------------------------
 
-TUserLibComList::TUserLibComList(QWidget* AParent) : TKVListBox(AParent)
+TUserLibComList::TUserLibComList(QWidget* AParent) : TKVGridListBox(AParent, kItemHeight)
 {
     setObjectName(QStringLiteral("Lst_UserLibComs"));
     // The window takes drops from lists marked so.
     setProperty("tagString", QStringLiteral("AutoDrag"));
     setProperty("styleLookup", QStringLiteral("listboxInvertstyle"));
-    setViewMode(QListView::IconMode);
-    setMovement(QListView::Static);
-    setResizeMode(QListView::Adjust);
-    setWrapping(true);
-    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
     setIconSize(QSize(88, 76));
-    SetAllowDrag(true);
-    DragThumbType = TDragThumbType::TbLeftTop;
     ThumbSize = QSize(50, 50);
-}
-
-void TUserLibComList::ApplyGrid()
-{
-    setGridSize(QSize(qMax(1, viewport()->width() / FColumns), kItemHeight));
-}
-
-void TUserLibComList::resizeEvent(QResizeEvent* AEvent)
-{
-    TKVListBox::resizeEvent(AEvent);
-    FColumns = qMax(1, int(std::trunc(double(AEvent->size().width()) / 120.0)) + 1);
-    ApplyGrid();
+    SetColumnsFollowWidth(120);
 }
 
 void TUserLibComList::mousePressEvent(QMouseEvent* AEvent)
 {
     const QPoint at = AEvent->position().toPoint();
-    FDownRange = QRect(at - QPoint(4, 4), at + QPoint(4, 4));
-    TKVListBox::mousePressEvent(AEvent);
+    TKVGridListBox::mousePressEvent(AEvent);
     if (OnPressed)
         OnPressed(this, TFrame_UserLibs::ComAssetOfItem(itemAt(at)));
 }
@@ -98,14 +85,35 @@ void TUserLibComList::mousePressEvent(QMouseEvent* AEvent)
 void TUserLibComList::mouseReleaseEvent(QMouseEvent* AEvent)
 {
     const QPoint at = AEvent->position().toPoint();
-    TKVListBox::mouseReleaseEvent(AEvent);
+    TKVGridListBox::mouseReleaseEvent(AEvent);
     if (OnReleased)
-        OnReleased(this, FDownRange.contains(at) ? TFrame_UserLibs::ComAssetOfItem(itemAt(at)) : nullptr);
+        OnReleased(this, ReleasedNearPress(at) ? TFrame_UserLibs::ComAssetOfItem(itemAt(at)) : nullptr);
+}
+
+bool TUserLibComList::event(QEvent* AEvent)
+{
+    // Delete and F2 belong to the grid while it has the focus, not to the window's
+    // shortcuts (which would delete the page's selection as well).
+    if (AEvent->type() == QEvent::ShortcutOverride && OnKeyUp) {
+        auto* key = static_cast<QKeyEvent*>(AEvent);
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_F2) && key->modifiers() == Qt::NoModifier) {
+            AEvent->accept();
+            return true;
+        }
+    }
+    return TKVGridListBox::event(AEvent);
+}
+
+void TUserLibComList::keyReleaseEvent(QKeyEvent* AEvent)
+{
+    TKVGridListBox::keyReleaseEvent(AEvent);
+    if (OnKeyUp && !AEvent->isAutoRepeat())
+        OnKeyUp(this, AEvent->key());
 }
 
 void TUserLibComList::mouseDoubleClickEvent(QMouseEvent* AEvent)
 {
-    TKVListBox::mouseDoubleClickEvent(AEvent);
+    TKVGridListBox::mouseDoubleClickEvent(AEvent);
     if (TWireUserLibComAsset* com = TFrame_UserLibs::ComAssetOfItem(itemAt(AEvent->position().toPoint())))
         if (OnDoubleClicked)
             OnDoubleClicked(com);
@@ -131,11 +139,22 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget* AParent) : QWidget(AParent)
     Lab_LibsTitle = new QLabel(title);
     Lab_LibsTitle->setObjectName(QStringLiteral("Lab_LibsTitle"));
     titleRow->addWidget(Lab_LibsTitle, 1);
-    Btn_Menu = new QToolButton(title);
-    Btn_Menu->setObjectName(QStringLiteral("Btn_Menu"));
-    Btn_Menu->setText(QStringLiteral("\u2630"));
-    Btn_Menu->setAutoRaise(true);
-    titleRow->addWidget(Btn_Menu);
+    const auto titleButton = [title, titleRow](const char* AName, const QString& AGlyph) {
+        auto* button = new QToolButton(title);
+        button->setObjectName(QLatin1String(AName));
+        button->setText(AGlyph);
+        button->setAutoRaise(true);
+        titleRow->addWidget(button);
+        return button;
+    };
+    Btn_Manager = titleButton("Btn_Manager", QStringLiteral("\u2699"));
+    Btn_Sync = titleButton("Btn_Sync", QStringLiteral("\u21BB"));
+    Btn_Menu = titleButton("Btn_Menu", QStringLiteral("\u2630"));
+    Btn_Subscribe = titleButton("Btn_Subscribe", QStringLiteral("\u2605"));
+    // Synchronising and public libraries need the cloud: they come with a later version.
+    Btn_Sync->setEnabled(false);
+    Btn_Subscribe->setEnabled(false);
+    connect(Btn_Manager, &QToolButton::clicked, this, [this] { ShowManager(); });
     layout->addWidget(title);
 
     Edt_SearchComs = new TKvSearchEdit(this);
@@ -156,11 +175,21 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget* AParent) : QWidget(AParent)
     box->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ScrollBox_Coms, 1);
 
+    const auto menuItem = [this](QMenu* AMenu, const char* AName, const std::function<void()>& AAction) {
+        QAction* action = AMenu->addAction(QString());
+        action->setObjectName(QLatin1String(AName));
+        connect(action, &QAction::triggered, this, AAction);
+        return action;
+    };
     Pop_UserLib = new QMenu(this);
     Pop_UserLib->setObjectName(QStringLiteral("Pop_UserLib"));
-    MenuItem_ImportImages = Pop_UserLib->addAction(QString());
-    MenuItem_ImportImages->setObjectName(QStringLiteral("MenuItem_ImportImages"));
-    connect(MenuItem_ImportImages, &QAction::triggered, this, [this] { ImportImages(); });
+    MenuItem_CreateNewLib = menuItem(Pop_UserLib, "MenuItem_CreateNewLib", [this] { CreateLib(); });
+    MenuItem_ImportExistLibs = menuItem(Pop_UserLib, "MenuItem_ImportExistLibs", [this] { ImportLib(); });
+    Pop_UserLib->addSeparator()->setObjectName(QStringLiteral("MenuItem_Sp_ImportImages"));
+    MenuItem_ImportImages = menuItem(Pop_UserLib, "MenuItem_ImportImages", [this] { ImportImages(); });
+    MenuItem_EditLibInfo = menuItem(Pop_UserLib, "MenuItem_EditLibInfo", [this] { EditLibInfo(); });
+    MenuItem_DisplayLib = menuItem(Pop_UserLib, "MenuItem_DisplayLib", [this] { DisplayLib(); });
+    MenuItem_DisplayLib->setCheckable(true);
     connect(Pop_UserLib, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
     connect(Btn_Menu, &QToolButton::clicked, this, [this] {
         // Shown from the event loop, so that the click that opened it has ended.
@@ -168,10 +197,17 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget* AParent) : QWidget(AParent)
     });
     Pop_MyLib = new QMenu(this);
     Pop_MyLib->setObjectName(QStringLiteral("Pop_MyLib"));
-    MenuItem_ImportPictures = Pop_MyLib->addAction(QString());
-    MenuItem_ImportPictures->setObjectName(QStringLiteral("MenuItem_ImportPictures"));
-    connect(MenuItem_ImportPictures, &QAction::triggered, this, [this] { ImportImages(); });
-    connect(Pop_MyLib, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
+    MenuItem_RenameLibCom = menuItem(Pop_MyLib, "MenuItem_RenameLibCom", [this] { StartRename(); });
+    MenuItem_DeleteLibCom = menuItem(Pop_MyLib, "MenuItem_DeleteLibCom", [this] { DeleteSelected(); });
+    MenuItem_ImportPictures = menuItem(Pop_MyLib, "MenuItem_ImportPictures", [this] { ImportImages(); });
+    connect(Pop_MyLib, &QMenu::aboutToShow, this, [this] { UpdateComponentMenu(); });
+
+    // The in-place editor of a component's name, moved onto the item being renamed.
+    FRenameEdit = new QLineEdit(this);
+    FRenameEdit->setObjectName(QStringLiteral("Edt_RenameLibCom"));
+    FRenameEdit->setMaxLength(50);
+    FRenameEdit->hide();
+    FRenameEdit->installEventFilter(this);
 
     InitStringResource();
     if (LanguageManager())
@@ -197,6 +233,16 @@ void TFrame_UserLibs::InitStringResource()
     const QString importImage = MessageTexts[msgImportImage] + QStringLiteral("...");
     MenuItem_ImportImages->setText(importImage);
     MenuItem_ImportPictures->setText(importImage);
+    MenuItem_RenameLibCom->setText(MessageTexts[msgRename]);
+    MenuItem_DeleteLibCom->setText(MessageTexts[msgDelete]);
+    MenuItem_CreateNewLib->setText(MessageTexts[msgUserLibCreateLib] + QStringLiteral("..."));
+    MenuItem_ImportExistLibs->setText(MessageTexts[msgUserLibImportLib] + QStringLiteral("..."));
+    MenuItem_DisplayLib->setText(MessageTexts[msgUserLibShowUserLib]);
+    MenuItem_EditLibInfo->setText(MessageTexts[msgEdit]);
+    const QString later = QStringLiteral("\n") + MessageTexts[msgCommandComesLater];
+    Btn_Manager->setToolTip(MessageTexts[msgUserLibManageUserLibs]);
+    Btn_Sync->setToolTip(MessageTexts[msgUserLibSync] + later);
+    Btn_Subscribe->setToolTip(MessageTexts[msgUserLibDownloadPublicLibs] + later);
 }
 
 TWireUserLibGroup* TFrame_UserLibs::Group() const
@@ -219,6 +265,7 @@ void TFrame_UserLibs::SetSearchFocus()
 
 void TFrame_UserLibs::ClearLibrary()
 {
+    CloseRenameEdit();
     FLists.clear();
     FCurrentListBox = nullptr;
     delete FUserLibDrawer;
@@ -267,12 +314,18 @@ void TFrame_UserLibs::RebuildDrawer(const QString& AShowLibGuid)
             if (Event.OnComDbClickEvent)
                 Event.OnComDbClickEvent(ACom);
         };
+        // Delete and F2 act only in the user's own libraries.
+        if (IsOwnLibrary(lib))
+            list->OnKeyUp = [this](TUserLibComList* AList, int AKey) { ListKeyUp(AList, AKey); };
         TWireDrawerItem* item = FUserLibDrawer->AddItem(lib->Info.Name, list);
         item->setProperty("tagString", lib->Info.ID);
         item->SetTitleHeight(kDrawerTitleHeight);
         item->Title()->Sides = Qt::TopEdge;
         item->Title()->FillColor = 0;
         item->Title()->StrokeColor = 0xFFB9B9B9;
+        item->Title()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(item->Title(), &QWidget::customContextMenuRequested, this,
+                [this, title = item->Title()](const QPoint& AAt) { Pop_UserLib->popup(title->mapToGlobal(AAt)); });
         FLists << list;
         if (lib->Info.ID == AShowLibGuid)
             options->UserLibOpenedIndex = i;
@@ -324,6 +377,7 @@ void TFrame_UserLibs::BuildLibrary(bool AIsRefreshDrawerInfo, const QString& ASh
         ClearLibrary();
         return;
     }
+    CloseRenameEdit();
     FIsBuilding = true;
     const QList<TWireUserLibAsset*>& libs = group->ShowUserLibList();
     if (!FUserLibDrawer || AIsRefreshDrawerInfo || FUserLibDrawer->Items().size() != libs.size())
@@ -348,9 +402,272 @@ void TFrame_UserLibs::BuildLibrary(bool AIsRefreshDrawerInfo, const QString& ASh
 void TFrame_UserLibs::UpdateMenus()
 {
     TWireUserLibAsset* lib = OpenLibrary();
+    const bool drawer = FUserLibDrawer != nullptr;
+    MenuItem_CreateNewLib->setEnabled(drawer);
+    MenuItem_ImportExistLibs->setEnabled(drawer);
+    MenuItem_EditLibInfo->setEnabled(lib != nullptr);
+    MenuItem_DisplayLib->setEnabled(lib != nullptr);
+    MenuItem_DisplayLib->setChecked(lib && lib->Info.IsShow);
     const bool can = lib && lib->CheckPermission() && (!CanImportImages || CanImportImages());
     MenuItem_ImportImages->setEnabled(can);
     MenuItem_ImportPictures->setEnabled(can);
+}
+
+void TFrame_UserLibs::UpdateComponentMenu()
+{
+    UpdateMenus();
+    TWireUserLibAsset* lib = OpenLibrary();
+    const bool open = lib && FCurrentListBox && lib->CheckPermission();
+    const int selected = open ? int(FCurrentListBox->selectedItems().size()) : 0;
+    const bool editable = open && SelectedComsEditable();
+    MenuItem_RenameLibCom->setEnabled(selected == 1 && editable);
+    MenuItem_DeleteLibCom->setEnabled(selected >= 1 && editable);
+    if (!open)
+        MenuItem_ImportPictures->setEnabled(false);
+}
+
+QList<TWireUserLibComAsset*> TFrame_UserLibs::SelectedComs() const
+{
+    QList<TWireUserLibComAsset*> coms;
+    if (!FCurrentListBox)
+        return coms;
+    // From the last item to the first, as the grid lists them.
+    for (int i = FCurrentListBox->count() - 1; i >= 0; --i)
+        if (QListWidgetItem* item = FCurrentListBox->item(i); item->isSelected())
+            if (TWireUserLibComAsset* com = ComAssetOfItem(item))
+                coms << com;
+    return coms;
+}
+
+bool TFrame_UserLibs::SelectedComsEditable() const
+{
+    const QList<TWireUserLibComAsset*> coms = SelectedComs();
+    if (coms.isEmpty())
+        return false;
+    const int user = Group() ? Group()->OwnerID.toInt() : 0;
+    for (const TWireUserLibComAsset* com : coms)
+        if (com->Info.Owner != 0 && com->Info.Owner != user)
+            return false;
+    return true;
+}
+
+bool TFrame_UserLibs::IsOwnLibrary(const TWireUserLibAsset* ALib) const
+{
+    TWireUserLibGroup* group = Group();
+    return ALib && group && ALib->Info.OwnerEmail == group->OwnerEmail;
+}
+
+void TFrame_UserLibs::ListKeyUp(TUserLibComList* AList, int AKey)
+{
+    if (AList != FCurrentListBox || FRenameEdit->isVisible())
+        return;
+    const int selected = int(AList->selectedItems().size());
+    if (selected == 0 || !SelectedComsEditable())
+        return;
+    if (AKey == Qt::Key_Delete)
+        DeleteSelected();
+    else if (AKey == Qt::Key_F2 && selected == 1)
+        StartRename();
+}
+
+void TFrame_UserLibs::StartRename()
+{
+    TWireUserLibAsset* lib = OpenLibrary();
+    if (!lib || !lib->CheckPermission() || !FCurrentListBox || FCurrentListBox->selectedItems().size() != 1)
+        return;
+    QListWidgetItem* item = FCurrentListBox->selectedItems().first();
+    TWireUserLibComAsset* com = ComAssetOfItem(item);
+    if (!com)
+        return;
+    FRenameItem = item;
+    FHasExited = false;
+    // Over the item's caption: the bottom 17 pixels of its cell, 5 pixels in from the sides.
+    const QRect cell = FCurrentListBox->visualItemRect(item);
+    const QPoint topLeft = FCurrentListBox->viewport()->mapTo(this, QPoint(cell.left() + 5, cell.bottom() - 20));
+    FRenameEdit->setGeometry(QRect(topLeft, QSize(qMax(40, cell.width() - 10), 20)));
+    FRenameEdit->setProperty("libID", lib->Info.ID);
+    FRenameEdit->setProperty("comID", com->Info.ID);
+    FRenameEdit->setProperty("oldName", com->Info.Name);
+    FRenameEdit->setText(com->Info.Name);
+    FRenameEdit->show();
+    FRenameEdit->raise();
+    FRenameEdit->setFocus(Qt::OtherFocusReason);
+    FRenameEdit->selectAll();
+}
+
+void TFrame_UserLibs::CloseRenameEdit()
+{
+    FHasExited = true;
+    FRenameItem = nullptr;
+    if (FRenameEdit && FRenameEdit->isVisible()) {
+        FRenameEdit->hide();
+        if (FCurrentListBox)
+            FCurrentListBox->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TFrame_UserLibs::FinishRename(bool AApply)
+{
+    if (FHasExited)
+        return;
+    FHasExited = true;
+    const QString name = FRenameEdit->text().trimmed();
+    const QString libID = FRenameEdit->property("libID").toString();
+    const QString comID = FRenameEdit->property("comID").toString();
+    const bool changed = AApply && !name.isEmpty() && name != FRenameEdit->property("oldName").toString();
+    CloseRenameEdit();
+    // Applied from the event loop, once the editor's own events have ended.
+    if (changed)
+        QTimer::singleShot(10, this, [this, libID, comID, name] { RenameLibCom(libID, comID, name); });
+}
+
+bool TFrame_UserLibs::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == FRenameEdit) {
+        if (AEvent->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(AEvent)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                FinishRename(true);
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                FinishRename(false);
+                return true;
+            }
+        } else if (AEvent->type() == QEvent::FocusOut) {
+            FinishRename(true);
+        }
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+void TFrame_UserLibs::RenameLibCom(const QString& ALibID, const QString& AComID, const QString& AName)
+{
+    // The component is looked up again: the libraries may have changed meanwhile.
+    TWireUserLibGroup* group = Group();
+    TWireUserLibAsset* lib = group ? group->FindLib(ALibID) : nullptr;
+    TWireUserLibComAsset* com = lib ? lib->FindComAsset(AComID) : nullptr;
+    if (!com)
+        return;
+    if (!lib->Rename(com, AName))
+        TToast::ShowToast(MessageTexts[msgUserLibRenameComFailedHint]);
+    UserLibManager().BuildLibrary(false, QString());
+}
+
+bool TFrame_UserLibs::DeleteLibCom(TWireUserLibComAsset* ACom, bool ARebuild)
+{
+    TWireUserLibAsset* lib = ACom ? ACom->Lib() : nullptr;
+    bool removed = false;
+    if (lib && lib->CheckPermission())
+        removed = lib->Remove(ACom);
+    if (ARebuild)
+        UserLibManager().BuildLibrary(false, QString());
+    return removed;
+}
+
+void TFrame_UserLibs::DeleteSelected()
+{
+    const QList<TWireUserLibComAsset*> coms = SelectedComs();
+    if (coms.isEmpty())
+        return;
+    bool failed = false;
+    for (TWireUserLibComAsset* com : coms)
+        failed |= !DeleteLibCom(com, false);
+    UserLibManager().BuildLibrary(false, QString());
+    if (failed)
+        TToast::ShowToast(MessageTexts[msgUserLibDeleteComFailedHint]);
+}
+
+bool TFrame_UserLibs::CheckIndexAvailable()
+{
+    if (UserLibManager().CheckUserLibsAvailable())
+        return true;
+    TAlert::Ok(MessageTexts[msgUserLibLoadErrorHint], MessageTexts[msgPrompt]);
+    return false;
+}
+
+void TFrame_UserLibs::ShowManager()
+{
+    TWireUserLibManager& manager = UserLibManager();
+    if (!CheckIndexAvailable() || manager.IsShowManagerDlg())
+        return;
+    manager.SetIsShowManagerDlg(true);
+    int result = mrCancel;
+    {
+        TFrm_UserLibManagerDlg dialog(window());
+        dialog.SetUserLibGroup(manager.Group());
+        result = dialog.exec();
+    }
+    if (result != 0 && manager.IsNeedBuildLibrary)
+        manager.BuildLibrary(true, QString());
+    manager.SetIsShowManagerDlg(false);
+}
+
+void TFrame_UserLibs::CreateLib()
+{
+    if (!CheckIndexAvailable() || FIsShowAddLibDlg)
+        return;
+    FIsShowAddLibDlg = true;
+    QString name, description;
+    QImage thumb;
+    {
+        TFrm_AddLibDlg dialog(window());
+        const bool ok = dialog.exec() == mrOk;
+        FIsShowAddLibDlg = false;
+        if (!ok)
+            return;
+        name = dialog.LibName();
+        description = dialog.LibDescription();
+        if (dialog.IsThumbMotified())
+            thumb = dialog.Thumb();
+    }
+    TWireUserLibGroup* group = Group();
+    const QString id = group ? group->Add(name, description, thumb) : QString();
+    if (group && group->FindLib(id))
+        UserLibManager().BuildLibrary(true, id);
+    else
+        TToast::ShowToast(MessageTexts[msgUserLibCreateLibFailedHint]);
+}
+
+void TFrame_UserLibs::ImportLib()
+{
+    TWireUserLibGroup* group = Group();
+    if (!group)
+        return;
+    const QString file = UserLibManager().ChooseFile(window(), TWireUserLibManager::TFileChoice::fcImportLib);
+    if (file.isEmpty())
+        return;
+    if (TWireUserLibAsset* lib = group->ImportLib(file)) {
+        UserLibManager().BuildLibrary(true, lib->Info.ID);
+        TToast::ShowToast(MessageTexts[msgUserLibImportLibCompletedHint]);
+    } else {
+        TToast::ShowToast(MessageTexts[msgUserLibImportLibFailedHint]);
+    }
+}
+
+void TFrame_UserLibs::EditLibInfo()
+{
+    TWireUserLibAsset* lib = OpenLibrary();
+    TWireUserLibGroup* group = Group();
+    if (!lib || !group || FIsShowEditDlg)
+        return;
+    FIsShowEditDlg = true;
+    const auto clear = qScopeGuard([this] { FIsShowEditDlg = false; });
+    if (!EditUserLibInDialog(window(), *group, lib))
+        return;
+    if (lib->Info.IsShow)
+        UserLibManager().BuildLibrary(true, lib->Info.ID);
+}
+
+void TFrame_UserLibs::DisplayLib()
+{
+    TWireUserLibAsset* lib = OpenLibrary();
+    TWireUserLibGroup* group = Group();
+    if (!lib || !group)
+        return;
+    if (!group->ShowLib(lib->Info.ID, !lib->Info.IsShow))
+        TToast::ShowToast(MessageTexts[msgUserLibEditLibFailedHint]);
+    UserLibManager().BuildLibrary(true, QString());
 }
 
 void TFrame_UserLibs::ImportImages()

@@ -11,6 +11,7 @@
 #include "Tavren/Tavren.Types.h"
 
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QAction;
 class QToolButton;
@@ -33,27 +34,24 @@ struct TWireUserLibEvent {
 };
 
 // The grid of one library: 100-pixel rows, as many 120-pixel columns as fit, plus one.
-class TUserLibComList : public TKVListBox {
+class TUserLibComList : public TKVGridListBox {
     Q_OBJECT
 public:
     explicit TUserLibComList(QWidget* AParent = nullptr);
-    int Columns() const { return FColumns; }
     std::function<void(TUserLibComList*, TWireUserLibComAsset*)> OnPressed;
     std::function<void(TUserLibComList*, TWireUserLibComAsset*)> OnReleased;
     std::function<void(TWireUserLibComAsset*)> OnDoubleClicked;
+    // A key released while the grid has the focus.
+    std::function<void(TUserLibComList*, int AKey)> OnKeyUp;
 
     static constexpr int kItemHeight = 100;
 
 protected:
-    void resizeEvent(QResizeEvent* AEvent) override;
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
-
-private:
-    void ApplyGrid();
-    int FColumns = 3;
-    QRect FDownRange;
+    void keyReleaseEvent(QKeyEvent* AEvent) override;
+    bool event(QEvent* AEvent) override;
 };
 
 class TFrame_UserLibs : public QWidget, public IObserver {
@@ -83,26 +81,63 @@ public:
     TWireUserLibAsset* OpenLibrary() const;
     TKvSearchEdit* SearchEdit() const { return Edt_SearchComs; }
     QToolButton* MenuButton() const { return Btn_Menu; }
+    QToolButton* ManagerButton() const { return Btn_Manager; }
     QMenu* LibraryMenu() const { return Pop_UserLib; }
     QMenu* ComponentMenu() const { return Pop_MyLib; }
+    // The in-place editor of a component's name; hidden while no rename runs.
+    QLineEdit* RenameEdit() const { return FRenameEdit; }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void InitStringResource();
+    void ListKeyUp(TUserLibComList* AList, int AKey);
+    void StartRename();
+    void FinishRename(bool AApply);
+    void CloseRenameEdit();
+    void RenameLibCom(const QString& ALibID, const QString& AComID, const QString& AName);
+    bool DeleteLibCom(TWireUserLibComAsset* ACom, bool ARebuild);
+    void DeleteSelected();
+    bool SelectedComsEditable() const;
+    QList<TWireUserLibComAsset*> SelectedComs() const;
+    bool IsOwnLibrary(const TWireUserLibAsset* ALib) const;
+    void ShowManager();
+    void CreateLib();
+    void ImportLib();
+    void EditLibInfo();
+    void DisplayLib();
+    bool CheckIndexAvailable();
     void RebuildDrawer(const QString& AShowLibGuid);
     void OpenItemChanged();
     void FillList(TUserLibComList* AList, TWireUserLibAsset* ALib);
     void ImportImages();
     void UpdateMenus();
+    void UpdateComponentMenu();
     TWireUserLibGroup* Group() const;
 
     QLabel* Lab_LibsTitle = nullptr;
     QToolButton* Btn_Menu = nullptr;
+    QToolButton* Btn_Manager = nullptr;
+    QToolButton* Btn_Sync = nullptr;
+    QToolButton* Btn_Subscribe = nullptr;
     TKvSearchEdit* Edt_SearchComs = nullptr;
     QWidget* ScrollBox_Coms = nullptr;
     QMenu* Pop_UserLib = nullptr;
     QMenu* Pop_MyLib = nullptr;
+    QAction* MenuItem_CreateNewLib = nullptr;
+    QAction* MenuItem_ImportExistLibs = nullptr;
     QAction* MenuItem_ImportImages = nullptr;
+    QAction* MenuItem_EditLibInfo = nullptr;
+    QAction* MenuItem_DisplayLib = nullptr;
+    QAction* MenuItem_RenameLibCom = nullptr;
+    QAction* MenuItem_DeleteLibCom = nullptr;
     QAction* MenuItem_ImportPictures = nullptr;
+    QLineEdit* FRenameEdit = nullptr;
+    QListWidgetItem* FRenameItem = nullptr;
+    bool FHasExited = true;
+    bool FIsShowAddLibDlg = false;
+    bool FIsShowEditDlg = false;
     TWireDrawerGroup* FUserLibDrawer = nullptr;
     QList<TUserLibComList*> FLists;
     TUserLibComList* FCurrentListBox = nullptr;

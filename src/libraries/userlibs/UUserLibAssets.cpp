@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDirIterator>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
 #include <pugixml.hpp>
@@ -17,6 +19,7 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "PCommon/Pages/UWireZipArchive.h"
 #include "components/model/UWireIconAssets.h"
 
 #include <QApplication>
@@ -63,6 +66,26 @@ pugi::xml_node FindLibNode(const pugi::xml_document& ADoc, const QString& AID)
 // The most pictures one import takes.
 constexpr int kMaxImportPictures = 100;
 
+// Library and component identifiers become file and folder names: only a bare name of
+// GUID characters may, so that an index from elsewhere cannot reach outside the library.
+bool IsSafeStoreID(const QString& AID)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9-]{1,64}$"));
+    return pattern.match(AID).hasMatch();
+}
+
+// The file a sheet's "URL" text names, when it lies inside the library folder; empty
+// otherwise (the text is then left alone and nothing is done with it).
+QString LibraryFileOf(const QString& ALibPath, const QString& AText)
+{
+    const QString relative = QString(AText).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative))
+        return QString();
+    const QString root = QDir::cleanPath(QDir(ALibPath).absolutePath());
+    const QString path = QDir::cleanPath(root + QLatin1Char('/') + relative);
+    return path.startsWith(root + QLatin1Char('/')) ? path : QString();
+}
+
 void WriteEmptyGroupIndex(const QString& AFile)
 {
     pugi::xml_document doc;
@@ -86,6 +109,10 @@ bool TWireUserLibComAsset::CheckAsset() const
 bool TWireUserLibComAsset::Load(const QString& AID)
 {
     Info.ID = AID;
+    if (!IsSafeStoreID(AID)) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library component with an unusable identifier skipped: %1").arg(AID));
+        return false;
+    }
     const QString thumb = QDir(FLib->GetPath()).filePath(QStringLiteral("thumbs/") + AID + QStringLiteral(".png"));
     if (!CheckAsset()) {
         QFile::remove(thumb);
@@ -163,10 +190,20 @@ TWireUserLibAsset::TWireUserLibAsset(const QString& ALibID, TWireUserLibGroup* A
         return;
     Info.Name = UrlDecodeSafe(ReadText(n, "name"));
     Info.Description = UrlDecodeSafe(ReadText(n, "description"));
+    Info.LibID = ReadText(n, "libid");
+    Info.OwnerID = ReadText(n, "ownerid");
+    Info.OwnerEmail = ReadText(n, "owneremail");
+    Info.OwnerName = UrlDecodeSafe(ReadText(n, "ownername"));
+    Info.IsShared = ReadBool(n, "share");
+    Info.ShareCount = n.attribute("sharecount").as_int(0);
     Info.IsShow = ReadBool(n, "show");
     Info.IsDeleted = ReadBool(n, "isdeleted");
     Info.IsMotified = ReadBool(n, "ismotified");
+    Info.IsNeedDownLoad = ReadBool(n, "isneeddownload");
+    Info.IsCloudDeleted = ReadBool(n, "isclouddeleted");
     Info.IsPublicLib = ReadBool(n, "ispubliclib");
+    Info.IsAddPublicLib = ReadBool(n, "isaddpubliclib");
+    Info.IsThumbMotified = ReadBool(n, "isthumbmotified");
 }
 
 TWireUserLibAsset::~TWireUserLibAsset() = default;
@@ -425,6 +462,10 @@ bool TWireUserLibGroup::Load()
     }
     for (pugi::xml_node n : doc.document_element().children("lib")) {
         try {
+            if (!IsSafeStoreID(ReadText(n, "id"))) {
+                TLogger::GetInstance()->Warn(QStringLiteral("User library with an unusable identifier skipped: %1").arg(ReadText(n, "id")));
+                continue;
+            }
             auto lib = std::make_unique<TWireUserLibAsset>(ReadText(n, "id"), this);
             if (lib->Info.IsDeleted || !lib->CheckUserLib())
                 continue;
@@ -448,7 +489,7 @@ void TWireUserLibGroup::SortByName()
     std::stable_sort(FShowUserLibList.begin(), FShowUserLibList.end(), byName);
 }
 
-QString TWireUserLibGroup::Add(const QString& AName, const QString& ADescription)
+QString TWireUserLibGroup::Add(const QString& AName, const QString& ADescription, const QImage& AThumb)
 {
     if (FPath.isEmpty() || !QFileInfo::exists(GetIndexPath()))
         return QString();
@@ -481,6 +522,11 @@ QString TWireUserLibGroup::Add(const QString& AName, const QString& ADescription
         const QDir group(FPath);
         group.mkpath(id + QStringLiteral("/thumbs"));
         group.mkpath(id + QStringLiteral("/images"));
+        // Every library has a thumbnail: the one given, else the built-in picture.
+        const QImage thumb = AThumb.isNull() ? LoadBitmapFromResourceKey(QStringLiteral("userlib_thumb")) : AThumb;
+        QSaveFile thumbFile(group.filePath(id + QStringLiteral("/thumb.png")));
+        if (!thumbFile.open(QIODevice::WriteOnly) || !thumb.save(&thumbFile, "PNG") || !thumbFile.commit())
+            TLogger::GetInstance()->Warn(QStringLiteral("User library %1 has no thumbnail").arg(id));
         pugi::xml_document index;
         pugi::xml_node root = index.append_child("lib");
         WriteXmlAttrStr(root, "id", id);
@@ -500,9 +546,9 @@ QString TWireUserLibGroup::Add(const QString& AName, const QString& ADescription
     return id;
 }
 
-TWireUserLibAsset* TWireUserLibGroup::CreateLib(const QString& AName, const QString& ADescription)
+TWireUserLibAsset* TWireUserLibGroup::CreateLib(const QString& AName, const QString& ADescription, const QImage& AThumb)
 {
-    return FindLib(Add(AName, ADescription));
+    return FindLib(Add(AName, ADescription, AThumb));
 }
 
 TWireUserLibAsset* TWireUserLibGroup::FindLib(const QString& ALibGuid) const
@@ -529,4 +575,341 @@ bool TWireUserLibGroup::MarkModified(const QString& ALibGuid)
     } catch (const Exception&) {
         return false;
     }
+}
+
+// ---- changing a library's components ----
+
+bool TWireUserLibAsset::ReLoad()
+{
+    FAssetList.clear();
+    FIsLoad = false;
+    const QString id = Info.ID;
+    const TWireUserLibAsset fresh(id, FGroup);
+    Info = fresh.Info;
+    return Load();
+}
+
+TWireUserLibComAsset* TWireUserLibAsset::FindComAsset(const QString& AID) const
+{
+    for (const auto& com : FAssetList)
+        if (com->Info.ID == AID)
+            return com.get();
+    return nullptr;
+}
+
+bool TWireUserLibAsset::Remove(TWireUserLibComAsset* ACom)
+{
+    if (!ACom)
+        return false;
+    if (!ACom->CheckAsset()) {
+        ReLoad();
+        return false;
+    }
+    const auto it = std::find_if(FAssetList.begin(), FAssetList.end(), [ACom](const auto& c) { return c.get() == ACom; });
+    if (!CheckUserLib() || !QFileInfo::exists(GetIndexPath()) || it == FAssetList.end())
+        return false;
+    const QString id = ACom->Info.ID;
+    // The index first: a component whose entry could not be marked keeps its files.
+    try {
+        pugi::xml_document index;
+        LoadXmlFromFile(index, GetIndexPath());
+        for (pugi::xml_node n : index.document_element().children("component"))
+            if (ReadText(n, "id") == id)
+                WriteXmlAttrBool(n, "isdeleted", true);
+        SaveXmlToFile(index, GetIndexPath());
+    } catch (const Exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library component %1 not removed: %2").arg(id, e.Message()));
+        return false;
+    }
+    const QDir lib(GetPath());
+    try {
+        pugi::xml_document sheet;
+        LoadXmlFromFile(sheet, ACom->SheetFile());
+        for (pugi::xpath_node x : sheet.select_nodes("//URL")) {
+            const QString file = LibraryFileOf(GetPath(), XmlNodeText(x.node()));
+            if (!file.isEmpty())
+                QFile::remove(file);
+        }
+    } catch (const Exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("Pictures of user library component %1 left: %2").arg(id, e.Message()));
+    }
+    QFile::remove(lib.filePath(QStringLiteral("thumbs/") + id + QStringLiteral(".png")));
+    QFile::remove(ACom->SheetFile());
+    FAssetList.erase(it);
+    Info.IsMotified = true;
+    return FGroup->MarkModified(Info.ID);
+}
+
+bool TWireUserLibAsset::Rename(TWireUserLibComAsset* ACom, const QString& AName)
+{
+    if (!ACom || !ACom->CheckAsset())
+        return false;
+    if (!CheckUserLib() || !QFileInfo::exists(GetIndexPath()) || !FindComAsset(ACom->Info.ID))
+        return false;
+    const QString oldID = ACom->Info.ID;
+    const QString newID = NewGuidStr();
+    const QDir lib(GetPath());
+    QStringList written;  // the new copies, removed again when anything fails
+    QStringList oldFiles; // removed once the index lists the new entry
+    const auto undo = [&written] {
+        for (const QString& f : written)
+            QFile::remove(f);
+    };
+    try {
+        pugi::xml_document sheet;
+        LoadXmlFromFile(sheet, ACom->SheetFile());
+        lib.mkpath(QStringLiteral("images"));
+        for (pugi::xpath_node x : sheet.select_nodes("//URL")) {
+            pugi::xml_node url = x.node();
+            const QString from = LibraryFileOf(GetPath(), XmlNodeText(url));
+            if (from.isEmpty())
+                continue;
+            const QString suffix = QFileInfo(from).suffix();
+            const QString relative = QStringLiteral("images/") + NewGuidStr()
+                + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+            if (!QFile::copy(from, lib.filePath(relative)))
+                throw ETavrenError(QStringLiteral("The picture %1 could not be copied.").arg(from));
+            written << lib.filePath(relative);
+            oldFiles << from;
+            url.text().set(relative.toUtf8().constData());
+        }
+        pugi::xml_node root = sheet.document_element();
+        pugi::xml_node control = root.child("control");
+        if (!control)
+            control = root.child("ComponentLib").child("control");
+        if (control) {
+            if (!control.attribute("caption"))
+                control.append_attribute("caption");
+            control.attribute("caption").set_value(UrlEncodeSafe(AName).toUtf8().constData());
+        }
+        const QString newSheet = lib.filePath(newID + QStringLiteral(".xml"));
+        written << newSheet;
+        SaveXmlToFile(sheet, newSheet);
+        const QString oldThumb = lib.filePath(QStringLiteral("thumbs/") + oldID + QStringLiteral(".png"));
+        if (QFileInfo::exists(oldThumb)) {
+            const QString newThumb = lib.filePath(QStringLiteral("thumbs/") + newID + QStringLiteral(".png"));
+            if (!QFile::copy(oldThumb, newThumb))
+                throw ETavrenError(QStringLiteral("The thumbnail %1 could not be copied.").arg(oldThumb));
+            written << newThumb;
+            oldFiles << oldThumb;
+        }
+        oldFiles << ACom->SheetFile();
+
+        // One save of the index: the old entry marked deleted and the new one listed.
+        pugi::xml_document index;
+        LoadXmlFromFile(index, GetIndexPath());
+        for (pugi::xml_node n : index.document_element().children("component"))
+            if (ReadText(n, "id") == oldID)
+                WriteXmlAttrBool(n, "isdeleted", true);
+        pugi::xml_node n = index.document_element().append_child("component");
+        WriteXmlAttrStr(n, "id", newID);
+        WriteXmlAttrStr(n, "name", UrlEncodeSafe(AName));
+        WriteXmlAttrBool(n, "isdeleted", false);
+        WriteXmlAttrStr(n, "createtime", LocaleTimeText(QDateTime::currentDateTime()));
+        SaveXmlToFile(index, GetIndexPath());
+    } catch (const Exception& e) {
+        undo();
+        TLogger::GetInstance()->Warn(QStringLiteral("User library component %1 not renamed: %2").arg(oldID, e.Message()));
+        return false;
+    }
+    for (const QString& f : oldFiles)
+        QFile::remove(f);
+    ACom->Load(newID);
+    ACom->Info.Name = AName;
+    ACom->Info.IsDeleted = false;
+    ACom->Info.CreateTime = QDateTime::currentDateTime();
+    ACom->Info.Owner = FGroup->OwnerID.toInt();
+    Info.IsMotified = true;
+    SortByTime();
+    return FGroup->MarkModified(Info.ID);
+}
+
+// ---- changing the group's libraries ----
+
+bool TWireUserLibGroup::UpdateLibNode(const QString& ALibGuid, const std::function<bool(pugi::xml_node&)>& AChange)
+{
+    try {
+        pugi::xml_document doc;
+        LoadXmlFromFile(doc, GetIndexPath());
+        pugi::xml_node n = FindLibNode(doc, ALibGuid);
+        if (!n || !AChange(n))
+            return false;
+        SaveXmlToFile(doc, GetIndexPath());
+        return true;
+    } catch (const Exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library index not written: %1").arg(e.Message()));
+        return false;
+    }
+}
+
+bool TWireUserLibGroup::EditLibInfo(const QString& ALibGuid, const QString& AName, const QString& ADescription,
+                                   bool AIsThumbMotified)
+{
+    TWireUserLibAsset* lib = FindLib(ALibGuid);
+    if (!lib)
+        return false;
+    const bool saved = UpdateLibNode(ALibGuid, [&](pugi::xml_node& n) {
+        WriteXmlAttrStr(n, "name", UrlEncodeSafe(AName));
+        WriteXmlAttrStr(n, "description", UrlEncodeSafe(ADescription));
+        WriteXmlAttrBool(n, "ismotified", true);
+        if (AIsThumbMotified)
+            WriteXmlAttrBool(n, "isthumbmotified", true);
+        return true;
+    });
+    if (!saved)
+        return false;
+    // The library's own index carries the texts too (for the cloud); the group index rules.
+    try {
+        pugi::xml_document index;
+        LoadXmlFromFile(index, lib->GetIndexPath());
+        pugi::xml_node root = index.document_element();
+        WriteXmlAttrStr(root, "name", UrlEncodeSafe(AName));
+        WriteXmlAttrStr(root, "description", UrlEncodeSafe(ADescription));
+        SaveXmlToFile(index, lib->GetIndexPath());
+    } catch (const Exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library %1 index not renamed: %2").arg(ALibGuid, e.Message()));
+    }
+    lib->Info.Name = AName;
+    lib->Info.Description = ADescription;
+    lib->Info.IsMotified = true;
+    if (AIsThumbMotified)
+        lib->Info.IsThumbMotified = true;
+    SortByName();
+    return true;
+}
+
+bool TWireUserLibGroup::ShowLib(const QString& ALibGuid, bool AIsShow)
+{
+    TWireUserLibAsset* lib = FindLib(ALibGuid);
+    if (!lib || !UpdateLibNode(ALibGuid, [AIsShow](pugi::xml_node& n) {
+            WriteXmlAttrBool(n, "show", AIsShow);
+            return true;
+        }))
+        return false;
+    lib->Info.IsShow = AIsShow;
+    if (AIsShow) {
+        lib->Load();
+        if (!FShowUserLibList.contains(lib))
+            FShowUserLibList.append(lib);
+        SortByName();
+    } else {
+        FShowUserLibList.removeAll(lib);
+    }
+    return true;
+}
+
+bool TWireUserLibGroup::RemoveLib(TWireUserLibAsset* ALib, bool AIsDeleteXmlNode)
+{
+    if (!ALib || !FUserLibList.contains(ALib) || !IsSafeStoreID(ALib->Info.ID))
+        return false;
+    const bool isPublic = ALib->Info.IsPublicLib;
+    // The index first: when it cannot be written the library stays whole.
+    const bool saved = UpdateLibNode(ALib->Info.ID, [&](pugi::xml_node& n) {
+        if (AIsDeleteXmlNode)
+            return n.parent().remove_child(n);
+        WriteXmlAttrBool(n, "show", false);
+        WriteXmlAttrBool(n, "isneeddownload", true);
+        if (isPublic) {
+            WriteXmlAttrBool(n, "isaddpubliclib", false);
+            WriteXmlAttrBool(n, "ismotified", true);
+        } else {
+            WriteXmlAttrBool(n, "isdeleted", true);
+        }
+        return true;
+    });
+    if (!saved)
+        return false;
+    if (!QDir(ALib->GetPath()).removeRecursively())
+        TLogger::GetInstance()->Warn(QStringLiteral("User library folder %1 not fully removed").arg(ALib->GetPath()));
+    FShowUserLibList.removeAll(ALib);
+    if (!isPublic || AIsDeleteXmlNode) {
+        FUserLibList.removeAll(ALib);
+        delete ALib;
+    } else {
+        // A known public library that is no longer subscribed.
+        ALib->ReLoad();
+    }
+    return true;
+}
+
+bool TWireUserLibGroup::ExportLib(const QString& ALibGuid, const QString& AFileName)
+{
+    TWireUserLibAsset* lib = FindLib(ALibGuid);
+    if (!lib || !lib->CheckUserLib() || AFileName.isEmpty())
+        return false;
+    try {
+        TZipArchive zip;
+        const QDir root(lib->GetPath());
+        QDirIterator it(root.absolutePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QStringList names;
+        while (it.hasNext())
+            names << root.relativeFilePath(it.next());
+        names.sort();
+        for (const QString& name : names) {
+            QFile file(root.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                throw ETavrenError(QStringLiteral("%1 cannot be read").arg(file.fileName()));
+            zip.Write(name, file.readAll());
+        }
+        const QByteArray bytes = zip.Commit();
+        // Written whole or not at all: a failed export leaves no half file (nor clobbers one).
+        QSaveFile out(AFileName);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            throw ETavrenError(QStringLiteral("%1 cannot be written").arg(AFileName));
+        return true;
+    } catch (const Exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library %1 not exported: %2").arg(ALibGuid, e.Message()));
+        return false;
+    }
+}
+
+TWireUserLibAsset* TWireUserLibGroup::ImportLib(const QString& AFileName, QString* ADetail)
+{
+    const auto fail = [ADetail](const QString& AWhy) -> TWireUserLibAsset* {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library not imported: %1").arg(AWhy));
+        if (ADetail)
+            *ADetail = AWhy;
+        return nullptr;
+    };
+    if (AFileName.isEmpty() || !QFileInfo(AFileName).isFile())
+        return fail(QStringLiteral("no such file"));
+    // The extension is compared exactly: other library files are of the older format.
+    if (!AFileName.endsWith(LibFileExt()))
+        return fail(QStringLiteral("not a library file of this version"));
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("the file cannot be read"));
+    QString description;
+    std::unique_ptr<TZipArchive> zip;
+    try {
+        zip = std::make_unique<TZipArchive>(file.readAll(), false);
+        if (!zip->Contains(QStringLiteral("index.xml")) || !zip->Contains(QStringLiteral("thumb.png")))
+            return fail(QStringLiteral("index or thumbnail missing"));
+        pugi::xml_document index;
+        LoadXmlFromBytes(index, zip->Read(QStringLiteral("index.xml")));
+        const pugi::xml_node root = index.document_element();
+        if (QLatin1String(root.name()) != QLatin1String("lib") || !ReadText(root, "id").contains(QLatin1Char('-')))
+            return fail(QStringLiteral("no library index"));
+        description = UrlDecodeSafe(ReadText(root, "description"));
+        // Every entry is read once before anything is made: a damaged archive changes nothing.
+        for (const QString& name : zip->Names()) {
+            if (!IsSafeZipEntryName(name))
+                throw EZipArchiveError(QStringLiteral("The entry \"%1\" leaves the library folder.").arg(name));
+            if (!name.endsWith(QLatin1Char('/')))
+                zip->Read(name);
+        }
+    } catch (const Exception& e) {
+        return fail(e.Message());
+    }
+    TWireUserLibAsset* lib = CreateLib(QFileInfo(AFileName).completeBaseName(), description);
+    if (!lib || !lib->CheckUserLib())
+        return fail(QStringLiteral("the library could not be made"));
+    try {
+        ExtractArchiveInto(*zip, lib->GetPath());
+    } catch (const Exception& e) {
+        RemoveLib(lib, true);
+        return fail(e.Message());
+    }
+    lib->ReLoad();
+    return lib;
 }

@@ -16,6 +16,10 @@
 
 #include "editor/canvas/UUserLibEntry.h"
 
+namespace pugi {
+class xml_node;
+}
+
 class TWireUserLibGroup;
 class TWireUserLibAsset;
 
@@ -24,10 +28,20 @@ struct TWireUserLibInfo {
     QString ID;
     QString Name;
     QString Description;
+    QString LibID;
+    QString OwnerID;
+    QString OwnerEmail;
+    QString OwnerName;
+    int ShareCount = 0;
+    bool IsShared = false;
     bool IsShow = true;
     bool IsDeleted = false;
     bool IsMotified = false;
+    bool IsNeedDownLoad = false;
+    bool IsCloudDeleted = false;
     bool IsPublicLib = false;
+    bool IsAddPublicLib = false;
+    bool IsThumbMotified = false;
 };
 
 struct TWireComponentInfo {
@@ -68,6 +82,17 @@ public:
 
     // Reads the components once (newest first); false when already loaded.
     bool Load();
+    // Reads the library's element and its components again.
+    bool ReLoad();
+    TWireUserLibComAsset* FindComAsset(const QString& AID) const;
+    // Takes the component out of the library: its entry stays in the library index
+    // marked deleted, its files go. False when it is not one of this library's or the
+    // index cannot be written (then nothing changed).
+    bool Remove(TWireUserLibComAsset* ACom);
+    // Gives the component a new name under a new identifier (the cloud sees one removed
+    // and one added). Its files are copied to the new names first and the old ones
+    // removed only once the index lists the new entry: a failure leaves it as it was.
+    bool Rename(TWireUserLibComAsset* ACom, const QString& AName);
     // Stores the entry as a new component (pictures copied into the library) and answers
     // it; none when the library folder is missing. Raises EFileNotFoundError for a picture
     // file that cannot be copied, ETavrenError for other failures.
@@ -118,14 +143,31 @@ public:
     void Clear();
     // Where the last Load kept an unreadable group index; empty when it was readable.
     QString IndexBackup() const { return FIndexBackup; }
-    // Creates a library and answers its identifier (empty on failure).
-    QString Add(const QString& AName, const QString& ADescription);
-    TWireUserLibAsset* CreateLib(const QString& AName, const QString& ADescription);
+    // Creates a library with the thumbnail given (the built-in one when null) and answers
+    // its identifier (empty on failure).
+    QString Add(const QString& AName, const QString& ADescription, const QImage& AThumb = QImage());
+    TWireUserLibAsset* CreateLib(const QString& AName, const QString& ADescription, const QImage& AThumb = QImage());
     TWireUserLibAsset* FindLib(const QString& ALibGuid) const;
     const QList<TWireUserLibAsset*>& UserLibList() const { return FUserLibList; }
     const QList<TWireUserLibAsset*>& ShowUserLibList() const { return FShowUserLibList; }
     // Sets "ismotified" of the library's element; false when it cannot be written.
     bool MarkModified(const QString& ALibGuid);
+    // New name and description (and a new thumbnail, already written to the library's
+    // thumbnail file, when AIsThumbMotified); false when the group index cannot be written.
+    bool EditLibInfo(const QString& ALibGuid, const QString& AName, const QString& ADescription, bool AIsThumbMotified);
+    // Shows or hides the library in the side panel.
+    bool ShowLib(const QString& ALibGuid, bool AIsShow);
+    // Removes the library: its element leaves the group index (or is marked deleted) and
+    // then its folder goes. False when the index cannot be written (nothing changed).
+    bool RemoveLib(TWireUserLibAsset* ALib, bool AIsDeleteXmlNode);
+    // Writes the library folder as a library file (a zip); false (and no file) on failure.
+    bool ExportLib(const QString& ALibGuid, const QString& AFileName);
+    // Makes a new library, named after the file, of a library file. None when the file is
+    // not a library file or is damaged (ADetail tells why); nothing is left of a failed
+    // import.
+    TWireUserLibAsset* ImportLib(const QString& AFileName, QString* ADetail = nullptr);
+    // The extension of library files.
+    static QString LibFileExt() { return QStringLiteral(".wfl"); }
 
     // Who owns what is added (the signed-in user).
     QString OwnerID;
@@ -134,6 +176,9 @@ public:
 
 private:
     void SortByName();
+    // Changes the library's element of the group index; false when it is missing or the
+    // index cannot be written.
+    bool UpdateLibNode(const QString& ALibGuid, const std::function<bool(pugi::xml_node&)>& AChange);
     QString FPath;
     QString FIndexBackup;
     QList<TWireUserLibAsset*> FUserLibList; // owned

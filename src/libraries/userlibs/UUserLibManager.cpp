@@ -109,6 +109,7 @@ bool TWireUserLibManager::IsCreatedPanel() const
 
 void TWireUserLibManager::BuildLibrary(bool AIsRefreshDrawerInfo, const QString& AShowLibGuid)
 {
+    IsNeedBuildLibrary = false;
     FPanels.removeAll(nullptr);
     for (const QPointer<TFrame_UserLibs>& panel : FPanels)
         panel->BuildLibrary(AIsRefreshDrawerInfo, AShowLibGuid);
@@ -119,6 +120,35 @@ QStringList TWireUserLibManager::ChoosePictureFiles(QWidget* AParent) const
     if (PictureChooser)
         return PictureChooser(AParent);
     return QFileDialog::getOpenFileNames(AParent, QString(), QString(), QStringLiteral("Image Files (*.jpg *.png *.jpeg)"));
+}
+
+QString TWireUserLibManager::ChooseFile(QWidget* AParent, TFileChoice AKind, const QString& AProposed) const
+{
+    if (FileChooser)
+        return FileChooser(AKind, AProposed);
+    const QString ext = TWireUserLibGroup::LibFileExt();
+    switch (AKind) {
+    case TFileChoice::fcImportLib:
+        return QFileDialog::getOpenFileName(AParent, QString(), QString(),
+                                            QStringLiteral("Wirefold LibFile (*%1)").arg(ext));
+    case TFileChoice::fcExportLib: {
+        QFileDialog dialog(AParent, QString(), AProposed, QStringLiteral("Wirefold LibFile(*%1)").arg(ext));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(ext.mid(1));
+        dialog.selectFile(AProposed);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                    : QString();
+    }
+    case TFileChoice::fcThumbnail:
+        return QFileDialog::getOpenFileName(AParent, QString(), QString(), MessageTexts[msgImage] + QStringLiteral(" (*.png)"));
+    }
+    return QString();
+}
+
+void TWireUserLibManager::SetIsShowManagerDlg(bool AValue)
+{
+    FIsShowManagerDlg = AValue;
+    IsNeedBuildLibrary = false;
 }
 
 void TWireUserLibManager::ShowAddComToMyLibDlg(QWidget* AParent, const QString& AComName)

@@ -46,6 +46,17 @@ public:
     // The picture files to import, asked of the user (a replacement may answer instead).
     QStringList ChoosePictureFiles(QWidget* AParent) const;
     std::function<QStringList(QWidget*)> PictureChooser;
+    // One file asked of the user: a library file to import or to export to (proposed
+    // name given), or a thumbnail picture. Empty when cancelled. A replacement may answer.
+    enum class TFileChoice { fcImportLib, fcExportLib, fcThumbnail };
+    QString ChooseFile(QWidget* AParent, TFileChoice AKind, const QString& AProposed = QString()) const;
+    std::function<QString(TFileChoice, const QString&)> FileChooser;
+
+    // The library manager dialog is open; a rebuild of the panels asked meanwhile waits
+    // for it to close (IsNeedBuildLibrary). Setting the flag clears the wait.
+    bool IsShowManagerDlg() const { return FIsShowManagerDlg; }
+    void SetIsShowManagerDlg(bool AValue);
+    bool IsNeedBuildLibrary = false;
 
     // Where the users' groups live (the user libraries folder unless set).
     void SetRootFolder(const QString& AFolder);
@@ -57,6 +68,7 @@ private:
     std::unique_ptr<TWireUserLibGroup> FGroup;
     QList<QPointer<TFrame_UserLibs>> FPanels;
     bool FIsShowAddDlg = false;
+    bool FIsShowManagerDlg = false;
 };
 
 TWireUserLibManager& UserLibManager();

@@ -7,6 +7,7 @@
 #include "libraries/userlibs/UUserLibAssets.h"
 #include "support/EnglishTexts.h"
 #include "support/TestSupport.h"
+#include "UserLibFixtures.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,28 +21,12 @@ using testsupport::TempFolder;
 // The refusals name the component in the shipped English texts.
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new testsupport::EnglishTexts);
 
+using userlibtest::FilesBelow;
+
 namespace {
 TWireUserLibComAssetEntry Entry(const QString& AName, const QString& AURL = QString())
 {
-    TWireUserLibComAssetEntry e;
-    e.Name = AName;
-    e.Source = QStringLiteral(R"(<ComponentLib version="5.3" minAllowVersion="5.3" platform="WtWeb">)"
-                              R"(<control controlID="i" controlTypeID="Image" x="0" y="0" w="10" h="10" zOrder="0">)"
-                              R"(<URL>%1</URL></control></ComponentLib>)")
-                   .arg(AURL.toHtmlEscaped());
-    e.Thumb = QImage(100, 100, QImage::Format_ARGB32);
-    e.Thumb.fill(Qt::red);
-    return e;
-}
-
-QStringList FilesBelow(const QString& AFolder)
-{
-    QStringList files;
-    QDirIterator it(AFolder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(AFolder).relativeFilePath(it.next());
-    files.sort();
-    return files;
+    return userlibtest::PictureEntry(AName, AURL);
 }
 } // namespace
 

@@ -1,0 +1,111 @@
+#include "libraries/userlibs/FormUserLibManagerDlg.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/Language/UMessageID.h"
+#include "libraries/userlibs/FrameUserLibItem.h"
+#include "libraries/userlibs/UUserLibAssets.h"
+#include "libraries/userlibs/UUserLibDialogParts.h"
+#include "libraries/userlibs/UUserLibManager.h"
+
+namespace {
+QString RowName(int APosition)
+{
+    return QStringLiteral("Item_%1").arg(APosition);
+}
+} // namespace
+
+TFrm_UserLibManagerDlg::TFrm_UserLibManagerDlg(QWidget* AOwner) : TFrm_Dialog(AOwner)
+{
+    setObjectName(QStringLiteral("Frm_UserLibManagerDlg"));
+    auto* column = new QVBoxLayout();
+    ScrollBox_Libs = new QScrollArea(ContentArea());
+    ScrollBox_Libs->setObjectName(QStringLiteral("ScrollBox_Libs"));
+    ScrollBox_Libs->setWidgetResizable(true);
+    ScrollBox_Libs->setStyleSheet(QStringLiteral("QScrollArea{background:white; border:1px solid #999999;}"));
+    FRows = new QWidget();
+    FRowLayout = new QVBoxLayout(FRows);
+    FRowLayout->setContentsMargins(0, 0, 0, 0);
+    FRowLayout->setSpacing(1);
+    FRowLayout->addStretch(1);
+    ScrollBox_Libs->setWidget(FRows);
+    Lab_NoLibs = new QLabel(ContentArea());
+    Lab_NoLibs->setObjectName(QStringLiteral("Lab_NoLibs"));
+    Lab_NoLibs->setAlignment(Qt::AlignCenter);
+    Lab_NoLibs->hide();
+    column->addWidget(ScrollBox_Libs, 1);
+    column->addWidget(Lab_NoLibs, 1);
+    Btn_Cancel = new QPushButton(ContentArea());
+    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    LayOutLibDialog(this, column, {Btn_Cancel});
+    DoCreateInitia(TDialogButtonTypes(), StEscape, false);
+    SetFormCanClose(true);
+    connect(Btn_Cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    resize(640 + KMarginLeft + KMarginRight, 460 + KMarginTop + KMarginBottom);
+}
+
+void TFrm_UserLibManagerDlg::InitStringResource()
+{
+    SetTitle(MessageTexts[msgUserLibManageUserLibs]);
+    Lab_NoLibs->setText(MessageTexts[msgUserLibNoLibsHint]);
+    Btn_Cancel->setText(MessageTexts[msgClose]);
+}
+
+void TFrm_UserLibManagerDlg::SetUserLibGroup(TWireUserLibGroup* AGroup)
+{
+    FUserLibGroup = AGroup;
+    InitUserLibs();
+}
+
+void TFrm_UserLibManagerDlg::InitUserLibs()
+{
+    qDeleteAll(FUserLibItemList);
+    FUserLibItemList.clear();
+    if (FUserLibGroup) {
+        for (TWireUserLibAsset* lib : FUserLibGroup->UserLibList()) {
+            const TWireUserLibInfo& info = lib->Info;
+            // A public library of someone else that the user has not subscribed to.
+            if (info.IsPublicLib && !info.IsAddPublicLib && info.IsNeedDownLoad && info.OwnerEmail != FUserLibGroup->OwnerEmail)
+                continue;
+            auto* row = new TFrame_UserLibItem(FRows);
+            row->setObjectName(RowName(int(FUserLibItemList.size())));
+            row->SetUserLib(lib);
+            row->OnDelete = [this](const QString& AName) { OnLibItemDeleted(AName); };
+            FRowLayout->insertWidget(FRowLayout->count() - 1, row);
+            FUserLibItemList.append(row);
+        }
+    }
+    ShowListOrHint();
+}
+
+void TFrm_UserLibManagerDlg::ShowListOrHint()
+{
+    const bool any = !FUserLibItemList.isEmpty();
+    ScrollBox_Libs->setVisible(any);
+    Lab_NoLibs->setVisible(!any);
+}
+
+void TFrm_UserLibManagerDlg::OnLibItemDeleted(const QString& ARowName)
+{
+    TToast::ShowToast(MessageTexts[msgUserLibRemoveSucceedHint]);
+    bool ok = false;
+    const int position = ARowName.mid(QStringLiteral("Item_").size()).toInt(&ok);
+    if (!ok || position < 0 || position >= FUserLibItemList.size())
+        return;
+    TFrame_UserLibItem* row = FUserLibItemList.takeAt(position);
+    row->hide();
+    row->setObjectName(QString());
+    row->deleteLater();
+    for (int i = position; i < FUserLibItemList.size(); ++i)
+        FUserLibItemList.at(i)->setObjectName(RowName(i));
+    ShowListOrHint();
+    if (UserLibManager().IsNeedBuildLibrary)
+        UserLibManager().BuildLibrary(true, QString());
+}
+
+#include "moc_FormUserLibManagerDlg.cpp"

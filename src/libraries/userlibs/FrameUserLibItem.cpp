@@ -1,0 +1,280 @@
+#include "libraries/userlibs/FrameUserLibItem.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/Language/UMessageID.h"
+#include "Tavren/Tavren.Logger.h"
+#include "libraries/userlibs/FormAddLibDlg.h"
+#include "libraries/userlibs/UUserLibAssets.h"
+#include "libraries/userlibs/UUserLibManager.h"
+
+TUserLibRowButtons UserLibRowButtons(const TWireUserLibInfo& AInfo, const QString& AUserEmail)
+{
+    TUserLibRowButtons b;
+    b.ShowChecked = AInfo.IsShow;
+    if (AInfo.OwnerEmail != AUserEmail) {
+        // Someone else's library: shown or hidden, and synchronised, nothing more.
+        b.Show = true;
+        b.Sync = true;
+        b.Owner = true;
+        if (AInfo.IsCloudDeleted) {
+            b.StruckOut = true;
+            b.Show = false;
+            b.Delete = true;
+            b.Sync = false;
+        }
+        if (AInfo.IsAddPublicLib) {
+            b.Delete = true;
+            b.PublicBadge = true;
+        }
+        return b;
+    }
+    b.Publish = b.Share = b.Export = b.Delete = b.Edit = b.Show = true;
+    b.Owner = b.ShareCount = AInfo.IsShared || AInfo.IsCloudDeleted;
+    b.Publish = !AInfo.IsShared;
+    b.Share = AInfo.IsShared;
+    if (AInfo.IsNeedDownLoad) {
+        b.Publish = b.Share = b.Export = b.Edit = false;
+        b.Sync = b.Delete = true;
+    }
+    if (AInfo.IsCloudDeleted) {
+        b.StruckOut = true;
+        b.Publish = b.Share = b.Sync = b.Export = b.Edit = b.Show = false;
+        b.Delete = true;
+    }
+    b.Sync = AInfo.IsShared;
+    return b;
+}
+
+namespace {
+QToolButton* RowButton(QWidget* AParent, const char* AName, const QString& AGlyph)
+{
+    auto* button = new QToolButton(AParent);
+    button->setObjectName(QLatin1String(AName));
+    button->setText(AGlyph);
+    button->setAutoRaise(true);
+    button->setFixedSize(26, 26);
+    return button;
+}
+
+QString SignedInEmail()
+{
+    TWireUserLibGroup* group = UserLibManager().LoadedGroup();
+    return group ? group->OwnerEmail : QString();
+}
+} // namespace
+
+TFrame_UserLibItem::TFrame_UserLibItem(QWidget* AParent) : QWidget(AParent)
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(0xFFF0F0F0));
+    setPalette(palette);
+    setFixedHeight(96);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 6, 8, 6);
+    Img_Thumb = new QLabel(this);
+    Img_Thumb->setObjectName(QStringLiteral("Img_Thumb"));
+    Img_Thumb->setFixedSize(80, 80);
+    Img_Thumb->setScaledContents(true);
+    Img_IsPublic = new QLabel(Img_Thumb);
+    Img_IsPublic->setObjectName(QStringLiteral("Img_IsPublic"));
+    Img_IsPublic->setText(QStringLiteral("\u2605"));
+    Img_IsPublic->hide();
+    row->addWidget(Img_Thumb);
+
+    auto* texts = new QVBoxLayout();
+    auto* top = new QHBoxLayout();
+    Lab_Name = new QLabel(this);
+    Lab_Name->setObjectName(QStringLiteral("Lab_Name"));
+    QFont bold = Lab_Name->font();
+    bold.setBold(true);
+    Lab_Name->setFont(bold);
+    top->addWidget(Lab_Name, 1);
+    Chk_LibShow = new QCheckBox(this);
+    Chk_LibShow->setObjectName(QStringLiteral("Chk_LibShow"));
+    top->addWidget(Chk_LibShow);
+    Btn_Publish = new QPushButton(this);
+    Btn_Publish->setObjectName(QStringLiteral("Btn_Publish"));
+    Btn_Publish->setProperty("styleLookup", QStringLiteral("ButtonRedstyle"));
+    Btn_Share = new QPushButton(this);
+    Btn_Share->setObjectName(QStringLiteral("Btn_Share"));
+    top->addWidget(Btn_Publish);
+    top->addWidget(Btn_Share);
+    Btn_Edit = RowButton(this, "Btn_Edit", QStringLiteral("\u270E"));
+    Btn_Export = RowButton(this, "Btn_Export", QStringLiteral("\u21E9"));
+    Btn_Sync = RowButton(this, "Btn_Sync", QStringLiteral("\u21BB"));
+    Btn_Delete = RowButton(this, "Btn_Delete", QStringLiteral("\u2715"));
+    for (QToolButton* button : {Btn_Edit, Btn_Export, Btn_Sync, Btn_Delete})
+        top->addWidget(button);
+    texts->addLayout(top);
+    Lab_Description = new QLabel(this);
+    Lab_Description->setObjectName(QStringLiteral("Lab_Description"));
+    Lab_Description->setWordWrap(true);
+    texts->addWidget(Lab_Description, 1);
+    auto* owner = new QHBoxLayout();
+    Lab_OwnerTitle = new QLabel(this);
+    Lab_OwnerTitle->setObjectName(QStringLiteral("Lab_OwnerTitle"));
+    Lab_OwnerEmail = new QLabel(this);
+    Lab_OwnerEmail->setObjectName(QStringLiteral("Lab_OwnerEmail"));
+    Lab_Sharecount = new QLabel(this);
+    Lab_Sharecount->setObjectName(QStringLiteral("Lab_Sharecount"));
+    owner->addWidget(Lab_OwnerTitle);
+    owner->addWidget(Lab_OwnerEmail);
+    owner->addStretch(1);
+    owner->addWidget(Lab_Sharecount);
+    texts->addLayout(owner);
+    row->addLayout(texts, 1);
+
+    // The cloud operations come with a later version.
+    for (QWidget* cloud : {static_cast<QWidget*>(Btn_Publish), static_cast<QWidget*>(Btn_Share), static_cast<QWidget*>(Btn_Sync)})
+        cloud->setEnabled(false);
+    connect(Chk_LibShow, &QCheckBox::toggled, this, [this](bool AShow) { ShowChanged(AShow); });
+    connect(Btn_Edit, &QToolButton::clicked, this, [this] { EditLib(); });
+    connect(Btn_Export, &QToolButton::clicked, this, [this] { ExportLib(); });
+    connect(Btn_Delete, &QToolButton::clicked, this, [this] { DeleteLib(); });
+    InitStringResource();
+}
+
+void TFrame_UserLibItem::InitStringResource()
+{
+    const QString later = QStringLiteral("\n") + MessageTexts[msgCommandComesLater];
+    Btn_Share->setText(MessageTexts[msgUserLibShareToUser]);
+    Btn_Share->setToolTip(MessageTexts[msgCommandComesLater]);
+    Btn_Publish->setText(MessageTexts[msgUserLibUpload]);
+    Btn_Publish->setToolTip(MessageTexts[msgCommandComesLater]);
+    Lab_OwnerTitle->setText(MessageTexts[msgUserLibOwner]);
+    Btn_Edit->setToolTip(MessageTexts[msgEdit]);
+    Btn_Sync->setToolTip(MessageTexts[msgUserLibSync] + later);
+    Btn_Export->setToolTip(MessageTexts[msgExport]);
+    Btn_Delete->setToolTip(MessageTexts[msgDelete]);
+    Chk_LibShow->setText(MessageTexts[msgUserLibShowUserLib]);
+}
+
+void TFrame_UserLibItem::SetUserLib(TWireUserLibAsset* ALib)
+{
+    FUserLib = ALib;
+    FIsShow = ALib && ALib->Info.IsShow;
+    LoadLibInfo();
+}
+
+void TFrame_UserLibItem::LoadLibInfo()
+{
+    if (!FUserLib)
+        return;
+    const TWireUserLibInfo& info = FUserLib->Info;
+    Lab_Name->setText(info.Name);
+    Lab_Description->setText(info.Description);
+    Lab_Sharecount->setText(QString(MessageTexts[msgUserLibShareCount]).replace(QLatin1String("%d"), QString::number(info.ShareCount)));
+    Lab_OwnerEmail->setText(info.OwnerEmail);
+    if (QFileInfo::exists(FUserLib->GetThumbFile()))
+        Img_Thumb->setPixmap(QPixmap::fromImage(QImage(FUserLib->GetThumbFile())));
+    UpdateRowButtons();
+}
+
+void TFrame_UserLibItem::UpdateRowButtons()
+{
+    const TWireUserLibInfo& info = FUserLib->Info;
+    const TUserLibRowButtons b = UserLibRowButtons(info, SignedInEmail());
+    Btn_Edit->setVisible(b.Edit);
+    Btn_Sync->setVisible(b.Sync);
+    Btn_Export->setVisible(b.Export);
+    Btn_Delete->setVisible(b.Delete);
+    Btn_Publish->setVisible(b.Publish);
+    Btn_Share->setVisible(b.Share);
+    Chk_LibShow->setVisible(b.Show);
+    {
+        const QSignalBlocker block(Chk_LibShow);
+        Chk_LibShow->setChecked(b.ShowChecked);
+    }
+    Lab_OwnerTitle->setVisible(b.Owner);
+    Lab_OwnerEmail->setVisible(b.Owner);
+    Lab_Sharecount->setVisible(b.ShareCount);
+    Img_IsPublic->setVisible(b.PublicBadge);
+    QFont font = Lab_Name->font();
+    font.setStrikeOut(b.StruckOut);
+    Lab_Name->setFont(font);
+    const QString grey = b.StruckOut ? QStringLiteral("color:#CCCCCC;") : QString();
+    for (QLabel* label : {Lab_Description, Lab_OwnerTitle, Lab_OwnerEmail, Lab_Sharecount})
+        label->setStyleSheet(grey);
+    // Deleting a library that lives in the cloud as well needs the cloud.
+    const bool cloud = info.IsShared || info.IsPublicLib;
+    Btn_Delete->setEnabled(!cloud);
+    Btn_Delete->setToolTip(cloud ? MessageTexts[msgDelete] + QStringLiteral("\n") + MessageTexts[msgCommandComesLater]
+                                 : MessageTexts[msgDelete]);
+}
+
+void TFrame_UserLibItem::ShowChanged(bool AShow)
+{
+    TWireUserLibGroup* group = UserLibManager().LoadedGroup();
+    if (!FUserLib || !group)
+        return;
+    if (!group->ShowLib(FUserLib->Info.ID, AShow))
+        TToast::ShowToast(MessageTexts[msgUserLibEditLibFailedHint]);
+    UpdateRowButtons();
+    if (FUserLib->Info.IsShow != FIsShow) {
+        UserLibManager().BuildLibrary(true, FUserLib->Info.IsShow ? FUserLib->Info.ID : QString());
+        FIsShow = FUserLib->Info.IsShow;
+    }
+}
+
+void TFrame_UserLibItem::EditLib()
+{
+    TWireUserLibGroup* group = UserLibManager().LoadedGroup();
+    if (!FUserLib || !group || FIsShowEditDlg)
+        return;
+    FIsShowEditDlg = true;
+    const auto clear = qScopeGuard([this] { FIsShowEditDlg = false; });
+    if (!EditUserLibInDialog(window(), *group, FUserLib))
+        return;
+    if (FUserLib->Info.IsShow)
+        UserLibManager().BuildLibrary(true, FUserLib->Info.ID);
+    LoadLibInfo();
+}
+
+void TFrame_UserLibItem::ExportLib()
+{
+    TWireUserLibGroup* group = UserLibManager().LoadedGroup();
+    if (!FUserLib || !group)
+        return;
+    QString file = UserLibManager().ChooseFile(window(), TWireUserLibManager::TFileChoice::fcExportLib,
+                                               FUserLib->Info.Name + TWireUserLibGroup::LibFileExt());
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(TWireUserLibGroup::LibFileExt()))
+        file += TWireUserLibGroup::LibFileExt();
+    TToast::ShowToast(group->ExportLib(FUserLib->Info.ID, file) ? MessageTexts[msgExportCompleted] : MessageTexts[msgExportFail]);
+}
+
+void TFrame_UserLibItem::DeleteLib()
+{
+    TWireUserLibGroup* group = UserLibManager().LoadedGroup();
+    if (!FUserLib || !group)
+        return;
+    TAlert::YesNo(MessageTexts[msgUserLibRemoveUserLibQuery], MessageTexts[msgPrompt]);
+    if (AlertModalResult != mrOk && AlertModalResult != mrYes)
+        return;
+    const bool wasShown = FUserLib->Info.IsShow;
+    if (!group->RemoveLib(FUserLib, !FUserLib->Info.IsPublicLib)) {
+        TToast::ShowToast(MessageTexts[msgUserLibRemoveFailedHint]);
+        return;
+    }
+    FUserLib = nullptr;
+    if (wasShown && !UserLibManager().IsNeedBuildLibrary)
+        UserLibManager().IsNeedBuildLibrary = true;
+    if (OnDelete)
+        OnDelete(objectName());
+}
+
+#include "moc_FrameUserLibItem.cpp"
