@@ -43,48 +43,37 @@ void SelectIDs(TCanvas& C, const QStringList& AIDs)
     C.Worker->SelComsInSpecifiedGroup(QString(), AIDs.join(QLatin1Char(',')));
 }
 
+// The same call with recording switched off: the change, its notices and the selection
+// frame exactly as the command makes them, without the step.
+template <typename F>
+void Unrecorded(TCanvas& C, F AChange)
+{
+    TUndoManager* undo = C.Worker->GetUndoManager();
+    undo->SetEnable(false);
+    AChange();
+    undo->SetEnable(true);
+}
+
 std::vector<TEdit> Edits()
 {
     const auto select500 = [](TCanvas& C) { SelectIDs(C, EveryFourth(500)); };
     const auto select2 = [](TCanvas& C) { SelectIDs(C, {QStringLiteral("c10"), QStringLiteral("c11")}); };
+    const auto caption = [](TCanvas& C, const QString& AValue) {
+        C.Worker->AssignComPropValue(C.Worker->ActiveGroup()->SelItems(), QStringLiteral("Caption"), AValue);
+    };
     return {
         {"move (500 selected)", select500,
          [](TCanvas& C) { C.Worker->MoveCom(TPosDirection::DtDown, false); },
-         [](TCanvas& C) {
-             for (TWireComponent* c : C.Worker->ActiveGroup()->SelItems()) {
-                 c->SetY(c->Y() + 1);
-                 c->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
-             }
-         },
-         [](TCanvas& C) {
-             for (TWireComponent* c : C.Worker->ActiveGroup()->SelItems())
-                 c->SetY(c->Y() - 1);
-         }},
+         [](TCanvas& C) { Unrecorded(C, [&] { C.Worker->MoveCom(TPosDirection::DtDown, false); }); },
+         [](TCanvas& C) { Unrecorded(C, [&] { C.Worker->MoveCom(TPosDirection::DtUp, false); }); }},
         {"size by one pixel (500 selected)", select500,
          [](TCanvas& C) { C.Worker->SizeComByOnePixel(TPosDirection::DtLeft); },
-         [](TCanvas& C) {
-             for (TWireComponent* c : C.Worker->ActiveGroup()->SelItems()) {
-                 c->SetWidth(c->Width() - 1);
-                 c->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
-             }
-         },
-         [](TCanvas& C) {
-             for (TWireComponent* c : C.Worker->ActiveGroup()->SelItems())
-                 c->SetWidth(c->Width() + 1);
-         }},
+         [](TCanvas& C) { Unrecorded(C, [&] { C.Worker->SizeComByOnePixel(TPosDirection::DtLeft); }); },
+         [](TCanvas& C) { Unrecorded(C, [&] { C.Worker->SizeComByOnePixel(TPosDirection::DtRight); }); }},
         {"property change (500 selected)", select500,
-         [](TCanvas& C) {
-             C.Worker->AssignComPropValue(C.Worker->ActiveGroup()->SelItems(), QStringLiteral("Caption"),
-                                          QStringLiteral("changed"));
-         },
-         [](TCanvas& C) {
-             for (TWireComponent* c : C.Worker->ActiveGroup()->SelItems())
-                 c->SetComponentPropValue(QStringLiteral("Caption"), QStringLiteral("changed"));
-         },
-         [](TCanvas& C) {
-             for (TWireComponent* c : C.Worker->ActiveGroup()->SelItems())
-                 c->SetComponentPropValue(QStringLiteral("Caption"), QString());
-         }},
+         [caption](TCanvas& C) { caption(C, QStringLiteral("changed")); },
+         [caption](TCanvas& C) { Unrecorded(C, [&] { caption(C, QStringLiteral("changed")); }); },
+         [caption](TCanvas& C) { Unrecorded(C, [&] { caption(C, QString()); }); }},
         {"group (2 selected)", select2, [](TCanvas& C) { C.Worker->Group(true, QString()); },
          [](TCanvas& C) { C.Worker->Group(false, QString()); },
          [](TCanvas& C) { C.Worker->UnGroup(false, true, nullptr); }},
