@@ -100,6 +100,10 @@ std::vector<TEdit> Edits()
     };
 }
 
+// Runs per edit: the sub-millisecond steps need a few more than the slow ones for a
+// steady median on a busy machine.
+constexpr int kRuns = 15;
+
 struct TFigures {
     double Command = 0, Undo = 0, Redo = 0, Plain = 0;
 };
@@ -110,7 +114,7 @@ TFigures Measure(const TEdit& AEdit)
     c.Worker->LoadPage(c.Page, false, false);
     TUndoManager* undo = c.Worker->GetUndoManager();
     std::vector<double> cmd, und, red, plain;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         AEdit.Select(c);
         auto t0 = std::chrono::steady_clock::now();
         AEdit.Command(c);
@@ -173,8 +177,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    std::printf("2000 components; medians of 7 runs in ms: command, its undo, its redo, the same change "
-                "without recording, command / plain\n");
+    std::printf("2000 components; medians of %d runs in ms: command, its undo, its redo, the same change "
+                "without recording, command / plain\n",
+                kRuns);
     for (const TEdit& e : Edits()) {
         const TFigures f = Measure(e);
         std::printf("%-34s %8.2f %8.2f %8.2f %8.2f %6.2f x\n", e.Name, f.Command, f.Undo, f.Redo, f.Plain,

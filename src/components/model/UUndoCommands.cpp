@@ -91,9 +91,10 @@ void TComponentCommandBase::AddEntry(const QString& ACtrlName, const QString& AG
         e.ZOrder = zOrder;
         e.Source = CompressText(QStringLiteral("<WireAsset>\n") + AContent + QStringLiteral("\n</WireAsset>"));
     }
-    auto it = FList.begin();
-    while (it != FList.end() && it->ZOrder <= e.ZOrder)
-        ++it;
+    // Before the first entry of a greater z-order (the list is kept sorted, so a binary
+    // search finds it; components mostly come in ascending order and go to the end).
+    const auto it = std::upper_bound(FList.begin(), FList.end(), e.ZOrder,
+                                     [](int AZOrder, const TComEntry& AEntry) { return AZOrder < AEntry.ZOrder; });
     FList.insert(it, std::move(e));
 }
 

@@ -44,6 +44,15 @@ struct UndoFixture : ::testing::Test {
         ASSERT_TRUE(C.Worker->LoadPage(Page, false, false));
     }
     void Record(const QString& AName) { M().AddCommand(std::make_unique<TLogCmd>(&Log, AName)); }
+    // Selects the root group's components of these identifiers, as a click and Shift-clicks do.
+    void Select(const QStringList& AIDs)
+    {
+        TWireGroup* root = C.Worker->RootGroup();
+        root->SelNone(false);
+        for (const QString& id : AIDs)
+            root->AddComToSelItems(root->GetComByID(id, false));
+        root->SelCurrentItems();
+    }
 };
 
 } // namespace
@@ -316,10 +325,7 @@ TEST_F(UndoFixture, KeyboardMovesAreBoundsStepsOfTheSideThatMoved)
     TWireGroup* root = C.Worker->RootGroup();
     TWireComponent* a = root->GetComByID("a", false);
     TWireComponent* b = root->GetComByID("b", false);
-    root->SelNone(false);
-    root->AddComToSelItems(a);
-    root->AddComToSelItems(b);
-    root->SelCurrentItems();
+    Select({"a", "b"});
     C.Worker->MoveCom(TPosDirection::DtRight, false);
     ASSERT_EQ(M().CurrentPage()->Header(), 1);
     auto* step = dynamic_cast<TBoundsCmd*>(M().CurrentPage()->Command(0));
@@ -356,9 +362,7 @@ TEST_F(UndoFixture, KeyboardMovesAreBoundsStepsOfTheSideThatMoved)
     // move is made and not recorded.
     const QRectF area = C.Worker->GetComsAvailablePositionArea();
     a->SetY(float(area.top()));
-    root->SelNone(false);
-    root->AddComToSelItems(a);
-    root->SelCurrentItems();
+    Select({"a"});
     C.Worker->MoveCom(TPosDirection::DtUp, false);
     EXPECT_EQ(a->Y(), area.top());
     EXPECT_EQ(M().CurrentPage()->Count(), 1);
@@ -377,10 +381,7 @@ TEST_F(UndoFixture, SizeStepsRecordWidthAndHeightOfEverySelectedComponent)
     a->SetIsAutoSize(false);
     b->SetIsAutoSize(false);
     b->SetSizeLocked(true); // selected but not sized: recorded unchanged, selected again on undo
-    root->SelNone(false);
-    root->AddComToSelItems(a);
-    root->AddComToSelItems(b);
-    root->SelCurrentItems();
+    Select({"a", "b"});
     C.Worker->SizeComByOnePixel(TPosDirection::DtDown);
     ASSERT_EQ(M().CurrentPage()->Header(), 1);
     auto* step = dynamic_cast<TBoundsCmd*>(M().CurrentPage()->Command(0));
