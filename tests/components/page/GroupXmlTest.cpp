@@ -72,6 +72,15 @@ QString FixturePage()
         + "</controls>";
 }
 
+// The fixture page read into the canvas's root group (with the master it names).
+void ReadFixturePage(FakeCanvasLayer& ACanvas, pugi::xml_document& AInput)
+{
+    ACanvas.AddMaster("MASTER-1", kMasterControl);
+    ASSERT_TRUE(AInput.load_string(FixturePage().toUtf8().constData()));
+    ACanvas.Root->CreateComItemsByXMLNode(AInput.document_element(), nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
+                                          false);
+}
+
 } // namespace
 
 // The five ways of choosing z-orders and identifiers for components read into a group that
@@ -128,10 +137,8 @@ TEST(GroupXml, RoundTripWithNestedGroupsAndMasters)
 {
     EnsureGroupKinds();
     FakeCanvasLayer canvas;
-    canvas.AddMaster("MASTER-1", kMasterControl);
     pugi::xml_document input;
-    ASSERT_TRUE(input.load_string(FixturePage().toUtf8().constData()));
-    canvas.Root->CreateComItemsByXMLNode(input.document_element(), nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    ASSERT_NO_FATAL_FAILURE(ReadFixturePage(canvas, input));
     EXPECT_EQ(TreeFault(canvas.Root.get()), QString());
     EXPECT_EQ(canvas.Root->GetAllChildComCount(), 10); // 8 stored and the master page's 2
 
@@ -370,10 +377,8 @@ TEST(GroupXml, ComponentTextWithoutAnElementOfItsOwn)
 {
     EnsureGroupKinds();
     FakeCanvasLayer canvas;
-    canvas.AddMaster("MASTER-1", kMasterControl);
     pugi::xml_document input;
-    ASSERT_TRUE(input.load_string(FixturePage().toUtf8().constData()));
-    canvas.Root->CreateComItemsByXMLNode(input.document_element(), nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    ASSERT_NO_FATAL_FAILURE(ReadFixturePage(canvas, input));
     ASSERT_EQ(canvas.Root->Count(), 3);
     for (TWireComponent* c : canvas.Root->Items()) {
         ASSERT_FALSE(c->HasXmlNode()) << qPrintable(c->ID());
