@@ -8,6 +8,7 @@
 
 #include "CanvasBenchSupport.h"
 #include "PWirefold/Export/UPageRenderPool.h"
+#include "components/kinds/factory/UWireKindTable.h"
 
 namespace benchpages {
 
@@ -70,5 +71,19 @@ struct TProject {
         return in;
     }
 };
+
+// The page benches' set-up: the canvas catalogue and every kind, then the project, which
+// AGlobal names for the benchmarks until it goes.
+inline std::shared_ptr<TProject> OpenProject(TProject*& AGlobal, std::function<QString(int)> AExtra = nullptr)
+{
+    benchcanvas::PrepareCanvasBench();
+    RegisterWireKinds();
+    std::shared_ptr<TProject> project(new TProject(std::move(AExtra)), [&AGlobal](TProject* AProject) {
+        AGlobal = nullptr;
+        delete AProject;
+    });
+    AGlobal = project.get();
+    return project;
+}
 
 } // namespace benchpages

@@ -1,10 +1,12 @@
 #pragma once
 // What the benchmarks share: a page layer without a canvas, a median timer and the
 // process's memory figures.
+#include <QApplication>
 #include <QByteArray>
 #include <QStandardPaths>
 #include <QtGlobal>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -35,6 +37,25 @@ inline void PrepareBenchProcess()
     QStandardPaths::setTestModeEnabled(true);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The frame of a bench's main(): the process prepared, the application object, ASetUp
+// (after the application object; what it returns is held until the end, and an empty
+// result ends the bench with exit code 1), the registered benchmarks, then AReport printing
+// the bench's own figures.
+template <typename TSetUp, typename TReport>
+int RunBench(int argc, char** argv, TSetUp ASetUp, TReport AReport)
+{
+    PrepareBenchProcess();
+    QApplication app(argc, argv);
+    const auto held = ASetUp();
+    if (!held)
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    AReport();
+    benchmark::Shutdown();
+    return 0;
 }
 
 // After the application object: the options and the wireframe component catalogue that

@@ -43,48 +43,37 @@ void SelectIDs(TCanvas& C, const QStringList& AIDs)
     C.Worker->SelComsInSpecifiedGroup(QString(), AIDs.join(QLatin1Char(',')));
 }
 
+// The same call with recording switched off: the change, its notices and the selection
+// frame exactly as the command makes them, without the step.
+template <typename F>
+void Unrecorded(TCanvas& C, F AChange)
+{
+    TUndoManager* undo = C.Worker->GetUndoManager();
+    undo->SetEnable(false);
+    AChange();
+    undo->SetEnable(true);
+}
+
 std::vector<TEdit> Edits()
 {
     const auto select500 = [](TCanvas& C) { SelectIDs(C, EveryFourth(500)); };
     const auto select2 = [](TCanvas& C) { SelectIDs(C, {QStringLiteral("c10"), QStringLiteral("c11")}); };
+    const auto caption = [](TCanvas& C, const QString& AValue) {
+        C.Worker->AssignComPropValue(C.Worker->ActiveGroup()->SelItems(), QStringLiteral("Caption"), AValue);
+    };
     return {
         {"move (500 selected)", select500,
          [](TCanvas& C) { C.Worker->MoveCom(TPosDirection::DtDown, false); },
-         [](TCanvas& C) {
-             for (TWireComponent* c : C.Worker->ActiveGroup()->SelItems()) {
-                 c->SetY(c->Y() + 1);
-                 c->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
-             }
-         },
-         [](TCanvas& C) {
-             for (TWireComponent* c : C.Worker->ActiveGroup()->SelItems())
-                 c->SetY(c->Y() - 1);
-         }},
+         [](TCanvas& C) { Unrecorded(C, [&] { C.Worker->MoveCom(TPosDirection::DtDown, false); }); },
+         [](TCanvas& C) { Unrecorded(C, [&] { C.Worker->MoveCom(TPosDirection::DtUp, false); }); }},
         {"size by one pixel (500 selected)", select500,
          [](TCanvas& C) { C.Worker->SizeComByOnePixel(TPosDirection::DtLeft); },
-         [](TCanvas& C) {
-             for (TWireComponent* c : C.Worker->ActiveGroup()->SelItems()) {
-                 c->SetWidth(c->Width() - 1);
-                 c->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
-             }
-         },
-         [](TCanvas& C) {
-             for (TWireComponent* c : C.Worker->ActiveGroup()->SelItems())
-                 c->SetWidth(c->Width() + 1);
-         }},
+         [](TCanvas& C) { Unrecorded(C, [&] { C.Worker->SizeComByOnePixel(TPosDirection::DtLeft); }); },
+         [](TCanvas& C) { Unrecorded(C, [&] { C.Worker->SizeComByOnePixel(TPosDirection::DtRight); }); }},
         {"property change (500 selected)", select500,
-         [](TCanvas& C) {
-             C.Worker->AssignComPropValue(C.Worker->ActiveGroup()->SelItems(), QStringLiteral("Caption"),
-                                          QStringLiteral("changed"));
-         },
-         [](TCanvas& C) {
-             for (TWireComponent* c : C.Worker->ActiveGroup()->SelItems())
-                 c->SetComponentPropValue(QStringLiteral("Caption"), QStringLiteral("changed"));
-         },
-         [](TCanvas& C) {
-             for (TWireComponent* c : C.Worker->ActiveGroup()->SelItems())
-                 c->SetComponentPropValue(QStringLiteral("Caption"), QString());
-         }},
+         [caption](TCanvas& C) { caption(C, QStringLiteral("changed")); },
+         [caption](TCanvas& C) { Unrecorded(C, [&] { caption(C, QStringLiteral("changed")); }); },
+         [caption](TCanvas& C) { Unrecorded(C, [&] { caption(C, QString()); }); }},
         {"group (2 selected)", select2, [](TCanvas& C) { C.Worker->Group(true, QString()); },
          [](TCanvas& C) { C.Worker->Group(false, QString()); },
          [](TCanvas& C) { C.Worker->UnGroup(false, true, nullptr); }},
@@ -111,6 +100,10 @@ std::vector<TEdit> Edits()
     };
 }
 
+// Runs per edit: the sub-millisecond steps need a few more than the slow ones for a
+// steady median on a busy machine.
+constexpr int kRuns = 15;
+
 struct TFigures {
     double Command = 0, Undo = 0, Redo = 0, Plain = 0;
 };
@@ -121,7 +114,7 @@ TFigures Measure(const TEdit& AEdit)
     c.Worker->LoadPage(c.Page, false, false);
     TUndoManager* undo = c.Worker->GetUndoManager();
     std::vector<double> cmd, und, red, plain;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         AEdit.Select(c);
         auto t0 = std::chrono::steady_clock::now();
         AEdit.Command(c);
@@ -184,8 +177,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    std::printf("2000 components; medians of 7 runs in ms: command, its undo, its redo, the same change "
-                "without recording, command / plain\n");
+    std::printf("2000 components; medians of %d runs in ms: command, its undo, its redo, the same change "
+                "without recording, command / plain\n",
+                kRuns);
     for (const TEdit& e : Edits()) {
         const TFigures f = Measure(e);
         std::printf("%-34s %8.2f %8.2f %8.2f %8.2f %6.2f x\n", e.Name, f.Command, f.Undo, f.Redo, f.Plain,

@@ -64,20 +64,11 @@ BENCHMARK(BM_FlowChartAllCards)->Unit(benchmark::kMillisecond)->UseManualTime()-
 
 int main(int argc, char** argv)
 {
-    PrepareBenchProcess();
-    QApplication app(argc, argv);
-    benchcanvas::PrepareCanvasBench();
-    RegisterWireKinds();
-    benchpages::TProject project;
-    GProject = &project;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    int near = 0, all = 0;
-    const double first = OpenChart(false, &near), whole = OpenChart(true, &all);
-    std::printf("%d mobile pages of %d components, cold cache\n", benchpages::kPages, benchpages::kComponents);
-    std::printf("first paint (%d cards near the view): %.0f ms; every card (%d): %.0f ms; ratio %.2f x\n", near, first,
-                all, whole, whole / first);
-    GProject = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return RunBench(argc, argv, [] { return benchpages::OpenProject(GProject); }, [] {
+        int near = 0, all = 0;
+        const double first = OpenChart(false, &near), whole = OpenChart(true, &all);
+        std::printf("%d mobile pages of %d components, cold cache\n", benchpages::kPages, benchpages::kComponents);
+        std::printf("first paint (%d cards near the view): %.0f ms; every card (%d): %.0f ms; ratio %.2f x\n", near,
+                    first, all, whole, whole / first);
+    });
 }

@@ -83,52 +83,43 @@ BENCHMARK(BM_HtmlPackage)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchcanvas::PrepareCanvasBench();
-    RegisterWireKinds();
-    benchpages::TProject project(&Interactions);
-    GProject = &project;
-    QFile templateFile(QStringLiteral(WIREFOLD_HTML_TEMPLATE));
-    if (!templateFile.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "The web player template is missing: %s\n", WIREFOLD_HTML_TEMPLATE);
-        return 1;
-    }
-    GTemplate = templateFile.readAll();
-    GSource = SourceArchive();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-
-    const double pictures = PicturesAlone(), package = Package();
-    // The two stages of the package: drawing and encoding on the pool, packing on one thread.
-    std::vector<THtmlPage> pages;
-    const double drawing = MedianMs(
-        [&] {
-            pages.clear();
-            TPageRenderPool pool;
-            pool.Render(
-                GProject->Inputs(), HtmlPackage::PageOptions(),
-                [&](TPageRenderResult&& r) { pages.push_back(HtmlPackage::ToPackagePage(std::move(r))); },
-                &HtmlPackage::RenderPage);
-        },
-        3);
-    const double text =
-        MedianMs([&] { benchmark::DoNotOptimize(HtmlPackage::BuildText(GTemplate, GSource, THtmlOptions()).size()); }, 3);
-    const QByteArray textPackage = HtmlPackage::BuildText(GTemplate, GSource, THtmlOptions());
-    const double adding =
-        MedianMs([&] { benchmark::DoNotOptimize(HtmlPackage::AddPages(textPackage, pages).size()); }, 3);
-    std::printf("%d mobile pages of %d components, a link and an interaction each\n", benchpages::kPages,
-                benchpages::kComponents);
-    std::printf("page pictures alone: %.0f ms; HTML package: %.0f ms; %.2f x (target under 1.5)\n", pictures, package,
-                package / pictures);
-    const QByteArray sample = HtmlPackage::Export(GTemplate, GSource, THtmlOptions(), GProject->Inputs());
-    std::printf("package size: %.1f MB\n", double(sample.size()) / (1 << 20));
-    std::printf("of the package: drawing and encoding %.0f ms; packing the text %.0f ms (meanwhile), adding the pages %.0f ms\n",
-                drawing, text, adding);
-    GProject = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    const auto setUp = []() -> std::shared_ptr<benchpages::TProject> {
+        auto project = benchpages::OpenProject(GProject, &Interactions);
+        QFile templateFile(QStringLiteral(WIREFOLD_HTML_TEMPLATE));
+        if (!templateFile.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "The web player template is missing: %s\n", WIREFOLD_HTML_TEMPLATE);
+            return nullptr;
+        }
+        GTemplate = templateFile.readAll();
+        GSource = SourceArchive();
+        return project;
+    };
+    return RunBench(argc, argv, setUp, [] {
+        const double pictures = PicturesAlone(), package = Package();
+        // The two stages of the package: drawing and encoding on the pool, packing on one thread.
+        std::vector<THtmlPage> pages;
+        const double drawing = MedianMs(
+            [&] {
+                pages.clear();
+                TPageRenderPool pool;
+                pool.Render(
+                    GProject->Inputs(), HtmlPackage::PageOptions(),
+                    [&](TPageRenderResult&& r) { pages.push_back(HtmlPackage::ToPackagePage(std::move(r))); },
+                    &HtmlPackage::RenderPage);
+            },
+            3);
+        const double text =
+            MedianMs([&] { benchmark::DoNotOptimize(HtmlPackage::BuildText(GTemplate, GSource, THtmlOptions()).size()); }, 3);
+        const QByteArray textPackage = HtmlPackage::BuildText(GTemplate, GSource, THtmlOptions());
+        const double adding =
+            MedianMs([&] { benchmark::DoNotOptimize(HtmlPackage::AddPages(textPackage, pages).size()); }, 3);
+        std::printf("%d mobile pages of %d components, a link and an interaction each\n", benchpages::kPages,
+                    benchpages::kComponents);
+        std::printf("page pictures alone: %.0f ms; HTML package: %.0f ms; %.2f x (target under 1.5)\n", pictures, package,
+                    package / pictures);
+        const QByteArray sample = HtmlPackage::Export(GTemplate, GSource, THtmlOptions(), GProject->Inputs());
+        std::printf("package size: %.1f MB\n", double(sample.size()) / (1 << 20));
+        std::printf("of the package: drawing and encoding %.0f ms; packing the text %.0f ms (meanwhile), adding the pages %.0f ms\n",
+                    drawing, text, adding);
+    });
 }

@@ -77,26 +77,13 @@ BENCHMARK(BM_CanvasSerial)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchcanvas::PrepareCanvasBench();
-    RegisterWireKinds();
-    TProject project;
-    GProject = &project;
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-
-    const int threads = std::min(QThread::idealThreadCount(), 8);
-    const double all = Pool(0), one = Pool(1), canvas = Canvas();
-    std::printf("%d mobile pages of %d components at scale 2 with the shell\n", kPages, kComponents);
-    std::printf("render pool, %d threads: %.0f ms; one thread: %.0f ms; canvas, serial: %.0f ms\n", threads, all, one,
-                canvas);
-    std::printf("all cores vs one: %.2f x (target near %d); all cores vs canvas: %.2f x; one core vs canvas: %.2f x\n",
-                one / all, threads, canvas / all, canvas / one);
-    GProject = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return RunBench(argc, argv, [] { return benchpages::OpenProject(GProject); }, [] {
+        const int threads = std::min(QThread::idealThreadCount(), 8);
+        const double all = Pool(0), one = Pool(1), canvas = Canvas();
+        std::printf("%d mobile pages of %d components at scale 2 with the shell\n", kPages, kComponents);
+        std::printf("render pool, %d threads: %.0f ms; one thread: %.0f ms; canvas, serial: %.0f ms\n", threads, all,
+                    one, canvas);
+        std::printf("all cores vs one: %.2f x (target near %d); all cores vs canvas: %.2f x; one core vs canvas: %.2f x\n",
+                    one / all, threads, canvas / all, canvas / one);
+    });
 }

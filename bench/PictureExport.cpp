@@ -86,19 +86,11 @@ BENCHMARK(BM_PageImagesAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 int main(int argc, char** argv)
 {
-    PrepareBenchProcess();
-    QApplication app(argc, argv);
-    benchcanvas::PrepareCanvasBench();
-    RegisterWireKinds();
-    benchpages::TProject project;
-    GProject = &project;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    const double images = ImagesAlone(), exported = Export();
-    std::printf("%d mobile pages of %d components at scale 2\n", kPages, kComponents);
-    std::printf("page images alone: %.0f ms; picture export (cold cache, PNG files): %.0f ms; export / images: %.2f x\n",
-                images, exported, exported / images);
-    GProject = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return RunBench(argc, argv, [] { return benchpages::OpenProject(GProject); }, [] {
+        const double images = ImagesAlone(), exported = Export();
+        std::printf("%d mobile pages of %d components at scale 2\n", kPages, kComponents);
+        std::printf(
+            "page images alone: %.0f ms; picture export (cold cache, PNG files): %.0f ms; export / images: %.2f x\n",
+            images, exported, exported / images);
+    });
 }

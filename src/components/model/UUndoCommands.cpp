@@ -2,6 +2,7 @@
 #include "components/model/UWireComStates.h"
 
 #include <QSet>
+#include <algorithm>
 #include <sstream>
 
 #include "Tavren/Tavren.Error.h"
@@ -90,9 +91,10 @@ void TComponentCommandBase::AddEntry(const QString& ACtrlName, const QString& AG
         e.ZOrder = zOrder;
         e.Source = CompressText(QStringLiteral("<WireAsset>\n") + AContent + QStringLiteral("\n</WireAsset>"));
     }
-    auto it = FList.begin();
-    while (it != FList.end() && it->ZOrder <= e.ZOrder)
-        ++it;
+    // Before the first entry of a greater z-order (the list is kept sorted, so a binary
+    // search finds it; components mostly come in ascending order and go to the end).
+    const auto it = std::upper_bound(FList.begin(), FList.end(), e.ZOrder,
+                                     [](int AZOrder, const TComEntry& AEntry) { return AZOrder < AEntry.ZOrder; });
     FList.insert(it, std::move(e));
 }
 
@@ -224,6 +226,19 @@ void TPropertyCmd::AddPropValueByKey(const QString& AKey, const QString& ACtrlNa
     Add(path, id, ACtrlName, APropName, AOldValue, ANewValue, AIsCompress, AIsCompareEqual);
 }
 
+void TPropertyCmd::Reserve(qsizetype AComs, qsizetype AEntries)
+{
+    FComs.reserve(size_t(std::max<qsizetype>(0, AComs)));
+    FEntries.reserve(size_t(std::max<qsizetype>(0, AEntries)));
+    if (FComs.empty() && AComs > 0) {
+        // The look-up table at the size RecordOf would grow it to, so it is made once.
+        size_t size = 16;
+        while (size < 4 * size_t(AComs) + 4)
+            size *= 2;
+        FSlots.assign(size, -1);
+    }
+}
+
 int TPropertyCmd::RecordOf(const QString& AGroupPath, const QString& AControlID)
 {
     const int last = int(FComs.size()) - 1;
@@ -315,6 +330,84 @@ void TPropertyCmd::Apply(bool AOld)
     }
     if (FIsAutoSelected && !FComs.empty())
         worker->SelComsInSpecifiedGroup(lastPath, ids.join(QLatin1Char(',')));
+}
+
+// ---- TBoundsCmd ----
+
+TBoundsCmd::TBoundsCmd(int ASides, qsizetype AReserve) : FSides(ASides)
+{
+    FEntries.reserve(size_t(std::max<qsizetype>(0, AReserve)));
+}
+
+namespace {
+bool SidesDiffer(int ASides, const QRectF& A, const QRectF& B)
+{
+    return ((ASides & TBoundsCmd::BsX) && A.x() != B.x()) || ((ASides & TBoundsCmd::BsY) && A.y() != B.y())
+        || ((ASides & TBoundsCmd::BsWidth) && A.width() != B.width())
+        || ((ASides & TBoundsCmd::BsHeight) && A.height() != B.height());
+}
+} // namespace
+
+bool TBoundsCmd::IsValid() const
+{
+    for (const TEntry& e : FEntries)
+        if (SidesDiffer(FSides, e.Old, e.New))
+            return true;
+    return false;
+}
+
+void TBoundsCmd::AddBounds(TWireComponent* ACom, const QRectF& AOld, const QRectF& ANew)
+{
+    if (!ACom)
+        return;
+    // As in TPropertyCmd: a group freed since leaves the guard empty.
+    QObject* parent = ACom->ParentGroup();
+    if (FPaths.isEmpty() || !parent || FLastParent.data() != parent) {
+        FLastParent = parent;
+        const QString path = ACom->GetGroupPathToRootGroup();
+        if (FPaths.isEmpty() || FPaths.constLast() != path)
+            FPaths << path;
+    }
+    FEntries.push_back(TEntry{int(FPaths.size()) - 1, ACom->ID(), AOld, ANew});
+}
+
+QStringList TBoundsCmd::Keys() const
+{
+    QStringList keys;
+    keys.reserve(qsizetype(FEntries.size()));
+    for (const TEntry& e : FEntries)
+        keys << ComKey(FPaths.at(e.Path), e.ControlID);
+    return keys;
+}
+
+void TBoundsCmd::Apply(bool AOld)
+{
+    IPageWorkerCanvas* worker = Canvas();
+    if (!worker || FEntries.empty())
+        return;
+    FLastParent = nullptr;
+    QStringList ids;
+    ids.reserve(qsizetype(FEntries.size()));
+    TComLookup lookup(worker);
+    for (const TEntry& e : FEntries) {
+        ids << e.ControlID;
+        TWireComponent* com = lookup.Find(FPaths.at(e.Path), e.ControlID);
+        if (!com)
+            continue;
+        const QRectF& r = AOld ? e.Old : e.New;
+        if (FSides & BsX)
+            com->SetX(float(r.x()));
+        if (FSides & BsY)
+            com->SetY(float(r.y()));
+        if (FSides & BsWidth)
+            com->SetWidth(float(r.width()));
+        if (FSides & BsHeight)
+            com->SetHeight(float(r.height()));
+        com->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
+    }
+    // As a property step does: the touched components end up selected, in the group of
+    // the last one.
+    worker->SelComsInSpecifiedGroup(FPaths.at(FEntries.back().Path), ids.join(QLatin1Char(',')));
 }
 
 // ---- TPageClipAreaCmd ----

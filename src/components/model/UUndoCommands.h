@@ -119,6 +119,8 @@ public:
     void SetIsAutoSelected(bool AValue) { FIsAutoSelected = AValue; }
     void AddPropValue(TWireComponent* ACom, const QString& APropName, const QVariant& AOldValue,
                       const QVariant& ANewValue, bool AIsCompress, bool AIsCompareEqual);
+    // Room for the components and entries to come, taken at once.
+    void Reserve(qsizetype AComs, qsizetype AEntries);
     void AddPropValueByKey(const QString& AKey, const QString& ACtrlName, const QString& APropName,
                            const QVariant& AOldValue, const QVariant& ANewValue, bool AIsCompress,
                            bool AIsCompareEqual);
@@ -154,6 +156,43 @@ private:
     QPointer<QObject> FLastParent;
     QString FLastParentPath;
     bool FIsAutoSelected = true;
+};
+
+// Moves and sizes of components: each component's rectangle before and after, of which
+// the recorded sides (X, Y, Width, Height) are set back on undo and again on redo, each
+// component then told once that its bounds changed. A keyboard step over hundreds of
+// components records bare numbers in one allocation, not a property entry per side.
+class TBoundsCmd : public TCommandBase {
+public:
+    enum TSide { BsX = 1, BsY = 2, BsWidth = 4, BsHeight = 8 };
+    struct TEntry {
+        int Path = 0; // into GroupPaths()
+        QString ControlID;
+        QRectF Old;
+        QRectF New;
+    };
+    // ASides: the sides recorded (TSide flags); AReserve: the components to come.
+    explicit TBoundsCmd(int ASides, qsizetype AReserve = 0);
+    // Valid when a recorded side of some component changed.
+    bool IsValid() const override;
+    int GetEntryCount() const override { return int(FEntries.size()); }
+    int Sides() const { return FSides; }
+    // Each component once, as the selection lists it.
+    void AddBounds(TWireComponent* ACom, const QRectF& AOld, const QRectF& ANew);
+    const std::vector<TEntry>& Entries() const { return FEntries; }
+    const QStringList& GroupPaths() const { return FPaths; }
+    // The components' keys in recording order.
+    QStringList Keys() const;
+    void Undo() override { Apply(true); }
+    void Redo() override { Apply(false); }
+
+private:
+    void Apply(bool AOld);
+    int FSides;
+    std::vector<TEntry> FEntries;
+    // The group paths met, consecutive components of one group sharing theirs.
+    QStringList FPaths;
+    QPointer<QObject> FLastParent;
 };
 
 // Interaction-state values of one property: undo gives each component its state entry

@@ -630,6 +630,8 @@ public:
     void ComXMLToProperty(const pugi::xml_node& AComNode) { XMLToProperty(AComNode); }
     // Writes the component into its own element and returns it.
     pugi::xml_node XmlNode();
+    // Whether the component has its own element yet (XmlNode makes it on first use).
+    bool HasXmlNode() const { return FXmlDocument != nullptr; }
     // Takes the state of another element of the same type; the component keeps its ID.
     // Raises "Type different, cannot set this value to component xml data." otherwise.
     void SetXmlNode(const pugi::xml_node& AValue);

@@ -118,7 +118,22 @@ bool IsHiddenUntilOpenedKind(const QString& ATypeID)
 
 QString ComponentXmlText(TWireComponent* ACom)
 {
-    return ACom ? NodeToText(ACom->XmlNode()) : QString();
+    if (!ACom)
+        return QString();
+    if (ACom->HasXmlNode())
+        return NodeToText(ACom->XmlNode());
+    // A component without its own element yet (one just pasted or made) is written into an
+    // empty scratch element, as XmlNode would write it into its new one: a document of its
+    // own takes a whole memory page of the XML library, which a step recording hundreds of
+    // new components would pay at once.
+    thread_local pugi::xml_document scratch;
+    pugi::xml_node node = scratch.append_child("control");
+    struct TRemove {
+        pugi::xml_node Node;
+        ~TRemove() { Node.parent().remove_child(Node); }
+    } remove{node};
+    ACom->ComPropertyToXML(node);
+    return NodeToText(node);
 }
 
 void TWireGroup::CheckNestingDepth(int ADepth)

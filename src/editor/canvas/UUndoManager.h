@@ -86,6 +86,9 @@ public:
     void SetProjectSaveState();
     // True while a step runs: what it does is not recorded.
     bool IsStepping() const { return FStepping; }
+    // Whether a command handed over now would be kept (recording on, no step running, no
+    // owner of the recording): callers skip gathering what would be dropped anyway.
+    bool IsRecording() const { return FEnable && !FStepping && !FOwnRecordsOnly; }
 
     std::function<void(TUndoManager*)> OnUndoHappened;
     // A gathered step went into the history.

@@ -135,8 +135,11 @@ void TWirePageWorker::AssignComPropValue(const QList<TWireComponent*>& AComList,
         QVariant Value;
     };
     std::vector<TBefore> before;
-    before.reserve(size_t(AComList.size()) * size_t(1 + companions.size()));
-    for (int i = 0; i < AComList.size(); ++i) {
+    // Nothing is gathered for a step that would not be kept.
+    const bool record = FUndoManager->IsRecording();
+    if (record)
+        before.reserve(size_t(AComList.size()) * size_t(1 + companions.size()));
+    for (int i = 0; record && i < AComList.size(); ++i) {
         TWireComponent* c = AComList[i];
         before.push_back({i, &APropName,
                           hasUndoValues && i < AUndoValue->GetValues().size() ? AUndoValue->GetValues()[i]
@@ -172,14 +175,20 @@ void TWirePageWorker::AssignComPropValue(const QList<TWireComponent*>& AComList,
             UpdateSelection(false);
     }
     FIsValueFromInspector = false;
-    auto cmd = std::make_unique<TPropertyCmd>();
-    for (const TBefore& b : before) {
-        TWireComponent* c = AComList[b.Com];
-        // A component that recorded the change itself has its step already.
-        if (!c->RecordsOwnEdit(*b.Name))
-            cmd->AddPropValue(c, *b.Name, b.Value, c->GetComponentPropValue(*b.Name), IsCompressedProp(*b.Name), false);
+    if (record) {
+        auto cmd = std::make_unique<TPropertyCmd>();
+        cmd->Reserve(AComList.size(), qsizetype(before.size()));
+        // Whether a name's values are kept compressed, asked once per name, not per component.
+        const bool compressed = IsCompressedProp(APropName);
+        for (const TBefore& b : before) {
+            TWireComponent* c = AComList[b.Com];
+            // A component that recorded the change itself has its step already.
+            if (!c->RecordsOwnEdit(*b.Name))
+                cmd->AddPropValue(c, *b.Name, b.Value, c->GetComponentPropValue(*b.Name),
+                                  b.Name == &APropName ? compressed : IsCompressedProp(*b.Name), false);
+        }
+        FUndoManager->AddCommand(std::move(cmd));
     }
-    FUndoManager->AddCommand(std::move(cmd));
     ContentChanged(this, TPageContentChangedType::CcComProperyChanged);
 }
 
@@ -231,22 +240,26 @@ void TWirePageWorker::MoveCom(TPosDirection ADirection, bool AIsSnapGridStep)
     const bool hori = ADirection == TPosDirection::DtLeft || ADirection == TPosDirection::DtRight;
     const double d = hori ? p.x() - F.left() : p.y() - F.top();
     FSelFrame->SmSetPosition(hori ? QPointF(p.x(), F.top()) : QPointF(F.left(), p.y()));
-    auto cmd = std::make_unique<TPropertyCmd>();
-    const QString name = hori ? QStringLiteral("X") : QStringLiteral("Y");
-    for (TWireComponent* c : g->SelItems()) {
-        const float old = hori ? c->X() : c->Y();
-        if (d != 0) {
+    if (d != 0) {
+        // One bounds step of the side that moved; a step that moved nothing records nothing.
+        const TWireComList& sel = g->SelItems();
+        std::unique_ptr<TBoundsCmd> cmd;
+        if (FUndoManager->IsRecording())
+            cmd = std::make_unique<TBoundsCmd>(hori ? TBoundsCmd::BsX : TBoundsCmd::BsY, sel.size());
+        for (TWireComponent* c : sel) {
+            const QRectF old(c->X(), c->Y(), c->Width(), c->Height());
             if (hori)
-                c->SetX(float(old + d));
+                c->SetX(float(old.x() + d));
             else
-                c->SetY(float(old + d));
+                c->SetY(float(old.y() + d));
             NotifyBounds(c);
+            if (cmd)
+                cmd->AddBounds(c, old, QRectF(c->X(), c->Y(), old.width(), old.height()));
         }
-        cmd->AddPropValue(c, name, old, hori ? c->X() : c->Y(), false, false);
-    }
-    FUndoManager->AddCommand(std::move(cmd));
-    if (d != 0)
+        if (cmd)
+            FUndoManager->AddCommand(std::move(cmd));
         SetCurrentPageModified();
+    }
     NotifyPropertiesChange(nullptr, {QStringLiteral("X"), QStringLiteral("Y")}, false);
 }
 
@@ -263,7 +276,10 @@ void TWirePageWorker::SizeComByOnePixel(TPosDirection ADirection)
     if (std::none_of(g->SelItems().begin(), g->SelItems().end(), sizable))
         return;
     const QRectF A = GetComsAvailablePositionArea();
-    auto cmd = std::make_unique<TPropertyCmd>();
+    // Width and height of every selected component, as one bounds step.
+    std::unique_ptr<TBoundsCmd> cmd;
+    if (FUndoManager->IsRecording())
+        cmd = std::make_unique<TBoundsCmd>(TBoundsCmd::BsWidth | TBoundsCmd::BsHeight, g->SelItems().size());
     bool changed = false;
     for (TWireComponent* c : g->SelItems()) {
         const float w = c->Width(), h = c->Height();
@@ -292,10 +308,11 @@ void TWirePageWorker::SizeComByOnePixel(TPosDirection ADirection)
                 changed = true;
             }
         }
-        cmd->AddPropValue(c, QStringLiteral("Width"), w, c->Width(), false, false);
-        cmd->AddPropValue(c, QStringLiteral("Height"), h, c->Height(), false, false);
+        if (cmd)
+            cmd->AddBounds(c, QRectF(c->X(), c->Y(), w, h), QRectF(c->X(), c->Y(), c->Width(), c->Height()));
     }
-    FUndoManager->AddCommand(std::move(cmd));
+    if (cmd)
+        FUndoManager->AddCommand(std::move(cmd));
     // One notice for the selection: the window reads the values from the selection anyway.
     NotifyPropertiesChange(nullptr, {hori ? QStringLiteral("Width") : QStringLiteral("Height")}, false);
     if (changed) {

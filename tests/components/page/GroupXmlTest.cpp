@@ -72,6 +72,15 @@ QString FixturePage()
         + "</controls>";
 }
 
+// The fixture page read into the canvas's root group (with the master it names).
+void ReadFixturePage(FakeCanvasLayer& ACanvas, pugi::xml_document& AInput)
+{
+    ACanvas.AddMaster("MASTER-1", kMasterControl);
+    ASSERT_TRUE(AInput.load_string(FixturePage().toUtf8().constData()));
+    ACanvas.Root->CreateComItemsByXMLNode(AInput.document_element(), nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
+                                          false);
+}
+
 } // namespace
 
 // The five ways of choosing z-orders and identifiers for components read into a group that
@@ -128,10 +137,8 @@ TEST(GroupXml, RoundTripWithNestedGroupsAndMasters)
 {
     EnsureGroupKinds();
     FakeCanvasLayer canvas;
-    canvas.AddMaster("MASTER-1", kMasterControl);
     pugi::xml_document input;
-    ASSERT_TRUE(input.load_string(FixturePage().toUtf8().constData()));
-    canvas.Root->CreateComItemsByXMLNode(input.document_element(), nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    ASSERT_NO_FATAL_FAILURE(ReadFixturePage(canvas, input));
     EXPECT_EQ(TreeFault(canvas.Root.get()), QString());
     EXPECT_EQ(canvas.Root->GetAllChildComCount(), 10); // 8 stored and the master page's 2
 
@@ -361,4 +368,30 @@ TEST(GroupXml, GroupPicturesCropAndScale)
     EXPECT_TRUE(PaintRootGroupToBitmap(canvas.Root.get(), QRectF(), QSizeF(), 1, 0xFFFFFFFF).isNull());
     const QImage clipped = PaintRootGroupToBitmap(canvas.Root.get(), QRectF(80, 30, 40, 40), QSizeF(), 1, 0xFFFFFFFF);
     EXPECT_EQ(clipped.size(), QSize(20, 20)); // cut at the group's edge
+}
+
+// A component without its own element yet is written as its element would be written,
+// nested groups with it, and is left without one; asked again once it has its element,
+// the text is the same.
+TEST(GroupXml, ComponentTextWithoutAnElementOfItsOwn)
+{
+    EnsureGroupKinds();
+    FakeCanvasLayer canvas;
+    pugi::xml_document input;
+    ASSERT_NO_FATAL_FAILURE(ReadFixturePage(canvas, input));
+    ASSERT_EQ(canvas.Root->Count(), 3);
+    for (TWireComponent* c : canvas.Root->Items()) {
+        ASSERT_FALSE(c->HasXmlNode()) << qPrintable(c->ID());
+        const QString scratch = ComponentXmlText(c);
+        EXPECT_FALSE(c->HasXmlNode()) << qPrintable(c->ID());
+        EXPECT_TRUE(scratch.startsWith(QStringLiteral("<control controlID=\"%1\"").arg(c->ID()))) << qPrintable(scratch);
+        std::ostringstream own;
+        c->XmlNode().print(own, "", pugi::format_raw);
+        EXPECT_EQ(scratch, QString::fromStdString(own.str())) << qPrintable(c->ID());
+        EXPECT_EQ(ComponentXmlText(c), scratch) << qPrintable(c->ID());
+    }
+    // The group's text holds its nested group and their members.
+    const QString group = ComponentXmlText(canvas.Root->GetComByID("G1", false));
+    for (const char* id : {"G2", "K3", "K4", "K5", "B1"})
+        EXPECT_TRUE(group.contains(QStringLiteral("controlID=\"%1\"").arg(QLatin1String(id)))) << id;
 }

@@ -44,6 +44,15 @@ struct UndoFixture : ::testing::Test {
         ASSERT_TRUE(C.Worker->LoadPage(Page, false, false));
     }
     void Record(const QString& AName) { M().AddCommand(std::make_unique<TLogCmd>(&Log, AName)); }
+    // Selects the root group's components of these identifiers, as a click and Shift-clicks do.
+    void Select(const QStringList& AIDs)
+    {
+        TWireGroup* root = C.Worker->RootGroup();
+        root->SelNone(false);
+        for (const QString& id : AIDs)
+            root->AddComToSelItems(root->GetComByID(id, false));
+        root->SelCurrentItems();
+    }
 };
 
 } // namespace
@@ -309,6 +318,85 @@ TEST_F(UndoFixture, BoundsMessagesOnUndoOfPositionAndSize)
     M().Undo();
     EXPECT_EQ(bounds, 4);
     EXPECT_EQ(props, 1);
+}
+
+TEST_F(UndoFixture, KeyboardMovesAreBoundsStepsOfTheSideThatMoved)
+{
+    TWireGroup* root = C.Worker->RootGroup();
+    TWireComponent* a = root->GetComByID("a", false);
+    TWireComponent* b = root->GetComByID("b", false);
+    Select({"a", "b"});
+    C.Worker->MoveCom(TPosDirection::DtRight, false);
+    ASSERT_EQ(M().CurrentPage()->Header(), 1);
+    auto* step = dynamic_cast<TBoundsCmd*>(M().CurrentPage()->Command(0));
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->Keys(), (QStringList{"|a", "|b"}));
+    EXPECT_EQ(step->Sides(), int(TBoundsCmd::BsX));
+    EXPECT_EQ(a->X(), 11);
+    EXPECT_EQ(b->X(), 101);
+
+    // Undo sets back the side it recorded and nothing else, tells each component once and
+    // selects the components it touched.
+    int bounds = 0;
+    TWireCustomMessageEvent onBounds{this, "bounds", [&](TWireCustomMessage*) { ++bounds; }};
+    a->AddEventListener(std::type_index(typeid(TWireComBoundsChangeMessage)), onBounds);
+    a->SetWidth(77);
+    b->SetY(40);
+    root->SelNone(false);
+    M().Undo();
+    EXPECT_EQ(QRectF(a->X(), a->Y(), a->Width(), a->Height()), QRectF(10, 10, 77, 20));
+    EXPECT_EQ(QRectF(b->X(), b->Y(), b->Width(), b->Height()), QRectF(100, 40, 50, 20));
+    EXPECT_EQ(bounds, 1);
+    EXPECT_EQ(C.SelectedIDs(), (QStringList{"a", "b"}));
+    M().Redo();
+    EXPECT_EQ(a->X(), 11);
+    EXPECT_EQ(b->X(), 101);
+
+    // A component gone meanwhile is passed over; the others still move back.
+    root->DeleteCom2(b, false, false, false);
+    M().Undo();
+    EXPECT_EQ(a->X(), 10);
+    EXPECT_EQ(C.SelectedIDs(), QStringList{"a"});
+
+    // Against the area's edge nothing moves and nothing is recorded; with recording off the
+    // move is made and not recorded.
+    const QRectF area = C.Worker->GetComsAvailablePositionArea();
+    a->SetY(float(area.top()));
+    Select({"a"});
+    C.Worker->MoveCom(TPosDirection::DtUp, false);
+    EXPECT_EQ(a->Y(), area.top());
+    EXPECT_EQ(M().CurrentPage()->Count(), 1);
+    M().SetEnable(false);
+    C.Worker->MoveCom(TPosDirection::DtDown, false);
+    M().SetEnable(true);
+    EXPECT_EQ(a->Y(), area.top() + 1);
+    EXPECT_EQ(M().CurrentPage()->Count(), 1);
+}
+
+TEST_F(UndoFixture, SizeStepsRecordWidthAndHeightOfEverySelectedComponent)
+{
+    TWireGroup* root = C.Worker->RootGroup();
+    TWireComponent* a = root->GetComByID("a", false);
+    TWireComponent* b = root->GetComByID("b", false);
+    a->SetIsAutoSize(false);
+    b->SetIsAutoSize(false);
+    b->SetSizeLocked(true); // selected but not sized: recorded unchanged, selected again on undo
+    Select({"a", "b"});
+    C.Worker->SizeComByOnePixel(TPosDirection::DtDown);
+    ASSERT_EQ(M().CurrentPage()->Header(), 1);
+    auto* step = dynamic_cast<TBoundsCmd*>(M().CurrentPage()->Command(0));
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->Sides(), TBoundsCmd::BsWidth | TBoundsCmd::BsHeight);
+    ASSERT_EQ(step->Entries().size(), 2u);
+    EXPECT_EQ(step->Entries()[0].Old, QRectF(10, 10, 50, 20));
+    EXPECT_EQ(step->Entries()[0].New, QRectF(10, 10, 50, 21));
+    EXPECT_EQ(step->Entries()[1].Old, step->Entries()[1].New);
+    a->SetX(30); // not a recorded side: undo leaves it
+    M().Undo();
+    EXPECT_EQ(QRectF(a->X(), a->Y(), a->Width(), a->Height()), QRectF(30, 10, 50, 20));
+    EXPECT_EQ(C.SelectedIDs(), (QStringList{"a", "b"}));
+    M().Redo();
+    EXPECT_EQ(a->Height(), 21);
 }
 
 TEST_F(UndoFixture, ModelStepsRecordIntoTheHistory)
