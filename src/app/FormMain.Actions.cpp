@@ -28,6 +28,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/USysUtils.h"
 #include "Tavren/UWireMessageBus.h"
+#include "components/kinds/UWireAnnotations.h"
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireLabels.h"
 #include "components/model/UUndoCommands.h"
@@ -225,6 +226,44 @@ const char* const kEditingSet[] = {
 const char* const kWinShortCut = "winShortCut";
 const char* const kLater = "comesLater";
 
+enum class TImageFitCommand { Width, Height, ActualSize };
+
+// Fits the single selected image to its picture. Fitting one side records each changed
+// bound as its own step; the actual size is one step holding width and height.
+void FitSelectedImage(TWirePageWorker* AWorker, TImageFitCommand AHow)
+{
+    TWireGroup* active = AWorker->ActiveGroup();
+    TWireComponent* one = active->SelItems().size() == 1 ? active->SelItems().first() : nullptr;
+    auto* fit = dynamic_cast<IImageFit*>(one);
+    if (!fit || !fit->IsLoadImage())
+        return;
+    const QStringList names = AHow == TImageFitCommand::ActualSize
+                                  ? QStringList{QStringLiteral("Width"), QStringLiteral("Height")}
+                                  : QStringList{QStringLiteral("Width"), QStringLiteral("Height"),
+                                                QStringLiteral("X"), QStringLiteral("Y")};
+    QVariantList before;
+    for (const QString& n : names)
+        before << one->GetComponentPropValue(n);
+    switch (AHow) {
+    case TImageFitCommand::Width: fit->FitToWidth(); break;
+    case TImageFitCommand::Height: fit->FitToHeight(); break;
+    case TImageFitCommand::ActualSize: fit->ActualSize(); break;
+    }
+    AWorker->UpdateSelection(false);
+    if (AHow != TImageFitCommand::ActualSize) {
+        for (int i = 0; i < names.size(); ++i)
+            AddPropChangeUndo(one, names[i], before[i], one->GetComponentPropValue(names[i]));
+        return;
+    }
+    if (TWireGroup* parent = one->ParentGroup())
+        parent->doChildComSized(one);
+    auto cmd = std::make_unique<TPropertyCmd>();
+    for (int i = 0; i < names.size(); ++i)
+        cmd->AddPropValue(one, names[i], before[i], one->GetComponentPropValue(names[i]), false, true);
+    if (cmd->IsValid())
+        RecordUndo(one, std::move(cmd));
+}
+
 } // namespace
 
 // ---- the catalogue ----------------------------------------------------------------------
@@ -300,6 +339,8 @@ void TFrm_Main::BuildEditMenus()
                    "Act_MoveUpLayer", "Act_MoveDownLayer", "Act_BringToFront", "Act_SendToBack", "-"});
     AddAutoFillMenu(Pop_coms);
     QMenu* fit = Pop_coms->addMenu(MessageTexts[msgComImageAutoFit]);
+    fit->setObjectName(QStringLiteral("Mu_ImageFit"));
+    fit->menuAction()->setObjectName(QStringLiteral("Mu_ImageFit"));
     add(fit, {"Act_ImageComFitToWidth", "Act_ImageComFitToHeight", "Act_ImageComFitToActualSize"});
     add(Pop_coms, {"Act_LockCom", "Act_UnlockAllComs", "Act_LockComSizeSwitch", "Act_DeleteCom", "-",
                    "Act_ImageComInsertPicture", "Act_CropImage", "Act_BreakImage", "Act_AddComToUserlib",
@@ -542,6 +583,11 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
         else if (auto* carousel = qobject_cast<TWireCoverFlow*>(sel.first()))
             carousel->LoadImage();
     });
+    c["Act_ImageComFitToWidth"] = onWorker([](TWirePageWorker* w) { FitSelectedImage(w, TImageFitCommand::Width); });
+    c["Act_ImageComFitToHeight"] = onWorker([](TWirePageWorker* w) { FitSelectedImage(w, TImageFitCommand::Height); });
+    c["Act_ImageComFitToActualSize"] =
+        onWorker([](TWirePageWorker* w) { FitSelectedImage(w, TImageFitCommand::ActualSize); });
+    c["Act_Remark"] = onWorker([this](TWirePageWorker*) { EditSelectedRemark(); });
     c["Act_CropImage"] = onWorker([this](TWirePageWorker*) { StartImageCrop(TCropType::ctCrop); });
     c["Act_BreakImage"] = onWorker([this](TWirePageWorker*) { StartImageCrop(TCropType::ctBreak); });
     c["Act_Undo"] = onWorker([this](TWirePageWorker* w) {
@@ -905,6 +951,15 @@ void TFrm_Main::UpdateActionStates()
         if (QAction* a = Action(QString::fromLatin1(name)))
             a->setProperty("menuHidden", !croppable);
     }
+    // The fit sub-menu belongs to a single fittable image and works once it has a picture.
+    const auto* fittable = dynamic_cast<IImageFit*>(one);
+    if (auto* fitMenu = Pop_coms ? Pop_coms->findChild<QMenu*>(QStringLiteral("Mu_ImageFit")) : nullptr) {
+        fitMenu->menuAction()->setProperty("menuHidden", !fittable);
+        fitMenu->menuAction()->setEnabled(fittable && fittable->IsLoadImage() && !preview);
+    }
+    for (const char* name : {"Act_ImageComFitToWidth", "Act_ImageComFitToHeight", "Act_ImageComFitToActualSize"})
+        set(name, fittable && fittable->IsLoadImage() && !preview);
+    set("Act_Remark", one && !preview && !qobject_cast<TWireStickyNote*>(one));
     set("Act_FormatPainter", one && !preview && !TWireFactory::IsInvisualInteractiveCom(one->TypeID())
                                  && !one->inherits("TWireTable"));
     // Paste style: a style source, and not a single table.

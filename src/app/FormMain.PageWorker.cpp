@@ -25,6 +25,7 @@
 #include "editor/canvas/UFormatPainterLayer.h"
 #include "editor/canvas/UImageCropManager.h"
 #include "Libs/KvComs/UAlert.h"
+#include "components/kinds/UWireAnnotations.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -692,6 +693,22 @@ void TFrm_Main::StartImageCrop(TCropType AType)
         SetActionListSuspended(false);
         RestoreActionShortcuts();
     }
+}
+
+// ---- remarks ---------------------------------------------------------------------------
+
+void TFrm_Main::EditSelectedRemark()
+{
+    TWireGroup* active = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+    TWireComponent* one = active && active->SelItems().size() == 1 ? active->SelItems().first() : nullptr;
+    // A sticky note is a remark of its own.
+    if (!one || qobject_cast<TWireStickyNote*>(one))
+        return;
+    const QString old = one->GetComponentPropValue(QStringLiteral("RemarkText")).toString();
+    const QString text = TAlert::InputText(true, old, QString(), QString());
+    if (AlertModalResult != mrOk || text == old)
+        return;
+    DoPropertyValueChange({one}, QStringLiteral("RemarkText"), true, nullptr, text);
 }
 
 void TFrm_Main::StopImageCrop()

@@ -251,6 +251,7 @@ public:
     void CloseFormatPainter();
     // Crops or slices the single selected image (the tool ends with Enter, Esc or its bar).
     void StartImageCrop(TCropType AType);
+    void EditSelectedRemark();
     void StopImageCrop();
     // Takes the shortcuts of every action but those named away, and gives them back.
     void SuspendActionShortcuts(const QStringList& AKeep);
