@@ -418,6 +418,8 @@ TEST_F(ProjectTemplatesTest, TheHelpFrameTakesTheRightColumnAndOpensTheHelpAddre
     QTest::keyClick(help->EdtInput(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(help->EdtInput(), Qt::Key_Delete);
     EXPECT_TRUE(help->Placeholder()->isVisible());
+    // The links opened the browser: the user comes back to the window.
+    ASSERT_TRUE(ActivateAnew(W()));
     ASSERT_TRUE(ChooseFromLogoMenu(W(), QStringLiteral("Act_Display_Help")));
     EXPECT_FALSE(W()->HelpPanel()->isVisible());
     EXPECT_TRUE(W()->findChild<QWidget*>(QStringLiteral("Pnl_Props"))->isVisible());
