@@ -116,6 +116,11 @@ void TFrm_Main::StartPreview()
 
 void TFrm_Main::OnPreviewControllerStartBefore()
 {
+    // The player's prototype takes the window now.
+    if (FPreviewCtrl) {
+        FPreviewCtrl->deleteLater();
+        FPreviewCtrl = nullptr;
+    }
     FPreviewStattusData.ShowGuide = FPageWorkContainer && FPageWorkContainer->IsShowGuideLines();
     FPreviewStattusData.ShowRule = FPageWorkContainer && FPageWorkContainer->IsShowRuler();
     FPreviewStattusData.FullScreen = isFullScreen();

@@ -449,6 +449,15 @@ void TFrm_Main::AppInit()
     ColorsManager().Load();
     // 7. Size before the window manager maximises it.
     resize(1200, 700);
+    if (IsPreviewAppMode()) {
+        // A player shows the run's background, not an empty editor, until its prototype runs.
+        FPreviewCtrl = new QWidget(this);
+        FPreviewCtrl->setObjectName(QStringLiteral("Rect_PreviewCover"));
+        Fill(FPreviewCtrl, GetAppOption()->GetPreview()->PreviewBackgroundColor);
+        FPreviewCtrl->setGeometry(rect());
+        FPreviewCtrl->raise();
+        FPreviewCtrl->show();
+    }
     // 8. Account: the user manager reports to this window, then signs in from the profile.
     TWireLogger::SetURL(FeedbackErrorURL);
     TUserManager* users = UserManager();
@@ -477,6 +486,8 @@ void TFrm_Main::AppInit()
     SetLibsExpandState(GetAppOption()->GetMainView()->LibsPanelExpandState);
     BindOutline();
     SetMainHints();
+    // 21. Page-link dragging and the hover arrows of links.
+    CreateLinkDragManager();
     // Focus changes switch the editing shortcuts (page tree versus canvas).
     FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANew) { FormFocusChanged(ANew); });
 }
@@ -523,6 +534,14 @@ void TFrm_Main::FormShow()
         OpenProjectFromFile(demo, false); // the project a demo package carries
     else if (args.size() > 1 && !args.at(1).isEmpty() && QFileInfo(args.at(1)).isFile())
         OpenProjectFromFile(QFileInfo(args.at(1)).absoluteFilePath(), true);
+    // 7. A player runs its prototype at once (whether the window is active yet or not).
+    if (IsPreviewAppMode()) {
+        UpdateActionStates();
+        QAction* run = Action(QStringLiteral("Act_Preview"));
+        if (!run || !run->isEnabled())
+            throw ETavrenError(QStringLiteral("run not error."));
+        RunPreviewCommand();
+    }
     try {
         DoRuningAdditionTaskWhenFormShow();
         GIsFirstShowDone = true;
@@ -657,6 +676,8 @@ void TFrm_Main::FormFocusChanged(QWidget* ANew)
 void TFrm_Main::resizeEvent(QResizeEvent* AEvent)
 {
     TWireForm::resizeEvent(AEvent);
+    if (FPreviewCtrl)
+        FPreviewCtrl->setGeometry(rect());
     if (AppStatusManager()->AppStatus() == TWireAppStatus::asQuitApp)
         return;
     if (FPageWorker) {

@@ -237,6 +237,43 @@ TEST_F(LinkDragWindowTest, RestingOnTheBarShowsWhereItsLinkPoints)
     EXPECT_EQ(pageIndicators(), 0);
 }
 
+TEST_F(LinkDragWindowTest, PassingOverALinkedComponentShowsWhereItsLinkPoints)
+{
+    TWirePage* second = Second();
+    ASSERT_TRUE(second);
+    const auto pageIndicators = [this] {
+        TWireLinkDragManager* manager = W()->LinkDragManager();
+        TWireLinkTargetIndicatorLayer* layer = manager ? manager->IndicatorLayer() : nullptr;
+        int n = 0;
+        if (layer && layer->isVisible())
+            for (const TLinkTargetIndicatorRec& r : layer->Indicators())
+                n += r.Visible && r.TargetIsPage ? 1 : 0;
+        return n;
+    };
+    const QPoint away = WindowPointOf({150, 350});
+    // Not linked yet: passing over the button points nowhere.
+    Click({150, 350});
+    MovePointer(W(), away);
+    MovePointer(W(), WindowPointOf(Bounds(QStringLiteral("B1")).center()));
+    EXPECT_EQ(pageIndicators(), 0);
+
+    Click(Bounds(QStringLiteral("B1")).center());
+    DragBarTo({RowCenter(second)});
+    ASSERT_EQ(Link()->TargetPageID(), second->ID());
+    // Unselected, the button shows its link's page when the pointer comes over it.
+    Click({150, 350});
+    ASSERT_TRUE(Root()->SelItems().isEmpty());
+    MovePointer(W(), away);
+    MovePointer(W(), WindowPointOf(Bounds(QStringLiteral("B1")).center()));
+    EXPECT_EQ(pageIndicators(), 1);
+    const TLinkTargetIndicatorRec rec = W()->LinkDragManager()->IndicatorLayer()->Indicators().first();
+    const QRect row = Tree()->visualItemRect(Tree()->FindTreeViewItem(second));
+    EXPECT_EQ(rec.TargetBound.toRect(), QRect(Tree()->viewport()->mapTo(W(), row.topLeft()), row.size()));
+    // Leaving it hides the arrow.
+    MovePointer(W(), away);
+    EXPECT_EQ(pageIndicators(), 0);
+}
+
 namespace {
 const QString kTwoButtons = kButton
     + QStringLiteral(R"(<control controlID="B2" controlTypeID="Button" x="320" y="220" w="100" h="40" zOrder="2" text="Target"/>)");

@@ -18,6 +18,9 @@
 #include "editor/preview/UWirePreviewController.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,6 +193,59 @@ TEST_F(PreviewRoadTest, LinkToDeletedPageSaysSoAndForgetsTheLink)
     QTest::qWait(100);
     EXPECT_FALSE(QApplication::activeModalWidget());
     EXPECT_TRUE(Preview()->History().BackStack().isEmpty());
+    StopRunWithEscape();
+}
+
+TEST_F(PreviewRoadTest, AWebAddressOrADocumentOpensOnTheDesktopAndAProgramNeverRuns)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& AName, bool AExecutable) {
+        QFile f(dir.filePath(AName));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho hello\n");
+        f.close();
+        if (AExecutable)
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        return f.fileName();
+    };
+    const QString notes = write(QStringLiteral("notes.txt"), false);
+    const QString script = write(QStringLiteral("start.sh"), true);
+    Root()->CreateComItemsByXMLStr(
+        QStringLiteral("<c><control controlID=\"doc\" controlTypeID=\"Button\" x=\"300\" y=\"40\" w=\"120\" h=\"40\" zOrder=\"3\"/>"
+                       "<control controlID=\"prog\" controlTypeID=\"Button\" x=\"500\" y=\"40\" w=\"120\" h=\"40\" zOrder=\"4\"/></c>"),
+        nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    Com("btn")->SetExternalURL(QStringLiteral("example.com/docs?page=2"));
+    Com("doc")->SetExternalURL(notes);
+    Com("prog")->SetExternalURL(script);
+    TOpenedUrls opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+    StartRun();
+
+    struct TCase {
+        const char* Com;
+        QPointF At;
+        QString Expected; // empty: nothing goes to the desktop
+    };
+    const TCase cases[] = {
+        {"btn", {100, 60}, QStringLiteral("http://example.com/docs?page=2")},
+        {"doc", {360, 60}, QStringLiteral("notes.txt")},
+        {"prog", {560, 60}, QString()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Com);
+        opened.Urls.clear();
+        Click(c.At);
+        QTest::qWait(50);
+        if (c.Expected.isEmpty()) {
+            EXPECT_TRUE(opened.Urls.isEmpty()) << opened.Urls.join(' ').toStdString();
+        } else {
+            ASSERT_EQ(opened.Urls.size(), 1);
+            EXPECT_TRUE(opened.Urls.first().endsWith(c.Expected)) << opened.Urls.first().toStdString();
+        }
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(CurrentPageID(), FFirst->ID()) << "a web address is no page link";
     StopRunWithEscape();
 }
 
