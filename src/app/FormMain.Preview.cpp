@@ -114,6 +114,12 @@ void TFrm_Main::StartPreview()
     }, controller);
 }
 
+void TFrm_Main::StopPreview()
+{
+    if (FPreviewController && FPreviewController->IsStarted())
+        FPreviewController->Stop();
+}
+
 void TFrm_Main::OnPreviewControllerStartBefore()
 {
     // The player's prototype takes the window now.

@@ -732,6 +732,11 @@ bool TFrm_Main::FormCloseQuery()
     const TWireAppStatus status = AppStatusManager()->AppStatus();
     if (status == TWireAppStatus::asQuitApp)
         return true;
+    // Closing during a run ends the run; the window stays for the editor.
+    if (status == TWireAppStatus::asPreview) {
+        StopPreview();
+        return false;
+    }
     if (status != TWireAppStatus::asNormal)
         return false;
     CloseFormatPainter();

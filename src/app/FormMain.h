@@ -535,6 +535,8 @@ private:
     // The preview: one controller per run, freed after it ended; the view before it.
     void RunPreviewCommand();
     void StartPreview();
+    // Stops a running preview; nothing when none runs.
+    void StopPreview();
     void OnPreviewControllerStartBefore();
     void OnPreviewControllerEndAfter();
     void SetPreviewLayout(bool AEntering);

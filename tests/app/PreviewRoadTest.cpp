@@ -3,6 +3,7 @@
 // undo history and the project's modified flag are what they were before.
 #include "CanvasWindowFixture.h"
 
+#include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "components/kinds/UWireScrollView.h"
 #include "components/model/UWireControlXmlFixup.h"
@@ -247,6 +248,18 @@ TEST_F(PreviewRoadTest, AWebAddressOrADocumentOpensOnTheDesktopAndAProgramNeverR
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_EQ(CurrentPageID(), FFirst->ID()) << "a web address is no page link";
     StopRunWithEscape();
+}
+
+TEST_F(PreviewRoadTest, ClosingTheWindowDuringARunEndsOnlyTheRun)
+{
+    StartRun();
+    // As the window manager's close button asks: the run ends, the editor stays.
+    EXPECT_FALSE(W()->close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker()->IsPreview(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController(); }, 5000));
+    EXPECT_TRUE(W()->isVisible());
+    EXPECT_EQ(AppStatusManager()->AppStatus(), TWireAppStatus::asNormal);
+    EXPECT_TRUE(W()->ToolBar()->isVisible());
 }
 
 TEST_F(PreviewRoadTest, EndlessAndBrokenInteractionsStopCleanly)
