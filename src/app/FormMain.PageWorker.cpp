@@ -54,6 +54,11 @@ void TFrm_Main::CreatePageWorkContainer()
     connect(FPageWorkArea, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& APos) { ShowEditMenu(FPageWorkArea->mapToGlobal(APos)); });
     Lay_WorkArea->layout()->addWidget(FPageWorkContainer);
+    // A link's arrows start at the component where it was: a scroll takes them away.
+    FPageWorkContainer->OnScrollPosValueChange = [this](TWirePageWorkScrollArea*) {
+        if (FLinkDragManager)
+            FLinkDragManager->HideLinkTargetIndicator();
+    };
     Lab_PageWokeStatus->clear();
     // Rulers and guide lines as the user left them.
     const TWorkerData* options = GetAppOption()->GetWorker();

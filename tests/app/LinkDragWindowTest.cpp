@@ -20,6 +20,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QWindow>
 #include <pugixml.hpp>
 
@@ -271,6 +273,19 @@ TEST_F(LinkDragWindowTest, PassingOverALinkedComponentShowsWhereItsLinkPoints)
     EXPECT_EQ(rec.TargetBound.toRect(), QRect(Tree()->viewport()->mapTo(W(), row.topLeft()), row.size()));
     // Leaving it hides the arrow.
     MovePointer(W(), away);
+    EXPECT_EQ(pageIndicators(), 0);
+    // So does a scroll of the page under a shown arrow.
+    const QPoint over = WindowPointOf(Bounds(QStringLiteral("B1")).center());
+    MovePointer(W(), over);
+    ASSERT_EQ(pageIndicators(), 1);
+    QWidget* vp = Area()->viewport();
+    const QPointF local = vp->mapFrom(W(), over);
+    const int top = Area()->verticalScrollBar()->value();
+    QWheelEvent wheel(local, vp->mapToGlobal(local), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vp, &wheel);
+    QApplication::processEvents();
+    ASSERT_NE(Area()->verticalScrollBar()->value(), top) << "the page scrolls";
     EXPECT_EQ(pageIndicators(), 0);
 }
 
