@@ -35,6 +35,7 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireTextInputer.h"
+#include "editor/preview/UTextInputManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -758,6 +759,8 @@ void TFrm_Main::FormClose()
     if (Pnl_Right->isVisible())
         options->RightPanelExpandWidth = qRound(double(Pnl_Right->width()));
     options->Save();
+    // The run's text editor belongs to no window once this one goes.
+    TTextInputManager::FreeSelf();
 }
 
 void TFrm_Main::ReleaseGlobalObjects()

@@ -456,6 +456,9 @@ TEST_F(InspectorTest, WithNothingSelectedThePageViewAppliesToThisPageOrAllAndKee
     ASSERT_TRUE(frame->Btn_Apply->isEnabled());
     AnswerNextBox(nullptr, "BtnYes");
     QTest::mouseClick(frame->Btn_Apply, Qt::LeftButton);
+    // The boxes took the activation: the window has it back, as after any box.
+    W()->activateWindow();
+    QApplication::setActiveWindow(W());
     for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
         EXPECT_EQ(p->PageDocument()->FontSize(), 20);
     EXPECT_EQ(W()->ProjectManager()->GetDocument()->ProjectParam()->Params.FDefaultFontSize, 20);

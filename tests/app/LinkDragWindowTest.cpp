@@ -274,17 +274,27 @@ TEST_F(LinkDragWindowTest, PassingOverALinkedComponentShowsWhereItsLinkPoints)
     // Leaving it hides the arrow.
     MovePointer(W(), away);
     EXPECT_EQ(pageIndicators(), 0);
-    // So does a scroll of the page under a shown arrow.
+    // So does a scroll of the page under a shown arrow (zoomed in, the page scrolls).
+    QWidget* vp = Area()->viewport();
+    const auto wheel = [&](int ADelta) {
+        const QPointF local(vp->width() / 2.0, vp->height() / 2.0);
+        QWheelEvent e(local, vp->mapToGlobal(local), QPoint(), QPoint(0, ADelta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &e);
+        QApplication::processEvents();
+    };
+    for (int i = 0; i < 4; ++i)
+        Key(Qt::Key_Equal, Qt::ControlModifier);
+    ASSERT_GT(Area()->verticalScrollBar()->maximum(), 0) << "zoomed in, the page is taller than the view";
+    for (int i = 0; i < 20 && Area()->verticalScrollBar()->value() > 0; ++i)
+        wheel(240);
+    MovePointer(W(), WindowPointOf({150, 350}));
     const QPoint over = WindowPointOf(Bounds(QStringLiteral("B1")).center());
+    ASSERT_TRUE(vp->rect().contains(vp->mapFrom(W(), over)));
     MovePointer(W(), over);
     ASSERT_EQ(pageIndicators(), 1);
-    QWidget* vp = Area()->viewport();
-    const QPointF local = vp->mapFrom(W(), over);
     const int top = Area()->verticalScrollBar()->value();
-    QWheelEvent wheel(local, vp->mapToGlobal(local), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(vp, &wheel);
-    QApplication::processEvents();
+    wheel(-240);
     ASSERT_NE(Area()->verticalScrollBar()->value(), top) << "the page scrolls";
     EXPECT_EQ(pageIndicators(), 0);
 }
