@@ -207,10 +207,7 @@ void TFrm_Main::BindComponentEvents(TWireComponent* ACom, bool ARecursive)
     ACom->OnComLinkEnter = [this](TWireComponent* ASender, const TTriggerRecord& ATrigger) {
         ShowComLinkTargets(ASender, ATrigger);
     };
-    ACom->OnComLinkLeave = [this](TWireComponent*, const TTriggerRecord&) {
-        if (FLinkDragManager)
-            FLinkDragManager->HideLinkTargetIndicator();
-    };
+    ACom->OnComLinkLeave = [this](TWireComponent*, const TTriggerRecord&) { HideComLinkTargets(); };
     if (auto* group = qobject_cast<TWireGroup*>(ACom); group && ARecursive) {
         TWireComList children;
         group->GetAllChildComs(children);
@@ -228,4 +225,13 @@ void TFrm_Main::ShowComLinkTargets(TWireComponent* ASource, const TTriggerRecord
     // The arrows point into the page tree and the inspector: only while both can show them.
     if (FCurrentFuncPanelType == TFuncPanelType::fpProject && Pnl_Right && Pnl_Right->isVisible())
         FLinkDragManager->ShowLinkTargetIndicator(ASource, ATrigger, true, true);
+}
+
+void TFrm_Main::HideComLinkTargets()
+{
+    if (!FLinkDragManager)
+        return;
+    // The manager closes the page tree's zoomer of the project that is open now.
+    FLinkDragManager->SetProjectManager(FProjectManager.get());
+    FLinkDragManager->HideLinkTargetIndicator();
 }

@@ -55,10 +55,7 @@ void TFrm_Main::CreatePageWorkContainer()
             [this](const QPoint& APos) { ShowEditMenu(FPageWorkArea->mapToGlobal(APos)); });
     Lay_WorkArea->layout()->addWidget(FPageWorkContainer);
     // A link's arrows start at the component where it was: a scroll takes them away.
-    FPageWorkContainer->OnScrollPosValueChange = [this](TWirePageWorkScrollArea*) {
-        if (FLinkDragManager)
-            FLinkDragManager->HideLinkTargetIndicator();
-    };
+    FPageWorkContainer->OnScrollPosValueChange = [this](TWirePageWorkScrollArea*) { HideComLinkTargets(); };
     Lab_PageWokeStatus->clear();
     // Rulers and guide lines as the user left them.
     const TWorkerData* options = GetAppOption()->GetWorker();

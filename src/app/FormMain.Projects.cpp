@@ -1,6 +1,7 @@
 // Opening, creating and closing the window's one project.
 #include "PWirefold/Export/UFunctionModules.h"
 #include "app/FormMain.h"
+#include "editor/preview/UWireLinkDragManager.h"
 #include "editor/canvas/UAutoFitManager.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
 #include "app/FormBackups.h"
@@ -380,6 +381,9 @@ void TFrm_Main::UnbindProject()
     HistoryProjectManager()->SetCurrentProjectFileName(QString());
     if (FProjectManager)
         FProjectManager->Events()->RegisterEvents(nullptr);
+    // The link arrows may be asked to hide after the project went.
+    if (FLinkDragManager)
+        FLinkDragManager->SetProjectManager(nullptr);
     FProjectManager.reset();
 }
 

@@ -414,6 +414,7 @@ private:
     // window; with ARecursive the children of a group too.
     void BindComponentEvents(TWireComponent* ACom, bool ARecursive);
     void ShowComLinkTargets(TWireComponent* ASource, const TTriggerRecord& ATrigger);
+    void HideComLinkTargets();
     void OnInteractiveTargetSelect(TWireComponent* ASource, TInteractiveEntry* AEntry, const QString& ATargetID,
                                    const QString& AParamName, const QVariant& AValue);
 

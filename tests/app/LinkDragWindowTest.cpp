@@ -56,6 +56,17 @@ protected:
                 return page;
         return nullptr;
     }
+    // The arrows shown that point at a page of the page tree.
+    int PageIndicators() const
+    {
+        TWireLinkDragManager* manager = W()->LinkDragManager();
+        TWireLinkTargetIndicatorLayer* layer = manager ? manager->IndicatorLayer() : nullptr;
+        int n = 0;
+        if (layer && layer->isVisible())
+            for (const TLinkTargetIndicatorRec& r : layer->Indicators())
+                n += r.Visible && r.TargetIsPage ? 1 : 0;
+        return n;
+    }
     TWireTreeView* Tree() const
     {
         return qobject_cast<TWireTreeView*>(W()->ProjectManager()->Display()->GetControl());
@@ -208,15 +219,7 @@ TEST_F(LinkDragWindowTest, RestingOnTheBarShowsWhereItsLinkPoints)
             MovePointer(W(), bar->WindowCenter().toPoint());
         QApplication::processEvents();
     };
-    const auto pageIndicators = [this] {
-        TWireLinkDragManager* manager = W()->LinkDragManager();
-        TWireLinkTargetIndicatorLayer* layer = manager ? manager->IndicatorLayer() : nullptr;
-        int n = 0;
-        if (layer && layer->isVisible())
-            for (const TLinkTargetIndicatorRec& r : layer->Indicators())
-                n += r.Visible && r.TargetIsPage ? 1 : 0;
-        return n;
-    };
+    const auto pageIndicators = [this] { return PageIndicators(); };
     // Without a link target nothing is shown.
     hoverBar();
     EXPECT_EQ(pageIndicators(), 0);
@@ -243,15 +246,7 @@ TEST_F(LinkDragWindowTest, PassingOverALinkedComponentShowsWhereItsLinkPoints)
 {
     TWirePage* second = Second();
     ASSERT_TRUE(second);
-    const auto pageIndicators = [this] {
-        TWireLinkDragManager* manager = W()->LinkDragManager();
-        TWireLinkTargetIndicatorLayer* layer = manager ? manager->IndicatorLayer() : nullptr;
-        int n = 0;
-        if (layer && layer->isVisible())
-            for (const TLinkTargetIndicatorRec& r : layer->Indicators())
-                n += r.Visible && r.TargetIsPage ? 1 : 0;
-        return n;
-    };
+    const auto pageIndicators = [this] { return PageIndicators(); };
     const QPoint away = WindowPointOf({150, 350});
     // Not linked yet: passing over the button points nowhere.
     Click({150, 350});
