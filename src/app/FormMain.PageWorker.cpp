@@ -9,8 +9,10 @@
 #include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UWirePageDocument.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/UAppMode.h"
 #include "app/FormMainHelper.h"
 #include "Libs/KvComs/KvPercentCombo.h"
+#include "Libs/KvLib/UKvGraphics.h"
 #include "app/FrameComLayout.h"
 #include "app/UMainWorkArea.h"
 #include "components/model/UWireComModels.h"
@@ -27,6 +29,8 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/inspector/UPropPanelContainer.h"
+#include "editor/inspector/UWireInteractiveStatePopupPanel.h"
+#include "editor/canvas/UWireSelectFrame.h"
 #include "editor/outline/FrameOutlineTree.h"
 #include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWirePageDocument.h"
@@ -133,17 +137,30 @@ void TFrm_Main::BindWorkerEvents()
         if (AMessage == QLatin1String("ErrLoadPage"))
             QMetaObject::invokeMethod(this, [this] { ShowPageErrorHint(); }, Qt::QueuedConnection);
     };
-    FPageWorker->OnContentSizeChanged = [this](TWirePageWorker*, float, float AOldHeight, float, float ANewHeight) {
+    FPageWorker->OnContentSizeChanged = [this](TWirePageWorker* AWorker, float, float AOldHeight, float ANewWidth,
+                                               float ANewHeight) {
         ScrollClipContentSizeChanged(AOldHeight, ANewHeight);
         UpdatePageStatusText(false, false);
+        // The page keeps the size it was given (by its edge, by growing content): a
+        // reload starts from the stored size.
+        TWirePage* page = AWorker->CurrentPage();
+        if (page && page->PageDocument() && AWorker->WorkerStatus() != TPageWorkerStatus::WsClearingPage)
+            page->PageDocument()->SetPageSize(QSize(RoundHalfUp(ANewWidth), RoundHalfUp(ANewHeight)));
     };
     FPageWorker->OnBeforePageLoad = [this](TWirePageWorker*, TWirePage*) {
         Lab_PageWokeStatus->clear();
         ScrollClipBeforePageLoad();
+        // The rows name the components of the page being left.
+        if (FOutline && !IsPreviewAppMode())
+            FOutline->Clear();
     };
     // Every change of the open page (an undo step among them) marks it modified.
-    FPageWorker->OnContentChanged = [this](QObject*, TPageContentChangedType) {
+    FPageWorker->OnContentChanged = [this](QObject*, TPageContentChangedType AKind) {
         if (FPageWorker && FPageWorker->WorkerStatus() == TPageWorkerStatus::WsNormal && !FPageWorker->IsPreview()) {
+            // The page view shows the page's new size while it is on screen.
+            if (AKind == TPageContentChangedType::CcContentPropChanged && FPropContainer
+                && FPageWorker->ActiveGroup() == FPageWorker->GetRootGroup() && GetSelectedComs().isEmpty())
+                FPropContainer->RefreshPageSizeProperty(FPageWorker->CurrentPage());
             FPageWorker->SetCurrentPageModified();
             // Names, visibility, locks and order show in the outline at once.
             if (FOutline)
@@ -175,6 +192,9 @@ void TFrm_Main::BindWorkerEvents()
         HookLinkDragManager(ACom);
     };
     FPageWorker->OnSelectedItemChange = [this](const QList<TWireComponent*>* ASelection) {
+        // A state popup belongs to the rows of the selection before.
+        if (TWirePropStateManager* states = GetPropStateManager(); states->IsPopup())
+            states->Close();
         if (FLayoutPanel)
             FLayoutPanel->Update(ASelection ? *ASelection : QList<TWireComponent*>());
         LoadInspector(ASelection ? *ASelection : QList<TWireComponent*>());
@@ -227,6 +247,8 @@ void TFrm_Main::BindWorkerEvents()
         LoadInspector(GetSelectedComs());
         if (FOutline)
             FOutline->Load();
+        if (FLinkDragManager)
+            FLinkDragManager->HideLinkTargetIndicator();
     };
     // Typing in place owns the editing keys; a committed text refreshes the selection.
     if (TWireTextInputer* inputer = FPageWorker->TextInputer())
@@ -347,6 +369,8 @@ void TFrm_Main::FreePageWorker()
     }
     MainManager().SetPageWorker(nullptr);
     MainManager().SetProjectManager(nullptr);
+    if (FLinkDragManager)
+        FLinkDragManager->SetPageWorker(nullptr);
     FPageWorkArea->SetWorker(nullptr);
     delete worker;
     Lab_PageWokeStatus->clear();
@@ -589,6 +613,15 @@ void TFrm_Main::LoadInspector(const QList<TWireComponent*>& ASelection)
         return;
     if (!ASelection.isEmpty()) {
         FPropContainer->LoadComProperties(FPageWorker->CurrentPage(), ASelection);
+        // Rows that the component's own state rules out (a radius on an ellipse) start disabled.
+        TWireGroup* active = FPageWorker->ActiveGroup();
+        if (active && active->GetComSelecionMode() == TComSelectionMode::CsSameType)
+            ASelection.last()->SetPropInitiaToInspector();
+        // Several components none of which can be sized: no common width or height to edit.
+        if (ASelection.size() > 1 && FPageWorker->SelFrame() && FPageWorker->SelFrame()->AllComsIsFixedSize()) {
+            FPageWorker->EnabledPropertiesInInspector(QStringLiteral("Width"), false);
+            FPageWorker->EnabledPropertiesInInspector(QStringLiteral("Height"), false);
+        }
         // The link list's handles drag links as the bars on the canvas do.
         if (ASelection.size() == 1 && !FPropContainer->LinkDragBtnItems().isEmpty()) {
             HookLinkDragManager(ASelection.front());
@@ -685,11 +718,17 @@ void TFrm_Main::CloseFormatPainter()
 
 void TFrm_Main::SuspendActionShortcuts(const QStringList& AKeep)
 {
-    FActionEnableList.clear();
+    // A suspension inside another keeps the keys recorded first: those recorded now would
+    // be the cleared ones, and the restore would leave the commands without keys.
+    if (!FShortcutsSuspended)
+        FActionEnableList.clear();
     for (QAction* a : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (AKeep.contains(a->objectName(), Qt::CaseInsensitive))
             continue;
-        FActionEnableList.emplace_back(a, a->shortcut());
+        const bool recorded = std::any_of(FActionEnableList.cbegin(), FActionEnableList.cend(),
+                                          [a](const auto& AEntry) { return AEntry.first == a; });
+        if (!recorded)
+            FActionEnableList.emplace_back(a, a->shortcut());
         a->setShortcut(QKeySequence());
     }
     FShortcutsSuspended = true;

@@ -22,6 +22,7 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/outline/FrameOutlineTree.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 
@@ -381,7 +382,7 @@ void TFrm_Main::UnbindProject()
     HistoryProjectManager()->SetCurrentProjectFileName(QString());
     if (FProjectManager)
         FProjectManager->Events()->RegisterEvents(nullptr);
-    // The link arrows may be asked to hide after the project went.
+    // The link drags outlive the project: they must not reach the manager freed here.
     if (FLinkDragManager)
         FLinkDragManager->SetProjectManager(nullptr);
     FProjectManager.reset();
@@ -412,14 +413,11 @@ bool TFrm_Main::SaveProject()
     QAction* save = Action(QStringLiteral("Act_ProjectSave"));
     save->setEnabled(false);
     const TScopeExit enable([save] { save->setEnabled(true); });
-    if (FPageWorker) {
-        // A group being edited holds its children where editing put them: leave it first.
+    // A group being edited holds its children where editing put them: leave it first. The
+    // project's save event writes the page and shows the saving state.
+    if (FPageWorker)
         FPageWorker->EndEditAllGroup();
-        FPageWorker->SavePageComsData(false);
-    }
-    UpdatePageStatusText(false, true);
     const bool saved = FProjectManager->Save();
-    UpdatePageStatusText(false, false);
     if (saved && FPageWorker)
         FPageWorker->GetUndoManager()->SetProjectSaveState();
     if (saved) {
@@ -450,6 +448,8 @@ void TFrm_Main::DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMo
     auto* page = dynamic_cast<TWirePage*>(APage);
     if (!page || !FPageWorker)
         return;
+    // A hand-pan in progress belongs to the page being left or changed.
+    StopWorkerDragging();
     if (TWireGroup* root = FPageWorker->GetRootGroup())
         root->SelNone(true);
     const bool isOpen = page == FPageWorker->CurrentPage();
@@ -461,9 +461,16 @@ void TFrm_Main::DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMo
         break;
     case TPageChangeMode::PmRemove:
         if (isOpen)
+            FPageWorker->SavePageComsData(false);
+        // The open page keeps no link to a page that is gone.
+        ClearLinksToPageOnWorker(FPageWorker, page->ID());
+        FPageWorkArea->viewport()->update();
+        if (isOpen)
             FPageWorker->Clear(false, true);
         break;
     case TPageChangeMode::PmRename:
+        // The status bar names the page by its path.
+        UpdatePageStatusText(true, false);
         break;
     case TPageChangeMode::PmReload:
         if (!preview)
@@ -471,10 +478,35 @@ void TFrm_Main::DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMo
         break;
     case TPageChangeMode::PmNone:
         // A click on a page in the tree opens it.
-        if (!isOpen && !preview)
+        if (!isOpen && !preview) {
+            if (FOutline && !IsPreviewAppMode())
+                FOutline->Clear();
             FPageWorker->LoadPage(page, false, true);
+        }
         break;
     }
+}
+
+void TFrm_Main::DoProjectSaveEvent(TProjectSaveEvent AEvent, TProjectSaveStorageType AType)
+{
+    if (AEvent == TProjectSaveEvent::evtBeforeSave) {
+        if (FPageWorker && FPageWorker->CurrentPage())
+            // Guide lines go into the page document with the components.
+            FPageWorker->SavePageComsData(AType == TProjectSaveStorageType::sstCloseProject);
+        UpdatePageStatusText(true, true);
+        return;
+    }
+    UpdatePageStatusText(true, false);
+    UpdateCaption();
+    // Nothing left to save: every page's history is at its saved point.
+    if (FProjectManager && !FProjectManager->CanSave() && FPageWorker)
+        FPageWorker->GetUndoManager()->SetProjectSaveState();
+}
+
+void TFrm_Main::DoProjectClearCurrentPageEvent()
+{
+    if (FPageWorker)
+        FPageWorker->Clear(false, true);
 }
 
 void TFrm_Main::DoProjectCloseEvent()

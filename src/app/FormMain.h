@@ -348,6 +348,11 @@ protected:
     // A reload (a restored backup) unloads the page first: its components belong to the
     // pages the reload replaces.
     void DoProjectReloadEvent(TProjectReloadEvent AEvent) override;
+    // Every save, whoever starts it (the save command, an export, closing), writes the
+    // open page's components first and shows the saving state meanwhile.
+    void DoProjectSaveEvent(TProjectSaveEvent AEvent, TProjectSaveStorageType AType) override;
+    // Opening another project unloads the page first, writing its components.
+    void DoProjectClearCurrentPageEvent() override;
 
 private:
     void FormCreate();

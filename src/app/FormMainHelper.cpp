@@ -4,6 +4,7 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWirePages.h"
+#include "Libs/KvLib/UKvGraphics.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -20,11 +21,6 @@ QStringList& DemoIDs()
 {
     static QStringList ids;
     return ids;
-}
-
-int RoundHalfUp(double AValue)
-{
-    return int(std::floor(AValue + 0.5));
 }
 } // namespace
 

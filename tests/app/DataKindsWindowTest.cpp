@@ -75,7 +75,7 @@ TEST_F(DataKindsWindowTest, DataIsTypedInPlaceAndPropertiesEditInTheInspectorOne
         const char* typed; // a number typed into the spin box; none: the check box is clicked
     } cases[] = {
         {"c", "AxisVisible", nullptr},   {"c", "BorderVisible", nullptr}, {"g", "ShowHLine", nullptr},
-        {"g", "IsShowHead", nullptr},    {"g", "DataGridHeaderHeight", "30"}, {"g", "ItemHeight", "40"},
+        {"g", "DataGridHeaderHeight", "30"}, {"g", "IsShowHead", nullptr}, {"g", "ItemHeight", "40"},
         {"cb", "CanInput", nullptr},
     };
     for (const auto& c : cases) {

@@ -233,6 +233,33 @@ TEST_F(InspectorTest, EveryEditorKindChangesTheComponentInOneUndoableStep)
     }
 }
 
+TEST_F(InspectorTest, RowsTheSelectedComponentRulesOutStartDisabled)
+{
+    Root()->CreateComItemsByXMLStr(
+        QStringLiteral("<c>"
+                       R"(<control controlID="e" controlTypeID="Shape" x="20" y="400" w="80" h="60" zOrder="6">)"
+                       R"(<shapeBorderType>SbEllipse</shapeBorderType></control>)"
+                       R"(<control controlID="r" controlTypeID="Shape" x="200" y="400" w="80" h="60" zOrder="7">)"
+                       R"(<shapeBorderType>SbRectangle</shapeBorderType></control>)"
+                       "</c>"),
+        nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    const auto radiusEnabled = [this] {
+        QWidget* editor = Inspector()->EditorOf(QStringLiteral("Radius"));
+        return editor && editor->isEnabled();
+    };
+    struct Case {
+        const char* Pick;
+        bool Radius;
+    };
+    // Back and forth: each selection sets the rows anew.
+    for (const Case& c : {Case{"e", false}, Case{"r", true}, Case{"e", false}}) {
+        Pick(QString::fromLatin1(c.Pick));
+        ASSERT_EQ(Worker()->ActiveGroup()->SelItems(), QList<TWireComponent*>{Com(QString::fromLatin1(c.Pick))});
+        ASSERT_NE(Inspector()->EditorOf(QStringLiteral("Radius")), nullptr) << c.Pick;
+        EXPECT_EQ(radiusEnabled(), c.Radius) << c.Pick;
+    }
+}
+
 TEST_F(InspectorTest, SeveralSelectedShowSharedValuesAndChangeAllInOneStep)
 {
     // Nothing selected: the page's view, without the component rows.

@@ -286,7 +286,8 @@ TEST_F(PageTreeWindowTest, TheTreesMenuShowsShortcutsTeamEntriesCuttingAndTheHis
     const TCase cases[] = {
         {"the top item of a personal project", Doc()->MainModule(), TWireProjectType::ptPersonalProject, false, false},
         {"a page of a personal project", second, TWireProjectType::ptPersonalProject, false, true},
-        {"a page of a team project", second, TWireProjectType::ptTeamProject, true, true},
+        // In a team project only a page the user holds may be cut; nobody holds this one.
+        {"a page of a team project", second, TWireProjectType::ptTeamProject, true, false},
     };
     for (const TCase& c : cases) {
         SetCurrentProjectType(c.Type);

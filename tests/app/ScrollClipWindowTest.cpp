@@ -182,6 +182,37 @@ TEST_F(ScrollClipWindowTest, TheRunHidesTheMarkersAndAPhoneScrollViewShowsFading
     EXPECT_EQ(again->ContentPanelChild()->pos(), QPointF(0, 0));
 }
 
+TEST_F(ScrollClipWindowTest, APageGrownByItsEdgeKeepsItsHeightAcrossPagesAndInTheFile)
+{
+    OpenPhonePage(1334);
+    TWirePage* home = Worker()->CurrentPage();
+    const TBounds& pad = Worker()->ShellFramePadding();
+    const QPointF strip = Worker()->SceneToContent(
+        Worker()->mapToScene(QPointF(pad.Left + 100, Worker()->SmSize().height() - pad.Height() / 2)));
+    ASSERT_TRUE(Area()->viewport()->rect().contains(ViewOf(strip)));
+    DragThrough(strip, {strip + QPointF(0, 50), strip + QPointF(0, 100)});
+    const int grown = int(std::nearbyint(Worker()->GetContentSize().height()));
+    ASSERT_GT(grown, 1334);
+    EXPECT_EQ(home->PageDocument()->PageSize(), QSize(375, grown));
+
+    // Another page and back: the page loads at the size it was given.
+    TWireAbstractDocument* doc = W()->ProjectManager()->GetDocument();
+    TWirePage* second = doc->AddPage(doc->MainModule(), QStringLiteral("Second"));
+    ASSERT_NE(second, nullptr);
+    second->PageDocument()->SetPageSize(QSize(375, 1334));
+    ASSERT_TRUE(W()->OpenPage(second));
+    EXPECT_EQ(std::nearbyint(Worker()->GetContentSize().height()), 1334);
+    ASSERT_TRUE(W()->OpenPage(home));
+    EXPECT_EQ(std::nearbyint(Worker()->GetContentSize().height()), grown);
+
+    FocusPage();
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(W()->CloseProject(false));
+    W()->OpenProjectFromFile(FFile, true);
+    ASSERT_TRUE(Worker());
+    EXPECT_EQ(std::nearbyint(Worker()->GetContentSize().height()), grown) << "the file keeps the height";
+}
+
 TEST_F(ScrollClipWindowTest, GrowingThePageKeepsTheFixedBottomBandsHeight)
 {
     OpenPhonePage(1334);

@@ -16,6 +16,12 @@
 #include <QTimer>
 
 #include <memory>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <execinfo.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,8 +92,32 @@ void DropPlatformNoise(QtMsgType AType, const QMessageLogContext& AContext, cons
 {
     if (AType == QtWarningMsg && AText.startsWith(QLatin1String("This plugin does not support")))
         return;
-    if (PreviousHandler)
+    if (PreviousHandler) {
         PreviousHandler(AType, AContext, AText);
+        return;
+    }
+    // Qt's own handler is not handed back: write what it would.
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(AType, AContext, AText)));
+    if (AType == QtFatalMsg)
+        std::abort();
+}
+
+// A crash loses what the test wrote to a buffered stdout: name the running test and show
+// the stack on stderr before the process dies as it would have.
+void ReportCrash(int ASignal)
+{
+    static const char head[] = "\n*** crashed (signal) in test: ";
+    (void)!::write(STDERR_FILENO, head, sizeof head - 1);
+    if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        (void)!::write(STDERR_FILENO, info->test_suite_name(), std::strlen(info->test_suite_name()));
+        (void)!::write(STDERR_FILENO, ".", 1);
+        (void)!::write(STDERR_FILENO, info->name(), std::strlen(info->name()));
+    }
+    (void)!::write(STDERR_FILENO, "\n", 1);
+    void* frames[64];
+    ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), STDERR_FILENO);
+    std::signal(ASignal, SIG_DFL);
+    std::raise(ASignal);
 }
 
 } // namespace
@@ -96,6 +126,9 @@ int main(int argc, char** argv)
 {
     PrepareSandbox();
     PreviousHandler = qInstallMessageHandler(DropPlatformNoise);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+        std::signal(sig, ReportCrash);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Tests must never read or write the real user's data folders.
