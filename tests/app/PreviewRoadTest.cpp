@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 
 namespace {
@@ -397,8 +398,13 @@ TEST_F(PreviewRoadTest, MarkupFloatsInItsLayerAndRollsWithTheClipArea)
     GetAppOption()->GetPreview()->PreviewScale = 0.5f;
     GetAppOption()->GetPreview()->IsShowControllerPanel = true;
     StartRun();
-    TPreviewCommontLayer* layer = Preview()->CommentLayer();
+    // The layer belongs to the run: it is freed with the run's controller after the stop.
+    QPointer<TPreviewCommontLayer> layer = Preview()->CommentLayer();
     ASSERT_TRUE(layer);
+    // What the layer holds each time it is shown or hidden, up to its end.
+    QList<std::pair<bool, qsizetype>> shown;
+    QObject::connect(layer, &QGraphicsObject::visibleChanged, layer,
+                     [&shown, l = layer.data()] { shown.append({l->isVisible(), l->ComList().size()}); });
     TWireComponent* note = Com("note");
     ASSERT_TRUE(note);
     EXPECT_EQ(layer->ComList(), QList<TWireComponent*>{note});
@@ -426,11 +432,15 @@ TEST_F(PreviewRoadTest, MarkupFloatsInItsLayerAndRollsWithTheClipArea)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     EXPECT_TRUE(layer->isVisible());
 
-    // Stopping puts the markup back on the page, and the page back in the view's corner.
+    // Stopping puts the markup back on the page before the layer hides, and the page back in
+    // the view's corner; the layer goes with the run.
+    shown.clear();
     StopRunWithEscape();
     EXPECT_EQ(Area()->PreviewOffset(), QPoint(0, 0));
     ASSERT_TRUE(Com("note"));
     EXPECT_EQ(Com("note")->parentItem(), Root());
-    EXPECT_TRUE(layer->ComList().isEmpty());
-    EXPECT_FALSE(layer->isVisible());
+    EXPECT_TRUE(Com("note")->HitTest());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), std::make_pair(false, qsizetype(0))) << "hidden, and empty when hidden";
+    EXPECT_FALSE(layer) << "the run's layer outlived its controller";
 }
