@@ -106,7 +106,7 @@ void TFrm_Main::HandleEscape()
 {
     // Esc ends a running preview before anything else.
     if (FPreviewController && FPreviewController->IsStarted()) {
-        FPreviewController->Stop();
+        StopPreview();
         return;
     }
     if (FFormatPainterLayer && FFormatPainterLayer->IsOpen()) {

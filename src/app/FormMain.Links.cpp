@@ -21,6 +21,34 @@
 #include "editor/interaction/UWireLinksData.h"
 #include "editor/outline/FrameOutlineTree.h"
 #include "editor/preview/UWireLinkDragManager.h"
+#include "editor/canvas/UMeasurementManager.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+// A prototype can come from anyone: its web addresses go to the desktop only when they are
+// for a browser or a mail program, or name a document that is not a program.
+bool IsSafeExternalTarget(const QUrl& AUrl)
+{
+    if (!AUrl.isValid())
+        return false;
+    const QString scheme = AUrl.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return true;
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp"))
+        return !AUrl.host().isEmpty();
+    if (scheme != QLatin1String("file"))
+        return false;
+    const QFileInfo info(AUrl.toLocalFile());
+    static const QStringList launchers = {
+        QStringLiteral("desktop"), QStringLiteral("sh"),  QStringLiteral("bash"), QStringLiteral("py"),
+        QStringLiteral("pl"),      QStringLiteral("jar"), QStringLiteral("appimage"), QStringLiteral("run"),
+        QStringLiteral("exe"),     QStringLiteral("bat"), QStringLiteral("cmd"),  QStringLiteral("msi")};
+    return info.isFile() && !info.isExecutable() && !launchers.contains(info.suffix().toLower());
+}
+} // namespace
 
 void TFrm_Main::CreateLinkDragManager()
 {
@@ -163,4 +191,47 @@ void TFrm_Main::OnInteractiveTargetSelect(TWireComponent* ASource, TInteractiveE
     }
     if (FPageWorker)
         FPageWorker->FocusSelFrame();
+}
+
+void TFrm_Main::BindComponentEvents(TWireComponent* ACom, bool ARecursive)
+{
+    if (!ACom)
+        return;
+    ACom->OnTriggerExternalLinkEvent = [](TWireComponent* ASender) {
+        const QUrl url(ASender->ExternalURL(), QUrl::TolerantMode);
+        if (IsSafeExternalTarget(url))
+            QDesktopServices::openUrl(url);
+        else
+            TLogger::GetInstance()->Warn(QStringLiteral("External link not opened: ") + url.toDisplayString());
+    };
+    ACom->OnComLinkEnter = [this](TWireComponent* ASender, const TTriggerRecord& ATrigger) {
+        ShowComLinkTargets(ASender, ATrigger);
+    };
+    ACom->OnComLinkLeave = [this](TWireComponent*, const TTriggerRecord&) { HideComLinkTargets(); };
+    if (auto* group = qobject_cast<TWireGroup*>(ACom); group && ARecursive) {
+        TWireComList children;
+        group->GetAllChildComs(children);
+        for (TWireComponent* child : children)
+            BindComponentEvents(child, false);
+    }
+}
+
+void TFrm_Main::ShowComLinkTargets(TWireComponent* ASource, const TTriggerRecord& ATrigger)
+{
+    if (!FPageWorker || !FLinkDragManager || (FMeasureManager && FMeasureManager->IsMeasuring()))
+        return;
+    FLinkDragManager->SetPageWorker(FPageWorker);
+    FLinkDragManager->SetProjectManager(FProjectManager.get());
+    // The arrows point into the page tree and the inspector: only while both can show them.
+    if (FCurrentFuncPanelType == TFuncPanelType::fpProject && Pnl_Right && Pnl_Right->isVisible())
+        FLinkDragManager->ShowLinkTargetIndicator(ASource, ATrigger, true, true);
+}
+
+void TFrm_Main::HideComLinkTargets()
+{
+    if (!FLinkDragManager)
+        return;
+    // The manager closes the page tree's zoomer of the project that is open now.
+    FLinkDragManager->SetProjectManager(FProjectManager.get());
+    FLinkDragManager->HideLinkTargetIndicator();
 }

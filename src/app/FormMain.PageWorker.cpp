@@ -59,6 +59,8 @@ void TFrm_Main::CreatePageWorkContainer()
     connect(FPageWorkArea, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& APos) { ShowEditMenu(FPageWorkArea->mapToGlobal(APos)); });
     Lay_WorkArea->layout()->addWidget(FPageWorkContainer);
+    // A link's arrows start at the component where it was: a scroll takes them away.
+    FPageWorkContainer->OnScrollPosValueChange = [this](TWirePageWorkScrollArea*) { HideComLinkTargets(); };
     Lab_PageWokeStatus->clear();
     // Rulers and guide lines as the user left them.
     const TWorkerData* options = GetAppOption()->GetWorker();
@@ -262,7 +264,8 @@ void TFrm_Main::BindWorkerEvents()
     FPageWorker->GetUndoManager()->OnStepRecorded = [this](TUndoManager*) { UpdateActionStates(); };
     // Components keep the back-references of their page links in the target pages.
     TWireRootGroup* root = FPageWorker->GetRootGroup();
-    root->OnComCreated = [this](TWireGroup*, TWireComponent* ACom, bool) {
+    root->OnComCreated = [this](TWireGroup*, TWireComponent* ACom, bool AIncludeChildren) {
+        BindComponentEvents(ACom, AIncludeChildren);
         if (FPageWorker)
             UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), ACom, true);
     };
@@ -585,6 +588,14 @@ void TFrm_Main::ApplyPageProperties(const TPageProperties& AOption, const QList<
     TPagePropSet set = 0;
     for (TPageProp p : AProps)
         set |= PagePropBit(p);
+    // A change of every page has no undo step: the user confirms it first. The open page's
+    // components are in its document before the question, whatever the answer.
+    if (AIsApplyToAll && set != 0) {
+        FPageWorker->SavePageComsData(false);
+        TAlert::YesNo(MessageTexts[msgPagePropertyApplyAllTips], MessageTexts[msgPrompt]);
+        if (AlertModalResult != mrYes && AlertModalResult != mrOk)
+            return;
+    }
     TProjectPropertities(FProjectManager.get()).SetPagePropertites(AOption, AIsApplyToAll, set);
     if (AIsApplyToAll && FPageWorker) {
         // The worker hands its copy of the defaults back to the document when saving.

@@ -114,8 +114,19 @@ void TFrm_Main::StartPreview()
     }, controller);
 }
 
+void TFrm_Main::StopPreview()
+{
+    if (FPreviewController && FPreviewController->IsStarted())
+        FPreviewController->Stop();
+}
+
 void TFrm_Main::OnPreviewControllerStartBefore()
 {
+    // The player's prototype takes the window now.
+    if (FPreviewCtrl) {
+        FPreviewCtrl->deleteLater();
+        FPreviewCtrl = nullptr;
+    }
     FPreviewStattusData.ShowGuide = FPageWorkContainer && FPageWorkContainer->IsShowGuideLines();
     FPreviewStattusData.ShowRule = FPageWorkContainer && FPageWorkContainer->IsShowRuler();
     FPreviewStattusData.FullScreen = isFullScreen();

@@ -1,6 +1,7 @@
 // Opening, creating and closing the window's one project.
 #include "PWirefold/Export/UFunctionModules.h"
 #include "app/FormMain.h"
+#include "editor/preview/UWireLinkDragManager.h"
 #include "editor/canvas/UAutoFitManager.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
 #include "app/FormBackups.h"
@@ -22,7 +23,6 @@
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/outline/FrameOutlineTree.h"
-#include "editor/preview/UWireLinkDragManager.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 

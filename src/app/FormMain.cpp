@@ -36,6 +36,7 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireTextInputer.h"
+#include "editor/preview/UTextInputManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -453,6 +454,15 @@ void TFrm_Main::AppInit()
     ColorsManager().Load();
     // 7. Size before the window manager maximises it.
     resize(1200, 700);
+    if (IsPreviewAppMode()) {
+        // A player shows the run's background, not an empty editor, until its prototype runs.
+        FPreviewCtrl = new QWidget(this);
+        FPreviewCtrl->setObjectName(QStringLiteral("Rect_PreviewCover"));
+        Fill(FPreviewCtrl, GetAppOption()->GetPreview()->PreviewBackgroundColor);
+        FPreviewCtrl->setGeometry(rect());
+        FPreviewCtrl->raise();
+        FPreviewCtrl->show();
+    }
     // 8. Account: the user manager reports to this window, then signs in from the profile.
     TWireLogger::SetURL(FeedbackErrorURL);
     TUserManager* users = UserManager();
@@ -481,6 +491,8 @@ void TFrm_Main::AppInit()
     SetLibsExpandState(GetAppOption()->GetMainView()->LibsPanelExpandState);
     BindOutline();
     SetMainHints();
+    // 21. Page-link dragging and the hover arrows of links.
+    CreateLinkDragManager();
     // Focus changes switch the editing shortcuts (page tree versus canvas).
     FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANew) { FormFocusChanged(ANew); });
 }
@@ -527,6 +539,14 @@ void TFrm_Main::FormShow()
         OpenProjectFromFile(demo, false); // the project a demo package carries
     else if (args.size() > 1 && !args.at(1).isEmpty() && QFileInfo(args.at(1)).isFile())
         OpenProjectFromFile(QFileInfo(args.at(1)).absoluteFilePath(), true);
+    // 7. A player runs its prototype at once (whether the window is active yet or not).
+    if (IsPreviewAppMode()) {
+        UpdateActionStates();
+        QAction* run = Action(QStringLiteral("Act_Preview"));
+        if (!run || !run->isEnabled())
+            throw ETavrenError(QStringLiteral("run not error."));
+        RunPreviewCommand();
+    }
     try {
         DoRuningAdditionTaskWhenFormShow();
         GIsFirstShowDone = true;
@@ -661,6 +681,8 @@ void TFrm_Main::FormFocusChanged(QWidget* ANew)
 void TFrm_Main::resizeEvent(QResizeEvent* AEvent)
 {
     TWireForm::resizeEvent(AEvent);
+    if (FPreviewCtrl)
+        FPreviewCtrl->setGeometry(rect());
     if (AppStatusManager()->AppStatus() == TWireAppStatus::asQuitApp)
         return;
     if (FPageWorker) {
@@ -715,6 +737,11 @@ bool TFrm_Main::FormCloseQuery()
     const TWireAppStatus status = AppStatusManager()->AppStatus();
     if (status == TWireAppStatus::asQuitApp)
         return true;
+    // Closing during a run ends the run; the window stays for the editor.
+    if (status == TWireAppStatus::asPreview) {
+        StopPreview();
+        return false;
+    }
     if (status != TWireAppStatus::asNormal)
         return false;
     CloseFormatPainter();
@@ -736,6 +763,8 @@ void TFrm_Main::FormClose()
     if (Pnl_Right->isVisible())
         options->RightPanelExpandWidth = qRound(double(Pnl_Right->width()));
     options->Save();
+    // The run's text editor belongs to no window once this one goes.
+    TTextInputManager::FreeSelf();
 }
 
 void TFrm_Main::ReleaseGlobalObjects()

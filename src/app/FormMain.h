@@ -51,6 +51,7 @@ class TAddCmd;
 class TWireLink;
 class TInteractiveEntry;
 struct TInteractiveRecord;
+struct TTriggerRecord;
 struct TDragObject;
 enum class TDragOperation;
 enum class TLibType;
@@ -313,6 +314,8 @@ public:
     // ---- running the prototype in the window (preview) ----
     class TWirePreviewController* PreviewController() const;
     bool CanStartPreview() const { return FCanStartPreview; }
+    // The player's cover over the window until its prototype runs (none in the editor).
+    QWidget* PreviewCover() const { return FPreviewCtrl; }
 
     // ---- the account (the user manager's events) ----
     void DoLoginStateChange(TLoginStatus AStatus);
@@ -416,6 +419,11 @@ private:
 
     void CreateLinkDragManager();
     void HookLinkDragManager(TWireComponent* ACom);
+    // Hooks a component's own events (its web address, the hover over its links) to the
+    // window; with ARecursive the children of a group too.
+    void BindComponentEvents(TWireComponent* ACom, bool ARecursive);
+    void ShowComLinkTargets(TWireComponent* ASource, const TTriggerRecord& ATrigger);
+    void HideComLinkTargets();
     void OnInteractiveTargetSelect(TWireComponent* ASource, TInteractiveEntry* AEntry, const QString& ATargetID,
                                    const QString& AParamName, const QVariant& AValue);
 
@@ -537,6 +545,8 @@ private:
     // The preview: one controller per run, freed after it ended; the view before it.
     void RunPreviewCommand();
     void StartPreview();
+    // Stops a running preview; nothing when none runs.
+    void StopPreview();
     void OnPreviewControllerStartBefore();
     void OnPreviewControllerEndAfter();
     void SetPreviewLayout(bool AEntering);
@@ -553,6 +563,7 @@ private:
     bool FCanStartApp = false;
     bool FFirstShowTerthingNotify = false;
     bool FCanStartPreview = true;
+    QWidget* FPreviewCtrl = nullptr;
     bool FUserLibHasLoaded = false;
     class TFrame_UserLibs* FUserLibPanel = nullptr;
     bool FActionListSuspended = false;

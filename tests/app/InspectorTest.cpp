@@ -467,7 +467,25 @@ TEST_F(InspectorTest, WithNothingSelectedThePageViewAppliesToThisPageOrAllAndKee
     // With all pages, the same values still differ from the project's defaults.
     frame->Rbt_All->click();
     EXPECT_TRUE(frame->Btn_Apply->isEnabled());
+    // Every page changes with no undo step: the user is asked, and No changes no page.
+    const int defaultFontSize = W()->ProjectManager()->GetDocument()->ProjectParam()->Params.FDefaultFontSize;
+    ASSERT_NE(defaultFontSize, 20);
+    QString asked;
+    AnswerNextBox(&asked, "BtnNo");
     QTest::mouseClick(frame->Btn_Apply, Qt::LeftButton);
+    EXPECT_TRUE(asked.contains("apply to all pages of this project")) << asked.toStdString();
+    EXPECT_EQ(W()->ProjectManager()->GetDocument()->ProjectParam()->Params.FDefaultFontSize, defaultFontSize);
+    int untouched = 0;
+    for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+        untouched += p->PageDocument()->FontSize() != 20 ? 1 : 0;
+    EXPECT_GT(untouched, 0) << "the other pages keep their font size";
+    TypeIntoEdit(frame->Sb_FontSize->Edit(), "20");
+    ASSERT_TRUE(frame->Btn_Apply->isEnabled());
+    AnswerNextBox(nullptr, "BtnYes");
+    QTest::mouseClick(frame->Btn_Apply, Qt::LeftButton);
+    // The boxes took the activation: the window has it back, as after any box.
+    W()->activateWindow();
+    QApplication::setActiveWindow(W());
     for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
         EXPECT_EQ(p->PageDocument()->FontSize(), 20);
     EXPECT_EQ(W()->ProjectManager()->GetDocument()->ProjectParam()->Params.FDefaultFontSize, 20);

@@ -20,6 +20,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QWindow>
 #include <pugixml.hpp>
 
@@ -53,6 +55,17 @@ protected:
             if (page->Title() == QLatin1String("Second"))
                 return page;
         return nullptr;
+    }
+    // The arrows shown that point at a page of the page tree.
+    int PageIndicators() const
+    {
+        TWireLinkDragManager* manager = W()->LinkDragManager();
+        TWireLinkTargetIndicatorLayer* layer = manager ? manager->IndicatorLayer() : nullptr;
+        int n = 0;
+        if (layer && layer->isVisible())
+            for (const TLinkTargetIndicatorRec& r : layer->Indicators())
+                n += r.Visible && r.TargetIsPage ? 1 : 0;
+        return n;
     }
     TWireTreeView* Tree() const
     {
@@ -206,15 +219,7 @@ TEST_F(LinkDragWindowTest, RestingOnTheBarShowsWhereItsLinkPoints)
             MovePointer(W(), bar->WindowCenter().toPoint());
         QApplication::processEvents();
     };
-    const auto pageIndicators = [this] {
-        TWireLinkDragManager* manager = W()->LinkDragManager();
-        TWireLinkTargetIndicatorLayer* layer = manager ? manager->IndicatorLayer() : nullptr;
-        int n = 0;
-        if (layer && layer->isVisible())
-            for (const TLinkTargetIndicatorRec& r : layer->Indicators())
-                n += r.Visible && r.TargetIsPage ? 1 : 0;
-        return n;
-    };
+    const auto pageIndicators = [this] { return PageIndicators(); };
     // Without a link target nothing is shown.
     hoverBar();
     EXPECT_EQ(pageIndicators(), 0);
@@ -234,6 +239,58 @@ TEST_F(LinkDragWindowTest, RestingOnTheBarShowsWhereItsLinkPoints)
     EXPECT_EQ(pageIndicators(), 0);
     Key(Qt::Key_Z, Qt::ControlModifier);
     hoverBar();
+    EXPECT_EQ(pageIndicators(), 0);
+}
+
+TEST_F(LinkDragWindowTest, PassingOverALinkedComponentShowsWhereItsLinkPoints)
+{
+    TWirePage* second = Second();
+    ASSERT_TRUE(second);
+    const auto pageIndicators = [this] { return PageIndicators(); };
+    const QPoint away = WindowPointOf({150, 350});
+    // Not linked yet: passing over the button points nowhere.
+    Click({150, 350});
+    MovePointer(W(), away);
+    MovePointer(W(), WindowPointOf(Bounds(QStringLiteral("B1")).center()));
+    EXPECT_EQ(pageIndicators(), 0);
+
+    Click(Bounds(QStringLiteral("B1")).center());
+    DragBarTo({RowCenter(second)});
+    ASSERT_EQ(Link()->TargetPageID(), second->ID());
+    // Unselected, the button shows its link's page when the pointer comes over it.
+    Click({150, 350});
+    ASSERT_TRUE(Root()->SelItems().isEmpty());
+    MovePointer(W(), away);
+    MovePointer(W(), WindowPointOf(Bounds(QStringLiteral("B1")).center()));
+    EXPECT_EQ(pageIndicators(), 1);
+    const TLinkTargetIndicatorRec rec = W()->LinkDragManager()->IndicatorLayer()->Indicators().first();
+    const QRect row = Tree()->visualItemRect(Tree()->FindTreeViewItem(second));
+    EXPECT_EQ(rec.TargetBound.toRect(), QRect(Tree()->viewport()->mapTo(W(), row.topLeft()), row.size()));
+    // Leaving it hides the arrow.
+    MovePointer(W(), away);
+    EXPECT_EQ(pageIndicators(), 0);
+    // So does a scroll of the page under a shown arrow (zoomed in, the page scrolls).
+    QWidget* vp = Area()->viewport();
+    const auto wheel = [&](int ADelta) {
+        const QPointF local(vp->width() / 2.0, vp->height() / 2.0);
+        QWheelEvent e(local, vp->mapToGlobal(local), QPoint(), QPoint(0, ADelta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &e);
+        QApplication::processEvents();
+    };
+    for (int i = 0; i < 4; ++i)
+        Key(Qt::Key_Equal, Qt::ControlModifier);
+    ASSERT_GT(Area()->verticalScrollBar()->maximum(), 0) << "zoomed in, the page is taller than the view";
+    for (int i = 0; i < 20 && Area()->verticalScrollBar()->value() > 0; ++i)
+        wheel(240);
+    MovePointer(W(), WindowPointOf({150, 350}));
+    const QPoint over = WindowPointOf(Bounds(QStringLiteral("B1")).center());
+    ASSERT_TRUE(vp->rect().contains(vp->mapFrom(W(), over)));
+    MovePointer(W(), over);
+    ASSERT_EQ(pageIndicators(), 1);
+    const int top = Area()->verticalScrollBar()->value();
+    wheel(-240);
+    ASSERT_NE(Area()->verticalScrollBar()->value(), top) << "the page scrolls";
     EXPECT_EQ(pageIndicators(), 0);
 }
 

@@ -6,6 +6,8 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireBackup.h"
+#include "Tavren/UAppMode.h"
+#include "editor/preview/UWirePreviewController.h"
 #include "app/FrameLibButtonBar.h"
 #include "editor/canvas/UWirePageWorker.h"
 
@@ -53,7 +55,15 @@ public:
 
 } // namespace
 
-class MainWindowLifeTest : public MainWindowTest {};
+class MainWindowLifeTest : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        SetPreviewAppMode(false);
+        SetPreviewAppRestoreParams({});
+    }
+};
 
 TEST_F(MainWindowLifeTest, FirstShowLaysOutTheRegionsWithoutAProject)
 {
@@ -252,4 +262,39 @@ TEST_F(MainWindowLifeTest, TheLibraryBarRaisesItsEvents)
     EXPECT_EQ(states, (QList<TLibsExpandState>{TLibsExpandState::esMax, TLibsExpandState::esNormal}));
     bar.SetLibsExpandState(TLibsExpandState::esNormal);
     EXPECT_EQ(states.size(), 2) << "an unchanged state raises nothing";
+}
+
+TEST_F(MainWindowLifeTest, APlayerShowsItsCoverThenRunsItsPrototypeAtOnceAndEndsWithIt)
+{
+    const QString file = WriteProject(QStringLiteral("Player.wf"), {QStringLiteral("Second")});
+    ASSERT_FALSE(file.isEmpty());
+    SetPreviewAppMode(true);
+    SetPreviewAppRestoreParams({QString(), file, QString()});
+    RegisterInstances();
+    FWindow = std::make_unique<TFrm_Main>();
+    FWindow->Initialize();
+    // Until the run begins the player shows the run's background, never an empty editor.
+    QWidget* cover = FWindow->PreviewCover();
+    ASSERT_TRUE(cover);
+    EXPECT_TRUE(cover->isVisibleTo(FWindow.get()));
+    EXPECT_EQ(cover->palette().color(QPalette::Window).rgba(), GetAppOption()->GetPreview()->PreviewBackgroundColor);
+    FWindow->resize(1280, 800);
+    FWindow->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cover->geometry(), FWindow->rect()) << "the cover follows the window's size";
+    ASSERT_TRUE(testsupport::waitUntil([] { return IsFirstShowDone(); }, 5000));
+
+    // No editor step needed: the prototype runs, and the cover is gone once it does.
+    ASSERT_TRUE(FWindow->PreviewController());
+    ASSERT_TRUE(FWindow->PageWorker());
+    EXPECT_TRUE(FWindow->PageWorker()->IsPreview());
+    EXPECT_EQ(AppStatusManager()->AppStatus(), TWireAppStatus::asPreview);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !FWindow->PreviewCover(); }, 5000));
+    EXPECT_FALSE(FWindow->ToolBar()->isVisible());
+
+    // Escape ends the run, and the player with it.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !FWindow->PreviewController()->Prompt(); }, 5000));
+    QTest::qWait(1100);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : FWindow.get(), Qt::Key_Escape);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !FWindow->isVisible(); }, 5000));
 }

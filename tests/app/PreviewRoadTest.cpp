@@ -3,6 +3,7 @@
 // undo history and the project's modified flag are what they were before.
 #include "CanvasWindowFixture.h"
 
+#include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "components/kinds/UWireScrollView.h"
 #include "components/model/UWireControlXmlFixup.h"
@@ -18,9 +19,13 @@
 #include "editor/preview/UWirePreviewController.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 
 namespace {
@@ -193,6 +198,71 @@ TEST_F(PreviewRoadTest, LinkToDeletedPageSaysSoAndForgetsTheLink)
     StopRunWithEscape();
 }
 
+TEST_F(PreviewRoadTest, AWebAddressOrADocumentOpensOnTheDesktopAndAProgramNeverRuns)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& AName, bool AExecutable) {
+        QFile f(dir.filePath(AName));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho hello\n");
+        f.close();
+        if (AExecutable)
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        return f.fileName();
+    };
+    const QString notes = write(QStringLiteral("notes.txt"), false);
+    const QString script = write(QStringLiteral("start.sh"), true);
+    Root()->CreateComItemsByXMLStr(
+        QStringLiteral("<c><control controlID=\"doc\" controlTypeID=\"Button\" x=\"300\" y=\"40\" w=\"120\" h=\"40\" zOrder=\"3\"/>"
+                       "<control controlID=\"prog\" controlTypeID=\"Button\" x=\"500\" y=\"40\" w=\"120\" h=\"40\" zOrder=\"4\"/></c>"),
+        nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    Com("btn")->SetExternalURL(QStringLiteral("example.com/docs?page=2"));
+    Com("doc")->SetExternalURL(notes);
+    Com("prog")->SetExternalURL(script);
+    TOpenedUrls opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+    StartRun();
+
+    struct TCase {
+        const char* Com;
+        QPointF At;
+        QString Expected; // empty: nothing goes to the desktop
+    };
+    const TCase cases[] = {
+        {"btn", {100, 60}, QStringLiteral("http://example.com/docs?page=2")},
+        {"doc", {360, 60}, QStringLiteral("notes.txt")},
+        {"prog", {560, 60}, QString()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Com);
+        opened.Urls.clear();
+        Click(c.At);
+        QTest::qWait(50);
+        if (c.Expected.isEmpty()) {
+            EXPECT_TRUE(opened.Urls.isEmpty()) << opened.Urls.join(' ').toStdString();
+        } else {
+            ASSERT_EQ(opened.Urls.size(), 1);
+            EXPECT_TRUE(opened.Urls.first().endsWith(c.Expected)) << opened.Urls.first().toStdString();
+        }
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(CurrentPageID(), FFirst->ID()) << "a web address is no page link";
+    StopRunWithEscape();
+}
+
+TEST_F(PreviewRoadTest, ClosingTheWindowDuringARunEndsOnlyTheRun)
+{
+    StartRun();
+    // As the window manager's close button asks: the run ends, the editor stays.
+    EXPECT_FALSE(W()->close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker()->IsPreview(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController(); }, 5000));
+    EXPECT_TRUE(W()->isVisible());
+    EXPECT_EQ(AppStatusManager()->AppStatus(), TWireAppStatus::asNormal);
+    EXPECT_TRUE(W()->ToolBar()->isVisible());
+}
+
 TEST_F(PreviewRoadTest, EndlessAndBrokenInteractionsStopCleanly)
 {
     // A click starts a move that loops for ever; the page's load hides the label.
@@ -328,8 +398,13 @@ TEST_F(PreviewRoadTest, MarkupFloatsInItsLayerAndRollsWithTheClipArea)
     GetAppOption()->GetPreview()->PreviewScale = 0.5f;
     GetAppOption()->GetPreview()->IsShowControllerPanel = true;
     StartRun();
-    TPreviewCommontLayer* layer = Preview()->CommentLayer();
+    // The layer belongs to the run: it is freed with the run's controller after the stop.
+    QPointer<TPreviewCommontLayer> layer = Preview()->CommentLayer();
     ASSERT_TRUE(layer);
+    // What the layer holds each time it is shown or hidden, up to its end.
+    QList<std::pair<bool, qsizetype>> shown;
+    QObject::connect(layer, &QGraphicsObject::visibleChanged, layer,
+                     [&shown, l = layer.data()] { shown.append({l->isVisible(), l->ComList().size()}); });
     TWireComponent* note = Com("note");
     ASSERT_TRUE(note);
     EXPECT_EQ(layer->ComList(), QList<TWireComponent*>{note});
@@ -357,11 +432,15 @@ TEST_F(PreviewRoadTest, MarkupFloatsInItsLayerAndRollsWithTheClipArea)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     EXPECT_TRUE(layer->isVisible());
 
-    // Stopping puts the markup back on the page, and the page back in the view's corner.
+    // Stopping puts the markup back on the page before the layer hides, and the page back in
+    // the view's corner; the layer goes with the run.
+    shown.clear();
     StopRunWithEscape();
     EXPECT_EQ(Area()->PreviewOffset(), QPoint(0, 0));
     ASSERT_TRUE(Com("note"));
     EXPECT_EQ(Com("note")->parentItem(), Root());
-    EXPECT_TRUE(layer->ComList().isEmpty());
-    EXPECT_FALSE(layer->isVisible());
+    EXPECT_TRUE(Com("note")->HitTest());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), std::make_pair(false, qsizetype(0))) << "hidden, and empty when hidden";
+    EXPECT_FALSE(layer) << "the run's layer outlived its controller";
 }

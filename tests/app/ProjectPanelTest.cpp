@@ -275,16 +275,18 @@ TEST_F(ProjectPanelTest, MastersArePlacedRenamedAndDeletedOnlyWhileUnused)
     }
     EXPECT_EQ(tileOf(header)->text(), "Top bar");
 
-    // Once the page no longer uses it (both instances deleted), the footer goes.
+    // Once the page no longer uses it (both instances deleted), the footer goes. Its ID is
+    // kept: the deletion frees the master.
+    const QString footerID = footer->ID();
     Root()->SelNone(true);
     for (TWireGroup* c : MasterInstances())
-        if (c->MasterID() == footer->ID())
+        if (c->MasterID() == footerID)
             Root()->SelOneItem(c);
     FocusPage();
     Key(Qt::Key_Delete);
     list->setCurrentItem(tileOf(footer));
     QTest::keyClick(list, Qt::Key_Delete);
-    EXPECT_EQ(Doc()->FindMasterByID(footer->ID()), nullptr);
+    EXPECT_EQ(Doc()->FindMasterByID(footerID), nullptr);
     EXPECT_EQ(list->count(), 1);
 }
 

@@ -18,6 +18,7 @@
 #include "components/kinds/factory/UWireKindTable.h"
 #include "support/ComponentEnvironment.h"
 #include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/UAppMode.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -311,6 +312,9 @@ void MainWindowTest::SetUp()
     QFile::remove(QDir(GetUserDataFolder()).filePath(QStringLiteral("Wirefold.dat")));
     // A team project of an earlier test leaves its type as the process-wide one.
     SetCurrentProjectType(TWireProjectType::ptPersonalProject);
+    // Every window is the editor's unless its test makes it a player.
+    SetPreviewAppMode(false);
+    SetPreviewAppRestoreParams({});
     TAppOption* options = GetAppOption();
     options->OpenProjectFilename.clear();
     options->IsPromptProjectExceptionSave = true;

@@ -568,13 +568,15 @@ void TFrame_InteractivePanel::HoverTargetRow(QListWidgetItem* AItem)
 {
     if (AItem == FHoverdTargetListItem)
         return;
-    if (TInteractiveTarget* old = ObjectOf<TInteractiveTarget>(FHoverdTargetListItem))
-        if (TWireComponent* com = ComByID(old->FTargetID))
-            com->SetIsHovered(false);
+    if (TWireComponent* com = ComByID(FHoveredTargetComID))
+        com->SetIsHovered(false);
     FHoverdTargetListItem = AItem;
-    if (TInteractiveTarget* target = ObjectOf<TInteractiveTarget>(AItem))
-        if (TWireComponent* com = ComByID(target->FTargetID))
+    FHoveredTargetComID.clear();
+    if (TInteractiveTarget* target = ObjectOf<TInteractiveTarget>(AItem)) {
+        FHoveredTargetComID = target->FTargetID;
+        if (TWireComponent* com = ComByID(FHoveredTargetComID))
             com->SetIsHovered(true);
+    }
 }
 
 void TFrame_InteractivePanel::UpdateMenuState()

@@ -134,6 +134,9 @@ private:
     TInteractiveComSelector* FTargetComSelector = nullptr;
     bool FListboxCheckChangeAllowed = true;
     QListWidgetItem* FHoverdTargetListItem = nullptr;
+    // The hovered row's component, by ID: an undo may free the row's target before the
+    // row is left.
+    QString FHoveredTargetComID;
     std::unique_ptr<TInteractiveData> FCommandValueChangeBeforeInteractiveData;
     std::vector<std::unique_ptr<TEventReco>> FEventRecos;
     QMetaObject::Connection FComDestroyed;
