@@ -43,6 +43,12 @@ protected:
     void SetUp() override
     {
         StandInTest::SetUp();
+        // "Nobody signed in" means no account service at all, whatever earlier tests of
+        // the process left registered; they get theirs back afterwards.
+        while (std::shared_ptr<IUserAccess> user = TWireServices::Support<IUserAccess>()) {
+            FOtherUsers.push_back(user);
+            TWireServices::UnRegisterService(std::static_pointer_cast<IServiceBase>(user));
+        }
         SetServiceAddress(TServiceAddress::saIntlApiHost, FServer.baseUrl());
         SetServiceAddress(TServiceAddress::saIntlSupportEmail, QStringLiteral("help@example.org"));
         TURLHelper::RefreshURLs(mslEnglish);
@@ -51,8 +57,11 @@ protected:
     {
         SetServiceAddress(TServiceAddress::saIntlApiHost, QString());
         SetServiceAddress(TServiceAddress::saIntlSupportEmail, QString());
+        for (const std::shared_ptr<IUserAccess>& user : FOtherUsers)
+            TWireServices::RegisterService(std::static_pointer_cast<IServiceBase>(user));
         StandInTest::TearDown();
     }
+    std::vector<std::shared_ptr<IUserAccess>> FOtherUsers;
 
     // Shows the dialog, sends the report and returns the text of the message box that
     // the answer brings (answered with Return); none when no box came.
