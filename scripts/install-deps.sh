@@ -7,7 +7,7 @@ set -euo pipefail
 # What building and running the editor needs.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libxcb1-dev
   libpugixml-dev nlohmann-json3-dev libzip-dev zlib1g-dev libssl-dev
   libcpp-httplib-dev libqrencode-dev libsqlite3-dev qtkeychain-qt6-dev
   fonts-dejavu-core python3 unicode-data
