@@ -55,9 +55,6 @@ void TWirePageWorker::PlaceLinkDragButtonbars()
     TWireComponent* com = SingleSelected(FActiveGroup);
     if (!com || !FScrollArea)
         return;
-    // The areas are brought up to date when the component paints; a group just left after
-    // editing still holds those of its editing bounds until then.
-    com->RefreshDefaultLinkArea();
     com->update();
     const TLinkBarComRules rules = LinkBarRulesOf(com);
     const bool rowFlag = LinkAreasInOneRow(com, rules.IsComboBox);
