@@ -173,14 +173,7 @@ TEST_F(PreviewTextInputTest, TheCanvasGoingWhileTypingTakesTheEditWithIt)
     Input->StopInput();
 
     // A new canvas of the same page: a press there opens a new edit.
-    Area = std::make_unique<TWirePageWorkScrollArea>();
-    Area->resize(800, 600);
-    Area->show();
-    TWireProjectParams params;
-    params.WirePlatform = TWirePlatform::WtWeb;
-    params.FDefaultPageSize = QSize(1024, 768);
-    Worker = new TWirePageWorker(Area.get(), QSizeF(800, 600), params);
-    Worker->setVisible(true);
+    MakeCanvas();
     LoadControls(PreviewCtl("in", "TextInput", 20, 20, 160, 30, 0));
     TWireComList all;
     Worker->GetRootGroup()->GetAllChildComs(all);
