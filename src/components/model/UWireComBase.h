@@ -428,6 +428,14 @@ public:
     bool HitTestChangedByIsShow() const { return FHitTestChangedByIsShow; }
     void SetHitTestChangedByIsShow(bool AValue) { FHitTestChangedByIsShow = AValue; }
     bool HitTest() const { return FHitTest; }
+    // Brings the hot areas of the first link and entry to the bounds the component has now,
+    // as its next paint would: what places things by them outside a paint (the link bars)
+    // must not see the bounds of before a move or a size change.
+    void RefreshDefaultLinkArea()
+    {
+        if (FParentGroup)
+            UpdateDefaultLinkArea();
+    }
     virtual void SetHitTest(bool AValue);
     bool IsSupportSetAsSource() const { return FIsSupportSetAsSource; }
     void SetIsSupportSetAsSource(bool AValue) { FIsSupportSetAsSource = AValue; }
