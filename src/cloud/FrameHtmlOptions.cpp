@@ -190,9 +190,12 @@ QString TFrm_HtmlOptions::LoadIcon(const QString& AChosenFile)
     if (!source.isEmpty() && QFileInfo::exists(source)) {
         QImageReader reader(source);
         bitmap = reader.read();
-    } else {
-        bitmap = FIconPicture;
     }
+    // The icon file of our own may hold no picture yet (made empty on the first run, or
+    // damaged): the default, or the last good icon, is written into it. A chosen file that is
+    // no picture changes nothing.
+    if (bitmap.isNull() && AChosenFile.isEmpty())
+        bitmap = FIconPicture;
     if (!bitmap.isNull()) {
         MakeSquareThumbnail(bitmap, 256);
         // The last good icon stays when the new one cannot be written.

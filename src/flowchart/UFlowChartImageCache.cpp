@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
 #include <cmath>
 #include <pugixml.hpp>
 
@@ -15,6 +16,7 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "components/kinds/UWirePageXmlBuild.h"
 
 namespace {
 
@@ -162,12 +164,24 @@ void TFlowChartImageCache::Save()
     }
 }
 
-QList<TFlowCachePageItem> TFlowChartImageCache::MastersOf(TWirePage* APage) const
+QList<TFlowCachePageItem> TFlowChartImageCache::SourcesOf(TWirePage* APage)
 {
+    // The page's masters first (all a page without included pages lists), then each included
+    // page with the masters it brings: the picture shows them all.
     QList<TFlowCachePageItem> out;
-    for (TWireMasterPage* m : APage->GetUsingMasters())
-        if (m)
-            out.append({m->ID(), m->RandomCode(), false});
+    QSet<QString> masters;
+    const auto addMasters = [&](TWirePage* APart) {
+        for (TWireMasterPage* m : APart->GetUsingMasters())
+            if (m && !masters.contains(m->ID())) {
+                masters.insert(m->ID());
+                out.append({m->ID(), m->RandomCode(), false});
+            }
+    };
+    addMasters(APage);
+    for (TWirePage* included : PagesIncludedBy(APage)) {
+        out.append({included->ID(), included->RandomCode(), true});
+        addMasters(included);
+    }
     return out;
 }
 
@@ -178,8 +192,8 @@ const TFlowChartImageItem* TFlowChartImageCache::Query(TWirePage* APage, const T
     const auto it = FCaches.constFind(AQuery.PageID);
     if (it == FCaches.constEnd() || !(*it)->IsEqual(AQuery))
         return nullptr;
-    // A master the page shows may have changed while the page did not.
-    if ((*it)->List != MastersOf(APage))
+    // A master or an included page that the page shows may have changed while the page did not.
+    if ((*it)->List != SourcesOf(APage))
         return nullptr;
     return it->get();
 }
@@ -190,7 +204,7 @@ const TFlowChartImageItem* TFlowChartImageCache::Query(TWirePage* APage)
         return nullptr;
     // Link areas are kept in page coordinates: any scale and frame will do.
     const auto it = FCaches.constFind(APage->ID());
-    if (it == FCaches.constEnd() || (*it)->Query.RandomCode != APage->RandomCode() || (*it)->List != MastersOf(APage))
+    if (it == FCaches.constEnd() || (*it)->Query.RandomCode != APage->RandomCode() || (*it)->List != SourcesOf(APage))
         return nullptr;
     return it->get();
 }
@@ -238,7 +252,7 @@ bool TFlowChartImageCache::Put(TWirePage* APage, const QImage& ABitmap, const QL
         TLogger::GetInstance()->Error(QStringLiteral("Flow chart cache: ") + ExceptionMessage(e));
         return false;
     }
-    item->List = MastersOf(APage);
+    item->List = SourcesOf(APage);
     FCaches.insert(item->Query.PageID, item);
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The flow chart's picture cache on disk: each page's card picture with its link areas, kept
-// while the page (and the masters it uses) are unchanged, so that the next opening of a
+// while the page (and the masters and included pages it shows) are unchanged, so that the next opening of a
 // chart, in this run or a later one, shows the cards without building the pages again.
 // Folder "UIFlow" of the cache folder: "Index.xml" and one "<page ID>.png" per page.
 #include <QHash>
@@ -32,7 +32,7 @@ struct TFlowCachePageItem {
 class TFlowChartImageItem {
 public:
     TFlowCacheQuery Query;
-    // The masters the page used when the picture was made.
+    // The masters and included pages the page showed when the picture was made.
     QList<TFlowCachePageItem> List;
     // In page coordinates.
     QList<TLinkArea> LinkAreaList;
@@ -60,7 +60,8 @@ public:
     void Save();
 
     // The entry of the page when it was made from the page as it is now (its random code and
-    // those of the masters it uses) for the query's scale and frame; null otherwise.
+    // those of the masters and included pages it shows) for the query's scale and frame;
+    // null otherwise.
     const TFlowChartImageItem* Query(TWirePage* APage, const TFlowCacheQuery& AQuery);
     // The entry of the page when it was made from the page as it is now, at any scale and
     // frame (its link areas are current).
@@ -74,8 +75,11 @@ public:
              QPointF AOrigin, const QString& AShell, const QByteArray& APng = QByteArray());
     static QByteArray EncodePng(const QImage& ABitmap);
 
+    // What the page's picture shows besides the page, with their change stamps: the masters
+    // it uses, then the pages its applied include links bring in (any depth) with theirs.
+    static QList<TFlowCachePageItem> SourcesOf(TWirePage* APage);
+
 private:
-    QList<TFlowCachePageItem> MastersOf(TWirePage* APage) const;
 
     QString FFolder;
     bool FIsLoaded = false;

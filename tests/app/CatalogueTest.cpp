@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
@@ -93,14 +92,6 @@ protected:
         QTest::keyClick(focus, AKey, AModifiers);
         QApplication::processEvents();
     }
-    // A text component read back from XML cuts its item index to the (missing) items and
-    // stores -1 where a new one holds 0 (a fault of the text model, not of the insertion):
-    // pages compared with that index left out.
-    static QString AsRead(QString APage)
-    {
-        APage.replace(QRegularExpression(QStringLiteral("\\n *<selectedIndex>\\n *-1")), QString());
-        return APage;
-    }
     // A content point at fractions of the visible part of the page.
     QPointF Visible(double AFX, double AFY) const
     {
@@ -116,8 +107,8 @@ protected:
         Key(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(DomDifference(ABefore, PageDom(Worker())).toStdString(), "") << AName << " undone";
         Key(Qt::Key_Y, Qt::ControlModifier);
-        const QString redone = AsRead(PageDom(Worker()));
-        EXPECT_EQ(DomDifference(AsRead(after), redone).toStdString(), "")
+        const QString redone = PageDom(Worker());
+        EXPECT_EQ(DomDifference(after, redone).toStdString(), "")
             << AName << " redone\n" << after.toStdString() << "\n" << redone.toStdString();
     }
 
@@ -551,7 +542,7 @@ TEST_F(CatalogueTest, BuildAPageUndoItAllRedoSaveAndReopen)
     EXPECT_EQ(Root()->Count(), 0);
     for (int i = 1; i < pages.size(); ++i) {
         Key(Qt::Key_Y, Qt::ControlModifier);
-        EXPECT_EQ(DomDifference(AsRead(pages[i]), AsRead(PageDom(Worker()))).toStdString(), "") << "redo to step " << i;
+        EXPECT_EQ(DomDifference(pages[i], PageDom(Worker())).toStdString(), "") << "redo to step " << i;
     }
     // Saved and opened again, the page is the same.
     const QString built = PageDom(Worker());

@@ -22,6 +22,9 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireSelectFrame.h"
+#include "editor/canvas/UWireLinks.h"
+#include "editor/interaction/UWireLinksData.h"
+#include "editor/inspector/UPropPanelContainer.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/PageTree/UWireTreeView.h"
 #include "support/PageDom.h"
@@ -1117,4 +1120,53 @@ TEST_F(EditCommandsTest, PasteIntoAnotherProjectOpenedInTheWindow)
         << "the first paste keeps the place";
     EXPECT_EQ(Worker()->ActiveGroup()->SelItems(), TWireComList{pasted});
     SaveAndReopenEqual();
+}
+
+// A group entered with Ctrl+Shift+G and left with Escape shows its link handle at the group;
+// entered again after its deletion was undone, it behaves as it did the first time.
+TEST_F(EditCommandsTest, AGroupLeftAfterEditingKeepsItsLinkHandleAlsoAfterItsDeletionIsUndone)
+{
+    Click({60, 115});
+    Click({150, 175}, Qt::ShiftModifier);
+    Key(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(Selected().size(), 1);
+    const QString id = Worker()->ActiveGroup()->SelItems().first()->ID();
+    // The handle stands at the group it belongs to (the areas follow the bounds).
+    const auto handleAtGroup = [&] {
+        const QList<TWireLinkDragButtonBar*>& bars = Worker()->LinkDragButtonbarList();
+        return !bars.isEmpty() && Com(id)
+               && bars.first()->sceneBoundingRect().intersects(Com(id)->sceneBoundingRect().adjusted(-20, -20, 20, 20));
+    };
+    const QRectF group = Com(id)->sceneBoundingRect();
+
+    // What entering shows: the group active, the window's commands, the caption above the inspector.
+    const auto entered = [&] {
+        Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+        QStringList state;
+        state << (Worker()->ActiveGroup() == Com(id) ? QStringLiteral("in the group") : QStringLiteral("elsewhere"));
+        for (const char* name : {"Act_Group", "Act_EditGroup", "Act_DeleteCom", "Act_PasteCom"})
+            state << QStringLiteral("%1 %2").arg(QString::fromLatin1(name)).arg(W()->Action(name)->isEnabled());
+        if (auto* caption = W()->findChild<QLabel*>(QStringLiteral("Tx_SelComName")))
+            state << caption->text();
+        return state;
+    };
+    const auto leftAndHandle = [&](const char* AWhen) {
+        Key(Qt::Key_Escape);
+        ASSERT_EQ(Worker()->ActiveGroup(), Root()) << AWhen;
+        ASSERT_EQ(Selected(), QStringList{id}) << AWhen;
+        EXPECT_TRUE(testsupport::waitUntil(handleAtGroup)) << AWhen << ": the handle stands away from the group";
+        EXPECT_EQ(Com(id)->sceneBoundingRect(), group) << AWhen;
+    };
+
+    const QStringList first = entered();
+    EXPECT_EQ(first.first(), "in the group");
+    leftAndHandle("left the first time");
+
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(Com(id), nullptr);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(Com(id));
+    ASSERT_EQ(Selected(), QStringList{id});
+    EXPECT_EQ(entered(), first) << "entered after the undo as the first time";
+    leftAndHandle("left after the undo");
 }

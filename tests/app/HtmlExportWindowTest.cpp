@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -103,6 +104,56 @@ TEST_F(HtmlExportWindowTest, AnExistingPackageIsReplacedOnlyAfterYes)
     EXPECT_EQ(again, question);
     EXPECT_EQ(note, MessageTexts[msgExportHtmlSuccess]);
     EXPECT_TRUE(testsupport::readFile(Package()).startsWith("PK"));
+}
+
+// A first export (no launcher icon chosen yet) into a folder the user types: a path that
+// names no usable folder is refused with a message and the dialog stays; a good one is
+// taken, and the package's logo is the picture the player shows.
+TEST_F(HtmlExportWindowTest, ATypedFolderIsCheckedThenTakenAndTheLogoIsAPicture)
+{
+    GetAppOption()->GetExportData()->HtmlBrowserIcon.clear();
+    GetAppOption()->GetExportData()->HtmlTargetDir.clear();
+    TFrm_ExportHtml::SelectFolderHook() = [](const QString&) {
+        ADD_FAILURE() << "Browse was not used";
+        return QString();
+    };
+    StartSignedInWindow();
+    ASSERT_FALSE(OpenNewProject(QStringLiteral("Shop.wf")).isEmpty());
+    testsupport::TempFolder typed;
+    const QString file = typed.write(QStringLiteral("plain.txt"), "not a folder");
+    QStringList refusals;
+    QString note;
+    RunExport([&](TFrm_ExportHtml* ADialog) {
+        QLineEdit* field = ADialog->Edt_ExportFolder;
+        const auto type = [&](const QString& AText) {
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, AText);
+        };
+        for (const QString& bad : {QStringLiteral("exports/html"), typed.file(QStringLiteral("missing")), file}) {
+            type(bad);
+            EXPECT_EQ(field->text(), bad) << "the field takes what is typed";
+            QString message;
+            AnswerBoxOver(TFrm_ExportHtml::staticMetaObject, &message, "BtnOk");
+            QTest::mouseClick(ADialog->ButtonOK(), Qt::LeftButton);
+            refusals << message;
+            EXPECT_TRUE(ADialog->isVisible()) << bad.toStdString();
+        }
+        type(QStringLiteral("  ") + typed.path() + QStringLiteral("/ "));
+        AnswerBoxOver(TFrm_ExportHtml::staticMetaObject, &note, "BtnOk");
+        QTest::mouseClick(ADialog->ButtonOK(), Qt::LeftButton);
+    });
+    ASSERT_EQ(refusals.size(), 3);
+    EXPECT_EQ(refusals[0], QString(MessageTexts[msgExportTargetFolderInvalid]).replace("%s", "exports/html"));
+    EXPECT_TRUE(refusals[1].contains(typed.file(QStringLiteral("missing")))) << refusals[1].toStdString();
+    EXPECT_TRUE(refusals[2].contains(file)) << refusals[2].toStdString();
+    EXPECT_EQ(note, MessageTexts[msgExportHtmlSuccess]);
+    const QString package = typed.file(FWindow->ProjectManager()->GetName() + QStringLiteral(".zip"));
+    ASSERT_TRUE(QFile::exists(package)) << package.toStdString();
+    EXPECT_EQ(GetAppOption()->GetExportData()->HtmlTargetDir, QDir::cleanPath(typed.path()));
+    TZipArchive zip(testsupport::readFile(package), false);
+    const QByteArray logo = zip.Read(QStringLiteral("assets/logo.png"));
+    EXPECT_FALSE(QImage::fromData(logo).isNull()) << "the logo is a picture (" << logo.size() << " bytes)";
 }
 
 } // namespace

@@ -250,9 +250,14 @@ TEST_F(OutlineTest, SelectionClicksKeepOrClearTheCanvasSelection)
     ClickRow("a");
     ClickRow("b", Qt::ControlModifier);
     ASSERT_EQ(Selected(), (QStringList{"a", "b"}));
-    // A plain click on a selected row keeps the others selected.
+    // A plain click on one of the selected rows selects it alone; Ctrl toggles rows.
     FNow += 100;
     ClickRow("a");
+    EXPECT_EQ(Selected(), QStringList{"a"});
+    ClickRow("c", Qt::ControlModifier);
+    ClickRow("b", Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), (QStringList{"a", "b", "c"}));
+    ClickRow("c", Qt::ControlModifier);
     EXPECT_EQ(Selected(), (QStringList{"a", "b"}));
     // A plain click on a row outside the group being edited clears the selection.
     DoubleClickRow(At("g"));
@@ -262,6 +267,30 @@ TEST_F(OutlineTest, SelectionClicksKeepOrClearTheCanvasSelection)
     ClickRow("c");
     EXPECT_TRUE(Selected().isEmpty());
     EXPECT_EQ(Worker()->ActiveGroup(), Com("g"));
+}
+
+// Two components selected on the canvas; a click on one of their rows and Delete take that
+// one only, whether the row was the first or the last picked.
+TEST_F(OutlineTest, DeleteAfterAClickOnOneOfTheSelectedRowsTakesThatComponentOnly)
+{
+    for (const QString& picked : {QStringLiteral("b"), QStringLiteral("c")}) {
+        Click(QPointF(60, 215));
+        Click(QPointF(60, 315), Qt::ShiftModifier);
+        ASSERT_EQ(Selected().size(), 2);
+        ASSERT_TRUE(Reloaded());
+        FNow += 3000;
+        ClickRow(picked);
+        EXPECT_EQ(Selected(), QStringList{picked});
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QTest::keyClick(focus, Qt::Key_Delete);
+        QApplication::processEvents();
+        EXPECT_EQ(Com(picked), nullptr) << picked.toStdString();
+        const QString other = picked == QLatin1String("b") ? QStringLiteral("c") : QStringLiteral("b");
+        EXPECT_TRUE(Com(other)) << "deleting " << picked.toStdString() << " took " << other.toStdString() << " too";
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(Com("b") && Com("c"));
+    }
 }
 
 TEST_F(OutlineTest, TheSizeSwitchGivesTheOutlineTheWholeColumnAndBack)

@@ -17,6 +17,7 @@
 #include "PWirefold/Export/UFunctionModules.h"
 #include "PWirefold/Export/UWireExportApp.h"
 #include "PWirefold/Export/UWireExportHtml.h"
+#include "Tavren/LogCapture.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -243,6 +244,32 @@ TEST_F(ProjectCommandsWindowTest, ThePhonePreviewOfANeverSavedProjectOnlyAsksFor
     EXPECT_EQ(note, MessageTexts[msgMainPreviewBeforeSaveProject]) << dialogClass.toStdString();
     QApplication::processEvents();
     EXPECT_EQ(FunctionModules()->MobilePreview(), nullptr);
+}
+
+// Ctrl+S on a project never saved asks for the file; the log names the file written, on
+// that first save and on the next.
+TEST_F(ProjectCommandsWindowTest, TheLogNamesTheFileEverySaveWrites)
+{
+    StartSignedInWindow();
+    TWireProjectParams params;
+    params.Create(TWirePlatform::WtWeb, QSizeF());
+    FWindow->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
+    ASSERT_TRUE(FWindow->PageWorker());
+    ASSERT_TRUE(FWindow->ProjectManager()->CanSaveAs());
+    FSaveAsName = FFiles.file(QStringLiteral("First.wf"));
+    FocusPage();
+    TLogCapture log;
+    const auto saveLines = [&] { return log.Messages().filter(QStringLiteral("project Save. ")); };
+    QTest::keyClick(FWindow->PageWorkArea()->viewport(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(FSaveAsName); }));
+    EXPECT_EQ(saveLines(), QStringList{QStringLiteral("project Save. Filename: ") + FSaveAsName});
+    EXPECT_EQ(log.Messages().filter(QStringLiteral("project SaveAs. ")),
+              QStringList{QStringLiteral("project SaveAs. Filename: ") + FSaveAsName});
+
+    FWindow->PageWorker()->SetCurrentPageModified();
+    QTest::keyClick(FWindow->PageWorkArea()->viewport(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return saveLines().size() == 2; }));
+    EXPECT_EQ(saveLines().last(), QStringLiteral("project Save. Filename: ") + FSaveAsName);
 }
 
 TEST_F(ProjectCommandsWindowTest, ATeamProjectIsSavedAsAPersonalProjectFileOfItsOwn)

@@ -14,6 +14,7 @@
 #include "editor/outline/FrameOutlineTree.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QWindow>
 
@@ -220,6 +221,73 @@ TEST_F(TeamPageLockLayerTest, APageAnotherMemberHoldsShowsTheRedSignAndStaysCove
     EXPECT_EQ(FTeam.Locks(), (std::map<QString, std::int64_t> { { Home->ID(), FBob } }));
     ExpectCovered(true, "the page stays closed");
     EXPECT_FALSE(CanvasLayer()->IsCanUnLock());
+}
+
+// The outline in use when the cover comes: the hover mark, the open name editor and the
+// keyboard focus go; while covered, neither the pointer nor keys reach its rows.
+TEST_F(TeamPageLockLayerTest, ACoveredOutlineMarksNoHoveredRowAndTakesNoKeys)
+{
+    TOutlineTreeView* view = W()->Outline();
+    view->Load();
+    QApplication::processEvents();
+    QTreeWidget* outline = view->Tree();
+    const auto rowAt = [&] { return outline->visualItemRect(view->ItemOf(Com("a"))).center(); };
+    const auto hoverRow = [&] {
+        QTest::mouseMove(W()->windowHandle(), outline->viewport()->mapTo(W(), rowAt()));
+        QApplication::processEvents();
+    };
+    const auto outlineHasFocus = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == outline || outline->isAncestorOf(focus));
+    };
+    const auto rowMarked = [&] {
+        return view->ItemOf(Com("a"))->data(TOutlineTreeView::ColName, TOutlineTreeView::RoleHovered).toBool();
+    };
+
+    // Open: the row under the pointer is marked, a click gives the rows the keys, F2 opens
+    // the name editor and the user types into it.
+    hoverRow();
+    ASSERT_TRUE(Com("a")->IsHovered());
+    ASSERT_TRUE(rowMarked());
+    ClickInWindow(outline->viewport(), rowAt());
+    ASSERT_TRUE(Selected("a"));
+    ASSERT_TRUE(outlineHasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor) << "F2 opens the name editor";
+    const QString caption = Com("a")->Caption();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Typed");
+
+    MakeTeamProject();
+    RefreshLocks();
+    ExpectCovered(true, "the page is nobody's");
+    EXPECT_FALSE(Com("a")->IsHovered()) << "the cover takes the hover mark away";
+    EXPECT_FALSE(rowMarked());
+    EXPECT_FALSE(outlineHasFocus()) << "the rows give up the keyboard";
+    EXPECT_FALSE(static_cast<TOutlineTree*>(outline)->IsEditingRow()) << "the name editor closes";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->ItemOf(Com("a")) != nullptr; }));
+    EXPECT_EQ(Com("a")->Caption(), caption) << "the typed name is not applied to a page the user does not hold";
+
+    // The pointer over a row marks nothing.
+    hoverRow();
+    EXPECT_FALSE(Com("a")->IsHovered());
+    EXPECT_FALSE(rowMarked());
+
+    // Keys, whether typed now or sent to the rows themselves, change nothing.
+    const QString page = PageDom(Worker());
+    QTreeWidgetItem* current = outline->currentItem();
+    for (QWidget* target : {QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(W()),
+                            static_cast<QWidget*>(outline)}) {
+        for (Qt::Key key : {Qt::Key_F2, Qt::Key_Down, Qt::Key_Delete}) {
+            QTest::keyClick(target, key);
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(static_cast<TOutlineTree*>(outline)->IsEditingRow());
+        EXPECT_EQ(outline->currentItem(), current) << "the arrow keys move no row";
+    }
+    EXPECT_TRUE(Com("a"));
+    EXPECT_EQ(DomDifference(page, PageDom(Worker())), QString());
 }
 
 TEST_F(TeamPageLockLayerTest, APersonalProjectIsNeverCovered)

@@ -57,6 +57,31 @@ struct FlowProject {
         Content = std::make_unique<TPageFlowChartContent>(nullptr, Cache.path());
     }
 
+    // The page's components replaced, as an edit stored with the page does it: a new change
+    // stamp comes with it.
+    void Replace(int AIndex, const QString& AControls)
+    {
+        const QByteArray xml =
+            QStringLiteral(R"(<wireup version="5.3" minAllowVersion="5.3" ID="P" platform="WtMobile" )"
+                           R"(defaultW="375" defaultH="667" measureW="375" measureH="667" )"
+                           R"(screenOrientation="WoPortrait"><controls>%1</controls></wireup>)")
+                .arg(AControls)
+                .toUtf8();
+        TWirePage* page = Pages[AIndex];
+        Doc.Store().AddResource(page->GetPath(), xml);
+        page->RecyclePage();
+        Doc.Store().AddResource(page->GetPath(), xml);
+        page->SetIsModified(true);
+    }
+
+    // The chart closed and opened again: a new content on the same picture cache.
+    void Reopen()
+    {
+        Content.reset();
+        Content = std::make_unique<TPageFlowChartContent>(nullptr, Cache.path());
+        Load();
+    }
+
     void Load(int AWidth = 1200)
     {
         Content->Params().SetPageScale(0.5f);
@@ -298,3 +323,50 @@ TEST(PageFlowExport, AWriteFailureRaisesAndLeavesNoHalfFile)
 }
 
 } // namespace
+
+// A card shows the pages its page includes: a change of an included page alone (the
+// including page keeps its change stamp) makes the cached picture stale, and the card is
+// drawn again from the page as it now is.
+TEST(PageFlowContent, AChangeOfAnIncludedPageDrawsTheIncludingCardAgain)
+{
+    FlowProject chart(2);
+    const QString square = QStringLiteral(
+        R"(<control controlID="sq" controlTypeID="Shape" x="0" y="0" w="300" h="300" zOrder="0"><color>%1</color></control>)");
+    // Page 1 shows page 2 through a scroll view whose port includes it.
+    chart.Replace(0, QStringLiteral(
+        R"(<control controlID="a" controlTypeID="ScrollArea" x="20" y="20" w="300" h="300" zOrder="0">)"
+        R"(<groupChildrenDescriptors><control controlID="a-VP" controlTypeID="ScrollViewPort" x="0" y="0" w="300" h="300" zOrder="0">)"
+        R"(<links><link linkType="ltIncludePage" isApplyIncludePage="True" targetPageID="%1"/></links>)"
+        R"(</control></groupChildrenDescriptors></control>)").arg(chart.Pages[1]->ID()));
+    chart.Replace(1, square.arg(4294901760u));  // red
+    const auto share = [](const QImage& APicture, QRgb AColour) {
+        const QImage image = APicture.convertToFormat(QImage::Format_ARGB32);
+        qint64 hits = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                hits += (image.pixel(x, y) & 0xFFFFFF) == (AColour & 0xFFFFFF);
+        return double(hits) / double(std::max(1LL, qint64(image.width()) * image.height()));
+    };
+    chart.Load();
+    TWirePage* including = chart.Pages[0];
+    ASSERT_FALSE(chart.Content->Items()[0]->Picture().isNull());
+    EXPECT_GT(share(chart.Content->Items()[0]->Picture(), 0xFF0000), 0.1) << "the included square, red";
+    const QString stamp = including->RandomCode();
+    ASSERT_NE(chart.Content->ImageCache()->Query(including), nullptr);
+
+    // Page 2 turns blue; page 1 itself is unchanged.
+    chart.Replace(1, square.arg(4278190335u));
+    EXPECT_EQ(including->RandomCode(), stamp);
+    EXPECT_EQ(chart.Content->ImageCache()->Query(including), nullptr) << "the picture shows the old page 2";
+
+    chart.Reopen();
+    const QImage redrawn = chart.Content->Items()[0]->Picture();
+    ASSERT_FALSE(redrawn.isNull());
+    EXPECT_GT(share(redrawn, 0x0000FF), 0.1) << "the included square, blue now";
+    EXPECT_EQ(share(redrawn, 0xFF0000), 0.0);
+    // The new picture is kept for the page as it now is, with page 2's new stamp.
+    const TFlowChartImageItem* hit = chart.Content->ImageCache()->Query(including);
+    ASSERT_NE(hit, nullptr);
+    const TFlowCachePageItem page2{chart.Pages[1]->ID(), chart.Pages[1]->RandomCode(), true};
+    EXPECT_TRUE(hit->List.contains(page2));
+}

@@ -866,9 +866,15 @@ bool TProjectManager::Save() { return SaveProject(TProjectSaveStorageType::sstNo
 
 bool TProjectManager::SaveProject(TProjectSaveStorageType AType)
 {
+    // A project never saved has no file yet: the line names the one the user picked, once
+    // it is written.
+    if (CanSaveAs()) {
+        const bool saved = SaveProjectAs(AType);
+        if (saved)
+            Log()->Info(QStringLiteral("project Save. Filename: ") + FFileName);
+        return saved;
+    }
     Log()->Info(QStringLiteral("project Save. Filename: ") + FFileName);
-    if (CanSaveAs())
-        return SaveProjectAs(AType);
     if (!CanDoSave())
         return false;
     try {
@@ -971,10 +977,11 @@ bool TProjectManager::SaveAs() { return SaveProjectAs(TProjectSaveStorageType::s
 
 bool TProjectManager::SaveProjectAs(TProjectSaveStorageType AType)
 {
-    Log()->Info(QStringLiteral("project SaveAs. Filename: ") + FFileName);
     if (!FDocument)
         return false;
     const QString target = SelectSaveFileName();
+    Log()->Info(QStringLiteral("project SaveAs. Filename: ")
+                + (target.isEmpty() ? QStringLiteral("(no file chosen)") : target));
     if (target.isEmpty())
         return false;
     if (!IsValidFileName(QFileInfo(target).completeBaseName(), true)) {

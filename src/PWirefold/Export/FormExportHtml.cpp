@@ -38,8 +38,8 @@ TFrm_ExportHtml::TFrm_ExportHtml(QWidget* AOwner, TProjectManager* AProjectManag
     setObjectName(QStringLiteral("Frm_ExportHtml"));
     auto* box = qobject_cast<QBoxLayout*>(ContentArea()->layout());
     Lab_Floder = NewNamed<QLabel>(this, "Lab_Floder");
+    // The folder is typed or chosen with Browse; OK checks a typed one.
     Edt_ExportFolder = NewNamed<QLineEdit>(this, "Edt_ExportFolder");
-    Edt_ExportFolder->setReadOnly(true);
     Btn_OpenFloder = NewNamed<QPushButton>(this, "Btn_OpenFloder");
     auto* folder = new QHBoxLayout;
     folder->addWidget(Lab_Floder);
@@ -89,7 +89,9 @@ TFrm_ExportHtml::TFrm_ExportHtml(QWidget* AOwner, TProjectManager* AProjectManag
         }
     Frame_HtmlOptions->SetIsOnline(false);
     connect(Edt_ExportFolder, &QLineEdit::textChanged, this,
-            [this](const QString& AText) { ButtonOK()->setEnabled(!AText.isEmpty()); });
+            [this](const QString& AText) { ButtonOK()->setEnabled(!AText.trimmed().isEmpty()); });
+    // A folder typed after Browse asked about its package is asked about anew.
+    connect(Edt_ExportFolder, &QLineEdit::textEdited, this, [this] { FIsAlreadAlert = false; });
     connect(Btn_OpenFloder, &QPushButton::clicked, this, &TFrm_ExportHtml::BrowseClick);
 }
 
@@ -152,9 +154,34 @@ void TFrm_ExportHtml::BrowseClick()
     Edt_ExportFolder->setText(chosen);
 }
 
+QString TFrm_ExportHtml::TargetFolder(const QString& AText)
+{
+    QString folder = AText.trimmed();
+    if (folder == QLatin1String("~") || folder.startsWith(QLatin1String("~/")))
+        folder = QDir::homePath() + folder.mid(1);
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+        return QString();
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isWritable())
+        return QString();
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
 void TFrm_ExportHtml::OkClick()
 {
     TExportData* options = GetAppOption()->GetExportData();
+    // A typed folder must be one the package can be written into; the field then shows it
+    // as it will be used.
+    const QString folder = TargetFolder(Edt_ExportFolder->text());
+    if (folder.isEmpty()) {
+        TAlert::Ok(QString(MessageTexts[msgExportTargetFolderInvalid])
+                       .replace(QStringLiteral("%s"), Edt_ExportFolder->text().trimmed()));
+        Edt_ExportFolder->setFocus();
+        Edt_ExportFolder->selectAll();
+        return;
+    }
+    if (folder != Edt_ExportFolder->text())
+        Edt_ExportFolder->setText(folder);
     if (RadioButton_Selected->isChecked() && options->IsAppScopeSelectedPromptAgain) {
         bool again = true;
         const int answer = TAlert::PromptAgain(TDialogButtonTypes(BtYes) | BtNo,

@@ -23,6 +23,9 @@ public:
 
     TFrm_ExportHtml(QWidget* AOwner, TProjectManager* AProjectManager);
     TExportHtmlOptions GetExportHtmlOptions();
+    // The folder a typed text names, as the package will use it: an absolute path ("~" for
+    // the home folder) of an existing folder the user may write to; empty otherwise.
+    static QString TargetFolder(const QString& AText);
 
     QLabel* Lab_Floder = nullptr;
     QLineEdit* Edt_ExportFolder = nullptr;

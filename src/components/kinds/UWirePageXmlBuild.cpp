@@ -1,5 +1,6 @@
 #include "components/kinds/UWirePageXmlBuild.h"
 
+#include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -36,6 +37,16 @@ QString IncludeTarget(const pugi::xml_node& AControl)
     if (!WireTextToBool(first.attribute("isApplyIncludePage").value(), false))
         return QString();
     return QString::fromUtf8(first.attribute("targetPageID").value());
+}
+
+// The page an include link names, when a build expands it: it exists and, in a team
+// project, is not deleted.
+TWirePage* IncludablePage(const TWireAbstractDocument* AProject, const QString& ATarget)
+{
+    TWirePage* page = AProject && !ATarget.isEmpty() ? AProject->FindPageByID(ATarget) : nullptr;
+    if (page && AProject->IsTeamProjectType() && (page->IsDeleted() || page->IsParentDeleted()))
+        return nullptr;
+    return page;
 }
 
 pugi::xml_node ChildOrNew(pugi::xml_node AParent, const char* AName)
@@ -80,10 +91,8 @@ struct TIncludeWalk {
         const QString target = IncludeTarget(AControl);
         if (target.isEmpty() || APath.contains(target) || Stopped)
             return;
-        TWirePage* page = Project ? Project->FindPageByID(target) : nullptr;
+        TWirePage* page = IncludablePage(Project, target);
         if (!page)
-            return;
-        if (Project->IsTeamProjectType() && (page->IsDeleted() || page->IsParentDeleted()))
             return;
         Pages::TWirePageDocument* doc = page->PageDocument();
         const pugi::xml_node controls = doc ? doc->GetControlsData() : pugi::xml_node();
@@ -169,6 +178,34 @@ void ExpandIncludedPagesForFlow(const TWireAbstractDocument* AProject, pugi::xml
 {
     TIncludeWalk walk{AProject, true};
     walk.Expand(ATop, ADest, ASource, APath);
+}
+
+QList<TWirePage*> PagesIncludedBy(TWirePage* APage)
+{
+    QList<TWirePage*> pages;
+    const TWireAbstractDocument* project = ProjectOf(APage);
+    if (!project)
+        return pages;
+    QSet<QString> seen{APage->ID()};
+    // Breadth first over the pages reached so far (the page itself first).
+    QList<TWirePage*> queue{APage};
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        Pages::TWirePageDocument* doc = queue[i]->PageDocument();
+        const pugi::xml_node controls = doc ? doc->GetControlsData() : pugi::xml_node();
+        if (!controls)
+            continue;
+        for (pugi::xml_node control : ControlsBelow(controls)) {
+            const QString target = IncludeTarget(control);
+            if (target.isEmpty() || seen.contains(target))
+                continue;
+            seen.insert(target);
+            if (TWirePage* page = IncludablePage(project, target)) {
+                pages.append(page);
+                queue.append(page);
+            }
+        }
+    }
+    return pages;
 }
 
 std::unique_ptr<pugi::xml_document> BuildPageXMLWithIncludes(TWirePage* APage)

@@ -2,6 +2,7 @@
 // The standalone documents of a page that the run and the page flow draw from: included
 // pages (shown by an applied include link) and masters expanded into plain components with
 // identifiers of their own, z-orders renumbered. The stored page is never changed.
+#include <QList>
 #include <QStringList>
 #include <memory>
 #include <pugixml.hpp>
@@ -28,6 +29,10 @@ void ExpandIncludedPages(const TWireAbstractDocument* AProject, pugi::xml_node A
 // interactive components are left out.
 void ExpandIncludedPagesForFlow(const TWireAbstractDocument* AProject, pugi::xml_node ATop, pugi::xml_node ADest,
                                 pugi::xml_node ASource, QStringList& APath);
+
+// The pages that applied include links bring into a page's builds, at any depth: each once,
+// nearest first, the page itself not listed. A change of any of them changes the built page.
+QList<TWirePage*> PagesIncludedBy(TWirePage* APage);
 
 // The document the canvas loads a page from in the run (old clip bands become scroll
 // views). Throws when the page cannot be read.

@@ -217,6 +217,11 @@ public:
 // the type's own registration; invalid for other properties.
 QMetaEnum PropertyEnum(const QMetaProperty& AProp);
 
+// Whether the item's containers cut it off at the scene point (content scrolled out of a
+// scroll view's window, a child reaching out of its panel): what is not drawn there is not
+// there for the pointer either. Every clipping ancestor counts, components or not.
+bool IsClippedAwayAt(const QGraphicsItem* AItem, const QPointF& AScenePos);
+
 class TWireComponent : public TWireDispatcherControl, public IPageWorkerLayerOwner {
     Q_OBJECT
     // Groups drive their children's protected hooks (shown state, editing, drawing).
@@ -423,6 +428,14 @@ public:
     bool HitTestChangedByIsShow() const { return FHitTestChangedByIsShow; }
     void SetHitTestChangedByIsShow(bool AValue) { FHitTestChangedByIsShow = AValue; }
     bool HitTest() const { return FHitTest; }
+    // Brings the hot areas of the first link and entry to the bounds the component has now,
+    // as its next paint would: what places things by them outside a paint (the link bars)
+    // must not see the bounds of before a move or a size change.
+    void RefreshDefaultLinkArea()
+    {
+        if (FParentGroup)
+            UpdateDefaultLinkArea();
+    }
     virtual void SetHitTest(bool AValue);
     bool IsSupportSetAsSource() const { return FIsSupportSetAsSource; }
     void SetIsSupportSetAsSource(bool AValue) { FIsSupportSetAsSource = AValue; }

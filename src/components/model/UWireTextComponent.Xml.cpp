@@ -12,6 +12,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -105,7 +106,17 @@ void TWireTextComponent::XMLToProperty(const pugi::xml_node& AComNode)
     const bool flag = X::ParseBool(useDefault, &ok);
     FUseDefaultFamily = useDefault.isEmpty() || !ok ? true : flag;
 
-    SetSelectedIndex(int(r.ReadXmlInteger(QStringLiteral("selectedIndex"))));
+    // A component without items has nothing to bound the index by: it keeps the value stored
+    // (the kind's default when none is), as a new one keeps its default, so that reading what
+    // was written gives the same component back.
+    const int selected = int(std::clamp<qint64>(r.ReadXmlInteger(QStringLiteral("selectedIndex")),
+                                                std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    if (FTextItemsList.isEmpty()) {
+        FSelectedIndex = selected;
+        DoSetSelectedIndex();
+    } else {
+        SetSelectedIndex(selected);
+    }
     r.SetComXmlNode(AComNode);
     FSelectedColor = r.ReadXmlColor(QStringLiteral("selectedColor"));
     FTextPadding = int(r.ReadXmlInteger(QStringLiteral("textPadding")));

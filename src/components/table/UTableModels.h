@@ -388,6 +388,9 @@ public:
     int MatrixColCount() const { return FMatrix.empty() ? 0 : int(FMatrix.front().size()); }
     const std::vector<std::unique_ptr<TCellWrapper>>& CurrentCells() const { return FCurrentCells; }
     int InvalidCellCount() const { return int(FInvalidCells.size()); }
+    // Frees the retired cells. For the table alone, once nothing holds one any more: its
+    // selection, its commands' cell lists, its painted cells and its text inputer let go first.
+    void FreeRetiredCells() { FInvalidCells.clear(); }
 
     // The layout pass, then the matrix again.
     void ReBuild();
@@ -408,6 +411,6 @@ private:
     TTableGrid* FGrid = nullptr;
     std::vector<std::vector<TCellWrapper*>> FMatrix;
     std::vector<std::unique_ptr<TCellWrapper>> FCurrentCells;
-    // Retired cells stay alive: a selection or a clipboard may still hold them.
+    // Retired cells stay alive until the table frees them: a selection may still hold them.
     std::vector<std::unique_ptr<TCellWrapper>> FInvalidCells;
 };

@@ -262,3 +262,10 @@ TCommandService::TCommandService(TPropertyService* APropertyService, ITable* ATa
 }
 
 TCommandService::~TCommandService() = default;
+
+void TCommandService::ForgetCells()
+{
+    FComboCellCommand->MultiCellList.clear();
+    FSplitCellCommand->MultiCellList.clear();
+    FSetCellCommonPropCommand->MultiCellList.clear();
+}

@@ -83,8 +83,9 @@ public:
     void UpdateInteractiveLinks(std::vector<std::unique_ptr<TInteractiveEntry>>& AInteractiveItems,
                                 std::vector<std::unique_ptr<TWireLink>>& ALinkItems);
 
-    // Every distinct cell, row by row; valid until the next call.
+    // Every distinct cell, row by row; valid until the next call or ForgetCells.
     const TCellList& GetAllCells();
+    void ForgetCells() { FCells.clear(); }
     const std::vector<float>& GetColWidths() const { return Facade().GetTableData().ColWidths; }
     const std::vector<float>& GetRowHeights() const { return Facade().GetTableData().RowHeights; }
     QRectF GetRowRectByIndex(int AIndex) const { return Facade().GetTableData().GetRowArea(AIndex); }
@@ -139,6 +140,8 @@ public:
     TSetCellPropCommand& SetCellCommonPropCommand() const { return *FSetCellCommonPropCommand; }
     TInitFromXmlCommand& InitFromXmlCommand() const { return *FInitFromXmlCommand; }
     TSaveToXmlCommand& SaveToXmlCommand() const { return *FSaveToXmlCommand; }
+    // The commands forget the cells of their last run (before the model frees retired cells).
+    void ForgetCells();
 
 private:
     ITable* FTable;

@@ -890,7 +890,20 @@ void TWireTable::RestoreState(const TTableState& AState)
     }
     if (FTableEditor)
         FTableEditor->Refresh();
+    FreeRetiredCells();
     Repaint();
+}
+
+void TWireTable::FreeRetiredCells()
+{
+    // Each undo and redo reads the whole model anew: without this every step would keep a
+    // table's worth of cells alive until the table goes. The selection was reset before the
+    // read; the text inputer gives up its cell (a retired cell takes no text).
+    if (FTableEditor)
+        FTableEditor->CloseTextInputer();
+    FCommandService->ForgetCells();
+    FPropertyService->ForgetCells();
+    Facade().MatrixCellsMap().FreeRetiredCells();
 }
 
 TTableContentCmd::TTableContentCmd(const TWireTable* ATable, TTableState ABefore, TTableState AAfter)
@@ -959,6 +972,7 @@ void TWireTable::XMLToProperty(const pugi::xml_node& AComNode)
     FTable->SetText(Facade().GetTableText());
     SetMinSize(FPropertyService->GetTableMinSize());
     UpdateComSize();
+    FreeRetiredCells();
     FIsLoaded = true;
 }
 

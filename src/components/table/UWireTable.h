@@ -219,6 +219,9 @@ private:
                    int ACount);
     bool RunDelete(TDeleteCommand& ACommand, int AIndex, const std::vector<int>& ASelected);
     void RebuildCellControls();
+    // After the model was read anew: the cells it retired are freed once everything of the
+    // table that may hold one (selection, commands, painted cells, text inputer) let go.
+    void FreeRetiredCells();
     void UpdateCellControlRects();
     void SyncRowItems();
     void UpdateRowLinkAreas();

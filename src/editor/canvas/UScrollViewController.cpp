@@ -77,9 +77,16 @@ TScrollViewController::TScrollViewController(QWidget* AParent) : QWidget(AParent
 TScrollViewController::~TScrollViewController()
 {
     StopTimer();
-    // The bars and buttons are widgets of the viewport: they go with the controller.
+    // The bars and buttons are widgets of the viewport: they go with the controller. A widget
+    // being destroyed still sends events (hide, focus, destroy) while it is no longer whole:
+    // the filter lets go of each before it goes.
+    if (QWidget* host = Host())
+        host->removeEventFilter(this);
     for (QWidget* w : std::initializer_list<QWidget*>{FHScrollBar, FVScrollBar, FLeftBtn, FRightBtn, FTopBtn, FBottomBtn})
-        delete w;
+        if (w) {
+            w->removeEventFilter(this);
+            delete w;
+        }
 }
 
 QWidget* TScrollViewController::Host() const
@@ -332,7 +339,11 @@ bool TScrollViewController::eventFilter(QObject* AWatched, QEvent* AEvent)
             setGeometry(Host()->rect());
         return false;
     }
-    if (AWatched == FHScrollBar || AWatched == FVScrollBar) {
+    // Only a whole bar is compared with the bars held: a bar in its destructor is no longer
+    // one, and reaching it through its typed guard would be a cast to what it no longer is.
+    if (qobject_cast<QScrollBar*>(AWatched)) {
+        if (AWatched != FHScrollBar && AWatched != FVScrollBar)
+            return QWidget::eventFilter(AWatched, AEvent);
         if (AEvent->type() == QEvent::Wheel) {
             auto* e = static_cast<QWheelEvent*>(AEvent);
             const QPoint d = e->angleDelta();

@@ -470,6 +470,9 @@ void TWirePageWorker::EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGro
         }
         SetBounds(AGroup, old);
     }
+    // The link areas took the editing bounds when the group painted inside them; the link
+    // bars placed below must find those of the bounds it has again.
+    AGroup->RefreshDefaultLinkArea();
     UnfreezeSiblings(AGroup);
     TWireGroup* P = AGroup->ParentGroup();
     for (TWireComponent* c : P->Items())

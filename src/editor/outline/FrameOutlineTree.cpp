@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -278,8 +279,43 @@ TOutlineTreeView::TOutlineTreeView(QWidget* AOwner) : QWidget(AOwner)
     FLockLayer->SetIsLocked(false);
     TWireMessageBus<TWirePageLockedMessage>::Subscribe(this, [this](const TWirePageLockedMessage& AMessage) {
         FIsLocked = !AMessage.IsCanEdit;
-        FLockLayer->SetIsLocked(FIsLocked && IsTeamProject());
+        SetCovered(FIsLocked && IsTeamProject());
     });
+}
+
+bool TOutlineTreeView::IsCovered() const
+{
+    return FLockLayer && FLockLayer->IsLocked();
+}
+
+void TOutlineTreeView::SetCovered(bool AValue)
+{
+    const bool was = IsCovered();
+    FLockLayer->SetIsLocked(AValue);
+    if (AValue == was)
+        return;
+    if (!AValue) {
+        FTree->setFocusPolicy(FFocusPolicy);
+        return;
+    }
+    // What the rows started before the cover came is dropped: a pending or open name editor
+    // (its text is not applied), a drag, the hover mark on the canvas, and the keyboard focus,
+    // so keys typed from now on never reach the rows.
+    FFocusPolicy = FTree->focusPolicy();
+    FTree->setFocusPolicy(Qt::NoFocus);
+    FEditorTimer->stop();
+    FEditorCom = nullptr;
+    ResetSlowClick();
+    EndDrag();
+    SetHovered(nullptr);
+    if (FTree->IsEditingRow()) {
+        FIsEditing = false;
+        for (QLineEdit* editor : FTree->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+            emit FTree->itemDelegateForColumn(ColName)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        ScheduleLoad();
+    }
+    if (QWidget* focus = QApplication::focusWidget(); focus && (focus == FTree || FTree->isAncestorOf(focus)))
+        focus->clearFocus();
 }
 
 TOutlineTreeView::~TOutlineTreeView()
@@ -478,13 +514,11 @@ void TOutlineTreeView::SelectionClick(TWireComponent* ACom, Qt::KeyboardModifier
     FEditorCom = nullptr;
     const bool inActive = ACom->ParentGroup() == active;
     QList<TWireComponent*> sel = active->SelItems();
-    if (!(AModifiers & (Qt::ControlModifier | Qt::ShiftModifier))) {
-        // A plain click on a selected row keeps the others; elsewhere it starts anew.
-        if (inActive && sel.contains(ACom))
-            sel.removeAll(ACom);
-        else
-            sel.clear();
-    }
+    // A plain click picks its row alone, even among several selected ones: what the next
+    // command (Delete above all) acts on is what the user just pointed at. Ctrl and Shift
+    // toggle one row; the row menu keeps a selection that holds its row.
+    if (!(AModifiers & (Qt::ControlModifier | Qt::ShiftModifier)))
+        sel.clear();
     // A component that only carries interactions is selected alone.
     if (IsInvisualInteractive(ACom) || std::any_of(sel.begin(), sel.end(), IsInvisualInteractive))
         sel.clear();
@@ -778,6 +812,20 @@ void TOutlineTreeView::DragDrop(const QPoint& APos)
 bool TOutlineTreeView::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     const bool onList = AWatched == FTree->viewport();
+    // Covered rows neither mark components under the pointer nor take keys; the layer
+    // itself takes the presses, and the wheel still scrolls.
+    if (IsCovered() && (onList || AWatched == FTree)) {
+        switch (AEvent->type()) {
+        case QEvent::MouseMove:
+            SetHovered(nullptr);
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return true;
+        default:
+            break;
+        }
+    }
         if (onList && AEvent->type() == QEvent::MouseMove && FDragItem) {
         auto* e = static_cast<QMouseEvent*>(AEvent);
         if (!(e->buttons() & Qt::LeftButton)) {

@@ -74,6 +74,7 @@ public:
 
     // Covers the rows while the open team page may not be edited.
     TWireLockLayer* LockLayer() const { return FLockLayer; }
+    bool IsCovered() const;
 
     // The clock of slow clicks (milliseconds); tests put their own.
     std::function<qint64()> Clock;
@@ -96,6 +97,7 @@ private:
     void EndGroupEditing(TWireGroup* AGroup);
     void ShowItemMenu(const QPoint& AViewportPos);
     void SetHovered(QTreeWidgetItem* AItem);
+    void SetCovered(bool AValue);
     void ScrollIntoView(const QList<QTreeWidgetItem*>& AItems);
     // Reordering by dragging a row among its siblings.
     void DragMove(const QPoint& APos);
@@ -140,4 +142,6 @@ private:
     // The last page-locked notice said the page may not be edited.
     bool FIsLocked = false;
     TWireLockLayer* FLockLayer = nullptr;
+    // The rows' focus policy, given back when the cover goes.
+    Qt::FocusPolicy FFocusPolicy = Qt::StrongFocus;
 };

@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
 #include "components/kinds/UWireLabels.h"
 #include "components/model/UWireComStates.h"
 #include "components/model/UWireGroup.h"
@@ -62,6 +64,7 @@ void TTextInputManager::FreeSelf()
 TTextInputManager::~TTextInputManager()
 {
     FCom = nullptr;
+    ReleaseEdits();
     // This may run inside the edit's own event (a press that changes the page): the edits
     // go once that event is over.
     for (QWidget* w : {static_cast<QWidget*>(FInput.data()), static_cast<QWidget*>(FMemo.data())})
@@ -383,15 +386,39 @@ void TTextInputManager::StopInput()
 {
     try {
         EndInput(false);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // The run stops all the same: the typed text is what is lost.
+        TLogger::GetInstance()->Error(QStringLiteral("Preview text input not ended: ") + ExceptionMessage(e));
     }
     FCom = nullptr;
+    FEnding = false;
+    ReleaseEdits();
     delete FInput.data();
     delete FMemo.data();
 }
 
+void TTextInputManager::ReleaseEdits()
+{
+    // An edit being destroyed still sends events (focus, hide, destroy) while it is no longer
+    // whole: the filter lets go of the edits before they go.
+    if (FInput)
+        FInput->removeEventFilter(this);
+    if (FMemo) {
+        FMemo->removeEventFilter(this);
+        FMemo->viewport()->removeEventFilter(this);
+    }
+}
+
 bool TTextInputManager::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    // An edit that its parent destroys (the page's viewport going) is no longer whole while
+    // it sends its last events: only a whole edit, or the viewport of a whole text box, is
+    // looked at through the guards typed for them.
+    QObject* owner = AWatched->parent();
+    const bool whole = qobject_cast<QLineEdit*>(AWatched) || qobject_cast<QPlainTextEdit*>(AWatched)
+        || (owner && qobject_cast<QPlainTextEdit*>(owner));
+    if (!whole)
+        return QObject::eventFilter(AWatched, AEvent);
     // Hiding the edit while typing ends sends it events of its own: nothing to hand on then.
     QWidget* shown = FEnding ? nullptr : Shown();
     const bool onEdit = shown && (AWatched == shown);

@@ -49,6 +49,8 @@ private:
     void DoStart(TWireTextComponent* ACom, const QPointF& AScenePos);
     void ShowInputer();
     void EndInput(bool AKeepFocus);
+    // The filter leaves the edits (before they are destroyed).
+    void ReleaseEdits();
     QWidget* Shown() const;
     // The edit takes the component's colours and font again (after a state changed them).
     void Restyle();

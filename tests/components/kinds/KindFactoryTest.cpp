@@ -3,9 +3,12 @@
 #include "Tavren/LogCapture.h"
 #include "Tavren/Tavren.Error.h"
 #include "components/model/UWireGroupExtensions.h"
+#include "components/model/UWireTextComponent.h"
+#include "components/model/UWorkerCanvas.h"
 #include "support/TestSupport.h"
 
 #include <QSet>
+#include <pugixml.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,6 +201,40 @@ TEST_F(KindFactoryFixture, RepeaterConversionChecksEverySelectedComponentAndItsC
     // Anything inside a master.
     TWireGroup* master = Make(QStringLiteral("Master"), Page.Root.get());
     EXPECT_FALSE(TWireFactory::CanTranstlateToRepeater({Page.Add(QStringLiteral("Border"), master)}));
+}
+
+
+// Each kind with text, made new and read back from the element it wrote, holds the same item
+// index and writes it the same way: undo, redo and reopening a page leave it alone (a kind
+// without items read its index cut to -1 where a new one holds the default 0).
+TEST_F(KindFactoryFixture, ATextKindReadBackFromItsElementKeepsItsItemIndex)
+{
+    const auto storedIndex = [](TWireComponent* ACom) {
+        pugi::xml_document doc;
+        doc.load_string(ComponentXmlText(ACom).toUtf8().constData());
+        const pugi::xml_node index = doc.document_element().child("selectedIndex");
+        return index ? std::string(index.text().get()) : std::string("(default)");
+    };
+    int checked = 0, withoutItems = 0;
+    for (const TWireKindRow& r : WireKindTable()) {
+        auto* made = qobject_cast<TWireTextComponent*>(Page.Add(r.TypeID));
+        if (!made)
+            continue;
+        SCOPED_TRACE(r.TypeID.toStdString());
+        ++checked;
+        withoutItems += made->ItemList().isEmpty() ? 1 : 0;
+        KindPageLayer other;
+        TWireComList read;
+        other.Root->CreateComItemsByXMLStr(QStringLiteral("<c>") + ComponentXmlText(made) + QStringLiteral("</c>"),
+                                           &read, QPointF(), TCreateComFromXMLZOrderMode::zmForceEqual, false);
+        ASSERT_EQ(read.size(), 1);
+        auto* back = qobject_cast<TWireTextComponent*>(read.first());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->SelectedIndex(), made->SelectedIndex());
+        EXPECT_EQ(storedIndex(back), storedIndex(made));
+    }
+    EXPECT_GT(checked, 20);
+    EXPECT_GT(withoutItems, 5) << "labels, buttons and the like have no items";
 }
 
 #include "KindFactoryTest.moc"

@@ -275,3 +275,67 @@ TEST_F(TableCanvasFixture, AnInspectorEditOfTheCellsIsUndoneIntoThoseCellsWhatev
     M().Redo();
     EXPECT_EQ(DomDifference(after, PageDom(C.Worker)), QString());
 }
+
+// Undo and redo read the whole table anew; the cells they replace are freed, so a session of
+// steps on a large table does not keep a table's worth of cells alive per step. The cells
+// picked before a step and the merges retired by edits are let go of safely.
+TEST_F(TableCanvasFixture, UndoAndRedoFreeTheCellsTheyReplace)
+{
+    constexpr int N = 30;
+    QString cells, rows, cols;
+    for (int r = 0; r < N; ++r) {
+        rows += QStringLiteral("<row height=\"20\"/>");
+        cols += QStringLiteral("<col width=\"30\"/>");
+        for (int c = 0; c < N; ++c)
+            cells += QStringLiteral("<cell rows=\"%1,%1\" cols=\"%2,%2\"><text>%1.%2</text></cell>").arg(r).arg(c);
+    }
+    Load(Ctl("t", "Table", 0, 0, 30 * N, 20 * N, 0,
+             QStringLiteral("<thickness>1</thickness><cells>%1</cells><rows>%2</rows><cols>%3</cols>")
+                 .arg(cells, rows, cols)));
+    ASSERT_NE(Table(), nullptr);
+    const TMatrixCellsMap& matrix = Table()->Facade().MatrixCellsMap();
+    ASSERT_EQ(int(matrix.CurrentCells().size()), N * N);
+    const QString original = PageDom(C.Worker);
+    // A press in the middle of a cell (texts may have made rows taller than stored).
+    const auto pick = [&](int ARow, int ACol, THotKey AKey) {
+        const QPointF at = Table()->Facade().GetCell(ARow, ACol)->Area().center();
+        return Table()->SelectCell(at.x(), at.y(), AKey);
+    };
+
+    // Two steps: a typed cell, then cells (0,0) to (1,1) merged.
+    ASSERT_TRUE(Table()->SetCellText(5, 5, QStringLiteral("typed")));
+    const QString typed = PageDom(C.Worker);
+    pick(0, 0, THotKey::tsmNormal);
+    pick(1, 1, THotKey::tsmShift);
+    ASSERT_TRUE(Table()->ComboCell());
+    const QString merged = PageDom(C.Worker);
+    ASSERT_EQ(int(matrix.CurrentCells().size()), N * N - 3);
+
+    const auto check = [&](const char* AWhen, const QString& AExpected, int ACells, const QString& AText55) {
+        EXPECT_EQ(DomDifference(AExpected, PageDom(C.Worker)), QString()) << AWhen;
+        EXPECT_EQ(int(matrix.CurrentCells().size()), ACells) << AWhen;
+        EXPECT_EQ(matrix.InvalidCellCount(), 0) << AWhen << ": the replaced cells are freed";
+        EXPECT_EQ(Table()->Facade().GetCell(5, 5)->Text(), AText55) << AWhen;
+    };
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        SCOPED_TRACE(cycle);
+        // A cell picked before each step: the step lets go of it.
+        pick(2, 3, THotKey::tsmNormal);
+        M().Undo();
+        check("merge undone", typed, N * N, QStringLiteral("typed"));
+        pick(2, 3, THotKey::tsmNormal);
+        M().Undo();
+        check("typing undone", original, N * N, QStringLiteral("5.5"));
+        M().Redo();
+        check("typing redone", typed, N * N, QStringLiteral("typed"));
+        M().Redo();
+        check("merge redone", merged, N * N - 3, QStringLiteral("typed"));
+        EXPECT_EQ(Table()->Facade().GetCell(1, 1), Table()->Facade().GetCell(0, 0));
+    }
+    // The table still takes edits through what is picked after the steps.
+    pick(2, 3, THotKey::tsmNormal);
+    ASSERT_NE(Table()->Selector().GetSelOneCell(), nullptr);
+    EXPECT_EQ(Table()->Selector().GetSelOneCell()->Text(), QStringLiteral("2.3"));
+    EXPECT_TRUE(Table()->DeleteSelCellsContent());
+    EXPECT_EQ(Table()->Facade().GetCell(2, 3)->Text(), QString());
+}

@@ -34,6 +34,15 @@ void TPlayerFixture::SetUp()
 {
     EnsurePreviewEnvironment();
     testsupport::LoadFixtureProject(Doc);
+    MakeCanvas();
+    TWireTimeline::Instance()->SetManual(false);
+    TWireTimeline::Instance()->SetManual(true);
+    Manager = GetInteractiveManager();
+    Manager->FOnFinish = [this](void*, bool) { ++FinishCount; };
+}
+
+void TPlayerFixture::MakeCanvas()
+{
     Area = std::make_unique<TWirePageWorkScrollArea>();
     Area->resize(800, 600);
     Area->show();
@@ -42,10 +51,6 @@ void TPlayerFixture::SetUp()
     params.FDefaultPageSize = QSize(1024, 768);
     Worker = new TWirePageWorker(Area.get(), QSizeF(800, 600), params);
     Worker->setVisible(true);
-    TWireTimeline::Instance()->SetManual(false);
-    TWireTimeline::Instance()->SetManual(true);
-    Manager = GetInteractiveManager();
-    Manager->FOnFinish = [this](void*, bool) { ++FinishCount; };
 }
 
 void TPlayerFixture::TearDown()

@@ -22,6 +22,8 @@ public:
     void SetUp() override;
     void TearDown() override;
 
+    // A new canvas (Area) with its page worker, empty.
+    void MakeCanvas();
     // Loads a page of the controls and puts its components into the preview state.
     void LoadControls(const QString& AControls);
     TWireComponent* Com(const QString& AID) const;

@@ -4,6 +4,7 @@
 #include "PreviewTestSupport.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QTest>
@@ -153,4 +154,35 @@ TEST_F(PreviewTextInputTest, HoverAndPressStatesKeepWorkingOverTheEdit)
     EXPECT_FALSE(edit->isVisible());
     EXPECT_EQ(in->TextColor(), normal);
     EXPECT_EQ(in->MultilineText(), "typed!") << "the typed text is kept";
+}
+
+// The canvas going while the user types (the preview window closed): the edit goes with
+// the canvas, and the input manager, which watches the edit, does not look at it while it
+// is being destroyed; stopping afterwards and typing on a new canvas work.
+TEST_F(PreviewTextInputTest, TheCanvasGoingWhileTypingTakesTheEditWithIt)
+{
+    Press({60, 35});
+    QPointer<QLineEdit> edit = Input->Edit();
+    ASSERT_TRUE(edit && edit->isVisible());
+    QTest::keyClicks(edit, "abc");
+    Area.reset();
+    Worker = nullptr;
+    EXPECT_FALSE(edit);
+    EXPECT_FALSE(Input->Edit());
+    EXPECT_FALSE(Input->Current());
+    Input->StopInput();
+
+    // A new canvas of the same page: a press there opens a new edit.
+    MakeCanvas();
+    LoadControls(PreviewCtl("in", "TextInput", 20, 20, 160, 30, 0));
+    TWireComList all;
+    Worker->GetRootGroup()->GetAllChildComs(all);
+    for (TWireComponent* c : all)
+        c->SetIsPreview(false);
+    Worker->SetIsPreview(true);
+    Press({60, 35});
+    ASSERT_TRUE(Input->Edit() && Input->Edit()->isVisible());
+    QTest::keyClicks(Input->Edit(), "new");
+    Press({600, 500});
+    EXPECT_EQ(Text("in")->GetText(), "new");
 }
