@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +78,11 @@ TEST_F(ExportWindowTest, CtrlEExportsThePagesWithTheChoicesMadeInTheDialog)
         shown = true;
         auto* path = Child<QLineEdit>(dialog, "edt_FilePath");
         QPushButton* ok = dialog->ButtonOK();
+        // Before anything ran the caption counts the pages to export, not exported ones.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral(" - Pages to export: [1-9][0-9]*$"))
+                        .match(dialog->windowTitle())
+                        .hasMatch())
+            << dialog->windowTitle().toStdString();
         // A remembered folder that has gone gives way to Documents.
         EXPECT_EQ(path->text(), GetDocumentsFolder());
         EXPECT_TRUE(ok->isEnabled());

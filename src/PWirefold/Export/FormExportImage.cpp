@@ -564,7 +564,7 @@ void TFrm_ExportImage::RefreshTarget()
         Chk_ContianChildPage->setVisible(false);
     }
     SetTitle(MessageTexts[msgExportPictureCaption] + QStringLiteral(" - ")
-             + FillPercent(MessageTexts[msgExportPageCount], {QString::number(FPageNumbers)}));
+             + FillPercent(MessageTexts[msgExportPageCountPending], {QString::number(FPageNumbers)}));
     edt_FilePath->setCursorPosition(int(edt_FilePath->text().size()));
 }
 
