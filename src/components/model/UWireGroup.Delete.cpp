@@ -1,6 +1,7 @@
 // Deleting and locking children. Every user deletion is one undo step; a group that may
 // not be empty never keeps a single child (it is dissolved) and a group that would be left
 // empty goes itself.
+#include <QGraphicsScene>
 #include <QPointer>
 
 #include "Libs/KvComs/UPromptWindows.h"
@@ -244,6 +245,11 @@ void TWireGroup::PrepareDelayRelease(TWireComponent* ACom)
         for (TWireComponent* c : g->Items())
             PrepareDelayRelease(c);
     ACom->setParentItem(nullptr);
+    // An item without a parent stays in its scene as a top-level item: drawn at its own
+    // position over the next page and still taking presses. A component waiting to be freed
+    // leaves the scene at once.
+    if (QGraphicsScene* scene = ACom->scene())
+        scene->removeItem(ACom);
 }
 
 void TWireGroup::DeleteAllComs(bool ADelayFreeCom, bool AIsAddUndo)
