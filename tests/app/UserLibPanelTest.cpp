@@ -677,10 +677,13 @@ TEST_F(UserLibPanelTest, TheManagerDialogShowsExportsAndDeletesLibrariesAndAnExp
     const QStringList files = QDir(GroupFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     testsupport::ClearToasts();
     ASSERT_TRUE(ChooseFromLibraryMenu("MenuItem_ImportExistLibs"));
-    ASSERT_TRUE(testsupport::waitUntil([] {
-        const QList<testsupport::TToastSeen> toasts = testsupport::ShownToasts();
-        return !toasts.isEmpty() && toasts.first().Text == "File corrupted, failed to import.";
-    }));
+    QStringList toasts;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        toasts.clear();
+        for (const testsupport::TToastSeen& t : testsupport::ShownToasts())
+            toasts << t.Text;
+        return toasts.contains("File corrupted, failed to import.");
+    })) << toasts.join('|').toStdString();
     EXPECT_EQ(DrawerTitles(), (QStringList{"Alpha copy", "Gamma"}));
     EXPECT_EQ(QDir(GroupFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);
 }

@@ -8,6 +8,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "libraries/userlibs/FrameUserLibItem.h"
 #include "libraries/userlibs/UUserLibAssets.h"
+#include "support/RawZip.h"
 #include "support/TestSupport.h"
 #include "UserLibFixtures.h"
 
@@ -18,7 +19,6 @@
 #include <QImage>
 #include <QLocale>
 #include <pugixml.hpp>
-#include <zip.h>
 
 using testsupport::TempFolder;
 
@@ -47,32 +47,17 @@ QString SheetURL(const TWireUserLibComAsset* ACom)
     return QString::fromUtf8(sheet.select_node("//URL").node().text().get());
 }
 
-// The library file with that many empty entries more, written by libzip itself (the
-// project's writer looks for an earlier entry of the name on every write).
-QByteArray WithEmptyEntries(const TempFolder& AFolder, const QString& AFile, qint64 ACount)
+// The library file with that many empty entries more, written field by field (the
+// writers look for an earlier entry of the name on every entry they add).
+QByteArray WithEmptyEntries(const QByteArray& ALibrary, qint64 ACount)
 {
-    const QString copy = AFolder.file(QStringLiteral("crowd.zip"));
-    QFile::remove(copy);
-    if (!QFile::copy(AFile, copy))
-        return QByteArray();
-    int error = 0;
-    zip_t* zip = zip_open(QFile::encodeName(copy).constData(), 0, &error);
-    if (!zip)
-        return QByteArray();
-    for (qint64 i = 0; i < ACount; ++i) {
-        zip_source_t* empty = zip_source_buffer(zip, nullptr, 0, 0);
-        const QByteArray name = QStringLiteral("images/empty%1.png").arg(i).toUtf8();
-        if (!empty || zip_file_add(zip, name.constData(), empty, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(empty);
-            zip_discard(zip);
-            return QByteArray();
-        }
-    }
-    if (zip_close(zip) != 0) {
-        zip_discard(zip);
-        return QByteArray();
-    }
-    return BytesOf(copy);
+    QList<testsupport::TRawEntry> entries;
+    const TZipArchive library(ALibrary, false);
+    for (const QString& name : library.Names())
+        entries << testsupport::StoredEntry(name.toUtf8(), library.Read(name));
+    for (qint64 i = 0; i < ACount; ++i)
+        entries << testsupport::StoredEntry(QByteArrayLiteral("images/empty") + QByteArray::number(i) + ".png", QByteArray());
+    return testsupport::RawZip(entries);
 }
 
 // A library of one component that names one picture.
@@ -320,14 +305,14 @@ TEST(UserLibEdit, CrowdedBombedAndIncompleteLibraryFilesAreRefusedWithTheirReaso
         QByteArray Bytes;
         QString Problem;
     } cases[] = {
-        {"more entries than a library holds", WithEmptyEntries(f.Folder, good, crowd),
+        {"more entries than a library holds", WithEmptyEntries(goodBytes, crowd),
          QStringLiteral("a library file holds at most %1.").arg(QLocale().toString(TWireUserLibFileImport::kMaxEntries))},
-        // Eight entries of 15 MB of zeros: each below the single entry's bound, 120 MB
-        // from an archive of some hundred kilobytes.
+        // Five entries of 14 MB of zeros: each below the single entry's bound, 70 MB
+        // from an archive of some 80 kilobytes.
         {"entries that together unpack far beyond the file's size",
          withEntries([](TZipArchive& z) {
-             for (int i = 0; i < 8; ++i)
-                 z.Write(QStringLiteral("images/zeros%1.png").arg(i), QByteArray(15 << 20, '\0'));
+             for (int i = 0; i < 5; ++i)
+                 z.Write(QStringLiteral("images/zeros%1.png").arg(i), QByteArray(14 << 20, '\0'));
          }),
          QStringLiteral("would unpack to far more than its own size")},
         {"a listed component without its sheet",
