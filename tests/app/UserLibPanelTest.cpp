@@ -664,17 +664,15 @@ TEST_F(UserLibPanelTest, TheManagerDialogShowsExportsAndDeletesLibrariesAndAnExp
     ASSERT_NE(Panel()->OpenLibrary(), nullptr);
     EXPECT_EQ(Panel()->OpenLibrary()->Info.Name, "Alpha copy");
     EXPECT_EQ(Names(OpenList()).size(), 2);
-    // Its components drop onto the page.
-    const int steps = Steps();
-    DragItemTo(OpenList(), 0, QPointF(200, 200));
-    EXPECT_EQ(Steps(), steps + 1);
-
     // A damaged file is refused and changes nothing.
     QFile damaged(exported + QStringLiteral(".wfl"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a library");
     damaged.close();
     const QStringList files = QDir(GroupFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    // The refusal is told in a toast over the active window: the user is back in it after
+    // the manager dialog (the offscreen desktop hands the activation back only so).
+    ASSERT_TRUE(ActivateAnew(W()));
     testsupport::ClearToasts();
     ASSERT_TRUE(ChooseFromLibraryMenu("MenuItem_ImportExistLibs"));
     QStringList toasts;
@@ -686,6 +684,12 @@ TEST_F(UserLibPanelTest, TheManagerDialogShowsExportsAndDeletesLibrariesAndAnExp
     })) << toasts.join('|').toStdString();
     EXPECT_EQ(DrawerTitles(), (QStringList{"Alpha copy", "Gamma"}));
     EXPECT_EQ(QDir(GroupFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);
+
+    // The imported library's components drop onto the page.
+    ASSERT_NE(Panel()->OpenLibrary(), nullptr);
+    const int steps = Steps();
+    DragItemTo(OpenList(), 0, QPointF(200, 200));
+    EXPECT_EQ(Steps(), steps + 1);
 }
 
 // A library file is read, checked and unpacked on a worker: the window goes on with its
