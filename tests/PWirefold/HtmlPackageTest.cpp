@@ -23,6 +23,7 @@
 #include "PWirefold/Export/UWireExportHtml.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "components/kinds/UWireContentPanel.h"
 #include "components/kinds/UWirePopupPanels.h"
 #include "components/kinds/UWireScrollView.h"
 #include "components/kinds/UWireStackPanels.h"
@@ -819,6 +820,175 @@ TEST_F(HtmlPackageCommands, PlaysHoverPopupStackScrollRemarksAndCommentsInABrows
     EXPECT_EQ(browser.Script(commentShown), "block");
     browser.Click("#btn-comments");
     EXPECT_EQ(browser.Script(commentShown), "none");
+}
+
+// ---- stack and content panel switches ----
+
+// A panel that a shape's click switches from its second item to its first, with the
+// animation it is set to; the content panel's first item lies before the shown one, so it
+// comes in from the left.
+struct TSwitchCase {
+    const char* Name;
+    const char* Kind;
+    TStackPanelAniType Ani;
+    bool Content;
+    int Animations;
+    double InShift, OutShift, InOpacity, OutOpacity; // half way, shifts in panel widths
+};
+
+const TSwitchCase kSwitchCases[] = {
+    {"stack push", "push", TStackPanelAniType::spaPush, false, 2, 0.5, -0.5, 1, 1},
+    {"stack slide", "slide", TStackPanelAniType::spaSlide, false, 1, 0.5, 0, 1, 1},
+    {"stack fade", "fade", TStackPanelAniType::spaFade, false, 2, 0, 0, 0.5, 0.5},
+    {"content push", "push", TStackPanelAniType::spaPush, true, 2, -0.5, 0.5, 1, 1},
+};
+
+QString SwitchButtonID(size_t AIndex)
+{
+    return QStringLiteral("C0000000-0000-4000-8000-0000000000D%1").arg(AIndex);
+}
+
+struct TSwitchPage {
+    QString Controls;
+    QStringList Panels;
+};
+
+TSwitchPage MakeSwitchPage()
+{
+    TSwitchPage p;
+    TExportFixture f(TWirePlatform::WtMobile, QSize(375, 667));
+    TWirePage* page = f.AddPage(QStringLiteral("Switches"), QString(), 375, 667);
+    EXPECT_TRUE(f.Worker->LoadPage(page, false, false));
+    TWireGroup* root = f.Worker->GetRootGroup();
+    for (size_t i = 0; i < std::size(kSwitchCases); ++i) {
+        const TSwitchCase& c = kSwitchCases[i];
+        const QPointF at(200, 20 + 120 * double(i));
+        TWireComponent* panel = nullptr;
+        if (c.Content) {
+            auto* content = qobject_cast<TWireContentPanel*>(root->CreateNewCom("ContentPanel", at, false, QString()));
+            EXPECT_NE(content, nullptr) << c.Name;
+            if (!content)
+                continue;
+            while (content->Count() < 2)
+                content->DoAddItem();
+            content->SetSelectedIndex(1);
+            content->SetAniType(c.Ani);
+            panel = content;
+        } else {
+            auto* stack = qobject_cast<TWireStackPanel*>(root->CreateNewCom("StackPanel", at, false, QString()));
+            EXPECT_NE(stack, nullptr) << c.Name;
+            if (!stack)
+                continue;
+            stack->SetItemCount(2);
+            stack->SetAniType(c.Ani);
+            panel = stack;
+        }
+        panel->SetSize(QSizeF(150, 100));
+        p.Panels << panel->ID();
+        p.Controls += ComponentXmlText(panel);
+        p.Controls += ExportCtl(SwitchButtonID(i), "Shape", 20, 20 + 120 * int(i), 100, 40, 60 + int(i), QString(),
+                                EntryXml(EventXml("atClick", panel->ID(), "Switch Stack Panel", IntParam("SelecedIndex", 0))));
+    }
+    return p;
+}
+
+class HtmlPackageSwitches : public HtmlPackageExport {
+protected:
+    QByteArray Archive() override
+    {
+        Page = MakeSwitchPage();
+        TEntries entries = testsupport::FixtureProjectEntries();
+        for (auto& [name, bytes] : entries)
+            if (name == "WFX/" + fx::Home + ".wfx") {
+                const qsizetype from = bytes.indexOf("<controls");
+                const qsizetype to = bytes.indexOf("</controls>");
+                bytes = bytes.left(from) + "<controls>" + Page.Controls.toUtf8() + bytes.mid(to);
+            }
+        return ZipOf(entries);
+    }
+    TSwitchPage Page;
+};
+
+// The package tells the player how each panel switches, as the preview does it: the kind,
+// the length, the item shown and, per switch picture, the item it shows.
+TEST_F(HtmlPackageSwitches, PanelsCarryTheirSwitchAnimation)
+{
+    ASSERT_EQ(Page.Panels.size(), qsizetype(std::size(kSwitchCases)));
+    const QByteArray package = Export();
+    TZipArchive zip(package, false);
+    const QJsonObject home = PagesOf(zip)[fx::Home].toObject();
+    for (size_t i = 0; i < std::size(kSwitchCases); ++i) {
+        const TSwitchCase& c = kSwitchCases[i];
+        QJsonObject layer;
+        for (const QJsonValue& l : home["layers"].toArray())
+            if (l["id"].toString() == Page.Panels[qsizetype(i)])
+                layer = l.toObject();
+        ASSERT_FALSE(layer.isEmpty()) << c.Name;
+        const QJsonObject sw = layer["switch"].toObject();
+        EXPECT_EQ(sw["ani"].toString().toStdString(), c.Kind) << c.Name;
+        EXPECT_EQ(sw["duration"].toInt(), 200) << c.Name;
+        EXPECT_EQ(sw["index"].toInt(), 1) << c.Name;
+        EXPECT_EQ(sw["byOrder"].toBool(), c.Content) << c.Name;
+        int state = -1;
+        for (const QJsonValue& e : home["entries"].toArray())
+            if (e["com"].toString() == SwitchButtonID(i))
+                state = e["events"][0]["behaviours"][0]["targets"][0]["commands"][0]["state"].toInt(-1);
+        const QJsonValue picture = home["states"][QString::number(state)];
+        ASSERT_TRUE(picture.isObject()) << c.Name;
+        EXPECT_EQ(picture["index"].toInt(-1), 0) << c.Name;
+    }
+}
+
+// In the browser the panels switch as the preview does: half way through, the pictures of
+// both items stand where the animation puts them inside the panel's box; at the end the
+// first item's picture shows alone. The test holds the animations and moves them itself,
+// so it does not depend on how fast the browser runs.
+TEST_F(HtmlPackageSwitches, PlaysTheSwitchAnimationsInABrowser)
+{
+    TBrowser browser;
+    QString why;
+    if (!ExportAndOpen(Manager.get(), Params, browser, why))
+        GTEST_SKIP() << "No browser test: " << why.toStdString();
+    ASSERT_FALSE(HasFailure());
+    // Every animation the page makes starts held, and is kept for the test.
+    EXPECT_EQ(browser.Script("var o=Element.prototype.animate;window.wfHeld=[];"
+                             "Element.prototype.animate=function(k,t){var a=o.call(this,k,t);a.pause();"
+                             "window.wfHeld.push(a);return a;};return 'held'"),
+              "held");
+    for (size_t i = 0; i < std::size(kSwitchCases); ++i) {
+        const TSwitchCase& c = kSwitchCases[i];
+        const std::string id = Page.Panels[qsizetype(i)].toStdString();
+        const std::string layer = "document.querySelector('.layer[data-com=\"" + id + "\"]')";
+        const std::string box = "document.querySelector('.switch-box[data-switch-of=\"" + id + "\"]')";
+        EXPECT_EQ(browser.Script("return String(/-s[0-9]+\\.png$/.test(" + layer + ".getAttribute('src')))"), "false")
+            << c.Name;
+        browser.Click(".hot.entry[data-com=\"" + SwitchButtonID(i).toStdString() + "\"]");
+        ASSERT_TRUE(browser.WaitFor("return String(window.wfHeld.length)", std::to_string(c.Animations))) << c.Name;
+        EXPECT_EQ(browser.Script("return String(" + layer + ".getAttribute('data-switching'))"), c.Kind) << c.Name;
+        EXPECT_EQ(browser.Script("return " + layer + ".style.visibility"), "hidden") << c.Name;
+        // Half way.
+        const nlohmann::json half = nlohmann::json::parse(browser.Script(
+            "window.wfHeld.forEach(function(a){a.currentTime=a.effect.getTiming().duration/2;});"
+            "var b=" + box + ";if(!b)return '[]';"
+            "var i=b.querySelector('img.incoming'),o=b.querySelector('img.outgoing');"
+            "function tx(e){var t=getComputedStyle(e).transform;return t==='none'?0:new DOMMatrix(t).m41;}"
+            "return JSON.stringify([tx(i)/b.clientWidth,tx(o)/b.clientWidth,+getComputedStyle(i).opacity,"
+            "+getComputedStyle(o).opacity,b.getAttribute('data-ani')]);"));
+        ASSERT_EQ(half.size(), 5u) << c.Name;
+        EXPECT_NEAR(half[0].get<double>(), c.InShift, 0.02) << c.Name;
+        EXPECT_NEAR(half[1].get<double>(), c.OutShift, 0.02) << c.Name;
+        EXPECT_NEAR(half[2].get<double>(), c.InOpacity, 0.02) << c.Name;
+        EXPECT_NEAR(half[3].get<double>(), c.OutOpacity, 0.02) << c.Name;
+        EXPECT_EQ(half[4].get<std::string>(), c.Kind) << c.Name;
+        // To the end: the box goes and the layer shows the first item's picture.
+        browser.Script("window.wfHeld.forEach(function(a){a.finish();});window.wfHeld.length=0;return ''");
+        EXPECT_TRUE(browser.WaitFor("return String(!" + box + "&&" + layer + ".getAttribute('data-switched')==='"
+                                        + c.Kind + "'&&/-s[0-9]+\\.png$/.test(" + layer + ".getAttribute('src'))&&"
+                                        + layer + ".style.visibility==='visible')",
+                                    "true"))
+            << c.Name;
+    }
+    browser.Screenshot("html-package-switches.png");
 }
 
 } // namespace

@@ -125,3 +125,74 @@ TEST_F(ScrollPreviewWindowTest, ContentOutsideTheWindowTakesNoPresses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Com("lab")->IsShow(); }, 2000));
     StopPreviewRun();
 }
+
+// In the editor as well, what a container cuts off is not there for the pointer: a press
+// or a hover where a scroll view's content lies below its window, or where a panel's child
+// reaches out of the panel, meets the page; on the visible part the same content answers.
+TEST_F(ScrollPreviewWindowTest, InTheEditorContentCutOffByItsContainerTakesNoPresses)
+{
+    OpenPageWith(ScrollViewControlXml(
+                     "v", 100, 100, 200, 150, 200, 600,
+                     R"(<control controlID="hid" controlTypeID="Button" x="10" y="100" w="120" h="200" zOrder="0"/>)")
+                 + R"(<control controlID="p" controlTypeID="Panel" x="400" y="100" w="120" h="80" zOrder="1">)"
+                   R"(<groupChildrenDescriptors><control controlID="out" controlTypeID="Button" x="20" y="20" w="60" )"
+                   R"(h="150" zOrder="0"/></groupChildrenDescriptors></control>)");
+    ASSERT_TRUE(View() && Com("hid") && Com("p") && Com("out"));
+    struct Case {
+        const char* Name;
+        QPointF At;
+        const char* Hit; // what the pointer meets there (on the page: the container); empty: nothing
+    };
+    // The button in the view spans (110, 200) .. (230, 400) on the page, the window ends at
+    // 250; the panel's child spans (420, 120) .. (480, 270), the panel ends at 180.
+    const Case cases[] = {
+        {"inside the view's window", {170, 230}, "v"},
+        {"below the view's window", {170, 300}, ""},
+        {"inside the panel", {450, 150}, "p"},
+        {"below the panel", {450, 230}, ""},
+    };
+    for (const Case& c : cases) {
+        Mouse(QEvent::MouseMove, c.At, Qt::NoButton);
+        TWireComponent* hit = Root()->HitTestComponent(Worker()->ContentToScene(c.At));
+        EXPECT_EQ(hit ? hit->ID().toStdString() : std::string(), c.Hit) << c.Name;
+        Click({700, 500});
+        ASSERT_TRUE(Root()->SelItems().isEmpty()) << c.Name;
+        Click(c.At);
+        const QString selected = Root()->SelItems().size() == 1 ? Root()->SelItems().first()->ID() : QString();
+        EXPECT_EQ(selected.toStdString(), c.Hit) << c.Name << ": the press selects what it met";
+    }
+}
+
+// A scroll view inside another one's content, below the outer window: a press where its
+// bar lies does not page it; scrolled into the window, the same press does.
+TEST_F(ScrollPreviewWindowTest, AViewScrolledOutOfItsOuterWindowTakesNoPresses)
+{
+    // The outer view shows (100, 100) .. (300, 250); the inner one lies at (110, 400) ..
+    // (260, 500) on the page, its content 400 high.
+    OpenPageWith(ScrollViewControlXml(
+        "v", 100, 100, 200, 150, 200, 600,
+        ScrollViewControlXml("in", 10, 300, 150, 100, 150, 400,
+                             R"(<control controlID="s" controlTypeID="Shape" x="10" y="10" w="60" h="30" zOrder="0"/>)")));
+    StartPreviewRun();
+    auto* inner = qobject_cast<TWireScrollView*>(Com("in"));
+    ASSERT_TRUE(inner && inner->ScrollLayer() && View()->ScrollLayer());
+    TScrollLay* layer = inner->ScrollLayer();
+    ASSERT_TRUE(layer->IsVBarVisible());
+    // Below the thumb on the inner view's bar.
+    const auto onBar = [&] {
+        return Worker()->SceneToContent(layer->mapToScene(QPointF(layer->VBarRect().center().x(), layer->VBarRect().bottom() - 4)));
+    };
+    ASSERT_GT(onBar().y(), 250);
+    Mouse(QEvent::MouseMove, onBar(), Qt::NoButton);
+    Click(onBar());
+    EXPECT_EQ(inner->ContentPanelChild()->Y(), 0) << "the hidden view took the press";
+    // Five notches over the outer window bring the inner view to (110, 150) .. (260, 250).
+    for (int i = 0; i < 5; ++i)
+        Wheel({150, 120}, -120);
+    ASSERT_EQ(View()->ContentPanelChild()->Y(), -250);
+    ASSERT_LT(onBar().y(), 250);
+    Mouse(QEvent::MouseMove, onBar(), Qt::NoButton);
+    Click(onBar());
+    EXPECT_EQ(inner->ContentPanelChild()->Y(), -100);
+    StopPreviewRun();
+}

@@ -135,6 +135,8 @@
     this.stateDX = 0; this.stateDY = 0;
     this.visible = !!info.visible;
     this.origin = [0.5, 0.5];
+    // The item a stack or content panel shows (its pictures are the command states).
+    this.index = info.switch ? info.switch.index : -1;
     root.appendChild(this.el);
     this.apply();
   }
@@ -398,7 +400,7 @@
         var undo = reverse && target.saved ? target.saved[key] : null;
         var before = { x: layer.x, y: layer.y, w: layer.w, h: layer.h, angle: layer.angle, sx: layer.sx, sy: layer.sy,
                        visible: layer.visible, opacity: layer.opacity, src: layer.src,
-                       stateDX: layer.stateDX, stateDY: layer.stateDY };
+                       stateDX: layer.stateDX, stateDY: layer.stateDY, index: layer.index };
         var states = page.data.states || {};
         if (undo) {
           Object.keys(undo).forEach(function (k) { layer[k] = undo[k]; });
@@ -414,6 +416,7 @@
           layer.stateDY = st.y - layer.info.y;
           layer.w = st.w;
           layer.h = st.h;
+          if (st.index !== undefined) layer.index = st.index;
         } else if (!applyCommand(layer, c.name, p)) {
           done();
           return;
@@ -422,6 +425,7 @@
           target.saved = target.saved || {};
           target.saved[key] = before;
         }
+        if (c.name === 'Switch Stack Panel' && switchItems(layer, before, done)) return;
         var el = layer.el;
         el.style.transition = duration
           ? ['left', 'top', 'width', 'height', 'transform', 'opacity'].map(function (n) {
@@ -446,6 +450,67 @@
         later(duration, done);
       });
     };
+  }
+
+  // A stack or content panel going from the item it showed (before) to the layer's item
+  // with the panel's animation, as the editor's preview plays it: push moves the old item
+  // out as the new one comes in, slide brings the new one in over the old, fade blends
+  // them. Both pictures move inside the panel's box, which cuts them off at its edges. A
+  // stack panel's item always comes from the right; a content panel's from the side of
+  // the later item. False when there is nothing to animate (the caller then just shows
+  // the new picture).
+  function switchItems(layer, before, done) {
+    var sw = layer.info.switch;
+    var kind = sw && sw.ani;
+    var duration = sw ? Math.max(0, sw.duration || 0) : 0;
+    if (!kind || kind === 'none' || !duration || !layer.visible || !before.visible || before.src === layer.src
+        || before.index === layer.index || typeof layer.el.animate !== 'function') return false;
+    var sign = sw.byOrder && layer.index < before.index ? -1 : 1;
+    var el = layer.el;
+    var box = document.createElement('div');
+    box.className = 'switch-box';
+    box.setAttribute('data-switch-of', layer.info.id);
+    box.setAttribute('data-ani', kind);
+    setBox(box, before.x - layer.ox, before.y - layer.oy, before.w, before.h);
+    function picture(src, x, y, w, h, cls) {
+      var img = document.createElement('img');
+      img.className = cls;
+      img.src = src;
+      img.alt = '';
+      setBox(img, x - before.x, y - before.y, w, h);
+      box.appendChild(img);
+      return img;
+    }
+    var outgoing = picture(before.src, before.x, before.y, before.w, before.h, 'outgoing');
+    var incoming = picture(layer.src, layer.x, layer.y, layer.w, layer.h, 'incoming');
+    el.parentNode.insertBefore(box, el);
+    el.style.transition = 'none';
+    el.style.visibility = 'hidden';
+    el.setAttribute('data-switching', kind);
+    var timing = { duration: duration, easing: 'linear', fill: 'forwards' };
+    var shift = function (dx) { return 'translateX(' + px(dx) + ')'; };
+    var anis = [];
+    if (kind === 'fade') {
+      anis.push(incoming.animate([{ opacity: 0 }, { opacity: 1 }], timing));
+      anis.push(outgoing.animate([{ opacity: 1 }, { opacity: 0 }], timing));
+    } else {
+      anis.push(incoming.animate([{ transform: shift(sign * before.w) }, { transform: shift(0) }], timing));
+      if (kind === 'push')
+        anis.push(outgoing.animate([{ transform: shift(0) }, { transform: shift(-sign * before.w) }], timing));
+    }
+    var ended = false;
+    function end() {
+      if (ended) return;
+      ended = true;
+      if (box.parentNode) box.parentNode.removeChild(box);
+      el.removeAttribute('data-switching');
+      el.setAttribute('data-switched', kind);
+      layer.apply();
+      done();
+    }
+    // A cancelled animation (its page left) ends the switch as well.
+    Promise.all(anis.map(function (a) { return a.finished; })).then(end, end);
+    return true;
   }
 
   // Changes the layer's state as the command says; false for a command the player skips.

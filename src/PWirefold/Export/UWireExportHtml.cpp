@@ -32,6 +32,7 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "components/kinds/UWireContentPanel.h"
 #include "components/kinds/UWirePopupPanels.h"
 #include "components/kinds/UWireScrollView.h"
 #include "components/kinds/UWireStackPanels.h"
@@ -462,6 +463,36 @@ void DrawContainerState(TWireComponent* ACom, const TInteractiveCommand& AComman
         drawItem(content->ItemCount(), content->SelectedIndex(), [content](int i) { content->SetSelectedIndex(i); });
 }
 
+// How the preview switches the items of a stack or content panel, for the player to do the
+// same: the animation ("none", "push", "slide", "fade"), its length in milliseconds, the item
+// shown now, and whether the item comes from the side of the later one (content panels) or
+// always from the right (stack panels). Empty for other components.
+QJsonObject SwitchJson(TWireComponent* ACom)
+{
+    TStackPanelAniType ani;
+    int duration = 0, index = -1;
+    bool byOrder = false;
+    if (auto* stack = qobject_cast<TWireStackPanel*>(ACom)) {
+        ani = stack->AniType();
+        index = stack->ItemIndex();
+        // The stack panel's switch commands keep the common default length.
+        const TInteractiveCommand* move = StandardCommandDefaults(QStringLiteral("Move"));
+        duration = move ? IntParam(*move, QStringLiteral("AniDuration"), 0) : 0;
+    } else if (auto* content = qobject_cast<TWireContentPanelBase*>(ACom)) {
+        ani = content->AniType();
+        index = content->SelectedIndex();
+        duration = content->AniDuration();
+        byOrder = true;
+    } else {
+        return {};
+    }
+    const char* name = ani == TStackPanelAniType::spaPush    ? "push"
+                     : ani == TStackPanelAniType::spaSlide ? "slide"
+                     : ani == TStackPanelAniType::spaFade  ? "fade"
+                                                           : "none";
+    return QJsonObject{{"ani", QLatin1String(name)}, {"duration", duration}, {"index", index}, {"byOrder", byOrder}};
+}
+
 // The page's own remark, as the page's document holds it.
 QString PageRemark(const TPageRenderInput& AInput)
 {
@@ -705,6 +736,8 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
             o.insert("id", layer.ComID);
             o.insert("visible", layer.Visible);
             o.insert("image", PictureName(AInput.PageID, int(layers.size()) + 1));
+            if (const QJsonObject sw = SwitchJson(coms[i].first); !sw.isEmpty())
+                o.insert("switch", sw);
             if (coms[i].first->IsCommentCom())
                 o.insert("comment", true);
             markPopup(o, coms[i].first);
@@ -719,6 +752,10 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
                 continue;
             QJsonObject o = RectJson(state.Bound);
             o.insert("image", StatePictureName(AInput.PageID, state.State));
+            // The item a switch shows, for the player to tell which way it goes.
+            if (const TInteractiveCommand* cmd = states[size_t(state.State)].Command;
+                cmd->FCmdName == QLatin1String("Switch Stack Panel"))
+                o.insert("index", IntParam(*cmd, QStringLiteral("SelecedIndex"), -1));
             statePictures.insert(QString::number(state.State), o);
             state.Encoded = EncodePng(state.Image, false);
             state.Image = QImage();

@@ -376,7 +376,9 @@ void TScrollLay::OnRootMouseDown(QObject*, Qt::MouseButton AButton, TShiftState,
         return;
     const QPointF scenePos(AX, AY);
     const QRectF abs = mapRectToScene(boundingRect()).adjusted(1, 1, -1, -1);
-    if (!abs.contains(scenePos))
+    // A view cut off by its container (scrolled out of an outer view's window) is not
+    // there for the press.
+    if (!abs.contains(scenePos) || IsClippedAwayAt(this, scenePos))
         return;
     const QPointF local = mapFromScene(scenePos);
     // A press on a bar holds its thumb or pages towards the pointer.

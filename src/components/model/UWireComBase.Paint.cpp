@@ -447,6 +447,12 @@ QRectF TWireComponent::GetLinkFlagRect(const TWireLink* ALink) const
     return QRectF(a.right() - 16, a.bottom() - 16, 16, 16);
 }
 
+bool IsClippedAwayAt(const QGraphicsItem* AItem, const QPointF& AScenePos)
+{
+    // The clip path holds the cuts of all ancestors, in the item's own coordinates.
+    return AItem && AItem->isClipped() && !AItem->clipPath().contains(AItem->mapFromScene(AScenePos));
+}
+
 QPainterPath TWireComponent::shape() const
 {
     QPainterPath path;

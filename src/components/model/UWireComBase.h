@@ -217,6 +217,11 @@ public:
 // the type's own registration; invalid for other properties.
 QMetaEnum PropertyEnum(const QMetaProperty& AProp);
 
+// Whether the item's containers cut it off at the scene point (content scrolled out of a
+// scroll view's window, a child reaching out of its panel): what is not drawn there is not
+// there for the pointer either. Every clipping ancestor counts, components or not.
+bool IsClippedAwayAt(const QGraphicsItem* AItem, const QPointF& AScenePos);
+
 class TWireComponent : public TWireDispatcherControl, public IPageWorkerLayerOwner {
     Q_OBJECT
     // Groups drive their children's protected hooks (shown state, editing, drawing).

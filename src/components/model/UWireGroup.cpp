@@ -336,12 +336,13 @@ TWireComponent* TWireGroup::HitTestComponent(const QPointF& AScenePos)
             continue;
         const QPointF local = c->mapFromScene(AScenePos);
         // What a group clips away of its children (content scrolled out of a scroll view's
-        // window) is not there for the pointer either.
+        // window) is not there for the pointer either: such a group is not searched there,
+        // and a hit is taken only where no container of it cuts it off.
         if (auto* g = qobject_cast<TWireGroup*>(c))
             if (!(g->flags() & QGraphicsItem::ItemClipsChildrenToShape) || g->contains(local))
                 if (TWireComponent* r = g->HitTestComponent(AScenePos))
                     return r;
-        if (c->HitTest() && c->contains(local))
+        if (c->HitTest() && c->contains(local) && !IsClippedAwayAt(c, AScenePos))
             return c;
     }
     return nullptr;

@@ -38,6 +38,8 @@ TEST(InteractiveCommandTable, RowsTitlesAndLookUps)
         {"Change Visibility", "Show / Hide", false}, {"Move", "Move", false},
         {"Resize", "Resize", false},                 {"Scale", "Zoom", false},
         {"Rotate", "Rotate", false},                 {"Terminate", "Terminate", false},
+        // Hover reports its finish first as well: its panel, still the running target,
+        // would refuse its own run otherwise (PopupStackPreview.AHoverPanelOpens... shows it).
         {"Popup State Change", "Popup / Close", true}, {"Hover", "Hover", true},
         {"Switch Stack Panel", "Switch content", true}, {"Scroll Position", "Scroll to", false},
         {"Set Color", "Set Color", false},           {"Set Text Color", "Set Text Color", false},
