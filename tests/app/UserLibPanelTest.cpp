@@ -8,6 +8,8 @@
 #include "CanvasWindowFixture.h"
 
 #include "Libs/KvComs/KvSearchEdit.h"
+#include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/Pages/UWireZipArchive.h"
 #include "app/FrameLibButtonBar.h"
 #include "components/kinds/UWireImages.h"
 #include "components/model/UWireGroup.h"
@@ -20,6 +22,7 @@
 #include "libraries/userlibs/UUserLibAssets.h"
 #include "libraries/userlibs/UUserLibManager.h"
 #include "support/PageDom.h"
+#include "support/ToastSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,11 +31,20 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -652,19 +664,155 @@ TEST_F(UserLibPanelTest, TheManagerDialogShowsExportsAndDeletesLibrariesAndAnExp
     ASSERT_NE(Panel()->OpenLibrary(), nullptr);
     EXPECT_EQ(Panel()->OpenLibrary()->Info.Name, "Alpha copy");
     EXPECT_EQ(Names(OpenList()).size(), 2);
-    // Its components drop onto the page.
-    const int steps = Steps();
-    DragItemTo(OpenList(), 0, QPointF(200, 200));
-    EXPECT_EQ(Steps(), steps + 1);
-
     // A damaged file is refused and changes nothing.
     QFile damaged(exported + QStringLiteral(".wfl"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a library");
     damaged.close();
     const QStringList files = QDir(GroupFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    // The refusal is told in a toast over the active window: the user is back in it after
+    // the manager dialog (the offscreen desktop hands the activation back only so).
+    ASSERT_TRUE(ActivateAnew(W()));
+    testsupport::ClearToasts();
     ASSERT_TRUE(ChooseFromLibraryMenu("MenuItem_ImportExistLibs"));
-    QTest::qWait(30);
+    QStringList toasts;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        toasts.clear();
+        for (const testsupport::TToastSeen& t : testsupport::ShownToasts())
+            toasts << t.Text;
+        return toasts.contains("File corrupted, failed to import.");
+    })) << toasts.join('|').toStdString();
     EXPECT_EQ(DrawerTitles(), (QStringList{"Alpha copy", "Gamma"}));
     EXPECT_EQ(QDir(GroupFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);
+
+    // The imported library's components drop onto the page.
+    ASSERT_NE(Panel()->OpenLibrary(), nullptr);
+    const int steps = Steps();
+    DragItemTo(OpenList(), 0, QPointF(200, 200));
+    EXPECT_EQ(Steps(), steps + 1);
+}
+
+// A library file is read, checked and unpacked on a worker: the window goes on with its
+// events under the wait window meanwhile. The file is a pipe that the test fills only
+// once it saw the wait window from the window's own event loop; an import on the window's
+// thread would sit in the read with the window frozen until the test gave up waiting.
+// A file that lacks a component's sheet is refused with a message that names it.
+TEST_F(UserLibPanelTest, ALibraryFileImportsWhileTheWindowGoesOnAndAnIncompleteOneIsRefusedByName)
+{
+    MakeOwnLibrary(QStringLiteral("Alpha"), {"One", "Two"});
+    QByteArray bytes;
+    QString twoSheet;
+    {
+        TWireUserLibGroup group(GroupFolder());
+        group.Load();
+        ASSERT_EQ(group.UserLibList().size(), 1);
+        TWireUserLibAsset* alpha = group.UserLibList().first();
+        for (const auto& com : alpha->AssetList())
+            if (com->Info.Name == "Two")
+                twoSheet = com->Info.ID + QStringLiteral(".xml");
+        const QString exported = FFiles.file(QStringLiteral("alpha.wfl"));
+        ASSERT_TRUE(group.ExportLib(alpha->Info.ID, exported));
+        QFile f(exported);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+    }
+    ASSERT_FALSE(twoSheet.isEmpty());
+    const QString piped = FFiles.file(QStringLiteral("Piped.wfl"));
+    const QByteArray pipePath = QFile::encodeName(piped);
+    ASSERT_EQ(::mkfifo(pipePath.constData(), 0600), 0);
+    Open();
+    OpenMyLibraries();
+    ASSERT_EQ(DrawerTitles(), QStringList{"Alpha"});
+    QString chosen = piped;
+    UserLibManager().FileChooser = [&chosen](TWireUserLibManager::TFileChoice AKind, const QString&) {
+        return AKind == TWireUserLibManager::TFileChoice::fcImportLib ? chosen : QString();
+    };
+    const auto waitWindow = []() -> TFullScreenAlertWindow* {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* wait = qobject_cast<TFullScreenAlertWindow*>(w); wait && wait->isVisible())
+                return wait;
+        return nullptr;
+    };
+
+    std::mutex lock;
+    std::condition_variable seen;
+    bool waitSeen = false;
+    QString prompt, detail;
+    // Fires only while the window's event loop turns.
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (TFullScreenAlertWindow* wait = waitWindow()) {
+            prompt = wait->InfoTitle()->text();
+            detail = wait->PromptDetail()->text();
+            watch.stop();
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                waitSeen = true;
+            }
+            seen.notify_all();
+        }
+    });
+    watch.start();
+    std::thread writer([&] {
+        // A reader gone early must fail the write, not end the process.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            seen.wait_for(hold, std::chrono::seconds(30), [&] { return waitSeen; });
+        }
+        // Opens once the import has the pipe open for reading (or gives up after a while).
+        int fd = -1;
+        for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
+            fd = ::open(pipePath.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (fd < 0)
+            return;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        ::close(fd);
+    });
+    testsupport::ClearToasts();
+    const bool chose = ChooseFromLibraryMenu("MenuItem_ImportExistLibs");
+    const bool imported = testsupport::waitUntil([&] { return DrawerTitles() == QStringList{"Alpha", "Piped"}; }, 60000);
+    writer.join();
+    ASSERT_TRUE(chose);
+    EXPECT_TRUE(waitSeen) << "the window ran its events while the file was read";
+    EXPECT_EQ(prompt, "Importing the library...");
+    EXPECT_EQ(detail, "Piped.wfl");
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(waitWindow(), nullptr);
+    ASSERT_NE(Panel()->OpenLibrary(), nullptr);
+    EXPECT_EQ(Panel()->OpenLibrary()->Info.Name, "Piped");
+    EXPECT_EQ(Names(OpenList()).size(), 2);
+    EXPECT_TRUE(testsupport::waitUntil([] {
+        const QList<testsupport::TToastSeen> toasts = testsupport::ShownToasts();
+        return !toasts.isEmpty() && toasts.first().Text == "Library import complete.";
+    }));
+
+    // Without the sheet of "Two" the file is refused as a whole, with a message naming it.
+    {
+        TZipArchive zip(bytes, true);
+        zip.Remove(twoSheet);
+        const QByteArray lacking = zip.Commit();
+        chosen = FFiles.write(QStringLiteral("Lacking.wfl"), lacking);
+    }
+    const QStringList files = QDir(GroupFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QString message;
+    AnswerNextBox(&message, "BtnOk");
+    ASSERT_TRUE(ChooseFromLibraryMenu("MenuItem_ImportExistLibs"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !message.isEmpty(); }, 30000));
+    EXPECT_TRUE(message.contains("lacks the component \"Two\"")) << message.toStdString();
+    EXPECT_EQ(DrawerTitles(), (QStringList{"Alpha", "Piped"}));
+    EXPECT_EQ(QDir(GroupFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), files);
 }

@@ -112,7 +112,7 @@ void TZipArchive::Open(const QByteArray& ABytes, bool AWritable)
         if (declared < 0)
             throw EZipArchiveError(QStringLiteral("Not a zip archive."));
         if (declared > MaxZipEntryCount)
-            throw EZipArchiveError(QStringLiteral("The archive holds too many entries (%1).").arg(declared));
+            throw EZipArchiveBoundError(QStringLiteral("The archive holds too many entries (%1).").arg(declared));
     } else if (!AWritable) {
         throw EZipArchiveError(QStringLiteral("Not a zip archive."));
     }
@@ -157,7 +157,7 @@ void TZipArchive::CheckDeclaredContent()
 {
     const zip_int64_t count = zip_get_num_entries(FZip, 0);
     if (count > MaxZipEntryCount)
-        throw EZipArchiveError(QStringLiteral("The archive holds too many entries (%1).").arg(count));
+        throw EZipArchiveBoundError(QStringLiteral("The archive holds too many entries (%1).").arg(count));
     qint64 total = 0;
     // Names as Read finds them: the same bytes, letter case counting. Of two entries with
     // one name a write would replace only one, and the stale one could be read back.
@@ -179,7 +179,7 @@ void TZipArchive::CheckDeclaredContent()
             throw EZipArchiveError(QStringLiteral("The archive holds two entries named ") + name);
         names.insert(key);
         if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(MaxZipEntrySize))
-            throw EZipArchiveError(QStringLiteral("The archive entry is too large: ") + name);
+            throw EZipArchiveBoundError(QStringLiteral("The archive entry is too large: ") + name);
         // The stored size is taken as declared only when the archive can hold it.
         if ((stat.valid & ZIP_STAT_COMP_SIZE) && stat.comp_size > zip_uint64_t(FOriginal.size()))
             throw EZipArchiveError(QStringLiteral("The archive entry claims more bytes than the archive has: ") + name);
@@ -187,11 +187,15 @@ void TZipArchive::CheckDeclaredContent()
         if ((stat.valid & ZIP_STAT_SIZE) && (stat.valid & ZIP_STAT_COMP_SIZE)
             && stat.size > zip_uint64_t(MaxZipPlainInflatedSize)
             && stat.comp_size <= (stat.size - 1) / zip_uint64_t(MaxZipInflateRatio))
-            throw EZipArchiveError(QStringLiteral("The archive entry inflates too far: ") + name);
+            throw EZipArchiveBoundError(QStringLiteral("The archive entry inflates too far: ") + name);
         total += qint64(stat.size);
         if (total > MaxZipTotalSize)
-            throw EZipArchiveError(QStringLiteral("The archive unpacks to more than the allowed size."));
+            throw EZipArchiveBoundError(QStringLiteral("The archive unpacks to more than the allowed size."));
     }
+    // Entries each small enough to pass alone may still add up to a bomb: the total is
+    // bounded by the archive's own size as one entry's is by its stored size.
+    if (total > MaxZipPlainTotalSize && (total - 1) / MaxZipInflateRatio >= FOriginal.size())
+        throw EZipArchiveBoundError(QStringLiteral("The archive inflates too far: %1 bytes from %2.").arg(total).arg(FOriginal.size()));
 }
 
 bool TZipArchive::DeleteAllNoCase(const QByteArray& AName)

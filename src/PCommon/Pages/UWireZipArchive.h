@@ -1,7 +1,8 @@
 #pragma once
 // A zip archive held in memory. Archives come from users' files, so opening one checks
 // what it declares before anything is inflated: the number of entries, each entry's and
-// the total unpacked size, how far an entry claims to inflate, and entry names (none may
+// the total unpacked size, how far an entry and the whole archive claim to inflate, and
+// entry names (none may
 // climb out of a folder or start at the root, and no two may be the same). Reading an
 // entry never inflates more than it declared.
 #include <QByteArray>
@@ -23,6 +24,13 @@ public:
     using Exception::Exception;
 };
 
+// An archive refused for what it declares it holds: too many entries, or more unpacked
+// bytes than its bounds allow (none of it was inflated).
+class EZipArchiveBoundError : public EZipArchiveError {
+public:
+    using EZipArchiveError::EZipArchiveError;
+};
+
 inline constexpr qint64 MaxZipEntryCount = 200000;
 inline constexpr qint64 MaxZipEntrySize = qint64(512) << 20;
 inline constexpr qint64 MaxZipTotalSize = qint64(2) << 30;
@@ -30,6 +38,9 @@ inline constexpr qint64 MaxZipTotalSize = qint64(2) << 30;
 // real pages and pictures stay far below, a crafted one is refused before it is inflated.
 inline constexpr qint64 MaxZipPlainInflatedSize = qint64(16) << 20;
 inline constexpr qint64 MaxZipInflateRatio = 200;
+// The same over the whole archive: many entries each below the bound above may together
+// unpack to no more than MaxZipInflateRatio times the archive's size, once they pass this.
+inline constexpr qint64 MaxZipPlainTotalSize = qint64(64) << 20;
 // Entries are written at this deflate level (a third faster than the highest for ~1% size).
 inline constexpr int ZipCompressionLevel = 6;
 

@@ -13,6 +13,8 @@
 #include "libraries/userlibs/UUserLibAssets.h"
 #include "libraries/userlibs/UUserLibManager.h"
 
+#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 namespace {
@@ -216,6 +219,8 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget* AParent) : QWidget(AParent)
 
 TFrame_UserLibs::~TFrame_UserLibs()
 {
+    // The wait window covers the main form, which may outlive the panel.
+    delete FImportWait.data();
     if (LanguageManager())
         LanguageManager()->Observable()->UnRegObserver(this);
 }
@@ -632,14 +637,39 @@ void TFrame_UserLibs::CreateLib()
 void TFrame_UserLibs::ImportLib()
 {
     TWireUserLibGroup* group = Group();
-    if (!group)
+    if (!group || FImportWait)
         return;
     const QString file = UserLibManager().ChooseFile(window(), TWireUserLibManager::TFileChoice::fcImportLib);
     if (file.isEmpty())
         return;
-    if (TWireUserLibAsset* lib = group->ImportLib(file)) {
+    // Reading, checking and unpacking a large file takes long: it runs on a worker while
+    // the window goes on drawing under the wait window. Only the last step, the library
+    // joining the group, runs here.
+    auto import = std::make_shared<TWireUserLibFileImport>(file, group->GetPath());
+    FImportWait = new TFullScreenAlertWindow(window());
+    FImportWait->SetPrompt(MessageTexts[msgUserLibImportLibProgress], QFileInfo(file).fileName());
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, import] {
+        watcher->deleteLater();
+        delete FImportWait.data();
+        FinishImportLib(*import);
+    });
+    // The worker keeps its own share of the import: a panel gone meanwhile leaves it to
+    // clear its folder away when it ends.
+    watcher->setFuture(QtConcurrent::run([import] { return import->Run(); }));
+}
+
+void TFrame_UserLibs::FinishImportLib(TWireUserLibFileImport& AImport)
+{
+    // The user may have signed in as someone else meanwhile: the group says so.
+    TWireUserLibGroup* group = Group();
+    QString problem;
+    TWireUserLibAsset* lib = group ? group->InstallLib(AImport, nullptr, &problem) : nullptr;
+    if (lib) {
         UserLibManager().BuildLibrary(true, lib->Info.ID);
         TToast::ShowToast(MessageTexts[msgUserLibImportLibCompletedHint]);
+    } else if (!problem.isEmpty()) {
+        TAlert::Ok(problem);
     } else {
         TToast::ShowToast(MessageTexts[msgUserLibImportLibFailedHint]);
     }

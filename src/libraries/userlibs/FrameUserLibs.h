@@ -4,6 +4,7 @@
 // thumbnails, and a search box over all of them. Components are dragged from a grid onto
 // the page (the grid's items carry their component) or double-clicked; the panel keeps
 // no data of its own and reports the user's gestures through its events.
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -21,6 +22,8 @@ class TWireDrawerGroup;
 class TWireUserLibAsset;
 class TWireUserLibComAsset;
 class TWireUserLibGroup;
+class TWireUserLibFileImport;
+class TFullScreenAlertWindow;
 
 // What the user does in the panel, for the window that shows it.
 struct TWireUserLibEvent {
@@ -104,7 +107,9 @@ private:
     bool IsOwnLibrary(const TWireUserLibAsset* ALib) const;
     void ShowManager();
     void CreateLib();
+    // Asks for a library file and imports it off the window's thread.
     void ImportLib();
+    void FinishImportLib(TWireUserLibFileImport& AImport);
     void EditLibInfo();
     void DisplayLib();
     bool CheckIndexAvailable();
@@ -142,4 +147,6 @@ private:
     QList<TUserLibComList*> FLists;
     TUserLibComList* FCurrentListBox = nullptr;
     bool FIsBuilding = false;
+    // Shown while a library file is imported; none otherwise.
+    QPointer<TFullScreenAlertWindow> FImportWait;
 };

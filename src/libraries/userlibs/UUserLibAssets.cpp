@@ -863,53 +863,137 @@ bool TWireUserLibGroup::ExportLib(const QString& ALibGuid, const QString& AFileN
     }
 }
 
-TWireUserLibAsset* TWireUserLibGroup::ImportLib(const QString& AFileName, QString* ADetail)
+// ---- importing a library file ----
+
+TWireUserLibFileImport::TWireUserLibFileImport(const QString& AFileName, const QString& AGroupPath)
+    : FFileName(AFileName), FGroupPath(AGroupPath)
 {
-    const auto fail = [ADetail](const QString& AWhy) -> TWireUserLibAsset* {
+}
+
+TWireUserLibFileImport::~TWireUserLibFileImport()
+{
+    if (!FFolder.isEmpty())
+        QDir(FFolder).removeRecursively();
+}
+
+bool TWireUserLibFileImport::Refuse(const QString& ADetail, const QString& AProblem)
+{
+    FReady = false;
+    FDetail = ADetail;
+    FProblem = AProblem;
+    if (!FFolder.isEmpty())
+        QDir(FFolder).removeRecursively();
+    FFolder.clear();
+    return false;
+}
+
+bool TWireUserLibFileImport::Run()
+{
+    if (FFileName.isEmpty() || !QFileInfo::exists(FFileName) || QFileInfo(FFileName).isDir())
+        return Refuse(QStringLiteral("no such file"));
+    // The extension is compared exactly: other library files are of the older format.
+    if (!FFileName.endsWith(TWireUserLibGroup::LibFileExt()))
+        return Refuse(QStringLiteral("not a library file of this version"));
+    if (FGroupPath.isEmpty() || !QFileInfo(FGroupPath).isDir())
+        return Refuse(QStringLiteral("no library folder to import into"));
+    QFile file(FFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return Refuse(QStringLiteral("the file cannot be read"));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QString tooMany = QString(MessageTexts[msgUserLibImportTooManyEntriesHint])
+                                .replace(QLatin1String("%s"), QLocale().toString(kMaxEntries));
+    // Counted from the archive's end record before the archive is opened at all.
+    const qint64 declared = DeclaredZipEntryCount(bytes);
+    if (declared > kMaxEntries)
+        return Refuse(QStringLiteral("%1 entries").arg(declared), QString(tooMany).replace(QLatin1String("%d"), QLocale().toString(declared)));
+    try {
+        const TZipArchive zip(bytes, false);
+        const QStringList names = zip.Names();
+        if (names.size() > kMaxEntries)
+            return Refuse(QStringLiteral("%1 entries").arg(names.size()),
+                          QString(tooMany).replace(QLatin1String("%d"), QLocale().toString(names.size())));
+        if (!zip.Contains(QStringLiteral("index.xml")) || !zip.Contains(QStringLiteral("thumb.png")))
+            return Refuse(QStringLiteral("index or thumbnail missing"));
+        pugi::xml_document index;
+        LoadXmlFromBytes(index, zip.Read(QStringLiteral("index.xml")));
+        const pugi::xml_node root = index.document_element();
+        if (QLatin1String(root.name()) != QLatin1String("lib") || !ReadText(root, "id").contains(QLatin1Char('-')))
+            return Refuse(QStringLiteral("no library index"));
+        FDescription = UrlDecodeSafe(ReadText(root, "description"));
+        // Every component the index lists comes with its sheet: a library that would load
+        // with fewer components than it lists is refused, naming the first one missing.
+        for (pugi::xml_node n : root.children("component")) {
+            if (ReadBool(n, "isdeleted"))
+                continue;
+            const QString id = ReadText(n, "id");
+            if (IsSafeStoreID(id) && zip.Contains(id + QStringLiteral(".xml")))
+                continue;
+            const QString name = UrlDecodeSafe(ReadText(n, "name"));
+            return Refuse(QStringLiteral("the sheet of component %1 (%2) is missing").arg(id, name),
+                          QString(MessageTexts[msgUserLibImportComMissingHint])
+                              .replace(QLatin1String("%s"), name.isEmpty() ? id : name));
+        }
+        for (const QString& name : names)
+            if (!IsSafeZipEntryName(name))
+                throw EZipArchiveError(QStringLiteral("The entry \"%1\" leaves the library folder.").arg(name));
+        // Unpacked beside the libraries, on the same disk: the group takes it with one
+        // rename, and a failure on the way leaves nothing of it.
+        FFolder = QDir(FGroupPath).filePath(QStringLiteral(".import-") + NewGuidStr());
+        if (!QDir().mkpath(FFolder))
+            return Refuse(QStringLiteral("the folder %1 cannot be made").arg(FFolder));
+        ExtractArchiveInto(zip, FFolder);
+    } catch (const EZipArchiveBoundError& e) {
+        return Refuse(e.Message(), MessageTexts[msgUserLibImportTooLargeHint]);
+    } catch (const Exception& e) {
+        return Refuse(e.Message());
+    }
+    FReady = true;
+    return true;
+}
+
+bool TWireUserLibFileImport::MoveTo(const QString& AFolder)
+{
+    if (!FReady || FFolder.isEmpty() || !QDir().rename(FFolder, AFolder))
+        return false;
+    FFolder.clear();
+    FReady = false;
+    return true;
+}
+
+TWireUserLibAsset* TWireUserLibGroup::ImportLib(const QString& AFileName, QString* ADetail, QString* AProblem)
+{
+    TWireUserLibFileImport import(AFileName, FPath);
+    import.Run();
+    return InstallLib(import, ADetail, AProblem);
+}
+
+TWireUserLibAsset* TWireUserLibGroup::InstallLib(TWireUserLibFileImport& AImport, QString* ADetail, QString* AProblem)
+{
+    const auto fail = [ADetail, AProblem](const QString& AWhy, const QString& AForUser = QString()) -> TWireUserLibAsset* {
         TLogger::GetInstance()->Warn(QStringLiteral("User library not imported: %1").arg(AWhy));
         if (ADetail)
             *ADetail = AWhy;
+        if (AProblem)
+            *AProblem = AForUser;
         return nullptr;
     };
-    if (AFileName.isEmpty() || !QFileInfo(AFileName).isFile())
-        return fail(QStringLiteral("no such file"));
-    // The extension is compared exactly: other library files are of the older format.
-    if (!AFileName.endsWith(LibFileExt()))
-        return fail(QStringLiteral("not a library file of this version"));
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("the file cannot be read"));
-    QString description;
-    std::unique_ptr<TZipArchive> zip;
-    try {
-        zip = std::make_unique<TZipArchive>(file.readAll(), false);
-        if (!zip->Contains(QStringLiteral("index.xml")) || !zip->Contains(QStringLiteral("thumb.png")))
-            return fail(QStringLiteral("index or thumbnail missing"));
-        pugi::xml_document index;
-        LoadXmlFromBytes(index, zip->Read(QStringLiteral("index.xml")));
-        const pugi::xml_node root = index.document_element();
-        if (QLatin1String(root.name()) != QLatin1String("lib") || !ReadText(root, "id").contains(QLatin1Char('-')))
-            return fail(QStringLiteral("no library index"));
-        description = UrlDecodeSafe(ReadText(root, "description"));
-        // Every entry is read once before anything is made: a damaged archive changes nothing.
-        for (const QString& name : zip->Names()) {
-            if (!IsSafeZipEntryName(name))
-                throw EZipArchiveError(QStringLiteral("The entry \"%1\" leaves the library folder.").arg(name));
-            if (!name.endsWith(QLatin1Char('/')))
-                zip->Read(name);
-        }
-    } catch (const Exception& e) {
-        return fail(e.Message());
-    }
-    TWireUserLibAsset* lib = CreateLib(QFileInfo(AFileName).completeBaseName(), description);
+    if (!AImport.IsReady())
+        return fail(AImport.Detail().isEmpty() ? QStringLiteral("the file was not read") : AImport.Detail(), AImport.Problem());
+    if (FPath.isEmpty() || AImport.GroupPath() != FPath)
+        return fail(QStringLiteral("the file was unpacked for another user's libraries"));
+    TWireUserLibAsset* lib = CreateLib(QFileInfo(AImport.FileName()).completeBaseName(), AImport.Description());
     if (!lib || !lib->CheckUserLib())
         return fail(QStringLiteral("the library could not be made"));
-    try {
-        ExtractArchiveInto(*zip, lib->GetPath());
-    } catch (const Exception& e) {
+    // The unpacked folder takes the place of the new library's: the file's own index and
+    // thumbnail replace the ones just written, as when the entries were extracted there.
+    const QString path = lib->GetPath();
+    if (!QDir(path).removeRecursively() || !AImport.MoveTo(path)) {
         RemoveLib(lib, true);
-        return fail(e.Message());
+        return fail(QStringLiteral("the unpacked library could not be moved to %1").arg(path));
     }
+    QDir(path).mkpath(QStringLiteral("thumbs"));
+    QDir(path).mkpath(QStringLiteral("images"));
     lib->ReLoad();
     return lib;
 }

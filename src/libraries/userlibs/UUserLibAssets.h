@@ -124,6 +124,46 @@ private:
     bool FIsLoad = false;
 };
 
+// The slow part of importing a library file, done before the group changes: the file is
+// read, checked whole (its size and number of entries, its index, a sheet for every
+// component the index lists) and unpacked into a folder of its own beside the group's
+// libraries. It touches nothing of the group, so Run may go on a worker thread; the
+// folder goes with the object unless the group took it over (InstallLib).
+class TWireUserLibFileImport {
+public:
+    // The most entries a library file holds: 500 components, each a sheet, a thumbnail
+    // and its pictures, with room to spare.
+    static constexpr qint64 kMaxEntries = 10000;
+
+    TWireUserLibFileImport(const QString& AFileName, const QString& AGroupPath);
+    ~TWireUserLibFileImport();
+    TWireUserLibFileImport(const TWireUserLibFileImport&) = delete;
+    TWireUserLibFileImport& operator=(const TWireUserLibFileImport&) = delete;
+
+    // Reads, checks and unpacks the file; false when it is refused (nothing is left of it).
+    bool Run();
+    bool IsReady() const { return FReady; }
+    QString FileName() const { return FFileName; }
+    QString GroupPath() const { return FGroupPath; }
+    QString Description() const { return FDescription; }
+    // Why the file was refused: for the user (empty when the general "damaged file" hint
+    // says it) and, always, for the log.
+    QString Problem() const { return FProblem; }
+    QString Detail() const { return FDetail; }
+    // Moves the unpacked folder to the path (on the group's disk): one rename.
+    bool MoveTo(const QString& AFolder);
+
+private:
+    bool Refuse(const QString& ADetail, const QString& AProblem = QString());
+    QString FFileName;
+    QString FGroupPath;
+    QString FDescription;
+    QString FProblem;
+    QString FDetail;
+    QString FFolder;
+    bool FReady = false;
+};
+
 class TWireUserLibGroup {
 public:
     // The group of the folder given (empty: no signed-in user, nothing is kept); makes the
@@ -163,9 +203,13 @@ public:
     // Writes the library folder as a library file (a zip); false (and no file) on failure.
     bool ExportLib(const QString& ALibGuid, const QString& AFileName);
     // Makes a new library, named after the file, of a library file. None when the file is
-    // not a library file or is damaged (ADetail tells why); nothing is left of a failed
-    // import.
-    TWireUserLibAsset* ImportLib(const QString& AFileName, QString* ADetail = nullptr);
+    // not a library file or is damaged (ADetail tells why for the log, AProblem for the
+    // user, empty when the general hint says it); nothing is left of a failed import.
+    TWireUserLibAsset* ImportLib(const QString& AFileName, QString* ADetail = nullptr, QString* AProblem = nullptr);
+    // The quick part of an import on the group: a new library, named after the file,
+    // takes the folder that Run unpacked. None (and nothing changed) when Run refused the
+    // file, it was unpacked for another group or the library cannot be made.
+    TWireUserLibAsset* InstallLib(TWireUserLibFileImport& AImport, QString* ADetail = nullptr, QString* AProblem = nullptr);
     // The extension of library files.
     static QString LibFileExt() { return QStringLiteral(".wfl"); }
 

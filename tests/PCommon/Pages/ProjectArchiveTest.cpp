@@ -248,6 +248,51 @@ TEST_F(ProjectArchiveTest, EntriesThatInflateFarBeyondTheirStoredSizeAreRefusedA
     EXPECT_THROW(TZipArchive(RawZip({edge}), false), EZipArchiveError);
 }
 
+TEST_F(ProjectArchiveTest, EntriesThatTogetherInflateFarBeyondTheArchiveAreRefusedAtOpen)
+{
+    // Entries each within the single entry's bound, where any ratio passes: only their
+    // total against the whole archive's size decides. Declared sizes do not change the
+    // archive's length, so the total is set once that length is known.
+    const auto archive = [](int ACount, qsizetype AStored, const std::function<qint64(qint64)>& ATotalFor) {
+        QList<TRawEntry> entries;
+        for (int i = 0; i < ACount; ++i) {
+            TRawEntry e;
+            e.Name = QByteArray("WFX/") + QByteArray::number(i) + QByteArray(".wfx");
+            e.Method = 8;
+            e.Data = QByteArray(AStored, 'd');
+            entries << e;
+        }
+        const qint64 total = ATotalFor(RawZip(entries).size());
+        for (int i = 0; i < ACount; ++i)
+            entries[i].DeclaredSize = quint32(total / ACount + (i == 0 ? total % ACount : 0));
+        EXPECT_LE(qint64(entries[0].DeclaredSize), MaxZipPlainInflatedSize);
+        return RawZip(entries);
+    };
+    const auto plain = [](qint64) { return MaxZipPlainTotalSize; };
+    const auto plainAndOne = [](qint64) { return MaxZipPlainTotalSize + 1; };
+    const auto ratio = [](qint64 ALength) { return MaxZipInflateRatio * ALength; };
+    const auto ratioAndOne = [](qint64 ALength) { return MaxZipInflateRatio * ALength + 1; };
+    const struct {
+        const char* Case;
+        QByteArray Bytes;
+        bool Refused;
+    } cases[] = {
+        {"up to the plain total any ratio passes", archive(4, 10, plain), false},
+        {"a byte more from a tiny archive", archive(5, 10, plainAndOne), true},
+        {"200 times the archive's size", archive(6, 70000, ratio), false},
+        {"a byte more than 200 times", archive(6, 70000, ratioAndOne), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        if (c.Refused) {
+            EXPECT_THROW(TZipArchive(c.Bytes, false), EZipArchiveBoundError);
+            EXPECT_THROW(TZipArchive(c.Bytes, true), EZipArchiveBoundError);
+        } else {
+            EXPECT_NO_THROW(TZipArchive(c.Bytes, false));
+        }
+    }
+}
+
 } // namespace
 
 TEST(ZipArchiveRewriteTest, RemovingEntriesFromAnExistingArchiveKeepsItReadable)

@@ -8,6 +8,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "libraries/userlibs/FrameUserLibItem.h"
 #include "libraries/userlibs/UUserLibAssets.h"
+#include "support/RawZip.h"
 #include "support/TestSupport.h"
 #include "UserLibFixtures.h"
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <pugixml.hpp>
 
 using testsupport::TempFolder;
@@ -43,6 +45,19 @@ QString SheetURL(const TWireUserLibComAsset* ACom)
     pugi::xml_document sheet;
     sheet.load_file(ACom->SheetFile().toUtf8().constData());
     return QString::fromUtf8(sheet.select_node("//URL").node().text().get());
+}
+
+// The library file with that many empty entries more, written field by field (the
+// writers look for an earlier entry of the name on every entry they add).
+QByteArray WithEmptyEntries(const QByteArray& ALibrary, qint64 ACount)
+{
+    QList<testsupport::TRawEntry> entries;
+    const TZipArchive library(ALibrary, false);
+    for (const QString& name : library.Names())
+        entries << testsupport::StoredEntry(name.toUtf8(), library.Read(name));
+    for (qint64 i = 0; i < ACount; ++i)
+        entries << testsupport::StoredEntry(QByteArrayLiteral("images/empty") + QByteArray::number(i) + ".png", QByteArray());
+    return testsupport::RawZip(entries);
 }
 
 // A library of one component that names one picture.
@@ -264,6 +279,75 @@ TEST(UserLibEdit, DamagedOrHostileLibraryFilesAreRefusedAndChangeNothing)
     }
     EXPECT_FALSE(QFileInfo::exists(f.Folder.file(QStringLiteral("escaped.txt"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(f.GroupPath).filePath(QStringLiteral("escaped.txt"))));
+}
+
+// Library files that would take the disk or leave the library short are refused whole,
+// with a message that says why, and the group stays as it was: more entries than a
+// library holds, entries each small enough alone that together unpack a thousand times
+// their size, a component listed in the index without its sheet. A good file still
+// imports after them.
+TEST(UserLibEdit, CrowdedBombedAndIncompleteLibraryFilesAreRefusedWithTheirReasonAndWriteNothing)
+{
+    TLibFixture f;
+    ASSERT_NE(f.Com, nullptr);
+    const QString good = f.Folder.file(QStringLiteral("good.wfl"));
+    ASSERT_TRUE(f.Group->ExportLib(f.Lib->Info.ID, good));
+    const QByteArray goodBytes = BytesOf(good);
+    const auto withEntries = [&](const std::function<void(TZipArchive&)>& AChange) {
+        TZipArchive zip(goodBytes, true);
+        AChange(zip);
+        return zip.Commit();
+    };
+    const qint64 crowd = TWireUserLibFileImport::kMaxEntries + 1;
+    const QString comID = f.Com->Info.ID;
+    const struct {
+        const char* Case;
+        QByteArray Bytes;
+        QString Problem;
+    } cases[] = {
+        {"more entries than a library holds", WithEmptyEntries(goodBytes, crowd),
+         QStringLiteral("a library file holds at most %1.").arg(QLocale().toString(TWireUserLibFileImport::kMaxEntries))},
+        // Five entries of 14 MB of zeros: each below the single entry's bound, 70 MB
+        // from an archive of some 80 kilobytes.
+        {"entries that together unpack far beyond the file's size",
+         withEntries([](TZipArchive& z) {
+             for (int i = 0; i < 5; ++i)
+                 z.Write(QStringLiteral("images/zeros%1.png").arg(i), QByteArray(14 << 20, '\0'));
+         }),
+         QStringLiteral("would unpack to far more than its own size")},
+        {"a listed component without its sheet",
+         withEntries([&](TZipArchive& z) { z.Remove(comID + QStringLiteral(".xml")); }),
+         QStringLiteral("lacks the component \"Logo\"")},
+    };
+    const QStringList before = userlibtest::FilesBelow(f.GroupPath);
+    const QStringList top = QDir(f.GroupPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QByteArray index = BytesOf(f.Group->GetIndexPath());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        ASSERT_FALSE(c.Bytes.isEmpty());
+        const QString file = f.Folder.write(QStringLiteral("refused.wfl"), c.Bytes);
+        QString detail, problem;
+        EXPECT_EQ(f.Group->ImportLib(file, &detail, &problem), nullptr);
+        EXPECT_FALSE(detail.isEmpty());
+        EXPECT_TRUE(problem.contains(c.Problem)) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QStringLiteral("Nothing was imported."))) << problem.toStdString();
+        EXPECT_EQ(QDir(f.GroupPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), top);
+        EXPECT_EQ(userlibtest::FilesBelow(f.GroupPath), before);
+        EXPECT_EQ(BytesOf(f.Group->GetIndexPath()), index);
+        EXPECT_EQ(f.Group->UserLibList().size(), 1);
+    }
+    // The crowded file names its count too.
+    QString problem;
+    f.Group->ImportLib(f.Folder.write(QStringLiteral("crowd.wfl"), cases[0].Bytes), nullptr, &problem);
+    EXPECT_TRUE(problem.contains(QLocale().toString(DeclaredZipEntryCount(cases[0].Bytes)) + QStringLiteral(" files")))
+        << problem.toStdString();
+
+    // The good file still comes in whole, and leaves no unpacking folder behind.
+    TWireUserLibAsset* imported = f.Group->ImportLib(good, nullptr, &problem);
+    ASSERT_NE(imported, nullptr);
+    ASSERT_EQ(imported->AssetList().size(), 1u);
+    EXPECT_EQ(imported->AssetList().front()->Info.Name, QStringLiteral("Logo"));
+    EXPECT_EQ(QDir(f.GroupPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), top.size() + 1);
 }
 
 TEST(UserLibEdit, RowButtonsFollowTheLibraryFlags)
