@@ -14,6 +14,8 @@
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWireSelectFrame.h"
+#include "editor/canvas/UWireRotateButton.h"
+#include "PCommon/Language/UMessageID.h"
 
 namespace {
 double Round(double v) { return std::nearbyint(v); }
@@ -156,8 +158,32 @@ void TWirePageWorker::DoAdjustSize(const QSizeF& AShellSize, const QSizeF& AOldC
         OnContentSizeChanged(this, float(AOldContentSize.width()), float(AOldContentSize.height()), float(now.width()),
                              float(now.height()));
     ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
+    SetRotateButtonVisible();
     if (FScrollArea)
         FScrollArea->ReAlign();
+}
+
+void TWirePageWorker::SetRotateButtonEnabled(bool AValue)
+{
+    if (FRotateButton)
+        FRotateButton->setEnabled(AValue);
+}
+
+void TWirePageWorker::SetRotateButtonVisible()
+{
+    if (!FRotateButton)
+        return;
+    FRotateButton->setVisible(FCurrentPage && !FIsPreview);
+    FRotateButton->setZValue(1000);
+    const TBounds& pad = FShellFrame->FramePadding();
+    const double w = FSize.width(), size = TWireRotateButton::kSize;
+    if (GetScreenOrientation() == TWireScreenOrientation::WoLandscape) {
+        FRotateButton->setPos(Round(w - pad.Width() + 10), Round(pad.Top));
+        FRotateButton->setToolTip(MessageTexts[msgScreenChangeToPortrait]);
+    } else {
+        FRotateButton->setPos(Round(w - size - pad.Width()), Round(pad.Top - size - 10));
+        FRotateButton->setToolTip(MessageTexts[msgScreenChangeToLandscape]);
+    }
 }
 
 void TWirePageWorker::ApplyContentSizeFromPage()
@@ -233,6 +259,7 @@ void TWirePageWorker::SetScreenOrientation(TWireScreenOrientation AValue)
             SetContentSize(ConvertMobilePageSizeByOrientation(AValue, def), true);
         const QSizeF c = GetContentSize();
         doc->SetPageSize(QSize(int(Round(c.width())), int(Round(c.height()))));
+        SetRotateButtonVisible();
     }
     if (OnOrientationChanged)
         OnOrientationChanged(this, AValue);
