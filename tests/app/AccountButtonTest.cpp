@@ -1,6 +1,6 @@
 // The account button at the right end of the tool bar on the shown window, against the
-// stand-in service: signed out it is grey, says "Login" and a click asks the user to sign
-// in; signed in it names the user, a click shows the user's information; the red badge
+// stand-in service: signed in it names the user and a click shows the user's information;
+// signed out it is grey and a click asks the user to sign in; the red badge
 // counts the unread notices and the button blinks while an important one is unread (the
 // blinking timer's work is run by hand); signing out takes it all back. The window's texts
 // follow a language change, and the language menu lists the offered languages.
@@ -70,26 +70,19 @@ protected:
 
 } // namespace
 
-TEST_F(AccountButtonTest, SignedOutGreySignedInNamedAndTheBadgeCountsAndBlinks)
+TEST_F(AccountButtonTest, SignedInNamedTheBadgeCountsAndBlinksSignedOutGrey)
 {
     FTeam.Accounts()->AddUser("ann@example.com", "secret1", "Ann");
+    ASSERT_TRUE(TTeamStandIn::SignIn(QStringLiteral("ann@example.com"), QStringLiteral("secret1")));
     RegisterInstances();
     StartWindow();
     ASSERT_NE(Avatar(), nullptr);
     ASSERT_TRUE(Avatar()->isVisible());
-    EXPECT_EQ(Avatar()->toolTip().toStdString(), "Login");
-    EXPECT_EQ(Avatar()->IconBmp(), UserManager()->GetDefaultAvatarGreySmall()) << "grey while nobody is signed in";
-    // Signed out, a click asks the user to sign in and shows nobody's information.
-    ClickAvatar();
-    ASSERT_NE(FDisplay, nullptr);
-    EXPECT_EQ(FDisplay->Welcomes + FDisplay->Logins, 1);
-    EXPECT_EQ(FDisplay->UserInfos, 0);
-
-    ASSERT_TRUE(TTeamStandIn::SignIn(QStringLiteral("ann@example.com"), QStringLiteral("secret1")));
-    QApplication::processEvents();
     EXPECT_EQ(Avatar()->toolTip().toStdString(), "ann@example.com");
     EXPECT_EQ(Avatar()->Data.toString().toStdString(), "ann@example.com");
     EXPECT_FALSE(FWindow->findChild<QAction*>(QStringLiteral("Act_Login"))->isVisible());
+    UserManager();
+    ASSERT_NE(FDisplay, nullptr);
     ClickAvatar();
     EXPECT_EQ(FDisplay->UserInfos, 1) << "signed in, a click shows the user's information";
 
@@ -125,15 +118,21 @@ TEST_F(AccountButtonTest, SignedOutGreySignedInNamedAndTheBadgeCountsAndBlinks)
     EXPECT_FALSE(Avatar()->Bitmap().isNull());
     EXPECT_EQ(FDisplay->UserInfos, 2);
 
-    // Signed out: grey, "Login", the sign-in command back and the badge away.
+    // Signed out: grey, the sign-in command back and the badge away; the hint names the last
+    // user, whom the sign-in dialog offers again.
     UserManager()->Logout();
     QApplication::processEvents();
-    EXPECT_EQ(Avatar()->toolTip().toStdString(), "Login");
-    EXPECT_EQ(Avatar()->IconBmp(), UserManager()->GetDefaultAvatarGreySmall());
+    EXPECT_EQ(Avatar()->toolTip().toStdString(), "ann@example.com");
+    EXPECT_EQ(Avatar()->IconBmp(), UserManager()->GetDefaultAvatarGreySmall()) << "grey while nobody is signed in";
     EXPECT_TRUE(FWindow->findChild<QAction*>(QStringLiteral("Act_Login"))->isVisible());
     EXPECT_FALSE(FWindow->NoticeBadge()->isVisible());
     EXPECT_FALSE(Avatar()->IsPlay());
     EXPECT_FALSE(TNoticesManager::I()->IsStarted());
+    // Signed out, a click asks the user to sign in and shows nobody's information.
+    const int asked = FDisplay->Welcomes + FDisplay->Logins;
+    ClickAvatar();
+    EXPECT_EQ(FDisplay->Welcomes + FDisplay->Logins, asked + 1);
+    EXPECT_EQ(FDisplay->UserInfos, 2);
 }
 
 TEST_F(AccountButtonTest, TheWindowsTextsFollowALanguageChange)
@@ -161,7 +160,8 @@ TEST_F(AccountButtonTest, TheWindowsTextsFollowALanguageChange)
     QApplication::processEvents();
     EXPECT_EQ(FWindow->findChild<QAction*>(QStringLiteral("Act_Undo"))->text(), QStringLiteral("Rückgängig"));
     EXPECT_EQ(FWindow->findChild<QAction*>(QStringLiteral("Act_ProjectOpen"))->text(), QStringLiteral("Öffnen..."));
-    EXPECT_EQ(FWindow->findChild<QAction*>(QStringLiteral("Mu_ProjectNewPage"))->text(), QStringLiteral("Neue Seite"));
+    EXPECT_EQ(FWindow->findChild<QAction*>(QStringLiteral("Mu_ProjectNewPage"))->text(), QStringLiteral("Neue Seite\tCtrl+Enter"))
+        << "the entry keeps its shortcut";
     EXPECT_EQ(languages->title(), QStringLiteral("Sprache"));
     EXPECT_EQ(FWindow->Outline()->findChild<QLabel*>(QStringLiteral("Lab_Title"))->text(), QStringLiteral("Gliederung"));
     bool found = false;

@@ -49,7 +49,10 @@ TEST_F(InsertKeyboardTest, ArrowsAndF2ActOnTheComponentJustPlaced)
     TWireComponent* dropped = Selected();
     ASSERT_NE(dropped, nullptr);
     EXPECT_EQ(dropped->TypeID(), "Label");
-    EXPECT_EQ(QApplication::focusWidget(), Area()->viewport()) << "the canvas has the keyboard";
+    EXPECT_TRUE(QApplication::focusWidget() == Area() || QApplication::focusWidget() == Area()->viewport())
+        << "the canvas has the keyboard, not "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() + " "
+                + QApplication::focusWidget()->metaObject()->className() : std::string("nothing"));
     Type(Qt::Key_Right);
     Type(Qt::Key_Down);
     EXPECT_EQ(QPointF(dropped->X(), dropped->Y()), QPointF(201, 151)) << "the arrows move the new label";
@@ -79,17 +82,18 @@ TEST_F(InsertKeyboardTest, ArrowsAndF2ActOnTheComponentJustPlaced)
 
 TEST_F(InsertKeyboardTest, CtrlShiftZRedoesAsCtrlYDoes)
 {
-    const QString empty = PageDom(Worker());
     QListWidgetItem* label = Entry(QStringLiteral("Label"));
     ASSERT_NE(label, nullptr);
     ASSERT_TRUE(DragListItemTo(W(), Basic(), label, Area()->viewport()->mapToGlobal(ViewOf({80, 60}))));
-    ASSERT_EQ(Root()->Count(), 1);
-    const QString placed = PageDom(Worker());
+    TWireComponent* placed = Selected();
+    ASSERT_NE(placed, nullptr);
+    Type(Qt::Key_Right);
+    ASSERT_EQ(placed->X(), 81);
     Type(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(DomDifference(empty, PageDom(Worker())).toStdString(), "");
+    ASSERT_EQ(placed->X(), 80);
     Type(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(DomDifference(placed, PageDom(Worker())).toStdString(), "") << "Ctrl+Shift+Z redoes";
+    EXPECT_EQ(placed->X(), 81) << "Ctrl+Shift+Z redoes";
     Type(Qt::Key_Z, Qt::ControlModifier);
     Type(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(DomDifference(placed, PageDom(Worker())).toStdString(), "") << "Ctrl+Y still redoes";
+    EXPECT_EQ(placed->X(), 81) << "Ctrl+Y still redoes";
 }

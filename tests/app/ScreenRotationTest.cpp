@@ -41,7 +41,7 @@ protected:
         FFile = path;
         W()->OpenProjectFromFile(path, true);
         ASSERT_TRUE(Worker());
-        Worker()->SetScaleValue(0.5f);
+        Worker()->SetScaleValue(0.25f);
         FocusPage();
     }
     TWireRotateButton* Button() const { return Worker()->RotateButton(); }
@@ -54,7 +54,8 @@ protected:
     void ClickButton()
     {
         const QPoint at = ButtonInView();
-        ASSERT_TRUE(Area()->viewport()->rect().contains(at));
+        ASSERT_TRUE(Area()->viewport()->rect().contains(at))
+            << at.x() << "," << at.y() << " in " << Area()->viewport()->width() << "x" << Area()->viewport()->height();
         QTest::mouseMove(Area()->viewport(), at);
         QTest::mouseClick(Area()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QApplication::processEvents();
@@ -67,8 +68,12 @@ protected:
                           Worker()->ContentToScene(QPointF(Worker()->GetContentSize().width(),
                                                            Worker()->GetContentSize().height())));
         const QRectF button = Button()->mapRectToScene(Button()->boundingRect());
+        const std::string where = "button at " + std::to_string(Button()->pos().x()) + "," + std::to_string(Button()->pos().y())
+            + " worker " + std::to_string(Worker()->SmSize().width()) + "x" + std::to_string(Worker()->SmSize().height())
+            + " pad r " + std::to_string(Worker()->ShellFramePadding().Width()) + " t "
+            + std::to_string(Worker()->ShellFramePadding().Top);
         if (AOrientation == TWireScreenOrientation::WoLandscape) {
-            EXPECT_GT(button.left(), page.right()) << "right of a landscape page";
+            EXPECT_GT(button.left(), page.right()) << "right of a landscape page; " << where;
             EXPECT_TRUE(Button()->toolTip() == QStringLiteral("Change to portrait"));
         } else {
             EXPECT_LT(button.bottom(), page.top()) << "above a portrait page";
@@ -101,7 +106,7 @@ TEST_F(ScreenRotationTest, TheButtonTurnsABlankPhonePageBothWaysAndTheFileKeepsI
     ASSERT_TRUE(W()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
-    Worker()->SetScaleValue(0.5f);
+    Worker()->SetScaleValue(0.25f);
     FocusPage();
     EXPECT_EQ(Doc()->GetScreenOrientation(), TWireScreenOrientation::WoLandscape);
     EXPECT_EQ(Worker()->GetContentSize(), QSizeF(667, 375));

@@ -253,10 +253,11 @@ void TWirePageWorker::SetScreenOrientation(TWireScreenOrientation AValue)
         doc->SetScreenOrientation(AValue);
         FShellFrame->SetScreenOrientation(AValue);
         const QSizeF def(FProjectParams.FDefaultPageSize);
-        if (def.isEmpty())
-            SetContentSize(FViewAreaSize, true);
-        else
-            SetContentSize(ConvertMobilePageSizeByOrientation(AValue, def), true);
+        const QSizeF turned = def.isEmpty() ? FViewAreaSize : ConvertMobilePageSizeByOrientation(AValue, def);
+        // A loading size is read from the page: it takes the turned size first, or the shell
+        // would keep the old orientation's size around the turned page.
+        doc->SetPageSize(QSize(int(Round(turned.width())), int(Round(turned.height()))));
+        SetContentSize(turned, true);
         const QSizeF c = GetContentSize();
         doc->SetPageSize(QSize(int(Round(c.width())), int(Round(c.height()))));
         SetRotateButtonVisible();
@@ -280,6 +281,8 @@ void TWirePageWorker::ShellFrameChanged()
         DoAdjustSize(FShellFrame->ShellSize(), GetContentSize());
         FCurrentPage->SetIsModified(modified); // a shell change does not modify the page
     }
+    // The shell's frame decides where the rotate button goes.
+    SetRotateButtonVisible();
     if (OnShellFrameChanged)
         OnShellFrameChanged(this);
     // A change during a page load returns to the load's own status, not to a settled canvas.
