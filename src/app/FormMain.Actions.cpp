@@ -36,6 +36,7 @@
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UAutoFitManager.h"
+#include "editor/canvas/UCurvedLineAdjuster.h"
 #include "editor/canvas/UComSheetPacker.h"
 #include "editor/canvas/UCropImage.h"
 #include "editor/canvas/UImageCropManager.h"
@@ -210,6 +211,12 @@ const TCatalogueRow kCatalogue[] = {
         {"Act_MyDesignSystem", kNoText, false, ""},
 };
 
+// Where the Linux desktop's standard key for a command differs from the command's own, both
+// work: the desktop's key is added after the command's.
+const std::pair<const char*, const char*> kDesktopKeys[] = {
+    {"Act_Redo", "Ctrl+Shift+Z"},
+};
+
 // Switched off while a text edit has the keyboard (it takes these keys itself).
 const char* const kEditingSet[] = {
     "Act_CopyCom", "Act_CutCom", "Act_PasteStyle", "Act_CloneCom", "Act_DeleteCom", "Act_LockCom", "Act_Group",
@@ -280,9 +287,17 @@ void TFrm_Main::CreateActionCatalogue()
             text += QStringLiteral("...");
         auto* action = new QAction(text, this);
         action->setObjectName(name);
+        if (row.Text != kNoText) {
+            action->setProperty("textId", row.Text);
+            action->setProperty("textSuffix", row.Dots ? QStringLiteral("...") : QString());
+        }
         const QKeySequence key(QString::fromLatin1(row.Key));
         action->setProperty(kWinShortCut, key);
-        action->setShortcut(key);
+        QList<QKeySequence> keys{key};
+        for (const auto& [command, desktopKey] : kDesktopKeys)
+            if (name == QLatin1String(command))
+                keys << QKeySequence(QString::fromLatin1(desktopKey));
+        action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
         const auto it = commands.find(name);
@@ -391,6 +406,11 @@ void TFrm_Main::ShowEditMenu(const QPoint& AGlobalPos)
     for (const char* name : {"Mu_AutoFill", "Mu_Sp_AutoFill"})
         if (QAction* a = Pop_coms->findChild<QAction*>(QLatin1String(name)))
             a->setProperty("menuHidden", !oneTextArea);
+    // The handles of a selected line choose by the point: on the line, its menu, beside it the page's.
+    if (TCurvedLineAdujster* handles = FPageWorker->CurveAdjuster(); handles && handles->IsShown()) {
+        handles->ShowPopupMenu(scene, AGlobalPos);
+        return;
+    }
     QMenu* menu = FPageWorker->ActiveGroup()->SelItems().isEmpty() ? Pop_WorkPageContent : Pop_coms;
     menu->popup(AGlobalPos);
 }
@@ -418,6 +438,7 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
             onWorker([d](TWirePageWorker* w) { w->SizeComByOnePixel(d); });
     }
     c["Act_ShowFlowChart"] = [this] { ShowFlowChart(); };
+    c["Act_ChangeScreenOrint"] = [this] { ChangeScreenOrientation(); };
     c["Act_MindMap"] = [this] { ShowMindMap(); };
     // Every export, print and phone-preview command runs through the hub, which reports
     // its own failures.

@@ -27,6 +27,7 @@
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireRepeaterIntf.h"
 #include "components/model/UWireGroup.h"
+#include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -156,6 +157,8 @@ TWireComponent* TFrm_Main::InsertAsOneStep(const QString& AWhat,
     FPageWorker->HideTopLayer();
     group->SelOneItem(com);
     FPageWorker->SetCurrentPageModified();
+    // The new component is the user's next subject: F2 names it, the arrows move it.
+    FPageWorkArea->viewport()->setFocus(Qt::OtherFocusReason);
     return com;
 }
 
@@ -312,6 +315,7 @@ void TFrm_Main::DoWorkerDragDrop(const TDragObject& AData, const QPointF& AViewP
         if (TWireComponent* com = InsertComponentByType(type, point, true)) {
             group->SelOneItem(com);
             FPageWorker->SetCurrentPageModified();
+            FPageWorkArea->viewport()->setFocus(Qt::OtherFocusReason);
         }
     } catch (const std::exception& e) {
         // A failed drop leaves the page as it was; the log keeps why.

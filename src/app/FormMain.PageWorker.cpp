@@ -39,6 +39,10 @@
 #include "editor/canvas/UWireTextInputer.h"
 #include "editor/preview/UWireLinkDragManager.h"
 #include "app/FrameStartup.h"
+#include "editor/canvas/UCurvedLineAdjuster.h"
+#include "editor/canvas/UWireRotateButton.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <QAction>
@@ -114,8 +118,10 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
     FillCatalogLists();
     MainManager().SetPageWorker(FPageWorker);
     MainManager().SetProjectManager(FProjectManager.get());
-    if (FOutline)
+    if (FOutline) {
         FOutline->SetPageWorker(FPageWorker);
+        FOutline->SetOutlineState(TOutlineState::otsWorking);
+    }
     if (FPropContainer) {
         FPropContainer->SetPageWorker(FPageWorker);
         FPropContainer->SetProjectManager(FProjectManager.get());
@@ -237,6 +243,21 @@ void TFrm_Main::BindWorkerEvents()
             FOutline->ScheduleLoad();
     };
     // Entering or leaving a group (on the canvas, in the outline, by undo) opens its rows.
+    // The handles of a selected line show the window's component and page menus.
+    FPageWorker->CurveAdjuster()->SetComPopupMenu(Pop_coms);
+    FPageWorker->CurveAdjuster()->SetPagePopupMenu(Pop_WorkPageContent);
+    FPageWorker->OnOrientationChanged = [this](TWirePageWorker*, TWireScreenOrientation) { ScrollClipOrientationChanged(); };
+    // The button is off while its command runs, so a second click cannot turn the page again.
+    FPageWorker->SetOnRotateScreen([this](TWireRotateButton* ASender) {
+        QPointer<TWireRotateButton> sender(ASender);
+        ASender->setEnabled(false);
+        const auto enable = qScopeGuard([sender] {
+            if (sender)
+                sender->setEnabled(true);
+        });
+        if (QAction* rotate = Action(QStringLiteral("Act_ChangeScreenOrint")))
+            rotate->trigger();
+    });
     FPageWorker->OnGroupChainChange = [this](TWirePageWorker*, const QList<TWireGroup*>&) {
         if (FOutline)
             FOutline->ScheduleLoad();
@@ -361,6 +382,7 @@ void TFrm_Main::FreePageWorker()
     if (FFunctionModules)
         FFunctionModules->RemoveAdapter();
     if (FOutline) {
+        FOutline->SetOutlineState(TOutlineState::otsSuppend);
         FOutline->Clear();
         FOutline->SetPageWorker(nullptr);
     }
@@ -746,7 +768,7 @@ void TFrm_Main::SuspendActionShortcuts(const QStringList& AKeep)
         const bool recorded = std::any_of(FActionEnableList.cbegin(), FActionEnableList.cend(),
                                           [a](const auto& AEntry) { return AEntry.first == a; });
         if (!recorded)
-            FActionEnableList.emplace_back(a, a->shortcut());
+            FActionEnableList.emplace_back(a, a->shortcuts());
         a->setShortcut(QKeySequence());
     }
     FShortcutsSuspended = true;
@@ -755,9 +777,9 @@ void TFrm_Main::SuspendActionShortcuts(const QStringList& AKeep)
 void TFrm_Main::RestoreActionShortcuts()
 {
     FShortcutsSuspended = false;
-    for (const auto& [action, key] : FActionEnableList)
+    for (const auto& [action, keys] : FActionEnableList)
         if (action)
-            action->setShortcut(key);
+            action->setShortcuts(keys);
     FActionEnableList.clear();
     // The keyboard may have moved on while painting: the editing keys follow it again.
     SetEditShortcutsEnabled(FEditShortcutsEnabled);

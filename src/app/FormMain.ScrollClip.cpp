@@ -1,9 +1,13 @@
 // The fixed top and bottom bands of long phone and tablet pages: the window keeps what the
-// markers set in the page document, one step of the history per change.
+// markers set in the page document, one step of the history per change. Turning a blank
+// page between portrait and landscape starts it again without bands.
 #include "app/FormMain.h"
 
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWirePageDocument.h"
+#include "Libs/KvComs/UAlert.h"
+#include "PCommon/Language/UMessageID.h"
+#include "components/model/UWireRootGroup.h"
 #include "components/model/UUndoCommands.h"
 #include "editor/canvas/UScrollClipManager.h"
 #include "editor/canvas/UUndoManager.h"
@@ -107,4 +111,28 @@ void TFrm_Main::ScrollClipContentSizeChanged(float AOldHeight, float ANewHeight)
     FScrollClipMananger->ChangeLayout(FScrollClipMananger->TopValue(), bottom);
     if (Pages::TWirePageDocument* doc = PageDocOf(FPageWorker))
         doc->SetClipArea(FScrollClipMananger->ClipAreaRect());
+}
+
+void TFrm_Main::ScrollClipOrientationChanged()
+{
+    if (FScrollClipMananger)
+        FScrollClipMananger->Reset();
+    if (!FPageWorker || !FPageWorker->CurrentPage())
+        return;
+    if (Pages::TWirePageDocument* doc = PageDocOf(FPageWorker)) {
+        const QSizeF page = FPageWorker->GetContentSize();
+        doc->SetClipArea(QRectF(0, 0, page.width(), page.height()));
+    }
+}
+
+void TFrm_Main::ChangeScreenOrientation()
+{
+    if (!FPageWorker || !FPageWorker->CurrentPage() || !IsMobilePlatform(FPageWorker->ProjectParams().WirePlatform))
+        return;
+    const bool portrait = FPageWorker->GetScreenOrientation() == TWireScreenOrientation::WoPortrait;
+    if (!FPageWorker->GetRootGroup()->Items().isEmpty()) {
+        TAlert::Ok(MessageTexts[portrait ? msgMainRotateToLandscape : msgMainRotateToPortrait]);
+        return;
+    }
+    FPageWorker->SetScreenOrientation(portrait ? TWireScreenOrientation::WoLandscape : TWireScreenOrientation::WoPortrait);
 }

@@ -87,6 +87,8 @@ void TFrm_Main::BuildProjectTreeMenu()
         }
         QAction* action = Pop_Projects->addAction(EntryText(entry));
         action->setObjectName(QLatin1String(entry.Name));
+        action->setProperty("textId", int(entry.Text));
+        action->setProperty("textSuffix", EntryText(entry).mid(MessageTexts[entry.Text].size()));
         const QString name = QLatin1String(entry.Name);
         TProjectAction treeAction = entry.Action;
         if (name == QLatin1String("Mu_ProjectMoveTo"))

@@ -174,6 +174,7 @@ void TFrm_Main::BuildLayout()
     Btn_Wirefold->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(Btn_Wirefold);
     BuildToolbarGroups(bar);
+    CreateUserAvatarButton(bar);
     setMenuWidget(Rect_Toolbar);
 
     auto* centre = new QWidget(this);
@@ -378,6 +379,8 @@ void TFrm_Main::CreateActions()
     for (const TActionRow& row : rows) {
         auto* action = new QAction(MessageTexts[row.Text] + (row.Dots ? QStringLiteral("...") : QString()), this);
         action->setObjectName(QString::fromLatin1(row.Name));
+        action->setProperty("textId", int(row.Text));
+        action->setProperty("textSuffix", row.Dots ? QStringLiteral("...") : QString());
         action->setShortcut(row.Key);
         action->setShortcutContext(Qt::WindowShortcut);
         const auto run = row.Run;
@@ -413,6 +416,7 @@ void TFrm_Main::CreateActions()
                 menu->insertAction(exit, a);
     AddRecentMenu(menu, Action(QStringLiteral("Act_ProjectOpen")));
     AddHelpMenuEntries(menu);
+    CreateLanguageMenu(menu);
     WirePanels();
 }
 
@@ -805,23 +809,6 @@ void TFrm_Main::ReleaseGlobalObjects()
 }
 
 // ---- the account ------------------------------------------------------------------------
-
-void TFrm_Main::DoLoginStateChange(TLoginStatus AStatus)
-{
-    TUserManager* users = UserManager();
-    TUserInfo* user = users->CurrentUser();
-    if (AStatus == LsAlreadyLoggedIn && user) {
-        AccessManager()->SetUserRoleInfo(user->FEnterpriseInfo.FRole);
-        if (!IsPreviewAppMode())
-            TNoticesManager::I()->Start();
-        if (LoadUserLibs())
-            UserLibManager().BuildLibrary(true, QString());
-    } else {
-        if (AStatus == LsLogout)
-            UserLibManager().Clear();
-        TNoticesManager::I()->Stop();
-    }
-}
 
 void TFrm_Main::DoBeforeLogout(bool& ACanLogout)
 {

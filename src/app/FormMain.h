@@ -321,6 +321,20 @@ public:
     void DoLoginStateChange(TLoginStatus AStatus);
     void DoBeforeLogout(bool& ACanLogout);
     void DoAfterLogout();
+    // The account button at the right end of the tool bar: the user's picture (grey while
+    // nobody is signed in), the e-mail as its hint, a red badge with the number of unread
+    // notices, blinking while an important one is unread. A click signs in or shows the user.
+    class TWireReviewMessageIcon* UserAvatarButton() const { return Btn_UserAvatar; }
+    QWidget* NoticeBadge() const { return Rect_NoticeState; }
+    QLabel* NoticeCountText() const { return Txt_NoticeCount; }
+    void UserAvatarClick();
+    // The notices service reports a change: the badge and the blinking follow.
+    void DoNoticesChanged();
+    // The language list (kept hidden while only one language is shipped).
+    QMenu* LanguageMenu() const { return Mu_Language; }
+    void RebuildLanguageMenu();
+    // Every shown text again from the current language.
+    void ApplyStringResources();
 
     // The idle timer's work (the window stayed inactive for the backup interval).
     void Timer_IdelTimer();
@@ -464,6 +478,15 @@ private:
     QToolButton* Btn_Wirefold = nullptr;
     QToolButton* Btn_Save = nullptr;
     QToolButton* Btn_LayExpand = nullptr;
+    QWidget* Lay_User = nullptr;
+    class TWireReviewMessageIcon* Btn_UserAvatar = nullptr;
+    QWidget* Rect_NoticeState = nullptr;
+    QLabel* Txt_NoticeCount = nullptr;
+    QMenu* Mu_Language = nullptr;
+    void CreateUserAvatarButton(class QHBoxLayout* ABar);
+    void CreateLanguageMenu(QMenu* ALogoMenu);
+    void SetUserAvatarHint(TUserInfo* AUser);
+    void SetUserAvatarBitmap(bool ASignedIn);
     QSplitter* Splitter_Main = nullptr;
     QWidget* Rect_LeftPanel = nullptr;
     QWidget* Lay_Libs = nullptr;
@@ -529,11 +552,16 @@ private:
     void ScrollClipAfterPageLoad();
     void ScrollClipPreview(bool AEntering);
     void ScrollClipContentSizeChanged(float AOldHeight, float ANewHeight);
+    // A turned page starts with no fixed bands: its clip area is the whole page again.
+    void ScrollClipOrientationChanged();
+    // Turns a blank phone or tablet page between portrait and landscape (a page holding
+    // components stays as it is and the user is told why).
+    void ChangeScreenOrientation();
     // A marker was let go: a clip area other than the stored one is one step of the history.
     void StoreScrollClipArea(const QRectF& AValue);
     class TFormatPainterLayer* FFormatPainterLayer = nullptr;
     // Shortcuts put aside while the format painter runs, each with the key it had.
-    std::vector<std::pair<QPointer<QAction>, QKeySequence>> FActionEnableList;
+    std::vector<std::pair<QPointer<QAction>, QList<QKeySequence>>> FActionEnableList;
     bool FShortcutsSuspended = false;
     QMenu* Pop_GuideLine = nullptr;
     QMenu* Pop_Ruler = nullptr;

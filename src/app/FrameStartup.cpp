@@ -383,7 +383,8 @@ void TFrameStartup::SetTexts()
         {msgStartupHelpFormatPainter, HelpBaseURL + QStringLiteral("/auto-fill")},
         {msgTutorials, HelpBaseURL + QStringLiteral("/tutorials")},
         {msgStartupWhatNew, HelpBaseURL + QStringLiteral("/whats-new")},
-        {msgStartupSampleProjets, WebsiteURL + QStringLiteral("/samples")},
+        // The same samples page as the logo menu's samples entry.
+        {msgStartupSampleProjets, SampleURL},
     };
     for (int i = 0; i < FLinks.size() && i < links.size(); ++i) {
         FLinks[i]->setText(MessageTexts[links[i].first]);

@@ -637,10 +637,10 @@ TEST_F(InspectorTest, TheOutlineListsSelectsRenamesHidesAndUnlocksInStepWithTheC
     Pick("k");
     CanvasKey(Qt::Key_K, Qt::ControlModifier);
     ASSERT_TRUE(Com("k")->Locked());
-    EXPECT_FALSE(outline->ItemOf(Com("k"))->text(TOutlineTreeView::ColLock).isEmpty());
+    EXPECT_TRUE(outline->ItemOf(Com("k"))->data(TOutlineTreeView::ColLock, TOutlineTreeView::RoleLocked).toBool());
     CheckUndoRedo("unlock from the outline", [&] { click("k", TOutlineTreeView::ColLock); });
     EXPECT_FALSE(Com("k")->Locked());
-    EXPECT_TRUE(outline->ItemOf(Com("k"))->text(TOutlineTreeView::ColLock).isEmpty());
+    EXPECT_FALSE(outline->ItemOf(Com("k"))->data(TOutlineTreeView::ColLock, TOutlineTreeView::RoleLocked).toBool());
 }
 
 TEST_F(InspectorTest, DraggingAnOutlineRowReordersItAmongItsSiblingsInOneStep)

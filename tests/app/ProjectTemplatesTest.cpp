@@ -14,6 +14,8 @@
 #include "app/FormNewProject.h"
 #include "app/FormNewTemplatePage.h"
 #include "cloud/FormEnterpriseProjectContributors.h"
+#include "components/model/UWireGroup.h"
+#include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UWirePageWorker.h"
 
 #include <QComboBox>

@@ -160,10 +160,31 @@ QPointF TCurvedLineAdujster::SnapToAxis(const QPointF& AMouse, const QPointF& AO
 
 // ---- a handle drag ----
 
-void TCurvedLineAdujster::InputMouseDown(Qt::MouseButton, TShiftState, const TInputPoint& APos)
+void TCurvedLineAdujster::InputMouseDown(Qt::MouseButton AButton, TShiftState, const TInputPoint& APos)
 {
     FMousePoint = mapFromScene(APos.Scene);
-    FDragType = HandleAt(FMousePoint);
+    // Only the left button drags a point; the right one asks for the menu.
+    FDragType = AButton == Qt::LeftButton ? HandleAt(FMousePoint) : TDragType::DgNone;
+}
+
+void TCurvedLineAdujster::ShowPopupMenu(const QPointF& AScenePos, const QPoint& AGlobalPos)
+{
+    if (HitsArrow(AScenePos) || HandleAt(mapFromScene(AScenePos)) != TDragType::DgNone)
+        ShowComPopupMenu(AGlobalPos);
+    else
+        ShowPagePopupMenu(AGlobalPos);
+}
+
+void TCurvedLineAdujster::ShowComPopupMenu(const QPoint& AGlobalPos)
+{
+    if (FComPopupMenu)
+        FComPopupMenu->popup(AGlobalPos);
+}
+
+void TCurvedLineAdujster::ShowPagePopupMenu(const QPoint& AGlobalPos)
+{
+    if (FPagePopupMenu)
+        FPagePopupMenu->popup(AGlobalPos);
 }
 
 void TCurvedLineAdujster::InputMouseMove(TShiftState, const TInputPoint& APos)

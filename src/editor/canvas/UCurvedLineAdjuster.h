@@ -5,6 +5,7 @@
 // are content points and its sizes are divided by the zoom to stay constant on screen.
 #include <QGraphicsObject>
 #include <QPointF>
+#include <QMenu>
 #include <QPointer>
 #include <QRectF>
 #include <functional>
@@ -58,6 +59,17 @@ public:
     void PressOutside(Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos);
     std::function<void(Qt::MouseButton, TShiftState, const QPointF&)> NotSelfAreaMouseDown;
 
+    // The menus a right click on the handles shows: the component menu on the line (or one of
+    // its handles), the page menu beside it. The window lends its own two.
+    QMenu* ComPopupMenu() const { return FComPopupMenu; }
+    QMenu* PagePopupMenu() const { return FPagePopupMenu; }
+    void SetComPopupMenu(QMenu* AValue) { FComPopupMenu = AValue; }
+    void SetPagePopupMenu(QMenu* AValue) { FPagePopupMenu = AValue; }
+    // Pops the menu that the scene point calls for up at the screen point.
+    void ShowPopupMenu(const QPointF& AScenePos, const QPoint& AGlobalPos);
+    void ShowComPopupMenu(const QPoint& AGlobalPos);
+    void ShowPagePopupMenu(const QPoint& AGlobalPos);
+
     // ---- ICurveAdjuster ----
     QObject* AsObject() override { return this; }
     TWireComponent* Arrow() const override { return FArrow; }
@@ -104,4 +116,5 @@ private:
     bool FIsControlPointVisible = true;
     QRectF FArrowRect;
     QPointF FMousePoint;
+    QPointer<QMenu> FComPopupMenu, FPagePopupMenu;
 };

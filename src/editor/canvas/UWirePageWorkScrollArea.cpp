@@ -3,6 +3,7 @@
 #include "Libs/KvComs/URootUI.h"
 #include "editor/canvas/UWireLinks.h"
 #include "editor/canvas/UCurvedLineAdjuster.h"
+#include "editor/canvas/UWireRotateButton.h"
 #include "editor/canvas/UScrollClipManager.h"
 #include "components/model/UWireComponentEditor.h"
 
@@ -318,6 +319,12 @@ void TWirePageWorkScrollArea::RouteMouseDown(Qt::MouseButton AButton, TShiftStat
         FWorker->Content()->InputMouseDown(AButton, AShift, pt);
         return;
     }
+    // The portrait/landscape button lies beside the page: its click is its own.
+    if (TWireRotateButton* rotate = FWorker->RotateButton(); rotate && rotate->HitScene(pt.Scene)) {
+        SetCapture(rotate, rotate);
+        rotate->InputMouseDown(AButton, AShift, pt);
+        return;
+    }
     // The markers of a long page's fixed bands lie beside the page, over everything.
     if (!FWorker->IsPreview())
         if (TClipScrollControlPoint* marker = ClipMarkerAt(scene(), pt.Scene)) {
@@ -410,6 +417,8 @@ void TWirePageWorkScrollArea::RouteMouseMove(TShiftState AShift, const QPointF& 
     if (marker)
         marker->SetHovered(true);
     FHoverMarker = marker;
+    if (TWireRotateButton* rotate = FWorker->RotateButton())
+        rotate->SetHot(rotate->HitScene(pt.Scene));
     FWorker->UpdateLinkDragButtonbarHover(pt.Scene);
     if (FHover && !FWorker->IsDragging())
         FHover->PointerMoved(pt.Scene);

@@ -58,6 +58,7 @@ void TWirePageWorker::SetIsPreview(bool AValue)
             FOldPageBeforePreivew = nullptr;
         }
         SetComsPreviewFlag(FRootGroup, FIsPreview);
+        SetRotateButtonVisible();
     }
     if (FScrollArea)
         FScrollArea->setFocus(Qt::OtherFocusReason);

@@ -14,6 +14,8 @@
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWireSelectFrame.h"
+#include "editor/canvas/UWireRotateButton.h"
+#include "PCommon/Language/UMessageID.h"
 
 namespace {
 double Round(double v) { return std::nearbyint(v); }
@@ -156,8 +158,32 @@ void TWirePageWorker::DoAdjustSize(const QSizeF& AShellSize, const QSizeF& AOldC
         OnContentSizeChanged(this, float(AOldContentSize.width()), float(AOldContentSize.height()), float(now.width()),
                              float(now.height()));
     ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
+    SetRotateButtonVisible();
     if (FScrollArea)
         FScrollArea->ReAlign();
+}
+
+void TWirePageWorker::SetRotateButtonEnabled(bool AValue)
+{
+    if (FRotateButton)
+        FRotateButton->setEnabled(AValue);
+}
+
+void TWirePageWorker::SetRotateButtonVisible()
+{
+    if (!FRotateButton)
+        return;
+    FRotateButton->setVisible(FCurrentPage && !FIsPreview);
+    FRotateButton->setZValue(1000);
+    const TBounds& pad = FShellFrame->FramePadding();
+    const double w = FSize.width(), size = TWireRotateButton::kSize;
+    if (GetScreenOrientation() == TWireScreenOrientation::WoLandscape) {
+        FRotateButton->setPos(Round(w - pad.Width() + 10), Round(pad.Top));
+        FRotateButton->setToolTip(MessageTexts[msgScreenChangeToPortrait]);
+    } else {
+        FRotateButton->setPos(Round(w - size - pad.Width()), Round(pad.Top - size - 10));
+        FRotateButton->setToolTip(MessageTexts[msgScreenChangeToLandscape]);
+    }
 }
 
 void TWirePageWorker::ApplyContentSizeFromPage()
@@ -227,12 +253,14 @@ void TWirePageWorker::SetScreenOrientation(TWireScreenOrientation AValue)
         doc->SetScreenOrientation(AValue);
         FShellFrame->SetScreenOrientation(AValue);
         const QSizeF def(FProjectParams.FDefaultPageSize);
-        if (def.isEmpty())
-            SetContentSize(FViewAreaSize, true);
-        else
-            SetContentSize(ConvertMobilePageSizeByOrientation(AValue, def), true);
+        const QSizeF turned = def.isEmpty() ? FViewAreaSize : ConvertMobilePageSizeByOrientation(AValue, def);
+        // A loading size is read from the page: it takes the turned size first, or the shell
+        // would keep the old orientation's size around the turned page.
+        doc->SetPageSize(QSize(int(Round(turned.width())), int(Round(turned.height()))));
+        SetContentSize(turned, true);
         const QSizeF c = GetContentSize();
         doc->SetPageSize(QSize(int(Round(c.width())), int(Round(c.height()))));
+        SetRotateButtonVisible();
     }
     if (OnOrientationChanged)
         OnOrientationChanged(this, AValue);
@@ -253,6 +281,8 @@ void TWirePageWorker::ShellFrameChanged()
         DoAdjustSize(FShellFrame->ShellSize(), GetContentSize());
         FCurrentPage->SetIsModified(modified); // a shell change does not modify the page
     }
+    // The shell's frame decides where the rotate button goes.
+    SetRotateButtonVisible();
     if (OnShellFrameChanged)
         OnShellFrameChanged(this);
     // A change during a page load returns to the load's own status, not to a settled canvas.

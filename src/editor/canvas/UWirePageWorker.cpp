@@ -30,6 +30,7 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWireSelectFrame.h"
 #include "editor/canvas/UWireTextInputer.h"
+#include "editor/canvas/UWireRotateButton.h"
 
 namespace {
 // Overlays sit above everything the worker holds, in this order.
@@ -134,6 +135,13 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FShellFrame->OnShellChange = [this](TWireShellFrame*) { ShellFrameChanged(); };
     const TWirePlatform platform = FProjectParams.WirePlatform;
     FHasRotateButton = IsMobilePlatform(platform);
+    if (FHasRotateButton) {
+        FRotateButton = new TWireRotateButton(this);
+        FRotateButton->OnClick = [this] {
+            if (FOnRotateScreen)
+                FOnRotateScreen(FRotateButton);
+        };
+    }
     FContent = new TWirePageWorkerContent(this);
     FRootGroup = TWireRootGroup::Create(FContent, static_cast<IPageWorkerLayer*>(this));
     FActiveGroup = FRootGroup;

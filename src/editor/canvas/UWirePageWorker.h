@@ -42,6 +42,7 @@ class TWireComOverlay;
 class TCurvedLineAdujster;
 class QGraphicsItem;
 class TWireLinkDragButtonBar;
+class TWireRotateButton;
 class TWireLinkTargetPageThumbPanel;
 class TScrollViewController;
 namespace pugi { class xml_document; }
@@ -117,6 +118,12 @@ public:
     bool IsAutoScrolling() const { return FIsAutoScrolling; }
     const TAutoScrollDirections& AutoScrollDirections() const { return FAutoScrollDirections; }
     bool HasRotateButton() const { return FHasRotateButton; }
+    // The portrait/landscape button of phone and tablet pages (none for other platforms).
+    TWireRotateButton* RotateButton() const { return FRotateButton; }
+    void SetOnRotateScreen(std::function<void(TWireRotateButton*)> AHandler) { FOnRotateScreen = std::move(AHandler); }
+    void SetRotateButtonEnabled(bool AValue);
+    // Shows the button where the page's orientation puts it (hidden in the preview).
+    void SetRotateButtonVisible();
     TAlphaColor ContentBorderColor() const { return FContentBorderColor; }
     void SetContentBorderColor(TAlphaColor AValue);
     bool IsShowComLinkFlag() const { return FIsShowComLinkFlag; }
@@ -534,6 +541,8 @@ private:
     TAlphaColor FContentBorderColor = 0xFFC0C0C0;
     float FAreaHoriMargin = 10;
     bool FHasRotateButton = false;
+    TWireRotateButton* FRotateButton = nullptr;
+    std::function<void(TWireRotateButton*)> FOnRotateScreen;
     float FScaleValue = 1;
     QStringList FScaleList;
     QList<TWireComponent*> FAllMasterChildItems;

@@ -13,15 +13,18 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Language/UMessageID.h"
+#include "Tavren/Tavren.Logger.h"
 #include "Tavren/UWireMessageBus.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
@@ -29,6 +32,7 @@
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
+#include "components/kinds/UWirePathData.h"
 #include "editor/canvas/UWireLockLayer.h"
 #include "editor/canvas/UWirePageWorker.h"
 
@@ -114,6 +118,75 @@ public:
     }
 };
 
+// The eye and the padlock columns: the eye of a shown component (greyed while it is locked,
+// struck through while a hidden group around it hides it), a sunken box for a hidden one, and
+// the padlock of a locked one.
+class TOutlineMarkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override
+    {
+        const QRect r = AOption.rect;
+        APainter->save();
+        APainter->setRenderHint(QPainter::Antialiasing);
+        if (AIndex.column() == TOutlineTreeView::ColVisible) {
+            APainter->fillRect(r, QColor::fromRgba(0xFFE5E5E5));
+            APainter->setPen(QColor::fromRgba(0xFFB9B9B9));
+            APainter->drawLine(r.topRight(), r.bottomRight());
+            const QString eye = AIndex.data(TOutlineTreeView::RoleEye).toString();
+            const QRectF box(r.center().x() - 7.5, r.center().y() - 7.5, 16, 16);
+            if (eye.isEmpty()) {
+                // Hidden: a sunken box.
+                const bool locked = AIndex.data(TOutlineTreeView::RoleLocked).toBool();
+                APainter->setOpacity(locked ? 0.8 : 1.0);
+                const QRectF b(r.center().x() - 5, r.center().y() - 5, 11, 11);
+                APainter->setRenderHint(QPainter::Antialiasing, false);
+                APainter->setPen(QColor::fromRgba(0xFF999999));
+                APainter->drawLine(b.topLeft(), b.topRight());
+                APainter->drawLine(b.topLeft(), b.bottomLeft());
+                APainter->setPen(QColor::fromRgba(0xFFFAFAFA));
+                APainter->drawLine(b.bottomLeft(), b.bottomRight());
+                APainter->drawLine(b.topRight(), b.bottomRight());
+            } else {
+                const bool disabled = eye.endsWith(QLatin1String("disabled"));
+                const QColor ink = QColor::fromRgba(disabled ? 0xFF999999 : 0xFF1B1B1B);
+                const QRectF e = box.adjusted(1.5, 4.5, -1.5, -4.5);
+                QPainterPath lid;
+                lid.moveTo(e.left(), e.center().y());
+                lid.quadTo(e.center().x(), e.top() - 3, e.right(), e.center().y());
+                lid.quadTo(e.center().x(), e.bottom() + 3, e.left(), e.center().y());
+                APainter->setPen(QPen(ink, 1.2));
+                APainter->setBrush(Qt::NoBrush);
+                APainter->drawPath(lid);
+                APainter->setBrush(ink);
+                APainter->drawEllipse(e.center(), 2, 2);
+                if (eye.contains(QLatin1String("deny"))) {
+                    APainter->setPen(QPen(ink, 1.4));
+                    APainter->drawLine(QPointF(box.left() + 2, box.bottom() - 2), QPointF(box.right() - 2, box.top() + 2));
+                }
+            }
+        } else if (AIndex.data(TOutlineTreeView::RoleLocked).toBool()) {
+            static const QPainterPath padlock = [] {
+                QPainterPath path;
+                ParseWirePathData(QStringLiteral(
+                    "M138.59301 960.087365 138.59301 465.652416l97.399307 0L235.992317 311.13011c0-136.544863 "
+                    "116.324332-247.217475 259.780605-247.217475l32.454156 0c143.455249 0 259.779581 110.672612 "
+                    "259.779581 247.217475l0 154.522306 97.398284 0 0 494.434949L138.59301 960.087365zM690.571536 "
+                    "326.591243c0-93.880157-79.93147-169.966043-178.608887-169.966043-98.601692 0-178.534186 "
+                    "76.085886-178.534186 169.966043l0 139.061173L690.571536 465.652416 690.571536 326.591243z"),
+                    path);
+                path.setFillRule(Qt::OddEvenFill);
+                return path;
+            }();
+            const QRectF box(r.center().x() - 5.5, r.center().y() - 5.5, 12, 12);
+            APainter->setPen(Qt::NoPen);
+            APainter->setBrush(QColor::fromRgba(0xFF1B1B1B));
+            APainter->drawPath(StretchPathToRect(padlock, box));
+        }
+        APainter->restore();
+    }
+};
+
 // The small square of the title bar that gives the outline the whole column or takes it back.
 class TExpandIcon : public QWidget {
 public:
@@ -175,6 +248,31 @@ TOutlineTreeView::TOutlineTreeView(QWidget* AOwner) : QWidget(AOwner)
     FTitle->setObjectName(QStringLiteral("Lab_Title"));
     barLayout->addWidget(FTitle);
     barLayout->addStretch(1);
+    // The options: the hierarchy lines on or off.
+    FOptionsMenu = new QMenu(this);
+    FOptionsMenu->setObjectName(QStringLiteral("PopupMenu_Opation"));
+    FMenuItemExpand = FOptionsMenu->addAction(QString());
+    FMenuItemExpand->setObjectName(QStringLiteral("MenuItem_Expand"));
+    // Says how the outline works: a group's rows open while it is edited.
+    FMenuItemExpand->setCheckable(true);
+    FMenuItemExpand->setChecked(true);
+    FMenuItemExpand->setEnabled(false);
+    FMenuItemShowLeaveLine = FOptionsMenu->addAction(QString());
+    FMenuItemShowLeaveLine->setObjectName(QStringLiteral("MenuItem_ShowLeaveLine"));
+    FMenuItemShowLeaveLine->setCheckable(true);
+    connect(FOptionsMenu, &QMenu::aboutToShow, this,
+            [this] { FMenuItemShowLeaveLine->setChecked(ShowLeaveLine()); });
+    connect(FMenuItemShowLeaveLine, &QAction::triggered, this, [this] { SetShowLeaveLine(!ShowLeaveLine()); });
+    auto* options = new QToolButton(bar);
+    options->setObjectName(QStringLiteral("Btn_Opation"));
+    options->setArrowType(Qt::DownArrow);
+    options->setAutoRaise(true);
+    options->setFixedSize(26, 20);
+    options->setMenu(FOptionsMenu);
+    options->setPopupMode(QToolButton::InstantPopup);
+    options->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    FOptionsButton = options;
+    barLayout->addWidget(options);
     auto* icon = new TExpandIcon(bar);
     icon->OnClick = [this] {
         // A name being edited is kept before the panel changes size.
@@ -199,6 +297,11 @@ TOutlineTreeView::TOutlineTreeView(QWidget* AOwner) : QWidget(AOwner)
     FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     FTree->setItemDelegateForColumn(ColName, new TOutlineNameDelegate(FTree));
+    auto* marks = new TOutlineMarkDelegate(FTree);
+    FTree->setItemDelegateForColumn(ColVisible, marks);
+    FTree->setItemDelegateForColumn(ColLock, marks);
+    // A row's level indents its name; the eye column stays at the left edge.
+    FTree->setTreePosition(ColName);
     FTree->header()->setStretchLastSection(false);
     FTree->header()->setSectionResizeMode(ColVisible, QHeaderView::Fixed);
     FTree->header()->setSectionResizeMode(ColName, QHeaderView::Stretch);
@@ -327,6 +430,48 @@ void TOutlineTreeView::ResetStringResource()
 {
     FTitle->setText(MessageTexts[msgComOutline]);
     FRenameAction->setText(MessageTexts[msgRename]);
+    FOptionsButton->setToolTip(MessageTexts[msgOutlineOptions]);
+    FMenuItemExpand->setText(MessageTexts[msgOutlineEditGroupWhenExpanded]);
+    FMenuItemShowLeaveLine->setText(MessageTexts[msgOutlineShowHierarchyLines]);
+    // The rows' hints are in the language too.
+    for (auto it = FComs.constBegin(); it != FComs.constEnd(); ++it)
+        if (it.value())
+            FillItem(it.key(), it.value());
+}
+
+void TOutlineTreeView::SetShowLeaveLine(bool AValue)
+{
+    FTree->ShowLeaveLine = AValue;
+    FTree->viewport()->update();
+}
+
+void TOutlineTree::drawBranches(QPainter* APainter, const QRect& ARect, const QModelIndex& AIndex) const
+{
+    if (!ShowLeaveLine || !AIndex.parent().isValid())
+        return;
+    // One column of the indent per level: the line of each group above this row runs on
+    // while that group has rows below; this row's own group turns toward it.
+    const int step = indentation();
+    const int midY = ARect.center().y();
+    APainter->save();
+    APainter->setPen(QPen(QColor::fromRgba(0xFFB9B9B9), 1, Qt::DashLine));
+    QModelIndex child = AIndex;
+    int level = 0;
+    for (QModelIndex p = AIndex.parent(); p.isValid(); p = p.parent())
+        ++level;
+    for (int l = level; l >= 1; --l) {
+        // The line under the group's dot (the dot sits 6 pixels into the group's name).
+        const int x = ARect.left() + (l - 1) * step + 6;
+        const bool more = child.sibling(child.row() + 1, 0).isValid();
+        if (l == level) {
+            APainter->drawLine(x, ARect.top(), x, more ? ARect.bottom() : midY);
+            APainter->drawLine(x, midY, ARect.left() + l * step + 2, midY);
+        } else if (more) {
+            APainter->drawLine(x, ARect.top(), x, ARect.bottom());
+        }
+        child = child.parent();
+    }
+    APainter->restore();
 }
 
 void TOutlineTreeView::SetPageWorker(TWirePageWorker* AWorker)
@@ -398,11 +543,29 @@ void TOutlineTreeView::Clear()
 
 void TOutlineTreeView::FillItem(QTreeWidgetItem* AItem, TWireComponent* ACom)
 {
-    AItem->setText(ColVisible, ACom->IsShow() ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"));
-    AItem->setToolTip(ColVisible, ACom->IsShow() ? QString() : QStringLiteral("hidden"));
+    // The eye: shown, or hidden by a hidden group around it; greyed while locked. A hidden
+    // component has none.
+    const bool locked = ACom->Locked();
+    QString eye;
+    QString eyeHint = MessageTexts[msgOutlineClickToShow];
+    if (ACom->IsShow() && ACom->IsShowInParent()) {
+        eye = locked ? QStringLiteral("outline_eye_disabled") : QStringLiteral("outline_eye_normal");
+        eyeHint = MessageTexts[msgOutlineClickToHide];
+    } else if (ACom->IsShow()) {
+        eye = locked ? QStringLiteral("outline_eye_deny_disabled") : QStringLiteral("outline_eye_deny");
+        eyeHint = MessageTexts[locked ? msgOutlineLockedHiddenByParent : msgOutlineHiddenByParent];
+    }
+    AItem->setData(ColVisible, RoleEye, eye);
+    AItem->setData(ColVisible, RoleLocked, locked);
+    AItem->setToolTip(ColVisible, eyeHint);
     AItem->setText(ColName, RowName(ACom));
-    AItem->setText(ColLock, ACom->Locked() ? QStringLiteral("\U0001F512") : QString());
-    AItem->setToolTip(ColLock, ACom->Locked() ? FTree->property("unlockHint").toString() : QString());
+    // The padlock of a component the user may unlock; its hint names the unlock command.
+    const bool padlock = locked && ACom->CanEdited();
+    QString unlock = FTree->property("unlockHint").toString();
+    if (unlock.isEmpty())
+        unlock = MessageTexts[msgUnlock];
+    AItem->setData(ColLock, RoleLocked, padlock);
+    AItem->setToolTip(ColLock, padlock ? unlock : QString());
     AItem->setData(ColName, RoleGroup, IsOpenableGroup(ACom));
     // Locked rows are greyed.
     if (ACom->Locked())
@@ -436,6 +599,12 @@ void TOutlineTreeView::Load()
     // Never under an open name editor: its row would go.
     if (FTree->IsEditingRow()) {
         ScheduleLoad();
+        return;
+    }
+    // A build asked for before the project closed builds nothing after it.
+    if (FOutlineState == TOutlineState::otsSuppend) {
+        TLogger::GetInstance()->Info(QStringLiteral("TOutlineState.otsSuppend state."));
+        Clear();
         return;
     }
     const int scroll = FTree->verticalScrollBar()->value();

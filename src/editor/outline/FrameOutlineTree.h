@@ -25,19 +25,28 @@ class TWireGroup;
 class TWirePageWorker;
 class TWireLockLayer;
 
-// The list itself; it tells whether a name editor is open.
+// The list itself; it tells whether a name editor is open and draws the hierarchy lines.
 class TOutlineTree : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
     bool IsEditingRow() const { return state() == EditingState; }
+    // Dashed lines from each opened group down to its rows.
+    bool ShowLeaveLine = false;
+
+protected:
+    void drawBranches(QPainter* APainter, const QRect& ARect, const QModelIndex& AIndex) const override;
 };
+
+// A project being closed leaves the outline suspended: a build asked for before the close
+// and run after it builds nothing.
+enum class TOutlineState { otsWorking, otsSuppend };
 
 class TOutlineTreeView : public QWidget {
     Q_OBJECT
 public:
     enum TColumn { ColVisible = 0, ColName = 1, ColLock = 2 };
     // The roles a row keeps besides its texts: selected, a group that opens, hovered.
-    enum TRole { RoleSelected = Qt::UserRole, RoleGroup, RoleHovered };
+    enum TRole { RoleSelected = Qt::UserRole, RoleGroup, RoleHovered, RoleEye, RoleLocked };
     explicit TOutlineTreeView(QWidget* AOwner = nullptr);
     ~TOutlineTreeView() override;
     void SetPageWorker(TWirePageWorker* AWorker);
@@ -71,6 +80,14 @@ public:
     std::function<void(TLibsExpandState)> OnExpandChanged;
     QWidget* ExpandIcon() const { return FExpandIcon; }
     void ResetStringResource();
+
+    TOutlineState OutlineState() const { return FOutlineState; }
+    void SetOutlineState(TOutlineState AValue) { FOutlineState = AValue; }
+    // The hierarchy lines, switched in the options menu of the title bar.
+    bool ShowLeaveLine() const { return FTree->ShowLeaveLine; }
+    void SetShowLeaveLine(bool AValue);
+    QWidget* OptionsButton() const { return FOptionsButton; }
+    QMenu* OptionsMenu() const { return FOptionsMenu; }
 
     // Covers the rows while the open team page may not be edited.
     TWireLockLayer* LockLayer() const { return FLockLayer; }
@@ -116,6 +133,11 @@ private:
     bool FDragging = false;
     QWidget* FDropLine = nullptr;
 
+    TOutlineState FOutlineState = TOutlineState::otsWorking;
+    QWidget* FOptionsButton = nullptr;
+    QMenu* FOptionsMenu = nullptr;
+    QAction* FMenuItemExpand = nullptr;
+    QAction* FMenuItemShowLeaveLine = nullptr;
     QLabel* FTitle = nullptr;
     QWidget* FExpandIcon = nullptr;
     TLibsExpandState FExpandState = TLibsExpandState::esNormal;

@@ -1,0 +1,44 @@
+// The samples entry of the start page: its link opens the samples page, the very page the
+// logo menu's samples entry opens; the open menu's sample-project entry stays hidden while
+// the sample catalogue is not served.
+#include "WindowTestSupport.h"
+
+#include "Tavren/Service/UURLHelper.h"
+#include "app/FormMain.h"
+#include "app/FrameStartup.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+class StartPageSamplesTest : public MainWindowTest {};
+
+} // namespace
+
+TEST_F(StartPageSamplesTest, TheSamplesLinkOpensTheSamplesPageOfTheLogoMenu)
+{
+    StartSignedInWindow();
+    TFrameStartup* page = FWindow->StartPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->isVisible());
+    auto* samples = page->findChild<QLabel*>(QStringLiteral("Lab_SampleProjects"));
+    ASSERT_NE(samples, nullptr);
+    ASSERT_TRUE(samples->isVisible());
+    EXPECT_EQ(samples->text().toStdString(), "Sample projects");
+
+    TOpenedUrls opened;
+    QTest::mouseClick(samples, Qt::LeftButton, Qt::NoModifier, samples->rect().center());
+    ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Sample")));
+    ASSERT_EQ(opened.Urls.size(), 2);
+    EXPECT_FALSE(SampleURL.isEmpty());
+    EXPECT_EQ(opened.Urls[0].toStdString(), QUrl(SampleURL).toString().toStdString()) << "the start page link";
+    EXPECT_EQ(opened.Urls[1], opened.Urls[0]) << "the logo menu's entry opens the same page";
+
+    for (QAction* a : page->OpenMenu()->actions())
+        if (a->objectName() == QLatin1String("Mu_Samples"))
+            EXPECT_FALSE(a->isVisible()) << "no sample catalogue is served";
+}
