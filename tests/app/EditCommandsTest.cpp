@@ -235,11 +235,12 @@ TEST_F(EditCommandsTest, ADeeplyNestedSheetFromAnotherProgramIsRefusedOnPaste)
     EXPECT_EQ(DomDifference(before, PageDom(Worker())), QString());
     EXPECT_EQ(Steps(), steps);
 
-    // The editor goes on: a sheet of its own still pastes.
+    // The editor goes on: back in its window after the message, a sheet of its own pastes.
+    ASSERT_TRUE(ActivateAnew(W()));
     Click({50, 115});
     ASSERT_EQ(Selected(), QStringList{"a"});
     Key(Qt::Key_C, Qt::ControlModifier);
-    ASSERT_TRUE(QGuiApplication::clipboard()->text().contains("controlID=\"a\"")) << QGuiApplication::clipboard()->text().left(300).toStdString();
+    ASSERT_TRUE(QGuiApplication::clipboard()->text().contains("controlID=\"a\""));
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Root()->Count(), 4);
 }
