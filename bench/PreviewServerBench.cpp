@@ -44,6 +44,8 @@ void RunClients(benchmark::State& AState, bool ADownload)
     static TServedCopy served;
     const int clients = int(AState.range(0));
     const int perClient = 20;
+    const std::string key = "/" + served.Server->SessionKey().toStdString();
+    const std::string copy = key + "/mobilepreview", probe = key + "/";
     for (auto _ : AState) {
         std::atomic<int> failures {0};
         std::vector<std::thread> phones;
@@ -52,7 +54,7 @@ void RunClients(benchmark::State& AState, bool ADownload)
                 httplib::Client c("127.0.0.1", served.Port);
                 c.set_read_timeout(30, 0);
                 for (int k = 0; k < perClient; ++k) {
-                    auto r = ADownload ? c.Get("/mobilepreview", {{"Referer", "Wirefold"}}) : c.Get("/");
+                    auto r = ADownload ? c.Get(copy, {{"Referer", "Wirefold"}}) : c.Get(probe);
                     if (!r || r->status != 200)
                         ++failures;
                 }

@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
-# The one list of system packages that building, testing and running Wirefold need.
-# Installs what is missing (with sudo when not root); quiet and quick when all are there.
+# The one list of system packages that building and running Wirefold need, and with
+# --tests what the tests and benchmarks add. Installs what is missing (with sudo when not
+# root); quiet and quick when all are there.
 set -euo pipefail
 
+# What building and running the editor needs.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libxcb1-dev
   libpugixml-dev nlohmann-json3-dev libzip-dev zlib1g-dev libssl-dev
   libcpp-httplib-dev libqrencode-dev libsqlite3-dev qtkeychain-qt6-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core locales python3 unicode-data
+  fonts-dejavu-core python3 unicode-data
   python3-fonttools fonts-font-awesome fonts-fork-awesome fonts-material-design-icons-iconfont
   fonts-materialdesignicons-webfont fonts-elusive-icons
+)
+# What the tests and benchmarks add: the test frameworks, a virtual display, a browser for
+# the web player, a QR reader, a PDF renderer, a keyring, a decimal-comma locale.
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev locales
   xvfb xauth poppler-utils
   chromium chromium-driver zbar-tools
   dbus-daemon gnome-keyring
 )
+[ "${1:-}" = "--tests" ] && PACKAGES+=("${TEST_PACKAGES[@]}")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -35,7 +42,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # A locale with a decimal comma, so the tests can prove numbers in files ignore the locale.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if [ "${1:-}" = "--tests" ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   if [ -f /etc/locale.gen ]; then
     $SUDO sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
     grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null

@@ -4,7 +4,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${WIREFOLD_BUILD_DIR:-$ROOT/build/test}"
 
-bash "$ROOT/scripts/install-deps.sh"
+bash "$ROOT/scripts/install-deps.sh" --tests
 bash "$ROOT/scripts/check-layers.sh"
 
 GEN=()

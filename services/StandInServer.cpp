@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include "Tavren/Tavren.HttpServer.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.JsonScanner.h"
 #include <httplib.h>
@@ -22,326 +23,6 @@ namespace {
 // and how many requests the record keeps (the oldest go first).
 constexpr size_t KRecordedBytes = size_t(1) << 20;
 constexpr size_t KRecordedRequests = 1000;
-// A pool that starts a worker whenever no worker is free, up to its limit. Every
-// connection holds a worker while it is open; past the limit a new connection asks for
-// the place of one that only waits or trickles (onFull), so it is served at once.
-class TGrowingPool : public httplib::TaskQueue {
-public:
-    // backlog: how many connections wait for a worker, for whoever frees them.
-    TGrowingPool(size_t maxThreads, std::shared_ptr<std::atomic<size_t>> backlog, std::function<void()> onFull)
-        : FMax(std::max<size_t>(1, maxThreads)), FBacklog(std::move(backlog)), FOnFull(std::move(onFull))
-    {
-    }
-    ~TGrowingPool() override { shutdown(); }
-
-    void enqueue(std::function<void()> fn) override
-    {
-        bool full = false;
-        {
-            std::lock_guard<std::mutex> lock(FLock);
-            FJobs.push_back(std::move(fn));
-            if (FIdle < FJobs.size() && !FShutdown) {
-                if (FThreads.size() < FMax)
-                    FThreads.emplace_back([this] { Work(); });
-                else
-                    full = true;
-            }
-            CountBacklog();
-        }
-        FCond.notify_one();
-        if (full && FOnFull)
-            FOnFull();
-    }
-
-    void shutdown() override
-    {
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard<std::mutex> lock(FLock);
-            FShutdown = true;
-            threads.swap(FThreads);
-        }
-        FCond.notify_all();
-        for (std::thread& t : threads)
-            t.join();
-    }
-
-private:
-    void Work()
-    {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock<std::mutex> lock(FLock);
-                ++FIdle;
-                FCond.wait(lock, [&] { return FShutdown || !FJobs.empty(); });
-                --FIdle;
-                if (FJobs.empty())
-                    return; // shut down, nothing left
-                job = std::move(FJobs.front());
-                FJobs.pop_front();
-                CountBacklog();
-            }
-            job();
-        }
-    }
-
-    // Called under FLock.
-    void CountBacklog()
-    {
-        FBacklog->store(FThreads.size() >= FMax && FJobs.size() > FIdle ? FJobs.size() - FIdle : 0);
-    }
-
-    const size_t FMax;
-    const std::shared_ptr<std::atomic<size_t>> FBacklog;
-    const std::function<void()> FOnFull;
-    std::mutex FLock;
-    std::condition_variable FCond;
-    std::deque<std::function<void()>> FJobs;
-    std::vector<std::thread> FThreads;
-    size_t FIdle = 0;
-    bool FShutdown = false;
-};
-
-using Clock = std::chrono::steady_clock;
-
-// What the worker of the calling thread serves, so that handlers can say when the request
-// has been read and whether the connection must close after the reply.
-struct TCurrentConnection {
-    StandInConnections* connections = nullptr;
-    int fd = -1;
-    bool closeAfterReply = false;
-};
-thread_local TCurrentConnection tCurrent;
-
-} // namespace
-
-// The open connections and what each is doing: waiting for a request, sending one (the
-// deadline runs), or being answered. Sockets are shut down only under the lock, and a
-// worker leaves the table before it closes its socket, so a number is never reused here.
-class StandInConnections {
-public:
-    enum class Phase { Idle, Reading, Handling };
-
-    void add(int fd)
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        FEntries[fd] = { Phase::Idle, Clock::now() };
-    }
-    void remove(int fd)
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        FEntries.erase(fd);
-    }
-    void setPhase(int fd, Phase phase)
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        const auto it = FEntries.find(fd);
-        if (it != FEntries.end())
-            it->second = { phase, Clock::now() };
-    }
-    // Frees a worker: the connection that has waited for or sent its request longest
-    // goes (a new one is the newest of all). One being answered stays.
-    void shedOne()
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        auto chosen = FEntries.end();
-        for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
-            if (it->second.phase == Phase::Handling)
-                continue;
-            if (chosen == FEntries.end() || it->second.since < chosen->second.since)
-                chosen = it;
-        }
-        if (chosen != FEntries.end())
-            Cut(chosen);
-    }
-    // Ends the requests that did not arrive whole within the deadline.
-    void cutOverdue(std::chrono::milliseconds deadline)
-    {
-        const Clock::time_point now = Clock::now();
-        std::lock_guard<std::mutex> lock(FLock);
-        for (auto it = FEntries.begin(); it != FEntries.end(); ++it)
-            if (it->second.phase == Phase::Reading && now - it->second.since > deadline)
-                Cut(it);
-    }
-    void shutdownAll()
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        for (auto it = FEntries.begin(); it != FEntries.end(); ++it)
-            Cut(it);
-    }
-
-private:
-    struct Entry {
-        Phase phase;
-        Clock::time_point since;
-    };
-    // The worker's wait ends at once and its read finds the end.
-    void Cut(std::unordered_map<int, Entry>::iterator it)
-    {
-        ::shutdown(it->first, SHUT_RDWR);
-        it->second = { Phase::Handling, Clock::now() };
-    }
-
-    std::mutex FLock;
-    std::unordered_map<int, Entry> FEntries;
-};
-
-namespace {
-
-// -1 when the socket did not become ready within the time, else poll's answer.
-int WaitFor(int fd, short events, int timeoutMs)
-{
-    pollfd p { fd, events, 0 };
-    for (;;) {
-        const int n = ::poll(&p, 1, timeoutMs);
-        if (n < 0 && errno == EINTR)
-            continue;
-        return n;
-    }
-}
-
-int Millis(time_t sec, time_t usec) { return int(sec * 1000 + usec / 1000); }
-
-void AddressOf(int fd, bool peer, std::string& ip, int& port)
-{
-    sockaddr_storage addr {};
-    socklen_t len = sizeof addr;
-    const int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len)
-                        : ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ip.clear();
-    port = 0;
-    if (rc != 0)
-        return;
-    char text[INET6_ADDRSTRLEN] = {};
-    if (addr.ss_family == AF_INET) {
-        const auto* a = reinterpret_cast<const sockaddr_in*>(&addr);
-        ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
-        port = ntohs(a->sin_port);
-    } else if (addr.ss_family == AF_INET6) {
-        const auto* a = reinterpret_cast<const sockaddr_in6*>(&addr);
-        ::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
-        port = ntohs(a->sin6_port);
-    }
-    ip = text;
-}
-
-// The connection's socket, read through a buffer, each wait bounded by the time-outs.
-class TSocketStream : public httplib::Stream {
-public:
-    TSocketStream(int fd, int readMs, int writeMs) : FSocket(fd), FReadMs(readMs), FWriteMs(writeMs) {}
-
-    bool is_readable() const override { return FAt < FEnd || WaitFor(FSocket, POLLIN, FReadMs) > 0; }
-    bool is_writable() const override { return WaitFor(FSocket, POLLOUT, FWriteMs) > 0; }
-
-    ssize_t read(char* ptr, size_t size) override
-    {
-        if (FAt < FEnd) {
-            const size_t n = std::min(size, FEnd - FAt);
-            std::memcpy(ptr, FBuffer + FAt, n);
-            FAt += n;
-            return ssize_t(n);
-        }
-        if (!is_readable())
-            return -1;
-        if (size >= sizeof FBuffer)
-            return Receive(ptr, size);
-        const ssize_t got = Receive(FBuffer, sizeof FBuffer);
-        if (got <= 0)
-            return got;
-        FAt = 0;
-        FEnd = size_t(got);
-        return read(ptr, size);
-    }
-    ssize_t write(const char* ptr, size_t size) override
-    {
-        if (!is_writable())
-            return -1;
-        for (;;) {
-            const ssize_t n = ::send(FSocket, ptr, size, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            return n;
-        }
-    }
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { AddressOf(FSocket, true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { AddressOf(FSocket, false, ip, port); }
-    socket_t socket() const override { return FSocket; }
-
-private:
-    ssize_t Receive(char* into, size_t size)
-    {
-        for (;;) {
-            const ssize_t n = ::recv(FSocket, into, size, 0);
-            if (n < 0 && errno == EINTR)
-                continue;
-            return n;
-        }
-    }
-
-    const int FSocket;
-    const int FReadMs;
-    const int FWriteMs;
-    char FBuffer[4096];
-    size_t FAt = 0;
-    size_t FEnd = 0;
-};
-
-// The library's server with a connection loop of our own: each connection is known to
-// the table above, so a request that trickles can be given a deadline and a waiting
-// connection can give its worker up.
-class TStandInHttpServer : public httplib::Server {
-public:
-    explicit TStandInHttpServer(std::shared_ptr<StandInConnections> connections) : FConnections(std::move(connections)) {}
-
-private:
-    bool process_and_close_socket(socket_t sock) override
-    {
-        FConnections->add(sock);
-        tCurrent = { FConnections.get(), sock, false };
-        bool ok = false;
-        for (size_t count = keep_alive_max_count_; count > 0 && WaitForRequest(sock); --count) {
-            FConnections->setPhase(sock, StandInConnections::Phase::Reading);
-            tCurrent.closeAfterReply = false;
-            TSocketStream stream(sock, Millis(read_timeout_sec_, read_timeout_usec_),
-                                 Millis(write_timeout_sec_, write_timeout_usec_));
-            bool closed = false;
-            ok = process_request(stream, count == 1, closed, nullptr);
-            FConnections->setPhase(sock, StandInConnections::Phase::Idle);
-            if (!ok || closed || tCurrent.closeAfterReply)
-                break;
-        }
-        tCurrent = {};
-        FConnections->remove(sock);
-        ::shutdown(sock, SHUT_RDWR);
-        ::close(sock);
-        return ok;
-    }
-
-    // The next request's first byte within the keep-alive time, unless the server stops.
-    bool WaitForRequest(int sock) const
-    {
-        const Clock::time_point until = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
-        while (svr_sock_ != INVALID_SOCKET) {
-            const int n = WaitFor(sock, POLLIN, 100);
-            if (n != 0)
-                return n > 0;
-            if (Clock::now() >= until)
-                return false;
-        }
-        return false;
-    }
-
-    const std::shared_ptr<StandInConnections> FConnections;
-};
-
-// The request has been read: its deadline no longer runs.
-void MarkHandling()
-{
-    if (tCurrent.connections)
-        tCurrent.connections->setPhase(tCurrent.fd, StandInConnections::Phase::Handling);
-}
-
 // A body beyond the route's bound is refused; the rest of it is never read.
 void RefuseTooLarge(httplib::Response& res)
 {
@@ -349,7 +30,7 @@ void RefuseTooLarge(httplib::Response& res)
     res.status = reply.status;
     res.set_header("Connection", "close");
     res.set_content(reply.body, reply.contentType);
-    tCurrent.closeAfterReply = true;
+    TGuardedHttpServer::CloseAfterReply();
 }
 
 int HexValue(char c)
@@ -717,15 +398,7 @@ int StandInServer::start(int port)
     // A client that gave up (time-out, cancel) must not take the process down with it
     // when the reply is written to its closed socket.
     std::signal(SIGPIPE, SIG_IGN);
-    FConnections = std::make_shared<StandInConnections>();
-    FServer = std::make_unique<TStandInHttpServer>(FConnections);
-    FBacklog = std::make_shared<std::atomic<size_t>>(0);
-    const std::shared_ptr<StandInConnections> connections = FConnections;
-    const std::shared_ptr<std::atomic<size_t>> backlog = FBacklog;
-    const size_t limit = FConnectionLimit;
-    FServer->new_task_queue = [connections, backlog, limit] {
-        return new TGrowingPool(limit, backlog, [connections] { connections->shedOne(); });
-    };
+    FServer = std::make_unique<TGuardedHttpServer>(FConnectionLimit, FRequestDeadline);
     FServer->set_keep_alive_max_count(100);
     FServer->set_keep_alive_timeout(2);
     FServer->set_read_timeout(5);
@@ -753,7 +426,7 @@ int StandInServer::start(int port)
     });
 
     auto plain = [this](const httplib::Request& req, httplib::Response& res) {
-        MarkHandling();
+        TGuardedHttpServer::MarkRequestRead();
         StandInRequest r = ReceivedRequest(req);
         r.body = req.body;
         serve(r, &res);
@@ -796,7 +469,7 @@ int StandInServer::start(int port)
             if (Lower(req.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0)
                 r.fields = ParsePairs(r.body);
         }
-        MarkHandling();
+        TGuardedHttpServer::MarkRequestRead();
         if (tooLarge) {
             RefuseTooLarge(res);
             return;
@@ -816,28 +489,12 @@ int StandInServer::start(int port)
     FServer->Post(".*", withBody);
     FServer->Put(".*", withBody);
 
-    // The library listens with a backlog of 5; bursts of new connections (every client
-    // request opens one) then overflow it and wait a full second for the SYN to be
-    // sent again. Keep the socket and listen again with a deeper queue.
-    auto listening = std::make_shared<socket_t>(INVALID_SOCKET);
-    FServer->set_socket_options([listening](socket_t sock) {
-        httplib::default_socket_options(sock);
-        *listening = sock;
-    });
-    FPort = port == 0 ? FServer->bind_to_any_port("127.0.0.1") : (FServer->bind_to_port("127.0.0.1", port) ? port : -1);
+    FPort = FServer->Start("127.0.0.1", port);
     if (FPort <= 0) {
         FServer.reset();
         FPort = -1;
         return -1;
     }
-    if (*listening != INVALID_SOCKET)
-        ::listen(*listening, 256);
-    FThread = std::thread([this] { FServer->listen_after_bind(); });
-    FWatchdog = std::thread([this] { watchDeadlines(); });
-    // The socket listens once bound; wait until the accept loop runs too, so that a
-    // stop() right after start() cannot slip in before it and be missed.
-    while (!FServer->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return FPort;
 }
 
@@ -850,30 +507,8 @@ void StandInServer::stop()
         FStopping = true;
     }
     FChanged.notify_all();
-    FServer->stop();
-    // Workers waiting on slow or idle clients end now rather than at their time-outs.
-    FConnections->shutdownAll();
-    if (FThread.joinable())
-        FThread.join();
-    if (FWatchdog.joinable())
-        FWatchdog.join();
+    FServer->Stop();
     FServer.reset();
-    FConnections.reset();
-}
-
-void StandInServer::watchDeadlines()
-{
-    std::unique_lock<std::mutex> lock(FLock);
-    while (!FStopping) {
-        FChanged.wait_for(lock, std::chrono::milliseconds(100), [&] { return FStopping.load(); });
-        lock.unlock();
-        FConnections->cutOverdue(FRequestDeadline);
-        // Connections still waiting for a worker (those that came before the ones that
-        // hold the workers were known) each get the place of a waiting or trickling one.
-        for (size_t waiting = FBacklog->load(); waiting > 0; --waiting)
-            FConnections->shedOne();
-        lock.lock();
-    }
 }
 
 size_t StandInServer::bodyLimit(const std::string& method, const std::string& target) const

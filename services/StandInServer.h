@@ -19,7 +19,7 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
-namespace httplib { class Server; }
+class TGuardedHttpServer;
 class TAccountService;
 
 using StandInPairs = std::vector<std::pair<std::string, std::string>>;
@@ -73,8 +73,6 @@ struct StandInRoute {
     bool signReply = false;        // the JSON reply gets a top-level "sign"
     size_t maxBody = KJsonBodyLimit;
 };
-
-class StandInConnections;
 
 // What the next matching request(s) should suffer.
 struct StandInFault {
@@ -164,17 +162,13 @@ private:
     void serve(StandInRequest& request, void* response);
     const StandInRoute* findRoute(const std::string& method, const std::string& path) const;
     size_t bodyLimit(const std::string& method, const std::string& target) const;
-    void watchDeadlines();
     bool takeFault(const std::string& path, StandInFault& out);
     StandInReply control(const StandInRequest& request);
     void record(const StandInRequest& request);
 
     QString FDataFolder;
     QString FSignSecret;
-    std::unique_ptr<httplib::Server> FServer;
-    std::shared_ptr<StandInConnections> FConnections;
-    std::shared_ptr<std::atomic<size_t>> FBacklog;
-    std::thread FWatchdog;
+    std::unique_ptr<TGuardedHttpServer> FServer;
     size_t FConnectionLimit = 512;
     std::chrono::milliseconds FRequestDeadline { 20000 };
     std::shared_ptr<TAccountService> FAccounts;

@@ -74,14 +74,6 @@ QByteArray hmacTag(const QByteArray& key, const QByteArray& data)
     return QByteArray(reinterpret_cast<const char*>(tag), static_cast<int>(length));
 }
 
-QByteArray randomBytes(int count)
-{
-    QByteArray bytes(count, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), count) != 1)
-        throw ETavrenError(QStringLiteral("No random bytes available."));
-    return bytes;
-}
-
 bool readAllFromStart(QIODevice& device, QByteArray& bytes)
 {
     if (!device.seek(0))
@@ -117,8 +109,8 @@ QByteArray desBlocks(const QByteArray& input, const QString& keyText, bool encry
 
 QByteArray TDesUtil::EncryptBytes(const QByteArray& plain, const QString& password)
 {
-    const QByteArray salt = randomBytes(kSaltSize);
-    const QByteArray iv = randomBytes(kIvSize);
+    const QByteArray salt = CryptoRandomBytes(kSaltSize);
+    const QByteArray iv = CryptoRandomBytes(kIvSize);
     const QByteArray keys = deriveKey(password, salt, kKdfRounds, 2 * kKeySize);
     const QByteArray key = keys.left(kKeySize);
     CipherContext ctx = newContext();
@@ -249,4 +241,12 @@ QString DesDecryptText(const QString& hexText, const QString& keyText)
     while (end > 0 && static_cast<unsigned char>(plain.at(end - 1)) <= 8)
         --end;
     return QString::fromLatin1(plain.constData(), end);
+}
+
+QByteArray CryptoRandomBytes(int count)
+{
+    QByteArray bytes(count, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), count) != 1)
+        throw ETavrenError(QStringLiteral("No random bytes available."));
+    return bytes;
 }

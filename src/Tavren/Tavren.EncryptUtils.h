@@ -33,3 +33,7 @@ public:
 // Raise Exception with the scheme's messages on bad input.
 QString DesEncryptText(const QString& text, const QString& keyText);
 QString DesDecryptText(const QString& hexText, const QString& keyText);
+
+// Bytes from the system's cryptographic random source, for keys and secrets. Raises
+// ETavrenError when none are available.
+QByteArray CryptoRandomBytes(int count);

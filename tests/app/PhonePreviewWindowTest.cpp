@@ -32,6 +32,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <httplib.h>
 #include <zip.h>
 
@@ -109,13 +110,16 @@ protected:
         QTest::mouseClick(QRButton(), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([this] { return Panel() && Panel()->isVisible(); }));
     }
-    static std::string Download(const QString& AHost, int APort)
+    // The copy through the address the code shows, as the phone asks for it.
+    static std::string Download(const QString& AHost, int APort, const QString& ARunURL)
     {
         httplib::Client c(AHost.toStdString(), APort);
         c.set_connection_timeout(3, 0);
-        auto r = c.Get("/mobilepreview", {{"Referer", "Wirefold"}});
+        auto r = c.Get(QUrl(ARunURL).path(QUrl::FullyEncoded).toStdString(), {{"Referer", "Wirefold"}});
         return r && r->status == 200 ? r->body : std::string("<none>");
     }
+    // The panel's key: the path's first segment in the code it shows.
+    QString ShownKey() const { return QUrl(Panel()->QRCode()->Text()).path().section(u'/', 1, 1); }
 
     QStringList FAddresses {QStringLiteral("127.0.0.1")};
     std::shared_ptr<TPortInstances> FPorts;
@@ -127,15 +131,20 @@ TEST_F(PhonePreviewWindowTest, TheQRButtonShowsTheCodeOfTheServedCopyAndCloseSto
     OpenProject(TWirePlatform::WtMobile);
     StartPreview();
     TFrameLocalWebServer* panel = Panel();
-    const QString url = QStringLiteral("http://127.0.0.1:%1/mobilepreview").arg(FPorts->Port);
+    // The code carries the session's key; the address without it serves nothing.
+    const QString key = ShownKey();
+    EXPECT_GE(key.size(), 43);
+    const QString url = QStringLiteral("http://127.0.0.1:%1/%2/mobilepreview").arg(FPorts->Port).arg(key);
     EXPECT_EQ(panel->QRCode()->Text(), url);
+    EXPECT_EQ(Download(QStringLiteral("127.0.0.1"), FPorts->Port, QStringLiteral("http://127.0.0.1/mobilepreview")),
+              "<none>");
     EXPECT_FALSE(panel->QRCode()->Bitmap().isNull());
     EXPECT_TRUE(panel->Lay_QRCode->isVisible());
     EXPECT_FALSE(panel->Lay_Error->isVisible());
     EXPECT_EQ(panel->Lab_Info->text(), MessageTexts[msgWebServerScanQRCode]);
     EXPECT_FALSE(panel->Img_Set->isVisible()); // one address: nothing to choose
     EXPECT_EQ(FPorts->Used, QList<int>{FPorts->Port});
-    EXPECT_EQ(QByteArray::fromStdString(Download(QStringLiteral("127.0.0.1"), FPorts->Port)), testsupport::readFile(FFile));
+    EXPECT_EQ(QByteArray::fromStdString(Download(QStringLiteral("127.0.0.1"), FPorts->Port, url)), testsupport::readFile(FFile));
     // The card rests at the window's lower right once it slid in.
     ASSERT_TRUE(testsupport::waitUntil([panel] { return panel->pos() == panel->RestingPos(); }));
 
@@ -147,15 +156,16 @@ TEST_F(PhonePreviewWindowTest, TheQRButtonShowsTheCodeOfTheServedCopyAndCloseSto
     EXPECT_EQ(panel->Btn_OK->text(), MessageTexts[msgRefresh]);
     QTest::mouseClick(panel->Btn_OK, Qt::LeftButton);
     EXPECT_FALSE(panel->Btn_OK->isVisible());
-    EXPECT_EQ(QByteArray::fromStdString(Download(QStringLiteral("127.0.0.1"), FPorts->Port)), testsupport::readFile(FFile));
+    EXPECT_EQ(QByteArray::fromStdString(Download(QStringLiteral("127.0.0.1"), FPorts->Port, url)), testsupport::readFile(FFile));
 
     QTest::mouseClick(panel->Img_Close, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([this] { return !Panel(); }));
-    EXPECT_EQ(Download(QStringLiteral("127.0.0.1"), FPorts->Port), "<none>");
+    EXPECT_EQ(Download(QStringLiteral("127.0.0.1"), FPorts->Port, url), "<none>");
     EXPECT_EQ(FPorts->Released, QList<int>{FPorts->Port});
-    // A second click starts a new preview.
+    // A second click starts a new preview, with a key of its own.
     StartPreview();
     EXPECT_TRUE(Panel()->QRCode()->Text().startsWith(QLatin1String("http://127.0.0.1:")));
+    EXPECT_NE(ShownKey(), key);
 }
 
 TEST_F(PhonePreviewWindowTest, ChoosingAnotherAddressRebindsAndRedrawsTheCode)
@@ -174,10 +184,13 @@ TEST_F(PhonePreviewWindowTest, ChoosingAnotherAddressRebindsAndRedrawsTheCode)
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(second).center());
         QTest::mouseClick(ADialog->findChild<QPushButton*>(QStringLiteral("BtnOk")), Qt::LeftButton);
     });
+    const QString key = ShownKey();
     QTest::mouseClick(panel->Img_Set, Qt::LeftButton);
-    EXPECT_EQ(panel->QRCode()->Text(), QStringLiteral("http://127.0.0.2:%1/mobilepreview").arg(FPorts->Port));
-    EXPECT_EQ(QByteArray::fromStdString(Download(QStringLiteral("127.0.0.2"), FPorts->Port)), testsupport::readFile(FFile));
-    EXPECT_EQ(Download(QStringLiteral("127.0.0.1"), FPorts->Port), "<none>");
+    // Another address, the same session and key.
+    const QString url = QStringLiteral("http://127.0.0.2:%1/%2/mobilepreview").arg(FPorts->Port).arg(key);
+    EXPECT_EQ(panel->QRCode()->Text(), url);
+    EXPECT_EQ(QByteArray::fromStdString(Download(QStringLiteral("127.0.0.2"), FPorts->Port, url)), testsupport::readFile(FFile));
+    EXPECT_EQ(Download(QStringLiteral("127.0.0.1"), FPorts->Port, url), "<none>");
 }
 
 TEST_F(PhonePreviewWindowTest, PublishingFromTheHintShowsNoPanelAndWebProjectsHaveNoPreview)

@@ -271,7 +271,7 @@ void TKvPanel::OpenList()
     FListView->setGeometry(QRect(QPoint(0, 0), m.toSize()));
     for (TPanelListViewItem* item : FListView->Items())
         item->resize(FListView->width() - 4, item->height());
-    FPopup->move(FSpeedButton->mapToGlobal(QPoint(0, FSpeedButton->height())));
+    PlacePopupOnScreen(FPopup, GlobalRect(FSpeedButton));
     FPopup->show();
 }
 

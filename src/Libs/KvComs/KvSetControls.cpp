@@ -1,4 +1,5 @@
 #include "Libs/KvComs/KvSetControls.h"
+#include "Libs/KvLib/UKvGraphics.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -165,7 +166,7 @@ void TRectangleBorderModeSelector::mousePressEvent(QMouseEvent* AEvent)
         FPopup->hide();
         return;
     }
-    FPopup->move(mapToGlobal(QPoint(0, height())));
+    PlacePopupOnScreen(FPopup, GlobalRect(this));
     FPopup->show();
 }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -281,13 +282,15 @@ bool TFrmDialogBase::eventFilter(QObject* AWatched, QEvent* AEvent)
             return false;
         FormMouseDown(m->button(), m->modifiers(), pos);
     } else {
-        // A move without buttons goes first to the nearest control that tracks the pointer.
-        QWidget* first = childAt(pos.toPoint());
-        if (!first)
-            first = this;
+        // A move without buttons goes first to the nearest control that tracks the pointer;
+        // over a control that does not track it, Qt hands the move only to the event filters.
+        QWidget* under = childAt(pos.toPoint());
+        if (!under)
+            under = this;
+        QWidget* first = under;
         while (first != this && !first->hasMouseTracking() && m->buttons() == Qt::NoButton)
             first = first->parentWidget();
-        if (widget == first)
+        if (widget == first || (widget == under && !under->hasMouseTracking()))
             FormMouseMove(pos);
     }
     return false;
@@ -425,7 +428,8 @@ void TFrm_Dialog::AfterCreateInitia()
     setWindowFlag(Qt::FramelessWindowHint, true);
     FBtnMinWin->hide();
     SetTitle(windowTitle());
-    FShadowEffect->setEnabled(FShadowVisible);
+    FDisplayComposed = DisplayComposesTranslucentWindows();
+    FShadowEffect->setEnabled(FShadowVisible && FDisplayComposed);
     SetSkin(TDialogSkin::DsDefault);
     setAttribute(Qt::WA_TranslucentBackground);
     // The dialog's own controls were made on the form; they belong in the panel.
@@ -495,6 +499,17 @@ void TFrm_Dialog::LayoutPanel()
     }
     if (FTitleBarMode == TTitleBarMode::tmFloat)
         FRectTitleBar->raise();
+    ApplyShadowMargin();
+}
+
+void TFrm_Dialog::ApplyShadowMargin()
+{
+    if (!testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    if (FDisplayComposed)
+        clearMask();
+    else
+        setMask(QRegion(FRectBack->geometry()));
 }
 
 void TFrm_Dialog::resizeEvent(QResizeEvent* AEvent)
@@ -506,6 +521,10 @@ void TFrm_Dialog::resizeEvent(QResizeEvent* AEvent)
 void TFrm_Dialog::showEvent(QShowEvent* AEvent)
 {
     TFrmDialogBase::showEvent(AEvent);
+    // A compositing manager may have started or stopped since the dialog was made.
+    FDisplayComposed = DisplayComposesTranslucentWindows();
+    FShadowEffect->setEnabled(FShadowVisible && FDisplayComposed);
+    ApplyShadowMargin();
     if (IsCenterAlign)
         CentreOnMainScreen();
     SetFormCanClose(true);
@@ -536,10 +555,19 @@ void TFrm_Dialog::done(int AResult)
         TFrmDialogBase::done(AResult);
 }
 
+bool TFrm_Dialog::InResizeGrip(const QPointF& APos) const
+{
+    // The grip is the window's corner, or the panel's where the window is cut to it.
+    const QPoint corner = FDisplayComposed ? QPoint(width(), height())
+                                           : FRectBack->geometry().bottomRight() + QPoint(1, 1);
+    return APos.x() > corner.x() - KResizeGrip && APos.y() > corner.y() - KResizeGrip &&
+           APos.x() <= corner.x() && APos.y() <= corner.y();
+}
+
 void TFrm_Dialog::FormMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, const QPointF& APos)
 {
     TFrmDialogBase::FormMouseDown(AButton, AShift, APos);
-    if (FFormResizable && APos.x() > width() - KResizeGrip && APos.y() > height() - KResizeGrip) {
+    if (FFormResizable && InResizeGrip(APos)) {
         StartSystemResize();
         return;
     }
@@ -553,8 +581,7 @@ void TFrm_Dialog::FormMouseMove(const QPointF& APos)
 {
     if (!FFormResizable || APos.x() == -1 || APos.y() == -1)
         return;
-    const bool inGrip = APos.x() > width() - KResizeGrip && APos.y() > height() - KResizeGrip &&
-                        APos.x() <= width() && APos.y() <= height();
+    const bool inGrip = InResizeGrip(APos);
     if (inGrip && !FIsSetCursorResize) {
         FResizeCursorWidgets.clear();
         for (QWidget* w = this; w;) {

@@ -168,6 +168,11 @@ protected:
 
 private:
     void CentreOnMainScreen();
+    // The shadow and its margin show only where the display blends translucent windows;
+    // elsewhere the window is cut to its panel, or the margin would be drawn black.
+    void ApplyShadowMargin();
+    bool InResizeGrip(const QPointF& APos) const;
+    bool FDisplayComposed = true;
     bool FIsSetCursorResize = false;
     QList<QPointer<QWidget>> FResizeCursorWidgets;
     bool FFormCanClose = false;

@@ -10,14 +10,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
+#include <QScreen>
 #include <QTextLayout>
 #include <QTransform>
 #include <QWidget>
+#if QT_CONFIG(xcb)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -156,6 +163,73 @@ QPointF ControlToScreenPoint(const QWidget* AForm, const QWidget* AControl, cons
 QPointF ScreenToControlPoint(const QWidget* AForm, const QWidget* AControl, const QPointF& APoint)
 {
     return AControl->mapFrom(AControl->window(), APoint - AForm->mapToGlobal(QPointF(0, 0)));
+}
+
+namespace {
+// -1 asks the display; 0 and 1 are a test's answer.
+std::atomic<int> GCompositionOverride{-1};
+} // namespace
+
+bool DisplayComposesTranslucentWindows()
+{
+    const int forced = GCompositionOverride.load();
+    if (forced >= 0)
+        return forced == 1;
+#if QT_CONFIG(xcb)
+    // On X11 a compositing manager owns the selection "_NET_WM_CM_S<screen>".
+    auto* x11 = qApp && QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr) {
+        static const char KName[] = "_NET_WM_CM_S0";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof(KName) - 1, KName), nullptr);
+        if (!atom)
+            return false;
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+        const bool composed = owner && owner->owner != XCB_NONE;
+        free(owner);
+        free(atom);
+        return composed;
+    }
+#endif
+    // Wayland always composes; the offscreen and other platforms keep their pixels.
+    return true;
+}
+
+void PlacePopupOnScreen(QWidget* APopup, const QRect& AAnchor, bool APreferAbove)
+{
+    if (!APopup)
+        return;
+    QScreen* screen = QGuiApplication::screenAt(AAnchor.center());
+    if (!screen)
+        screen = APopup->screen();
+    if (!screen) {
+        APopup->move(AAnchor.left(), AAnchor.bottom() + 1);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize size = APopup->size();
+    const int below = AAnchor.bottom() + 1;
+    const int above = AAnchor.top() - size.height();
+    const bool fitsBelow = below + size.height() <= area.bottom() + 1;
+    const bool fitsAbove = above >= area.top();
+    int y = APreferAbove ? (fitsAbove || !fitsBelow ? above : below) : (fitsBelow || !fitsAbove ? below : above);
+    int x = AAnchor.left();
+    x = std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - size.width()));
+    y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    APopup->move(x, y);
+}
+
+QRect GlobalRect(const QWidget* AWidget)
+{
+    return AWidget ? QRect(AWidget->mapToGlobal(QPoint(0, 0)), AWidget->size()) : QRect();
+}
+
+void OverrideDisplayComposition(std::optional<bool> AComposes)
+{
+    GCompositionOverride.store(AComposes ? (*AComposes ? 1 : 0) : -1);
 }
 
 int GetMaxCornerRadius(const QWidget* AControl)

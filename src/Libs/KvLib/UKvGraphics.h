@@ -1,4 +1,5 @@
 #pragma once
+
 // Free drawing routines shared by the kit controls, dialogs and the component model:
 // rectangle arithmetic, colour arithmetic between ARGB and Windows RGB values, bitmap
 // production, nine- and three-slice stretching, text layout and pixel-exact lines.
@@ -13,6 +14,8 @@
 #include <QSizeF>
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 class QBrush;
 class QPainter;
@@ -46,6 +49,17 @@ QRectF GetAbsoluteRect(const QWidget* AControl);
 QPointF ControlToScreenPoint(const QWidget* AForm, const QWidget* AControl, const QPointF& APoint);
 QPointF ScreenToControlPoint(const QWidget* AForm, const QWidget* AControl, const QPointF& APoint);
 int GetMaxCornerRadius(const QWidget* AControl);
+// Whether the display blends translucent windows with what lies beneath them. Without a
+// compositing manager an X display draws their transparent pixels black.
+bool DisplayComposesTranslucentWindows();
+// Moves a pop-up window beside an anchor rectangle given in screen coordinates: below it
+// (above with APreferAbove), on the other side when that side has no room, and always
+// inside the available area of the anchor's screen.
+void PlacePopupOnScreen(QWidget* APopup, const QRect& AAnchor, bool APreferAbove = false);
+// The anchor rectangle of a widget in screen coordinates.
+QRect GlobalRect(const QWidget* AWidget);
+// Tests decide the answer (std::nullopt asks the display again).
+void OverrideDisplayComposition(std::optional<bool> AComposes);
 void FitHeightToChildren(QWidget* AControl);
 
 // ---- colours ----

@@ -118,7 +118,7 @@ QStringList TLocalWebServerPresenter::GetIPList() const
 
 QString TLocalWebServerPresenter::GetRunURL() const
 {
-    return FServerManager->GetRoot() + QStringLiteral("/mobilepreview");
+    return FServerManager->GetRunURL();
 }
 
 void TLocalWebServerPresenter::GoRefresh()

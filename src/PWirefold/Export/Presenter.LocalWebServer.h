@@ -40,6 +40,7 @@ public:
     void SetActive(bool AValue);
     bool GetActive() const;
     QStringList GetIPList() const;
+    // The server's address for the phone, with the session's key.
     QString GetRunURL() const;
     // Prepares the copy again; with the server running the view shows the code again.
     void GoRefresh();

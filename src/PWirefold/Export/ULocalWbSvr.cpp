@@ -3,7 +3,9 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PWirefold/Caches/UWireCache.h"
 #include "Tavren/Service/UURLHelper.h"
+#include "Tavren/Tavren.EncryptUtils.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HttpServer.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 
@@ -16,9 +18,11 @@
 #include <QUrl>
 
 #include <fcntl.h>
+#include <optional>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <openssl/crypto.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,9 +30,15 @@
 namespace {
 const char* const kAppVersion = "3.6.2.1";
 const char* const kAppReferer = "Wirefold";
-// Connections wait at most this long for a request, so that idle phones free the pool.
+// Connections wait at most this long for a request, so that idle phones free their worker.
 constexpr time_t kTimeoutSeconds = 2;
-constexpr size_t kPoolThreads = 8;
+// Connections served at once: a crowd of phones, each holding a worker while it asks;
+// past it the connection that waited or trickled longest gives its worker up.
+constexpr size_t kConnectionLimit = 256;
+// A request has this long to arrive whole, however slowly it trickles in.
+constexpr std::chrono::milliseconds kRequestDeadline {10000};
+// Random bytes of a session's key.
+constexpr int kSessionKeyBytes = 32;
 
 TLocalWebServerManager::TAddressSource& AddressSource()
 {
@@ -120,8 +130,31 @@ QString LocalWebContentType(const QString& AFileName)
     return QStringLiteral("text/html;Charset=UTF-8");
 }
 
+namespace {
+std::string NewSessionKey()
+{
+    return CryptoRandomBytes(kSessionKeyBytes)
+        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+        .toStdString();
+}
+
+// The rest of the request's target after "/<key>", or nothing when its first path
+// segment is not the key. The key's length is no secret; its bytes compare in constant time.
+std::optional<std::string> AfterSessionKey(const std::string& ATarget, const std::string& AKey)
+{
+    if (ATarget.empty() || ATarget[0] != '/')
+        return std::nullopt;
+    const size_t end = ATarget.find_first_of("/?", 1);
+    const size_t length = (end == std::string::npos ? ATarget.size() : end) - 1;
+    if (AKey.empty() || length != AKey.size() || CRYPTO_memcmp(ATarget.data() + 1, AKey.data(), AKey.size()) != 0)
+        return std::nullopt;
+    return ATarget.substr(1 + length);
+}
+} // namespace
+
 TLocalWebServerManager::TLocalWebServerManager(quint16 APort, bool AIsEncryptContent)
-    : FPort(APort), FIsEncryptContent(AIsEncryptContent), FSnapshot(std::make_shared<TSnapshot>())
+    : FPort(APort), FIsEncryptContent(AIsEncryptContent), FSessionKey(NewSessionKey()),
+      FSnapshot(std::make_shared<TSnapshot>())
 {
 }
 
@@ -170,6 +203,11 @@ void TLocalWebServerManager::SetActive(bool AValue)
 QString TLocalWebServerManager::GetRoot() const
 {
     return QStringLiteral("http://") + FIP + u':' + QString::number(FPort);
+}
+
+QString TLocalWebServerManager::GetRunURL() const
+{
+    return GetRoot() + u'/' + SessionKey() + QStringLiteral("/mobilepreview");
 }
 
 void TLocalWebServerManager::SetProject(const QString& AProjectID, const QString& AProjectName, bool AIsTeamProject,
@@ -240,9 +278,7 @@ void TLocalWebServerManager::Deactivate()
 {
     if (!FServer)
         return;
-    FServer->stop();
-    if (FThread.joinable())
-        FThread.join();
+    FServer->Stop();
     FServer.reset();
 }
 
@@ -298,14 +334,7 @@ void TLocalWebServerManager::Activate()
         Fail(QStringLiteral("IP address not found."));
     FIP = ChooseLocalAddress(FIPList, FIP);
 
-    auto server = std::make_unique<httplib::Server>();
-    // Only this process may own the port: no SO_REUSEPORT, which would let another
-    // program bind the same port and take the phone's connections.
-    server->set_socket_options([](socket_t ASock) {
-        int yes = 1;
-        ::setsockopt(ASock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    server->new_task_queue = [] { return new httplib::ThreadPool(kPoolThreads); };
+    auto server = std::make_unique<TGuardedHttpServer>(kConnectionLimit, kRequestDeadline);
     server->set_read_timeout(kTimeoutSeconds, 0);
     server->set_write_timeout(kTimeoutSeconds * 5, 0);
     server->set_keep_alive_timeout(kTimeoutSeconds);
@@ -320,11 +349,21 @@ void TLocalWebServerManager::Activate()
         return httplib::Server::HandlerResponse::Handled;
     });
     server->Get(".*", [this](const httplib::Request& AReq, httplib::Response& ARes) {
+        TGuardedHttpServer::MarkRequestRead();
+        // Without the session's key nothing is answered: not the project, not its name,
+        // not even the version.
+        const std::optional<std::string> rest =
+            AfterSessionKey(AReq.target.empty() ? AReq.path : AReq.target, FSessionKey);
+        if (!rest) {
+            ARes.status = 404;
+            ARes.set_content("Not found", "text/plain; charset=utf-8");
+            return;
+        }
         const std::shared_ptr<const TSnapshot> s = Snapshot();
         nlohmann::ordered_json json;
         json["success"] = "ok";
         json["version"] = kAppVersion;
-        const std::string& uri = AReq.target.empty() ? AReq.path : AReq.target;
+        const std::string& uri = *rest;
         if (uri.find("mobilepreview") == std::string::npos) {
             ReplyJson(ARes, json);
             return;
@@ -362,18 +401,19 @@ void TLocalWebServerManager::Activate()
         Fail(QStringLiteral("Can not active service."));
         return;
     }
-    if (!server->bind_to_port(FIP.toStdString(), FPort)) {
+    // Only this process may own the port: no SO_REUSEPORT, which would let another
+    // program bind the same port and take the phone's connections.
+    const auto reuseAddressOnly = [](socket_t ASock) {
+        int yes = 1;
+        ::setsockopt(ASock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    };
+    if (server->Start(FIP.toStdString(), FPort, reuseAddressOnly) < 0) {
         const QString reason = QString::fromLocal8Bit(strerror(errno));
         FActiveErrLog += (FActiveErrLog.isEmpty() ? QString() : QStringLiteral("\r\n"))
             + QStringLiteral("Bind %1:%2 failed: %3").arg(FIP).arg(FPort).arg(reason);
         Fail(QStringLiteral("Can not active service."));
         return;
     }
-    httplib::Server* raw = server.get();
     FServer = std::move(server);
-    FThread = std::thread([raw] { raw->listen_after_bind(); });
-    // A stop that came before the loop ran would be lost: wait until it listens.
-    for (int i = 0; i < 2000 && !raw->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ServerLog()->Info(QStringLiteral("Phone preview server on ") + GetRoot());
 }

@@ -2,18 +2,19 @@
 // The local web server of the phone preview: it binds to one local IPv4 address of this
 // computer (addresses of the 192 range preferred) on the port it was given, answers the
 // phone app's version probe and serves the prepared copy of the open project, and only
-// that file. Requests are handled on the server's own threads, which read an immutable
+// that file. Other computers of the network reach the address too: each preview session
+// has a random key, the first segment of every path it answers ("/<key>/mobilepreview"),
+// which only the address shown in the QR code carries; a request without it learns
+// nothing. Requests are handled on the server's own threads, which read an immutable
 // snapshot of the project's identity and never touch a Qt object.
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <string>
 
-namespace httplib {
-class Server;
-}
+class TGuardedHttpServer;
 
 // The path of the prepared copy: "<temp>/<project ID>/mobilepreview.wf" (".wft" for a
 // team project). The ID comes from project content, so it is made a safe name first.
@@ -52,6 +53,11 @@ public:
     quint16 Getport() const { return FPort; }
     // "http://<address>:<port>".
     QString GetRoot() const;
+    // The session's key: 256 random bits, URL-safe, made with the manager and kept across
+    // restarts of the server (a new address keeps the key; a new preview makes a new one).
+    QString SessionKey() const { return QString::fromLatin1(FSessionKey.c_str()); }
+    // The address the phone is given: the root, "/", the key and "/mobilepreview".
+    QString GetRunURL() const;
     QStringList IPList() const { return FIPList; }
     // The English details of the last activation's failures, CR LF between them.
     QString ActiveErrLog() const { return FActiveErrLog; }
@@ -83,8 +89,8 @@ private:
     QString FIP;
     QStringList FIPList;
     QString FActiveErrLog;
-    std::unique_ptr<httplib::Server> FServer;
-    std::thread FThread;
+    const std::string FSessionKey;
+    std::unique_ptr<TGuardedHttpServer> FServer;
     mutable std::mutex FLock;
     std::shared_ptr<const TSnapshot> FSnapshot;
 };

@@ -1,4 +1,5 @@
 #include "editor/canvas/UComAssistToolbar.h"
+#include "Libs/KvLib/UKvGraphics.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -305,7 +306,7 @@ void TCustomEditComboBox::TogglePopup()
         const int rows = int(std::min<qsizetype>(FRowCount, FItems.size()));
         FPopup->resize(width(), FItemHeight * rows + 1 + 2);
     }
-    FPopup->move(mapToGlobal(QPoint(0, height())));
+    PlacePopupOnScreen(FPopup, GlobalRect(this));
     FPopup->show();
 }
 

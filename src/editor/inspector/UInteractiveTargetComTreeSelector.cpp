@@ -1,4 +1,5 @@
 #include "editor/inspector/UInteractiveTargetComTreeSelector.h"
+#include "Libs/KvLib/UKvGraphics.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -182,10 +183,8 @@ void TInteractiveComSelector::Popup(QWidget* AParent, QWidget* APlacementTarget,
             HandOn(source);
     });
     // Above the placement target, as its pop-ups open.
-    if (APlacementTarget) {
-        const QPoint topLeft = APlacementTarget->mapToGlobal(QPoint(0, 0));
-        FPopup->move(topLeft.x(), std::max(0, topLeft.y() - FPopup->height()));
-    }
+    if (APlacementTarget)
+        PlacePopupOnScreen(FPopup, GlobalRect(APlacementTarget), true);
     FPopup->show();
 }
 

@@ -1,4 +1,5 @@
 #include "editor/inspector/UPageLinkPanel.h"
+#include "Libs/KvLib/UKvGraphics.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,7 +61,7 @@ void TTargetPageSelector::PopupBelow(QWidget* AAnchor, int AWidth)
     FSelectedPage = nullptr;
     resize(AWidth, 242);
     if (AAnchor)
-        move(AAnchor->mapToGlobal(QPoint(0, AAnchor->height())));
+        PlacePopupOnScreen(this, GlobalRect(AAnchor));
     show();
     if (!ProjectManager)
         return;

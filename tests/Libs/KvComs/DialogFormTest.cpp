@@ -2,11 +2,13 @@
 
 #include "Libs/KvComs/UDialogForm.h"
 #include "Libs/KvComs/UFormMessages.h"
+#include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireLanguage.h"
 
 #include <QApplication>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -348,4 +350,40 @@ TEST(DialogForm, CentresOnTheScreen)
     const QRect area = d.screen()->availableGeometry();
     EXPECT_EQ(d.pos(), QPoint(area.left() + (area.width() - d.width()) / 2,
                               area.top() + (area.height() - d.height()) / 2));
+}
+
+TEST(DialogForm, ShadowMarginOnlyWhereTheDisplayComposes)
+{
+    struct Restore {
+        ~Restore() { OverrideDisplayComposition(std::nullopt); }
+    } restore;
+    for (const bool composed : {true, false}) {
+        SCOPED_TRACE(composed ? "composing display" : "display without compositing");
+        OverrideDisplayComposition(composed);
+        TTestDialog d;
+        d.resize(400, 200);
+        d.DoCreateInitia(BtOk, StReturn, false);
+        d.SetFormResizable(true);
+        d.show();
+        QWidget* panel = d.ContentArea()->parentWidget();
+        ASSERT_NE(panel, nullptr);
+        auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(panel->graphicsEffect());
+        ASSERT_NE(shadow, nullptr);
+        EXPECT_EQ(shadow->isEnabled(), composed);
+        // Without compositing the window is cut to its panel, so no margin is drawn black.
+        EXPECT_EQ(d.mask(), composed ? QRegion() : QRegion(panel->geometry()));
+        // The resize grip follows what is visible.
+        const QRect visible = composed ? d.rect() : panel->geometry();
+        const QPoint corner = visible.bottomRight() - QPoint(4, 4);
+        MovePointer(&d, corner);
+        EXPECT_EQ(d.cursor().shape(), Qt::SizeFDiagCursor);
+        // The press goes where the pointer is: the panel's own control when the window is cut.
+        QWidget* under = d.childAt(corner);
+        QWidget* receiver = under ? under : &d;
+        QTest::mouseClick(receiver, Qt::LeftButton, {}, receiver->mapFrom(&d, corner));
+        EXPECT_EQ(d.Resizes, 1);
+        // A resize keeps the cut in step with the panel.
+        d.resize(500, 260);
+        EXPECT_EQ(d.mask(), composed ? QRegion() : QRegion(panel->geometry()));
+    }
 }

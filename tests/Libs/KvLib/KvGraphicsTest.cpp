@@ -3,6 +3,8 @@
 #include "Libs/KvLib/UKvGraphics.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QWidget>
@@ -565,4 +567,37 @@ TEST(KvGraphics, GradientBrushFollowsTheAngle)
     SetSolidBrush(solid, 0x80102030);
     EXPECT_EQ(solid.style(), Qt::SolidPattern);
     EXPECT_EQ(solid.color().rgba(), 0x80102030u);
+}
+
+// A pop-up opens beside its anchor and never reaches past the screen's available area.
+TEST(KvGraphics, PopupsStayOnTheScreen)
+{
+    QWidget popup(nullptr, Qt::Popup);
+    popup.resize(300, 200);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct {
+        const char* name;
+        QRect anchor;
+        bool preferAbove;
+        QPoint expected;
+    } cases[] = {
+        {"room below", QRect(area.left() + 100, area.top() + 100, 80, 20), false,
+         QPoint(area.left() + 100, area.top() + 120)},
+        {"right edge: moved left", QRect(area.right() - 110, area.top() + 100, 80, 20), false,
+         QPoint(area.right() + 1 - 300, area.top() + 120)},
+        {"no room below: above", QRect(area.left() + 100, area.bottom() - 50, 80, 20), false,
+         QPoint(area.left() + 100, area.bottom() - 50 - 200)},
+        {"above as asked", QRect(area.left() + 100, area.top() + 300, 80, 20), true,
+         QPoint(area.left() + 100, area.top() + 100)},
+        {"no room above: below", QRect(area.left() + 100, area.top() + 50, 80, 20), true,
+         QPoint(area.left() + 100, area.top() + 70)},
+        {"left of the screen", QRect(area.left() - 40, area.top() + 100, 80, 20), false,
+         QPoint(area.left(), area.top() + 120)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlacePopupOnScreen(&popup, c.anchor, c.preferAbove);
+        EXPECT_EQ(popup.pos(), c.expected);
+        EXPECT_TRUE(area.contains(QRect(popup.pos(), popup.size())));
+    }
 }
