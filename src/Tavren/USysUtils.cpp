@@ -994,40 +994,48 @@ int XmlElementDepth(const pugi::xml_node& node, int limit)
     return deepest;
 }
 
-namespace {
-// A refused document is emptied: nothing may walk what was read.
-void CheckLoadedDepth(pugi::xml_document& doc)
+QString TXmlReadResult::Reason() const
 {
-    try {
-        CheckXmlElementDepth<ETavrenError>(doc);
-    } catch (...) {
-        doc.reset();
-        throw;
-    }
+    if (!Parsed)
+        return QStringLiteral("XML error at offset %1: %2")
+            .arg(Parsed.offset)
+            .arg(QString::fromUtf8(Parsed.description()));
+    if (TooDeep)
+        return QStringLiteral("XML elements are nested too deeply (more than %1 levels).").arg(MaxXmlElementDepth);
+    return QString();
 }
-} // namespace
+
+TXmlReadResult ParseBoundedXml(pugi::xml_document& doc, const void* data, size_t size, unsigned options,
+                               pugi::xml_encoding encoding)
+{
+    TXmlReadResult result;
+    // The parser itself keeps no stack per level; only what walks the tree afterwards does.
+    result.Parsed = doc.load_buffer(data, size, options, encoding);
+    if (result.Parsed)
+        result.TooDeep = XmlElementDepth(doc) > MaxXmlElementDepth;
+    if (!result)
+        doc.reset();
+    return result;
+}
+
+TXmlReadResult ParseBoundedXml(pugi::xml_document& doc, const QByteArray& bytes, unsigned options,
+                               pugi::xml_encoding encoding)
+{
+    return ParseBoundedXml(doc, bytes.constData(), static_cast<size_t>(bytes.size()), options, encoding);
+}
 
 void LoadXmlFromBytes(pugi::xml_document& doc, const QByteArray& bytes)
 {
-    const pugi::xml_parse_result result =
-        doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), XmlParseOptions);
+    const TXmlReadResult result = ParseBoundedXml(doc, bytes);
     if (!result)
-        throw ETavrenError(QStringLiteral("XML error at offset %1: %2")
-                               .arg(result.offset)
-                               .arg(QString::fromUtf8(result.description())));
-    CheckLoadedDepth(doc);
+        throw ETavrenError(result.Reason());
 }
 
 void LoadXmlFromText(pugi::xml_document& doc, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    const pugi::xml_parse_result result = doc.load_buffer(
-        utf8.constData(), static_cast<size_t>(utf8.size()), XmlParseOptions, pugi::encoding_utf8);
+    const TXmlReadResult result = ParseBoundedXml(doc, text.toUtf8(), XmlParseOptions, pugi::encoding_utf8);
     if (!result)
-        throw ETavrenError(QStringLiteral("XML error at offset %1: %2")
-                               .arg(result.offset)
-                               .arg(QString::fromUtf8(result.description())));
-    CheckLoadedDepth(doc);
+        throw ETavrenError(result.Reason());
 }
 
 void LoadXmlFromFile(pugi::xml_document& doc, const QString& fileName)

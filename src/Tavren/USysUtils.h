@@ -192,13 +192,22 @@ constexpr int MaxXmlElementDepth = 1000;
 // How deep elements nest below the node (its children count 1), found without recursion;
 // the count stops once it passes limit.
 int XmlElementDepth(const pugi::xml_node& node, int limit = MaxXmlElementDepth);
-// Raises the exception made by error when the document nests deeper than the bound.
-template <class TError>
-void CheckXmlElementDepth(const pugi::xml_node& node)
-{
-    if (XmlElementDepth(node) > MaxXmlElementDepth)
-        throw TError(QStringLiteral("XML elements are nested too deeply (more than %1 levels).").arg(MaxXmlElementDepth));
-}
+// What reading outside XML came to: the parser's result, and whether the elements nested
+// deeper than MaxXmlElementDepth.
+struct TXmlReadResult {
+    pugi::xml_parse_result Parsed;
+    bool TooDeep = false;
+    explicit operator bool() const { return Parsed && !TooDeep; }
+    // Why the text was refused; empty when it was read.
+    QString Reason() const;
+};
+// The one way in for XML from outside (files, archives, the clipboard, the network, other
+// processes): parses with the options, then measures the nesting without recursion. A
+// refused document is emptied, so nothing walks what was read.
+TXmlReadResult ParseBoundedXml(pugi::xml_document& doc, const void* data, size_t size,
+                               unsigned options = XmlParseOptions, pugi::xml_encoding encoding = pugi::encoding_auto);
+TXmlReadResult ParseBoundedXml(pugi::xml_document& doc, const QByteArray& bytes, unsigned options = XmlParseOptions,
+                               pugi::xml_encoding encoding = pugi::encoding_auto);
 // Parses the bytes into the document; raises ETavrenError with the parser's reason, or
 // for nesting beyond MaxXmlElementDepth.
 void LoadXmlFromBytes(pugi::xml_document& doc, const QByteArray& bytes);

@@ -10,6 +10,7 @@
 
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireLanguage.h"
+#include "Tavren/USysUtils.h"
 
 namespace {
 const char* const kShortCutResource = ":/SHORT_CUT";
@@ -85,8 +86,7 @@ std::vector<std::unique_ptr<TKeyValuePair>> TFrm_ShortCuts::ReadShortCuts(const 
 {
     std::vector<std::unique_ptr<TKeyValuePair>> pairs;
     pugi::xml_document doc;
-    if (!doc.load_buffer(AXml.constData(), static_cast<size_t>(AXml.size()), pugi::parse_default,
-                         pugi::encoding_utf8))
+    if (!ParseBoundedXml(doc, AXml, pugi::parse_default, pugi::encoding_utf8))
         return pairs;
     const char* platform = ALocale == TShortLocaleType::sltMAC ? "mac" : "win";
     const char* language = LanguageTag(ALanguage);

@@ -29,6 +29,7 @@
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.JsonMembers.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/USysUtils.h"
 
 namespace {
 const char* const KPathProperty = "projectPath";
@@ -83,8 +84,7 @@ TBlogInfoManager::TBlogInfoManager()
     FDefaultItem.Language = QStringLiteral("en");
     try {
         pugi::xml_document doc;
-        const QByteArray name = QFile::encodeName(CacheFileName());
-        if (!QFileInfo::exists(CacheFileName()) || !doc.load_file(name.constData()))
+        if (!QFileInfo::exists(CacheFileName()) || !ParseBoundedXml(doc, ReadFileBytes(CacheFileName()), pugi::parse_default))
             return;
         const pugi::xml_node item = doc.document_element().child("Item");
         if (!item)

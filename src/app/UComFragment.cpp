@@ -31,17 +31,23 @@ QString FragmentFilter()
     return MessageTexts[msgFragmentControlExtension].section(u'|', 0, 0);
 }
 
+// The sheet comes from a file anyone may have written: its depth is bounded before
+// anything walks it, and a refusal says why to the user.
 void ParseSheet(pugi::xml_document& ADoc, const QByteArray& AText)
 {
-    const pugi::xml_parse_result r = ADoc.load_buffer(AText.constData(), size_t(AText.size()));
-    if (!r || !ADoc.document_element())
-        throw Exception(QStringLiteral("The component sheet does not read: %1").arg(QString::fromUtf8(r.description())));
+    const TXmlReadResult r = ParseBoundedXml(ADoc, AText, pugi::parse_default);
+    if (!r)
+        throw ETavrenError(QStringLiteral("The component sheet cannot be read: %1").arg(r.Reason()));
+    if (!ADoc.document_element())
+        throw ETavrenError(QStringLiteral("The component sheet holds no element."));
 }
 
-QByteArray SheetText(const pugi::xml_document& ADoc)
+// Indented for the archive, which people may read; raw where the text only goes on to the
+// page (indentation grows with the square of the depth).
+QByteArray SheetText(const pugi::xml_document& ADoc, unsigned AFormat)
 {
     std::ostringstream out;
-    ADoc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
+    ADoc.save(out, "  ", AFormat, pugi::encoding_utf8);
     return QByteArray::fromStdString(out.str());
 }
 
@@ -78,7 +84,7 @@ QByteArray TComFragment::PackFragment(const QString& ASheet, const QByteArray& A
         zip.Write(folder + name, file.readAll());
         url.text().set(name.toUtf8().constData());
     }
-    zip.Write(QStringLiteral("index.xml"), SheetText(doc));
+    zip.Write(QStringLiteral("index.xml"), SheetText(doc, pugi::format_indent));
     if (!AThumbPng.isEmpty())
         zip.Write(QLatin1String(kThumbFolder) + u'/' + NewGuidStr() + QStringLiteral(".png"), AThumbPng);
     return zip.Commit();
@@ -111,7 +117,7 @@ QString TComFragment::UnpackFragment(const QByteArray& AFragment, const QString&
             throw Exception(QStringLiteral("The picture %1 cannot be written.").arg(target));
         url.text().set(target.toUtf8().constData());
     }
-    return QString::fromUtf8(SheetText(doc));
+    return QString::fromUtf8(SheetText(doc, pugi::format_raw));
 }
 
 void TComFragment::ExportFragment()

@@ -37,8 +37,9 @@ public:
 
     // The fragment of a component sheet: its pictures are taken into the archive.
     static QByteArray PackFragment(const QString& ASheet, const QByteArray& AThumbPng);
-    // The sheet of a fragment with its pictures extracted into AFolder; raises for a fragment
-    // of a newer version (ETavrenError) or one that does not read.
+    // The sheet of a fragment with its pictures extracted into AFolder, not indented;
+    // raises ETavrenError with the reason for a fragment of a newer version or a sheet that
+    // does not read or nests too deeply.
     static QString UnpackFragment(const QByteArray& AFragment, const QString& AFolder);
 
 private:

@@ -490,8 +490,7 @@ void TMultiInstanceManager::EnsureBlock()
     if (!text.isEmpty()) {
         TProcessServiceImp probe(FHandle, FOptions.IsAlive ? FOptions.IsAlive : &TProcessTools::ValiateWindowHandle);
         pugi::xml_document doc;
-        const QByteArray utf8 = text.toUtf8();
-        if (doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default & ~pugi::parse_doctype)) {
+        if (ParseBoundedXml(doc, text.toUtf8(), pugi::parse_default & ~pugi::parse_doctype)) {
             if (pugi::xml_node node = doc.document_element().child("multiProcess")) {
                 probe.LoadFromXml(node);
                 keep = probe.GetProcessCount() > 0;
@@ -517,8 +516,7 @@ void TMultiInstanceManager::ReadIntoServices()
         return;
     try {
         pugi::xml_document doc;
-        const QByteArray utf8 = text.toUtf8();
-        if (!doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default & ~pugi::parse_doctype))
+        if (!ParseBoundedXml(doc, text.toUtf8(), pugi::parse_default & ~pugi::parse_doctype))
             return;
         const pugi::xml_node root = doc.document_element();
         const std::pair<const char*, TBaseService*> parts[] = {{"multiProcess", FProcessService.get()},

@@ -90,7 +90,7 @@ bool TCustomNotices::LoadFromFile(const QString& AFileName)
         return false;
     const QByteArray bytes = file.readAll();
     pugi::xml_document doc;
-    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))
+    if (!ParseBoundedXml(doc, bytes, pugi::parse_default))
         return false;
     const QMetaEnum levels = QMetaEnum::fromType<TNoticeLevel>();
     for (const pugi::xml_node item : doc.child("notices").children("notice")) {

@@ -92,7 +92,7 @@ void TFlowChartImageCache::Load()
             throw Exception(QStringLiteral("Cannot read %1.").arg(index));
         const QByteArray bytes = file.readAll();
         pugi::xml_document doc;
-        if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))
+        if (!ParseBoundedXml(doc, bytes, pugi::parse_default))
             throw Exception(QStringLiteral("The flow chart cache index is malformed."));
         const pugi::xml_node root = doc.document_element();
         if (root.attribute("version").as_int() != 2)

@@ -199,6 +199,39 @@ TEST(USysUtilsXml, NestingBeyondTheBoundIsRefusedAsItIsRead)
     }
 }
 
+TEST(USysUtilsXml, BoundedParsingKeepsTheReadersOptionsAndSaysWhy)
+{
+    // Each reader keeps its own parse options; the bound is the same for all.
+    pugi::xml_document doc;
+    const QByteArray typed = "<!DOCTYPE a><a> </a>";
+    TXmlReadResult r = ParseBoundedXml(doc, typed, pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(doc.first_child().type(), pugi::node_doctype);
+    EXPECT_STREQ(doc.child("a").text().get(), " ");
+    EXPECT_EQ(r.Reason(), QString());
+    r = ParseBoundedXml(doc, typed, pugi::parse_default);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(doc.first_child().type(), pugi::node_element);
+
+    r = ParseBoundedXml(doc, QByteArray("<a><b></a>"));
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(r.TooDeep);
+    EXPECT_TRUE(r.Reason().startsWith(QStringLiteral("XML error at offset"))) << r.Reason().toStdString();
+    EXPECT_FALSE(doc.first_child());
+
+    QByteArray deep;
+    for (int i = 0; i <= MaxXmlElementDepth; ++i)
+        deep += "<e>";
+    for (int i = 0; i <= MaxXmlElementDepth; ++i)
+        deep += "</e>";
+    r = ParseBoundedXml(doc, deep);
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.Parsed) << "the text itself is well formed";
+    EXPECT_TRUE(r.TooDeep);
+    EXPECT_EQ(r.Reason(), QStringLiteral("XML elements are nested too deeply (more than %1 levels).").arg(MaxXmlElementDepth));
+    EXPECT_FALSE(doc.first_child()) << "nothing of it is left to walk";
+}
+
 TEST(USysUtilsXml, SavingReplacesWholeFilesOrRaisesWithoutHarm)
 {
     testsupport::TempFolder tmp;

@@ -10,6 +10,7 @@
 #include "libraries/userlibs/UUserLibAssets.h"
 #include "libraries/userlibs/UUserLibManager.h"
 #include "support/TestSupport.h"
+#include "Tavren/USysUtils.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/interaction/UWireInteractiveData.h"
@@ -210,6 +211,41 @@ TEST_F(EditCommandsTest, PasteIntoAnotherPageAndRefusedSheets)
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(text.contains("NoSuchKind")) << text.toStdString();
     EXPECT_EQ(DomDifference(empty, PageDom(Worker())), QString());
+}
+
+TEST_F(EditCommandsTest, ADeeplyNestedSheetFromAnotherProgramIsRefusedOnPaste)
+{
+    // Any program may put such text on the clipboard: the sheet's tag, one component and
+    // 100,000 nested elements (some 700 KB). Walked by recursion it overflowed the stack.
+    QString deep = QStringLiteral("<%1 pageID=\"x\"><control controlID=\"d\" controlTypeID=\"Shape\" x=\"0\" "
+                                  "y=\"0\" w=\"9\" h=\"9\" zOrder=\"0\"/>")
+                       .arg(QLatin1String(kClipboardSheetTag));
+    const int levels = 100000;
+    deep.reserve(deep.size() + levels * 7 + 100);
+    for (int i = 0; i < levels; ++i)
+        deep += QStringLiteral("<e>");
+    for (int i = 0; i < levels; ++i)
+        deep += QStringLiteral("</e>");
+    deep += QStringLiteral("</%1>").arg(QLatin1String(kClipboardSheetTag));
+    QGuiApplication::clipboard()->setText(deep);
+    Area()->viewport()->setFocus();
+    const QString before = PageDom(Worker());
+    const int steps = Steps();
+    QString text;
+    AnswerNextBox(&text, "BtnOk");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(text.contains(QStringLiteral("more than %1 levels deep").arg(MaxXmlElementDepth))) << text.toStdString();
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())), QString());
+    EXPECT_EQ(Steps(), steps);
+
+    // The editor goes on: back in its window after the message, a sheet of its own pastes.
+    ASSERT_TRUE(ActivateAnew(W()));
+    Click({50, 115});
+    ASSERT_EQ(Selected(), QStringList{"a"});
+    Key(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(QGuiApplication::clipboard()->text().contains("controlID=\"a\""));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Root()->Count(), 4);
 }
 
 TEST_F(EditCommandsTest, CatalogueShortcutsAndStatesFollowTheRules)

@@ -4,6 +4,7 @@
 #include "CanvasWindowFixture.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/USysUtils.h"
 #include "app/UComFragment.h"
 #include "support/PageDom.h"
 
@@ -32,7 +33,51 @@ QByteArray FragmentWith(const QString& AVersion, const QString& AURL, const QStr
     return zip.Commit();
 }
 
+// A fragment whose one component holds ALevels nested elements.
+QByteArray DeepFragment(int ALevels)
+{
+    QString nested;
+    nested.reserve(ALevels * 7);
+    for (int i = 0; i < ALevels; ++i)
+        nested += QStringLiteral("<e>");
+    for (int i = 0; i < ALevels; ++i)
+        nested += QStringLiteral("</e>");
+    TZipArchive zip;
+    zip.Write(QStringLiteral("index.xml"),
+              Sheet(QStringLiteral("5.3"),
+                    QStringLiteral(R"(<control controlID="d" controlTypeID="Shape" x="0" y="0" w="9" h="9" zOrder="0">%1</control>)")
+                        .arg(nested))
+                  .toUtf8());
+    return zip.Commit();
+}
+
 } // namespace
+
+TEST(ComFragmentArchive, DeepNestingIsRefusedByTheDepthBoundAndTheSheetGoesOnUnindented)
+{
+    QTemporaryDir out;
+    // 20,000 levels (a file of some 400 bytes) took gigabytes when the sheet was written back
+    // indented; 200,000 more than 16 GB. The depth bound refuses both as they are read.
+    for (const int levels : {MaxXmlElementDepth + 1, 20000, 200000}) {
+        SCOPED_TRACE(levels);
+        try {
+            TComFragment::UnpackFragment(DeepFragment(levels), out.path());
+            ADD_FAILURE() << "a fragment nested too deeply was read";
+        } catch (const ETavrenError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("more than %1 levels").arg(MaxXmlElementDepth)))
+                << e.Message().toStdString();
+        }
+    }
+    // Nesting within the bound is read, and the sheet it gives on holds no indentation (which
+    // grows with the square of the depth).
+    const int levels = MaxXmlElementDepth - 10;
+    const QByteArray fragment = DeepFragment(levels);
+    const QString sheet = TComFragment::UnpackFragment(fragment, out.path());
+    EXPECT_LT(sheet.size(), levels * 8 + 1000);
+    pugi::xml_document back;
+    ASSERT_TRUE(back.load_string(sheet.toUtf8().constData()));
+    EXPECT_EQ(XmlElementDepth(back), levels + 2);
+}
 
 TEST(ComFragmentArchive, PicturesTravelInsideAndComeOutInTheFolder)
 {
@@ -148,6 +193,22 @@ protected:
     QString FFilter, FProposed;
 };
 } // namespace
+
+TEST_F(FragmentWindowTest, ADeeplyNestedFragmentIsRefusedWithItsReason)
+{
+    QFile file(FTarget);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(DeepFragment(20000));
+    file.close();
+    const QString before = PageDom(Worker());
+    const int steps = Steps();
+    QString text;
+    AnswerNextBox(&text, "BtnOk");
+    ASSERT_TRUE(ChooseFromCanvasMenu({300, 300}, "Act_ImportControlFragment"));
+    EXPECT_TRUE(text.contains(QStringLiteral("nested too deeply"))) << text.toStdString();
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+    EXPECT_EQ(Steps(), steps);
+}
 
 TEST_F(FragmentWindowTest, ExportTheSelectionAndImportItAtTheMenusPoint)
 {

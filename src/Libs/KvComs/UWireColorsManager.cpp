@@ -100,7 +100,7 @@ void TWireColorsManager::Load()
             throw Exception(QStringLiteral("Cannot open %1").arg(path));
         const QByteArray data = f.readAll();
         pugi::xml_document doc;
-        if (!doc.load_buffer(data.constData(), size_t(data.size())))
+        if (!ParseBoundedXml(doc, data, pugi::parse_default))
             throw Exception(QStringLiteral("Malformed %1").arg(path));
         const pugi::xml_node root = doc.document_element();
         ReadList(root.child("recentColors"), FRecentColors);

@@ -59,7 +59,7 @@ void TPermissionDocument::Load(const QByteArray& AXml)
     FProjectList.clear();
     pugi::xml_document doc;
     // No DTD or entity processing: parse_default does not expand external entities.
-    if (!doc.load_buffer(AXml.constData(), size_t(AXml.size())))
+    if (!ParseBoundedXml(doc, AXml, pugi::parse_default))
         throw ETavrenError(QStringLiteral("The permission table is not readable."));
     const pugi::xml_node root = doc.document_element();
     if (const pugi::xml_node team = root.child("team"))

@@ -10,6 +10,7 @@
 #include "PCommon/Pages/UWireDocumentCompatibile.h"
 #include "PCommon/Pages/UWireDocumentReader.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/USysUtils.h"
 
 using namespace comdataupdate;
 
@@ -289,8 +290,9 @@ QStringList UpgradeProjectPages(IDocumentStrategy* AStrategy, const TUpgradeProg
 QString UpgradeXmlData(const QString& AText, int AKind)
 {
     pugi::xml_document doc;
-    const QByteArray bytes = AText.toUtf8();
-    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default))
+    // Left as it is when it does not read (or nests too deeply): the reader it goes on to
+    // refuses it with the reason.
+    if (!ParseBoundedXml(doc, AText.toUtf8(), pugi::parse_default, pugi::encoding_utf8))
         return AText;
     pugi::xml_node root = doc.document_element();
     const QString version = Attr(root, "version");
@@ -306,7 +308,8 @@ QString UpgradeXmlData(const QString& AText, int AKind)
     if (run && root)
         UpgradePageRoot(root);
     root.remove_attribute(PageUpdateFlagName);
-    return QString::fromUtf8(PageText(doc));
+    // Not indented: the text only goes on to the page.
+    return QString::fromUtf8(SaveXmlToBytes(doc, pugi::format_raw | pugi::format_no_declaration));
 }
 
 void ClearOldPageData(IDocumentStrategy* AStrategy)

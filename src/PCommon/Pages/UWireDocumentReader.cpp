@@ -229,25 +229,18 @@ void LoadProjectXml(pugi::xml_document& ADocument, const QByteArray& ABytes)
 {
     // Entity declarations could make a small file expand without bound; the project files
     // never carry a document type, so one is refused outright.
-    const pugi::xml_parse_result result =
-        ADocument.load_buffer(ABytes.constData(), size_t(ABytes.size()), XmlParseOptions | pugi::parse_doctype);
-    if (!result) {
-        ADocument.reset();
+    const TXmlReadResult result = ParseBoundedXml(ADocument, ABytes, XmlParseOptions | pugi::parse_doctype);
+    if (!result.Parsed)
         throw EProjectFormatError(QStringLiteral("XML parse error: %1 (offset %2)")
-                               .arg(QString::fromUtf8(result.description()))
-                               .arg(result.offset));
-    }
+                               .arg(QString::fromUtf8(result.Parsed.description()))
+                               .arg(result.Parsed.offset));
+    if (!result)
+        throw EProjectFormatError(result.Reason());
     for (const pugi::xml_node child : ADocument.children())
         if (child.type() == pugi::node_doctype) {
             ADocument.reset();
             throw EProjectFormatError(QStringLiteral("The project file holds a document type declaration."));
         }
-    try {
-        CheckXmlElementDepth<EProjectFormatError>(ADocument);
-    } catch (...) {
-        ADocument.reset();
-        throw;
-    }
 }
 
 QByteArray SaveProjectXml(const pugi::xml_document& ADocument)

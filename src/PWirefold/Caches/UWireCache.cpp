@@ -519,9 +519,8 @@ void TWireCacheManager::Load()
             throw Exception(QStringLiteral("Cannot read %1.").arg(index));
         const QByteArray bytes = f.readAll();
         pugi::xml_document doc;
-        const pugi::xml_parse_result ok = doc.load_buffer(bytes.constData(), size_t(bytes.size()));
-        if (!ok)
-            throw Exception(QStringLiteral("Index.xml: %1").arg(QString::fromUtf8(ok.description())));
+        if (const TXmlReadResult ok = ParseBoundedXml(doc, bytes, pugi::parse_default); !ok)
+            throw Exception(QStringLiteral("Index.xml: %1").arg(ok.Reason()));
         const pugi::xml_node root = doc.document_element();
         FVersion = ReadXmlAttrStr(root, "version", QStringLiteral("1.0"));
         // Compared as text, as the versions always were: "1.10" counts as older than "1.4".
@@ -612,7 +611,7 @@ std::unique_ptr<TWirePageCache> TWireCacheManager::FindPageCache(TWirePageCacheQ
                 const QByteArray bytes = f.readAll();
                 f.close();
                 pugi::xml_document doc;
-                if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))
+                if (!ParseBoundedXml(doc, bytes, pugi::parse_default))
                     throw Exception(QStringLiteral("Unreadable description."));
                 candidate->ReadFromXml(doc.document_element());
             } catch (...) {

@@ -1,6 +1,7 @@
 #include "Tavren/Serial/Tavren.Serial.Xml.h"
 
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/USysUtils.h"
 
 namespace {
 
@@ -120,12 +121,13 @@ void TXmlSerializer::LoadFromStream(const QByteArray& AStream)
 {
     FIndexedChildren.clear();
     FXmlDocument.reset();
-    const pugi::xml_parse_result result =
-        FXmlDocument.load_buffer(AStream.constData(), size_t(AStream.size()), ParseOptions, pugi::encoding_auto);
-    if (!result)
+    const TXmlReadResult result = ParseBoundedXml(FXmlDocument, AStream, ParseOptions);
+    if (!result.Parsed)
         throw EXmlSerializationError(QStringLiteral("The XML document cannot be read: %1 at offset %2")
-                                         .arg(QString::fromLatin1(result.description()))
-                                         .arg(qint64(result.offset)));
+                                         .arg(QString::fromLatin1(result.Parsed.description()))
+                                         .arg(qint64(result.Parsed.offset)));
+    if (!result)
+        throw EXmlSerializationError(result.Reason());
     if (!FXmlDocument.document_element())
         throw EXmlSerializationError(QStringLiteral("The XML document has no root element."));
 }

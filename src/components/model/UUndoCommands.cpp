@@ -7,6 +7,7 @@
 
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/USysUtils.h"
 #include "components/model/UCompressText.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorkerCanvas.h"
@@ -107,9 +108,8 @@ QString TComponentCommandBase::EntryXml(const TComEntry& AEntry)
     if (text.startsWith(head) && text.endsWith(tail))
         return text.mid(head.size(), text.size() - head.size() - tail.size());
     pugi::xml_document doc;
-    const QByteArray utf8 = text.toUtf8();
-    if (!doc.load_buffer(utf8.constData(), size_t(utf8.size())))
-        throw Exception(QStringLiteral("Invalid component XML."));
+    if (const TXmlReadResult r = ParseBoundedXml(doc, text.toUtf8(), pugi::parse_default, pugi::encoding_utf8); !r)
+        throw Exception(QStringLiteral("Invalid component XML: %1").arg(r.Reason()));
     std::ostringstream out;
     doc.document_element().first_child().print(out, "", pugi::format_raw);
     return QString::fromStdString(out.str());

@@ -99,11 +99,11 @@ QString NodeToText(const pugi::xml_node& ANode)
 
 void ParseXml(pugi::xml_document& ADoc, const QString& AText)
 {
-    const QByteArray utf8 = AText.toUtf8();
-    const pugi::xml_parse_result r = ADoc.load_buffer(utf8.constData(), size_t(utf8.size()));
+    const TXmlReadResult r = ParseBoundedXml(ADoc, AText.toUtf8(), pugi::parse_default, pugi::encoding_utf8);
+    if (!r.Parsed)
+        throw Exception(QStringLiteral("Invalid XML: %1").arg(QString::fromUtf8(r.Parsed.description())));
     if (!r)
-        throw Exception(QStringLiteral("Invalid XML: %1").arg(QString::fromUtf8(r.description())));
-    CheckXmlElementDepth<Exception>(ADoc);
+        throw Exception(r.Reason());
 }
 
 bool IsHiddenUntilOpenedKind(const QString& ATypeID)

@@ -23,9 +23,12 @@
 #include <QSvgRenderer>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <pugixml.hpp>
 #include <sstream>
+#include <string_view>
 
 namespace {
 QString NewTempPath(const QString& AExtension)
@@ -229,13 +232,13 @@ QByteArray StripSvgSizeAttributes(const QByteArray& AStream)
     if (AStream.isEmpty())
         return QByteArray();
     pugi::xml_document doc;
-    // No document type processing: entities stay unexpanded text.
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(AStream.constData(), size_t(AStream.size()), pugi::parse_default & ~pugi::parse_doctype);
+    // No document type processing: entities stay unexpanded text. The depth is bounded:
+    // written back indented, each level adds its depth to every line below it.
+    const TXmlReadResult parsed = ParseBoundedXml(doc, AStream, pugi::parse_default & ~pugi::parse_doctype);
+    if (!parsed.Parsed)
+        throw Exception(QStringLiteral("The SVG is no XML document: %1").arg(QString::fromLatin1(parsed.Parsed.description())));
     if (!parsed)
-        throw Exception(QStringLiteral("The SVG is no XML document: %1").arg(QString::fromLatin1(parsed.description())));
-    // Written back indented: each level adds its depth to every line below it.
-    CheckXmlElementDepth<Exception>(doc);
+        throw Exception(parsed.Reason());
     pugi::xml_node root = doc.document_element();
     for (const char* name : { "width", "height", "viewBox" })
         root.remove_attribute(name);
@@ -283,12 +286,72 @@ QString CopyToTempFolder(const QString& AFileName)
 
 // ---- SVG rendering ----
 
+namespace {
+// The five entities XML itself defines.
+bool IsPredefinedEntity(std::string_view AName)
+{
+    return AName == "lt" || AName == "gt" || AName == "amp" || AName == "apos" || AName == "quot";
+}
+
+// The first reference to an entity other than a character or a predefined one, or empty.
+QString OtherEntityReference(const char* AText)
+{
+    for (const char* p = std::strchr(AText, '&'); p; p = std::strchr(p + 1, '&')) {
+        if (p[1] == '#')
+            continue;
+        const char* end = std::strchr(p + 1, ';');
+        const std::string_view name(p + 1, end ? size_t(end - p - 1) : std::strlen(p + 1));
+        if (!end || !IsPredefinedEntity(name))
+            return QString::fromUtf8(p, qsizetype(std::min<size_t>(name.size() + 2, 64)));
+    }
+    return QString();
+}
+
+// Many tools write the standard document type line; it names the grammar's public and
+// system identifiers and nothing else, and the renderer never fetches that grammar. What
+// is refused is anything that could declare an entity: an internal subset, an entity
+// declaration anywhere, and references to entities no line of the document declares (a
+// grammar fetched elsewhere would have to supply them).
+QString CheckSvgDocumentType(pugi::xml_document& ADoc, const QByteArray& ASvg)
+{
+    if (ASvg.contains("<!ENTITY"))
+        return QStringLiteral("The SVG declares an entity.");
+    static const QRegularExpression plainType(
+        QStringLiteral(R"re(^[A-Za-z_:][\w.:-]*(\s+(PUBLIC\s+("[^"]*"|'[^']*')\s+|SYSTEM\s+)("[^"]*"|'[^']*'))?\s*$)re"));
+    for (pugi::xml_node n = ADoc.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_doctype && !plainType.match(QString::fromUtf8(n.value())).hasMatch())
+            return QStringLiteral("The SVG declares a document type with declarations of its own.");
+    struct TWalker : pugi::xml_tree_walker {
+        QString Found;
+        bool for_each(pugi::xml_node& ANode) override
+        {
+            if (ANode.type() == pugi::node_pcdata)
+                Found = OtherEntityReference(ANode.value());
+            for (pugi::xml_attribute a = ANode.first_attribute(); a && Found.isEmpty(); a = a.next_attribute())
+                Found = OtherEntityReference(a.value());
+            return Found.isEmpty();
+        }
+    } walker;
+    // The library's walk follows parent links, not the call stack.
+    ADoc.traverse(walker);
+    if (!walker.Found.isEmpty())
+        return QStringLiteral("The SVG refers to an entity it does not declare: %1").arg(walker.Found);
+    return QString();
+}
+} // namespace
+
 QString CheckSvgSource(const QByteArray& ASvg)
 {
     if (ASvg.size() > kMaxSvgBytes)
         return QStringLiteral("The SVG is larger than %1 bytes.").arg(kMaxSvgBytes);
-    if (ASvg.contains("<!DOCTYPE") || ASvg.contains("<!ENTITY"))
-        return QStringLiteral("The SVG declares a document type.");
+    // Read as written: the document type kept for a look, entity references left standing.
+    pugi::xml_document doc;
+    const TXmlReadResult read =
+        ParseBoundedXml(doc, ASvg, (pugi::parse_default | pugi::parse_doctype) & ~pugi::parse_escapes);
+    if (!read)
+        return QStringLiteral("The SVG cannot be read: %1").arg(read.Reason());
+    if (const QString why = CheckSvgDocumentType(doc, ASvg); !why.isEmpty())
+        return why;
     static const QRegularExpression href(QStringLiteral(R"(href\s*=\s*["']\s*([^"']*)["'])"),
                                          QRegularExpression::CaseInsensitiveOption);
     const QString text = QString::fromUtf8(ASvg);
@@ -324,7 +387,7 @@ constexpr int kMaxSvgCacheImages = 512;
 
 QImage RenderSvgImage(const QByteArray& ASvg, const QSize& ASize, std::optional<TAlphaColor> AColor)
 {
-    if (ASize.isEmpty() || ASize.width() > 8192 || ASize.height() > 8192 || !CheckSvgSource(ASvg).isEmpty())
+    if (ASize.isEmpty() || ASize.width() > 8192 || ASize.height() > 8192 || ASvg.size() > kMaxSvgBytes)
         return QImage();
     QByteArray key = QCryptographicHash::hash(ASvg, QCryptographicHash::Md5);
     key += QByteArray::number(ASize.width()) + 'x' + QByteArray::number(ASize.height());
@@ -335,6 +398,9 @@ QImage RenderSvgImage(const QByteArray& ASvg, const QSize& ASize, std::optional<
         if (auto it = SvgCache().Images.constFind(key); it != SvgCache().Images.constEnd())
             return *it;
     }
+    // Checked once per picture and size: only checked sources reach the cache.
+    if (!CheckSvgSource(ASvg).isEmpty())
+        return QImage();
     QSvgRenderer renderer(ASvg);
     if (!renderer.isValid())
         return QImage();

@@ -114,8 +114,11 @@ QByteArray StripSvgSizeAttributes(const QByteArray& AStream);
 QString CopyToTempFolder(const QString& AFileName);
 
 // Why an SVG is refused before it reaches the renderer; empty when it may be rendered.
-// Refused: more than kMaxSvgBytes, document type declarations (entities), and references
-// to anything outside the document (only "#…" and "data:" references are kept).
+// Refused: more than kMaxSvgBytes, text that does not read as XML or nests deeper than
+// any document of ours, entities (an internal subset, a declaration, a reference to one
+// not predefined; a document type line of only public and system identifiers is kept),
+// and references to anything outside the document (only "#…" and "data:" references are
+// kept).
 QString CheckSvgSource(const QByteArray& ASvg);
 // The SVG drawn into an image of that size (transparent background), glyphs tinted with
 // AColor when given; a null image for a refused or broken SVG. Thread-safe; results are

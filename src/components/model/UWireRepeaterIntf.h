@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "Tavren/UWireTypes.h"
+#include "Tavren/USysUtils.h"
 #include "components/model/UWireComBase.h"
 
 class TWireGroup;
@@ -39,8 +40,7 @@ inline bool RepeaterAcceptsXML(const pugi::xml_node& ANode)
 inline bool RepeaterAcceptsXML(const QString& AXmlStr)
 {
     pugi::xml_document doc;
-    const QByteArray bytes = AXmlStr.toUtf8();
-    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))
+    if (!ParseBoundedXml(doc, AXmlStr.toUtf8(), pugi::parse_default, pugi::encoding_utf8))
         return false;
     return RepeaterAcceptsXML(doc.document_element());
 }

@@ -41,9 +41,7 @@ QString EntriesXml(const TInteractiveEntries& AEntries, const QString& AComID)
 void ImportEntriesXml(TInteractiveEntries& AEntries, const QString& AText, const QString& AComID)
 {
     pugi::xml_document doc;
-    const QByteArray bytes = AText.toUtf8();
-    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default & ~pugi::parse_doctype,
-                         pugi::encoding_utf8))
+    if (!ParseBoundedXml(doc, AText.toUtf8(), pugi::parse_default & ~pugi::parse_doctype, pugi::encoding_utf8))
         return;
     AEntries.ImportXml(doc.document_element(), AComID);
 }

@@ -5,13 +5,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <cmath>
-#include <functional>
 #include <pugixml.hpp>
-#include <sstream>
 
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
+#include "Tavren/USysUtils.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
@@ -26,20 +25,23 @@ const QString kMasterAlert = QStringLiteral(
 const QString kRepeaterAlert = QStringLiteral(
     "Sorry, failed to paste clipboard data into a repeater cell, since it includes containers or repeaters.");
 
-bool LoadSheet(pugi::xml_document& ADoc, const QString& AText)
+// Any program may put text on the clipboard: no document types (a sheet is plain
+// elements), and no deeper nesting than any document of ours.
+TXmlReadResult ReadSheet(pugi::xml_document& ADoc, const QString& AText)
 {
-    const QByteArray utf8 = AText.toUtf8();
-    // No document types: a sheet is plain elements.
-    return ADoc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default & ~pugi::parse_doctype,
-                            pugi::encoding_utf8)
-        && ADoc.document_element();
+    return ParseBoundedXml(ADoc, AText.toUtf8(), pugi::parse_default & ~pugi::parse_doctype, pugi::encoding_utf8);
 }
 
+bool LoadSheet(pugi::xml_document& ADoc, const QString& AText)
+{
+    return ReadSheet(ADoc, AText) && ADoc.document_element();
+}
+
+// Not indented: the text only goes on to the page, and indentation grows with the square
+// of the depth.
 QString SaveSheet(const pugi::xml_document& ADoc)
 {
-    std::ostringstream out;
-    ADoc.save(out, "  ", pugi::format_indent | pugi::format_no_declaration);
-    return QString::fromStdString(out.str());
+    return QString::fromUtf8(SaveXmlToBytes(ADoc, pugi::format_raw | pugi::format_no_declaration));
 }
 
 // An integer attribute; false when present but not a number.
@@ -174,25 +176,25 @@ QString TCopyHelper::CheckSheet(const QString& AText)
     if (AText.size() > kMaxSheetChars)
         return QStringLiteral("The clipboard holds too much to paste at once.");
     pugi::xml_document doc;
-    if (!LoadSheet(doc, AText))
+    const TXmlReadResult read = ReadSheet(doc, AText);
+    if (read.TooDeep)
+        return QStringLiteral("The clipboard text nests its elements more than %1 levels deep; no component sheet "
+                              "does, so nothing was pasted.")
+            .arg(MaxXmlElementDepth);
+    if (!read || !doc.document_element())
         return QStringLiteral("The clipboard text is not a readable component sheet; nothing was pasted.");
-    int count = 0;
-    QString unknown;
-    const std::function<void(const pugi::xml_node&)> walk = [&](const pugi::xml_node& ANode) {
-        for (pugi::xml_node c = ANode.first_child(); c && count <= kMaxSheetComponents; c = c.next_sibling()) {
-            if (QLatin1String(c.name()) == QLatin1String("control")) {
-                ++count;
-                const QString type = QString::fromUtf8(c.attribute("controlTypeID").value());
-                if (unknown.isEmpty() && !TWireFactory::IsRegistered(type))
-                    unknown = type;
-            }
-            walk(c);
-        }
-    };
-    walk(doc.document_element());
-    if (count > kMaxSheetComponents)
+    const std::vector<pugi::xml_node> controls = ControlsBelow(doc.document_element());
+    if (controls.size() > size_t(kMaxSheetComponents))
         return QStringLiteral("The clipboard holds more than %1 components; at most %1 can be pasted at once.")
             .arg(kMaxSheetComponents);
+    QString unknown;
+    for (const pugi::xml_node& c : controls) {
+        const QString type = QString::fromUtf8(c.attribute("controlTypeID").value());
+        if (!TWireFactory::IsRegistered(type)) {
+            unknown = type;
+            break;
+        }
+    }
     if (!unknown.isEmpty())
         return QStringLiteral("The clipboard holds a component of a kind this version does not know (\"%1\"); "
                               "nothing was pasted.")

@@ -2,6 +2,7 @@
 
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/USysUtils.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -190,11 +191,10 @@ QString TWireLinks::ToXmlStr() const
 void TWireLinks::ImportFromXMLStr(const QString& text)
 {
     pugi::xml_document doc;
-    const QByteArray bytes = text.toUtf8();
     // No DTD or entity processing: the text may come from a file or the clipboard.
-    const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), size_t(bytes.size()),
-                                                     pugi::parse_default & ~pugi::parse_doctype, pugi::encoding_utf8);
+    const TXmlReadResult r = ParseBoundedXml(doc, text.toUtf8(), pugi::parse_default & ~pugi::parse_doctype,
+                                             pugi::encoding_utf8);
     if (!r || !doc.document_element())
-        throw Exception(QStringLiteral("Malformed link XML: ") + QString::fromUtf8(r.description()));
+        throw Exception(QStringLiteral("Malformed link XML: ") + r.Reason());
     ImportFromXML(doc.document_element());
 }

@@ -3,6 +3,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/USysUtils.h"
 #include "components/model/UWireIconAssets.h"
 
 #include <QFile>
@@ -63,10 +64,9 @@ void TIconLibDocument::LoadFromBytes(const QByteArray& AXml)
 {
     pugi::xml_document doc;
     // No DTDs: entity declarations are never expanded.
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(AXml.constData(), size_t(AXml.size()), pugi::parse_default & ~pugi::parse_doctype);
+    const TXmlReadResult parsed = ParseBoundedXml(doc, AXml, pugi::parse_default & ~pugi::parse_doctype);
     if (!parsed)
-        throw Exception(QStringLiteral("The icon library index cannot be read: ") + QString::fromUtf8(parsed.description()));
+        throw Exception(QStringLiteral("The icon library index cannot be read: ") + parsed.Reason());
     const pugi::xml_node root = doc.document_element();
 
     const pugi::xml_node params = root.child("params");

@@ -2,6 +2,7 @@
 
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/USysUtils.h"
 #include "components/model/UWireBaseIconAsset.h"
 
 #include <QDir>
@@ -82,7 +83,7 @@ bool ReadRecentFile(const QString& AFilename, QList<TIconRecentData>& AList)
         return false;
     const QByteArray bytes = file.readAll();
     pugi::xml_document doc;
-    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default & ~pugi::parse_doctype))
+    if (!ParseBoundedXml(doc, bytes, pugi::parse_default & ~pugi::parse_doctype))
         return false;
     for (pugi::xml_node n : doc.document_element().children())
         if (n.type() == pugi::node_element)

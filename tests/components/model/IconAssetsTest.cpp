@@ -256,6 +256,48 @@ TEST(SvgRendering, UntrustedOrBrokenSvgIsRefused)
     EXPECT_TRUE(RenderSvgFile("/nonexistent/file.svg", QSize(16, 16)).isNull());
 }
 
+TEST(SvgRendering, AStandardDocumentTypeLineIsKeptAndEntitiesAreRefused)
+{
+    // Many tools write the grammar's identifiers above the picture; that line declares
+    // nothing and the renderer never fetches the grammar. What could declare an entity, or
+    // use one declared elsewhere, is refused.
+    const QByteArray square = KSquareSvg;
+    const QByteArray xmlHead = R"(<?xml version="1.0" encoding="UTF-8" standalone="no"?>)" "\n";
+    const QByteArray svg11 = R"(<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd">)";
+    QByteArray deep = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<g>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</g>";
+    deep += "</svg>";
+    const struct {
+        const char* name;
+        QByteArray svg;
+        bool refused;
+    } cases[] = {
+        {"public and system identifiers", xmlHead + svg11 + "\n<!-- drawn by a tool -->\n" + square, false},
+        {"identifiers over two lines", "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.0//EN'\n  'http://www.w3.org/TR/2001/REC-SVG-20010904/DTD/svg10.dtd'>" + square, false},
+        {"a system identifier only", R"(<!DOCTYPE svg SYSTEM "svg11.dtd">)" + square, false},
+        {"the name only", "<!DOCTYPE svg>" + square, false},
+        {"predefined and character references", R"X(<svg xmlns="http://www.w3.org/2000/svg"><text x="1" y="1" font-family="&quot;a&quot;">&lt;&amp;&gt;&#65;&#x42;&apos;</text></svg>)X", false},
+        {"an internal subset", svg11.chopped(1) + R"( [ <!ATTLIST svg x CDATA "1"> ]>)" + square, true},
+        {"an entity declared in the subset", svg11.chopped(1) + R"X( [ <!ENTITY ns_svg "http://www.w3.org/2000/svg"> ]><svg xmlns="&ns_svg;"/>)X", true},
+        {"a parameter entity from outside", R"X(<!DOCTYPE svg [<!ENTITY % p SYSTEM "http://example.invalid/p.dtd"> %p;]><svg/>)X", true},
+        {"a system identifier and an entity it would declare", R"X(<!DOCTYPE svg SYSTEM "http://example.invalid/x.dtd"><svg xmlns="http://www.w3.org/2000/svg"><text>&xxe;</text></svg>)X", true},
+        {"a standard line and an undeclared entity in an attribute", svg11 + R"X(<svg xmlns="http://www.w3.org/2000/svg"><rect width="&w;" height="4"/></svg>)X", true},
+        {"an undeclared entity without a document type", R"X(<svg xmlns="http://www.w3.org/2000/svg"><text>&nbsp;</text></svg>)X", true},
+        {"100,000 nested groups", deep, true},
+        {"no XML", "<svg><rect></svg>", true},
+    };
+    for (const auto& k : cases) {
+        const QString why = CheckSvgSource(k.svg);
+        EXPECT_EQ(!why.isEmpty(), k.refused) << k.name << ": " << why.toStdString();
+        if (!k.refused)
+            EXPECT_FALSE(RenderSvgImage(k.svg, QSize(16, 16)).isNull()) << k.name;
+    }
+    EXPECT_EQ(RenderSvgImage(xmlHead + svg11 + square, QSize(16, 16)).pixelColor(8, 8), QColor(Qt::black));
+}
+
 TEST(SvgRendering, GlyphsAreTintedAndCachedAcrossThreads)
 {
     ClearSvgImageCache();
