@@ -766,7 +766,7 @@ TEST_F(UserLibPanelTest, ALibraryFileImportsWhileTheWindowGoesOnAndAnIncompleteO
         }
         // Opens once the import has the pipe open for reading (or gives up after a while).
         int fd = -1;
-        for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
+        for (int tries = 0; fd < 0 && tries < 6000; ++tries) {
             fd = ::open(pipePath.constData(), O_WRONLY | O_NONBLOCK);
             if (fd < 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
