@@ -38,7 +38,9 @@
 #include <QFileInfo>
 #include <QListWidgetItem>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 // Distance of a command-placed component from the corner of the visible page.
@@ -50,6 +52,10 @@ constexpr qreal kDroppedFileStep = 30;
 constexpr int kImageTypeJpeg = 1;
 constexpr int kImageTypeGif = 2;
 constexpr int kImageTypePng = 4;
+// The grid on which a free spot is sought (the snap grid when snapping), and the room kept
+// free around the component placed there.
+constexpr double kFreeSpotStep = 8;
+constexpr double kFreeSpotGap = 8;
 
 bool IsInsertableImageType(int AType)
 {
@@ -70,6 +76,61 @@ bool IsDroppablePicture(const QString& AFileName)
 void LogError(const QString& AWhere, const QString& AWhat)
 {
     TLogger::GetInstance()->Error(QStringLiteral("%1: %2").arg(AWhere, AWhat));
+}
+
+// A default size fitted into the room: a longer side shrinks to the room's, both sides by
+// one factor for a kind that keeps its proportions; never below the kind's minimum, and a
+// side the kind does not let change stays.
+QSizeF FittedSize(const QSizeF& ASize, const QSizeF& ARoom, const QSizeF& AMin, bool AKeepAspect, bool AWidthFree,
+                  bool AHeightFree)
+{
+    double w = ASize.width(), h = ASize.height();
+    if (AKeepAspect) {
+        const double r = std::min({1.0, ARoom.width() / w, ARoom.height() / h});
+        if (r < 1 && AWidthFree && AHeightFree) {
+            // The minimum wins over the room, the proportions kept.
+            const double floor = std::max(AMin.width() / w, AMin.height() / h);
+            const double k = std::max(r, std::min(1.0, floor));
+            w = std::round(w * k);
+            h = std::round(h * k);
+        }
+        return QSizeF(w, h);
+    }
+    if (AWidthFree && w > ARoom.width())
+        w = std::max(std::floor(ARoom.width()), AMin.width());
+    if (AHeightFree && h > ARoom.height())
+        h = std::max(std::floor(ARoom.height()), AMin.height());
+    return QSizeF(w, h);
+}
+
+// The first spot, in reading order on a grid of AStep from ARect's own top left, where ARect
+// lies inside AArea and keeps AGap from every rectangle taken; none when ARect is free
+// where it is, or when no spot is.
+std::optional<QPointF> FirstFreeSpot(const QRectF& ARect, const QRectF& AArea, const QList<QRectF>& ATaken,
+                                     double AStep, double AGap)
+{
+    const auto blocker = [&](const QRectF& R) -> const QRectF* {
+        const QRectF around = R.adjusted(-AGap, -AGap, AGap, AGap);
+        for (const QRectF& t : ATaken)
+            if (around.intersects(t))
+                return &t;
+        return nullptr;
+    };
+    // Only a component that covers another (not one merely near it) is moved.
+    if (std::none_of(ATaken.begin(), ATaken.end(), [&](const QRectF& t) { return ARect.intersects(t); }))
+        return std::nullopt;
+    const QSizeF size = ARect.size();
+    for (double y = ARect.top(); y + size.height() <= AArea.bottom(); y += AStep) {
+        double x = ARect.left();
+        while (x + size.width() <= AArea.right()) {
+            const QRectF* t = blocker(QRectF(QPointF(x, y), size));
+            if (!t)
+                return QPointF(x, y);
+            // On past the component in the way, staying on the grid.
+            x = ARect.left() + std::max(1.0, std::ceil((t->right() + AGap - ARect.left()) / AStep)) * AStep;
+        }
+    }
+    return std::nullopt;
 }
 } // namespace
 
@@ -113,6 +174,7 @@ TWireComponent* TFrm_Main::InsertComponentByType(const QString& ATypeID, const Q
     group->SetIsStopZOrdeChangedNotify(false);
     if (!com)
         return nullptr;
+    FitDefaultSizeToPage(com, APoint);
     // The grid takes the whole part toward zero: a point never moves on to the next line.
     if (FPageWorker->Params().IsSnapToGrid()) {
         const int grid = qMax(1, FPageWorker->Params().SnapGridSize());
@@ -130,6 +192,46 @@ QPointF TFrm_Main::ViewCornerPoint() const
     const QRectF visible = FPageWorker->GetActualVisualWorkContentRect();
     return QPointF(kInsertOffset + qMax(0.0, std::round(visible.left())),
                    kInsertOffset + qMax(0.0, std::round(visible.top())));
+}
+
+void TFrm_Main::FitDefaultSizeToPage(TWireComponent* ACom, const QPointF& APoint)
+{
+    const QSizeF page = FPageWorker->GetContentSize();
+    if (page.isEmpty() || ACom->SizeLocked())
+        return;
+    const QSizeF before(ACom->Width(), ACom->Height());
+    const TComSizeModes modes = ACom->SizeModes();
+    const QSizeF fitted = FittedSize(before, page, ACom->GetMinSize(), ACom->IsProportionAlways(),
+                                     modes.testFlag(TDirection::SmHori), modes.testFlag(TDirection::SmVert));
+    if (fitted == before)
+        return;
+    // Each side through its own setter: a container re-places its children, a table its cells.
+    ACom->SetWidth(float(fitted.width()));
+    ACom->SetHeight(float(fitted.height()));
+    // Placed for its default size, it goes where it was asked to, as far as the page lets it.
+    const QPointF at = FPageWorker->VerifyComPos(float(APoint.x()), float(APoint.y()), ACom->Width(), ACom->Height());
+    ACom->SetPoisition(float(at.x()), float(at.y()));
+}
+
+void TFrm_Main::MoveToFreeSpot(TWireComponent* ACom)
+{
+    TWireGroup* group = ACom->ParentGroup();
+    if (!group)
+        return;
+    // In page content coordinates, whatever the group's own coordinates are.
+    const auto onPage = [this](TWireComponent* C) { return FPageWorker->Content()->mapRectFromItem(C, C->LocalRect()); };
+    QList<QRectF> taken;
+    for (TWireComponent* c : group->Items())
+        if (c != ACom && c->isVisible() && c->TypeID() != QLatin1String("Border"))
+            taken << onPage(c);
+    // Where the user looks: the visible part of the page.
+    const QRectF visible = FPageWorker->GetActualVisualWorkContentRect() & QRectF(QPointF(0, 0), FPageWorker->GetContentSize());
+    const double step = FPageWorker->Params().IsSnapToGrid() ? qMax(1, FPageWorker->Params().SnapGridSize()) : kFreeSpotStep;
+    const QRectF own = onPage(ACom);
+    if (const std::optional<QPointF> spot = FirstFreeSpot(own, visible, taken, step, kFreeSpotGap)) {
+        const QPointF by = *spot - own.topLeft();
+        ACom->SetPoisition(float(ACom->X() + by.x()), float(ACom->Y() + by.y()));
+    }
 }
 
 TWireComponent* TFrm_Main::InsertAsOneStep(const QString& AWhat,
@@ -167,6 +269,8 @@ TWireComponent* TFrm_Main::InsertComponentAt(const QString& ATypeID, bool AAtVie
     return InsertAsOneStep(QStringLiteral("InsertComponentAt ") + ATypeID, [&](TWireGroup* AGroup, TAddCmd& ACmd) {
         const QPointF content = AAtViewCorner ? ViewCornerPoint() : QPointF(std::round(X), std::round(Y));
         TWireComponent* com = InsertComponentByType(ATypeID, AGroup->mapFromItem(FPageWorker->Content(), content), false);
+        if (com && AAtViewCorner)
+            MoveToFreeSpot(com);
         if (com)
             ACmd.AddComponent(com, ComponentXmlText(com));
         return com;
@@ -190,6 +294,8 @@ TWireComponent* TFrm_Main::InsertIconAsset(TWireBaseIconAsset* AAsset, std::opti
             TIconAssetAdapter adapter(png);
             icon->SetIconData(&adapter);
         }
+        if (!AGroupPoint)
+            MoveToFreeSpot(icon);
         // The stored form, icon included, is what undo and redo bring back.
         ACmd.AddComponent(icon, ComponentXmlText(icon));
         return made;
@@ -214,6 +320,8 @@ TWireComponent* TFrm_Main::InsertMasterPage(TWireMasterPage* AMaster, std::optio
         TWireComList created;
         AGroup->CreateComItemsByXMLStr(xml, &created, QPointF(), TCreateComFromXMLZOrderMode::zmAuto, false);
         TWireComponent* com = created.isEmpty() ? nullptr : created.first();
+        if (com && !AGroupPoint)
+            MoveToFreeSpot(com);
         if (com)
             ACmd.AddComponent(com, ComponentXmlText(com));
         return com;

@@ -428,6 +428,12 @@ private:
     bool MouseInWorkArea(QPointF& AViewPoint) const;
     QPointF ViewCornerPoint() const;
     void FitImageSizeToPage(TWireComponent* ACom, const QSize& ANatural);
+    // A new component whose default size is larger than the page is made to fit it; APoint
+    // is where it was asked to go.
+    void FitDefaultSizeToPage(TWireComponent* ACom, const QPointF& APoint);
+    // A component put at the default spot moves to the first free spot of the visible page
+    // when that spot is taken; it stays when there is none.
+    void MoveToFreeSpot(TWireComponent* ACom);
     // Makes the zoom box the first time; it shows the worker's zoom and gives it its steps.
     void InitZoomComboBox();
 

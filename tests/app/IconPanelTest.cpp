@@ -170,6 +170,37 @@ TEST_F(IconPanelTest, SearchPerKeystrokeAndAChosenResultIsPlaced)
               QStringLiteral("DejaVu Sans_E901.svg"));
 }
 
+// An icon found and placed with Return goes to the view's corner; with a component there
+// already, it takes the first free spot instead of covering it.
+TEST_F(IconPanelTest, AnIconPlacedWithReturnLeavesTheComponentAtTheCornerUncovered)
+{
+    W()->resize(1400, 900);
+    QApplication::processEvents();
+    Worker()->RootGroup()->CreateComItemsByXMLStr(
+        QStringLiteral(R"(<c><control controlID="t" controlTypeID="Shape" x="20" y="20" w="540" h="300" zOrder="0"/></c>)"),
+        nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    TWireComponent* table = Worker()->RootGroup()->GetComByID(QStringLiteral("t"), true);
+    ASSERT_NE(table, nullptr);
+    OpenIconTab();
+    TFrame_IconPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TKvSearchEdit* search = panel->VectorFrame()->SearchEdit();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("ARROW,D"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return search->SearchResults().size() == 1; }));
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Return);
+    QApplication::processEvents();
+    TWireIcon* icon = SelectedIcon();
+    ASSERT_NE(icon, nullptr);
+    const QRectF placed(icon->X(), icon->Y(), icon->Width(), icon->Height());
+    EXPECT_FALSE(placed.intersects(QRectF(table->X(), table->Y(), table->Width(), table->Height())))
+        << placed.x() << "," << placed.y();
+    const QRectF visible = Worker()->GetActualVisualWorkContentRect() & QRectF(QPointF(0, 0), Worker()->GetContentSize());
+    EXPECT_TRUE(visible.contains(placed)) << "where the user looks";
+    EXPECT_EQ(placed.y(), 24) << "beside the component, on the corner's row";
+}
+
 TEST_F(IconPanelTest, TheLibraryMenuSwitchesToClassicIconsAndTagsFilterTheGrid)
 {
     OpenIconTab();

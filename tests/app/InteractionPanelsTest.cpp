@@ -390,6 +390,54 @@ TEST_F(InteractionPanelsTest, ThePickerListsThePagesComponentsAndMarksTheSource)
     EXPECT_EQ(ClickEvent("n"), nullptr);
 }
 
+// The add-target button near the screen's right edge: the picker opens whole on the screen,
+// above the button, and its last line tells that a double click picks; a single click only
+// highlights the row, a double click picks its component.
+TEST_F(InteractionPanelsTest, ThePickerOpensOnTheScreenAndSaysWhatPicks)
+{
+    Pick("n");
+    ChooseTab(TWireComPropPanelType::PtInteraction);
+    TFrame_InteractivePanel* panel = Inspector()->InteractivePanel();
+    const QRect screen = W()->screen()->availableGeometry();
+    const QPoint button = panel->Btn_Add_Target->mapToGlobal(QPoint(0, 0));
+    const QPoint windowAt = W()->pos() + QPoint(screen.right() - 40 - button.x(), 0);
+    W()->move(windowAt);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return W()->pos() == windowAt; }));
+    ASSERT_GT(panel->Btn_Add_Target->mapToGlobal(QPoint(0, 0)).x() + 300, screen.right())
+        << "a picker opened at the button would reach past the screen";
+    Click(panel->Btn_Add_Target);
+    TInteractiveComSelector* selector = panel->TargetComSelector();
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return selector->PopupFrame() && selector->PopupFrame()->isVisible(); }));
+    const QRect popup = selector->PopupFrame()->frameGeometry();
+    EXPECT_TRUE(screen.contains(popup)) << popup.x() << "," << popup.y() << " " << popup.width() << "x" << popup.height();
+    EXPECT_LE(popup.bottom(), panel->Btn_Add_Target->mapToGlobal(QPoint(0, 0)).y()) << "above the button";
+
+    QLabel* hint = selector->HintLabel();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), MessageTexts[msgInteractionPickTargetHint]);
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("Double-click")));
+    EXPECT_TRUE(selector->PopupFrame()->rect().contains(hint->geometry())) << "the hint shows whole";
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    EXPECT_GE(hint->geometry().top(), selector->Tree()->geometry().bottom()) << "under the tree";
+
+    TComponentTreeView* tree = selector->Tree();
+    QTreeWidgetItem* item = tree->ItemOf("a");
+    ASSERT_NE(item, nullptr);
+    const QRect row = tree->visualItemRect(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(tree->currentItem(), item) << "a single click highlights the row";
+    bool asked = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        asked = qobject_cast<TFrm_InteractionSet*>(ADialog) != nullptr;
+        QTest::keyClick(ADialog, Qt::Key_Escape);
+    });
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return asked; })) << "a double click picks";
+    QApplication::processEvents();
+}
+
 TEST_F(InteractionPanelsTest, DeletingAComponentTakesTheInteractionsAimedAtItInTheSameStep)
 {
     Pick("n");

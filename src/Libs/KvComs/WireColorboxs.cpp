@@ -12,6 +12,7 @@
 #include "Libs/KvComs/KvColorPicker.h"
 #include "Libs/KvComs/UAppStatus.h"
 #include "Libs/KvComs/UWireHints.h"
+#include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.SystemUtils.h"
 
@@ -465,17 +466,9 @@ void TKvComboColorBox::PlacePopup()
     QWidget* form = FCurrentActiveForm;
     if (!form || !FPopup)
         return;
-    const QPointF p = mapTo(form, QPointF(0, 0));
-    const QSize client = form->size();
-    double y = p.y() + height();
-    if (y + FPopup->height() > client.height())
-        y = p.y() - FPopup->height();
-    double x = p.x();
-    if (p.x() + FPopup->width() > client.width())
-        x = client.width() - FPopup->width();
-    if (y < 0)
-        y = 1;
-    FPopup->move(int(x), int(y));
+    // A child of the form: below the box (above when there is no room), inside the part
+    // of the form that is on the screen.
+    PlaceChildPopup(FPopup, form, GlobalRect(this));
 }
 
 void TKvComboColorBox::Close(bool AIsDispatchEvent)

@@ -198,28 +198,61 @@ bool DisplayComposesTranslucentWindows()
     return true;
 }
 
+namespace {
+// The available area of the screen under the anchor (or of the widget's own screen).
+std::optional<QRect> AvailableAreaAt(const QRect& AAnchor, const QWidget* AWidget)
+{
+    QScreen* screen = QGuiApplication::screenAt(AAnchor.center());
+    if (!screen)
+        screen = AWidget->screen();
+    if (!screen)
+        return std::nullopt;
+    return screen->availableGeometry();
+}
+} // namespace
+
+QPoint PopupPosition(const QSize& ASize, const QRect& AAnchor, const QRect& AArea, bool APreferAbove)
+{
+    const int below = AAnchor.bottom() + 1;
+    const int above = AAnchor.top() - ASize.height();
+    const bool fitsBelow = below + ASize.height() <= AArea.bottom() + 1;
+    const bool fitsAbove = above >= AArea.top();
+    int y;
+    if (fitsBelow && fitsAbove)
+        y = APreferAbove ? above : below;
+    else if (fitsBelow || fitsAbove)
+        y = fitsBelow ? below : above;
+    else // the side with more room, shifted inside below
+        y = AArea.bottom() + 1 - below >= AAnchor.top() - AArea.top() ? below : above;
+    int x = AAnchor.left();
+    x = std::clamp(x, AArea.left(), std::max(AArea.left(), AArea.right() + 1 - ASize.width()));
+    y = std::clamp(y, AArea.top(), std::max(AArea.top(), AArea.bottom() + 1 - ASize.height()));
+    return QPoint(x, y);
+}
+
 void PlacePopupOnScreen(QWidget* APopup, const QRect& AAnchor, bool APreferAbove)
 {
     if (!APopup)
         return;
-    QScreen* screen = QGuiApplication::screenAt(AAnchor.center());
-    if (!screen)
-        screen = APopup->screen();
-    if (!screen) {
+    const std::optional<QRect> area = AvailableAreaAt(AAnchor, APopup);
+    if (!area) {
         APopup->move(AAnchor.left(), AAnchor.bottom() + 1);
         return;
     }
-    const QRect area = screen->availableGeometry();
-    const QSize size = APopup->size();
-    const int below = AAnchor.bottom() + 1;
-    const int above = AAnchor.top() - size.height();
-    const bool fitsBelow = below + size.height() <= area.bottom() + 1;
-    const bool fitsAbove = above >= area.top();
-    int y = APreferAbove ? (fitsAbove || !fitsBelow ? above : below) : (fitsBelow || !fitsAbove ? below : above);
-    int x = AAnchor.left();
-    x = std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - size.width()));
-    y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
-    APopup->move(x, y);
+    APopup->move(PopupPosition(APopup->size(), AAnchor, *area, APreferAbove));
+}
+
+void PlaceChildPopup(QWidget* APopup, QWidget* AHost, const QRect& AAnchor, bool APreferAbove)
+{
+    if (!APopup || !AHost)
+        return;
+    const QRect host = GlobalRect(AHost);
+    QRect area = host;
+    // A host reaching past the screen's edge keeps the pop-up on the part that shows;
+    // a host wholly off the screen keeps it inside the host at least.
+    if (const std::optional<QRect> screen = AvailableAreaAt(AAnchor, AHost); screen && screen->intersects(host))
+        area = *screen & host;
+    APopup->move(AHost->mapFromGlobal(PopupPosition(APopup->size(), AAnchor, area, APreferAbove)));
 }
 
 QRect GlobalRect(const QWidget* AWidget)

@@ -56,6 +56,12 @@ bool DisplayComposesTranslucentWindows();
 // (above with APreferAbove), on the other side when that side has no room, and always
 // inside the available area of the anchor's screen.
 void PlacePopupOnScreen(QWidget* APopup, const QRect& AAnchor, bool APreferAbove = false);
+// Moves a pop-up that is a child of AHost (it cannot leave its host) beside an anchor given
+// in screen coordinates, by the same rule, inside the part of the host that lies on the
+// available area of the anchor's screen.
+void PlaceChildPopup(QWidget* APopup, QWidget* AHost, const QRect& AAnchor, bool APreferAbove = false);
+// The rule of both: where a pop-up of ASize goes beside AAnchor inside AArea.
+QPoint PopupPosition(const QSize& ASize, const QRect& AAnchor, const QRect& AArea, bool APreferAbove = false);
 // The anchor rectangle of a widget in screen coordinates.
 QRect GlobalRect(const QWidget* AWidget);
 // Tests decide the answer (std::nullopt asks the display again).

@@ -178,6 +178,13 @@ void TInteractiveComSelector::Popup(QWidget* AParent, QWidget* APlacementTarget,
     FTree->FClickProc = [this](TWireComponent* ACom) { HandOn(ACom); };
     FTree->SetPageWorker(APageWorker);
     column->addWidget(FTree, 1);
+    // A single click only highlights a row; the line under the tree says what picks one.
+    FHint = new QLabel(MessageTexts[msgInteractionPickTargetHint], FPopup);
+    FHint->setObjectName(QStringLiteral("Lab_PickHint"));
+    FHint->setWordWrap(true);
+    FHint->setContentsMargins(8, 2, 8, 4);
+    FHint->setStyleSheet(QStringLiteral("color: #808080;"));
+    column->addWidget(FHint);
     connect(FSelfLink, &TClickLabel::Clicked, this, [this] {
         if (TWireComponent* source = FirstSelected(FPageWorker))
             HandOn(source);

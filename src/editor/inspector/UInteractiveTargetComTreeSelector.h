@@ -4,6 +4,7 @@
 // component itself. Items carry component IDs, looked up again at the pick, so a
 // component removed meanwhile (by an undo) is never handed on.
 #include <QFrame>
+#include <QLabel>
 #include <QPointer>
 #include <QTreeWidget>
 #include <functional>
@@ -62,6 +63,7 @@ public:
     QFrame* PopupFrame() const { return FPopup; }
     TComponentTreeView* Tree() const { return FTree; }
     TClickLabel* SelfLink() const { return FSelfLink; }
+    QLabel* HintLabel() const { return FHint; }
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -72,5 +74,6 @@ private:
     QPointer<QFrame> FPopup;
     TComponentTreeView* FTree = nullptr;
     TClickLabel* FSelfLink = nullptr;
+    QLabel* FHint = nullptr;
     QPointer<TWirePageWorker> FPageWorker;
 };

@@ -5,6 +5,7 @@
 #include "Libs/KvComs/UAppStatus.h"
 #include "Libs/KvComs/WireColorboxs.h"
 #include "Libs/KvComs/KvColorPicker.h"
+#include "Libs/KvLib/UKvGraphics.h"
 
 #include <QComboBox>
 #include <QMainWindow>
@@ -92,6 +93,43 @@ TEST(ComboColorBox, PopupFlipsAboveAndKeepsInsideTheForm)
     const QPoint at = f.box->mapTo(&f.form, QPoint(0, 0));
     EXPECT_EQ(g.bottom() + 1, at.y());
     EXPECT_EQ(g.right() + 1, f.form.width());
+}
+
+// A form reaching past the screen's right or bottom edge: a click on a box near that edge
+// opens the whole pop-up on the screen, inside the form, and leaves the box uncovered.
+TEST(ComboColorBox, PopupOpensOnTheScreenWhenTheFormReachesPastIt)
+{
+    ComboFixture f;
+    ASSERT_EQ(f.form.size(), QSize(600, 700));
+    const QRect screen = f.form.screen()->availableGeometry();
+    const QPoint corner = screen.bottomRight() + QPoint(1, 1);
+    struct {
+        const char* name;
+        // Top lefts of the form and the box, left of and above the screen's bottom right corner.
+        QPoint formFromCorner, boxFromCorner;
+    } cases[] = {
+        {"past the right and bottom edges", QPoint(500, 500), QPoint(f.box->width() + 10, 40)},
+        {"past the bottom edge", QPoint(screen.width() - 40, 300), QPoint(screen.width() - 140, 40)},
+        {"past the right edge", QPoint(300, screen.height()), QPoint(f.box->width() + 10, screen.height() - 40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint formAt = corner - c.formFromCorner;
+        f.form.move(formAt);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return f.form.pos() == formAt; }));
+        f.box->move(f.box->parentWidget()->mapFromGlobal(corner - c.boxFromCorner));
+        const QRect box = GlobalRect(f.box);
+        ASSERT_TRUE(screen.contains(box) && GlobalRect(&f.form).contains(box)) << "the box itself shows";
+        QTest::mouseClick(f.box, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(f.box->IsPopupVisible());
+        const QRect popup = GlobalRect(f.box->PopupWidget());
+        EXPECT_TRUE(screen.contains(popup)) << popup.x() << "," << popup.y() << " " << popup.width() << "x"
+                                            << popup.height();
+        EXPECT_TRUE(GlobalRect(&f.form).contains(popup));
+        EXPECT_FALSE(popup.intersects(box)) << "the box stays uncovered";
+        QTest::mouseClick(f.box, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_FALSE(f.box->IsPopupVisible());
+    }
 }
 
 TEST(ComboColorBox, ChoosingASwatchCommitsAndFillsPrevColors)

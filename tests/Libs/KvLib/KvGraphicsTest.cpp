@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 
 #include "support/TestSupport.h"
@@ -599,5 +600,45 @@ TEST(KvGraphics, PopupsStayOnTheScreen)
         PlacePopupOnScreen(&popup, c.anchor, c.preferAbove);
         EXPECT_EQ(popup.pos(), c.expected);
         EXPECT_TRUE(area.contains(QRect(popup.pos(), popup.size())));
+    }
+}
+
+// A pop-up that is a child of its window opens by the same rule, inside the part of the
+// window that is on the screen; a window wholly off the screen keeps it inside the window.
+TEST(KvGraphics, ChildPopupsStayOnTheShownPartOfTheirWindow)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint corner = area.bottomRight() + QPoint(1, 1);
+    QWidget host;
+    host.resize(600, 700);
+    auto* popup = new QWidget(&host);
+    popup->resize(280, 300);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    // Where the window's inside lies against the position its frame is moved to.
+    const QPoint frame = host.mapToGlobal(QPoint(0, 0)) - host.pos();
+    struct {
+        const char* name;
+        QPoint hostAt; // the window's inside, in screen coordinates
+        QRect anchor; // in screen coordinates
+        QRect expected;
+    } cases[] = {
+        {"room below", area.topLeft(), QRect(area.topLeft() + QPoint(50, 50), QSize(40, 20)),
+         QRect(area.topLeft() + QPoint(50, 70), QSize(280, 300))},
+        {"host past the bottom: above", corner - QPoint(600, 400), QRect(corner - QPoint(560, 100), QSize(40, 20)),
+         QRect(corner - QPoint(560, 400), QSize(280, 300))},
+        {"host past the right: moved left", QPoint(corner.x() - 300, area.top()),
+         QRect(QPoint(corner.x() - 100, area.top() + 50), QSize(40, 20)),
+         QRect(QPoint(corner.x() - 280, area.top() + 70), QSize(280, 300))},
+        {"host off the screen: inside the host", corner + QPoint(100, 100),
+         QRect(corner + QPoint(500, 650), QSize(40, 20)), QRect(corner + QPoint(420, 350), QSize(280, 300))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.move(c.hostAt - frame);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return GlobalRect(&host).topLeft() == c.hostAt; }));
+        PlaceChildPopup(popup, &host, c.anchor);
+        EXPECT_EQ(GlobalRect(popup), c.expected);
+        EXPECT_TRUE(GlobalRect(&host).contains(GlobalRect(popup)));
     }
 }

@@ -1,0 +1,217 @@
+// Where a new component goes and how large it starts, inserted as the user does it (the
+// catalogue's search box and Return, a drop from the catalogue strip): a default size
+// larger than the page shrinks to fit it, and a component placed at the view's corner
+// moves on to the first free spot when that corner is taken.
+#include "CanvasWindowFixture.h"
+
+#include "Libs/KvComs/KvSearchEdit.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "PCommon/Pages/UWirePageDocument.h"
+#include "app/FrameComCatalog.h"
+#include "components/model/UWireComModels.h"
+
+#include <QTest>
+
+namespace {
+
+class InsertPlacementTest : public CanvasWindowTest {
+protected:
+    // A new project of the platform whose pages are APage large, its first page open.
+    void OpenProjectOf(TWirePlatform APlatform, const QSize& APage)
+    {
+        if (!FWindow) {
+            MainWindowTest::SetUp();
+            StartSignedInWindow();
+        } else {
+            ASSERT_TRUE(W()->CloseProject(true));
+        }
+        const QString path = FFiles.file(QStringLiteral("Place%1.wf").arg(int(APlatform)));
+        {
+            TProjectManager manager;
+            IProjectEvents listener; // agrees to every save
+            manager.Events()->RegisterEvents(&listener);
+            TWireProjectParams params;
+            params.Create(APlatform, QSizeF());
+            params.FDefaultPageSize = APage;
+            ASSERT_TRUE(manager.CreateNew(nullptr, nullptr, params));
+            for (TWirePage* page : manager.GetDocument()->GetAllPages()) {
+                page->PageDocument()->SetPageSize(APage);
+                page->SetIsModified(true);
+            }
+            FSaveAsName = path;
+            ASSERT_TRUE(manager.Save());
+        }
+        W()->OpenProjectFromFile(path, true);
+        ASSERT_NE(Worker(), nullptr);
+        ASSERT_EQ(Worker()->GetContentSize(), QSizeF(APage));
+        FocusPage();
+    }
+    TWireComponent* Selected() const
+    {
+        const auto& sel = Worker()->ActiveGroup()->SelItems();
+        return sel.size() == 1 ? sel.first() : nullptr;
+    }
+    // Types the kind's name into the catalogue's search box and takes its entry with the
+    // arrow keys and Return, as the user does; the component placed, or none.
+    TWireComponent* InsertBySearch(const QString& ATypeID)
+    {
+        TKvSearchEdit* search = W()->ComCatalog()->SearchEdit();
+        QTest::mouseClick(search, Qt::LeftButton);
+        search->selectAll();
+        QTest::keyClick(search, Qt::Key_Backspace);
+        TWireComModel* model = TWireComModelManager::Instance().GetModel(ATypeID);
+        EXPECT_NE(model, nullptr) << ATypeID.toStdString();
+        const QString name = model ? model->GetDisplayName() : ATypeID;
+        QTest::keyClicks(search, name);
+        int index = -1;
+        const bool found = testsupport::waitUntil([&] {
+            if (!search->IsDropDownOpen())
+                return false;
+            const auto results = search->SearchResults();
+            for (int i = 0; i < results.size(); ++i)
+                if (results[i]->GetKey() == ATypeID)
+                    index = i;
+            return index >= 0;
+        });
+        EXPECT_TRUE(found) << "the search finds " << ATypeID.toStdString();
+        if (!found)
+            return nullptr;
+        for (int i = 0; i <= index; ++i)
+            QTest::keyClick(search, Qt::Key_Down);
+        const int count = Worker()->ActiveGroup()->Count();
+        QTest::keyClick(search, Qt::Key_Return);
+        QApplication::processEvents();
+        TWireComponent* placed = Selected();
+        EXPECT_EQ(Worker()->ActiveGroup()->Count(), count + 1);
+        EXPECT_TRUE(placed && placed->TypeID() == ATypeID) << ATypeID.toStdString();
+        return placed && placed->TypeID() == ATypeID ? placed : nullptr;
+    }
+    QRectF BoundsOf(TWireComponent* ACom) const { return QRectF(ACom->X(), ACom->Y(), ACom->Width(), ACom->Height()); }
+};
+
+} // namespace
+
+// A component placed by keyboard goes to the view's corner; where that spot is taken it
+// takes the first free one in reading order on the visible page, and on a full page it
+// keeps the corner. The placement is the insertion's one undo step.
+TEST_F(InsertPlacementTest, AKeyboardInsertTakesTheFirstFreeSpot)
+{
+    OpenPageWith(QString());
+    W()->resize(1400, 900);
+    QApplication::processEvents();
+    const QRectF page(QPointF(0, 0), Worker()->GetContentSize());
+    const QRectF visible = Worker()->GetActualVisualWorkContentRect() & page;
+    ASSERT_TRUE(visible.contains(QRectF(0, 0, 700, 500))) << "the test's layouts show whole";
+    const auto shape = [](const char* AID, int AX, int AY, int AW, int AH) {
+        return QStringLiteral(R"(<control controlID="%1" controlTypeID="Shape" x="%2" y="%3" w="%4" h="%5" zOrder="0"/>)")
+            .arg(QLatin1String(AID))
+            .arg(AX)
+            .arg(AY)
+            .arg(AW)
+            .arg(AH);
+    };
+    enum TExpect { AtCorner, BesideOnTheCornersRow, BelowOnTheCornersColumn };
+    const struct {
+        const char* name;
+        QString controls;
+        TExpect expect;
+        bool full = false;
+    } cases[] = {
+        {"an empty page", QString(), AtCorner},
+        {"a free corner", shape("far", 400, 300, 100, 100), AtCorner},
+        {"a table at the corner", shape("t", 20, 20, 540, 300), BesideOnTheCornersRow},
+        {"the corner's row full", shape("bar", 0, 0, int(visible.right()), 100), BelowOnTheCornersColumn},
+        {"the corner's row full but for gaps too narrow",
+         shape("l", 0, 0, 300, 100) + shape("r", 340, 0, int(visible.right()) - 340, 100), BelowOnTheCornersColumn},
+        {"the visible page full", shape("all", 0, 0, int(visible.right()), int(visible.bottom())), AtCorner, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Root()->DeleteComs2(Root()->Items(), false);
+        Root()->CreateComItemsByXMLStr("<c>" + c.controls + "</c>", nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
+                                       false);
+        QList<QRectF> before;
+        for (TWireComponent* other : Root()->Items())
+            before << BoundsOf(other);
+        TWireComponent* placed = nullptr;
+        CheckUndoRedo(c.name, [&] { placed = InsertBySearch(QStringLiteral("Button")); });
+        ASSERT_NE(placed, nullptr);
+        // Redone, the button is made anew from what the step recorded.
+        placed = nullptr;
+        for (TWireComponent* com : Root()->Items())
+            if (com->TypeID() == QLatin1String("Button"))
+                placed = com;
+        ASSERT_NE(placed, nullptr);
+        const QRectF at = BoundsOf(placed);
+        switch (c.expect) {
+        case AtCorner:
+            EXPECT_EQ(at.topLeft(), QPointF(24, 24));
+            break;
+        case BesideOnTheCornersRow:
+            EXPECT_EQ(at.y(), 24);
+            EXPECT_GT(at.x(), before.first().right());
+            EXPECT_LE(at.x(), before.first().right() + 16) << "the first free spot, not a later one";
+            break;
+        case BelowOnTheCornersColumn:
+            EXPECT_EQ(at.x(), 24);
+            EXPECT_GT(at.y(), 100);
+            EXPECT_LE(at.y(), 100 + 16) << "the first free row, not a later one";
+            break;
+        }
+        // Only a full page leaves it covering something.
+        if (!c.full)
+            for (const QRectF& other : before)
+                EXPECT_FALSE(at.intersects(other)) << "covers nothing";
+        EXPECT_TRUE(visible.contains(at)) << "where the user looks";
+    }
+}
+
+// A kind's default size larger than the page shrinks to the page: each side on its own, both
+// by one factor for a kind that keeps its proportions, never below the kind's minimum, and
+// not at all for a kind whose size is fixed. What fits keeps its default. The fitted size is
+// what the insertion's undo step records.
+TEST_F(InsertPlacementTest, DefaultSizesFitThePageTheyArePlacedOn)
+{
+    const struct {
+        const char* page;
+        TWirePlatform platform;
+        QSize size;
+        struct TKind {
+            const char* type;
+            QSizeF expected;
+        } kinds[6];
+    } pages[] = {
+        {"phone", TWirePlatform::WtMobile, QSize(375, 667),
+         {{"Table", {375, 90}}, {"TitleWindow", {375, 400}}, {"IPhone2", {340, 667}}, {"TabletPC2", {375, 667}},
+          {"Button", {70, 28}}, {"SiteMap", {441, 250}}}},
+        {"pad", TWirePlatform::WtPad, QSize(768, 1024),
+         {{"Table", {540, 90}}, {"TitleWindow", {450, 400}}, {"IPhone2", {340, 702}}, {"TabletPC2", {521, 702}},
+          {"Button", {70, 28}}, {"SiteMap", {441, 250}}}},
+        {"web", TWirePlatform::WtWeb, QSize(1100, 6000),
+         {{"Table", {540, 90}}, {"TitleWindow", {450, 400}}, {"IPhone2", {340, 702}}, {"TabletPC2", {521, 702}},
+          {"Button", {70, 28}}, {"SiteMap", {441, 250}}}},
+        // Smaller than most defaults: the proportions of a picture and the minimum of a window.
+        {"small", TWirePlatform::WtCustom, QSize(120, 100),
+         {{"Table", {120, 90}}, {"Svg", {100, 100}}, {"BrowserWindow", {260, 200}}, {"Icon", {24, 24}},
+          {"Button", {70, 28}}, {"SiteMap", {441, 250}}}},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        OpenProjectOf(p.platform, p.size);
+        const QRectF page(QPointF(0, 0), QSizeF(p.size));
+        for (const auto& k : p.kinds) {
+            SCOPED_TRACE(k.type);
+            TWireComponent* placed = nullptr;
+            CheckUndoRedo(k.type, [&] { placed = InsertBySearch(QString::fromLatin1(k.type)); });
+            ASSERT_NE(placed, nullptr);
+            ASSERT_EQ(Root()->Items().size(), 1);
+            placed = Root()->Items().first(); // made anew by the redo
+            EXPECT_EQ(QSizeF(placed->Width(), placed->Height()), k.expected);
+            const bool fits = k.expected.width() <= page.width() && k.expected.height() <= page.height();
+            if (fits)
+                EXPECT_TRUE(page.contains(BoundsOf(placed))) << "wholly on the page, at " << placed->X() << ","
+                                                             << placed->Y();
+            Root()->DeleteComs2(Root()->Items(), false);
+        }
+    }
+}
