@@ -209,7 +209,11 @@ void TFrm_Main::FitDefaultSizeToPage(TWireComponent* ACom, const QPointF& APoint
     ACom->SetWidth(float(fitted.width()));
     ACom->SetHeight(float(fitted.height()));
     // Placed for its default size, it goes where it was asked to, as far as the page lets it.
-    const QPointF at = FPageWorker->VerifyComPos(float(APoint.x()), float(APoint.y()), ACom->Width(), ACom->Height());
+    QPointF at = FPageWorker->VerifyComPos(float(APoint.x()), float(APoint.y()), ACom->Width(), ACom->Height());
+    // The work area reaches past a phone's page: what now fits the page goes wholly on it.
+    if (ACom->ParentGroup() && ACom->ParentGroup()->IsRootGroup())
+        at = QPointF(std::clamp(at.x(), 0.0, std::max(0.0, page.width() - ACom->Width())),
+                     std::clamp(at.y(), 0.0, std::max(0.0, page.height() - ACom->Height())));
     ACom->SetPoisition(float(at.x()), float(at.y()));
 }
 

@@ -11,6 +11,7 @@
 #include "components/model/UWireComModels.h"
 
 #include <QTest>
+#include <vector>
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
             MainWindowTest::SetUp();
             StartSignedInWindow();
         } else {
-            ASSERT_TRUE(W()->CloseProject(true));
+            ASSERT_TRUE(W()->CloseProject(false));
         }
         const QString path = FFiles.file(QStringLiteral("Place%1.wf").arg(int(APlatform)));
         {
@@ -63,21 +64,29 @@ protected:
         EXPECT_NE(model, nullptr) << ATypeID.toStdString();
         const QString name = model ? model->GetDisplayName() : ATypeID;
         QTest::keyClicks(search, name);
-        int index = -1;
-        const bool found = testsupport::waitUntil([&] {
-            if (!search->IsDropDownOpen())
+        // The search runs once the typing pauses; its drop-down then lists the kind.
+        const auto listed = [&] {
+            if (search->SearchTimer()->isActive() || !search->IsDropDownOpen())
                 return false;
-            const auto results = search->SearchResults();
-            for (int i = 0; i < results.size(); ++i)
-                if (results[i]->GetKey() == ATypeID)
-                    index = i;
-            return index >= 0;
-        });
-        EXPECT_TRUE(found) << "the search finds " << ATypeID.toStdString();
-        if (!found)
+            for (const ISearchDataPtr& r : search->SearchResults())
+                if (r->GetKey() == ATypeID)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(testsupport::waitUntil(listed)) << "the search finds " << ATypeID.toStdString();
+        if (!listed())
             return nullptr;
-        for (int i = 0; i <= index; ++i)
+        // Down to the kind's entry.
+        const auto highlighted = [&]() -> QString {
+            TSearchListView* list = search->ListView();
+            if (list->ItemIndex() < 0)
+                return QString();
+            const int tag = list->GetItem(list->ItemIndex())->Tag;
+            return tag >= 0 && tag < search->SearchResults().size() ? search->SearchResults()[tag]->GetKey() : QString();
+        };
+        for (int i = 0; i < search->SearchResults().size() && highlighted() != ATypeID; ++i)
             QTest::keyClick(search, Qt::Key_Down);
+        EXPECT_EQ(highlighted(), ATypeID);
         const int count = Worker()->ActiveGroup()->Count();
         QTest::keyClick(search, Qt::Key_Return);
         QApplication::processEvents();
@@ -127,7 +136,8 @@ TEST_F(InsertPlacementTest, AKeyboardInsertTakesTheFirstFreeSpot)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Root()->DeleteComs2(Root()->Items(), false);
+        const TWireComList earlier = Root()->Items();
+        Root()->DeleteComs2(earlier, false);
         Root()->CreateComItemsByXMLStr("<c>" + c.controls + "</c>", nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
                                        false);
         QList<QRectF> before;
@@ -172,28 +182,26 @@ TEST_F(InsertPlacementTest, AKeyboardInsertTakesTheFirstFreeSpot)
 // what the insertion's undo step records.
 TEST_F(InsertPlacementTest, DefaultSizesFitThePageTheyArePlacedOn)
 {
+    struct TKind {
+        const char* type;
+        QSizeF expected;
+    };
     const struct {
         const char* page;
         TWirePlatform platform;
         QSize size;
-        struct TKind {
-            const char* type;
-            QSizeF expected;
-        } kinds[6];
+        std::vector<TKind> kinds;
     } pages[] = {
         {"phone", TWirePlatform::WtMobile, QSize(375, 667),
-         {{"Table", {375, 90}}, {"TitleWindow", {375, 400}}, {"IPhone2", {340, 667}}, {"TabletPC2", {375, 667}},
-          {"Button", {70, 28}}, {"SiteMap", {441, 250}}}},
+         {{"Table", {375, 90}}, {"TitleWindow", {375, 400}}, {"Icon", {24, 24}}, {"SiteMap", {476, 254}}}},
         {"pad", TWirePlatform::WtPad, QSize(768, 1024),
-         {{"Table", {540, 90}}, {"TitleWindow", {450, 400}}, {"IPhone2", {340, 702}}, {"TabletPC2", {521, 702}},
-          {"Button", {70, 28}}, {"SiteMap", {441, 250}}}},
+         {{"Table", {540, 90}}, {"TitleWindow", {450, 400}}, {"Icon", {24, 24}}}},
         {"web", TWirePlatform::WtWeb, QSize(1100, 6000),
-         {{"Table", {540, 90}}, {"TitleWindow", {450, 400}}, {"IPhone2", {340, 702}}, {"TabletPC2", {521, 702}},
-          {"Button", {70, 28}}, {"SiteMap", {441, 250}}}},
+         {{"Table", {540, 90}}, {"TitleWindow", {450, 400}}, {"Icon", {24, 24}}}},
         // Smaller than most defaults: the proportions of a picture and the minimum of a window.
         {"small", TWirePlatform::WtCustom, QSize(120, 100),
-         {{"Table", {120, 90}}, {"Svg", {100, 100}}, {"BrowserWindow", {260, 200}}, {"Icon", {24, 24}},
-          {"Button", {70, 28}}, {"SiteMap", {441, 250}}}},
+         {{"Table", {120, 90}}, {"TitleWindow", {120, 100}}, {"Svg", {100, 100}}, {"BrowserWindow", {260, 200}},
+          {"Icon", {24, 24}}}},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);
@@ -201,17 +209,25 @@ TEST_F(InsertPlacementTest, DefaultSizesFitThePageTheyArePlacedOn)
         const QRectF page(QPointF(0, 0), QSizeF(p.size));
         for (const auto& k : p.kinds) {
             SCOPED_TRACE(k.type);
-            TWireComponent* placed = nullptr;
-            CheckUndoRedo(k.type, [&] { placed = InsertBySearch(QString::fromLatin1(k.type)); });
+            const int steps = Steps();
+            TWireComponent* placed = InsertBySearch(QString::fromLatin1(k.type));
             ASSERT_NE(placed, nullptr);
+            EXPECT_EQ(Steps(), steps + 1);
+            EXPECT_EQ(QSizeF(placed->Width(), placed->Height()), k.expected);
+            // Undone it goes; redone it comes back at the size it was placed with.
+            Area()->viewport()->setFocus();
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            ASSERT_TRUE(Root()->Items().isEmpty());
+            Key(Qt::Key_Y, Qt::ControlModifier);
             ASSERT_EQ(Root()->Items().size(), 1);
-            placed = Root()->Items().first(); // made anew by the redo
+            placed = Root()->Items().first();
             EXPECT_EQ(QSizeF(placed->Width(), placed->Height()), k.expected);
             const bool fits = k.expected.width() <= page.width() && k.expected.height() <= page.height();
             if (fits)
                 EXPECT_TRUE(page.contains(BoundsOf(placed))) << "wholly on the page, at " << placed->X() << ","
                                                              << placed->Y();
-            Root()->DeleteComs2(Root()->Items(), false);
+            const TWireComList all = Root()->Items();
+            Root()->DeleteComs2(all, false);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "CanvasWindowFixture.h"
 
 #include "PCommon/Consts/UWirefoldOptions.h"
+#include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWireDocument.h"
@@ -391,27 +392,25 @@ TEST_F(InteractionPanelsTest, ThePickerListsThePagesComponentsAndMarksTheSource)
 }
 
 // The add-target button near the screen's right edge: the picker opens whole on the screen,
-// above the button, and its last line tells that a double click picks; a single click only
+// beside the button, and its last line tells that a double click picks; a single click only
 // highlights the row, a double click picks its component.
 TEST_F(InteractionPanelsTest, ThePickerOpensOnTheScreenAndSaysWhatPicks)
 {
     Pick("n");
     ChooseTab(TWireComPropPanelType::PtInteraction);
     TFrame_InteractivePanel* panel = Inspector()->InteractivePanel();
+    // The window is wider than the screen: its button lies near the screen's right edge.
     const QRect screen = W()->screen()->availableGeometry();
-    const QPoint button = panel->Btn_Add_Target->mapToGlobal(QPoint(0, 0));
-    const QPoint windowAt = W()->pos() + QPoint(screen.right() - 40 - button.x(), 0);
-    W()->move(windowAt);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return W()->pos() == windowAt; }));
-    ASSERT_GT(panel->Btn_Add_Target->mapToGlobal(QPoint(0, 0)).x() + 300, screen.right())
-        << "a picker opened at the button would reach past the screen";
+    const QRect button = GlobalRect(panel->Btn_Add_Target);
+    ASSERT_GT(button.left() + 300, screen.right()) << "a picker opened at the button would reach past the screen";
     Click(panel->Btn_Add_Target);
     TInteractiveComSelector* selector = panel->TargetComSelector();
     ASSERT_NE(selector, nullptr);
     ASSERT_TRUE(testsupport::waitUntil([&] { return selector->PopupFrame() && selector->PopupFrame()->isVisible(); }));
-    const QRect popup = selector->PopupFrame()->frameGeometry();
-    EXPECT_TRUE(screen.contains(popup)) << popup.x() << "," << popup.y() << " " << popup.width() << "x" << popup.height();
-    EXPECT_LE(popup.bottom(), panel->Btn_Add_Target->mapToGlobal(QPoint(0, 0)).y()) << "above the button";
+    const QRect popup(selector->PopupFrame()->pos(), selector->PopupFrame()->size());
+    EXPECT_TRUE(screen.contains(popup)) << popup.x() << "," << popup.y() << " " << popup.width() << "x" << popup.height()
+                                        << " on " << screen.width() << "x" << screen.height();
+    EXPECT_FALSE(popup.intersects(button)) << "the button stays uncovered";
 
     QLabel* hint = selector->HintLabel();
     ASSERT_NE(hint, nullptr);

@@ -109,7 +109,7 @@ TEST(ComboColorBox, PopupOpensOnTheScreenWhenTheFormReachesPastIt)
         QPoint formFromCorner, boxFromCorner;
     } cases[] = {
         {"past the right and bottom edges", QPoint(500, 500), QPoint(f.box->width() + 10, 40)},
-        {"past the bottom edge", QPoint(screen.width() - 40, 300), QPoint(screen.width() - 140, 40)},
+        {"past the bottom edge", QPoint(screen.width() - 40, 600), QPoint(screen.width() - 140, 40)},
         {"past the right edge", QPoint(300, screen.height()), QPoint(f.box->width() + 10, screen.height() - 40)},
     };
     for (const auto& c : cases) {

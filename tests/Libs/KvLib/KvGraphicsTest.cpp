@@ -623,11 +623,11 @@ TEST(KvGraphics, ChildPopupsStayOnTheShownPartOfTheirWindow)
         QRect anchor; // in screen coordinates
         QRect expected;
     } cases[] = {
-        {"room below", area.topLeft(), QRect(area.topLeft() + QPoint(50, 50), QSize(40, 20)),
+        {"room below", area.topLeft() + QPoint(20, 20), QRect(area.topLeft() + QPoint(50, 50), QSize(40, 20)),
          QRect(area.topLeft() + QPoint(50, 70), QSize(280, 300))},
         {"host past the bottom: above", corner - QPoint(600, 400), QRect(corner - QPoint(560, 100), QSize(40, 20)),
          QRect(corner - QPoint(560, 400), QSize(280, 300))},
-        {"host past the right: moved left", QPoint(corner.x() - 300, area.top()),
+        {"host past the right: moved left", QPoint(corner.x() - 300, area.top() + 20),
          QRect(QPoint(corner.x() - 100, area.top() + 50), QSize(40, 20)),
          QRect(QPoint(corner.x() - 280, area.top() + 70), QSize(280, 300))},
         {"host off the screen: inside the host", corner + QPoint(100, 100),
