@@ -29,6 +29,11 @@ void SetDemoProjectIDs(const QStringList& AIDs)
     DemoIDs() = AIDs;
 }
 
+QStringList GetDemoProjectIDs()
+{
+    return DemoIDs();
+}
+
 bool IsDemoProject(const TProjectManager* AManager)
 {
     if (!AManager || !AManager->GetDocument())

@@ -15,6 +15,7 @@ class QWidget;
 
 // The identifiers that the built-in demo projects carry (none ship yet).
 void SetDemoProjectIDs(const QStringList& AIDs);
+QStringList GetDemoProjectIDs();
 // True when the open project is a built-in demo project: one of the demo identifiers,
 // a file inside the demo folder (case-sensitive) and at most 40 pages.
 bool IsDemoProject(const TProjectManager* AManager);

@@ -310,11 +310,6 @@ void MainWindowTest::SetUp()
     GetAppOption()->UserLibAddComLibGuid.clear();
     // Nobody signed in on an earlier run: no profile.
     QFile::remove(QDir(GetUserDataFolder()).filePath(QStringLiteral("Wirefold.dat")));
-    // A team project of an earlier test leaves its type as the process-wide one.
-    SetCurrentProjectType(TWireProjectType::ptPersonalProject);
-    // Every window is the editor's unless its test makes it a player.
-    SetPreviewAppMode(false);
-    SetPreviewAppRestoreParams({});
     TAppOption* options = GetAppOption();
     options->OpenProjectFilename.clear();
     options->IsPromptProjectExceptionSave = true;

@@ -68,6 +68,7 @@ TWirePageStatus PageStatusFromName(const QString& AName);
 
 // The clock that stamps node dates; tests replace it. Null restores the system clock.
 void SetNodeClock(std::function<QDateTime()> AClock);
+std::function<QDateTime()> GetNodeClock();
 QDateTime NodeNow();
 
 // Whether the program runs as the player of a demo package (team checks let everything
