@@ -117,7 +117,8 @@ void KeepProgramState()
     KeepAcrossTests(CurrentProjectType, SetCurrentProjectType);
     KeepAppStatus();
     // The log.
-    KeepAcrossTests([] { return GetDefaultLogLevel(); }, SetDefaultLogLevel);
+    // The log keeps the level it is given by address: one of TLevel's own, never a copy.
+    KeepAcrossTests([] { return &GetDefaultLogLevel(); }, [](const TLevel* level) { SetDefaultLogLevel(*level); });
     KeepAcrossTests(GetLogFolder, SetLogFolder);
     KeepAcrossTests(GetLogProcessId, SetLogProcessId);
     // Texts.
