@@ -5,7 +5,6 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/ULanguageTypes.h"
 #include "PCommon/Language/UMessageID.h"
-#include "PCommon/Pages/UComDataUpdate.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWireProjectFile.h"
 #include "PWirefold/Caches/UWireCache.h"
@@ -20,12 +19,8 @@
 #include "app/FormMainHelper.h"
 #include "cloud/View.EnterpriseLoginRegister.h"
 #include "components/kinds/FormMultiImgSelected.h"
-#include "components/kinds/UWireBasicControls.h"
 #include "components/kinds/UWireImages.h"
-#include "components/kinds/UWireLabels.h"
-#include "components/kinds/UWireSvg.h"
 #include "components/model/UWireComBase.h"
-#include "components/model/UWireIconAssets.h"
 #include "editor/canvas/UAutoFitResource.h"
 #include "editor/preview/UWireInteractiveCmdParse.h"
 
@@ -131,18 +126,14 @@ void KeepProgramState()
     KeepAcrossTests([] { return THttpRequestSetting::Instance().ProxyParams(); },
                     [](const std::shared_ptr<const TProxyParams>& params) { THttpRequestSetting::Instance().SetProxyParams(params.get()); });
     KeepAcrossTests(CacheManager, SetCacheManager);
-    KeepAcrossTests(GetDeferredCallFailureHandler, SetDeferredCallFailureHandler);
     KeepAcrossTests(GetWireDeferredCaller, SetWireDeferredCaller);
     KeepOptions();
-    // Hooks that stand in for dialogs, pickers and other parts of the program.
+    // Hooks that tests set to stand in for dialogs, pickers and clocks. Those the program
+    // itself installs once, when a part of it first starts (the interaction player's
+    // starter, the icon library's lookups, the start-up pickers, the error report's
+    // handler), are not given back: the part would not install them again.
     KeepAcrossTests([] { return MainFormDialogs(); }, SetMainFormDialogs);
-    KeepAcrossTests(GetInteractionStarter, SetInteractionStarter);
-    KeepAcrossTests(GetImportImageDialog, SetImportImageDialog);
-    KeepAcrossTests(GetBasicIconLibrary, SetBasicIconLibrary);
-    KeepAcrossTests(GetWireSampleTextSource, SetWireSampleTextSource);
     KeepAcrossTests(GetAutoFitRandom, SetAutoFitRandom);
-    KeepAcrossTests(GetUpgradeIconPictureLookup, SetUpgradeIconPictureLookup);
-    KeepAcrossTests(GetSvgFilePicker, SetSvgFilePicker);
     KeepAcrossTests(GetGifFilePicker, SetGifFilePicker);
     KeepAcrossTests(GetMultiImgFileChooser, SetMultiImgFileChooser);
     KeepAcrossTests(GetInteractiveToastHook, SetInteractiveToastHook);
