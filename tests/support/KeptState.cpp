@@ -3,8 +3,6 @@
 #include "Libs/KvComs/UAppStatus.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
-#include "PCommon/Language/ULanguageTypes.h"
-#include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWireProjectFile.h"
 #include "PWirefold/Caches/UWireCache.h"
@@ -116,10 +114,9 @@ void KeepProgramState()
     KeepAcrossTests([] { return &GetDefaultLogLevel(); }, [](const TLevel* level) { SetDefaultLogLevel(*level); });
     KeepAcrossTests(GetLogFolder, SetLogFolder);
     KeepAcrossTests(GetLogProcessId, SetLogProcessId);
-    // Texts.
-    KeepAcrossTests([] { return MessageTexts.Snapshot(); },
-                    [](const std::shared_ptr<const TWireMessageTexts>& texts) { MessageTexts.Replace(*texts); });
-    KeepAcrossTests([] { return LanguageErrorTexts; }, [](const TLanguageErrorTexts& texts) { LanguageErrorTexts = texts; });
+    // Not the message texts: suites load a language once, from the first test that needs
+    // it (StartComponentModel), and a test that changes a text puts it back itself
+    // (MessageOverride).
     // Services, requests and caches.
     KeepAcrossTests(TWireServices::Registered, TWireServices::Restore);
     KeepAcrossTests(GetHttpToken, SetHttpToken);

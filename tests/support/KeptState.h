@@ -1,7 +1,7 @@
 #pragma once
-// Process-wide state that tests change (settings, hooks, registries, the options, the
-// message texts …) is read when each test starts and given back when it ends, so that no
-// test depends on what an earlier one left behind. The test main installs the keeper.
+// Process-wide state that tests change (settings, stand-in hooks, registries, the options
+// …) is read when each test starts and given back when it ends, so that no test depends
+// on what an earlier one left behind. The test main installs the keeper.
 #include <gtest/gtest.h>
 
 #include <functional>

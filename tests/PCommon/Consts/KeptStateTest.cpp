@@ -5,7 +5,6 @@
 #include "Libs/KvComs/UAppStatus.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
-#include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireProjectFile.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Logger.h"
@@ -59,11 +58,6 @@ const TPiece Pieces[] = {
          const QString before = GetIconsBaseFolder();
          SetIconsBaseFolder(QStringLiteral("/nowhere/icons"));
          return std::function<bool()>([before] { return GetIconsBaseFolder() == before; });
-     }},
-    {"a message text", [] {
-         const QString before = MessageTexts[msgOK];
-         MessageTexts.SetText(msgOK, QStringLiteral("changed by a test"));
-         return std::function<bool()>([before] { return MessageTexts[msgOK] == before; });
      }},
     {"the registered services", [] {
          const int before = TWireServices::Count();
