@@ -72,8 +72,7 @@ TWirePageWorkContainer::~TWirePageWorkContainer()
 {
     TWireMessageBus<TWirePageLockedMessage>::Unsubscribe(this);
     if (FAttached)
-        for (const char* e : {"onZoom", "onBeforePageLoad", "onAfterPageLoad", "onSavePageData", "onScroll"})
-            FAttached->RemoveEventListener(QString::fromLatin1(e), this);
+        disconnect(FAttached, nullptr, this, nullptr);
     FScrollArea->OnWorkerChanged = nullptr;
     // The handles own their lines on the view: both go while the view is whole.
     for (int i = int(FButtons.size()) - 1; i >= 0; --i)
@@ -95,27 +94,40 @@ void TWirePageWorkContainer::AttachWorker(TWirePageWorker* AWorker)
 {
     if (FAttached == AWorker)
         return;
+    if (FAttached)
+        disconnect(FAttached, nullptr, this, nullptr);
     FAttached = AWorker;
     if (!AWorker)
         return;
-    AWorker->AddEventListener(QStringLiteral("onZoom"), this, [this] {
+    // A worker being destroyed may still move: its rulers and lines are going with it.
+    const auto alive = [AWorker] { return AWorker->WorkerStatus() != TPageWorkerStatus::WsDestroy; };
+    connect(AWorker, &TWirePageWorker::OnZoomChange, this, [this, alive] {
+        if (!alive())
+            return;
         ResetGuideLines();
         LayoutRulers();
         LayoutGuideLines();
         FRulerManager->Repaint();
     });
-    AWorker->AddEventListener(QStringLiteral("onScroll"), this, [this] {
+    connect(AWorker, &TWirePageWorker::OnScrollChange, this, [this, alive] {
+        if (!alive())
+            return;
         LayoutRulers();
         LayoutGuideLines();
     });
     // The lines stay until the next page is in: the page being left still saves them.
-    AWorker->AddEventListener(QStringLiteral("onBeforePageLoad"), this, [this] { SavePageGuideLines(); });
-    AWorker->AddEventListener(QStringLiteral("onAfterPageLoad"), this, [this] {
+    connect(AWorker, &TWirePageWorker::OnBeforePageLoad, this, [this, alive] {
+        if (alive())
+            SavePageGuideLines();
+    });
+    connect(AWorker, &TWirePageWorker::OnAfterPageLoad, this, [this, alive] {
+        if (!alive())
+            return;
         LayoutRulers();
         LoadPageGuideLines();
         FRulerManager->Repaint();
     });
-    AWorker->AddEventListener(QStringLiteral("onSavePageData"), this, [this] { SavePageGuideLines(); });
+    connect(AWorker, &TWirePageWorker::OnSavePageData, this, [this] { SavePageGuideLines(); });
 }
 
 void TWirePageWorkContainer::SavePageGuideLines()
