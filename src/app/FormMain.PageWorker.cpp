@@ -138,17 +138,20 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
 
 void TFrm_Main::BindWorkerEvents()
 {
-    connect(FPageWorker, &TWirePageWorker::OnError, this, [this](TWirePageWorker*, const QString& AMessage) {
+    TWirePageWorker* w = FPageWorker;
+    using W = TWirePageWorker;
+    connect(w, &W::OnError, this, [this](TWirePageWorker*, const QString& AMessage) {
         TLogger::GetInstance()->Error(QStringLiteral("Page worker error. ") + AMessage);
         // A page that could not be loaded leaves the worker without one: say so.
         if (AMessage == QLatin1String("ErrLoadPage"))
             QMetaObject::invokeMethod(this, [this] { ShowPageErrorHint(); }, Qt::QueuedConnection);
     });
-    connect(FPageWorker, &TWirePageWorker::OnContentSizeChanged, this, [this](TWirePageWorker*, float, float AOldHeight, float, float ANewHeight) {
+    connect(w, &W::OnContentSizeChanged, this,
+            [this](TWirePageWorker*, float, float AOldHeight, float, float ANewHeight) {
         ScrollClipContentSizeChanged(AOldHeight, ANewHeight);
         UpdatePageStatusText(false, false);
     });
-    connect(FPageWorker, &TWirePageWorker::OnBeforePageLoad, this, [this](TWirePageWorker*, TWirePage*) {
+    connect(w, &W::OnBeforePageLoad, this, [this](TWirePageWorker*, TWirePage*) {
         Lab_PageWokeStatus->clear();
         ScrollClipBeforePageLoad();
         // The rows name the components of the page being left.
@@ -156,7 +159,7 @@ void TFrm_Main::BindWorkerEvents()
             FOutline->Clear();
     });
     // Every change of the open page (an undo step among them) marks it modified.
-    connect(FPageWorker, &TWirePageWorker::OnContentChanged, this, [this](QObject*, TPageContentChangedType AKind) {
+    connect(w, &W::OnContentChanged, this, [this](QObject*, TPageContentChangedType AKind) {
         if (FPageWorker && FPageWorker->WorkerStatus() == TPageWorkerStatus::WsNormal && !FPageWorker->IsPreview()) {
             // The page view shows the page's new size while it is on screen.
             if (AKind == TPageContentChangedType::CcContentPropChanged && FPropContainer
@@ -169,18 +172,18 @@ void TFrm_Main::BindWorkerEvents()
         }
     });
     // The zoom box shows the zoom however it changed (keys, wheel, the box itself).
-    connect(FPageWorker, &TWirePageWorker::OnZoomChange, this, [this](TWirePageWorker* AWorker, float, float) {
+    connect(w, &W::OnZoomChange, this, [this](TWirePageWorker* AWorker, float, float) {
         if (FZoomBox)
             FZoomBox->SetValue(qRound(AWorker->ScaleValue() * 100));
         if (FLinkDragManager)
             FLinkDragManager->HideLinkTargetIndicator();
     });
     // The link drag bars of a single selected component start link drags.
-    connect(FPageWorker, &TWirePageWorker::OnLinkDragButtonbarsCreated, this, [this](TWirePageWorker*, TWireComponent* ACom,
-                                                      const QList<TWireLinkDragButtonBar*>&) {
+    connect(w, &W::OnLinkDragButtonbarsCreated, this,
+            [this](TWirePageWorker*, TWireComponent* ACom, const QList<TWireLinkDragButtonBar*>&) {
         HookLinkDragManager(ACom);
     });
-    connect(FPageWorker, &TWirePageWorker::OnSelectedItemChange, this, [this](const QList<TWireComponent*>* ASelection) {
+    connect(w, &W::OnSelectedItemChange, this, [this](const QList<TWireComponent*>* ASelection) {
         // A state popup belongs to the rows of the selection before.
         if (TWirePropStateManager* states = GetPropStateManager(); states->IsPopup())
             states->Close();
@@ -193,22 +196,24 @@ void TFrm_Main::BindWorkerEvents()
         TAutoFitManager::I().RefreshUIState();
         UpdateActionStates();
     });
-    connect(FPageWorker, &TWirePageWorker::OnComPropChange, this, [this](TWirePageWorker*, const QStringList& ANames) {
+    connect(w, &W::OnComPropChange, this, [this](TWirePageWorker*, const QStringList& ANames) {
         if (FPropContainer)
             FPropContainer->UpdatePropControlValue(ANames);
         // A rename shows above the inspector at once.
         UpdateSelectionName();
     });
-    connect(FPageWorker, &TWirePageWorker::OnComVisibleChangeFromInspector, this, [this](TWirePageWorker*, const QString& AName, bool AShow, bool AAtOnce) {
+    connect(w, &W::OnComVisibleChangeFromInspector, this,
+            [this](TWirePageWorker*, const QString& AName, bool AShow, bool AAtOnce) {
         if (FPropContainer)
             FPropContainer->SetComPropVisible(AName, AShow, AAtOnce);
     });
-    connect(FPageWorker, &TWirePageWorker::OnComEnableChangeFromInspector, this, [this](TWirePageWorker*, const QString& AName, bool AEnabled) {
+    connect(w, &W::OnComEnableChangeFromInspector, this, [this](TWirePageWorker*, const QString& AName, bool AEnabled) {
         if (FPropContainer)
             FPropContainer->SetComPropEnable(AName, AEnabled);
     });
     // The tool bar beside a component: what the component cannot do itself runs here.
-    connect(FPageWorker, &TWirePageWorker::OnAssistActionExecute, this, [this](TWirePageWorker*, TWireComponent*, TWireComAssistActionKind AKind) {
+    connect(w, &W::OnAssistActionExecute, this,
+            [this](TWirePageWorker*, TWireComponent*, TWireComAssistActionKind AKind) {
         const char* command = AKind == TWireComAssistActionKind::asPlay   ? "Act_Preview"
                               : AKind == TWireComAssistActionKind::asCrop ? "Act_CropImage"
                               : AKind == TWireComAssistActionKind::asBreak ? "Act_BreakImage"
@@ -228,9 +233,10 @@ void TFrm_Main::BindWorkerEvents()
     // The handles of a selected line show the window's component and page menus.
     FPageWorker->CurveAdjuster()->SetComPopupMenu(Pop_coms);
     FPageWorker->CurveAdjuster()->SetPagePopupMenu(Pop_WorkPageContent);
-    connect(FPageWorker, &TWirePageWorker::OnOrientationChanged, this, [this](TWirePageWorker*, TWireScreenOrientation) { ScrollClipOrientationChanged(); });
+    connect(w, &W::OnOrientationChanged, this,
+            [this](TWirePageWorker*, TWireScreenOrientation) { ScrollClipOrientationChanged(); });
     // The button is off while its command runs, so a second click cannot turn the page again.
-    connect(FPageWorker, &TWirePageWorker::OnRotateScreen, this, [this](TWireRotateButton* ASender) {
+    connect(w, &W::OnRotateScreen, this, [this](TWireRotateButton* ASender) {
         QPointer<TWireRotateButton> sender(ASender);
         ASender->setEnabled(false);
         const auto enable = qScopeGuard([sender] {
@@ -240,11 +246,11 @@ void TFrm_Main::BindWorkerEvents()
         if (QAction* rotate = Action(QStringLiteral("Act_ChangeScreenOrint")))
             rotate->trigger();
     });
-    connect(FPageWorker, &TWirePageWorker::OnGroupChainChange, this, [this](TWirePageWorker*, const QList<TWireGroup*>&) {
+    connect(w, &W::OnGroupChainChange, this, [this](TWirePageWorker*, const QList<TWireGroup*>&) {
         if (FOutline)
             FOutline->ScheduleLoad();
     });
-    connect(FPageWorker, &TWirePageWorker::OnAfterPageLoad, this, [this](TWirePageWorker*, TWirePage* APage) {
+    connect(w, &W::OnAfterPageLoad, this, [this](TWirePageWorker*, TWirePage* APage) {
         UpdatePageStatusText(true, false);
         ScrollClipAfterPageLoad();
         UpdateSelectionName();
@@ -265,8 +271,9 @@ void TFrm_Main::BindWorkerEvents()
                 FPageWorker->UpdateSelection(true);
         };
     FPageWorker->GetUndoManager()->OnStepRecorded = [this](TUndoManager*) { UpdateActionStates(); };
-    connect(FPageWorker, &TWirePageWorker::OnComCreated, this,
-            [this](TWireGroup*, TWireComponent* ACom, bool AIncludeChildren) { BindComponentEvents(ACom, AIncludeChildren); });
+    connect(w, &W::OnComCreated, this, [this](TWireGroup*, TWireComponent* ACom, bool AIncludeChildren) {
+        BindComponentEvents(ACom, AIncludeChildren);
+    });
 }
 
 void TFrm_Main::UpdateSelectionName()
