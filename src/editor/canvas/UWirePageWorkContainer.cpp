@@ -8,7 +8,7 @@
 
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
-#include "Tavren/UWireMessageBus.h"
+#include "Tavren/UWireNotices.h"
 #include "editor/canvas/UMainManager.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireLockLayer.h"
@@ -51,8 +51,8 @@ TWirePageWorkContainer::TWirePageWorkContainer(QWidget* AParent, TWirePageWorkSc
     FLockLayer->SetIsLocked(false);
     // "Click here to edit." asks for the page's lock as the page tree's lock command does.
     FLockLayer->OnChangeLock = [](QObject*) { MainManager().ProjectAction().LockEditorCurrentPage(); };
-    TWireMessageBus<TWirePageLockedMessage>::Subscribe(
-        this, [this](const TWirePageLockedMessage& AMessage) { ApplyPageLock(IsTeamProject(), AMessage.IsCanEdit); });
+    connect(WireNotices(), &TWireNotices::PageLocked, this,
+            [this](const TWirePageLockedMessage& AMessage) { ApplyPageLock(IsTeamProject(), AMessage.IsCanEdit); });
     FScrollArea->OnScrollerChange = [this](TWirePageWorkScrollArea* a) {
         LayoutRulers();
         LayoutGuideLines();
@@ -70,7 +70,6 @@ TWirePageWorkContainer::TWirePageWorkContainer(QWidget* AParent, TWirePageWorkSc
 
 TWirePageWorkContainer::~TWirePageWorkContainer()
 {
-    TWireMessageBus<TWirePageLockedMessage>::Unsubscribe(this);
     if (FAttached)
         disconnect(FAttached, nullptr, this, nullptr);
     FScrollArea->OnWorkerChanged = nullptr;

@@ -15,7 +15,7 @@
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UWireGroupPictures.h"
 #include "components/model/UWireRootGroup.h"
-#include "editor/canvas/UClearPageWorkerMessage.h"
+#include "Tavren/UWireNotices.h"
 #include "editor/canvas/UComSheetPacker.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
@@ -183,7 +183,7 @@ void TWirePageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
     FAllMasterChildItems.clear();
     TStatusScope s(this, TPageWorkerStatus::WsClearingPage);
     try {
-        TClearPageWorkerMessage::Broadcast(this);
+        emit WireNotices()->PageWorkerClearing(this);
         if (ANeedSave)
             SavePageComsData(true);
         TWireRootGroup* root = FRootGroup;

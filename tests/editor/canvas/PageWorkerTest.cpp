@@ -9,7 +9,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "components/model/UWireDelayFreeQueue.h"
 #include "components/model/UWireRootGroup.h"
-#include "editor/canvas/UClearPageWorkerMessage.h"
+#include "Tavren/UWireNotices.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWireSelectFrame.h"
@@ -649,14 +649,14 @@ TEST(PageWorker, ClearingTellsTheListeners)
     TCanvasFixture c;
     ASSERT_TRUE(c.Worker->LoadPage(c.AddPage(Ctl("a", "Label", 0, 0, 10, 10, 0), 400, 300), false, false));
     auto owner = std::make_unique<QObject>();
-    QList<TWirePageWorker*> senders;
+    QList<QObject*> senders;
     int componentsLeft = -1;
-    TClearPageWorkerMessage::Subscribe(owner.get(), [&](const TClearPageWorkerMessage& m) {
-        senders << m.Sender;
-        componentsLeft = m.Sender->RootGroup()->Count();
+    QObject::connect(WireNotices(), &TWireNotices::PageWorkerClearing, owner.get(), [&](QObject* ASender) {
+        senders << ASender;
+        componentsLeft = qobject_cast<TWirePageWorker*>(ASender)->RootGroup()->Count();
     });
     c.Worker->Clear(false, false);
-    EXPECT_EQ(senders, QList<TWirePageWorker*>{c.Worker});
+    EXPECT_EQ(senders, QList<QObject*>{c.Worker});
     EXPECT_EQ(componentsLeft, 1) << "told before the components go";
     owner.reset();
     ASSERT_TRUE(c.Worker->LoadPage(c.AddPage(Ctl("b", "Label", 0, 0, 10, 10, 0), 400, 300), false, false));
