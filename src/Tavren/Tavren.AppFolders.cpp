@@ -111,6 +111,18 @@ void SetIconsBaseFolder(const QString& folder)
     gIconsBase = folder.isEmpty() ? QString() : WithoutTrailingSeparator(folder);
 }
 
+QString GetTempBaseFolder()
+{
+    QMutexLocker lock(&gBaseLock);
+    return gTempBase;
+}
+
+QString GetIconsBaseFolder()
+{
+    QMutexLocker lock(&gBaseLock);
+    return gIconsBase;
+}
+
 QString GetRuntimeFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

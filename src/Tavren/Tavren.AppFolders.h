@@ -44,3 +44,5 @@ QString UserFolderKey(const QString& AEmail);
 // Set only when the program runs as an exported demo in preview mode; empty clears.
 void SetTempBaseFolder(const QString& folder);
 void SetIconsBaseFolder(const QString& folder);
+QString GetTempBaseFolder();  // as set: empty when none
+QString GetIconsBaseFolder(); // as set: empty when none

@@ -577,6 +577,12 @@ void SetNowFunction(std::function<QDateTime()> now)
     NowFunction() = std::move(now);
 }
 
+std::function<QDateTime()> GetNowFunction()
+{
+    QMutexLocker lock(&gNowLock);
+    return NowFunction();
+}
+
 // ---- deferred calls ----
 
 namespace {
@@ -605,6 +611,12 @@ void SetDeferredCallFailureHandler(std::function<void(std::exception_ptr)> handl
 {
     QMutexLocker lock(&gFailureLock);
     FailureHandler() = std::move(handler);
+}
+
+std::function<void(std::exception_ptr)> GetDeferredCallFailureHandler()
+{
+    QMutexLocker lock(&gFailureLock);
+    return FailureHandler();
 }
 
 void RunGuarded(const std::function<void()>& proc)

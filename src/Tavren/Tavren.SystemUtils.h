@@ -79,6 +79,7 @@ QString ShortStrToStr(const QByteArray& shortString);
 // The current local time of the program; tests replace it to drive dates.
 QDateTime GetNow();
 void SetNowFunction(std::function<QDateTime()> now); // empty restores the system clock
+std::function<QDateTime()> GetNowFunction();           // empty: the system clock
 
 // ---- deferred calls ----
 
@@ -91,6 +92,7 @@ void CallBySyncThread(std::function<void()> proc);
 // What happens with an exception that escapes a deferred closure: by default it is
 // logged with its stack trace; the error-report code installs its own handler.
 void SetDeferredCallFailureHandler(std::function<void(std::exception_ptr)> handler);
+std::function<void(std::exception_ptr)> GetDeferredCallFailureHandler(); // empty: the default
 // Runs a closure that was handed over to the main thread, never letting an
 // exception escape into the event loop.
 void RunGuarded(const std::function<void()>& proc);

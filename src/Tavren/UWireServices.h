@@ -65,6 +65,9 @@ public:
     static int Count() { return int(Services().size()); }
     // Forgets every service (between tests).
     static void Reset() { Services().clear(); }
+    // The registered services in order, and a list put back in their place (between tests).
+    static std::vector<std::shared_ptr<IServiceBase>> Registered() { return Services(); }
+    static void Restore(std::vector<std::shared_ptr<IServiceBase>> services) { Services() = std::move(services); }
 
 private:
     static std::vector<std::shared_ptr<IServiceBase>>& Services();

@@ -113,27 +113,23 @@ QSpinBox* DialogNumberBox(QWidget* AParent, const char* AName)
 }
 } // namespace
 
-const std::vector<TMobileSize>& MobileAppSizeMap()
+std::vector<TMobileSize> MobileAppSizeMap()
 {
-    static std::vector<TMobileSize> map;
-    map = {Device("iPhone 6, 6S, 7, 8 | 375 x 667", 375, 667, TWireMobileType::wmtIOS),
-           Device("iPhone 6+, 6S+, 7+, 8+ | 414 x 736", 414, 736, TWireMobileType::wmtIOS),
-           Device("iPhone X, Xs | 375 x 812", 375, 812, TWireMobileType::wmtIOS),
-           Device("iPhone Xs Max, Xr | 414 x 896", 414, 896, TWireMobileType::wmtIOS),
-           Device("iPhone 5, 5S, 5C, SE | 320 x 568", 320, 568, TWireMobileType::wmtIOS),
-           Device("Android | 360 x 640", 360, 640, TWireMobileType::wmtAndroid),
-           TMobileSize{MessageTexts[msgNewProjectCustom], 0, 0, TWireMobileType::wmtAndroid}};
-    return map;
+    return {Device("iPhone 6, 6S, 7, 8 | 375 x 667", 375, 667, TWireMobileType::wmtIOS),
+            Device("iPhone 6+, 6S+, 7+, 8+ | 414 x 736", 414, 736, TWireMobileType::wmtIOS),
+            Device("iPhone X, Xs | 375 x 812", 375, 812, TWireMobileType::wmtIOS),
+            Device("iPhone Xs Max, Xr | 414 x 896", 414, 896, TWireMobileType::wmtIOS),
+            Device("iPhone 5, 5S, 5C, SE | 320 x 568", 320, 568, TWireMobileType::wmtIOS),
+            Device("Android | 360 x 640", 360, 640, TWireMobileType::wmtAndroid),
+            TMobileSize{MessageTexts[msgNewProjectCustom], 0, 0, TWireMobileType::wmtAndroid}};
 }
 
-const std::vector<TMobileSize>& PadAppSizeMap()
+std::vector<TMobileSize> PadAppSizeMap()
 {
-    static std::vector<TMobileSize> map;
-    map = {Device("iPad Mini, Air | 768 x 1024", 768, 1024, TWireMobileType::wmtPad),
-           Device("iPad Pro | 1024  x 1366", 1024, 1366, TWireMobileType::wmtPad),
-           Device("Tablet | 800 x 1280", 800, 1280, TWireMobileType::wmtTablet),
-           TMobileSize{MessageTexts[msgNewProjectCustom], 0, 0, TWireMobileType::wmtTablet}};
-    return map;
+    return {Device("iPad Mini, Air | 768 x 1024", 768, 1024, TWireMobileType::wmtPad),
+            Device("iPad Pro | 1024  x 1366", 1024, 1366, TWireMobileType::wmtPad),
+            Device("Tablet | 800 x 1280", 800, 1280, TWireMobileType::wmtTablet),
+            TMobileSize{MessageTexts[msgNewProjectCustom], 0, 0, TWireMobileType::wmtTablet}};
 }
 
 const std::vector<TMobileSize>& MoreAppSizeMap()

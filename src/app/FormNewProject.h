@@ -34,8 +34,8 @@ struct TMobileSize {
 
 // The device lists of the phone and pad tiles (the last entry of each is "Custom") and
 // the sizes of the "Others" menu.
-const std::vector<TMobileSize>& MobileAppSizeMap();
-const std::vector<TMobileSize>& PadAppSizeMap();
+std::vector<TMobileSize> MobileAppSizeMap();
+std::vector<TMobileSize> PadAppSizeMap();
 const std::vector<TMobileSize>& MoreAppSizeMap();
 
 // The six tiles of the platforms, one selected: a tile's index is its platform's value.

@@ -103,6 +103,11 @@ void SetCountdownTickerFactory(TCountdownTickerFactory AFactory)
     TickerFactory() = std::move(AFactory);
 }
 
+TCountdownTickerFactory GetCountdownTickerFactory()
+{
+    return TickerFactory();
+}
+
 // ---------------------------------------------------------------- presenter
 
 TLoginRegisterPresenter::TLoginRegisterPresenter(QObject* AOwner)

@@ -32,6 +32,7 @@ public:
 using TCountdownTickerFactory = std::function<std::unique_ptr<TCountdownTicker>()>;
 // The ticker the registration panel uses from now on (none: a one-second timer).
 void SetCountdownTickerFactory(TCountdownTickerFactory AFactory);
+TCountdownTickerFactory GetCountdownTickerFactory();
 
 class TLoginRegisterPresenter : public MvpFirst::TMVPPresenter {
     Q_OBJECT

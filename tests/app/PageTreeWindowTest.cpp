@@ -282,7 +282,6 @@ TEST_F(PageTreeWindowTest, TheTreesMenuShowsShortcutsTeamEntriesCuttingAndTheHis
         bool Team;
         bool CanCut;
     };
-    const auto restoreType = qScopeGuard([] { SetCurrentProjectType(TWireProjectType::ptPersonalProject); });
     const TCase cases[] = {
         {"the top item of a personal project", Doc()->MainModule(), TWireProjectType::ptPersonalProject, false, false},
         {"a page of a personal project", second, TWireProjectType::ptPersonalProject, false, true},

@@ -26,15 +26,11 @@ public:
         ASSERT_GT(FServer->start(0), 0);
         SetServiceAddress(TServiceAddress::saIntlApiHost, FServer->baseUrl());
         TURLHelper::RefreshURLs(mslEnglish);
-        FOldPrompt = GetAppOption()->IsPromptLockPage;
         GetAppOption()->IsPromptLockPage = false;
     }
     // After the window is gone.
     void Stop()
     {
-        SetTeamProject(false);
-        GetAppOption()->IsPromptLockPage = FOldPrompt;
-        SetHttpToken(QString());
         testsupport::waitUntil([] { return TNetworkServiceGroup::Instance().Count() == 0; }, 10000);
         if (FServer)
             FServer->stop();
@@ -79,5 +75,4 @@ public:
 private:
     testsupport::TempFolder FData;
     std::unique_ptr<StandInServer> FServer;
-    bool FOldPrompt = true;
 };

@@ -55,6 +55,16 @@ void EnsureWindowEnvironment()
     TFrame_TrashDisplay::RegisterTrashDisplay();
 }
 
+namespace {
+// The component model and the kinds are set up before the first test, so that what they
+// put in place (the language's texts among it) belongs to the state that every test
+// starts from and that the test main gives back after each one.
+class TWindowEnvironment : public ::testing::Environment {
+    void SetUp() override { EnsureWindowEnvironment(); }
+};
+const auto* const WindowEnvironment = ::testing::AddGlobalTestEnvironment(new TWindowEnvironment);
+} // namespace
+
 QString BoxText(QWidget* ADialog)
 {
     QString text;
@@ -310,11 +320,6 @@ void MainWindowTest::SetUp()
     GetAppOption()->UserLibAddComLibGuid.clear();
     // Nobody signed in on an earlier run: no profile.
     QFile::remove(QDir(GetUserDataFolder()).filePath(QStringLiteral("Wirefold.dat")));
-    // A team project of an earlier test leaves its type as the process-wide one.
-    SetCurrentProjectType(TWireProjectType::ptPersonalProject);
-    // Every window is the editor's unless its test makes it a player.
-    SetPreviewAppMode(false);
-    SetPreviewAppRestoreParams({});
     TAppOption* options = GetAppOption();
     options->OpenProjectFilename.clear();
     options->IsPromptProjectExceptionSave = true;

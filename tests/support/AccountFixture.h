@@ -101,7 +101,6 @@ protected:
     void TearDown() override
     {
         FreeUserManager();
-        SetHttpToken(QString());
         testsupport::waitUntil([] { return TNetworkServiceGroup::Instance().Count() == 0; }, 10000);
         FServer->stop();
         SetServiceAddress(TServiceAddress::saIntlApiHost, QString());

@@ -6,6 +6,7 @@
 
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Access/UProfileSecrets.h"
+#include "KeptState.h"
 #include "TestSupport.h"
 
 #include <QDialog>
@@ -144,6 +145,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshPass);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TEndWatches);
+    // What a test changes of the process-wide state is given back after it.
+    testsupport::KeepProgramState();
+    ::testing::UnitTest::GetInstance()->listeners().Append(testsupport::NewStateKeeper());
     WatchForForgottenDialogs();
     return RUN_ALL_TESTS();
 }

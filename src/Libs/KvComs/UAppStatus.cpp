@@ -83,6 +83,7 @@ TWireAppStatusManager* AppStatusManager()
 }
 
 void ReleaseAppStatusManager() { StatusHolder().reset(); }
+TWireAppStatus CurrentAppStatus() { return StatusHolder() ? StatusHolder()->AppStatus() : TWireAppStatus::asNormal; }
 void SetAppStatus(TWireAppStatus AAppStatus) { AppStatusManager()->SetAppStatus(AAppStatus); }
 void RestoreAppStatus(TWireAppStatus AAppStatus) { AppStatusManager()->RestoreAppStatus(AAppStatus); }
 

@@ -34,6 +34,8 @@ private:
 TWireAppStatusManager* AppStatusManager();
 // Frees the manager (the next call makes a fresh one).
 void ReleaseAppStatusManager();
+// The manager's status, without making one: asNormal when there is none.
+TWireAppStatus CurrentAppStatus();
 void SetAppStatus(TWireAppStatus AAppStatus);
 void RestoreAppStatus(TWireAppStatus AAppStatus);
 

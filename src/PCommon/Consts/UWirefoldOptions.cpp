@@ -521,10 +521,25 @@ void TVexoData::SetLastSelectProjectID(const QString& ATeamID, const QString& AP
 
 // ---- the file ----------------------------------------------------------------------------
 
+namespace {
+// The options as the file holds them, and options read back from such a text (none when
+// the text holds no options; raises when it is not one).
+QByteArray OptionsText(TAppOption& AOptions)
+{
+    return TJsonSerializer(QMetaType::fromType<TAppOption*>()).Serialize(QVariant::fromValue(&AOptions));
+}
+
+std::unique_ptr<TAppOption> OptionsFromText(const QByteArray& AText)
+{
+    const QVariant value = TJsonSerializer(QMetaType::fromType<TAppOption*>()).Deserialize(AText);
+    return std::unique_ptr<TAppOption>(value.value<TAppOption*>());
+}
+} // namespace
+
 void TAppOption::Save()
 {
     try {
-        const QByteArray text = TJsonSerializer(QMetaType::fromType<TAppOption*>()).Serialize(QVariant::fromValue(this));
+        const QByteArray text = OptionsText(*this);
         // Written whole or not at all: a failed save leaves the last good file in place.
         WriteFileAtomically(GetOptionsFileName(), text);
     } catch (...) {
@@ -543,9 +558,7 @@ std::unique_ptr<TAppOption> LoadAppOption()
         if (!QFileInfo::exists(fileName))
             return std::make_unique<TAppOption>();
         // A file that cannot be read raises, which gives the defaults below.
-        const QByteArray text = ReadFileBytes(fileName);
-        const QVariant value = TJsonSerializer(QMetaType::fromType<TAppOption*>()).Deserialize(text);
-        std::unique_ptr<TAppOption> options(value.value<TAppOption*>());
+        std::unique_ptr<TAppOption> options = OptionsFromText(ReadFileBytes(fileName));
         if (!options)
             return std::make_unique<TAppOption>();
         options->ComponentSkinType = TWireComponentSkinType::WcWireframe;
@@ -595,12 +608,29 @@ TAppOption* GetAppOption()
     return AppOptionInstance.load();
 }
 
-void ResetAppOption()
+namespace {
+void ReplaceAppOption(std::unique_ptr<TAppOption> AOptions)
 {
     GetAppOption();
-    std::unique_ptr<TAppOption> fresh = std::make_unique<TAppOption>();
-    Publish(*fresh);
-    delete AppOptionInstance.exchange(fresh.release());
+    Publish(*AOptions);
+    delete AppOptionInstance.exchange(AOptions.release());
+}
+} // namespace
+
+void ResetAppOption()
+{
+    ReplaceAppOption(std::make_unique<TAppOption>());
+}
+
+QByteArray AppOptionText()
+{
+    return OptionsText(*GetAppOption());
+}
+
+void RestoreAppOption(const QByteArray& AText)
+{
+    std::unique_ptr<TAppOption> options = OptionsFromText(AText);
+    ReplaceAppOption(options ? std::move(options) : std::make_unique<TAppOption>());
 }
 
 TComponentOptions TComponentOptions::From(const TAppOption& AOptions)

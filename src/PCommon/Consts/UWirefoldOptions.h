@@ -902,6 +902,10 @@ TAppOption* GetAppOption();
 // Replaces the options with defaults and publishes their snapshot; for tests between
 // cases (the main thread only, no pointer to the old options kept).
 void ResetAppOption();
+// The options as Save writes them, and options read back from such a text put in their
+// place as ResetAppOption does (tests keep and give back the options of each case so).
+QByteArray AppOptionText();
+void RestoreAppOption(const QByteArray& AText);
 
 // What components read of the options while they are built: a copy, never changed.
 struct TComponentOptions {

@@ -237,6 +237,11 @@ void SetUpgradeIconPictureLookup(TUpgradeIconPictureLookup ALookup)
     UpgradeIconPictureLookup() = std::move(ALookup);
 }
 
+TUpgradeIconPictureLookup GetUpgradeIconPictureLookup()
+{
+    return UpgradeIconPictureLookup();
+}
+
 void TComDataUpdateManager::Convert_4_2_AndBelow(pugi::xml_node ARoot)
 {
     for (pugi::xml_node c : Controls(ARoot)) {

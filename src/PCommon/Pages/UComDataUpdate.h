@@ -17,6 +17,7 @@ inline constexpr const char* PageUpdateFlagName = "___page__update__flag__";
 // the upgrade turns old icons into pictures with it. The icon libraries register it.
 using TUpgradeIconPictureLookup = std::function<QImage(const QString& AID)>;
 void SetUpgradeIconPictureLookup(TUpgradeIconPictureLookup ALookup);
+TUpgradeIconPictureLookup GetUpgradeIconPictureLookup();
 
 class TComDataUpdateManager {
 public:

@@ -91,6 +91,12 @@ void SetNodeClock(std::function<QDateTime()> AClock)
     ClockFunction() = std::move(AClock);
 }
 
+std::function<QDateTime()> GetNodeClock()
+{
+    std::lock_guard<std::mutex> guard(ClockLock);
+    return ClockFunction();
+}
+
 QDateTime NodeNow()
 {
     std::lock_guard<std::mutex> guard(ClockLock);

@@ -52,6 +52,12 @@ void SetFileWriteFault(TFileWriteFault AFault)
     Fault() = std::move(AFault);
 }
 
+TFileWriteFault GetFileWriteFault()
+{
+    const std::lock_guard<std::mutex> guard(FaultLock);
+    return Fault();
+}
+
 void WriteProjectFileAtomically(const QString& AFileName, const QByteArray& ABytes)
 {
     const QFileInfo target(AFileName);

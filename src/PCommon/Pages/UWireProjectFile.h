@@ -27,6 +27,7 @@ enum class TFileWriteStage { Create, Write, Sync, Rename };
 // code. Null restores the plain behaviour.
 using TFileWriteFault = std::function<int(TFileWriteStage AStage, const QString& AFileName)>;
 void SetFileWriteFault(TFileWriteFault AFault);
+TFileWriteFault GetFileWriteFault();
 
 // Raises EProjectFileError; the old file is then untouched and no temporary file is left.
 void WriteProjectFileAtomically(const QString& AFileName, const QByteArray& ABytes);

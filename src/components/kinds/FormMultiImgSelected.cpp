@@ -77,6 +77,11 @@ void SetMultiImgFileChooser(TMultiImgFileChooser AChooser)
     FileChooser() = std::move(AChooser);
 }
 
+TMultiImgFileChooser GetMultiImgFileChooser()
+{
+    return FileChooser();
+}
+
 // ---- tile ----
 
 TImgItem::TImgItem(QWidget* AParent, bool AIsAdd) : QWidget(AParent), FIsAdd(AIsAdd)

@@ -19,6 +19,7 @@ class TForm_MultiImgSelected;
 using TMultiImgFileChooser = std::function<QStringList(QWidget* AParent)>;
 // Replaces the chooser (tests answer without a system dialog); none restores the default.
 void SetMultiImgFileChooser(TMultiImgFileChooser AChooser);
+TMultiImgFileChooser GetMultiImgFileChooser();
 
 class TImgItem : public QWidget {
     Q_OBJECT

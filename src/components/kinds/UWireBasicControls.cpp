@@ -40,6 +40,11 @@ void SetBasicIconLibrary(TBasicIconLibrary ALibrary)
     BasicIconLibrary() = std::move(ALibrary);
 }
 
+TBasicIconLibrary GetBasicIconLibrary()
+{
+    return BasicIconLibrary();
+}
+
 bool BasicIconLibraryHasSvg(const QString& AAssetID)
 {
     return BasicIconLibrary().FindSvg && BasicIconLibrary().FindSvg(AAssetID).has_value();

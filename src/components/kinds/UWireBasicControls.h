@@ -95,6 +95,7 @@ struct TBasicIconLibrary {
     std::function<bool(const QString& AID, QImage& ABitmap, QString& AURL)> FindPng;
 };
 void SetBasicIconLibrary(TBasicIconLibrary ALibrary);
+TBasicIconLibrary GetBasicIconLibrary();
 // True when the icon library holds the vector icon of the asset ID.
 bool BasicIconLibraryHasSvg(const QString& AAssetID);
 // The registered look-up of a bitmap icon; false when there is none or it does not know the ID.

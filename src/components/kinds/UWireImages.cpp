@@ -171,6 +171,11 @@ void SetGifFilePicker(TGifFilePicker APicker)
     GifFilePicker() = std::move(APicker);
 }
 
+TGifFilePicker GetGifFilePicker()
+{
+    return GifFilePicker();
+}
+
 // ---- image ----
 
 TWireImage::TWireImage() = default;

@@ -296,3 +296,4 @@ void DrawPictureCaption(QPainter& ACanvas, const QRectF& ABounds, const QString&
 // The file picker of the GIF kind: the chosen file, or empty; replaceable for tests.
 using TGifFilePicker = std::function<QString()>;
 void SetGifFilePicker(TGifFilePicker APicker);
+TGifFilePicker GetGifFilePicker();

@@ -69,6 +69,12 @@ void SetWireSampleTextSource(TWireSampleTextSource ASource)
     SampleTextSource() = std::move(ASource);
 }
 
+TWireSampleTextSource GetWireSampleTextSource()
+{
+    QMutexLocker lock(&SampleTextLock());
+    return SampleTextSource();
+}
+
 // ---- label ----
 
 void TWireLabel::Initialize(TWireGroup* AParentGroup, const QString&, IPageWorkerLayer* APageLayer, int AZOrder)

@@ -33,6 +33,7 @@ public:
 // gives nothing) a new text area starts empty. Set once at start-up.
 using TWireSampleTextSource = std::function<QString()>;
 void SetWireSampleTextSource(TWireSampleTextSource ASource);
+TWireSampleTextSource GetWireSampleTextSource();
 
 class TWireLabel : public TWireTextComponent, public IAutoFitTextCom, public IAutoResetPositionCom {
     Q_OBJECT

@@ -32,6 +32,11 @@ void SetSvgFilePicker(TSvgFilePicker APicker)
     SvgFilePicker() = std::move(APicker);
 }
 
+TSvgFilePicker GetSvgFilePicker()
+{
+    return SvgFilePicker();
+}
+
 void TWireSvg::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, IPageWorkerLayer* APageLayer,
                           int AZOrder)
 {

@@ -15,6 +15,7 @@
 // The open dialog that picks an SVG file; the path chosen, or empty when cancelled.
 using TSvgFilePicker = std::function<QString()>;
 void SetSvgFilePicker(TSvgFilePicker APicker);
+TSvgFilePicker GetSvgFilePicker();
 
 class TWireSvg : public TWireComponent {
     Q_OBJECT

@@ -86,10 +86,22 @@ void SetWireTickSource(std::function<qint64()> ASource)
     Services().Tick = std::move(ASource);
 }
 
+std::function<qint64()> GetWireTickSource()
+{
+    QMutexLocker lock(&Services().Lock);
+    return Services().Tick;
+}
+
 void SetInteractionStarter(TInteractionStarter AStarter)
 {
     QMutexLocker lock(&Services().Lock);
     Services().Starter = std::move(AStarter);
+}
+
+TInteractionStarter GetInteractionStarter()
+{
+    QMutexLocker lock(&Services().Lock);
+    return Services().Starter;
 }
 
 void SetInteractionRunner(IInteractionRunner* ARunner)
@@ -108,6 +120,12 @@ void SetWireDeferredCaller(TDeferredCaller ACaller)
 {
     QMutexLocker lock(&Services().Lock);
     Services().Deferred = std::move(ACaller);
+}
+
+TDeferredCaller GetWireDeferredCaller()
+{
+    QMutexLocker lock(&Services().Lock);
+    return Services().Deferred;
 }
 
 void CallWireDeferred(int ADelayMs, std::function<void()> AProc, QObject* AOwner)

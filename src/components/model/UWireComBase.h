@@ -106,11 +106,13 @@ private:
 // The clock of pointer timing (milliseconds); replaceable so tests drive it.
 qint64 WireTickCount();
 void SetWireTickSource(std::function<qint64()> ASource);
+std::function<qint64()> GetWireTickSource();
 
 // Starts a behaviour of an interaction; the interaction player registers itself here.
 using TInteractionStarter = std::function<void(const QString& AEventType, TWireComponent* ASource,
                                                TInteractiveBehaviour* ABehaviour, TWireComponent* ARootSource)>;
 void SetInteractionStarter(TInteractionStarter AStarter);
+TInteractionStarter GetInteractionStarter();
 
 // What the page worker asks of the interaction player (which registers itself here):
 // whether anything runs, stopping everything, and one procedure to run once the runs
@@ -131,6 +133,7 @@ IInteractionRunner* InteractionRunner();
 // CallByTimeOut); replaceable so tests run it at once.
 using TDeferredCaller = std::function<void(int ADelayMs, std::function<void()> AProc, QObject* AOwner)>;
 void SetWireDeferredCaller(TDeferredCaller ACaller);
+TDeferredCaller GetWireDeferredCaller();
 // Runs AProc after the delay through the registered deferred caller (a one-shot timer by
 // default); nothing runs once AOwner is gone.
 void CallWireDeferred(int ADelayMs, std::function<void()> AProc, QObject* AOwner);

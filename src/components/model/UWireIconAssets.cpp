@@ -459,6 +459,11 @@ void SetImportImageDialog(TImportImageDialog ADialog)
     ImportDialog() = std::move(ADialog);
 }
 
+TImportImageDialog GetImportImageDialog()
+{
+    return ImportDialog();
+}
+
 void ShowImportImageDialog(bool AIsMobileProject, QImage& ABitmap, QString& AURL, bool& AIsOriginSize, bool AIsCompress,
                            const QSize& ATargetSize)
 {

@@ -142,6 +142,7 @@ struct TImportImageRequest {
 };
 using TImportImageDialog = std::function<bool(TImportImageRequest& ARequest)>;
 void SetImportImageDialog(TImportImageDialog ADialog);
+TImportImageDialog GetImportImageDialog();
 // Shows the dialog modally, one at a time. On OK: the image, the origin-size choice
 // (also stored in the options) and the image's path: a web image saved into the temporary
 // folder, a local file copied there. Cancel (or a second call while open) gives a null

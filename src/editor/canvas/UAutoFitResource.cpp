@@ -228,6 +228,7 @@ QString Text(int ALength)
 } // namespace
 
 void SetAutoFitRandom(TAutoFitRandom ARandom) { RandomSource() = std::move(ARandom); }
+TAutoFitRandom GetAutoFitRandom() { return RandomSource(); }
 void SetAutoFitClock(TAutoFitClock AClock) { ClockSource() = std::move(AClock); }
 
 QString GetAutoFitResourceDir() { return GetAutoFitResource2Folder(); }

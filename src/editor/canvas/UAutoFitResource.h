@@ -144,6 +144,7 @@ private:
 using TAutoFitRandom = std::function<int(int ACount)>;
 using TAutoFitClock = std::function<QDateTime()>;
 void SetAutoFitRandom(TAutoFitRandom ARandom);
+TAutoFitRandom GetAutoFitRandom();
 void SetAutoFitClock(TAutoFitClock AClock);
 
 class TAutoFitResourceBuilder {

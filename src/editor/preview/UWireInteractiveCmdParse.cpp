@@ -836,3 +836,8 @@ void SetInteractiveToastHook(std::function<void(const QString&)> AHook)
 {
     ToastHook() = std::move(AHook);
 }
+
+std::function<void(const QString&)> GetInteractiveToastHook()
+{
+    return ToastHook();
+}

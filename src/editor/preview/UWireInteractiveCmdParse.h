@@ -169,3 +169,4 @@ void RegisterInteractiveCommandParsers();
 // The panel's text for a stack or content index outside its items; replaceable so tests
 // see it without a window.
 void SetInteractiveToastHook(std::function<void(const QString&)> AHook);
+std::function<void(const QString&)> GetInteractiveToastHook();

@@ -40,7 +40,7 @@ TComStyleLibraryManager* TComStyleLibraryManager::I()
 {
     if (!gInstance) {
         gInstance = new TComStyleLibraryManager;
-        static bool once = [] {
+        static const bool once = [] {
             qAddPostRoutine(&TComStyleLibraryManager::FreeInstance);
             return true;
         }();

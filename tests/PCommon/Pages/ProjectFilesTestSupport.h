@@ -100,20 +100,11 @@ inline QStringList FilesBelow(const QString& AFolder)
     return files;
 }
 
-// Each test starts with the default storage factory, no team project and no write fault.
+// Each test starts with the default storage factory (the team flag and the write fault a
+// test sets are given back by the test main after it).
 class ProjectFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        SetTeamProject(false);
-        SetFileWriteFault(nullptr);
-    }
-    void TearDown() override
-    {
-        SetFileWriteFault(nullptr);
-        SetTeamProject(false);
-    }
+    void SetUp() override { TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>(); }
 };
 
 } // namespace pagestest
