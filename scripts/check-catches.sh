@@ -43,8 +43,17 @@ def blank_out(text):
             out.append(c); i += 1
     return "".join(out)
 
-catch = re.compile(r"\bcatch\s*\(")
-swallow = re.compile(r"\s*(return\b[^;]*;)?\s*")
+def closing(code, i, opener, closer):
+    """The index just past the bracket that closes the one before index i."""
+    depth = 1
+    while i < len(code) and depth:
+        depth += {opener: 1, closer: -1}.get(code[i], 0); i += 1
+    return i
+
+# A try whose whole body rethrows a held or the handled exception is a switch on its type: its
+# handlers turn each kind into a value, they do not swallow an error.
+type_switch = re.compile(r"\s*((std::)?rethrow_exception\s*\([^;]*\)|throw)\s*;\s*")
+swallow = re.compile(r"\s*(return\b([^;]*);)?\s*")
 found = []
 for dirpath, dirs, files in os.walk(os.path.join(root, "src")):
     dirs.sort()
@@ -54,19 +63,28 @@ for dirpath, dirs, files in os.walk(os.path.join(root, "src")):
         path = os.path.join(dirpath, name)
         with open(path, encoding="utf-8", errors="replace") as fh:
             code = blank_out(fh.read())
-        for m in catch.finditer(code):
-            i, depth = m.end(), 1          # past the "(" of the handler's declaration
-            while i < len(code) and depth:
-                depth += {"(": 1, ")": -1}.get(code[i], 0); i += 1
-            while i < len(code) and code[i].isspace():
-                i += 1
-            if i >= len(code) or code[i] != "{":
-                continue                   # not a handler (e.g. a name in a macro)
-            start, depth, i = i + 1, 1, i + 1
-            while i < len(code) and depth:
-                depth += {"{": 1, "}": -1}.get(code[i], 0); i += 1
-            if swallow.fullmatch(code[start:i - 1]):
-                line = code.count("\n", 0, m.start()) + 1
+        for t in re.finditer(r"\btry\s*\{", code):
+            i = closing(code, t.end(), "{", "}")
+            switching = type_switch.fullmatch(code[t.end():i - 1]) is not None
+            while True:                    # the handlers that follow the try block
+                m = re.compile(r"\s*catch\s*\(").match(code, i)
+                if not m:
+                    break
+                i = closing(code, m.end(), "(", ")")
+                declaration = code[m.end():i - 1]
+                brace = re.compile(r"\s*\{").match(code, i)
+                if not brace:
+                    break
+                i = closing(code, brace.end(), "{", "}")
+                body = swallow.fullmatch(code[brace.end():i - 1])
+                if not body or switching:
+                    continue
+                # A return made from the caught exception passes it on.
+                caught = re.search(r"(\w+)\s*$", declaration)
+                if (caught and body.group(2) and caught.group(1) not in ("exception", "error")
+                        and re.search(r"\b" + caught.group(1) + r"\b", body.group(2))):
+                    continue
+                line = code.count("\n", 0, m.end()) + 1
                 found.append(f"{os.path.relpath(path, root)}:{line}: catch swallows the error")
 for f in found:
     print(f)
