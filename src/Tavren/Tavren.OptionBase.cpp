@@ -31,13 +31,15 @@ void TAppOptionBase::RestoreDefault()
     try {
         EnsureFileDirectory(GetOptionFileName());
     } catch (const std::exception&) {
-        // Saving below fails as well and is swallowed there.
+        // Saving below fails as well and logs it there.
+        LogHandledException(QStringLiteral("TAppOptionBase.RestoreDefault"));
     }
     try {
         TJson defaults = TJson::parse(GetDefaultJSON().toStdString());
         if (defaults.is_object())
             FData = std::move(defaults);
     } catch (const std::exception&) {
+        LogHandledException(QStringLiteral("TAppOptionBase.RestoreDefault"), TLevel::Error());
         return; // a broken default text leaves the object without a document
     }
     Save();
@@ -101,6 +103,8 @@ void TAppOptionBase::RecoverFromBadFile(const QString& fileName)
         if (defaults.is_object())
             FData = std::move(defaults);
     } catch (const std::exception&) {
+        // A broken default text leaves the object without a document.
+        LogHandledException(QStringLiteral("TAppOptionBase.RecoverFromBadFile"), TLevel::Error());
     }
 }
 
@@ -110,6 +114,7 @@ void TAppOptionBase::Save()
         WriteFileAtomically(GetOptionFileName(), DocumentBytes());
     } catch (const std::exception&) {
         // The last saved file stays as it was.
+        LogHandledException(QStringLiteral("TAppOptionBase.Save"));
     }
 }
 
@@ -239,3 +244,4 @@ TAppOptionBase::TJson TAppOptionBase::DateTimeToJson(const QDateTime& value)
 }
 
 #include "moc_Tavren.OptionBase.cpp"
+#include "Tavren/Tavren.Logger.h"

@@ -71,6 +71,7 @@ QString TSecurityOptionBase::EncryptText(const QString& text) const
     try {
         return DesEncryptText(text, GetOptionFieldKeyText());
     } catch (const std::exception&) {
+        LogHandledException(QStringLiteral("TSecurityOptionBase.EncryptText"));
         return {};
     }
 }
@@ -80,6 +81,7 @@ QString TSecurityOptionBase::DecryptText(const QString& hexText) const
     try {
         return DesDecryptText(hexText, GetOptionFieldKeyText());
     } catch (const std::exception&) {
+        LogHandledException(QStringLiteral("TSecurityOptionBase.DecryptText"));
         return {};
     }
 }

@@ -622,6 +622,7 @@ void RunGuarded(const std::function<void()>& proc)
             (handler ? handler : DefaultDeferredFailure)(std::current_exception());
         } catch (...) {
             // A failing failure handler must not end the process either.
+            LogHandledException(QStringLiteral("RunGuarded"), TLevel::Error());
         }
     }
 }

@@ -198,6 +198,7 @@ private:
                 task->TaskRuning();
             } catch (...) {
                 // A failing work procedure only ends its own task.
+                LogHandledException(QStringLiteral("TWireThreadPool.RunTask"), TLevel::Error());
             }
             task->SetState(stDone);
         }

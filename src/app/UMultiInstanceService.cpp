@@ -95,6 +95,7 @@ bool TProcessTools::ValiateWindowHandle(qint64 AHandle)
         const QString other = ProcessExeTarget(QStringLiteral("/proc/%1/exe").arg(AHandle));
         return !own.isEmpty() && own == other;
     } catch (...) {
+        LogHandledException(QStringLiteral("TProcessTools.ValiateWindowHandle"));
         return false;
     }
 }
@@ -528,6 +529,7 @@ void TMultiInstanceManager::ReadIntoServices()
                 service->LoadFromXml(node);
     } catch (...) {
         // What was read before the failure stands.
+        LogHandledException(QStringLiteral("TMultiInstanceManager.ReadIntoServices"));
     }
 }
 
@@ -565,6 +567,7 @@ void TMultiInstanceManager::WriteFromServices()
         file.commit();
     } catch (...) {
         // A failed write leaves the block as it was.
+        LogHandledException(QStringLiteral("TMultiInstanceManager.WriteFromServices"));
     }
 }
 

@@ -135,5 +135,6 @@ void TWireApplication::HandleException(QObject* ASender, std::exception_ptr AE)
             LogEscapedException(ExceptionMessage(AE), StackTraceOf(AE).ToString(), QStringLiteral("Unhandled exception"));
     } catch (...) {
         // The handler of last resort must not become a failure of its own.
+        LogHandledException(QStringLiteral("TWireApplication.HandleException"), TLevel::Error());
     }
 }

@@ -8,6 +8,7 @@ void TAcrossAction::SetIsUseShortCut(bool AValue)
     try {
         setShortcut(AValue ? FWinShortCut : QKeySequence());
     } catch (...) {
+        LogHandledException(QStringLiteral("TAcrossAction.SetIsUseShortCut"));
     }
 }
 
@@ -17,3 +18,4 @@ QString TAcrossAction::ShortCutText() const
 }
 
 #include "moc_KvAction.cpp"
+#include "Tavren/Tavren.Logger.h"

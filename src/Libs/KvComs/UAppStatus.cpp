@@ -114,6 +114,7 @@ QString GetClipboardText()
         try {
             return GetPlatformClipboardText();
         } catch (...) {
+            LogHandledException(QStringLiteral("GetClipboardText"));
             return QString();
         }
     }
@@ -130,9 +131,11 @@ bool SetClipboardText(const QString& AText)
             SetPlatformClipboardText(AText);
             return true;
         } catch (...) {
+            LogHandledException(QStringLiteral("SetClipboardText"));
             return false;
         }
     }
 }
 
 #include "moc_UAppStatus.cpp"
+#include "Tavren/Tavren.Logger.h"

@@ -771,6 +771,7 @@ qint64 TBackupManager::GetBackupDiskSize()
         }
         return size;
     } catch (...) {
+        LogHandledException(QStringLiteral("TBackupManager.GetBackupDiskSize"));
         return 0;
     }
 }

@@ -808,6 +808,7 @@ std::optional<QByteArray> TWireDocument::LoadIndexStream()
             return std::nullopt;
         return FDocumentStrategy->LoadResource(IndexEntryName);
     } catch (const Exception&) {
+        LogHandledException(QStringLiteral("TWireDocument.LoadIndexStream"));
         return std::nullopt;
     }
 }
@@ -821,6 +822,7 @@ void TWireDocument::MergeDeletedIntoIndex(QByteArray& AStream)
             AStream = SaveProjectXml(index);
     } catch (const Exception&) {
         // The index stays as it was.
+        LogHandledException(QStringLiteral("TWireDocument.MergeDeletedIntoIndex"));
     }
 }
 

@@ -472,6 +472,8 @@ bool TProjectManager::ValidateFileFormatPath(const QString& AFileName)
     try {
         return ValidateFileFormat(ReadProjectFile(AFileName, MaxProjectFileSize));
     } catch (const Exception&) {
+        // Not a project file: the documented answer, not a failure.
+        LogHandledException(QStringLiteral("TProjectManager.ValidateFileFormatPath"), TLevel::Debug());
         return false;
     }
 }
@@ -486,6 +488,8 @@ bool TProjectManager::ValidateEnterpriseFileFormat(const QByteArray& AStream)
         LoadProjectXml(index, zip.Read(IndexEntryName));
         return bool(index.document_element().child("enterprise"));
     } catch (const Exception&) {
+        // Not a readable project: the documented answer, not a failure.
+        LogHandledException(QStringLiteral("TProjectManager.ValidateEnterpriseFileFormat"), TLevel::Debug());
         return false;
     }
 }

@@ -42,6 +42,7 @@ bool WriteFileAtomic(const QString& AFileName, const QByteArray& AData)
         WriteFileAtomically(AFileName, AData);
         return true;
     } catch (const ETavrenError&) {
+        LogHandledException(QStringLiteral("WriteFileAtomic"));
         return false;
     }
 }
@@ -449,6 +450,7 @@ bool TWirePageCache::CopyFileTo(const QString& AFileName)
         const QByteArray bytes = GetResourceStream();
         return !bytes.isEmpty() && WriteFileAtomic(AFileName, bytes);
     } catch (...) {
+        LogHandledException(QStringLiteral("TWirePageCache.CopyFileTo"));
         return false;
     }
 }
@@ -646,6 +648,7 @@ bool TWireCacheManager::AddCache(TWirePageCache* APageCache)
         FDictImage.insert(entry->PageID, entry);
         return true;
     } catch (...) {
+        LogHandledException(QStringLiteral("TWireCacheManager.AddCache"));
         return false;
     }
 }

@@ -113,6 +113,8 @@ QImage TWireCacheAdapter::SnapComBitmap(TWireComCache& AComCache)
     try {
         AComCache.SetBitmap(image);
     } catch (...) {
+        // The picture is still good for this call; only the cache misses it.
+        LogHandledException(QStringLiteral("TWireCacheAdapter.SnapComBitmap"));
     }
     return image;
 }

@@ -245,6 +245,7 @@ void TLocalWebServerManager::OpenHtml(const QString& AFileName) const
     try {
         ShellOpenEx(GetRoot() + u'/' + AFileName, false);
     } catch (...) {
+        LogHandledException(QStringLiteral("TLocalWebServerManager.OpenHtml"));
     }
 }
 

@@ -414,7 +414,9 @@ int IntParam(const TInteractiveCommand& ACommand, const QString& AName, int ADef
 {
     try {
         return int(std::nearbyint(InteractiveNumber(ACommand.GetValue(AName), AName)));
-    } catch (...) {
+    } catch (const std::exception&) {
+        // An absent or malformed number takes the default.
+        LogHandledException(QStringLiteral("IntParam"), TLevel::Debug());
         return ADefault;
     }
 }

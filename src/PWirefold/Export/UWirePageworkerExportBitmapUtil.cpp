@@ -279,6 +279,7 @@ QImage TExportBitmapUtil::SnapBitmap(TWireComponent* AControl, float AScale)
         SetFlags(AControl, GetAppOption()->GetWorker()->IsShowComLinkFlag);
         return image;
     } catch (...) {
+        LogHandledException(QStringLiteral("TExportBitmapUtil.SnapBitmap"));
         return QImage();
     }
 }

@@ -29,7 +29,9 @@ std::optional<QByteArray> ReadSafeSvgFile(const QString& APath)
         // The bounded reader must take it as a document.
         if (StripSvgSizeAttributes(bytes).isEmpty())
             return std::nullopt;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // Not a document the bounded reader takes: refused like any unsafe file.
+        LogHandledException(QStringLiteral("ReadSafeSvgFile"), TLevel::Debug());
         return std::nullopt;
     }
     return bytes;
@@ -345,3 +347,4 @@ void TBasicIcon::DrawContent(QPainter& ACanvas)
 }
 
 #include "moc_UWireBasicControls.cpp"
+#include "Tavren/Tavren.Logger.h"

@@ -104,6 +104,7 @@ const QImage* TWireImageCache::GetBitmap(const QString& AFilename)
         return result;
     } catch (const std::exception&) {
         // An unreadable file is no picture; the cache stays as it was.
+        LogHandledException(QStringLiteral("TWireImageCache.GetBitmap"));
         return nullptr;
     }
 }

@@ -1023,6 +1023,7 @@ void TWireGif::PrepareDraw(QPainter& ACanvas)
         }
     } catch (const std::exception&) {
         // A file the decoder chokes on leaves the kind unloaded.
+        LogHandledException(QStringLiteral("TWireGif.PrepareDraw"));
     }
 }
 
@@ -1146,3 +1147,4 @@ void TWireGif::XMLToProperty(const pugi::xml_node& AComNode)
 }
 
 #include "moc_UWireImages.cpp"
+#include "Tavren/Tavren.Logger.h"

@@ -360,6 +360,7 @@ void TWireShapeBase::XMLToProperty(const pugi::xml_node& AComNode)
         sides = StrToSet<TShapeBorderModes>(r.ReadXmlString(QStringLiteral("borderMode")));
     } catch (const std::exception&) {
         // A side name the set does not know: the page still loads, with every side drawn.
+        LogHandledException(QStringLiteral("TWireShapeBase.XMLToProperty"), TLevel::Debug());
     }
     SetBorderMode(sides);
     setFlag(QGraphicsItem::ItemClipsChildrenToShape, FShapeType == TShapeType::SbRectangle);
@@ -493,3 +494,4 @@ void TWireTriangle::XMLToProperty(const pugi::xml_node& AComNode)
 }
 
 #include "moc_UWireShapes.cpp"
+#include "Tavren/Tavren.Logger.h"

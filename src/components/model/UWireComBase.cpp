@@ -1128,6 +1128,7 @@ void TWireComponent::SetComponentPropValue(const QString& APropName, const QVari
         prop.write(this, AValue);
     } catch (const std::exception&) {
         // Writing by name never fails outward.
+        LogHandledException(QStringLiteral("TWireComponent.SetComponentPropValue"));
     }
 }
 

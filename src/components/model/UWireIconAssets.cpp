@@ -280,6 +280,9 @@ QString CopyToTempFolder(const QString& AFileName)
             TAlert::Ok(e.Message());
         return QString();
     } catch (...) {
+        LogHandledException(QStringLiteral("CopyToTempFolder"));
+        if (OnMainThread())
+            TAlert::Ok(ExceptionMessage(std::current_exception()));
         return QString();
     }
 }

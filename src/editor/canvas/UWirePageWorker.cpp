@@ -188,7 +188,8 @@ TWirePageWorker::~TWirePageWorker()
         try {
             Clear(false, true);
         } catch (const std::exception&) {
-            // Clear has logged it; the worker goes anyway.
+            // Clear has logged it as an error; the worker goes anyway.
+            LogHandledException(QStringLiteral("TWirePageWorker.~TWirePageWorker"), TLevel::Debug());
         }
     }
     if (FAutoScrollTimer)

@@ -91,6 +91,8 @@ QString EnumText(const QMetaEnum& AEnum, int AValue)
     try {
         return EnumNameStr(AEnum, AValue);
     } catch (const std::exception&) {
+        // A value the enumeration has no name for is shown by its key.
+        LogHandledException(QStringLiteral("EnumText"), TLevel::Debug());
         return QString::fromLatin1(AEnum.valueToKey(AValue));
     }
 }

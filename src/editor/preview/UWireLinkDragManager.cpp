@@ -569,6 +569,7 @@ void TWireLinkDragManager::BarEnter(TLinkDragHandle* ABar)
                                 ABar->IsDragToComAllowed);
     } catch (...) {
         // A marker is only a hint: nothing of it may break the hover.
+        LogHandledException(QStringLiteral("TWireLinkDragManager.BarEnter"));
     }
 }
 

@@ -183,6 +183,7 @@ void TComStyleLibraryManager::RecoverIndex(const QString& AFolder, const QString
             rec.Description = UrlDecodeSafe(ReadXmlAttrStr(root, "description"));
         } catch (const std::exception&) {
             // Its library file is damaged too: the library is listed by its folder name.
+            LogHandledException(QStringLiteral("TComStyleLibraryManager.RecoverIndex"));
         }
         FLibraryIndex->AppendLibrary(&rec);
     }

@@ -183,6 +183,7 @@ TWireUserLibAsset::TWireUserLibAsset(const QString& ALibID, TWireUserLibGroup* A
     try {
         LoadXmlFromFile(doc, FGroup->GetIndexPath());
     } catch (const Exception&) {
+        LogHandledException(QStringLiteral("TWireUserLibAsset.TWireUserLibAsset"));
         return;
     }
     const pugi::xml_node n = FindLibNode(doc, Info.ID);
@@ -457,6 +458,7 @@ bool TWireUserLibGroup::Load()
         try {
             WriteEmptyGroupIndex(GetIndexPath());
         } catch (const Exception&) {
+            LogHandledException(QStringLiteral("TWireUserLibGroup.Load"));
         }
         return true;
     }
@@ -573,6 +575,7 @@ bool TWireUserLibGroup::MarkModified(const QString& ALibGuid)
         SaveXmlToFile(doc, GetIndexPath());
         return true;
     } catch (const Exception&) {
+        LogHandledException(QStringLiteral("TWireUserLibGroup.MarkModified"));
         return false;
     }
 }
