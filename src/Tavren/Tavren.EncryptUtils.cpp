@@ -1,7 +1,7 @@
 #include "Tavren/Tavren.EncryptUtils.h"
 
 #include "Tavren/Tavren.Error.h"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QtEndian>
 #include <QBuffer>

@@ -1,4 +1,5 @@
 #include "Tavren/Tavren.HttpUtils.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.JsonScanner.h"
 #include "Tavren/Tavren.Logger.h"

@@ -1,6 +1,5 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.AppFolders.h"
-#include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.FileAppender.h"
 #include "Tavren/Tavren.SystemUtils.h"
 
@@ -154,15 +153,6 @@ void TLogger::Log(const TLevel& level, std::exception_ptr exception, const QStri
     TLoggingEvent event(level, std::move(exception), message);
     event.SetProcessId(GetLogProcessId());
     Log(&event);
-}
-
-void LogHandledException(const QString& AWhere, const TLevel& ALevel)
-{
-    TLogger* log = TLogger::GetInstance();
-    if (!ALevel.IsGreaterOrEqual(log->GetLevel()))
-        return; // the message is not even made
-    const std::exception_ptr current = std::current_exception();
-    log->Log(ALevel, current, AWhere + QStringLiteral(": ") + ExceptionMessage(current));
 }
 
 void TLogger::Log(const TLoggingEvent* event)

@@ -75,11 +75,6 @@ int32_t GetLogProcessId();
 // "ROOT", "name-2026-03-07.log" for any other.
 QString LogFileNameFor(const QString& loggerName, const QDate& day);
 
-// Logs the exception being handled to the ROOT logger as "AWhere: <its message>"; call
-// it inside a handler. A handler that falls back on a documented value for an expected
-// failure logs at Debug.
-void LogHandledException(const QString& AWhere, const TLevel& ALevel = TLevel::Warn());
-
 // Diagnostic hooks some code calls; the product writes nothing through them
 // (the closure is not even run).
 inline void DebugLog(const QString&) {}

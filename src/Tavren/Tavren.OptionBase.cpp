@@ -244,4 +244,4 @@ TAppOptionBase::TJson TAppOptionBase::DateTimeToJson(const QDateTime& value)
 }
 
 #include "moc_Tavren.OptionBase.cpp"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"

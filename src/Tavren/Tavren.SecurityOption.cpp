@@ -1,4 +1,5 @@
 #include "Tavren/Tavren.SecurityOption.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include "Tavren/Tavren.EncryptUtils.h"
 #include "Tavren/Tavren.Error.h"

@@ -1,4 +1,5 @@
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
 

@@ -12,7 +12,7 @@
 
 #include "Libs/KvComs/UWireForm.h"
 #include "Tavren/USysUtils.h"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"
 
 TKVListBox::TKVListBox(QWidget* AParent) : QListWidget(AParent)
 {

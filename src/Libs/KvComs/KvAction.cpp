@@ -18,4 +18,4 @@ QString TAcrossAction::ShortCutText() const
 }
 
 #include "moc_KvAction.cpp"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"

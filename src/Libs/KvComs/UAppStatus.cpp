@@ -138,4 +138,4 @@ bool SetClipboardText(const QString& AText)
 }
 
 #include "moc_UAppStatus.cpp"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"

@@ -1,5 +1,5 @@
 #include "Libs/KvComs/URootUI.h"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <memory>
 

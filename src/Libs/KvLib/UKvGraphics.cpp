@@ -4,7 +4,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "Libs/KvLib/UGlobalTypes.h"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QBrush>
 #include <QByteArray>

@@ -2,7 +2,7 @@
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"
 #include <QDir>
 #include <QFileInfo>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,7 @@
 #include "PCommon/Language/ULanguageMessageLoader.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.FileReader.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.MemIniFile.h"
 #include "Tavren/Tavren.SystemUtils.h"

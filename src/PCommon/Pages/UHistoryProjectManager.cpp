@@ -7,7 +7,7 @@
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.OptionBase.h"
 #include "Tavren/Tavren.SystemUtils.h"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"
 
 class THistoryOption : public TAppOptionBase {
 public:

@@ -23,6 +23,7 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"

@@ -20,6 +20,7 @@
 #include "Tavren/Service/UUserAccess.h"
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/UWireMessageBus.h"
 #include "Tavren/UWireTypes.h"
 #include "Tavren/Tavren.Logger.h"

@@ -6,7 +6,7 @@
 #include "Tavren/USysUtils.h"
 #include "Tavren/Service/UUserAccess.h"
 #include "PCommon/Language/UWireLanguage.h"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -347,4 +347,4 @@ void TBasicIcon::DrawContent(QPainter& ACanvas)
 }
 
 #include "moc_UWireBasicControls.cpp"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"

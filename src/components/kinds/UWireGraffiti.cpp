@@ -16,7 +16,7 @@
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWorkerCanvas.h"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"
 
 namespace {
 constexpr TAlphaColor kEmptyFrameColor = 0xFF41C7D6;

@@ -1,5 +1,6 @@
 #include "components/kinds/UWireImageCache.h"
 
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 

@@ -1147,4 +1147,4 @@ void TWireGif::XMLToProperty(const pugi::xml_node& AComNode)
 }
 
 #include "moc_UWireImages.cpp"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"

@@ -494,4 +494,4 @@ void TWireTriangle::XMLToProperty(const pugi::xml_node& AComNode)
 }
 
 #include "moc_UWireShapes.cpp"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"

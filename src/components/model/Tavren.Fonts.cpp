@@ -1,5 +1,5 @@
 #include "components/model/Tavren.Fonts.h"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QFontDatabase>
 #include <QStringList>

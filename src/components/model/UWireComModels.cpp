@@ -3,7 +3,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Libs/KvComs/UPromptRoutines.h"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QFileInfo>
 #include <QPainter>

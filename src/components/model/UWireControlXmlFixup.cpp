@@ -11,7 +11,7 @@
 #include "components/model/UBasicComReader.h"
 #include "components/model/UComDataDefault.h"
 #include "components/model/UWireFactory.h"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"
 
 namespace {
 

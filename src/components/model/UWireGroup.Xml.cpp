@@ -10,7 +10,7 @@
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UWireControlXmlFixup.h"
 #include "components/model/UWireRepeaterIntf.h"

@@ -7,7 +7,7 @@
 #include "Libs/KvLib/UKvGraphics.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UWireGroup.h"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"
 
 namespace {
 

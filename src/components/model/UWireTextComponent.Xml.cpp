@@ -9,7 +9,7 @@
 #include "components/model/UBasicComReader.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QPainter>
 #include <QPen>

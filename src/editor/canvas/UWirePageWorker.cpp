@@ -16,6 +16,7 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvLib/UKvGraphics.h"

@@ -12,7 +12,7 @@
 #include "components/model/UWireTextComponent.h"
 #include "editor/interaction/UWireInteractiveCommands.h"
 #include "editor/preview/UWireInteractiveWorker.h"
-#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.HandledException.h"
 
 namespace {
 
