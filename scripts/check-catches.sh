@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails on a catch block under src/ that swallows the error: its body is empty or only
-# a return (comments are not handling). Such a block must log, report or rethrow.
+# a return, continue or break (comments are not handling). Such a block must log,
+# report or rethrow.
 # Usage: scripts/check-catches.sh [source root] (default: this checkout)
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -53,7 +54,7 @@ def closing(code, i, opener, closer):
 # A try whose whole body rethrows a held or the handled exception is a switch on its type: its
 # handlers turn each kind into a value, they do not swallow an error.
 type_switch = re.compile(r"\s*((std::)?rethrow_exception\s*\([^;]*\)|throw)\s*;\s*")
-swallow = re.compile(r"\s*(return\b([^;]*);)?\s*")
+swallow = re.compile(r"\s*(return\b([^;]*);|(continue|break)\s*;)?\s*")
 found = []
 for dirpath, dirs, files in os.walk(os.path.join(root, "src")):
     dirs.sort()

@@ -7,6 +7,7 @@
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "app/FormMainHelper.h"
 #include "components/model/UUndoCommands.h"
@@ -104,6 +105,8 @@ void TFrm_Main::DoPropertyValueChange(const QList<TWireComponent*>& AComs, const
             try {
                 old.ImportFromXMLStr(before[i].toString());
             } catch (...) {
+                // The old links do not read: no page can be told to forget the component.
+                LogHandledException(QStringLiteral("TFrm_Main.DoPropertyValueChange"));
                 continue;
             }
             TWireLinks* now = AComs[i]->Links();

@@ -582,6 +582,8 @@ TBackupEntryList TBackupManager::Scan(const QString& AProjectID, bool AWithManag
             try {
                 entry = ReadEntry(nullptr, folder.filePath(*it), AMode);
             } catch (const Exception&) {
+                // A backup that does not read is not offered; the others are.
+                LogHandledException(QStringLiteral("TBackupManager.Scan"));
                 continue;
             }
             if (entry && (!AWithManager || entry->FProjectID == AProjectID))

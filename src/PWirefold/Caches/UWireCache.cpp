@@ -541,6 +541,8 @@ void TWireCacheManager::Load()
             try {
                 entry->ReadFromXml(n);
             } catch (...) {
+                // An entry that does not read is a cache miss.
+                LogHandledException(QStringLiteral("TWireCacheManager.Load"));
                 continue;
             }
             FDictImage.insert(id, entry);
