@@ -1,6 +1,7 @@
 #include "Tavren/Tavren.OptionBase.h"
 
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "Tavren/UWireJson.h"
@@ -244,4 +245,3 @@ TAppOptionBase::TJson TAppOptionBase::DateTimeToJson(const QDateTime& value)
 }
 
 #include "moc_Tavren.OptionBase.cpp"
-#include "Tavren/Tavren.HandledException.h"

@@ -1,4 +1,5 @@
 #include "Libs/KvComs/KvAction.h"
+#include "Tavren/Tavren.HandledException.h"
 
 TAcrossAction::TAcrossAction(QObject* AOwner) : QAction(AOwner) {}
 
@@ -18,4 +19,3 @@ QString TAcrossAction::ShortCutText() const
 }
 
 #include "moc_KvAction.cpp"
-#include "Tavren/Tavren.HandledException.h"

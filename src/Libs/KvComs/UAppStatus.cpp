@@ -1,4 +1,5 @@
 #include "Libs/KvComs/UAppStatus.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -138,4 +139,3 @@ bool SetClipboardText(const QString& AText)
 }
 
 #include "moc_UAppStatus.cpp"
-#include "Tavren/Tavren.HandledException.h"

@@ -2,6 +2,7 @@
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "components/model/UWireIconAssets.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -347,4 +348,3 @@ void TBasicIcon::DrawContent(QPainter& ACanvas)
 }
 
 #include "moc_UWireBasicControls.cpp"
-#include "Tavren/Tavren.HandledException.h"

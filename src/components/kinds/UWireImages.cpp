@@ -6,6 +6,7 @@
 #include "PCommon/Consts/UEnumStrUtils.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "components/kinds/UWireImageCache.h"
@@ -1147,4 +1148,3 @@ void TWireGif::XMLToProperty(const pugi::xml_node& AComNode)
 }
 
 #include "moc_UWireImages.cpp"
-#include "Tavren/Tavren.HandledException.h"

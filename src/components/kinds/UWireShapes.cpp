@@ -5,6 +5,7 @@
 #include "components/model/UAppRes.h"
 #include "components/model/UBasicComReader.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QPainter>
 #include <QPen>
@@ -494,4 +495,3 @@ void TWireTriangle::XMLToProperty(const pugi::xml_node& AComNode)
 }
 
 #include "moc_UWireShapes.cpp"
-#include "Tavren/Tavren.HandledException.h"
