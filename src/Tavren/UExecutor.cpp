@@ -199,7 +199,7 @@ private:
                 task->TaskRuning();
             } catch (...) {
                 // A failing work procedure only ends its own task.
-                LogHandledException(QStringLiteral("TWireThreadPool.RunTask"), TLevel::Error());
+                LogHandledException(QStringLiteral("TWireThreadPool: a task's work procedure failed"), TLevel::Error());
             }
             task->SetState(stDone);
         }
