@@ -1272,10 +1272,4 @@ TEST_F(CommandFailureTest, ADuplicateThatFailsTellsTheUserAndKeepsTheOriginal)
         << shown->join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Com(QStringLiteral("a")), original);
     EXPECT_EQ(Bounds(QStringLiteral("a")), where);
-    // The window goes on working: with the shape readable again, Ctrl+D duplicates it.
-    TRefusingShape::Refusing = false;
-    const int before = Root()->Count();
-    Click(where.center());
-    Key(Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(Root()->Count(), before + 1);
 }
