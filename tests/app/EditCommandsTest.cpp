@@ -1215,8 +1215,8 @@ TEST_F(EditCommandsTest, AGroupLeftAfterEditingKeepsItsLinkHandleAlsoAfterItsDel
 namespace {
 const char* const kShapeRefusal = "This shape cannot be read back.";
 
-// A shape that cannot be read from its XML while Refusing is set: a copy made of it fails
-// half way, the original already on the page stays as it is.
+// A shape that cannot be read from its XML while Refusing is set: a copy made of a shape
+// fails half way, the original already on the page stays as it is.
 class TRefusingShape : public TWireShape {
 public:
     static inline bool Refusing = false;
@@ -1232,8 +1232,10 @@ class CommandFailureTest : public CanvasWindowTest {
 protected:
     void SetUp() override
     {
-        TWireFactory::RegisterComponentClass<TRefusingShape>(QStringLiteral("Shape"));
         OpenPageWith(QStringLiteral(R"(<control controlID="a" controlTypeID="Shape" x="20" y="100" w="80" h="30" zOrder="0"/>)"));
+        // After the window's start, which registers the built-in kinds: copies of shapes
+        // are made as refusing shapes from here on.
+        TWireFactory::RegisterComponentClass<TRefusingShape>(QStringLiteral("Shape"));
     }
     void TearDown() override
     {
