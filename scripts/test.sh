@@ -6,6 +6,7 @@ BUILD="${WIREFOLD_BUILD_DIR:-$ROOT/build/test}"
 
 bash "$ROOT/scripts/install-deps.sh" --tests
 bash "$ROOT/scripts/check-layers.sh"
+bash "$ROOT/scripts/check-catches.sh"
 
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)

@@ -1,6 +1,7 @@
 #include "Tavren/Tavren.EncryptUtils.h"
 
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QtEndian>
 #include <QBuffer>
@@ -169,6 +170,7 @@ bool TDesUtil::EntryptStream(QIODevice& plain, QIODevice& cipher, const QString&
             return false;
         return writeFromStart(cipher, EncryptBytes(bytes, password));
     } catch (const std::exception&) {
+        LogHandledException(QStringLiteral("TDesUtil.EntryptStream"));
         return false;
     }
 }
@@ -181,6 +183,7 @@ bool TDesUtil::DecryptStream(QIODevice& plain, QIODevice& cipher, const QString&
             return false;
         return writeFromStart(plain, DecryptBytes(bytes, password));
     } catch (const std::exception&) {
+        LogHandledException(QStringLiteral("TDesUtil.DecryptStream"));
         return false;
     }
 }
@@ -191,6 +194,7 @@ QString TDesUtil::EncryptString(const QString& text, const QString& password)
         const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         return QString::fromLatin1(EncryptBytes(utf16, password).toBase64());
     } catch (const std::exception&) {
+        LogHandledException(QStringLiteral("TDesUtil.EncryptString"));
         return {};
     }
 }
@@ -201,6 +205,7 @@ QString TDesUtil::DecryptString(const QString& text, const QString& password)
         const QByteArray plain = DecryptBytes(QByteArray::fromBase64(text.toLatin1()), password);
         return QString(reinterpret_cast<const QChar*>(plain.constData()), plain.size() / 2);
     } catch (const std::exception&) {
+        LogHandledException(QStringLiteral("TDesUtil.DecryptString"));
         return {};
     }
 }

@@ -1,4 +1,5 @@
 #include "Tavren/Tavren.HttpUtils.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.JsonScanner.h"
 #include "Tavren/Tavren.Logger.h"
@@ -531,6 +532,8 @@ QString THttpService::TestProxy(const TProxyParams& params, const QString& url)
         transport->MakeRequest(TProxyRequest(url));
         return transport->Get();
     } catch (...) {
+        // The caller reports the empty answer as a failed test.
+        LogHandledException(QStringLiteral("THttpService.TestProxy"));
         return QString();
     }
 }
@@ -702,6 +705,7 @@ void TBaseRequest::Cancel()
     try {
         DoCancel();
     } catch (...) {
+        LogHandledException(QStringLiteral("TBaseRequest.Cancel"));
     }
     FIsWorking = false;
 }
@@ -711,6 +715,7 @@ void TBaseRequest::DoFinished()
     try {
         TNetworkServiceGroup::Instance().RemoveRequest(this);
     } catch (...) {
+        LogHandledException(QStringLiteral("TBaseRequest.DoFinished"));
     }
 }
 
@@ -1452,6 +1457,7 @@ bool TSignature::IsValidSignature(const QString& json) const
         const QString source = FSortSource.SortJsonSource(json, received);
         return !received.isEmpty() && Sign(source) == received;
     } catch (...) {
+        LogHandledException(QStringLiteral("TSignature.IsValidSignature"));
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "Tavren/Tavren.OptionBase.h"
 
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "Tavren/UWireJson.h"
@@ -31,13 +32,15 @@ void TAppOptionBase::RestoreDefault()
     try {
         EnsureFileDirectory(GetOptionFileName());
     } catch (const std::exception&) {
-        // Saving below fails as well and is swallowed there.
+        // Saving below fails as well and logs it there.
+        LogHandledException(QStringLiteral("TAppOptionBase.RestoreDefault"));
     }
     try {
         TJson defaults = TJson::parse(GetDefaultJSON().toStdString());
         if (defaults.is_object())
             FData = std::move(defaults);
     } catch (const std::exception&) {
+        LogHandledException(QStringLiteral("TAppOptionBase.RestoreDefault"), TLevel::Error());
         return; // a broken default text leaves the object without a document
     }
     Save();
@@ -101,6 +104,8 @@ void TAppOptionBase::RecoverFromBadFile(const QString& fileName)
         if (defaults.is_object())
             FData = std::move(defaults);
     } catch (const std::exception&) {
+        // A broken default text leaves the object without a document.
+        LogHandledException(QStringLiteral("TAppOptionBase.RecoverFromBadFile"), TLevel::Error());
     }
 }
 
@@ -110,6 +115,7 @@ void TAppOptionBase::Save()
         WriteFileAtomically(GetOptionFileName(), DocumentBytes());
     } catch (const std::exception&) {
         // The last saved file stays as it was.
+        LogHandledException(QStringLiteral("TAppOptionBase.Save"));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Tavren/Tavren.SecurityOption.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include "Tavren/Tavren.EncryptUtils.h"
 #include "Tavren/Tavren.Error.h"
@@ -71,6 +72,7 @@ QString TSecurityOptionBase::EncryptText(const QString& text) const
     try {
         return DesEncryptText(text, GetOptionFieldKeyText());
     } catch (const std::exception&) {
+        LogHandledException(QStringLiteral("TSecurityOptionBase.EncryptText"));
         return {};
     }
 }
@@ -80,6 +82,7 @@ QString TSecurityOptionBase::DecryptText(const QString& hexText) const
     try {
         return DesDecryptText(hexText, GetOptionFieldKeyText());
     } catch (const std::exception&) {
+        LogHandledException(QStringLiteral("TSecurityOptionBase.DecryptText"));
         return {};
     }
 }

@@ -1,4 +1,5 @@
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
 
@@ -634,6 +635,7 @@ void RunGuarded(const std::function<void()>& proc)
             (handler ? handler : DefaultDeferredFailure)(std::current_exception());
         } catch (...) {
             // A failing failure handler must not end the process either.
+            LogHandledException(QStringLiteral("RunGuarded"), TLevel::Error());
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "Tavren/UExecutor.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
@@ -198,6 +199,7 @@ private:
                 task->TaskRuning();
             } catch (...) {
                 // A failing work procedure only ends its own task.
+                LogHandledException(QStringLiteral("TWireThreadPool: a task's work procedure failed"), TLevel::Error());
             }
             task->SetState(stDone);
         }

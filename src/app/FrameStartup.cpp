@@ -30,6 +30,7 @@
 #include "Tavren/Tavren.JsonMembers.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/Tavren.HandledException.h"
 
 namespace {
 const char* const KPathProperty = "projectPath";
@@ -97,6 +98,7 @@ TBlogInfoManager::TBlogInfoManager()
         FLastServerItem.Language = attr("language");
     } catch (...) {
         // A damaged cache leaves the built-in item.
+        LogHandledException(QStringLiteral("TBlogInfoManager.TBlogInfoManager"));
     }
 }
 
@@ -116,6 +118,7 @@ void TBlogInfoManager::Save(const QString& ATitle, const QString& ADescription, 
         doc.save_file(QFile::encodeName(CacheFileName()).constData());
     } catch (...) {
         // The cache is a convenience: the page works without it.
+        LogHandledException(QStringLiteral("TBlogInfoManager.Save"));
     }
 }
 

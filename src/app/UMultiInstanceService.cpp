@@ -7,6 +7,7 @@
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
@@ -95,6 +96,7 @@ bool TProcessTools::ValiateWindowHandle(qint64 AHandle)
         const QString other = ProcessExeTarget(QStringLiteral("/proc/%1/exe").arg(AHandle));
         return !own.isEmpty() && own == other;
     } catch (...) {
+        LogHandledException(QStringLiteral("TProcessTools.ValiateWindowHandle"));
         return false;
     }
 }
@@ -528,6 +530,7 @@ void TMultiInstanceManager::ReadIntoServices()
                 service->LoadFromXml(node);
     } catch (...) {
         // What was read before the failure stands.
+        LogHandledException(QStringLiteral("TMultiInstanceManager.ReadIntoServices"));
     }
 }
 
@@ -565,6 +568,7 @@ void TMultiInstanceManager::WriteFromServices()
         file.commit();
     } catch (...) {
         // A failed write leaves the block as it was.
+        LogHandledException(QStringLiteral("TMultiInstanceManager.WriteFromServices"));
     }
 }
 

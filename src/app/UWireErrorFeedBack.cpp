@@ -2,6 +2,7 @@
 
 #include "app/FormErrorFeedback.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 
@@ -135,5 +136,6 @@ void TWireApplication::HandleException(QObject* ASender, std::exception_ptr AE)
             LogEscapedException(ExceptionMessage(AE), StackTraceOf(AE).ToString(), QStringLiteral("Unhandled exception"));
     } catch (...) {
         // The handler of last resort must not become a failure of its own.
+        LogHandledException(QStringLiteral("TWireApplication.HandleException"), TLevel::Error());
     }
 }

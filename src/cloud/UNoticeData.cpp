@@ -3,6 +3,7 @@
 #include "Tavren/Tavren.JsonMembers.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QFile>
 #include <QMetaEnum>
@@ -79,6 +80,7 @@ void TCustomNotices::SaveToFile(const QString& AFileName) const
         file.write(text.data(), qint64(text.size()));
         file.commit();
     } catch (...) {
+        LogHandledException(QStringLiteral("TCustomNotices.SaveToFile"));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "Libs/KvComs/UWireForm.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/Tavren.HandledException.h"
 
 TKVListBox::TKVListBox(QWidget* AParent) : QListWidget(AParent)
 {
@@ -77,7 +78,8 @@ QImage TKVListBox::MakeDragThumb(QListWidgetItem* AItem)
         p.drawRect(QRectF(0.5, 0.5, ThumbSize.width() - 1, ThumbSize.height() - 1));
         return thumb;
     } catch (...) {
-        return QImage();
+        LogHandledException(QStringLiteral("TKVListBox.MakeDragThumb"));
+        return QImage(); // the drag goes on without a picture
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Libs/KvComs/KvAction.h"
+#include "Tavren/Tavren.HandledException.h"
 
 TAcrossAction::TAcrossAction(QObject* AOwner) : QAction(AOwner) {}
 
@@ -8,6 +9,7 @@ void TAcrossAction::SetIsUseShortCut(bool AValue)
     try {
         setShortcut(AValue ? FWinShortCut : QKeySequence());
     } catch (...) {
+        LogHandledException(QStringLiteral("TAcrossAction.SetIsUseShortCut"));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Libs/KvComs/UAppStatus.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -115,6 +116,7 @@ QString GetClipboardText()
         try {
             return GetPlatformClipboardText();
         } catch (...) {
+            LogHandledException(QStringLiteral("GetClipboardText"));
             return QString();
         }
     }
@@ -131,6 +133,7 @@ bool SetClipboardText(const QString& AText)
             SetPlatformClipboardText(AText);
             return true;
         } catch (...) {
+            LogHandledException(QStringLiteral("SetClipboardText"));
             return false;
         }
     }

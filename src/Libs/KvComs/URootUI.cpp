@@ -1,4 +1,5 @@
 #include "Libs/KvComs/URootUI.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <memory>
 
@@ -29,6 +30,7 @@ void TFormUIManager::Exec(const QList<T>& AList, Args&&... AArgs)
             if (hook.Call)
                 hook.Call(nullptr, std::forward<Args>(AArgs)...);
         } catch (...) {
+            LogHandledException(QStringLiteral("TFormUIManager.Exec"));
             return; // a failing hook ends this dispatch; the main window carries on
         }
     }

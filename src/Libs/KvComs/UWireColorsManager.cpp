@@ -10,6 +10,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/Tavren.HandledException.h"
 #include <pugixml.hpp>
 
 namespace {
@@ -139,7 +140,8 @@ void TWireColorsManager::Save()
         f.write(text.data(), qint64(text.size()));
         f.commit();
     } catch (...) {
-        // Nothing is reported.
+        // The colours of this session stay in use; only the file is not renewed.
+        LogHandledException(QStringLiteral("TWireColorsManager.Save"));
     }
 }
 

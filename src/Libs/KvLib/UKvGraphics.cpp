@@ -4,6 +4,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "Libs/KvLib/UGlobalTypes.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QBrush>
 #include <QByteArray>
@@ -447,6 +448,7 @@ QImage PaintControlsToBitmap(const QList<QWidget*>& AControls)
             c->render(&p, QPoint(c->x() - int(l), c->y() - int(t)));
         return img;
     } catch (...) {
+        LogHandledException(QStringLiteral("PaintControlsToBitmap"));
         return QImage();
     }
 }
@@ -592,6 +594,7 @@ void TryLoadBitmapFromResource(QImage* ABitmap, const QString& AResName)
     try {
         LoadBitmapFromResource(ABitmap, AResName);
     } catch (...) {
+        LogHandledException(QStringLiteral("TryLoadBitmapFromResource"));
     }
 }
 

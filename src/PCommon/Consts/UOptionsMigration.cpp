@@ -2,6 +2,7 @@
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/Tavren.HandledException.h"
 #include <QDir>
 #include <QFileInfo>
 #include <nlohmann/json.hpp>
@@ -329,6 +330,7 @@ bool NeedsOptionsMigration()
         const json* version = FindMember(options, "version");
         return !version || version->is_null() || (version->is_string() && version->get<std::string>().empty());
     } catch (...) {
+        LogHandledException(QStringLiteral("NeedsOptionsMigration"));
         return false;
     }
 }
@@ -358,5 +360,6 @@ void MigrateOptionsFile()
         WriteFileAtomically(GetOptionsFileName(), QByteArray::fromStdString(newRoot.dump(2, ' ', true)));
     } catch (...) {
         // An old file we cannot read leaves the options as they are.
+        LogHandledException(QStringLiteral("MigrateOptionsFile"));
     }
 }

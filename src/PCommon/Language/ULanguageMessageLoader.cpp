@@ -1,6 +1,7 @@
 #include "PCommon/Language/ULanguageMessageLoader.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.FileReader.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.MemIniFile.h"
 #include "Tavren/Tavren.SystemUtils.h"
@@ -81,6 +82,7 @@ void TLanguageListLoader::SaveLanguageTypes(const TWireLanguageIDs& languages)
         SaveXmlToFile(doc, path);
     } catch (...) {
         // Writing the list is a convenience; a failure must not disturb the caller.
+        LogHandledException(QStringLiteral("TLanguageListLoader.SaveLanguageTypes"));
     }
 }
 
@@ -138,6 +140,7 @@ void TLanguageConfig::MigrateLegacyConfig()
         SaveDefaultLanguage(language);
     } catch (...) {
         // The old choice is only a preference; without it the default language applies.
+        LogHandledException(QStringLiteral("TLanguageConfig.MigrateLegacyConfig"));
     }
 }
 
@@ -285,6 +288,7 @@ bool TLanguageMessageLoader::SaveOriginLanguage(const TWireLanguageID& language,
         ini.SaveToFile(path);
         return true;
     } catch (...) {
+        LogHandledException(QStringLiteral("TLanguageMessageLoader.SaveOriginLanguage"));
         return false;
     }
 }

@@ -16,6 +16,7 @@
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/Tavren.HandledException.h"
 
 using namespace projecttree;
 
@@ -284,6 +285,7 @@ bool TWireProjectTree::CanPaste()
             return IsMine(currentNode);
         return IsParentEditable(currentNode);
     } catch (...) {
+        LogHandledException(QStringLiteral("TWireProjectTree.CanPaste"));
         return false;
     }
 }

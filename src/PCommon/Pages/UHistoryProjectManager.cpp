@@ -7,6 +7,7 @@
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.OptionBase.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/Tavren.HandledException.h"
 
 class THistoryOption : public TAppOptionBase {
 public:
@@ -50,6 +51,7 @@ void THistoryProjectManager::Load(QStringList& AList) const
         }
     } catch (...) {
         // A list that cannot be read stays as far as it got.
+        LogHandledException(QStringLiteral("THistoryProjectManager.Load"));
     }
 }
 
@@ -74,6 +76,7 @@ void THistoryProjectManager::Save(bool AMerge)
         FOption->Save();
     } catch (...) {
         // The list on disk is a convenience; a failed write loses nothing else.
+        LogHandledException(QStringLiteral("THistoryProjectManager.Save"));
     }
 }
 
@@ -99,6 +102,7 @@ void THistoryProjectManager::AddProject(const QString& AFileName)
         Save(true);
         Notify();
     } catch (...) {
+        LogHandledException(QStringLiteral("THistoryProjectManager.AddProject"));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "Libs/KvLib/UGlobalTypes.h"
+#include "Tavren/Tavren.HandledException.h"
 
 namespace {
 
@@ -127,7 +128,8 @@ TWireAbstractNode::~TWireAbstractNode()
         try {
             FObservable->NotifyObservers(&message, false);
         } catch (...) {
-            // A destructor must not throw; an observer's failure dies here.
+            // A destructor must not throw; an observer's failure ends here.
+            LogHandledException(QStringLiteral("TWireAbstractNode.~TWireAbstractNode"));
         }
     }
     ReleaseFromDocument();

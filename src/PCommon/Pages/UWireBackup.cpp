@@ -23,6 +23,7 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
@@ -581,6 +582,8 @@ TBackupEntryList TBackupManager::Scan(const QString& AProjectID, bool AWithManag
             try {
                 entry = ReadEntry(nullptr, folder.filePath(*it), AMode);
             } catch (const Exception&) {
+                // A backup that does not read is not offered; the others are.
+                LogHandledException(QStringLiteral("TBackupManager.Scan"));
                 continue;
             }
             if (entry && (!AWithManager || entry->FProjectID == AProjectID))
@@ -771,6 +774,7 @@ qint64 TBackupManager::GetBackupDiskSize()
         }
         return size;
     } catch (...) {
+        LogHandledException(QStringLiteral("TBackupManager.GetBackupDiskSize"));
         return 0;
     }
 }

@@ -20,6 +20,7 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
@@ -808,6 +809,7 @@ std::optional<QByteArray> TWireDocument::LoadIndexStream()
             return std::nullopt;
         return FDocumentStrategy->LoadResource(IndexEntryName);
     } catch (const Exception&) {
+        LogHandledException(QStringLiteral("TWireDocument.LoadIndexStream"));
         return std::nullopt;
     }
 }
@@ -821,6 +823,7 @@ void TWireDocument::MergeDeletedIntoIndex(QByteArray& AStream)
             AStream = SaveProjectXml(index);
     } catch (const Exception&) {
         // The index stays as it was.
+        LogHandledException(QStringLiteral("TWireDocument.MergeDeletedIntoIndex"));
     }
 }
 

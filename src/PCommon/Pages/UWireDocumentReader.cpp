@@ -11,6 +11,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/Tavren.HandledException.h"
 
 using comdataupdate::ChildOrNew;
 
@@ -767,6 +768,8 @@ void TWireComLinkSourceWrapper::RebuildFromPages()
                 try {
                     scratch->LoadFromStream(store->LoadResource(page->GetPath()));
                 } catch (const ETavrenError&) {
+                    // A page that does not read has no links to list.
+                    LogHandledException(QStringLiteral("TWireComLinkSourceWrapper.RebuildFromPages"));
                     return;
                 }
                 source = scratch.get();

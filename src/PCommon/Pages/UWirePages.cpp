@@ -20,6 +20,7 @@
 #include "Tavren/Service/UUserAccess.h"
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/UWireNotices.h"
 #include "Tavren/UWireTypes.h"
 #include "Tavren/Tavren.Logger.h"
@@ -472,6 +473,8 @@ bool TProjectManager::ValidateFileFormatPath(const QString& AFileName)
     try {
         return ValidateFileFormat(ReadProjectFile(AFileName, MaxProjectFileSize));
     } catch (const Exception&) {
+        // Not a project file: the documented answer, not a failure.
+        LogHandledException(QStringLiteral("TProjectManager.ValidateFileFormatPath"), TLevel::Debug());
         return false;
     }
 }
@@ -486,6 +489,8 @@ bool TProjectManager::ValidateEnterpriseFileFormat(const QByteArray& AStream)
         LoadProjectXml(index, zip.Read(IndexEntryName));
         return bool(index.document_element().child("enterprise"));
     } catch (const Exception&) {
+        // Not a readable project: the documented answer, not a failure.
+        LogHandledException(QStringLiteral("TProjectManager.ValidateEnterpriseFileFormat"), TLevel::Debug());
         return false;
     }
 }

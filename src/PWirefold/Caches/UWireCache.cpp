@@ -13,6 +13,7 @@
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
@@ -42,6 +43,7 @@ bool WriteFileAtomic(const QString& AFileName, const QByteArray& AData)
         WriteFileAtomically(AFileName, AData);
         return true;
     } catch (const ETavrenError&) {
+        LogHandledException(QStringLiteral("WriteFileAtomic"));
         return false;
     }
 }
@@ -449,6 +451,7 @@ bool TWirePageCache::CopyFileTo(const QString& AFileName)
         const QByteArray bytes = GetResourceStream();
         return !bytes.isEmpty() && WriteFileAtomic(AFileName, bytes);
     } catch (...) {
+        LogHandledException(QStringLiteral("TWirePageCache.CopyFileTo"));
         return false;
     }
 }
@@ -538,6 +541,8 @@ void TWireCacheManager::Load()
             try {
                 entry->ReadFromXml(n);
             } catch (...) {
+                // An entry that does not read is a cache miss.
+                LogHandledException(QStringLiteral("TWireCacheManager.Load"));
                 continue;
             }
             FDictImage.insert(id, entry);
@@ -646,6 +651,7 @@ bool TWireCacheManager::AddCache(TWirePageCache* APageCache)
         FDictImage.insert(entry->PageID, entry);
         return true;
     } catch (...) {
+        LogHandledException(QStringLiteral("TWireCacheManager.AddCache"));
         return false;
     }
 }

@@ -6,6 +6,7 @@
 #include "PWirefold/Export/UPageRenderPool.h"
 #include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/Tavren.Logger.h"
 #include "components/model/UWireRootGroup.h"
@@ -113,6 +114,8 @@ QImage TWireCacheAdapter::SnapComBitmap(TWireComCache& AComCache)
     try {
         AComCache.SetBitmap(image);
     } catch (...) {
+        // The picture is still good for this call; only the cache misses it.
+        LogHandledException(QStringLiteral("TWireCacheAdapter.SnapComBitmap"));
     }
     return image;
 }

@@ -5,6 +5,7 @@
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.EncryptUtils.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.HttpServer.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
@@ -245,6 +246,7 @@ void TLocalWebServerManager::OpenHtml(const QString& AFileName) const
     try {
         ShellOpenEx(GetRoot() + u'/' + AFileName, false);
     } catch (...) {
+        LogHandledException(QStringLiteral("TLocalWebServerManager.OpenHtml"));
     }
 }
 

@@ -29,6 +29,7 @@
 #include "PWirefold/Caches/UWireCache.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
@@ -414,7 +415,9 @@ int IntParam(const TInteractiveCommand& ACommand, const QString& AName, int ADef
 {
     try {
         return int(std::nearbyint(InteractiveNumber(ACommand.GetValue(AName), AName)));
-    } catch (...) {
+    } catch (const std::exception&) {
+        // An absent or malformed number takes the default.
+        LogHandledException(QStringLiteral("IntParam"), TLevel::Debug());
         return ADefault;
     }
 }

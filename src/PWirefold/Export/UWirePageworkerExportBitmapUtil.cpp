@@ -12,6 +12,7 @@
 
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "components/model/UWireComBase.h"
@@ -279,6 +280,7 @@ QImage TExportBitmapUtil::SnapBitmap(TWireComponent* AControl, float AScale)
         SetFlags(AControl, GetAppOption()->GetWorker()->IsShowComLinkFlag);
         return image;
     } catch (...) {
+        LogHandledException(QStringLiteral("TExportBitmapUtil.SnapBitmap"));
         return QImage();
     }
 }

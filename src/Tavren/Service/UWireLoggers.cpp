@@ -6,6 +6,7 @@
 #include "Tavren/USysUtils.h"
 #include "Tavren/Service/UUserAccess.h"
 #include "PCommon/Language/UWireLanguage.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -89,5 +90,6 @@ void TWireLogger::Submit(const QString& AModule, const QString& ADataSource)
         request.release()->Start();
     } catch (...) {
         // A report must never become a second failure.
+        LogHandledException(QStringLiteral("TWireLogger.Submit"));
     }
 }

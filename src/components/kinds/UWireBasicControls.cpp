@@ -2,6 +2,7 @@
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "components/model/UWireIconAssets.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +30,9 @@ std::optional<QByteArray> ReadSafeSvgFile(const QString& APath)
         // The bounded reader must take it as a document.
         if (StripSvgSizeAttributes(bytes).isEmpty())
             return std::nullopt;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // Not a document the bounded reader takes: refused like any unsafe file.
+        LogHandledException(QStringLiteral("ReadSafeSvgFile"), TLevel::Debug());
         return std::nullopt;
     }
     return bytes;

@@ -16,6 +16,7 @@
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWorkerCanvas.h"
+#include "Tavren/Tavren.HandledException.h"
 
 namespace {
 constexpr TAlphaColor kEmptyFrameColor = 0xFF41C7D6;
@@ -71,6 +72,7 @@ TGraffitiPointList GraffitiPointsFromText(const QString& AText)
             points.append(TGraffitiPoint::ReadString(piece));
         } catch (const std::exception&) {
             // A piece that does not read is left out; the rest of the drawing stays.
+            LogHandledException(QStringLiteral("GraffitiPointsFromText"), TLevel::Debug());
         }
     }
     return points;

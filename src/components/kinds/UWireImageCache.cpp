@@ -1,5 +1,6 @@
 #include "components/kinds/UWireImageCache.h"
 
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 
@@ -104,6 +105,7 @@ const QImage* TWireImageCache::GetBitmap(const QString& AFilename)
         return result;
     } catch (const std::exception&) {
         // An unreadable file is no picture; the cache stays as it was.
+        LogHandledException(QStringLiteral("TWireImageCache.GetBitmap"));
         return nullptr;
     }
 }

@@ -6,6 +6,7 @@
 #include "PCommon/Consts/UEnumStrUtils.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "components/kinds/UWireImageCache.h"
@@ -1028,6 +1029,7 @@ void TWireGif::PrepareDraw(QPainter& ACanvas)
         }
     } catch (const std::exception&) {
         // A file the decoder chokes on leaves the kind unloaded.
+        LogHandledException(QStringLiteral("TWireGif.PrepareDraw"));
     }
 }
 

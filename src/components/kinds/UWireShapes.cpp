@@ -5,6 +5,7 @@
 #include "components/model/UAppRes.h"
 #include "components/model/UBasicComReader.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QPainter>
 #include <QPen>
@@ -360,6 +361,7 @@ void TWireShapeBase::XMLToProperty(const pugi::xml_node& AComNode)
         sides = StrToSet<TShapeBorderModes>(r.ReadXmlString(QStringLiteral("borderMode")));
     } catch (const std::exception&) {
         // A side name the set does not know: the page still loads, with every side drawn.
+        LogHandledException(QStringLiteral("TWireShapeBase.XMLToProperty"), TLevel::Debug());
     }
     SetBorderMode(sides);
     setFlag(QGraphicsItem::ItemClipsChildrenToShape, FShapeType == TShapeType::SbRectangle);

@@ -4,6 +4,7 @@
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "components/kinds/UWireItemKinds.h"
@@ -62,13 +63,10 @@ void TWireSvg::ImportSvgFile(const QString& APath)
 {
     if (QFileInfo(APath).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0)
         return;
-    try {
-        const QString copy = QDir(GetTempFolder()).filePath(NewGuidStr() + QStringLiteral(".svg"));
-        CopyFileForce(APath, copy);
-        SetURL(copy);
-    } catch (...) {
-        // A file that cannot be copied leaves the picture as it was.
-    }
+    // A file that cannot be copied leaves the picture as it was; the callers tell the user.
+    const QString copy = QDir(GetTempFolder()).filePath(NewGuidStr() + QStringLiteral(".svg"));
+    CopyFileForce(APath, copy);
+    SetURL(copy);
 }
 
 void TWireSvg::ChooseSvgFile()
@@ -83,6 +81,7 @@ void TWireSvg::ChooseSvgFile()
             NotifyWorkerPropertyChanged(QStringLiteral("URL"));
         }
     } catch (...) {
+        LogHandledException(QStringLiteral("TWireSvg.ChooseSvgFile"));
         TAlert::Ok(MessageTexts[msgCreateBitmapError]);
     }
 }

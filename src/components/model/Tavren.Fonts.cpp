@@ -1,4 +1,5 @@
 #include "components/model/Tavren.Fonts.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QFontDatabase>
 #include <QStringList>
@@ -228,6 +229,7 @@ const TFontFamilyMember* TFontManager::FindLocked(const QString& AFamily)
         NewLoader()->GetAvailableFamilyMembers(AFamily, member->List());
         CompleteMember(*member);
     } catch (const std::exception&) {
+        LogHandledException(QStringLiteral("TFontManager.FindLocked"));
         return nullptr;
     }
     const TFontFamilyMember* result = member.get();

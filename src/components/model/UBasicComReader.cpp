@@ -3,6 +3,7 @@
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <charconv>
 #include <cmath>
@@ -269,6 +270,8 @@ void TWireComXmlReader::ReadXmlFill(const QString& APropName, TColorValue& AFill
         try {
             parsed.ParseValue(QString::fromUtf8(t.data(), qsizetype(t.size())));
         } catch (const std::exception&) {
+            // A colour text that does not read: the caller keeps its default fill.
+            LogHandledException(QStringLiteral("TWireComXmlReader.ReadXmlFill"), TLevel::Debug());
             return false;
         }
         AFill.Assign(&parsed);

@@ -10,6 +10,7 @@
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireComStates.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UWireGroup.h"
@@ -1128,6 +1129,7 @@ void TWireComponent::SetComponentPropValue(const QString& APropName, const QVari
         prop.write(this, AValue);
     } catch (const std::exception&) {
         // Writing by name never fails outward.
+        LogHandledException(QStringLiteral("TWireComponent.SetComponentPropValue"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Libs/KvComs/UPromptRoutines.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -326,6 +327,7 @@ bool TWireComModelManager::LoadFromText(const QByteArray& AText)
         FilterModels();
         return true;
     } catch (const std::exception&) {
+        LogHandledException(QStringLiteral("TWireComModelManager.LoadFromText"));
         return false;
     }
 }

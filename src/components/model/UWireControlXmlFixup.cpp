@@ -11,6 +11,7 @@
 #include "components/model/UBasicComReader.h"
 #include "components/model/UComDataDefault.h"
 #include "components/model/UWireFactory.h"
+#include "Tavren/Tavren.HandledException.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ void RewriteText(QString& AText, F AChange)
         AChange(root);
         AText = QString::fromUtf8(SaveXmlToBytes(doc));
     } catch (...) {
+        // The text stays as it was.
+        LogHandledException(QStringLiteral("RewriteText"));
     }
 }
 

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <sstream>
 
+#include "Libs/KvComs/UAlert.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UWireControlXmlFixup.h"
 #include "components/model/UWireRepeaterIntf.h"
@@ -477,7 +479,9 @@ void TWireGroup::CloneCom(const QPointF& AOffset)
         AddComsAddUndo(copies);
         DispatchEvent(std::make_unique<TWireCreateComsFromXMLMessage>(text, TCreateComFromXMLZOrderMode::zmForceEqualEx, AOffset));
     } catch (...) {
-        // Duplicating is best effort: what was made stays, the failure is not shown.
+        // What was made stays; the user hears that the rest was not.
+        LogHandledException(QStringLiteral("TWireGroup.CloneCom"));
+        TAlert::Ok(ExceptionMessage(std::current_exception()));
     }
     FIsStopZOrderChangedNotify = false;
 }

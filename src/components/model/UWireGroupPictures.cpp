@@ -7,6 +7,7 @@
 #include "Libs/KvLib/UKvGraphics.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UWireGroup.h"
+#include "Tavren/Tavren.HandledException.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ QImage PaintGroupToBitmap(TWireGroup* AGroup, const QRectF& ARect, TAlphaColor A
         img.setDevicePixelRatio(AScale);
         return img;
     } catch (...) {
+        LogHandledException(QStringLiteral("PaintGroupToBitmap"));
         return QImage();
     }
 }
@@ -80,6 +82,7 @@ QImage PaintRootGroupToBitmap(TWireGroup* AGroup, const QRectF& ARect, const QSi
         part.setDevicePixelRatio(AScale);
         return part;
     } catch (...) {
+        LogHandledException(QStringLiteral("PaintRootGroupToBitmap"));
         return QImage();
     }
 }

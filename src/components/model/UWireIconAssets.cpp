@@ -4,6 +4,7 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
@@ -280,6 +281,9 @@ QString CopyToTempFolder(const QString& AFileName)
             TAlert::Ok(e.Message());
         return QString();
     } catch (...) {
+        LogHandledException(QStringLiteral("CopyToTempFolder"));
+        if (OnMainThread())
+            TAlert::Ok(ExceptionMessage(std::current_exception()));
         return QString();
     }
 }

@@ -9,6 +9,7 @@
 #include "components/model/UBasicComReader.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
+#include "Tavren/Tavren.HandledException.h"
 
 #include <QPainter>
 #include <QPen>
@@ -65,6 +66,7 @@ TFontStyles ReadFontStyles(const QString& AText)
     try {
         return StrToFontStyles(AText);
     } catch (const std::exception&) {
+        LogHandledException(QStringLiteral("ReadFontStyles"), TLevel::Debug());
         return TFontStyles();
     }
 }

@@ -3,6 +3,7 @@
 #include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
 
@@ -448,6 +449,8 @@ int TAutoFitCategorys::ReadVersion(const QString& AFile)
         const auto v = root.find("version");
         return v != root.end() && v->is_number_integer() ? v->get<int>() : 0;
     } catch (const std::exception&) {
+        // A file that does not read has no version: the built-in one wins.
+        LogHandledException(QStringLiteral("TAutoFitCategorys.ReadVersion"), TLevel::Debug());
         return 0;
     }
 }
@@ -458,6 +461,8 @@ bool TAutoFitCategorys::IsReadableCatalogue(const QString& AFile)
         ParseCatalogue(ReadCatalogueJson(AFile), QStringLiteral("en"));
         return true;
     } catch (const std::exception&) {
+        // The documented answer for a file that does not read.
+        LogHandledException(QStringLiteral("TAutoFitCategorys.IsReadableCatalogue"), TLevel::Debug());
         return false;
     }
 }

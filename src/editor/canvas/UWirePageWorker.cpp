@@ -16,6 +16,7 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvLib/UKvGraphics.h"
@@ -201,7 +202,8 @@ TWirePageWorker::~TWirePageWorker()
         try {
             Clear(false, true);
         } catch (const std::exception&) {
-            // Clear has logged it; the worker goes anyway.
+            // Clear has logged it as an error; the worker goes anyway.
+            LogHandledException(QStringLiteral("TWirePageWorker.~TWirePageWorker"), TLevel::Debug());
         }
     }
     if (FAutoScrollTimer)

@@ -23,6 +23,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireStrArrays.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireGroup.h"
@@ -91,6 +92,8 @@ QString EnumText(const QMetaEnum& AEnum, int AValue)
     try {
         return EnumNameStr(AEnum, AValue);
     } catch (const std::exception&) {
+        // A value the enumeration has no name for is shown by its key.
+        LogHandledException(QStringLiteral("EnumText"), TLevel::Debug());
         return QString::fromLatin1(AEnum.valueToKey(AValue));
     }
 }

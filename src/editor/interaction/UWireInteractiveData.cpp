@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
 
 #include <stdexcept>
 
@@ -676,6 +677,8 @@ void TInteractiveEntries::ImportXml(const pugi::xml_node& node, const QString& /
                 }
             }
         } catch (const EntryReadError&) {
+            // An entry with a parameter value that does not read is left out; the others load.
+            TLogger::GetInstance()->Debug(QStringLiteral("TInteractiveEntries.ImportXml: an entry with an unreadable parameter value is left out"));
             continue;
         }
         FItems.push_back(std::move(entry));

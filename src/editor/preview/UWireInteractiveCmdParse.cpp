@@ -12,6 +12,7 @@
 #include "components/model/UWireTextComponent.h"
 #include "editor/interaction/UWireInteractiveCommands.h"
 #include "editor/preview/UWireInteractiveWorker.h"
+#include "Tavren/Tavren.HandledException.h"
 
 namespace {
 
@@ -670,6 +671,7 @@ void TParser_CmdTextColor::doParseCommand(TWireFloatAniList&)
                                                                         : QVariant::fromValue<qint64>(qint64(c)));
         } catch (...) {
             // A kind that refuses the colour keeps its own.
+            LogHandledException(QStringLiteral("TParser_CmdTextColor.DirectProc"));
         }
     };
 }

@@ -13,6 +13,7 @@
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "Tavren/Service/UURLHelper.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "components/kinds/UWireContentPanel.h"
 #include "components/kinds/UWireStackPanels.h"
@@ -569,6 +570,7 @@ void TWireLinkDragManager::BarEnter(TLinkDragHandle* ABar)
                                 ABar->IsDragToComAllowed);
     } catch (...) {
         // A marker is only a hint: nothing of it may break the hover.
+        LogHandledException(QStringLiteral("TWireLinkDragManager.BarEnter"));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
@@ -183,6 +184,7 @@ void TComStyleLibraryManager::RecoverIndex(const QString& AFolder, const QString
             rec.Description = UrlDecodeSafe(ReadXmlAttrStr(root, "description"));
         } catch (const std::exception&) {
             // Its library file is damaged too: the library is listed by its folder name.
+            LogHandledException(QStringLiteral("TComStyleLibraryManager.RecoverIndex"));
         }
         FLibraryIndex->AppendLibrary(&rec);
     }

@@ -16,6 +16,7 @@
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
@@ -183,6 +184,7 @@ TWireUserLibAsset::TWireUserLibAsset(const QString& ALibID, TWireUserLibGroup* A
     try {
         LoadXmlFromFile(doc, FGroup->GetIndexPath());
     } catch (const Exception&) {
+        LogHandledException(QStringLiteral("TWireUserLibAsset.TWireUserLibAsset"));
         return;
     }
     const pugi::xml_node n = FindLibNode(doc, Info.ID);
@@ -457,6 +459,7 @@ bool TWireUserLibGroup::Load()
         try {
             WriteEmptyGroupIndex(GetIndexPath());
         } catch (const Exception&) {
+            LogHandledException(QStringLiteral("TWireUserLibGroup.Load"));
         }
         return true;
     }
@@ -573,6 +576,7 @@ bool TWireUserLibGroup::MarkModified(const QString& ALibGuid)
         SaveXmlToFile(doc, GetIndexPath());
         return true;
     } catch (const Exception&) {
+        LogHandledException(QStringLiteral("TWireUserLibGroup.MarkModified"));
         return false;
     }
 }

@@ -4,12 +4,16 @@
 #include "InputKindsTestSupport.h"
 #include "PictureKindsTestSupport.h"
 
+#include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "components/kinds/UWireSvg.h"
 #include "editor/interaction/UWireInteractiveData.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -193,6 +197,36 @@ TEST_F(SvgKindFixture, ADoubleClickOnThePicturePicksAFileAsOneUndoStep)
     EXPECT_EQ(page.UndoSteps, 2);
     const QImage img = Painted(svg);
     EXPECT_TRUE(IsNearColor(img.pixel(75, 75), QColor(0x66, 0x66, 0x66), 4));
+}
+
+// A chosen file that cannot be copied (gone since the dialog listed it) leaves the picture
+// as it was, records no undo step, and tells the user instead of doing nothing.
+TEST_F(SvgKindFixture, ADoubleClickOnAFileThatCannotBeCopiedTellsTheUser)
+{
+    CountingPage page(TWirePlatform::WtWeb);
+    auto* svg = Make<TWireSvg>("Svg", &page);
+    svg->SetPoisition(100, 100);
+    const QString kept = Write(QStringLiteral("kept.svg"), kGreenSquareSvg);
+    svg->SetSourceURL(kept);
+    const QString before = svg->URL();
+    ASSERT_FALSE(before.isEmpty());
+    const int steps = page.UndoSteps;
+    const QString gone = Files.Dir.filePath(QStringLiteral("gone.svg"));
+    SetSvgFilePicker([&] { return gone; });
+    QStringList shown;
+    testsupport::OnModal([&shown](QDialog* ABox) {
+        for (QLabel* l : ABox->findChildren<QLabel*>())
+            shown << l->text();
+        ABox->accept();
+    });
+    const QPoint at = page.View.mapFromScene(QPointF(175, 175));
+    MovePointer(page.View.viewport(), at);
+    QTest::mouseDClick(page.View.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    // The button goes up again, as a user's does (the test library keeps it down otherwise).
+    QTest::mouseRelease(page.View.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(shown.contains(MessageTexts[msgCreateBitmapError])) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(svg->URL(), before);
+    EXPECT_EQ(page.UndoSteps, steps);
 }
 
 // Pictures and placeholders read from a page and painted on a worker thread on every platform.
