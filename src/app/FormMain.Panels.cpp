@@ -537,8 +537,22 @@ void TFrm_Main::SetLeftPanelHidden(bool AHidden)
 
 void TFrm_Main::SetRightPanelHidden(bool AHidden)
 {
-    GetAppOption()->IsRightPanelVisible = !AHidden;
-    Pnl_Right->setVisible(!AHidden);
+    // As the left panel: hidden, it keeps its width in the options; shown, it takes it back.
+    TAppOption* options = GetAppOption();
+    options->IsRightPanelVisible = !AHidden;
+    if (AHidden) {
+        if (Pnl_Right->isVisible())
+            options->RightPanelExpandWidth = Pnl_Right->width();
+        Pnl_Right->setVisible(false);
+    } else {
+        Pnl_Right->setVisible(true);
+        QList<int> sizes = Splitter_Main->sizes();
+        const int width = StartRightPanelWidth();
+        const int delta = width - sizes[2];
+        sizes[2] = width;
+        sizes[1] = qMax(1, sizes[1] - delta);
+        Splitter_Main->setSizes(sizes);
+    }
     UpdateLayoutButton();
 }
 

@@ -664,6 +664,8 @@ void TWirePreviewController::LayoutPageWorker()
     QPalette pal = view->palette();
     const QColor room = QColor::fromRgba(GetAppOption()->GetPreview()->PreviewBackgroundColor);
     pal.setColor(QPalette::Window, room);
+    // The view's margins (the page's offset) are painted in its base colour.
+    pal.setColor(QPalette::Base, room);
     view->setPalette(pal);
     view->setAutoFillBackground(true);
     // The strips the panels' margins leave beside the view are the room too.
