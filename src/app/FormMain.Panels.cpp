@@ -512,6 +512,8 @@ void TFrm_Main::ApplyPanelVisibility()
     TAppOption* options = GetAppOption();
     SetLeftPanelHidden(!options->IsLeftPanelVisible);
     SetRightPanelHidden(!options->IsRightPanelVisible);
+    // Both columns at the widths the user left them, the work area the rest.
+    RestoreColumns({qMax(kMinLeftPanelWidth, options->LeftPanelExpandWidth), 0, StartRightPanelWidth()});
 }
 
 void TFrm_Main::SetLeftPanelHidden(bool AHidden)

@@ -16,6 +16,7 @@
 #include "support/MessageOverride.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
@@ -261,17 +262,20 @@ TEST_F(MainWindowLayoutTest, DraggedSplittersAreKeptForTheNextWindow)
 
 TEST_F(MainWindowLayoutTest, PreviewRunsLeaveTheColumnsAsTheyWere)
 {
-    // A small page: the work area's own minimum (the page's width) leaves the columns free
-    // however wide the window comes back from the run's full screen.
+    // The window full screen already (the run keeps it so), with the page tree's column
+    // folded away so that the screen leaves the work area room beside the right column.
+    GetAppOption()->IsLeftPanelVisible = false;
     TFrm_Main* w = OpenAt(1280, 800, QSize(200, 150));
     ASSERT_TRUE(w->PageWorker());
+    w->showFullScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isFullScreen() && w->size() == w->screen()->size(); }, 5000));
+    QApplication::processEvents();
+    ASSERT_EQ(w->RightPanel()->width(), GetAppOption()->RightPanelExpandWidth);
     const QList<int> before = Columns()->sizes();
     ASSERT_EQ(before.size(), 3);
     for (int run = 1; run <= 2; ++run) {
         RunPreviewOnce();
-        // The run filled the screen; the window leaves full screen (the work area takes
-        // whatever width the window comes back with).
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isFullScreen(); }, 5000));
+        ASSERT_TRUE(w->isFullScreen());
         QApplication::processEvents();
         const QList<int> after = Columns()->sizes();
         EXPECT_EQ(after[0], before[0]) << "left column after run " << run;
