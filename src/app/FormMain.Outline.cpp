@@ -24,4 +24,5 @@ void TFrm_Main::SetOutlineExpandState(TLibsExpandState AState)
     GetAppOption()->GetMainView()->OutlinePanelExpandState = AState;
     if (QWidget* properties = findChild<QWidget*>(QStringLiteral("Lay_Properties")))
         properties->setVisible(AState != TLibsExpandState::esMax);
+    ApplyOutlineHeight();
 }

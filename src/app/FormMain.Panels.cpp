@@ -17,8 +17,10 @@
 #include "editor/canvas/UWirePageWorker.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorker.Types.h"
+#include "editor/outline/FrameOutlineTree.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <QAction>
 #include <QEvent>
@@ -31,13 +33,61 @@
 namespace {
 constexpr int kMinLeftPanelWidth = 210;
 
+constexpr int kToolbarGap = 8;
+const char* const kFullText = "fullText";
+
 QToolButton* NewToolButton(QWidget* AParent, const char* AName, const QString& AText)
 {
     auto* button = new QToolButton(AParent);
     button->setObjectName(QString::fromLatin1(AName));
     button->setText(AText);
+    // The whole label: the bar may show it cut when room runs out.
+    button->setProperty(kFullText, AText);
     button->setAutoRaise(true);
     return button;
+}
+
+QToolButton* NewToolButton(QWidget* AParent, const char* AName, TWireMessageID AText)
+{
+    QToolButton* button = NewToolButton(AParent, AName, MessageTexts[AText]);
+    button->setProperty("textId", int(AText));
+    return button;
+}
+
+// The buttons of a tool bar group that show, in their order; none while the group is hidden.
+QList<QToolButton*> ShownButtons(QWidget* AGroup)
+{
+    QList<QToolButton*> buttons;
+    if (!AGroup || !AGroup->isVisibleTo(AGroup->parentWidget()))
+        return buttons;
+    for (int i = 0; i < AGroup->layout()->count(); ++i)
+        if (auto* b = qobject_cast<QToolButton*>(AGroup->layout()->itemAt(i)->widget()))
+            if (b->isVisibleTo(AGroup))
+                buttons << b;
+    return buttons;
+}
+
+// A group's width around buttons that take AButtons pixels together.
+int GroupWidth(QWidget* AGroup, int AButtons, int ACount)
+{
+    const QLayout* layout = AGroup->layout();
+    const QMargins m = layout->contentsMargins();
+    return m.left() + m.right() + AButtons + layout->spacing() * qMax(0, ACount - 1);
+}
+
+// The widest any button may be so that all of them fit ARoom together: the narrow ones keep
+// their width, the wide ones share the rest equally. INT_MAX when all fit whole.
+int WidthCap(QList<int> AWidths, int ARoom)
+{
+    std::sort(AWidths.begin(), AWidths.end());
+    int used = 0;
+    for (int i = 0; i < AWidths.size(); ++i) {
+        const int rest = int(AWidths.size()) - i;
+        if (used + AWidths[i] * rest > ARoom)
+            return qMax(0, (ARoom - used) / rest);
+        used += AWidths[i];
+    }
+    return INT_MAX;
 }
 
 // " (Ctrl+S)" for an action with a shortcut, nothing otherwise.
@@ -63,25 +113,25 @@ void TFrm_Main::BuildToolbarGroups(QHBoxLayout* ABar)
     auto* left = new QHBoxLayout(Lay_Left_Toolbar);
     left->setContentsMargins(0, 4, 0, 4);
     left->setSpacing(2);
-    Btn_Save = NewToolButton(Lay_Left_Toolbar, "Btn_Save", MessageTexts[msgSave]);
+    Btn_Save = NewToolButton(Lay_Left_Toolbar, "Btn_Save", msgSave);
     left->addWidget(Btn_Save);
     for (const auto& [name, text] : {std::pair{"Btn_Undo", msgUndo}, std::pair{"Btn_Redo", msgRedo},
                                      std::pair{"Btn_Group", msgCombineGroup}, std::pair{"Btn_UnGroup", msgUnGroup},
                                      std::pair{"Btn_formatPainter", msgFormatPainter},
                                      std::pair{"Btn_AutoFit", msgAutoFitTips}})
-        left->addWidget(NewToolButton(Lay_Left_Toolbar, name, MessageTexts[text]));
-    ABar->addWidget(Lay_Left_Toolbar);
+        left->addWidget(NewToolButton(Lay_Left_Toolbar, name, text));
+    // The left and centre groups are placed by CenterToolbarGroup (the centre one over the
+    // work area); the bar's row holds the logo and, at its right end, the side buttons.
     ABar->addStretch(1);
-    // The centre group sits over the work area, not in the bar's row (CenterToolbarGroup).
     Lay_Toolbar_center = new QWidget(Rect_Toolbar);
     Lay_Toolbar_center->setObjectName(QStringLiteral("Lay_Toolbar_center"));
     auto* centre = new QHBoxLayout(Lay_Toolbar_center);
     centre->setContentsMargins(0, 4, 0, 4);
     centre->setSpacing(2);
-    centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_Run", MessageTexts[msgPreview]));
-    centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_ShowFlowChart", MessageTexts[msgFlowChartShow]));
-    centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_QRCode", MessageTexts[msgMobilePreview]));
-    centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_SyncProject", MessageTexts[msgCloudProjectSync]));
+    centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_Run", msgPreview));
+    centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_ShowFlowChart", msgFlowChartShow));
+    centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_QRCode", msgMobilePreview));
+    centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_SyncProject", msgCloudProjectSync));
     auto* syncMenu = NewToolButton(Lay_Toolbar_center, "Btn_SyncMenu", QStringLiteral("\u25BE"));
     centre->addWidget(syncMenu);
     Btn_LayExpand = NewToolButton(Rect_Toolbar, "Btn_LayExpand", QString());
@@ -126,7 +176,12 @@ void TFrm_Main::WirePanels()
     if (QToolButton* flow = button("Btn_ShowFlowChart"))
         if (QAction* a = Action(QStringLiteral("Act_ShowFlowChart"))) {
             flow->setVisible(a->isVisible());
-            connect(a, &QAction::changed, flow, [flow, a] { flow->setVisible(a->isVisible()); });
+            connect(a, &QAction::changed, flow, [this, flow, a] {
+                if (flow->isVisibleTo(Lay_Toolbar_center) == a->isVisible())
+                    return;
+                flow->setVisible(a->isVisible());
+                CenterToolbarGroup();
+            });
         }
     // Ungroup is the group command's other face: it acts by the command's tag.
     BindToolButton(button("Btn_UnGroup"), Action(QStringLiteral("Act_Group")));
@@ -136,19 +191,64 @@ void TFrm_Main::WirePanels()
     connect(Splitter_Main, &QSplitter::splitterMoved, this, [this] {
         if (Rect_LeftPanel->isVisible())
             GetAppOption()->LeftPanelExpandWidth = qRound(double(Rect_LeftPanel->width()));
+        if (Pnl_Right->isVisible())
+            GetAppOption()->RightPanelExpandWidth = qRound(double(Pnl_Right->width()));
         FComCatalog->LayoutBasicList(Rect_LeftPanel->width());
         if (FPageWorker)
             FPageWorker->ReAlignScroll();
     });
     connect(KVSplitter_Project, &QSplitter::splitterMoved, this,
             [this] { GetAppOption()->GetMainView()->ProjectSpliterPosition = qRound(double(Lay_Libs->height())); });
+    // A dragged outline keeps its share of the column; the default floor no longer applies.
+    connect(Splitter_OutlineTree, &QSplitter::splitterMoved, this, [this] {
+        const int outline = Splitter_OutlineTree->sizes().value(1);
+        const int column = Pnl_Right->height();
+        if (outline > 0 && column > 0) {
+            TMainLayoutData* view = GetAppOption()->GetMainView();
+            view->OutlinePanelHeightRadio = float(outline) / float(column);
+            view->OutlinePanelUseDefaultHeight = false;
+        }
+    });
+    Pnl_Right->installEventFilter(this);
     Lay_WorkArea->installEventFilter(this);
+    Rect_Toolbar->installEventFilter(this);
+}
+
+int TFrm_Main::StartRightPanelWidth() const
+{
+    return qBound(Pnl_Right->minimumWidth(), GetAppOption()->RightPanelExpandWidth, Pnl_Right->maximumWidth());
+}
+
+void TFrm_Main::ApplyOutlineHeight()
+{
+    // Only the usual share follows the column; maximised, the outline is all there is.
+    if (!FOutline || FOutline->ExpandState() != TLibsExpandState::esNormal)
+        return;
+    TMainLayoutData* view = GetAppOption()->GetMainView();
+    if (view->OutlinePanelHeightRadio <= 0) {
+        view->OutlinePanelUseDefaultHeight = true;
+        view->OutlinePanelHeightRadio = 0.3f;
+    }
+    const int column = Pnl_Right->height();
+    const int room = column - Splitter_OutlineTree->handleWidth();
+    if (room <= 0)
+        return;
+    int outline = qRound(column * double(view->OutlinePanelHeightRadio));
+    if (view->OutlinePanelUseDefaultHeight)
+        outline = qMax(outline, 200);
+    // The properties keep their title and a row or two whatever the share says.
+    QWidget* properties = Splitter_OutlineTree->widget(0);
+    const int propertiesMin = properties ? properties->minimumSizeHint().height() : 0;
+    outline = qBound(0, outline, qMax(0, room - propertiesMin));
+    Splitter_OutlineTree->setSizes({room - outline, outline});
 }
 
 bool TFrm_Main::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    if (AWatched == Lay_WorkArea && AEvent->type() == QEvent::Resize) {
+    if ((AWatched == Lay_WorkArea || AWatched == Rect_Toolbar) && AEvent->type() == QEvent::Resize) {
         CenterToolbarGroup();
+    } else if (AWatched == Pnl_Right && AEvent->type() == QEvent::Resize) {
+        ApplyOutlineHeight();
     } else if (FStartPage && AWatched == FStartPage->parentWidget() && AEvent->type() == QEvent::Resize) {
         FStartPage->setGeometry(FStartPage->parentWidget()->rect());
     } else if (AEvent->type() == QEvent::MouseButtonDblClick && Splitter_Main
@@ -185,6 +285,14 @@ void TFrm_Main::SetMainHints()
         {"Btn_SyncProject", msgCloudProjectSync, "Act_CloudProjectSync"},
         {"Btn_SyncMenu", msgCloudProjectSync, "Act_CloudProjectSync"},
     };
+    // The buttons' own labels in the current language.
+    for (QToolButton* b : Rect_Toolbar->findChildren<QToolButton*>()) {
+        const QVariant id = b->property("textId");
+        if (id.isValid()) {
+            b->setProperty(kFullText, MessageTexts[id.toInt()]);
+            b->setText(MessageTexts[id.toInt()]);
+        }
+    }
     for (const auto& row : rows) {
         QToolButton* b = button(row.Button);
         QAction* action = Action(QString::fromLatin1(row.Action));
@@ -198,21 +306,69 @@ void TFrm_Main::SetMainHints()
     }
     Btn_ShowComLinksFlag->setToolTip(MessageTexts[msgMainToggleShowLinkFlag]);
     UpdateLayoutButton();
+    CenterToolbarGroup();
 }
 
 void TFrm_Main::CenterToolbarGroup()
 {
-    if (!Lay_Toolbar_center || !Lay_WorkArea)
+    if (!Lay_Toolbar_center || !Lay_Left_Toolbar || !Lay_WorkArea || FLayingOutToolbar)
         return;
-    int width = 0;
-    for (QWidget* child : Lay_Toolbar_center->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child->isVisibleTo(Lay_Toolbar_center))
-            width += child->sizeHint().width() + Lay_Toolbar_center->layout()->spacing();
-    width = qMax(0, width - Lay_Toolbar_center->layout()->spacing());
-    const int left = Lay_WorkArea->mapTo(this, QPoint(0, 0)).x() - Rect_Toolbar->mapTo(this, QPoint(0, 0)).x();
-    const int x = qRound((Lay_WorkArea->width() - width) / 2.0) + left;
-    Lay_Toolbar_center->setGeometry(x, 0, width, Rect_Toolbar->height());
+    FLayingOutToolbar = true;
+    Rect_Toolbar->layout()->activate();
+    const QList<QToolButton*> left = ShownButtons(Lay_Left_Toolbar);
+    const QList<QToolButton*> centre = ShownButtons(Lay_Toolbar_center);
+    // The row between the logo and the first button at the bar's right end.
+    const int start = Btn_Wirefold->geometry().right() + 1 + kToolbarGap;
+    int end = Rect_Toolbar->contentsRect().right() + 1;
+    for (QWidget* w : {static_cast<QWidget*>(Btn_LayExpand), Lay_User})
+        if (w && w->isVisibleTo(Rect_Toolbar))
+            end = qMin(end, w->geometry().left());
+    end -= kToolbarGap;
+
+    // Whole labels first; when the buttons do not fit whole, the widest give up room alike,
+    // their labels cut with an ellipsis (the hint keeps the whole text), never overlapping.
+    QList<QToolButton*> all = left + centre;
+    QList<int> whole, overhead, floor;
+    int floors = 0;
+    for (QToolButton* b : all) {
+        const QString text = b->property(kFullText).toString();
+        b->setText(text);
+        const int textWidth = b->fontMetrics().horizontalAdvance(text);
+        whole << b->sizeHint().width();
+        overhead << whole.last() - textWidth;
+        floor << qMin(whole.last(), overhead.last() + b->fontMetrics().horizontalAdvance(text.left(1) + QChar(0x2026)));
+        floors += floor.last();
+    }
+    const int fixed = GroupWidth(Lay_Left_Toolbar, 0, int(left.size())) + GroupWidth(Lay_Toolbar_center, 0, int(centre.size()))
+                      + (left.isEmpty() || centre.isEmpty() ? 0 : kToolbarGap);
+    const int cap = WidthCap(whole, end - start - fixed);
+    int sums[2] = {0, 0};
+    for (int i = 0; i < all.size(); ++i) {
+        QToolButton* b = all[i];
+        int width = whole[i];
+        if (whole[i] > cap) {
+            width = qMax(floor[i], cap);
+            b->setText(b->fontMetrics().elidedText(b->text(), Qt::ElideRight, qMax(0, width - overhead[i])));
+            width = b->sizeHint().width();
+        }
+        sums[i < left.size() ? 0 : 1] += width;
+    }
+    // The window never gets narrower than the labels cut to their first letter need.
+    Rect_Toolbar->setMinimumWidth(Rect_Toolbar->width() - (end - start) + fixed + floors);
+
+    const int height = Rect_Toolbar->height();
+    const int leftWidth = left.isEmpty() ? 0 : GroupWidth(Lay_Left_Toolbar, sums[0], int(left.size()));
+    Lay_Left_Toolbar->setGeometry(start, 0, leftWidth, height);
+    if (!centre.isEmpty()) {
+        // Centred over the work area as far as the neighbours leave room.
+        const int width = GroupWidth(Lay_Toolbar_center, sums[1], int(centre.size()));
+        const int workLeft = Lay_WorkArea->mapTo(this, QPoint(0, 0)).x() - Rect_Toolbar->mapTo(this, QPoint(0, 0)).x();
+        const int lowest = start + (leftWidth > 0 ? leftWidth + kToolbarGap : 0);
+        const int x = qMax(lowest, qMin(qRound((Lay_WorkArea->width() - width) / 2.0) + workLeft, end - width));
+        Lay_Toolbar_center->setGeometry(x, 0, width, height);
+    }
     Lay_Toolbar_center->raise();
+    FLayingOutToolbar = false;
 }
 
 // ---- libraries ----------------------------------------------------------------------------
@@ -356,6 +512,8 @@ void TFrm_Main::ApplyPanelVisibility()
     TAppOption* options = GetAppOption();
     SetLeftPanelHidden(!options->IsLeftPanelVisible);
     SetRightPanelHidden(!options->IsRightPanelVisible);
+    // Both columns at the widths the user left them, the work area the rest.
+    RestoreColumns({qMax(kMinLeftPanelWidth, options->LeftPanelExpandWidth), 0, StartRightPanelWidth()});
 }
 
 void TFrm_Main::SetLeftPanelHidden(bool AHidden)
@@ -381,8 +539,22 @@ void TFrm_Main::SetLeftPanelHidden(bool AHidden)
 
 void TFrm_Main::SetRightPanelHidden(bool AHidden)
 {
-    GetAppOption()->IsRightPanelVisible = !AHidden;
-    Pnl_Right->setVisible(!AHidden);
+    // As the left panel: hidden, it keeps its width in the options; shown, it takes it back.
+    TAppOption* options = GetAppOption();
+    options->IsRightPanelVisible = !AHidden;
+    if (AHidden) {
+        if (Pnl_Right->isVisible())
+            options->RightPanelExpandWidth = Pnl_Right->width();
+        Pnl_Right->setVisible(false);
+    } else {
+        Pnl_Right->setVisible(true);
+        QList<int> sizes = Splitter_Main->sizes();
+        const int width = StartRightPanelWidth();
+        const int delta = width - sizes[2];
+        sizes[2] = width;
+        sizes[1] = qMax(1, sizes[1] - delta);
+        Splitter_Main->setSizes(sizes);
+    }
     UpdateLayoutButton();
 }
 

@@ -136,6 +136,7 @@ void TFrm_Main::OnPreviewControllerStartBefore()
         FPreviewController->ShowFullScreenAlertWindow();
     FPreviewStattusData.LeftVisible = Rect_LeftPanel->isVisible();
     FPreviewStattusData.RightVisible = Pnl_Right->isVisible();
+    FPreviewStattusData.Columns = Splitter_Main->sizes();
     // Guide lines and rulers go for the run; their options stay as they are.
     if (FPageWorkContainer) {
         FPageWorkContainer->SetIsShowGuideLines(false);
@@ -159,8 +160,23 @@ void TFrm_Main::SetPreviewLayout(bool AEntering)
         Rect_LeftPanel->setVisible(FPreviewStattusData.LeftVisible);
         Pnl_Right->setVisible(FPreviewStattusData.RightVisible);
         Rect_Toolbar->show();
+        RestoreColumns(FPreviewStattusData.Columns);
     }
     RestoreAppStatus(TWireAppStatus::asPreview);
+}
+
+void TFrm_Main::RestoreColumns(const QList<int>& AWidths)
+{
+    // Shown again, the splitter would hand the side columns back a few pixels off each
+    // run: they take their widths from before and the work area the rest.
+    if (AWidths.size() != 3)
+        return;
+    const bool shown[3] = {Rect_LeftPanel->isVisibleTo(this), true, Pnl_Right->isVisibleTo(this)};
+    const int left = shown[0] ? AWidths[0] : 0;
+    const int right = shown[2] ? AWidths[2] : 0;
+    const int handles = Splitter_Main->handleWidth() * ((shown[0] ? 1 : 0) + (shown[2] ? 1 : 0));
+    const int middle = qMax(1, Splitter_Main->width() - handles - left - right);
+    Splitter_Main->setSizes({left, middle, right});
 }
 
 void TFrm_Main::OnPreviewControllerEndAfter()

@@ -294,6 +294,8 @@ void TFrm_Main::BuildLayout()
     auto* rightSplit = new QSplitter(Qt::Vertical, Pnl_Right);
     rightSplit->setObjectName(QStringLiteral("Splitter_Right"));
     rightSplit->setHandleWidth(5);
+    rightSplit->setChildrenCollapsible(false);
+    Splitter_OutlineTree = rightSplit;
     QWidget* properties = NewRegion(rightSplit, QStringLiteral("Lay_Properties"), MessageTexts[msgMainPanelProperties]);
     // The inspector fills the property area below its title; it shows once a page is open.
     if (auto* layout = qobject_cast<QBoxLayout*>(properties->layout())) {
@@ -485,7 +487,8 @@ void TFrm_Main::AppInit()
         throw ETavrenError(QStringLiteral("Cannot load component model file(coms.model)."));
     // 15-18. Panels (the left one as wide as the user left it) and the work container.
     const int leftWidth = qBound(210, GetAppOption()->LeftPanelExpandWidth, 400);
-    Splitter_Main->setSizes({leftWidth, qMax(1, width() - leftWidth - 300), 300});
+    const int rightWidth = StartRightPanelWidth();
+    Splitter_Main->setSizes({leftWidth, qMax(1, width() - leftWidth - rightWidth), rightWidth});
     Rect_LeftPanel->setVisible(false);
     CreatePageWorkContainer();
     // The catalogue lists, from the models just loaded, and the buttons' hints.

@@ -506,7 +506,14 @@ private:
     QToolButton* Btn_ShowComLinksFlag = nullptr;
     class TPercentComboEdit* FZoomBox = nullptr;
     QWidget* Lay_Left_Toolbar = nullptr;
+    bool FLayingOutToolbar = false;
     QSplitter* KVSplitter_Project = nullptr;
+    // The properties above the outline in the right column.
+    QSplitter* Splitter_OutlineTree = nullptr;
+    // The right column's width at start: the one the user left, within its bounds.
+    int StartRightPanelWidth() const;
+    // The outline's height from its stored share of the column (at least 200 px by default).
+    void ApplyOutlineHeight();
     TLibType FCurrentLibType {};
     bool FIsRuningSwitchLeftPanel = false;
     bool FKeyPress = false;
@@ -591,7 +598,10 @@ private:
     struct TPreviewStatusData {
         bool ShowGuide = false, ShowRule = false, FullScreen = false;
         bool LeftVisible = true, RightVisible = true;
+        // The widths of the columns (left, work area, right) before the run.
+        QList<int> Columns;
     } FPreviewStattusData;
+    void RestoreColumns(const QList<int>& AWidths);
     QList<QPointer<QAction>> FPreviewRestingActions;
 
     bool FCanStartApp = false;

@@ -446,12 +446,18 @@ TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
     QTest::mouseDClick(handle, Qt::LeftButton, Qt::NoModifier, handle->rect().center());
     EXPECT_TRUE(W()->LeftPanel()->isVisible());
 
-    // The centre group sits over the middle of the work area; its buttons name their command.
+    // The centre group sits over the middle of the work area as far as the left group
+    // leaves room (it never covers that group); its buttons name their command.
     QWidget* centre = W()->ToolbarCenter();
     ASSERT_TRUE(centre->isVisible());
     const int workMiddle = W()->WorkMain()->mapTo(W(), QPoint(W()->WorkMain()->width() / 2, 0)).x();
     const int centreMiddle = centre->mapTo(W(), QPoint(centre->width() / 2, 0)).x();
-    EXPECT_LE(std::abs(workMiddle - centreMiddle), 2);
+    const int leftEnd = W()->ToolBar()->findChild<QWidget*>("Lay_Left_Toolbar")->geometry().right();
+    EXPECT_GT(centre->geometry().left(), leftEnd);
+    if (std::abs(workMiddle - centreMiddle) > 2) {
+        EXPECT_GT(centreMiddle, workMiddle) << "only the left group moves it off the middle";
+        EXPECT_LE(centre->geometry().left() - leftEnd, 10) << "moved just clear of the left group";
+    }
     auto* run = centre->findChild<QToolButton*>("Btn_Run");
     EXPECT_TRUE(run->toolTip().startsWith("Preview (F5)")) << run->toolTip().toStdString();
     EXPECT_EQ(run->isEnabled(), W()->Action("Act_Preview")->isEnabled());

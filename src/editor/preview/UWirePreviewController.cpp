@@ -624,6 +624,14 @@ void TWirePreviewController::LayoutPageWorker()
         FOldContainerMargins = layout->contentsMargins();
         FContainerMarginsSaved = true;
     }
+    // The window's side panels go as the run starts, and the container grows only once
+    // its parents have laid out again: the page is placed anew then.
+    if (FWatchedContainer != container) {
+        if (FWatchedContainer)
+            FWatchedContainer->removeEventFilter(this);
+        FWatchedContainer = container;
+        container->installEventFilter(this);
+    }
     // The widths the panels cover, in the container's coordinates.
     const QRect area(container->mapTo(FHost, QPoint(0, 0)), container->size());
     const int left = FLeftPanel->isVisible() ? std::max(0, FLeftPanel->x() + FLeftPanel->width() - area.left()) : 0;
@@ -654,9 +662,22 @@ void TWirePreviewController::LayoutPageWorker()
         FAreaPaletteSaved = true;
     }
     QPalette pal = view->palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(GetAppOption()->GetPreview()->PreviewBackgroundColor));
+    const QColor room = QColor::fromRgba(GetAppOption()->GetPreview()->PreviewBackgroundColor);
+    pal.setColor(QPalette::Window, room);
+    // The view's margins (the page's offset) are painted in its base colour.
+    pal.setColor(QPalette::Base, room);
     view->setPalette(pal);
     view->setAutoFillBackground(true);
+    // The strips the panels' margins leave beside the view are the room too.
+    if (!FContainerPaletteSaved) {
+        FOldContainerPalette = container->palette();
+        FOldContainerAutoFill = container->autoFillBackground();
+        FContainerPaletteSaved = true;
+    }
+    QPalette around = container->palette();
+    around.setColor(QPalette::Window, room);
+    container->setPalette(around);
+    container->setAutoFillBackground(true);
 }
 
 void TWirePreviewController::CopyAllText()
@@ -796,9 +817,17 @@ void TWirePreviewController::DoEndPreview()
     delete FFadeAni;
     FFadeAni = nullptr;
     if (TWirePageWorker* w = FPageWorker) {
-        if (QWidget* container = w->ScrollArea()->parentWidget())
+        if (QWidget* container = w->ScrollArea()->parentWidget()) {
             if (FContainerMarginsSaved && container->layout())
                 container->layout()->setContentsMargins(FOldContainerMargins);
+            if (FContainerPaletteSaved) {
+                container->setPalette(FOldContainerPalette);
+                container->setAutoFillBackground(FOldContainerAutoFill);
+            }
+        }
+        if (FWatchedContainer)
+            FWatchedContainer->removeEventFilter(this);
+        FWatchedContainer = nullptr;
         if (FBackgroundSaved)
             w->ScrollArea()->setBackgroundBrush(FOldBackground);
         w->ScrollArea()->SetPreviewOffset(QPoint(0, 0));
@@ -846,6 +875,10 @@ bool TWirePreviewController::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AWatched == FHost && AEvent->type() == QEvent::Resize) {
         RelayoutOverlays();
+        return false;
+    }
+    if (FWatchedContainer && AWatched == FWatchedContainer && AEvent->type() == QEvent::Resize) {
+        LayoutPageWorker();
         return false;
     }
     if (!FHooked || FIsTerminate || FIsStopping || !FPageWorker)

@@ -152,6 +152,11 @@ private:
     QPalette FOldAreaPalette;
     bool FOldAreaAutoFill = false;
     bool FAreaPaletteSaved = false;
+    QPalette FOldContainerPalette;
+    bool FOldContainerAutoFill = false;
+    bool FContainerPaletteSaved = false;
+    // The view's container while the run places the page in it.
+    QPointer<QWidget> FWatchedContainer;
     TPageView* FPageView = nullptr;
     QWidget* FFocusAnchor = nullptr;
     QPointer<TFullScreenAlertWindow> FPrompt;
