@@ -33,17 +33,39 @@ int DrawerRowHeight()
         : TFrame_ComCatalog::kDrawerRowHeight;
 }
 
+// A quick-search entry shown with its kind's catalogue picture.
+class TKindPictureSearchData : public ISearchData {
+public:
+    TKindPictureSearchData(ISearchDataPtr AData, std::function<QImage(const QString&)> APicture)
+        : FData(std::move(AData)), FPicture(std::move(APicture)) {}
+    QString GetMatchContent() const override { return FData->GetMatchContent(); }
+    QString GetDisplayName() const override { return FData->GetDisplayName(); }
+    QString GetKey() const override { return FData->GetKey(); }
+    QImage GetBitmap() const override { return FPicture(GetKey()); }
+
+private:
+    ISearchDataPtr FData;
+    std::function<QImage(const QString&)> FPicture;
+};
+
 // What the search box searches: the catalogue's quick-search entries whose type the
-// factory can make (a found entry is placed at once, so it must not fail).
+// factory can make (a found entry is placed at once, so it must not fail), each shown
+// with the picture its catalogue entry shows.
 class TBuildableModelSearch : public TCollectedSearchAdapter {
+public:
+    explicit TBuildableModelSearch(std::function<QImage(const QString&)> APicture) : FPicture(std::move(APicture)) {}
+
 protected:
     void Collect(std::vector<ISearchDataPtr>& AItems) const override
     {
         const TWireComModelManager& models = TWireComModelManager::Instance();
         for (int i = 0; i < models.GetCount(); ++i)
             if (ISearchDataPtr item = models.GetItem(i); item && TWireFactory::IsRegistered(item->GetKey()))
-                AItems.push_back(std::move(item));
+                AItems.push_back(std::make_shared<TKindPictureSearchData>(std::move(item), FPicture));
     }
+
+private:
+    std::function<QImage(const QString&)> FPicture;
 };
 constexpr int kPictureTop = 4;
 constexpr int kNameGap = 3;
@@ -192,7 +214,7 @@ TFrame_ComCatalog::TFrame_ComCatalog(QWidget* AOwner) : QWidget(AOwner)
     layout->setSpacing(0);
     Edt_SearchCom = new TKvSearchEdit(this);
     Edt_SearchCom->setObjectName(QStringLiteral("Edt_SearchCom"));
-    Edt_SearchCom->SetAdapter(std::make_shared<TBuildableModelSearch>());
+    Edt_SearchCom->SetAdapter(std::make_shared<TBuildableModelSearch>([this](const QString& AType) { return SearchPicture(AType); }));
     Edt_SearchCom->SetDropSizeMode(TDropSizeMode::ddmFllowParentSize);
     Edt_SearchCom->OnSearchResult = [this](ISearchDataPtr AData) {
         if (AData && OnInsertType)
@@ -382,6 +404,12 @@ void TFrame_ComCatalog::SetPictures(TComCatalogList* AList)
         const QImage picture = pictures.KindPicture(TypeIDOfItem(item), page);
         item->setIcon(QIcon(QPixmap::fromImage(TComCatalogPictures::FitToTile(picture, AList->iconSize()))));
     }
+}
+
+QImage TFrame_ComCatalog::SearchPicture(const QString& ATypeID) const
+{
+    const QImage picture = TComCatalogPictures::Instance().KindPicture(ATypeID, PageDocument ? PageDocument() : nullptr);
+    return TComCatalogPictures::FitToTile(picture, QSize(kSearchPictureSide, kSearchPictureSide));
 }
 
 void TFrame_ComCatalog::RefreshPictures()

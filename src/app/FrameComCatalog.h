@@ -3,6 +3,7 @@
 // and the drawer of the seven other categories, each a list of catalogue entries that the
 // user drags onto the page, double-clicks to place, or finds by searching. Only types the
 // component factory can make are offered, so nothing offered fails when it is placed.
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -82,6 +83,9 @@ public:
     std::function<const TWirePageDocument*()> PageDocument;
     // The entries' pictures drawn anew for the open page (kept ones are reused).
     void RefreshPictures();
+    // The picture a search result shows: the entry's, fitted into a square.
+    static constexpr int kSearchPictureSide = 48;
+    QImage SearchPicture(const QString& ATypeID) const;
 
     // A type the user asked for by double-click or search, to be placed at the view corner.
     std::function<void(const QString&)> OnInsertType;

@@ -284,6 +284,13 @@ TEST_F(CataloguePicturesTest, EveryEntryIsFoundByItsTitle)
             };
             EXPECT_TRUE(testsupport::waitUntil([&] { return search->IsDropDownOpen() && found(); }))
                 << e.Type.toStdString() << " not among " << search->SearchResults().size() << " results";
+            // The result shows the entry's picture, not a picture of its own.
+            for (const ISearchDataPtr& result : search->SearchResults())
+                if (result->GetKey() == e.Type)
+                    EXPECT_EQ(result->GetBitmap(),
+                              TComCatalogPictures::FitToTile(
+                                  TComCatalogPictures::Instance().KindPicture(e.Type, Worker()->GetPageDocument()),
+                                  QSize(TFrame_ComCatalog::kSearchPictureSide, TFrame_ComCatalog::kSearchPictureSide)));
             QTest::keyClick(search, Qt::Key_Escape);
             FocusPage();
         }
