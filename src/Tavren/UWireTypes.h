@@ -399,8 +399,8 @@ QString GetDemoProjectFileName();
 // Single-precision comparison with the platform's default tolerance.
 bool SameSingle(float A, float B);
 
-// Broadcast notices of the editor (delivered to subscribers of the application's
-// message bus, TWireMessageBus; the bus owns each message while it is delivered).
+// Notices of the editor (sent as the signals of TWireNotices, which any number of
+// listeners connect to).
 class TOpenDemoProjectMessage {};
 class TWirePageLockedMessage {
 public:

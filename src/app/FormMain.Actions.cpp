@@ -27,7 +27,7 @@
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/USysUtils.h"
-#include "Tavren/UWireMessageBus.h"
+#include "Tavren/UWireNotices.h"
 #include "components/kinds/UWireAnnotations.h"
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireLabels.h"
@@ -1041,7 +1041,7 @@ bool TFrm_Main::PageLockAllowsEdit(TWirePage* APage) const
 void TFrm_Main::SendPageLockedMessage(TWirePage* APage)
 {
     // The window hears it too (SetPageIsLocked), with the canvas, inspector and outline.
-    TWireMessageBus<TWirePageLockedMessage>::Broadcast(TWirePageLockedMessage(PageLockAllowsEdit(APage)));
+    emit WireNotices()->PageLocked(TWirePageLockedMessage(PageLockAllowsEdit(APage)));
 }
 
 void TFrm_Main::SetPageIsLocked(bool AValue)

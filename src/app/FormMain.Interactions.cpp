@@ -102,9 +102,11 @@ void TFrm_Main::ChangeComLinks(TWireComponent* ACom, const std::function<void(TW
     auto undo = std::make_shared<TUndoValueImpl>(QStringLiteral("LinkContent"));
     undo->AddValue(ACom->GetLinkContent());
     // The target pages keep where links come from: the old targets forget it, the new learn it.
-    UpdateComLinkSources(FProjectManager.get(), page, ACom, false);
+    if (page)
+        page->UpdateComLinkSources(ACom, false);
     AChange(ACom->Links());
-    UpdateComLinkSources(FProjectManager.get(), page, ACom, true);
+    if (page)
+        page->UpdateComLinkSources(ACom, true);
     FPageWorker->AssignComPropValue({ACom}, QStringLiteral("LinkContent"), ACom->GetLinkContent(), undo, false);
     ACom->update();
     if (FPropContainer)
@@ -122,15 +124,8 @@ void TFrm_Main::AfterUndoRedo()
         return;
     // The target pages learn the restored links: the component's old entries go, the
     // entries of its links now come.
-    TWirePage* page = FPageWorker->CurrentPage();
-    TWireAbstractDocument* doc = FProjectManager ? FProjectManager->GetDocument() : nullptr;
-    if (page && doc) {
-        for (TWireAbstractNode* node : doc->MainModule()->AllNodeItems())
-            if (auto* target = dynamic_cast<TWirePage*>(node); target && target->LinkSources())
-                if (TWireComLinkSource* source = target->LinkSources()->FindComLinkSource(page->ID(), com->ID()))
-                    target->LinkSources()->RemoveComLinkSource(source);
-        UpdateComLinkSources(FProjectManager.get(), page, com, true);
-    }
+    if (TWirePage* page = FPageWorker->CurrentPage())
+        page->RenewComLinkSources(com);
     FPropContainer->PageLinkPanel()->UpdateTarget();
     TFrame_InteractivePanel* panel = FPropContainer->InteractivePanel();
     if (panel->CurrentCom() == com || panel->CurrentCom() == nullptr)

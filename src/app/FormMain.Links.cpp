@@ -91,34 +91,12 @@ void TFrm_Main::DoPropertyValueChange(const QList<TWireComponent*>& AComs, const
     if (AComs.isEmpty() || !FPageWorker)
         return;
     const bool isLink = APropName == QLatin1String("LinkContent");
-    if (isLink) {
-        for (TWireComponent* com : AComs)
-            UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), com, true);
-        // A page that a link pointed at before the change and no link of the component
-        // points at now forgets the component, or it would list a link that is gone.
-        TWireAbstractDocument* doc = FProjectManager ? FProjectManager->GetDocument() : nullptr;
-        TWirePage* current = FPageWorker->CurrentPage();
-        const QList<QVariant> before = AUndoValue ? AUndoValue->GetValues() : QList<QVariant>();
-        for (int i = 0; doc && current && i < AComs.size() && i < before.size(); ++i) {
-            TWireLinks old;
-            try {
-                old.ImportFromXMLStr(before[i].toString());
-            } catch (...) {
-                continue;
-            }
-            TWireLinks* now = AComs[i]->Links();
-            for (int k = 0; k < old.Count(); ++k) {
-                const QString id = old.Item(k)->TargetPageID();
-                bool kept = false;
-                for (int n = 0; n < now->Count() && !kept; ++n)
-                    kept = now->Item(n)->TargetPageID() == id;
-                TWirePage* page = id.isEmpty() || kept ? nullptr : doc->FindPageByID(id);
-                if (TWireComLinkSources* sources = page ? page->LinkSources() : nullptr)
-                    if (TWireComLinkSource* source = sources->FindComLinkSource(current->ID(), AComs[i]->ID()))
-                        sources->RemoveComLinkSource(source);
-            }
+    if (isLink)
+        if (TWirePage* current = FPageWorker->CurrentPage()) {
+            const QList<QVariant> before = AUndoValue ? AUndoValue->GetValues() : QList<QVariant>();
+            for (int i = 0; i < AComs.size(); ++i)
+                current->ComLinksChanged(AComs[i], i < before.size() ? before[i].toString() : QString());
         }
-    }
     FPageWorker->AssignComPropValue(AComs, APropName, AValue, AUndoValue, AIsUpdate);
     if (AIsUpdate
         && (isLink || APropName == QLatin1String("Text") || APropName == QLatin1String("MultilineText")

@@ -139,31 +139,28 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
 
 void TFrm_Main::BindWorkerEvents()
 {
-    FPageWorker->OnError = [this](TWirePageWorker*, const QString& AMessage) {
+    TWirePageWorker* w = FPageWorker;
+    using W = TWirePageWorker;
+    connect(w, &W::OnError, this, [this](TWirePageWorker*, const QString& AMessage) {
         TLogger::GetInstance()->Error(QStringLiteral("Page worker error. ") + AMessage);
         // A page that could not be loaded leaves the worker without one: say so.
         if (AMessage == QLatin1String("ErrLoadPage"))
             QMetaObject::invokeMethod(this, [this] { ShowPageErrorHint(); }, Qt::QueuedConnection);
-    };
-    FPageWorker->OnContentSizeChanged = [this](TWirePageWorker* AWorker, float, float AOldHeight, float ANewWidth,
-                                               float ANewHeight) {
+    });
+    connect(w, &W::OnContentSizeChanged, this,
+            [this](TWirePageWorker*, float, float AOldHeight, float, float ANewHeight) {
         ScrollClipContentSizeChanged(AOldHeight, ANewHeight);
         UpdatePageStatusText(false, false);
-        // The page keeps the size it was given (by its edge, by growing content): a
-        // reload starts from the stored size.
-        TWirePage* page = AWorker->CurrentPage();
-        if (page && page->PageDocument() && AWorker->WorkerStatus() != TPageWorkerStatus::WsClearingPage)
-            page->PageDocument()->SetPageSize(QSize(RoundHalfUp(ANewWidth), RoundHalfUp(ANewHeight)));
-    };
-    FPageWorker->OnBeforePageLoad = [this](TWirePageWorker*, TWirePage*) {
+    });
+    connect(w, &W::OnBeforePageLoad, this, [this](TWirePageWorker*, TWirePage*) {
         Lab_PageWokeStatus->clear();
         ScrollClipBeforePageLoad();
         // The rows name the components of the page being left.
         if (FOutline && !IsPreviewAppMode())
             FOutline->Clear();
-    };
+    });
     // Every change of the open page (an undo step among them) marks it modified.
-    FPageWorker->OnContentChanged = [this](QObject*, TPageContentChangedType AKind) {
+    connect(w, &W::OnContentChanged, this, [this](QObject*, TPageContentChangedType AKind) {
         if (FPageWorker && FPageWorker->WorkerStatus() == TPageWorkerStatus::WsNormal && !FPageWorker->IsPreview()) {
             // The page view shows the page's new size while it is on screen.
             if (AKind == TPageContentChangedType::CcContentPropChanged && FPropContainer
@@ -174,32 +171,20 @@ void TFrm_Main::BindWorkerEvents()
             if (FOutline)
                 FOutline->ScheduleLoad();
         }
-    };
-    // A new master instance: the project gets a master page holding its content.
-    FPageWorker->OnMasterCreated = [this](TWirePageWorker* AWorker, TWireGroup* AMaster) {
-        TWirePage* page = AWorker->CurrentPage();
-        TWireAbstractDocument* doc = page ? page->GetDocument() : nullptr;
-        if (!doc)
-            return;
-        TWireMasterPage* master = doc->AddMaster(MessageTexts[msgMaster]);
-        AMaster->SetMasterID(master->ID());
-        master->MasterDocument()->LoadFromXml(ComponentXmlText(AMaster));
-        master->SetThumb(AWorker->CaptureGroupAndSelectIt(AMaster));
-        master->SetIsModified(true);
-    };
+    });
     // The zoom box shows the zoom however it changed (keys, wheel, the box itself).
-    FPageWorker->OnZoomChange = [this](TWirePageWorker* AWorker, float, float) {
+    connect(w, &W::OnZoomChange, this, [this](TWirePageWorker* AWorker, float, float) {
         if (FZoomBox)
             FZoomBox->SetValue(qRound(AWorker->ScaleValue() * 100));
         if (FLinkDragManager)
             FLinkDragManager->HideLinkTargetIndicator();
-    };
+    });
     // The link drag bars of a single selected component start link drags.
-    FPageWorker->OnLinkDragButtonbarsCreated = [this](TWirePageWorker*, TWireComponent* ACom,
-                                                      const QList<TWireLinkDragButtonBar*>&) {
+    connect(w, &W::OnLinkDragButtonbarsCreated, this,
+            [this](TWirePageWorker*, TWireComponent* ACom, const QList<TWireLinkDragButtonBar*>&) {
         HookLinkDragManager(ACom);
-    };
-    FPageWorker->OnSelectedItemChange = [this](const QList<TWireComponent*>* ASelection) {
+    });
+    connect(w, &W::OnSelectedItemChange, this, [this](const QList<TWireComponent*>* ASelection) {
         // A state popup belongs to the rows of the selection before.
         if (TWirePropStateManager* states = GetPropStateManager(); states->IsPopup())
             states->Close();
@@ -211,23 +196,25 @@ void TFrm_Main::BindWorkerEvents()
         UpdateSelectionName();
         TAutoFitManager::I().RefreshUIState();
         UpdateActionStates();
-    };
-    FPageWorker->OnComPropChange = [this](TWirePageWorker*, const QStringList& ANames) {
+    });
+    connect(w, &W::OnComPropChange, this, [this](TWirePageWorker*, const QStringList& ANames) {
         if (FPropContainer)
             FPropContainer->UpdatePropControlValue(ANames);
         // A rename shows above the inspector at once.
         UpdateSelectionName();
-    };
-    FPageWorker->OnComVisibleChangeFromInspector = [this](TWirePageWorker*, const QString& AName, bool AShow, bool AAtOnce) {
+    });
+    connect(w, &W::OnComVisibleChangeFromInspector, this,
+            [this](TWirePageWorker*, const QString& AName, bool AShow, bool AAtOnce) {
         if (FPropContainer)
             FPropContainer->SetComPropVisible(AName, AShow, AAtOnce);
-    };
-    FPageWorker->OnComEnableChangeFromInspector = [this](TWirePageWorker*, const QString& AName, bool AEnabled) {
+    });
+    connect(w, &W::OnComEnableChangeFromInspector, this, [this](TWirePageWorker*, const QString& AName, bool AEnabled) {
         if (FPropContainer)
             FPropContainer->SetComPropEnable(AName, AEnabled);
-    };
+    });
     // The tool bar beside a component: what the component cannot do itself runs here.
-    FPageWorker->OnAssistActionExecute = [this](TWirePageWorker*, TWireComponent*, TWireComAssistActionKind AKind) {
+    connect(w, &W::OnAssistActionExecute, this,
+            [this](TWirePageWorker*, TWireComponent*, TWireComAssistActionKind AKind) {
         const char* command = AKind == TWireComAssistActionKind::asPlay   ? "Act_Preview"
                               : AKind == TWireComAssistActionKind::asCrop ? "Act_CropImage"
                               : AKind == TWireComAssistActionKind::asBreak ? "Act_BreakImage"
@@ -242,14 +229,15 @@ void TFrm_Main::BindWorkerEvents()
         UpdateActionStates();
         if (FOutline)
             FOutline->ScheduleLoad();
-    };
+    });
     // Entering or leaving a group (on the canvas, in the outline, by undo) opens its rows.
     // The handles of a selected line show the window's component and page menus.
     FPageWorker->CurveAdjuster()->SetComPopupMenu(Pop_coms);
     FPageWorker->CurveAdjuster()->SetPagePopupMenu(Pop_WorkPageContent);
-    FPageWorker->OnOrientationChanged = [this](TWirePageWorker*, TWireScreenOrientation) { ScrollClipOrientationChanged(); };
+    connect(w, &W::OnOrientationChanged, this,
+            [this](TWirePageWorker*, TWireScreenOrientation) { ScrollClipOrientationChanged(); });
     // The button is off while its command runs, so a second click cannot turn the page again.
-    FPageWorker->SetOnRotateScreen([this](TWireRotateButton* ASender) {
+    connect(w, &W::OnRotateScreen, this, [this](TWireRotateButton* ASender) {
         QPointer<TWireRotateButton> sender(ASender);
         ASender->setEnabled(false);
         const auto enable = qScopeGuard([sender] {
@@ -259,11 +247,11 @@ void TFrm_Main::BindWorkerEvents()
         if (QAction* rotate = Action(QStringLiteral("Act_ChangeScreenOrint")))
             rotate->trigger();
     });
-    FPageWorker->OnGroupChainChange = [this](TWirePageWorker*, const QList<TWireGroup*>&) {
+    connect(w, &W::OnGroupChainChange, this, [this](TWirePageWorker*, const QList<TWireGroup*>&) {
         if (FOutline)
             FOutline->ScheduleLoad();
-    };
-    FPageWorker->OnAfterPageLoad = [this](TWirePageWorker*, TWirePage* APage) {
+    });
+    connect(w, &W::OnAfterPageLoad, this, [this](TWirePageWorker*, TWirePage* APage) {
         UpdatePageStatusText(true, false);
         ScrollClipAfterPageLoad();
         UpdateSelectionName();
@@ -276,7 +264,7 @@ void TFrm_Main::BindWorkerEvents()
         // The catalogue's pictures follow the page's look (platform, size, font).
         if (FComCatalog)
             FComCatalog->RefreshPictures();
-    };
+    });
     // Typing in place owns the editing keys; a committed text refreshes the selection.
     if (TWireTextInputer* inputer = FPageWorker->TextInputer())
         inputer->OnTextInputerVisibleChange = [this](QObject*, bool AVisible, int) {
@@ -287,27 +275,9 @@ void TFrm_Main::BindWorkerEvents()
                 FPageWorker->UpdateSelection(true);
         };
     FPageWorker->GetUndoManager()->OnStepRecorded = [this](TUndoManager*) { UpdateActionStates(); };
-    // Components keep the back-references of their page links in the target pages.
-    TWireRootGroup* root = FPageWorker->GetRootGroup();
-    root->OnComCreated = [this](TWireGroup*, TWireComponent* ACom, bool AIncludeChildren) {
+    connect(w, &W::OnComCreated, this, [this](TWireGroup*, TWireComponent* ACom, bool AIncludeChildren) {
         BindComponentEvents(ACom, AIncludeChildren);
-        if (FPageWorker)
-            UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), ACom, true);
-    };
-    root->OnBeforeDeleteCom = [this](TWireComponent* ACom, bool AIsUpdateInteraction) {
-        if (AIsUpdateInteraction && FPageWorker && FPageWorker->WorkerStatus() != TPageWorkerStatus::WsClearingPage) {
-            FPageWorker->RemoveComInteractive(ACom);
-            UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), ACom, false);
-        }
-    };
-    root->OnBeforeDeleteSelComs = [this](const TWireComList& AComs) {
-        if (!FPageWorker || FPageWorker->WorkerStatus() == TPageWorkerStatus::WsClearingPage)
-            return;
-        for (TWireComponent* com : AComs) {
-            FPageWorker->RemoveComInteractive(com);
-            UpdateComLinkSources(FProjectManager.get(), FPageWorker->CurrentPage(), com, false);
-        }
-    };
+    });
 }
 
 void TFrm_Main::UpdateSelectionName()

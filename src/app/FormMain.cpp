@@ -23,7 +23,7 @@
 #include "Tavren/USysUtils.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.SystemUtils.h"
-#include "Tavren/UWireMessageBus.h"
+#include "Tavren/UWireNotices.h"
 #include "Tavren/UWireServices.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "app/FormBackups.h"
@@ -112,7 +112,6 @@ TFrm_Main::TFrm_Main(QWidget* AOwner) : TWireForm(AOwner)
 
 TFrm_Main::~TFrm_Main()
 {
-    TWireMessageBus<TWirePageLockedMessage>::Unsubscribe(this);
     ReleaseGlobalObjects();
     if (auto service = MultiInstance())
         service->DecrementProcessCount();
@@ -139,8 +138,8 @@ void TFrm_Main::FormCreate()
     FFunctionModules->OnPublishProject = [](TProjectManager*) { TAlert::Ok(MessageTexts[msgCommandComesLater]); };
     BuildLayout();
     CreateActions();
-    TWireMessageBus<TWirePageLockedMessage>::Subscribe(
-        this, [this](const TWirePageLockedMessage& AMessage) { SetPageIsLocked(!AMessage.IsCanEdit); });
+    connect(WireNotices(), &TWireNotices::PageLocked, this,
+            [this](const TWirePageLockedMessage& AMessage) { SetPageIsLocked(!AMessage.IsCanEdit); });
     // Files dragged from outside are the window's (pictures, projects).
     setAcceptDrops(true);
 }

@@ -72,34 +72,6 @@ void UpdateComAvailableArea(TWirePageWorker* AWorker, TWirePageWorkScrollArea* A
         AArea->SetComAvailableArea(ComAvailableArea(AWorker, AArea));
 }
 
-void UpdateComLinkSources(TProjectManager* AManager, TWirePage* APage, TWireComponent* ACom, bool AAdd)
-{
-    if (!AManager || !AManager->GetDocument() || !APage || !ACom || !ACom->Links())
-        return;
-    TWireLinks* links = ACom->Links();
-    for (int i = 0; i < links->Count(); ++i) {
-        TWireLink* link = links->Item(i);
-        const QString target = link->TargetPageID();
-        if (target.isEmpty() || target == TWireLink::BackTarget)
-            continue;
-        TWirePage* targetPage = AManager->GetDocument()->FindPageByID(target);
-        if (!targetPage) {
-            link->Clear();
-            continue;
-        }
-        TWireComLinkSources* sources = targetPage->LinkSources();
-        if (!sources)
-            continue;
-        if (AAdd) {
-            TWireComLinkSource* source = sources->GetComLinkSource(APage->ID(), ACom->ID());
-            source->SetSourcePageID(APage->ID());
-            source->SetComID(ACom->ID());
-        } else if (TWireComLinkSource* source = sources->FindComLinkSource(APage->ID(), ACom->ID())) {
-            sources->RemoveComLinkSource(source);
-        }
-    }
-}
-
 void ClearLinksToPageOnWorker(TWirePageWorker* AWorker, const QString& APageID)
 {
     if (!AWorker || !AWorker->GetRootGroup() || APageID.isEmpty())

@@ -25,10 +25,6 @@ void StorePageSizeInDocument(TWirePageWorker* AWorker, TProjectManager* AManager
 // limit) from zoom 1 up.
 QRectF ComAvailableArea(const TWirePageWorker* AWorker, const TWirePageWorkScrollArea* AArea);
 void UpdateComAvailableArea(TWirePageWorker* AWorker, TWirePageWorkScrollArea* AArea);
-// Keeps the back-references of the component's page links in their target pages: added
-// (or found) with AAdd, removed without. A link to a page that no longer exists is
-// cleared; links back to the previous page ("command:back") are not page references.
-void UpdateComLinkSources(TProjectManager* AManager, TWirePage* APage, TWireComponent* ACom, bool AAdd);
 // Clears the links on the open page that lead to the page named (a page being deleted);
 // the open page itself is left alone.
 void ClearLinksToPageOnWorker(TWirePageWorker* AWorker, const QString& APageID);

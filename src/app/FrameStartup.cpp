@@ -148,8 +148,7 @@ TFrameStartup::TFrameStartup(const TStartupCommands& ACommands, QWidget* AParent
     BuildLayout();
     SetTexts();
     RefreshHistoryProjectList();
-    if (LanguageManager())
-        LanguageManager()->Observable()->RegObserver(this);
+    connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, this, [this] { SetTexts(); });
     HistoryProjectManager()->Observable()->RegObserver(this);
     if (UserManager())
         UserManager()->Observable()->RegObserver(this);
@@ -157,8 +156,6 @@ TFrameStartup::TFrameStartup(const TStartupCommands& ACommands, QWidget* AParent
 
 TFrameStartup::~TFrameStartup()
 {
-    if (LanguageManager())
-        LanguageManager()->Observable()->UnRegObserver(this);
     HistoryProjectManager()->Observable()->UnRegObserver(this);
     if (UserManager())
         UserManager()->Observable()->UnRegObserver(this);
@@ -505,8 +502,6 @@ void TFrameStartup::DoObserverNotify(TMessageBase* AMessage)
     if (dynamic_cast<THistoryProjectChangeMessage*>(AMessage)) {
         if (isVisible())
             RefreshHistoryProjectList();
-    } else if (dynamic_cast<TLanguageChangedMessage*>(AMessage)) {
-        SetTexts();
     } else if (dynamic_cast<TUserInfoMessage*>(AMessage)) {
         DoUserLogin();
     }

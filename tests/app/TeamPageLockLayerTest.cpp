@@ -8,7 +8,7 @@
 #include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UDocumentParams.h"
 #include "PCommon/Pages/UProjectEnterprise.Helper.h"
-#include "Tavren/UWireMessageBus.h"
+#include "Tavren/UWireNotices.h"
 #include "editor/canvas/UWireLockLayer.h"
 #include "editor/inspector/UPropPanelContainer.h"
 #include "editor/outline/FrameOutlineTree.h"
@@ -293,7 +293,7 @@ TEST_F(TeamPageLockLayerTest, ACoveredOutlineMarksNoHoveredRowAndTakesNoKeys)
 TEST_F(TeamPageLockLayerTest, APersonalProjectIsNeverCovered)
 {
     // Even a stray notice that the page may not be edited closes nothing outside a team.
-    TWireMessageBus<TWirePageLockedMessage>::Broadcast(TWirePageLockedMessage(false));
+    emit WireNotices()->PageLocked(TWirePageLockedMessage(false));
     ExpectCovered(false, "a personal project after a notice");
     OpenFromTree(Second);
     OpenFromTree(Home);

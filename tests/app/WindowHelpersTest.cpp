@@ -160,11 +160,11 @@ TEST_F(WindowHelpersTest, PageLinksKeepTheirBackReferencesInTheTargetPages)
     TWireLink* back = addLink(TWireLink::BackTarget);
     TWireLink* dead = addLink(QStringLiteral("00000000-0000-4000-8000-00000000DEAD"));
 
-    UpdateComLinkSources(W()->ProjectManager(), home, com, true);
+    home->UpdateComLinkSources(com, true);
     EXPECT_NE(target->LinkSources()->FindComLinkSource(home->ID(), com->ID()), nullptr);
     EXPECT_EQ(back->TargetPageID(), TWireLink::BackTarget) << "the way back is no page reference";
     EXPECT_TRUE(dead->TargetPageID().isEmpty()) << "a link to a deleted page is cleared";
-    UpdateComLinkSources(W()->ProjectManager(), home, com, false);
+    home->UpdateComLinkSources(com, false);
     EXPECT_EQ(target->LinkSources()->FindComLinkSource(home->ID(), com->ID()), nullptr);
 
     // Deleting a page clears the links that lead to it, but not on that page itself.

@@ -51,10 +51,6 @@ extern TLanguageErrorTexts LanguageErrorTexts;
 // The "keyword missing" text of the current error texts, naming the key.
 QString KeywordMissingText(const QString& key);
 
-// Sent after every successful language switch.
-class TLanguageChangedMessage : public TMessageBase {
-};
-
 // A built-in language pack lacks keys; the message lists them.
 class TLanguageResError : public ETavrenError {
 public:

@@ -17,7 +17,6 @@ TLanguageManager::TLanguageManager(ILanguageFactory* factory, QObject* parent)
     : QObject(parent)
 {
     AssertCondition(factory != nullptr, QStringLiteral(__FILE__));
-    FObservable = CreateObservable();
     FConfig = factory->CreateConfig();
     FLanguageListLoader = factory->CreateListLoader(this);
     FMessageLoader = factory->CreateMessageLoader(this, this);
@@ -170,7 +169,6 @@ void TLanguageManager::ApplyLanguage(const TWireLanguageID& target)
 void TLanguageManager::NotifyLanguageChanged()
 {
     Q_EMIT GetLanguageNotifier()->LanguageChanged();
-    FObservable->NotifyObservers(new TLanguageChangedMessage, true);
 }
 
 void TLanguageManager::HandleLoadException(const std::exception& e)

@@ -50,10 +50,6 @@ public:
     // The languages offered to the user: built-in ones of the English locale group.
     TWireLanguageIDs ApplyLanugageList();
 
-    // Managers that are no QObjects observe the switches here (the message is a
-    // TLanguageChangedMessage).
-    IObservable* Observable() const { return FObservable.get(); }
-
     // The system's language, as the platform locale tells it.
     static TWireLangCode SystemLanguageCode();
 
@@ -70,7 +66,6 @@ private:
     void NotifyLanguageChanged();
     QString LocaleFallbackKey() const;
 
-    std::shared_ptr<IObservable> FObservable;
     std::shared_ptr<ILanguageConfig> FConfig;
     std::shared_ptr<ILanguageMessageLoader> FMessageLoader;
     std::shared_ptr<ILanguageListLoader> FLanguageListLoader;

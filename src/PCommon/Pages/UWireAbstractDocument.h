@@ -76,6 +76,7 @@ bool IsDemoPlayerMode();
 void SetDemoPlayerMode(bool AValue);
 
 class TWireAbstractDocument;
+class TWireComponent;
 class TWireAbstractPage;
 class TWirePage;
 class TWireMasterPage;
@@ -380,6 +381,15 @@ public:
     void SetIsLastOpen(bool AValue);
     // The masters the page's components refer to, in order of first use.
     QList<TWireMasterPage*> GetUsingMasters();
+    // The pages a component of this page links to learn (AAdd) or forget that the link
+    // comes from here; a link to a page no longer in the project is cleared.
+    void UpdateComLinkSources(TWireComponent* ACom, bool AAdd);
+    // After the component's links were replaced wholesale (undo, redo): every page forgets
+    // the component, then the pages of its links now learn it.
+    void RenewComLinkSources(TWireComponent* ACom);
+    // The component's links were changed from AOldLinks (their XML, empty when unknown):
+    // its new targets learn it, and old targets it no longer links to forget it.
+    void ComLinksChanged(TWireComponent* ACom, const QString& AOldLinks);
 
 private:
     bool FIsLastOpen = false;

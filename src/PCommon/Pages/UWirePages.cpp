@@ -20,7 +20,7 @@
 #include "Tavren/Service/UUserAccess.h"
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.AppFolders.h"
-#include "Tavren/UWireMessageBus.h"
+#include "Tavren/UWireNotices.h"
 #include "Tavren/UWireTypes.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
@@ -138,7 +138,7 @@ public:
         // them afresh.
         const TWireAbstractNode* open = display->GetCurrentOpenPage();
         if (open && open->ID() == ANode->ID() && AppStatusManager()->AppStatus() != TWireAppStatus::asPreview)
-            TWireMessageBus<TWirePageLockedMessage>::Broadcast(TWirePageLockedMessage(ANode->IsLockedEditor()));
+            emit WireNotices()->PageLocked(TWirePageLockedMessage(ANode->IsLockedEditor()));
     }
     void NotifyTrashChange() override
     {

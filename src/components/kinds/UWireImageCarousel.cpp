@@ -12,7 +12,7 @@
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWirePageDocument_new.h"
 #include "components/model/UWorkerCanvas.h"
-#include "editor/canvas/UClearPageWorkerMessage.h"
+#include "Tavren/UWireNotices.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
 
@@ -658,11 +658,7 @@ void TWireImageCarousel::DoSetIsPreview(bool AValue)
         FIndicatorLayer->setVisible(IsShow());
         // Clearing the canvas stops the play; the message list is the main thread's.
         if (OnMainThread() && !FSubscribed) {
-            QPointer<TWireImageCarousel> self(this);
-            TClearPageWorkerMessage::Subscribe(this, [self](const TClearPageWorkerMessage&) {
-                if (self)
-                    self->ReleasePreview();
-            });
+            QObject::connect(WireNotices(), &TWireNotices::PageWorkerClearing, this, [this] { ReleasePreview(); });
             FSubscribed = true;
         }
         UpdateAutoPlay();
@@ -682,7 +678,7 @@ void TWireImageCarousel::DoSetIsPreview(bool AValue)
 void TWireImageCarousel::ReleasePreview()
 {
     if (FSubscribed) {
-        TClearPageWorkerMessage::Unsubscribe(this);
+        QObject::disconnect(WireNotices(), &TWireNotices::PageWorkerClearing, this, nullptr);
         FSubscribed = false;
     }
     if (FIsStoped)

@@ -5,7 +5,7 @@
 #include "components/kinds/UWireScrollView.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWorkerCanvas.h"
-#include "editor/canvas/UClearPageWorkerMessage.h"
+#include "Tavren/UWireNotices.h"
 #include "editor/interaction/UWireInteractiveData.h"
 
 #include <QCoreApplication>
@@ -685,7 +685,7 @@ TWireImageSlider::TWireImageSlider() = default;
 TWireImageSlider::~TWireImageSlider()
 {
     if (FSubscribed)
-        TClearPageWorkerMessage::Unsubscribe(this);
+        QObject::disconnect(WireNotices(), &TWireNotices::PageWorkerClearing, this, nullptr);
     if (FPlayTimer)
         FPlayTimer->stop();
 }
@@ -705,7 +705,7 @@ void TWireImageSlider::Initialize(TWireGroup* AParentGroup, const QString& AComT
     SetIsSupportSetAsTarget(false);
     // Clearing the canvas stops the play; the message list lives on the main thread only.
     if (StackOnMainThread()) {
-        TClearPageWorkerMessage::Subscribe(this, [this](const TClearPageWorkerMessage&) { Stop(); });
+        QObject::connect(WireNotices(), &TWireNotices::PageWorkerClearing, this, [this] { Stop(); });
         FSubscribed = true;
     }
 }

@@ -42,7 +42,7 @@ TMeasureMentManager::TMeasureMentManager(QObject* AOwner) : QObject(AOwner)
 TMeasureMentManager::~TMeasureMentManager()
 {
     if (FPageWorker)
-        FPageWorker->RemoveEventListener(QStringLiteral("onScroll"), this);
+        disconnect(FPageWorker, &TWirePageWorker::OnScrollChange, this, nullptr);
     WorkerDestroyed();
 }
 
@@ -58,7 +58,7 @@ void TMeasureMentManager::SetPageWorker(TWirePageWorker* AWorker)
     if (AWorker == FPageWorker)
         return;
     if (FPageWorker)
-        FPageWorker->RemoveEventListener(QStringLiteral("onScroll"), this);
+        disconnect(FPageWorker, &TWirePageWorker::OnScrollChange, this, nullptr);
     WorkerDestroyed();
     if (!AWorker)
         return;
@@ -68,7 +68,10 @@ void TMeasureMentManager::SetPageWorker(TWirePageWorker* AWorker)
     FContainer = AWorker->ScrollArea()->viewport();
     FLayer = new TMeasureMentLayer(FContainer);
     FLayer->SetParentControl(FContainer);
-    AWorker->AddEventListener(QStringLiteral("onScroll"), this, [this] { ClearMeasurement(); });
+    connect(AWorker, &TWirePageWorker::OnScrollChange, this, [this] {
+        if (FPageWorker && FPageWorker->WorkerStatus() != TPageWorkerStatus::WsDestroy)
+            ClearMeasurement();
+    });
 }
 
 void TMeasureMentManager::WorkerDestroyed()

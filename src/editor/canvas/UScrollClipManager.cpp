@@ -376,7 +376,7 @@ TScrollClipManager::~TScrollClipManager()
 void TScrollClipManager::Unbind()
 {
     if (FPageWorker)
-        FPageWorker->RemoveEventListener(QStringLiteral("onClipAreaChanged"), this);
+        disconnect(FPageWorker, &TWirePageWorker::OnClipAreaChanged, this, nullptr);
 }
 
 void TScrollClipManager::SetPageWorker(TWirePageWorker* AValue)
@@ -400,8 +400,9 @@ void TScrollClipManager::SetPageWorker(TWirePageWorker* AValue)
             FPageWorker->ShellFrame()->stackBefore(FPageWorker->Content());
     };
     // Undo and redo of a clip change bring the markers to the stored clip area.
-    AValue->AddEventListener(QStringLiteral("onClipAreaChanged"), this, [this] {
-        if (!FPageWorker || FIsPreview || !FClipScrollWorker)
+    connect(AValue, &TWirePageWorker::OnClipAreaChanged, this, [this] {
+        if (!FPageWorker || FIsPreview || !FClipScrollWorker
+            || FPageWorker->WorkerStatus() == TPageWorkerStatus::WsDestroy)
             return;
         if (Pages::TWirePageDocument* doc = FPageWorker->CurrentPage() ? FPageWorker->CurrentPage()->PageDocument() : nullptr) {
             const QRectF clip = doc->ClipArea();

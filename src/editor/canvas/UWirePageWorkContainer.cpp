@@ -8,7 +8,7 @@
 
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
-#include "Tavren/UWireMessageBus.h"
+#include "Tavren/UWireNotices.h"
 #include "editor/canvas/UMainManager.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireLockLayer.h"
@@ -51,8 +51,8 @@ TWirePageWorkContainer::TWirePageWorkContainer(QWidget* AParent, TWirePageWorkSc
     FLockLayer->SetIsLocked(false);
     // "Click here to edit." asks for the page's lock as the page tree's lock command does.
     FLockLayer->OnChangeLock = [](QObject*) { MainManager().ProjectAction().LockEditorCurrentPage(); };
-    TWireMessageBus<TWirePageLockedMessage>::Subscribe(
-        this, [this](const TWirePageLockedMessage& AMessage) { ApplyPageLock(IsTeamProject(), AMessage.IsCanEdit); });
+    connect(WireNotices(), &TWireNotices::PageLocked, this,
+            [this](const TWirePageLockedMessage& AMessage) { ApplyPageLock(IsTeamProject(), AMessage.IsCanEdit); });
     FScrollArea->OnScrollerChange = [this](TWirePageWorkScrollArea* a) {
         LayoutRulers();
         LayoutGuideLines();
@@ -70,10 +70,8 @@ TWirePageWorkContainer::TWirePageWorkContainer(QWidget* AParent, TWirePageWorkSc
 
 TWirePageWorkContainer::~TWirePageWorkContainer()
 {
-    TWireMessageBus<TWirePageLockedMessage>::Unsubscribe(this);
     if (FAttached)
-        for (const char* e : {"onZoom", "onBeforePageLoad", "onAfterPageLoad", "onSavePageData", "onScroll"})
-            FAttached->RemoveEventListener(QString::fromLatin1(e), this);
+        disconnect(FAttached, nullptr, this, nullptr);
     FScrollArea->OnWorkerChanged = nullptr;
     // The handles own their lines on the view: both go while the view is whole.
     for (int i = int(FButtons.size()) - 1; i >= 0; --i)
@@ -95,27 +93,40 @@ void TWirePageWorkContainer::AttachWorker(TWirePageWorker* AWorker)
 {
     if (FAttached == AWorker)
         return;
+    if (FAttached)
+        disconnect(FAttached, nullptr, this, nullptr);
     FAttached = AWorker;
     if (!AWorker)
         return;
-    AWorker->AddEventListener(QStringLiteral("onZoom"), this, [this] {
+    // A worker being destroyed may still move: its rulers and lines are going with it.
+    const auto alive = [AWorker] { return AWorker->WorkerStatus() != TPageWorkerStatus::WsDestroy; };
+    connect(AWorker, &TWirePageWorker::OnZoomChange, this, [this, alive] {
+        if (!alive())
+            return;
         ResetGuideLines();
         LayoutRulers();
         LayoutGuideLines();
         FRulerManager->Repaint();
     });
-    AWorker->AddEventListener(QStringLiteral("onScroll"), this, [this] {
+    connect(AWorker, &TWirePageWorker::OnScrollChange, this, [this, alive] {
+        if (!alive())
+            return;
         LayoutRulers();
         LayoutGuideLines();
     });
     // The lines stay until the next page is in: the page being left still saves them.
-    AWorker->AddEventListener(QStringLiteral("onBeforePageLoad"), this, [this] { SavePageGuideLines(); });
-    AWorker->AddEventListener(QStringLiteral("onAfterPageLoad"), this, [this] {
+    connect(AWorker, &TWirePageWorker::OnBeforePageLoad, this, [this, alive] {
+        if (alive())
+            SavePageGuideLines();
+    });
+    connect(AWorker, &TWirePageWorker::OnAfterPageLoad, this, [this, alive] {
+        if (!alive())
+            return;
         LayoutRulers();
         LoadPageGuideLines();
         FRulerManager->Repaint();
     });
-    AWorker->AddEventListener(QStringLiteral("onSavePageData"), this, [this] { SavePageGuideLines(); });
+    connect(AWorker, &TWirePageWorker::OnSavePageData, this, [this] { SavePageGuideLines(); });
 }
 
 void TWirePageWorkContainer::SavePageGuideLines()

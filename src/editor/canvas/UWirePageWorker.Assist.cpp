@@ -11,8 +11,7 @@ void TWirePageWorker::RefreshAssistToolbar()
     if (!FAssistToolbar) {
         FAssistToolbar = new TAssistToolbar(FScrollArea->viewport(), this);
         FAssistToolbar->OnActionExecute = [this](TAssistToolbar*, TWireComponent* ACom, TWireComAssistActionKind AKind) {
-            if (OnAssistActionExecute)
-                OnAssistActionExecute(this, ACom, AKind);
+            emit OnAssistActionExecute(this, ACom, AKind);
         };
     }
     FAssistToolbar->Refresh();

@@ -15,6 +15,7 @@
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRepeaterIntf.h"
 #include "components/model/UWireRootGroup.h"
+#include "components/model/UWorkerCanvas.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWireSelectFrame.h"
@@ -282,8 +283,10 @@ TWireGroup* TWirePageWorker::Master(bool AIsAddUndo, const QString& ANewGroupID)
         return nullptr;
     P->SelOneItem(M);
     // A new master gets its master page (redoing one keeps the page it had).
-    if (AIsAddUndo && OnMasterCreated)
-        OnMasterCreated(this, M);
+    if (AIsAddUndo) {
+        GiveMasterItsPage(M);
+        emit OnMasterCreated(this, M);
+    }
     if (cmd) {
         cmd->SetGroupCom(M);
         FUndoManager->AddCommand(std::move(cmd));
@@ -371,6 +374,18 @@ void TWirePageWorker::UnfreezeSiblings(TWireGroup* AGroup)
     FFreezeComItems.removeAll(QPointer<TWireComponent>());
 }
 
+void TWirePageWorker::GiveMasterItsPage(TWireGroup* AMaster)
+{
+    TWireAbstractDocument* doc = FCurrentPage ? FCurrentPage->GetDocument() : nullptr;
+    if (!doc || !AMaster)
+        return;
+    TWireMasterPage* master = doc->AddMaster(MessageTexts[msgMaster]);
+    AMaster->SetMasterID(master->ID());
+    master->MasterDocument()->LoadFromXml(ComponentXmlText(AMaster));
+    master->SetThumb(CaptureGroupAndSelectIt(AMaster));
+    master->SetIsModified(true);
+}
+
 void TWirePageWorker::EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup* AUnGroup)
 {
     if (!AGroup || AGroup->IsRootGroup() || AGroup->EditMode() == TModeGroupEditMode::emReadonly)
@@ -379,8 +394,7 @@ void TWirePageWorker::EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup*
     if (AIsAddUndo && AGroup->TypeID() == QLatin1String("Master") && !ConfirmMasterEdit(AGroup))
         return;
     bool canGoon = true;
-    if (OnBeforeEditGroup)
-        OnBeforeEditGroup(this, AGroup, canGoon, AIsAddUndo);
+    emit OnBeforeEditGroup(this, AGroup, canGoon, AIsAddUndo);
     if (!canGoon)
         return;
     TWireGroup* O = FActiveGroup;
@@ -429,8 +443,7 @@ void TWirePageWorker::EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup*
     // (entering is recorded above, before).
     if (repeater)
         FUndoManager->SetOwnRecordsOnly(true);
-    if (OnGroupChainChange)
-        OnGroupChainChange(this, FGroupChainItems);
+    emit OnGroupChainChange(this, FGroupChainItems);
     UpdateSelection(true);
 }
 
@@ -486,8 +499,7 @@ void TWirePageWorker::EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGro
     P->SelOneItem(AGroup);
     RefreshEditGroupMaskLayer();
     AGroup->DispatchEvent(std::make_unique<TWireGroupEditChangedMessage>(false, P));
-    if (OnGroupChainChange)
-        OnGroupChainChange(this, FGroupChainItems);
+    emit OnGroupChainChange(this, FGroupChainItems);
     TWireGroup* outermost = AUnGroup ? AUnGroup : AGroup;
     const bool repeater = IsRepeaterGroup(AGroup);
     if (AGroup->IsIgnoreParentGroupEdit() && P != FRootGroup) {
@@ -502,8 +514,7 @@ void TWirePageWorker::EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGro
         AddEditGroupUndo(AGroup, TEditGroupType::egtEndEditGroup, outermost);
     ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
     bool canGoon = true;
-    if (OnAfterEndEditGroup)
-        OnAfterEndEditGroup(this, AGroup, canGoon, AIsAddUndo);
+    emit OnAfterEndEditGroup(this, AGroup, canGoon, AIsAddUndo);
     UpdateSelection(true);
     if (AGroup->TypeID() == QLatin1String("Master") && FWorkerStatus != TPageWorkerStatus::WsClearingPage
         && FWorkerStatus != TPageWorkerStatus::WsDestroy && FCurrentPage)

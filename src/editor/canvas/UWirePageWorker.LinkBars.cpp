@@ -35,8 +35,7 @@ void TWirePageWorker::CreateLinkDragButtonbars()
         return;
     ResetLinkDragButtonbars(false);
     ShowLinkDragButtonbars();
-    if (OnLinkDragButtonbarsCreated)
-        OnLinkDragButtonbarsCreated(this, com, FLinkDragButtonbarList);
+    emit OnLinkDragButtonbarsCreated(this, com, FLinkDragButtonbarList);
 }
 
 void TWirePageWorker::ResetLinkDragButtonbars(bool AIsNeedDelay)

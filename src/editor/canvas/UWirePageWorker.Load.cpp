@@ -15,7 +15,7 @@
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UWireGroupPictures.h"
 #include "components/model/UWireRootGroup.h"
-#include "editor/canvas/UClearPageWorkerMessage.h"
+#include "Tavren/UWireNotices.h"
 #include "editor/canvas/UComSheetPacker.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
@@ -83,8 +83,7 @@ bool TWirePageWorker::LoadPage(TWirePage* APage, bool ADelayFreeCom, bool ANeedS
         doLoad(APage, ADelayFreeCom, ANeedSave);
     } catch (const std::exception& e) {
         TLogger::GetInstance()->Error(QStringLiteral("TWirePageWorker.LoadPage: %1").arg(ExceptionMessage(e)));
-        if (OnError)
-            OnError(this, QStringLiteral("ErrLoadPage"));
+        emit OnError(this, QStringLiteral("ErrLoadPage"));
         return false;
     }
     return true;
@@ -103,10 +102,8 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
     }
     if (FCurrentPage)
         FPageLastPosition.insert(FCurrentPage->ID(), FScrollArea->PosValue());
-    if (OnBeforePageLoad)
-        OnBeforePageLoad(this, APage);
     // Tools keep what belongs to the page being left (its guide lines) before it goes.
-    DispatchEvent(QStringLiteral("onBeforePageLoad"));
+    emit OnBeforePageLoad(this, APage);
     {
         TStatusScope s(this, TPageWorkerStatus::WsChangePage);
         EndEditAllGroup();
@@ -155,9 +152,7 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
         // timers, overlays and hooks there).
         if (FIsPreview)
             SetComsPreviewFlag(FRootGroup, true);
-        DispatchEvent(QStringLiteral("onAfterPageLoad"));
-        if (OnAfterPageLoad)
-            OnAfterPageLoad(this, APage);
+        emit OnAfterPageLoad(this, APage);
     } catch (const std::exception& e) {
         FRootGroup->SetIsStopZOrdeChangedNotify(false);
         setVisible(false);
@@ -177,8 +172,7 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
     if (FScrollArea->PosValue() != last) {
         FScrollArea->SetPosValue(last);
         const QSizeF c = GetContentSize();
-        if (OnContentSizeChanged)
-            OnContentSizeChanged(this, float(c.width()), float(c.height()), float(c.width()), float(c.height()));
+        ContentSizeChanged(c, c);
     }
 }
 
@@ -189,7 +183,7 @@ void TWirePageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
     FAllMasterChildItems.clear();
     TStatusScope s(this, TPageWorkerStatus::WsClearingPage);
     try {
-        TClearPageWorkerMessage::Broadcast(this);
+        emit WireNotices()->PageWorkerClearing(this);
         if (ANeedSave)
             SavePageComsData(true);
         TWireRootGroup* root = FRootGroup;
@@ -238,7 +232,9 @@ bool TWirePageWorker::SavePageComsData(bool AEndGroupEdit)
     while (controls.first_child())
         controls.remove_child(controls.first_child());
     doc->SetComponentCount(FRootGroup->GetTotalComsCount());
-    DispatchEvent(QStringLiteral("onSavePageData"));
+    // A worker going away saves its page, but its tools are going too.
+    if (FWorkerStatus != TPageWorkerStatus::WsDestroy)
+        emit OnSavePageData(this);
     for (TWireComponent* c : FRootGroup->Items())
         c->ComPropertyToXML(controls.append_child("control"));
     return false;

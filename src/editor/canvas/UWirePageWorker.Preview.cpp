@@ -160,10 +160,7 @@ void TWirePageWorker::BeforeStopPreviewAction()
 
 void TWirePageWorker::FinishStopPreview()
 {
-    // A copy: the handler may replace itself.
-    const auto finished = OnPreviewStopReadyFinished;
-    if (finished)
-        finished(this);
+    emit OnPreviewStopReadyFinished(this);
 }
 
 namespace {

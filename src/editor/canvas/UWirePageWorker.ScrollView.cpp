@@ -208,5 +208,5 @@ void TWirePageWorker::SetPageClipArea(const QRectF& AValue)
         doc->SetClipArea(AValue);
         SetCurrentPageModified();
     }
-    DispatchEvent(QStringLiteral("onClipAreaChanged"));
+    emit OnClipAreaChanged(this);
 }

@@ -47,13 +47,10 @@ void TWirePageWorker::UpdateSelection(bool AIsTrigerChangeEvent)
         FActiveGroup->update();
     if (!AIsTrigerChangeEvent)
         return;
-    DispatchEvent(QStringLiteral("onSelectedItemChange"));
-    if (!OnSelectedItemChange)
-        return;
     if (!FActiveGroup || FActiveGroup->SelItems().isEmpty())
-        OnSelectedItemChange(nullptr);
+        emit OnSelectedItemChange(nullptr);
     else
-        OnSelectedItemChange(&FActiveGroup->SelItems());
+        emit OnSelectedItemChange(&FActiveGroup->SelItems());
 }
 
 void TWirePageWorker::RefreshEditGroupMaskLayer()

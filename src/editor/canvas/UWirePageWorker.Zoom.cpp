@@ -1,6 +1,8 @@
 // Zoom, page size, orientation, the area where components may lie, and the page resize
 // zones.
 #include "editor/canvas/UWirePageWorker.h"
+
+#include "Libs/KvLib/UKvGraphics.h"
 #include "editor/canvas/UCurvedLineAdjuster.h"
 #include "components/model/UWireComponentEditor.h"
 
@@ -99,9 +101,7 @@ void TWirePageWorker::SetScaleValue(float AValue)
         editor->AdjustEditorSize();
     if (FEditGroupMaskLayer->isVisible())
         RefreshEditGroupMaskLayer();
-    if (OnZoomChange)
-        OnZoomChange(this, o, v);
-    DispatchEvent(QStringLiteral("onZoom"));
+    emit OnZoomChange(this, o, v);
 }
 
 QSizeF TWirePageWorker::GetContentSize() const
@@ -140,6 +140,15 @@ void TWirePageWorker::SetContentSize(const QSizeF& AValue, bool AIsLoading)
     DoAdjustSize(S, old);
 }
 
+void TWirePageWorker::ContentSizeChanged(const QSizeF& AOld, const QSizeF& ANew)
+{
+    // The page keeps the size it was given (by its edge, by growing content): a reload
+    // starts from the stored size.
+    if (FCurrentPage && FCurrentPage->PageDocument() && FWorkerStatus != TPageWorkerStatus::WsClearingPage)
+        FCurrentPage->PageDocument()->SetPageSize(QSize(RoundHalfUp(ANew.width()), RoundHalfUp(ANew.height())));
+    emit OnContentSizeChanged(this, float(AOld.width()), float(AOld.height()), float(ANew.width()), float(ANew.height()));
+}
+
 void TWirePageWorker::DoAdjustSize(const QSizeF& AShellSize, const QSizeF& AOldContentSize)
 {
     const QSizeF shell(Round(AShellSize.width()), Round(AShellSize.height()));
@@ -149,14 +158,12 @@ void TWirePageWorker::DoAdjustSize(const QSizeF& AShellSize, const QSizeF& AOldC
     FProjectParams.PageShellSize = shell;
     if (FPageWorkerSizer && !FPageWorkerSizer->isVisible())
         FPageWorkerSizer->SmSetSize(shell);
-    if (OnContentSizeChanging)
-        OnContentSizeChanging(this);
+    emit OnContentSizeChanging(this);
     const QSizeF now = GetContentSize();
     if (IComponentEditor* editor = CurrentComponentEditor())
         editor->AdjustEditorSize();
-    if (!FIsAutoScrolling && !FIsPreview && OnContentSizeChanged)
-        OnContentSizeChanged(this, float(AOldContentSize.width()), float(AOldContentSize.height()), float(now.width()),
-                             float(now.height()));
+    if (!FIsAutoScrolling && !FIsPreview)
+        ContentSizeChanged(AOldContentSize, now);
     ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
     SetRotateButtonVisible();
     if (FScrollArea)
@@ -262,8 +269,7 @@ void TWirePageWorker::SetScreenOrientation(TWireScreenOrientation AValue)
         doc->SetPageSize(QSize(int(Round(c.width())), int(Round(c.height()))));
         SetRotateButtonVisible();
     }
-    if (OnOrientationChanged)
-        OnOrientationChanged(this, AValue);
+    emit OnOrientationChanged(this, AValue);
 }
 
 void TWirePageWorker::ShellFrameChanged()
@@ -283,8 +289,7 @@ void TWirePageWorker::ShellFrameChanged()
     }
     // The shell's frame decides where the rotate button goes.
     SetRotateButtonVisible();
-    if (OnShellFrameChanged)
-        OnShellFrameChanged(this);
+    emit OnShellFrameChanged(this);
     // A change during a page load returns to the load's own status, not to a settled canvas.
     if (loaded)
         FWorkerStatus = keep == TPageWorkerStatus::WsLoadingPage ? keep : TPageWorkerStatus::WsNormal;
@@ -331,9 +336,7 @@ void TWirePageWorker::Scroll()
     if (FEditGroupMaskLayer && FEditGroupMaskLayer->isVisible())
         RefreshEditGroupMaskLayer();
     PlaceAssistToolbar();
-    if (OnScrollChange)
-        OnScrollChange(this);
-    DispatchEvent(QStringLiteral("onScroll"));
+    emit OnScrollChange(this);
 }
 
 void TWirePageWorker::ScrollToSelFrame()

@@ -122,8 +122,7 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FUndoManager = std::make_unique<TUndoManager>(this);
     FUndoManager->OnUndoHappened = [this](TUndoManager*) {
         RefreshScrollViewController();
-        if (OnContentChanged)
-            OnContentChanged(nullptr, TPageContentChangedType::CcUndo);
+        emit OnContentChanged(nullptr, TPageContentChangedType::CcUndo);
     };
     FProjectParams = AProjectParams;
     SetViewAreaSize(AViewAreaSize);
@@ -138,13 +137,27 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     if (FHasRotateButton) {
         FRotateButton = new TWireRotateButton(this);
         FRotateButton->OnClick = [this] {
-            if (FOnRotateScreen)
-                FOnRotateScreen(FRotateButton);
+            emit OnRotateScreen(FRotateButton);
         };
     }
     FContent = new TWirePageWorkerContent(this);
     FRootGroup = TWireRootGroup::Create(FContent, static_cast<IPageWorkerLayer*>(this));
     FActiveGroup = FRootGroup;
+    // The page keeps its own rules as components come and go: the target pages of their
+    // links know where the links come from, and no interaction stays aimed at a deleted one.
+    FRootGroup->OnComCreated = [this](TWireGroup* AGroup, TWireComponent* ACom, bool AIncludeChildren) {
+        if (FCurrentPage)
+            FCurrentPage->UpdateComLinkSources(ACom, true);
+        emit OnComCreated(AGroup, ACom, AIncludeChildren);
+    };
+    FRootGroup->OnBeforeDeleteCom = [this](TWireComponent* ACom, bool AIsUpdateInteraction) {
+        if (AIsUpdateInteraction)
+            ForgetDeletedCom(ACom);
+    };
+    FRootGroup->OnBeforeDeleteSelComs = [this](const TWireComList& AComs) {
+        for (TWireComponent* com : AComs)
+            ForgetDeletedCom(com);
+    };
     FCurveAdjuster = new TCurvedLineAdujster(this, FContent);
     area->scene()->addItem(this);
     // Selection, hover outlines and markers of the components are drawn above the page.
@@ -210,38 +223,6 @@ TWirePageWorker::~TWirePageWorker()
     FSnapAlignLines = nullptr;
     delete FAutoScrollTimer;
     FUndoManager.reset();
-    FEventListener.clear();
-}
-
-// ---- named events ----
-
-void TWirePageWorker::AddEventListener(const QString& AEvent, const void* AOwner, std::function<void()> AListener)
-{
-    auto& list = FEventListener[AEvent];
-    for (const auto& l : list)
-        if (l.first == AOwner)
-            return;
-    list.emplace_back(AOwner, std::move(AListener));
-}
-
-void TWirePageWorker::RemoveEventListener(const QString& AEvent, const void* AOwner)
-{
-    auto it = FEventListener.find(AEvent);
-    if (it == FEventListener.end())
-        return;
-    std::erase_if(it.value(), [AOwner](const auto& l) { return l.first == AOwner; });
-}
-
-void TWirePageWorker::DispatchEvent(const QString& AEvent)
-{
-    auto it = FEventListener.constFind(AEvent);
-    if (it == FEventListener.cend())
-        return;
-    // Listeners may add or remove listeners: that counts from the next dispatch.
-    const auto snapshot = it.value();
-    for (const auto& l : snapshot)
-        if (FWorkerStatus != TPageWorkerStatus::WsDestroy && l.second)
-            l.second();
 }
 
 // ---- small state ----
@@ -267,8 +248,7 @@ void TWirePageWorker::SetIsShowComLinkFlag(bool AValue)
         c->SetRemarkFlagVisible(AValue);
         c->SetInteractiveFlagVisible(AValue);
     }
-    if (OnComLinkFlagVisibleChanged)
-        OnComLinkFlagVisibleChanged(this);
+    emit OnComLinkFlagVisibleChanged(this);
 }
 
 TWireGroup* TWirePageWorker::RootGroup() const
@@ -281,6 +261,15 @@ IWireUndoSink* TWirePageWorker::UndoManager() const
     return FUndoManager.get();
 }
 
+void TWirePageWorker::ForgetDeletedCom(TWireComponent* ACom)
+{
+    if (FWorkerStatus == TPageWorkerStatus::WsClearingPage || FWorkerStatus == TPageWorkerStatus::WsDestroy)
+        return;
+    RemoveComInteractive(ACom);
+    if (FCurrentPage)
+        FCurrentPage->UpdateComLinkSources(ACom, false);
+}
+
 void TWirePageWorker::SetCurrentPageModified()
 {
     if (FCurrentPage)
@@ -289,8 +278,7 @@ void TWirePageWorker::SetCurrentPageModified()
 
 void TWirePageWorker::ContentChanged(QObject* ASender, TPageContentChangedType AType)
 {
-    if (OnContentChanged)
-        OnContentChanged(ASender, AType);
+    emit OnContentChanged(ASender, AType);
 }
 
 TWirePageDocument* TWirePageWorker::GetPageDocument() const
@@ -315,14 +303,12 @@ QRectF TWirePageWorker::GetComsValidBound() const
 
 void TWirePageWorker::DisplayPropertiesInInspector(const QString& APropName, bool AIsShow, bool AIsUpdateAtOnce)
 {
-    if (OnComVisibleChangeFromInspector)
-        OnComVisibleChangeFromInspector(this, APropName, AIsShow, AIsUpdateAtOnce);
+    emit OnComVisibleChangeFromInspector(this, APropName, AIsShow, AIsUpdateAtOnce);
 }
 
 void TWirePageWorker::EnabledPropertiesInInspector(const QString& APropName, bool AIsEnabled)
 {
-    if (OnComEnableChangeFromInspector)
-        OnComEnableChangeFromInspector(this, APropName, AIsEnabled);
+    emit OnComEnableChangeFromInspector(this, APropName, AIsEnabled);
 }
 
 void TWirePageWorker::NotifyPropertiesChange(TWireComponent*, const QStringList& APropNames, bool AForceUpdate)
@@ -330,8 +316,8 @@ void TWirePageWorker::NotifyPropertiesChange(TWireComponent*, const QStringList&
     if (!FCurrentPage || (FWorkerStatus != TPageWorkerStatus::WsNormal && FWorkerStatus != TPageWorkerStatus::WsPreview))
         return;
     if (AForceUpdate || !FIsValueFromInspector) {
-        if (OnComPropChange && !FIsPreview)
-            OnComPropChange(this, APropNames);
+        if (!FIsPreview)
+            emit OnComPropChange(this, APropNames);
         ContentChanged(this, TPageContentChangedType::CcComProperyChanged);
         return;
     }

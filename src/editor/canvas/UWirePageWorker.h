@@ -120,7 +120,6 @@ public:
     bool HasRotateButton() const { return FHasRotateButton; }
     // The portrait/landscape button of phone and tablet pages (none for other platforms).
     TWireRotateButton* RotateButton() const { return FRotateButton; }
-    void SetOnRotateScreen(std::function<void(TWireRotateButton*)> AHandler) { FOnRotateScreen = std::move(AHandler); }
     void SetRotateButtonEnabled(bool AValue);
     // Shows the button where the page's orientation puts it (hidden in the preview).
     void SetRotateButtonVisible();
@@ -129,30 +128,7 @@ public:
     bool IsShowComLinkFlag() const { return FIsShowComLinkFlag; }
     // Shows or hides the link, remark and interaction flags of every component of the page.
     void SetIsShowComLinkFlag(bool AValue);
-    std::function<void(TWirePageWorker*)> OnComLinkFlagVisibleChanged;
     QSizeF ViewAreaSize() const { return FViewAreaSize; }
-
-    // ---- named events: listeners keyed by owner, called over a snapshot ----
-    void AddEventListener(const QString& AEvent, const void* AOwner, std::function<void()> AListener);
-    void RemoveEventListener(const QString& AEvent, const void* AOwner);
-    void DispatchEvent(const QString& AEvent);
-
-    // ---- events ----
-    // None for an empty selection, else the selected components.
-    std::function<void(const QList<TWireComponent*>*)> OnSelectedItemChange;
-    std::function<void(TWirePageWorker*, float, float)> OnZoomChange;
-    std::function<void(TWirePageWorker*)> OnScrollChange;
-    std::function<void(TWirePageWorker*, float, float, float, float)> OnContentSizeChanged;
-    std::function<void(TWirePageWorker*)> OnContentSizeChanging;
-    std::function<void(QObject*, TPageContentChangedType)> OnContentChanged;
-    std::function<void(TWirePageWorker*, TWireScreenOrientation)> OnOrientationChanged;
-    std::function<void(TWirePageWorker*, TWirePage*)> OnBeforePageLoad;
-    std::function<void(TWirePageWorker*, TWirePage*)> OnAfterPageLoad;
-    std::function<void(TWirePageWorker*, const QString&)> OnError;
-    std::function<void(TWirePageWorker*)> OnShellFrameChanged;
-    std::function<void(TWirePageWorker*, const QString&, bool, bool)> OnComVisibleChangeFromInspector;
-    std::function<void(TWirePageWorker*, const QString&, bool)> OnComEnableChangeFromInspector;
-    std::function<void(TWirePageWorker*, const QStringList&)> OnComPropChange;
 
     // ---- loading, clearing and saving ----
     bool LoadPage(TWirePage* APage, bool ADelayFreeCom, bool ANeedSave);
@@ -291,9 +267,9 @@ public:
     void UnGroupItem(TWireGroup* AGroup, bool AIsAddUndo, bool AIsSelect) override;
     void UnGroupItem(TWireGroup* AGroup, bool AIsAddUndo, bool AIsSelComsAfterUnGroup, QList<TWireComponent*>* AResult);
     TWireGroup* Master(bool AIsAddUndo, const QString& ANewGroupID) override;
+    // A new master instance gets a master page in the project holding its content.
+    void GiveMasterItsPage(TWireGroup* AMaster);
     void UnMaster(bool AIsAddUndo, bool AIsSelComsAfterUnMaster, QList<TWireComponent*>* AResult) override;
-    // A master instance was made: the project gives it its master page.
-    std::function<void(TWirePageWorker*, TWireGroup*)> OnMasterCreated;
 
     // ---- group edit mode ----
     void EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup* AUnGroup) override;
@@ -302,9 +278,6 @@ public:
     bool ActiveGroupIsInEdit() const;
     const QList<TWireGroup*>& GroupChainItems() const { return FGroupChainItems; }
     bool IsEditingRepeater() const { return FIsEditingRepeater; }
-    std::function<void(TWirePageWorker*, TWireGroup*, bool& ACanGoon, bool AIsAddUndo)> OnBeforeEditGroup;
-    std::function<void(TWirePageWorker*, TWireGroup*, bool& ACanGoon, bool AIsAddUndo)> OnAfterEndEditGroup;
-    std::function<void(TWirePageWorker*, const QList<TWireGroup*>&)> OnGroupChainChange;
     void UpdateInteractiveFaceData() override {}
     void RecordComLayoutRatios(TWireComponent* ACom, TWireGroup* AControl) override;
     void RecordComLayoutRatios(TWireComponent* ACom, float AOffsetX, float AOffsetY, const QSizeF& AControl);
@@ -348,7 +321,6 @@ public:
     void RestoreComsState(TWireGroup* AGroup);
     // Lets every component finish its stop work, then raises OnPreviewStopReadyFinished.
     void BeforeStopPreviewAction();
-    std::function<void(TWirePageWorker*)> OnPreviewStopReadyFinished;
     static void SetComsPreviewFlag(TWireGroup* AGroup, bool AValue);
     TWirePage* PageBeforePreview() const { return FOldPageBeforePreivew; }
     // The texts of the page's text components, top to bottom and left to right; with
@@ -382,8 +354,6 @@ public:
     void HideAssistToolbar();
     // After scrolling and zooming.
     void PlaceAssistToolbar();
-    // A tool reached the component; the window does what only it can (preview, crop, slice).
-    std::function<void(TWirePageWorker*, TWireComponent*, TWireComAssistActionKind)> OnAssistActionExecute;
     void HideTextInputer(int ACloseResult) override;
     // A press on the window at a global point: outside the open editor it ends the edit.
     void HideTextInputerWithPoint(const QPointF& AGlobalPos);
@@ -452,8 +422,6 @@ public:
     TWireLinkDragButtonBar* LinkDragButtonbarAt(const QPointF& AScenePos) const;
     // The pointer moved (scene point, none when it left): bars follow their hover state.
     void UpdateLinkDragButtonbarHover(const std::optional<QPointF>& AScenePos);
-    std::function<void(TWirePageWorker*, TWireComponent*, const QList<TWireLinkDragButtonBar*>&)>
-        OnLinkDragButtonbarsCreated;
     // The card with a link's target page, at a point of the window.
     void ShowLinkTargetPageThumbPanel(TWirePage* ATargetPage, const QPointF& APos);
     void HideLinkTargetPagePanel();
@@ -465,7 +433,52 @@ public:
     void EndDragBackdrop();
     bool HasDragBackdrop() const { return FBackdrop != nullptr; }
 
+
+    // Announcements: any number of listeners connect; the worker knows none of them.
+signals:
+    // None for an empty selection, else the selected components.
+    void OnSelectedItemChange(const QList<TWireComponent*>* ASelection);
+    void OnZoomChange(TWirePageWorker* ASender, float AOldScale, float ANewScale);
+    void OnScrollChange(TWirePageWorker* ASender);
+    void OnContentSizeChanged(TWirePageWorker* ASender, float AOldWidth, float AOldHeight, float ANewWidth,
+                              float ANewHeight);
+    void OnContentSizeChanging(TWirePageWorker* ASender);
+    void OnContentChanged(QObject* ASender, TPageContentChangedType AType);
+    void OnOrientationChanged(TWirePageWorker* ASender, TWireScreenOrientation AValue);
+    void OnBeforePageLoad(TWirePageWorker* ASender, TWirePage* APage);
+    void OnAfterPageLoad(TWirePageWorker* ASender, TWirePage* APage);
+    // The open page's data is being written into its document.
+    void OnSavePageData(TWirePageWorker* ASender);
+    // The page's clip area changed (an undo or redo among the causes).
+    void OnClipAreaChanged(TWirePageWorker* ASender);
+    void OnError(TWirePageWorker* ASender, const QString& AMessage);
+    void OnShellFrameChanged(TWirePageWorker* ASender);
+    void OnComVisibleChangeFromInspector(TWirePageWorker* ASender, const QString& APropName, bool AIsShow,
+                                         bool AIsUpdateAtOnce);
+    void OnComEnableChangeFromInspector(TWirePageWorker* ASender, const QString& APropName, bool AIsEnabled);
+    void OnComPropChange(TWirePageWorker* ASender, const QStringList& APropNames);
+    void OnComLinkFlagVisibleChanged(TWirePageWorker* ASender);
+    // A component (with its children when AIncludeChildren) joined the page.
+    void OnComCreated(TWireGroup* AGroup, TWireComponent* ACom, bool AIncludeChildren);
+    // A master instance was made; the project has given it its master page.
+    void OnMasterCreated(TWirePageWorker* ASender, TWireGroup* AMaster);
+    // A listener may set ACanGoon to false to keep the group as it is.
+    void OnBeforeEditGroup(TWirePageWorker* ASender, TWireGroup* AGroup, bool& ACanGoon, bool AIsAddUndo);
+    void OnAfterEndEditGroup(TWirePageWorker* ASender, TWireGroup* AGroup, bool& ACanGoon, bool AIsAddUndo);
+    void OnGroupChainChange(TWirePageWorker* ASender, const QList<TWireGroup*>& AChain);
+    void OnPreviewStopReadyFinished(TWirePageWorker* ASender);
+    // A tool reached the component; the window does what only it can (preview, crop, slice).
+    void OnAssistActionExecute(TWirePageWorker* ASender, TWireComponent* ACom, TWireComAssistActionKind AKind);
+    void OnLinkDragButtonbarsCreated(TWirePageWorker* ASender, TWireComponent* ACom,
+                                     const QList<TWireLinkDragButtonBar*>& ABars);
+    // The portrait/landscape button was clicked.
+    void OnRotateScreen(TWireRotateButton* ASender);
+
 private:
+    // A component leaves the page: interactions aimed at it and its links' back-references go.
+    void ForgetDeletedCom(TWireComponent* ACom);
+    // Writes the page's new size into its document, then announces it.
+    void ContentSizeChanged(const QSizeF& AOld, const QSizeF& ANew);
     // Entering a master instance that other pages place asks first (unless the user chose
     // not to be asked); leaving one makes its content the master's.
     bool ConfirmMasterEdit(TWireGroup* AMaster);
@@ -492,7 +505,6 @@ private:
     void RefreshCurveAdjuster();
 
     TWirePageWorkScrollArea* FScrollArea = nullptr;
-    QMap<QString, std::vector<std::pair<const void*, std::function<void()>>>> FEventListener;
     std::unique_ptr<TWireWorkerParams> FParams;
     bool FIsLoaded = false;
     bool FHiddenByFailedLoad = false;
@@ -542,7 +554,6 @@ private:
     float FAreaHoriMargin = 10;
     bool FHasRotateButton = false;
     TWireRotateButton* FRotateButton = nullptr;
-    std::function<void(TWireRotateButton*)> FOnRotateScreen;
     float FScaleValue = 1;
     QStringList FScaleList;
     QList<TWireComponent*> FAllMasterChildItems;

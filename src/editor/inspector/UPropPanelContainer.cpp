@@ -10,7 +10,7 @@
 
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
-#include "Tavren/UWireMessageBus.h"
+#include "Tavren/UWireNotices.h"
 #include "components/model/UWireComBase.h"
 #include "editor/canvas/UWireLinks.h"
 #include "editor/canvas/UWireLockLayer.h"
@@ -116,15 +116,12 @@ TWirePropPanelContainer::TWirePropPanelContainer(QWidget* AOwner) : QWidget(AOwn
     FLockLayer = new TWireLockLayer(this);
     FLockLayer->setObjectName(QStringLiteral("PropLockLayer"));
     FLockLayer->SetIsLocked(false);
-    TWireMessageBus<TWirePageLockedMessage>::Subscribe(this, [this](const TWirePageLockedMessage& AMessage) {
+    connect(WireNotices(), &TWireNotices::PageLocked, this, [this](const TWirePageLockedMessage& AMessage) {
         FLockLayer->SetIsLocked(IsTeamProject() && !AMessage.IsCanEdit);
     });
 }
 
-TWirePropPanelContainer::~TWirePropPanelContainer()
-{
-    TWireMessageBus<TWirePageLockedMessage>::Unsubscribe(this);
-}
+TWirePropPanelContainer::~TWirePropPanelContainer() = default;
 
 void TWirePropPanelContainer::EnsurePanelsInitialised()
 {

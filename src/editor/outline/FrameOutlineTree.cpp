@@ -25,7 +25,7 @@
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Logger.h"
-#include "Tavren/UWireMessageBus.h"
+#include "Tavren/UWireNotices.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UWireComBase.h"
@@ -380,7 +380,7 @@ TOutlineTreeView::TOutlineTreeView(QWidget* AOwner) : QWidget(AOwner)
     FLockLayer = new TWireLockLayer(FTree->viewport());
     FLockLayer->setObjectName(QStringLiteral("OutlineLockLayer"));
     FLockLayer->SetIsLocked(false);
-    TWireMessageBus<TWirePageLockedMessage>::Subscribe(this, [this](const TWirePageLockedMessage& AMessage) {
+    connect(WireNotices(), &TWireNotices::PageLocked, this, [this](const TWirePageLockedMessage& AMessage) {
         FIsLocked = !AMessage.IsCanEdit;
         SetCovered(FIsLocked && IsTeamProject());
     });
@@ -421,10 +421,7 @@ void TOutlineTreeView::SetCovered(bool AValue)
         focus->clearFocus();
 }
 
-TOutlineTreeView::~TOutlineTreeView()
-{
-    TWireMessageBus<TWirePageLockedMessage>::Unsubscribe(this);
-}
+TOutlineTreeView::~TOutlineTreeView() = default;
 
 void TOutlineTreeView::ResetStringResource()
 {

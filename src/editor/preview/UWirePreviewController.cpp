@@ -772,11 +772,9 @@ void TWirePreviewController::Stop()
         DoEndPreview();
         return;
     }
-    QPointer<TWirePreviewController> self(this);
-    FPageWorker->OnPreviewStopReadyFinished = [self](TWirePageWorker*) {
-        if (self)
-            self->DoEndPreview();
-    };
+    disconnect(FStopReadyConnection);
+    FStopReadyConnection = connect(FPageWorker, &TWirePageWorker::OnPreviewStopReadyFinished, this,
+                                   [this](TWirePageWorker*) { DoEndPreview(); });
     FPageWorker->BeforeStopPreviewAction();
 }
 
@@ -808,7 +806,7 @@ void TWirePreviewController::DoEndPreview()
             w->ScrollArea()->setPalette(FOldAreaPalette);
             w->ScrollArea()->setAutoFillBackground(FOldAreaAutoFill);
         }
-        w->OnPreviewStopReadyFinished = nullptr;
+        disconnect(FStopReadyConnection);
         SetCommentComsInLayer(false);
         HookClipAreaScroll(false);
         if (FCommontLayer)

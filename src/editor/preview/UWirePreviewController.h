@@ -133,6 +133,8 @@ private:
 
     QWidget* FHost;
     QPointer<TWirePageWorker> FPageWorker;
+    // The one wait for the components to finish their stop work.
+    QMetaObject::Connection FStopReadyConnection;
     TFrame_navigateBar* FNavigateBar = nullptr;
     TFrm_PageRemark* FPageRemark = nullptr;
     TFrame_PreviewControllerPanel* FLeftPanel = nullptr;

@@ -128,14 +128,11 @@ TFrameComStyleLibrary::TFrameComStyleLibrary(QWidget* AParent) : QWidget(AParent
     });
     Manager()->OnProblem = [this](const QString& AText) { ShowProblem(AText); };
     InitStringResource();
-    if (LanguageManager())
-        LanguageManager()->Observable()->RegObserver(this);
+    connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, this, [this] { InitStringResource(); });
 }
 
 TFrameComStyleLibrary::~TFrameComStyleLibrary()
 {
-    if (LanguageManager())
-        LanguageManager()->Observable()->UnRegObserver(this);
     if (TComStyleLibraryManager* m = TComStyleLibraryManager::Existing()) {
         m->UnRegisterChangeEvent(this);
         m->OnProblem = nullptr;
@@ -155,12 +152,6 @@ void TFrameComStyleLibrary::InitStringResource()
     FDelBtn->setToolTip(MessageTexts[msgDelete]);
     if (!FIsFirstLoaded)
         ReloadLibrarys();
-}
-
-void TFrameComStyleLibrary::DoObserverNotify(TMessageBase* AMessage)
-{
-    if (dynamic_cast<TLanguageChangedMessage*>(AMessage))
-        InitStringResource();
 }
 
 void TFrameComStyleLibrary::UpdateButtons()

@@ -19,7 +19,7 @@ class QToolButton;
 class TComStyleLibraryManager;
 class TWireComponent;
 
-class TFrameComStyleLibrary : public QWidget, public IComStylePanel, public IObserver {
+class TFrameComStyleLibrary : public QWidget, public IComStylePanel {
     Q_OBJECT
 public:
     explicit TFrameComStyleLibrary(QWidget* AParent = nullptr);
@@ -30,7 +30,6 @@ public:
     void SetComList(const QList<TWireComponent*>& AComs) override;
     void SetUndoManager(IWireUndoSink* AUndoManager) override { FUndoManager = AUndoManager; }
     // A language switch sets the texts again.
-    void DoObserverNotify(TMessageBase* AMessage) override;
 
     // New styles cannot be saved from these types (their stored styles are still listed).
     static bool SupportCacheStyle(const QString& AComTypeID);

@@ -213,22 +213,13 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget* AParent) : QWidget(AParent)
     FRenameEdit->installEventFilter(this);
 
     InitStringResource();
-    if (LanguageManager())
-        LanguageManager()->Observable()->RegObserver(this);
+    connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, this, [this] { InitStringResource(); });
 }
 
 TFrame_UserLibs::~TFrame_UserLibs()
 {
     // The wait window covers the main form, which may outlive the panel.
     delete FImportWait.data();
-    if (LanguageManager())
-        LanguageManager()->Observable()->UnRegObserver(this);
-}
-
-void TFrame_UserLibs::DoObserverNotify(TMessageBase* AMessage)
-{
-    if (dynamic_cast<TLanguageChangedMessage*>(AMessage))
-        InitStringResource();
 }
 
 void TFrame_UserLibs::InitStringResource()

@@ -57,12 +57,11 @@ protected:
     bool event(QEvent* AEvent) override;
 };
 
-class TFrame_UserLibs : public QWidget, public IObserver {
+class TFrame_UserLibs : public QWidget {
     Q_OBJECT
 public:
     explicit TFrame_UserLibs(QWidget* AParent = nullptr);
     ~TFrame_UserLibs() override;
-    void DoObserverNotify(TMessageBase* AMessage) override;
 
     // Rebuilds the grids from the loaded libraries (AIsRefreshDrawerInfo, or a changed
     // number of libraries: the drawer too) and opens the library given, if any.

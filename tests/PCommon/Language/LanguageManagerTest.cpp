@@ -57,16 +57,6 @@ public:
     }
 };
 
-class CountingObserver : public IObserver {
-public:
-    void DoObserverNotify(TMessageBase* message) override
-    {
-        if (dynamic_cast<TLanguageChangedMessage*>(message))
-            ++Count;
-    }
-    int Count = 0;
-};
-
 QByteArray ListFile(const QString& entries)
 {
     return (QStringLiteral("<languages>") + entries + QStringLiteral("</languages>")).toUtf8();
@@ -147,9 +137,6 @@ TEST_F(LanguageManagerTest, SwitchAnnouncesOnceAndRefillsEveryText)
     FData.Write(QStringLiteral("language/de-DE.property"), german);
 
     TestLanguageManager manager(&FFactory);
-    CountingObserver observer;
-    manager.Observable()->RegObserver(&observer);
-    manager.Observable()->RegObserver(&observer);
     ASSERT_TRUE(manager.LoadDefaultLanguage());
     const TWireMessageTexts english = *MessageTexts.Snapshot();
     EXPECT_EQ(EnumStrManager()->GetEnumStr(LanguageTestEnums::TWireComsClassify::WcBasic), MessageTexts[msgBasic]);
@@ -160,7 +147,6 @@ TEST_F(LanguageManagerTest, SwitchAnnouncesOnceAndRefillsEveryText)
                      [&] { textsSeenByListener.append(MessageTexts[msgOK]); });
     ASSERT_TRUE(manager.SwitchLanguage(QStringLiteral("de-DE")));
     EXPECT_EQ(Announcements(), 2);
-    EXPECT_EQ(observer.Count, 2) << "registered twice, told once per switch";
     EXPECT_EQ(textsSeenByListener, QStringList{QStringLiteral("de OK")}) << "listeners see the new texts";
     for (std::size_t i = 0; i < WireMessageCount; ++i) {
         const QString key = GetMessageKey(static_cast<TWireMessageID>(i));
@@ -179,8 +165,6 @@ TEST_F(LanguageManagerTest, SwitchAnnouncesOnceAndRefillsEveryText)
     ASSERT_TRUE(manager.SwitchLanguage(QStringLiteral("en-US")));
     EXPECT_TRUE(*MessageTexts.Snapshot() == english);
     EXPECT_EQ(Announcements(), 3);
-    manager.Observable()->UnRegObserver(&observer);
-    EXPECT_EQ(manager.Observable()->GetObserverCount(), 0);
 }
 
 TEST_F(LanguageManagerTest, FailedSwitchKeepsTheTextsAndSaysWhy)

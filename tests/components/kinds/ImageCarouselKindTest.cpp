@@ -6,7 +6,7 @@
 
 #include "components/kinds/UWireImageCarousel.h"
 #include "components/kinds/UWireStackPanels.h"
-#include "editor/canvas/UClearPageWorkerMessage.h"
+#include "Tavren/UWireNotices.h"
 #include "editor/interaction/UWireInteractiveData.h"
 
 #include <QTimer>
@@ -350,7 +350,7 @@ TEST_F(CarouselPreview, AutoPlayCyclesThroughThePicturesAndStopsWhenReleased)
             << "the switches never land among the user's own interactions";
 
     // Clearing the canvas releases the machinery: nothing plays any more.
-    TClearPageWorkerMessage::Broadcast(nullptr);
+    emit WireNotices()->PageWorkerClearing(nullptr);
     EXPECT_EQ(Carousel->AutoPlayTimer(), nullptr);
     EXPECT_EQ(Carousel->IndicatorLayer(), nullptr);
     EXPECT_TRUE(Carousel->IsStoped());

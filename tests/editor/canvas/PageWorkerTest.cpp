@@ -9,7 +9,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "components/model/UWireDelayFreeQueue.h"
 #include "components/model/UWireRootGroup.h"
-#include "editor/canvas/UClearPageWorkerMessage.h"
+#include "Tavren/UWireNotices.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWireSelectFrame.h"
@@ -88,27 +88,6 @@ TEST(PageWorker, ConstructionAndOwner)
     EXPECT_EQ(w.GetComsValidBound(), QRectF(0, 0, 0, 0));
 }
 
-TEST(PageWorker, NamedEventsDispatchOverASnapshot)
-{
-    TCanvasFixture c;
-    TWirePageWorker& w = *c.Worker;
-    QStringList calls;
-    int ownerA = 0, ownerB = 0, ownerC = 0;
-    w.DispatchEvent("nobody"); // no listener: nothing happens
-    w.AddEventListener("onZoom", &ownerA, [&] {
-        calls << "A";
-        w.RemoveEventListener("onZoom", &ownerA);
-        w.AddEventListener("onZoom", &ownerC, [&] { calls << "C"; });
-    });
-    w.AddEventListener("onZoom", &ownerA, [&] { calls << "A twice"; });
-    w.AddEventListener("onZoom", &ownerB, [&] { calls << "B"; });
-    w.DispatchEvent("onZoom");
-    EXPECT_EQ(calls, (QStringList{"A", "B"}));
-    calls.clear();
-    w.DispatchEvent("onZoom");
-    EXPECT_EQ(calls, (QStringList{"B", "C"}));
-}
-
 TEST(PageWorker, FixturePagesOpenSaveAndMatchTheirXml)
 {
     TCanvasFixture c(TWirePlatform::WtMobile, QSize(800, 600), QSize(375, 667));
@@ -117,7 +96,8 @@ TEST(PageWorker, FixturePagesOpenSaveAndMatchTheirXml)
         ASSERT_NE(page, nullptr);
         const QStringList xml = ControlsOf(page->PageDocument()->GetControlsData());
         int loaded = 0;
-        c.Worker->OnAfterPageLoad = [&](TWirePageWorker*, TWirePage* p) { loaded += p == page; };
+        QObject listener; // its connections end before the locals they capture go
+        QObject::connect(c.Worker, &TWirePageWorker::OnAfterPageLoad, &listener, [&](TWirePageWorker*, TWirePage* p) { loaded += p == page; });
         ASSERT_TRUE(c.Worker->LoadPage(page, false, true));
         EXPECT_EQ(loaded, 1);
         EXPECT_EQ(c.Worker->CurrentPage(), page);
@@ -140,8 +120,6 @@ TEST(PageWorker, FixturePagesOpenSaveAndMatchTheirXml)
         c.Worker->SavePageComsData(false);
         EXPECT_EQ(ControlsText(page->PageDocument()->GetControlsData()), ControlsText(saved)) << "saving is stable";
         Q_UNUSED(before);
-        // The hook refers to this round's locals.
-        c.Worker->OnAfterPageLoad = nullptr;
     }
     // Master instances find their master page through the project.
     ASSERT_TRUE(c.Worker->LoadPage(FixturePage(c, fixture::Home), false, false));
@@ -203,7 +181,8 @@ TEST(PageWorker, BadPagesLeaveTheCanvasEmptyAndUsable)
         ASSERT_TRUE(c.Worker->LoadPage(good, false, false));
         TWirePage* bad = c.AddPage(r.Data);
         QStringList errors;
-        c.Worker->OnError = [&](TWirePageWorker*, const QString& e) { errors << e; };
+        QObject listener; // its connections end before the locals they capture go
+        QObject::connect(c.Worker, &TWirePageWorker::OnError, &listener, [&](TWirePageWorker*, const QString& e) { errors << e; });
         TLogCapture log;
         EXPECT_FALSE(c.Worker->LoadPage(bad, false, true)) << r.Name;
         EXPECT_EQ(errors, QStringList{"ErrLoadPage"}) << r.Name;
@@ -225,7 +204,8 @@ TEST(PageWorker, GroupsNestedAsDeepAsPagesMayLoad)
     TCanvasFixture c;
     TWirePage* page = c.AddPage(NestedGroupsPage(TWireGroup::kMaxNestingDepth));
     QStringList errors;
-    c.Worker->OnError = [&](TWirePageWorker*, const QString& e) { errors << e; };
+    QObject listener; // its connections end before the locals they capture go
+    QObject::connect(c.Worker, &TWirePageWorker::OnError, &listener, [&](TWirePageWorker*, const QString& e) { errors << e; });
     ASSERT_TRUE(c.Worker->LoadPage(page, false, false));
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_NE(c.Worker->RootGroup()->GetComByID(QStringLiteral("leaf"), true), nullptr);
@@ -298,7 +278,8 @@ TEST(PageWorker, ZoomKeepsTheViewCentreInPlace)
     TWirePage* page = c.AddPage(Grid(4, 2, 3000, 100), 6000, 6000);
     ASSERT_TRUE(c.Worker->LoadPage(page, false, false));
     int zoomEvents = 0;
-    c.Worker->AddEventListener("onZoom", &zoomEvents, [&] { ++zoomEvents; });
+    QObject listener; // its connections end before the locals they capture go
+    QObject::connect(c.Worker, &TWirePageWorker::OnZoomChange, &listener, [&] { ++zoomEvents; });
     c.Area->SetPosValue(QPointF(2500, 2600));
     const QPointF centre(c.Area->ClientWidth() / 2.0, c.Area->ClientHeight() / 2.0);
     const auto atCentre = [&] { return c.Worker->SceneToContent(c.Area->ViewToScene(centre)); };
@@ -398,7 +379,8 @@ TEST(PageWorker, SelectionByClickShiftAndRubberBand)
     ASSERT_TRUE(c.Worker->LoadPage(page, false, false));
     c.Worker->GetComByGroupIDPath("", "locked", false)->SetIsLocked(true, false);
     int changes = 0;
-    c.Worker->OnSelectedItemChange = [&](const QList<TWireComponent*>*) { ++changes; };
+    QObject listener; // its connections end before the locals they capture go
+    QObject::connect(c.Worker, &TWirePageWorker::OnSelectedItemChange, &listener, [&](const QList<TWireComponent*>*) { ++changes; });
 
     c.Click(c.ViewOf({20, 15}));
     EXPECT_EQ(c.SelectedIDs(), QStringList{"a"});
@@ -562,7 +544,8 @@ TEST(PageWorker, ViewAreaAndOrientation)
     TWirePage* home = static_cast<TWirePage*>(mobile.Doc.FindNodeByID(fixture::Home));
     ASSERT_TRUE(mobile.Worker->LoadPage(home, false, false));
     int orientations = 0;
-    mobile.Worker->OnOrientationChanged = [&](TWirePageWorker*, TWireScreenOrientation) { ++orientations; };
+    QObject listener; // its connections end before the locals they capture go
+    QObject::connect(mobile.Worker, &TWirePageWorker::OnOrientationChanged, &listener, [&](TWirePageWorker*, TWireScreenOrientation) { ++orientations; });
     mobile.Worker->SetScreenOrientation(TWireScreenOrientation::WoLandscape);
     EXPECT_EQ(mobile.Worker->GetContentSize(), QSizeF(667, 375));
     EXPECT_EQ(home->PageDocument()->PageSize(), QSize(667, 375));
@@ -575,7 +558,7 @@ TEST(PageWorker, ViewAreaAndOrientation)
     TCanvasFixture web;
     ASSERT_TRUE(web.Worker->LoadPage(web.AddPage(Ctl("a", "Label", 0, 0, 10, 10, 0), 800, 600), false, false));
     int webOrientations = 0;
-    web.Worker->OnOrientationChanged = [&](TWirePageWorker*, TWireScreenOrientation) { ++webOrientations; };
+    QObject::connect(web.Worker, &TWirePageWorker::OnOrientationChanged, &listener, [&](TWirePageWorker*, TWireScreenOrientation) { ++webOrientations; });
     web.Worker->SetScreenOrientation(TWireScreenOrientation::WoLandscape);
     EXPECT_EQ(web.Worker->GetContentSize(), QSizeF(800, 600));
     EXPECT_EQ(webOrientations, 1);
@@ -651,7 +634,8 @@ TEST(PageWorker, ScrollingTheSelectionIntoViewAndLinkFlags)
     EXPECT_EQ(c.Area->PosValue(), pos);
 
     int changed = 0;
-    c.Worker->OnComLinkFlagVisibleChanged = [&](TWirePageWorker*) { ++changed; };
+    QObject listener; // its connections end before the locals they capture go
+    QObject::connect(c.Worker, &TWirePageWorker::OnComLinkFlagVisibleChanged, &listener, [&](TWirePageWorker*) { ++changed; });
     c.Worker->SetIsShowComLinkFlag(false);
     for (const char* id : {"far", "near"}) {
         TWireComponent* com = c.Worker->GetComByGroupIDPath("", id, false);
@@ -665,14 +649,14 @@ TEST(PageWorker, ClearingTellsTheListeners)
     TCanvasFixture c;
     ASSERT_TRUE(c.Worker->LoadPage(c.AddPage(Ctl("a", "Label", 0, 0, 10, 10, 0), 400, 300), false, false));
     auto owner = std::make_unique<QObject>();
-    QList<TWirePageWorker*> senders;
+    QList<QObject*> senders;
     int componentsLeft = -1;
-    TClearPageWorkerMessage::Subscribe(owner.get(), [&](const TClearPageWorkerMessage& m) {
-        senders << m.Sender;
-        componentsLeft = m.Sender->RootGroup()->Count();
+    QObject::connect(WireNotices(), &TWireNotices::PageWorkerClearing, owner.get(), [&](QObject* ASender) {
+        senders << ASender;
+        componentsLeft = qobject_cast<TWirePageWorker*>(ASender)->RootGroup()->Count();
     });
     c.Worker->Clear(false, false);
-    EXPECT_EQ(senders, QList<TWirePageWorker*>{c.Worker});
+    EXPECT_EQ(senders, QList<QObject*>{c.Worker});
     EXPECT_EQ(componentsLeft, 1) << "told before the components go";
     owner.reset();
     ASSERT_TRUE(c.Worker->LoadPage(c.AddPage(Ctl("b", "Label", 0, 0, 10, 10, 0), 400, 300), false, false));
@@ -759,4 +743,36 @@ TEST(PageWorker, DestroyingTheWorkerSavesItsPage)
                   QStringList{player ? "a Label 0 0 10 10" : "a Label 77 0 10 10"})
             << (player ? "player" : "editor");
     }
+}
+
+// The page keeps its own rules without a window listening: the pages its components link to
+// know where the links come from, and a new master instance gets its master page.
+TEST(PageWorker, ThePageKeepsLinkBackReferencesAndGivesMastersTheirPages)
+{
+    TCanvasFixture c;
+    TWirePage* target = c.AddPage(Ctl("t", "Label", 0, 0, 10, 10, 0), 400, 300);
+    const QString links = QStringLiteral(R"x(<links><link targetPageID="%1" linkType="ltPageLink">)x"
+                                         R"x(<area shape="0" coords="(0,0,50,40)"/></link></links>)x")
+                              .arg(target->ID());
+    TWirePage* home = c.AddPage(Ctl("A", "Label", 10, 10, 100, 40, 0, links) + Ctl("B", "Label", 200, 200, 50, 20, 1),
+                                400, 300);
+    ASSERT_TRUE(c.Worker->LoadPage(home, false, false));
+    ASSERT_NE(target->LinkSources(), nullptr);
+    EXPECT_NE(target->LinkSources()->FindComLinkSource(home->ID(), "A"), nullptr) << "learnt as the page loads";
+    EXPECT_EQ(target->LinkSources()->FindComLinkSource(home->ID(), "B"), nullptr);
+
+    c.Worker->SelComsInSpecifiedGroup("", "A");
+    c.Worker->RootGroup()->DeleteSelComs(true);
+    EXPECT_EQ(target->LinkSources()->FindComLinkSource(home->ID(), "A"), nullptr) << "forgotten when deleted";
+    c.Worker->GetUndoManager()->Undo();
+    EXPECT_NE(target->LinkSources()->FindComLinkSource(home->ID(), "A"), nullptr) << "learnt again on undo";
+
+    const int masters = int(c.Doc.MasterModule()->AllNodeItems().size());
+    c.Worker->SelComsInSpecifiedGroup("", "B");
+    TWireGroup* master = c.Worker->Master(true, QString());
+    ASSERT_NE(master, nullptr);
+    ASSERT_EQ(int(c.Doc.MasterModule()->AllNodeItems().size()), masters + 1);
+    auto* page = dynamic_cast<TWireMasterPage*>(c.Doc.MasterModule()->FindNodeByID(master->MasterID()));
+    ASSERT_NE(page, nullptr) << "the instance names its new master page";
+    EXPECT_TRUE(page->IsModified());
 }

@@ -103,7 +103,8 @@ TEST_F(PreviewStateTest, OnLoadStartsTheFirstEntryOnlyAndTheStopPassEnds)
     EXPECT_TRUE(Com("C")->IsShow()) << "only the first entry starts on load";
 
     int finished = 0;
-    Worker->OnPreviewStopReadyFinished = [&](TWirePageWorker*) { ++finished; };
+    QObject listener; // its connections end before the locals they capture go
+    QObject::connect(Worker, &TWirePageWorker::OnPreviewStopReadyFinished, &listener, [&](TWirePageWorker*) { ++finished; });
     Worker->BeforeStopPreviewAction();
     Advance(100);
     EXPECT_EQ(finished, 1);
@@ -118,7 +119,8 @@ TEST_F(PreviewStateTest, StopPassOnAnEmptyPageEndsAtOnce)
     LoadControls(QString());
     Worker->SetIsPreview(true);
     int finished = 0;
-    Worker->OnPreviewStopReadyFinished = [&](TWirePageWorker*) { ++finished; };
+    QObject listener; // its connections end before the locals they capture go
+    QObject::connect(Worker, &TWirePageWorker::OnPreviewStopReadyFinished, &listener, [&](TWirePageWorker*) { ++finished; });
     Worker->BeforeStopPreviewAction();
     EXPECT_EQ(finished, 1);
 }

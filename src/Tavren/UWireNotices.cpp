@@ -1,0 +1,7 @@
+#include "Tavren/UWireNotices.h"
+
+TWireNotices* WireNotices()
+{
+    static TWireNotices notices;
+    return &notices;
+}
