@@ -28,6 +28,7 @@
 #include "components/kinds/UWireAnnotations.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "app/FrameComCatalog.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/inspector/UPropPanelContainer.h"
 #include "editor/inspector/UWireInteractiveStatePopupPanel.h"
@@ -260,6 +261,9 @@ void TFrm_Main::BindWorkerEvents()
         if (FLinkDragManager)
             FLinkDragManager->HideLinkTargetIndicator();
         SendPageLockedMessage(APage);
+        // The catalogue's pictures follow the page's look (platform, size, font).
+        if (FComCatalog)
+            FComCatalog->RefreshPictures();
     });
     // Typing in place owns the editing keys; a committed text refreshes the selection.
     if (TWireTextInputer* inputer = FPageWorker->TextInputer())

@@ -396,6 +396,9 @@ void TFrm_Main::BuildLibraries(QWidget* AParent)
     FComCatalog = new TFrame_ComCatalog(Pnl_Coms);
     coms->addWidget(FComCatalog);
     FComCatalog->OnInsertType = [this](const QString& AType) { InsertComponentAt(AType, true); };
+    FComCatalog->PageDocument = [this]() -> const TWirePageDocument* {
+        return FPageWorker ? FPageWorker->GetPageDocument() : nullptr;
+    };
     FComCatalog->OnListPressed = [this] {
         if (FPageWorker)
             FPageWorker->ShowTopLayer();

@@ -1,6 +1,7 @@
 #include "app/FrameComCatalog.h"
 
 #include "Libs/KvComs/KvSearchEdit.h"
+#include "app/UComCatalogPictures.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireStrArrays.h"
@@ -8,8 +9,12 @@
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireFactory.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -28,18 +33,119 @@ int DrawerRowHeight()
         : TFrame_ComCatalog::kDrawerRowHeight;
 }
 
+// A quick-search entry shown with its kind's catalogue picture.
+class TKindPictureSearchData : public ISearchData {
+public:
+    TKindPictureSearchData(ISearchDataPtr AData, std::function<QImage(const QString&)> APicture)
+        : FData(std::move(AData)), FPicture(std::move(APicture)) {}
+    QString GetMatchContent() const override { return FData->GetMatchContent(); }
+    QString GetDisplayName() const override { return FData->GetDisplayName(); }
+    QString GetKey() const override { return FData->GetKey(); }
+    QImage GetBitmap() const override { return FPicture(GetKey()); }
+
+private:
+    ISearchDataPtr FData;
+    std::function<QImage(const QString&)> FPicture;
+};
+
 // What the search box searches: the catalogue's quick-search entries whose type the
-// factory can make (a found entry is placed at once, so it must not fail).
+// factory can make (a found entry is placed at once, so it must not fail), each shown
+// with the picture its catalogue entry shows.
 class TBuildableModelSearch : public TCollectedSearchAdapter {
+public:
+    explicit TBuildableModelSearch(std::function<QImage(const QString&)> APicture) : FPicture(std::move(APicture)) {}
+
 protected:
     void Collect(std::vector<ISearchDataPtr>& AItems) const override
     {
         const TWireComModelManager& models = TWireComModelManager::Instance();
         for (int i = 0; i < models.GetCount(); ++i)
             if (ISearchDataPtr item = models.GetItem(i); item && TWireFactory::IsRegistered(item->GetKey()))
-                AItems.push_back(std::move(item));
+                AItems.push_back(std::make_shared<TKindPictureSearchData>(std::move(item), FPicture));
     }
+
+private:
+    std::function<QImage(const QString&)> FPicture;
 };
+constexpr int kPictureTop = 4;
+constexpr int kNameGap = 3;
+constexpr int kCellMargin = 2;
+
+// The name wrapped into ARoom: word by word where it can, anywhere where a word is wider
+// than the room; the last line that fits takes the rest of the name, elided.
+QStringList WrapName(const QString& AName, const QFont& AFont, const QRect& ARoom)
+{
+    QStringList lines;
+    if (AName.isEmpty() || ARoom.width() <= 0)
+        return lines;
+    const QFontMetrics metrics(AFont);
+    const int maxLines = qMax(1, ARoom.height() / qMax(1, metrics.lineSpacing()));
+    QTextLayout layout(AName, AFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(ARoom.width());
+        if (lines.size() == maxLines - 1) {
+            lines << metrics.elidedText(AName.mid(line.textStart()).trimmed(), Qt::ElideRight, ARoom.width());
+            break;
+        }
+        lines << AName.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// Paints a catalogue cell: the kind's picture at the top, its name below in up to two lines
+// (the basic strip shows the picture alone).
+class TCatalogCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TCatalogCellDelegate(TComCatalogList* AList) : QStyledItemDelegate(AList), FList(AList) {}
+
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override
+    {
+        QStyleOptionViewItem option = AOption;
+        initStyleOption(&option, AIndex);
+        const QIcon icon = option.icon;
+        const QString name = option.text;
+        const QFont font = option.font;
+        option.icon = QIcon();
+        option.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &option, APainter, widget);
+        const bool enabled = option.state.testFlag(QStyle::State_Enabled);
+        icon.paint(APainter, FList->PictureRectOf(AOption.rect), Qt::AlignCenter,
+                   enabled ? QIcon::Normal : QIcon::Disabled);
+        if (FList->IsBasic() || name.isEmpty())
+            return;
+        const QRect room = FList->NameRectOf(AOption.rect);
+        const QStringList lines = WrapName(name, font, room);
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        APainter->save();
+        APainter->setFont(font);
+        APainter->setPen(option.palette.color(enabled ? QPalette::Normal : QPalette::Disabled,
+                                              selected ? QPalette::HighlightedText : QPalette::Text));
+        const int lineHeight = QFontMetrics(font).lineSpacing();
+        int top = room.top();
+        for (const QString& line : lines) {
+            APainter->drawText(QRect(room.left(), top, room.width(), lineHeight), int(Qt::AlignHCenter | Qt::AlignTop), line);
+            top += lineHeight;
+        }
+        APainter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override
+    {
+        const QSize grid = FList->gridSize();
+        return grid.isValid() ? grid : QStyledItemDelegate::sizeHint(AOption, AIndex);
+    }
+
+private:
+    TComCatalogList* FList;
+};
+
 } // namespace
 
 // ---- TComCatalogList ----------------------------------------------------------------------
@@ -48,11 +154,32 @@ TComCatalogList::TComCatalogList(QWidget* AParent, int ARowHeight, bool AIsBasic
     : TKVGridListBox(AParent, ARowHeight), FIsBasic(AIsBasic)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setIconSize(AIsBasic ? QSize(24, 24) : QSize(48, 40));
+    setIconSize(AIsBasic ? QSize(24, 24) : QSize(64, 40));
+    setItemDelegate(new TCatalogCellDelegate(this));
     IsShowSnapToGuide = true;
     // Drawer lists show as many columns as 120 px cells fit, plus one.
     if (!AIsBasic)
         SetColumnsFollowWidth(120);
+}
+
+QRect TComCatalogList::PictureRectOf(const QRect& ACell) const
+{
+    const QSize size = iconSize();
+    const int top = IsBasic() ? ACell.top() + (ACell.height() - size.height()) / 2 : ACell.top() + kPictureTop;
+    return QRect(QPoint(ACell.left() + (ACell.width() - size.width()) / 2, top), size);
+}
+
+QRect TComCatalogList::NameRectOf(const QRect& ACell) const
+{
+    const int top = PictureRectOf(ACell).bottom() + 1 + kNameGap;
+    return QRect(QPoint(ACell.left() + kCellMargin, top), QPoint(ACell.right() - kCellMargin, ACell.bottom() - kCellMargin));
+}
+
+QStringList TComCatalogList::ShownNameLines(const QListWidgetItem* AItem) const
+{
+    if (!AItem || IsBasic())
+        return {};
+    return WrapName(AItem->text(), AItem->font(), NameRectOf(visualItemRect(AItem)));
 }
 
 void TComCatalogList::mousePressEvent(QMouseEvent* AEvent)
@@ -87,7 +214,7 @@ TFrame_ComCatalog::TFrame_ComCatalog(QWidget* AOwner) : QWidget(AOwner)
     layout->setSpacing(0);
     Edt_SearchCom = new TKvSearchEdit(this);
     Edt_SearchCom->setObjectName(QStringLiteral("Edt_SearchCom"));
-    Edt_SearchCom->SetAdapter(std::make_shared<TBuildableModelSearch>());
+    Edt_SearchCom->SetAdapter(std::make_shared<TBuildableModelSearch>([this](const QString& AType) { return SearchPicture(AType); }));
     Edt_SearchCom->SetDropSizeMode(TDropSizeMode::ddmFllowParentSize);
     Edt_SearchCom->OnSearchResult = [this](ISearchDataPtr AData) {
         if (AData && OnInsertType)
@@ -256,9 +383,6 @@ void TFrame_ComCatalog::FillList(TComCatalogList* AList, const QList<TWireComMod
                                               .arg(model->GetTypeID(), QString::fromUtf8(e.what())));
         }
         auto* item = new QListWidgetItem(AList);
-        const QImage thumb = model->ThumbBmp();
-        if (!thumb.isNull())
-            item->setIcon(QIcon(QPixmap::fromImage(thumb)));
         // The basic strip shows pictures only; the name is its hint.
         if (!AList->IsBasic())
             item->setText(name);
@@ -267,7 +391,31 @@ void TFrame_ComCatalog::FillList(TComCatalogList* AList, const QList<TWireComMod
         item->setTextAlignment(int(Qt::AlignHCenter | Qt::AlignBottom));
         item->setData(kTypeIDRole, model->GetTypeID());
     }
+    SetPictures(AList);
     AList->setUpdatesEnabled(true);
+}
+
+void TFrame_ComCatalog::SetPictures(TComCatalogList* AList)
+{
+    const TWirePageDocument* page = PageDocument ? PageDocument() : nullptr;
+    TComCatalogPictures& pictures = TComCatalogPictures::Instance();
+    for (int i = 0; i < AList->count(); ++i) {
+        QListWidgetItem* item = AList->item(i);
+        const QImage picture = pictures.KindPicture(TypeIDOfItem(item), page);
+        item->setIcon(QIcon(QPixmap::fromImage(TComCatalogPictures::FitToTile(picture, AList->iconSize()))));
+    }
+}
+
+QImage TFrame_ComCatalog::SearchPicture(const QString& ATypeID) const
+{
+    const QImage picture = TComCatalogPictures::Instance().KindPicture(ATypeID, PageDocument ? PageDocument() : nullptr);
+    return TComCatalogPictures::FitToTile(picture, QSize(kSearchPictureSide, kSearchPictureSide));
+}
+
+void TFrame_ComCatalog::RefreshPictures()
+{
+    for (TComCatalogList* list : AllLists())
+        SetPictures(list);
 }
 
 void TFrame_ComCatalog::LayoutBasicList(int APanelWidth)

@@ -3,6 +3,7 @@
 // and the drawer of the seven other categories, each a list of catalogue entries that the
 // user drags onto the page, double-clicks to place, or finds by searching. Only types the
 // component factory can make are offered, so nothing offered fails when it is placed.
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -14,6 +15,7 @@ class QListWidget;
 class QListWidgetItem;
 class TKvSearchEdit;
 class TWireComModel;
+class TWirePageDocument;
 
 // A catalogue list: its cells are laid out in a fixed number of columns of one height.
 class TComCatalogList : public TKVGridListBox {
@@ -21,6 +23,12 @@ class TComCatalogList : public TKVGridListBox {
 public:
     TComCatalogList(QWidget* AParent, int ARowHeight, bool AIsBasic);
     bool IsBasic() const { return FIsBasic; }
+    // Where a cell shows its picture and its name.
+    QRect PictureRectOf(const QRect& ACell) const;
+    QRect NameRectOf(const QRect& ACell) const;
+    // The lines an entry's name is shown in: wrapped to the name's room, at most as many
+    // as fit there, the last elided when the name needs more.
+    QStringList ShownNameLines(const QListWidgetItem* AItem) const;
 
     std::function<void(TComCatalogList*)> OnPressed;
     std::function<void(TComCatalogList*)> OnReleased;
@@ -71,6 +79,14 @@ public:
     // The type identifier an entry stands for; empty for anything else.
     static QString TypeIDOfItem(const QListWidgetItem* AItem);
 
+    // The open page, whose look the catalogue pictures follow; none before a page opens.
+    std::function<const TWirePageDocument*()> PageDocument;
+    // The entries' pictures drawn anew for the open page (kept ones are reused).
+    void RefreshPictures();
+    // The picture a search result shows: the entry's, fitted into a square.
+    static constexpr int kSearchPictureSide = 48;
+    QImage SearchPicture(const QString& ATypeID) const;
+
     // A type the user asked for by double-click or search, to be placed at the view corner.
     std::function<void(const QString&)> OnInsertType;
     // A press on a list (the drag may start) and its release.
@@ -87,6 +103,7 @@ protected:
 private:
     TComCatalogList* NewDrawerList();
     void FillList(TComCatalogList* AList, const QList<TWireComModel*>& AModels);
+    void SetPictures(TComCatalogList* AList);
     void WireList(TComCatalogList* AList);
     void DrawerItemOpened(QObject* AItem);
 

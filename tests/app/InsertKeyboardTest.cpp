@@ -5,6 +5,7 @@
 
 #include "app/FrameComCatalog.h"
 #include "components/model/UWireComponentEditor.h"
+#include "components/model/UWireTextComponent.h"
 #include "editor/canvas/UWireTextInputer.h"
 
 namespace {

@@ -1,0 +1,28 @@
+#pragma once
+// Catalogue pictures drawn by the kinds themselves: a kind is made off the page, on a page
+// like the open one, at its default size, and painted by the same item painting the canvas
+// runs, over the page's white. A picture therefore never shows a kind otherwise than a page
+// does. Pictures are kept per kind and page look for the life of the process.
+#include <QHash>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class TWirePageDocument;
+
+class TComCatalogPictures {
+public:
+    static TComCatalogPictures& Instance();
+
+    // The kind at its default size on a page like ADocument (without one: a page of the
+    // catalogue's platform); a null image when the kind cannot be made there.
+    QImage KindPicture(const QString& ATypeID, const TWirePageDocument* ADocument);
+    // The picture scaled down (never up) into ATile, keeping its proportions, centred on a
+    // transparent ground of exactly ATile.
+    static QImage FitToTile(const QImage& APicture, const QSize& ATile);
+    void Clear() { FPictures.clear(); }
+
+private:
+    TComCatalogPictures() = default;
+    QHash<QString, QImage> FPictures;
+};
