@@ -11,6 +11,7 @@
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include "app/FrameStartup.h"
+#include "editor/canvas/UWirePageWorker.h"
 #include "support/PointerMoves.h"
 
 #include <QDir>

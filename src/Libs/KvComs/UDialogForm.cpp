@@ -444,6 +444,7 @@ void TFrm_Dialog::AfterCreateInitia()
         AdjustFormSize(width(), height());
         FIsAdjustSize = false;
     }
+    FitContent();
     LayoutPanel();
     if (wasVisible)
         show(); // changing the window flags hid it
@@ -461,6 +462,29 @@ void TFrm_Dialog::AdjustFormSize(int AWidth, int AHeight)
     }
     resize(w, h);
     LayoutPanel(); // a hidden dialog gets no resize event until it shows
+}
+
+void TFrm_Dialog::FitContent()
+{
+    // The panel's frame around the content: margins, title bar, accent line, bottom bar.
+    int frameH = KMarginTop + KMarginBottom;
+    if (FTitleBarMode == TTitleBarMode::tmNormal)
+        frameH += KTitleBarHeight;
+    if (!FRectTopLine->isHidden())
+        frameH += 12 + 1 + 12;
+    if (!FLay_Bottom->isHidden())
+        frameH += KBottomBarHeight;
+    const int frameW = KMarginLeft + KMarginRight;
+    const QSize content = FContent->minimumSizeHint().expandedTo(QSize(0, 0));
+    // The title and the title bar's buttons stay readable too.
+    int titleW = 14 + FLabTitle->sizeHint().width() + 12 + FBtnCloseWin->width() + 12;
+    for (QToolButton* b : {FBtnMinWin, FBtnAddition})
+        if (!b->isHidden())
+            titleW += 12 + b->width() + 12;
+    const QSize least(frameW + std::max(content.width(), titleW), frameH + content.height());
+    setMinimumSize(least.expandedTo(minimumSize()));
+    if (width() < least.width() || height() < least.height())
+        resize(size().expandedTo(least));
 }
 
 void TFrm_Dialog::LayoutPanel()
@@ -524,6 +548,7 @@ void TFrm_Dialog::showEvent(QShowEvent* AEvent)
     // A compositing manager may have started or stopped since the dialog was made.
     FDisplayComposed = DisplayComposesTranslucentWindows();
     FShadowEffect->setEnabled(FShadowVisible && FDisplayComposed);
+    FitContent();
     ApplyShadowMargin();
     if (IsCenterAlign)
         CentreOnMainScreen();

@@ -168,6 +168,9 @@ protected:
 
 private:
     void CentreOnMainScreen();
+    // Grows the dialog (and its minimum) to what its content's layout and title need, so
+    // a dialog sized for short texts never squeezes its controls.
+    void FitContent();
     // The shadow and its margin show only where the display blends translucent windows;
     // elsewhere the window is cut to its panel, or the margin would be drawn black.
     void ApplyShadowMargin();
