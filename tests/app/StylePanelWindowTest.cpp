@@ -201,7 +201,7 @@ TEST_F(StylePanelWindowTest, TheLibraryListEditsAndDeletesLibrariesAndTheStyleTi
             EXPECT_EQ(name->text(), QStringLiteral("Default style library"));
             name->selectAll();
             QTest::keyClicks(name, QStringLiteral("Team look"));
-            QTest::mouseClick(AInfo->findChild<QPushButton*>(QStringLiteral("Btn_Yes")), Qt::LeftButton);
+            QTest::mouseClick(AInfo->findChild<QPushButton*>(QStringLiteral("BtnOk")), Qt::LeftButton);
         });
         QTest::mouseClick(form->RowButton(0, QStringLiteral("edit")), Qt::LeftButton);
         EXPECT_EQ(form->RecordOf(0)->Name, QStringLiteral("Team look"));

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -154,9 +155,16 @@ QString CutText(QWidget* AWidget)
         if (tb && tb->toolButtonStyle() == Qt::ToolButtonFollowStyle &&
             AWidget->style()->styleHint(QStyle::SH_ToolButtonStyle, nullptr, AWidget) == Qt::ToolButtonIconOnly)
             return {};
-        if (tb && !tb->icon().isNull() && tb->toolButtonStyle() == Qt::ToolButtonIconOnly)
-            return {};
-        cut = b->width() + KTolerance < b->sizeHint().width();
+        if (auto* pb = qobject_cast<QPushButton*>(AWidget)) {
+            // The style's wish for a wide button is no need: the text and its margins are.
+            QStyle* st = pb->style();
+            int need = fm.horizontalAdvance(text) + (pb->isFlat() ? 0 : st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, pb));
+            if (!pb->icon().isNull())
+                need += pb->iconSize().width() + 4;
+            cut = pb->contentsRect().width() + KTolerance < need;
+        } else {
+            cut = b->width() + KTolerance < b->sizeHint().width();
+        }
     } else if (auto* g = qobject_cast<QGroupBox*>(AWidget)) {
         cut = g->width() + KTolerance < fm.horizontalAdvance(text) + (g->isCheckable() ? 20 : 0);
     } else if (auto* c = qobject_cast<QComboBox*>(AWidget)) {
@@ -307,6 +315,11 @@ QStringList LayoutFaults(QWidget* AWindow)
     QRect shown = AWindow->frameGeometry();
     if (!AWindow->mask().isEmpty())
         shown = AWindow->mask().boundingRect().translated(AWindow->geometry().topLeft());
+    else if (AWindow->testAttribute(Qt::WA_TranslucentBackground))
+        // A translucent margin (a dialog's shadow) is not seen: its panels are.
+        shown = AWindow->childrenRect().translated(AWindow->geometry().topLeft());
+    if (!AWindow->isWindow())
+        return check.Faults;
     if (QScreen* screen = AWindow->screen()) {
         const QRect area = screen->availableGeometry();
         if (!area.contains(shown))

@@ -1,6 +1,7 @@
 #include "Libs/KvComs/UDialogForm.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -47,6 +48,7 @@ QPushButton* NewDialogButton(QWidget* AParent, int AWidth, int AResult, bool APr
     b->setAutoDefault(false); // Return belongs to the dialog, not to the focused button
     b->setDefault(false);
     b->setFixedWidth(AWidth);
+    b->setProperty("designWidth", AWidth);
     b->setProperty("modalResult", AResult);
     b->setStyleSheet(APrimary
                          ? QStringLiteral("QPushButton{background:#41C7D6;color:white;border:none;border-radius:2px;}"
@@ -153,14 +155,17 @@ void TFrmDialogBase::LayoutDialogButtons()
         b->setProperty("rightMargin", KButtonMargin);
         if (b->isHidden())
             continue;
-        if (FButtonsAtCenter)
+        if (FButtonsAtCenter) {
+            b->setProperty("designWidth", 86);
             b->setFixedWidth(86);
+        }
         total += b->width();
     }
     if (FButtonTypes == BtOk || FButtonTypes == BtCancel || FButtonTypes == BtYes || FButtonTypes == BtNo) {
         for (QPushButton* b : {FBtnOk, FBtnYes, FBtnNo, FBtnCancel})
             if (!b->isHidden()) {
                 b->setProperty("rightMargin", 0);
+                b->setProperty("designWidth", 86);
                 b->setFixedWidth(86);
                 total = 86;
             }
@@ -171,6 +176,17 @@ void TFrmDialogBase::LayoutDialogButtons()
 
 void TFrmDialogBase::PlaceDialogButtons()
 {
+    // A longer text (another language, a renamed button) widens its button.
+    int total = 0;
+    for (QPushButton* b : {FBtnOk, FBtnYes, FBtnNo, FBtnCancel}) {
+        if (b->isHidden())
+            continue;
+        const int text = b->fontMetrics().horizontalAdvance(b->text()) + 24;
+        b->setFixedWidth(std::max(b->property("designWidth").toInt(), text));
+        total += b->width() + b->property("rightMargin").toInt();
+    }
+    if (total > 0)
+        FLay_Btns->resize(total, FLay_Btns->height());
     const int barWidth = FLay_Bottom->width();
     const int h = KBottomBarHeight - 2 * KBottomBarPadding;
     const int x0 = FButtonsAtCenter ? (barWidth - FLay_Btns->width()) / 2 : barWidth - FLay_Btns->width();
@@ -475,7 +491,11 @@ void TFrm_Dialog::FitContent()
     if (!FLay_Bottom->isHidden())
         frameH += KBottomBarHeight;
     const int frameW = KMarginLeft + KMarginRight;
-    const QSize content = FContent->minimumSizeHint().expandedTo(QSize(0, 0));
+    QSize content = FContent->minimumSizeHint().expandedTo(QSize(0, 0));
+    // Wrapped texts need the height their lines take at the panel's width.
+    const int contentW = std::max(content.width(), width() - frameW);
+    if (FContent->hasHeightForWidth())
+        content.setHeight(std::max(content.height(), FContent->heightForWidth(contentW)));
     // The title and the title bar's buttons stay readable too.
     int titleW = 14 + FLabTitle->sizeHint().width() + 12 + FBtnCloseWin->width() + 12;
     for (QToolButton* b : {FBtnMinWin, FBtnAddition})
@@ -562,7 +582,14 @@ void TFrm_Dialog::CentreOnMainScreen()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    QPoint at(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    // The panel stays on the screen where it fits; only the shadow margin may reach past it.
+    const QRect panel = FRectBack->geometry().translated(at);
+    if (panel.width() <= area.width())
+        at.rx() += std::clamp(0, area.left() - panel.left(), area.right() - panel.right());
+    if (panel.height() <= area.height())
+        at.ry() += std::clamp(0, area.top() - panel.top(), area.bottom() - panel.bottom());
+    move(at);
 }
 
 void TFrm_Dialog::closeEvent(QCloseEvent* AEvent)
