@@ -501,7 +501,18 @@ void TFrm_Dialog::FitContent()
     for (QToolButton* b : {FBtnMinWin, FBtnAddition})
         if (!b->isHidden())
             titleW += 12 + b->width() + 12;
-    const QSize least(frameW + std::max(content.width(), titleW), frameH + content.height());
+    // The bottom bar's buttons, and what a dialog put beside them, stay side by side.
+    int barW = 0;
+    if (!FLay_Bottom->isHidden()) {
+        int beside = 0;
+        for (QObject* o : FLay_Bottom->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && !w->isHidden() && w != FLay_Btns && w->property("modalResult").isNull())
+                beside += w->sizeHint().width() + KButtonMargin;
+        }
+        barW = 2 * KBottomBarMargin + beside + FLay_Btns->width();
+    }
+    const QSize least(frameW + std::max({content.width(), titleW, barW}), frameH + content.height());
     setMinimumSize(least.expandedTo(minimumSize()));
     if (width() < least.width() || height() < least.height())
         resize(size().expandedTo(least));
@@ -569,16 +580,36 @@ void TFrm_Dialog::showEvent(QShowEvent* AEvent)
     FDisplayComposed = DisplayComposesTranslucentWindows();
     FShadowEffect->setEnabled(FShadowVisible && FDisplayComposed);
     FitContent();
+    FitScreen();
     ApplyShadowMargin();
     if (IsCenterAlign)
         CentreOnMainScreen();
     SetFormCanClose(true);
 }
 
-void TFrm_Dialog::CentreOnMainScreen()
+QScreen* TFrm_Dialog::ShowingScreen() const
 {
     QWidget* main = GetMainForm();
-    QScreen* screen = main ? main->screen() : this->screen();
+    return main ? main->screen() : screen();
+}
+
+void TFrm_Dialog::FitScreen()
+{
+    QScreen* screen = ShowingScreen();
+    if (!screen)
+        return;
+    // A dialog sized for a large screen shrinks until its panel fits the free area (the
+    // shadow margin may reach past it); its layouts' minimum still holds.
+    const QRect area = screen->availableGeometry();
+    const QSize most(area.width() + KMarginLeft + KMarginRight, area.height() + KMarginTop + KMarginBottom);
+    const QSize fitted = size().boundedTo(most).expandedTo(minimumSize());
+    if (fitted != size())
+        resize(fitted);
+}
+
+void TFrm_Dialog::CentreOnMainScreen()
+{
+    QScreen* screen = ShowingScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
