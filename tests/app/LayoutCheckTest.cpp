@@ -201,6 +201,8 @@ protected:
                                                                  QString::fromLatin1(ALanguage));
         const QStringList faults = testsupport::LayoutFaults(view);
         FFaultCount += faults.size();
+        if (GetParam().KnownFault && !faults.isEmpty())
+            FKnownFaults << where + QStringLiteral(": ") + faults.first();
         if (!GetParam().KnownFault)
             EXPECT_TRUE(faults.isEmpty()) << where.toStdString() << ":\n  "
                                           << faults.join(QStringLiteral("\n  ")).toStdString();
@@ -216,6 +218,8 @@ protected:
     }
 
     int FFaultCount = 0;
+    // The first fault of each view of a case with a known fault, shown with its skip.
+    QStringList FKnownFaults;
 };
 
 TEST_P(LayoutCheckTest, HoldsOnEveryScreenInBothLanguages)
@@ -232,7 +236,7 @@ TEST_P(LayoutCheckTest, HoldsOnEveryScreenInBothLanguages)
     }
     if (GetParam().KnownFault)
         GTEST_SKIP() << (FFaultCount == 0 ? "the known fault no longer shows, remove its mark: " : "known fault: ")
-                     << GetParam().KnownFault;
+                     << GetParam().KnownFault << "\n  " << FKnownFaults.join(QStringLiteral("\n  ")).toStdString();
 }
 
 // The page with nothing selected: the page inspector.
@@ -294,6 +298,29 @@ QWidget* EveryKindPage(LayoutCheckTest& T)
     return T.W()->WorkMain();
 }
 
+// A message box with a link, configured as the program's alerts are.
+QWidget* AlertView(LayoutCheckTest& T)
+{
+    auto* d = new TFrmAlert(T.W());
+    d->ConfigDlg(BtOk, MessageTexts[msgAssetErrorByImageMissing], MessageTexts[msgPrompt], MessageTexts[msgHelp],
+                 QStringLiteral("https://example.com/help"));
+    d->show();
+    return d;
+}
+
+// The question asked until the user ticks "don't ask again", with a help link and the
+// pages it concerns listed under the question.
+QWidget* PromptAgainView(LayoutCheckTest& T)
+{
+    auto* d = new TFrm_PromptAgain(T.W());
+    d->SetText(MessageTexts[msgProjectUpdateMasterMessages] + QStringLiteral("\nPage 1/Login\nPage 2/Sign up"));
+    d->SetHelpText(MessageTexts[msgHelp]);
+    d->ConfigDlg(TDialogButtonTypes(BtYes) | BtNo | BtCancel);
+    d->SetTitle(MessageTexts[msgProjectUpdateMasterPrompt]);
+    d->show();
+    return d;
+}
+
 // The whole window with the page open.
 QWidget* MainWindow(LayoutCheckTest& T)
 {
@@ -307,14 +334,14 @@ const TLayoutCase KCases[] = {
      "and catalogue)"},
     {"PageInspector", PageView, "at 1024x700 the right column (outline and inspector) is squeezed to 100 px (the window's split sizes)"},
     {"EveryKindPage", EveryKindPage, "at 1024x700 the side columns leave the work area 320 px and its status line is cut (the window's split sizes)"},
-    {"ComponentInspector", ComponentView, "not mended yet: the property column's rows are placed by hand and reach past the column, which the outline split squeezes"},
+    {"ComponentInspector", ComponentView,
+     "at 1024x700 the right column is squeezed to 100 px (the window's split sizes); on every screen the property "
+     "column needs 439 px of height and the outline split leaves it 126"},
     {"InspectorAfterStylePanel", AfterStylePanel, "not mended yet: with the style panel the property column needs 439 px of height and the outline split leaves it 126"},
     {"NewStyleLibrary", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormComStyleLibraryInfo>(T.W()); }},
     {"StyleLibraryManager", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormComStyleLibrarys>(T.W()); }},
-    {"Settings", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmAppSetting>(T.W()); },
-     "not mended yet: 1051 px tall, more than a 1024x700 screen holds"},
-    {"NewProject", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_NewProject2>(T.W()); },
-     "not mended yet: the platform tiles cut longer names"},
+    {"Settings", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmAppSetting>(T.W()); }},
+    {"NewProject", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_NewProject2>(T.W()); }},
     {"NewTemplatePage", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_NewTemplatePage>(T.W()); }},
     {"ErrorFeedback", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ErrorFeedback>(T.W()); }},
     {"FindAndReplace", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_TextSearchAndReplace>(T.W()); }},
@@ -330,19 +357,15 @@ const TLayoutCase KCases[] = {
     {"LibraryManager", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_UserLibManagerDlg>(T.W()); }},
     {"ImportImage", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ImportImage>(T.W()); }},
     {"FlowChartSettings", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_FlowChartSetting>(T.W()); }},
-    {"Alert", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmAlert>(T.W()); },
-     "not mended yet: the message and its button row are drawn over the panel's edge"},
-    {"PromptAgain", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_PromptAgain>(T.W()); },
-     "not mended yet: the message is drawn over the panel's edge"},
+    {"Alert", AlertView},
+    {"PromptAgain", PromptAgainView},
     {"Input", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_Input>(T.W()); }},
     {"Confirm", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ConfirmDlg>(T.W()); }},
     {"RenameProject", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ProjectRenameDlg>(T.W()); }},
     {"NetworkProxy", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmNetworkProxy>(T.W()); }},
     {"PhonePreviewSettings", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_WebPreviewSetting>(T.W()); }},
-    {"ExportTree", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ExportTree>(T.W()); },
-     "not mended yet: 1449x992, more than a 1024x700 screen holds"},
-    {"ExportImages", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ExportImage>(T.W()); },
-     "not mended yet: the custom size row gets no height"},
+    {"ExportTree", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ExportTree>(T.W()); }},
+    {"ExportImages", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ExportImage>(T.W()); }},
     {"ExportApp", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmExportApp>(T.W()); }},
 };
 
