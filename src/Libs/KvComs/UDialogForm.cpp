@@ -183,7 +183,8 @@ void TFrmDialogBase::PlaceDialogButtons()
             continue;
         const int text = b->fontMetrics().horizontalAdvance(b->text()) + 24;
         b->setFixedWidth(std::max(b->property("designWidth").toInt(), text));
-        total += b->width() + b->property("rightMargin").toInt();
+        // The layout spans the buttons; their gaps reach left of it, as the bar has always placed them.
+        total += b->width();
     }
     if (total > 0)
         FLay_Btns->resize(total, FLay_Btns->height());
@@ -510,7 +511,11 @@ void TFrm_Dialog::FitContent()
             if (w && !w->isHidden() && w != FLay_Btns && w->property("modalResult").isNull())
                 beside += w->sizeHint().width() + KButtonMargin;
         }
-        barW = 2 * KBottomBarMargin + beside + FLay_Btns->width();
+        int buttons = 0;
+        for (QPushButton* b : {FBtnOk, FBtnYes, FBtnNo, FBtnCancel})
+            if (!b->isHidden())
+                buttons += b->width() + b->property("rightMargin").toInt();
+        barW = 2 * KBottomBarMargin + beside + buttons;
     }
     const QSize least(frameW + std::max({content.width(), titleW, barW}), frameH + content.height());
     setMinimumSize(least.expandedTo(minimumSize()));
