@@ -11,6 +11,8 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,6 +25,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -40,6 +44,22 @@ void SelectNumber(QComboBox* AList, int AValue)
     if (index >= 0)
         AList->setCurrentIndex(index);
 }
+
+// Scrolls its pages up and down only: as wide as the widest page needs, as low as a small
+// screen leaves room for.
+class TPagesScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize minimumSizeHint() const override
+    {
+        // Every page counts, shown or not, so switching pages never squeezes one.
+        int pages = 0;
+        if (widget())
+            for (QWidget* page : widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                pages = std::max(pages, page->minimumSizeHint().width());
+        return {pages + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), 160};
+    }
+};
 } // namespace
 
 bool IsOldSystemPreviewPage()
@@ -67,20 +87,30 @@ TFrmAppSetting::TFrmAppSetting(QWidget* AOwner) : TFrm_Dialog(AOwner)
         item->setHidden(type == TSettingType::StPreview && !IsOldSystemPreviewPage());
     }
     body->addWidget(Lst_Control);
-    auto* pages = new QVBoxLayout;
-    Lay_Pages = new QWidget(area);
+    // The pages scroll where the screen is lower than the longest page.
+    auto* scroll = new TPagesScrollArea(area);
+    scroll->setObjectName(QStringLiteral("Scr_Pages"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget(scroll);
+    holder->setObjectName(QStringLiteral("Lay_PageHolder"));
+    auto* pages = new QVBoxLayout(holder);
+    pages->setContentsMargins(0, 0, 0, 0);
+    Lay_Pages = new QWidget(holder);
     Lay_Pages->setObjectName(QStringLiteral("Lay_Pages"));
-    Lay_System = new QWidget(area);
+    Lay_System = new QWidget(holder);
     Lay_System->setObjectName(QStringLiteral("Lay_System"));
-    Lay_Sync = new QWidget(area);
+    Lay_Sync = new QWidget(holder);
     Lay_Sync->setObjectName(QStringLiteral("Lay_Sync"));
-    Lay_Preview = new QWidget(area);
+    Lay_Preview = new QWidget(holder);
     Lay_Preview->setObjectName(QStringLiteral("Lay_Preview"));
     for (QWidget* page : {Lay_Pages, Lay_System, Lay_Sync, Lay_Preview}) {
         new QVBoxLayout(page);
         pages->addWidget(page, 1);
     }
-    body->addLayout(pages, 1);
+    scroll->setWidget(holder);
+    body->addWidget(scroll, 1);
     BuildEditPage();
     BuildSystemPage();
     BuildSyncPage();

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -159,7 +160,6 @@ QAbstractButton* TPlatformItemGroup::AddItem(const QPixmap& AImage, const QStrin
     tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tile->setIcon(QIcon(AImage));
     tile->setIconSize(AImage.size());
-    tile->setText(ATitle);
     tile->setCheckable(true);
     tile->setAutoRaise(true);
     tile->setGeometry(AColumn * 124 + 10, ARow * 140 + 20, 104, 120);
@@ -167,7 +167,20 @@ QAbstractButton* TPlatformItemGroup::AddItem(const QPixmap& AImage, const QStrin
     tile->setChecked(index == FSelectedIndex);
     connect(tile, &QToolButton::clicked, this, [this, index] { SetSelectedIndex(index); });
     FItems.push_back(tile);
+    SetItemTitle(index, ATitle);
     return tile;
+}
+
+void TPlatformItemGroup::SetItemTitle(int AIndex, const QString& ATitle)
+{
+    QAbstractButton* tile = Item(AIndex);
+    if (!tile)
+        return;
+    // The tiles keep their grid: a longer name is cut with a mark, whole in its tooltip.
+    const int room = tile->width() - 2 * tile->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, tile) - 4;
+    const QString shown = tile->fontMetrics().elidedText(ATitle, Qt::ElideRight, room);
+    tile->setText(shown);
+    tile->setToolTip(shown == ATitle ? QString() : ATitle);
 }
 
 void TPlatformItemGroup::SetSelectedIndex(int AValue)
@@ -409,7 +422,7 @@ void TFrm_NewProject2::InitStringResource()
     Edt_Title->setText(MessageTexts[msgProject]);
     Lab_TemplateNone->setText(MessageTexts[msgTemplateListNoneServed]);
     for (int i = 0; i < (FPlatformGroup ? FPlatformGroup->Count() : 0); ++i)
-        FPlatformGroup->Item(i)->setText(EnumStrManager()->GetEnumStr(TWirePlatform(i)));
+        FPlatformGroup->SetItemTitle(i, EnumStrManager()->GetEnumStr(TWirePlatform(i)));
 }
 
 void TFrm_NewProject2::InitPlatformGroup()

@@ -49,6 +49,8 @@ public:
     void SetSelectedIndex(int AValue);
     TWirePlatform GetWirePlatform() const;
     QAbstractButton* Item(int AIndex) const;
+    // The tile's name, elided to the tile's width with the whole name as its tooltip.
+    void SetItemTitle(int AIndex, const QString& ATitle);
     int Count() const { return int(FItems.size()); }
     std::function<void(TPlatformItemGroup*, int ANew, int AOld)> OnSelectedChange;
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -136,8 +137,18 @@ TEST_F(StylePanelWindowTest, ANewLibraryFromTheButtonIsOpenedAndADamagedStyleIsR
     // A new library, named in its dialog, becomes the open one and is empty.
     testsupport::OnModal([](QDialog* ADialog) {
         auto* name = ADialog->findChild<QLineEdit*>(QStringLiteral("Edt_Name"));
-        auto* ok = ADialog->findChild<QPushButton*>(QStringLiteral("Btn_Yes"));
-        ASSERT_TRUE(name && ok);
+        auto* memo = ADialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo_Description"));
+        auto* ok = ADialog->findChild<QPushButton*>(QStringLiteral("BtnOk"));
+        ASSERT_TRUE(name && memo && ok);
+        // One row of buttons, OK and Cancel, and fields of their full height.
+        QStringList shown;
+        for (QPushButton* b : ADialog->findChildren<QPushButton*>())
+            if (b->isVisible())
+                shown << b->text();
+        shown.sort();
+        EXPECT_EQ(shown, QStringList({QStringLiteral("Cancel"), QStringLiteral("OK")}));
+        EXPECT_GE(name->height(), name->sizeHint().height());
+        EXPECT_GE(memo->height(), memo->minimumSizeHint().height());
         EXPECT_FALSE(ok->isEnabled());
         QTest::keyClicks(name, QStringLiteral("  "));
         EXPECT_FALSE(ok->isEnabled());   // blanks are no name
@@ -190,7 +201,7 @@ TEST_F(StylePanelWindowTest, TheLibraryListEditsAndDeletesLibrariesAndTheStyleTi
             EXPECT_EQ(name->text(), QStringLiteral("Default style library"));
             name->selectAll();
             QTest::keyClicks(name, QStringLiteral("Team look"));
-            QTest::mouseClick(AInfo->findChild<QPushButton*>(QStringLiteral("Btn_Yes")), Qt::LeftButton);
+            QTest::mouseClick(AInfo->findChild<QPushButton*>(QStringLiteral("BtnOk")), Qt::LeftButton);
         });
         QTest::mouseClick(form->RowButton(0, QStringLiteral("edit")), Qt::LeftButton);
         EXPECT_EQ(form->RecordOf(0)->Name, QStringLiteral("Team look"));

@@ -1,6 +1,7 @@
 // The window on a real X server (a virtual one, 1920×1080): opens a project, saves the
-// window's picture as a test artefact and checks pixels of the page and the tree. Runs
-// only on the xcb platform (ctest starts it under xvfb-run when that is installed).
+// window's picture with the other screenshots (<build>/screenshots) and checks pixels of
+// the page and the tree. Runs only on the xcb platform (ctest starts it under xvfb-run
+// when that is installed).
 #include "WindowTestSupport.h"
 
 #include "PCommon/PageTree/UWireTreeView.h"
@@ -8,8 +9,8 @@
 #include "components/model/UWireGroup.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "support/LayoutCheck.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -41,9 +42,7 @@ protected:
     QImage Shoot(TFrm_Main* AWindow, const char* AName)
     {
         FShot = AWindow->screen()->grabWindow(AWindow->winId()).toImage();
-        const QString folder = QStringLiteral(WIREFOLD_BINARY_DIR "/test-artefacts");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(FShot.save(folder + QLatin1Char('/') + QString::fromLatin1(AName)));
+        EXPECT_TRUE(FShot.save(testsupport::ScreenshotFolder() + QLatin1Char('/') + QString::fromLatin1(AName)));
         FWindowShot = AWindow;
         return FShot;
     }

@@ -32,8 +32,11 @@ TFrm_PromptAgain::TFrm_PromptAgain(QWidget* AOwner)
 void TFrm_PromptAgain::InitStringResource()
 {
     setWindowTitle(MessageTexts[msgPrompt]);
-    if (FCheckBox)
+    if (FCheckBox) {
         FCheckBox->setText(MessageTexts[msgDontPromptAgain]);
+        // Another language's text takes its own width.
+        FCheckBox->adjustSize();
+    }
 }
 
 void TFrm_PromptAgain::SetText(const QString& AValue)

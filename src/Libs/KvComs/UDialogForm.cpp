@@ -1,6 +1,7 @@
 #include "Libs/KvComs/UDialogForm.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -47,6 +48,7 @@ QPushButton* NewDialogButton(QWidget* AParent, int AWidth, int AResult, bool APr
     b->setAutoDefault(false); // Return belongs to the dialog, not to the focused button
     b->setDefault(false);
     b->setFixedWidth(AWidth);
+    b->setProperty("designWidth", AWidth);
     b->setProperty("modalResult", AResult);
     b->setStyleSheet(APrimary
                          ? QStringLiteral("QPushButton{background:#41C7D6;color:white;border:none;border-radius:2px;}"
@@ -153,14 +155,17 @@ void TFrmDialogBase::LayoutDialogButtons()
         b->setProperty("rightMargin", KButtonMargin);
         if (b->isHidden())
             continue;
-        if (FButtonsAtCenter)
+        if (FButtonsAtCenter) {
+            b->setProperty("designWidth", 86);
             b->setFixedWidth(86);
+        }
         total += b->width();
     }
     if (FButtonTypes == BtOk || FButtonTypes == BtCancel || FButtonTypes == BtYes || FButtonTypes == BtNo) {
         for (QPushButton* b : {FBtnOk, FBtnYes, FBtnNo, FBtnCancel})
             if (!b->isHidden()) {
                 b->setProperty("rightMargin", 0);
+                b->setProperty("designWidth", 86);
                 b->setFixedWidth(86);
                 total = 86;
             }
@@ -171,6 +176,18 @@ void TFrmDialogBase::LayoutDialogButtons()
 
 void TFrmDialogBase::PlaceDialogButtons()
 {
+    // A longer text (another language, a renamed button) widens its button.
+    int total = 0;
+    for (QPushButton* b : {FBtnOk, FBtnYes, FBtnNo, FBtnCancel}) {
+        if (b->isHidden())
+            continue;
+        const int text = b->fontMetrics().horizontalAdvance(b->text()) + 24;
+        b->setFixedWidth(std::max(b->property("designWidth").toInt(), text));
+        // The layout spans the buttons; their gaps reach left of it, as the bar has always placed them.
+        total += b->width();
+    }
+    if (total > 0)
+        FLay_Btns->resize(total, FLay_Btns->height());
     const int barWidth = FLay_Bottom->width();
     const int h = KBottomBarHeight - 2 * KBottomBarPadding;
     const int x0 = FButtonsAtCenter ? (barWidth - FLay_Btns->width()) / 2 : barWidth - FLay_Btns->width();
@@ -444,6 +461,7 @@ void TFrm_Dialog::AfterCreateInitia()
         AdjustFormSize(width(), height());
         FIsAdjustSize = false;
     }
+    FitContent();
     LayoutPanel();
     if (wasVisible)
         show(); // changing the window flags hid it
@@ -461,6 +479,48 @@ void TFrm_Dialog::AdjustFormSize(int AWidth, int AHeight)
     }
     resize(w, h);
     LayoutPanel(); // a hidden dialog gets no resize event until it shows
+}
+
+void TFrm_Dialog::FitContent()
+{
+    // The panel's frame around the content: margins, title bar, accent line, bottom bar.
+    int frameH = KMarginTop + KMarginBottom;
+    if (FTitleBarMode == TTitleBarMode::tmNormal)
+        frameH += KTitleBarHeight;
+    if (!FRectTopLine->isHidden())
+        frameH += 12 + 1 + 12;
+    if (!FLay_Bottom->isHidden())
+        frameH += KBottomBarHeight;
+    const int frameW = KMarginLeft + KMarginRight;
+    QSize content = FContent->minimumSizeHint().expandedTo(QSize(0, 0));
+    // Wrapped texts need the height their lines take at the panel's width.
+    const int contentW = std::max(content.width(), width() - frameW);
+    if (FContent->hasHeightForWidth())
+        content.setHeight(std::max(content.height(), FContent->heightForWidth(contentW)));
+    // The title and the title bar's buttons stay readable too.
+    int titleW = 14 + FLabTitle->sizeHint().width() + 12 + FBtnCloseWin->width() + 12;
+    for (QToolButton* b : {FBtnMinWin, FBtnAddition})
+        if (!b->isHidden())
+            titleW += 12 + b->width() + 12;
+    // The bottom bar's buttons, and what a dialog put beside them, stay side by side.
+    int barW = 0;
+    if (!FLay_Bottom->isHidden()) {
+        int beside = 0;
+        for (QObject* o : FLay_Bottom->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && !w->isHidden() && w != FLay_Btns && w->property("modalResult").isNull())
+                beside += w->sizeHint().width() + KButtonMargin;
+        }
+        int buttons = 0;
+        for (QPushButton* b : {FBtnOk, FBtnYes, FBtnNo, FBtnCancel})
+            if (!b->isHidden())
+                buttons += b->width() + b->property("rightMargin").toInt();
+        barW = 2 * KBottomBarMargin + beside + buttons;
+    }
+    const QSize least(frameW + std::max({content.width(), titleW, barW}), frameH + content.height());
+    setMinimumSize(least.expandedTo(minimumSize()));
+    if (width() < least.width() || height() < least.height())
+        resize(size().expandedTo(least));
 }
 
 void TFrm_Dialog::LayoutPanel()
@@ -524,20 +584,48 @@ void TFrm_Dialog::showEvent(QShowEvent* AEvent)
     // A compositing manager may have started or stopped since the dialog was made.
     FDisplayComposed = DisplayComposesTranslucentWindows();
     FShadowEffect->setEnabled(FShadowVisible && FDisplayComposed);
+    FitContent();
+    FitScreen();
     ApplyShadowMargin();
     if (IsCenterAlign)
         CentreOnMainScreen();
     SetFormCanClose(true);
 }
 
-void TFrm_Dialog::CentreOnMainScreen()
+QScreen* TFrm_Dialog::ShowingScreen() const
 {
     QWidget* main = GetMainForm();
-    QScreen* screen = main ? main->screen() : this->screen();
+    return main ? main->screen() : screen();
+}
+
+void TFrm_Dialog::FitScreen()
+{
+    QScreen* screen = ShowingScreen();
+    if (!screen)
+        return;
+    // A dialog sized for a large screen shrinks until its panel fits the free area (the
+    // shadow margin may reach past it); its layouts' minimum still holds.
+    const QRect area = screen->availableGeometry();
+    const QSize most(area.width() + KMarginLeft + KMarginRight, area.height() + KMarginTop + KMarginBottom);
+    const QSize fitted = size().boundedTo(most).expandedTo(minimumSize());
+    if (fitted != size())
+        resize(fitted);
+}
+
+void TFrm_Dialog::CentreOnMainScreen()
+{
+    QScreen* screen = ShowingScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    QPoint at(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    // The panel stays on the screen where it fits; only the shadow margin may reach past it.
+    const QRect panel = FRectBack->geometry().translated(at);
+    if (panel.width() <= area.width())
+        at.rx() += std::clamp(0, area.left() - panel.left(), area.right() - panel.right());
+    if (panel.height() <= area.height())
+        at.ry() += std::clamp(0, area.top() - panel.top(), area.bottom() - panel.bottom());
+    move(at);
 }
 
 void TFrm_Dialog::closeEvent(QCloseEvent* AEvent)

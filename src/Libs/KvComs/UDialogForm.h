@@ -17,6 +17,7 @@ class QFrame;
 class QGraphicsDropShadowEffect;
 class QLabel;
 class QPushButton;
+class QScreen;
 class QToolButton;
 class QVBoxLayout;
 
@@ -168,6 +169,13 @@ protected:
 
 private:
     void CentreOnMainScreen();
+    // The screen the dialog shows on: the main window's, else its own.
+    QScreen* ShowingScreen() const;
+    // Shrinks a dialog larger than that screen's free area to fit it.
+    void FitScreen();
+    // Grows the dialog (and its minimum) to what its content's layout and title need, so
+    // a dialog sized for short texts never squeezes its controls.
+    void FitContent();
     // The shadow and its margin show only where the display blends translucent windows;
     // elsewhere the window is cut to its panel, or the margin would be drawn black.
     void ApplyShadowMargin();

@@ -291,8 +291,12 @@ TFrm_ExportImage::TFrm_ExportImage(QWidget* AOwner) : TFrm_Dialog(AOwner)
     Img_Preview->setAlignment(Qt::AlignCenter);
     Img_Preview->setMinimumSize(1, 1);
     pl->addWidget(Img_Preview);
-    Rect_Preview->setFixedSize(400, 400);
-    main->addWidget(Rect_Preview, 0, Qt::AlignTop);
+    // Up to 400 px square where the screen has room; smaller beside the settings on a
+    // small screen, where the settings' rows keep their width.
+    Rect_Preview->setMinimumSize(240, 240);
+    Rect_Preview->setMaximumSize(400, 400);
+    Rect_Preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    main->addWidget(Rect_Preview, 1);
 
     resize(1000, 560);
     DoCreateInitia(TDialogButtonTypes(BtOk) | BtCancel, TDialogShortKeyTypes(StReturn) | StEscape, false);
@@ -428,7 +432,6 @@ void TFrm_ExportImage::showEvent(QShowEvent* AEvent)
     TFrm_Dialog::showEvent(AEvent);
     if (IsShow)
         return;
-    Rect_Preview->setFixedWidth(Rect_Preview->height());
     RadioButton_Selected->setChecked(true);
     LoadHistory();
     IsShow = true;
@@ -613,9 +616,8 @@ void TFrm_ExportImage::JpgChange()
 
 void TFrm_ExportImage::CustomChange()
 {
-    const bool custom = Rb_Custom->isChecked();
-    Lay_CustomSize->setFixedHeight(custom ? 26 : 0);
-    Lay_CustomSize->setContentsMargins(0, custom ? 4 : 0, 0, 0);
+    // The width row shows only with its choice; shown, its layout gives it its height.
+    Lay_CustomSize->setVisible(Rb_Custom->isChecked() && !Rb_Custom->isHidden());
 }
 
 void TFrm_ExportImage::EffectiveAreaChange()

@@ -572,18 +572,24 @@ TFrm_ExportTree::TFrm_ExportTree(QWidget* AOwner) : TFrm_Dialog(AOwner)
     FBtn_Close->setObjectName(QStringLiteral("Btn_Close"));
     FBtn_Close->setStyleSheet(
         QStringLiteral("QPushButton { background: #E6E6E6; color: #1A1A1A; border: none; padding: 6px 18px; }"));
-    auto* setting = new QHBoxLayout(FRect_Setting);
+    // Two rows, the scope and the buttons above the choices, so that the dialog fits a
+    // small screen also in languages with longer words.
+    auto* setting = new QVBoxLayout(FRect_Setting);
     setting->setContentsMargins(10, 8, 10, 8);
-    setting->addWidget(FLab_Scope);
-    setting->addWidget(FRad_Whole);
-    setting->addWidget(FRad_Sel);
-    setting->addSpacing(20);
-    setting->addWidget(FChk_ShowHideNode);
-    setting->addWidget(FChk_OpenFolder);
-    setting->addWidget(FChk_OpenFile);
-    setting->addStretch(1);
-    setting->addWidget(FBtn_Export);
-    setting->addWidget(FBtn_Close);
+    auto* scopeRow = new QHBoxLayout;
+    scopeRow->addWidget(FLab_Scope);
+    scopeRow->addWidget(FRad_Whole);
+    scopeRow->addWidget(FRad_Sel);
+    scopeRow->addStretch(1);
+    scopeRow->addWidget(FBtn_Export);
+    scopeRow->addWidget(FBtn_Close);
+    auto* choiceRow = new QHBoxLayout;
+    choiceRow->addWidget(FChk_ShowHideNode);
+    choiceRow->addWidget(FChk_OpenFolder);
+    choiceRow->addWidget(FChk_OpenFile);
+    choiceRow->addStretch(1);
+    setting->addLayout(scopeRow);
+    setting->addLayout(choiceRow);
 
     auto* body = new QHBoxLayout;
     body->addWidget(FLst_Type);
@@ -613,7 +619,9 @@ TFrm_ExportTree::TFrm_ExportTree(QWidget* AOwner) : TFrm_Dialog(AOwner)
 
     DoCreateInitia(TDialogButtonTypes(), TDialogShortKeyTypes(StEscape), false);
     SetFormCanClose(true);
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    // Sized for the screen it shows on (the main window's); the dialog's minimum holds.
+    QWidget* main = GetMainForm();
+    const QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
     const int screenHeight = screen ? screen->availableGeometry().height() : 900;
     const int height = std::min(screenHeight, int(std::lround(screenHeight * 0.85)));
     resize(int(std::lround(height * 1.5)) + KMarginLeft + KMarginRight, height + KMarginTop + KMarginBottom);

@@ -31,6 +31,8 @@ TKvSpinBox* NewSizeBox(QWidget* AParent, const QString& AName, double AStep)
     box->setDecimals(0);
     box->setSingleStep(AStep);
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    // Sized by the inspector's width, not by the longest number the range allows.
+    box->setMinimumWidth(40);
     return box;
 }
 
@@ -137,6 +139,13 @@ TFrame_PageProperty::TFrame_PageProperty(QWidget* AOwner) : QWidget(AOwner)
     Cmb_FontFamily = new TKvComboBox(Lay_FamilyProp);
     Cmb_FontFamily->setObjectName(QStringLiteral("Cmb_FontFamily"));
     Cmb_FontFamily->setMaxVisibleItems(20);
+    // The longest family name would otherwise set the panel's width.
+    Cmb_FontFamily->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Cmb_FontFamily->setMinimumContentsLength(6);
+    // A narrow box shows the family's start; its whole name is a tooltip away.
+    connect(Cmb_FontFamily, &QComboBox::currentTextChanged, Cmb_FontFamily,
+            [this](const QString& AText) { Cmb_FontFamily->setToolTip(AText); });
+    Cmb_FontFamily->setToolTip(Cmb_FontFamily->currentText());
     Cmb_FontFamily->addItems(TPropertyValueBuidler::UsableFontFamilies());
     Btn_DefaultFontFamily = new QPushButton(QStringLiteral("\u21BA"), Lay_FamilyProp);
     Btn_DefaultFontFamily->setObjectName(QStringLiteral("Btn_DefaultFontFamily"));
@@ -151,19 +160,24 @@ TFrame_PageProperty::TFrame_PageProperty(QWidget* AOwner) : QWidget(AOwner)
     auto* at = new QHBoxLayout(applyTo);
     at->setContentsMargins(0, 0, 0, 0);
     Lab_ApplyTo = new QLabel(applyTo);
-    Lab_ApplyTo->setFixedWidth(60);
+    Lab_ApplyTo->setMinimumWidth(60);
     Rbt_Current = new QRadioButton(applyTo);
     Rbt_Current->setObjectName(QStringLiteral("Rbt_Current"));
     Rbt_All = new QRadioButton(applyTo);
     Rbt_All->setObjectName(QStringLiteral("Rbt_All"));
-    at->addWidget(Lab_ApplyTo);
-    at->addWidget(Rbt_Current);
-    at->addWidget(Rbt_All, 1);
+    // The two choices one above the other: side by side they widen the inspector.
+    auto* choices = new QVBoxLayout;
+    choices->setContentsMargins(0, 0, 0, 0);
+    choices->addWidget(Rbt_Current);
+    choices->addWidget(Rbt_All);
+    at->addWidget(Lab_ApplyTo, 0, Qt::AlignTop);
+    at->addLayout(choices, 1);
     v->addWidget(applyTo);
 
     Btn_Apply = new QPushButton(context);
     Btn_Apply->setObjectName(QStringLiteral("Btn_Apply"));
-    Btn_Apply->setFixedSize(66, 30);
+    Btn_Apply->setMinimumWidth(66);
+    Btn_Apply->setFixedHeight(30);
     Btn_Apply->setEnabled(false);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);

@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QEvent>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "Libs/KvLib/UGlobalTypes.h"
@@ -68,6 +70,7 @@ TWirePropPanelContainer::TWirePropPanelContainer(QWidget* AOwner) : QWidget(AOwn
     FLayout_Top_Prop->setObjectName(QStringLiteral("Layout_Top_Prop"));
     FLayout_Top_Prop->setFixedHeight(kTopHighWithText);
     propLayout->addWidget(FLayout_Top_Prop);
+    FLayout_Top_Prop->installEventFilter(this);
     FLine_Top = NewLine(FLayout_Top_Prop);
     FLayout_SizePos_Prop = new QWidget(FLayout_Top_Prop);
     FPositionPanel = new TPositionPropertyPanel(FLayout_SizePos_Prop);
@@ -163,14 +166,24 @@ void TWirePropPanelContainer::LayoutTop()
     FLine_Top->setGeometry(6, y, w, 1);
     y += 1 + 6;
     FLayout_SizePos_Prop->setGeometry(6, y, w, 46);
-    FPositionPanel->setGeometry(0, 0, 116, 46);
-    FSizePanel->setGeometry(116 + 26, 0, 116, 46);
+    // Position and size side by side; a narrow column narrows the gap between them first.
+    const int panelW = std::min(116, std::max(0, (w - 4) / 2));
+    const int gap = std::clamp(w - 2 * panelW, 4, 26);
+    FPositionPanel->setGeometry(0, 0, panelW, 46);
+    FSizePanel->setGeometry(panelW + gap, 0, panelW, 46);
     y += 46 + 6;
     FLine_sp_Text->setGeometry(6, y, w, 1);
     y += 1 + 6;
     FTextFontNamePanel->setGeometry(6, y, w, 22);
     y += 22 + 6;
     FTextPanel2->setGeometry(6, y, w, 22);
+}
+
+bool TWirePropPanelContainer::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == FLayout_Top_Prop && AEvent->type() == QEvent::Resize)
+        LayoutTop();
+    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 void TWirePropPanelContainer::resizeEvent(QResizeEvent*)

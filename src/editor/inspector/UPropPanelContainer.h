@@ -96,6 +96,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
+    // The top rows follow their own width, which the column's layout sets (it changes when
+    // the style panel comes or goes), not only the container's.
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void LayoutTop();

@@ -427,6 +427,8 @@ TFrm_ImportImage::TFrm_ImportImage(QWidget* AOwner) : TFrm_Dialog(AOwner)
     FBtnOpenFile->setObjectName(QStringLiteral("Btn_OpenFile"));
     FBtnOpenFile->setText(QStringLiteral("+"));
     FBtnOpenFile->setFixedSize(96, 96);
+    // Drawn over the empty picture's middle on purpose.
+    FBtnOpenFile->setProperty("layoutOverlay", true);
     FBtnOpenFile->setFocusPolicy(Qt::StrongFocus);
     QFont big = FBtnOpenFile->font();
     big.setPixelSize(48);

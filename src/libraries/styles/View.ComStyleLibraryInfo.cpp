@@ -5,7 +5,6 @@
 
 #include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,7 +23,7 @@ TFormComStyleLibraryInfo::TFormComStyleLibraryInfo(QWidget* AOwner) : TFrm_Dialo
     auto* page = new QWidget(ContentArea());
     ContentArea()->layout()->addWidget(page);
     auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(24, 4, 24, 0);
     auto* grid = new QGridLayout;
     Lab_Name = new QLabel(page);
     Edt_Name = new QLineEdit(page);
@@ -39,30 +38,18 @@ TFormComStyleLibraryInfo::TFormComStyleLibraryInfo(QWidget* AOwner) : TFrm_Dialo
     grid->addWidget(Lab_Description, 1, 0, Qt::AlignTop);
     grid->addWidget(Memo_Description, 1, 1);
     layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Btn_Cancel = new QPushButton(page);
-    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    Btn_Yes = new QPushButton(page);
-    Btn_Yes->setObjectName(QStringLiteral("Btn_Yes"));
-    Btn_Yes->setDefault(true);
-    Btn_Yes->setEnabled(false);
-    buttons->addWidget(Btn_Cancel);
-    buttons->addWidget(Btn_Yes);
-    layout->addLayout(buttons);
-    connect(Btn_Yes, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Edt_Name, &QLineEdit::textChanged, this, [this] { Btn_Yes->setEnabled(!NameMissing()); });
+    // OK and Cancel are the dialog's own bottom bar; OK waits for a name.
+    connect(Edt_Name, &QLineEdit::textChanged, this, [this] { ButtonOK()->setEnabled(!NameMissing()); });
     Edt_Name->installEventFilter(this);
-    resize(420, 260);
-    InitStringResource();
+    DoCreateInitia(TDialogButtonTypes(BtOk) | BtCancel, TDialogShortKeyTypes(StReturn) | StEscape, false);
+    ButtonOK()->setEnabled(false);
+    // The panel: room for the name row and a few lines of description.
+    resize(420 + KMarginLeft + KMarginRight, 260 + KMarginTop + KMarginBottom);
 }
 
 void TFormComStyleLibraryInfo::InitStringResource()
 {
     SetTitle(MessageTexts[FIsModify ? msgComStyleLibraryInfoUpdate : msgComStyleLibraryInfoNew]);
-    Btn_Yes->setText(MessageTexts[msgOK]);
-    Btn_Cancel->setText(MessageTexts[msgCancel]);
     Lab_Name->setText(MessageTexts[msgUserLibLibName]);
     Lab_Description->setText(MessageTexts[msgUserLibLibDescription]);
 }

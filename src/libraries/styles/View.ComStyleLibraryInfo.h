@@ -9,7 +9,6 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 class TFormComStyleLibraryInfo : public TFrm_Dialog {
     Q_OBJECT
@@ -25,7 +24,7 @@ public:
 
     QLineEdit* NameEdit() const { return Edt_Name; }
     QPlainTextEdit* DescriptionMemo() const { return Memo_Description; }
-    QPushButton* OkButton() const { return Btn_Yes; }
+    QPushButton* OkButton() const { return ButtonOK(); }
 
     void done(int AResult) override;
 
@@ -41,8 +40,6 @@ private:
     QLineEdit* Edt_Name;
     QLabel* Lab_Description;
     QPlainTextEdit* Memo_Description;
-    QPushButton* Btn_Yes;
-    QPushButton* Btn_Cancel;
     bool FIsModify = false;
     QString FCloudID;
     QString FLocalID;

@@ -46,7 +46,7 @@ TFormComStyleLibrarys::TFormComStyleLibrarys(QWidget* AOwner) : TFrm_Dialog(AOwn
     auto* page = new QWidget(ContentArea());
     ContentArea()->layout()->addWidget(page);
     auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(24, 4, 24, 18);
     Lst_Libs = new QListWidget(page);
     Lst_Libs->setObjectName(QStringLiteral("Lst_Libs"));
     Lst_Libs->setSelectionMode(QAbstractItemView::NoSelection);
@@ -58,7 +58,9 @@ TFormComStyleLibrarys::TFormComStyleLibrarys(QWidget* AOwner) : TFrm_Dialog(AOwn
     connect(Btn_Ok, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(Btn_Ok);
     layout->addLayout(buttons);
-    resize(520, 420);
+    // Its own OK row closes it: the dialog's bottom bar stays away.
+    DoCreateInitia(TDialogButtonTypes(), TDialogShortKeyTypes(StEscape), false);
+    resize(520 + KMarginLeft + KMarginRight, 420 + KMarginTop + KMarginBottom);
     LoadAllLibrarys();
 }
 

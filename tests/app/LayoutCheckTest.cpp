@@ -1,0 +1,401 @@
+// The layout of the main window, its panels and every dialog, as a user meets it on a small
+// (1024x700), a large (1920x1080) and a double-density (1920x1080 at 200 %) screen, with
+// the English texts and with longer translated-like texts: no visible controls on top of
+// each other, none below its minimum size, no text cut without a mark or tooltip, no
+// window past the screen. Each view's picture is saved under <build>/screenshots.
+//
+// The screens come from the offscreen platform's configuration (ctest's tests_app_layout
+// entry starts the suite with it); without them the cases are skipped.
+#include "CanvasWindowFixture.h"
+
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Language/UWireLanguage.h"
+#include "PWirefold/Export/FormExportApp.h"
+#include "PWirefold/Export/FormExportImage.h"
+#include "PWirefold/Export/FormExportTree.h"
+#include "PWirefold/Export/View.LocalWebServer.h"
+#include "Libs/KvComs/FormAlert.h"
+#include "Libs/KvComs/FormConfirmDlg.h"
+#include "Libs/KvComs/FormMemStrInput.h"
+#include "Libs/KvComs/FormPromptAgain.h"
+#include "PCommon/PageTree/FormProjectRenameDlg.h"
+#include "app/FormAppSetting.h"
+#include "app/FormBackups.h"
+#include "app/FormErrorFeedback.h"
+#include "app/FormNewProject.h"
+#include "app/FormNewTemplatePage.h"
+#include "app/FormShortCuts.h"
+#include "app/FormSmallDialogs.h"
+#include "app/FormTextSearchAndReplace.h"
+#include "cloud/FormProxy.h"
+#include "components/kinds/factory/UWireKindTable.h"
+#include "editor/inspector/FramePageProperty.h"
+#include "editor/inspector/UPropPanelContainer.h"
+#include "flowchart/FormFlowChartSetting.h"
+#include "libraries/icons/FormImportImage.h"
+#include "libraries/styles/View.ComStyleLibrary.h"
+#include "libraries/styles/View.ComStyleLibraryInfo.h"
+#include "libraries/styles/View.ComStyleLibraryList.h"
+#include "libraries/userlibs/FormAddComToLibDlg.h"
+#include "libraries/userlibs/FormAddLibDlg.h"
+#include "libraries/userlibs/FormUserLibManagerDlg.h"
+#include "support/LayoutCheck.h"
+
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+// A screen of the layout run: its name in the platform's configuration.
+struct TLayoutScreen {
+    const char* Name;
+    const char* Label;
+};
+const TLayoutScreen KScreens[] = {{"small", "1024x700"}, {"large", "1920x1080"}, {"double", "1920x1080@2x"}};
+
+// A longer text in the manner of a translation: every word grows by about 40 % (letters
+// with diacritics, as other languages write them); placeholders, tags and entities stay.
+QString Lengthened(const QString& AText)
+{
+    static const QString KExtra = QStringLiteral("äöüéßñåø");
+    QString out;
+    int i = 0;
+    while (i < AText.size()) {
+        const QChar c = AText.at(i);
+        if (c == QLatin1Char('<') || c == QLatin1Char('&') || c == QLatin1Char('%')) {
+            // A tag, an entity or a placeholder is copied as it is.
+            const QChar end = c == QLatin1Char('<') ? QLatin1Char('>') : c == QLatin1Char('&') ? QLatin1Char(';') : QChar();
+            int j = i + 1;
+            if (end.isNull())
+                while (j < AText.size() && AText.at(j).isLetterOrNumber())
+                    ++j;
+            else {
+                const int close = AText.indexOf(end, j);
+                j = close < 0 ? AText.size() : close + 1;
+            }
+            out += AText.mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (!c.isLetter()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < AText.size() && AText.at(j).isLetter())
+            ++j;
+        const int length = j - i;
+        out += AText.mid(i, length);
+        for (int k = 0; k < (length * 2 + 4) / 5; ++k)
+            out += KExtra.at((i + k) % KExtra.size());
+        i = j;
+    }
+    return out;
+}
+
+// The longer texts in place while it lives, every text shown again when it goes.
+class TLongTexts {
+public:
+    TLongTexts() : FOld(*MessageTexts.Snapshot())
+    {
+        TWireMessageTexts longer = FOld;
+        for (QString& t : longer)
+            t = Lengthened(t);
+        MessageTexts.Replace(longer);
+        emit GetLanguageNotifier()->LanguageChanged();
+    }
+    ~TLongTexts()
+    {
+        MessageTexts.Replace(FOld);
+        emit GetLanguageNotifier()->LanguageChanged();
+    }
+
+private:
+    TWireMessageTexts FOld;
+};
+
+QScreen* ScreenNamed(const char* AName)
+{
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->name() == QLatin1String(AName))
+            return s;
+    return nullptr;
+}
+
+class LayoutCheckTest;
+
+// One row of the table: what the user opens (the window itself or a dialog over it).
+struct TLayoutCase {
+    const char* Name;
+    // Opens the view on the shown window and gives the window to check (the main window
+    // for its panels, else a dialog the test closes and deletes afterwards).
+    std::function<QWidget*(LayoutCheckTest&)> Open;
+    // A known fault that is not mended yet: the case still opens the view and saves its
+    // pictures, and is skipped naming the fault instead of failing.
+    const char* KnownFault = nullptr;
+};
+
+std::ostream& operator<<(std::ostream& AOut, const TLayoutCase& ACase) { return AOut << ACase.Name; }
+
+QString ButtonXml(const QString& AID, int AX, int AY)
+{
+    return QStringLiteral(R"(<control controlID="%1" controlTypeID="Button" x="%2" y="%3" w="90" h="30" zOrder="0">)"
+                          R"(<color>4281240407</color></control>)")
+        .arg(AID)
+        .arg(AX)
+        .arg(AY);
+}
+
+class LayoutCheckTest : public CanvasWindowTest, public ::testing::WithParamInterface<TLayoutCase> {
+public:
+    using CanvasWindowTest::W;
+    using CanvasWindowTest::Click;
+    using CanvasWindowTest::Bounds;
+    using CanvasWindowTest::Root;
+    using CanvasWindowTest::FocusPage;
+    using CanvasWindowTest::Worker;
+
+    // A dialog shown over the window without a modal loop, as exec would show it.
+    template <class TDialog, class... TArgs>
+    static QWidget* Show(TFrm_Main* AWindow, TArgs... AArgs)
+    {
+        auto* d = new TDialog(AWindow, AArgs...);
+        d->show();
+        return d;
+    }
+
+protected:
+    void SetUp() override
+    {
+        if (!ScreenNamed(KScreens[0].Name))
+            GTEST_SKIP() << "needs the screens of the layout run (ctest's tests_app_layout entry)";
+        OpenPageWith(ButtonXml(QStringLiteral("B1"), 40, 40) + ButtonXml(QStringLiteral("B2"), 40, 120));
+    }
+
+    // The window on the screen, filling its available area as a maximised window does.
+    void PlaceOn(QScreen* AScreen)
+    {
+        W()->setWindowState(Qt::WindowNoState);
+        W()->windowHandle()->setScreen(AScreen);
+        W()->setGeometry(AScreen->availableGeometry());
+        QApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(W()));
+    }
+
+    // Opens the case's view, checks it and saves its picture; closes a dialog again.
+    void CheckCase(const TLayoutScreen& AScreen, const char* ALanguage)
+    {
+        QPointer<QWidget> view = GetParam().Open(*this);
+        ASSERT_NE(view, nullptr) << GetParam().Name << " did not open";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        QApplication::processEvents();
+        const QString where = QStringLiteral("%1 on %2, %3").arg(QString::fromLatin1(GetParam().Name),
+                                                                 QString::fromLatin1(AScreen.Label),
+                                                                 QString::fromLatin1(ALanguage));
+        const QStringList faults = testsupport::LayoutFaults(view);
+        FFaultCount += faults.size();
+        if (GetParam().KnownFault && !faults.isEmpty())
+            FKnownFaults << where + QStringLiteral(": ") + faults.first();
+        if (!GetParam().KnownFault)
+            EXPECT_TRUE(faults.isEmpty()) << where.toStdString() << ":\n  "
+                                          << faults.join(QStringLiteral("\n  ")).toStdString();
+        EXPECT_TRUE(testsupport::SaveScreenshot(view, QStringLiteral("%1-%2-%3")
+                                                          .arg(QString::fromLatin1(GetParam().Name),
+                                                               QString::fromLatin1(AScreen.Name),
+                                                               QString::fromLatin1(ALanguage))));
+        if (view->isWindow() && view != W()) {
+            view->close();
+            delete view.data();
+        }
+        QApplication::processEvents();
+    }
+
+    int FFaultCount = 0;
+    // The first fault of each view of a case with a known fault, shown with its skip.
+    QStringList FKnownFaults;
+};
+
+TEST_P(LayoutCheckTest, HoldsOnEveryScreenInBothLanguages)
+{
+    for (const TLayoutScreen& screen : KScreens) {
+        QScreen* s = ScreenNamed(screen.Name);
+        ASSERT_NE(s, nullptr) << screen.Name;
+        PlaceOn(s);
+        CheckCase(screen, "en");
+        {
+            TLongTexts longer;
+            CheckCase(screen, "long");
+        }
+    }
+    if (GetParam().KnownFault)
+        GTEST_SKIP() << (FFaultCount == 0 ? "the known fault no longer shows, remove its mark: " : "known fault: ")
+                     << GetParam().KnownFault << "\n  " << FKnownFaults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// The page with nothing selected: the page inspector.
+QWidget* PageView(LayoutCheckTest& T)
+{
+    T.Click(QPointF(160, 300));
+    QApplication::processEvents();
+    return T.W()->RightPanel();
+}
+
+// A button selected: the component inspector.
+QWidget* ComponentView(LayoutCheckTest& T)
+{
+    T.Click(T.Bounds(QStringLiteral("B1")).center());
+    QApplication::processEvents();
+    return T.W()->RightPanel();
+}
+
+// The style panel used (a style saved from the selected button), then another selected.
+QWidget* AfterStylePanel(LayoutCheckTest& T)
+{
+    T.Click(T.Bounds(QStringLiteral("B1")).center());
+    QApplication::processEvents();
+    auto* panel = dynamic_cast<TFrameComStyleLibrary*>(T.W()->PropContainer()->ComStylePanel());
+    if (!panel || !panel->AddItem())
+        return nullptr;
+    QListWidget* list = panel->StyleList();
+    list->scrollToItem(panel->AddItem());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(panel->AddItem()).center());
+    QApplication::processEvents();
+    T.Click(T.Bounds(QStringLiteral("B2")).center());
+    QApplication::processEvents();
+    return T.W()->RightPanel();
+}
+
+// A page holding a component of every kind the catalogue offers, in rows.
+QWidget* EveryKindPage(LayoutCheckTest& T)
+{
+    if (T.Root()->Count() < 3) {
+        QString controls;
+        int n = 0;
+        for (const TWireKindRow& r : WireKindTable()) {
+            // Kinds that live only inside their own container come with it.
+            if (r.TypeID == QLatin1String("RepeaterItem") || r.TypeID.startsWith(QLatin1String("__")) ||
+                r.TypeID == QLatin1String("CanEmptyGroup"))
+                continue;
+            controls += QStringLiteral(R"(<control controlID="k%1" controlTypeID="%2" x="%3" y="%4" w="120" h="80" zOrder="%1"/>)")
+                            .arg(n)
+                            .arg(r.TypeID.toHtmlEscaped())
+                            .arg(220 + (n % 8) * 140)
+                            .arg(20 + (n / 8) * 100);
+            ++n;
+        }
+        T.Root()->CreateComItemsByXMLStr("<c>" + controls + "</c>", nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
+                                         false);
+    }
+    T.W()->PageWorker()->ActiveGroup()->SelNone(true);
+    QApplication::processEvents();
+    return T.W()->WorkMain();
+}
+
+// A message box with a link, configured as the program's alerts are.
+QWidget* AlertView(LayoutCheckTest& T)
+{
+    auto* d = new TFrmAlert(T.W());
+    d->ConfigDlg(BtOk, MessageTexts[msgAssetErrorByImageMissing], MessageTexts[msgPrompt], MessageTexts[msgHelp],
+                 QStringLiteral("https://example.com/help"));
+    d->show();
+    return d;
+}
+
+// The question asked until the user ticks "don't ask again", with a help link and the
+// pages it concerns listed under the question.
+QWidget* PromptAgainView(LayoutCheckTest& T)
+{
+    auto* d = new TFrm_PromptAgain(T.W());
+    d->SetText(MessageTexts[msgProjectUpdateMasterMessages] + QStringLiteral("\nPage 1/Login\nPage 2/Sign up"));
+    d->SetHelpText(MessageTexts[msgHelp]);
+    d->ConfigDlg(TDialogButtonTypes(BtYes) | BtNo | BtCancel);
+    d->SetTitle(MessageTexts[msgProjectUpdateMasterPrompt]);
+    d->show();
+    return d;
+}
+
+// The whole window with the page open.
+QWidget* MainWindow(LayoutCheckTest& T)
+{
+    return T.W();
+}
+
+const TLayoutCase KCases[] = {
+    {"MainWindow", MainWindow,
+     "the tool bar's buttons overlap and are squeezed below their size, the left column and the "
+     "catalogue drawer lists get no height, the status line is cut at 1024x700 (tool bar, splitters "
+     "and catalogue)"},
+    {"PageInspector", PageView, "at 1024x700 the right column (outline and inspector) is squeezed to 100 px (the window's split sizes)"},
+    {"EveryKindPage", EveryKindPage, "at 1024x700 the side columns leave the work area 320 px and its status line is cut (the window's split sizes)"},
+    {"ComponentInspector", ComponentView,
+     "at 1024x700 the right column is squeezed to 100 px (the window's split sizes); on every screen the property "
+     "column needs 439 px of height and the outline split leaves it 126"},
+    {"InspectorAfterStylePanel", AfterStylePanel, "not mended yet: with the style panel the property column needs 439 px of height and the outline split leaves it 126"},
+    {"NewStyleLibrary", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormComStyleLibraryInfo>(T.W()); }},
+    {"StyleLibraryManager", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormComStyleLibrarys>(T.W()); }},
+    {"Settings", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmAppSetting>(T.W()); }},
+    {"NewProject", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_NewProject2>(T.W()); }},
+    {"NewTemplatePage", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_NewTemplatePage>(T.W()); }},
+    {"ErrorFeedback", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ErrorFeedback>(T.W()); }},
+    {"FindAndReplace", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_TextSearchAndReplace>(T.W()); }},
+    {"ProjectHistory", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmProjectHistory>(T.W()); }},
+    {"CleanBackups", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmCleanBackup>(T.W()); }},
+    {"BackupSizeAlert", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmCheckAlert>(T.W()); }},
+    {"About", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_About>(T.W()); }},
+    {"UserFeedback", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_UserFeedback>(T.W()); }},
+    {"PageErrorHint", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmPageErrorHint>(T.W()); }},
+    {"ShortcutList", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ShortCuts>(T.W()); }},
+    {"AddLibrary", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_AddLibDlg>(T.W()); }},
+    {"AddComponentToLibrary", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_AddComToLibDlg>(T.W()); }},
+    {"LibraryManager", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_UserLibManagerDlg>(T.W()); }},
+    {"ImportImage", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ImportImage>(T.W()); }},
+    {"FlowChartSettings", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_FlowChartSetting>(T.W()); }},
+    {"Alert", AlertView},
+    {"PromptAgain", PromptAgainView},
+    {"Input", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_Input>(T.W()); }},
+    {"Confirm", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ConfirmDlg>(T.W()); }},
+    {"RenameProject", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ProjectRenameDlg>(T.W()); }},
+    {"NetworkProxy", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmNetworkProxy>(T.W()); }},
+    {"PhonePreviewSettings", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_WebPreviewSetting>(T.W()); }},
+    {"ExportTree", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ExportTree>(T.W()); }},
+    {"ExportImages", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ExportImage>(T.W()); }},
+    {"ExportApp", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmExportApp>(T.W()); }},
+};
+
+// The page inspector on its own at the width the inspector column has on a large screen:
+// every row fits, nothing scrolls sideways, the Apply button shows whole.
+class PageInspectorWidthTest : public MainWindowTest {};
+
+TEST_F(PageInspectorWidthTest, EveryRowFitsTheColumnWithoutScrollingSideways)
+{
+    for (const int width : {259, 320}) {
+        QWidget column;
+        column.setObjectName(QStringLiteral("Column"));
+        auto* layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* panel = new TFrame_PageProperty(&column);
+        layout->addWidget(panel);
+        column.resize(width, 640);
+        column.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+        QApplication::processEvents();
+        const QStringList faults = testsupport::LayoutFaults(&column);
+        EXPECT_TRUE(faults.isEmpty()) << width << " px:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+        // Nothing of Apply is clipped away by the scrolled panel around it.
+        EXPECT_EQ(panel->Btn_Apply->visibleRegion().boundingRect(), panel->Btn_Apply->rect()) << width << " px";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, LayoutCheckTest, ::testing::ValuesIn(KCases),
+                         [](const ::testing::TestParamInfo<TLayoutCase>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
+
+} // namespace
