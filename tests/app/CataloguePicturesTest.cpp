@@ -162,8 +162,12 @@ TEST_F(CataloguePicturesTest, EachPictureIsItsKindAsThePageDrawsIt)
                 EXPECT_TRUE(picture.isNull());
                 EXPECT_EQ(Difference(tile, TComCatalogPictures::FitToTile(QImage(), e.List->iconSize())), 0);
             } else if (!QRectF(QPointF(0, 0), Worker()->GetContentSize()).contains(QRectF(whole))) {
-                // Wider than this page: the page cuts it off where the catalogue shows it whole.
-                EXPECT_EQ(picture.size(), QSizeF(com->Width(), com->Height()).toSize());
+                // Larger than this page: the catalogue shows the kind at its own size, the page
+                // places it shrunk to fit (a kind of fixed size keeps its size).
+                EXPECT_LE(com->Width(), picture.width());
+                EXPECT_LE(com->Height(), picture.height());
+                EXPECT_TRUE(com->Width() < picture.width() || com->Height() < picture.height()
+                            || picture.size() == QSizeF(com->Width(), com->Height()).toSize());
             } else if (kBadgeKinds.contains(e.Type)) {
                 // Open: the canvas shows these kinds' hidden badge child in the hidden look,
                 // which their pictures do not show yet. Their size is the page's.

@@ -407,7 +407,9 @@ TEST_F(InteractionPanelsTest, ThePickerOpensOnTheScreenAndSaysWhatPicks)
     TInteractiveComSelector* selector = panel->TargetComSelector();
     ASSERT_NE(selector, nullptr);
     ASSERT_TRUE(testsupport::waitUntil([&] { return selector->PopupFrame() && selector->PopupFrame()->isVisible(); }));
-    const QRect popup(selector->PopupFrame()->pos(), selector->PopupFrame()->size());
+    // Where the pop-up was put: the test platform moves a window by its frame margins.
+    const QMargins frame = selector->PopupFrame()->windowHandle()->frameMargins();
+    const QRect popup(selector->PopupFrame()->pos() - QPoint(frame.left(), frame.top()), selector->PopupFrame()->size());
     EXPECT_TRUE(screen.contains(popup)) << popup.x() << "," << popup.y() << " " << popup.width() << "x" << popup.height()
                                         << " on " << screen.width() << "x" << screen.height();
     EXPECT_FALSE(popup.intersects(button)) << "the button stays uncovered";

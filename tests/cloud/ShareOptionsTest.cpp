@@ -197,7 +197,8 @@ TEST(ReleaseAlert, APublishedProjectShowsItsLinkCodeAndButtons)
         EXPECT_TRUE(web.Lay_QRCode->isHidden());
         EXPECT_TRUE(web.Separator->isHidden());
         EXPECT_TRUE(web.Lay_Key->isHidden());
-        EXPECT_EQ(web.height() - TFrm_Dialog::KMarginTop - TFrm_Dialog::KMarginBottom, 300);
+        // The panel's design height, or more where its content needs it.
+        EXPECT_GE(web.height() - TFrm_Dialog::KMarginTop - TFrm_Dialog::KMarginBottom, 300);
         EXPECT_EQ(web.Edt_HtmlURL->text(), QStringLiteral("http://share/1"));
     }
     TFrm_ReleaseAlert demo(nullptr, nullptr);

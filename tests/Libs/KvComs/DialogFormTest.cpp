@@ -101,19 +101,20 @@ TEST(DialogForm, ButtonBarLayout)
 TEST(DialogForm, SizeIsAdjustedOnceAndWithoutButtonsNoBar)
 {
     TTestDialog d;
-    d.resize(300, 100);
+    // Room for the line edit and the memo at their least: the dialog keeps the size given.
+    d.resize(300, 300);
     d.DoCreateInitia(TDialogButtonTypes(), StNone, false);
     EXPECT_TRUE(d.BottomBar()->isHidden());
-    EXPECT_EQ(d.size(), QSize(300 + 72, 100 + 74)); // no room for buttons
+    EXPECT_EQ(d.size(), QSize(300 + 72, 300 + 74)); // no room for buttons
     d.DoCreateInitia(TDialogButtonTypes(), StNone, false);
-    EXPECT_EQ(d.size(), QSize(300 + 72, 100 + 74)); // a second set-up does not grow it again
+    EXPECT_EQ(d.size(), QSize(300 + 72, 300 + 74)); // a second set-up does not grow it again
     d.SetFormWidth(500);
-    EXPECT_EQ(d.size(), QSize(572, 174));
+    EXPECT_EQ(d.size(), QSize(572, 374));
     // The dialog's own controls were moved into the panel.
     EXPECT_EQ(d.Edit->parentWidget(), d.ContentArea());
     EXPECT_EQ(d.Memo->parentWidget(), d.ContentArea());
     EXPECT_TRUE(d.windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(d.RectBack()->geometry(), QRect(36, 10, 500, 100));
+    EXPECT_EQ(d.RectBack()->geometry(), QRect(36, 10, 500, 300));
 }
 
 TEST(DialogForm, ShortKeysAndButtonsEndTheDialog)
