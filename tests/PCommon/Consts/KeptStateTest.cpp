@@ -114,8 +114,13 @@ TEST(KeptState, GivesBackASuitesOwnPieceInReverseOrder)
 {
     static int value = 1;
     static std::vector<int> order;
-    testsupport::KeepAcrossTests([] { return value; }, [](int v) { value = v; order.push_back(1); });
-    testsupport::KeepAcrossTests([]() -> std::function<void()> { return [] { order.push_back(2); }; });
+    // Registered for the process: a repeated run must not register the pieces twice.
+    static const bool registered = [] {
+        testsupport::KeepAcrossTests([] { return value; }, [](int v) { value = v; order.push_back(1); });
+        testsupport::KeepAcrossTests([]() -> std::function<void()> { return [] { order.push_back(2); }; });
+        return true;
+    }();
+    ASSERT_TRUE(registered);
     testsupport::TKeptState kept;
     value = 5;
     order.clear();
