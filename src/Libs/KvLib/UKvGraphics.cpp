@@ -223,8 +223,19 @@ QPoint PopupPosition(const QSize& ASize, const QRect& AAnchor, const QRect& AAre
         y = APreferAbove ? above : below;
     else if (fitsBelow || fitsAbove)
         y = fitsBelow ? below : above;
-    else // the side with more room, shifted inside below
+    else {
+        // Room on neither side: beside the anchor where it fits, so that the pop-up never
+        // covers the box that opened (and closes) it.
+        const bool fitsRight = AAnchor.right() + 1 + ASize.width() <= AArea.right() + 1;
+        const bool fitsLeft = AAnchor.left() - ASize.width() >= AArea.left();
+        if (fitsRight || fitsLeft) {
+            const int x = fitsRight ? AAnchor.right() + 1 : AAnchor.left() - ASize.width();
+            return QPoint(x, std::clamp(AAnchor.top(), AArea.top(),
+                                        std::max(AArea.top(), AArea.bottom() + 1 - ASize.height())));
+        }
+        // The side with more room, shifted inside below.
         y = AArea.bottom() + 1 - below >= AAnchor.top() - AArea.top() ? below : above;
+    }
     int x = AAnchor.left();
     x = std::clamp(x, AArea.left(), std::max(AArea.left(), AArea.right() + 1 - ASize.width()));
     y = std::clamp(y, AArea.top(), std::max(AArea.top(), AArea.bottom() + 1 - ASize.height()));

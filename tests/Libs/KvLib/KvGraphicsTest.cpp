@@ -603,6 +603,33 @@ TEST(KvGraphics, PopupsStayOnTheScreen)
     }
 }
 
+// Where neither above nor below has room, the pop-up goes beside its anchor rather than
+// over it: a click on the box must reach the box, not a swatch laid over it.
+TEST(KvGraphics, APopupTooTallForEitherSideGoesBesideItsAnchor)
+{
+    const QSize size(280, 250);
+    struct {
+        const char* name;
+        QRect area;
+        QRect anchor;
+        QPoint expected;
+    } cases[] = {
+        {"room on the right", QRect(0, 0, 800, 300), QRect(100, 140, 60, 22), QPoint(160, 50)},
+        {"room on the left only", QRect(0, 0, 800, 300), QRect(600, 140, 60, 22), QPoint(320, 50)},
+        {"beside, at the anchor's height", QRect(0, 0, 800, 300), QRect(600, 30, 60, 22), QPoint(320, 30)},
+        {"no room beside either: shifted inside", QRect(0, 0, 500, 300), QRect(200, 140, 60, 22),
+         QPoint(200, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = PopupPosition(size, c.anchor, c.area);
+        EXPECT_EQ(at, c.expected);
+        EXPECT_TRUE(c.area.contains(QRect(at, size)));
+    }
+    EXPECT_FALSE(QRect(PopupPosition(size, QRect(600, 140, 60, 22), QRect(0, 0, 800, 300)), size)
+                     .intersects(QRect(600, 140, 60, 22)));
+}
+
 // A pop-up that is a child of its window opens by the same rule, inside the part of the
 // window that is on the screen; a window wholly off the screen keeps it inside the window.
 TEST(KvGraphics, ChildPopupsStayOnTheShownPartOfTheirWindow)
