@@ -279,6 +279,12 @@ const StandInRoute* StandInServer::findRoute(const std::string& method, const st
     for (const auto& r : FRoutes)
         if (r.path == path && (r.method == m || r.method == "*"))
             return &r.route;
+    // A path ending in "/*" serves every path below it.
+    for (const auto& r : FRoutes)
+        if (r.path.size() > 1 && r.path.compare(r.path.size() - 2, 2, "/*") == 0
+            && path.size() > r.path.size() - 1 && path.compare(0, r.path.size() - 1, r.path, 0, r.path.size() - 1) == 0
+            && (r.method == m || r.method == "*"))
+            return &r.route;
     return nullptr;
 }
 

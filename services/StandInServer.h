@@ -118,7 +118,8 @@ public:
     QString dataFolder() const { return FDataFolder; }
 
     // The path -> handler table. The method is "GET", "POST", "PUT", "DELETE" or "*";
-    // HEAD requests use the GET handler.
+    // HEAD requests use the GET handler. A path ending in "/*" serves every path below it
+    // that no route names exactly.
     void addRoute(const std::string& method, const std::string& path, StandInRoute route);
 
     // The secret shared with the client (by default the client's own setting).

@@ -11,7 +11,10 @@
 #include "PCommon/Pages/UWirePages.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "cloud/FormCloudProjectInfoDlg.h"
 #include "cloud/FrameHtmlOptions.h"
+#include "cloud/UCloudUtils.h"
+#include "cloud/UPersonalCloudManager.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -230,13 +233,27 @@ TFrm_ReleaseAlert::TFrm_ReleaseAlert(QWidget* AOwner, TProjectManager* AProjectM
         QApplication::clipboard()->setText(FShareURL);
         TToast::ShowToast(MessageTexts[msgCloudCopyURLSuccess]);
     });
-    connect(Btn_CheckHtml, &QPushButton::clicked, this, [this] { ShellOpenEx(FShareURL, false); });
+    // The address comes from the service: only a web address reaches the browser.
+    connect(Btn_CheckHtml, &QPushButton::clicked, this, [this] {
+        if (!OpenWebAddress(FShareURL))
+            TToast::ShowToast(MessageTexts[msgCloudUnsafeAddress]);
+    });
     connect(Btn_Helper, &QPushButton::clicked, this, [] { ShellOpenEx(CloudProjectHelpURL, false); });
     connect(Lab_Help, &QPushButton::clicked, this, [] { ShellOpenEx(CloudProjectHelpURL, false); });
     connect(Btn_Close, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     connect(Btn_OptionSetting, &QPushButton::clicked, this, &TFrm_ReleaseAlert::OpenOptions);
     connect(Btn_ResetUrl, &QPushButton::clicked, this, &TFrm_ReleaseAlert::ResetLink);
     connect(Btn_Review, &QPushButton::clicked, this, [this] {
+        if (!FIsTeamProject) {
+            TCloudProjectInfo info;
+            info.ID = FProjectID;
+            info.Name = FName;
+            info.Password = FSharePassword;
+            info.ShareURL = FShareURL;
+            info.platform = FProjectPlatForm;
+            TPublishManager::ShowReviewForm(this, info);
+            return;
+        }
         if (!Hooks().NotifyReview) {
             TAlert::Ok(MessageTexts[msgCommandComesLater]);
             return;
@@ -283,6 +300,7 @@ void TFrm_ReleaseAlert::Apply(const TPublishProjectParam& AParam, const TSubmitP
     Edt_HtmlURL->setText(AParam.URL);
     FProjectID = AParam.ID;
     FSharePassword = AParam.Password;
+    FName = AParam.Name;
     FIsTeamProject = AParam.IsTeamProject;
     FProjectPlatForm = AParam.Platform;
     Lay_Key->setVisible(phone);
@@ -316,23 +334,30 @@ void TFrm_ReleaseAlert::OpenOptions()
 
 void TFrm_ReleaseAlert::ResetLink()
 {
+    QPointer<TFrm_ReleaseAlert> self(this);
+    const auto done = [self](int ACode, const QString& AMessage, const QString& ANewURL, const QString& AKey) {
+        if (!self)
+            return;
+        if (ACode != 0) {
+            TToast::ShowToast(AMessage);
+            return;
+        }
+        self->Edt_Key->setText(AKey);
+        self->SetShareURL(ANewURL);
+        TToast::ShowToast(MessageTexts[msgCloudResetURLSucceedHint]);
+    };
+    if (!FIsTeamProject) {
+        CloudProjectManager()->Net()->ResetProjectURL(this, FProjectID,
+                                                      [done](const TCloudProjectResetURLCallBackInfo& AInfo) {
+                                                          done(AInfo.Code, AInfo.ServerMessage, AInfo.URL, AInfo.Key);
+                                                      });
+        return;
+    }
     if (!Hooks().ResetShareLink) {
         TAlert::Ok(MessageTexts[msgCommandComesLater]);
         return;
     }
-    QPointer<TFrm_ReleaseAlert> self(this);
-    Hooks().ResetShareLink(this, FProjectID,
-                           [self](int ACode, const QString& AMessage, const QString& ANewURL, const QString& AKey) {
-                               if (!self)
-                                   return;
-                               if (ACode != 0) {
-                                   TToast::ShowToast(AMessage);
-                                   return;
-                               }
-                               self->Edt_Key->setText(AKey);
-                               self->SetShareURL(ANewURL);
-                               TToast::ShowToast(MessageTexts[msgCloudResetURLSucceedHint]);
-                           });
+    Hooks().ResetShareLink(this, FProjectID, done);
 }
 
 #include "moc_FormShareOptions.cpp"

@@ -29,6 +29,7 @@ struct TPublishProjectParam {
     {
     }
     QString ID, Key, URL, ShareURL, Password;
+    QString Name; // the project's title, for the note to reviewers
     bool IsTeamProject = false;
     TWirePlatform Platform = TWirePlatform::WtMobile;
 };
@@ -63,9 +64,10 @@ private:
 class TFrm_ReleaseAlert : public TFrm_Dialog {
     Q_OBJECT
 public:
-    // What the cloud code does for the buttons that talk to the service: a new share link
+    // What the team code does for the buttons that talk to the service: a new share link
     // (the callback gets the code, 0 for success, the server's message, the new link and
-    // view code) and the review note. Unset, those buttons say the command comes later.
+    // view code) and the review note. Unset, those buttons of a team project say the
+    // command comes later; a personal project uses the personal cloud.
     struct THooks {
         std::function<void(QObject* AOwner, const QString& AProjectID,
                             std::function<void(int, const QString&, const QString&, const QString&)>)>
@@ -113,6 +115,7 @@ private:
     QString FProjectID;
     QString FSharePassword;
     QString FShareURL;
+    QString FName;
     TSubmitProc FSubmitProc;
     bool FIsTeamProject = false;
     TWirePlatform FProjectPlatForm = TWirePlatform::WtMobile;

@@ -209,8 +209,11 @@ TEST(ReleaseAlert, APublishedProjectShowsItsLinkCodeAndButtons)
 
     QList<QString> submitted;
     TFrm_ReleaseAlert alert(nullptr, nullptr);
-    alert.Apply(TPublishProjectParam(QStringLiteral("3"), QStringLiteral("AB12"), QStringLiteral("http://u"),
-                                     QStringLiteral("http://share/3"), QStringLiteral("old"), TWirePlatform::WtMobile),
+    // A team project: its link reset goes through the team code's hook.
+    TPublishProjectParam team(QStringLiteral("3"), QStringLiteral("AB12"), QStringLiteral("http://u"),
+                              QStringLiteral("http://share/3"), QStringLiteral("old"), TWirePlatform::WtMobile);
+    team.IsTeamProject = true;
+    alert.Apply(team,
                 [&](const THtmlOptions&, const QString&, const QString& APassword, std::function<void()> ASuccess,
                     std::function<void(const QString&)>) {
                     submitted << APassword;

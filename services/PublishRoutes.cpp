@@ -1,0 +1,221 @@
+// Publishing of personal cloud projects: publish and unpublish, the share password, the
+// online view settings, a new share link, the browser icon upload, the review note and
+// the page a share link opens. Every request needs a session, and the project must be
+// the caller's own. Replies carry their fields at the top level, except the new share
+// link, which comes under "payload", as the client reads them.
+#include "AccountService.h"
+#include "PersonalCloudRoutes.h"
+#include "StandInServer.h"
+#include "Tavren/Tavren.ZipRaw.h"
+
+#include <QByteArray>
+#include <QRandomGenerator>
+#include <QString>
+#include <cstdio>
+#include <pugixml.hpp>
+
+#include <string>
+#include <vector>
+
+// A namespace of its own: unity builds put this file beside the other route files.
+namespace publishroutes {
+
+using namespace personalcloud;
+
+// A share password as the client allows it: at most 12 characters, no blank inside.
+bool IsValidPassword(const std::string& text)
+{
+    const QString p = QString::fromStdString(text);
+    return p.size() <= 12 && !p.contains(QLatin1Char(' ')) && !p.contains(QChar(0x3000)) && p == p.trimmed();
+}
+
+// Six letters and digits, not used by another project.
+std::string NewShareKey(TStandInStore& s)
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    for (;;) {
+        std::string key;
+        for (int i = 0; i < 6; ++i)
+            key += alphabet[QRandomGenerator::global()->bounded(int(sizeof(alphabet) - 1))];
+        if (!s.QueryOne("SELECT 1 FROM cloud_projects WHERE share_key = ?", { key }))
+            return key;
+    }
+}
+
+std::string ShareURL(const StandInServer& server, const std::string& key)
+{
+    return server.baseUrl().toStdString() + "/demo/" + key;
+}
+
+// The titles of the pages (not folders) of a project archive, in their tree's order.
+std::vector<std::string> PageTitles(const QByteArray& archive)
+{
+    std::vector<std::string> titles;
+    QByteArray main;
+    try {
+        main = ZipEntryBytes(archive, QStringLiteral("Main.wfk"));
+    } catch (const EZipRawError& e) {
+        std::fprintf(stderr, "wirefold-services: demo page without titles: %s\n", e.Message().toStdString().c_str());
+        return titles;
+    }
+    pugi::xml_document doc;
+    if (!doc.load_buffer(main.constData(), size_t(main.size())))
+        return titles;
+    const std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node parent) {
+        for (pugi::xml_node page : parent.children("page")) {
+            if (!page.attribute("isfolder").as_bool())
+                titles.push_back(page.attribute("name").value());
+            walk(page);
+        }
+    };
+    walk(doc.child("project").child("pages"));
+    return titles;
+}
+
+std::string HtmlText(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// What a publish answers: the view code, the address, the password and the settings.
+Json PublishedFields(TStandInStore& s, const std::string& projectId)
+{
+    const auto row = s.QueryOne("SELECT share_key, share_url, password, config FROM cloud_projects WHERE id = ?",
+                                { projectId });
+    Json config = Json::parse(TStandInStore::Text((*row)[3]), nullptr, false);
+    if (config.is_discarded() || !config.is_object())
+        config = nullptr;
+    return { { "ID", projectId },
+             { "Key", TStandInStore::Text((*row)[0]) },
+             { "ShareURL", TStandInStore::Text((*row)[1]) },
+             { "Password", TStandInStore::Text((*row)[2]) },
+             { "Config", config } };
+}
+
+void Register(StandInServer& server, TAccountService& accounts)
+{
+    TStandInStore* db = &accounts.Store();
+    TAccountService* service = &accounts;
+
+    server.addRoute("GET", "/sync/publish", { [db](const StandInRequest& r, StandInServer& sv) {
+        return Guarded(*db, [&] {
+            const TCloudProjectRow p = ProjectById(*db, CallerOf(*db, r), personalcloud::Param(r, "ID"));
+            // A project published before keeps its link; the first publication makes one.
+            const std::string key = p.shareKey.empty() ? NewShareKey(*db) : p.shareKey;
+            db->Exec("UPDATE cloud_projects SET published = 1, share_key = ?, share_url = ? WHERE id = ?",
+                     { key, ShareURL(sv, key), p.id });
+            return TopLevel(PublishedFields(*db, p.id));
+        });
+    } });
+
+    server.addRoute("GET", "/sync/unpublish", { [db](const StandInRequest& r, StandInServer&) {
+        return Guarded(*db, [&] {
+            const TCloudProjectRow p = ProjectById(*db, CallerOf(*db, r), personalcloud::Param(r, "ID"));
+            db->Exec("UPDATE cloud_projects SET published = 0 WHERE id = ?", { p.id });
+            return TopLevel();
+        });
+    } });
+
+    server.addRoute("POST", "/sync/setpassword", { [db](const StandInRequest& r, StandInServer&) {
+        return Guarded(*db, [&] {
+            const TCloudProjectRow p = ProjectById(*db, CallerOf(*db, r), personalcloud::Param(r, "ID"));
+            const std::string password = personalcloud::Param(r, "password");
+            if (!IsValidPassword(password))
+                throw TCloudRefusal { KCodeRefused, "The password cannot contain spaces and has at most 12 characters." };
+            db->Exec("UPDATE cloud_projects SET password = ? WHERE id = ?", { password, p.id });
+            return TopLevel();
+        });
+    } });
+
+    server.addRoute("POST", "/sync/config", { [db](const StandInRequest& r, StandInServer&) {
+        return Guarded(*db, [&] {
+            const TCloudProjectRow p = ProjectById(*db, CallerOf(*db, r), personalcloud::Param(r, "ID"));
+            const Json config = Json::parse(personalcloud::Param(r, "config"), nullptr, false);
+            if (config.is_discarded() || !config.is_object())
+                throw TCloudRefusal { KCodeRefused, "The view settings are not a JSON object." };
+            db->Exec("UPDATE cloud_projects SET config = ? WHERE id = ?", { config.dump(), p.id });
+            return TopLevel();
+        });
+    } });
+
+    // The one reply of the family with its fields under "payload".
+    server.addRoute("POST", "/sync/resetshareinfo", { [db](const StandInRequest& r, StandInServer& sv) {
+        return Guarded(*db, [&] {
+            const TCloudProjectRow p = ProjectById(*db, CallerOf(*db, r), personalcloud::Param(r, "ID"));
+            const std::string key = NewShareKey(*db);
+            const std::string url = ShareURL(sv, key);
+            db->Exec("UPDATE cloud_projects SET share_key = ?, share_url = ? WHERE id = ?", { key, url, p.id });
+            return StandInServer::envelope({ { "URL", url }, { "Key", key } });
+        });
+    } });
+
+    server.addRoute("POST", "/upload/image", { [db](const StandInRequest& r, StandInServer& sv) {
+        return Guarded(*db, [&] {
+            CallerOf(*db, r);
+            const StandInFile* picture = nullptr;
+            for (const StandInFile& f : r.files)
+                if (f.field == "file")
+                    picture = &f;
+            if (!picture || picture->content.empty())
+                throw TCloudRefusal { KCodeRefused, "No picture received." };
+            const QByteArray bytes = QByteArray::fromStdString(picture->content);
+            if (!bytes.startsWith("\x89PNG") && !bytes.startsWith("\xFF\xD8"))
+                throw TCloudRefusal { KCodeRefused, "The icon must be a PNG or JPEG picture." };
+            return TopLevel({ { "URL", FileUrl(sv, KeepFile(sv, "icon", bytes)) } });
+        });
+    }, false, false, KTransferBodyLimit });
+
+    // Nothing sends mail here: the note goes to the log, like the verification codes.
+    server.addRoute("POST", "/project/reviewnotify", { [db, service](const StandInRequest& r, StandInServer&) {
+        return Guarded(*db, [&] {
+            const TCloudProjectRow p = ProjectById(*db, CallerOf(*db, r), personalcloud::Param(r, "id"));
+            service->LogCode("wirefold-services: review note for project " + p.id + " to [" + personalcloud::Param(r, "emails")
+                             + "]: " + personalcloud::Param(r, "content"));
+            return TopLevel();
+        });
+    } });
+
+    // The page a share link opens: the published project's page titles.
+    server.addRoute("GET", "/demo/*", { [db](const StandInRequest& r, StandInServer& sv) {
+        const std::string key = r.path.substr(std::string("/demo/").size());
+        std::string title;
+        QByteArray archive;
+        bool found = false;
+        db->Transaction([&] {
+            const auto row = db->QueryOne(
+                "SELECT id, title, latest_rev FROM cloud_projects WHERE share_key = ? AND published = 1", { key });
+            if (!row || key.empty())
+                return;
+            found = true;
+            title = TStandInStore::Text((*row)[1]);
+            archive = RevisionArchive(*db, sv, TStandInStore::Text((*row)[0]), TStandInStore::Int((*row)[2]));
+        });
+        if (!found)
+            return StandInServer::plainText("No published project has this link.", 404);
+        std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + HtmlText(title)
+            + "</title></head><body><h1>" + HtmlText(title) + "</h1><ul>";
+        for (const std::string& page : PageTitles(archive))
+            html += "<li>" + HtmlText(page) + "</li>";
+        html += "</ul></body></html>";
+        StandInReply reply = StandInServer::plainText(html);
+        reply.contentType = "text/html; charset=utf-8";
+        return reply;
+    } });
+}
+
+} // namespace publishroutes
+
+void AddPublishRoutes(StandInServer& server, TAccountService& accounts)
+{
+    publishroutes::Register(server, accounts);
+}

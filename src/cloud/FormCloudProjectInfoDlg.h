@@ -1,0 +1,109 @@
+#pragma once
+// The revision history of one personal cloud project: every upload is a revision, listed
+// newest first; a revision can be downloaded into a file of its own and opened, and its
+// preview address copied.
+#include "Libs/KvComs/UDialogForm.h"
+#include "cloud/UCloudData.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class TCloudProjectNet;
+
+// One row: number, date, comment, and on the selected row the download and preview buttons.
+class TFrame_CloudProjectInfoRender : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrame_CloudProjectInfoRender(QWidget* AParent = nullptr);
+    void SetProjectInfo(const TCloudRevisionInfo& AValue);
+    const TCloudRevisionInfo& ProjectInfo() const { return FProjectInfo; }
+    void SetIsSelected(bool AValue);
+
+    QLabel* Lab_Version = nullptr;
+    QLabel* Lab_Date = nullptr;
+    QLabel* Lab_Comment = nullptr;
+    QPushButton* Btn_Download = nullptr;
+    QPushButton* Btn_Preview = nullptr;
+    std::function<void(const TCloudRevisionInfo&)> FOnDownLoad;
+    std::function<void(const TCloudRevisionInfo&)> FOnPreview;
+
+private:
+    TCloudRevisionInfo FProjectInfo;
+    bool FIsSelected = false;
+};
+
+class TFrm_CloudProjectInfoDlg : public TFrm_Dialog {
+    Q_OBJECT
+public:
+    TFrm_CloudProjectInfoDlg(QWidget* AOwner, TCloudProjectNet* ANet);
+    void SetProjectName(const QString& AValue);
+    void SetProjectCloudID(const QString& AValue) { FProjectCloudID = AValue; }
+    void SetIsDemo(bool AValue) { FIsDemo = AValue; }
+    // The file a revision was downloaded to (valid after OK).
+    QString ProjectFileName() const { return FProjectFileName; }
+    bool IsBusy() const { return FBusy; }
+    // The row frames, first row first.
+    std::vector<TFrame_CloudProjectInfoRender*> Rows() const;
+
+    QLabel* Lab_Name = nullptr;
+    QListWidget* List = nullptr;
+    QWidget* Rect_Busy = nullptr;
+    QLabel* Lab_NoRevision = nullptr;
+    QWidget* Lay_Progress = nullptr;
+    QProgressBar* Bar_Progress = nullptr;
+    QLabel* Lab_Progress = nullptr;
+    QPushButton* Btn_Close = nullptr;
+
+protected:
+    void InitStringResource() override;
+    void showEvent(QShowEvent* AEvent) override;
+
+private:
+    void SetBusy(bool AValue);
+    void DoGetRevisionsResult(const std::vector<TCloudRevisionInfo>& AList);
+    void DoInitList(const std::vector<TCloudRevisionInfo>& AList, bool AWithPreview);
+    void DoShowDemo();
+    void UpdateSelection();
+    void CopyPreviewURL(const TCloudRevisionInfo& AInfo);
+    void DownloadProject(const TCloudRevisionInfo& AInfo);
+    void AskOpen();
+
+    TCloudProjectNet* FNet = nullptr;
+    QString FProjectName;
+    QString FProjectFileName;
+    QString FProjectCloudID;
+    bool FIsDemo = false;
+    bool FBusy = false;
+    bool FStarted = false;
+    QLabel* FHeader[3] = {};
+};
+
+// Shows the revision dialog, one at a time, and opens what it downloaded.
+class TWireCloudProjectManager {
+public:
+    TWireCloudProjectManager();
+    ~TWireCloudProjectManager();
+    // Does nothing while a revision dialog is shown. After a download the user chose to
+    // open, AOpenProc gets the file, or without one the open handler below.
+    void ShowCloudProjectInfo(bool AIsDemo, const QString& AProjectCloudID, const QString& AProjectName,
+                              std::function<void(const QString&)> AOpenProc = {});
+    bool IsShown() const { return FIsShowProjectManagerDlg; }
+    TCloudProjectNet* Net() const { return FNetManager.get(); }
+    // The main window's routine that opens a project file.
+    std::function<void(const QString&)> FOpenDownloadProject;
+
+private:
+    bool FIsShowProjectManagerDlg = false;
+    std::unique_ptr<TCloudProjectNet> FNetManager;
+};
+
+TWireCloudProjectManager* CloudProjectManager();
+
+// The file a cloud download goes to (empty: cancelled). The user picks it; tests answer it.
+std::function<QString(const QString& AProposedName)>& SelectCloudDownloadFileHook();
