@@ -369,12 +369,26 @@ void CreateTables(TStandInStore& s)
     });
 }
 
-// The newest revision added at or before the client's save time, in the service's clock.
-std::int64_t BaseRevision(TStandInStore& s, const std::string& projectId, std::int64_t savedAtMs)
+// The revision the client last had. Only revisions added at or before the client's save
+// time (in the service's clock) can be it; of those, the one whose entries the client
+// holds most of. A tie goes to the older one: then both sides' changes of an entry show
+// as a conflict the user decides, rather than one side silently replacing the other.
+std::int64_t BaseRevision(TStandInStore& s, const std::string& projectId, std::int64_t savedAtMs, const TIndex& client)
 {
-    auto row = s.QueryOne("SELECT MAX(rev) FROM cloud_revisions WHERE project_id = ? AND add_time <= ?",
-                          { projectId, savedAtMs });
-    return row ? TStandInStore::Int((*row)[0]) : 0;
+    std::int64_t best = 0, bestScore = -1;
+    for (const auto& row : s.Query("SELECT rev FROM cloud_revisions WHERE project_id = ? AND add_time <= ? ORDER BY rev",
+                                   { projectId, savedAtMs })) {
+        const std::int64_t rev = TStandInStore::Int(row[0]);
+        std::int64_t score = 0;
+        for (const auto& [name, md5] : RevisionEntries(s, projectId, rev))
+            if (auto it = client.find(name); it != client.end() && it->second == md5)
+                ++score;
+        if (score > bestScore) {
+            best = rev;
+            bestScore = score;
+        }
+    }
+    return best;
 }
 
 StandInReply PreSync(const StandInRequest& r, TStandInStore& s)
@@ -395,7 +409,7 @@ StandInReply PreSync(const StandInRequest& r, TStandInStore& s)
             fields["latestVersionTime"] = 0;
             return TopLevel(fields);
         }
-        const TIndex base = RevisionEntries(s, project->id, BaseRevision(s, project->id, savedAt));
+        const TIndex base = RevisionEntries(s, project->id, BaseRevision(s, project->id, savedAt, client));
         const TIndex latest = RevisionEntries(s, project->id, project->latestRev);
         fields["push"] = Diff(base, client, latest);
         fields["pull"] = Diff(base, latest, client);

@@ -210,6 +210,14 @@ TEST_F(PersonalCloudRoutesTest, PreSyncComparesWithTheRevisionTheClientLastHad)
           "updated:WFX/p2.wfx", "updated:WFX/p1.wfx" },
         { "page 1 changed on both sides", with(rev1, { { "WFX/p1.wfx", "local" } }), t1 + 10, 0, "updated:WFX/p1.wfx",
           "updated:WFX/p1.wfx" },
+        // Saved after revision 2 arrived, but never synced with it: the entries it holds
+        // tell that revision 1 is its base.
+        { "page 2 changed here after revision 2 arrived", with(rev1, { { "WFX/p2.wfx", "local" } }), t2 + 10, 0,
+          "updated:WFX/p2.wfx", "updated:WFX/p1.wfx" },
+        // Page 1 changed again after syncing revision 2 holds as much of revision 1 as of
+        // 2: the older base wins, and the user decides instead of a silent overwrite.
+        { "page 1 changed again after revision 2", with(rev2, { { "WFX/p1.wfx", "again" } }), t2 + 10, 0,
+          "updated:WFX/p1.wfx", "updated:WFX/p1.wfx" },
         { "page 1 changed alike on both sides", with(rev1, { { "WFX/p1.wfx", "cloud" } }), t1 + 10, 0, "null", "null" },
         { "page 3 removed and a page added here", with(rev2, { { "WFX/p4.wfx", "four" } }, true), t2 + 10, 0,
           "added:WFX/p4.wfx removed:WFX/p3.wfx", "null" },
