@@ -22,6 +22,7 @@
 #include "app/FrameLibButtonBar.h"
 #include "editor/inspector/UPropPanelContainer.h"
 #include "editor/outline/FrameOutlineTree.h"
+#include "editor/preview/UWirePreviewController.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
@@ -420,6 +421,7 @@ void TFrm_Main::ShowEditMenu(const QPoint& AGlobalPos)
 std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
 {
     std::map<QString, std::function<void()>> c;
+    AddCloudCommands(c);
     const auto onWorker = [this](std::function<void(TWirePageWorker*)> AWork) {
         return [this, AWork] {
             if (FPageWorker && FPageWorker->ActiveGroup())
@@ -858,6 +860,7 @@ void TFrm_Main::UpdateActionStates()
             a->setEnabled(AEnabled);
     };
     GateActionsForPreview(false);
+    UpdateCloudActionStates();
     // A lock changes with any reply of the team service; asking the open page is cheap, and
     // only a change is told (each notice closes the lock layer's explanation).
     if (PageLockAllowsEdit(FPageWorker ? FPageWorker->CurrentPage() : nullptr) == FPageIsLocked)

@@ -145,6 +145,11 @@ public:
     // ---- editing commands (FormMain.Actions.cpp) ----
     // Recomputes which commands are enabled, and the texts of group and edit group.
     void UpdateActionStates();
+
+    // ---- personal cloud sync (FormMain.Cloud.cpp) ----
+    class TCloudProjectSyncManager* PersonalCloudManager() const { return FPersonalCloudManager; }
+    // Syncs the open personal project with its cloud copy, as the sync command does.
+    void SyncPersonalProject();
     // A team page that another member holds (or nobody) may not be edited here: locking
     // clears the selection. Outside a team project a page is never locked.
     void SetPageIsLocked(bool AValue);
@@ -548,6 +553,12 @@ private:
     Qt::WindowStates FStateBeforeFullScreen;
 
     std::unique_ptr<TProjectManager> FProjectManager;
+    class TCloudProjectSyncManager* FPersonalCloudManager = nullptr;
+    void CreatePersonalCloud();
+    void AddCloudCommands(std::map<QString, std::function<void()>>& ACommands);
+    void UpdateCloudActionStates();
+    // The existence and pull check of a personal project just opened (signed in only).
+    void CheckPersonalCloudAfterOpen();
     // Completes a picked interaction target through the trigger and command dialog.
     std::shared_ptr<class TInteractiveTargetComSelector> FInteractiveTargetComSelector;
     std::unique_ptr<TWireCacheManager> FCacheManager;

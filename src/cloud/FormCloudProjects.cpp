@@ -5,7 +5,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireStrArrays.h"
 #include "cloud/FormCloudProjectInfoDlg.h"
-#include "cloud/UPersonalCloudManager.h"
+#include "cloud/UPublishManager.h"
 
 #include <QAbstractItemView>
 #include <algorithm>

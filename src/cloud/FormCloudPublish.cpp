@@ -7,7 +7,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/USysUtils.h"
 #include "cloud/UCloudUtils.h"
-#include "cloud/UPersonalCloudManager.h"
+#include "cloud/UPublishManager.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>

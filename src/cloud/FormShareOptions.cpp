@@ -14,7 +14,7 @@
 #include "cloud/FormCloudProjectInfoDlg.h"
 #include "cloud/FrameHtmlOptions.h"
 #include "cloud/UCloudUtils.h"
-#include "cloud/UPersonalCloudManager.h"
+#include "cloud/UPublishManager.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -12,7 +12,7 @@
 #include "cloud/FormCloudProjectInfoDlg.h"
 #include "cloud/FormCloudProjects.h"
 #include "cloud/UCloudUtils.h"
-#include "cloud/UPersonalCloudManager.h"
+#include "cloud/UPublishManager.h"
 #include "support/AccountFixture.h"
 #include "support/CloudFixture.h"
 #include "support/SchemeRecorder.h"

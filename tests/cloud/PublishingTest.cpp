@@ -10,7 +10,7 @@
 #include "cloud/FormCloudPublish.h"
 #include "cloud/FormShareOptions.h"
 #include "cloud/FrameHtmlOptions.h"
-#include "cloud/UPersonalCloudManager.h"
+#include "cloud/UPublishManager.h"
 #include "support/AccountFixture.h"
 #include "support/CloudFixture.h"
 #include "support/SchemeRecorder.h"
