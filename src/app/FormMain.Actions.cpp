@@ -422,6 +422,7 @@ std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
 {
     std::map<QString, std::function<void()>> c;
     AddCloudCommands(c);
+    AddCloudPublishCommands(c);
     const auto onWorker = [this](std::function<void(TWirePageWorker*)> AWork) {
         return [this, AWork] {
             if (FPageWorker && FPageWorker->ActiveGroup())
@@ -861,6 +862,7 @@ void TFrm_Main::UpdateActionStates()
     };
     GateActionsForPreview(false);
     UpdateCloudActionStates();
+    UpdateCloudPublishActionStates();
     // A lock changes with any reply of the team service; asking the open page is cheap, and
     // only a change is told (each notice closes the lock layer's explanation).
     if (PageLockAllowsEdit(FPageWorker ? FPageWorker->CurrentPage() : nullptr) == FPageIsLocked)

@@ -134,8 +134,6 @@ void TFrm_Main::FormCreate()
     SetCacheManager(FCacheManager.get());
     FFunctionModules = std::make_unique<TFunctionModules>();
     SetFunctionModules(FFunctionModules.get());
-    // Publishing comes with the cloud: until then the phone-app hint's "Publish" says so.
-    FFunctionModules->OnPublishProject = [](TProjectManager*) { TAlert::Ok(MessageTexts[msgCommandComesLater]); };
     BuildLayout();
     CreateActions();
     connect(WireNotices(), &TWireNotices::PageLocked, this,

@@ -557,6 +557,12 @@ private:
     void CreatePersonalCloud();
     void AddCloudCommands(std::map<QString, std::function<void()>>& ACommands);
     void UpdateCloudActionStates();
+    // Publishing, revisions and the cloud project list (FormMain.CloudPublish.cpp).
+    void AddCloudPublishCommands(std::map<QString, std::function<void()>>& ACommands);
+    void UpdateCloudPublishActionStates();
+    void ShowCloudProjectList();
+    void PublishPersonalProject();
+    void ShowPersonalRevisions();
     // The existence and pull check of a personal project just opened (signed in only).
     void CheckPersonalCloudAfterOpen();
     // Completes a picked interaction target through the trigger and command dialog.
