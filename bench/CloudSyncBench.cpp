@@ -22,15 +22,15 @@ constexpr int KPages = 200;
 
 QString PageName(int AIndex) { return QStringLiteral("WFX/page-%1.wfx").arg(AIndex, 3, 10, QLatin1Char('0')); }
 
-// A page of some 250 KB that deflates about twofold, as page XML with pictures does.
+// A page of some 420 KB that deflates to about 250 KB, as page XML with pictures does.
 QByteArray PageData(int AIndex, int AVersion)
 {
     QRandomGenerator random(quint32(AIndex * 7919 + AVersion));
     QByteArray out;
     out.reserve(256 * 1024);
-    while (out.size() < 250 * 1024) {
+    while (out.size() < 420 * 1024) {
         out += "<control controlID=\"";
-        for (int i = 0; i < 64; ++i)
+        for (int i = 0; i < 256; ++i)
             out += char('A' + random.bounded(26));
         out += "\" x=\"10\" y=\"20\"/>\n";
     }
@@ -160,8 +160,23 @@ void BM_MergeOnePage(benchmark::State& state)
     state.counters["project_MB"] = double(p->bytes) / 1e6;
 }
 
+// The archive work of the merge alone, without reading and writing the file.
+void BM_MergeRawOnly(benchmark::State& state)
+{
+    TBenchProject* p = Project();
+    QFile in(p->file);
+    in.open(QIODevice::ReadOnly);
+    const QByteArray local = in.readAll();
+    TZipArchive patchZip;
+    patchZip.Write(PageName(50), PageData(50, 2));
+    const QByteArray patch = patchZip.Commit();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MergeZipRaw(local, patch));
+}
+
 } // namespace
 
+BENCHMARK(BM_MergeRawOnly)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntryIndex)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PushOnePage)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeOnePage)->Iterations(5)->Unit(benchmark::kMillisecond);

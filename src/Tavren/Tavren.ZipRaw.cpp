@@ -74,6 +74,20 @@ public:
         zip_source_keep(FSource);
         zip_error_fini(&error);
     }
+    // An archive written to AFileName when finished: the library writes a temporary file
+    // beside it and renames it over the old one, so a failure leaves the old file whole.
+    explicit TWriteZip(const QString& AFileName)
+    {
+        int code = 0;
+        FZip = zip_open(AFileName.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        if (!FZip) {
+            zip_error_t error;
+            zip_error_init_with_code(&error, code);
+            const QString text = QString::fromUtf8(zip_error_strerror(&error));
+            zip_error_fini(&error);
+            throw EZipRawError(QStringLiteral("Can not write ") + AFileName + QStringLiteral(": ") + text);
+        }
+    }
     ~TWriteZip()
     {
         if (FZip)
@@ -102,6 +116,28 @@ public:
         zip_stat_init(&stat);
         if (zip_stat_index(AFrom.Get(), zip_uint64_t(AIndex), 0, &stat) == 0 && (stat.valid & ZIP_STAT_MTIME))
             zip_file_set_mtime(FZip, zip_uint64_t(at), stat.mtime, 0);
+    }
+
+    void Discard()
+    {
+        if (FZip)
+            zip_discard(FZip);
+        FZip = nullptr;
+    }
+
+    // Writes the file of an archive made for one; refuses to write one without entries
+    // (the library would delete the file).
+    void FinishFile()
+    {
+        if (zip_get_num_entries(FZip, 0) == 0)
+            throw EZipRawError(QStringLiteral("The archive would hold no entries."));
+        if (zip_close(FZip) != 0) {
+            const QString reason = QString::fromUtf8(zip_strerror(FZip));
+            zip_discard(FZip);
+            FZip = nullptr;
+            throw EZipRawError(QStringLiteral("Can not write the archive: ") + reason);
+        }
+        FZip = nullptr;
     }
 
     // An archive without entries comes back as no bytes, as the library writes it.
@@ -223,11 +259,25 @@ std::vector<TZipEntryDigest> ZipEntryDigests(const QByteArray& AArchive, const Q
     return out;
 }
 
-QByteArray MergeZipRaw(const QByteArray& ABase, const QByteArray& APatch, const QSet<QString>& ARemove)
+namespace {
+
+// The merge of MergeZipRaw into AOut, which is finished by AFinish while the inputs are open.
+template <typename TFinish>
+auto MergeInto(const QByteArray& ABase, const QByteArray& APatch, const QSet<QString>& ARemove, TWriteZip& AOut,
+               TFinish AFinish)
 {
     TReadZip patch(APatch);
-    // Declared before the output: its copies read from both inputs until it is written.
     TReadZip base(ABase);
+    // The output's copies read from both inputs: on a failure it goes before they do.
+    struct TDiscardOnThrow {
+        TWriteZip& Out;
+        bool Done = false;
+        ~TDiscardOnThrow()
+        {
+            if (!Done)
+                Out.Discard();
+        }
+    } guard { AOut };
     QHash<QString, zip_int64_t> patchIndex;
     QList<QString> patchOrder;
     for (zip_int64_t i = 0; i < patch.Count(); ++i) {
@@ -237,26 +287,41 @@ QByteArray MergeZipRaw(const QByteArray& ABase, const QByteArray& APatch, const 
             patchOrder.append(name);
         }
     }
-    TWriteZip out;
     QSet<QString> written;
     for (zip_int64_t i = 0; i < base.Count(); ++i) {
         const QString name = base.Name(i);
         if (name.isEmpty() || written.contains(name))
             continue;
         if (auto it = patchIndex.constFind(name); it != patchIndex.constEnd())
-            out.CopyRaw(patch, it.value(), name);
+            AOut.CopyRaw(patch, it.value(), name);
         else if (ARemove.contains(name))
             continue;
         else
-            out.CopyRaw(base, i, name);
+            AOut.CopyRaw(base, i, name);
         written.insert(name);
     }
     for (const QString& name : patchOrder)
         if (!written.contains(name)) {
-            out.CopyRaw(patch, patchIndex.value(name), name);
+            AOut.CopyRaw(patch, patchIndex.value(name), name);
             written.insert(name);
         }
-    return out.Finish();
+    guard.Done = true;
+    return AFinish(AOut);
+}
+
+} // namespace
+
+QByteArray MergeZipRaw(const QByteArray& ABase, const QByteArray& APatch, const QSet<QString>& ARemove)
+{
+    TWriteZip out;
+    return MergeInto(ABase, APatch, ARemove, out, [](TWriteZip& AZip) { return AZip.Finish(); });
+}
+
+void MergeZipRawToFile(const QByteArray& ABase, const QByteArray& APatch, const QSet<QString>& ARemove,
+                       const QString& AFileName)
+{
+    TWriteZip out(AFileName);
+    MergeInto(ABase, APatch, ARemove, out, [](TWriteZip& AZip) { AZip.FinishFile(); });
 }
 
 QByteArray SelectZipEntriesRaw(const QByteArray& ASource, const QSet<QString>& ANames)

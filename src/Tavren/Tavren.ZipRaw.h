@@ -43,5 +43,11 @@ QByteArray ZipEntryBytes(const QByteArray& AArchive, const QString& AName, qint6
 // entries. An empty ABase is an empty archive. Both inputs are read, never changed.
 QByteArray MergeZipRaw(const QByteArray& ABase, const QByteArray& APatch, const QSet<QString>& ARemove = {});
 
+// The same merge written straight to AFileName, replacing it only once the new archive
+// is whole (a temporary file beside it is renamed over it). Never writes an archive
+// without entries.
+void MergeZipRawToFile(const QByteArray& ABase, const QByteArray& APatch, const QSet<QString>& ARemove,
+                       const QString& AFileName);
+
 // A new archive of the entries of ASource whose names are in ANames, in ASource's order.
 QByteArray SelectZipEntriesRaw(const QByteArray& ASource, const QSet<QString>& ANames);

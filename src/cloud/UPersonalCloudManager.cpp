@@ -129,7 +129,6 @@ QStringList DiffEntryNames(const TWireJson& ADiff, const char* AList)
 
 void MergePatchIntoFile(const QString& AFileName, const QByteArray& APatch, const QSet<QString>& ARemoved)
 {
-    QByteArray merged;
     try {
         if (!APatch.isEmpty()) {
             // What came from outside is checked first: a readable archive whose names stay
@@ -147,21 +146,23 @@ void MergePatchIntoFile(const QString& AFileName, const QByteArray& APatch, cons
     }
     try {
         const QByteArray local = ReadWholeFile(AFileName);
+        const TZipArchive localZip(local, false);
         QSet<QString> removed = ARemoved;
         const QString thumbs = QString::fromLatin1(KCloudThumbnailFolder) + QLatin1Char('/');
-        for (const QString& name : TZipArchive(local, false).Names())
+        for (const QString& name : localZip.Names())
             if (name.startsWith(thumbs))
                 removed.insert(name);
-        merged = MergeZipRaw(local, APatch, removed);
+        const QString index = QStringLiteral("Main.wfk");
+        const bool patchIndex = !APatch.isEmpty() && TZipArchive(APatch, false).Contains(index);
+        if (!patchIndex && (!localZip.Contains(index) || removed.contains(index)))
+            throw ECloudSyncError(MessageTexts[msgCloudDownloadNotProject]);
+        // Entries are copied as stored, straight into a new file that replaces the
+        // project only once it is whole.
+        MergeZipRawToFile(local, APatch, removed, AFileName);
+    } catch (const ECloudSyncError&) {
+        throw;
     } catch (const std::exception& e) {
         TWireLogger::Submit(QStringLiteral("TZIPManager.Meger"), QStringLiteral("Meger ZIP patch error : ") + ExceptionMessage(e));
-        throw ECloudSyncError(MessageTexts[msgCloudMergerPatchError]);
-    }
-    if (!TProjectManager::ValidateFileFormat(merged))
-        throw ECloudSyncError(MessageTexts[msgCloudDownloadNotProject]);
-    QString error;
-    if (!SaveFileAtomically(AFileName, merged, &error)) {
-        TLogger::GetInstance()->Error(QStringLiteral("TZIPManager.Meger Replace file error : ") + error);
         throw ECloudSyncError(MessageTexts[msgCloudMergerPatchError]);
     }
 }

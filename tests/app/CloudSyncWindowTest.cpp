@@ -75,6 +75,9 @@ protected:
         EnsureWindowEnvironment();
         ReleaseAppStatusManager();
         TCloudStateManager::ReleaseInstance();
+        TProjectManager::TUserInterface ui;
+        ui.ShowSaveError = [this](const QString& AText, const QString&, const QString&) { FSaveError = AText; };
+        TProjectManager::SetUserInterface(ui);
         Accounts()->AddUser("sam@example.com", "sam-pw-1", "Sam");
         ASSERT_TRUE(SignIn("sam@example.com", "sam-pw-1").ok);
         ASSERT_FALSE(GetHttpToken().isEmpty());
@@ -89,6 +92,7 @@ protected:
         FManagerB.reset();
         FProjectB.reset();
         FWindow.reset();
+        TProjectManager::SetUserInterface({});
         HistoryProjectManager()->CleanAll();
         ReleaseAppStatusManager();
         TCloudStateManager::ReleaseInstance();
@@ -166,6 +170,10 @@ protected:
     std::shared_ptr<TDialogRun> SyncA(const char* ADecision)
     {
         auto run = AnswerProgress(ADecision);
+        // B's dialogs took the focus; the user comes back to the window first.
+        FWindow->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+        EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->IsActionListSuspended(); }, 10000));
         QTest::keyClick(FWindow.get(), Qt::Key_F5, Qt::ControlModifier);
         EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 30000));
         return run;
@@ -207,7 +215,7 @@ protected:
         EXPECT_TRUE(testsupport::waitUntil([&] { return answered; }, 30000));
         return run;
     }
-    // A's edit of the home page: a label, then saved with the shortcut.
+    // A's edit of the home page: a label, then saved.
     void EditHomeInA(const QString& AId)
     {
         QList<TWireComponent*> created;
@@ -215,8 +223,12 @@ protected:
             QStringLiteral(R"(<control controlID="%1" controlTypeID="Label" x="40" y="40" w="160" h="30" zOrder="0"/>)").arg(AId),
             &created);
         ASSERT_EQ(created.size(), 1);
+        // The window holds its commands again once it is active after the dialogs.
+        FWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+        ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->IsActionListSuspended(); }, 10000));
         QTest::keyClick(FWindow.get(), Qt::Key_S, Qt::ControlModifier);
-        ASSERT_FALSE(FWindow->ProjectManager()->GetDocument()->IsModified());
+        ASSERT_FALSE(FWindow->ProjectManager()->GetDocument()->IsModified()) << FSaveError.toStdString();
     }
     int Revisions()
     {
@@ -227,6 +239,7 @@ protected:
 
     testsupport::TempFolder FFiles;
     QString FFileA, FFileB;
+    QString FSaveError;
     std::unique_ptr<TFrm_Main> FWindow;
     std::unique_ptr<TProjectManager> FProjectB;
     IProjectEvents FListenerB;
@@ -285,6 +298,8 @@ TEST_F(CloudSyncWindowTest, ChangesOnDifferentPagesReachBothEditors)
     // In step now: the command says so.
     QString text;
     AnswerNextBox(&text, "BtnOk");
+    FWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
     QTest::keyClick(FWindow.get(), Qt::Key_F5, Qt::ControlModifier);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !text.isEmpty(); }, 20000));
     EXPECT_EQ(text, MessageTexts[msgCloudProjectNoDiff]);
