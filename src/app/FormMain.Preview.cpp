@@ -102,7 +102,7 @@ void TFrm_Main::StartPreview()
     controller->OnEndPreviewAfter = [this](TWirePreviewController*) { OnPreviewControllerEndAfter(); };
     TAppRuntimeOptions::SetProperties(kFreezed, true);
     controller->Start(1000);
-    UpdateActionStates();
+    emit PreviewStateChanged();
     QPointer<TWirePreviewController> guard(controller);
     if (IsPreviewAppMode()) {
         controller->ReadyContinue();
@@ -197,7 +197,7 @@ void TFrm_Main::OnPreviewControllerEndAfter()
     LoadInspector(GetSelectedComs());
     TAppRuntimeOptions::SetProperties(kFreezed, false);
     TTextInputManager::FreeSelf();
-    UpdateActionStates();
+    emit PreviewStateChanged();
     // The controller goes once its own call has returned; the next run may start 1.5 s later.
     QPointer<TFrm_Main> self(this);
     QPointer<TWirePreviewController> controller(FPreviewController);
@@ -209,7 +209,7 @@ void TFrm_Main::OnPreviewControllerEndAfter()
         CallByTimeOut(1500, [self] {
             if (self) {
                 self->FCanStartPreview = true;
-                self->UpdateActionStates();
+                emit self->PreviewStateChanged();
             }
         }, self);
     }, this);

@@ -1,0 +1,92 @@
+// The commands' states follow what changed them at once: the next key finds its command
+// enabled or disabled as the page now is, with no idle pass of the event loop between an
+// edit and that key.
+#include "CanvasWindowFixture.h"
+
+#include "editor/outline/FrameOutlineTree.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeWidget>
+#include <functional>
+#include <map>
+
+namespace {
+
+const QString kControls = QStringLiteral(
+    R"(<control controlID="a" controlTypeID="Shape" x="20" y="100" w="80" h="30" zOrder="0"/>)"
+    R"(<control controlID="b" controlTypeID="Shape" x="120" y="160" w="60" h="30" zOrder="1"/>)"
+    R"(<control controlID="c" controlTypeID="Shape" x="40" y="300" w="60" h="30" zOrder="2"/>)");
+
+class CommandStatesTest : public CanvasWindowTest {
+protected:
+    void SetUp() override
+    {
+        OpenPageWith(kControls);
+        Outline()->Load();
+        QApplication::processEvents();
+    }
+    TOutlineTreeView* Outline() const { return W()->Outline(); }
+    void ClickRow(const QString& AID)
+    {
+        QTreeWidget* tree = Outline()->Tree();
+        const QRect r = tree->visualItemRect(Outline()->ItemOf(Com(AID)));
+        const QPoint at(tree->header()->sectionPosition(TOutlineTreeView::ColName) + 8, r.center().y());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    }
+    bool Enabled(const char* AName) const
+    {
+        QAction* a = W()->Action(QString::fromLatin1(AName));
+        return a && a->isEnabled();
+    }
+};
+
+} // namespace
+
+TEST_F(CommandStatesTest, EachEditLeavesTheNextKeyItsCommandsState)
+{
+    const QPointF home = Com("b")->pos();
+    struct Step {
+        const char* Name;
+        std::function<void()> Act;
+        std::map<const char*, bool> States;
+        // What the step's keys did, where they depend on the state the step before left.
+        std::function<bool()> Done;
+    };
+    const Step steps[] = {
+        {"nothing selected", [&] { Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier); },
+         {{"Act_DeleteCom", false}, {"Act_CopyCom", false}, {"Act_Undo", false}, {"Act_Redo", false}}, nullptr},
+        {"a row of the outline selects", [&] { ClickRow(QStringLiteral("a")); },
+         {{"Act_DeleteCom", true}, {"Act_CopyCom", true}, {"Act_BringToFront", true}, {"Act_Undo", false}},
+         [&] { return Worker()->ActiveGroup()->SelItems() == QList<TWireComponent*>{Com("a")}; }},
+        {"a drag on the canvas is one step to undo", [&] {
+             DragThrough(QPointF(150, 175), {QPointF(170, 195), QPointF(190, 215)});
+         },
+         {{"Act_Undo", true}, {"Act_Redo", false}, {"Act_SendToBack", true}},
+         [&] { return Com("b")->pos() != home; }},
+        {"Ctrl+Z right after the drag undoes it", [&] { Key(Qt::Key_Z, Qt::ControlModifier); },
+         {{"Act_Undo", false}, {"Act_Redo", true}}, [&] { return Com("b")->pos() == home; }},
+        {"Ctrl+Y redoes it", [&] { Key(Qt::Key_Y, Qt::ControlModifier); },
+         {{"Act_Undo", true}, {"Act_Redo", false}}, [&] { return Com("b")->pos() != home; }},
+        {"Del removes the selection", [&] { Key(Qt::Key_Delete); },
+         {{"Act_DeleteCom", false}, {"Act_CopyCom", false}, {"Act_Undo", true}},
+         [&] { return Com("b") == nullptr; }},
+        {"Ctrl+Z brings it back", [&] { Key(Qt::Key_Z, Qt::ControlModifier); }, {{"Act_Redo", true}},
+         [&] { return Com("b") != nullptr; }},
+        {"locked by its key", [&] {
+             Click(QPointF(60, 115));
+             Key(Qt::Key_K, Qt::ControlModifier);
+         },
+         {{"Act_DeleteCom", false}, {"Act_CutCom", false}, {"Act_CloneCom", false}, {"Act_CopyCom", true}},
+         [&] { return Com("a")->Locked(); }},
+    };
+    for (const Step& step : steps) {
+        step.Act();
+        if (step.Done)
+            EXPECT_TRUE(step.Done()) << step.Name;
+        for (const auto& [name, enabled] : step.States)
+            EXPECT_EQ(Enabled(name), enabled) << step.Name << ": " << name;
+    }
+}
