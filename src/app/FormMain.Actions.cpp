@@ -297,8 +297,8 @@ void TFrm_Main::CreateActionCatalogue()
         FLayoutPanel = new TLayoutPanel(FPropContainer);
         FPropContainer->SetLayoutPanel(FLayoutPanel);
     }
-    FollowWindowSignals();
     UpdateActionStates();
+    FollowWindowSignals();
 }
 
 void TFrm_Main::FollowWindowSignals()
@@ -311,11 +311,14 @@ void TFrm_Main::FollowWindowSignals()
     connect(this, &TFrm_Main::CoveringViewChanged, this, [this] { FollowCommandSignals(S::CoveringView); });
     connect(this, &TFrm_Main::ProjectStateChanged, this, [this] { FollowCommandSignals(S::Project); });
     // The data fill button of the tool bar shows while its command does.
-    if (QAction* fill = Action(QStringLiteral("Act_AutoFit")))
-        connect(fill, &QAction::changed, this, [this, fill] {
+    if (QAction* fill = Action(QStringLiteral("Act_AutoFit"))) {
+        const auto show = [this, fill] {
             if (auto* button = Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_AutoFit")))
                 button->setVisible(fill->isVisible());
-        });
+        };
+        connect(fill, &QAction::changed, this, show);
+        show();
+    }
 }
 
 void TFrm_Main::FollowWorkerSignals(TWirePageWorker* AWorker)
@@ -327,6 +330,7 @@ void TFrm_Main::FollowWorkerSignals(TWirePageWorker* AWorker)
     connect(AWorker, &W::OnContentChanged, this, [this] { FollowCommandSignals(S::Page); });
     connect(AWorker, &W::OnComPropChange, this, [this] { FollowCommandSignals(S::Page); });
     connect(AWorker, &W::OnZoomChange, this, [this] { FollowCommandSignals(S::Zoom); });
+    connect(AWorker, &W::OnPreviewChanged, this, [this] { FollowCommandSignals(S::Preview); });
     // Another page, or the first page of a project that has just opened.
     connect(AWorker, &W::OnAfterPageLoad, this,
             [this] { FollowCommandSignals(TCommandSignals(S::Page) | S::Project); });

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kControls = QStringLiteral(
+const QString kStatesControls = QStringLiteral(
     R"(<control controlID="a" controlTypeID="Shape" x="20" y="100" w="80" h="30" zOrder="0"/>)"
     R"(<control controlID="b" controlTypeID="Shape" x="120" y="160" w="60" h="30" zOrder="1"/>)"
     R"(<control controlID="c" controlTypeID="Shape" x="40" y="300" w="60" h="30" zOrder="2"/>)");
@@ -23,7 +23,7 @@ class CommandStatesTest : public CanvasWindowTest {
 protected:
     void SetUp() override
     {
-        OpenPageWith(kControls);
+        OpenPageWith(kStatesControls);
         Outline()->Load();
         QApplication::processEvents();
     }
@@ -75,12 +75,18 @@ TEST_F(CommandStatesTest, EachEditLeavesTheNextKeyItsCommandsState)
          [&] { return Com("b") == nullptr; }},
         {"Ctrl+Z brings it back", [&] { Key(Qt::Key_Z, Qt::ControlModifier); }, {{"Act_Redo", true}},
          [&] { return Com("b") != nullptr; }},
-        {"locked by its key", [&] {
+        {"the top component chosen in the outline", [&] { ClickRow(QStringLiteral("c")); },
+         {{"Act_BringToFront", false}, {"Act_MoveUpLayer", false}, {"Act_SendToBack", true}},
+         [&] { return Worker()->ActiveGroup()->SelItems() == QList<TWireComponent*>{Com("c")}; }},
+        {"Ctrl+Shift+Down sends it to the back", [&] { Key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier); },
+         {{"Act_BringToFront", true}, {"Act_SendToBack", false}, {"Act_MoveDownLayer", false}},
+         [&] { return Com("c")->ZOrder() == 0; }},
+        {"locked by its key, which lets the selection go", [&] {
              Click(QPointF(60, 115));
              Key(Qt::Key_K, Qt::ControlModifier);
          },
-         {{"Act_DeleteCom", false}, {"Act_CutCom", false}, {"Act_CloneCom", false}, {"Act_CopyCom", true}},
-         [&] { return Com("a")->Locked(); }},
+         {{"Act_DeleteCom", false}, {"Act_CopyCom", false}, {"Act_UnlockAllComs", true}},
+         [&] { return Com("a")->Locked() && Worker()->ActiveGroup()->SelItems().isEmpty(); }},
     };
     for (const Step& step : steps) {
         step.Act();

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -257,6 +258,17 @@ void TFrame_ProjectPanel::AfterCreateProjectAction()
     const bool team = Manager() && Manager()->GetIsTeamProject();
     Btn_MindMap->setVisible(!team);
     Btn_Contributors->setVisible(team);
+    // The buttons follow the tree's chosen row and its rows' order.
+    if (auto* view = dynamic_cast<QTreeWidget*>(tree)) {
+        connect(view, &QTreeWidget::itemSelectionChanged, this, &TFrame_ProjectPanel::SetButtonEnabledState,
+                Qt::UniqueConnection);
+        connect(view->model(), &QAbstractItemModel::rowsInserted, this, &TFrame_ProjectPanel::SetButtonEnabledState,
+                Qt::UniqueConnection);
+        connect(view->model(), &QAbstractItemModel::rowsRemoved, this, &TFrame_ProjectPanel::SetButtonEnabledState,
+                Qt::UniqueConnection);
+        connect(view->model(), &QAbstractItemModel::layoutChanged, this, &TFrame_ProjectPanel::SetButtonEnabledState,
+                Qt::UniqueConnection);
+    }
     FUpdating = false;
     UpdateTexts();
     SetButtonEnabledState();

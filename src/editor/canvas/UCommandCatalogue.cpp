@@ -130,8 +130,11 @@ void TCommandCatalogue::Run(const QString& AName)
 {
     if (FHost->CommandsSuspended() || !Evaluate(AName))
         return;
-    const TWindowCommand* command = Find(AName);
-    command->Run(Context());
+    // A command may close the window that holds the catalogue (its dialogs run an event loop).
+    const QPointer<TCommandCatalogue> self(this);
+    Find(AName)->Run(Context());
+    if (!self)
+        return;
     FHost->CommandRan();
     // What the command changed on the page shows in the rules that look at the page.
     Follow(TCommandSignal::Page);
