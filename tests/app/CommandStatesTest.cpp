@@ -3,11 +3,15 @@
 // edit and that key.
 #include "CanvasWindowFixture.h"
 
+#include "PCommon/PageTree/FrameProjectPanel.h"
+#include "PCommon/PageTree/UWireProjectTree.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
 #include "editor/outline/FrameOutlineTree.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 #include <map>
@@ -94,5 +98,47 @@ TEST_F(CommandStatesTest, EachEditLeavesTheNextKeyItsCommandsState)
             EXPECT_TRUE(step.Done()) << step.Name;
         for (const auto& [name, enabled] : step.States)
             EXPECT_EQ(Enabled(name), enabled) << step.Name << ": " << name;
+    }
+}
+
+// A row chosen in the page tree that opens no page (a folder) still sets the project
+// panel's buttons: moving up and down follow the row's place at once.
+TEST_F(CommandStatesTest, TheProjectPanelsButtonsFollowTheRowChosenInThePageTree)
+{
+    TFrame_ProjectPanel* panel = W()->ProjectPanel();
+    auto* tree = dynamic_cast<TWireProjectTree*>(W()->ProjectManager()->Display());
+    ASSERT_TRUE(panel && tree);
+    TWireAbstractDocument* doc = W()->ProjectManager()->GetDocument();
+    QTest::mouseClick(panel->Button(QStringLiteral("BtnNewFolder")), Qt::LeftButton);
+    QApplication::processEvents();
+    TWireAbstractNode* folder = nullptr;
+    for (TWireAbstractNode* node : doc->MainModule()->NodeItems())
+        if (!dynamic_cast<TWirePage*>(node))
+            folder = node;
+    ASSERT_NE(folder, nullptr);
+    const QList<TWireAbstractNode*> rows = doc->MainModule()->NodeItems();
+    ASSERT_GE(rows.size(), 2);
+    const auto click = [&](TWireAbstractNode* ANode) {
+        const QRect text = tree->ItemLayout(tree->FindTreeViewItem(ANode)).Text;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(text.left() + 4, text.center().y()));
+        QApplication::processEvents();
+    };
+    const auto enabled = [&](const char* AName) { return panel->Button(QString::fromLatin1(AName))->isEnabled(); };
+    struct Row {
+        const char* Name;
+        TWireAbstractNode* Node;
+        bool Up, Down;
+    };
+    const bool folderFirst = rows.first() == folder;
+    const Row cases[] = {
+        {"the first row", rows.first(), false, true},
+        {"the folder", folder, !folderFirst, folder != rows.last()},
+        {"the first row again", rows.first(), false, true},
+        {"the last row", rows.last(), true, false},
+    };
+    for (const Row& r : cases) {
+        click(r.Node);
+        EXPECT_EQ(enabled("Btn_ProjectMoveUp"), r.Up) << r.Name;
+        EXPECT_EQ(enabled("Btn_ProjectMoveDown"), r.Down) << r.Name;
     }
 }
