@@ -55,7 +55,8 @@ public:
     virtual TProjectManager* CommandProject() const = 0;
     virtual TWirePageWorkContainer* CommandWorkContainer() const = 0;
     virtual bool CommandPageLocked() const = 0;
-    // While the inspector holds an open editor (a colour drop-down), undo waits.
+    // Undo and redo are offered once the inspector stands (a colour drop-down records each
+    // choice as it is made, so they need not wait for it to close).
     virtual bool HistoryFree() const = 0;
     // No command runs while a tool owns the window (image crop).
     virtual bool CommandsSuspended() const = 0;
