@@ -271,7 +271,8 @@ std::string TAccountService::LastCode(const std::string& phone)
 int TAccountService::CountRows(const std::string& table)
 {
     static const char* const known[] = { "users", "sessions", "teams", "groups", "notices", "notice_reads",
-                                         "projects", "contributors", "lib_shares", "login_failures", "codes" };
+                                         "projects", "contributors", "lib_shares", "login_failures", "codes",
+                                         "cloud_projects", "cloud_revisions", "cloud_entries" };
     if (std::find(std::begin(known), std::end(known), table) == std::end(known))
         throw std::invalid_argument("unknown table");
     int n = 0;

@@ -8,6 +8,7 @@ void AddTransferRoutes(StandInServer& server);      // TransferRoutes.cpp
 void AddArticleRoutes(StandInServer& server);       // ArticleRoutes.cpp
 void AddPhotoSearchRoutes(StandInServer& server);   // PhotoSearchRoutes.cpp
 void AddTeamLockRoutes(StandInServer& server, TAccountService& accounts);   // TeamLockRoutes.cpp
+void AddPersonalCloudRoutes(StandInServer& server, TAccountService& accounts);   // PersonalCloudRoutes.cpp
 
 void AddStandardRoutes(StandInServer& server)
 {
@@ -30,4 +31,5 @@ void AddStandardRoutes(StandInServer& server)
     }
     server.accounts()->Register(server);
     AddTeamLockRoutes(server, *server.accounts());
+    AddPersonalCloudRoutes(server, *server.accounts());
 }

@@ -30,6 +30,7 @@
 #include "app/FrameLibButtonBar.h"
 #include "editor/inspector/UPropPanelContainer.h"
 #include "editor/outline/FrameOutlineTree.h"
+#include "editor/preview/UWirePreviewController.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
@@ -256,6 +257,7 @@ void TFrm_Main::CreateActionCatalogue()
     RegisterExportCommands(*FCommands);
     RegisterProjectViewCommands(*FCommands);
     AddApplicationCommands(*FCommands);
+    AddCloudCommands(*FCommands);
     for (const TCatalogueRow& row : kCatalogue) {
         const QString name = QString::fromLatin1(row.Name);
         if (Action(name))

@@ -4,6 +4,7 @@
 #include "editor/canvas/UAutoFitManager.h"
 
 #include <QAction>
+#include <QSplitter>
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"

@@ -1,6 +1,7 @@
 // Opening, creating and closing the window's one project.
 #include "PWirefold/Export/UFunctionModules.h"
 #include "app/FormMain.h"
+#include "cloud/UPersonalCloudManager.h"
 #include "editor/preview/UWireLinkDragManager.h"
 #include "editor/canvas/UAutoFitManager.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
@@ -304,6 +305,7 @@ void TFrm_Main::CreateProjectFromParams(const TWireProjectParams& AParams, bool 
     Btn_LayExpand->setVisible(true);
     ShowLeftPanel();
     SetProjectOpenState(true);
+    CheckPersonalCloudAfterOpen();
 }
 
 bool TFrm_Main::CloseProject(bool APrompt)
@@ -532,6 +534,9 @@ void TFrm_Main::DoPageSelectedChange(const QList<TWireAbstractNode*>& APages)
 void TFrm_Main::DoProjectModifiedChangeEvent()
 {
     UpdateCaption();
+    if (FPersonalCloudManager && FProjectManager && FProjectManager->GetDocument()
+        && FProjectManager->GetDocument()->IsModified())
+        FPersonalCloudManager->MarkProjectStateToChange();
     if (FProjectManager && FFunctionModules)
         FFunctionModules->RefreshMobilePreview();
 }

@@ -401,6 +401,7 @@ void TFrm_Main::CreateActions()
     }
     AddNewWindowEntry(menu, Action(QStringLiteral("Act_ProjectSave")));
     Btn_Wirefold->setMenu(menu);
+    CreatePersonalCloud();
     CreateActionCatalogue();
     // The catalogue's commands of the logo menu, before the window's last entry.
     if (QAction* exit = Action(QStringLiteral("Act_Exit")))

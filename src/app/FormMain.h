@@ -148,6 +148,11 @@ public:
     // and tells the page's lock where the window's view of it differs.
     void UpdateActionStates();
     TCommandCatalogue* Commands() const { return FCommands; }
+
+    // ---- personal cloud sync (FormMain.Cloud.cpp) ----
+    class TCloudProjectSyncManager* PersonalCloudManager() const { return FPersonalCloudManager; }
+    // Syncs the open personal project with its cloud copy, as the sync command does.
+    void SyncPersonalProject();
     // A team page that another member holds (or nobody) may not be edited here: locking
     // clears the selection. Outside a team project a page is never locked.
     void SetPageIsLocked(bool AValue);
@@ -584,6 +589,11 @@ private:
     Qt::WindowStates FStateBeforeFullScreen;
 
     std::unique_ptr<TProjectManager> FProjectManager;
+    class TCloudProjectSyncManager* FPersonalCloudManager = nullptr;
+    void CreatePersonalCloud();
+    void AddCloudCommands(TCommandCatalogue& ACatalogue);
+    // The existence and pull check of a personal project just opened (signed in only).
+    void CheckPersonalCloudAfterOpen();
     // Completes a picked interaction target through the trigger and command dialog.
     std::shared_ptr<class TInteractiveTargetComSelector> FInteractiveTargetComSelector;
     std::unique_ptr<TWireCacheManager> FCacheManager;

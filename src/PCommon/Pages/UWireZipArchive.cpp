@@ -1,4 +1,5 @@
 #include "PCommon/Pages/UWireZipArchive.h"
+#include "Tavren/Tavren.ZipRaw.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -341,23 +342,11 @@ QByteArray TZipArchive::Commit()
     }
     FZip = nullptr;
     FOverlay.clear();
-    QByteArray result;
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(FSource, &stat) != 0 || zip_source_open(FSource) != 0)
-        throw EZipArchiveError(QStringLiteral("Can not read the written archive back."));
-    result.resize(qsizetype(stat.size));
-    qint64 done = 0;
-    while (done < result.size()) {
-        const zip_int64_t got = zip_source_read(FSource, result.data() + done, zip_uint64_t(result.size() - done));
-        if (got <= 0)
-            break;
-        done += got;
+    try {
+        return ReadZipSourceBytes(FSource);
+    } catch (const EZipRawError& e) {
+        throw EZipArchiveError(e.Message());
     }
-    zip_source_close(FSource);
-    if (done != result.size())
-        throw EZipArchiveError(QStringLiteral("Can not read the written archive back."));
-    return result;
 }
 
 int ExtractArchiveInto(const TZipArchive& AArchive, const QString& AFolder,

@@ -1,0 +1,594 @@
+// The sync routes of the personal cloud. A pre-sync finds the revision the client last
+// had (its base) from the time its file was saved, with the clocks of both sides
+// aligned, and answers what exists only locally ("push") and only in the cloud ("pull")
+// relative to that base. Entries that are alike on both sides are in neither list.
+#include "PersonalCloudRoutes.h"
+#include "AccountService.h"
+#include "Tavren/Tavren.ZipRaw.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QTimeZone>
+#include <QUuid>
+#include <pugixml.hpp>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace personalcloud {
+
+namespace {
+
+std::mutex GClockLock;
+std::function<std::int64_t()> GClock;
+std::atomic<int> GFileCount { 0 };
+
+// Page count and platform of a project archive, from its "Main.wfk".
+struct TArchiveFacts {
+    std::int64_t pageCount = 0;
+    std::string platform = "WtMobile";
+};
+
+void CountPages(const pugi::xml_node& AParent, std::int64_t& ACount)
+{
+    for (pugi::xml_node page : AParent.children("page")) {
+        if (QString::fromUtf8(page.attribute("isfolder").value()).compare(QStringLiteral("True"), Qt::CaseInsensitive) != 0)
+            ++ACount;
+        CountPages(page, ACount);
+    }
+}
+
+TArchiveFacts ReadFacts(const QByteArray& AArchive)
+{
+    QByteArray main;
+    try {
+        main = ZipEntryBytes(AArchive, QStringLiteral("Main.wfk"));
+    } catch (const EZipRawError& e) {
+        throw TCloudRefusal { KCodeRefused, "The project archive is not readable: " + e.Message().toStdString() };
+    }
+    pugi::xml_document doc;
+    if (!doc.load_buffer(main.constData(), size_t(main.size())))
+        throw TCloudRefusal { KCodeRefused, "The project index Main.wfk is not readable." };
+    TArchiveFacts facts;
+    const pugi::xml_node project = doc.child("project");
+    CountPages(project.child("pages"), facts.pageCount);
+    const std::string platform = project.child("params").child("projectParam").attribute("platform").value();
+    if (!platform.empty())
+        facts.platform = platform;
+    return facts;
+}
+
+using TIndex = std::map<std::string, std::string>;   // entry name -> MD5
+
+TIndex ParseClientIndex(const std::string& AText)
+{
+    Json index = Json::parse(AText, nullptr, false);
+    if (!index.is_array())
+        throw TCloudRefusal { KCodeRefused, "The file index is not readable." };
+    TIndex out;
+    for (const Json& e : index) {
+        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("MD5") || !e["MD5"].is_string())
+            throw TCloudRefusal { KCodeRefused, "The file index is not readable." };
+        std::string md5 = e["MD5"].get<std::string>();
+        for (char& c : md5)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        out[e["name"].get<std::string>()] = md5;
+    }
+    return out;
+}
+
+// What changed from AFrom to ATo, leaving out every entry that AOther already holds as
+// ATo has it (and removals that AOther has made too). Null when nothing is left.
+Json Diff(const TIndex& AFrom, const TIndex& ATo, const TIndex& AOther)
+{
+    Json added = Json::array(), updated = Json::array(), removed = Json::array();
+    for (const auto& [name, md5] : ATo) {
+        auto other = AOther.find(name);
+        if (other != AOther.end() && other->second == md5)
+            continue;
+        auto from = AFrom.find(name);
+        if (from == AFrom.end())
+            added.push_back({ { "name", name } });
+        else if (from->second != md5)
+            updated.push_back({ { "name", name } });
+    }
+    for (const auto& [name, md5] : AFrom)
+        if (!ATo.count(name) && AOther.count(name))
+            removed.push_back({ { "name", name } });
+    if (added.empty() && updated.empty() && removed.empty())
+        return nullptr;
+    Json diff;
+    diff["index"] = { { "added", added }, { "updated", updated }, { "removed", removed } };
+    return diff;
+}
+
+// The entry names of one list ("added", "updated" or "removed") of a diff text.
+std::vector<std::string> DiffNames(const Json& ADiff, const char* AList)
+{
+    std::vector<std::string> out;
+    if (!ADiff.is_object() || !ADiff.contains("index") || !ADiff["index"].is_object())
+        return out;
+    const Json& index = ADiff["index"];
+    if (!index.contains(AList) || !index[AList].is_array())
+        return out;
+    for (const Json& e : index[AList])
+        if (e.is_object() && e.contains("name") && e["name"].is_string())
+            out.push_back(e["name"].get<std::string>());
+    return out;
+}
+
+Json ParseDiff(const std::string& AText)
+{
+    if (AText.empty())
+        return nullptr;
+    Json diff = Json::parse(AText, nullptr, false);
+    if (diff.is_discarded())
+        throw TCloudRefusal { KCodeRefused, "The diff is not readable." };
+    return diff;
+}
+
+// A client time "yyyy-MM-ddTHH:mm:ss.zzzZ" in milliseconds; refuses another form.
+std::int64_t ClientTimeMs(const std::string& AText, const char* AField)
+{
+    QDateTime t = QDateTime::fromString(QString::fromStdString(AText), Qt::ISODateWithMs);
+    if (!t.isValid())
+        throw TCloudRefusal { KCodeRefused, std::string("The field ") + AField + " is not a time." };
+    return t.toMSecsSinceEpoch();
+}
+
+QString FilesFolder(const StandInServer& server)
+{
+    QString folder = server.dataFolder();
+    if (folder.isEmpty())
+        folder = QDir::tempPath() + QStringLiteral("/wirefold-standin-%1").arg(QCoreApplication::applicationPid());
+    folder += QLatin1Char('/') + QLatin1String(KFolder);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != ".."
+        && name.find('\0') == std::string::npos;
+}
+
+Json ProjectJson(const TCloudProjectRow& p, TStandInStore& s)
+{
+    Json j;
+    j["ID"] = p.id;
+    j["Title"] = p.title;
+    j["Key"] = p.shareKey;
+    j["Published"] = p.published;
+    j["Version"] = "2.9";
+    j["PageVersion"] = "5.3";
+    j["ShareURL"] = p.shareUrl;
+    j["Password"] = p.password;
+    j["Platform"] = p.platform;
+    if (auto row = s.QueryOne("SELECT add_time FROM cloud_revisions WHERE project_id = ? AND rev = ?", { p.id, p.latestRev }))
+        j["LatestVersionTime"] = TStandInStore::Int((*row)[0]) / 1000;
+    return j;
+}
+
+TCloudProjectRow RowOf(const TSqlRow& row)
+{
+    TCloudProjectRow p;
+    p.id = TStandInStore::Text(row[0]);
+    p.owner = TStandInStore::Int(row[1]);
+    p.localId = TStandInStore::Text(row[2]);
+    p.title = TStandInStore::Text(row[3]);
+    p.platform = TStandInStore::Text(row[4]);
+    p.published = TStandInStore::Int(row[5]) != 0;
+    p.shareKey = TStandInStore::Text(row[6]);
+    p.shareUrl = TStandInStore::Text(row[7]);
+    p.password = TStandInStore::Text(row[8]);
+    p.config = TStandInStore::Text(row[9]);
+    p.latestRev = TStandInStore::Int(row[10]);
+    return p;
+}
+
+constexpr const char* KProjectColumns =
+    "SELECT id, owner, local_id, title, platform, published, share_key, share_url, password, config, latest_rev"
+    " FROM cloud_projects";
+
+std::int64_t LatestTimeSecs(TStandInStore& s, const TCloudProjectRow& p)
+{
+    auto row = s.QueryOne("SELECT add_time FROM cloud_revisions WHERE project_id = ? AND rev = ?", { p.id, p.latestRev });
+    return row ? TStandInStore::Int((*row)[0]) / 1000 : 0;
+}
+
+std::int64_t LatestPageCount(TStandInStore& s, const TCloudProjectRow& p)
+{
+    auto row = s.QueryOne("SELECT page_count FROM cloud_revisions WHERE project_id = ? AND rev = ?", { p.id, p.latestRev });
+    return row ? TStandInStore::Int((*row)[0]) : 0;
+}
+
+QSet<QString> NameSet(const std::vector<std::string>& ANames)
+{
+    QSet<QString> out;
+    for (const std::string& n : ANames)
+        out.insert(QString::fromStdString(n));
+    return out;
+}
+
+} // namespace
+
+void SetClockMs(std::function<std::int64_t()> clock)
+{
+    std::lock_guard<std::mutex> lock(GClockLock);
+    GClock = std::move(clock);
+}
+
+std::int64_t NowMs()
+{
+    {
+        std::lock_guard<std::mutex> lock(GClockLock);
+        if (GClock)
+            return GClock();
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string Param(const StandInRequest& r, const std::string& name)
+{
+    return r.hasField(name) ? r.fieldValue(name) : r.queryValue(name);
+}
+
+std::int64_t CallerOf(TStandInStore& s, const StandInRequest& r)
+{
+    const std::string token = Param(r, "Token");
+    auto row = token.empty() ? std::nullopt
+                             : s.QueryOne("SELECT user_id FROM sessions WHERE token_hash = ?", { TAccountService::TokenHash(token) });
+    if (!row)
+        throw TCloudRefusal { TAccountService::KCodeNotSignedIn, "Please sign in again." };
+    return TStandInStore::Int((*row)[0]);
+}
+
+TCloudProjectRow ProjectById(TStandInStore& s, std::int64_t owner, const std::string& cloudId)
+{
+    auto row = cloudId.empty() ? std::nullopt
+                               : s.QueryOne(std::string(KProjectColumns) + " WHERE id = ? AND owner = ?", { cloudId, owner });
+    if (!row)
+        throw TCloudRefusal { KCodeRefused, "The cloud project does not exist." };
+    return RowOf(*row);
+}
+
+std::optional<TCloudProjectRow> ProjectByLocalId(TStandInStore& s, std::int64_t owner, const std::string& localId)
+{
+    if (localId.empty())
+        return std::nullopt;
+    auto row = s.QueryOne(std::string(KProjectColumns) + " WHERE local_id = ? AND owner = ?", { localId, owner });
+    if (!row)
+        return std::nullopt;
+    return RowOf(*row);
+}
+
+StandInReply TopLevel(Json fields)
+{
+    Json j;
+    j["code"] = 0;
+    j["message"] = "";
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        j[it.key()] = it.value();
+    StandInReply reply;
+    reply.body = j.dump(-1, ' ', true, Json::error_handler_t::replace);
+    return reply;
+}
+
+StandInReply Guarded(TStandInStore& s, const std::function<StandInReply()>& work)
+{
+    StandInReply reply;
+    try {
+        s.Transaction([&] { reply = work(); });
+    } catch (const TCloudRefusal& refusal) {
+        Json j;
+        j["code"] = refusal.code;
+        j["message"] = refusal.message;
+        reply = StandInReply();
+        reply.body = j.dump(-1, ' ', true, Json::error_handler_t::replace);
+    }
+    return reply;
+}
+
+QString FilePath(const StandInServer& server, const std::string& name)
+{
+    return FilesFolder(server) + QLatin1Char('/') + QString::fromStdString(name);
+}
+
+std::string FileUrl(const StandInServer& server, const std::string& name)
+{
+    return server.baseUrl().toStdString() + "/files/cloud?name=" + name;
+}
+
+std::string KeepFile(const StandInServer& server, const std::string& prefix, const QByteArray& bytes)
+{
+    const std::string name = prefix + "-" + std::to_string(++GFileCount) + "-" + NewId().substr(0, 8) + ".zip";
+    QSaveFile file(FilePath(server, name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error("cannot store " + name);
+    return name;
+}
+
+QByteArray ReadKeptFile(const StandInServer& server, const std::string& name)
+{
+    if (name.empty())
+        return {};
+    QFile file(FilePath(server, name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + name);
+    return file.readAll();
+}
+
+std::string NewId()
+{
+    return QUuid::createUuid().toRfc4122().toHex().left(24).toStdString();
+}
+
+QByteArray RevisionArchive(TStandInStore& s, const StandInServer& server, const std::string& projectId, std::int64_t rev)
+{
+    if (rev <= 0)
+        return {};
+    auto row = s.QueryOne("SELECT archive FROM cloud_revisions WHERE project_id = ? AND rev = ?", { projectId, rev });
+    if (!row)
+        throw TCloudRefusal { KCodeRefused, "The revision does not exist." };
+    return ReadKeptFile(server, TStandInStore::Text((*row)[0]));
+}
+
+std::map<std::string, std::string> RevisionEntries(TStandInStore& s, const std::string& projectId, std::int64_t rev)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& row : s.Query("SELECT name, md5 FROM cloud_entries WHERE project_id = ? AND rev = ?", { projectId, rev }))
+        out[TStandInStore::Text(row[0])] = TStandInStore::Text(row[1]);
+    return out;
+}
+
+namespace {
+
+void CreateTables(TStandInStore& s)
+{
+    s.Transaction([&s] {
+        s.Exec("CREATE TABLE IF NOT EXISTS cloud_projects (id TEXT PRIMARY KEY, owner INTEGER NOT NULL,"
+               " local_id TEXT NOT NULL, title TEXT NOT NULL DEFAULT '', platform TEXT NOT NULL DEFAULT 'WtMobile',"
+               " published INTEGER NOT NULL DEFAULT 0, share_key TEXT NOT NULL DEFAULT '',"
+               " share_url TEXT NOT NULL DEFAULT '', password TEXT NOT NULL DEFAULT '', config TEXT NOT NULL DEFAULT '',"
+               " latest_rev INTEGER NOT NULL DEFAULT 0, UNIQUE (owner, local_id))");
+        // add_time in milliseconds since the epoch; archive is the kept file's name.
+        s.Exec("CREATE TABLE IF NOT EXISTS cloud_revisions (project_id TEXT NOT NULL, rev INTEGER NOT NULL,"
+               " add_time INTEGER NOT NULL, message TEXT NOT NULL DEFAULT '', archive TEXT NOT NULL,"
+               " page_count INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (project_id, rev))");
+        s.Exec("CREATE TABLE IF NOT EXISTS cloud_entries (project_id TEXT NOT NULL, rev INTEGER NOT NULL,"
+               " name TEXT NOT NULL, md5 TEXT NOT NULL, PRIMARY KEY (project_id, rev, name))");
+    });
+}
+
+// The revision the client last had. Only revisions added at or before the client's save
+// time (in the service's clock) can be it; of those, the one whose entries the client
+// holds most of. A tie goes to the older one: then both sides' changes of an entry show
+// as a conflict the user decides, rather than one side silently replacing the other.
+std::int64_t BaseRevision(TStandInStore& s, const std::string& projectId, std::int64_t savedAtMs, const TIndex& client)
+{
+    std::int64_t best = 0, bestScore = -1;
+    for (const auto& row : s.Query("SELECT rev FROM cloud_revisions WHERE project_id = ? AND add_time <= ? ORDER BY rev",
+                                   { projectId, savedAtMs })) {
+        const std::int64_t rev = TStandInStore::Int(row[0]);
+        std::int64_t score = 0;
+        for (const auto& [name, md5] : RevisionEntries(s, projectId, rev))
+            if (auto it = client.find(name); it != client.end() && it->second == md5)
+                ++score;
+        if (score > bestScore) {
+            best = rev;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+StandInReply PreSync(const StandInRequest& r, TStandInStore& s)
+{
+    return Guarded(s, [&] {
+        const std::int64_t owner = CallerOf(s, r);
+        const TIndex client = ParseClientIndex(Param(r, "index"));
+        const std::int64_t clientNow = ClientTimeMs(Param(r, "currentTime"), "currentTime");
+        const std::int64_t clientSaved = ClientTimeMs(Param(r, "updateTime"), "updateTime");
+        const std::int64_t savedAt = clientSaved + (NowMs() - clientNow);
+        Json fields;
+        const auto project = ProjectByLocalId(s, owner, Param(r, "id"));
+        if (!project) {
+            fields["push"] = Diff({}, client, {});
+            fields["pull"] = nullptr;
+            fields["ID"] = "";
+            fields["latestVersionPageCount"] = 0;
+            fields["latestVersionTime"] = 0;
+            return TopLevel(fields);
+        }
+        const TIndex base = RevisionEntries(s, project->id, BaseRevision(s, project->id, savedAt, client));
+        const TIndex latest = RevisionEntries(s, project->id, project->latestRev);
+        fields["push"] = Diff(base, client, latest);
+        fields["pull"] = Diff(base, latest, client);
+        fields["ID"] = project->id;
+        fields["latestVersionPageCount"] = LatestPageCount(s, *project);
+        fields["latestVersionTime"] = LatestTimeSecs(s, *project);
+        return TopLevel(fields);
+    });
+}
+
+StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& server)
+{
+    return Guarded(s, [&] {
+        const std::int64_t owner = CallerOf(s, r);
+        const std::string localId = Param(r, "id");
+        if (localId.empty())
+            throw TCloudRefusal { KCodeRefused, "The project ID is missing." };
+        const StandInFile* patch = nullptr;
+        for (const StandInFile& f : r.files)
+            if (f.field == "patch")
+                patch = &f;
+        if (!patch)
+            throw TCloudRefusal { KCodeRefused, "No patch received." };
+        const Json diff = ParseDiff(Param(r, "diff"));
+        std::optional<TCloudProjectRow> project = ProjectByLocalId(s, owner, localId);
+        TCloudProjectRow p;
+        if (project) {
+            p = *project;
+        } else {
+            p.id = NewId();
+            p.owner = owner;
+            p.localId = localId;
+        }
+        const QByteArray base = RevisionArchive(s, server, p.id, p.latestRev);
+        QByteArray merged;
+        std::vector<TZipEntryDigest> entries;
+        try {
+            merged = MergeZipRaw(base, QByteArray(patch->content.data(), qsizetype(patch->content.size())),
+                                 NameSet(DiffNames(diff, "removed")));
+            entries = ZipEntryDigests(merged, { QString::fromLatin1(KThumbnailFolder) });
+        } catch (const EZipRawError& e) {
+            throw TCloudRefusal { KCodeRefused, "The patch is not a readable archive: " + e.Message().toStdString() };
+        }
+        const TArchiveFacts facts = ReadFacts(merged);
+        const std::int64_t rev = p.latestRev + 1;
+        const std::string archive = KeepFile(server, p.id + "-r" + std::to_string(rev), merged);
+        const std::string title = Param(r, "title");
+        if (project)
+            s.Exec("UPDATE cloud_projects SET title = ?, platform = ?, latest_rev = ? WHERE id = ?",
+                   { title, facts.platform, rev, p.id });
+        else
+            s.Exec("INSERT INTO cloud_projects (id, owner, local_id, title, platform, latest_rev) VALUES (?, ?, ?, ?, ?, ?)",
+                   { p.id, owner, localId, title, facts.platform, rev });
+        s.Exec("INSERT INTO cloud_revisions (project_id, rev, add_time, message, archive, page_count) VALUES (?, ?, ?, ?, ?, ?)",
+               { p.id, rev, NowMs(), Param(r, "message"), archive, facts.pageCount });
+        for (const TZipEntryDigest& e : entries)
+            s.Exec("INSERT INTO cloud_entries (project_id, rev, name, md5) VALUES (?, ?, ?, ?)",
+                   { p.id, rev, e.Name.toStdString(), e.MD5.toStdString() });
+        return TopLevel({ { "ID", p.id } });
+    });
+}
+
+StandInReply Pull(const StandInRequest& r, TStandInStore& s, StandInServer& server)
+{
+    return Guarded(s, [&] {
+        const std::int64_t owner = CallerOf(s, r);
+        const auto project = ProjectByLocalId(s, owner, Param(r, "id"));
+        if (!project)
+            throw TCloudRefusal { KCodeRefused, "The cloud project does not exist." };
+        const Json diff = ParseDiff(Param(r, "diff"));
+        QSet<QString> names = NameSet(DiffNames(diff, "added"));
+        names.unite(NameSet(DiffNames(diff, "updated")));
+        QByteArray patch;
+        try {
+            patch = SelectZipEntriesRaw(RevisionArchive(s, server, project->id, project->latestRev), names);
+        } catch (const EZipRawError& e) {
+            throw TCloudRefusal { KCodeRefused, "The cloud archive is not readable: " + e.Message().toStdString() };
+        }
+        const std::string name = KeepFile(server, project->id + "-pull", patch);
+        return TopLevel({ { "ID", project->id }, { "URL", FileUrl(server, name) } });
+    });
+}
+
+StandInReply ServeCloudFile(const StandInRequest& r, StandInServer& server)
+{
+    const std::string name = r.queryValue("name");
+    if (!IsPlainName(name))
+        return StandInServer::failure(400, "Bad file name.");
+    QFile file(FilePath(server, name));
+    if (!file.open(QIODevice::ReadOnly))
+        return StandInServer::failure(404, "No such file.");
+    const QByteArray bytes = file.readAll();
+    StandInReply reply;
+    reply.contentType = "application/zip";
+    reply.body.assign(bytes.constData(), size_t(bytes.size()));
+    return reply;
+}
+
+void Register(StandInServer& server, TAccountService& accounts)
+{
+    TStandInStore* db = &accounts.Store();
+    CreateTables(*db);
+
+    server.addRoute("POST", "/sync/preSync", { [db](const StandInRequest& r, StandInServer&) { return PreSync(r, *db); } });
+    server.addRoute("POST", "/sync/push",
+                    { [db](const StandInRequest& r, StandInServer& sv) { return Push(r, *db, sv); }, false, false,
+                      KTransferBodyLimit });
+    server.addRoute("POST", "/sync/pull", { [db](const StandInRequest& r, StandInServer& sv) { return Pull(r, *db, sv); } });
+
+    server.addRoute("POST", "/sync/exists", { [db](const StandInRequest& r, StandInServer&) {
+        return Guarded(*db, [&] {
+            const std::int64_t owner = CallerOf(*db, r);
+            const auto project = ProjectByLocalId(*db, owner, Param(r, "id"));
+            return TopLevel({ { "exist", project.has_value() }, { "ID", project ? project->id : std::string() } });
+        });
+    } });
+
+    server.addRoute("GET", "/sync/list", { [db](const StandInRequest& r, StandInServer&) {
+        return Guarded(*db, [&] {
+            const std::int64_t owner = CallerOf(*db, r);
+            Json projects = Json::array();
+            for (const auto& row : db->Query(std::string(KProjectColumns) + " WHERE owner = ? ORDER BY rowid", { owner }))
+                projects.push_back(ProjectJson(RowOf(row), *db));
+            return TopLevel({ { "projects", projects } });
+        });
+    } });
+
+    server.addRoute("GET", "/sync/delete", { [db](const StandInRequest& r, StandInServer& sv) {
+        std::vector<std::string> files;
+        StandInReply reply = Guarded(*db, [&] {
+            const TCloudProjectRow p = ProjectById(*db, CallerOf(*db, r), Param(r, "ID"));
+            for (const auto& row : db->Query("SELECT archive FROM cloud_revisions WHERE project_id = ?", { p.id }))
+                files.push_back(TStandInStore::Text(row[0]));
+            db->Exec("DELETE FROM cloud_entries WHERE project_id = ?", { p.id });
+            db->Exec("DELETE FROM cloud_revisions WHERE project_id = ?", { p.id });
+            db->Exec("DELETE FROM cloud_projects WHERE id = ?", { p.id });
+            return TopLevel();
+        });
+        // The archives go once the rows are gone for good.
+        for (const std::string& f : files)
+            QFile::remove(FilePath(sv, f));
+        return reply;
+    } });
+
+    server.addRoute("GET", "/sync/download", { [db](const StandInRequest& r, StandInServer& sv) {
+        return Guarded(*db, [&] {
+            const TCloudProjectRow p = ProjectById(*db, CallerOf(*db, r), Param(r, "ID"));
+            auto row = db->QueryOne("SELECT archive FROM cloud_revisions WHERE project_id = ? AND rev = ?", { p.id, p.latestRev });
+            if (!row)
+                throw TCloudRefusal { KCodeRefused, "The cloud project holds no revision." };
+            return TopLevel({ { "URL", FileUrl(sv, TStandInStore::Text((*row)[0])) } });
+        });
+    } });
+
+    server.addRoute("GET", "/sync/revisions2", { [db](const StandInRequest& r, StandInServer& sv) {
+        return Guarded(*db, [&] {
+            const TCloudProjectRow p = ProjectById(*db, CallerOf(*db, r), Param(r, "ID"));
+            Json revisions = Json::array();
+            for (const auto& row : db->Query("SELECT add_time, message, archive FROM cloud_revisions WHERE project_id = ?"
+                                             " ORDER BY rev DESC",
+                                             { p.id })) {
+                const QDateTime at = QDateTime::fromMSecsSinceEpoch(TStandInStore::Int(row[0]), Qt::UTC);
+                revisions.push_back({ { "AddTime", at.toString(Qt::ISODateWithMs).toStdString() },
+                                      { "Message", TStandInStore::Text(row[1]) },
+                                      { "URL", FileUrl(sv, TStandInStore::Text(row[2])) },
+                                      { "PreviewURL", "-" } });
+            }
+            return TopLevel({ { "revisions", revisions } });
+        });
+    } });
+
+    server.addRoute("GET", "/files/cloud", { ServeCloudFile });
+}
+
+} // namespace
+
+} // namespace personalcloud
+
+void AddPersonalCloudRoutes(StandInServer& server, TAccountService& accounts)
+{
+    personalcloud::Register(server, accounts);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The personal cloud of the stand-in: each signed-in user's projects, every revision kept
+// as a whole archive with the MD5 of each entry, so that a sync compares indexes and
+// moves only the entries that differ. Shared by the route files of the family.
+#include "StandInServer.h"
+#include "StandInStore.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+class TAccountService;
+
+// A refused request: answered with this code and message at the top level of the reply.
+struct TCloudRefusal {
+    int code;
+    std::string message;
+};
+
+// The project fields the family reads.
+struct TCloudProjectRow {
+    std::string id, localId, title, platform, shareKey, shareUrl, password, config;
+    std::int64_t owner = 0, latestRev = 0;
+    bool published = false;
+};
+
+namespace personalcloud {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int KCodeRefused = 1;
+// The folder (below the data folder) of revision archives and pulled patches.
+constexpr const char* KFolder = "cloud";
+// The thumbnail folder of a project archive: thumbnails are drawn again, never synced.
+constexpr const char* KThumbnailFolder = "9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E";
+
+// The value of a form field, else of the query parameter of that name.
+std::string Param(const StandInRequest& r, const std::string& name);
+// The signed-in caller's user ID; refuses without a valid session.
+std::int64_t CallerOf(TStandInStore& s, const StandInRequest& r);
+// The caller's project by its cloud ID; refuses an unknown one or one of another user.
+TCloudProjectRow ProjectById(TStandInStore& s, std::int64_t owner, const std::string& cloudId);
+std::optional<TCloudProjectRow> ProjectByLocalId(TStandInStore& s, std::int64_t owner, const std::string& localId);
+// A reply of the family: the fields beside "code" and "message" at the top level.
+StandInReply TopLevel(Json fields = Json::object());
+// Runs work in one transaction of the store; a refusal becomes its reply.
+StandInReply Guarded(TStandInStore& s, const std::function<StandInReply()>& work);
+// Where a kept file lies, and the address at which the client downloads it.
+QString FilePath(const StandInServer& server, const std::string& name);
+std::string FileUrl(const StandInServer& server, const std::string& name);
+// Keeps bytes as a new file of the family; returns its name.
+std::string KeepFile(const StandInServer& server, const std::string& prefix, const QByteArray& bytes);
+QByteArray ReadKeptFile(const StandInServer& server, const std::string& name);
+// A new identifier: 24 lower-case hexadecimal characters.
+std::string NewId();
+// The archive of a revision (empty bytes for revision 0, the empty project).
+QByteArray RevisionArchive(TStandInStore& s, const StandInServer& server, const std::string& projectId, std::int64_t rev);
+// Entry name -> MD5 of a revision.
+std::map<std::string, std::string> RevisionEntries(TStandInStore& s, const std::string& projectId, std::int64_t rev);
+
+// The clock of revisions, in milliseconds since the epoch; tests set their own.
+void SetClockMs(std::function<std::int64_t()> clock);
+std::int64_t NowMs();
+
+} // namespace personalcloud
+
+void AddPersonalCloudRoutes(StandInServer& server, TAccountService& accounts);

@@ -1,0 +1,372 @@
+#include "cloud/UCloudUtils.h"
+
+#include "PCommon/Language/UMessageID.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UURLHelper.h"
+#include "Tavren/Tavren.Error.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace {
+
+QMutex GClockLock;
+std::function<QDateTime()> GClock;
+
+QString Token() { return GetHttpToken(); }
+
+// One THTTP call answered once: success with the reply, else failure with its message.
+void Call(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, bool APost, bool AShowIndicator,
+          TCloudReplyProc AOnSuccess, TCloudErrorProc AOnError)
+{
+    TAnswerOnce<const TWireJson&> success(std::move(AOnSuccess));
+    TAnswerOnce<const QString&, int> failure(std::move(AOnError));
+    auto* call = new THTTP(AOwner, AURL, AParams);
+    call->SetShowIndicator(AShowIndicator);
+    call->OnSuccess = [success, failure](const TWireJson& AReply) {
+        if (!failure.Answered())
+            success(AReply);
+    };
+    call->OnErrorCode = [success, failure](const QString& AMessage, int ACode) {
+        if (!success.Answered())
+            failure(AMessage, ACode);
+    };
+    if (APost)
+        call->Post();
+    else
+        call->Get();
+}
+
+// One multipart upload answered once.
+void Upload(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TCloudReplyProc AOnSuccess,
+            TCloudFailProc AOnFail, TCloudProgressProc AOnProgress)
+{
+    TAnswerOnce<const TWireJson&> success(std::move(AOnSuccess));
+    TAnswerOnce<const QString&> failure(std::move(AOnFail));
+    auto* upload = new TFileUpload(AOwner);
+    upload->Upload(
+        AURL, AParams,
+        [success, failure](const TWireJson& AReply) {
+            if (!failure.Answered())
+                success(AReply);
+        },
+        [success, failure](const QString& AText) {
+            if (!success.Answered())
+                failure(AText);
+        },
+        std::move(AOnProgress));
+}
+
+TCloudErrorProc FailOnly(TCloudFailProc AOnFail)
+{
+    return [AOnFail](const QString& AMessage, int) {
+        if (AOnFail)
+            AOnFail(AMessage);
+    };
+}
+
+QString Query(QString AURL, const std::vector<std::pair<QString, QString>>& APairs)
+{
+    AURL = PrepareQueryURL(AURL);
+    for (size_t i = 0; i < APairs.size(); ++i)
+        AppendQueryPair(AURL, APairs[i].first, APairs[i].second, i + 1 < APairs.size());
+    return AURL;
+}
+
+} // namespace
+
+bool IsWebAddress(const QString& AURL)
+{
+    const QUrl url(AURL.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+bool SaveFileAtomically(const QString& AFileName, const QByteArray& AData, QString* AError)
+{
+    QSaveFile file(AFileName);
+    if (file.open(QIODevice::WriteOnly) && file.write(AData) == AData.size() && file.commit())
+        return true;
+    if (AError)
+        *AError = file.errorString();
+    return false;
+}
+
+void TCloudRequest::SetClock(std::function<QDateTime()> AClock)
+{
+    QMutexLocker lock(&GClockLock);
+    GClock = std::move(AClock);
+}
+
+QDateTime TCloudRequest::Now()
+{
+    QMutexLocker lock(&GClockLock);
+    return GClock ? GClock() : QDateTime::currentDateTime();
+}
+
+QString TCloudRequest::ClockText(const QDateTime& ATime)
+{
+    // The wall-clock reading marked "Z": the service uses only the difference of two.
+    return ATime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+void TCloudRequest::RequestSyncInfo(const TCloudProjectInfo& AInfo, const QString& AProjectID, TCloudReplyProc AOnSuccess,
+                                    TCloudFailProc AOnFail, QObject* AOwner)
+{
+    const QFileInfo file(AInfo.Path);
+    if (AInfo.Path.isEmpty() || !file.isFile())
+        throw ETavrenError(QStringLiteral("The project file \"%1\" does not exist.").arg(AInfo.Path));
+    const QDateTime saved = file.lastModified();
+    Call(AOwner, FormatURL(SyncPreSyncURL, { Token() }),
+         { MakeHeaderParam(QStringLiteral("title"), AInfo.Name), MakeHeaderParam(QStringLiteral("index"), AInfo.IndexJson),
+           MakeHeaderParam(QStringLiteral("currentTime"), ClockText(Now())),
+           MakeHeaderParam(QStringLiteral("updateTime"), ClockText(saved)), MakeHeaderParam(QStringLiteral("id"), AProjectID) },
+         true, false, std::move(AOnSuccess), FailOnly(std::move(AOnFail)));
+}
+
+void TCloudRequest::PushPatch(QObject* AOwner, const QString& ATitle, const QString& APatchFile, const QString& AProjectID,
+                              const QString& ADiff, const QString& AMessage, TCloudReplyProc AOnSuccess,
+                              TCloudFailProc AOnFail, TCloudProgressProc AOnProgress)
+{
+    Upload(AOwner, SyncPushURL,
+           { MakeHeaderParam(QStringLiteral("title"), ATitle),
+             MakeHeaderParam(QStringLiteral("patch"), APatchFile, TParamValueKind::FhFile),
+             MakeHeaderParam(QStringLiteral("id"), AProjectID), MakeHeaderParam(QStringLiteral("diff"), ADiff),
+             MakeHeaderParam(QStringLiteral("message"), AMessage) },
+           std::move(AOnSuccess), std::move(AOnFail), std::move(AOnProgress));
+}
+
+void TCloudRequest::PullPatch(QObject* AOwner, const TCloudProjectInfo& AInfo, const QString& AProjectID,
+                              const QString& ADiff, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
+{
+    Call(AOwner, SyncPullURL,
+         { MakeHeaderParam(QStringLiteral("title"), AInfo.Name), MakeHeaderParam(QStringLiteral("id"), AProjectID),
+           MakeHeaderParam(QStringLiteral("diff"), ADiff) },
+         true, false, std::move(AOnSuccess), FailOnly(std::move(AOnFail)));
+}
+
+void TCloudRequest::DownloadPatch(QObject* AOwner, const QString& AFileName, const QString& AURL,
+                                  std::function<void(const QString&, const QByteArray&)> AOnSuccess, TCloudFailProc AOnFail,
+                                  TCloudProgressProc AOnProgress)
+{
+    DownloadFile(
+        AOwner, AURL,
+        [AFileName, AOnSuccess](const QByteArray& AData) {
+            if (AOnSuccess)
+                AOnSuccess(AFileName, AData);
+        },
+        std::move(AOnFail), std::move(AOnProgress));
+}
+
+void TCloudRequest::DownloadFile(QObject* AOwner, const QString& AURL, std::function<void(const QByteArray&)> AOnSuccess,
+                                 TCloudFailProc AOnFail, TCloudProgressProc AOnProgress)
+{
+    TAnswerOnce<const QByteArray&> success(std::move(AOnSuccess));
+    TAnswerOnce<const QString&> failure(std::move(AOnFail));
+    if (!IsWebAddress(AURL)) {
+        failure(MessageTexts[msgCloudProjectDownloadFailedHint]);
+        return;
+    }
+    auto* download = new TMemoryDownloader(AOwner);
+    download->Download(
+        AURL,
+        [success, failure](const QByteArray& AData) {
+            if (!failure.Answered())
+                success(AData);
+        },
+        [success, failure](const QString& AText) {
+            if (!success.Answered())
+                failure(AText);
+        },
+        std::move(AOnProgress));
+}
+
+void TCloudRequest::PublishProject(QObject* AOwner, const TCloudProjectInfo& AInfo, TCloudReplyProc AOnSuccess,
+                                   TCloudFailProc AOnFail, bool AShowIndicator)
+{
+    Call(AOwner, FormatURL(SyncPublishURL, { Token(), AInfo.ID }), {}, false, AShowIndicator, std::move(AOnSuccess),
+         FailOnly(std::move(AOnFail)));
+}
+
+void TCloudRequest::UnPublishProject(QObject* AOwner, const TCloudProjectInfo& AInfo, TCloudReplyProc AOnSuccess,
+                                     TCloudFailProc AOnFail)
+{
+    Call(AOwner, FormatURL(SyncUnpublishURL, { Token(), AInfo.ID }), {}, false, true, std::move(AOnSuccess),
+         FailOnly(std::move(AOnFail)));
+}
+
+void TCloudRequest::UploadImage(QObject* AOwner, const QString& AFileName, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
+{
+    Upload(AOwner, FormatURL(UploadImageURL, { Token() }),
+           { MakeHeaderParam(QStringLiteral("file"), AFileName, TParamValueKind::FhFile) }, std::move(AOnSuccess),
+           std::move(AOnFail), {});
+}
+
+void TCloudRequest::SetSharePassword(QObject* AOwner, const QString& ACloudID, const QString& APassword,
+                                     std::function<void()> AOnSuccess, TCloudFailProc AOnFail)
+{
+    Call(AOwner, FormatURL(SyncSetPasswordURL, { Token() }),
+         { MakeHeaderParam(QStringLiteral("ID"), ACloudID), MakeHeaderParam(QStringLiteral("password"), APassword) }, true,
+         true,
+         [AOnSuccess](const TWireJson&) {
+             if (AOnSuccess)
+                 AOnSuccess();
+         },
+         FailOnly(std::move(AOnFail)));
+}
+
+void TCloudRequest::SetShareConfig(QObject* AOwner, const QString& ACloudID, const QString& AConfig,
+                                   TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
+{
+    Call(AOwner, SyncConfigURL,
+         { MakeHeaderParam(QStringLiteral("ID"), ACloudID), MakeHeaderParam(QStringLiteral("config"), AConfig) }, true, true,
+         std::move(AOnSuccess), FailOnly(std::move(AOnFail)));
+}
+
+void TCloudRequest::RequestCloudProjectList(QObject* AOwner,
+                                            std::function<void(const std::vector<TCloudProjectInfo>&)> AOnSuccess,
+                                            TCloudErrorProc AOnError)
+{
+    Call(AOwner, FormatURL(SyncListURL, { Token() }), {}, false, true,
+         [AOnSuccess](const TWireJson& AReply) {
+             std::vector<TCloudProjectInfo> list;
+             if (const TWireJson* projects = FindJsonMember(AReply, "projects"); projects && projects->is_array())
+                 for (const TWireJson& p : *projects)
+                     if (p.is_object())
+                         list.push_back(CloudProjectFromJson(p));
+             if (AOnSuccess)
+                 AOnSuccess(list);
+         },
+         std::move(AOnError));
+}
+
+void TCloudRequest::RemoveProject(QObject* AOwner, const QString& ACloudID, TCloudReplyProc AOnSuccess,
+                                  TCloudFailProc AOnFail)
+{
+    Call(AOwner, FormatURL(SyncDeleteURL, { ACloudID, Token() }), {}, false, true, std::move(AOnSuccess),
+         FailOnly(std::move(AOnFail)));
+}
+
+void TCloudRequest::RequestDownloadURL(QObject* AOwner, const QString& ACloudID, TCloudReplyProc AOnSuccess,
+                                       TCloudFailProc AOnFail)
+{
+    Call(AOwner, FormatURL(SyncDownloadURL, { Token(), ACloudID }), {}, false, true, std::move(AOnSuccess),
+         FailOnly(std::move(AOnFail)));
+}
+
+void TCloudRequest::CheckProjectExists(QObject* AOwner, const QString& ATitle, const QString& AProjectID,
+                                       TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
+{
+    Call(AOwner, FormatURL(SyncExistsURL, { Token() }),
+         { MakeHeaderParam(QStringLiteral("title"), ATitle), MakeHeaderParam(QStringLiteral("id"), AProjectID) }, true, false,
+         std::move(AOnSuccess), FailOnly(std::move(AOnFail)));
+}
+
+void TCloudRequest::NotifyReview(QObject* AOwner, const QString& AProjectID, const QString& AContent,
+                                 const QString& AEmails, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
+{
+    Call(AOwner, TURLHelper::TTeamURL->ReviewNotify(),
+         { MakeHeaderParam(QStringLiteral("id"), AProjectID), MakeHeaderParam(QStringLiteral("content"), AContent),
+           MakeHeaderParam(QStringLiteral("emails"), AEmails) },
+         true, true, std::move(AOnSuccess), FailOnly(std::move(AOnFail)));
+}
+
+// ---- TCloudProjectNet --------------------------------------------------------------
+
+TCloudProjectNet::TCloudProjectNet(QObject* AOwner) : QObject(AOwner) {}
+
+void TCloudProjectNet::GetProjectInfoList(QObject* AFreeComponent, const QString& AProjectName, const QString& ACloudID,
+                                          TRevisionsProc ACallBack)
+{
+    FRevisions.clear();
+    TAnswerOnce<const std::vector<TCloudRevisionInfo>&, const TNetCallBackInfo&> answer(std::move(ACallBack));
+    const QString url = Query(SyncRevisionsURL, { { QStringLiteral("title"), AProjectName }, { QStringLiteral("ID"), ACloudID } });
+    QPointer<TCloudProjectNet> self(this);
+    Call(
+        AFreeComponent, url, {}, false, false,
+        [self, answer](const TWireJson& AReply) {
+            std::vector<TCloudRevisionInfo> list;
+            const TWireJson* revisions = FindJsonMember(AReply, "revisions");
+            if (revisions && revisions->is_array()) {
+                int version = 0;
+                for (auto it = revisions->rbegin(); it != revisions->rend(); ++it) {
+                    TCloudRevisionInfo r;
+                    r.Version = ++version;
+                    r.SyncTime = QDateTime::fromString(JsonMemberString(*it, "AddTime"), Qt::ISODateWithMs).toUTC();
+                    r.Comments = JsonMemberString(*it, "Message");
+                    r.DownloadURL = JsonMemberString(*it, "URL");
+                    r.PreviewURL = JsonMemberString(*it, "PreviewURL");
+                    list.push_back(r);
+                }
+            }
+            TNetCallBackInfo info;
+            info.Code = int(JsonMemberInt(AReply, "code"));
+            info.ServerMessage = JsonMemberString(AReply, "message");
+            if (self)
+                self->FRevisions = list;
+            answer(list, info);
+        },
+        [answer](const QString& AMessage, int ACode) {
+            // A transport failure answers too, so that the dialog ends its busy state.
+            TNetCallBackInfo info;
+            info.Code = ACode > 0 ? ACode : 1;
+            info.ServerMessage = AMessage;
+            answer({}, info);
+        });
+}
+
+void TCloudProjectNet::DownloadProject(QObject* AFreeComponent, const QString& AProjectID, const QString& AURL,
+                                       const QString& ASaveName, std::function<void(const TNetCallBackInfo&)> ACallBack,
+                                       TCloudProgressProc AProgress)
+{
+    // The callbacks belong to this download alone: a second download keeps its own.
+    TAnswerOnce<const TNetCallBackInfo&> answer(std::move(ACallBack));
+    auto failed = [answer, AProjectID]() {
+        TNetCallBackInfo info;
+        info.ProjectID = AProjectID;
+        info.Code = 1;
+        info.ServerMessage = MessageTexts[msgCloudProjectDownloadFailedHint];
+        answer(info);
+    };
+    TCloudRequest::DownloadFile(
+        AFreeComponent, AURL,
+        [answer, failed, AProjectID, ASaveName](const QByteArray& AData) {
+            if (!SaveFileAtomically(ASaveName, AData)) {
+                failed();
+                return;
+            }
+            TNetCallBackInfo info;
+            info.ProjectID = AProjectID;
+            info.Code = 0;
+            info.ServerMessage = MessageTexts[msgCloudProjectIsDownloaded];
+            answer(info);
+        },
+        [failed](const QString&) { failed(); }, std::move(AProgress));
+}
+
+void TCloudProjectNet::ResetProjectURL(QObject* AOwner, const QString& ACloudID,
+                                       std::function<void(const TCloudProjectResetURLCallBackInfo&)> ACallBack)
+{
+    TAnswerOnce<const TCloudProjectResetURLCallBackInfo&> answer(std::move(ACallBack));
+    Call(
+        AOwner, SyncResetShareInfoURL, { MakeHeaderParam(QStringLiteral("ID"), ACloudID) }, true, true,
+        [answer](const TWireJson& AReply) {
+            TCloudProjectResetURLCallBackInfo info;
+            info.Code = int(JsonMemberInt(AReply, "code"));
+            info.ServerMessage = JsonMemberString(AReply, "message");
+            if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_object()) {
+                info.URL = JsonMemberString(*payload, "URL");
+                info.Key = JsonMemberString(*payload, "Key");
+            }
+            answer(info);
+        },
+        [answer](const QString& AMessage, int ACode) {
+            TCloudProjectResetURLCallBackInfo info;
+            // A service refusal keeps its code and text; a failed transport gets ours.
+            info.Code = ACode > 0 ? ACode : 1;
+            info.ServerMessage = ACode > 0 ? AMessage : MessageTexts[msgCloudResetLinkFailed];
+            answer(info);
+        });
+}

@@ -1,0 +1,345 @@
+// The stand-in's personal cloud over loopback: the three-way comparison of a pre-sync
+// (base revision from the client's save time, clocks aligned), pushes that build the next
+// revision from the latest one, pulls that send only the asked entries, the project list
+// and revisions, and refusals that change nothing.
+#include "AccountService.h"
+#include "PCommon/Pages/UWireZipArchive.h"
+#include "PersonalCloudRoutes.h"
+#include "StandInServer.h"
+#include "Tavren/Tavren.ZipRaw.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <QDateTime>
+#include <QSet>
+#include <QTimeZone>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+using Json = nlohmann::json;
+using TEntries = std::map<std::string, std::string>;   // entry name -> content
+
+const std::string KMain = "Main.wfk";
+
+std::string MainWfk(int pages)
+{
+    std::string xml = "<project version=\"2.9\" name=\"P\" ID=\"L1\"><params><projectParam platform=\"WtWeb\"/></params><pages>";
+    for (int i = 1; i <= pages; ++i)
+        xml += "<page name=\"p" + std::to_string(i) + "\" ID=\"p" + std::to_string(i) + "\" isfolder=\"False\"/>";
+    xml += "<page name=\"F\" ID=\"f\" isfolder=\"True\"/></pages></project>";
+    return xml;
+}
+
+QByteArray Zip(const TEntries& entries)
+{
+    TZipArchive zip;
+    for (const auto& [name, content] : entries)
+        zip.Write(QString::fromStdString(name), QByteArray::fromStdString(content));
+    return zip.Commit();
+}
+
+TEntries Unzip(const QByteArray& bytes)
+{
+    TEntries out;
+    if (bytes.isEmpty())
+        return out;
+    TZipArchive zip(bytes, false);
+    for (const QString& name : zip.Names())
+        out[name.toStdString()] = zip.Read(name).toStdString();
+    return out;
+}
+
+std::string IndexOf(const TEntries& entries)
+{
+    Json index = Json::array();
+    for (const TZipEntryDigest& d : ZipEntryDigests(Zip(entries)))
+        index.push_back({ { "name", d.Name.toStdString() }, { "MD5", d.MD5.toStdString() } });
+    return index.dump();
+}
+
+std::string TimeText(std::int64_t ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString()
+        + "Z";
+}
+
+// "added:a,b updated:c removed:d" of a diff object, "null" for none.
+std::string DiffText(const Json& diff)
+{
+    if (diff.is_null())
+        return "null";
+    std::string out;
+    for (const char* list : { "added", "updated", "removed" }) {
+        std::set<std::string> names;
+        for (const Json& e : diff["index"][list])
+            names.insert(e["name"].get<std::string>());
+        if (names.empty())
+            continue;
+        if (!out.empty())
+            out += ' ';
+        out += std::string(list) + ':';
+        bool first = true;
+        for (const std::string& n : names) {
+            out += (first ? "" : ",") + n;
+            first = false;
+        }
+    }
+    return out;
+}
+
+class PersonalCloudRoutesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        personalcloud::SetClockMs([this] { return FNowMs; });
+        FServer = std::make_unique<StandInServer>(FData.path());
+        AddStandardRoutes(*FServer);
+        FServer->accounts()->SetPasswordRounds(1000);
+        ASSERT_GT(FServer->start(0), 0);
+        Ann = FServer->accounts()->AddUser("ann@example.com", "secret1", "Ann");
+        Eve = FServer->accounts()->AddUser("eve@example.com", "secret2", "Eve");
+        AnnToken = FServer->accounts()->NewSession(Ann);
+        EveToken = FServer->accounts()->NewSession(Eve);
+    }
+    void TearDown() override
+    {
+        FServer->stop();
+        personalcloud::SetClockMs({});
+    }
+
+    Json Post(const std::string& path, const std::string& token, const httplib::Params& form)
+    {
+        httplib::Client client("127.0.0.1", FServer->port());
+        auto res = client.Post("/v6" + path + "?Token=" + token, form);
+        return res ? Json::parse(res->body, nullptr, false) : Json();
+    }
+    Json Get(const std::string& path, const std::string& token, const std::string& query = {})
+    {
+        httplib::Client client("127.0.0.1", FServer->port());
+        auto res = client.Get("/v6" + path + "?Token=" + token + (query.empty() ? "" : "&" + query));
+        return res ? Json::parse(res->body, nullptr, false) : Json();
+    }
+    QByteArray Fetch(const std::string& url)
+    {
+        const std::string prefix = FServer->baseUrl().toStdString();
+        EXPECT_EQ(url.rfind(prefix, 0), 0u) << url;
+        httplib::Client client("127.0.0.1", FServer->port());
+        auto res = client.Get(url.substr(prefix.size()));
+        EXPECT_TRUE(res && res->status == 200) << url;
+        return res ? QByteArray::fromStdString(res->body) : QByteArray();
+    }
+    Json Push(const std::string& token, const std::string& localId, const TEntries& patch, const Json& diff,
+              const std::string& message = "m")
+    {
+        httplib::Client client("127.0.0.1", FServer->port());
+        const QByteArray zip = Zip(patch);
+        httplib::MultipartFormDataItems items = {
+            { "title", "Demo", "", "" },
+            { "patch", zip.toStdString(), "patch.zip", "application/zip" },
+            { "id", localId, "", "" },
+            { "diff", diff.dump(), "", "" },
+            { "message", message, "", "" },
+        };
+        auto res = client.Post("/v6/sync/push?Token=" + token, items);
+        return res ? Json::parse(res->body, nullptr, false) : Json();
+    }
+    Json PreSync(const TEntries& client, std::int64_t savedMs, std::int64_t clientSkewMs = 0,
+                 const std::string& localId = "L1")
+    {
+        return Post("/sync/preSync", AnnToken,
+                    { { "title", "Demo" }, { "index", IndexOf(client) }, { "currentTime", TimeText(FNowMs + clientSkewMs) },
+                      { "updateTime", TimeText(savedMs + clientSkewMs) }, { "id", localId } });
+    }
+    // Pushes the whole project as a first upload: its next revision.
+    std::string Upload(const TEntries& project)
+    {
+        Json diff;
+        diff["index"] = { { "added", Json::array() }, { "updated", Json::array() }, { "removed", Json::array() } };
+        const Json reply = Push(AnnToken, "L1", project, diff);
+        EXPECT_EQ(reply["code"], 0) << reply.dump();
+        return reply.value("ID", std::string());
+    }
+
+    testsupport::TempFolder FData;
+    std::unique_ptr<StandInServer> FServer;
+    std::int64_t FNowMs = 1'800'000'000'000;
+    std::int64_t Ann = 0, Eve = 0;
+    std::string AnnToken, EveToken;
+};
+
+// Revision 1 holds p1, p2, p3; revision 2 (another machine) changed p1 to "cloud". Each
+// row is a client state, its save time and its clock's skew.
+TEST_F(PersonalCloudRoutesTest, PreSyncComparesWithTheRevisionTheClientLastHad)
+{
+    const TEntries rev1 = { { KMain, MainWfk(3) }, { "WFX/p1.wfx", "one" }, { "WFX/p2.wfx", "two" }, { "WFX/p3.wfx", "three" } };
+    const std::string id = Upload(rev1);
+    ASSERT_EQ(id.size(), 24u);
+    const std::int64_t t1 = FNowMs;
+    FNowMs += 60'000;
+    TEntries rev2 = rev1;
+    rev2["WFX/p1.wfx"] = "cloud";
+    ASSERT_EQ(Upload(rev2), id);
+    const std::int64_t t2 = FNowMs;
+    FNowMs += 60'000;
+
+    auto with = [](TEntries e, std::initializer_list<std::pair<const std::string, std::string>> changes,
+                   bool dropP3 = false) {
+        for (const auto& [k, v] : changes)
+            e[k] = v;
+        if (dropP3)
+            e.erase("WFX/p3.wfx");
+        return e;
+    };
+    struct Case {
+        const char* what;
+        TEntries client;
+        std::int64_t savedMs;
+        std::int64_t skewMs;
+        const char* push;
+        const char* pull;
+    };
+    const Case cases[] = {
+        { "revision 1 untouched, saved before revision 2", rev1, t1 + 10, 0, "null", "updated:WFX/p1.wfx" },
+        { "in step with revision 2", rev2, t2 + 10, 0, "null", "null" },
+        { "page 2 changed here, page 1 in the cloud", with(rev1, { { "WFX/p2.wfx", "local" } }), t1 + 10, 0,
+          "updated:WFX/p2.wfx", "updated:WFX/p1.wfx" },
+        { "page 1 changed on both sides", with(rev1, { { "WFX/p1.wfx", "local" } }), t1 + 10, 0, "updated:WFX/p1.wfx",
+          "updated:WFX/p1.wfx" },
+        // Saved after revision 2 arrived, but never synced with it: the entries it holds
+        // tell that revision 1 is its base.
+        { "page 2 changed here after revision 2 arrived", with(rev1, { { "WFX/p2.wfx", "local" } }), t2 + 10, 0,
+          "updated:WFX/p2.wfx", "updated:WFX/p1.wfx" },
+        // Page 1 changed again after syncing revision 2 holds as much of revision 1 as of
+        // 2: the older base wins, and the user decides instead of a silent overwrite.
+        { "page 1 changed again after revision 2", with(rev2, { { "WFX/p1.wfx", "again" } }), t2 + 10, 0,
+          "updated:WFX/p1.wfx", "updated:WFX/p1.wfx" },
+        { "page 1 changed alike on both sides", with(rev1, { { "WFX/p1.wfx", "cloud" } }), t1 + 10, 0, "null", "null" },
+        { "page 3 removed and a page added here", with(rev2, { { "WFX/p4.wfx", "four" } }, true), t2 + 10, 0,
+          "added:WFX/p4.wfx removed:WFX/p3.wfx", "null" },
+        // The client's clock runs an hour behind: its save time is aligned, so revision 2
+        // (added after the save) is still news to it.
+        { "clock an hour behind", rev1, t1 + 10, -3'600'000, "null", "updated:WFX/p1.wfx" },
+        { "clock an hour ahead, in step", rev2, t2 + 10, 3'600'000, "null", "null" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json reply = PreSync(c.client, c.savedMs, c.skewMs);
+        ASSERT_EQ(reply["code"], 0) << reply.dump();
+        EXPECT_EQ(DiffText(reply["push"]), c.push);
+        EXPECT_EQ(DiffText(reply["pull"]), c.pull);
+        EXPECT_EQ(reply["ID"], id);
+        EXPECT_EQ(reply["latestVersionPageCount"], 3);
+        EXPECT_EQ(reply["latestVersionTime"], t2 / 1000);
+    }
+    // A project the cloud does not know: everything is to push, nothing to pull.
+    const Json fresh = PreSync(rev1, FNowMs, 0, "L2");
+    EXPECT_EQ(DiffText(fresh["push"]), "added:Main.wfk,WFX/p1.wfx,WFX/p2.wfx,WFX/p3.wfx");
+    EXPECT_TRUE(fresh["pull"].is_null());
+    EXPECT_EQ(fresh["ID"], "");
+}
+
+TEST_F(PersonalCloudRoutesTest, PushBuildsTheNextRevisionAndPullSendsOnlyTheAskedEntries)
+{
+    const TEntries rev1 = { { KMain, MainWfk(2) }, { "WFX/p1.wfx", "one" }, { "WFX/p2.wfx", "two" },
+                            { "9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E/p1.png", "thumb" } };
+    const std::string id = Upload(rev1);
+    FNowMs += 1000;
+    Json diff;
+    diff["index"] = { { "added", { { { "name", "WFX/p3.wfx" } } } },
+                      { "updated", { { { "name", "WFX/p1.wfx" } } } },
+                      { "removed", { { { "name", "WFX/p2.wfx" } } } } };
+    const Json pushed = Push(AnnToken, "L1", { { "WFX/p1.wfx", "ONE" }, { "WFX/p3.wfx", "three" } }, diff, "second");
+    ASSERT_EQ(pushed["code"], 0) << pushed.dump();
+    EXPECT_EQ(pushed["ID"], id);
+
+    const Json download = Get("/sync/download", AnnToken, "ID=" + id);
+    ASSERT_EQ(download["code"], 0) << download.dump();
+    const TEntries latest = Unzip(Fetch(download["URL"]));
+    const TEntries expected = { { KMain, MainWfk(2) }, { "WFX/p1.wfx", "ONE" }, { "WFX/p3.wfx", "three" },
+                                { "9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E/p1.png", "thumb" } };
+    EXPECT_EQ(latest, expected);
+
+    Json pullDiff;
+    pullDiff["index"] = { { "added", { { { "name", "WFX/p3.wfx" } } } }, { "updated", { { { "name", "WFX/p1.wfx" } } } },
+                          { "removed", { { { "name", "WFX/p2.wfx" } } } } };
+    const Json pulled = Post("/sync/pull", AnnToken, { { "title", "Demo" }, { "id", "L1" }, { "diff", pullDiff.dump() } });
+    ASSERT_EQ(pulled["code"], 0) << pulled.dump();
+    EXPECT_EQ(pulled["ID"], id);
+    const TEntries patch = Unzip(Fetch(pulled["URL"]));
+    EXPECT_EQ(patch, (TEntries { { "WFX/p1.wfx", "ONE" }, { "WFX/p3.wfx", "three" } }));
+
+    // Newest first, each with its archive.
+    const Json revisions = Get("/sync/revisions2", AnnToken, "title=Demo&ID=" + id);
+    ASSERT_EQ(revisions["code"], 0);
+    ASSERT_EQ(revisions["revisions"].size(), 2u);
+    EXPECT_EQ(revisions["revisions"][0]["Message"], "second");
+    EXPECT_EQ(revisions["revisions"][1]["Message"], "m");
+    EXPECT_EQ(revisions["revisions"][0]["PreviewURL"], "-");
+    EXPECT_EQ(Unzip(Fetch(revisions["revisions"][1]["URL"])), rev1);
+}
+
+TEST_F(PersonalCloudRoutesTest, ListExistsAndDeleteKeepToTheOwner)
+{
+    const std::string id = Upload({ { KMain, MainWfk(4) }, { "WFX/p1.wfx", "one" } });
+    const Json list = Get("/sync/list", AnnToken);
+    ASSERT_EQ(list["projects"].size(), 1u);
+    EXPECT_EQ(list["projects"][0]["ID"], id);
+    EXPECT_EQ(list["projects"][0]["Title"], "Demo");
+    EXPECT_EQ(list["projects"][0]["Platform"], "WtWeb");
+    EXPECT_EQ(list["projects"][0]["LatestVersionTime"], FNowMs / 1000);
+    EXPECT_EQ(Get("/sync/list", EveToken)["projects"].size(), 0u);
+
+    EXPECT_EQ(Post("/sync/exists", AnnToken, { { "title", "Demo" }, { "id", "L1" } })["exist"], true);
+    EXPECT_EQ(Post("/sync/exists", EveToken, { { "title", "Demo" }, { "id", "L1" } })["exist"], false);
+
+    EXPECT_NE(Get("/sync/delete", EveToken, "ID=" + id)["code"], 0);
+    EXPECT_NE(Get("/sync/download", EveToken, "ID=" + id)["code"], 0);
+    EXPECT_EQ(Get("/sync/delete", AnnToken, "ID=" + id)["code"], 0);
+    const Json gone = Post("/sync/exists", AnnToken, { { "title", "Demo" }, { "id", "L1" } });
+    EXPECT_EQ(gone["code"], 0);
+    EXPECT_EQ(gone["exist"], false);
+    EXPECT_EQ(FServer->accounts()->CountRows("cloud_entries"), 0);
+}
+
+// Each refusal answers a code other than 0 with a message and leaves the cloud as it was.
+TEST_F(PersonalCloudRoutesTest, RefusalsChangeNothing)
+{
+    const std::string id = Upload({ { KMain, MainWfk(1) }, { "WFX/p1.wfx", "one" } });
+    Json emptyDiff;
+    emptyDiff["index"] = { { "added", Json::array() }, { "updated", Json::array() }, { "removed", Json::array() } };
+    struct Case {
+        const char* what;
+        std::function<Json()> call;
+        int code;
+    };
+    httplib::Client raw("127.0.0.1", FServer->port());
+    const Case cases[] = {
+        { "no session", [&] { return Post("/sync/preSync", "", { { "index", "[]" } }); }, TAccountService::KCodeNotSignedIn },
+        { "index not JSON", [&] { return Post("/sync/preSync", AnnToken, { { "index", "{" }, { "currentTime", TimeText(FNowMs) }, { "updateTime", TimeText(FNowMs) }, { "id", "L1" } }); }, 1 },
+        { "time not a time", [&] { return Post("/sync/preSync", AnnToken, { { "index", "[]" }, { "currentTime", "yesterday" }, { "updateTime", TimeText(FNowMs) }, { "id", "L1" } }); }, 1 },
+        { "patch not a zip", [&] {
+              httplib::MultipartFormDataItems items = { { "title", "Demo", "", "" }, { "patch", "not a zip", "p.zip", "" },
+                                                        { "id", "L1", "", "" }, { "diff", emptyDiff.dump(), "", "" } };
+              auto res = raw.Post("/v6/sync/push?Token=" + AnnToken, items);
+              return res ? Json::parse(res->body) : Json();
+          }, 1 },
+        { "archive without Main.wfk", [&] { return Push(AnnToken, "L9", { { "WFX/x.wfx", "x" } }, emptyDiff); }, 1 },
+        { "pull of an unknown project", [&] { return Post("/sync/pull", AnnToken, { { "id", "nope" }, { "diff", "{}" } }); }, 1 },
+        { "revisions of another user's project", [&] { return Get("/sync/revisions2", EveToken, "ID=" + id); }, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json reply = c.call();
+        EXPECT_EQ(reply.value("code", 0), c.code) << reply.dump();
+        EXPECT_FALSE(reply.value("message", std::string()).empty());
+    }
+    EXPECT_EQ(FServer->accounts()->CountRows("cloud_projects"), 1);
+    EXPECT_EQ(FServer->accounts()->CountRows("cloud_revisions"), 1);
+}
+
+} // namespace
