@@ -8,8 +8,6 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 constexpr QRgb KTitleFill = 0xFFD9D9D9;
 constexpr QRgb KCheckedTabFill = 0xFFFAFAFA;
@@ -45,11 +43,11 @@ public:
     }
     QSize sizeHint() const override
     {
-        return {fontMetrics().horizontalAdvance(FName) + 2 * kNamePadding, QLabel::sizeHint().height()};
+        return {fontMetrics().horizontalAdvance(FName), QLabel::sizeHint().height()};
     }
     QSize minimumSizeHint() const override
     {
-        return {fontMetrics().horizontalAdvance(QChar(0x2026)) + 2 * kNamePadding, QLabel::minimumSizeHint().height()};
+        return {fontMetrics().horizontalAdvance(QChar(0x2026)), QLabel::minimumSizeHint().height()};
     }
 
 protected:
@@ -60,8 +58,7 @@ protected:
     }
 
 private:
-    static constexpr int kNamePadding = 2;
-    void Fit() { setText(fontMetrics().elidedText(FName, Qt::ElideRight, std::max(0, width() - 2 * kNamePadding))); }
+    void Fit() { setText(fontMetrics().elidedText(FName, Qt::ElideRight, width())); }
     QString FName;
 };
 
