@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 constexpr QRgb KTitleFill = 0xFFD9D9D9;
 constexpr QRgb KCheckedTabFill = 0xFFFAFAFA;
@@ -43,7 +45,9 @@ public:
     }
     QSize sizeHint() const override
     {
-        return {fontMetrics().horizontalAdvance(FName), QLabel::sizeHint().height()};
+        // Whole pixels up and one to spare: the ellipsis comes in where the text's exact
+        // width passes the label's.
+        return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(FName))) + 1, QLabel::sizeHint().height()};
     }
     QSize minimumSizeHint() const override
     {
