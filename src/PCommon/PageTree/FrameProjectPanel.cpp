@@ -32,6 +32,8 @@ const TStatusSwatch kSwatches[] = {
     {"Rect_PageStatusYellow", TWirePageStatus::psYellow, 0xFFF2C94C},
 };
 constexpr QRgb kBarFill = 0xFFD9D9D9;
+// The narrowest a title bar button gets in the narrowest column.
+constexpr int kNarrowButtonWidth = 16;
 } // namespace
 
 TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget* AParent, std::function<TProjectManager*()> AProjectManager)
@@ -66,7 +68,6 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget* AParent, std::function<TProjec
     Btn_ChangePageStatus = AddButton("Btn_ChangePageStatus", QStringLiteral("\u25CF"), true);
     Btn_Contributors = AddButton("Btn_Contributors", QStringLiteral("\u263A"), false);
     Btn_PageTemplate = AddButton("Btn_PageTemplate", QStringLiteral("\u25A4"), false);
-    Btn_PageTemplate->setFixedWidth(24);
     Btn_Contributors->hide();
     Btn_ShowIndexTitle = AddButton("Btn_ShowIndexTitle", QStringLiteral("#"), true);
     Btn_HideNode = AddButton("Btn_HideNode", QStringLiteral("\u25CC"), true);
@@ -193,7 +194,12 @@ QToolButton* TFrame_ProjectPanel::AddButton(const char* AName, const QString& AG
     button->setText(AGlyph);
     button->setAutoRaise(true);
     button->setCheckable(ACheckable);
-    button->setFixedSize(24, 24);
+    // 24 px square where the column has room; a narrow column narrows the buttons alike
+    // rather than laying them over each other.
+    button->setFixedHeight(24);
+    button->setMinimumWidth(kNarrowButtonWidth);
+    button->setMaximumWidth(24);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     KvPanel1->layout()->addWidget(button);
     return button;
 }
