@@ -212,7 +212,8 @@ void TFrm_Main::ApplyStringResources()
         FLibsButtonBar->ResetString();
     FillCatalogLists();
     // Texts that follow a state (group or ungroup, edit or end editing) follow it again.
-    UpdateActionStates();
+    for (const QString& name : {QStringLiteral("Act_Group"), QStringLiteral("Act_EditGroup")})
+        FCommands->Evaluate(name);
 }
 
 void TFrm_Main::CreateLanguageMenu(QMenu* ALogoMenu)

@@ -1,11 +1,19 @@
-// The window's action catalogue beyond the project commands of FormMain.cpp: every command
-// with its shortcut and text, the state rules that enable them, the editing commands on
-// the open page and the clipboard commands. Commands whose work comes with later parts of
-// the program stand in the catalogue disabled, with a hint saying so.
+// The window's actions beyond the project commands of FormMain.cpp: every command with its
+// shortcut and text, built from the commands the features register (their work and state
+// rules live with them), the page menus, pasting into the page, and the announcements the
+// state rules follow. Commands whose work comes with later parts of the program stand in
+// the catalogue disabled, with a hint saying so.
 #include "flowchart/UFlowChartPanel.h"
 #include "PWirefold/Export/UFunctionModules.h"
 #include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "app/FormMain.h"
+#include "PWirefold/Export/UExportCommands.h"
+#include "components/kinds/UComponentCommands.h"
+#include "editor/canvas/UCanvasCommands.h"
+#include "editor/canvas/UCommandCatalogue.h"
+#include "editor/preview/UPreviewCommands.h"
+#include "flowchart/UFlowChartCommands.h"
+#include "libraries/ULibraryCommands.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
 #include "app/FormShortCuts.h"
 #include "app/FormSmallDialogs.h"
@@ -52,7 +60,6 @@
 #include "components/model/UWireTextComponent.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <algorithm>
 #include <QApplication>
@@ -234,51 +241,24 @@ const char* const kEditingSet[] = {
 const char* const kWinShortCut = "winShortCut";
 const char* const kLater = "comesLater";
 
-enum class TImageFitCommand { Width, Height, ActualSize };
-
-// Fits the single selected image to its picture. Fitting one side records each changed
-// bound as its own step; the actual size is one step holding width and height.
-void FitSelectedImage(TWirePageWorker* AWorker, TImageFitCommand AHow)
-{
-    TWireGroup* active = AWorker->ActiveGroup();
-    TWireComponent* one = active->SelItems().size() == 1 ? active->SelItems().first() : nullptr;
-    auto* fit = dynamic_cast<IImageFit*>(one);
-    if (!fit || !fit->IsLoadImage())
-        return;
-    const QStringList names = AHow == TImageFitCommand::ActualSize
-                                  ? QStringList{QStringLiteral("Width"), QStringLiteral("Height")}
-                                  : QStringList{QStringLiteral("Width"), QStringLiteral("Height"),
-                                                QStringLiteral("X"), QStringLiteral("Y")};
-    QVariantList before;
-    for (const QString& n : names)
-        before << one->GetComponentPropValue(n);
-    switch (AHow) {
-    case TImageFitCommand::Width: fit->FitToWidth(); break;
-    case TImageFitCommand::Height: fit->FitToHeight(); break;
-    case TImageFitCommand::ActualSize: fit->ActualSize(); break;
-    }
-    AWorker->UpdateSelection(false);
-    if (AHow != TImageFitCommand::ActualSize) {
-        for (int i = 0; i < names.size(); ++i)
-            AddPropChangeUndo(one, names[i], before[i], one->GetComponentPropValue(names[i]));
-        return;
-    }
-    if (TWireGroup* parent = one->ParentGroup())
-        parent->doChildComSized(one);
-    auto cmd = std::make_unique<TPropertyCmd>();
-    for (int i = 0; i < names.size(); ++i)
-        cmd->AddPropValue(one, names[i], before[i], one->GetComponentPropValue(names[i]), false, true);
-    if (cmd->IsValid())
-        RecordUndo(one, std::move(cmd));
-}
-
 } // namespace
 
 // ---- the catalogue ----------------------------------------------------------------------
 
 void TFrm_Main::CreateActionCatalogue()
 {
-    const std::map<QString, std::function<void()>> commands = EditCommands();
+    FCommands = new TCommandCatalogue(this, this);
+    RegisterEditCommands(*FCommands);
+    RegisterArrangeCommands(*FCommands);
+    RegisterViewCommands(*FCommands);
+    RegisterComponentCommands(*FCommands);
+    RegisterPreviewCommands(*FCommands);
+    RegisterLibraryCommands(*FCommands);
+    RegisterExportCommands(*FCommands);
+    RegisterProjectViewCommands(*FCommands);
+    AddApplicationCommands(*FCommands);
+    AddCloudCommands(*FCommands);
+    AddCloudPublishCommands(*FCommands);
     for (const TCatalogueRow& row : kCatalogue) {
         const QString name = QString::fromLatin1(row.Name);
         if (Action(name))
@@ -301,26 +281,14 @@ void TFrm_Main::CreateActionCatalogue()
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
-        const auto it = commands.find(name);
-        if (it == commands.end()) {
+        if (!FCommands->Contains(name)) {
             action->setProperty(kLater, true);
             action->setEnabled(false);
             action->setToolTip(MessageTexts[msgCommandComesLater]);
             action->setStatusTip(MessageTexts[msgCommandComesLater]);
             continue;
         }
-        const auto run = it->second;
-        connect(action, &QAction::triggered, this, [this, run] {
-            if (FActionListSuspended)
-                return;
-            // A command that is not enabled right now does nothing, also from its shortcut.
-            UpdateActionStates();
-            run();
-            UpdateActionStates();
-            // Locks, order, names and visibility changed by a command show in the outline.
-            if (FOutline)
-                FOutline->ScheduleLoad();
-        });
+        FCommands->Bind(action);
     }
     for (QAction* a : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
         if (!a->property(kWinShortCut).isValid())
@@ -332,9 +300,65 @@ void TFrm_Main::CreateActionCatalogue()
         FLayoutPanel = new TLayoutPanel(FPropContainer);
         FPropContainer->SetLayoutPanel(FLayoutPanel);
     }
-    // The state follows the page on idle, as the actions of a desktop window do.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { UpdateActionStates(); });
+    UpdateActionStates();
+    FollowWindowSignals();
+}
+
+void TFrm_Main::FollowWindowSignals()
+{
+    using S = TCommandSignal;
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { FollowCommandSignals(S::Clipboard); });
+    connect(&TAutoFitManager::I(), &TAutoFitManager::ResourcesChanged, this,
+            [this] { FollowCommandSignals(S::DataFill); });
+    connect(this, &TFrm_Main::PreviewStateChanged, this, [this] { FollowCommandSignals(S::Preview); });
+    connect(this, &TFrm_Main::CoveringViewChanged, this, [this] { FollowCommandSignals(S::CoveringView); });
+    connect(this, &TFrm_Main::ProjectStateChanged, this, [this] { FollowCommandSignals(S::Project); });
+    // The data fill button of the tool bar shows while its command does.
+    if (QAction* fill = Action(QStringLiteral("Act_AutoFit"))) {
+        const auto show = [this, fill] {
+            if (auto* button = Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_AutoFit")))
+                button->setVisible(fill->isVisible());
+        };
+        connect(fill, &QAction::changed, this, show);
+        show();
+    }
+}
+
+void TFrm_Main::FollowWorkerSignals(TWirePageWorker* AWorker)
+{
+    using S = TCommandSignal;
+    using W = TWirePageWorker;
+    connect(AWorker, &W::OnSelectedItemChange, this, [this] { FollowCommandSignals(S::Selection); });
+    connect(AWorker, &W::OnGroupChainChange, this, [this] { FollowCommandSignals(S::ActiveGroup); });
+    connect(AWorker, &W::OnContentChanged, this, [this] { FollowCommandSignals(S::Page); });
+    connect(AWorker, &W::OnComPropChange, this, [this] { FollowCommandSignals(S::Page); });
+    connect(AWorker, &W::OnZoomChange, this, [this] { FollowCommandSignals(S::Zoom); });
+    connect(AWorker, &W::OnPreviewChanged, this, [this] { FollowCommandSignals(S::Preview); });
+    // Another page, or the first page of a project that has just opened.
+    connect(AWorker, &W::OnAfterPageLoad, this,
+            [this] { FollowCommandSignals(TCommandSignals(S::Page) | S::Project); });
+    TUndoManager* undo = AWorker->GetUndoManager();
+    connect(undo, &TUndoManager::StepRecorded, this, [this] { FollowCommandSignals(S::UndoHistory); });
+    connect(undo, &TUndoManager::UndoHappened, this, [this] { FollowCommandSignals(S::UndoHistory); });
+}
+
+void TFrm_Main::FollowCommandSignals(TCommandSignals ASignals)
+{
+    using S = TCommandSignal;
+    if (FReleased || !FCommands)
+        return;
+    // The project's own commands (the window's) follow the project, the preview and the views.
+    const bool window = ASignals & (TCommandSignals(S::Preview) | S::Project | S::CoveringView);
+    const bool preview = window && FCommands->Context().Preview;
+    if (window) {
+        GateActionsForPreview(false);
+        ApplyProjectRules(preview);
+    }
+    FCommands->Follow(ASignals);
+    if (window)
+        GateActionsForPreview(preview);
+    if (Frame_ProjectPanel && (ASignals & (TCommandSignals(S::Project) | S::Page | S::PageLock)))
+        Frame_ProjectPanel->SetButtonEnabledState();
 }
 
 void TFrm_Main::BuildEditMenus()
@@ -369,7 +393,11 @@ void TFrm_Main::BuildEditMenus()
     for (QMenu* menu : {Pop_coms, Pop_WorkPageContent}) {
         // A hidden action's shortcut is dead: hide menu entries only while the menu shows.
         connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-            UpdateActionStates();
+            // What the entries show is asked as the menu opens.
+            FollowCommandSignals(TCommandSignals(TCommandSignal::Selection) | TCommandSignal::Page
+                                 | TCommandSignal::Clipboard);
+            if (menu == Pop_coms)
+                UpdateImageFitMenu();
             for (QAction* a : menu->actions())
                 if (a->property("menuHidden").toBool())
                     a->setVisible(false);
@@ -416,320 +444,46 @@ void TFrm_Main::ShowEditMenu(const QPoint& AGlobalPos)
     menu->popup(AGlobalPos);
 }
 
-// ---- commands -----------------------------------------------------------------------------
+// ---- the window's services to the commands ------------------------------------------------
 
-std::map<QString, std::function<void()>> TFrm_Main::EditCommands()
+bool TFrm_Main::TextEditHasKeyboard() const { return IsTextEditWidget(QApplication::focusWidget()); }
+
+QPointF TFrm_Main::MenuPointInGroup() const
 {
-    std::map<QString, std::function<void()>> c;
-    AddCloudCommands(c);
-    AddCloudPublishCommands(c);
-    const auto onWorker = [this](std::function<void(TWirePageWorker*)> AWork) {
-        return [this, AWork] {
-            if (FPageWorker && FPageWorker->ActiveGroup())
-                AWork(FPageWorker);
-        };
-    };
-    const std::pair<const char*, TPosDirection> moves[] = {
-        {"Left", TPosDirection::DtLeft}, {"Right", TPosDirection::DtRight}, {"Up", TPosDirection::DtUp},
-        {"Down", TPosDirection::DtDown}};
-    for (const auto& [side, dir] : moves) {
-        const TPosDirection d = dir;
-        c[QStringLiteral("Act_MoveCom%1").arg(QLatin1String(side))] = onWorker([d](TWirePageWorker* w) { w->MoveCom(d, false); });
-        c[QStringLiteral("Act_MoveComSnapGrid%1").arg(QLatin1String(side))] =
-            onWorker([d](TWirePageWorker* w) { w->MoveCom(d, true); });
-        c[QStringLiteral("Act_SizeComByOnePixel%1").arg(QLatin1String(side))] =
-            onWorker([d](TWirePageWorker* w) { w->SizeComByOnePixel(d); });
-    }
-    c["Act_ShowFlowChart"] = [this] { ShowFlowChart(); };
-    c["Act_ChangeScreenOrint"] = [this] { ChangeScreenOrientation(); };
-    c["Act_MindMap"] = [this] { ShowMindMap(); };
-    // Every export, print and phone-preview command runs through the hub, which reports
-    // its own failures.
-    const auto withProject = [this](std::function<void(TFunctionModules*)> AWork) {
-        return [this, AWork] {
-            if (FPageWorker && FProjectManager && FProjectManager->GetDocument() && FFunctionModules
-                && FFunctionModules->Adapter())
-                AWork(FFunctionModules.get());
-        };
-    };
-    c["Act_ExportTree"] = withProject([this](TFunctionModules* f) { f->ExportTree(this); });
-    c["Act_ExportApp"] = withProject([this](TFunctionModules* f) {
-        FPageWorker->SavePageComsData(true);
-        f->ExportApp(this);
-    });
-    c["Act_ExportHtml"] = withProject([this](TFunctionModules* f) {
-        FPageWorker->SavePageComsData(true);
-        f->ExportHtml(this);
-    });
-    c["Act_Run"] = withProject([this](TFunctionModules* f) {
-        if (FPageWorker->ActiveGroup())
-            f->StartMobilePreview(this);
-    });
-    c["Act_ExportImages"] = withProject([this](TFunctionModules* f) { f->ExportPictures(this); });
-    c["Act_PrintCurrentPage"] = withProject([this](TFunctionModules* f) { f->Print(this, TPrintType::PtCurrentPage); });
-    c["Act_PrintAllPages"] = withProject([this](TFunctionModules* f) { f->Print(this, TPrintType::PtProject); });
-    c["Act_SaveAsComsToImage"] = onWorker([this](TWirePageWorker*) { SaveSelectionAsImage(); });
-    c["Act_SetComSizeLarge"] = onWorker([](TWirePageWorker* w) { w->SetComPropSizeIncrease(); });
-    c["Act_SetComSizeSmall"] = onWorker([](TWirePageWorker* w) { w->SetComPropSizeDecrease(); });
-    c["Act_TextComBold"] = onWorker([](TWirePageWorker* w) { w->SetSelectedTextComponentFontStyle(TFontStyle::fsBold); });
-    c["Act_TextComItalic"] =
-        onWorker([](TWirePageWorker* w) { w->SetSelectedTextComponentFontStyle(TFontStyle::fsItalic); });
-    c["Act_TextComUnderline"] =
-        onWorker([](TWirePageWorker* w) { w->SetSelectedTextComponentFontStyle(TFontStyle::fsUnderline); });
-    const std::pair<const char*, TComsAlignment> aligns[] = {
-        {"Act_ComLeftAlign", TComsAlignment::CaLeft},         {"Act_ComHoriCenterAlign", TComsAlignment::CaCenter},
-        {"Act_ComRightAlign", TComsAlignment::CaRight},       {"Act_ComTopAlign", TComsAlignment::CaTop},
-        {"Act_ComVertCenterAlign", TComsAlignment::CaMiddle}, {"Act_ComBottomAlign", TComsAlignment::CaBottom},
-        {"Act_ComSpaceHori", TComsAlignment::CaEqualSpaceHori}, {"Act_ComSpaceVert", TComsAlignment::CaEqualSpaceVert}};
-    for (const auto& [name, mode] : aligns) {
-        const TComsAlignment m = mode;
-        c[QString::fromLatin1(name)] = onWorker([m](TWirePageWorker* w) {
-            w->ActiveGroup()->ChangeComsAlignment(m);
-            w->RefreshSelFrame();
-        });
-    }
-    const std::pair<const char*, TComsZOrderMode> orders[] = {
-        {"Act_BringToFront", TComsZOrderMode::CzBringToFront}, {"Act_SendToBack", TComsZOrderMode::CzSendToBack},
-        {"Act_MoveUpLayer", TComsZOrderMode::CzBringForward}, {"Act_MoveDownLayer", TComsZOrderMode::CzBringBackward}};
-    for (const auto& [name, mode] : orders) {
-        const TComsZOrderMode m = mode;
-        c[QString::fromLatin1(name)] = onWorker([m](TWirePageWorker* w) {
-            if (!w->ActiveGroup()->SelItems().isEmpty())
-                w->ActiveGroup()->ChangeComsZOrder(m);
-        });
-    }
-    c["Act_DeleteCom"] = onWorker([](TWirePageWorker* w) {
-        if (w->ActiveGroup()->CanDeleteChildCom())
-            w->ActiveGroup()->DeleteSelComs(true);
-    });
-    c["Act_SelAllCom"] = onWorker([](TWirePageWorker* w) { w->ActiveGroup()->SelAll(); });
-    c["Act_UnSelAllCom"] = onWorker([](TWirePageWorker* w) { w->ActiveGroup()->SelNone(true); });
-    c["Act_LockCom"] = onWorker([](TWirePageWorker* w) { w->ActiveGroup()->LockComs(); });
-    c["Act_UnLockCom"] = onWorker([this](TWirePageWorker* w) {
-        if (FLockComInCurrentPos && FLockComInCurrentPos->ParentGroup()) {
-            w->ActiveGroup()->UnLockCom(FLockComInCurrentPos, true);
-            w->SetCurrentPageModified();
-        }
-    });
-    c["Act_UnlockAllComs"] = onWorker([](TWirePageWorker* w) { w->GetRootGroup()->UnLockAllComs(); });
-    c["Act_LockComSizeSwitch"] = onWorker([](TWirePageWorker* w) { w->ActiveGroup()->LockComsSizeSwitch(); });
-    c["Act_Group"] = onWorker([this](TWirePageWorker*) {
-        if (Action(QStringLiteral("Act_Group"))->data().toInt() == 1)
-            MainManager().EditAction().UnGroup();
-        else
-            MainManager().EditAction().Group();
-    });
-    c["Act_EditGroup"] = onWorker([](TWirePageWorker* w) {
-        TWireGroup* active = w->ActiveGroup();
-        auto* one = active->SelItems().size() == 1 ? qobject_cast<TWireGroup*>(active->SelItems().first()) : nullptr;
-        if (one && !one->IsRootGroup())
-            w->EditGroup(one, true, nullptr);
-        else if (active != w->RootGroup() && active->ParentGroup() && active->IsEditing())
-            w->EndEditGroup(active, true, nullptr);
-    });
-    // Ctrl+Tab walks the libraries of the left panel: components, icons, user libraries, masters.
-    c["Act_RightSwitchLib"] = [this] {
-        static constexpr TLibType order[] = {TLibType::LtCom, TLibType::LtIcon, TLibType::LtUserLibs, TLibType::LtMaster};
-        const auto at = std::find(std::begin(order), std::end(order), FCurrentLibType);
-        SwitchLibrary(at == std::end(order) || at + 1 == std::end(order) ? order[0] : *(at + 1));
-    };
-    c["Act_Master"] = onWorker([](TWirePageWorker* w) { w->Master(true, QString()); });
-    c["Act_UnMaster"] = onWorker([](TWirePageWorker* w) { w->UnMaster(true, true, nullptr); });
-    c["Act_CopyCom"] = onWorker([](TWirePageWorker* w) { w->CopyComToClipboard(); });
-    c["Act_CopyComToBitmap"] = onWorker([](TWirePageWorker* w) { w->CopyComBitmapToClipoard(); });
-    c["Act_TransToImg"] = onWorker([](TWirePageWorker* w) {
-        if (!w->ActiveGroup()->SelItems().isEmpty())
-            TransToImage(w, w->ActiveGroup()->SelItems().first());
-    });
-    c["Act_AddComToUserlib"] = onWorker([this](TWirePageWorker* w) {
-        const TWireComList sel = w->ActiveGroup()->SelItems();
-        if (sel.isEmpty())
-            return;
-        UserLibManager().OnAddComToLib = [this](TWireUserLibAsset* ALib, const QString& AName) {
-            if (FPageWorker && ALib && ALib->CheckPermission()) {
-                FPageWorker->AddComToUserLib(ALib, AName);
-                ShowAddedUserLib(ALib);
-            }
-        };
-        UserLibManager().ShowAddComToMyLibDlg(this, sel.first()->Caption());
-    });
-    c["Act_TranstoPopupPanel"] = onWorker([](TWirePageWorker* w) {
-        const TWireComList sel = w->ActiveGroup()->SelItems();
-        if (sel.isEmpty())
-            return;
-        if (std::all_of(sel.begin(), sel.end(), [](TWireComponent* c) { return TWireFactory::CanTranstlateToPopup(c); }))
-            TransToPopupPanel(w);
-        else
-            TAlert::Ok(MessageTexts[msgComTranstoPopupPanelWarning]);
-    });
-    c["Act_TranstoRepeater"] = onWorker([](TWirePageWorker* w) {
-        if (TWireFactory::CanTranstlateToRepeater(w->ActiveGroup()->SelItems()))
-            TransToRepeater(w);
-    });
-    c["Act_CutCom"] = onWorker([](TWirePageWorker* w) {
-        if (w->CopyComToClipboard() && w->ActiveGroup()->CanDeleteChildCom())
-            w->ActiveGroup()->DeleteSelComs(true);
-    });
-    c["Act_PasteCom"] = [this] {
-        // A text edit with the keyboard pastes the text itself.
-        if (!IsTextEditWidget(QApplication::focusWidget()))
-            PasteIntoPage(QPointF(0, 0), false);
-    };
-    c["Act_PasteComFromMousePoint"] = onWorker([this](TWirePageWorker* w) {
-        const QPointF content = w->SceneToContent(
-            FPageWorkArea->ViewToScene(FPageWorkArea->viewport()->mapFromGlobal(FComPopupMenuMousePos)));
-        PasteIntoPage(content - w->ActiveGroup()->PosOffset(), true);
-    });
-    c["Act_PasteStyle"] = onWorker([](TWirePageWorker* w) { w->PasteComStyleFromCurrent(); });
-    c["Act_CloneCom"] = onWorker([](TWirePageWorker* w) {
-        if (!w->ActiveGroup()->SelItems().isEmpty())
-            w->ActiveGroup()->CloneCom(QPointF(6, 6));
-    });
-    c["Act_FormatPainter"] = onWorker([this](TWirePageWorker*) { StartFormatPainter(); });
+    const QPointF content = FPageWorker->SceneToContent(
+        FPageWorkArea->ViewToScene(FPageWorkArea->viewport()->mapFromGlobal(FComPopupMenuMousePos)));
+    return content - FPageWorker->ActiveGroup()->PosOffset();
+}
+
+TWireComponent* TFrm_Main::LockedComponentUnderMenu() const { return FLockComInCurrentPos.data(); }
+
+bool TFrm_Main::PreviewStartable() const { return !FPreviewController && FCanStartPreview; }
+
+void TFrm_Main::ToggleDataFill()
+{
     // The data fill panel opens under its tool bar button, and the command closes it again.
-    c["Act_AutoFit"] = onWorker([this](TWirePageWorker*) {
-        TAutoFitManager& fill = TAutoFitManager::I();
-        if (fill.Visible()) {
-            fill.Hide();
-            FPageWorkArea->viewport()->update();
-        } else {
-            QWidget* button = Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_AutoFit"));
-            fill.Show(button && button->isVisible() ? button : static_cast<QWidget*>(FPageWorkArea));
-        }
-    });
-    // A new picture for the one selected image or image carousel, through the import dialog.
-    c["Act_ImageComInsertPicture"] = onWorker([](TWirePageWorker* w) {
-        const QList<TWireComponent*> sel = w->ActiveGroup()->SelItems();
-        if (sel.size() != 1)
-            return;
-        if (auto* image = qobject_cast<TWireImage*>(sel.first()))
-            image->LoadImage();
-        else if (auto* carousel = qobject_cast<TWireCoverFlow*>(sel.first()))
-            carousel->LoadImage();
-    });
-    c["Act_ImageComFitToWidth"] = onWorker([](TWirePageWorker* w) { FitSelectedImage(w, TImageFitCommand::Width); });
-    c["Act_ImageComFitToHeight"] = onWorker([](TWirePageWorker* w) { FitSelectedImage(w, TImageFitCommand::Height); });
-    c["Act_ImageComFitToActualSize"] =
-        onWorker([](TWirePageWorker* w) { FitSelectedImage(w, TImageFitCommand::ActualSize); });
-    c["Act_Remark"] = onWorker([this](TWirePageWorker*) { EditSelectedRemark(); });
-    c["Act_CropImage"] = onWorker([this](TWirePageWorker*) { StartImageCrop(TCropType::ctCrop); });
-    c["Act_BreakImage"] = onWorker([this](TWirePageWorker*) { StartImageCrop(TCropType::ctBreak); });
-    c["Act_Undo"] = onWorker([this](TWirePageWorker* w) {
-        w->GetUndoManager()->Undo();
-        AfterUndoRedo();
-    });
-    c["Act_Redo"] = onWorker([this](TWirePageWorker* w) {
-        w->GetUndoManager()->Redo();
-        AfterUndoRedo();
-    });
-    c["Act_ZoomIn"] = onWorker([](TWirePageWorker* w) { w->ZoomIn(); });
-    c["Act_ZoomOut"] = onWorker([](TWirePageWorker* w) { w->ZoomOut(); });
-    c["Act_ZoomNone"] = onWorker([](TWirePageWorker* w) { w->ZoomNone(); });
-    c["Act_DisplayGrid"] = onWorker([](TWirePageWorker* w) { w->Params().SetIsShowGrid(!w->Params().IsShowGrid()); });
-    c["Act_AlignGrid"] = onWorker([](TWirePageWorker* w) { w->Params().SetIsSnapToGrid(!w->Params().IsSnapToGrid()); });
-    // Rulers and guide lines; the shown state is kept in the options.
-    c["Act_ShowRuler"] = [this] {
-        if (!FPageWorkContainer)
-            return;
-        const bool show = !FPageWorkContainer->IsShowRuler();
-        FPageWorkContainer->SetIsShowRuler(show);
-        GetAppOption()->GetWorker()->IsShowRuler = show;
-    };
-    const auto fragment = [this](TWirePageWorker* AWorker) {
-        auto f = std::make_unique<TComFragment>();
-        f->SetPageWorker(AWorker);
-        f->SelectOpenFile = [this](const QString& AFilter) {
-            return MainFormDialogs().SelectOpenFile ? MainFormDialogs().SelectOpenFile(AFilter)
-                                            : QFileDialog::getOpenFileName(this, QString(), QString(), AFilter);
-        };
-        f->SelectSaveFile = [this](const QString& AFilter, const QString& AProposed) {
-            return MainFormDialogs().SelectSaveFile ? MainFormDialogs().SelectSaveFile(AFilter, AProposed)
-                                            : QFileDialog::getSaveFileName(this, QString(), AProposed, AFilter);
-        };
-        return f;
-    };
-    c["Act_ExportControlFragment"] = onWorker([fragment](TWirePageWorker* w) { fragment(w)->ExportFragment(); });
-    c["Act_ImportControlFragment"] =
-        onWorker([this, fragment](TWirePageWorker* w) { fragment(w)->ImportFragment(FComPopupMenuMousePos); });
-    c["Act_Replace"] = [this] {
-        if (!FPageWorker || !FProjectManager)
-            return;
-        TFrm_TextSearchAndReplace dialog(this);
-        dialog.SetPageWorker(FPageWorker);
-        dialog.SetProjectManager(FProjectManager.get());
-        dialog.exec();
-    };
-    c["Act_shortCuts"] = [this] {
-        TFrm_ShortCuts dialog(this);
-        dialog.exec();
-    };
-    c["Act_Display_Setting"] = [this] { ShowAppSettings(); };
-    c["Act_Display_ProjectPanel"] = [this] { SwitchFuncPanel(TFuncPanelType::fpProject); };
-    c["Act_Display_Help"] = [this] {
-        SwitchFuncPanel(FCurrentFuncPanelType == TFuncPanelType::fpHelp ? TFuncPanelType::fpProject
-                                                                        : TFuncPanelType::fpHelp);
-    };
-    c["Act_About"] = [this] {
-        TFrm_About dialog(this);
-        dialog.exec();
-    };
-    c["Act_WireWechat"] = [this] {
-        TFrm_WireWechat dialog(this);
-        dialog.exec();
-    };
-    c["Act_UserFeedback"] = [this] {
-        // Feedback names its sender: without a signed-in user the login comes first.
-        if (!UserManager()->CheckLogin(true))
-            return;
-        TFrm_UserFeedback dialog(this);
-        dialog.SetUserInfo(UserManager()->CurrentUser());
-        dialog.exec();
-    };
-    c["Act_ShowGuideLines"] = [this] {
-        if (!FPageWorkContainer)
-            return;
-        const bool show = !FPageWorkContainer->IsShowGuideLines();
-        FPageWorkContainer->SetIsShowGuideLines(show);
-        GetAppOption()->GetWorker()->IsShowGuideLines = show;
-    };
-    for (const auto& [name, mode] : {std::pair{"Act_RulerModePixel", TWireRulerMode::rmPixel},
-                                     std::pair{"Act_RulerModePercent", TWireRulerMode::rmPercent}}) {
-        const TWireRulerMode m = mode;
-        c[QString::fromLatin1(name)] = [this, m] {
-            if (!FPageWorkContainer)
-                return;
-            FPageWorkContainer->RulerManager()->SetRulerMode(m);
-            GetAppOption()->GetWorker()->RulerMode = m;
-        };
+    TAutoFitManager& fill = TAutoFitManager::I();
+    if (fill.Visible()) {
+        fill.Hide();
+        FPageWorkArea->viewport()->update();
+    } else {
+        QWidget* button = Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_AutoFit"));
+        fill.Show(button && button->isVisible() ? button : static_cast<QWidget*>(FPageWorkArea));
     }
-    c["Act_DeleteGuideline"] = [this] {
-        if (FPageWorkContainer)
-            FPageWorkContainer->DeleteGuideLine();
-    };
-    c["Act_DeleteAllGuidelines"] = [this] {
-        if (FPageWorkContainer && !FPageWorkContainer->GuideLineButtons().isEmpty()) {
-            FPageWorkContainer->DeleteAllGuideLines();
-            FPageWorkContainer->GuideLinesChanged();
-        }
-    };
-    c["Act_LockGuideLine"] = [this] {
-        if (FPageWorkContainer)
-            FPageWorkContainer->LockGuideLine();
-    };
-    c["Act_DisplayTextinputer"] = onWorker([](TWirePageWorker* w) { w->ShowTextInputer(); });
-    c["Act_FullScreen"] = [this] { ToggleFullScreen(); };
-    c["Act_Preview"] = [this] { RunPreviewCommand(); };
-    c["Act_ShowPropWindow"] = [] {}; // the status bar's button carries no command
-    c["Act_ProjectSaveAs"] = [this] {
-        if (FPageWorker && FPageWorker->CurrentPage()) {
-            FPageWorker->SavePageComsData(true);
-            if (MainManager().ProjectAction().SaveAs())
-                FPageWorker->GetUndoManager()->SetProjectSaveState();
-            UpdateCaption();
-        }
-    };
-    AddApplicationCommands(c);
-    return c;
+}
+
+void TFrm_Main::SwitchToNextLibrary()
+{
+    static constexpr TLibType order[] = {TLibType::LtCom, TLibType::LtIcon, TLibType::LtUserLibs, TLibType::LtMaster};
+    const auto at = std::find(std::begin(order), std::end(order), FCurrentLibType);
+    SwitchLibrary(at == std::end(order) || at + 1 == std::end(order) ? order[0] : *(at + 1));
+}
+
+void TFrm_Main::CommandRan()
+{
+    // Locks, order, names and visibility changed by a command show in the outline.
+    if (FOutline)
+        FOutline->ScheduleLoad();
 }
 
 // ---- pasting into the page ---------------------------------------------------------------
@@ -852,188 +606,25 @@ void TFrm_Main::SaveSelectionAsImage()
 
 void TFrm_Main::UpdateActionStates()
 {
-    if (FReleased)
+    if (FReleased || !FCommands)
         return;
-    if (Frame_ProjectPanel)
-        Frame_ProjectPanel->SetButtonEnabledState();
-    const auto set = [this](const char* AName, bool AEnabled) {
-        if (QAction* a = Action(QString::fromLatin1(AName)); a && !a->property(kLater).toBool())
-            a->setEnabled(AEnabled);
-    };
-    GateActionsForPreview(false);
-    UpdateCloudActionStates();
-    UpdateCloudPublishActionStates();
-    // A lock changes with any reply of the team service; asking the open page is cheap, and
-    // only a change is told (each notice closes the lock layer's explanation).
-    if (PageLockAllowsEdit(FPageWorker ? FPageWorker->CurrentPage() : nullptr) == FPageIsLocked)
-        SendPageLockedMessage(FPageWorker ? FPageWorker->CurrentPage() : nullptr);
-    // The page flow chart covers the canvas: its commands wait until the chart closes.
-    TWirePageWorker* w = FFlowChart || FMindMap ? nullptr : FPageWorker;
-    TWireGroup* active = w ? w->ActiveGroup() : nullptr;
-    const QList<TWireComponent*> sel = active ? active->SelItems() : QList<TWireComponent*>();
-    const int N = int(sel.size());
-    TWireComponent* one = N == 1 ? sel.first() : nullptr;
-    const bool preview = w && w->IsPreview();
-    const bool anyLocked = std::any_of(sel.begin(), sel.end(), [](TWireComponent* c) { return c->Locked(); });
-    const bool canMove = N > 0 && std::all_of(sel.begin(), sel.end(), [](TWireComponent* c) { return c->CanMove(); });
+    // The lock of the open page as the window knows it, told afresh where it differs.
+    TWirePage* page = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
+    if (PageLockAllowsEdit(page) == FPageIsLocked)
+        SendPageLockedMessage(page);
+    FollowCommandSignals(TCommandSignals::fromInt(~0u));
+}
 
-    for (const char* name : {"Act_MoveComLeft", "Act_MoveComRight", "Act_MoveComUp", "Act_MoveComDown",
-                             "Act_MoveComSnapGridLeft", "Act_MoveComSnapGridRight", "Act_MoveComSnapGridUp",
-                             "Act_MoveComSnapGridDown"})
-        set(name, canMove && !anyLocked);
-    for (const char* name : {"Act_SizeComByOnePixelLeft", "Act_SizeComByOnePixelRight", "Act_SizeComByOnePixelUp",
-                             "Act_SizeComByOnePixelDown", "Act_SetComSizeLarge", "Act_SetComSizeSmall",
-                             "Act_TextComBold", "Act_TextComItalic", "Act_TextComUnderline"})
-        set(name, N > 0 && !anyLocked);
-    for (const char* name : {"Act_ComLeftAlign", "Act_ComHoriCenterAlign", "Act_ComRightAlign", "Act_ComTopAlign",
-                             "Act_ComVertCenterAlign", "Act_ComBottomAlign", "Act_ComSpaceHori", "Act_ComSpaceVert"})
-        set(name, active && N > 1);
-    const bool front = one && one->ZOrder() == active->Count() - 1;
-    const bool back = one && one->ZOrder() == 0;
-    set("Act_ShowFlowChart", FProjectManager && FProjectManager->GetDocument() && !FFlowChart && !FMindMap && !preview);
-    set("Act_ExportTree", FProjectManager && FProjectManager->GetDocument() && !preview);
-    set("Act_MindMap", FProjectManager && FProjectManager->GetDocument() && !FMindMap && !FFlowChart && !preview);
-    const TWirePlatform platform = w ? w->ProjectParams().WirePlatform : TWirePlatform::WtWeb;
-    set("Act_Run", w && !preview && IsMobilePlatform(platform));
-    set("Act_Preview", w && !preview && w->CurrentPage() && !FPreviewController && FCanStartPreview);
-    set("Act_ExportApp", w && FProjectManager && !preview);
-    set("Act_ExportHtml", w && FProjectManager && !preview);
-    set("Act_BringToFront", N > 0 && !front);
-    set("Act_MoveUpLayer", N > 0 && !front);
-    set("Act_SendToBack", N > 0 && !back);
-    set("Act_MoveDownLayer", N > 0 && !back);
-    set("Act_DeleteCom", N > 0 && active->CanDeleteChildCom() && !anyLocked);
-    set("Act_CutCom", N > 0 && active->CanDeleteChildCom() && !anyLocked);
-    set("Act_CopyCom", N > 0);
-    set("Act_CopyComToBitmap", N > 0 && !preview);
-    set("Act_SaveAsComsToImage", N > 0 && !preview);
-    const bool project = w && FProjectManager && FProjectManager->GetDocument() && !preview;
-    for (const char* name : {"Act_ExportImages", "Act_PrintCurrentPage", "Act_PrintAllPages"})
-        set(name, project);
-    set("Act_TransToImg", N > 0 && !preview);
-    set("Act_TranstoPopupPanel", N > 0 && !preview);
-    set("Act_AddComToUserlib", N > 0 && !preview);
-    if (QAction* add = Action(QStringLiteral("Act_AddComToUserlib")))
-        add->setProperty("menuHidden", N == 0);
-    set("Act_TranstoRepeater", N > 0 && !preview && TWireFactory::CanTranstlateToRepeater(sel));
-    set("Act_CloneCom", N > 0 && !anyLocked);
-    set("Act_LockCom", N > 0);
-    set("Act_LockComSizeSwitch", N > 0);
-    set("Act_UnSelAllCom", N > 0);
-    set("Act_UnLockCom", w != nullptr);
-    set("Act_UnlockAllComs", w != nullptr);
-    set("Act_SelAllCom", active && active->Count() > 0 && !preview && !FPageIsLocked);
-    set("Act_PasteCom", w && !preview && !FPageIsLocked);
-    set("Act_RightSwitchLib", w && !preview);
-    set("Act_PasteComFromMousePoint", w && !preview);
-    TUndoManager* undo = w ? w->GetUndoManager() : nullptr;
-    set("Act_Replace", w && FProjectManager);
-    set("Act_ExportControlFragment", N > 0 && !preview);
-    set("Act_ImportControlFragment", w && !preview);
-    // A colour drop-down records each choice as it is made, so undo need not wait for it to close.
-    const bool historyFree = FPropContainer != nullptr;
-    set("Act_Undo", undo && undo->CanUndo() && !preview && historyFree && !FPageIsLocked);
-    set("Act_Redo", undo && undo->CanRedo() && !preview && historyFree && !FPageIsLocked);
-    for (const char* name : {"Act_ZoomIn", "Act_ZoomOut", "Act_ZoomNone", "Act_DisplayGrid", "Act_AlignGrid"})
-        set(name, w != nullptr);
-    set("Act_ProjectSaveAs", w && FProjectManager && !FProjectManager->GetIsTeamProject());
-    for (const char* name : {"Act_ShowRuler", "Act_ShowGuideLines", "Act_RulerModePixel", "Act_RulerModePercent",
-                             "Act_DeleteAllGuidelines"})
-        set(name, w != nullptr && FPageWorkContainer);
-    set("Act_DisplayTextinputer", one && dynamic_cast<IComTextInputer*>(one) && !preview);
-    if (FPageWorkContainer) {
-        TGuideLineButton* current = FPageWorkContainer->CurrentGuidelineButton();
-        const bool onLine = current && FPageWorkContainer->GuideLineButtons().contains(current);
-        set("Act_DeleteGuideline", w && onLine);
-        set("Act_LockGuideLine", w && onLine);
-        const auto check = [this](const char* AName, bool AValue) {
-            if (QAction* a = Action(QString::fromLatin1(AName)))
-                a->setChecked(AValue);
-        };
-        check("Act_ShowRuler", FPageWorkContainer->IsShowRuler());
-        check("Act_ShowGuideLines", FPageWorkContainer->IsShowGuideLines());
-        check("Act_LockGuideLine", onLine && current->IsLocked());
-        const bool pixel = FPageWorkContainer->RulerManager()->RulerMode() == TWireRulerMode::rmPixel;
-        check("Act_RulerModePixel", pixel);
-        check("Act_RulerModePercent", !pixel);
-    }
-    // Data fill is offered once its resources are there.
-    const bool fillResources = TAutoFitManager::I().ResourceCount() > 0;
-    set("Act_AutoFit", w && !preview && fillResources);
-    if (QAction* fill = Action(QStringLiteral("Act_AutoFit")))
-        fill->setVisible(fillResources);
-    if (auto* button = Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_AutoFit")))
-        button->setVisible(fillResources);
-    ApplyProjectRules(preview);
-    const bool takesPicture = (qobject_cast<TWireImage*>(one) || qobject_cast<TWireCoverFlow*>(one)) && !preview;
-    set("Act_ImageComInsertPicture", takesPicture);
-    if (QAction* a = Action(QStringLiteral("Act_ImageComInsertPicture")))
-        a->setProperty("menuHidden", !takesPicture);
-    // Crop and slice: a single image with a picture, outside a repeater.
-    const auto* picture = dynamic_cast<ICropImage*>(one);
-    const bool croppable = picture && picture->CropSourceBitmap() && one->RepeatID().isEmpty() && !preview;
-    for (const char* name : {"Act_CropImage", "Act_BreakImage"}) {
-        set(name, croppable);
-        if (QAction* a = Action(QString::fromLatin1(name)))
-            a->setProperty("menuHidden", !croppable);
-    }
+void TFrm_Main::UpdateImageFitMenu()
+{
     // The fit sub-menu belongs to a single fittable image and works once it has a picture.
-    const auto* fittable = dynamic_cast<IImageFit*>(one);
-    if (auto* fitMenu = Pop_coms ? Pop_coms->findChild<QMenu*>(QStringLiteral("Mu_ImageFit")) : nullptr) {
-        fitMenu->menuAction()->setProperty("menuHidden", !fittable);
-        fitMenu->menuAction()->setEnabled(fittable && fittable->IsLoadImage() && !preview);
-    }
-    for (const char* name : {"Act_ImageComFitToWidth", "Act_ImageComFitToHeight", "Act_ImageComFitToActualSize"})
-        set(name, fittable && fittable->IsLoadImage() && !preview);
-    set("Act_Remark", one && !preview && !qobject_cast<TWireStickyNote*>(one));
-    set("Act_FormatPainter", one && !preview && !TWireFactory::IsInvisualInteractiveCom(one->TypeID())
-                                 && !one->inherits("TWireTable"));
-    // Paste style: a style source, and not a single table.
-    set("Act_PasteStyle", w && w->CurrentSourceStyleCom() && !(one && one->inherits("TWireTable")));
-    const bool isMaster = one && one->TypeID() == QLatin1String("Master");
-    set("Act_UnMaster", isMaster && !preview);
-    // Masters are made on the page itself (the root group), of components that may become one.
-    set("Act_Master", N > 0 && !isMaster && !preview && active == w->RootGroup()
-                          && std::all_of(sel.begin(), sel.end(), TWireFactory::CanTranstlateToMaster));
-    if (QAction* unmaster = Action(QStringLiteral("Act_UnMaster")))
-        unmaster->setProperty("menuHidden", !isMaster);
-    if (QAction* master = Action(QStringLiteral("Act_Master")))
-        master->setProperty("menuHidden", N == 0 || isMaster);
-
-    // Group or ungroup, by the selection.
-    if (QAction* group = Action(QStringLiteral("Act_Group"))) {
-        bool shown = false;
-        int tag = 0;
-        const bool anyMaster =
-            std::any_of(sel.begin(), sel.end(), [](TWireComponent* c) { return c->TypeID() == QLatin1String("Master"); });
-        if (N == 1 && !anyMaster) {
-            tag = 1;
-            shown = qobject_cast<TWireGroup*>(one) && !dynamic_cast<ICompositeCom*>(one);
-        } else if (N >= 2 && !anyMaster) {
-            shown = active == w->RootGroup() || active->IsAllowEmpty() || N < active->Count();
-        }
-        group->setData(tag);
-        group->setText(MessageTexts[tag == 1 ? msgUnGroup : msgCombineGroup]);
-        group->setProperty("menuHidden", !shown);
-        group->setEnabled(shown);
-    }
-    if (QAction* edit = Action(QStringLiteral("Act_EditGroup"))) {
-        auto* g = qobject_cast<TWireGroup*>(one);
-        bool shown = false;
-        int tag = 0;
-        if (g && g->EditMode() != TModeGroupEditMode::emReadonly && !g->IsRootGroup()
-            && g->TypeID() != QLatin1String("Master")) {
-            shown = true;
-        } else if (active && active != w->RootGroup() && active->IsEditing()) {
-            shown = true;
-            tag = 1;
-        }
-        edit->setData(tag);
-        edit->setText(MessageTexts[tag == 1 ? msgEndEditGroup : msgEditGroup]);
-        edit->setProperty("menuHidden", !shown);
-        edit->setEnabled(shown);
-    }
-    GateActionsForPreview(preview);
+    auto* fitMenu = Pop_coms ? Pop_coms->findChild<QMenu*>(QStringLiteral("Mu_ImageFit")) : nullptr;
+    if (!fitMenu)
+        return;
+    const TCommandContext context = FCommands->Context();
+    const auto* fittable = dynamic_cast<IImageFit*>(context.One());
+    fitMenu->menuAction()->setProperty("menuHidden", !fittable);
+    fitMenu->menuAction()->setEnabled(fittable && fittable->IsLoadImage() && !context.Preview);
 }
 
 bool TFrm_Main::PageLockAllowsEdit(TWirePage* APage) const
@@ -1057,6 +648,7 @@ void TFrm_Main::SetPageIsLocked(bool AValue)
     FPageIsLocked = locked;
     if (locking && FPageWorker && FPageWorker->ActiveGroup())
         FPageWorker->ActiveGroup()->SelNone(true);
+    FollowCommandSignals(TCommandSignal::PageLock);
 }
 
 void TFrm_Main::ApplyProjectRules(bool APreview)

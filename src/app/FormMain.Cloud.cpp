@@ -7,6 +7,7 @@
 #include "PCommon/Pages/UWireDocument.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "cloud/UPersonalCloudManager.h"
+#include "editor/canvas/UCommandCatalogue.h"
 #include "editor/canvas/UWirePageWorker.h"
 
 #include <QAction>
@@ -24,21 +25,25 @@ void TFrm_Main::CreatePersonalCloud()
 {
     FPersonalCloudManager = new TCloudProjectSyncManager(this);
     FPersonalCloudManager->SetDialogParent(this);
-    FPersonalCloudManager->OnStateChanged = [this] { UpdateActionStates(); };
+    FPersonalCloudManager->OnStateChanged = [this] {
+        if (FCommands)
+            FCommands->Evaluate(QStringLiteral("Act_CloudProjectSync"));
+    };
     FPersonalCloudManager->OnProjectReloaded = [this] { LoadCurrentPage(); };
 }
 
-void TFrm_Main::AddCloudCommands(std::map<QString, std::function<void()>>& ACommands)
+void TFrm_Main::AddCloudCommands(TCommandCatalogue& ACatalogue)
 {
-    ACommands["Act_CloudProjectSync"] = [this] { SyncPersonalProject(); };
-}
-
-void TFrm_Main::UpdateCloudActionStates()
-{
+    TWindowCommand sync;
+    sync.Name = QStringLiteral("Act_CloudProjectSync");
+    sync.Run = [this](const TCommandContext&) { SyncPersonalProject(); };
     // Team projects sync through the team commands; a personal sync runs one at a time.
-    if (QAction* sync = Action(QStringLiteral("Act_CloudProjectSync")))
-        sync->setEnabled(FPageWorker && IsPersonalProject(FProjectManager.get()) && FPersonalCloudManager
-                         && !FPersonalCloudManager->IsRuning());
+    sync.State = [this](const TCommandContext& C) {
+        return TCommandState::On(C.Worker && IsPersonalProject(C.Project) && FPersonalCloudManager
+                                 && !FPersonalCloudManager->IsRuning());
+    };
+    sync.Follows = TCommandSignal::Project | TCommandSignal::Page;
+    ACatalogue.Add(std::move(sync));
 }
 
 void TFrm_Main::SyncPersonalProject()
@@ -51,7 +56,10 @@ void TFrm_Main::SyncPersonalProject()
     }
     FPersonalCloudManager->SetProjectManager(FProjectManager.get());
     FPersonalCloudManager->SetPageWorker(FPageWorker);
-    FPersonalCloudManager->CheckSyncInfo(TSyncTrigger::stCustom, [this] { UpdateActionStates(); });
+    FPersonalCloudManager->CheckSyncInfo(TSyncTrigger::stCustom, [this] {
+        if (FCommands)
+            FCommands->Evaluate(QStringLiteral("Act_CloudProjectSync"));
+    });
 }
 
 void TFrm_Main::CheckPersonalCloudAfterOpen()
@@ -63,5 +71,8 @@ void TFrm_Main::CheckPersonalCloudAfterOpen()
     // Without an account there is no cloud to ask.
     if (GetHttpToken().isEmpty())
         return;
-    FPersonalCloudManager->CheckSyncInfo(TSyncTrigger::stOpen, [this] { UpdateActionStates(); });
+    FPersonalCloudManager->CheckSyncInfo(TSyncTrigger::stOpen, [this] {
+        if (FCommands)
+            FCommands->Evaluate(QStringLiteral("Act_CloudProjectSync"));
+    });
 }

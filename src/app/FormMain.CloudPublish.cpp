@@ -14,29 +14,35 @@
 #include "cloud/UCloudStateManager.h"
 #include "cloud/UPersonalCloudManager.h"
 #include "cloud/UPublishManager.h"
+#include "editor/canvas/UCommandCatalogue.h"
 #include "editor/canvas/UWirePageWorker.h"
 
 #include <QAction>
 #include <QPointer>
 
-void TFrm_Main::AddCloudPublishCommands(std::map<QString, std::function<void()>>& ACommands)
+void TFrm_Main::AddCloudPublishCommands(TCommandCatalogue& ACatalogue)
 {
-    ACommands["Act_CloudProjectManage"] = [this] { ShowCloudProjectList(); };
-    ACommands["Act_CloudProjectShare"] = [this] { PublishPersonalProject(); };
-    ACommands["Act_CloudProjectVersion"] = [this] { ShowPersonalRevisions(); };
+    TWindowCommand list;
+    list.Name = QStringLiteral("Act_CloudProjectManage");
+    list.Run = [this](const TCommandContext&) { ShowCloudProjectList(); };
+    ACatalogue.Add(std::move(list));
+    // Publishing and the revision history act on the open project.
+    const std::pair<const char*, void (TFrm_Main::*)()> onProject[] = {
+        {"Act_CloudProjectShare", &TFrm_Main::PublishPersonalProject},
+        {"Act_CloudProjectVersion", &TFrm_Main::ShowPersonalRevisions}};
+    for (const auto& [name, run] : onProject) {
+        TWindowCommand command;
+        command.Name = QString::fromLatin1(name);
+        command.Run = [this, run = run](const TCommandContext&) { (this->*run)(); };
+        command.State = [](const TCommandContext& C) { return TCommandState::On(C.Worker && C.Project); };
+        command.Follows = TCommandSignal::Project | TCommandSignal::Page;
+        ACatalogue.Add(std::move(command));
+    }
     // A revision downloaded from the history opens like any project file.
     CloudProjectManager()->FOpenDownloadProject = [this](const QString& AFile) { OpenOrReloadProject(AFile); };
     // The phone-app hint's publish button publishes the open project, as the command does.
     if (FFunctionModules)
         FFunctionModules->OnPublishProject = [this](TProjectManager*) { PublishPersonalProject(); };
-}
-
-void TFrm_Main::UpdateCloudPublishActionStates()
-{
-    const bool project = FPageWorker && FProjectManager;
-    for (const char* name : {"Act_CloudProjectShare", "Act_CloudProjectVersion"})
-        if (QAction* a = Action(QString::fromLatin1(name)))
-            a->setEnabled(project);
 }
 
 void TFrm_Main::ShowCloudProjectList()

@@ -1,7 +1,16 @@
-// The window's commands around the project as a whole: the recent-projects menu, a team
-// project saved as a personal file, the account command and the links to the web pages
-// of the help, support and samples.
+// The window's own commands: the recent-projects menu, a team project saved as a personal
+// file, save as, the account command, the application's dialogs and panels, fragments,
+// and the links to the web pages of the help, support and samples.
 #include "app/FormMain.h"
+
+#include "app/FormShortCuts.h"
+#include "app/FormSmallDialogs.h"
+#include "app/FormTextSearchAndReplace.h"
+#include "app/UComFragment.h"
+#include "editor/canvas/UCommandCatalogue.h"
+#include "editor/canvas/UMainManager.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWirePageWorker.h"
 
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Language/UMessageID.h"
@@ -29,8 +38,9 @@ bool IsTeamProjectPath(const QString& APath) { return APath.endsWith(QLatin1Stri
 QString MenuText(QString AText) { return AText.replace(QLatin1Char('&'), QLatin1String("&&")); }
 } // namespace
 
-void TFrm_Main::AddApplicationCommands(std::map<QString, std::function<void()>>& ACommands)
+void TFrm_Main::AddApplicationCommands(TCommandCatalogue& ACatalogue)
 {
+    std::map<QString, std::function<void()>> ACommands;
     ACommands["Act_CleanRecent"] = [this] {
         HistoryProjectManager()->CleanAll();
         RebuildRecentMenu();
@@ -94,6 +104,92 @@ void TFrm_Main::AddApplicationCommands(std::map<QString, std::function<void()>>&
         if (!pattern.isEmpty())
             ShellOpenEx(FormatURL(pattern, {user->FSID}), false);
     };
+    // The application's dialogs and panels.
+    ACommands["Act_shortCuts"] = [this] {
+        TFrm_ShortCuts dialog(this);
+        dialog.exec();
+    };
+    ACommands["Act_Display_Setting"] = [this] { ShowAppSettings(); };
+    ACommands["Act_Display_ProjectPanel"] = [this] { SwitchFuncPanel(TFuncPanelType::fpProject); };
+    ACommands["Act_Display_Help"] = [this] {
+        SwitchFuncPanel(FCurrentFuncPanelType == TFuncPanelType::fpHelp ? TFuncPanelType::fpProject
+                                                                        : TFuncPanelType::fpHelp);
+    };
+    ACommands["Act_About"] = [this] {
+        TFrm_About dialog(this);
+        dialog.exec();
+    };
+    ACommands["Act_WireWechat"] = [this] {
+        TFrm_WireWechat dialog(this);
+        dialog.exec();
+    };
+    ACommands["Act_UserFeedback"] = [this] {
+        // Feedback names its sender: without a signed-in user the login comes first.
+        if (!UserManager()->CheckLogin(true))
+            return;
+        TFrm_UserFeedback dialog(this);
+        dialog.SetUserInfo(UserManager()->CurrentUser());
+        dialog.exec();
+    };
+    ACommands["Act_ShowPropWindow"] = [] {}; // the status bar's button carries no command
+    for (auto& [name, run] : ACommands) {
+        TWindowCommand command;
+        command.Name = name;
+        command.Run = [run = std::move(run)](const TCommandContext&) { run(); };
+        ACatalogue.Add(std::move(command));
+    }
+
+    using S = TCommandSignal;
+    TWindowCommand replace;
+    replace.Name = QStringLiteral("Act_Replace");
+    replace.Run = [this](const TCommandContext& C) {
+        if (!C.Worker || !C.Project)
+            return;
+        TFrm_TextSearchAndReplace dialog(this);
+        dialog.SetPageWorker(C.Worker);
+        dialog.SetProjectManager(C.Project);
+        dialog.exec();
+    };
+    replace.State = [](const TCommandContext& C) { return TCommandState::On(C.Worker && C.Project); };
+    replace.Follows = S::Page;
+    ACatalogue.Add(std::move(replace));
+
+    // A team project is saved on the team's server only.
+    TWindowCommand saveAs;
+    saveAs.Name = QStringLiteral("Act_ProjectSaveAs");
+    saveAs.Run = [this](const TCommandContext& C) {
+        if (C.Worker && C.Worker->CurrentPage()) {
+            C.Worker->SavePageComsData(true);
+            if (MainManager().ProjectAction().SaveAs())
+                C.Worker->GetUndoManager()->SetProjectSaveState();
+            UpdateCaption();
+        }
+    };
+    saveAs.State = [](const TCommandContext& C) { return TCommandState::On(C.Worker && C.Project && !C.TeamProject); };
+    saveAs.Follows = S::Page;
+    ACatalogue.Add(std::move(saveAs));
+
+    // Fragments: the selection written to a file, and a file's components placed at the menu's point.
+    const auto fragment = [this](TWirePageWorker* AWorker) {
+        auto f = std::make_unique<TComFragment>();
+        f->SetPageWorker(AWorker);
+        f->SelectOpenFile = [this](const QString& AFilter) {
+            return MainFormDialogs().SelectOpenFile ? MainFormDialogs().SelectOpenFile(AFilter)
+                                                    : QFileDialog::getOpenFileName(this, QString(), QString(), AFilter);
+        };
+        f->SelectSaveFile = [this](const QString& AFilter, const QString& AProposed) {
+            return MainFormDialogs().SelectSaveFile ? MainFormDialogs().SelectSaveFile(AFilter, AProposed)
+                                                    : QFileDialog::getSaveFileName(this, QString(), AProposed, AFilter);
+        };
+        return f;
+    };
+    const TCommandSignals selection = TCommandSignals(S::Selection) | S::ActiveGroup | S::Page;
+    ACatalogue.AddOnPage(QStringLiteral("Act_ExportControlFragment"),
+                         [fragment](const TCommandContext& C) { fragment(C.Worker)->ExportFragment(); },
+                         [](const TCommandContext& C) { return TCommandState::On(C.Count() > 0); }, selection);
+    ACatalogue.AddOnPage(QStringLiteral("Act_ImportControlFragment"), [this, fragment](const TCommandContext& C) {
+        fragment(C.Worker)->ImportFragment(FComPopupMenuMousePos);
+    }, [](const TCommandContext& C) { return TCommandState::On(C.Worker != nullptr); }, S::Page);
 }
 
 void TFrm_Main::AddRecentMenu(QMenu* AMenu, QAction* AAfter)

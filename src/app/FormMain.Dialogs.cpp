@@ -82,7 +82,6 @@ void TFrm_Main::ShowNewTemplatePage()
     if (dialog.exec() != mrOk || dialog.FilePath().isEmpty())
         return;
     MainManager().ProjectAction().ImportFromTemplate(dialog.FilePath());
-    UpdateActionStates();
 }
 
 void TFrm_Main::ShowProjectContributors(const QString& ASyncID, const QString& ATitle, int AAuthor)

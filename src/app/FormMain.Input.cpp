@@ -82,7 +82,8 @@ void TFrm_Main::keyPressEvent(QKeyEvent* AEvent)
     case Qt::Key_Backspace: {
         // Only where the delete command's key is in force (not while a text box types).
         QAction* del = Action(QStringLiteral("Act_DeleteCom"));
-        if (FEditShortcutsEnabled && !FActionListSuspended && del && del->isEnabled() && !del->shortcut().isEmpty())
+        if (FEditShortcutsEnabled && !FActionListSuspended && del && !del->shortcut().isEmpty()
+            && FCommands->Evaluate(del->objectName()))
             del->trigger();
         return;
     }

@@ -366,8 +366,6 @@ bool TFrm_Main::InsertUserLibComponent(TWireUserLibComAsset* AAsset, std::option
         return false;
     FPageWorker->HideTopLayer();
     FPageWorker->SetCurrentPageModified();
-    // Undo and the selection's commands follow the new components at once.
-    UpdateActionStates();
     return true;
 }
 

@@ -111,7 +111,6 @@ void TFrm_Main::ChangeComLinks(TWireComponent* ACom, const std::function<void(TW
     ACom->update();
     if (FPropContainer)
         FPropContainer->PageLinkPanel()->UpdateTarget();
-    UpdateActionStates();
 }
 
 void TFrm_Main::AfterUndoRedo()
@@ -251,7 +250,6 @@ void TFrm_Main::BindInteractionPanels()
     };
 
     TFrame_InteractivePanel* interactions = FPropContainer->InteractivePanel();
-    interactions->OnChanged = [this] { UpdateActionStates(); };
     interactions->OnInteractiveTargetSelect = [this](QObject*, TWireComponent* ASourceCom, TInteractiveEntry* AEntry,
                                                      const QString& ANewTargetID, const QString& AParamName,
                                                      const QVariant& AValue) {
@@ -276,7 +274,6 @@ void TFrm_Main::BindInteractionPanels()
             GetAppOption()->GetProperties()->ComPropertiesShow = TWireComPropPanelType::PtInteraction;
             FPropContainer->InteractivePanel()->Update(ASourceCom, rec, true);
             ASourceCom->update();
-            UpdateActionStates();
         }
         if (FPageWorker)
             FPageWorker->FocusSelFrame();

@@ -103,7 +103,6 @@ void TFrm_Main::DoPropertyValueChange(const QList<TWireComponent*>& AComs, const
             || APropName == QLatin1String("RemarkText")))
         // The bars and the inspector show the new links.
         FPageWorker->UpdateSelection(true);
-    UpdateActionStates();
 }
 
 void TFrm_Main::OnWorkerSkipToTargetPage(const QString& AComID, const QString& ATargetPageID)
@@ -165,7 +164,6 @@ void TFrm_Main::OnInteractiveTargetSelect(TWireComponent* ASource, TInteractiveE
         source->LastInteractiveRec = record;
         FPageWorker->SetCurrentPageModified();
         FPageWorker->GetUndoManager()->AddCommand(std::make_unique<TInteractiveCmd>(source, before, AEntry));
-        UpdateActionStates();
     }
     if (FPageWorker)
         FPageWorker->FocusSelFrame();

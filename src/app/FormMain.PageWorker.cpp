@@ -88,8 +88,8 @@ void TFrm_Main::CreatePageWorkContainer()
     for (const char* name : {"Act_RulerModePixel", "Act_RulerModePercent", "Act_ShowGuideLines"})
         if (QAction* a = Action(QString::fromLatin1(name)))
             Pop_Ruler->addAction(a);
-    connect(Pop_GuideLine, &QMenu::aboutToShow, this, [this] { UpdateActionStates(); });
-    connect(Pop_Ruler, &QMenu::aboutToShow, this, [this] { UpdateActionStates(); });
+    for (QMenu* menu : {Pop_GuideLine, Pop_Ruler})
+        connect(menu, &QMenu::aboutToShow, this, [this] { FollowCommandSignals(TCommandSignal::Guides); });
     FPageWorkContainer->SetGuideLinePopupMenu(Pop_GuideLine);
     for (TRuler* ruler : {FPageWorkContainer->RulerManager()->HoriRuler(), FPageWorkContainer->RulerManager()->VertRuler()}) {
         QWidget* content = ruler->Content();
@@ -195,7 +195,6 @@ void TFrm_Main::BindWorkerEvents()
             FOutline->SyncSelection();
         UpdateSelectionName();
         TAutoFitManager::I().RefreshUIState();
-        UpdateActionStates();
     });
     connect(w, &W::OnComPropChange, this, [this](TWirePageWorker*, const QStringList& ANames) {
         if (FPropContainer)
@@ -223,10 +222,9 @@ void TFrm_Main::BindWorkerEvents()
             // A command not built yet tells the user so, rather than doing nothing.
             if (action->property("comesLater").toBool())
                 TAlert::Ok(MessageTexts[msgCommandComesLater]);
-            else if (action->isEnabled())
+            else if (FCommands->Evaluate(action->objectName()))
                 action->trigger();
         }
-        UpdateActionStates();
         if (FOutline)
             FOutline->ScheduleLoad();
     });
@@ -274,7 +272,7 @@ void TFrm_Main::BindWorkerEvents()
             if (!AVisible)
                 FPageWorker->UpdateSelection(true);
         };
-    FPageWorker->GetUndoManager()->OnStepRecorded = [this](TUndoManager*) { UpdateActionStates(); };
+    FollowWorkerSignals(FPageWorker);
     connect(w, &W::OnComCreated, this, [this](TWireGroup*, TWireComponent* ACom, bool AIncludeChildren) {
         BindComponentEvents(ACom, AIncludeChildren);
     });
@@ -413,7 +411,7 @@ void TFrm_Main::ShowFlowChart()
             OpenPage(APage);
     };
     panel->LoadPages();
-    UpdateActionStates();
+    emit CoveringViewChanged();
 }
 
 void TFrm_Main::ShowMindMap()
@@ -433,7 +431,7 @@ void TFrm_Main::ShowMindMap()
     presenter->LoadProject(FProjectManager.get());
     presenter->OnCloseProc = [this](bool AChanged) { CloseMindMap(AChanged, QString()); };
     presenter->OnDbClickProc = [this](bool AChanged, const QString& APageID) { CloseMindMap(AChanged, APageID); };
-    UpdateActionStates();
+    emit CoveringViewChanged();
 }
 
 void TFrm_Main::CloseMindMap(bool AChanged, const QString& APageID)
@@ -465,7 +463,7 @@ void TFrm_Main::CloseMindMap(bool AChanged, const QString& APageID)
         else
             OpenPage(page);
     }
-    UpdateActionStates();
+    emit CoveringViewChanged();
 }
 
 void TFrm_Main::CloseFlowChart()
@@ -475,7 +473,7 @@ void TFrm_Main::CloseFlowChart()
     FFlowChart->hide();
     FFlowChart->deleteLater();
     FFlowChart = nullptr;
-    UpdateActionStates();
+    emit CoveringViewChanged();
 }
 
 void TFrm_Main::LoadCurrentPage()
@@ -533,6 +531,7 @@ void TFrm_Main::SetProjectOpenState(bool AIsOpen)
     } else {
         Rect_LeftPanel->setVisible(false);
     }
+    emit ProjectStateChanged();
 }
 
 void TFrm_Main::InitZoomComboBox()
@@ -567,8 +566,6 @@ void TFrm_Main::BindInspector()
                 FPageWorker->AssignComStateValue(AComs, *AState);
             else
                 FPageWorker->AssignComPropValue(AComs, AName, AValue, AUndo, AIsUpdateSelection);
-            // Undo is offered at once, as after the window's own commands.
-            UpdateActionStates();
         });
     BindInteractionPanels();
     FPropContainer->SetOnPagePropApplyChange(
@@ -690,7 +687,6 @@ void TFrm_Main::StartImageCrop(TCropType AType)
         // The keyboard goes back to the page the tool worked on.
         if (FPageWorkArea && FPageWorkArea->isVisible())
             FPageWorkArea->viewport()->setFocus(Qt::OtherFocusReason);
-        UpdateActionStates();
     };
     if (AType == TCropType::ctCrop)
         tool->StartCrop(one);

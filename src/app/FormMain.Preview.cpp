@@ -103,7 +103,7 @@ void TFrm_Main::StartPreview()
     controller->OnEndPreviewAfter = [this](TWirePreviewController*) { OnPreviewControllerEndAfter(); };
     TAppRuntimeOptions::SetProperties(kFreezed, true);
     controller->Start(PreviewPauses().FirstPageMs);
-    UpdateActionStates();
+    emit PreviewStateChanged();
     QPointer<TWirePreviewController> guard(controller);
     if (IsPreviewAppMode()) {
         controller->ReadyContinue();
@@ -198,7 +198,7 @@ void TFrm_Main::OnPreviewControllerEndAfter()
     LoadInspector(GetSelectedComs());
     TAppRuntimeOptions::SetProperties(kFreezed, false);
     TTextInputManager::FreeSelf();
-    UpdateActionStates();
+    emit PreviewStateChanged();
     // The controller goes once its own call has returned; the next run may start a moment later.
     QPointer<TFrm_Main> self(this);
     QPointer<TWirePreviewController> controller(FPreviewController);
@@ -210,7 +210,7 @@ void TFrm_Main::OnPreviewControllerEndAfter()
         CallByTimeOut(PreviewPauses().NextRunMs, [self] {
             if (self) {
                 self->FCanStartPreview = true;
-                self->UpdateActionStates();
+                emit self->PreviewStateChanged();
             }
         }, self);
     }, this);

@@ -61,7 +61,6 @@ void TFrm_Main::StoreScrollClipArea(const QRectF& AValue)
         return;
     FPageWorker->GetUndoManager()->AddCommand(std::make_unique<TPageClipAreaCmd>(stored, AValue));
     FPageWorker->SetPageClipArea(AValue);
-    UpdateActionStates();
 }
 
 void TFrm_Main::ScrollClipBeforePageLoad()

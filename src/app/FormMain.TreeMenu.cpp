@@ -98,7 +98,6 @@ void TFrm_Main::BuildProjectTreeMenu()
             if (!tree || !FProjectManager->GetDocument())
                 return;
             tree->ExecuteAction(treeAction);
-            UpdateActionStates();
         });
     }
     // Back and forward through the page history, and the fragment export.
@@ -210,5 +209,4 @@ void TFrm_Main::AutoFillSelectedText(bool AClear)
     FPageWorker->GetUndoManager()->AddCommand(std::move(command));
     FPageWorker->NotifyPropertiesChange(com, {prop}, false);
     FPageWorker->SetCurrentPageModified();
-    UpdateActionStates();
 }

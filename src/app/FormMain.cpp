@@ -330,8 +330,10 @@ void TFrm_Main::BuildLayout()
     if (auto* layout = qobject_cast<QBoxLayout*>(outline->layout())) {
         delete layout->takeAt(1);
         FOutline = new TOutlineTreeView(outline);
-        FOutline->OnEdited = [this] { UpdateActionStates(); };
-        FOutline->OnBeforeItemMenu = [this] { UpdateActionStates(); };
+        // The row menu shows the component commands as the rows' selection and state decide.
+        FOutline->OnBeforeItemMenu = [this] {
+            FollowCommandSignals(TCommandSignals(TCommandSignal::Selection) | TCommandSignal::Page);
+        };
         // The outline's own title bar names it and holds its size switch.
         layout->setContentsMargins(0, 0, 0, 0);
         layout->itemAt(0)->widget()->hide();
@@ -546,7 +548,7 @@ void TFrm_Main::FormShow()
         OpenProjectFromFile(QFileInfo(args.at(1)).absoluteFilePath(), true);
     // 7. A player runs its prototype at once (whether the window is active yet or not).
     if (IsPreviewAppMode()) {
-        UpdateActionStates();
+        FCommands->Evaluate(QStringLiteral("Act_Preview"));
         QAction* run = Action(QStringLiteral("Act_Preview"));
         if (!run || !run->isEnabled())
             throw ETavrenError(QStringLiteral("run not error."));

@@ -17,6 +17,7 @@
 #include <QKeySequence>
 
 #include "app/FrameStartup.h"
+#include "editor/canvas/UCommandCatalogue.h"
 #include "Libs/KvComs/UWireForm.h"
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Pages/UWirePages.h"
@@ -87,7 +88,7 @@ struct TMainFormDialogs {
 void SetMainFormDialogs(TMainFormDialogs ADialogs);
 TMainFormDialogs& MainFormDialogs();
 
-class TFrm_Main : public TWireForm, public IProjectEvents {
+class TFrm_Main : public TWireForm, public IProjectEvents, public IWindowCommandHost {
     Q_OBJECT
 public:
     explicit TFrm_Main(QWidget* AOwner = nullptr);
@@ -129,22 +130,24 @@ public:
     // Loads the page into the worker, as a click in the page tree does.
     bool OpenPage(TWirePage* APage);
     // The page flow chart over the window (its command), and ending it.
-    void ShowFlowChart();
+    void ShowFlowChart() override;
     // A PNG picture of the selected components saved to a file the user names.
-    void SaveSelectionAsImage();
+    void SaveSelectionAsImage() override;
     void CloseFlowChart();
     // The page-tree export dialog over the open project.
     TFlowChartPanel* FlowChart() const { return FFlowChart; }
     // The page mind map over the window; closing it writes the edited tree back.
-    void ShowMindMap();
+    void ShowMindMap() override;
     TMindMapPresenter* MindMap() const { return FMindMap; }
     // The page the worker shows: the page tree's open page, or the first page of the
     // project while no tree widget is registered.
     TWirePage* CurrentOpenPage() const;
 
     // ---- editing commands (FormMain.Actions.cpp) ----
-    // Recomputes which commands are enabled, and the texts of group and edit group.
+    // Asks every command's rule afresh (the rules otherwise follow their announcements),
+    // and tells the page's lock where the window's view of it differs.
     void UpdateActionStates();
+    TCommandCatalogue* Commands() const { return FCommands; }
 
     // ---- personal cloud sync (FormMain.Cloud.cpp) ----
     class TCloudProjectSyncManager* PersonalCloudManager() const { return FPersonalCloudManager; }
@@ -161,7 +164,7 @@ public:
     bool PageLockAllowsEdit(TWirePage* APage) const;
     // Pastes what the clipboard holds: text as a text area, a component sheet as its
     // components (at the point, or where the sheet chooses when the point is zero).
-    void PasteIntoPage(const QPointF& APoint, bool AFromPoint);
+    void PasteIntoPage(const QPointF& APoint, bool AFromPoint) override;
     // The local files the clipboard names, in its order.
     static QStringList GetClipboardFileNames();
     // JPEG files up to 1 MB and PNG files up to 2 MB; a larger one is refused with an alert.
@@ -230,7 +233,7 @@ public:
     bool LoadUserLibs();
     class TFrame_UserLibs* UserLibPanel() const { return FUserLibPanel; }
     // After a component was added to the library: the panel shows it, open on that library.
-    void ShowAddedUserLib(class TWireUserLibAsset* ALib);
+    void ShowAddedUserLib(class TWireUserLibAsset* ALib) override;
     // A component placed by command: at the view corner, or at the content point given;
     // recorded as one undo step and selected.
     TWireComponent* InsertComponentAt(const QString& ATypeID, bool AAtViewCorner, float Y = 0, float X = 0);
@@ -253,11 +256,11 @@ public:
     // Ends the page's hand panning when it is on.
     void StopWorkerDragging();
     // The format painter command: paints the selected component's style onto others.
-    void StartFormatPainter();
+    void StartFormatPainter() override;
     void CloseFormatPainter();
     // Crops or slices the single selected image (the tool ends with Enter, Esc or its bar).
-    void StartImageCrop(TCropType AType);
-    void EditSelectedRemark();
+    void StartImageCrop(TCropType AType) override;
+    void EditSelectedRemark() override;
     void StopImageCrop();
     // Takes the shortcuts of every action but those named away, and gives them back.
     void SuspendActionShortcuts(const QStringList& AKeep);
@@ -346,6 +349,14 @@ public:
     void FormActivate();
     void FormDeactivate();
 
+signals:
+    // A preview started or ended, or the next may start.
+    void PreviewStateChanged();
+    // The page flow chart or the mind map opened or closed over the canvas.
+    void CoveringViewChanged();
+    // A project opened or closed.
+    void ProjectStateChanged();
+
 protected:
     void showEvent(QShowEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
@@ -396,9 +407,33 @@ private:
     void AddAutoFillMenu(QMenu* AMenu);
     // Fills the single selected text area anew or clears it, as one undo step.
     void AutoFillSelectedText(bool AClear);
-    std::map<QString, std::function<void()>> EditCommands();
     // The account, help and web-page commands and the clearing of the recent list.
-    void AddApplicationCommands(std::map<QString, std::function<void()>>& ACommands);
+    void AddApplicationCommands(TCommandCatalogue& ACatalogue);
+    // The announcements the command rules follow: the window's own, and the page worker's.
+    void FollowWindowSignals();
+    void FollowWorkerSignals(TWirePageWorker* AWorker);
+    // Evaluates the rules that follow these announcements, and the window's project rules.
+    void FollowCommandSignals(TCommandSignals ASignals);
+    // The component menu's picture fit entries, asked as it opens.
+    void UpdateImageFitMenu();
+
+    // IWindowCommandHost
+    QWidget* CommandWindow() override { return this; }
+    TWirePageWorker* CommandPageWorker() const override { return FPageWorker; }
+    bool CoveringViewShown() const override { return FFlowChart || FMindMap; }
+    TProjectManager* CommandProject() const override { return FProjectManager.get(); }
+    TWirePageWorkContainer* CommandWorkContainer() const override { return FPageWorkContainer; }
+    bool CommandPageLocked() const override { return FPageIsLocked; }
+    bool HistoryFree() const override { return FPropContainer != nullptr; }
+    bool CommandsSuspended() const override { return FActionListSuspended; }
+    bool PreviewStartable() const override;
+    bool TextEditHasKeyboard() const override;
+    QPointF MenuPointInGroup() const override;
+    TWireComponent* LockedComponentUnderMenu() const override;
+    void ToggleDataFill() override;
+    void SwitchToNextLibrary() override;
+    TFunctionModules* CommandFunctionModules() const override { return FFunctionModules.get(); }
+    void CommandRan() override;
     // "Reopen" after the open command of the logo menu.
     void AddRecentMenu(QMenu* AMenu, QAction* AAfter);
     void OnMenuItem_Recent_Click(QAction* AItem);
@@ -466,7 +501,7 @@ private:
     // The link and interaction tabs: their changes go to the page's undo history.
     void BindInteractionPanels();
     // After an undo or redo the link and interaction tabs show the restored data.
-    void AfterUndoRedo();
+    void AfterUndoRedo() override;
     // Applies a change of the component's links as one "LinkContent" step, keeping the
     // target pages' back references in step.
     void ChangeComLinks(TWireComponent* ACom, const std::function<void(TWireLinks*)>& AChange);
@@ -542,6 +577,7 @@ private:
     QString FIdleTimerTag;
     TFrame_LibButtonBar* FLibsButtonBar = nullptr;
     QMenu* Pop_coms = nullptr;
+    TCommandCatalogue* FCommands = nullptr;
     class TLayoutPanel* FLayoutPanel = nullptr;
     class TWirePropPanelContainer* FPropContainer = nullptr;
     class TOutlineTreeView* FOutline = nullptr;
@@ -555,11 +591,9 @@ private:
     std::unique_ptr<TProjectManager> FProjectManager;
     class TCloudProjectSyncManager* FPersonalCloudManager = nullptr;
     void CreatePersonalCloud();
-    void AddCloudCommands(std::map<QString, std::function<void()>>& ACommands);
-    void UpdateCloudActionStates();
+    void AddCloudCommands(TCommandCatalogue& ACatalogue);
     // Publishing, revisions and the cloud project list (FormMain.CloudPublish.cpp).
-    void AddCloudPublishCommands(std::map<QString, std::function<void()>>& ACommands);
-    void UpdateCloudPublishActionStates();
+    void AddCloudPublishCommands(TCommandCatalogue& ACatalogue);
     void ShowCloudProjectList();
     void PublishPersonalProject();
     void ShowPersonalRevisions();
@@ -586,7 +620,7 @@ private:
     void ScrollClipOrientationChanged();
     // Turns a blank phone or tablet page between portrait and landscape (a page holding
     // components stays as it is and the user is told why).
-    void ChangeScreenOrientation();
+    void ChangeScreenOrientation() override;
     // A marker was let go: a clip area other than the stored one is one step of the history.
     void StoreScrollClipArea(const QRectF& AValue);
     class TFormatPainterLayer* FFormatPainterLayer = nullptr;
@@ -601,14 +635,14 @@ private:
     QSizeF FWorkerFixViewAreaSize;
     QPointer<QObject> FPageBeforePreview;
     // The preview: one controller per run, freed after it ended; the view before it.
-    void RunPreviewCommand();
+    void RunPreviewCommand() override;
     void StartPreview();
     // Stops a running preview; nothing when none runs.
     void StopPreview();
     void OnPreviewControllerStartBefore();
     void OnPreviewControllerEndAfter();
     void SetPreviewLayout(bool AEntering);
-    void ToggleFullScreen();
+    void ToggleFullScreen() override;
     // While previewing, the editing commands rest; the ones put to rest come back after.
     void GateActionsForPreview(bool APreview);
     QPointer<class TWirePreviewController> FPreviewController;

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 constexpr QRgb KTitleFill = 0xFFD9D9D9;
 constexpr QRgb KCheckedTabFill = 0xFFFAFAFA;
@@ -23,6 +25,46 @@ void SetFill(QWidget* AWidget, QRgb AColor)
     palette.setColor(QPalette::Window, QColor::fromRgba(AColor));
     AWidget->setPalette(palette);
 }
+
+// A tab's name: cut with an ellipsis when the tab is narrower than the name (the tab's hint
+// names it whole), whole again when the tab widens. The checked tab's name is bold.
+class TTabName : public QLabel {
+public:
+    TTabName(bool ABold, QWidget* AParent) : QLabel(AParent)
+    {
+        setAlignment(Qt::AlignCenter);
+        QFont f = font();
+        f.setBold(ABold);
+        setFont(f);
+    }
+    void SetName(const QString& AName)
+    {
+        FName = AName;
+        Fit();
+        updateGeometry();
+    }
+    QSize sizeHint() const override
+    {
+        // Whole pixels up and one to spare: the ellipsis comes in where the text's exact
+        // width passes the label's.
+        return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(FName))) + 1, QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(QChar(0x2026)), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override
+    {
+        QLabel::resizeEvent(AEvent);
+        Fit();
+    }
+
+private:
+    void Fit() { setText(fontMetrics().elidedText(FName, Qt::ElideRight, width())); }
+    QString FName;
+};
 
 TWireMessageID TabHintID(TLibType AType)
 {
@@ -56,15 +98,16 @@ TFrame_LibButtonBar::TFrame_LibButtonBar(QWidget* AOwner) : QFrame(AOwner)
         tab->installEventFilter(this);
         auto* tabLayout = new QVBoxLayout(tab);
         tabLayout->setContentsMargins(0, 0, 0, 0);
-        FNormal[i] = new QLabel(tab);
+        FNormal[i] = new TTabName(false, tab);
         FNormal[i]->setObjectName(QString::fromLatin1(KTabNames[i]) + QStringLiteral("_Text"));
-        FNormal[i]->setAlignment(Qt::AlignCenter);
-        FChecked[i] = new QLabel(tab);
+        FChecked[i] = new TTabName(true, tab);
         FChecked[i]->setObjectName(QString::fromLatin1(KTabNames[i]) + QStringLiteral("_CheckedText"));
-        FChecked[i]->setAlignment(Qt::AlignCenter);
         tabLayout->addWidget(FNormal[i]);
         tabLayout->addWidget(FChecked[i]);
-        tabs->addWidget(tab, 1);
+        // Each tab as wide as its name where the bar has room, the room beyond shared alike;
+        // a narrow bar narrows the longest names first.
+        tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        tabs->addWidget(tab);
         FTabs[i] = tab;
     }
     layout->addWidget(Rect_Title, 1);
@@ -151,8 +194,8 @@ void TFrame_LibButtonBar::ResetString()
     // Each tab carries its library's name; the checked one in bold.
     for (int i = 0; i < 4; ++i) {
         const QString name = MessageTexts[TabHintID(KTabOrder[i])];
-        FNormal[i]->setText(name);
-        FChecked[i]->setText(QStringLiteral("<b>%1</b>").arg(name.toHtmlEscaped()));
+        static_cast<TTabName*>(FNormal[i])->SetName(name);
+        static_cast<TTabName*>(FChecked[i])->SetName(name);
         FTabs[i]->setToolTip(name + QStringLiteral(" (Ctrl+Tab)"));
     }
     Rect_Layout->setToolTip(ExpandHint());

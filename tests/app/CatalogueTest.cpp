@@ -387,9 +387,16 @@ TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
         QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
         EXPECT_EQ(W()->CurrentLibType(), t.Type);
         EXPECT_TRUE(W()->LibraryPanel(t.Type)->isVisible()) << t.Name;
+        // Whole, or (in a column too narrow for the four names) cut with a mark while the
+        // tab's hint names it whole.
+        const QString name = QString::fromLatin1(t.Name);
         bool named = false;
-        for (QLabel* label : tab->findChildren<QLabel*>())
-            named = named || (label->isVisible() && label->text().contains(t.Name));
+        for (QLabel* label : tab->findChildren<QLabel*>()) {
+            const QString shown = label->text();
+            const bool cut = shown.endsWith(QChar(0x2026)) && name.startsWith(shown.chopped(1))
+                && tab->toolTip().contains(name);
+            named = named || (label->isVisible() && (shown.contains(name) || cut));
+        }
         EXPECT_TRUE(named) << t.Name;
         auto* hint = W()->LibraryPanel(t.Type)->findChild<QLabel*>(W()->LibraryPanel(t.Type)->objectName() + "_Hint");
         EXPECT_EQ(hint != nullptr, t.Later) << t.Name;

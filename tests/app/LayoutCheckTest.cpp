@@ -182,10 +182,16 @@ protected:
     // The window on the screen, filling its available area as a maximised window does.
     void PlaceOn(QScreen* AScreen)
     {
+        // The platform answers the state change later with the normal geometry: that answer
+        // is taken first, or it would undo the geometry asked for below (the window opens
+        // maximised on the small screen, so the geometry asked for there is no change yet).
         W()->setWindowState(Qt::WindowNoState);
-        W()->windowHandle()->setScreen(AScreen);
-        W()->setGeometry(AScreen->availableGeometry());
         QApplication::processEvents();
+        W()->windowHandle()->setScreen(AScreen);
+        const QRect area = AScreen->availableGeometry();
+        W()->setGeometry(area);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return W()->geometry() == area; }))
+            << AScreen->name().toStdString() << ": " << W()->width() << "x" << W()->height();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(W()));
     }
 
@@ -328,16 +334,11 @@ QWidget* MainWindow(LayoutCheckTest& T)
 }
 
 const TLayoutCase KCases[] = {
-    {"MainWindow", MainWindow,
-     "the tool bar's buttons overlap and are squeezed below their size, the left column and the "
-     "catalogue drawer lists get no height, the status line is cut at 1024x700 (tool bar, splitters "
-     "and catalogue)"},
-    {"PageInspector", PageView, "at 1024x700 the right column (outline and inspector) is squeezed to 100 px (the window's split sizes)"},
-    {"EveryKindPage", EveryKindPage, "at 1024x700 the side columns leave the work area 320 px and its status line is cut (the window's split sizes)"},
-    {"ComponentInspector", ComponentView,
-     "at 1024x700 the right column is squeezed to 100 px (the window's split sizes); on every screen the property "
-     "column needs 439 px of height and the outline split leaves it 126"},
-    {"InspectorAfterStylePanel", AfterStylePanel, "not mended yet: with the style panel the property column needs 439 px of height and the outline split leaves it 126"},
+    {"MainWindow", MainWindow},
+    {"PageInspector", PageView},
+    {"EveryKindPage", EveryKindPage},
+    {"ComponentInspector", ComponentView},
+    {"InspectorAfterStylePanel", AfterStylePanel},
     {"NewStyleLibrary", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormComStyleLibraryInfo>(T.W()); }},
     {"StyleLibraryManager", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormComStyleLibrarys>(T.W()); }},
     {"Settings", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmAppSetting>(T.W()); }},

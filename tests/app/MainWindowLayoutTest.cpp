@@ -4,6 +4,7 @@
 #include "WindowTestSupport.h"
 
 #include "Libs/KvComs/UAppStatus.h"
+#include "app/FrameLibButtonBar.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireLanguage.h"
@@ -16,6 +17,7 @@
 #include "support/MessageOverride.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSplitter>
 #include <QTest>
@@ -219,6 +221,54 @@ TEST_F(MainWindowLayoutTest, TheInspectorStartsWithTheLargerShareOfTheRightColum
     // A taller window keeps the outline's share.
     Resize(w, 1280, 1000);
     EXPECT_NEAR(split->sizes()[1], qRound(w->RightPanel()->height() * 0.3), 1);
+}
+
+TEST_F(MainWindowLayoutTest, TheLeftColumnHoldsItsBarsAtItsNarrowestAndWidest)
+{
+    TFrm_Main* w = OpenAt(1280, 800);
+    ASSERT_TRUE(Columns());
+    TFrame_LibButtonBar* bar = w->LibButtonBar();
+    QWidget* pageButtons = w->findChild<QWidget*>(QStringLiteral("KvPanel1"));
+    ASSERT_TRUE(pageButtons);
+    // Dragged as far as it goes each way: the column stops at its narrowest and its widest.
+    for (const int delta : {-400, 400}) {
+        DragHandle(Columns(), 1, delta);
+        QApplication::processEvents();
+        const std::string where = delta < 0 ? "narrowest" : "widest";
+        const int column = Columns()->sizes()[0];
+        // Each library tab's name shows whole or cut with a mark, inside its tab, and the
+        // tab's hint names it whole.
+        for (const TLibType type : {TLibType::LtCom, TLibType::LtIcon, TLibType::LtUserLibs, TLibType::LtMaster}) {
+            QFrame* tab = bar->Tab(type);
+            ASSERT_TRUE(tab);
+            for (QLabel* label : tab->findChildren<QLabel*>()) {
+                if (!label->isVisible())
+                    continue;
+                const QString name = tab->toolTip().section(QStringLiteral(" ("), 0, 0);
+                const QString shown = label->text();
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width()) << where << " " << shown.toStdString();
+                EXPECT_TRUE(tab->rect().contains(label->geometry())) << where << " " << shown.toStdString();
+                if (shown != name) {
+                    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << where << " " << shown.toStdString();
+                    EXPECT_TRUE(name.startsWith(shown.chopped(1))) << where << " " << shown.toStdString();
+                }
+                // The widest column has room for every name whole.
+                if (delta > 0)
+                    EXPECT_EQ(shown, name) << column << " px";
+            }
+        }
+        // The page tree's buttons side by side inside their bar, none over another.
+        QList<QRect> taken;
+        for (QToolButton* b : pageButtons->findChildren<QToolButton*>()) {
+            if (!b->isVisible())
+                continue;
+            EXPECT_TRUE(pageButtons->rect().contains(b->geometry())) << where << " " << b->objectName().toStdString();
+            for (const QRect& r : taken)
+                EXPECT_FALSE(r.intersects(b->geometry())) << where << " " << b->objectName().toStdString();
+            taken << b->geometry();
+        }
+        EXPECT_GE(taken.size(), 10) << where;
+    }
 }
 
 TEST_F(MainWindowLayoutTest, DraggedSplittersAreKeptForTheNextWindow)

@@ -119,7 +119,10 @@ void TWireDrawerItem::resizeEvent(QResizeEvent* AEvent)
 {
     QWidget::resizeEvent(AEvent);
     FDrawerTitle->setGeometry(0, 0, width(), int(FTitleHeight));
-    FContentContainer->setGeometry(0, int(FTitleHeight), width(), std::max(0, height() - int(FTitleHeight)));
+    const int content = std::max(0, height() - int(FTitleHeight));
+    FContentContainer->setGeometry(0, int(FTitleHeight), width(), content);
+    // A closed drawer shows only its title: its content is not squeezed to nothing, it goes.
+    FContentContainer->setVisible(content > 0);
     if (FContentTargetCtrl)
         FContentTargetCtrl->setGeometry(FContentContainer->rect());
 }

@@ -222,9 +222,13 @@ void TKvAccordionItem::ReCalcLayout()
             any = true;
     FBar->setGeometry(0, 0, width(), int(FBarHeight));
     if (!any) {
+        // A group without rows shows nothing: no title squeezed into no height.
+        FBar->hide();
+        FContent->hide();
         resize(width(), 0);
         return;
     }
+    FBar->show();
     FContent->move(0, int(FBarHeight + FContentGap));
     FContent->setVisible(GetIsExpand());
     resize(width(), GetIsExpand() ? int(FBarHeight + FContentGap + FContent->height()) : int(FBarHeight));

@@ -63,6 +63,9 @@ void TIconEnumGroup::SetItems(const QStringList& ANames, const QList<QImage>& AP
         b->show();
         b->update();
     }
+    // As wide as its buttons: the row around it places the next editor after them.
+    if (!ANames.isEmpty())
+        setFixedSize(int(ANames.size()) * (ButtonSize + HorzGap) - HorzGap, ButtonSize);
 }
 
 QList<int> TIconEnumGroup::Selected() const

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -31,6 +32,8 @@ const TStatusSwatch kSwatches[] = {
     {"Rect_PageStatusYellow", TWirePageStatus::psYellow, 0xFFF2C94C},
 };
 constexpr QRgb kBarFill = 0xFFD9D9D9;
+// The narrowest a title bar button gets in the narrowest column.
+constexpr int kNarrowButtonWidth = 16;
 } // namespace
 
 TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget* AParent, std::function<TProjectManager*()> AProjectManager)
@@ -65,7 +68,6 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget* AParent, std::function<TProjec
     Btn_ChangePageStatus = AddButton("Btn_ChangePageStatus", QStringLiteral("\u25CF"), true);
     Btn_Contributors = AddButton("Btn_Contributors", QStringLiteral("\u263A"), false);
     Btn_PageTemplate = AddButton("Btn_PageTemplate", QStringLiteral("\u25A4"), false);
-    Btn_PageTemplate->setFixedWidth(24);
     Btn_Contributors->hide();
     Btn_ShowIndexTitle = AddButton("Btn_ShowIndexTitle", QStringLiteral("#"), true);
     Btn_HideNode = AddButton("Btn_HideNode", QStringLiteral("\u25CC"), true);
@@ -192,7 +194,12 @@ QToolButton* TFrame_ProjectPanel::AddButton(const char* AName, const QString& AG
     button->setText(AGlyph);
     button->setAutoRaise(true);
     button->setCheckable(ACheckable);
-    button->setFixedSize(24, 24);
+    // 24 px square where the column has room; a narrow column narrows the buttons alike
+    // rather than laying them over each other.
+    button->setFixedHeight(24);
+    button->setMinimumWidth(kNarrowButtonWidth);
+    button->setMaximumWidth(24);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     KvPanel1->layout()->addWidget(button);
     return button;
 }
@@ -257,6 +264,17 @@ void TFrame_ProjectPanel::AfterCreateProjectAction()
     const bool team = Manager() && Manager()->GetIsTeamProject();
     Btn_MindMap->setVisible(!team);
     Btn_Contributors->setVisible(team);
+    // The buttons follow the tree's chosen row and its rows' order.
+    if (auto* view = dynamic_cast<QTreeWidget*>(tree)) {
+        connect(view, &QTreeWidget::itemSelectionChanged, this, &TFrame_ProjectPanel::SetButtonEnabledState,
+                Qt::UniqueConnection);
+        connect(view->model(), &QAbstractItemModel::rowsInserted, this, &TFrame_ProjectPanel::SetButtonEnabledState,
+                Qt::UniqueConnection);
+        connect(view->model(), &QAbstractItemModel::rowsRemoved, this, &TFrame_ProjectPanel::SetButtonEnabledState,
+                Qt::UniqueConnection);
+        connect(view->model(), &QAbstractItemModel::layoutChanged, this, &TFrame_ProjectPanel::SetButtonEnabledState,
+                Qt::UniqueConnection);
+    }
     FUpdating = false;
     UpdateTexts();
     SetButtonEnabledState();

@@ -248,6 +248,8 @@ void TAutoFitManager::ExtractionDone()
     TAutoFitCategorys& catalogue = TAutoFitCategorys::I();
     catalogue.SetResourceConfigFile(FExtractionConfig);
     catalogue.Reload();
+    // The data fill command is offered by whether the catalogue holds anything.
+    const auto announce = qScopeGuard([this] { emit ResourcesChanged(); });
     if (!QFileInfo::exists(catalogue.ResourceConfigFile()))
         return;
     if (extracted)

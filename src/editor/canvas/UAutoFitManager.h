@@ -60,6 +60,10 @@ public:
     // Says that a fill made nothing (the resources lack what was asked); a toast unless set.
     std::function<void(const QString& AMessage)> OnNothingMade;
 
+signals:
+    // The catalogue was loaded again: its categories may have come or gone.
+    void ResourcesChanged();
+
 private:
     TAutoFitManager();
     // Reloads the catalogue from the folder extracted into; stamps it when it was extracted.

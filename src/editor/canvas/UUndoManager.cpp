@@ -153,6 +153,7 @@ void TUndoManager::AddOwnRecord(std::unique_ptr<TCommandBase> ACmdBase)
         return;
     }
     FCurrentPage->AddCommand(std::move(ACmdBase));
+    emit StepRecorded(this);
 }
 
 void TUndoManager::BeginStep()
@@ -176,8 +177,7 @@ void TUndoManager::EndStep()
         FCurrentPage->AddCommand(std::move(gathered));
     }
     // What looked at the history while the step was gathered saw it without the step.
-    if (OnStepRecorded)
-        OnStepRecorded(this);
+    emit StepRecorded(this);
 }
 
 void TUndoManager::Step(bool AUndo)
@@ -190,8 +190,7 @@ void TUndoManager::Step(bool AUndo)
     else
         FCurrentPage->Redo();
     FStepping = false;
-    if (OnUndoHappened)
-        OnUndoHappened(this);
+    emit UndoHappened(this);
     CheckSavedState();
 }
 

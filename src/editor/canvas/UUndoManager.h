@@ -55,7 +55,8 @@ private:
     quint64 FNextSerial = 1;
 };
 
-class TUndoManager : public IWireUndoSink {
+class TUndoManager : public QObject, public IWireUndoSink {
+    Q_OBJECT
 public:
     // Raises "\"Worker\" not a TWirePageWorker object." for anything but a page worker.
     explicit TUndoManager(QObject* AWorker);
@@ -90,9 +91,10 @@ public:
     // owner of the recording): callers skip gathering what would be dropped anyway.
     bool IsRecording() const { return FEnable && !FStepping && !FOwnRecordsOnly; }
 
-    std::function<void(TUndoManager*)> OnUndoHappened;
-    // A gathered step went into the history.
-    std::function<void(TUndoManager*)> OnStepRecorded;
+signals:
+    void UndoHappened(TUndoManager* ASender);
+    // A step (a gathered one, or a single record) went into the history.
+    void StepRecorded(TUndoManager* ASender);
 
 private:
     void Step(bool AUndo);

@@ -59,6 +59,7 @@ void TWirePageWorker::SetIsPreview(bool AValue)
         }
         SetComsPreviewFlag(FRootGroup, FIsPreview);
         SetRotateButtonVisible();
+        emit OnPreviewChanged(this, FIsPreview);
     }
     if (FScrollArea)
         FScrollArea->setFocus(Qt::OtherFocusReason);

@@ -121,10 +121,10 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FScaleValue = 1;
     setVisible(false);
     FUndoManager = std::make_unique<TUndoManager>(this);
-    FUndoManager->OnUndoHappened = [this](TUndoManager*) {
+    connect(FUndoManager.get(), &TUndoManager::UndoHappened, this, [this] {
         RefreshScrollViewController();
         emit OnContentChanged(nullptr, TPageContentChangedType::CcUndo);
-    };
+    });
     FProjectParams = AProjectParams;
     SetViewAreaSize(AViewAreaSize);
     FZoomRangeList = {QStringLiteral("6%"),   QStringLiteral("12%"),  QStringLiteral("16%"),  QStringLiteral("25%"),

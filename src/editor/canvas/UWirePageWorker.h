@@ -467,6 +467,8 @@ signals:
     void OnAfterEndEditGroup(TWirePageWorker* ASender, TWireGroup* AGroup, bool& ACanGoon, bool AIsAddUndo);
     void OnGroupChainChange(TWirePageWorker* ASender, const QList<TWireGroup*>& AChain);
     void OnPreviewStopReadyFinished(TWirePageWorker* ASender);
+    // The page went into the running prototype or came back to editing.
+    void OnPreviewChanged(TWirePageWorker* ASender, bool AIsPreview);
     // A tool reached the component; the window does what only it can (preview, crop, slice).
     void OnAssistActionExecute(TWirePageWorker* ASender, TWireComponent* ACom, TWireComAssistActionKind AKind);
     void OnLinkDragButtonbarsCreated(TWirePageWorker* ASender, TWireComponent* ACom,

@@ -33,6 +33,10 @@ constexpr int kTopHighWithText = 172;
 constexpr int kComStylePanelHeight = 195;
 constexpr int kComStylePanelGap = 2;
 constexpr int kTopHighWithoutText = 110;
+// The position and size panels: two rows of 22 px, 4 px apart.
+constexpr int kSizePosHeight = 48;
+// Room below the last of the top rows.
+constexpr int kTopBottomGap = 4;
 
 QWidget* NewLine(QWidget* AParent)
 {
@@ -66,10 +70,22 @@ TWirePropPanelContainer::TWirePropPanelContainer(QWidget* AOwner) : QWidget(AOwn
     auto* propLayout = new QVBoxLayout(FLayout_Prop);
     propLayout->setContentsMargins(0, 0, 0, 0);
     propLayout->setSpacing(0);
-    FLayout_Top_Prop = new QWidget(FLayout_Prop);
+    // The style panel, the top rows and the grouped rows scroll together: a short column
+    // shows what fits and scrolls to the rest instead of squeezing the rows over each other.
+    FCommonPropPanelScrollBox = new QScrollArea(FLayout_Prop);
+    FCommonPropPanelScrollBox->setObjectName(QStringLiteral("CommonPropPanelScrollBox"));
+    FCommonPropPanelScrollBox->setWidgetResizable(true);
+    FCommonPropPanelScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FCommonPropPanelScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("PropRows"));
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->setSpacing(0);
+    FLayout_Top_Prop = new QWidget(holder);
     FLayout_Top_Prop->setObjectName(QStringLiteral("Layout_Top_Prop"));
     FLayout_Top_Prop->setFixedHeight(kTopHighWithText);
-    propLayout->addWidget(FLayout_Top_Prop);
+    holderLayout->addWidget(FLayout_Top_Prop);
     FLayout_Top_Prop->installEventFilter(this);
     FLine_Top = NewLine(FLayout_Top_Prop);
     FLayout_SizePos_Prop = new QWidget(FLayout_Top_Prop);
@@ -78,16 +94,13 @@ TWirePropPanelContainer::TWirePropPanelContainer(QWidget* AOwner) : QWidget(AOwn
     FLine_sp_Text = NewLine(FLayout_Top_Prop);
     FTextFontNamePanel = new TTextPropertyPanel(FLayout_Top_Prop);
     FTextPanel2 = new TTextPropertyPanel2(FLayout_Top_Prop);
-    FCommonPropPanelScrollBox = new QScrollArea(FLayout_Prop);
-    FCommonPropPanelScrollBox->setObjectName(QStringLiteral("CommonPropPanelScrollBox"));
-    FCommonPropPanelScrollBox->setWidgetResizable(true);
-    FCommonPropPanelScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    FCommonPropPanelScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* holder = new QWidget;
-    auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(6, 0, 0, 0);
+    FTextFontNamePanel->installEventFilter(this);
+    FTextPanel2->installEventFilter(this);
+    auto* common = new QVBoxLayout;
+    common->setContentsMargins(6, 0, 0, 0);
     FCommonPropPanel = new TCommonPropertyPanel(holder);
-    holderLayout->addWidget(FCommonPropPanel);
+    common->addWidget(FCommonPropPanel);
+    holderLayout->addLayout(common);
     holderLayout->addStretch(1);
     FCommonPropPanelScrollBox->setWidget(holder);
     propLayout->addWidget(FCommonPropPanelScrollBox, 1);
@@ -157,6 +170,11 @@ void TWirePropPanelContainer::SetLayoutPanel(QWidget* APanel)
 
 void TWirePropPanelContainer::LayoutTop()
 {
+    FLayingOutTop = true;
+    const struct Done {
+        bool& Flag;
+        ~Done() { Flag = false; }
+    } done{FLayingOutTop};
     const int w = FLayout_Top_Prop->width() - 12;
     int y = 0;
     if (FLayoutPanel) {
@@ -165,23 +183,29 @@ void TWirePropPanelContainer::LayoutTop()
     }
     FLine_Top->setGeometry(6, y, w, 1);
     y += 1 + 6;
-    FLayout_SizePos_Prop->setGeometry(6, y, w, 46);
+    FLayout_SizePos_Prop->setGeometry(6, y, w, kSizePosHeight);
     // Position and size side by side; a narrow column narrows the gap between them first.
     const int panelW = std::min(116, std::max(0, (w - 4) / 2));
     const int gap = std::clamp(w - 2 * panelW, 4, 26);
-    FPositionPanel->setGeometry(0, 0, panelW, 46);
-    FSizePanel->setGeometry(panelW + gap, 0, panelW, 46);
-    y += 46 + 6;
+    FPositionPanel->setGeometry(0, 0, panelW, kSizePosHeight);
+    FSizePanel->setGeometry(panelW + gap, 0, panelW, kSizePosHeight);
+    y += kSizePosHeight + 6;
+    const int withoutText = y;
     FLine_sp_Text->setGeometry(6, y, w, 1);
     y += 1 + 6;
-    FTextFontNamePanel->setGeometry(6, y, w, 22);
-    y += 22 + 6;
-    FTextPanel2->setGeometry(6, y, w, 22);
+    // The text panels take a second line where the column is too narrow for their rows.
+    FTextFontNamePanel->setGeometry(6, y, w, FTextFontNamePanel->height());
+    y += FTextFontNamePanel->height() + 6;
+    FTextPanel2->setGeometry(6, y, w, FTextPanel2->height());
+    y += FTextPanel2->height();
+    FLayout_Top_Prop->setFixedHeight(std::max(FTextPanelsShown ? kTopHighWithText : kTopHighWithoutText,
+                                              (FTextPanelsShown ? y : withoutText - 6) + kTopBottomGap));
 }
 
 bool TWirePropPanelContainer::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    if (AWatched == FLayout_Top_Prop && AEvent->type() == QEvent::Resize)
+    if ((AWatched == FLayout_Top_Prop || AWatched == FTextFontNamePanel || AWatched == FTextPanel2)
+        && AEvent->type() == QEvent::Resize && !FLayingOutTop)
         LayoutTop();
     return QWidget::eventFilter(AWatched, AEvent);
 }
@@ -241,7 +265,6 @@ void TWirePropPanelContainer::LoadComProperties(TWirePage* APage, const QList<TW
         FTextFontNamePanel->setVisible(text);
         FTextPanel2->setVisible(text);
         FLine_sp_Text->setVisible(text);
-        FLayout_Top_Prop->setFixedHeight(text ? kTopHighWithText : kTopHighWithoutText);
     }
     LoadLinkList(AComList, APage);
     if (FLinkListBox->count() > 0) {
@@ -261,6 +284,8 @@ void TWirePropPanelContainer::LoadComProperties(TWirePage* APage, const QList<TW
         if (p != FPageLinkPanel->LinkPropPanel())
             p->LoadProperties(AComList);
     SwitchComPropChildPanel(GetAppOption()->GetProperties()->ComPropertiesShow);
+    // The loaded rows may take another number of lines in the text panels.
+    LayoutTop();
     setUpdatesEnabled(true);
 }
 
@@ -490,10 +515,11 @@ void TWirePropPanelContainer::SetComStylePanel(IComStylePanel* APanel)
     if (!APanel)
         return;
     QWidget* w = APanel->PanelWidget();
-    w->setParent(FLayout_Prop);
+    QWidget* rows = FCommonPropPanelScrollBox->widget();
+    w->setParent(rows);
     w->setFixedHeight(kComStylePanelHeight + kComStylePanelGap);
     w->setContentsMargins(0, 0, 0, kComStylePanelGap);
-    if (auto* layout = qobject_cast<QVBoxLayout*>(FLayout_Prop->layout()))
+    if (auto* layout = qobject_cast<QVBoxLayout*>(rows->layout()))
         layout->insertWidget(0, w);
     APanel->SetUndoManager(FPageWorker ? FPageWorker->UndoManager() : nullptr);
 }

@@ -137,4 +137,5 @@ private:
     TProjectManager* FProjectManager = nullptr;
     bool FTextPanelsShown = true;
     bool FPanelsInitialised = false;
+    bool FLayingOutTop = false;
 };

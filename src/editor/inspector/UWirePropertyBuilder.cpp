@@ -401,6 +401,12 @@ QWidget* TPropertyValueBuidler::CreatePropControl(QWidget* APropLayout, const QS
     } else if (is("TFontSelector")) {
         auto* box = new TKvComboBox(APropLayout);
         box->addItems(UsableFontFamilies());
+        // The row gives the box its width; the longest family name does not widen the row.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(4);
+        // As high as the row, as the other boxes are (the icon room of the policy above would
+        // ask for more).
+        box->setMinimumHeight(22);
         control = box;
     } else if (is("TRectangleBorderModeSelector")) {
         control = new TRectangleBorderModeSelector(APropLayout);

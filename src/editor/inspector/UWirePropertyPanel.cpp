@@ -211,11 +211,15 @@ void TWirePropPanelBase::SizeRow(TPropLayout* ARow)
         left = title > 0 ? title + 18 + 2 : 2;
     else
         left = title + state + (title > 0 ? 2 : 0);
-    const int width = FLayoutMode == TDirection::SmVert ? ARow->parentWidget()->width() - int(ARow->x())
-                                                        : int(left + item);
+    // A grouped row keeps the width its group gave it (inside the group's padding).
+    const int width = FLayoutMode != TDirection::SmVert ? int(left + item)
+        : FHasGroups                                    ? ARow->width()
+                                                        : ARow->parentWidget()->width() - int(ARow->x());
     ARow->resize(std::max(width, int(left) + 10), h);
     ARow->LeftLayout->setGeometry(0, 0, int(left), h);
     ARow->TextControl->setGeometry(0, 0, int(title), h);
+    // A row without a title shows no empty title beside its editor.
+    ARow->TextControl->setVisible(title > 0);
     if (ARow->StateButton)
         ARow->StateButton->setGeometry(int(title), 0, 18, h);
     if (QWidget* ed = ARow->Editor) {
@@ -230,15 +234,17 @@ void TWirePropPanelBase::SizeRow(TPropLayout* ARow)
 void TWirePropPanelBase::ArrangeRows()
 {
     if (FHasGroups) {
+        // The groups place their rows inside their padding first; each row then fits its
+        // editor into the width it got.
+        ReCalcLayout();
         for (const TPropControlCache& c : FCache)
-            if (!c.Row->isHidden()) {
-                c.Row->resize(c.Row->parentWidget()->width(), c.Row->height());
+            if (!c.Row->isHidden())
                 SizeRow(c.Row);
-            }
         ReCalcLayout();
         return;
     }
     int pos = 0;
+    int line = 0;
     for (const TPropControlCache& c : FCache) {
         if (c.Row->isHidden())
             continue;
@@ -248,13 +254,20 @@ void TWirePropPanelBase::ArrangeRows()
             SizeRow(c.Row);
             pos = c.Row->geometry().bottom() + 1 + kRowGap;
         } else {
-            c.Row->move(pos, 0);
             SizeRow(c.Row);
+            // A row that would pass the panel's right edge starts the next line.
+            if (pos > 0 && pos + c.Row->width() > width()) {
+                pos = 0;
+                ++line;
+            }
+            c.Row->move(pos, line * (kRowHeight + kRowGap));
             pos = c.Row->geometry().right() + 1 + kRowGap;
         }
     }
     if (FLayoutMode == TDirection::SmVert)
         setMinimumHeight(std::max(0, pos - kRowGap));
+    else
+        setFixedHeight((line + 1) * kRowHeight + line * kRowGap);
 }
 
 void TWirePropPanelBase::resizeEvent(QResizeEvent* AEvent)

@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -181,13 +182,62 @@ TEST_F(UndoFixture, AFailingStepClearsTheHistoryAndIsLogged)
     Record("1");
     M().AddCommand(std::make_unique<TLogCmd>(&Log, "broken", true, true));
     int happened = 0;
-    M().OnUndoHappened = [&](TUndoManager*) { ++happened; };
+    QObject::connect(&M(), &TUndoManager::UndoHappened, [&] { ++happened; });
     M().Undo();
     EXPECT_EQ(happened, 1);
     EXPECT_EQ(M().CurrentPage()->Count(), 0);
     EXPECT_FALSE(M().CanUndo());
     EXPECT_FALSE(M().CanRedo());
     EXPECT_TRUE(log.Messages().join('\n').contains("broken step"));
+}
+
+// Whoever shows the history (undo and redo commands) hears every change of it, whichever
+// way a step arrived.
+TEST_F(UndoFixture, EveryChangeOfTheHistoryIsAnnounced)
+{
+    int recorded = 0, happened = 0;
+    QObject::connect(&M(), &TUndoManager::StepRecorded, [&] { ++recorded; });
+    QObject::connect(&M(), &TUndoManager::UndoHappened, [&] { ++happened; });
+    struct Case {
+        const char* Name;
+        std::function<void()> Act;
+        int Recorded, Happened;
+    };
+    const Case cases[] = {
+        {"a single record", [&] { Record("1"); }, 1, 0},
+        {"a gathered step", [&] {
+             M().BeginStep();
+             Record("2");
+             Record("3");
+             M().EndStep();
+         }, 1, 0},
+        {"a nested step is one announcement", [&] {
+             M().BeginStep();
+             M().BeginStep();
+             Record("4");
+             M().EndStep();
+             Record("5");
+             M().EndStep();
+         }, 1, 0},
+        {"an empty step", [&] {
+             M().BeginStep();
+             M().EndStep();
+         }, 0, 0},
+        {"undo", [&] { M().Undo(); }, 0, 1},
+        {"redo", [&] { M().Redo(); }, 0, 1},
+        {"a record while recording is off", [&] {
+             M().SetEnable(false);
+             Record("6");
+             M().SetEnable(true);
+         }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        recorded = happened = 0;
+        c.Act();
+        EXPECT_EQ(recorded, c.Recorded) << c.Name;
+        EXPECT_EQ(happened, c.Happened) << c.Name;
+    }
+    EXPECT_EQ(M().CurrentPage()->Count(), 3);
 }
 
 TEST_F(UndoFixture, RecordingNeedsAPageAndAWorker)
