@@ -628,14 +628,9 @@ void TWireContentPanel::SetAssistValue(TWireComAssistActionKind AKind, const QVa
     switch (AKind) {
     case K::asList: {
         // The shown item by identifier (a panel read from a page knows only its index).
-        const auto shownID = [this] {
-            const int at = SelectedIndex();
-            return at >= 0 && at < Count() ? Items().at(at)->ID() : QString();
-        };
-        const QString old = shownID();
-        SetSelectedIndex(AValue.toInt());
-        if (old != shownID())
-            AddPropertyUndo(this, {{QStringLiteral("SelectedItemID"), old, shownID()}});
+        const int at = AValue.toInt();
+        if (at >= 0 && at < Count())
+            ChangeProperties(this, {{QStringLiteral("SelectedItemID"), Items().at(at)->ID()}});
         break;
     }
     case K::asAdd: DoAddItem(); break;
@@ -645,9 +640,8 @@ void TWireContentPanel::SetAssistValue(TWireComAssistActionKind AKind, const QVa
         if (!item || item->GetColor() == value)
             break;
         // The item keeps the colour (the panel only mirrors the item shown).
-        const quint32 old = quint32(item->GetColor());
-        SetColor(value);
-        AddPropertyUndo(item, {{QStringLiteral("Color"), old, value}});
+        if (ChangeColor(item, value) == TEditResult::Applied)
+            TWirePanelGroupBase::SetColor(item->GetColor());
         break;
     }
     case K::asDelete: DoRemoveItem(); break;

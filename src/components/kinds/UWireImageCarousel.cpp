@@ -500,10 +500,9 @@ void TWireImageCarousel::SetAssistValue(TWireComAssistActionKind AKind, const QV
     switch (AKind) {
     case K::asMultiImage: OpenImageDialog(); break;
     case K::asList: {
-        const QString old = SelectedItemID();
-        SetSelectedIndex(AValue.toInt());
-        if (old != SelectedItemID())
-            AddPropertyUndo(this, {{QStringLiteral("SelectedItemID"), old, SelectedItemID()}});
+        const int at = AValue.toInt();
+        if (at >= 0 && at < Count())
+            ChangeProperties(this, {{QStringLiteral("SelectedItemID"), Items().at(at)->ID()}});
         break;
     }
     case K::asDelete: DoRemoveItem(); break;

@@ -1,0 +1,84 @@
+#pragma once
+// The one way a page is changed from outside the model: a change is handed over as a
+// command, and pushing it runs the command's redo (which IS the change) and records it in
+// one move. Undo and redo later run the same code that made the change, so the history
+// cannot drift from what happened. One session per page worker; it records into the
+// history of the page the worker shows.
+//
+// While a pushed command runs, whatever the model records on its own through the undo sink
+// belongs to that command and is not recorded a second time.
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+#include "components/model/UUndoCommands.h"
+#include "components/model/UWorkerCanvas.h"
+
+class TInteractiveEntry;
+class TInteractiveData;
+
+// What became of a pushed change.
+enum class TEditResult {
+    Applied,   // made and recorded (or made while recording is off)
+    Unchanged, // the command changes nothing: neither run nor recorded
+    Refused,   // the command cannot apply (a key is no longer on the page): nothing changed
+    Failed     // the change raised while being made: not recorded, the failure is logged
+};
+
+// Property values of one component, by published name.
+using TPropValues = QList<QPair<QString, QVariant>>;
+
+class TEditSession {
+public:
+    // AWorker: the page worker the commands act through (it implements IPageWorkerCanvas).
+    TEditSession(QObject* AWorker, IWireUndoSink* ASink);
+
+    IWireUndoSink* Sink() const { return FSink; }
+
+    // Runs the command's redo and records it; a command that records nothing is not run,
+    // one that cannot apply is refused before anything changes.
+    TEditResult Push(std::unique_ptr<TCommandBase> ACommand);
+    // The same for a component that owns the recording of its own edits (the cells of a
+    // repeater): recorded even while only such owners record.
+    TEditResult PushOwn(std::unique_ptr<TCommandBase> ACommand);
+
+    // ---- typed changes ----
+    // Sets published properties of a component; the values before are read from it.
+    TEditResult SetProperties(TWireComponent* ACom, const TPropValues& AValues);
+    // The fill colour of a component (every kind has one, listed among its properties or not).
+    TEditResult SetColor(TWireComponent* ACom, quint32 AValue);
+    // The fixed bands of a long page become ANew (AOld: what they are now).
+    TEditResult SetPageClipArea(const QRectF& AOld, const QRectF& ANew);
+    // The interaction entry of the component gets the data the entry holds now; AOld is
+    // what it held before the edit. The entry is given its old data back first, so the
+    // change is made by the command alone.
+    TEditResult SetInteraction(TWireComponent* ACom, const TInteractiveData& AOld, TInteractiveEntry* AEntry);
+
+    // Everything pushed while the macro lives is one undo step.
+    class TMacro {
+    public:
+        explicit TMacro(TEditSession* ASession) : FStep(ASession ? ASession->FSink : nullptr) {}
+
+    private:
+        TUndoStep FStep;
+    };
+    TMacro Macro() { return TMacro(this); }
+
+private:
+    TEditResult Run(std::unique_ptr<TCommandBase> ACommand, bool AOwn);
+
+    QPointer<QObject> FWorker;
+    IWireUndoSink* FSink;
+};
+
+// The edit session of the component's canvas, none off an editing canvas.
+TEditSession* EditSessionOf(const TWireComponent* ACom);
+// Sets published properties of the component through its page's edit session, one step of
+// the history; off an editing canvas (no history to keep) they are set as they are.
+TEditResult ChangeProperties(TWireComponent* ACom, const TPropValues& AValues);
+// The same for the fill colour.
+TEditResult ChangeColor(TWireComponent* ACom, quint32 AValue);
