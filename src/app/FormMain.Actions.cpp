@@ -248,27 +248,16 @@ void FitSelectedImage(TWirePageWorker* AWorker, TImageFitCommand AHow)
                                   ? QStringList{QStringLiteral("Width"), QStringLiteral("Height")}
                                   : QStringList{QStringLiteral("Width"), QStringLiteral("Height"),
                                                 QStringLiteral("X"), QStringLiteral("Y")};
-    QVariantList before;
-    for (const QString& n : names)
-        before << one->GetComponentPropValue(n);
-    switch (AHow) {
-    case TImageFitCommand::Width: fit->FitToWidth(); break;
-    case TImageFitCommand::Height: fit->FitToHeight(); break;
-    case TImageFitCommand::ActualSize: fit->ActualSize(); break;
-    }
+    AWorker->EditSession()->ChangeWorkedOut(one, names, [&] {
+        switch (AHow) {
+        case TImageFitCommand::Width: fit->FitToWidth(); break;
+        case TImageFitCommand::Height: fit->FitToHeight(); break;
+        case TImageFitCommand::ActualSize: fit->ActualSize(); break;
+        }
+    });
     AWorker->UpdateSelection(false);
-    if (AHow != TImageFitCommand::ActualSize) {
-        for (int i = 0; i < names.size(); ++i)
-            AddPropChangeUndo(one, names[i], before[i], one->GetComponentPropValue(names[i]));
-        return;
-    }
-    if (TWireGroup* parent = one->ParentGroup())
+    if (TWireGroup* parent = one->ParentGroup(); parent && AHow == TImageFitCommand::ActualSize)
         parent->doChildComSized(one);
-    auto cmd = std::make_unique<TPropertyCmd>();
-    for (int i = 0; i < names.size(); ++i)
-        cmd->AddPropValue(one, names[i], before[i], one->GetComponentPropValue(names[i]), false, true);
-    if (cmd->IsValid())
-        RecordUndo(one, std::move(cmd));
 }
 
 } // namespace
@@ -786,10 +775,11 @@ void TFrm_Main::PasteIntoPage(const QPointF& APoint, bool AFromPoint)
         group->SelNone(true);
         return;
     }
+    // The pasted components are drafts: the session's add makes them again, one step.
     auto cmd = std::make_unique<TAddCmd>();
     for (TWireComponent* c : pasted)
         cmd->AddComponent(c, ComponentXmlText(c));
-    FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+    FPageWorker->EditSession()->AddDrafts(std::move(cmd), pasted);
     FPageWorker->SetCurrentPageModified();
 }
 
@@ -802,7 +792,9 @@ void TFrm_Main::PasteClipboardText(const QPointF& APoint, const QString& AText)
     if (!area)
         return;
     area->SetComponentPropValue(QStringLiteral("MultilineText"), AText.left(5120));
-    AddComAddUndo(area);
+    area = FPageWorker->EditSession()->AddDraft(area);
+    if (!area)
+        return;
     group->SelOneItem(area);
     FPageWorker->SetCurrentPageModified();
 }

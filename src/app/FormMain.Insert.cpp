@@ -180,8 +180,9 @@ TWireComponent* TFrm_Main::InsertComponentByType(const QString& ATypeID, const Q
         const int grid = qMax(1, FPageWorker->Params().SnapGridSize());
         com->SetPoisition(float(std::trunc(com->X() / grid) * grid), float(std::trunc(com->Y() / grid) * grid));
     }
-    if (AIsAddUndo)
-        AddComAddUndo(com);
+    // The component made is a draft: the session's add makes it again from its sheet.
+    if (AIsAddUndo && !(com = FPageWorker->EditSession()->AddDraft(com)))
+        return nullptr;
     TWireComModelManager::Instance().AddHistory(ATypeID);
     return com;
 }
@@ -256,8 +257,9 @@ TWireComponent* TFrm_Main::InsertAsOneStep(const QString& AWhat,
         LogError(AWhat, QString::fromUtf8(e.what()));
         return nullptr;
     }
-    // The undo manager drops a command that holds nothing.
-    FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+    // What was made is a draft: the session's add makes it again from its sheet (a
+    // command that holds nothing is not pushed).
+    com = FPageWorker->EditSession()->AddDrafts(std::move(cmd), {com}).value(0);
     if (!com)
         return nullptr;
     FPageWorker->HideTopLayer();
@@ -527,12 +529,9 @@ TWireComponent* TFrm_Main::InsertImageFile(const QString& AFileName, const QPoin
         FitImageSizeToPage(com, natural);
         if (ACommand) {
             ACommand->AddComponent(com, ComponentXmlText(com));
-        } else {
-            auto cmd = std::make_unique<TAddCmd>();
-            cmd->AddComponent(com, ComponentXmlText(com));
-            FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+            return com;
         }
-        return com;
+        return FPageWorker->EditSession()->AddDraft(com);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("InsertImageFile ") + AFileName, QString::fromUtf8(e.what()));
         if (com)
@@ -566,12 +565,9 @@ TWireComponent* TFrm_Main::InsertSvgFile(const QString& AFileName, const QPointF
     }
     if (ACommand) {
         ACommand->AddComponent(svg, ComponentXmlText(svg));
-    } else {
-        auto cmd = std::make_unique<TAddCmd>();
-        cmd->AddComponent(svg, ComponentXmlText(svg));
-        FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+        return svg;
     }
-    return svg;
+    return FPageWorker->EditSession()->AddDraft(svg);
 }
 
 bool TFrm_Main::CanDropFiles(const QStringList& AFiles) const

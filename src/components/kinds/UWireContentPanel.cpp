@@ -1,4 +1,5 @@
 #include "components/kinds/UWireContentPanel.h"
+#include "components/model/UEditSession.h"
 
 #include "PCommon/Language/UMessageID.h"
 #include "components/kinds/UWireContainers.h"
@@ -21,11 +22,12 @@ IPageWorkerCanvas* CanvasOfPanel(const TWireComponent* ACom)
     return layer ? dynamic_cast<IPageWorkerCanvas*>(layer) : nullptr;
 }
 
+// The step's redo makes the change that stands (the items made are made anew).
 void AddToHistory(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand)
 {
     if (IPageWorkerCanvas* canvas = CanvasOfPanel(ACom))
-        if (IWireUndoSink* undo = canvas->UndoManager()) {
-            undo->AddCommand(std::move(ACommand));
+        if (auto session = EditSessionOf(ACom)) {
+            session->Replay(std::move(ACommand));
             canvas->SetCurrentPageModified();
         }
 }
@@ -357,7 +359,9 @@ TWireComponent* TWireContentPanel::AddItem(bool ARecord)
         shown->AddPropValue(this, QStringLiteral("SelectedItemID"), oldSelected, item->ID(), false, false);
         step->AddCommand(std::move(added));
         step->AddCommand(std::move(shown));
+        const QString id = item->ID();
         AddToHistory(this, std::move(step));
+        item = GetComByID(id, false);
     }
     return item;
 }

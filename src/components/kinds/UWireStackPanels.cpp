@@ -1,4 +1,5 @@
 #include "components/kinds/UWireStackPanels.h"
+#include "components/model/UEditSession.h"
 
 #include "PCommon/Language/UMessageID.h"
 #include "components/kinds/UWireItemKinds.h"

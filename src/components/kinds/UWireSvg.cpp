@@ -1,4 +1,5 @@
 #include "components/kinds/UWireSvg.h"
+#include "components/model/UEditSession.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvLib/UKvGraphics.h"

@@ -1,10 +1,12 @@
 #include "components/model/UEditSession.h"
 
+#include <QPointer>
 #include <exception>
 
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
 #include "components/model/UWireComBase.h"
+#include "components/model/UWireGroup.h"
 #include "editor/interaction/UWireInteractiveData.h"
 
 namespace {
@@ -122,17 +124,169 @@ TEditResult TEditSession::SetInteraction(TWireComponent* ACom, const TInteractiv
     return Push(std::move(cmd));
 }
 
-TEditSession* EditSessionOf(const TWireComponent* ACom)
+TWireComponent* TEditSession::ComOfKey(const QString& AKey) const
+{
+    auto* canvas = dynamic_cast<IPageWorkerCanvas*>(FWorker.data());
+    const qsizetype bar = AKey.indexOf(QLatin1Char('|'));
+    if (!canvas || bar < 0)
+        return nullptr;
+    return canvas->GetComByGroupIDPath(AKey.left(bar), AKey.mid(bar + 1), false);
+}
+
+QList<TWireComponent*> TEditSession::AddDrafts(std::unique_ptr<TAddCmd> ACommand,
+                                              const QList<TWireComponent*>& ADrafts, TEditResult* AResult)
+{
+    TEditResult result = TEditResult::Refused;
+    const auto done = [&](const QList<TWireComponent*>& AComs) {
+        if (AResult)
+            *AResult = result;
+        return AComs;
+    };
+    if (!ACommand || !FWorker)
+        return done(ADrafts);
+    if (!ACommand->IsValid()) {
+        result = TEditResult::Unchanged;
+        return done(ADrafts);
+    }
+    // Every entry is a draft on the page with its sheet: otherwise nothing is taken off.
+    QList<TWireComponent*> drafts;
+    for (const TComEntry& e : ACommand->Entries()) {
+        TWireComponent* draft = ComOfKey(TCommandBase::ComKey(e.GroupPath, e.ControlID));
+        if (!draft || !draft->ParentGroup() || e.Source.isEmpty())
+            return done(ADrafts);
+        drafts << draft;
+    }
+    QStringList keys;
+    for (TWireComponent* draft : ADrafts)
+        keys << TCommandBase::ComKey(draft);
+    // The drafts selected now are the components selected after: the user sees no difference.
+    QStringList selected;
+    for (TWireComponent* draft : drafts)
+        if (draft->IsSelected())
+            selected << TCommandBase::ComKey(draft);
+    {
+        THeld held(FSink);
+        for (TWireComponent* draft : drafts)
+            draft->ParentGroup()->DeleteCom2(draft, false, false, false);
+    }
+    result = Push(std::move(ACommand));
+    QList<TWireGroup*> groups;
+    for (const QString& key : selected)
+        if (TWireComponent* com = ComOfKey(key); com && com->ParentGroup()) {
+            com->ParentGroup()->AddComToSelItems(com);
+            if (!groups.contains(com->ParentGroup()))
+                groups << com->ParentGroup();
+        }
+    for (TWireGroup* group : groups)
+        group->SelCurrentItems();
+    QList<TWireComponent*> made;
+    for (const QString& key : keys)
+        made << ComOfKey(key);
+    return done(made);
+}
+
+TEditResult TEditSession::ChangeWorkedOut(TWireComponent* ACom, const QStringList& ANames,
+                                          const std::function<void()>& AWork)
+{
+    if (!ACom || !AWork)
+        return TEditResult::Refused;
+    QVariantList before, after;
+    for (const QString& name : ANames)
+        before << ACom->GetComponentPropValue(name);
+    const QPointer<TWireComponent> com(ACom);
+    {
+        THeld held(FSink);
+        AWork();
+    }
+    if (!com)
+        return TEditResult::Failed;
+    for (const QString& name : ANames)
+        after << ACom->GetComponentPropValue(name);
+    auto cmd = std::make_unique<TPropertyCmd>();
+    for (int i = 0; i < ANames.size(); ++i)
+        cmd->AddPropValue(ACom, ANames[i], before[i], after[i], false, true);
+    if (!cmd->IsValid())
+        return TEditResult::Unchanged;
+    {
+        // Back to where the work began: the command's redo makes the change.
+        THeld held(FSink);
+        for (int i = 0; i < ANames.size(); ++i)
+            ACom->SetComponentPropValue(ANames[i], before[i]);
+    }
+    return Push(std::move(cmd));
+}
+
+TEditResult TEditSession::CommitLiveEdit(TWireComponent* ACom, const TPropValues& AStart)
+{
+    if (!ACom)
+        return TEditResult::Refused;
+    auto cmd = std::make_unique<TPropertyCmd>();
+    for (const auto& [name, start] : AStart)
+        cmd->AddPropValue(ACom, name, start, ACom->GetComponentPropValue(name), false, true);
+    if (!cmd->IsValid())
+        return TEditResult::Unchanged;
+    {
+        THeld held(FSink);
+        for (const auto& [name, start] : AStart)
+            ACom->SetComponentPropValue(name, start);
+    }
+    return Push(std::move(cmd));
+}
+
+TEditResult TEditSession::Replay(std::unique_ptr<TCommandBase> ACommand)
+{
+    if (!ACommand || !FWorker)
+        return TEditResult::Refused;
+    try {
+        ACommand->SetPageWorker(FWorker.data());
+        if (!ACommand->IsValid())
+            return TEditResult::Unchanged;
+        THeld held(FSink);
+        ACommand->Undo();
+    } catch (const std::exception& e) {
+        Warn(QStringLiteral("change could not be taken back to be made again; not recorded"), ExceptionMessage(e));
+        return TEditResult::Failed;
+    }
+    return Push(std::move(ACommand));
+}
+
+TWireComponent* TEditSession::AddDraft(TWireComponent* ADraft, TEditResult* AResult)
+{
+    if (!ADraft) {
+        if (AResult)
+            *AResult = TEditResult::Refused;
+        return nullptr;
+    }
+    auto cmd = std::make_unique<TAddCmd>();
+    cmd->AddComponent(ADraft, ComponentXmlText(ADraft));
+    return AddDrafts(std::move(cmd), {ADraft}, AResult).value(0);
+}
+
+std::optional<TEditSession> EditSessionOf(const TWireComponent* ACom)
 {
     IPageWorkerCanvas* canvas = WorkerCanvas(ACom);
-    return canvas ? canvas->EditSession() : nullptr;
+    if (!canvas)
+        return std::nullopt;
+    if (TEditSession* own = canvas->EditSession())
+        return *own;
+    auto* worker = dynamic_cast<QObject*>(canvas);
+    if (!worker || !canvas->UndoManager())
+        return std::nullopt;
+    return TEditSession(worker, canvas->UndoManager());
+}
+
+TEditResult ReplayChange(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand)
+{
+    if (auto session = EditSessionOf(ACom))
+        return session->Replay(std::move(ACommand));
+    return TEditResult::Applied;
 }
 
 TEditResult ChangeColor(TWireComponent* ACom, quint32 AValue)
 {
     if (!ACom)
         return TEditResult::Refused;
-    if (TEditSession* session = EditSessionOf(ACom))
+    if (auto session = EditSessionOf(ACom))
         return session->SetColor(ACom, AValue);
     ACom->SetColor(TAlphaColor(AValue));
     return TEditResult::Applied;
@@ -142,7 +296,7 @@ TEditResult ChangeProperties(TWireComponent* ACom, const TPropValues& AValues)
 {
     if (!ACom)
         return TEditResult::Refused;
-    if (TEditSession* session = EditSessionOf(ACom))
+    if (auto session = EditSessionOf(ACom))
         return session->SetProperties(ACom, AValues);
     for (const auto& [name, value] : AValues)
         ACom->SetComponentPropValue(name, value);

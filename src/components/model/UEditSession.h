@@ -12,8 +12,11 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWorkerCanvas.h"
@@ -58,6 +61,31 @@ public:
     // change is made by the command alone.
     TEditResult SetInteraction(TWireComponent* ACom, const TInteractiveData& AOld, TInteractiveEntry* AEntry);
 
+    // Components made on the page outside the history (drafts, each entered in ACommand
+    // with its sheet) become one add step: the drafts are taken off again and the
+    // command's redo makes the components from their sheets. Gives the components made,
+    // in the order of ADrafts (none for one the redo did not make); where the change is
+    // refused or changes nothing the drafts stay and are given back.
+    QList<TWireComponent*> AddDrafts(std::unique_ptr<TAddCmd> ACommand, const QList<TWireComponent*>& ADrafts,
+                                     TEditResult* AResult = nullptr);
+    // A change a component works out itself (fitting a picture, filling a text) to the
+    // named properties: the work runs, the properties go back to their values before, and
+    // the command's redo sets the values the work arrived at.
+    TEditResult ChangeWorkedOut(TWireComponent* ACom, const QStringList& ANames, const std::function<void()>& AWork);
+    // The end of a live edit (a drag that showed its result as it went): the component's
+    // named properties go back to the values at the start, AStart, and the command's redo
+    // sets the values the edit arrived at.
+    TEditResult CommitLiveEdit(TWireComponent* ACom, const TPropValues& AStart);
+    // A change that had to be worked out on the page itself (a conversion that builds
+    // components as it goes) and that ACommand describes whole: the command's undo takes
+    // the work back and the push makes the change again by its redo, so what stands is
+    // what redo makes. Refused after the undo: the page is as before the work.
+    TEditResult Replay(std::unique_ptr<TCommandBase> ACommand);
+    // One draft, with its sheet as it is now.
+    TWireComponent* AddDraft(TWireComponent* ADraft, TEditResult* AResult = nullptr);
+    // The component a key names on the session's page, or none.
+    TWireComponent* ComOfKey(const QString& AKey) const;
+
     // Everything pushed while the macro lives is one undo step.
     class TMacro {
     public:
@@ -75,10 +103,16 @@ private:
     IWireUndoSink* FSink;
 };
 
-// The edit session of the component's canvas, none off an editing canvas.
-TEditSession* EditSessionOf(const TWireComponent* ACom);
+// The edit session of the component's editing canvas, none off one. A session holds no
+// state beyond its canvas and undo sink, so a canvas that keeps none of its own gets one
+// over its sink.
+std::optional<TEditSession> EditSessionOf(const TWireComponent* ACom);
 // Sets published properties of the component through its page's edit session, one step of
 // the history; off an editing canvas (no history to keep) they are set as they are.
 TEditResult ChangeProperties(TWireComponent* ACom, const TPropValues& AValues);
+// A change worked out on the component's page that the command describes whole, made again
+// by the command's redo through the page's edit session (TEditSession::Replay); off an
+// editing canvas (no history) the change stands as worked out.
+TEditResult ReplayChange(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand);
 // The same for the fill colour.
 TEditResult ChangeColor(TWireComponent* ACom, quint32 AValue);

@@ -665,7 +665,7 @@ void TAddCmd::CreateEntries()
         first->SetIsStopZOrdeChangedNotify(false);
         first->NotificationComsZOrderChanged();
     }
-    if (!ids.isEmpty())
+    if (!ids.isEmpty() && !IsFirstRun())
         worker->SelComsInSpecifiedGroup(FList.back().GroupPath, ids.join(QLatin1Char(',')));
 }
 

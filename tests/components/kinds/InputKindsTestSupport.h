@@ -226,7 +226,20 @@ public:
     }
     void TopLayerMouseDown(Qt::MouseButton, TShiftState, const QPointF&) override {}
     void MouseDown(Qt::MouseButton, TShiftState, const QPointF&) override {}
-    TWireComponent* GetComByGroupIDPath(const QString&, const QString&, bool) override { return nullptr; }
+    // Components are addressed by key as on the editing canvas: the changes a kind makes
+    // through its page's edit session find what they change.
+    TWireComponent* GetComByGroupIDPath(const QString& APath, const QString& AID, bool) override
+    {
+        TWireGroup* group = Root.get();
+        QStringList path = APath.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        // A root that is no page's own root group is part of the path.
+        if (!path.isEmpty() && path.first() == Root->ID())
+            path.removeFirst();
+        for (const QString& id : path)
+            if (!(group = group ? qobject_cast<TWireGroup*>(group->GetComByID(id, false)) : nullptr))
+                return nullptr;
+        return AID.isEmpty() ? group : group->GetComByID(AID, false);
+    }
     void CreateComInSpecifiedGroup(const QString&, const QString&, QList<TWireComponent*>*) override {}
     void SelComsInSpecifiedGroup(const QString&, const QString&) override {}
     TWireGroup* Group(bool, const QString&) override { return nullptr; }

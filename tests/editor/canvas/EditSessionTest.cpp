@@ -189,3 +189,71 @@ TEST_F(EditSessionFixture, RecordingOffMakesTheChangeWithoutAStep)
     EXPECT_EQ(Com("a")->Caption(), "unrecorded");
     EXPECT_EQ(Steps(), steps);
 }
+
+TEST_F(EditSessionFixture, ChangesWorkedOutOnThePageAreMadeAgainByTheirCommand)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TEditResult()> Edit;
+        std::function<bool()> Made;
+    };
+    const std::vector<TCase> cases = {
+        {"worked out by the component",
+         [&] {
+             return S().ChangeWorkedOut(Com("a"), {"Caption", "Width"}, [&] {
+                 Com("a")->SetCaption("worked");
+                 Com("a")->SetWidth(90);
+             });
+         },
+         [&] { return Com("a")->Caption() == "worked" && Com("a")->Width() == 90; }},
+        {"end of a live edit",
+         [&] {
+             const QVariant start = Com("b")->GetComponentPropValue("Caption");
+             Com("b")->SetCaption("dragged");
+             return S().CommitLiveEdit(Com("b"), {{"Caption", start}});
+         },
+         [&] { return Com("b")->Caption() == "dragged"; }},
+        {"a draft added",
+         [&] {
+             TWireComponent* draft = Root()->CreateNewCom("Label", QPointF(400, 300), false, QString());
+             EXPECT_NE(draft, nullptr);
+             const QString id = draft->ID();
+             TEditResult result = TEditResult::Refused;
+             TWireComponent* made = S().AddDraft(draft, &result);
+             EXPECT_EQ(made, Com(id)) << "the component the redo made is given back";
+             return result;
+         },
+         [&] { return Root()->Count() == 4; }},
+        {"a replayed deletion",
+         [&] {
+             auto cmd = std::make_unique<TDeleteCmd>();
+             cmd->AddComponent(Com("c"), ComponentXmlText(Com("c")));
+             Root()->DeleteCom2(Com("c"), false, false, false);
+             return S().Replay(std::move(cmd));
+         },
+         [&] { return Com("c") == nullptr; }},
+    };
+    for (const TCase& c : cases) {
+        CheckUndoRoundTrip(C.Worker, c.Name, [&] {
+            EXPECT_EQ(c.Edit(), TEditResult::Applied) << c.Name;
+            EXPECT_TRUE(c.Made()) << c.Name;
+        });
+        EXPECT_TRUE(c.Made()) << c.Name << ": redone at the end";
+    }
+}
+
+TEST_F(EditSessionFixture, AReplayRunsUndoThenRedoAndADraftKeepsItsSelection)
+{
+    int redos = 0, undos = 0;
+    ASSERT_EQ(S().Replay(std::make_unique<TCountingCmd>(redos, undos, Com("a"))), TEditResult::Applied);
+    EXPECT_EQ(undos, 1);
+    EXPECT_EQ(redos, 1) << "what stands is what the redo made";
+
+    TWireComponent* draft = Root()->CreateNewCom("Label", QPointF(400, 300), false, QString());
+    ASSERT_NE(draft, nullptr);
+    Root()->SelOneItem(draft);
+    const QString id = draft->ID();
+    TWireComponent* made = S().AddDraft(draft);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(C.SelectedIDs(), QStringList{id}) << "the selected draft is the selected component after";
+}
