@@ -54,14 +54,15 @@ TEditResult TEditSession::Run(std::unique_ptr<TCommandBase> ACommand, bool AOwn)
         return TEditResult::Refused;
     try {
         ACommand->SetPageWorker(FWorker.data());
+        if (!ACommand->IsValid())
+            return TEditResult::Unchanged;
+        if (!ACommand->CanApply())
+            return TEditResult::Refused;
     } catch (const std::exception& e) {
+        // A key that is none, or a canvas that is no page worker's.
         Warn(QStringLiteral("change refused"), ExceptionMessage(e));
         return TEditResult::Refused;
     }
-    if (!ACommand->IsValid())
-        return TEditResult::Unchanged;
-    if (!ACommand->CanApply())
-        return TEditResult::Refused;
     try {
         THeld held(FSink);
         ACommand->Make();

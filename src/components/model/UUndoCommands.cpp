@@ -4,6 +4,7 @@
 #include <QSet>
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
@@ -198,20 +199,29 @@ private:
     IPageWorkerCanvas* FCanvas;
     QHash<QString, QHash<QString, TWireComponent*>> FIndex;
 };
+
+// Whether every component the entries name (AKeyOf gives group path and identifier) is on
+// the canvas's page.
+template <typename TRange, typename TKeyOf>
+bool AllOnPage(IPageWorkerCanvas* ACanvas, const TRange& AEntries, TKeyOf AKeyOf)
+{
+    if (!ACanvas)
+        return false;
+    TComLookup lookup(ACanvas);
+    for (const auto& e : AEntries) {
+        const auto [path, id] = AKeyOf(e);
+        if (!lookup.Find(path, id))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 // ---- TPropertyCmd ----
 
 bool TPropertyCmd::CanApply() const
 {
-    IPageWorkerCanvas* worker = Canvas();
-    if (!worker)
-        return false;
-    TComLookup lookup(worker);
-    for (const TComRecord& r : FComs)
-        if (!lookup.Find(r.GroupPath, r.ControlID))
-            return false;
-    return true;
+    return AllOnPage(Canvas(), FComs, [](const TComRecord& r) { return std::pair(r.GroupPath, r.ControlID); });
 }
 
 bool TPropertyCmd::IsValid() const
@@ -411,14 +421,7 @@ void TBoundsCmd::AddBounds(TWireComponent* ACom, const QRectF& AOld, const QRect
 
 bool TBoundsCmd::CanApply() const
 {
-    IPageWorkerCanvas* worker = Canvas();
-    if (!worker)
-        return false;
-    TComLookup lookup(worker);
-    for (const TEntry& e : FEntries)
-        if (!lookup.Find(FPaths.at(e.Path), e.ControlID))
-            return false;
-    return true;
+    return AllOnPage(Canvas(), FEntries, [this](const TEntry& e) { return std::pair(FPaths.at(e.Path), e.ControlID); });
 }
 
 QStringList TBoundsCmd::Keys() const
@@ -517,17 +520,11 @@ void TComStateCmd::AddState(TWireComponent* ACom, const QString& APropName, cons
 
 bool TComStateCmd::CanApply() const
 {
-    IPageWorkerCanvas* worker = Canvas();
-    if (!worker)
-        return false;
-    TComLookup lookup(worker);
-    for (const TStateEntry& e : FList) {
+    return AllOnPage(Canvas(), FList, [](const TStateEntry& e) {
         QString path, id;
         ParseKey(e.Key, path, id);
-        if (!lookup.Find(path, id))
-            return false;
-    }
-    return true;
+        return std::pair(path, id);
+    });
 }
 
 void TComStateCmd::Apply(bool AOld)
@@ -570,14 +567,7 @@ bool TAddCmd::CanApply() const
 
 bool TDeleteCmd::CanApply() const
 {
-    IPageWorkerCanvas* worker = Canvas();
-    if (!worker)
-        return false;
-    TComLookup lookup(worker);
-    for (const TComEntry& e : FList)
-        if (!lookup.Find(e.GroupPath, e.ControlID))
-            return false;
-    return true;
+    return AllOnPage(Canvas(), Entries(), [](const TComEntry& e) { return std::pair(e.GroupPath, e.ControlID); });
 }
 
 void TAddCmd::DeleteEntries()
