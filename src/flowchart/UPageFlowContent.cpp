@@ -553,7 +553,8 @@ QSize TPageFlowChartContent::CalcDeviceShellSize(QSize AContentSize, TWirePlatfo
 
 bool TPageFlowChartContent::IsPagesLoadDone() const
 {
-    return FLoading.IsLoadDone() && FLoadingState == TFlowChartLoadingState::wsIdle;
+    // A pending scroll tick is a band move still to come: the pages in view are not settled.
+    return FLoading.IsLoadDone() && FLoadingState == TFlowChartLoadingState::wsIdle && !FScrollTimer->isActive();
 }
 
 void TPageFlowChartContent::CheckLoadDone()
@@ -622,16 +623,18 @@ void TPageFlowChartContent::ViewportChanged()
 void TPageFlowChartContent::ScrollTimerTick()
 {
     FScrollTimer->stop();
-    if (FItems.empty() || FExporting)
-        return;
-    if (!View) {
-        LoadPagesInRange(0, FContentSize.height());
-        return;
+    if (!FItems.empty() && !FExporting) {
+        if (!View) {
+            LoadPagesInRange(0, FContentSize.height());
+        } else {
+            // One screen above and one below the view keep their pictures.
+            const int top = int(View->mapToScene(QPoint(0, 0)).y());
+            const int client = View->viewport()->height();
+            LoadPagesInRange(top - client - 1, top + client + client + 2);
+        }
     }
-    // One screen above and one below the view keep their pictures.
-    const int top = int(View->mapToScene(QPoint(0, 0)).y());
-    const int client = View->viewport()->height();
-    LoadPagesInRange(top - client - 1, top + client + client + 2);
+    // A waiter held back by this pending tick is answered once nothing is left to load.
+    CheckLoadDone();
 }
 
 void TPageFlowChartContent::RunUntilLoaded(const std::function<void(TLoadDoneProc)>& AStart)

@@ -134,8 +134,8 @@ protected:
         ASSERT_TRUE(W()->PreviewController());
         ASSERT_TRUE(Worker()->IsPreview());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController()->Prompt(); }, 5000));
-        // The on-load step of the start (its own ~1 s timer) lets presses through.
-        QTest::qWait(1100);
+        // The start's delayed load and its on-load step are over: presses reach the page.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController()->IsLoadingFirstPage(); }, 10000));
     }
     // Esc, then the run is over.
     void StopPreviewRun()

@@ -568,8 +568,7 @@ TEST_F(FlowChartWindowTest, CardsLoadTheirPicturesAsTheyScrollIntoView)
     ActivateAnew(FWindow.get());
     view->setFocus();
     QTest::keyClick(view->viewport(), Qt::Key_End);
-    QTest::qWait(30);  // the band follows the view once its short timer has fired
-    WaitIdle(panel);
+    WaitIdle(panel); // also until the band has followed the view (its short timer)
     EXPECT_GT(view->verticalScrollBar()->value(), 0);
     checkBand();
     EXPECT_TRUE(items.back()->IsLoaded());
@@ -584,8 +583,7 @@ TEST_F(FlowChartWindowTest, CardsLoadTheirPicturesAsTheyScrollIntoView)
         QApplication::sendEvent(view->viewport(), &wheel);
     }
     EXPECT_EQ(view->verticalScrollBar()->value(), 0);
-    QTest::qWait(30);  // the band follows the view once its short timer has fired
-    WaitIdle(panel);
+    WaitIdle(panel); // also until the band has followed the view (its short timer)
     EXPECT_EQ(checkBand(), atTop);
     EXPECT_TRUE(items.front()->IsLoaded());
     EXPECT_FALSE(items.back()->IsLoaded());

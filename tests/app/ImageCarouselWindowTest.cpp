@@ -40,14 +40,7 @@ protected:
         CanvasWindowTest::TearDown();
     }
     TWireImageCarousel* Carousel() const { return qobject_cast<TWireImageCarousel*>(Com("CAR")); }
-    void StartRun()
-    {
-        Key(Qt::Key_F5);
-        ASSERT_TRUE(W()->PreviewController());
-        ASSERT_TRUE(Worker()->IsPreview());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController()->Prompt(); }, 5000));
-        QTest::qWait(1100);
-    }
+    void StartRun() { StartPreviewRun(); }
     // Waits until the running switch has ended and the carousel shows AIndex.
     bool Shows(int AIndex)
     {

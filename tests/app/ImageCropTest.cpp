@@ -333,7 +333,8 @@ TEST_F(ImageCropTest, TheWheelScrollsThePageUnderTheFrameAndTheRectangleStaysOnT
     // The image's left part is in view.
     ASSERT_TRUE(ChooseOn(QPointF(120, 120), "Act_CropImage"));
     FrameDrag(OnFrame(QPointF(125, 125)), OnFrame(QPointF(145, 135)));
-    QTest::qWait(20); // the rectangle's place on the picture is taken a moment after a move
+    // The rectangle's place on the picture is taken a moment after a move.
+    QTest::qWaitFor([&] { return Frame()->CropRect().topLeft() == OnFrame(QPointF(120, 110)); }, 5000);
     ASSERT_EQ(Frame()->CropRect().topLeft(), OnFrame(QPointF(120, 110)));
     const QPointF at = OnFrame(QPointF(120, 150));
     QWheelEvent wheel(at, Frame()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,

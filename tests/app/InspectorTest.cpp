@@ -354,6 +354,37 @@ TEST_F(InspectorTest, BadInputIsRefusedOrClampedAndNeverReachesTheComponent)
     EXPECT_EQ(Steps(), colourSteps);
 }
 
+// The pointer may rest where a swatch appears when the pop-up opens (a keyboard user's
+// pointer, left anywhere): the swatch's preview must not become the text that typing
+// starts from, or a Return after rejected keys would commit a colour nobody chose.
+TEST_F(InspectorTest, ASwatchUnderTheRestingPointerIsNotCommittedByTheColourField)
+{
+    Pick("a");
+    auto* color = Editor<TKvComboColorBox>("Color");
+    ASSERT_TRUE(color);
+    QTest::mouseClick(color, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(color->IsPopupVisible());
+    QPoint swatch;
+    for (auto* block : color->ColorGrid()->findChildren<TColorBlock*>())
+        if (block->Color == RGBColor(0xFF, 0x33, 0))
+            swatch = block->mapToGlobal(QPoint(5, 5));
+    ASSERT_FALSE(swatch.isNull());
+    QTest::mouseClick(color, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_FALSE(color->IsPopupVisible());
+
+    QCursor::setPos(swatch);
+    QApplication::processEvents();
+    const quint32 before = Com("a")->GetComponentPropValue("Color").toUInt();
+    const int steps = Steps();
+    QTest::mouseClick(color, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(color->IsPopupVisible());
+    TypeIntoEdit(color->ColorEdit(), "ZZQQ##");
+    EXPECT_EQ(color->ColorEdit()->text(), ColorToHexText(before, 6, false).toUpper());
+    QTest::mouseClick(color, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(Com("a")->GetComponentPropValue("Color").toUInt(), before);
+    EXPECT_EQ(Steps(), steps);
+}
+
 TEST(KvAccordion, TheBarTogglesOnItsButtonOrADoubleClickAndEmptyGroupsTakeNoRoom)
 {
     TKvAccordion accordion;

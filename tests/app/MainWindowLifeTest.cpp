@@ -294,7 +294,7 @@ TEST_F(MainWindowLifeTest, APlayerShowsItsCoverThenRunsItsPrototypeAtOnceAndEnds
 
     // Escape ends the run, and the player with it.
     ASSERT_TRUE(testsupport::waitUntil([&] { return !FWindow->PreviewController()->Prompt(); }, 5000));
-    QTest::qWait(1100);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !FWindow->PreviewController()->IsLoadingFirstPage(); }, 10000));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : FWindow.get(), Qt::Key_Escape);
     EXPECT_TRUE(testsupport::waitUntil([&] { return !FWindow->isVisible(); }, 5000));
 }

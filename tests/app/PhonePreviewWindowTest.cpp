@@ -390,7 +390,8 @@ TEST_F(PhonePreviewWindowTest, ThePreviewsDeviceIsKeptWithThePhoneProject)
 
     // The next run of this project starts on its device, whatever the last run elsewhere chose.
     options->PreviewShellOS = TShellOS::SoIOS;
-    QTest::qWait(1600);
+    // A run may start again a moment after the last one ended: its command says when.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->Action(QStringLiteral("Act_Preview"))->isEnabled(); }, 10000));
     preview = run();
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->ControllerPanel()->OSBox()->currentIndex(), int(TShellOS::SoAndroid));

@@ -63,15 +63,7 @@ protected:
     }
     TWirePreviewController* Preview() const { return W()->PreviewController(); }
     // F5, then the start's "Loading..." is over and the page takes the pointer.
-    void StartRun()
-    {
-        Key(Qt::Key_F5);
-        ASSERT_TRUE(Preview());
-        ASSERT_TRUE(Worker()->IsPreview());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Preview()->Prompt(); }, 5000));
-        // The on-load step of the start (its own ~1 s timer) lets presses through.
-        QTest::qWait(1100);
-    }
+    void StartRun() { StartPreviewRun(); }
     void StopRunWithEscape()
     {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : W(), Qt::Key_Escape);
@@ -238,7 +230,10 @@ TEST_F(PreviewRoadTest, AWebAddressOrADocumentOpensOnTheDesktopAndAProgramNeverR
         SCOPED_TRACE(c.Com);
         opened.Urls.clear();
         Click(c.At);
-        QTest::qWait(50);
+        if (!c.Expected.isEmpty())
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.Urls.isEmpty(); }, 5000));
+        else
+            QTest::qWait(50); // a refusal has nothing to wait for: give a wrong opening its chance
         if (c.Expected.isEmpty()) {
             EXPECT_TRUE(opened.Urls.isEmpty()) << opened.Urls.join(' ').toStdString();
         } else {

@@ -167,6 +167,8 @@ void TColorEdit::keyPressEvent(QKeyEvent* AEvent)
 
 void TColorEdit::focusInEvent(QFocusEvent* AEvent)
 {
+    // Before the base class selects the text, so that a Tab selects the text shown.
+    Q_EMIT EditingStarted();
     QLineEdit::focusInEvent(AEvent);
     FIsEditting = true;
 }

@@ -68,6 +68,8 @@ public:
 Q_SIGNALS:
     void ColorChanged(QObject* ASender, TColorRef AColor, float AAlpha, bool AIsCauseByMouse);
     void TestColorChanged(QObject* ASender, TColorRef AColor, float AAlpha, bool AIsCauseByMouse);
+    // The field takes the focus: its owner puts back the colour a hovered swatch previewed.
+    void EditingStarted();
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;

@@ -139,6 +139,9 @@ TKvComboColorBox::TKvComboColorBox(QWidget* AParent) : TKvColorBox(AParent)
     }
     connect(FColorEdit, &TColorEdit::ColorChanged, this,
             [this](QObject* s, TColorRef c, float, bool) { UpdateColor(s, CurrentWithOpacity(c, -1), TNotifyChangeMode::cmChanged, false); });
+    // Typing starts from the box's own colour, never from a swatch the pointer happened to
+    // rest on when the pop-up opened: otherwise Return would commit that preview.
+    connect(FColorEdit, &TColorEdit::EditingStarted, this, [this] { ApplyColor(nullptr, FColor, false); });
     connect(FColorEdit, &TColorEdit::TestColorChanged, this, [this](QObject*, TColorRef c, float, bool) {
         FColorShower->SetColor(CurrentWithOpacity(c, -1));
     });

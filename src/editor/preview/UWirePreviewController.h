@@ -81,6 +81,9 @@ public:
     TPageView* PageView() const { return FPageView; }
     QWidget* FocusAnchor() const { return FFocusAnchor; }
     QWidget* Prompt() const;
+    // The first page's start (its delayed load and on-load step) is still under way:
+    // the pointer does not reach the page yet.
+    bool IsLoadingFirstPage() const { return FIsLoadingFirstPage; }
 
     // A page link of a component fired while previewing.
     void ComTriggerLink(TWireComponent* ACom, const TWireLink* ALink);

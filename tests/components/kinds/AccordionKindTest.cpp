@@ -212,7 +212,7 @@ TEST_F(AccordionKindFixture, PressesInThePreviewOpenSectionsUnlessTheHeaderLinks
     // "Item3" links to a page: the press follows the link and leaves the selection.
     QTest::qWait(450);
     page.ClickAt(acc->pos() + HotArea(acc, 4).center());
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !followed.isEmpty(); }, 5000));
     EXPECT_EQ(acc->SelectedIndex(), 3);
     EXPECT_EQ(followed, QStringList({"page-3"}));
 

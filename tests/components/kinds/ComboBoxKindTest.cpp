@@ -34,8 +34,6 @@ protected:
             a << c->Alias() + QLatin1Char(':') + c->TypeID();
         return a;
     }
-    // Lets the box's one-millisecond calls run.
-    static void Settle() { QTest::qWait(20); }
 };
 } // namespace
 
@@ -232,8 +230,8 @@ TEST_F(ComboBoxFixture, ClicksInThePreviewOpenTheListPickARowAndCloseIt)
     page.ClickAt(QPointF(150, 124 + 50));
     EXPECT_EQ(list->SelectedIndex(), 2);
     EXPECT_EQ(box->Text(), QStringLiteral("Item3"));
-    Settle();
-    EXPECT_FALSE(box->IsOpen());
+    // The list closes by a one-millisecond call: wait for it, however late it runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->IsOpen(); }, 5000));
     EXPECT_EQ(list->ParentGroup(), box);
     EXPECT_FALSE(list->isVisible());
 

@@ -474,6 +474,6 @@ TEST_F(ItemKindsFixture, PreviewPressOnAnAlertButtonFollowsThatButtonsLink)
     page.ClickAt(alert->pos() + HotArea(alert, 1).center());
     QTest::qWait(100);
     page.ClickAt(alert->pos() + HotArea(alert, 0).center());
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return followed.size() >= 2; }, 5000));
     EXPECT_EQ(followed, (QStringList{"page-yes", "page-no"}));
 }
