@@ -2,6 +2,7 @@
 // Helpers of the label, input and button kind tests: painting one component into an image,
 // its written element, and a page in preview shown in a real view, so that presses arrive
 // as Qt events.
+#include <QObject>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
@@ -170,7 +171,8 @@ using KindFixture = KindPageFixture<TWirePlatform::WtWeb>;
 
 // A page in preview on an editing canvas, its root group shown in an offscreen view at
 // scale 1 with the scene's origin in the view's top-left corner.
-class KindPreviewPage : public KindPageLayer, public IPageWorkerCanvas, public IWireUndoSink {
+// A QObject as the page worker is: commands bind to the canvas they act through.
+class KindPreviewPage : public QObject, public KindPageLayer, public IPageWorkerCanvas, public IWireUndoSink {
 public:
     explicit KindPreviewPage(TWirePlatform APlatform = TWirePlatform::WtWeb) : KindPageLayer(APlatform)
     {
