@@ -180,9 +180,8 @@ TWireComponent* TFrm_Main::InsertComponentByType(const QString& ATypeID, const Q
         const int grid = qMax(1, FPageWorker->Params().SnapGridSize());
         com->SetPoisition(float(std::trunc(com->X() / grid) * grid), float(std::trunc(com->Y() / grid) * grid));
     }
-    // The component made is a draft: the session's add makes it again from its sheet.
-    if (AIsAddUndo && !(com = FPageWorker->EditSession()->AddDraft(com)))
-        return nullptr;
+    if (AIsAddUndo)
+        AddComAddUndo(com);
     TWireComModelManager::Instance().AddHistory(ATypeID);
     return com;
 }
@@ -257,9 +256,8 @@ TWireComponent* TFrm_Main::InsertAsOneStep(const QString& AWhat,
         LogError(AWhat, QString::fromUtf8(e.what()));
         return nullptr;
     }
-    // What was made is a draft: the session's add makes it again from its sheet (a
-    // command that holds nothing is not pushed).
-    com = FPageWorker->EditSession()->AddDrafts(std::move(cmd), {com}).value(0);
+    // The undo manager drops a command that holds nothing.
+    FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
     if (!com)
         return nullptr;
     FPageWorker->HideTopLayer();

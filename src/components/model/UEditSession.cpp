@@ -165,12 +165,8 @@ QList<TWireComponent*> TEditSession::AddDrafts(std::unique_ptr<TAddCmd> ACommand
     for (TWireComponent* draft : drafts)
         if (draft->IsSelected())
             selected << TCommandBase::ComKey(draft);
-    {
-        THeld held(FSink);
-        for (TWireComponent* draft : drafts)
-            draft->ParentGroup()->DeleteCom2(draft, false, false, false);
-    }
-    result = Push(std::move(ACommand));
+    // The add's undo takes the drafts off as it will take the components off later.
+    result = Replay(std::move(ACommand));
     QList<TWireGroup*> groups;
     for (const QString& key : selected)
         if (TWireComponent* com = ComOfKey(key); com && com->ParentGroup()) {
