@@ -48,18 +48,31 @@ TEditResult TEditSession::PushOwn(std::unique_ptr<TCommandBase> ACommand)
     return Run(std::move(ACommand), true);
 }
 
-TEditResult TEditSession::Run(std::unique_ptr<TCommandBase> ACommand, bool AOwn)
+std::optional<TEditResult> TEditSession::Bind(TCommandBase* ACommand) const
 {
     if (!ACommand || !FWorker)
         return TEditResult::Refused;
     try {
         ACommand->SetPageWorker(FWorker.data());
-        if (!ACommand->IsValid())
-            return TEditResult::Unchanged;
+    } catch (const std::exception& e) {
+        // A canvas that is no page worker's.
+        Warn(QStringLiteral("change refused"), ExceptionMessage(e));
+        return TEditResult::Refused;
+    }
+    if (!ACommand->IsValid())
+        return TEditResult::Unchanged;
+    return std::nullopt;
+}
+
+TEditResult TEditSession::Run(std::unique_ptr<TCommandBase> ACommand, bool AOwn)
+{
+    if (const auto stop = Bind(ACommand.get()))
+        return *stop;
+    try {
         if (!ACommand->CanApply())
             return TEditResult::Refused;
     } catch (const std::exception& e) {
-        // A key that is none, or a canvas that is no page worker's.
+        // A key that is none.
         Warn(QStringLiteral("change refused"), ExceptionMessage(e));
         return TEditResult::Refused;
     }
@@ -232,12 +245,9 @@ TEditResult TEditSession::CommitLiveEdit(TWireComponent* ACom, const TPropValues
 
 TEditResult TEditSession::Replay(std::unique_ptr<TCommandBase> ACommand)
 {
-    if (!ACommand || !FWorker)
-        return TEditResult::Refused;
+    if (const auto stop = Bind(ACommand.get()))
+        return *stop;
     try {
-        ACommand->SetPageWorker(FWorker.data());
-        if (!ACommand->IsValid())
-            return TEditResult::Unchanged;
         THeld held(FSink);
         ACommand->Undo();
     } catch (const std::exception& e) {

@@ -98,6 +98,9 @@ public:
 
 private:
     TEditResult Run(std::unique_ptr<TCommandBase> ACommand, bool AOwn);
+    // Binds the command to the session's worker: none when the change may go on, else its
+    // result (refused, or unchanged for a command that changes nothing).
+    std::optional<TEditResult> Bind(TCommandBase* ACommand) const;
 
     QPointer<QObject> FWorker;
     IWireUndoSink* FSink;
