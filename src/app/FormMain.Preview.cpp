@@ -101,7 +101,7 @@ void TFrm_Main::StartPreview()
     controller->OnStartPreviewvBefore = [this](TWirePreviewController*) { OnPreviewControllerStartBefore(); };
     controller->OnEndPreviewAfter = [this](TWirePreviewController*) { OnPreviewControllerEndAfter(); };
     TAppRuntimeOptions::SetProperties(kFreezed, true);
-    controller->Start(1000);
+    controller->Start(PreviewPauses().FirstPageMs);
     UpdateActionStates();
     QPointer<TWirePreviewController> guard(controller);
     if (IsPreviewAppMode()) {
@@ -198,7 +198,7 @@ void TFrm_Main::OnPreviewControllerEndAfter()
     TAppRuntimeOptions::SetProperties(kFreezed, false);
     TTextInputManager::FreeSelf();
     UpdateActionStates();
-    // The controller goes once its own call has returned; the next run may start 1.5 s later.
+    // The controller goes once its own call has returned; the next run may start a moment later.
     QPointer<TFrm_Main> self(this);
     QPointer<TWirePreviewController> controller(FPreviewController);
     CallByTimeOut(10, [self, controller] {
@@ -206,7 +206,7 @@ void TFrm_Main::OnPreviewControllerEndAfter()
         if (!self)
             return;
         self->FPreviewController = nullptr;
-        CallByTimeOut(1500, [self] {
+        CallByTimeOut(PreviewPauses().NextRunMs, [self] {
             if (self) {
                 self->FCanStartPreview = true;
                 self->UpdateActionStates();

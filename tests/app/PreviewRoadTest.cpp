@@ -39,6 +39,8 @@ protected:
     void SetUp() override
     {
         OpenPageWith(QString::fromLatin1(kPage));
+        // These tests check the "Loading..." start and the pause before the next run.
+        SetPreviewPauses(TPreviewPauses{});
         if (HasFatalFailure())
             return;
         for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())

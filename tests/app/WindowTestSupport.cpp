@@ -1,4 +1,5 @@
 #include "WindowTestSupport.h"
+#include "editor/preview/UWirePreviewController.h"
 #include "Libs/KvComs/URootUI.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -299,6 +300,9 @@ bool ActivateAnew(QWidget* AWindow)
 void MainWindowTest::SetUp()
 {
     EnsureWindowEnvironment();
+    // Runs start and follow each other at once; the suites that check the pauses ask for
+    // them back (the kept state gives the defaults back after each test).
+    SetPreviewPauses({1, 1});
     // A wheel taken by a scroll layer or the canvas bars of a scroll view leaves no trace.
     if (TFormUIManager* ui = TRootUI::Manager())
         ui->StopMainMouseWheel = false;

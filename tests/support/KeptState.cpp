@@ -21,6 +21,7 @@
 #include "components/model/UWireComBase.h"
 #include "editor/canvas/UAutoFitResource.h"
 #include "editor/preview/UWireInteractiveCmdParse.h"
+#include "editor/preview/UWirePreviewController.h"
 
 namespace testsupport {
 
@@ -102,6 +103,7 @@ void KeepProgramState()
     KeepAcrossTests(IsPreviewAppMode, SetPreviewAppMode);
     KeepAcrossTests(PreviewAppRestoreParams, SetPreviewAppRestoreParams);
     KeepAcrossTests(IsDemoPlayerMode, SetDemoPlayerMode);
+    KeepAcrossTests(PreviewPauses, SetPreviewPauses);
     KeepAcrossTests(GetTempBaseFolder, SetTempBaseFolder);
     KeepAcrossTests(GetIconsBaseFolder, SetIconsBaseFolder);
     KeepAcrossTests(GetDemoProjectIDs, SetDemoProjectIDs);

@@ -1,5 +1,7 @@
 #include "editor/preview/UWirePreviewController.h"
 
+#include <algorithm>
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
@@ -59,6 +61,18 @@ void SetRemarkFlagsVisible(TWireGroup* AGroup, bool AVisible)
     }
 }
 } // namespace
+
+namespace {
+TPreviewPauses GPreviewPauses;
+} // namespace
+
+TPreviewPauses PreviewPauses() { return GPreviewPauses; }
+
+void SetPreviewPauses(const TPreviewPauses& AValue)
+{
+    // At least a millisecond: the first page's load stays a later call, as the start expects.
+    GPreviewPauses = {std::max(AValue.FirstPageMs, 1), std::max(AValue.NextRunMs, 1)};
+}
 
 TWirePreviewController::TWirePreviewController(QWidget* AHost) : QObject(AHost), FHost(AHost)
 {

@@ -36,6 +36,16 @@ class TFrm_PageRemark;
 class TPageView;
 class TFullScreenAlertWindow;
 
+// The pauses of a run: the first page loads a moment after the run starts (its
+// "Loading..." prompt), and the next run may start a moment after the last one ended.
+// Tests that check neither shorten them; they wait for the state, never for the time.
+struct TPreviewPauses {
+    int FirstPageMs = 1000;
+    int NextRunMs = 1500;
+};
+TPreviewPauses PreviewPauses();
+void SetPreviewPauses(const TPreviewPauses& AValue);
+
 class TWirePreviewController : public QObject {
     Q_OBJECT
 public:
