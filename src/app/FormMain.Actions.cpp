@@ -543,10 +543,11 @@ void TFrm_Main::PasteIntoPage(const QPointF& APoint, bool AFromPoint)
         group->SelNone(true);
         return;
     }
+    // The pasted components are drafts: the session's add makes them again, one step.
     auto cmd = std::make_unique<TAddCmd>();
     for (TWireComponent* c : pasted)
         cmd->AddComponent(c, ComponentXmlText(c));
-    FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+    FPageWorker->EditSession()->AddDrafts(std::move(cmd), pasted);
     FPageWorker->SetCurrentPageModified();
 }
 
@@ -559,7 +560,9 @@ void TFrm_Main::PasteClipboardText(const QPointF& APoint, const QString& AText)
     if (!area)
         return;
     area->SetComponentPropValue(QStringLiteral("MultilineText"), AText.left(5120));
-    AddComAddUndo(area);
+    area = FPageWorker->EditSession()->AddDraft(area);
+    if (!area)
+        return;
     group->SelOneItem(area);
     FPageWorker->SetCurrentPageModified();
 }

@@ -525,12 +525,9 @@ TWireComponent* TFrm_Main::InsertImageFile(const QString& AFileName, const QPoin
         FitImageSizeToPage(com, natural);
         if (ACommand) {
             ACommand->AddComponent(com, ComponentXmlText(com));
-        } else {
-            auto cmd = std::make_unique<TAddCmd>();
-            cmd->AddComponent(com, ComponentXmlText(com));
-            FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+            return com;
         }
-        return com;
+        return FPageWorker->EditSession()->AddDraft(com);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("InsertImageFile ") + AFileName, QString::fromUtf8(e.what()));
         if (com)
@@ -564,12 +561,9 @@ TWireComponent* TFrm_Main::InsertSvgFile(const QString& AFileName, const QPointF
     }
     if (ACommand) {
         ACommand->AddComponent(svg, ComponentXmlText(svg));
-    } else {
-        auto cmd = std::make_unique<TAddCmd>();
-        cmd->AddComponent(svg, ComponentXmlText(svg));
-        FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+        return svg;
     }
-    return svg;
+    return FPageWorker->EditSession()->AddDraft(svg);
 }
 
 bool TFrm_Main::CanDropFiles(const QStringList& AFiles) const

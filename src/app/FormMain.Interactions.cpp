@@ -268,11 +268,13 @@ void TFrm_Main::BindInteractionPanels()
         if (done && FPageWorker) {
             ASourceCom->LastInteractiveRec = rec;
             FPropContainer->ChangeSelectedLinkIndex(rec.EntryIndex, false);
-            FPageWorker->GetUndoManager()->AddCommand(std::make_unique<TInteractiveCmd>(ASourceCom, before, AEntry));
+            // The session's change makes the entry's new data anew: the record is read back
+            // from the component, the one the selector gave points into the data replaced.
+            FPageWorker->EditSession()->SetInteraction(ASourceCom, before, AEntry);
             FPageWorker->SetCurrentPageModified();
             FPropContainer->SwitchComPropChildPanel(TWireComPropPanelType::PtInteraction);
             GetAppOption()->GetProperties()->ComPropertiesShow = TWireComPropPanelType::PtInteraction;
-            FPropContainer->InteractivePanel()->Update(ASourceCom, rec, true);
+            FPropContainer->InteractivePanel()->Update(ASourceCom, ASourceCom->LastInteractiveRec, true);
             ASourceCom->update();
         }
         if (FPageWorker)

@@ -93,8 +93,12 @@ bool TFrm_Main::PasteImageFiles(const QPointF& APoint, QList<TWireComponent*>& A
     }
     group->SetIsStopZOrdeChangedNotify(false);
     if (!ACreated.isEmpty()) {
-        group->NotificationComsAdd(ACreated);
-        FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+        // The pictures made are drafts: the session's add makes them again, one step.
+        TEditResult result = TEditResult::Refused;
+        ACreated = FPageWorker->EditSession()->AddDrafts(std::move(cmd), ACreated, &result);
+        ACreated.removeAll(nullptr);
+        if (result != TEditResult::Applied)
+            group->NotificationComsAdd(ACreated);
     }
     if (tooMany)
         TToast::ShowToast(MessageTexts[msgMaxPasteImageHint].replace(QLatin1String("%s"), QString::number(kMaxPastedImages)));
@@ -132,8 +136,7 @@ TWireComponent* TFrm_Main::PasteClipboardImage(const QPointF& APoint, bool& ABit
             group->DeleteCom2(image, false, false, false);
             return nullptr;
         }
-        AddComAddUndo(image);
-        return image;
+        return FPageWorker->EditSession()->AddDraft(image);
     } catch (const std::exception& e) {
         QFile::remove(saved);
         TLogger::GetInstance()->Error(QStringLiteral("Pasting a picture: %1").arg(QString::fromUtf8(e.what())));

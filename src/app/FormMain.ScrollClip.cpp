@@ -59,8 +59,7 @@ void TFrm_Main::StoreScrollClipArea(const QRectF& AValue)
     const QSizeF page = FPageWorker->GetContentSize();
     if (stored.isNull() && AValue == QRectF(QPointF(0, 0), page))
         return;
-    FPageWorker->GetUndoManager()->AddCommand(std::make_unique<TPageClipAreaCmd>(stored, AValue));
-    FPageWorker->SetPageClipArea(AValue);
+    FPageWorker->EditSession()->SetPageClipArea(stored, AValue);
 }
 
 void TFrm_Main::ScrollClipBeforePageLoad()

@@ -196,17 +196,14 @@ void TFrm_Main::AutoFillSelectedText(bool AClear)
     if (!fill || !text)
         return;
     const QString prop = text->GetTextPropName();
-    const QVariant before = com->GetComponentPropValue(prop);
-    if (AClear)
-        fill->ClearFill();
-    else
-        fill->AutoFill();
-    const QVariant after = com->GetComponentPropValue(prop);
-    if (before == after)
+    const TEditResult result = FPageWorker->EditSession()->ChangeWorkedOut(com, {prop}, [&] {
+        if (AClear)
+            fill->ClearFill();
+        else
+            fill->AutoFill();
+    });
+    if (result != TEditResult::Applied)
         return;
-    auto command = std::make_unique<TPropertyCmd>();
-    command->AddPropValue(com, prop, before, after, false, false);
-    FPageWorker->GetUndoManager()->AddCommand(std::move(command));
     FPageWorker->NotifyPropertiesChange(com, {prop}, false);
     FPageWorker->SetCurrentPageModified();
 }

@@ -5,6 +5,7 @@
 #include "components/kinds/UWireAnnotations.h"
 #include "components/kinds/UWireImages.h"
 #include "components/kinds/UWireTransHelper.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
@@ -34,27 +35,16 @@ void FitSelectedImage(TWirePageWorker* AWorker, TImageFitCommand AHow)
                                   ? QStringList{QStringLiteral("Width"), QStringLiteral("Height")}
                                   : QStringList{QStringLiteral("Width"), QStringLiteral("Height"),
                                                 QStringLiteral("X"), QStringLiteral("Y")};
-    QVariantList before;
-    for (const QString& n : names)
-        before << one->GetComponentPropValue(n);
-    switch (AHow) {
-    case TImageFitCommand::Width: fit->FitToWidth(); break;
-    case TImageFitCommand::Height: fit->FitToHeight(); break;
-    case TImageFitCommand::ActualSize: fit->ActualSize(); break;
-    }
+    AWorker->EditSession()->ChangeWorkedOut(one, names, [&] {
+        switch (AHow) {
+        case TImageFitCommand::Width: fit->FitToWidth(); break;
+        case TImageFitCommand::Height: fit->FitToHeight(); break;
+        case TImageFitCommand::ActualSize: fit->ActualSize(); break;
+        }
+    });
     AWorker->UpdateSelection(false);
-    if (AHow != TImageFitCommand::ActualSize) {
-        for (int i = 0; i < names.size(); ++i)
-            AddPropChangeUndo(one, names[i], before[i], one->GetComponentPropValue(names[i]));
-        return;
-    }
-    if (TWireGroup* parent = one->ParentGroup())
+    if (TWireGroup* parent = one->ParentGroup(); parent && AHow == TImageFitCommand::ActualSize)
         parent->doChildComSized(one);
-    auto cmd = std::make_unique<TPropertyCmd>();
-    for (int i = 0; i < names.size(); ++i)
-        cmd->AddPropValue(one, names[i], before[i], one->GetComponentPropValue(names[i]), false, true);
-    if (cmd->IsValid())
-        RecordUndo(one, std::move(cmd));
 }
 
 // The state of a command shown in the component menu only where it applies.

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireArrows.h"
+#include "components/model/UEditSession.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -250,11 +251,11 @@ void TWireArrowBase::AdjusterChanged()
 void TWireArrowBase::AddCoordinateUndo(const QString& AOld)
 {
     IPageWorkerCanvas* canvas = WorkerCanvas(this);
-    if (!canvas || !canvas->UndoManager())
+    auto session = EditSessionOf(this);
+    if (!canvas || !session)
         return;
-    auto cmd = std::make_unique<TPropertyCmd>();
-    cmd->AddPropValue(this, QStringLiteral("CoordinateContent"), AOld, FCoordinateContent, false, false);
-    canvas->UndoManager()->AddCommand(std::move(cmd));
+    // The drag showed the line as it went: the step's redo sets where it ended.
+    session->CommitLiveEdit(this, {{QStringLiteral("CoordinateContent"), AOld}});
     canvas->SetCurrentPageModified();
 }
 

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireContentPanel.h"
+#include "components/model/UEditSession.h"
 
 #include "PCommon/Language/UMessageID.h"
 #include "components/kinds/UWireContainers.h"
@@ -21,11 +22,12 @@ IPageWorkerCanvas* CanvasOfPanel(const TWireComponent* ACom)
     return layer ? dynamic_cast<IPageWorkerCanvas*>(layer) : nullptr;
 }
 
+// The step's redo makes the change that stands (the items made are made anew).
 void AddToHistory(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand)
 {
     if (IPageWorkerCanvas* canvas = CanvasOfPanel(ACom))
-        if (IWireUndoSink* undo = canvas->UndoManager()) {
-            undo->AddCommand(std::move(ACommand));
+        if (auto session = EditSessionOf(ACom)) {
+            session->Replay(std::move(ACommand));
             canvas->SetCurrentPageModified();
         }
 }
@@ -357,7 +359,9 @@ TWireComponent* TWireContentPanel::AddItem(bool ARecord)
         shown->AddPropValue(this, QStringLiteral("SelectedItemID"), oldSelected, item->ID(), false, false);
         step->AddCommand(std::move(added));
         step->AddCommand(std::move(shown));
+        const QString id = item->ID();
         AddToHistory(this, std::move(step));
+        item = GetComByID(id, false);
     }
     return item;
 }
@@ -628,14 +632,9 @@ void TWireContentPanel::SetAssistValue(TWireComAssistActionKind AKind, const QVa
     switch (AKind) {
     case K::asList: {
         // The shown item by identifier (a panel read from a page knows only its index).
-        const auto shownID = [this] {
-            const int at = SelectedIndex();
-            return at >= 0 && at < Count() ? Items().at(at)->ID() : QString();
-        };
-        const QString old = shownID();
-        SetSelectedIndex(AValue.toInt());
-        if (old != shownID())
-            AddPropertyUndo(this, {{QStringLiteral("SelectedItemID"), old, shownID()}});
+        const int at = AValue.toInt();
+        if (at >= 0 && at < Count())
+            ChangeProperties(this, {{QStringLiteral("SelectedItemID"), Items().at(at)->ID()}});
         break;
     }
     case K::asAdd: DoAddItem(); break;
@@ -645,9 +644,8 @@ void TWireContentPanel::SetAssistValue(TWireComAssistActionKind AKind, const QVa
         if (!item || item->GetColor() == value)
             break;
         // The item keeps the colour (the panel only mirrors the item shown).
-        const quint32 old = quint32(item->GetColor());
-        SetColor(value);
-        AddPropertyUndo(item, {{QStringLiteral("Color"), old, value}});
+        if (ChangeColor(item, value) == TEditResult::Applied)
+            TWirePanelGroupBase::SetColor(item->GetColor());
         break;
     }
     case K::asDelete: DoRemoveItem(); break;

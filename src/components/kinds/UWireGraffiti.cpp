@@ -1,4 +1,5 @@
 #include "components/kinds/UWireGraffiti.h"
+#include "components/model/UEditSession.h"
 
 #include <QFont>
 #include <QPainter>
@@ -245,11 +246,9 @@ void TWireGraffiti::SetPointList(const TGraffitiPointList& AValue)
     FPointListContent = GraffitiPointsToText(FPointList);
     if (FPointListContent == old)
         return;
-    if (IPageWorkerCanvas* canvas = WorkerCanvas(this); canvas && canvas->UndoManager()) {
-        auto cmd = std::make_unique<TPropertyCmd>();
-        cmd->AddPropValue(this, QStringLiteral("PointListContent"), old, FPointListContent, false, false);
-        canvas->UndoManager()->AddCommand(std::move(cmd));
-    }
+    // The drawing is shown as drawn; on a page the step's redo sets it from its text.
+    if (auto session = EditSessionOf(this))
+        session->CommitLiveEdit(this, {{QStringLiteral("PointListContent"), old}});
 }
 
 void TWireGraffiti::SetStrokeThickness(TRange* AValue)

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireImageCarousel.h"
+#include "components/model/UEditSession.h"
 
 #include "Libs/KvComs/UDialogForm.h"
 #include "Libs/KvComs/UPromptRoutines.h"
@@ -456,8 +457,9 @@ void TWireImageCarousel::ApplyImageList(const QStringList& APaths, bool ARecord)
     if (added->IsValid())
         step->AddCommand(std::move(added));
     step->AddCommand(std::move(after));
+    // The step's redo makes the change that stands.
     if (step->GetEntryCount() > 2)
-        RecordUndo(this, std::move(step));
+        ReplayChange(this, std::move(step));
     if (IPageWorkerCanvas* canvas = WorkerCanvas(this))
         canvas->SetCurrentPageModified();
 }
@@ -500,10 +502,9 @@ void TWireImageCarousel::SetAssistValue(TWireComAssistActionKind AKind, const QV
     switch (AKind) {
     case K::asMultiImage: OpenImageDialog(); break;
     case K::asList: {
-        const QString old = SelectedItemID();
-        SetSelectedIndex(AValue.toInt());
-        if (old != SelectedItemID())
-            AddPropertyUndo(this, {{QStringLiteral("SelectedItemID"), old, SelectedItemID()}});
+        const int at = AValue.toInt();
+        if (at >= 0 && at < Count())
+            ChangeProperties(this, {{QStringLiteral("SelectedItemID"), Items().at(at)->ID()}});
         break;
     }
     case K::asDelete: DoRemoveItem(); break;

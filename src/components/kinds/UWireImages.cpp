@@ -1,11 +1,13 @@
 #include "components/kinds/UWireImages.h"
 
-#include "components/model/UUndoCommands.h"
+#include "components/model/UEditSession.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Consts/UEnumStrUtils.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
@@ -609,10 +611,10 @@ QList<TWireComAssistActionKind> TWireImage::GetAssistActionKinds() const
     return {K::asImg, K::asRotation, K::asHFlip, K::asVFlip};
 }
 
-void TWireImage::RecordAssistChange(const QString& APropName, const QVariant& AOld, const QVariant& ANew)
+void TWireImage::ChangeByAssist(const QString& APropName, const QVariant& AValue)
 {
-    AddPropertyUndo(this, {{APropName, AOld, ANew}});
-    DispatchEvent(std::make_unique<TWireComPropertyChangeMessage>(APropName, ANew, nullptr, false));
+    // The change tells the component's listeners itself; the inspector is told here.
+    ChangeProperties(this, {{APropName, AValue}});
     NotifyWorkerPropertyChanged(APropName);
 }
 
@@ -623,20 +625,11 @@ void TWireImage::SetAssistValue(TWireComAssistActionKind AKind, const QVariant&)
     case K::asImg:
         LoadImage();
         break;
-    case K::asRotation: {
-        const TRotationAngle old = FRotationAngle;
-        SetRotationAngle(TRotationAngle((int(old) + 1) % 4));
-        RecordAssistChange(QStringLiteral("RotationAngle"), EnumToStr(old), EnumToStr(FRotationAngle));
+    case K::asRotation:
+        ChangeByAssist(QStringLiteral("RotationAngle"), EnumToStr(TRotationAngle((int(FRotationAngle) + 1) % 4)));
         break;
-    }
-    case K::asHFlip:
-        SetFlipHorizontal(!FFlipHorizontal);
-        RecordAssistChange(QStringLiteral("FlipHorizontal"), !FFlipHorizontal, FFlipHorizontal);
-        break;
-    case K::asVFlip:
-        SetFlipVertical(!FFlipVertical);
-        RecordAssistChange(QStringLiteral("FlipVertical"), !FFlipVertical, FFlipVertical);
-        break;
+    case K::asHFlip: ChangeByAssist(QStringLiteral("FlipHorizontal"), !FFlipHorizontal); break;
+    case K::asVFlip: ChangeByAssist(QStringLiteral("FlipVertical"), !FFlipVertical); break;
     default:
         break; // crop and slice belong to the page canvas
     }
@@ -662,23 +655,24 @@ void TWireImage::DoDoubleClickAfterSelected()
 
 void TWireImage::LoadImage()
 {
-    const QString oldURL = FURL;
-    const float oldW = Width(), oldH = Height();
     QImage bitmap;
     QString fileName;
     bool originSize = false;
     ShowImportImageDialog(IsMobilePlatform(PagePlatform()), bitmap, fileName, originSize, false, PageViewSize(this));
-    if (!bitmap.isNull() && !fileName.isEmpty()) {
-        SetNewBitmap(bitmap, QFileInfo(fileName).suffix());
-        if (FSourceBmp && originSize) {
-            SetSize(QSizeF(FSourceBmp->size()));
-            if (IWorkerEditor* editor = WorkerEditor())
-                editor->NotifyPropertiesChange(this, {QStringLiteral("Width"), QStringLiteral("Height")}, false);
+    if (!bitmap.isNull() && bitmap.width() > 0 && bitmap.height() > 0 && !fileName.isEmpty()) {
+        // The picture goes to a file of its own, which the change then shows.
+        const QString file = NewTempPictureFile(QFileInfo(fileName).suffix());
+        if (bitmap.save(file)) {
+            TPropValues values{{QStringLiteral("URL"), file}};
+            if (originSize)
+                values << qMakePair(QStringLiteral("Width"), QVariant(float(bitmap.width())))
+                       << qMakePair(QStringLiteral("Height"), QVariant(float(bitmap.height())));
+            ChangeProperties(this, values);
+            if (originSize && FSourceBmp)
+                if (IWorkerEditor* editor = WorkerEditor())
+                    editor->NotifyPropertiesChange(this, {QStringLiteral("Width"), QStringLiteral("Height")}, false);
         }
     }
-    AddPropertyUndo(this, {{QStringLiteral("URL"), oldURL, FURL},
-                           {QStringLiteral("Width"), oldW, Width()},
-                           {QStringLiteral("Height"), oldH, Height()}});
     DropDrawingBitmap();
     Repaint();
 }
@@ -803,22 +797,15 @@ void TWireCoverFlow::DoSetPropInitiaToInspector()
 
 void TWireCoverFlow::LoadImage()
 {
-    const QString oldURL = FURL;
     QImage bitmap;
     QString fileName;
     bool originSize = false;
     ShowImportImageDialog(IsMobilePlatform(PagePlatform()), bitmap, fileName, originSize, false, PageViewSize(this));
     if (!bitmap.isNull() && !fileName.isEmpty()) {
+        // A picture that cannot be kept in a file clears the cover, as one that cannot be read.
         const QString target = NewTempPictureFile(QFileInfo(fileName).suffix());
-        if (bitmap.save(target)) {
-            FURL = target;
-            SetCoverPicture(bitmap);
-        } else {
-            FURL.clear();
-        }
+        ChangeProperties(this, {{QStringLiteral("URL"), bitmap.save(target) ? target : QString()}});
     }
-    if (FURL != oldURL)
-        AddPropertyUndo(this, {{QStringLiteral("URL"), oldURL, FURL}});
     DoSetPropInitiaToInspector();
 }
 
@@ -1110,28 +1097,30 @@ void TWireGif::LoadImage()
 {
     const QString oldURL = FURL;
     QString path;
+    QSize size;
     try {
         const QString chosen = GifFilePicker() ? GifFilePicker()() : QString();
         if (!chosen.isEmpty()) {
             QDir().mkpath(GetTempFolder());
             const QString target = QDir(GetTempFolder()).filePath(NewGuidStr() + QStringLiteral(".gif"));
             CopyFileForce(chosen, target);
-            QSize size;
-            if (CheckGifFile(target, size)) {
+            if (CheckGifFile(target, size))
                 path = target;
-                if (!size.isEmpty())
-                    SetSize(QSizeF(size));
-            }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("TWireGif.LoadImage: %1").arg(ExceptionMessage(e)));
         path.clear();
     }
     if (!path.isEmpty()) {
-        SetURL(path);
-        if (FURL != oldURL) {
-            AddPropertyUndo(this, {{QStringLiteral("URL"), oldURL, FURL}});
+        // The picture's own size comes with it, in the same step.
+        TPropValues values;
+        if (!size.isEmpty())
+            values << qMakePair(QStringLiteral("Width"), QVariant(float(size.width())))
+                   << qMakePair(QStringLiteral("Height"), QVariant(float(size.height())));
+        values << qMakePair(QStringLiteral("URL"), QVariant(path));
+        ChangeProperties(this, values);
+        if (FURL != oldURL)
             NotifyWorkerPropertyChanged(QStringLiteral("URL"));
-        }
     }
     Repaint();
 }

@@ -143,7 +143,8 @@ private:
     void DropDrawingBitmap();
     void BuildDrawingBitmap();
     void RebuildDrawingBitmap();
-    void RecordAssistChange(const QString& APropName, const QVariant& AOld, const QVariant& ANew);
+    // One step of the page's history, the inspector told.
+    void ChangeByAssist(const QString& APropName, const QVariant& AValue);
 
     const QImage* FSourceBmp = nullptr;
     QImage FDrawingBmp;

@@ -99,14 +99,6 @@ QRectF WireAlignedLineRect(const QSizeF& ASize, float AActualWidth, THoriAlign A
     return r;
 }
 
-void AddPropertyUndo(TWireComponent* ACom, const QList<std::tuple<QString, QVariant, QVariant>>& AChanges)
-{
-    auto cmd = std::make_unique<TPropertyCmd>();
-    for (const auto& [name, before, after] : AChanges)
-        cmd->AddPropValue(ACom, name, before, after, false, true);
-    RecordUndo(ACom, std::move(cmd));
-}
-
 void ApplyWireAutoSizeModes(TWireComponent* ACom, bool AValue)
 {
     if (AValue)

@@ -49,10 +49,6 @@ QRectF WireAlignedLineRect(const QSizeF& ASize, float AActualWidth, THoriAlign A
 
 // The first asset picture of the component's catalogue entry; a null image without one.
 QImage WireFirstAssetPicture(const TWireComponent* ACom);
-// Records changes a kind made in answer to the user (name, old value, new value) as one
-// undoable property command.
-void AddPropertyUndo(TWireComponent* ACom, const QList<std::tuple<QString, QVariant, QVariant>>& AChanges);
-
 // Whole-pixel text width and height of one line in the font.
 float WireTextWidth(const QFont& AFont, const QString& AText);
 float WireTextHeight(const QFont& AFont, const QString& AText);

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireScrollView.h"
+#include "components/model/UEditSession.h"
 
 #include "PCommon/Language/UMessageID.h"
 #include "components/kinds/UWireContainers.h"
@@ -414,14 +415,13 @@ bool TWireScrollView::EditWheelScroll(const QPointF& AScenePos, int ADelta, bool
         y = std::max(std::min(y + s, 0.0), std::min(0.0, double(Height() - FContentPanel->Height())));
     if (QPointF(x, y) == old)
         return true;
-    FContentPanel->SetPoisition(float(x), float(y));
+    IPageWorkerCanvas* canvas = CanvasOf(this);
+    if (auto session = canvas ? EditSessionOf(this) : std::nullopt)
+        session->SetProperties(FContentPanel, {{QStringLiteral("X"), x}, {QStringLiteral("Y"), y}});
+    else
+        FContentPanel->SetPoisition(float(x), float(y));
     FContentPanel->SetScrollPos(QPointF(-x, -y));
-    if (IPageWorkerCanvas* canvas = CanvasOf(this)) {
-        auto cmd = std::make_unique<TPropertyCmd>();
-        cmd->AddPropValue(FContentPanel, QStringLiteral("X"), old.x(), x, false, false);
-        cmd->AddPropValue(FContentPanel, QStringLiteral("Y"), old.y(), y, false, false);
-        if (IWireUndoSink* undo = canvas->UndoManager())
-            undo->AddCommand(std::move(cmd));
+    if (canvas) {
         canvas->SetCurrentPageModified();
         canvas->RefreshSelFrame();
         canvas->RefreshScrollViewController();

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireStackPanels.h"
+#include "components/model/UEditSession.h"
 
 #include "PCommon/Language/UMessageID.h"
 #include "components/kinds/UWireItemKinds.h"
@@ -497,19 +498,14 @@ void TWireStackPanel::SetAssistValue(TWireComAssistActionKind AKind, const QVari
     // Each tool is one step of the history.
     switch (AKind) {
     case TWireComAssistActionKind::asList: {
-        const int old = FItemIndex;
-        SetItemIndex(std::max(0, AValue.toInt()));
-        if (old != FItemIndex)
-            AddPropertyUndo(this, {{QStringLiteral("ItemIndex"), old, FItemIndex}});
+        // The index the panel would take (it keeps the last item for one past the end).
+        if (FItemCount > 0)
+            ChangeProperties(this, {{QStringLiteral("ItemIndex"), std::min(std::max(0, AValue.toInt()), FItemCount - 1)}});
         break;
     }
     case TWireComAssistActionKind::asColor:
         if (TWireGroup* shown = VisibleItem()) {
-            const quint32 old = quint32(shown->GetColor()), value = quint32(AValue.toUInt());
-            if (old == value)
-                break;
-            shown->SetColor(TAlphaColor(value));
-            AddPropertyUndo(shown, {{QStringLiteral("Color"), old, value}});
+            ChangeColor(shown, quint32(AValue.toUInt()));
         }
         break;
     case TWireComAssistActionKind::asUp: ToFrontward(); break;

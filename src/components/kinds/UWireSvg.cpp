@@ -1,4 +1,5 @@
 #include "components/kinds/UWireSvg.h"
+#include "components/model/UEditSession.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvLib/UKvGraphics.h"
@@ -59,14 +60,23 @@ void TWireSvg::SetURL(const QString& AValue)
     Repaint();
 }
 
-void TWireSvg::ImportSvgFile(const QString& APath)
+namespace {
+// A copy of the picture file in the temporary folder (none for a file that is no picture);
+// a file that cannot be copied leaves the picture as it was, the callers tell the user.
+QString SvgCopy(const QString& APath)
 {
     if (QFileInfo(APath).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0)
-        return;
-    // A file that cannot be copied leaves the picture as it was; the callers tell the user.
+        return QString();
     const QString copy = QDir(GetTempFolder()).filePath(NewGuidStr() + QStringLiteral(".svg"));
     CopyFileForce(APath, copy);
-    SetURL(copy);
+    return copy;
+}
+} // namespace
+
+void TWireSvg::ImportSvgFile(const QString& APath)
+{
+    if (const QString copy = SvgCopy(APath); !copy.isEmpty())
+        SetURL(copy);
 }
 
 void TWireSvg::ChooseSvgFile()
@@ -74,12 +84,11 @@ void TWireSvg::ChooseSvgFile()
     const QString oldURL = FURL;
     try {
         const QString chosen = SvgFilePicker() ? SvgFilePicker()() : QString();
-        if (!chosen.isEmpty())
-            ImportSvgFile(chosen);
-        if (FURL != oldURL) {
-            AddPropertyUndo(this, {{QStringLiteral("URL"), oldURL, FURL}});
+        const QString copy = chosen.isEmpty() ? QString() : SvgCopy(chosen);
+        if (!copy.isEmpty())
+            ChangeProperties(this, {{QStringLiteral("URL"), copy}});
+        if (FURL != oldURL)
             NotifyWorkerPropertyChanged(QStringLiteral("URL"));
-        }
     } catch (...) {
         LogHandledException(QStringLiteral("TWireSvg.ChooseSvgFile"));
         TAlert::Ok(MessageTexts[msgCreateBitmapError]);

@@ -174,10 +174,13 @@ TWireComponent* TransToImage(TWirePageWorker* AWorker, TWireComponent* ACom)
     } catch (const std::exception& e) {
         TLogger::GetInstance()->Error(QStringLiteral("Convert to image failed: %1").arg(e.what()));
     }
-    // What was done is one step, also when the conversion ended early.
-    AWorker->GetUndoManager()->AddCommand(std::move(step));
     parent->SetIsStopZOrdeChangedNotify(false);
     parent->NotificationComsZOrderChanged();
+    // What was done is one step, also when the conversion ended early: its redo makes the
+    // change that stands.
+    const QString key = result ? TCommandBase::ComKey(result) : QString();
+    AWorker->EditSession()->Replay(std::move(step));
+    result = key.isEmpty() ? nullptr : AWorker->EditSession()->ComOfKey(key);
     if (result)
         AWorker->SetCurrentPageModified();
     return result;
@@ -252,9 +255,14 @@ TWireRepeater* TransToRepeater(TWirePageWorker* AWorker)
     }
     repeater->RelayoutAndFit();
     A->SelOneItem(repeater);
-    AWorker->GetUndoManager()->AddCommand(std::make_unique<TTranstateToRepeaterCmd>(
+    // The conversion is made again by its command's redo, which undo and redo repeat.
+    const QString key = TCommandBase::ComKey(repeater);
+    AWorker->EditSession()->Replay(std::make_unique<TTranstateToRepeaterCmd>(
         A->ID(), oldEditGroupID, oldSheet, QStringLiteral("<Sheet>") + ComponentXmlText(repeater) + QStringLiteral("</Sheet>"),
         ids, repeater->ID()));
+    repeater = qobject_cast<TWireRepeater*>(AWorker->EditSession()->ComOfKey(key));
+    if (!repeater)
+        return nullptr;
     AWorker->ContentChanged(AWorker, TPageContentChangedType::CcComCreated);
     AWorker->UpdateSelection(true);
     return repeater;
@@ -318,10 +326,13 @@ TWirePopupPanel* TransToPopupPanel(TWirePageWorker* AWorker)
 
     if (TWireGroup* parent = popup->ParentGroup())
         parent->SelOneItem(popup);
+    // The pop-up made is a draft: the session's add makes it again from its sheet.
     auto added = std::make_unique<TAddCmd>();
     added->SetIsUseRootGroup(true);
     added->AddComponent(popup, ComponentXmlText(popup));
-    AWorker->GetUndoManager()->AddCommand(std::move(added));
+    popup = qobject_cast<TWirePopupPanel*>(AWorker->EditSession()->AddDrafts(std::move(added), {popup}).value(0));
+    if (!popup)
+        return nullptr;
     AWorker->ContentChanged(AWorker, TPageContentChangedType::CcComCreated);
     AWorker->UpdateSelection(true);
     return popup;

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
@@ -28,6 +29,17 @@ void TCommandBase::SetPageWorker(QObject* AWorker)
 IPageWorkerCanvas* TCommandBase::Canvas() const
 {
     return dynamic_cast<IPageWorkerCanvas*>(FPageWorker.data());
+}
+
+void TCommandBase::Make()
+{
+    // Cleared again should the redo raise: a later undo or redo selects as usual.
+    struct TFirstRun {
+        bool& Flag;
+        explicit TFirstRun(bool& AFlag) : Flag(AFlag) { Flag = true; }
+        ~TFirstRun() { Flag = false; }
+    } first(FFirstRun);
+    Redo();
 }
 
 void TCommandBase::ParseKey(const QString& AKey, QString& AGroupPath, QString& AControlID)
@@ -130,6 +142,21 @@ void TCmdArray::SetPageWorker(QObject* AWorker)
         c->SetPageWorker(AWorker);
 }
 
+bool TCmdArray::CanApply() const
+{
+    for (const auto& c : FList)
+        if (c && !c->CanApply())
+            return false;
+    return !FList.empty();
+}
+
+void TCmdArray::Make()
+{
+    for (auto& c : FList)
+        if (c)
+            c->Make();
+}
+
 void TCmdArray::Undo()
 {
     for (auto it = FList.rbegin(); it != FList.rend(); ++it)
@@ -172,9 +199,30 @@ private:
     IPageWorkerCanvas* FCanvas;
     QHash<QString, QHash<QString, TWireComponent*>> FIndex;
 };
+
+// Whether every component the entries name (AKeyOf gives group path and identifier) is on
+// the canvas's page.
+template <typename TRange, typename TKeyOf>
+bool AllOnPage(IPageWorkerCanvas* ACanvas, const TRange& AEntries, TKeyOf AKeyOf)
+{
+    if (!ACanvas)
+        return false;
+    TComLookup lookup(ACanvas);
+    for (const auto& e : AEntries) {
+        const auto [path, id] = AKeyOf(e);
+        if (!lookup.Find(path, id))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 // ---- TPropertyCmd ----
+
+bool TPropertyCmd::CanApply() const
+{
+    return AllOnPage(Canvas(), FComs, [](const TComRecord& r) { return std::pair(r.GroupPath, r.ControlID); });
+}
 
 bool TPropertyCmd::IsValid() const
 {
@@ -328,7 +376,7 @@ void TPropertyCmd::Apply(bool AOld)
                 com->DispatchEvent(std::make_unique<TWireComPropertyChangeMessage>(e.PropName, value, nullptr, false));
         }
     }
-    if (FIsAutoSelected && !FComs.empty())
+    if (FIsAutoSelected && !FComs.empty() && !IsFirstRun())
         worker->SelComsInSpecifiedGroup(lastPath, ids.join(QLatin1Char(',')));
 }
 
@@ -371,6 +419,11 @@ void TBoundsCmd::AddBounds(TWireComponent* ACom, const QRectF& AOld, const QRect
     FEntries.push_back(TEntry{int(FPaths.size()) - 1, ACom->ID(), AOld, ANew});
 }
 
+bool TBoundsCmd::CanApply() const
+{
+    return AllOnPage(Canvas(), FEntries, [this](const TEntry& e) { return std::pair(FPaths.at(e.Path), e.ControlID); });
+}
+
 QStringList TBoundsCmd::Keys() const
 {
     QStringList keys;
@@ -407,7 +460,8 @@ void TBoundsCmd::Apply(bool AOld)
     }
     // As a property step does: the touched components end up selected, in the group of
     // the last one.
-    worker->SelComsInSpecifiedGroup(FPaths.at(FEntries.back().Path), ids.join(QLatin1Char(',')));
+    if (!IsFirstRun())
+        worker->SelComsInSpecifiedGroup(FPaths.at(FEntries.back().Path), ids.join(QLatin1Char(',')));
 }
 
 // ---- TPageClipAreaCmd ----
@@ -424,12 +478,53 @@ void TPageClipAreaCmd::Redo()
         canvas->SetPageClipArea(FNew);
 }
 
+// ---- TColorCmd ----
+
+bool TColorCmd::IsValid() const
+{
+    return std::any_of(FList.begin(), FList.end(), [](const TEntry& e) { return e.Old != e.New; });
+}
+
+void TColorCmd::AddColor(TWireComponent* ACom, quint32 AOld, quint32 ANew)
+{
+    if (ACom)
+        FList.push_back({ComKey(ACom), AOld, ANew});
+}
+
+bool TColorCmd::CanApply() const
+{
+    for (const TEntry& e : FList)
+        if (!ComOfKey(e.Key))
+            return false;
+    return Canvas() != nullptr;
+}
+
+void TColorCmd::Apply(bool AOld)
+{
+    for (const TEntry& e : FList)
+        if (TWireComponent* com = ComOfKey(e.Key)) {
+            const quint32 value = AOld ? e.Old : e.New;
+            com->SetColor(TAlphaColor(value));
+            com->DispatchEvent(std::make_unique<TWireComPropertyChangeMessage>(QStringLiteral("Color"),
+                                                                               QVariant::fromValue(value), nullptr, false));
+        }
+}
+
 // ---- TComStateCmd ----
 
 void TComStateCmd::AddState(TWireComponent* ACom, const QString& APropName, const QString& AStateType, bool AOldExists,
                             const QVariant& AOldValue, bool ANewExists, const QVariant& ANewValue)
 {
     FList.push_back({ComKey(ACom), APropName, AStateType, AOldExists, AOldValue, ANewExists, ANewValue});
+}
+
+bool TComStateCmd::CanApply() const
+{
+    return AllOnPage(Canvas(), FList, [](const TStateEntry& e) {
+        QString path, id;
+        ParseKey(e.Key, path, id);
+        return std::pair(path, id);
+    });
 }
 
 void TComStateCmd::Apply(bool AOld)
@@ -453,11 +548,27 @@ void TComStateCmd::Apply(bool AOld)
         state.SetValue(AOld ? e.OldValue : e.NewValue);
         com->States()->UpdateItem(&state);
     }
-    if (!ids.isEmpty())
+    if (!ids.isEmpty() && !IsFirstRun())
         worker->SelComsInSpecifiedGroup(lastPath, ids.join(QLatin1Char(',')));
 }
 
 // ---- TAddCmd, TDeleteCmd ----
+
+bool TAddCmd::CanApply() const
+{
+    IPageWorkerCanvas* worker = Canvas();
+    if (!worker)
+        return false;
+    for (const TComEntry& e : FList)
+        if (!qobject_cast<TWireGroup*>(worker->GetComByGroupIDPath(e.GroupPath, QString(), false)))
+            return false;
+    return true;
+}
+
+bool TDeleteCmd::CanApply() const
+{
+    return AllOnPage(Canvas(), Entries(), [](const TComEntry& e) { return std::pair(e.GroupPath, e.ControlID); });
+}
 
 void TAddCmd::DeleteEntries()
 {
@@ -544,7 +655,7 @@ void TAddCmd::CreateEntries()
         first->SetIsStopZOrdeChangedNotify(false);
         first->NotificationComsZOrderChanged();
     }
-    if (!ids.isEmpty())
+    if (!ids.isEmpty() && !IsFirstRun())
         worker->SelComsInSpecifiedGroup(FList.back().GroupPath, ids.join(QLatin1Char(',')));
 }
 
@@ -854,6 +965,19 @@ TInteractiveCmd::TInteractiveCmd(TWireComponent* ACom, const TInteractiveData& A
         FLastCmdName = target->FCommandItems.Items.front()->FCmdName;
 }
 
+bool TInteractiveCmd::CanApply() const
+{
+    IPageWorkerCanvas* canvas = Canvas();
+    TWireComponent* com = canvas && canvas->RootGroup() ? canvas->RootGroup()->GetComByID(FComID, true) : nullptr;
+    if (!com)
+        return false;
+    TInteractiveEntries* entries = com->InteractiveEntries();
+    for (int i = 0; i < entries->Count(); ++i)
+        if (entries->Item(i)->FTitle == FEntryTitle)
+            return true;
+    return false;
+}
+
 void TInteractiveCmd::Apply(const TInteractiveData& AData)
 {
     IPageWorkerCanvas* canvas = Canvas();
@@ -883,7 +1007,7 @@ void TInteractiveCmd::Apply(const TInteractiveData& AData)
     }
     com->LastInteractiveRec = rec;
     TWireGroup* parent = com->ParentGroup();
-    if (parent && (!com->IsSelected() || parent->SelItems().size() > 1))
+    if (parent && !IsFirstRun() && (!com->IsSelected() || parent->SelItems().size() > 1))
         parent->SelOneItem(com);
     canvas->UpdateInteractiveFaceData();
 }
@@ -1053,6 +1177,11 @@ void TTranstateToRepeaterCmd::Redo()
 }
 
 // ---- recording routines ----
+
+void IWireUndoSink::AddOwnRecord(std::unique_ptr<TCommandBase> ACommand)
+{
+    AddCommand(std::move(ACommand));
+}
 
 IWireUndoSink* UndoSinkOf(const TWireComponent* ACom)
 {

@@ -45,6 +45,12 @@ public:
     virtual void Undo() = 0;
     // Makes the recorded change again.
     virtual void Redo() = 0;
+    // Whether redo finds what it acts on (every key it names is on the page): an edit
+    // session refuses a command that does not, before anything changes.
+    virtual bool CanApply() const { return Canvas() != nullptr; }
+    // Makes the change for the first time (an edit session's push): redo, with the view
+    // left where the user works; undo and redo later bring the selection to the change.
+    virtual void Make();
 
     IPageWorkerCanvas* Canvas() const;
     // Splits "path|id"; a key without "|" gives "" and "-1" and raises.
@@ -58,7 +64,12 @@ public:
 protected:
     // The component a key names, or none.
     TWireComponent* ComOfKey(const QString& AKey) const;
+    // True while Make runs the redo.
+    bool IsFirstRun() const { return FFirstRun; }
     QPointer<QObject> FPageWorker;
+
+private:
+    bool FFirstRun = false;
 };
 
 struct TComEntry {
@@ -95,6 +106,8 @@ public:
     // Gives up the command at the index (the array keeps an empty place).
     std::unique_ptr<TCommandBase> TakeCommand(int AIndex) { return std::move(FList.at(size_t(AIndex))); }
     void SetPageWorker(QObject* AWorker) override;
+    bool CanApply() const override;
+    void Make() override;
     void Undo() override;
     void Redo() override;
 
@@ -127,6 +140,7 @@ public:
     // The components' keys in recording order, and what was recorded for one of them.
     QStringList Keys() const;
     std::vector<TPropEntry> EntriesOf(const QString& AKey) const;
+    bool CanApply() const override;
     void Undo() override { Apply(true); }
     void Redo() override { Apply(false); }
 
@@ -183,6 +197,7 @@ public:
     const QStringList& GroupPaths() const { return FPaths; }
     // The components' keys in recording order.
     QStringList Keys() const;
+    bool CanApply() const override;
     void Undo() override { Apply(true); }
     void Redo() override { Apply(false); }
 
@@ -193,6 +208,27 @@ private:
     // The group paths met, consecutive components of one group sharing theirs.
     QStringList FPaths;
     QPointer<QObject> FLastParent;
+};
+
+// The fill colour of components, which every kind has whether or not it lists it among its
+// properties: undo sets each component's colour before, redo the one after.
+class TColorCmd : public TCommandBase {
+public:
+    bool IsValid() const override;
+    int GetEntryCount() const override { return int(FList.size()); }
+    void AddColor(TWireComponent* ACom, quint32 AOld, quint32 ANew);
+    bool CanApply() const override;
+    void Undo() override { Apply(true); }
+    void Redo() override { Apply(false); }
+
+private:
+    struct TEntry {
+        QString Key;
+        quint32 Old = 0;
+        quint32 New = 0;
+    };
+    void Apply(bool AOld);
+    std::vector<TEntry> FList;
 };
 
 // Interaction-state values of one property: undo gives each component its state entry
@@ -213,6 +249,7 @@ public:
     void AddState(TWireComponent* ACom, const QString& APropName, const QString& AStateType, bool AOldExists,
                   const QVariant& AOldValue, bool ANewExists, const QVariant& ANewValue);
     const std::vector<TStateEntry>& Entries() const { return FList; }
+    bool CanApply() const override;
     void Undo() override { Apply(true); }
     void Redo() override { Apply(false); }
 
@@ -228,6 +265,8 @@ public:
     void SetIsUseRootGroup(bool AValue) { FUseRootGroup = AValue; }
     bool IsAutoUnGroup() const { return FAutoUnGroup; }
     void SetIsAutoUnGroup(bool AValue) { FAutoUnGroup = AValue; }
+    // The groups the components go into are on the page.
+    bool CanApply() const override;
     void Undo() override { DeleteEntries(); }
     void Redo() override { CreateEntries(); }
 
@@ -243,6 +282,8 @@ private:
 // Components that were deleted (entries taken before): undo creates them again, redo deletes.
 class TDeleteCmd : public TAddCmd {
 public:
+    // The components are on the page.
+    bool CanApply() const override;
     void Undo() override { CreateEntries(); }
     void Redo() override { DeleteEntries(); }
 };
@@ -346,6 +387,8 @@ class TInteractiveCmd : public TCommandBase {
 public:
     TInteractiveCmd(TWireComponent* ACom, const TInteractiveData& AOldData, const TInteractiveEntry* AEntry);
     bool IsValid() const override { return true; }
+    // The component and its entry are on the page.
+    bool CanApply() const override;
     void Undo() override { Apply(FOldData); }
     void Redo() override { Apply(FNewData); }
     const QString& LastEventType() const { return FLastEventType; }
@@ -376,6 +419,7 @@ class TMultiPanelAddCmd : public TComponentCommandBase {
 public:
     explicit TMultiPanelAddCmd(const QString& AComID) : FParentGroupID(AComID) {}
     void AddComponent(TWireComponent* ACom, const QString& AContent) override;
+    bool CanApply() const override { return MultiPanel() != nullptr; }
     void Undo() override { DeletePanels(); }
     void Redo() override { CreatePanels(); }
 

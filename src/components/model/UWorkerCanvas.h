@@ -24,6 +24,7 @@ class TWireGroup;
 class IComponentEditor;
 
 class TCommandBase;
+class TEditSession;
 
 // The component's element as text, for undo records and sheets.
 QString ComponentXmlText(TWireComponent* ACom);
@@ -38,6 +39,13 @@ public:
     // join the outer one), so a change made of several records is undone at once.
     virtual void BeginStep() {}
     virtual void EndStep() {}
+    // Records even while only the owner of an editing records (the cells of a repeater).
+    // A sink without such owners records it as any other command.
+    virtual void AddOwnRecord(std::unique_ptr<TCommandBase> ACommand);
+    // While held (holds nest), a pushed command is making its change: what the model
+    // hands over meanwhile is part of that change and is not recorded on its own.
+    virtual void HoldRecording() {}
+    virtual void ReleaseRecording() {}
 };
 
 // Everything recorded on the sink while it lives is one undo step.
@@ -73,6 +81,8 @@ public:
     // A content panel is loading the page it shows: interactions and states wait.
     virtual bool IsLoadingContentPanelData() const = 0;
     virtual IWireUndoSink* UndoManager() const = 0;
+    // The session through which the page is changed and its history recorded.
+    virtual TEditSession* EditSession() const { return nullptr; }
     // The page worker's OnContentChanged, when assigned.
     virtual void ContentChanged(QObject* ASender, TPageContentChangedType AType) = 0;
 

@@ -141,7 +141,7 @@ void TUndoManager::AddOwnRecord(std::unique_ptr<TCommandBase> ACmdBase)
 {
     if (!ACmdBase)
         throw EAssertionFailed(QStringLiteral("Assertion failed: no command (UUndoManager.cpp)"));
-    if (!FEnable || FStepping)
+    if (!FEnable || FStepping || FHeld > 0)
         return;
     if (!ACmdBase->IsValid())
         return;

@@ -1,8 +1,9 @@
 #pragma once
-// Per-page undo histories. Our own manager rather than QUndoStack: commands are recorded
-// after the change took place (a push must not run them), recording can be switched off,
-// a step that throws clears the history, and the saved-state check only ever clears a
-// page's modified flag.
+// Per-page undo histories. Our own manager rather than QUndoStack: recording can be
+// switched off, a step that throws clears the history, and the saved-state check only ever
+// clears a page's modified flag. Changes are made and recorded in one move by the page's
+// edit session (components/model/UEditSession.h), which runs a command and then hands it
+// over; the manager itself never runs what it is given.
 //
 // The commands are the family of components/model/UUndoCommands.h; the model records its
 // changes through the same manager (IWireUndoSink).
@@ -79,7 +80,13 @@ public:
     // it adds one step per edit through AddOwnRecord, which covers all the cells.
     bool OwnRecordsOnly() const { return FOwnRecordsOnly; }
     void SetOwnRecordsOnly(bool AValue) { FOwnRecordsOnly = AValue; }
-    void AddOwnRecord(std::unique_ptr<TCommandBase> ACmdBase);
+    void AddOwnRecord(std::unique_ptr<TCommandBase> ACmdBase) override;
+    void HoldRecording() override { ++FHeld; }
+    void ReleaseRecording() override
+    {
+        if (FHeld > 0)
+            --FHeld;
+    }
     void Undo();
     void Redo();
     void Clear();
@@ -89,7 +96,7 @@ public:
     bool IsStepping() const { return FStepping; }
     // Whether a command handed over now would be kept (recording on, no step running, no
     // owner of the recording): callers skip gathering what would be dropped anyway.
-    bool IsRecording() const { return FEnable && !FStepping && !FOwnRecordsOnly; }
+    bool IsRecording() const { return FEnable && !FStepping && !FOwnRecordsOnly && FHeld == 0; }
 
 signals:
     void UndoHappened(TUndoManager* ASender);
@@ -107,6 +114,8 @@ private:
     bool FEnable = true;
     bool FStepping = false;
     bool FOwnRecordsOnly = false;
+    // Depth of the pushed commands making their change (their own records are dropped).
+    int FHeld = 0;
     // The commands of the step being gathered (BeginStep .. EndStep) and its nesting.
     std::unique_ptr<TCmdArray> FGathered;
     int FGatherDepth = 0;

@@ -121,6 +121,7 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FScaleValue = 1;
     setVisible(false);
     FUndoManager = std::make_unique<TUndoManager>(this);
+    FEditSession = std::make_unique<TEditSession>(this, FUndoManager.get());
     connect(FUndoManager.get(), &TUndoManager::UndoHappened, this, [this] {
         RefreshScrollViewController();
         emit OnContentChanged(nullptr, TPageContentChangedType::CcUndo);

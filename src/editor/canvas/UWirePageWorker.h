@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "components/model/UEditSession.h"
 #include "components/model/UWorkerCanvas.h"
 #include "components/model/UWorkerInterface.h"
 #include "editor/canvas/USizeMoveControl.h"
@@ -93,6 +94,7 @@ public:
     // The handles lent to the single selected arrow or line.
     TCurvedLineAdujster* CurveAdjuster() const { return FCurveAdjuster; }
     TUndoManager* GetUndoManager() const { return FUndoManager.get(); }
+    TEditSession* EditSession() const override { return FEditSession.get(); }
     TWireWorkerParams& Params() { return *FParams; }
     const TWireProjectParams& ProjectParams() const { return FProjectParams; }
     void ResetProjectParams(const TWireProjectParams& AValue) { FProjectParams = AValue; }
@@ -548,6 +550,7 @@ private:
     bool FIsCanChangeContentSize = false;
     QSizeF FOldSize;
     std::unique_ptr<TUndoManager> FUndoManager;
+    std::unique_ptr<TEditSession> FEditSession;
     TPageWorkerStatus FWorkerStatus = TPageWorkerStatus::WsInitialling;
     bool FIsDragging = false;
     int FSnapAlignMargin = 10;

@@ -2,6 +2,7 @@
 // Helpers of the label, input and button kind tests: painting one component into an image,
 // its written element, and a page in preview shown in a real view, so that presses arrive
 // as Qt events.
+#include <QObject>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
@@ -170,7 +171,8 @@ using KindFixture = KindPageFixture<TWirePlatform::WtWeb>;
 
 // A page in preview on an editing canvas, its root group shown in an offscreen view at
 // scale 1 with the scene's origin in the view's top-left corner.
-class KindPreviewPage : public KindPageLayer, public IPageWorkerCanvas, public IWireUndoSink {
+// A QObject as the page worker is: commands bind to the canvas they act through.
+class KindPreviewPage : public QObject, public KindPageLayer, public IPageWorkerCanvas, public IWireUndoSink {
 public:
     explicit KindPreviewPage(TWirePlatform APlatform = TWirePlatform::WtWeb) : KindPageLayer(APlatform)
     {
@@ -226,7 +228,20 @@ public:
     }
     void TopLayerMouseDown(Qt::MouseButton, TShiftState, const QPointF&) override {}
     void MouseDown(Qt::MouseButton, TShiftState, const QPointF&) override {}
-    TWireComponent* GetComByGroupIDPath(const QString&, const QString&, bool) override { return nullptr; }
+    // Components are addressed by key as on the editing canvas: the changes a kind makes
+    // through its page's edit session find what they change.
+    TWireComponent* GetComByGroupIDPath(const QString& APath, const QString& AID, bool) override
+    {
+        TWireGroup* group = Root.get();
+        QStringList path = APath.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        // A root that is no page's own root group is part of the path.
+        if (!path.isEmpty() && path.first() == Root->ID())
+            path.removeFirst();
+        for (const QString& id : path)
+            if (!(group = group ? qobject_cast<TWireGroup*>(group->GetComByID(id, false)) : nullptr))
+                return nullptr;
+        return AID.isEmpty() ? group : group->GetComByID(AID, false);
+    }
     void CreateComInSpecifiedGroup(const QString&, const QString&, QList<TWireComponent*>*) override {}
     void SelComsInSpecifiedGroup(const QString&, const QString&) override {}
     TWireGroup* Group(bool, const QString&) override { return nullptr; }

@@ -1,0 +1,311 @@
+#include "components/model/UEditSession.h"
+
+#include <QPointer>
+#include <exception>
+
+#include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.Logger.h"
+#include "components/model/UWireComBase.h"
+#include "components/model/UWireGroup.h"
+#include "editor/interaction/UWireInteractiveData.h"
+
+namespace {
+// Holds the sink's recording while a pushed command makes its change.
+class THeld {
+public:
+    explicit THeld(IWireUndoSink* ASink) : FSink(ASink)
+    {
+        if (FSink)
+            FSink->HoldRecording();
+    }
+    ~THeld()
+    {
+        if (FSink)
+            FSink->ReleaseRecording();
+    }
+    THeld(const THeld&) = delete;
+    THeld& operator=(const THeld&) = delete;
+
+private:
+    IWireUndoSink* FSink;
+};
+
+void Warn(const QString& AWhat, const QString& AMessage)
+{
+    TLogger::GetInstance()->Warn(QStringLiteral("TEditSession: %1: %2").arg(AWhat, AMessage));
+}
+} // namespace
+
+TEditSession::TEditSession(QObject* AWorker, IWireUndoSink* ASink) : FWorker(AWorker), FSink(ASink) {}
+
+TEditResult TEditSession::Push(std::unique_ptr<TCommandBase> ACommand)
+{
+    return Run(std::move(ACommand), false);
+}
+
+TEditResult TEditSession::PushOwn(std::unique_ptr<TCommandBase> ACommand)
+{
+    return Run(std::move(ACommand), true);
+}
+
+std::optional<TEditResult> TEditSession::Bind(TCommandBase* ACommand) const
+{
+    if (!ACommand || !FWorker)
+        return TEditResult::Refused;
+    try {
+        ACommand->SetPageWorker(FWorker.data());
+    } catch (const std::exception& e) {
+        // A canvas that is no page worker's.
+        Warn(QStringLiteral("change refused"), ExceptionMessage(e));
+        return TEditResult::Refused;
+    }
+    if (!ACommand->IsValid())
+        return TEditResult::Unchanged;
+    return std::nullopt;
+}
+
+TEditResult TEditSession::Run(std::unique_ptr<TCommandBase> ACommand, bool AOwn)
+{
+    if (const auto stop = Bind(ACommand.get()))
+        return *stop;
+    try {
+        if (!ACommand->CanApply())
+            return TEditResult::Refused;
+    } catch (const std::exception& e) {
+        // A key that is none.
+        Warn(QStringLiteral("change refused"), ExceptionMessage(e));
+        return TEditResult::Refused;
+    }
+    try {
+        THeld held(FSink);
+        ACommand->Make();
+    } catch (const std::exception& e) {
+        // What the command made before it raised stays; without a record it cannot be
+        // taken back step by step, which the log says.
+        Warn(QStringLiteral("change failed and is not recorded"), ExceptionMessage(e));
+        return TEditResult::Failed;
+    }
+    if (!FSink)
+        return TEditResult::Applied;
+    try {
+        if (AOwn)
+            FSink->AddOwnRecord(std::move(ACommand));
+        else
+            FSink->AddCommand(std::move(ACommand));
+    } catch (const std::exception& e) {
+        // A worker without a page has no history to take the step; the change is made.
+        Warn(QStringLiteral("change made but not recorded"), ExceptionMessage(e));
+    }
+    return TEditResult::Applied;
+}
+
+TEditResult TEditSession::SetProperties(TWireComponent* ACom, const TPropValues& AValues)
+{
+    if (!ACom)
+        return TEditResult::Refused;
+    auto cmd = std::make_unique<TPropertyCmd>();
+    for (const auto& [name, value] : AValues) {
+        if (!ACom->HasPublishedProperty(name))
+            return TEditResult::Refused;
+        cmd->AddPropValue(ACom, name, ACom->GetComponentPropValue(name), value, false, true);
+    }
+    return Push(std::move(cmd));
+}
+
+TEditResult TEditSession::SetColor(TWireComponent* ACom, quint32 AValue)
+{
+    if (!ACom)
+        return TEditResult::Refused;
+    auto cmd = std::make_unique<TColorCmd>();
+    cmd->AddColor(ACom, quint32(ACom->GetColor()), AValue);
+    return Push(std::move(cmd));
+}
+
+TEditResult TEditSession::SetPageClipArea(const QRectF& AOld, const QRectF& ANew)
+{
+    return Push(std::make_unique<TPageClipAreaCmd>(AOld, ANew));
+}
+
+TEditResult TEditSession::SetInteraction(TWireComponent* ACom, const TInteractiveData& AOld, TInteractiveEntry* AEntry)
+{
+    if (!ACom || !AEntry)
+        return TEditResult::Refused;
+    auto cmd = std::make_unique<TInteractiveCmd>(ACom, AOld, AEntry);
+    // The edit was worked out on the entry itself: it goes back to what it held, and the
+    // command's redo makes the change.
+    AEntry->FData = TInteractiveData();
+    AOld.AssignTo(&AEntry->FData);
+    return Push(std::move(cmd));
+}
+
+TWireComponent* TEditSession::ComOfKey(const QString& AKey) const
+{
+    auto* canvas = dynamic_cast<IPageWorkerCanvas*>(FWorker.data());
+    const qsizetype bar = AKey.indexOf(QLatin1Char('|'));
+    if (!canvas || bar < 0)
+        return nullptr;
+    return canvas->GetComByGroupIDPath(AKey.left(bar), AKey.mid(bar + 1), false);
+}
+
+QList<TWireComponent*> TEditSession::AddDrafts(std::unique_ptr<TAddCmd> ACommand,
+                                              const QList<TWireComponent*>& ADrafts, TEditResult* AResult)
+{
+    TEditResult result = TEditResult::Refused;
+    const auto done = [&](const QList<TWireComponent*>& AComs) {
+        if (AResult)
+            *AResult = result;
+        return AComs;
+    };
+    if (!ACommand || !FWorker)
+        return done(ADrafts);
+    if (!ACommand->IsValid()) {
+        result = TEditResult::Unchanged;
+        return done(ADrafts);
+    }
+    // Every entry is a draft on the page with its sheet: otherwise nothing is taken off.
+    QList<TWireComponent*> drafts;
+    for (const TComEntry& e : ACommand->Entries()) {
+        TWireComponent* draft = ComOfKey(TCommandBase::ComKey(e.GroupPath, e.ControlID));
+        if (!draft || !draft->ParentGroup() || e.Source.isEmpty())
+            return done(ADrafts);
+        drafts << draft;
+    }
+    QStringList keys;
+    for (TWireComponent* draft : ADrafts)
+        keys << TCommandBase::ComKey(draft);
+    // The drafts selected now are the components selected after: the user sees no difference.
+    QStringList selected;
+    for (TWireComponent* draft : drafts)
+        if (draft->IsSelected())
+            selected << TCommandBase::ComKey(draft);
+    // The add's undo takes the drafts off as it will take the components off later.
+    result = Replay(std::move(ACommand));
+    QList<TWireGroup*> groups;
+    for (const QString& key : selected)
+        if (TWireComponent* com = ComOfKey(key); com && com->ParentGroup()) {
+            com->ParentGroup()->AddComToSelItems(com);
+            if (!groups.contains(com->ParentGroup()))
+                groups << com->ParentGroup();
+        }
+    for (TWireGroup* group : groups)
+        group->SelCurrentItems();
+    QList<TWireComponent*> made;
+    for (const QString& key : keys)
+        made << ComOfKey(key);
+    return done(made);
+}
+
+TEditResult TEditSession::ChangeWorkedOut(TWireComponent* ACom, const QStringList& ANames,
+                                          const std::function<void()>& AWork)
+{
+    if (!ACom || !AWork)
+        return TEditResult::Refused;
+    QVariantList before, after;
+    for (const QString& name : ANames)
+        before << ACom->GetComponentPropValue(name);
+    const QPointer<TWireComponent> com(ACom);
+    {
+        THeld held(FSink);
+        AWork();
+    }
+    if (!com)
+        return TEditResult::Failed;
+    for (const QString& name : ANames)
+        after << ACom->GetComponentPropValue(name);
+    auto cmd = std::make_unique<TPropertyCmd>();
+    for (int i = 0; i < ANames.size(); ++i)
+        cmd->AddPropValue(ACom, ANames[i], before[i], after[i], false, true);
+    if (!cmd->IsValid())
+        return TEditResult::Unchanged;
+    {
+        // Back to where the work began: the command's redo makes the change.
+        THeld held(FSink);
+        for (int i = 0; i < ANames.size(); ++i)
+            ACom->SetComponentPropValue(ANames[i], before[i]);
+    }
+    return Push(std::move(cmd));
+}
+
+TEditResult TEditSession::CommitLiveEdit(TWireComponent* ACom, const TPropValues& AStart)
+{
+    if (!ACom)
+        return TEditResult::Refused;
+    auto cmd = std::make_unique<TPropertyCmd>();
+    for (const auto& [name, start] : AStart)
+        cmd->AddPropValue(ACom, name, start, ACom->GetComponentPropValue(name), false, true);
+    if (!cmd->IsValid())
+        return TEditResult::Unchanged;
+    {
+        THeld held(FSink);
+        for (const auto& [name, start] : AStart)
+            ACom->SetComponentPropValue(name, start);
+    }
+    return Push(std::move(cmd));
+}
+
+TEditResult TEditSession::Replay(std::unique_ptr<TCommandBase> ACommand)
+{
+    if (const auto stop = Bind(ACommand.get()))
+        return *stop;
+    try {
+        THeld held(FSink);
+        ACommand->Undo();
+    } catch (const std::exception& e) {
+        Warn(QStringLiteral("change could not be taken back to be made again; not recorded"), ExceptionMessage(e));
+        return TEditResult::Failed;
+    }
+    return Push(std::move(ACommand));
+}
+
+TWireComponent* TEditSession::AddDraft(TWireComponent* ADraft, TEditResult* AResult)
+{
+    if (!ADraft) {
+        if (AResult)
+            *AResult = TEditResult::Refused;
+        return nullptr;
+    }
+    auto cmd = std::make_unique<TAddCmd>();
+    cmd->AddComponent(ADraft, ComponentXmlText(ADraft));
+    return AddDrafts(std::move(cmd), {ADraft}, AResult).value(0);
+}
+
+std::optional<TEditSession> EditSessionOf(const TWireComponent* ACom)
+{
+    IPageWorkerCanvas* canvas = WorkerCanvas(ACom);
+    if (!canvas)
+        return std::nullopt;
+    if (TEditSession* own = canvas->EditSession())
+        return *own;
+    auto* worker = dynamic_cast<QObject*>(canvas);
+    if (!worker || !canvas->UndoManager())
+        return std::nullopt;
+    return TEditSession(worker, canvas->UndoManager());
+}
+
+TEditResult ReplayChange(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand)
+{
+    if (auto session = EditSessionOf(ACom))
+        return session->Replay(std::move(ACommand));
+    return TEditResult::Applied;
+}
+
+TEditResult ChangeColor(TWireComponent* ACom, quint32 AValue)
+{
+    if (!ACom)
+        return TEditResult::Refused;
+    if (auto session = EditSessionOf(ACom))
+        return session->SetColor(ACom, AValue);
+    ACom->SetColor(TAlphaColor(AValue));
+    return TEditResult::Applied;
+}
+
+TEditResult ChangeProperties(TWireComponent* ACom, const TPropValues& AValues)
+{
+    if (!ACom)
+        return TEditResult::Refused;
+    if (auto session = EditSessionOf(ACom))
+        return session->SetProperties(ACom, AValues);
+    for (const auto& [name, value] : AValues)
+        ACom->SetComponentPropValue(name, value);
+    return TEditResult::Applied;
+}

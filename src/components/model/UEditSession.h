@@ -1,0 +1,121 @@
+#pragma once
+// The one way a page is changed from outside the model: a change is handed over as a
+// command, and pushing it runs the command's redo (which IS the change) and records it in
+// one move. Undo and redo later run the same code that made the change, so the history
+// cannot drift from what happened. One session per page worker; it records into the
+// history of the page the worker shows.
+//
+// While a pushed command runs, whatever the model records on its own through the undo sink
+// belongs to that command and is not recorded a second time.
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "components/model/UUndoCommands.h"
+#include "components/model/UWorkerCanvas.h"
+
+class TInteractiveEntry;
+class TInteractiveData;
+
+// What became of a pushed change.
+enum class TEditResult {
+    Applied,   // made and recorded (or made while recording is off)
+    Unchanged, // the command changes nothing: neither run nor recorded
+    Refused,   // the command cannot apply (a key is no longer on the page): nothing changed
+    Failed     // the change raised while being made: not recorded, the failure is logged
+};
+
+// Property values of one component, by published name.
+using TPropValues = QList<QPair<QString, QVariant>>;
+
+class TEditSession {
+public:
+    // AWorker: the page worker the commands act through (it implements IPageWorkerCanvas).
+    TEditSession(QObject* AWorker, IWireUndoSink* ASink);
+
+    IWireUndoSink* Sink() const { return FSink; }
+
+    // Runs the command's redo and records it; a command that records nothing is not run,
+    // one that cannot apply is refused before anything changes.
+    TEditResult Push(std::unique_ptr<TCommandBase> ACommand);
+    // The same for a component that owns the recording of its own edits (the cells of a
+    // repeater): recorded even while only such owners record.
+    TEditResult PushOwn(std::unique_ptr<TCommandBase> ACommand);
+
+    // ---- typed changes ----
+    // Sets published properties of a component; the values before are read from it.
+    TEditResult SetProperties(TWireComponent* ACom, const TPropValues& AValues);
+    // The fill colour of a component (every kind has one, listed among its properties or not).
+    TEditResult SetColor(TWireComponent* ACom, quint32 AValue);
+    // The fixed bands of a long page become ANew (AOld: what they are now).
+    TEditResult SetPageClipArea(const QRectF& AOld, const QRectF& ANew);
+    // The interaction entry of the component gets the data the entry holds now; AOld is
+    // what it held before the edit. The entry is given its old data back first, so the
+    // change is made by the command alone.
+    TEditResult SetInteraction(TWireComponent* ACom, const TInteractiveData& AOld, TInteractiveEntry* AEntry);
+
+    // Components made on the page outside the history (drafts, each entered in ACommand
+    // with its sheet) become one add step: the drafts are taken off again and the
+    // command's redo makes the components from their sheets. Gives the components made,
+    // in the order of ADrafts (none for one the redo did not make); where the change is
+    // refused or changes nothing the drafts stay and are given back.
+    QList<TWireComponent*> AddDrafts(std::unique_ptr<TAddCmd> ACommand, const QList<TWireComponent*>& ADrafts,
+                                     TEditResult* AResult = nullptr);
+    // A change a component works out itself (fitting a picture, filling a text) to the
+    // named properties: the work runs, the properties go back to their values before, and
+    // the command's redo sets the values the work arrived at.
+    TEditResult ChangeWorkedOut(TWireComponent* ACom, const QStringList& ANames, const std::function<void()>& AWork);
+    // The end of a live edit (a drag that showed its result as it went): the component's
+    // named properties go back to the values at the start, AStart, and the command's redo
+    // sets the values the edit arrived at.
+    TEditResult CommitLiveEdit(TWireComponent* ACom, const TPropValues& AStart);
+    // A change that had to be worked out on the page itself (a conversion that builds
+    // components as it goes) and that ACommand describes whole: the command's undo takes
+    // the work back and the push makes the change again by its redo, so what stands is
+    // what redo makes. Refused after the undo: the page is as before the work.
+    TEditResult Replay(std::unique_ptr<TCommandBase> ACommand);
+    // One draft, with its sheet as it is now.
+    TWireComponent* AddDraft(TWireComponent* ADraft, TEditResult* AResult = nullptr);
+    // The component a key names on the session's page, or none.
+    TWireComponent* ComOfKey(const QString& AKey) const;
+
+    // Everything pushed while the macro lives is one undo step.
+    class TMacro {
+    public:
+        explicit TMacro(TEditSession* ASession) : FStep(ASession ? ASession->FSink : nullptr) {}
+
+    private:
+        TUndoStep FStep;
+    };
+    TMacro Macro() { return TMacro(this); }
+
+private:
+    TEditResult Run(std::unique_ptr<TCommandBase> ACommand, bool AOwn);
+    // Binds the command to the session's worker: none when the change may go on, else its
+    // result (refused, or unchanged for a command that changes nothing).
+    std::optional<TEditResult> Bind(TCommandBase* ACommand) const;
+
+    QPointer<QObject> FWorker;
+    IWireUndoSink* FSink;
+};
+
+// The edit session of the component's editing canvas, none off one. A session holds no
+// state beyond its canvas and undo sink, so a canvas that keeps none of its own gets one
+// over its sink.
+std::optional<TEditSession> EditSessionOf(const TWireComponent* ACom);
+// Sets published properties of the component through its page's edit session, one step of
+// the history; off an editing canvas (no history to keep) they are set as they are.
+TEditResult ChangeProperties(TWireComponent* ACom, const TPropValues& AValues);
+// A change worked out on the component's page that the command describes whole, made again
+// by the command's redo through the page's edit session (TEditSession::Replay); off an
+// editing canvas (no history) the change stands as worked out.
+TEditResult ReplayChange(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand);
+// The same for the fill colour.
+TEditResult ChangeColor(TWireComponent* ACom, quint32 AValue);

@@ -1,0 +1,259 @@
+// The edit session of a page: a pushed change is made by its command's redo and recorded
+// in one move, a change that cannot apply leaves page and history as they were, a macro is
+// one step, and what the model records while a pushed command runs is not recorded again.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <functional>
+
+#include "CanvasTestSupport.h"
+#include "components/model/UEditSession.h"
+#include "components/model/UUndoCommands.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UUndoManager.h"
+#include "support/PageDom.h"
+
+namespace {
+
+struct EditSessionFixture : ::testing::Test {
+    TCanvasFixture C;
+    TWirePage* Page = nullptr;
+    TEditSession& S() { return *C.Worker->EditSession(); }
+    TUndoManager& M() { return *C.Worker->GetUndoManager(); }
+    TWireGroup* Root() { return C.Worker->RootGroup(); }
+    TWireComponent* Com(const QString& AID) { return Root()->GetComByID(AID, true); }
+    int Steps() { return M().CurrentPage()->Header(); }
+    void SetUp() override
+    {
+        Page = C.AddPage(Ctl("a", "Label", 10, 10, 50, 20, 0) + Ctl("b", "Label", 100, 10, 50, 20, 1)
+                             + Ctl("c", "Label", 200, 10, 50, 20, 2),
+                         1000, 800);
+        ASSERT_TRUE(C.Worker->LoadPage(Page, false, false));
+        ASSERT_NE(C.Worker->EditSession(), nullptr);
+    }
+};
+
+// A command that counts its runs and, as a model setter does, records its own change on
+// the sink while it makes it.
+class TCountingCmd : public TCommandBase {
+public:
+    TCountingCmd(int& ARedos, int& AUndos, TWireComponent* ACom) : FRedos(ARedos), FUndos(AUndos), FCom(ACom) {}
+    int GetEntryCount() const override { return 1; }
+    void Redo() override
+    {
+        ++FRedos;
+        const QString old = FCom->Caption();
+        FCom->SetCaption(QStringLiteral("counted"));
+        AddPropChangeUndo(FCom, QStringLiteral("Caption"), old, FCom->Caption());
+    }
+    void Undo() override { ++FUndos; }
+
+private:
+    int& FRedos;
+    int& FUndos;
+    TWireComponent* FCom;
+};
+
+} // namespace
+
+TEST_F(EditSessionFixture, APushedChangeIsMadeAndTakenBackByItsCommand)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TEditResult()> Edit;
+        std::function<bool()> Made;
+    };
+    const std::vector<TCase> cases = {
+        {"property", [&] { return S().SetProperties(Com("a"), {{"Caption", "pushed"}, {"Width", 70}}); },
+         [&] { return Com("a")->Caption() == "pushed" && Com("a")->Width() == 70; }},
+        {"bounds",
+         [&] {
+             auto cmd = std::make_unique<TBoundsCmd>(TBoundsCmd::BsX | TBoundsCmd::BsY);
+             cmd->AddBounds(Com("b"), QRectF(100, 10, 50, 20), QRectF(300, 40, 50, 20));
+             return S().Push(std::move(cmd));
+         },
+         [&] { return Com("b")->X() == 300 && Com("b")->Y() == 40; }},
+        {"delete",
+         [&] {
+             auto cmd = std::make_unique<TDeleteCmd>();
+             cmd->AddComponent(Com("c"), ComponentXmlText(Com("c")));
+             return S().Push(std::move(cmd));
+         },
+         [&] { return Com("c") == nullptr; }},
+        {"colour", [&] { return S().SetColor(Com("b"), 0xFF112233u); },
+         [&] { return quint32(Com("b")->GetColor()) == 0xFF112233u; }},
+        {"macro of two",
+         [&] {
+             TEditSession::TMacro macro(&S());
+             S().SetProperties(Com("a"), {{"Caption", "first"}});
+             return S().SetProperties(Com("b"), {{"Caption", "second"}});
+         },
+         [&] { return Com("a")->Caption() == "first" && Com("b")->Caption() == "second"; }},
+    };
+    for (const TCase& c : cases) {
+        CheckUndoRoundTrip(C.Worker, c.Name, [&] {
+            EXPECT_EQ(c.Edit(), TEditResult::Applied) << c.Name;
+            EXPECT_TRUE(c.Made()) << c.Name << ": the push made the change";
+        });
+        EXPECT_TRUE(c.Made()) << c.Name << ": redone at the end";
+    }
+}
+
+TEST_F(EditSessionFixture, AChangeThatCannotApplyLeavesPageAndHistoryUntouched)
+{
+    const QString original = Com("a")->Caption();
+    ASSERT_EQ(S().SetProperties(Com("a"), {{"Caption", "kept"}}), TEditResult::Applied);
+    struct TCase {
+        const char* Name;
+        std::function<TEditResult()> Edit;
+        TEditResult Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"property of a key not on the page",
+         [&] {
+             auto cmd = std::make_unique<TPropertyCmd>();
+             cmd->AddPropValueByKey("|gone", "Label", "Caption", "x", "y", false, true);
+             cmd->AddPropValueByKey(TCommandBase::ComKey(Com("b")), "Label", "Caption", "", "y", false, true);
+             return S().Push(std::move(cmd));
+         },
+         TEditResult::Refused},
+        {"delete of a key not on the page",
+         [&] {
+             auto cmd = std::make_unique<TDeleteCmd>();
+             cmd->AddComponent(Com("c"), ComponentXmlText(Com("c")));
+             cmd->AddEntry("Label", "", "gone", QString());
+             return S().Push(std::move(cmd));
+         },
+         TEditResult::Refused},
+        {"a property not published", [&] { return S().SetProperties(Com("b"), {{"NoSuchThing", 1}}); },
+         TEditResult::Refused},
+        {"a value that is already set", [&] { return S().SetProperties(Com("b"), {{"Caption", Com("b")->Caption()}}); },
+         TEditResult::Unchanged},
+    };
+    for (const TCase& c : cases) {
+        const int steps = Steps();
+        const int count = M().CurrentPage()->Count();
+        const QString before = PageDom(C.Worker);
+        EXPECT_EQ(c.Edit(), c.Expected) << c.Name;
+        EXPECT_EQ(DomDifference(before, PageDom(C.Worker)), QString()) << c.Name;
+        EXPECT_EQ(Steps(), steps) << c.Name;
+        EXPECT_EQ(M().CurrentPage()->Count(), count) << c.Name << ": the redo steps are kept";
+    }
+    // The history still ends on the change made before: undo takes it back.
+    M().Undo();
+    EXPECT_EQ(Com("a")->Caption(), original);
+}
+
+TEST_F(EditSessionFixture, WhatTheModelRecordsWhileAPushedCommandRunsIsNotRecordedAgain)
+{
+    int redos = 0, undos = 0;
+    const int steps = Steps();
+    ASSERT_EQ(S().Push(std::make_unique<TCountingCmd>(redos, undos, Com("a"))), TEditResult::Applied);
+    EXPECT_EQ(redos, 1) << "the push ran the redo once";
+    EXPECT_EQ(Com("a")->Caption(), "counted");
+    EXPECT_EQ(Steps(), steps + 1) << "one record: the pushed command";
+    M().Undo();
+    EXPECT_EQ(undos, 1) << "undo reached the pushed command, not the model's own record";
+    EXPECT_EQ(Steps(), steps);
+    M().Redo();
+    EXPECT_EQ(redos, 2);
+
+    // Inside a macro the same holds, and the model records normally again afterwards.
+    {
+        TEditSession::TMacro macro(&S());
+        S().Push(std::make_unique<TCountingCmd>(redos, undos, Com("b")));
+        S().SetProperties(Com("c"), {{"Caption", "macro"}});
+    }
+    EXPECT_EQ(Steps(), steps + 2) << "the macro is one step";
+    AddPropChangeUndo(Com("c"), "Caption", "macro", "plain");
+    EXPECT_EQ(Steps(), steps + 3) << "recording is no longer held";
+}
+
+TEST_F(EditSessionFixture, APushMakesTheChangeWhereTheUserIsAndUndoShowsIt)
+{
+    Root()->SelNone(false);
+    Root()->AddComToSelItems(Com("a"));
+    Root()->SelCurrentItems();
+    ASSERT_EQ(S().SetProperties(Com("b"), {{"Caption", "aside"}}), TEditResult::Applied);
+    EXPECT_EQ(C.SelectedIDs(), QStringList{"a"}) << "the push leaves the selection alone";
+    M().Undo();
+    EXPECT_EQ(C.SelectedIDs(), QStringList{"b"}) << "undo brings the selection to what it changed";
+}
+
+TEST_F(EditSessionFixture, RecordingOffMakesTheChangeWithoutAStep)
+{
+    const int steps = Steps();
+    M().SetEnable(false);
+    EXPECT_EQ(S().SetProperties(Com("a"), {{"Caption", "unrecorded"}}), TEditResult::Applied);
+    M().SetEnable(true);
+    EXPECT_EQ(Com("a")->Caption(), "unrecorded");
+    EXPECT_EQ(Steps(), steps);
+}
+
+TEST_F(EditSessionFixture, ChangesWorkedOutOnThePageAreMadeAgainByTheirCommand)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TEditResult()> Edit;
+        std::function<bool()> Made;
+    };
+    const std::vector<TCase> cases = {
+        {"worked out by the component",
+         [&] {
+             return S().ChangeWorkedOut(Com("a"), {"Caption", "Width"}, [&] {
+                 Com("a")->SetCaption("worked");
+                 Com("a")->SetWidth(90);
+             });
+         },
+         [&] { return Com("a")->Caption() == "worked" && Com("a")->Width() == 90; }},
+        {"end of a live edit",
+         [&] {
+             const QVariant start = Com("b")->GetComponentPropValue("Caption");
+             Com("b")->SetCaption("dragged");
+             return S().CommitLiveEdit(Com("b"), {{"Caption", start}});
+         },
+         [&] { return Com("b")->Caption() == "dragged"; }},
+        {"a draft added",
+         [&] {
+             TWireComponent* draft = Root()->CreateNewCom("Label", QPointF(400, 300), false, QString());
+             EXPECT_NE(draft, nullptr);
+             const QString id = draft->ID();
+             TEditResult result = TEditResult::Refused;
+             TWireComponent* made = S().AddDraft(draft, &result);
+             EXPECT_EQ(made, Com(id)) << "the component the redo made is given back";
+             return result;
+         },
+         [&] { return Root()->Count() == 4; }},
+        {"a replayed deletion",
+         [&] {
+             auto cmd = std::make_unique<TDeleteCmd>();
+             cmd->AddComponent(Com("c"), ComponentXmlText(Com("c")));
+             Root()->DeleteCom2(Com("c"), false, false, false);
+             return S().Replay(std::move(cmd));
+         },
+         [&] { return Com("c") == nullptr; }},
+    };
+    for (const TCase& c : cases) {
+        CheckUndoRoundTrip(C.Worker, c.Name, [&] {
+            EXPECT_EQ(c.Edit(), TEditResult::Applied) << c.Name;
+            EXPECT_TRUE(c.Made()) << c.Name;
+        });
+        EXPECT_TRUE(c.Made()) << c.Name << ": redone at the end";
+    }
+}
+
+TEST_F(EditSessionFixture, AReplayRunsUndoThenRedoAndADraftKeepsItsSelection)
+{
+    int redos = 0, undos = 0;
+    ASSERT_EQ(S().Replay(std::make_unique<TCountingCmd>(redos, undos, Com("a"))), TEditResult::Applied);
+    EXPECT_EQ(undos, 1);
+    EXPECT_EQ(redos, 1) << "what stands is what the redo made";
+
+    TWireComponent* draft = Root()->CreateNewCom("Label", QPointF(400, 300), false, QString());
+    ASSERT_NE(draft, nullptr);
+    Root()->SelOneItem(draft);
+    const QString id = draft->ID();
+    TWireComponent* made = S().AddDraft(draft);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(C.SelectedIDs(), QStringList{id}) << "the selected draft is the selected component after";
+}
