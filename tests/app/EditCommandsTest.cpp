@@ -277,7 +277,7 @@ TEST_F(EditCommandsTest, CatalogueShortcutsAndStatesFollowTheRules)
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(key))) << name;
     }
     // Commands of later parts stand disabled, with their hint.
-    for (const char* name : {"Act_CloudProjectSync"}) {
+    for (const char* name : {"Act_EnterpriseSync", "Act_EnterpriseNew"}) {
         QAction* a = W()->Action(QString::fromLatin1(name));
         EXPECT_FALSE(a->isEnabled()) << name;
         EXPECT_FALSE(a->toolTip().isEmpty()) << name;
@@ -1011,7 +1011,8 @@ TEST_F(EditCommandsTest, ProjectAndTeamRulesShowAndEnableTheProjectCommands)
         {"Act_ProjectSaveAs", false, {true, false, false, false}},
         {"Act_PasteCom", false, {true, false, true, false}},
         {"Act_SelAllCom", false, {true, false, true, false}},
-        {"Act_CloudProjectSync", false, {false, false, false, false}}, // comes with the cloud
+        // A personal project syncs with its cloud copy; team projects sync through the team.
+        {"Act_CloudProjectSync", false, {true, false, false, false}},
         {"Act_ProjectClose", true, {true, true, true, false}},
         {"Act_PasteCom", true, {true, true, true, false}},
         {"Act_MindMap", true, {true, true, false, false}},

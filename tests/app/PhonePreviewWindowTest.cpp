@@ -203,7 +203,8 @@ TEST_F(PhonePreviewWindowTest, PublishingFromTheHintShowsNoPanelAndWebProjectsHa
         QTest::mouseClick(ADialog->findChild<QPushButton*>(QStringLiteral("Btn_Publish")), Qt::LeftButton);
     });
     ClickQR();
-    EXPECT_EQ(note, MessageTexts[msgCommandComesLater]);
+    // Publishing goes to the cloud, which asks for an account first.
+    EXPECT_EQ(note, MessageTexts[msgCloudUploadNotSignedIn]);
     QApplication::processEvents();
     EXPECT_FALSE(Panel());
     // "Don't prompt again" goes straight to the panel the next time.
