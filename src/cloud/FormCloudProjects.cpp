@@ -1,4 +1,5 @@
 #include "cloud/FormCloudProjects.h"
+#include "cloud/FormCloudDialogParts.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UPromptWindows.h"
@@ -318,25 +319,11 @@ TFrm_CloudProjects::TFrm_CloudProjects(QWidget* AOwner, TCloudProjectsManager* A
     Lab_Message->installEventFilter(this);
     Lab_Message->hide();
     rows->addWidget(Lab_Message);
-    Lay_Progress = new QWidget(this);
-    Lay_Progress->setObjectName(QStringLiteral("Lay_Progress"));
-    auto* progress = new QHBoxLayout(Lay_Progress);
-    progress->setContentsMargins(0, 0, 0, 0);
-    Bar_Progress = new QProgressBar(Lay_Progress);
-    Bar_Progress->setRange(0, 100);
-    Bar_Progress->setTextVisible(false);
-    Lab_Progress = new QLabel(Lay_Progress);
-    progress->addWidget(Bar_Progress, 1);
-    progress->addWidget(Lab_Progress);
-    Lay_Progress->hide();
-    rows->addWidget(Lay_Progress);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    Btn_Close = new QPushButton(this);
-    Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
-    Btn_Close->setAutoDefault(false);
-    bottom->addWidget(Btn_Close);
-    rows->addLayout(bottom);
+    const TCloudDialogBottom bottom = AddCloudDialogBottom(this, rows);
+    Lay_Progress = bottom.ProgressRow;
+    Bar_Progress = bottom.Bar;
+    Lab_Progress = bottom.Label;
+    Btn_Close = bottom.Close;
     box->addLayout(rows, 1);
     DoCreateInitia(TDialogButtonTypes(), TDialogShortKeyTypes(StEscape), false);
     BottomBar()->hide();
