@@ -131,13 +131,7 @@ public:
     {
         if (zip_get_num_entries(FZip, 0) == 0)
             throw EZipRawError(QStringLiteral("The archive would hold no entries."));
-        if (zip_close(FZip) != 0) {
-            const QString reason = QString::fromUtf8(zip_strerror(FZip));
-            zip_discard(FZip);
-            FZip = nullptr;
-            throw EZipRawError(QStringLiteral("Can not write the archive: ") + reason);
-        }
-        FZip = nullptr;
+        Close();
     }
 
     // An archive without entries comes back as no bytes, as the library writes it.
@@ -148,6 +142,14 @@ public:
             FZip = nullptr;
             return {};
         }
+        Close();
+        return ReadZipSourceBytes(FSource);
+    }
+
+private:
+    // Writes the archive out; on failure it is discarded and the reason raised.
+    void Close()
+    {
         if (zip_close(FZip) != 0) {
             const QString reason = QString::fromUtf8(zip_strerror(FZip));
             zip_discard(FZip);
@@ -155,10 +157,8 @@ public:
             throw EZipRawError(QStringLiteral("Can not write the archive: ") + reason);
         }
         FZip = nullptr;
-        return ReadZipSourceBytes(FSource);
     }
 
-private:
     zip_source_t* FSource = nullptr;
     zip_t* FZip = nullptr;
 };

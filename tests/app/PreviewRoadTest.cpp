@@ -235,7 +235,7 @@ TEST_F(PreviewRoadTest, AWebAddressOrADocumentOpensOnTheDesktopAndAProgramNeverR
         if (!c.Expected.isEmpty())
             EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.Urls.isEmpty(); }, 5000));
         else
-            QTest::qWait(50); // a refusal has nothing to wait for: give a wrong opening its chance
+            QApplication::processEvents(); // a wrong opening handed on as a later call would show now
         if (c.Expected.isEmpty()) {
             EXPECT_TRUE(opened.Urls.isEmpty()) << opened.Urls.join(' ').toStdString();
         } else {
