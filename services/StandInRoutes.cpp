@@ -10,6 +10,8 @@ void AddPhotoSearchRoutes(StandInServer& server);   // PhotoSearchRoutes.cpp
 void AddTeamLockRoutes(StandInServer& server, TAccountService& accounts);   // TeamLockRoutes.cpp
 void AddPersonalCloudRoutes(StandInServer& server, TAccountService& accounts);   // PersonalCloudRoutes.cpp
 void AddPublishRoutes(StandInServer& server, TAccountService& accounts);    // PublishRoutes.cpp
+void AddTemplateRoutes(StandInServer& server, TAccountService& accounts);   // TemplateRoutes.cpp
+void AddUpdateRoutes(StandInServer& server, TAccountService& accounts);     // UpdateRoutes.cpp
 
 void AddStandardRoutes(StandInServer& server)
 {
@@ -34,4 +36,6 @@ void AddStandardRoutes(StandInServer& server)
     AddTeamLockRoutes(server, *server.accounts());
     AddPersonalCloudRoutes(server, *server.accounts());
     AddPublishRoutes(server, *server.accounts());
+    AddTemplateRoutes(server, *server.accounts());
+    AddUpdateRoutes(server, *server.accounts());
 }
