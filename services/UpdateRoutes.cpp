@@ -45,7 +45,7 @@ StandInReply Check(TStandInStore& s, const StandInServer& server)
                                       .toString(Qt::ISODate)
                                       .toStdString();
         value = { { "version", version },
-                  { "downloadURL", base + "/files/update?name=" + TStandInStore::Text((*row)[1]) },
+                  { "downloadURL", base + "/files/update/" + TStandInStore::Text((*row)[1]) },
                   { "canAutoUpdate", TStandInStore::Int((*row)[3]) != 0 },
                   { "pageURL", base + "/download" },
                   { "stars", TStandInStore::Int((*row)[4]) },
@@ -60,9 +60,11 @@ StandInReply Check(TStandInStore& s, const StandInServer& server)
     return reply;
 }
 
+// The file is named by the last segment of its address, as clients name their download.
 StandInReply ServeFile(const StandInRequest& r, StandInServer& server)
 {
-    const std::string name = r.queryValue("name");
+    const std::string prefix = "/files/update/";
+    const std::string name = r.path.size() > prefix.size() ? r.path.substr(prefix.size()) : std::string();
     if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
         return StandInServer::failure(400, "Bad file name.");
     QFile file(Folder(server) + QLatin1Char('/') + QString::fromStdString(name));
@@ -100,7 +102,7 @@ std::string Publish(StandInServer& server, TAccountService& accounts, const TUpd
                { release.version, name, md5, std::int64_t(release.canAutoUpdate ? 1 : 0), std::int64_t(release.stars),
                  release.notes, std::int64_t(QDateTime::currentMSecsSinceEpoch()) });
     });
-    return server.baseUrl().toStdString() + "/files/update?name=" + name;
+    return server.baseUrl().toStdString() + "/files/update/" + name;
 }
 
 void Register(StandInServer& server, TAccountService& accounts)
@@ -110,7 +112,7 @@ void Register(StandInServer& server, TAccountService& accounts)
     CreateTables(*db);
     server.addRoute("GET", "/software/checkNewerVersionForWireupV2",
                     { [db](const StandInRequest&, StandInServer& sv) { return Check(*db, sv); } });
-    server.addRoute("GET", "/files/update", { ServeFile });
+    server.addRoute("GET", "/files/update/*", { ServeFile });
     server.addRoute("POST", "/__standin/update", { [service](const StandInRequest& r, StandInServer& sv) {
         const auto j = nlohmann::json::parse(r.body, nullptr, false);
         if (!j.is_object() || !j.contains("version") || !j["version"].is_string())

@@ -3,7 +3,7 @@
 // means no update until a release is published, by a test or through the control path
 // "/__standin/update" (POST, JSON: version, canAutoUpdate, stars, notes, and optionally a
 // wrong "MD5"). A published release gets a small file of its own, served at
-// "/files/update", with its MD5 digest.
+// "/files/update/<name>", with its MD5 digest.
 #include "StandInServer.h"
 
 #include <string>

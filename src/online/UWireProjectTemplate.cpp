@@ -202,10 +202,12 @@ void TTemplateManager::GetPageListFromServer(QObject* AComponent, std::function<
 
 void TTemplateManager::DoGetPage(QObject* AComponent, std::function<void()> ACallBackProc)
 {
+    // Without an owner the requests belong to the main window; with one, they end with it.
+    const bool owned = AComponent != nullptr;
     QPointer<QObject> owner(AComponent);
     TTemplateSyncManager::GetPageList(
         AComponent, FIndex,
-        [this, owner, ACallBackProc](const QList<TAbstractTemplate>& AList, int AIndex, int ATotal, const TCallbackInfo& AResult) {
+        [this, owned, owner, ACallBackProc](const QList<TAbstractTemplate>& AList, int AIndex, int ATotal, const TCallbackInfo& AResult) {
             if (GManager != this)
                 return;
             if (AResult.Code != 0) {
@@ -217,7 +219,7 @@ void TTemplateManager::DoGetPage(QObject* AComponent, std::function<void()> ACal
             const int pages = int((qint64(ATotal) + TTemplateSyncManager::KPageSize - 1) / TTemplateSyncManager::KPageSize);
             // The service's total alone never drives the requests: an empty page or the
             // hundredth ends the fetch.
-            if (pages > AIndex && !AList.isEmpty() && AIndex < KMaxPageRequests && owner) {
+            if (pages > AIndex && !AList.isEmpty() && AIndex < KMaxPageRequests && (!owned || owner)) {
                 FIndex = AIndex + 1;
                 DoGetPage(owner, ACallBackProc);
                 return;

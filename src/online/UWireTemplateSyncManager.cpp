@@ -206,9 +206,10 @@ void TTemplateSyncManager::DoDownload(QObject* AComponent, const QString& AEndpo
 {
     const TAnswerOnce<const TCallbackInfo&> answer(std::move(AResultProc));
     const QString target = ATemplate.LocalFilePath();
+    const bool owned = AComponent != nullptr;
     QPointer<QObject> owner(AComponent);
     auto* call = BackgroundCall(AComponent, AEndpoint, {MakeHeaderParam(QStringLiteral("id"), ATemplate.FID)});
-    call->OnSuccess = [answer, owner, target, AProcessProc](const TWireJson& AReply) {
+    call->OnSuccess = [answer, owned, owner, target, AProcessProc](const TWireJson& AReply) {
         QString url;
         if (const TWireJson* payload = Payload(AReply); payload && payload->is_object())
             url = JsonMemberString(*payload, "URL");
@@ -216,7 +217,8 @@ void TTemplateSyncManager::DoDownload(QObject* AComponent, const QString& AEndpo
             answer(TCallbackInfo{1, JsonMemberString(AReply, "message")});
             return;
         }
-        if (!owner)
+        // The owner went with its request: nobody waits for the file any more.
+        if (owned && !owner)
             return;
         DoDownloadURL(owner, url, target, AProcessProc, [answer](const TCallbackInfo& AResult) { answer(AResult); });
     };

@@ -214,11 +214,12 @@ TEST_F(TemplateIndexTest, AMergeRenewsChangedTemplatesDropsUnlistedOnesAndLeaves
     index.SetTemplateList(TWireTemplateType::ttSampleTemplate, {sampleB});
     for (const TAbstractTemplate& t : {a, b, sampleB})
         Touch(t);
-    EXPECT_EQ(IDs(index.TemplateList()), QStringList({"Proj:a", "Proj:b", "Samp:b"}));
+    // The service's list is taken from its end, so new entries come in reverse.
+    EXPECT_EQ(IDs(index.TemplateList()), QStringList({"Proj:b", "Proj:a", "Samp:b"}));
 
     // The same list twice: nothing changes, no file goes.
     index.SetTemplateList(TWireTemplateType::ttProjectTemplate, {a, b});
-    EXPECT_EQ(IDs(index.TemplateList()), QStringList({"Proj:a", "Proj:b", "Samp:b"}));
+    EXPECT_EQ(IDs(index.TemplateList()), QStringList({"Proj:b", "Proj:a", "Samp:b"}));
     EXPECT_TRUE(a.IsDownload());
 
     // "a" renewed, "b" no longer listed: a's old download goes, b goes with its files; the

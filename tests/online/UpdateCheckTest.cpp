@@ -91,7 +91,7 @@ protected:
     {
         size_t n = 0;
         for (const StandInRequest& r : FServer->recorded())
-            n += r.path == APath ? 1 : 0;
+            n += r.path == APath || r.path.rfind(APath + "/", 0) == 0 ? 1 : 0;
         return n;
     }
     TFrame_MinorVersionUpdate* Notice() const { return FForm.findChild<TFrame_MinorVersionUpdate*>(); }
@@ -132,7 +132,7 @@ TEST_F(UpdateCheckTest, AQuietUpdateShowsItsNoticeOnlyForAFileThatMatchesItsDige
 
     // "Update now" hands the checked file over (the window shows it in its folder).
     QTest::mouseClick(Notice()->RectUpdateButton(), Qt::LeftButton);
-    EXPECT_EQ(FShown, QStringList({file}));
+    EXPECT_EQ(FShown.join(u';').toStdString(), file.toStdString());
 
     // The next start finds the file in place and shows the notice without downloading.
     testsupport::waitUntil([&] { return Notice() == nullptr; }, 5000);

@@ -84,7 +84,7 @@ TEST_F(UpdateRoutesTest, TheRunningVersionUntilAReleaseIsPublished)
     const auto refused = client.Post("/__standin/update", R"({"stars":1})", "application/json");
     ASSERT_TRUE(refused);
     EXPECT_NE(Json::parse(refused->body, nullptr, false).value("code", 0), 0);
-    const auto outside = client.Get("/files/update?name=..%2Fstandin.db");
+    const auto outside = client.Get("/files/update/..%2Fstandin.db");
     ASSERT_TRUE(outside);
     EXPECT_NE(outside->status, 200);
 }
