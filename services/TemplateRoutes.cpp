@@ -253,8 +253,8 @@ StandInReply Upload(const StandInRequest& r, TStandInStore& s, TAccountService& 
         });
     }
     const std::string view = server.baseUrl().toStdString() + "/template/view?id=" + id;
-    return StandInServer::envelope({ { "name", stored }, { "url", "/template/view?name=" + stored }, { "URL", view },
-                                     { "id", id } });
+    // One address only: the client reads its keys without regard to case.
+    return StandInServer::envelope({ { "name", stored }, { "URL", view }, { "id", id } });
 }
 
 StandInReply ServeFile(const StandInRequest& r, StandInServer& server)

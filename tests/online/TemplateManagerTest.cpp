@@ -133,10 +133,21 @@ TEST_F(TemplateManagerTest, ServedTemplatesAreDownloadedOnceAndKeptFromOneRunToT
     EXPECT_FALSE(progress.isEmpty());
     EXPECT_TRUE(QDir(QFileInfo(chosen.LocalFilePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden).size() == 1)
         << "only the file itself, nothing written aside";
-    const size_t files = CountRequests(*FServer, "/files/templates");
+    // A page template comes from its own path, into its ".wz" file.
+    EXPECT_EQ(Fetch([](auto ADone) { TemplateManager()->GetPageListFromServer(nullptr, ADone); }), 1);
+    TAbstractTemplate page;
+    for (const TAbstractTemplate& t : TemplateManager()->TemplateList())
+        if (t.FTemplateType == TWireTemplateType::ttPageTemplate)
+            page = t;
+    ASSERT_FALSE(page.FID.isEmpty());
+    EXPECT_EQ(Download(page).Code, 0);
+    EXPECT_TRUE(page.IsDownload());
+    EXPECT_TRUE(page.LocalFilePath().endsWith(QStringLiteral(".wz")));
+    EXPECT_EQ(CountRequests(*FServer, "/samplepage/download"), 1u);
 
     // The next run reads the index and lists the service's templates again unchanged: the
     // download stays and nothing is fetched anew.
+    const size_t files = CountRequests(*FServer, "/files/templates");
     FreeTemplateManager();
     EXPECT_EQ(TitlesOf(TemplateManager()->TemplateList(), TWireTemplateType::ttProjectTemplate).size(), 3);
     EXPECT_EQ(Fetch([](auto ADone) { TemplateManager()->GetTemplateListFromServer(nullptr, ADone); }), 1);
