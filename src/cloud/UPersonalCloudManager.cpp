@@ -228,6 +228,8 @@ void TCloudProjectSyncManager::SetProjectManager(TProjectManager* AValue)
         return;
     FProjectManager = AValue;
     FCheckTimer.stop();
+    // Another project (or none): nothing is known of its cloud state yet.
+    SetProjectState(TCloudProjectState::cpsNone);
 }
 
 void TCloudProjectSyncManager::SetPageWorker(TWirePageWorker* AValue)
@@ -238,16 +240,18 @@ void TCloudProjectSyncManager::SetPageWorker(TWirePageWorker* AValue)
 
 void TCloudProjectSyncManager::SetProjectState(TCloudProjectState AValue)
 {
+    if (FProjectState == AValue)
+        return;
     FProjectState = AValue;
-    if (OnStateChanged)
-        OnStateChanged();
+    Q_EMIT StateChanged();
 }
 
 void TCloudProjectSyncManager::SetRunning(bool AValue)
 {
+    if (FIsRuning == AValue)
+        return;
     FIsRuning = AValue;
-    if (OnStateChanged)
-        OnStateChanged();
+    Q_EMIT StateChanged();
 }
 
 void TCloudProjectSyncManager::MarkProjectStateToChange()
@@ -295,15 +299,18 @@ bool TCloudProjectSyncManager::ValidateLimit(TSyncTrigger ATrigger)
     return result && FProjectManager;
 }
 
+bool TCloudProjectSyncManager::NeedsSyncBeforeClose() const
+{
+    return FProjectManager && GetAppOption()->IsPromptSyncWithClose
+        && TCloudStateManager::I().IsNeedPushWhenClosing(FProjectManager->GetID(), FProjectManager->GetName())
+        && FProjectState == TCloudProjectState::cpsModify;
+}
+
 bool TCloudProjectSyncManager::ValidateNeedSyncBeforeClose()
 {
+    if (!NeedsSyncBeforeClose())
+        return false;
     TAppOption* option = GetAppOption();
-    if (!option->IsPromptSyncWithClose)
-        return false;
-    if (!TCloudStateManager::I().IsNeedPushWhenClosing(FProjectManager->GetID(), FProjectManager->GetName()))
-        return false;
-    if (FProjectState != TCloudProjectState::cpsModify)
-        return false;
     bool again = option->IsPromptSyncWithClose;
     const int answer = TAlert::PromptAgain(TDialogButtonTypes(BtYes) | BtNo, MessageTexts[msgEnterpriseProjectCloseSyncQuery], again);
     option->IsPromptSyncWithClose = again;

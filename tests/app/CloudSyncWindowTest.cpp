@@ -11,19 +11,24 @@
 #include "support/ProjectFixture.h"
 
 #include "Libs/KvComs/UAppStatus.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "components/model/UWireGroup.h"
 #include "app/FrameStartup.h"
 #include "cloud/FormCloudProjectInfoDlg.h"
 #include "cloud/FormCloudProjects.h"
 #include "cloud/UCloudStateManager.h"
 #include "cloud/UCloudUtils.h"
+#include "editor/canvas/USyncButton.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QDir>
 #include <QJsonDocument>
 #include <QListWidget>
 #include <QProcess>
+#include <QToolButton>
 #include <QSaveFile>
 
 using namespace clouddriver;
@@ -217,6 +222,7 @@ protected:
             zip.Write(name, data);
         FFileA = FFiles.file(QStringLiteral("Shop.wf"));
         ASSERT_TRUE(SaveFileAtomically(FFileA, zip.Commit()));
+        FSaveHook = SelectCloudDownloadFileHook();
     }
     void TearDown() override
     {
@@ -224,6 +230,8 @@ protected:
         FManagerB.reset();
         FProjectB.reset();
         FWindow.reset();
+        SetMainFormDialogs({});
+        SelectCloudDownloadFileHook() = FSaveHook;
         TProjectManager::SetUserInterface({});
         HistoryProjectManager()->CleanAll();
         ReleaseAppStatusManager();
@@ -305,6 +313,16 @@ protected:
         EXPECT_TRUE(testsupport::waitUntil([&] { return answered; }, 30000));
         return run;
     }
+    TSyncButton* Badge() const { return FWindow->findChild<TSyncButton*>(QStringLiteral("FSyncStateBtn")); }
+    // The names of the actions a menu shows, separators as "-".
+    static QStringList Entries(const QMenu* AMenu)
+    {
+        QStringList out;
+        for (QAction* a : AMenu->actions())
+            if (a->isVisible())
+                out << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        return out;
+    }
     int Revisions()
     {
         int n = 0;
@@ -320,6 +338,7 @@ protected:
     IProjectEvents FListenerB;
     std::unique_ptr<TCloudProjectSyncManager> FManagerB;
     std::unique_ptr<TSecondEditor> FEditorB;
+    std::function<QString(const QString&)> FSaveHook;
     QObject FOwner;
 };
 
@@ -438,4 +457,178 @@ TEST_F(CloudSyncWindowTest, ACutDownloadChangesNothingAndTheNextTryRecovers)
     auto again = SyncA("BtnDownload");
     EXPECT_TRUE(again->finish) << again->error.toStdString();
     EXPECT_EQ(Entry(FFileA, KCart), cartB);
+}
+
+// A changed project linked to the cloud syncs before it closes: the close command asks,
+// uploads on Yes and closes afterwards; an open of another file with No closes at once
+// and opens that file. The badge on the sync button follows: finished, changed, nothing.
+TEST_F(CloudSyncWindowTest, ClosingAChangedProjectSyncsItFirstAndThenDoesWhatTheCloseWasFor)
+{
+    StartEditorA();
+    ASSERT_TRUE(Badge());
+    // The check after opening found what the cloud has not seen: the whole project.
+    EXPECT_EQ(Badge()->SyncState(), TSyncState::SyChange);
+    ASSERT_TRUE(SyncA("BtnUpload")->finish);
+    EXPECT_EQ(Badge()->SyncState(), TSyncState::SyFinish);
+    EXPECT_TRUE(Badge()->isVisible());
+    EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("LA"));
+    EXPECT_EQ(Badge()->SyncState(), TSyncState::SyChange);
+    const QByteArray homeA = Entry(FFileA, KHome);
+
+    // The close command: asked, Yes, the upload, and then the project closes.
+    QString asked;
+    AnswerNextBox(&asked, "BtnYes");
+    auto upload = AnswerProgress("BtnUpload");
+    ASSERT_TRUE(ComeBackTo(FWindow.get()));
+    QTest::keyClick(FWindow.get(), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PageWorker(); }, 30000));
+    EXPECT_EQ(asked, MessageTexts[msgEnterpriseProjectCloseSyncQuery]);
+    EXPECT_TRUE(upload->finish) << upload->error.toStdString();
+    EXPECT_EQ(Revisions(), 2);
+    EXPECT_FALSE(FWindow->PersonalCloudManager()->IsRuning());
+    EXPECT_FALSE(FWindow->PersonalCloudManager()->IsLocked());
+    EXPECT_TRUE(FWindow->StartPage()->isVisible());
+    EXPECT_EQ(Badge()->SyncState(), TSyncState::SyNone);
+
+    // Opened again and changed; the open command for another file: asked, No, and the
+    // other file opens with nothing uploaded.
+    FWindow->OpenProjectFromFile(FFileA, true);
+    ASSERT_TRUE(FWindow->PageWorker());
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 20000));
+    EditPage(FWindow.get(), QStringLiteral("Cart"), QStringLiteral("LC"));
+    const QString other = FFiles.file(QStringLiteral("Other.wf"));
+    ASSERT_TRUE(QFile::copy(FFileA, other));
+    TMainFormDialogs dialogs;
+    dialogs.SelectOpenFile = [other](const QString&) { return other; };
+    SetMainFormDialogs(dialogs);
+    asked.clear();
+    AnswerNextBox(&asked, "BtnNo");
+    ASSERT_TRUE(ComeBackTo(FWindow.get()));
+    QTest::keyClick(FWindow.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return FWindow->ProjectManager() && IsSameFilePath(FWindow->ProjectManager()->FileName(), other); }, 30000));
+    EXPECT_EQ(asked, MessageTexts[msgEnterpriseProjectCloseSyncQuery]);
+    EXPECT_EQ(Revisions(), 2);
+    EXPECT_NE(FWindow->PageWorker(), nullptr);
+    EXPECT_FALSE(FWindow->PersonalCloudManager()->IsLocked());
+}
+
+// The cloud commands in menus: the logo menu's cloud sub-menu and the arrow beside the
+// sync button, enabled by the project; a click on the badge reaches the sync button.
+TEST_F(CloudSyncWindowTest, TheCloudMenusHoldTheCommandsAndTheBadgeLetsClicksThrough)
+{
+    EnsureWindowEnvironment();
+    FWindow = std::make_unique<TFrm_Main>();
+    FWindow->Initialize();
+    FWindow->resize(1280, 800);
+    FWindow->show();
+    ASSERT_TRUE(testsupport::waitUntil([] { return IsFirstShowDone(); }, 20000));
+    ASSERT_TRUE(ComeBackTo(FWindow.get()));
+    const QStringList cloudEntries = {QStringLiteral("Act_CloudProjectManage"), QStringLiteral("-"),
+                                      QStringLiteral("Act_CloudProjectSync"),   QStringLiteral("Act_CloudProjectShare"),
+                                      QStringLiteral("Act_CloudProjectVersion")};
+    // Without a project only the list of cloud projects can be asked for.
+    QStringList shown;
+    std::map<QString, bool> enabled;
+    const auto inspect = [&](QMenu* AMenu) {
+        shown = Entries(AMenu);
+        for (QAction* a : AMenu->actions())
+            enabled[a->objectName()] = a->isEnabled();
+    };
+    EXPECT_FALSE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_CloudHot"), [](QAction*) { return false; }, inspect));
+    EXPECT_EQ(shown.mid(0, cloudEntries.size()), cloudEntries);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Act_CloudProjectHelp")));
+    EXPECT_TRUE(enabled[QStringLiteral("Act_CloudProjectManage")]);
+    EXPECT_FALSE(enabled[QStringLiteral("Act_CloudProjectSync")]);
+    EXPECT_FALSE(enabled[QStringLiteral("Act_CloudProjectShare")]);
+    EXPECT_FALSE(enabled[QStringLiteral("Act_CloudProjectVersion")]);
+
+    FWindow->OpenProjectFromFile(FFileA, true);
+    ASSERT_TRUE(FWindow->PageWorker());
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 20000));
+    ASSERT_TRUE(ComeBackTo(FWindow.get()));
+    enabled.clear();
+    EXPECT_FALSE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_CloudHot"), [](QAction*) { return false; }, inspect));
+    for (const QString& name : cloudEntries)
+        if (name != QLatin1String("-"))
+            EXPECT_TRUE(enabled[name]) << name.toStdString();
+
+    // The arrow beside the sync button: publish and the revision history.
+    auto* arrow = FWindow->findChild<QToolButton*>(QStringLiteral("Btn_SyncMenu"));
+    ASSERT_TRUE(arrow);
+    QStringList arrowEntries;
+    auto* poll = testsupport::NewModalWatch();
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, &arrowEntries] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll->stop();
+        arrowEntries = Entries(menu);
+        menu->close();
+    });
+    poll->start();
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !arrowEntries.isEmpty(); }, 10000));
+    EXPECT_EQ(arrowEntries, (QStringList{QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectVersion")}));
+
+    // A click where the badge sits runs the sync: the project goes to the cloud.
+    ASSERT_TRUE(ComeBackTo(FWindow.get()));
+    ASSERT_TRUE(Badge());
+    auto run = AnswerProgress("BtnUpload");
+    const QPoint at = Badge()->mapTo(FWindow.get(), Badge()->rect().center());
+    QTest::mouseClick(FWindow->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run->finish || !run->error.isEmpty(); }, 30000));
+    EXPECT_TRUE(run->finish) << run->error.toStdString();
+    EXPECT_EQ(Revisions(), 1);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 20000));
+    EXPECT_EQ(Badge()->SyncState(), TSyncState::SyFinish);
+}
+
+// A revision downloaded from the history, chosen in the cloud menu, comes back through
+// the window's handler: over the open project's own file it reloads the project, to
+// another file it opens that file.
+TEST_F(CloudSyncWindowTest, ARevisionFromTheHistoryReloadsTheOpenProjectOrOpensItsFile)
+{
+    StartEditorA();
+    const QByteArray homeFirst = Entry(FFileA, KHome);
+    ASSERT_TRUE(SyncA("BtnUpload")->finish);
+    EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("LA"));
+    ASSERT_TRUE(SyncA("BtnUpload")->finish);
+    ASSERT_EQ(Revisions(), 2);
+    // Leaving the project for another file does not ask about its cloud copy here.
+    GetAppOption()->IsPromptSyncWithClose = false;
+
+    struct TCase {
+        QString target;
+        QString expectedOpen;
+    };
+    const QString copy = FFiles.file(QStringLiteral("Revision one.wf"));
+    const TCase cases[] = {{FFileA, FFileA}, {copy, copy}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        SelectCloudDownloadFileHook() = [target = c.target](const QString&) { return target; };
+        bool downloaded = false;
+        testsupport::OnModal([&](QDialog* ADialog) {
+            auto* history = qobject_cast<TFrm_CloudProjectInfoDlg*>(ADialog);
+            ASSERT_TRUE(history);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return history->Rows().size() == 2 && !history->IsBusy(); }, 20000));
+            // The older revision: its row clicked, then its download button.
+            TFrame_CloudProjectInfoRender* older = history->Rows()[1];
+            QTest::mouseClick(older, Qt::LeftButton, {}, QPoint(4, older->height() / 2));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return older->Btn_Download->isVisible(); }, 5000));
+            AnswerBoxOver(TFrm_CloudProjectInfoDlg::staticMetaObject, nullptr, "BtnYes");
+            downloaded = true;
+            QTest::mouseClick(older->Btn_Download, Qt::LeftButton);
+        });
+        ASSERT_TRUE(ComeBackTo(FWindow.get()));
+        ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_CloudHot"), QStringLiteral("Act_CloudProjectVersion")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return downloaded && !CloudProjectManager()->IsShown(); }, 30000));
+        ASSERT_TRUE(FWindow->ProjectManager());
+        EXPECT_TRUE(IsSameFilePath(FWindow->ProjectManager()->FileName(), c.expectedOpen));
+        EXPECT_EQ(Entry(c.target, KHome), homeFirst);
+        // The window shows the revision: the label of the later one is gone.
+        ASSERT_TRUE(FWindow->PageWorker() && FWindow->PageWorker()->CurrentPage());
+        EXPECT_EQ(FWindow->PageWorker()->GetActiveGroup()->GetComByID(QStringLiteral("LA"), true), nullptr);
+    }
 }
