@@ -1,7 +1,7 @@
 #pragma once
 // One editor of a personal cloud project, driven through its window as a user does: the
 // sync command from its shortcut and the progress dialog's buttons, a page chosen in the
-// page tree and saved with Ctrl+S. The window tests use it for the editor in their own
+// page tree, a label placed from the catalogue and named, and the project saved with Ctrl+S. The window tests use it for the editor in their own
 // process and the second editor's process uses it for its window.
 #include "WindowTestSupport.h"
 
@@ -11,8 +11,11 @@
 #include "Tavren/USysUtils.h"
 #include "cloud/FormCloudProgress.h"
 #include "cloud/UPersonalCloudManager.h"
+#include "app/FrameComCatalog.h"
 #include "components/model/UWireComBase.h"
+#include "components/model/UWireGroup.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireTextInputer.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -153,35 +156,57 @@ inline QString SyncInStep(TFrm_Main* AWindow)
     return text;
 }
 
-// Opens the page of that title by a click on its caption in the page tree, puts a label
-// with the identifier on it and saves with Ctrl+S. The label is placed by the page
-// worker, since no user input puts a component at an exact spot.
-inline void EditPage(TFrm_Main* AWindow, const QString& APageTitle, const QString& ALabelId)
+// Opens the page of that title by a click on its caption in the page tree, places a label
+// by a double click in the catalogue, types AText into it (F2, the text, Return) and saves
+// with Ctrl+S. Returns the label's identifier (empty when a step failed).
+inline QString EditPage(TFrm_Main* AWindow, const QString& APageTitle, const QString& AText)
 {
-    auto* tree = dynamic_cast<TWireProjectTree*>(AWindow->ProjectManager()->Display());
-    ASSERT_TRUE(tree);
-    TWireAbstractNode* page = nullptr;
-    for (TWirePage* p : AWindow->ProjectManager()->GetDocument()->GetAllPages())
-        if (p->Title() == APageTitle)
-            page = p;
-    ASSERT_TRUE(page) << APageTitle.toStdString();
-    if (AWindow->PageWorker()->CurrentPage() != page) {
-        TWireTreeViewItem* item = tree->FindTreeViewItem(page);
-        ASSERT_TRUE(item);
-        const QRect text = tree->ItemLayout(item).Text;
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(text.left() + 4, text.center().y()));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return AWindow->PageWorker()->CurrentPage() == page; }, 10000));
-    }
-    QList<TWireComponent*> created;
-    AWindow->PageWorker()->CreateComInSpecifiedGroup(
-        QString(),
-        QStringLiteral(R"(<control controlID="%1" controlTypeID="Label" x="40" y="40" w="160" h="30" zOrder="0"/>)")
-            .arg(ALabelId),
-        &created);
-    ASSERT_EQ(created.size(), 1);
-    ASSERT_TRUE(ComeBackTo(AWindow));
-    QTest::keyClick(AWindow, Qt::Key_S, Qt::ControlModifier);
-    ASSERT_FALSE(AWindow->ProjectManager()->GetDocument()->IsModified());
+    QString placedId;
+    [&] {
+        auto* tree = dynamic_cast<TWireProjectTree*>(AWindow->ProjectManager()->Display());
+        ASSERT_TRUE(tree);
+        TWireAbstractNode* page = nullptr;
+        for (TWirePage* p : AWindow->ProjectManager()->GetDocument()->GetAllPages())
+            if (p->Title() == APageTitle)
+                page = p;
+        ASSERT_TRUE(page) << APageTitle.toStdString();
+        ASSERT_TRUE(ComeBackTo(AWindow));
+        if (AWindow->PageWorker()->CurrentPage() != page) {
+            TWireTreeViewItem* item = tree->FindTreeViewItem(page);
+            ASSERT_TRUE(item);
+            const QRect text = tree->ItemLayout(item).Text;
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(text.left() + 4, text.center().y()));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return AWindow->PageWorker()->CurrentPage() == page; }, 10000));
+        }
+        TComCatalogList* basic = AWindow->ComCatalog()->BasicList();
+        QListWidgetItem* label = nullptr;
+        for (int i = 0; i < basic->count(); ++i)
+            if (TFrame_ComCatalog::TypeIDOfItem(basic->item(i)) == QLatin1String("Label"))
+                label = basic->item(i);
+        ASSERT_TRUE(label);
+        basic->scrollToItem(label);
+        QApplication::processEvents();
+        basic->setFocus();
+        QTest::mouseDClick(basic->viewport(), Qt::LeftButton, Qt::NoModifier, basic->visualItemRect(label).center());
+        TWireGroup* group = AWindow->PageWorker()->GetActiveGroup();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return group->SelItems().size() == 1; }, 10000));
+        TWireComponent* placed = group->SelItems().first();
+        ASSERT_EQ(placed->TypeID(), "Label");
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QTest::keyClick(focus, Qt::Key_F2);
+        TWireTextInputer* inputer = AWindow->PageWorker()->TextInputer();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return inputer->isVisible(); }, 5000));
+        QTest::keyClicks(inputer->CurrentEditor(), AText);
+        QTest::keyClick(inputer->CurrentEditor(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_TRUE(ComeBackTo(AWindow));
+        QTest::keyClick(AWindow, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(AWindow->ProjectManager()->GetDocument()->IsModified());
+        placedId = placed->ID();
+    }();
+    return placedId;
 }
 
 } // namespace clouddriver

@@ -148,8 +148,7 @@ public:
                 reply[QStringLiteral("file")] =
                     window->ProjectManager() ? window->ProjectManager()->FileName() : QString();
             } else if (words[0] == QLatin1String("edit") && words.size() == 3) {
-                EditPage(window.get(), words[1], words[2]);
-                reply[QStringLiteral("ok")] = !HasFailure();
+                reply[QStringLiteral("ok")] = !EditPage(window.get(), words[1], words[2]).isEmpty();
             } else if (words[0] == QLatin1String("sync") && words.size() == 2) {
                 reply = Sync(window.get(), words[1].toLatin1().constData())->ToJson();
             } else if (words[0] == QLatin1String("insync")) {
@@ -358,12 +357,12 @@ TEST_F(CloudSyncWindowTest, ChangesOnDifferentPagesReachBothEditors)
     TSecondEditor* b = StartSecondEditor();
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(Entry(b->File(), KHome), Entry(FFileA, KHome));
-    EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("LA"));
+    ASSERT_FALSE(EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("EditorA1")).isEmpty());
     const QByteArray homeA = Entry(FFileA, KHome);
-    ASSERT_TRUE(homeA.contains("LA"));
-    EditInB(QStringLiteral("Cart"), QStringLiteral("LB"));
+    ASSERT_TRUE(homeA.contains("EditorA1"));
+    EditInB(QStringLiteral("Cart"), QStringLiteral("EditorB1"));
     const QByteArray cartB = Entry(b->File(), KCart);
-    ASSERT_TRUE(cartB.contains("LB"));
+    ASSERT_TRUE(cartB.contains("EditorB1"));
 
     auto pushA = SyncA("BtnUpload");
     EXPECT_TRUE(pushA->finish) << pushA->error.toStdString();
@@ -407,11 +406,12 @@ TEST_F(CloudSyncWindowTest, AConflictKeepsTheLosingSideInANamedBackup)
     ASSERT_TRUE(SyncA("BtnUpload")->finish);
     TSecondEditor* b = StartSecondEditor();
     ASSERT_FALSE(HasFailure());
-    EditInB(QStringLiteral("Home"), QStringLiteral("LB"));
+    EditInB(QStringLiteral("Home"), QStringLiteral("EditorB1"));
     const QByteArray homeB = Entry(b->File(), KHome);
-    ASSERT_TRUE(homeB.contains("LB"));
-    EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("LA"));
+    ASSERT_TRUE(homeB.contains("EditorB1"));
+    ASSERT_FALSE(EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("EditorA1")).isEmpty());
     const QByteArray homeA = Entry(FFileA, KHome);
+    ASSERT_TRUE(homeA.contains("EditorA1"));
     const TDialogRun pushB = SyncB("BtnUpload");
     ASSERT_TRUE(pushB.finish) << pushB.error.toStdString();
     EXPECT_FALSE(pushB.conflict);
@@ -471,7 +471,7 @@ TEST_F(CloudSyncWindowTest, ClosingAChangedProjectSyncsItFirstAndThenDoesWhatThe
     ASSERT_TRUE(SyncA("BtnUpload")->finish);
     EXPECT_EQ(Badge()->SyncState(), TSyncState::SyFinish);
     EXPECT_TRUE(Badge()->isVisible());
-    EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("LA"));
+    ASSERT_FALSE(EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("EditorA1")).isEmpty());
     EXPECT_EQ(Badge()->SyncState(), TSyncState::SyChange);
     const QByteArray homeA = Entry(FFileA, KHome);
 
@@ -495,7 +495,7 @@ TEST_F(CloudSyncWindowTest, ClosingAChangedProjectSyncsItFirstAndThenDoesWhatThe
     FWindow->OpenProjectFromFile(FFileA, true);
     ASSERT_TRUE(FWindow->PageWorker());
     ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 20000));
-    EditPage(FWindow.get(), QStringLiteral("Cart"), QStringLiteral("LC"));
+    ASSERT_FALSE(EditPage(FWindow.get(), QStringLiteral("Cart"), QStringLiteral("EditorA2")).isEmpty());
     const QString other = FFiles.file(QStringLiteral("Other.wf"));
     ASSERT_TRUE(QFile::copy(FFileA, other));
     TMainFormDialogs dialogs;
@@ -593,7 +593,8 @@ TEST_F(CloudSyncWindowTest, ARevisionFromTheHistoryReloadsTheOpenProjectOrOpensI
     StartEditorA();
     const QByteArray homeFirst = Entry(FFileA, KHome);
     ASSERT_TRUE(SyncA("BtnUpload")->finish);
-    EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("LA"));
+    const QString label = EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("EditorA1"));
+    ASSERT_FALSE(label.isEmpty());
     ASSERT_TRUE(SyncA("BtnUpload")->finish);
     ASSERT_EQ(Revisions(), 2);
     // Leaving the project for another file does not ask about its cloud copy here.
@@ -629,6 +630,6 @@ TEST_F(CloudSyncWindowTest, ARevisionFromTheHistoryReloadsTheOpenProjectOrOpensI
         EXPECT_EQ(Entry(c.target, KHome), homeFirst);
         // The window shows the revision: the label of the later one is gone.
         ASSERT_TRUE(FWindow->PageWorker() && FWindow->PageWorker()->CurrentPage());
-        EXPECT_EQ(FWindow->PageWorker()->GetActiveGroup()->GetComByID(QStringLiteral("LA"), true), nullptr);
+        EXPECT_EQ(FWindow->PageWorker()->GetActiveGroup()->GetComByID(label, true), nullptr);
     }
 }
