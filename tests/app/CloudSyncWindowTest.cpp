@@ -459,9 +459,10 @@ TEST_F(CloudSyncWindowTest, ACutDownloadChangesNothingAndTheNextTryRecovers)
     EXPECT_EQ(Entry(FFileA, KCart), cartB);
 }
 
-// A changed project linked to the cloud syncs before it closes: the close command asks,
-// uploads on Yes and closes afterwards; an open of another file with No closes at once
-// and opens that file. The badge on the sync button follows: finished, changed, nothing.
+// A changed project linked to the cloud syncs before it closes, and afterwards the close
+// does what it was for: the close command shows the start page, an open opens the other
+// file, a new project is created, the exit closes the window. Yes uploads first, No
+// closes at once. The badge on the sync button follows: finished, changed, nothing.
 TEST_F(CloudSyncWindowTest, ClosingAChangedProjectSyncsItFirstAndThenDoesWhatTheCloseWasFor)
 {
     StartEditorA();
@@ -471,46 +472,70 @@ TEST_F(CloudSyncWindowTest, ClosingAChangedProjectSyncsItFirstAndThenDoesWhatThe
     ASSERT_TRUE(SyncA("BtnUpload")->finish);
     EXPECT_EQ(Badge()->SyncState(), TSyncState::SyFinish);
     EXPECT_TRUE(Badge()->isVisible());
-    ASSERT_FALSE(EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("EditorA1")).isEmpty());
-    EXPECT_EQ(Badge()->SyncState(), TSyncState::SyChange);
-    const QByteArray homeA = Entry(FFileA, KHome);
+    // From here an opened project only looks up its cloud copy: the copy opened below is
+    // an older state of the same cloud project, whose download would ask on opening.
+    GetAppOption()->IsPromptySyncWithOpenProject = false;
 
-    // The close command: asked, Yes, the upload, and then the project closes.
-    QString asked;
-    AnswerNextBox(&asked, "BtnYes");
-    auto upload = AnswerProgress("BtnUpload");
-    ASSERT_TRUE(ComeBackTo(FWindow.get()));
-    QTest::keyClick(FWindow.get(), Qt::Key_W, Qt::ControlModifier);
-    ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PageWorker(); }, 30000));
-    EXPECT_EQ(asked, MessageTexts[msgEnterpriseProjectCloseSyncQuery]);
-    EXPECT_TRUE(upload->finish) << upload->error.toStdString();
-    EXPECT_EQ(Revisions(), 2);
-    EXPECT_FALSE(FWindow->PersonalCloudManager()->IsRuning());
-    EXPECT_FALSE(FWindow->PersonalCloudManager()->IsLocked());
-    EXPECT_TRUE(FWindow->StartPage()->isVisible());
-    EXPECT_EQ(Badge()->SyncState(), TSyncState::SyNone);
-
-    // Opened again and changed; the open command for another file: asked, No, and the
-    // other file opens with nothing uploaded.
-    FWindow->OpenProjectFromFile(FFileA, true);
-    ASSERT_TRUE(FWindow->PageWorker());
-    ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 20000));
-    ASSERT_FALSE(EditPage(FWindow.get(), QStringLiteral("Cart"), QStringLiteral("EditorA2")).isEmpty());
     const QString other = FFiles.file(QStringLiteral("Other.wf"));
     ASSERT_TRUE(QFile::copy(FFileA, other));
     TMainFormDialogs dialogs;
     dialogs.SelectOpenFile = [other](const QString&) { return other; };
+    dialogs.NewProject = [](TWireProjectType, TWireProjectParams& AParams, QString&) {
+        AParams.Create(TWirePlatform::WtWeb, QSizeF());
+        AParams.FDefaultPageSize = QSize(800, 600);
+        return 1;
+    };
     SetMainFormDialogs(dialogs);
-    asked.clear();
-    AnswerNextBox(&asked, "BtnNo");
-    ASSERT_TRUE(ComeBackTo(FWindow.get()));
-    QTest::keyClick(FWindow.get(), Qt::Key_O, Qt::ControlModifier);
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return FWindow->ProjectManager() && IsSameFilePath(FWindow->ProjectManager()->FileName(), other); }, 30000));
-    EXPECT_EQ(asked, MessageTexts[msgEnterpriseProjectCloseSyncQuery]);
-    EXPECT_EQ(Revisions(), 2);
-    EXPECT_NE(FWindow->PageWorker(), nullptr);
-    EXPECT_FALSE(FWindow->PersonalCloudManager()->IsLocked());
+    struct TCase {
+        const char* name;
+        const char* answer;   // to "Sync it now?"
+        std::function<void()> close;
+        std::function<bool()> done;
+    };
+    TFrm_Main* w = FWindow.get();
+    const TCase cases[] = {
+        {"close command", "BtnYes", [w] { QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier); },
+         [w] { return !w->PageWorker() && w->StartPage()->isVisible(); }},
+        {"open another file", "BtnNo", [w] { QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier); },
+         [w, other] { return w->ProjectManager() && IsSameFilePath(w->ProjectManager()->FileName(), other); }},
+        {"new project", "BtnYes", [w] { QTest::keyClick(w, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier); },
+         [w] { return w->PageWorker() && w->ProjectManager() && w->ProjectManager()->FileName().isEmpty(); }},
+        {"exit", "BtnNo", [w] { ASSERT_TRUE(ChooseFromLogoMenu(w, QStringLiteral("Act_Exit"))); },
+         [w] { return !w->isVisible(); }},
+    };
+    int revisions = Revisions();
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The linked project open, with a change saved.
+        if (!w->ProjectManager() || !IsSameFilePath(w->ProjectManager()->FileName(), FFileA)) {
+            // The new project of the case before is left unsaved.
+            if (w->ProjectManager() && w->ProjectManager()->FileName().isEmpty())
+                AnswerNextBox(nullptr, "BtnNo");
+            w->OpenProjectFromFile(FFileA, true);
+            ASSERT_TRUE(w->PageWorker());
+            ASSERT_TRUE(testsupport::waitUntil([w] { return !w->PersonalCloudManager()->IsRuning(); }, 20000));
+        }
+        ASSERT_FALSE(EditPage(w, QStringLiteral("Cart"), QStringLiteral("Change%1").arg(++n)).isEmpty());
+        EXPECT_EQ(Badge()->SyncState(), TSyncState::SyChange);
+
+        QString asked;
+        AnswerNextBox(&asked, c.answer);
+        const bool yes = QLatin1String(c.answer) == QLatin1String("BtnYes");
+        auto upload = yes ? AnswerProgress("BtnUpload") : nullptr;
+        ASSERT_TRUE(ComeBackTo(w));
+        c.close();
+        ASSERT_TRUE(testsupport::waitUntil(c.done, 30000));
+        EXPECT_EQ(asked, MessageTexts[msgEnterpriseProjectCloseSyncQuery]);
+        if (upload)
+            EXPECT_TRUE(upload->finish) << upload->error.toStdString();
+        revisions += yes ? 1 : 0;
+        EXPECT_EQ(Revisions(), revisions);
+        EXPECT_FALSE(w->PersonalCloudManager()->IsRuning());
+        EXPECT_FALSE(w->PersonalCloudManager()->IsLocked());
+        // The project open now (if any) was not compared with its cloud copy.
+        EXPECT_EQ(Badge()->SyncState(), TSyncState::SyNone);
+    }
 }
 
 // The cloud commands in menus: the logo menu's cloud sub-menu and the arrow beside the
