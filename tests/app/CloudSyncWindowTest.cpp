@@ -4,7 +4,9 @@
 // window, signed in as the same user. Both are driven as a user does: the sync command
 // from its shortcut, the progress dialog's buttons, the cloud project list from the start
 // page. Neither side loses a change: edits on different pages both arrive, and a download
-// over local changes keeps them in a named backup.
+// over local changes keeps them in a named backup. The window's other cloud roads follow:
+// the sync before a close, the cloud menus and the sync badge, a revision opened from the
+// history.
 #include "CloudEditorDriver.h"
 #include "WindowTestSupport.h"
 #include "support/AccountFixture.h"
