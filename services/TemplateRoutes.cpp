@@ -4,9 +4,9 @@
 #include "TemplateRoutes.h"
 #include "AccountService.h"
 #include "PersonalCloudRoutes.h"
+#include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.ZipRaw.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -342,9 +342,8 @@ void Register(StandInServer& server, TAccountService& accounts)
     CreateTables(*db);
     // The seed the build writes beside the stand-in, or one put into its data folder.
     for (const QString& folder : { server.dataFolder() + QStringLiteral("/seed/templates"),
-                                   QCoreApplication::instance() ? QCoreApplication::applicationDirPath() + QStringLiteral("/seed/templates")
-                                                                : QString() })
-        if (!folder.isEmpty() && !server.dataFolder().isEmpty() && Seed(server, accounts, folder) > 0)
+                                   GetExeFolder() + QStringLiteral("/seed/templates") })
+        if (!server.dataFolder().isEmpty() && Seed(server, accounts, folder) > 0)
             break;
 
     server.addRoute("GET", "/template/categories", { [db](const StandInRequest& r, StandInServer&) { return Categories(r, *db); } });
