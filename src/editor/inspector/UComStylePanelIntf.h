@@ -4,7 +4,6 @@
 // which tells it the selection and the page's undo manager.
 #include <QList>
 
-class IWireUndoSink;
 class QWidget;
 class TWireComponent;
 
@@ -14,6 +13,4 @@ public:
     virtual QWidget* PanelWidget() = 0;
     // The selected components (an empty list: none).
     virtual void SetComList(const QList<TWireComponent*>& AComs) = 0;
-    // Where applied styles are recorded; none while no page worker is bound.
-    virtual void SetUndoManager(IWireUndoSink* AUndoManager) = 0;
 };

@@ -521,7 +521,6 @@ void TWirePropPanelContainer::SetComStylePanel(IComStylePanel* APanel)
     w->setContentsMargins(0, 0, 0, kComStylePanelGap);
     if (auto* layout = qobject_cast<QVBoxLayout*>(rows->layout()))
         layout->insertWidget(0, w);
-    APanel->SetUndoManager(FPageWorker ? FPageWorker->UndoManager() : nullptr);
 }
 
 void TWirePropPanelContainer::ClearBuilderComListAfterSelComsDelete()
@@ -556,8 +555,6 @@ void TWirePropPanelContainer::SetOnDeactiveShortCutEvents(const std::function<vo
 void TWirePropPanelContainer::SetPageWorker(TWirePageWorker* AWorker)
 {
     FPageWorker = AWorker;
-    if (FComStylePanel)
-        FComStylePanel->SetUndoManager(AWorker ? AWorker->UndoManager() : nullptr);
     FInteractivePanel->SetPageWorker(AWorker);
     if (AWorker)
         FPageLinkPanel->SetIsMobilePlatForm(IsMobileProjectParams(AWorker->ProjectParams()));

@@ -148,6 +148,7 @@ std::unique_ptr<TPropertyCmd> ApplyStyleToCom(TWireComponent* ACom, const TComSt
     QStringList names = ClassProperties(ACom);
     names.sort();
     std::vector<std::pair<QString, QVariant>> again;
+    std::vector<std::pair<QString, QVariant>> olds;
     QStringList changed;
     for (const QString& name : names) {
         const QString key = StyleKeyOf(name);
@@ -158,10 +159,8 @@ std::unique_ptr<TPropertyCmd> ApplyStyleToCom(TWireComponent* ACom, const TComSt
         if (SameStyleValue(old, styleValue))
             continue;
         ACom->SetComponentPropValue(name, styleValue);
-        // The value as the component took it: what undo and redo set.
-        const QVariant now = ACom->GetComponentPropValue(name);
-        cmd->AddPropValue(ACom, name, old, now, false, true);
-        NotifyRepeater(ACom, name, now, old, false);
+        olds.emplace_back(name, old);
+        NotifyRepeater(ACom, name, ACom->GetComponentPropValue(name), old, false);
         if (IsSecondPassProperty(name))
             again.emplace_back(name, styleValue);
         if (ALast)
@@ -171,6 +170,10 @@ std::unique_ptr<TPropertyCmd> ApplyStyleToCom(TWireComponent* ACom, const TComSt
         ACom->SetComponentPropValue(name, value);
         NotifyRepeater(ACom, name, ACom->GetComponentPropValue(name), QVariant(), true);
     }
+    // The values as the component holds them after both passes: what redo sets, so the
+    // step's redo finds the application's result standing.
+    for (const auto& [name, old] : olds)
+        cmd->AddPropValue(ACom, name, old, ACom->GetComponentPropValue(name), false, true);
     if (ALast) {
         IPageWorkerLayer* layer = ACom->GetPageWorkerLayer();
         if (IWorkerEditor* editor = layer ? layer->GetWorkerEditor() : nullptr)

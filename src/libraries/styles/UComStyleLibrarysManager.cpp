@@ -10,6 +10,7 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireGroup.h"
@@ -552,16 +553,25 @@ bool TComStyleLibraryManager::ApplyStyle2Com(const QList<TWireComponent*>& AComs
         return false;
     }
     try {
-        // Whatever the components record on their own joins the same step.
-        TUndoStep step(FUndoManager);
         auto cmd = std::make_unique<TCmdArray>();
-        for (int i = 0; i < AComs.size(); ++i)
-            cmd->AddCommand(ApplyStyleToCom(AComs[i], &style, i == AComs.size() - 1));
-        if (!AComs.isEmpty())
-            if (TWireGroup* parent = AComs.first()->ParentGroup())
-                parent->RefreshSels();
-        if (FUndoManager)
-            FUndoManager->AddCommand(std::move(cmd));
+        const auto apply = [&] {
+            for (int i = 0; i < AComs.size(); ++i)
+                if (auto one = ApplyStyleToCom(AComs[i], &style, i == AComs.size() - 1); one->IsValid())
+                    cmd->AddCommand(std::move(one));
+            if (!AComs.isEmpty())
+                if (TWireGroup* parent = AComs.first()->ParentGroup())
+                    parent->RefreshSels();
+        };
+        // On an editing page the application is one step of its history; elsewhere there
+        // is no history to keep.
+        if (auto session = AComs.isEmpty() ? std::nullopt : EditSessionOf(AComs.first()))
+            session->PushWorkedOut(apply, [&]() -> std::unique_ptr<TCommandBase> {
+                if (!cmd->IsValid())
+                    return nullptr;
+                return std::move(cmd);
+            });
+        else
+            apply();
         return true;
     } catch (const std::exception& e) {
         TLogger::GetInstance()->Error(QStringLiteral("TComStyleLibraryManager.ApplyStyle2Com : ") + ExceptionMessage(e));

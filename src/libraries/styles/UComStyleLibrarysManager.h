@@ -18,7 +18,6 @@
 #include "Tavren/Tavren.Types.h"
 #include "libraries/styles/UComStyleLibraryDatas.h"
 
-class IWireUndoSink;
 class TUserManager;
 class TWireComponent;
 
@@ -65,8 +64,6 @@ public:
     bool IsLoaded() const { return FIsLoaded; }
     // The user's style-library folder.
     QString UserFolder() const;
-    IWireUndoSink* UndoManager() const { return FUndoManager; }
-    void SetUndoManager(IWireUndoSink* AValue) { FUndoManager = AValue; }
     // Where damaged files and failed operations are reported (besides the log).
     std::function<void(const QString& AText)> OnProblem;
 
@@ -94,7 +91,6 @@ private:
     std::unique_ptr<TStyleLibraryIndex> FLibraryIndex;
     QList<QPair<const void*, TChangeEvent>> FChangeEventList;
     QString FCurrentUser;
-    IWireUndoSink* FUndoManager = nullptr;
     bool FIsLoaded = false;
     QPointer<TUserManager> FWatchedUsers;
 };

@@ -311,7 +311,6 @@ void TFrameComStyleLibrary::ItemClicked(QListWidgetItem* AItem)
             coms << c;
     if (coms.isEmpty())
         return;
-    Manager()->SetUndoManager(FUndoManager);
     Manager()->ApplyStyle2Com(coms, style);
 }
 

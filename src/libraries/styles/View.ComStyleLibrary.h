@@ -28,7 +28,6 @@ public:
     // IComStylePanel
     QWidget* PanelWidget() override { return this; }
     void SetComList(const QList<TWireComponent*>& AComs) override;
-    void SetUndoManager(IWireUndoSink* AUndoManager) override { FUndoManager = AUndoManager; }
     // A language switch sets the texts again.
 
     // New styles cannot be saved from these types (their stored styles are still listed).
@@ -79,7 +78,6 @@ private:
     QListWidgetItem* FHoverdItem = nullptr;
     QList<QPointer<TWireComponent>> FComList;
     QString FComTypeID;
-    IWireUndoSink* FUndoManager = nullptr;
     bool FIsFirstLoaded = true;
     bool FFilling = false;
     // A library dialog is open: a second click opens no second one.

@@ -5,6 +5,7 @@
 
 #include "components/model/UWireFactory.h"
 #include "support/ComponentEnvironment.h"
+#include "support/EditingCanvas.h"
 #include "support/PageDom.h"
 #include "editor/canvas/UUndoManager.h"
 
@@ -38,14 +39,7 @@ TCanvasFixture::TCanvasFixture(TWirePlatform APlatform, QSize AViewSize, QSize A
 {
     EnsureCanvasEnvironment();
     testsupport::LoadFixtureProject(Doc);
-    Area = std::make_unique<TWirePageWorkScrollArea>();
-    Area->resize(AViewSize);
-    Area->show();
-    TWireProjectParams params;
-    params.WirePlatform = APlatform;
-    params.FDefaultPageSize = ADefaultPageSize;
-    Worker = new TWirePageWorker(Area.get(), QSizeF(AViewSize), params);
-    Worker->setVisible(true);
+    Worker = testsupport::MakeEditingCanvas(Area, APlatform, AViewSize, ADefaultPageSize);
     Worker->SetScaleList(Worker->ZoomRangeList());
 }
 

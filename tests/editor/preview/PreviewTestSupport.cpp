@@ -7,6 +7,7 @@
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "support/ComponentEnvironment.h"
+#include "support/EditingCanvas.h"
 #include "ContainerFakes.h"
 
 void EnsurePreviewEnvironment()
@@ -43,14 +44,7 @@ void TPlayerFixture::SetUp()
 
 void TPlayerFixture::MakeCanvas()
 {
-    Area = std::make_unique<TWirePageWorkScrollArea>();
-    Area->resize(800, 600);
-    Area->show();
-    TWireProjectParams params;
-    params.WirePlatform = TWirePlatform::WtWeb;
-    params.FDefaultPageSize = QSize(1024, 768);
-    Worker = new TWirePageWorker(Area.get(), QSizeF(800, 600), params);
-    Worker->setVisible(true);
+    Worker = testsupport::MakeEditingCanvas(Area, TWirePlatform::WtWeb);
 }
 
 void TPlayerFixture::TearDown()

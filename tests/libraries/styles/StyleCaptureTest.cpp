@@ -14,9 +14,14 @@
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireDispatchMessage.h"
 #include "components/model/UWorkerCanvas.h"
+#include "editor/canvas/UUndoManager.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWirePageWorker.h"
 #include "libraries/styles/UComStyleLibraryDatas.h"
 #include "libraries/styles/UComStyleLibraryUtils.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
+#include "support/EditingCanvas.h"
+#include "support/ProjectFixture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -24,23 +29,47 @@
 #include <QImage>
 #include <QScopeGuard>
 
-class RecordingSink : public IWireUndoSink {
-public:
-    std::vector<std::unique_ptr<TCommandBase>> Commands;
-    int Steps = 0;
-    int Depth = 0;
-    void AddCommand(std::unique_ptr<TCommandBase> ACommand) override
+// A page on an editing canvas holding buttons, as the window hands the style panel its
+// selection: an applied style is a step of the page's history.
+struct EditingPage {
+    testsupport::TTestDocument Doc;
+    std::unique_ptr<TWirePageWorkScrollArea> Area;
+    TWirePageWorker* Worker = nullptr;
+
+    explicit EditingPage(int AButtons)
     {
-        Commands.push_back(std::move(ACommand));
-        if (Depth == 0)
-            ++Steps;
+        testsupport::LoadFixtureProject(Doc);
+        Worker = testsupport::MakeEditingCanvas(Area, TWirePlatform::WtWeb);
+        QString controls;
+        for (int i = 0; i < AButtons; ++i)
+            controls += QStringLiteral(R"(<control controlID="b%1" controlTypeID="Button" x="%2" y="10" w="80" h="30" zOrder="%1"/>)")
+                            .arg(i)
+                            .arg(10 + i * 100);
+        const QByteArray xml = QStringLiteral(R"(<wireup version="5.3" minAllowVersion="5.3" ID="P" platform="WtWeb" )"
+                                              R"(defaultW="1024" defaultH="768" measureW="1024" measureH="768" )"
+                                              R"(screenOrientation="WoPortrait"><controls>%1</controls></wireup>)")
+                                   .arg(controls)
+                                   .toUtf8();
+        TWirePage* page = Doc.AddPage(Doc.MainModule(), QStringLiteral("Styled"));
+        Doc.Store().AddResource(page->GetPath(), xml);
+        page->RecyclePage();
+        Doc.Store().AddResource(page->GetPath(), xml);
+        EXPECT_TRUE(Worker->LoadPage(page, false, false));
     }
-    void BeginStep() override
+    ~EditingPage() { Area.reset(); }
+    TUndoManager& History() { return *Worker->GetUndoManager(); }
+    int Steps() { return History().CurrentPage()->Header(); }
+    TWireButton* Button(int AIndex)
     {
-        if (Depth++ == 0)
-            ++Steps;
+        return qobject_cast<TWireButton*>(Worker->RootGroup()->GetComByID(QStringLiteral("b%1").arg(AIndex), true));
     }
-    void EndStep() override { --Depth; }
+    TWireButton* Styled(int AIndex, TAlphaColor AColor, float ARadius)
+    {
+        TWireButton* b = Button(AIndex);
+        b->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue<quint32>(AColor));
+        b->SetComponentPropValue(QStringLiteral("Radius"), double(ARadius));
+        return b;
+    }
 };
 
 static TWireButton* MakeButton(KindPageLayer& APage, TAlphaColor AColor, float ARadius)
@@ -264,23 +293,29 @@ TEST_F(StyleManagerTest, AddApplyAndRemoveStylesAsTheUserDoes)
     EXPECT_TRUE(QFile::exists(shown->FileName()));
     EXPECT_FALSE(QImage(shown->ThumbFile()).isNull());
 
-    // Three buttons take the style in one step.
-    RecordingSink sink;
-    Manager()->SetUndoManager(&sink);
-    QList<TWireComponent*> targets;
-    for (int i = 0; i < 3; ++i)
-        targets << MakeButton(page, 0xFF000000 + i, 1);
-    ASSERT_TRUE(Manager()->ApplyStyle2Com(targets, shown));
-    EXPECT_EQ(sink.Steps, 1);
-    ASSERT_EQ(sink.Commands.size(), 1u);
-    auto* array = dynamic_cast<TCmdArray*>(sink.Commands[0].get());
-    ASSERT_NE(array, nullptr);
-    EXPECT_EQ(array->GetEntryCount(), 3);
-    for (TWireComponent* t : targets) {
-        EXPECT_EQ(t->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF00AA00u);
-        EXPECT_DOUBLE_EQ(t->GetComponentPropValue(QStringLiteral("Radius")).toDouble(), 7);
+    // Three buttons of an editing page take the style in one step of its history, which
+    // undo takes back whole and redo makes again.
+    {
+        EditingPage editing(3);
+        QList<TWireComponent*> targets;
+        for (int i = 0; i < 3; ++i)
+            targets << editing.Styled(i, 0xFF000000 + i, 1);
+        const int steps = editing.Steps();
+        ASSERT_TRUE(Manager()->ApplyStyle2Com(targets, shown));
+        EXPECT_EQ(editing.Steps(), steps + 1);
+        const auto styled = [&](bool AStyled) {
+            for (int i = 0; i < 3; ++i) {
+                TWireButton* t = editing.Button(i);
+                EXPECT_EQ(t->GetComponentPropValue(QStringLiteral("Color")).toUInt(), AStyled ? 0xFF00AA00u : 0xFF000000u + i) << i;
+                EXPECT_DOUBLE_EQ(t->GetComponentPropValue(QStringLiteral("Radius")).toDouble(), AStyled ? 7 : 1) << i;
+            }
+        };
+        styled(true);
+        editing.History().Undo();
+        styled(false);
+        editing.History().Redo();
+        styled(true);
     }
-    Manager()->SetUndoManager(nullptr);
 
     // Saved and reloaded, the style is still there.
     const QString styleID = shown->StyleID;
@@ -385,12 +420,11 @@ TEST_F(StyleManagerTest, DamagedFilesAreReportedAndTheLibrariesStayUsable)
         if (c.Where == TWhere::StyleFile) {
             // The style lists; applying it is refused with a message, nothing changes.
             ASSERT_NE(Buttons(), nullptr);
-            RecordingSink sink;
-            Manager()->SetUndoManager(&sink);
-            TWireButton* target = MakeButton(page, 0xFF000000, 1);
+            EditingPage editing(1);
+            TWireButton* target = editing.Styled(0, 0xFF000000, 1);
+            const int steps = editing.Steps();
             EXPECT_FALSE(Manager()->ApplyStyle2Com({target}, Buttons()->Item(0)));
-            Manager()->SetUndoManager(nullptr);
-            EXPECT_TRUE(sink.Commands.empty());
+            EXPECT_EQ(editing.Steps(), steps);
             EXPECT_EQ(target->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF000000u);
             ASSERT_EQ(FProblems.size(), 1);
             EXPECT_TRUE(FProblems[0].startsWith(QStringLiteral("The style could not be applied")));
@@ -419,11 +453,9 @@ TEST_F(StyleManagerTest, DamagedFilesAreReportedAndTheLibrariesStayUsable)
         Manager()->AddLibrary(&rec);
         Manager()->AddComStyle(MakeButton(page, 0xFF00FF00, 2));
         ASSERT_NE(Buttons(), nullptr);
-        RecordingSink sink;
-        Manager()->SetUndoManager(&sink);
-        TWireButton* target = MakeButton(page, 0xFF000000, 1);
+        EditingPage editing(1);
+        TWireButton* target = editing.Styled(0, 0xFF000000, 1);
         EXPECT_TRUE(Manager()->ApplyStyle2Com({target}, Buttons()->Item(0)));
-        Manager()->SetUndoManager(nullptr);
         EXPECT_EQ(target->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF00FF00u);
     }
 }
