@@ -5,6 +5,7 @@
 // result replaces the project file in one atomic write only once everything arrived. Every
 // way a sync ends goes through one place that hides the wait window, ends the operation,
 // gives timed backups back and marks the project as needing a sync when it failed.
+#include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Access/UEnterprise.Types.h"
 #include "PCommon/Pages/UWirePages.h"
 
@@ -12,13 +13,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QWidget;
-class TFullScreenAlertWindow;
-class TFrm_EnterpriseSyncDlg;
 
 class TTeamProjectSync : public QObject {
     Q_OBJECT
