@@ -5,6 +5,8 @@
 #include "Tavren/Tavren.JsonMembers.h"
 #include "cloud/UPublishManager.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -45,6 +47,7 @@ void TSyncManager::DownladProject(QObject* AOwner, const QString& AFileName, con
     TCloudRequest::DownloadFile(
         AOwner, AURL,
         [AFileName, ASuccess, failure](const QByteArray& AData) {
+            QDir().mkpath(QFileInfo(AFileName).absolutePath());
             if (!SaveFileAtomically(AFileName, AData)) {
                 failure(MessageTexts[msgRequestFileDownloadError]);
                 return;

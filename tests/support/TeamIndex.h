@@ -5,17 +5,23 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
 
 // One page, folder or master of a client's index.
 struct TNode {
+    TNode(std::string AID, int AS = 1, bool AM = false, bool AD = false, std::string AParent = {}, bool AFolder = false,
+          bool AMaster = false)
+        : id(std::move(AID)), s(AS), m(AM), d(AD), parent(std::move(AParent)), folder(AFolder), master(AMaster)
+    {
+    }
     std::string id;
-    int s = 1;   // the revision it was last synced at
-    bool m = false, d = false;
+    int s;   // the revision it was last synced at
+    bool m, d;   // changed, deleted since
     std::string parent;   // a folder's ID, empty for the top level
-    bool folder = false, master = false;
+    bool folder, master;
 };
 
 inline std::string TeamMain(const std::vector<TNode>& nodes, int version, const std::string& syncId)
