@@ -46,27 +46,24 @@ void TPublishManager::SetSharePassword(QObject* AOwner, const QString& AProjectI
     TCloudRequest::SetSharePassword(AOwner, AProjectID, ANewPassword, std::move(ASuccess), std::move(AFail));
 }
 
-void TPublishManager::ResetOptions(QObject* AOwner, const TCloudProjectInfo& AInfo, THtmlOptions AOptions,
-                                   std::function<void()> ASuccess, TCloudFailProc AFail)
+void SubmitShareOptions(QObject* AOwner, THtmlOptions AOptions, TShareConfigStep ASendConfig, TSharePasswordStep ASendPassword,
+                        std::function<void()> ASuccess, TCloudFailProc AFail)
 {
     // Without an owner the requests belong to the main window; a given owner that is gone
     // ends the chain.
     QPointer<QObject> owner(AOwner);
     const bool owned = AOwner != nullptr;
-    const QString id = AInfo.ID;
-    const QString password = AInfo.Password;
     // Each step starts the next only when it succeeded: a failed icon upload sends neither
     // the settings nor the password.
-    auto sendPassword = [owner, owned, id, password, ASuccess, AFail] {
+    auto sendPassword = [owner, owned, ASendPassword, ASuccess, AFail] {
         if (owned && !owner)
             return;
-        TCloudRequest::SetSharePassword(owner, id, password, ASuccess, AFail);
+        ASendPassword(owner, ASuccess, AFail);
     };
-    auto sendConfig = [owner, owned, id, sendPassword, AFail](const THtmlOptions& AReady) {
+    auto sendConfig = [owner, owned, ASendConfig, sendPassword, AFail](const THtmlOptions& AReady) {
         if (owned && !owner)
             return;
-        TCloudRequest::SetShareConfig(owner, id, BuildShareOptionsJson(AReady),
-                                      [sendPassword](const TWireJson&) { sendPassword(); }, AFail);
+        ASendConfig(owner, BuildShareOptionsJson(AReady), sendPassword, AFail);
     };
     TCloudRequest::UploadImage(
         AOwner, AOptions.BrowserIcon,
@@ -80,6 +77,22 @@ void TPublishManager::ResetOptions(QObject* AOwner, const TCloudProjectInfo& AIn
             sendConfig(AOptions);
         },
         AFail);
+}
+
+void TPublishManager::ResetOptions(QObject* AOwner, const TCloudProjectInfo& AInfo, THtmlOptions AOptions,
+                                   std::function<void()> ASuccess, TCloudFailProc AFail)
+{
+    const QString id = AInfo.ID;
+    const QString password = AInfo.Password;
+    SubmitShareOptions(
+        AOwner, std::move(AOptions),
+        [id](QObject* AStepOwner, const QString& AConfig, std::function<void()> ANext, TCloudFailProc AStepFail) {
+            TCloudRequest::SetShareConfig(AStepOwner, id, AConfig, [ANext](const TWireJson&) { ANext(); }, AStepFail);
+        },
+        [id, password](QObject* AStepOwner, std::function<void()> ANext, TCloudFailProc AStepFail) {
+            TCloudRequest::SetSharePassword(AStepOwner, id, password, ANext, AStepFail);
+        },
+        std::move(ASuccess), std::move(AFail));
 }
 
 void TPublishManager::ApplyPublishReply(TCloudProjectInfo& AInfo, const TWireJson& AReply)

@@ -21,6 +21,17 @@ struct TPublishProjectParam;
 // otherwise.
 bool OpenWebAddress(const QString& AText);
 
+// The steps that store share options of one project: the configuration (compact JSON)
+// and the password, each going on with ANext or ending with AFail.
+using TShareConfigStep =
+    std::function<void(QObject* AOwner, const QString& AConfig, std::function<void()> ANext, TCloudFailProc AFail)>;
+using TSharePasswordStep = std::function<void(QObject* AOwner, std::function<void()> ANext, TCloudFailProc AFail)>;
+// Uploads the browser icon, then sends the options with its address, then the password;
+// a failed step ends the chain with its message. Personal and team projects differ only
+// in the two steps.
+void SubmitShareOptions(QObject* AOwner, THtmlOptions AOptions, TShareConfigStep ASendConfig, TSharePasswordStep ASendPassword,
+                        std::function<void()> ASuccess, TCloudFailProc AFail);
+
 class TPublishManager {
 public:
     TPublishManager() = delete;

@@ -4,6 +4,7 @@
 // the small catalogue the program carries itself. A template's file is an ordinary
 // project file; the built-in ones are written into the templates folder the first time
 // they are asked for.
+#include "Tavren/USysUtils.h"
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -61,10 +62,8 @@ struct TAbstractTemplate {
     bool IsDownload() const;
 };
 
-// A title or an ID from outside as one file name component: no separators, control
-// characters or characters other systems refuse, no leading dots, at most 200 bytes;
-// "_" when nothing is left.
-QString SafeFileComponent(const QString& AText);
+// A title or an ID from outside as one file name component: SafeFileComponent of
+// Tavren/USysUtils.h, shared with the team project store.
 
 // An address from a reply that may be fetched or opened: http or https only.
 bool IsFetchableAddress(const QString& AURL);
