@@ -723,6 +723,8 @@ void TAccountService::Register(StandInServer& server)
             p["Password"] = TStandInStore::Text(row[6]);
             p["Published"] = TStandInStore::Int(row[7]) != 0;
             p["UsreID"] = TStandInStore::Int(row[8]);
+            p["IsMine"] = TStandInStore::Int(row[8]) == u.id;
+            p["teamID"] = u.teamId;
             list.push_back(p);
         }
         return StandInServer::envelope(list);

@@ -259,6 +259,7 @@ void TFrm_Main::CreateActionCatalogue()
     AddApplicationCommands(*FCommands);
     AddCloudCommands(*FCommands);
     AddCloudPublishCommands(*FCommands);
+    AddTeamCommands(*FCommands);
     for (const TCatalogueRow& row : kCatalogue) {
         const QString name = QString::fromLatin1(row.Name);
         if (Action(name))

@@ -599,6 +599,12 @@ private:
     void ShowPersonalRevisions();
     // The existence and pull check of a personal project just opened (signed in only).
     void CheckPersonalCloudAfterOpen();
+    // Team projects: new, list, revisions, contributors, publishing, conversion
+    // (FormMain.Team.cpp).
+    void AddTeamCommands(TCommandCatalogue& ACatalogue);
+    // Tells the team manager which team project is open (none when a personal one is).
+    void FollowOpenTeamProject();
+    void ConvertToTeamProject();
     // Completes a picked interaction target through the trigger and command dialog.
     std::shared_ptr<class TInteractiveTargetComSelector> FInteractiveTargetComSelector;
     std::unique_ptr<TWireCacheManager> FCacheManager;

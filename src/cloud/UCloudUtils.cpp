@@ -218,9 +218,9 @@ void TCloudRequest::SetSharePassword(QObject* AOwner, const QString& ACloudID, c
 }
 
 void TCloudRequest::SetShareConfig(QObject* AOwner, const QString& ACloudID, const QString& AConfig,
-                                   TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
+                                   TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail, const QString& AURL)
 {
-    Call(AOwner, SyncConfigURL,
+    Call(AOwner, AURL.isEmpty() ? SyncConfigURL : AURL,
          { MakeHeaderParam(QStringLiteral("ID"), ACloudID), MakeHeaderParam(QStringLiteral("config"), AConfig) }, true, true,
          std::move(AOnSuccess), FailOnly(std::move(AOnFail)));
 }

@@ -44,8 +44,9 @@ public:
     static void UploadImage(QObject* AOwner, const QString& AFileName, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail);
     static void SetSharePassword(QObject* AOwner, const QString& ACloudID, const QString& APassword,
                                  std::function<void()> AOnSuccess, TCloudFailProc AOnFail);
+    // The share options; a team project's go to its own address (AURL).
     static void SetShareConfig(QObject* AOwner, const QString& ACloudID, const QString& AConfig,
-                               TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail);
+                               TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail, const QString& AURL = QString());
     static void RequestCloudProjectList(QObject* AOwner,
                                         std::function<void(const std::vector<TCloudProjectInfo>& AList)> AOnSuccess,
                                         TCloudErrorProc AOnError);

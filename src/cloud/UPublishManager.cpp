@@ -1,4 +1,5 @@
 #include "cloud/UPublishManager.h"
+#include "cloud/UEnterprise.SyncRequests.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UDialogForm.h"
@@ -12,6 +13,7 @@
 #include "cloud/FormCloudPublish.h"
 #include "cloud/FormShareOptions.h"
 
+#include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.JsonMembers.h"
 
 #include <QDesktopServices>
@@ -47,7 +49,7 @@ void TPublishManager::SetSharePassword(QObject* AOwner, const QString& AProjectI
 }
 
 void TPublishManager::ResetOptions(QObject* AOwner, const TCloudProjectInfo& AInfo, THtmlOptions AOptions,
-                                   std::function<void()> ASuccess, TCloudFailProc AFail)
+                                   std::function<void()> ASuccess, TCloudFailProc AFail, bool AIsTeam)
 {
     // Without an owner the requests belong to the main window; a given owner that is gone
     // ends the chain.
@@ -57,16 +59,20 @@ void TPublishManager::ResetOptions(QObject* AOwner, const TCloudProjectInfo& AIn
     const QString password = AInfo.Password;
     // Each step starts the next only when it succeeded: a failed icon upload sends neither
     // the settings nor the password.
-    auto sendPassword = [owner, owned, id, password, ASuccess, AFail] {
+    auto sendPassword = [owner, owned, id, password, ASuccess, AFail, AIsTeam] {
         if (owned && !owner)
             return;
-        TCloudRequest::SetSharePassword(owner, id, password, ASuccess, AFail);
+        if (AIsTeam)
+            teamsync::ChangeSharePassword(owner, id, password, ASuccess, AFail);
+        else
+            TCloudRequest::SetSharePassword(owner, id, password, ASuccess, AFail);
     };
-    auto sendConfig = [owner, owned, id, sendPassword, AFail](const THtmlOptions& AReady) {
+    auto sendConfig = [owner, owned, id, sendPassword, AFail, AIsTeam](const THtmlOptions& AReady) {
         if (owned && !owner)
             return;
         TCloudRequest::SetShareConfig(owner, id, BuildShareOptionsJson(AReady),
-                                      [sendPassword](const TWireJson&) { sendPassword(); }, AFail);
+                                      [sendPassword](const TWireJson&) { sendPassword(); }, AFail,
+                                      AIsTeam ? TURLHelper::TTeamURL->ProjectOnlineConfig() : QString());
     };
     TCloudRequest::UploadImage(
         AOwner, AOptions.BrowserIcon,
@@ -154,21 +160,23 @@ void TPublishManager::PublishOpenProject(QWidget* AOwner, const TCloudProjectInf
 
 std::function<void(const THtmlOptions&, const QString&, const QString&, std::function<void()>,
                    std::function<void(const QString&)>)>
-TPublishManager::SubmitProc(const TCloudProjectInfo& AInfo)
+TPublishManager::SubmitProc(const TCloudProjectInfo& AInfo, bool AIsTeam)
 {
-    return [AInfo](const THtmlOptions& AOptions, const QString&, const QString& APassword, std::function<void()> ASuccess,
-                   std::function<void(const QString&)> AFail) {
+    return [AInfo, AIsTeam](const THtmlOptions& AOptions, const QString&, const QString& APassword,
+                            std::function<void()> ASuccess, std::function<void(const QString&)> AFail) {
         TCloudProjectInfo changed = AInfo;
         changed.Password = APassword;
-        ResetOptions(GetMainForm(), changed, AOptions, std::move(ASuccess), std::move(AFail));
+        ResetOptions(GetMainForm(), changed, AOptions, std::move(ASuccess), std::move(AFail), AIsTeam);
     };
 }
 
 void TPublishManager::ShowPublishCompleteForm(QWidget* AOwner, const TCloudProjectInfo& AInfo,
-                                              TProjectManager* AProjectManager)
+                                              TProjectManager* AProjectManager, bool AIsTeam)
 {
     TFrm_ReleaseAlert dialog(AOwner ? AOwner : GetMainForm(), AProjectManager);
-    dialog.Apply(CompleteParam(AInfo), SubmitProc(AInfo));
+    TPublishProjectParam param = CompleteParam(AInfo);
+    param.IsTeamProject = AIsTeam;
+    dialog.Apply(param, SubmitProc(AInfo, AIsTeam));
     dialog.exec();
 }
 

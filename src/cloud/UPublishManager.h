@@ -33,13 +33,14 @@ public:
                                  std::function<void()> ASuccess, TCloudFailProc AFail);
     // Stores new share options: the browser icon is uploaded, then the configuration and
     // then the record's password are sent; a failed step ends the chain with its message.
+    // A team project's options and password go to the team service (AIsTeam).
     static void ResetOptions(QObject* AOwner, const TCloudProjectInfo& AInfo, THtmlOptions AOptions,
-                             std::function<void()> ASuccess, TCloudFailProc AFail);
+                             std::function<void()> ASuccess, TCloudFailProc AFail, bool AIsTeam = false);
 
     // The options dialog's submit for the project: ResetOptions with the typed password.
     static std::function<void(const THtmlOptions&, const QString&, const QString&, std::function<void()>,
                               std::function<void(const QString&)>)>
-    SubmitProc(const TCloudProjectInfo& AInfo);
+    SubmitProc(const TCloudProjectInfo& AInfo, bool AIsTeam = false);
 
     // What a publish reply says of the project: its view code, password and address.
     static void ApplyPublishReply(TCloudProjectInfo& AInfo, const TWireJson& AReply);
@@ -56,7 +57,7 @@ public:
                                    TShellOS AShellOS, std::function<void(const TCloudProjectInfo&)> ABeforeDialog,
                                    TCloudFailProc AFail);
     static void ShowPublishCompleteForm(QWidget* AOwner, const TCloudProjectInfo& AInfo,
-                                        TProjectManager* AProjectManager);
+                                        TProjectManager* AProjectManager, bool AIsTeam = false);
     static void ShowReviewForm(QWidget* AOwner, const TCloudProjectInfo& AInfo);
     static void ShowReversionForm(const TCloudProjectInfo& AInfo, std::function<void(const QString&)> ADownloadComplete);
 };

@@ -1,0 +1,153 @@
+// Team projects in the main window: a new team project, the team project list, the open
+// team project's revisions, contributors and publishing, the conversion of the open
+// personal project into a team project, and which team project the team manager knows
+// as open.
+#include "app/FormMain.h"
+
+#include "Libs/KvComs/UAlert.h"
+#include "PCommon/Access/UUserManager.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UDocumentParams.h"
+#include "PCommon/Pages/UHistoryProjectManager.h"
+#include "PCommon/Pages/UWireDocument.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/UAppMode.h"
+#include "cloud/Form.TeamProjectRevision.h"
+#include "cloud/UEnterprise.TeamManager.h"
+#include "cloud/UProjectEnterprise.Publish.h"
+#include "editor/canvas/UCommandCatalogue.h"
+#include "editor/canvas/UWirePageWorker.h"
+
+#include <QAction>
+#include <QPointer>
+
+namespace {
+
+QString SyncIDOf(const TProjectManager* AManager)
+{
+    const TWireDocument* document = AManager ? AManager->GetDocument() : nullptr;
+    return document && document->EnterpriseParams() ? document->EnterpriseParams()->FSyncID : QString();
+}
+
+bool IsOpenTeamProject(const TCommandContext& C) { return C.Project && C.HasDocument && C.TeamProject; }
+
+// The open project as the team dialogs take it.
+std::unique_ptr<TProjectInfo> OpenProjectInfo(const TProjectManager* AManager)
+{
+    auto info = std::make_unique<TProjectInfo>();
+    info->FID = SyncIDOf(AManager);
+    info->FTitle = AManager->GetName();
+    const TWireDocument* document = AManager->GetDocument();
+    const TUserInfo* user = UserManager() ? UserManager()->CurrentUser() : nullptr;
+    bool numeric = false;
+    const int userID = user ? user->FID.toInt(&numeric) : 0;
+    info->SetIsMine(document && document->EnterpriseParams() && numeric
+                    && document->EnterpriseParams()->FAuthor == userID);
+    return info;
+}
+
+} // namespace
+
+void TFrm_Main::AddTeamCommands(TCommandCatalogue& ACatalogue)
+{
+    using S = TCommandSignal;
+    QPointer<TFrm_Main> self(this);
+    const auto open = [self](const QString& AFile) {
+        if (self)
+            self->OpenOrReloadProject(AFile);
+    };
+
+    TWindowCommand create;
+    create.Name = QStringLiteral("Act_EnterpriseNew");
+    create.Run = [this](const TCommandContext&) { CreateNewProject(TWireProjectType::ptTeamProject); };
+    ACatalogue.Add(std::move(create));
+
+    TWindowCommand list;
+    list.Name = QStringLiteral("Act_EnterpriseProjects");
+    list.Run = [open](const TCommandContext&) { TTeamManager::Instance().ShowTeamProjectList(open); };
+    ACatalogue.Add(std::move(list));
+
+    // Revisions and contributors need the project's place on the service.
+    const auto uploaded = [](const TCommandContext& C) {
+        return TCommandState::On(IsOpenTeamProject(C) && !SyncIDOf(C.Project).isEmpty());
+    };
+    TWindowCommand revision;
+    revision.Name = QStringLiteral("Act_EnterpriseRevision");
+    revision.Run = [open](const TCommandContext& C) {
+        if (C.Project && !SyncIDOf(C.Project).isEmpty())
+            ShowTeamProjectRevisions(SyncIDOf(C.Project), C.Project->GetName(), open);
+    };
+    revision.State = uploaded;
+    revision.Follows = S::Project | S::Page;
+    ACatalogue.Add(std::move(revision));
+
+    TWindowCommand contributors;
+    contributors.Name = QStringLiteral("Act_EnterpriseContributors");
+    contributors.Run = [this](const TCommandContext& C) {
+        if (!C.Project || SyncIDOf(C.Project).isEmpty())
+            return;
+        const auto info = OpenProjectInfo(C.Project);
+        TTeamManager::Instance().EnterpriseContributors(this, *info, true, C.Project);
+    };
+    contributors.State = uploaded;
+    contributors.Follows = S::Project | S::Page;
+    ACatalogue.Add(std::move(contributors));
+
+    TWindowCommand convert;
+    convert.Name = QStringLiteral("Act_EnterpriseUpdateToTeamFile");
+    convert.Run = [this](const TCommandContext&) { ConvertToTeamProject(); };
+    convert.State = [](const TCommandContext& C) {
+        return TCommandState::On(C.Project && C.HasDocument && !C.TeamProject);
+    };
+    convert.Follows = S::Project | S::Page;
+    ACatalogue.Add(std::move(convert));
+
+    connect(this, &TFrm_Main::ProjectStateChanged, this, &TFrm_Main::FollowOpenTeamProject);
+}
+
+void TFrm_Main::FollowOpenTeamProject()
+{
+    if (IsPreviewAppMode())
+        return;
+    TTeamManager& team = TTeamManager::Instance();
+    const TWireDocument* document = FProjectManager ? FProjectManager->GetDocument() : nullptr;
+    if (!document || !document->IsTeamProjectType()) {
+        team.SetOpenProjectID(QString());
+        team.SetOpenProjectFileName(QString());
+        return;
+    }
+    team.SetOpenProjectID(SyncIDOf(FProjectManager.get()));
+    team.SetOpenProjectFileName(FProjectManager->FileName());
+    // The contributors the document lists follow the service quietly.
+    if (!team.OpenProjectID().isEmpty() && !GetHttpToken().isEmpty()) {
+        const auto info = OpenProjectInfo(FProjectManager.get());
+        team.EnterpriseContributors(this, *info, false, FProjectManager.get());
+    }
+}
+
+void TFrm_Main::ConvertToTeamProject()
+{
+    if (!FProjectManager || !FProjectManager->GetDocument() || FProjectManager->GetIsTeamProject())
+        return;
+    if (FPageWorker)
+        FPageWorker->SavePageComsData(true);
+    const QString teamFile = teamproject::EnterpriseUpdateToTeamFile(FProjectManager.get(), true);
+    if (teamFile.isEmpty()) {
+        // A failed conversion reloaded the personal file: its pages are drawn again.
+        LoadCurrentPage();
+        UpdateCaption();
+        return;
+    }
+    // The team file is the open project's file now: reload it as a team project.
+    SetCurrentProjectType(TWireProjectType::ptTeamProject);
+    FProjectManager->ReloadProject();
+    HistoryProjectManager()->SetCurrentProjectFileName(teamFile);
+    LoadCurrentPage();
+    UpdateCaption();
+    if (Frame_ProjectPanel)
+        Frame_ProjectPanel->AfterCreateProjectAction();
+    FollowOpenTeamProject();
+    if (FCommands)
+        FCommands->Evaluate(QStringLiteral("Act_EnterpriseUpdateToTeamFile"));
+    emit ProjectStateChanged();
+}
