@@ -272,7 +272,8 @@ int TAccountService::CountRows(const std::string& table)
 {
     static const char* const known[] = { "users", "sessions", "teams", "groups", "notices", "notice_reads",
                                          "projects", "contributors", "lib_shares", "login_failures", "codes",
-                                         "cloud_projects", "cloud_revisions", "cloud_entries" };
+                                         "cloud_projects", "cloud_revisions", "cloud_entries",
+                                         "team_pages", "team_revisions", "page_locks" };
     if (std::find(std::begin(known), std::end(known), table) == std::end(known))
         throw std::invalid_argument("unknown table");
     int n = 0;
@@ -591,6 +592,8 @@ void TAccountService::Register(StandInServer& server)
         s.Exec("UPDATE users SET team_id = 0, team_role = 'owner', team_group = 0 WHERE id = ?", { target.id });
         s.Exec("DELETE FROM contributors WHERE user_id = ? AND project_id IN (SELECT id FROM projects WHERE team_id = ?)",
                { target.id, u.teamId });
+        s.Exec("DELETE FROM page_locks WHERE user_id = ? AND project_id IN (SELECT id FROM projects WHERE team_id = ?)",
+               { target.id, u.teamId });
         return StandInServer::envelope(nullptr);
     }) });
 
@@ -765,14 +768,23 @@ void TAccountService::Register(StandInServer& server)
         return withUser([project, add](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
             const std::string id = Param(r, "id");
             project(s, u, id, true);
-            for (const std::string& email : SplitEmails(Param(r, "emails"))) {
+            // The team client sends "emails", the open project's contributor dialog "email".
+            std::vector<std::string> emails = SplitEmails(Param(r, "emails"));
+            for (const std::string& email : SplitEmails(Param(r, "email")))
+                emails.push_back(email);
+            if (emails.empty())
+                throw TRefusal { KCodeRefused, "No member named." };
+            for (const std::string& email : emails) {
                 auto m = FindUser(s, "email = ? AND team_id = ?", { email, u.teamId });
                 if (!m)
                     throw TRefusal { KCodeRefused, "Not a member of your team: " + email };
-                if (add)
+                if (add) {
                     s.Exec("INSERT OR IGNORE INTO contributors (project_id, user_id) VALUES (?, ?)", { id, m->id });
-                else
+                } else {
                     s.Exec("DELETE FROM contributors WHERE project_id = ? AND user_id = ?", { id, m->id });
+                    // A member who leaves a project leaves its pages free.
+                    s.Exec("DELETE FROM page_locks WHERE project_id = ? AND user_id = ?", { id, m->id });
+                }
             }
             return StandInServer::envelope(nullptr);
         });

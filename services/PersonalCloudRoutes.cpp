@@ -144,12 +144,12 @@ std::int64_t ClientTimeMs(const std::string& AText, const char* AField)
     return t.toMSecsSinceEpoch();
 }
 
-QString FilesFolder(const StandInServer& server)
+QString FilesFolder(const StandInServer& server, const char* family)
 {
     QString folder = server.dataFolder();
     if (folder.isEmpty())
         folder = QDir::tempPath() + QStringLiteral("/wirefold-standin-%1").arg(QCoreApplication::applicationPid());
-    folder += QLatin1Char('/') + QLatin1String(KFolder);
+    folder += QLatin1Char('/') + QLatin1String(family);
     QDir().mkpath(folder);
     return folder;
 }
@@ -298,33 +298,49 @@ StandInReply Guarded(TStandInStore& s, const std::function<StandInReply()>& work
     return reply;
 }
 
-QString FilePath(const StandInServer& server, const std::string& name)
+QString FilePath(const StandInServer& server, const std::string& name, const char* family)
 {
-    return FilesFolder(server) + QLatin1Char('/') + QString::fromStdString(name);
+    return FilesFolder(server, family) + QLatin1Char('/') + QString::fromStdString(name);
 }
 
-std::string FileUrl(const StandInServer& server, const std::string& name)
+std::string FileUrl(const StandInServer& server, const std::string& name, const char* family)
 {
-    return server.baseUrl().toStdString() + "/files/cloud?name=" + name;
+    return server.baseUrl().toStdString() + "/files/" + family + "?name=" + name;
 }
 
-std::string KeepFile(const StandInServer& server, const std::string& prefix, const QByteArray& bytes)
+std::string KeepFile(const StandInServer& server, const std::string& prefix, const QByteArray& bytes, const char* family)
 {
     const std::string name = prefix + "-" + std::to_string(++GFileCount) + "-" + NewId().substr(0, 8) + ".zip";
-    QSaveFile file(FilePath(server, name));
+    QSaveFile file(FilePath(server, name, family));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error("cannot store " + name);
     return name;
 }
 
-QByteArray ReadKeptFile(const StandInServer& server, const std::string& name)
+QByteArray ReadKeptFile(const StandInServer& server, const std::string& name, const char* family)
 {
     if (name.empty())
         return {};
-    QFile file(FilePath(server, name));
+    QFile file(FilePath(server, name, family));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + name);
     return file.readAll();
+}
+
+StandInReply ServeKeptFile(const StandInRequest& r, const StandInServer& server, const char* family,
+                           const std::string& contentType)
+{
+    const std::string name = r.queryValue("name");
+    if (!IsPlainName(name))
+        return StandInServer::failure(400, "Bad file name.");
+    QFile file(FilePath(server, name, family));
+    if (!file.open(QIODevice::ReadOnly))
+        return StandInServer::failure(404, "No such file.");
+    const QByteArray bytes = file.readAll();
+    StandInReply reply;
+    reply.contentType = contentType;
+    reply.body.assign(bytes.constData(), size_t(bytes.size()));
+    return reply;
 }
 
 std::string NewId()
@@ -493,21 +509,6 @@ StandInReply Pull(const StandInRequest& r, TStandInStore& s, StandInServer& serv
     });
 }
 
-StandInReply ServeCloudFile(const StandInRequest& r, StandInServer& server)
-{
-    const std::string name = r.queryValue("name");
-    if (!IsPlainName(name))
-        return StandInServer::failure(400, "Bad file name.");
-    QFile file(FilePath(server, name));
-    if (!file.open(QIODevice::ReadOnly))
-        return StandInServer::failure(404, "No such file.");
-    const QByteArray bytes = file.readAll();
-    StandInReply reply;
-    reply.contentType = "application/zip";
-    reply.body.assign(bytes.constData(), size_t(bytes.size()));
-    return reply;
-}
-
 void Register(StandInServer& server, TAccountService& accounts)
 {
     TStandInStore* db = &accounts.Store();
@@ -581,7 +582,9 @@ void Register(StandInServer& server, TAccountService& accounts)
         });
     } });
 
-    server.addRoute("GET", "/files/cloud", { ServeCloudFile });
+    server.addRoute("GET", "/files/cloud", { [](const StandInRequest& r, StandInServer& sv) {
+        return ServeKeptFile(r, sv, KFolder);
+    } });
 }
 
 } // namespace

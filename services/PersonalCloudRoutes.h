@@ -49,12 +49,17 @@ std::optional<TCloudProjectRow> ProjectByLocalId(TStandInStore& s, std::int64_t 
 StandInReply TopLevel(Json fields = Json::object());
 // Runs work in one transaction of the store; a refusal becomes its reply.
 StandInReply Guarded(TStandInStore& s, const std::function<StandInReply()>& work);
-// Where a kept file lies, and the address at which the client downloads it.
-QString FilePath(const StandInServer& server, const std::string& name);
-std::string FileUrl(const StandInServer& server, const std::string& name);
+// Where a kept file of a family lies ("<data>/<family>/<name>"), and the address at which
+// the client downloads it ("/files/<family>?name=<name>").
+QString FilePath(const StandInServer& server, const std::string& name, const char* family = KFolder);
+std::string FileUrl(const StandInServer& server, const std::string& name, const char* family = KFolder);
 // Keeps bytes as a new file of the family; returns its name.
-std::string KeepFile(const StandInServer& server, const std::string& prefix, const QByteArray& bytes);
-QByteArray ReadKeptFile(const StandInServer& server, const std::string& name);
+std::string KeepFile(const StandInServer& server, const std::string& prefix, const QByteArray& bytes,
+                     const char* family = KFolder);
+QByteArray ReadKeptFile(const StandInServer& server, const std::string& name, const char* family = KFolder);
+// Serves a kept file of the family by the "name" in the query; plain names only.
+StandInReply ServeKeptFile(const StandInRequest& r, const StandInServer& server, const char* family,
+                           const std::string& contentType = "application/zip");
 // A new identifier: 24 lower-case hexadecimal characters.
 std::string NewId();
 // The archive of a revision (empty bytes for revision 0, the empty project).

@@ -6,6 +6,7 @@
 #include "AccountService.h"
 #include "PersonalCloudRoutes.h"
 #include "StandInServer.h"
+#include "TeamSyncRoutes.h"
 #include "Tavren/Tavren.ZipRaw.h"
 
 #include <QByteArray>
@@ -178,8 +179,11 @@ void Register(StandInServer& server, TAccountService& accounts)
     // Nothing sends mail here: the note goes to the log, like the verification codes.
     server.addRoute("POST", "/project/reviewnotify", { [db, service](const StandInRequest& r, StandInServer&) {
         return Guarded(*db, [&] {
-            const TCloudProjectRow p = ProjectById(*db, CallerOf(*db, r), personalcloud::Param(r, "id"));
-            service->LogCode("wirefold-services: review note for project " + p.id + " to [" + personalcloud::Param(r, "emails")
+            const std::string id = personalcloud::Param(r, "id");
+            // A personal project of the caller's, else a team project the caller works on.
+            if (!db->QueryOne("SELECT 1 FROM cloud_projects WHERE id = ? AND owner = ?", { id, CallerOf(*db, r) }))
+                teamsync::CheckTeamCaller(*db, r, id);
+            service->LogCode("wirefold-services: review note for project " + id + " to [" + personalcloud::Param(r, "emails")
                              + "]: " + personalcloud::Param(r, "content"));
             return TopLevel();
         });
@@ -192,13 +196,19 @@ void Register(StandInServer& server, TAccountService& accounts)
         QByteArray archive;
         bool found = false;
         db->Transaction([&] {
-            const auto row = db->QueryOne(
-                "SELECT id, title, latest_rev FROM cloud_projects WHERE share_key = ? AND published = 1", { key });
-            if (!row || key.empty())
+            if (key.empty())
                 return;
-            found = true;
-            title = TStandInStore::Text((*row)[1]);
-            archive = RevisionArchive(*db, sv, TStandInStore::Text((*row)[0]), TStandInStore::Int((*row)[2]));
+            if (const auto row = db->QueryOne(
+                    "SELECT id, title, latest_rev FROM cloud_projects WHERE share_key = ? AND published = 1", { key })) {
+                found = true;
+                title = TStandInStore::Text((*row)[1]);
+                archive = RevisionArchive(*db, sv, TStandInStore::Text((*row)[0]), TStandInStore::Int((*row)[2]));
+            } else if (const auto team = db->QueryOne("SELECT id, title FROM projects WHERE share_key = ? AND published = 1",
+                                                      { key })) {
+                found = true;
+                title = TStandInStore::Text((*team)[1]);
+                archive = teamsync::LatestTeamArchive(*db, sv, TStandInStore::Text((*team)[0]));
+            }
         });
         if (!found)
             return StandInServer::plainText("No published project has this link.", 404);

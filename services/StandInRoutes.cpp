@@ -10,6 +10,7 @@ void AddPhotoSearchRoutes(StandInServer& server);   // PhotoSearchRoutes.cpp
 void AddTeamLockRoutes(StandInServer& server, TAccountService& accounts);   // TeamLockRoutes.cpp
 void AddPersonalCloudRoutes(StandInServer& server, TAccountService& accounts);   // PersonalCloudRoutes.cpp
 void AddPublishRoutes(StandInServer& server, TAccountService& accounts);    // PublishRoutes.cpp
+void AddTeamSyncRoutes(StandInServer& server, TAccountService& accounts);   // TeamSyncRoutes.cpp
 
 void AddStandardRoutes(StandInServer& server)
 {
@@ -32,6 +33,7 @@ void AddStandardRoutes(StandInServer& server)
     }
     server.accounts()->Register(server);
     AddTeamLockRoutes(server, *server.accounts());
+    AddTeamSyncRoutes(server, *server.accounts());
     AddPersonalCloudRoutes(server, *server.accounts());
     AddPublishRoutes(server, *server.accounts());
 }

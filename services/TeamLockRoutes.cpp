@@ -4,6 +4,7 @@
 // so a folder is never half taken.
 #include "StandInServer.h"
 #include "AccountService.h"
+#include "TeamSyncRoutes.h"
 
 #include <set>
 #include <stdexcept>
@@ -16,22 +17,7 @@ namespace teamlockroutes {
 using Json = nlohmann::ordered_json;
 
 constexpr int KCodeRefused = 1;
-
-struct TLockRefusal {
-    int code;
-    std::string message;
-};
-
-struct TLockCaller {
-    std::int64_t id = 0;
-    std::string name, email, role;
-    std::int64_t teamId = 0;
-};
-
-std::string Param(const StandInRequest& r, const std::string& name)
-{
-    return r.hasField(name) ? r.fieldValue(name) : r.queryValue(name);
-}
+using personalcloud::Param;
 
 std::vector<std::string> SplitIDs(const std::string& text)
 {
@@ -54,79 +40,25 @@ std::vector<std::string> SplitIDs(const std::string& text)
     return out;
 }
 
-// The signed-in caller and the project, which must belong to the caller's team and be
-// one the caller works on (owner, contributor, or a manager of the team).
-TLockCaller CheckCaller(TStandInStore& s, const StandInRequest& r, const std::string& projectId)
-{
-    const std::string token = Param(r, "Token");
-    if (token.empty())
-        throw TLockRefusal { TAccountService::KCodeNotSignedIn, "Please sign in again." };
-    auto session = s.QueryOne("SELECT u.id, u.name, u.email, u.team_role, u.team_id FROM sessions AS x"
-                              " JOIN users AS u ON u.id = x.user_id WHERE x.token_hash = ?",
-                              { TAccountService::TokenHash(token) });
-    if (!session)
-        throw TLockRefusal { TAccountService::KCodeNotSignedIn, "Please sign in again." };
-    TLockCaller c;
-    c.id = TStandInStore::Int((*session)[0]);
-    c.name = TStandInStore::Text((*session)[1]);
-    c.email = TStandInStore::Text((*session)[2]);
-    c.role = TStandInStore::Text((*session)[3]);
-    c.teamId = TStandInStore::Int((*session)[4]);
-    if (c.teamId <= 0)
-        throw TLockRefusal { KCodeRefused, "You have not joined a team." };
-    auto project = s.QueryOne("SELECT owner FROM projects WHERE id = ? AND team_id = ?", { projectId, c.teamId });
-    if (projectId.empty() || !project)
-        throw TLockRefusal { KCodeRefused, "No such project." };
-    const bool manager = c.role == "owner" || c.role == "admin";
-    const bool owner = TStandInStore::Int((*project)[0]) == c.id;
-    const bool contributor =
-        s.QueryOne("SELECT 1 FROM contributors WHERE project_id = ? AND user_id = ?", { projectId, c.id }).has_value();
-    if (!manager && !owner && !contributor)
-        throw TLockRefusal { KCodeRefused,
-                             "You don't have permission to perform the operation for you haven't joined this project." };
-    return c;
-}
-
-void RequireEditor(const TLockCaller& c)
-{
-    if (c.role == "guest")
-        throw TLockRefusal { KCodeRefused, "Guests of the team cannot edit pages." };
-}
-
-// Runs `work` in one transaction; a refusal becomes its envelope.
-StandInReply Guarded(TStandInStore& s, const std::function<StandInReply()>& work)
-{
-    StandInReply reply;
-    try {
-        s.Transaction([&] { reply = work(); });
-    } catch (const TLockRefusal& refusal) {
-        return StandInServer::envelope(nullptr, refusal.code, refusal.message);
-    }
-    return reply;
-}
-
 void Register(StandInServer& server, TAccountService& accounts)
 {
     TStandInStore* db = &accounts.Store();
     db->Transaction([db] {
         db->Exec("CREATE TABLE IF NOT EXISTS page_locks (project_id TEXT NOT NULL, page_id TEXT NOT NULL,"
                    " user_id INTEGER NOT NULL, lock_time INTEGER NOT NULL, PRIMARY KEY (project_id, page_id))");
-        // The revision the service holds of each team project (0 until a sync pushes one).
-        db->Exec("CREATE TABLE IF NOT EXISTS project_versions (project_id TEXT PRIMARY KEY,"
-                   " version INTEGER NOT NULL DEFAULT 0)");
     });
     TAccountService* service = &accounts;
 
     server.addRoute("GET", "/coprojectsync/hasnewerversion", { [db](const StandInRequest& r, StandInServer&) {
         TStandInStore& store = *db;
-        return Guarded(store, [&] {
+        return teamsync::Guarded(store, [&] {
             const std::string id = Param(r, "id");
-            CheckCaller(store, r, id);
+            teamsync::CheckTeamCaller(store, r, id);
             std::int64_t clientVersion = 0;
             try {
                 clientVersion = std::stoll(Param(r, "version"));
             } catch (...) {
-                throw TLockRefusal { KCodeRefused, "The project version is missing." };
+                throw TCloudRefusal { KCodeRefused, "The project version is missing." };
             }
             std::int64_t version = 0;
             if (auto row = store.QueryOne("SELECT version FROM project_versions WHERE project_id = ?", { id }))
@@ -140,9 +72,9 @@ void Register(StandInServer& server, TAccountService& accounts)
 
     server.addRoute("GET", "/coprojectlock/getlocks", { [db](const StandInRequest& r, StandInServer&) {
         TStandInStore& store = *db;
-        return Guarded(store, [&] {
+        return teamsync::Guarded(store, [&] {
             const std::string id = Param(r, "id");
-            CheckCaller(store, r, id);
+            teamsync::CheckTeamCaller(store, r, id);
             Json locks = Json::array();
             for (const auto& row : store.Query("SELECT l.page_id, l.user_id, u.name, u.email, l.lock_time"
                                                " FROM page_locks AS l JOIN users AS u ON u.id = l.user_id"
@@ -170,18 +102,18 @@ void Register(StandInServer& server, TAccountService& accounts)
 
     server.addRoute("POST", "/coprojectlock/lock", { [db, service](const StandInRequest& r, StandInServer&) {
         TStandInStore& store = *db;
-        return Guarded(store, [&] {
+        return teamsync::Guarded(store, [&] {
             const std::string id = Param(r, "id");
-            const TLockCaller c = CheckCaller(store, r, id);
-            RequireEditor(c);
+            const teamsync::TTeamCaller c = teamsync::CheckTeamCaller(store, r, id);
+            teamsync::RequireEditor(c);
             const std::vector<std::string> pages = SplitIDs(Param(r, "pageIDs"));
             if (pages.empty())
-                throw TLockRefusal { KCodeRefused, "No pages to lock." };
+                throw TCloudRefusal { KCodeRefused, "No pages to lock." };
             for (const std::string& page : pages)
                 if (auto held = store.QueryOne("SELECT user_id FROM page_locks WHERE project_id = ? AND page_id = ?",
                                                { id, page });
                     held && TStandInStore::Int((*held)[0]) != c.id)
-                    throw TLockRefusal { KCodeRefused,
+                    throw TCloudRefusal { KCodeRefused,
                                          "Unable to get the editing permission for this page is being edited by others." };
             const std::int64_t now = service->Now();
             for (const std::string& page : pages)
@@ -195,9 +127,9 @@ void Register(StandInServer& server, TAccountService& accounts)
     // or that nobody holds stay as they are.
     server.addRoute("POST", "/coprojectlock/freelock", { [db](const StandInRequest& r, StandInServer&) {
         TStandInStore& store = *db;
-        return Guarded(store, [&] {
+        return teamsync::Guarded(store, [&] {
             const std::string id = Param(r, "id");
-            const TLockCaller c = CheckCaller(store, r, id);
+            const teamsync::TTeamCaller c = teamsync::CheckTeamCaller(store, r, id);
             for (const std::string& page : SplitIDs(Param(r, "pageIDs")))
                 store.Exec("DELETE FROM page_locks WHERE project_id = ? AND page_id = ? AND user_id = ?", { id, page, c.id });
             return StandInServer::envelope(nullptr);
@@ -206,9 +138,9 @@ void Register(StandInServer& server, TAccountService& accounts)
 
     server.addRoute("POST", "/coprojectlock/freeall", { [db](const StandInRequest& r, StandInServer&) {
         TStandInStore& store = *db;
-        return Guarded(store, [&] {
+        return teamsync::Guarded(store, [&] {
             const std::string id = Param(r, "id");
-            const TLockCaller c = CheckCaller(store, r, id);
+            const teamsync::TTeamCaller c = teamsync::CheckTeamCaller(store, r, id);
             store.Exec("DELETE FROM page_locks WHERE project_id = ? AND user_id = ?", { id, c.id });
             return StandInServer::envelope(nullptr);
         });

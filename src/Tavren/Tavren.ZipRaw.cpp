@@ -118,6 +118,21 @@ public:
             zip_file_set_mtime(FZip, zip_uint64_t(at), stat.mtime, 0);
     }
 
+    // Adds AData deflated under AName; the bytes must stay alive until the archive is finished.
+    void AddBytes(const QByteArray& AData, const QString& AName)
+    {
+        zip_source_t* entry = zip_source_buffer(FZip, AData.constData(), zip_uint64_t(AData.size()), 0);
+        const QByteArray name = AName.toUtf8();
+        const zip_int64_t at = entry ? zip_file_add(FZip, name.constData(), entry, ZIP_FL_ENC_UTF_8) : -1;
+        if (at < 0) {
+            if (entry)
+                zip_source_free(entry);
+            throw EZipRawError(QStringLiteral("Can not add entry ") + AName + QStringLiteral(": ")
+                               + QString::fromUtf8(zip_strerror(FZip)));
+        }
+        zip_set_file_compression(FZip, zip_uint64_t(at), ZIP_CM_DEFLATE, 0);
+    }
+
     void Discard()
     {
         if (FZip)
@@ -337,4 +352,31 @@ QByteArray SelectZipEntriesRaw(const QByteArray& ASource, const QSet<QString>& A
         }
     }
     return out.Finish();
+}
+
+QByteArray ReplaceZipEntry(const QByteArray& ABase, const QString& AName, const QByteArray& AData)
+{
+    TReadZip base(ABase);
+    TWriteZip out;
+    QSet<QString> written { AName };
+    for (zip_int64_t i = 0; i < base.Count(); ++i) {
+        const QString name = base.Name(i);
+        if (!name.isEmpty() && !written.contains(name)) {
+            out.CopyRaw(base, i, name);
+            written.insert(name);
+        }
+    }
+    out.AddBytes(AData, AName);
+    return out.Finish();
+}
+
+QByteArray EmptyZipArchive()
+{
+    // The end-of-central-directory record alone: no entries, no comment.
+    QByteArray bytes(22, '\0');
+    bytes[0] = 'P';
+    bytes[1] = 'K';
+    bytes[2] = 5;
+    bytes[3] = 6;
+    return bytes;
 }

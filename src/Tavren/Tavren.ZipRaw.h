@@ -51,3 +51,11 @@ void MergeZipRawToFile(const QByteArray& ABase, const QByteArray& APatch, const 
 
 // A new archive of the entries of ASource whose names are in ANames, in ASource's order.
 QByteArray SelectZipEntriesRaw(const QByteArray& ASource, const QSet<QString>& ANames);
+
+// ABase with the entry AName holding AData (deflated, after the others), every other entry
+// copied as stored. An empty ABase gives an archive of that one entry.
+QByteArray ReplaceZipEntry(const QByteArray& ABase, const QString& AName, const QByteArray& AData);
+
+// A well-formed archive without entries (the writers above give no bytes for one), for a
+// transfer whose file field must always carry an archive.
+QByteArray EmptyZipArchive();

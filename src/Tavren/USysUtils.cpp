@@ -145,6 +145,21 @@ bool IsValidFileName(const QString& name, bool forbidPoint)
     return !invalidNameExpression(forbidPoint).match(name).hasMatch();
 }
 
+QString SafeFileComponent(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c != u'/' && c != u'\\' && c.unicode() >= 0x20 && c.unicode() != 0x7F && c != u':' && c != u'*' && c != u'?'
+            && c != u'"' && c != u'<' && c != u'>' && c != u'|')
+            out.append(c);
+    while (out.startsWith(u'.'))
+        out.remove(0, 1);
+    out = out.trimmed();
+    while (out.toUtf8().size() > 200)
+        out.chop(1);
+    return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
 namespace {
 struct PinyinRange { int first; int last; char letter; };
 // GB2312 orders its first level of characters by reading; each range shares an initial.

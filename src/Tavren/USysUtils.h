@@ -40,6 +40,10 @@ void SplitDelimitedText(QStringList& list, int mode, const QString& text);
 QString GetInvalidNamePattern(bool withPoint);
 QString ReplaceInvalidNameChars(const QString& text, const QString& replacement);
 bool IsValidFileName(const QString& name, bool forbidPoint);
+// A title or service ID made fit to be one file or folder name: without "/", "\\",
+// control and reserved characters, leading dots and surrounding blanks, at most 200
+// bytes; "_" when nothing is left.
+QString SafeFileComponent(const QString& text);
 // Each Chinese character replaced by the capital initial of its reading.
 QString GetPinyinInitials(const QString& text);
 

@@ -9,13 +9,17 @@
 #include "PCommon/Language/UWireStrArrays.h"
 #include "cloud/Form.TeamProjectRevision.h"
 #include "cloud/FormCloudPublish.h"
-#include "cloud/UEnterprise.SyncRequests.h"
+#include "cloud/UEnterprise.SyncManager.h"
 #include "cloud/UEnterpriseFileManager.h"
 #include "cloud/UPublishManager.h"
+#include "PCommon/Pages/UWirePages.h"
+#include "Tavren/Tavren.Logger.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +27,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QPushButton>
 #include <QTimer>
 
@@ -59,6 +64,20 @@ QPushButton* ActionButton(QWidget* AParent, const char* AName, const QString& AG
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+// Writes a downloaded project over APath, whole or not at all; what is no project archive
+// (a truncated or foreign download) leaves the file that was there.
+bool WriteProjectArchive(const QString& APath, const QByteArray& AData)
+{
+    if (!TProjectManager::ValidateFileFormat(AData)) {
+        TLogger::GetInstance()->Warn(QStringLiteral("team project download is no project: ")
+                                     + TProjectManager::FileFormatProblem(AData));
+        return false;
+    }
+    QDir().mkpath(QFileInfo(APath).absolutePath());
+    QSaveFile file(APath);
+    return file.open(QIODevice::WriteOnly) && file.write(AData) == AData.size() && file.commit();
 }
 
 } // namespace
@@ -409,7 +428,7 @@ void TFormTeamProjectList::LoadProjects()
     FSearchTimer->stop();
     SetBusy(true);
     TProjectInfoList local;
-    EnterpriseFileManager()->GetLocalFileProjects(local);
+    EnterpriseFileManager().GetLocalFileProjects(local);
     for (auto& p : local) {
         FProjectList.push_back(p->Clone());
         AddRow(std::move(p));
@@ -568,35 +587,52 @@ void TFormTeamProjectList::DoDownload(TProjectInfo* AProject, bool AReplace)
             OpenFile(AProject->FLocalPath);
         return;
     }
-    const QString existing = EnterpriseFileManager()->GetFilePathBySyncID(AProject->FID);
+    const QString existing = EnterpriseFileManager().GetFilePathBySyncID(AProject->FID);
     if (!existing.isEmpty() && !AReplace) {
         OpenFile(existing);
         return;
     }
-    // A replaced copy is written over only once the new one arrived whole.
+    // A replaced copy is written over only once the new one arrived whole and is a project.
     const QString target =
-        existing.isEmpty() ? EnterpriseFileManager()->MakeFilePath(AProject->FTitle, QString(), AProject->FID) : existing;
+        existing.isEmpty() ? EnterpriseFileManager().MakeFilePath(AProject->FTitle, QString(), AProject->FID) : existing;
+    if (target.isEmpty()) {
+        TAlert::Ok(MessageTexts[msgRequestFileDownloadError]);
+        return;
+    }
     SetBusy(true);
     Pb_Download->setValue(0);
     QPointer<TFormTeamProjectList> self(this);
-    teamsync::DownloadProject(
-        this, AProject->FID, target,
-        [self](const QString& AFile) {
-            if (self)
-                self->OpenFile(AFile);
-        },
-        [self](const QString& AMessage) {
+    const auto fail = [self](const QString& AMessage) {
+        if (!self)
+            return;
+        self->SetBusy(false);
+        TAlert::Ok(AMessage);
+    };
+    TSyncManager::GetProjectDownloadURL(
+        this, target, AProject->FID,
+        [self, fail](const QString& AURL, const QString& ASavePath) {
             if (!self)
                 return;
-            self->SetBusy(false);
-            TAlert::Ok(AMessage);
+            TSyncManager::DownloadRevision(
+                self, ASavePath, AURL,
+                [self, fail](const QByteArray& AData, const QString& APath) {
+                    if (!self)
+                        return;
+                    if (!WriteProjectArchive(APath, AData)) {
+                        fail(MessageTexts[msgRequestFileDownloadError]);
+                        return;
+                    }
+                    self->OpenFile(APath);
+                },
+                [self](int APercent) {
+                    if (!self)
+                        return;
+                    self->Pb_Download->parentWidget()->show();
+                    self->Pb_Download->setValue(APercent);
+                },
+                fail);
         },
-        [self](int APercent) {
-            if (!self)
-                return;
-            self->Pb_Download->parentWidget()->show();
-            self->Pb_Download->setValue(APercent);
-        });
+        fail);
 }
 
 void TFormTeamProjectList::DoRemove(TProjectInfo* AProject)
@@ -617,9 +653,9 @@ void TFormTeamProjectList::DoRemove(TProjectInfo* AProject)
     SetBusy(true);
     QPointer<TFormTeamProjectList> self(this);
     QPointer<TProjectInfo> project(AProject);
-    teamsync::RemoveCloudProject(
-        this, AProject->FID,
-        [self, project] {
+    TSyncManager::RemoveCloudProject(
+        this, AProject,
+        [self, project](TProjectInfo*) {
             if (self && project)
                 self->RemoveRow(project);
             else if (self)
@@ -638,8 +674,8 @@ void TFormTeamProjectList::RemoveRow(TProjectInfo* AProject)
     SetBusy(false);
     const QString id = AProject->FID;
     const QString path = AProject->FLocalPath;
-    const bool deleted = id.isEmpty() ? TEnterpriseFileManager::DeleteFileByFilePath(path)
-                                      : EnterpriseFileManager()->DeleteFileBySyncID(id);
+    const bool deleted = id.isEmpty() ? EnterpriseFileManager().DeleteFileByFilePath(path)
+                                      : EnterpriseFileManager().DeleteFileBySyncID(id);
     if (!deleted)
         TToast::ShowToast(MessageTexts[msgEnterpriseProjectLocalDeleteFailedHint]);
     FProjectList.erase(std::remove_if(FProjectList.begin(), FProjectList.end(),
@@ -665,16 +701,16 @@ void TFormTeamProjectList::DoPublish(TProjectInfo* AProject)
     SetBusy(true);
     QPointer<TFormTeamProjectList> self(this);
     QPointer<TProjectInfo> project(AProject);
-    teamsync::PublishedProject(
+    TSyncManager::PublishedProject(
         this, AProject,
-        [self, project] {
+        [self, project](TProjectInfo*) {
             if (!self)
                 return;
             self->SetBusy(false);
             if (project)
                 self->KeepRecord(project);
         },
-        [self](const QString& AMessage) {
+        [self](const QString& AMessage, TProjectInfo*) {
             if (!self)
                 return;
             self->SetBusy(false);
@@ -689,7 +725,7 @@ void TFormTeamProjectList::DoPassword(TProjectInfo* AProject)
     bool ok = false;
     {
         TForm_SetSharePassword dialog(this);
-        dialog.SetTeamMode(&teamsync::ChangeSharePassword);
+        dialog.SetTeamMode(&TSyncManager::ChangeSharePassword);
         dialog.SetProject(AsCloudProject(*AProject));
         ok = dialog.exec() == mrOk || dialog.ModalResult() == mrOk;
         password = dialog.NewPassword();

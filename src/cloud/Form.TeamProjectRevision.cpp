@@ -5,7 +5,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireBackup.h"
 #include "Tavren/Tavren.HandledException.h"
-#include "cloud/UEnterprise.SyncRequests.h"
+#include "cloud/UEnterprise.SyncManager.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -22,18 +22,18 @@ TFormTeamProjectRevisions::TFormTeamProjectRevisions(QWidget* AOwner) : TFrm_Clo
 void TFormTeamProjectRevisions::RequestRevisions()
 {
     QPointer<TFormTeamProjectRevisions> self(this);
-    teamsync::GetProjectHistoryVersion(
+    TSyncManager::GetProjectHistoryVersion(
         this, FProjectCloudID,
         [self](const std::vector<TProjectHistoryVersionInfo>& AList) {
             if (!self)
                 return;
-            // The service lists the newest first; the list counts down to revision 1.
+            // The service lists the newest first, numbered down to 1; the dialog takes the
+            // first revision first.
             std::vector<TCloudRevisionInfo> revisions;
-            const int count = int(AList.size());
-            for (int i = count - 1; i >= 0; --i) {
-                const TProjectHistoryVersionInfo& v = AList[size_t(i)];
+            for (auto it = AList.rbegin(); it != AList.rend(); ++it) {
+                const TProjectHistoryVersionInfo& v = *it;
                 TCloudRevisionInfo r;
-                r.Version = count - i;
+                r.Version = v.Version;
                 r.Owner = v.Owner;
                 r.SyncTime = v.SyncTime;
                 r.Comments = v.Comments;
@@ -56,9 +56,9 @@ void TFormTeamProjectRevisions::DownloadRevision(const TCloudRevisionInfo& AInfo
     SetBusy(true);
     ShowProgress(0);
     QPointer<TFormTeamProjectRevisions> self(this);
-    teamsync::DownloadRevision(
-        this, AInfo.DownloadURL,
-        [self, AFile](const QByteArray& AData) {
+    TSyncManager::DownloadRevision(
+        this, AFile, AInfo.DownloadURL,
+        [self](const QByteArray& AData, const QString& AFile) {
             if (!self)
                 return;
             self->Lay_Progress->hide();
@@ -80,16 +80,16 @@ void TFormTeamProjectRevisions::DownloadRevision(const TCloudRevisionInfo& AInfo
             self->FProjectFileName = AFile;
             self->SetModalResult(mrOk);
         },
+        [self](int APercent) {
+            if (self)
+                self->ShowProgress(APercent);
+        },
         [self](const QString& AMessage) {
             if (!self)
                 return;
             self->Lay_Progress->hide();
             self->SetBusy(false);
             TAlert::Ok(AMessage);
-        },
-        [self](int APercent) {
-            if (self)
-                self->ShowProgress(APercent);
         });
 }
 

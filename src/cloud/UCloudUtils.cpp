@@ -17,9 +17,26 @@ std::function<QDateTime()> GClock;
 
 QString Token() { return GetHttpToken(); }
 
-// One THTTP call answered once: success with the reply, else failure with its message.
-void Call(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, bool APost, bool AShowIndicator,
-          TCloudReplyProc AOnSuccess, TCloudErrorProc AOnError)
+TCloudErrorProc FailOnly(TCloudFailProc AOnFail)
+{
+    return [AOnFail](const QString& AMessage, int) {
+        if (AOnFail)
+            AOnFail(AMessage);
+    };
+}
+
+QString Query(QString AURL, const std::vector<std::pair<QString, QString>>& APairs)
+{
+    AURL = PrepareQueryURL(AURL);
+    for (size_t i = 0; i < APairs.size(); ++i)
+        AppendQueryPair(AURL, APairs[i].first, APairs[i].second, i + 1 < APairs.size());
+    return AURL;
+}
+
+} // namespace
+
+void CloudServiceCall(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, bool APost,
+                      bool AShowIndicator, TCloudReplyProc AOnSuccess, TCloudErrorProc AOnError)
 {
     TAnswerOnce<const TWireJson&> success(std::move(AOnSuccess));
     TAnswerOnce<const QString&, int> failure(std::move(AOnError));
@@ -39,43 +56,24 @@ void Call(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, bo
         call->Get();
 }
 
-// One multipart upload answered once.
-void Upload(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TCloudReplyProc AOnSuccess,
-            TCloudFailProc AOnFail, TCloudProgressProc AOnProgress)
+void CloudServiceUpload(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TCloudReplyProc AOnSuccess,
+                        TCloudErrorProc AOnError, TCloudProgressProc AOnProgress)
 {
     TAnswerOnce<const TWireJson&> success(std::move(AOnSuccess));
-    TAnswerOnce<const QString&> failure(std::move(AOnFail));
+    TAnswerOnce<const QString&, int> failure(std::move(AOnError));
     auto* upload = new TFileUpload(AOwner);
+    upload->OnErrorCode = [success, failure](const QString& AText, int ACode) {
+        if (!success.Answered())
+            failure(AText, ACode);
+    };
     upload->Upload(
         AURL, AParams,
         [success, failure](const TWireJson& AReply) {
             if (!failure.Answered())
                 success(AReply);
         },
-        [success, failure](const QString& AText) {
-            if (!success.Answered())
-                failure(AText);
-        },
-        std::move(AOnProgress));
+        {}, std::move(AOnProgress));
 }
-
-TCloudErrorProc FailOnly(TCloudFailProc AOnFail)
-{
-    return [AOnFail](const QString& AMessage, int) {
-        if (AOnFail)
-            AOnFail(AMessage);
-    };
-}
-
-QString Query(QString AURL, const std::vector<std::pair<QString, QString>>& APairs)
-{
-    AURL = PrepareQueryURL(AURL);
-    for (size_t i = 0; i < APairs.size(); ++i)
-        AppendQueryPair(AURL, APairs[i].first, APairs[i].second, i + 1 < APairs.size());
-    return AURL;
-}
-
-} // namespace
 
 bool IsWebAddress(const QString& AURL)
 {
@@ -119,7 +117,7 @@ void TCloudRequest::RequestSyncInfo(const TCloudProjectInfo& AInfo, const QStrin
     if (AInfo.Path.isEmpty() || !file.isFile())
         throw ETavrenError(QStringLiteral("The project file \"%1\" does not exist.").arg(AInfo.Path));
     const QDateTime saved = file.lastModified();
-    Call(AOwner, FormatURL(SyncPreSyncURL, { Token() }),
+    CloudServiceCall(AOwner, FormatURL(SyncPreSyncURL, { Token() }),
          { MakeHeaderParam(QStringLiteral("title"), AInfo.Name), MakeHeaderParam(QStringLiteral("index"), AInfo.IndexJson),
            MakeHeaderParam(QStringLiteral("currentTime"), ClockText(Now())),
            MakeHeaderParam(QStringLiteral("updateTime"), ClockText(saved)), MakeHeaderParam(QStringLiteral("id"), AProjectID) },
@@ -130,18 +128,18 @@ void TCloudRequest::PushPatch(QObject* AOwner, const QString& ATitle, const QStr
                               const QString& ADiff, const QString& AMessage, TCloudReplyProc AOnSuccess,
                               TCloudFailProc AOnFail, TCloudProgressProc AOnProgress)
 {
-    Upload(AOwner, SyncPushURL,
+    CloudServiceUpload(AOwner, SyncPushURL,
            { MakeHeaderParam(QStringLiteral("title"), ATitle),
              MakeHeaderParam(QStringLiteral("patch"), APatchFile, TParamValueKind::FhFile),
              MakeHeaderParam(QStringLiteral("id"), AProjectID), MakeHeaderParam(QStringLiteral("diff"), ADiff),
              MakeHeaderParam(QStringLiteral("message"), AMessage) },
-           std::move(AOnSuccess), std::move(AOnFail), std::move(AOnProgress));
+           std::move(AOnSuccess), FailOnly(std::move(AOnFail)), std::move(AOnProgress));
 }
 
 void TCloudRequest::PullPatch(QObject* AOwner, const TCloudProjectInfo& AInfo, const QString& AProjectID,
                               const QString& ADiff, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
 {
-    Call(AOwner, SyncPullURL,
+    CloudServiceCall(AOwner, SyncPullURL,
          { MakeHeaderParam(QStringLiteral("title"), AInfo.Name), MakeHeaderParam(QStringLiteral("id"), AProjectID),
            MakeHeaderParam(QStringLiteral("diff"), ADiff) },
          true, false, std::move(AOnSuccess), FailOnly(std::move(AOnFail)));
@@ -186,28 +184,28 @@ void TCloudRequest::DownloadFile(QObject* AOwner, const QString& AURL, std::func
 void TCloudRequest::PublishProject(QObject* AOwner, const TCloudProjectInfo& AInfo, TCloudReplyProc AOnSuccess,
                                    TCloudFailProc AOnFail, bool AShowIndicator)
 {
-    Call(AOwner, FormatURL(SyncPublishURL, { Token(), AInfo.ID }), {}, false, AShowIndicator, std::move(AOnSuccess),
+    CloudServiceCall(AOwner, FormatURL(SyncPublishURL, { Token(), AInfo.ID }), {}, false, AShowIndicator, std::move(AOnSuccess),
          FailOnly(std::move(AOnFail)));
 }
 
 void TCloudRequest::UnPublishProject(QObject* AOwner, const TCloudProjectInfo& AInfo, TCloudReplyProc AOnSuccess,
                                      TCloudFailProc AOnFail)
 {
-    Call(AOwner, FormatURL(SyncUnpublishURL, { Token(), AInfo.ID }), {}, false, true, std::move(AOnSuccess),
+    CloudServiceCall(AOwner, FormatURL(SyncUnpublishURL, { Token(), AInfo.ID }), {}, false, true, std::move(AOnSuccess),
          FailOnly(std::move(AOnFail)));
 }
 
 void TCloudRequest::UploadImage(QObject* AOwner, const QString& AFileName, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
 {
-    Upload(AOwner, FormatURL(UploadImageURL, { Token() }),
+    CloudServiceUpload(AOwner, FormatURL(UploadImageURL, { Token() }),
            { MakeHeaderParam(QStringLiteral("file"), AFileName, TParamValueKind::FhFile) }, std::move(AOnSuccess),
-           std::move(AOnFail), {});
+           FailOnly(std::move(AOnFail)), {});
 }
 
 void TCloudRequest::SetSharePassword(QObject* AOwner, const QString& ACloudID, const QString& APassword,
                                      std::function<void()> AOnSuccess, TCloudFailProc AOnFail)
 {
-    Call(AOwner, FormatURL(SyncSetPasswordURL, { Token() }),
+    CloudServiceCall(AOwner, FormatURL(SyncSetPasswordURL, { Token() }),
          { MakeHeaderParam(QStringLiteral("ID"), ACloudID), MakeHeaderParam(QStringLiteral("password"), APassword) }, true,
          true,
          [AOnSuccess](const TWireJson&) {
@@ -218,9 +216,9 @@ void TCloudRequest::SetSharePassword(QObject* AOwner, const QString& ACloudID, c
 }
 
 void TCloudRequest::SetShareConfig(QObject* AOwner, const QString& ACloudID, const QString& AConfig,
-                                   TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail, const QString& AURL)
+                                   TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
 {
-    Call(AOwner, AURL.isEmpty() ? SyncConfigURL : AURL,
+    CloudServiceCall(AOwner, SyncConfigURL,
          { MakeHeaderParam(QStringLiteral("ID"), ACloudID), MakeHeaderParam(QStringLiteral("config"), AConfig) }, true, true,
          std::move(AOnSuccess), FailOnly(std::move(AOnFail)));
 }
@@ -229,7 +227,7 @@ void TCloudRequest::RequestCloudProjectList(QObject* AOwner,
                                             std::function<void(const std::vector<TCloudProjectInfo>&)> AOnSuccess,
                                             TCloudErrorProc AOnError)
 {
-    Call(AOwner, FormatURL(SyncListURL, { Token() }), {}, false, true,
+    CloudServiceCall(AOwner, FormatURL(SyncListURL, { Token() }), {}, false, true,
          [AOnSuccess](const TWireJson& AReply) {
              std::vector<TCloudProjectInfo> list;
              if (const TWireJson* projects = FindJsonMember(AReply, "projects"); projects && projects->is_array())
@@ -245,21 +243,21 @@ void TCloudRequest::RequestCloudProjectList(QObject* AOwner,
 void TCloudRequest::RemoveProject(QObject* AOwner, const QString& ACloudID, TCloudReplyProc AOnSuccess,
                                   TCloudFailProc AOnFail)
 {
-    Call(AOwner, FormatURL(SyncDeleteURL, { ACloudID, Token() }), {}, false, true, std::move(AOnSuccess),
+    CloudServiceCall(AOwner, FormatURL(SyncDeleteURL, { ACloudID, Token() }), {}, false, true, std::move(AOnSuccess),
          FailOnly(std::move(AOnFail)));
 }
 
 void TCloudRequest::RequestDownloadURL(QObject* AOwner, const QString& ACloudID, TCloudReplyProc AOnSuccess,
                                        TCloudFailProc AOnFail)
 {
-    Call(AOwner, FormatURL(SyncDownloadURL, { Token(), ACloudID }), {}, false, true, std::move(AOnSuccess),
+    CloudServiceCall(AOwner, FormatURL(SyncDownloadURL, { Token(), ACloudID }), {}, false, true, std::move(AOnSuccess),
          FailOnly(std::move(AOnFail)));
 }
 
 void TCloudRequest::CheckProjectExists(QObject* AOwner, const QString& ATitle, const QString& AProjectID,
                                        TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
 {
-    Call(AOwner, FormatURL(SyncExistsURL, { Token() }),
+    CloudServiceCall(AOwner, FormatURL(SyncExistsURL, { Token() }),
          { MakeHeaderParam(QStringLiteral("title"), ATitle), MakeHeaderParam(QStringLiteral("id"), AProjectID) }, true, false,
          std::move(AOnSuccess), FailOnly(std::move(AOnFail)));
 }
@@ -267,7 +265,7 @@ void TCloudRequest::CheckProjectExists(QObject* AOwner, const QString& ATitle, c
 void TCloudRequest::NotifyReview(QObject* AOwner, const QString& AProjectID, const QString& AContent,
                                  const QString& AEmails, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
 {
-    Call(AOwner, TURLHelper::TTeamURL->ReviewNotify(),
+    CloudServiceCall(AOwner, TURLHelper::TTeamURL->ReviewNotify(),
          { MakeHeaderParam(QStringLiteral("id"), AProjectID), MakeHeaderParam(QStringLiteral("content"), AContent),
            MakeHeaderParam(QStringLiteral("emails"), AEmails) },
          true, true, std::move(AOnSuccess), FailOnly(std::move(AOnFail)));
@@ -284,7 +282,7 @@ void TCloudProjectNet::GetProjectInfoList(QObject* AFreeComponent, const QString
     TAnswerOnce<const std::vector<TCloudRevisionInfo>&, const TNetCallBackInfo&> answer(std::move(ACallBack));
     const QString url = Query(SyncRevisionsURL, { { QStringLiteral("title"), AProjectName }, { QStringLiteral("ID"), ACloudID } });
     QPointer<TCloudProjectNet> self(this);
-    Call(
+    CloudServiceCall(
         AFreeComponent, url, {}, false, false,
         [self, answer](const TWireJson& AReply) {
             std::vector<TCloudRevisionInfo> list;
@@ -350,7 +348,7 @@ void TCloudProjectNet::ResetProjectURL(QObject* AOwner, const QString& ACloudID,
                                        std::function<void(const TCloudProjectResetURLCallBackInfo&)> ACallBack)
 {
     TAnswerOnce<const TCloudProjectResetURLCallBackInfo&> answer(std::move(ACallBack));
-    Call(
+    CloudServiceCall(
         AOwner, SyncResetShareInfoURL, { MakeHeaderParam(QStringLiteral("ID"), ACloudID) }, true, true,
         [answer](const TWireJson& AReply) {
             TCloudProjectResetURLCallBackInfo info;

@@ -3,6 +3,7 @@
 // its answer comes later on the main thread, exactly once: success or failure (a
 // transfer may report progress before). A request whose owner is freed never answers.
 // Every value in an address is percent-encoded.
+#include "Tavren/Service/UHttpUtilsEx.h"
 #include "cloud/UCloudData.h"
 
 #include <QByteArray>
@@ -16,6 +17,15 @@ using TCloudReplyProc = std::function<void(const TWireJson& AReply)>;
 using TCloudFailProc = std::function<void(const QString& AMessage)>;
 using TCloudErrorProc = std::function<void(const QString& AMessage, int ACode)>;
 using TCloudProgressProc = std::function<void(int APercent)>;
+
+// One call of the web services, answered once on the main thread: the whole reply when
+// its code is 0, else the message and code (the service's, or below 0 when no readable
+// reply came). Shared by the personal cloud and the team project calls.
+void CloudServiceCall(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, bool APost,
+                      bool AShowIndicator, TCloudReplyProc AOnSuccess, TCloudErrorProc AOnError);
+// One multipart upload (FhFile fields send the named file), answered the same way.
+void CloudServiceUpload(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TCloudReplyProc AOnSuccess,
+                        TCloudErrorProc AOnError, TCloudProgressProc AOnProgress);
 
 class TCloudRequest {
 public:
@@ -44,9 +54,8 @@ public:
     static void UploadImage(QObject* AOwner, const QString& AFileName, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail);
     static void SetSharePassword(QObject* AOwner, const QString& ACloudID, const QString& APassword,
                                  std::function<void()> AOnSuccess, TCloudFailProc AOnFail);
-    // The share options; a team project's go to its own address (AURL).
     static void SetShareConfig(QObject* AOwner, const QString& ACloudID, const QString& AConfig,
-                               TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail, const QString& AURL = QString());
+                               TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail);
     static void RequestCloudProjectList(QObject* AOwner,
                                         std::function<void(const std::vector<TCloudProjectInfo>& AList)> AOnSuccess,
                                         TCloudErrorProc AOnError);

@@ -5,13 +5,9 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWirePages.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
-#include "Tavren/Service/UURLHelper.h"
-#include "Tavren/Tavren.HandledException.h"
-#include "Tavren/Tavren.HttpUtils.h"
-#include "Tavren/Tavren.JsonMembers.h"
 #include "cloud/Form.TeamProjectList.h"
 #include "cloud/FormEnterpriseProjectContributors.h"
+#include "cloud/UEnterprise.SyncManager.h"
 #include "cloud/UWireEnterpriseNetManager.h"
 
 #include <QPointer>
@@ -48,40 +44,7 @@ bool TTeamManager::IsOpenProject(const TProjectInfo& AProject) const
 void TTeamManager::LoadProjectInfoList(QObject* AOwner, std::function<void(TProjectInfoList&)> ASuccess,
                                        std::function<void(const QString&)> AFail)
 {
-    auto* request = new THttpRequest(TURLHelper::TEnterpriseURL->ProjectList());
-    request->SetMethod(HmGET);
-    request->AddParameter(QStringLiteral("Token"), GetHttpToken());
-    request->SuccessProc = [ASuccess, AFail](const QString& AText) {
-        const TServiceReply reply = ReadServiceReply(AText);
-        if (!reply.Succeeded) {
-            if (AFail)
-                AFail(reply.Message);
-            return;
-        }
-        TProjectInfoList list;
-        try {
-            const TWireJson* payload = FindJsonMember(reply.Envelope, "payload");
-            if (payload && payload->is_array())
-                for (const TWireJson& item : *payload)
-                    if (item.is_object())
-                        list.push_back(TProjectInfo::ParseFromJSON(item));
-        } catch (...) {
-            // A list that cannot be read still answers, as a failure.
-            LogHandledException(QStringLiteral("TTeamManager.LoadProjectInfoList"));
-            if (AFail)
-                AFail(MessageTexts[msgEnterpriseProjectGetListFailedHint]);
-            return;
-        }
-        if (ASuccess)
-            ASuccess(list);
-    };
-    request->FailProc = [AFail](THttpError) {
-        if (AFail)
-            AFail(MessageTexts[msgEnterpriseProjectGetListFailedHint]);
-    };
-    if (AOwner)
-        request->AddFreeNotifySelf(AOwner);
-    request->Start();
+    TSyncManager::LoadProjectInfoList(AOwner, std::move(ASuccess), std::move(AFail));
 }
 
 namespace {

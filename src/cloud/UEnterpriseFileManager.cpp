@@ -1,120 +1,128 @@
 #include "cloud/UEnterpriseFileManager.h"
 
 #include "Tavren/Tavren.AppFolders.h"
+#include "Tavren/USysUtils.h"
+#include "cloud/UEnterprise.Data.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cassert>
 
 namespace {
 
-const QString KEscapedUnderscore = QStringLiteral("{-}{-}{-}");
-
-// A title as one name part: no folder separators, control characters or leading dots,
-// no trailing blank, at most 200 bytes.
-QString SafeFileComponent(const QString& AText)
-{
-    QString safe;
-    for (const QChar c : AText)
-        if (c.unicode() >= 0x20 && c != QLatin1Char('/') && c != QLatin1Char('\\') && c.unicode() != 0x7F)
-            safe += c;
-    while (safe.startsWith(QLatin1Char('.')))
-        safe.remove(0, 1);
-    while (safe.toUtf8().size() > 200)
-        safe.chop(1);
-    while (safe.endsWith(QLatin1Char(' ')))
-        safe.chop(1);
-    // "_" separates the name's parts: an empty title stays empty.
-    return safe;
-}
-
-// An identifier names a file only when it is made of letters, digits and "-".
-QString SafeID(const QString& AID)
-{
-    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9-]*$"));
-    return valid.match(AID).hasMatch() ? AID : QString();
-}
-
-QStringList NameParts(const QFileInfo& AFile) { return AFile.completeBaseName().trimmed().split(QLatin1Char('_')); }
-
-QFileInfoList FolderFiles(const QString& AFolder)
-{
-    QDir().mkpath(AFolder);
-    return QDir(AFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-}
+const QString KTitleEscape = QStringLiteral("{-}{-}{-}");
 
 } // namespace
 
-TEnterpriseFileManager::TEnterpriseFileManager() { QDir().mkpath(GetFileFolder()); }
+TEnterpriseFileManager::TEnterpriseFileManager()
+{
+    QDir().mkpath(GetFileFolder());
+}
 
 QString TEnterpriseFileManager::GetFileFolder() const
 {
-    // The data folder can change (another user's): the folder is made wherever it is now.
+    // Asked each time: the user data folder belongs to the signed-in user's session, and
+    // files are written into the folder of the data folder in use now.
     const QString folder = QDir(GetUserDataFolder()).filePath(QStringLiteral("enterprise"));
     QDir().mkpath(folder);
     return folder;
 }
 
+bool TEnterpriseFileManager::IsPlainID(const QString& AID)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9-]{0,64}$"));
+    return pattern.match(AID).hasMatch();
+}
+
 QString TEnterpriseFileManager::MakeFilePath(const QString& ATitle, const QString& AGuid, const QString& ASyncID) const
 {
+    if (!IsPlainID(AGuid) || !IsPlainID(ASyncID))
+        return QString();
     QString title = ATitle;
-    title.replace(QLatin1Char('_'), KEscapedUnderscore);
-    const QString name = SafeFileComponent(title) + QLatin1Char('_') + SafeID(AGuid) + QLatin1Char('_')
-                         + SafeID(ASyncID) + QStringLiteral(".wft");
-    return QDir(GetFileFolder()).filePath(name);
+    title.replace(QLatin1Char('_'), KTitleEscape);
+    // The escape leaves no "_" behind, so a "_" here means nothing usable was left.
+    title = SafeFileComponent(title);
+    if (title == QLatin1String("_"))
+        title.clear();
+    return QDir(GetFileFolder()).filePath(title + QLatin1Char('_') + AGuid + QLatin1Char('_') + ASyncID
+                                          + QStringLiteral(".wft"));
+}
+
+QStringList TEnterpriseFileManager::NameParts(const QString& AFilePath)
+{
+    return QFileInfo(AFilePath).completeBaseName().trimmed().split(QLatin1Char('_'), Qt::KeepEmptyParts);
+}
+
+QStringList TEnterpriseFileManager::FileList() const
+{
+    const QString folder = GetFileFolder();
+    QDir dir(folder);
+    if (!dir.exists())
+        QDir().mkpath(folder);
+    QStringList out;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted))
+        out << info.absoluteFilePath();
+    return out;
 }
 
 QString TEnterpriseFileManager::GetFilePathByGuid(const QString& AGuid) const
 {
-    for (const QFileInfo& f : FolderFiles(GetFileFolder())) {
-        const QStringList parts = NameParts(f);
-        if (parts.size() >= 3 && parts[1] == AGuid)
-            return f.absoluteFilePath();
+    for (const QString& path : FileList()) {
+        const QStringList parts = NameParts(path);
+        if (parts.size() >= 3 && parts.at(1) == AGuid)
+            return path;
     }
-    return {};
+    return QString();
 }
 
 QString TEnterpriseFileManager::GetFilePathBySyncID(const QString& ASyncID) const
 {
-    for (const QFileInfo& f : FolderFiles(GetFileFolder())) {
-        const QStringList parts = NameParts(f);
-        if (parts.size() == 3 && parts[2] == ASyncID)
-            return f.absoluteFilePath();
+    if (ASyncID.isEmpty())
+        return QString();
+    for (const QString& path : FileList()) {
+        const QStringList parts = NameParts(path);
+        if (parts.size() == 3 && parts.at(2) == ASyncID)
+            return path;
     }
-    return {};
+    return QString();
 }
 
 QString TEnterpriseFileManager::GetFileTitleName(const QString& AFilePath)
 {
-    const QStringList parts = QFileInfo(AFilePath).fileName().split(QLatin1Char('_'));
+    const QStringList parts = QFileInfo(AFilePath).fileName().split(QLatin1Char('_'), Qt::KeepEmptyParts);
     if (parts.size() <= 1)
-        return {};
-    QString title = parts[0];
-    return title.replace(KEscapedUnderscore, QStringLiteral("_"));
+        return QString();
+    return QString(parts.at(0)).replace(KTitleEscape, QStringLiteral("_"));
 }
 
-void TEnterpriseFileManager::GetLocalFileProjects(TProjectInfoList& AProjectList) const
+void TEnterpriseFileManager::GetLocalFileProjects(std::vector<std::unique_ptr<TProjectInfo>>& AList) const
 {
-    for (const QFileInfo& f : FolderFiles(GetFileFolder())) {
-        const QStringList parts = NameParts(f);
-        if (parts.size() != 3 || !parts[2].isEmpty())
+    assert(AList.empty());
+    for (const QString& path : FileList()) {
+        const QStringList parts = NameParts(path);
+        if (parts.size() != 3 || !parts.at(2).isEmpty())
             continue;
-        auto info = std::make_unique<TProjectInfo>();
-        QString title = parts[0];
-        info->FTitle = title.replace(KEscapedUnderscore, QStringLiteral("_"));
-        info->SetIsPublished(false);
-        info->SetIsMine(true);
-        info->FLocalPath = f.absoluteFilePath();
-        info->FLastUpdatTime = f.lastModified();
-        AProjectList.push_back(std::move(info));
+        auto project = std::make_unique<TProjectInfo>();
+        project->FTitle = QString(parts.at(0)).replace(KTitleEscape, QStringLiteral("_"));
+        project->FID.clear();
+        project->SetIsPublished(false);
+        project->SetIsMine(true);
+        project->FLocalPath = path;
+        project->FLastUpdatTime = QFileInfo(path).lastModified();
+        AList.push_back(std::move(project));
     }
 }
 
-bool TEnterpriseFileManager::DeleteFileByFilePath(const QString& AFilePath)
+bool TEnterpriseFileManager::DeleteFileByFilePath(const QString& AFilePath) const
 {
-    if (!QFile::exists(AFilePath))
+    const QFileInfo info(AFilePath);
+    if (!info.exists())
         return true;
+    // Only the store's own files: a path from elsewhere is never deleted here.
+    if (QDir(GetFileFolder()).canonicalPath() != info.canonicalPath())
+        return false;
     QFile file(AFilePath);
     file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
     return file.remove();
@@ -126,8 +134,8 @@ bool TEnterpriseFileManager::DeleteFileBySyncID(const QString& ASyncID) const
     return path.isEmpty() || DeleteFileByFilePath(path);
 }
 
-TEnterpriseFileManager* EnterpriseFileManager()
+TEnterpriseFileManager& EnterpriseFileManager()
 {
     static TEnterpriseFileManager manager;
-    return &manager;
+    return manager;
 }

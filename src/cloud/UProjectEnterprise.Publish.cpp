@@ -13,10 +13,11 @@
 #include "Tavren/Service/UUserAccess.h"
 #include "Tavren/Tavren.HandledException.h"
 #include "Tavren/USysUtils.h"
-#include "cloud/UEnterprise.SyncRequests.h"
+#include "cloud/UEnterprise.SyncManager.h"
 #include "cloud/UEnterpriseFileManager.h"
 #include "cloud/UPublishManager.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <memory>
@@ -75,9 +76,9 @@ void EnterprisePublish(TProjectManager* AManager, QWidget* AOwner)
     auto wait = std::make_shared<TWaitWindow>(MessageTexts[msgEnterpriseProjectPublishHint]);
     QPointer<TProjectManager> manager(AManager);
     QPointer<QWidget> owner(AOwner);
-    teamsync::PublishedProject(
+    TSyncManager::PublishedProject(
         AManager, project.get(),
-        [project, wait, manager, owner] {
+        [project, wait, manager, owner](TProjectInfo*) {
             wait->Hide();
             TCloudProjectInfo info;
             info.ID = project->FID;
@@ -89,7 +90,7 @@ void EnterprisePublish(TProjectManager* AManager, QWidget* AOwner)
             info.PublishedState = true;
             TPublishManager::ShowPublishCompleteForm(owner, info, manager, true);
         },
-        [wait](const QString& AMessage) {
+        [project, wait](const QString& AMessage, TProjectInfo*) {
             wait->Hide();
             TToast::ShowToast(AMessage);
         });
@@ -138,11 +139,14 @@ QString EnterpriseUpdateToTeamFile(TProjectManager* AManager, bool AIsAlert)
     params->ID = NewGuidStr();
     params->ProjectType = TWireProjectType::ptTeamProject;
     // The team file goes to the local team store; the personal file is not touched.
-    const QString teamFile = EnterpriseFileManager()->MakeFilePath(AManager->GetName(), params->ID, QString());
-    AManager->SetFileName(teamFile);
+    const QString teamFile = EnterpriseFileManager().MakeFilePath(AManager->GetName(), params->ID, QString());
     bool saved = false;
     try {
-        saved = AManager->Save() && QFileInfo::exists(teamFile);
+        if (!teamFile.isEmpty()) {
+            QDir().mkpath(QFileInfo(teamFile).absolutePath());
+            AManager->SetFileName(teamFile);
+            saved = AManager->Save() && QFileInfo::exists(teamFile);
+        }
     } catch (...) {
         LogHandledException(QStringLiteral("EnterpriseUpdateToTeamFile"));
     }

@@ -1,5 +1,5 @@
 #include "cloud/UPublishManager.h"
-#include "cloud/UEnterprise.SyncRequests.h"
+#include "cloud/UEnterprise.SyncManager.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UDialogForm.h"
@@ -13,7 +13,6 @@
 #include "cloud/FormCloudPublish.h"
 #include "cloud/FormShareOptions.h"
 
-#include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.JsonMembers.h"
 
 #include <QDesktopServices>
@@ -48,31 +47,24 @@ void TPublishManager::SetSharePassword(QObject* AOwner, const QString& AProjectI
     TCloudRequest::SetSharePassword(AOwner, AProjectID, ANewPassword, std::move(ASuccess), std::move(AFail));
 }
 
-void TPublishManager::ResetOptions(QObject* AOwner, const TCloudProjectInfo& AInfo, THtmlOptions AOptions,
-                                   std::function<void()> ASuccess, TCloudFailProc AFail, bool AIsTeam)
+void SubmitShareOptions(QObject* AOwner, THtmlOptions AOptions, TShareConfigStep ASendConfig, TSharePasswordStep ASendPassword,
+                        std::function<void()> ASuccess, TCloudFailProc AFail)
 {
     // Without an owner the requests belong to the main window; a given owner that is gone
     // ends the chain.
     QPointer<QObject> owner(AOwner);
     const bool owned = AOwner != nullptr;
-    const QString id = AInfo.ID;
-    const QString password = AInfo.Password;
     // Each step starts the next only when it succeeded: a failed icon upload sends neither
     // the settings nor the password.
-    auto sendPassword = [owner, owned, id, password, ASuccess, AFail, AIsTeam] {
+    auto sendPassword = [owner, owned, ASendPassword, ASuccess, AFail] {
         if (owned && !owner)
             return;
-        if (AIsTeam)
-            teamsync::ChangeSharePassword(owner, id, password, ASuccess, AFail);
-        else
-            TCloudRequest::SetSharePassword(owner, id, password, ASuccess, AFail);
+        ASendPassword(owner, ASuccess, AFail);
     };
-    auto sendConfig = [owner, owned, id, sendPassword, AFail, AIsTeam](const THtmlOptions& AReady) {
+    auto sendConfig = [owner, owned, ASendConfig, sendPassword, AFail](const THtmlOptions& AReady) {
         if (owned && !owner)
             return;
-        TCloudRequest::SetShareConfig(owner, id, BuildShareOptionsJson(AReady),
-                                      [sendPassword](const TWireJson&) { sendPassword(); }, AFail,
-                                      AIsTeam ? TURLHelper::TTeamURL->ProjectOnlineConfig() : QString());
+        ASendConfig(owner, BuildShareOptionsJson(AReady), sendPassword, AFail);
     };
     TCloudRequest::UploadImage(
         AOwner, AOptions.BrowserIcon,
@@ -86,6 +78,22 @@ void TPublishManager::ResetOptions(QObject* AOwner, const TCloudProjectInfo& AIn
             sendConfig(AOptions);
         },
         AFail);
+}
+
+void TPublishManager::ResetOptions(QObject* AOwner, const TCloudProjectInfo& AInfo, THtmlOptions AOptions,
+                                   std::function<void()> ASuccess, TCloudFailProc AFail)
+{
+    const QString id = AInfo.ID;
+    const QString password = AInfo.Password;
+    SubmitShareOptions(
+        AOwner, std::move(AOptions),
+        [id](QObject* AStepOwner, const QString& AConfig, std::function<void()> ANext, TCloudFailProc AStepFail) {
+            TCloudRequest::SetShareConfig(AStepOwner, id, AConfig, [ANext](const TWireJson&) { ANext(); }, AStepFail);
+        },
+        [id, password](QObject* AStepOwner, std::function<void()> ANext, TCloudFailProc AStepFail) {
+            TCloudRequest::SetSharePassword(AStepOwner, id, password, ANext, AStepFail);
+        },
+        std::move(ASuccess), std::move(AFail));
 }
 
 void TPublishManager::ApplyPublishReply(TCloudProjectInfo& AInfo, const TWireJson& AReply)
@@ -164,9 +172,15 @@ TPublishManager::SubmitProc(const TCloudProjectInfo& AInfo, bool AIsTeam)
 {
     return [AInfo, AIsTeam](const THtmlOptions& AOptions, const QString&, const QString& APassword,
                             std::function<void()> ASuccess, std::function<void(const QString&)> AFail) {
+        // A team project's options and password go to the team service.
+        if (AIsTeam) {
+            TSyncManager::SubmitHTMLConfigByCurrentProject(AOptions, AInfo.ID, APassword, std::move(ASuccess),
+                                                           std::move(AFail));
+            return;
+        }
         TCloudProjectInfo changed = AInfo;
         changed.Password = APassword;
-        ResetOptions(GetMainForm(), changed, AOptions, std::move(ASuccess), std::move(AFail), AIsTeam);
+        ResetOptions(GetMainForm(), changed, AOptions, std::move(ASuccess), std::move(AFail));
     };
 }
 

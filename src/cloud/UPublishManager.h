@@ -21,6 +21,17 @@ struct TPublishProjectParam;
 // otherwise.
 bool OpenWebAddress(const QString& AText);
 
+// The steps that store share options of one project: the configuration (compact JSON)
+// and the password, each going on with ANext or ending with AFail.
+using TShareConfigStep =
+    std::function<void(QObject* AOwner, const QString& AConfig, std::function<void()> ANext, TCloudFailProc AFail)>;
+using TSharePasswordStep = std::function<void(QObject* AOwner, std::function<void()> ANext, TCloudFailProc AFail)>;
+// Uploads the browser icon, then sends the options with its address, then the password;
+// a failed step ends the chain with its message. Personal and team projects differ only
+// in the two steps.
+void SubmitShareOptions(QObject* AOwner, THtmlOptions AOptions, TShareConfigStep ASendConfig, TSharePasswordStep ASendPassword,
+                        std::function<void()> ASuccess, TCloudFailProc AFail);
+
 class TPublishManager {
 public:
     TPublishManager() = delete;
@@ -33,9 +44,8 @@ public:
                                  std::function<void()> ASuccess, TCloudFailProc AFail);
     // Stores new share options: the browser icon is uploaded, then the configuration and
     // then the record's password are sent; a failed step ends the chain with its message.
-    // A team project's options and password go to the team service (AIsTeam).
     static void ResetOptions(QObject* AOwner, const TCloudProjectInfo& AInfo, THtmlOptions AOptions,
-                             std::function<void()> ASuccess, TCloudFailProc AFail, bool AIsTeam = false);
+                             std::function<void()> ASuccess, TCloudFailProc AFail);
 
     // The options dialog's submit for the project: ResetOptions with the typed password.
     static std::function<void(const THtmlOptions&, const QString&, const QString&, std::function<void()>,
@@ -56,6 +66,7 @@ public:
     static void PublishOpenProject(QWidget* AOwner, const TCloudProjectInfo& AInfo, TProjectManager* AProjectManager,
                                    TShellOS AShellOS, std::function<void(const TCloudProjectInfo&)> ABeforeDialog,
                                    TCloudFailProc AFail);
+    // A team project's options go to the team service (AIsTeam).
     static void ShowPublishCompleteForm(QWidget* AOwner, const TCloudProjectInfo& AInfo,
                                         TProjectManager* AProjectManager, bool AIsTeam = false);
     static void ShowReviewForm(QWidget* AOwner, const TCloudProjectInfo& AInfo);

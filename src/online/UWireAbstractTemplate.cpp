@@ -17,22 +17,6 @@
 
 namespace {
 
-// Titles and IDs become folder and file names: nothing that leaves the folder or hides.
-QString SafeFileComponent(const QString& AText)
-{
-    QString out;
-    for (const QChar c : AText)
-        if (c != u'/' && c != u'\\' && c.unicode() >= 0x20 && c != u':' && c != u'*' && c != u'?' && c != u'"'
-            && c != u'<' && c != u'>' && c != u'|')
-            out.append(c);
-    while (out.startsWith(u'.'))
-        out.remove(0, 1);
-    out = out.trimmed();
-    while (out.toUtf8().size() > 200)
-        out.chop(1);
-    return out.isEmpty() ? QStringLiteral("_") : out;
-}
-
 // One component of a template page. Texts are stored encoded, as the canvas stores them.
 struct TPiece {
     const char* Type;

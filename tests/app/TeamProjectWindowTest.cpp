@@ -89,7 +89,7 @@ protected:
     }
     void TearDown() override
     {
-        QFile::setPermissions(EnterpriseFileManager()->GetFileFolder(),
+        QFile::setPermissions(EnterpriseFileManager().GetFileFolder(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         FWindow.reset();
         TProjectManager::SetUserInterface({});
@@ -100,7 +100,7 @@ protected:
     TProjectManager* Project() const { return FWindow->ProjectManager(); }
     QStringList StoreFiles() const
     {
-        return QDir(EnterpriseFileManager()->GetFileFolder()).entryList(QDir::Files);
+        return QDir(EnterpriseFileManager().GetFileFolder()).entryList(QDir::Files);
     }
 
     testsupport::TempFolder FFiles;
@@ -146,7 +146,8 @@ TEST_F(TeamProjectWindowTest, AFailedConversionLeavesTheProjectPersonalAndALater
     ASSERT_TRUE(convert && convert->isEnabled());
 
     // The team store cannot be written: the question is answered Yes, the failure told.
-    const QString store = EnterpriseFileManager()->GetFileFolder();
+    const QString store = EnterpriseFileManager().GetFileFolder();
+    ASSERT_TRUE(QDir().mkpath(store));
     ASSERT_TRUE(QFile::setPermissions(store, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     auto texts = std::make_shared<QStringList>();
     AnswerBoxesInTurn(texts, {QStringLiteral("BtnYes"), QStringLiteral("BtnOk")});

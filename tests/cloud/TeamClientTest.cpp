@@ -23,14 +23,7 @@ protected:
         AccountTest::SetUp();
         if (HasFatalFailure())
             return;
-        TUserInfo owner;
-        owner.SetEmail("owner@example.com");
-        owner.FPassword = "owner-pw1";
-        owner.FEnterpriseInfo.FCompanyInfo.FName = "Team One";
-        bool done = false;
-        UserManager()->RegisterRequest(UserManager(), &owner, [&](const QString&) { done = true; }, [&](TUserInfo*) { done = true; });
-        ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 10000));
-        ASSERT_NE(UserManager()->CurrentUser(), nullptr);
+        ASSERT_TRUE(RegisterTeamOwner(QStringLiteral("owner@example.com"), QStringLiteral("owner-pw1"), QStringLiteral("Team One")));
     }
     template <class T, class Call>
     TAnswer<T> Ask(Call call)

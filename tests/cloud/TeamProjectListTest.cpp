@@ -1,5 +1,5 @@
-// Team projects in the user interface: the team manager's open project, the local team
-// store's file names, the list of team projects (local and service rows, search, open,
+// Team projects in the user interface: the team manager's open project, team data taken
+// out of an archive, the list of team projects (local and service rows, search, open,
 // replace, remove) and the revision dialog, against the in-process stand-in and driven
 // with clicks and keys.
 #include <gtest/gtest.h>
@@ -114,53 +114,6 @@ TEST(TeamManagerTest, AListedProjectIsTheOpenOneByItsIDOrWithoutOneByItsFile)
     EXPECT_FALSE(team.IsOpenProject(TProjectInfo()));
 }
 
-TEST(TeamProjectStoreTest, FileNamesCarryTitleAndIDsAndNeverLeaveTheFolder)
-{
-    DataFolderScope home;
-    TEnterpriseFileManager* store = EnterpriseFileManager();
-    const QString folder = QDir(store->GetFileFolder()).absolutePath();
-    struct Case {
-        QString Title, Guid, SyncID, Name, TitleBack;
-    };
-    const Case cases[] = {
-        {"Shop", "G1", "S1", "Shop_G1_S1.wft", "Shop"},
-        {"my_shop", "G2", "", "my{-}{-}{-}shop_G2_.wft", "my_shop"},
-        {"a{-}{-}{-}b", "G3", "", "a{-}{-}{-}b_G3_.wft", "a_b"},
-        // Titles and IDs from documents or the service cannot name a path elsewhere.
-        {"../../x", "G4", "", "x_G4_.wft", "x"},
-        {"a/b\\c", "G5", "../s", "abc_G5_.wft", "abc"},
-        {"", "", "S6", "__S6.wft", ""},
-    };
-    for (const Case& c : cases) {
-        const QString path = store->MakeFilePath(c.Title, c.Guid, c.SyncID);
-        EXPECT_EQ(QFileInfo(path).fileName(), c.Name) << c.Title.toStdString();
-        EXPECT_EQ(QFileInfo(path).absolutePath(), folder) << c.Title.toStdString();
-        EXPECT_EQ(TEnterpriseFileManager::GetFileTitleName(path), c.TitleBack.isEmpty() ? QString() : c.TitleBack)
-            << c.Title.toStdString();
-    }
-    // Lookups and the list of never-uploaded files.
-    const auto touch = [](const QString& APath) {
-        QFile f(APath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-    };
-    touch(store->MakeFilePath(QStringLiteral("my_shop"), QStringLiteral("G2"), QString()));
-    touch(store->MakeFilePath(QStringLiteral("Served"), QString(), QStringLiteral("S1")));
-    touch(QDir(folder).filePath(QStringLiteral("Four_G7_S7_extra.wft")));
-    EXPECT_TRUE(store->GetFilePathBySyncID(QStringLiteral("S1")).endsWith(QLatin1String("Served__S1.wft")));
-    EXPECT_TRUE(store->GetFilePathBySyncID(QStringLiteral("S7")).isEmpty()) << "four parts are no match by sync ID";
-    EXPECT_TRUE(store->GetFilePathByGuid(QStringLiteral("G7")).endsWith(QLatin1String("Four_G7_S7_extra.wft")));
-    TProjectInfoList local;
-    store->GetLocalFileProjects(local);
-    ASSERT_EQ(local.size(), 1u);
-    EXPECT_EQ(local[0]->FTitle, QStringLiteral("my_shop"));
-    EXPECT_TRUE(local[0]->FID.isEmpty());
-    EXPECT_TRUE(local[0]->IsMine());
-    EXPECT_TRUE(store->DeleteFileBySyncID(QStringLiteral("S1")));
-    EXPECT_TRUE(store->GetFilePathBySyncID(QStringLiteral("S1")).isEmpty());
-    EXPECT_TRUE(store->DeleteFileBySyncID(QStringLiteral("none")));
-}
-
 TEST(TeamArchiveTest, RemovingTeamDataGivesANewProjectIDWithOrWithoutTeamData)
 {
     for (const bool team : {true, false}) {
@@ -221,7 +174,8 @@ protected:
     }
     QString LocalFile(const QString& ATitle, const QByteArray& ABytes = "local")
     {
-        const QString path = EnterpriseFileManager()->MakeFilePath(ATitle, QStringLiteral("G1"), QString());
+        const QString path = EnterpriseFileManager().MakeFilePath(ATitle, QStringLiteral("G1"), QString());
+        QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(ABytes);
@@ -311,8 +265,9 @@ TEST_F(TeamProjectListTest, ListsLocalAndServiceProjectsSearchesAndOpensWithEnte
 
 TEST_F(TeamProjectListTest, ReplacingTheLocalCopyKeepsItUntilTheServiceVersionArrivedWhole)
 {
-    const QString local = EnterpriseFileManager()->MakeFilePath(QStringLiteral("Served Shop"), QString(),
+    const QString local = EnterpriseFileManager().MakeFilePath(QStringLiteral("Served Shop"), QString(),
                                                                QString::fromStdString(Served));
+    QDir().mkpath(QFileInfo(local).absolutePath());
     {
         QFile f(local);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -354,7 +309,7 @@ TEST_F(TeamProjectListTest, ReplacingTheLocalCopyKeepsItUntilTheServiceVersionAr
     });
     EXPECT_EQ(opened, local);
     EXPECT_EQ(ReadAll(local), fresh);
-    EXPECT_EQ(QDir(EnterpriseFileManager()->GetFileFolder()).entryList(QDir::Files).size(), 1)
+    EXPECT_EQ(QDir(EnterpriseFileManager().GetFileFolder()).entryList(QDir::Files).size(), 1)
         << "no side file is left behind";
 }
 

@@ -8,6 +8,7 @@
 #include "StandInServer.h"
 #include "Tavren/Tavren.ZipRaw.h"
 #include "support/TestSupport.h"
+#include "support/ZipEntries.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -22,7 +23,7 @@
 namespace {
 
 using Json = nlohmann::json;
-using TEntries = std::map<std::string, std::string>;   // entry name -> content
+using TEntries = testsupport::TZipEntries;
 
 const std::string KMain = "Main.wfk";
 
@@ -35,24 +36,8 @@ std::string MainWfk(int pages)
     return xml;
 }
 
-QByteArray Zip(const TEntries& entries)
-{
-    TZipArchive zip;
-    for (const auto& [name, content] : entries)
-        zip.Write(QString::fromStdString(name), QByteArray::fromStdString(content));
-    return zip.Commit();
-}
-
-TEntries Unzip(const QByteArray& bytes)
-{
-    TEntries out;
-    if (bytes.isEmpty())
-        return out;
-    TZipArchive zip(bytes, false);
-    for (const QString& name : zip.Names())
-        out[name.toStdString()] = zip.Read(name).toStdString();
-    return out;
-}
+QByteArray Zip(const TEntries& entries) { return testsupport::ZipOf(entries); }
+TEntries Unzip(const QByteArray& bytes) { return testsupport::UnzipAll(bytes); }
 
 std::string IndexOf(const TEntries& entries)
 {

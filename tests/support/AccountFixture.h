@@ -136,6 +136,18 @@ protected:
         return *result;
     }
 
+    // Registers a new account that owns a new team and waits until it is signed in.
+    bool RegisterTeamOwner(const QString& AEmail, const QString& APassword, const QString& ATeam)
+    {
+        TUserInfo owner;
+        owner.SetEmail(AEmail);
+        owner.FPassword = APassword;
+        owner.FEnterpriseInfo.FCompanyInfo.FName = ATeam;
+        bool done = false;
+        UserManager()->RegisterRequest(UserManager(), &owner, [&](const QString&) { done = true; }, [&](TUserInfo*) { done = true; });
+        return testsupport::waitUntil([&] { return done; }, 10000) && UserManager()->CurrentUser() != nullptr;
+    }
+
     DataFolderScope FHome;
     testsupport::TempFolder FData;
     std::unique_ptr<StandInServer> FServer;

@@ -542,10 +542,15 @@ TFileUpload::~TFileUpload()
         FIndicator.Hide();
 }
 
-void TFileUpload::Fail(const QString& AMessage)
+void TFileUpload::Fail(const QString& AMessage, int ACode)
 {
     FIndicator.Hide();
-    RunCallerProc([proc = FOnFail, AMessage] { if (proc) proc(AMessage); }, true);
+    RunCallerProc([proc = FOnFail, codeProc = OnErrorCode, AMessage, ACode] {
+        if (proc)
+            proc(AMessage);
+        if (codeProc)
+            codeProc(AMessage, ACode);
+    }, true);
 }
 
 void TFileUpload::Upload(const QString& AURL, const THeaderParams& AParams,
@@ -556,7 +561,7 @@ void TFileUpload::Upload(const QString& AURL, const THeaderParams& AParams,
     FOnFail = std::move(AOnFail);
     FOnProgress = std::move(AOnProgress);
     if (AURL.trimmed().isEmpty()) {
-        Fail(MessageTexts[msgConnectionNetworkError]);
+        Fail(MessageTexts[msgConnectionNetworkError], -1);
         return;
     }
     FUploader = new TFileUploader(AURL);
@@ -581,13 +586,13 @@ void TFileUpload::Upload(const QString& AURL, const THeaderParams& AParams,
             if (reply.Code < 0)
                 TLogger::GetInstance()->Error(QStringLiteral("TFileUpload reply error. URL = ") + LoggableURL(FUploader->URL())
                                               + QStringLiteral(" info = ") + reply.Detail);
-            Fail(reply.Message);
+            Fail(reply.Message, reply.Code);
             return;
         }
         FIndicator.Hide();
         RunCallerProc([proc = FOnSuccess, envelope = reply.Envelope] { if (proc) proc(envelope); }, true);
     };
-    FUploader->OnFailedProc = [this] { Fail(MessageTexts[msgConnectionNetworkError]); };
+    FUploader->OnFailedProc = [this] { Fail(MessageTexts[msgConnectionNetworkError], -1); };
     if (FShowIndicator)
         FIndicator.Show(parent());
     StartRequest(FUploader);

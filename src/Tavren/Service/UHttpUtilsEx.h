@@ -264,9 +264,12 @@ public:
     // upload sends its first data.
     bool ShowIndicator() const { return FShowIndicator; }
     void SetShowIndicator(bool AValue) { FShowIndicator = AValue; }
+    // Set before Upload: called with every failure beside the failure closure, with the
+    // reply's code (-1 when no reply came, -2 when it was no readable envelope).
+    std::function<void(const QString& AMessage, int ACode)> OnErrorCode;
 
 private:
-    void Fail(const QString& AMessage);
+    void Fail(const QString& AMessage, int ACode);
 
     std::function<void(const TWireJson&)> FOnSuccess;
     TTransferProgress FOnProgress;

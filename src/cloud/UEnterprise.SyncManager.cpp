@@ -1,0 +1,331 @@
+#include "cloud/UEnterprise.SyncManager.h"
+
+#include "PCommon/Language/UMessageID.h"
+#include "Tavren/Service/UURLHelper.h"
+#include "Tavren/Tavren.JsonMembers.h"
+#include "cloud/UPublishManager.h"
+
+#include <QPointer>
+
+namespace {
+
+TCloudErrorProc FailText(TCloudFailProc AFail)
+{
+    return [AFail](const QString& AMessage, int) {
+        if (AFail)
+            AFail(AMessage);
+    };
+}
+
+THeaderParams Params(std::initializer_list<std::pair<const char*, QString>> APairs)
+{
+    THeaderParams out;
+    for (const auto& [key, value] : APairs)
+        out.push_back(MakeHeaderParam(QLatin1String(key), value));
+    return out;
+}
+
+void Get(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TCloudReplyProc ASuccess, TCloudFailProc AFail)
+{
+    CloudServiceCall(AOwner, AURL, AParams, false, true, std::move(ASuccess), FailText(std::move(AFail)));
+}
+
+void Post(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TCloudReplyProc ASuccess, TCloudFailProc AFail)
+{
+    CloudServiceCall(AOwner, AURL, AParams, true, true, std::move(ASuccess), FailText(std::move(AFail)));
+}
+
+} // namespace
+
+void TSyncManager::DownladProject(QObject* AOwner, const QString& AFileName, const QString& AURL,
+                                  std::function<void(const QString&)> ASuccess, TCloudProgressProc AProgress,
+                                  TCloudFailProc AFail)
+{
+    TAnswerOnce<const QString&> failure(std::move(AFail));
+    TCloudRequest::DownloadFile(
+        AOwner, AURL,
+        [AFileName, ASuccess, failure](const QByteArray& AData) {
+            if (!SaveFileAtomically(AFileName, AData)) {
+                failure(MessageTexts[msgRequestFileDownloadError]);
+                return;
+            }
+            if (ASuccess)
+                ASuccess(AFileName);
+        },
+        [failure](const QString&) { failure(MessageTexts[msgRequestFileDownloadError]); }, std::move(AProgress));
+}
+
+void TSyncManager::GetProjectDownloadURL(QObject* AOwner, const QString& ASavePath, const QString& AProjectID,
+                                         std::function<void(const QString&, const QString&)> ASuccess, TCloudFailProc AFail)
+{
+    Get(AOwner, TURLHelper::TTeamURL->ProjectDownloadByID(), Params({ { "ID", AProjectID } }),
+        [ASuccess, AFail, ASavePath](const TWireJson& AReply) {
+            // The address is the payload itself.
+            const TWireJson* payload = FindJsonMember(AReply, "payload");
+            if (!payload || !payload->is_string() || payload->get<std::string>().empty()) {
+                if (AFail)
+                    AFail(MessageTexts[msgEnterpriseProjectReplyIncomplete]);
+                return;
+            }
+            if (ASuccess)
+                ASuccess(QString::fromStdString(payload->get<std::string>()), ASavePath);
+        },
+        AFail);
+}
+
+void TSyncManager::GetProjectDownloadURLByKey(QObject* AOwner, const QString& AKey, std::function<void(const TWireJson&)> ASuccess,
+                                              TCloudFailProc AFail)
+{
+    Get(AOwner, TURLHelper::TTeamURL->ProjectDownloadByKey(), Params({ { "Key", AKey } }),
+        [ASuccess, AFail](const TWireJson& AReply) {
+            const TWireJson* payload = FindJsonMember(AReply, "payload");
+            if (!payload || !payload->is_object()) {
+                if (AFail)
+                    AFail(MessageTexts[msgEnterpriseProjectReplyIncomplete]);
+                return;
+            }
+            if (ASuccess)
+                ASuccess(*payload);
+        },
+        AFail);
+}
+
+void TSyncManager::AddProjectContributor(QObject* AOwner, const QString& AProjectSyncID, const QString& AMemberEmail,
+                                         std::function<void(const QString&)> ASuccess, TCloudFailProc AFail)
+{
+    Post(AOwner, CoProjectAddContributorURL, Params({ { "id", AProjectSyncID }, { "email", AMemberEmail } }),
+         [ASuccess, AMemberEmail](const TWireJson&) {
+             if (ASuccess)
+                 ASuccess(AMemberEmail);
+         },
+         AFail);
+}
+
+void TSyncManager::RemoveProjectContributor(QObject* AOwner, const QString& AProjectSyncID, const QString& AMemberEmail,
+                                            std::function<void(const QString&)> ASuccess, TCloudFailProc AFail)
+{
+    Post(AOwner, CoProjectRemoveContributorURL, Params({ { "id", AProjectSyncID }, { "email", AMemberEmail } }),
+         [ASuccess, AMemberEmail](const TWireJson&) {
+             if (ASuccess)
+                 ASuccess(AMemberEmail);
+         },
+         AFail);
+}
+
+std::optional<TEnterpriseMemberList> TSyncManager::ReadMemberList(const TWireJson& AReply)
+{
+    const TWireJson* payload = FindJsonMember(AReply, "payload");
+    if (!payload || payload->is_null())
+        return std::nullopt;
+    const TWireJson* list = payload;
+    if (payload->is_object())
+        list = FindJsonMember(*payload, "contributors");
+    TEnterpriseMemberList out;
+    if (list && list->is_array())
+        for (const TWireJson& member : *list)
+            if (member.is_object())
+                out.push_back(ReadEnterpriseMemberInfo(member));
+    return out;
+}
+
+void TSyncManager::GetContributorsInfo(QObject* AOwner, const QString& AProjectSyncID,
+                                       std::function<void(const std::optional<TEnterpriseMemberList>&)> ASuccess,
+                                       TCloudFailProc AFail)
+{
+    Get(AOwner, CoProjectContributorsURL, Params({ { "id", AProjectSyncID } }),
+        [ASuccess](const TWireJson& AReply) {
+            if (ASuccess)
+                ASuccess(ReadMemberList(AReply));
+        },
+        AFail);
+}
+
+void TSyncManager::GetRecentAddContributorsInfo(QObject* AOwner,
+                                                std::function<void(const std::optional<TEnterpriseMemberList>&)> ASuccess,
+                                                TCloudFailProc AFail)
+{
+    Get(AOwner, UserContactsURL, {},
+        [ASuccess](const TWireJson& AReply) {
+            if (ASuccess)
+                ASuccess(ReadMemberList(AReply));
+        },
+        AFail);
+}
+
+void TSyncManager::FreeUserAllLockPages(QObject* AOwner, const QString& AProjectSyncID,
+                                        std::function<void(const TEnterpriseCallBackInfo&)> ACallBackProc)
+{
+    TAnswerOnce<const TEnterpriseCallBackInfo&> answer(std::move(ACallBackProc));
+    CloudServiceCall(
+        AOwner, TURLHelper::TEnterpriseURL->ProjectLockFree(), Params({ { "id", AProjectSyncID } }), true, true,
+        [answer](const TWireJson&) { answer(TEnterpriseCallBackInfo()); },
+        [answer](const QString& AMessage, int) {
+            TEnterpriseCallBackInfo info;
+            info.Code = 1;
+            info.ServerMessage = AMessage;
+            answer(info);
+        });
+}
+
+void TSyncManager::ResetCloudURL(QObject* AOwner, const QString& AProjectSyncID,
+                                 std::function<void(const TCloudProjectResetURLCallBackInfo&)> ACallBack)
+{
+    TAnswerOnce<const TCloudProjectResetURLCallBackInfo&> answer(std::move(ACallBack));
+    CloudServiceCall(
+        AOwner, TURLHelper::TEnterpriseURL->ResetCloudURL(), Params({ { "ID", AProjectSyncID } }), true, true,
+        [answer](const TWireJson& AReply) {
+            TCloudProjectResetURLCallBackInfo info;
+            info.ServerMessage = JsonMemberString(AReply, "message");
+            if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_object()) {
+                info.URL = JsonMemberString(*payload, "URL");
+                // Lower-case here, unlike the personal cloud's.
+                info.Key = JsonMemberString(*payload, "key");
+            }
+            answer(info);
+        },
+        [answer](const QString& AMessage, int) {
+            TCloudProjectResetURLCallBackInfo info;
+            info.Code = 1;
+            info.ServerMessage = AMessage;
+            answer(info);
+        });
+}
+
+void TSyncManager::DownloadHistoryVersion(QObject* AOwner, const QString& ASavePath, const QString& ADownloadURL,
+                                          std::function<void(const QString&)> ASuccess, TCloudProgressProc AProgress,
+                                          TCloudFailProc AFail)
+{
+    DownladProject(AOwner, ASavePath, ADownloadURL, std::move(ASuccess), std::move(AProgress), std::move(AFail));
+}
+
+void TSyncManager::DownloadRevision(QObject* AOwner, const QString& ASavePath, const QString& ADownloadURL,
+                                    std::function<void(const QByteArray&, const QString&)> ASuccess,
+                                    TCloudProgressProc AProgress, TCloudFailProc AFail)
+{
+    TCloudRequest::DownloadFile(
+        AOwner, ADownloadURL,
+        [ASuccess, ASavePath](const QByteArray& AData) {
+            if (ASuccess)
+                ASuccess(AData, ASavePath);
+        },
+        [AFail](const QString&) {
+            if (AFail)
+                AFail(MessageTexts[msgRequestFileDownloadError]);
+        },
+        std::move(AProgress));
+}
+
+void TSyncManager::NotifyReview(QObject* AOwner, const QString& AProjectID, const QString& AContent, const QString& AEmails,
+                                TCloudReplyProc ASuccess, TCloudFailProc AFail)
+{
+    TCloudRequest::NotifyReview(AOwner, AProjectID, AContent, AEmails, std::move(ASuccess), std::move(AFail));
+}
+
+void TSyncManager::ChangeSharePassword(QObject* AOwner, const QString& AProjectID, const QString& ANewPwd,
+                                       std::function<void()> ASuccess, TCloudFailProc AFail)
+{
+    Post(AOwner, TURLHelper::TTeamURL->ProjectSetSharePassword(), Params({ { "id", AProjectID }, { "password", ANewPwd } }),
+         [ASuccess](const TWireJson&) {
+             if (ASuccess)
+                 ASuccess();
+         },
+         AFail);
+}
+
+void TSyncManager::PublishedProject(QObject* AOwner, TProjectInfo* AProject, std::function<void(TProjectInfo*)> ASuccess,
+                                    std::function<void(const QString&, TProjectInfo*)> AFail)
+{
+    if (!AProject)
+        return;
+    QPointer<TProjectInfo> project(AProject);
+    const QString url = AProject->IsPublished() ? TURLHelper::TTeamURL->ProjectUnPublishe() : TURLHelper::TTeamURL->ProjectPublishe();
+    Post(AOwner, url, Params({ { "id", AProject->FID } }),
+         [project, ASuccess](const TWireJson& AReply) {
+             if (!project)
+                 return;
+             project->SetIsPublished(!project->IsPublished());
+             project->SetKey(JsonMemberString(AReply, "Key"));
+             project->SetShareURL(JsonMemberString(AReply, "ShareURL"));
+             project->SetPassword(JsonMemberString(AReply, "Password"));
+             project->FQRCodeURL = JsonMemberString(AReply, "URL");
+             if (ASuccess)
+                 ASuccess(project);
+         },
+         [project, AFail](const QString& AMessage) {
+             if (project && AFail)
+                 AFail(AMessage, project);
+         });
+}
+
+void TSyncManager::RemoveCloudProject(QObject* AOwner, TProjectInfo* AProject, std::function<void(TProjectInfo*)> ASuccess,
+                                      TCloudFailProc AFail)
+{
+    if (!AProject)
+        return;
+    QPointer<TProjectInfo> project(AProject);
+    Post(AOwner, TURLHelper::TTeamURL->ProjectDelete(), Params({ { "id", AProject->FID } }),
+         [project, ASuccess](const TWireJson&) {
+             if (project && ASuccess)
+                 ASuccess(project);
+         },
+         AFail);
+}
+
+void TSyncManager::GetProjectHistoryVersion(QObject* AOwner, const QString& AProjectID,
+                                            std::function<void(const std::vector<TProjectHistoryVersionInfo>&)> ASuccess,
+                                            TCloudFailProc AFail)
+{
+    Get(AOwner, TURLHelper::TTeamURL->ProjectRevisions(), Params({ { "ID", AProjectID } }),
+        [ASuccess](const TWireJson& AReply) {
+            std::vector<TProjectHistoryVersionInfo> list;
+            if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_array())
+                for (const TWireJson& entry : *payload)
+                    if (entry.is_object()) {
+                        TProjectHistoryVersionInfo info;
+                        ReadHistoryVersionInfo(entry, info);
+                        list.push_back(info);
+                    }
+            for (size_t i = 0; i < list.size(); ++i)
+                list[i].Version = qint32(list.size() - i);
+            if (ASuccess)
+                ASuccess(list);
+        },
+        AFail);
+}
+
+void TSyncManager::SetHTMLConfig(QObject* AOwner, const QString& AProjectID, const QString& ASharePassword,
+                                 const THtmlOptions& AOption, std::function<void()> ASuccess, TCloudFailProc AFail)
+{
+    SubmitShareOptions(
+        AOwner, AOption,
+        [AProjectID](QObject* AStepOwner, const QString& AConfig, std::function<void()> ANext, TCloudFailProc AStepFail) {
+            Post(AStepOwner, TURLHelper::TTeamURL->ProjectOnlineConfig(), Params({ { "ID", AProjectID }, { "config", AConfig } }),
+                 [ANext](const TWireJson&) { ANext(); }, AStepFail);
+        },
+        [AProjectID, ASharePassword](QObject* AStepOwner, std::function<void()> ANext, TCloudFailProc AStepFail) {
+            ChangeSharePassword(AStepOwner, AProjectID, ASharePassword, ANext, AStepFail);
+        },
+        std::move(ASuccess), std::move(AFail));
+}
+
+void TSyncManager::SubmitHTMLConfigByCurrentProject(const THtmlOptions& AOption, const QString& AID, const QString& APassword,
+                                                    std::function<void()> ASuccess, TCloudFailProc AFailt)
+{
+    SetHTMLConfig(nullptr, AID, APassword, AOption, std::move(ASuccess), std::move(AFailt));
+}
+
+void TSyncManager::LoadProjectInfoList(QObject* AOwner, std::function<void(std::vector<std::unique_ptr<TProjectInfo>>&)> ASuccess,
+                                       TCloudFailProc AFail)
+{
+    Get(AOwner, TURLHelper::TEnterpriseURL->ProjectList(), {},
+        [ASuccess](const TWireJson& AReply) {
+            std::vector<std::unique_ptr<TProjectInfo>> list;
+            if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_array())
+                for (const TWireJson& entry : *payload)
+                    if (entry.is_object())
+                        list.push_back(TProjectInfo::ParseFromJSON(entry));
+            if (ASuccess)
+                ASuccess(list);
+        },
+        AFail);
+}
