@@ -168,7 +168,7 @@ void TFrm_Main::WirePanels()
     const std::pair<const char*, const char*> bound[] = {
         {"Btn_Save", "Act_ProjectSave"}, {"Btn_Undo", "Act_Undo"},     {"Btn_Redo", "Act_Redo"},
         {"Btn_Group", "Act_Group"},      {"Btn_Run", "Act_Preview"},   {"Btn_ShowFlowChart", "Act_ShowFlowChart"}, {"Btn_QRCode", "Act_Run"},   {"Btn_SyncProject", "Act_CloudProjectSync"},
-        {"Btn_SyncMenu", "Act_CloudProjectSync"}, {"Btn_formatPainter", "Act_FormatPainter"},
+        {"Btn_formatPainter", "Act_FormatPainter"},
         {"Btn_AutoFit", "Act_AutoFit"}};
     for (const auto& [name, action] : bound)
         BindToolButton(button(name), Action(QString::fromLatin1(action)));
@@ -283,7 +283,7 @@ void TFrm_Main::SetMainHints()
         {"Btn_formatPainter", msgFormatPainter, "Act_FormatPainter"},
         {"Btn_AutoFit", msgAutoFitTips, "Act_AutoFit"},
         {"Btn_SyncProject", msgCloudProjectSync, "Act_CloudProjectSync"},
-        {"Btn_SyncMenu", msgCloudProjectSync, "Act_CloudProjectSync"},
+        {"Btn_SyncMenu", msgCloudRelease, "Act_CloudProjectShare"},
     };
     // The buttons' own labels in the current language.
     for (QToolButton* b : Rect_Toolbar->findChildren<QToolButton*>()) {

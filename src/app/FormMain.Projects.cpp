@@ -192,7 +192,9 @@ void TFrm_Main::DoOpenProjectFromFile(const QString& FileName, bool AIsAddToHist
     SetAppStatus(TWireAppStatus::asOpeningProject);
     const TScopeExit release([] { RestoreAppStatus(TWireAppStatus::asOpeningProject); });
 
-    // 10. Close the current project (with its save prompt) first.
+    // 10. Close the current project (with its save prompt) first; a sync on close opens
+    // the file itself once it has closed the project.
+    SetCloseTrigger(TProjectCloseTrigger::_ctOpenFile, FileName);
     if (!CloseProject(true)) {
         // The user kept the current project: nothing of the requested file is recorded,
         // so neither this nor another instance takes it for open.
@@ -228,6 +230,8 @@ void TFrm_Main::DoOpenProjectFromFile(const QString& FileName, bool AIsAddToHist
     options->Save();
     if (auto service = MultiInstance())
         service->SetOpenProject(FileName);
+    // A personal project's cloud copy is looked up (and its changes fetched when asked so).
+    CheckPersonalCloudAfterOpen();
 }
 
 void TFrm_Main::ShowBackups()
@@ -281,6 +285,9 @@ void TFrm_Main::CreateNewProject(TWireProjectType AProjectType)
 
 void TFrm_Main::CreateProjectFromParams(const TWireProjectParams& AParams, bool APrompt, TWireProjectType AProjectType)
 {
+    SetCloseTrigger(TProjectCloseTrigger::_ctCreateNew);
+    FCloseAfterSync.Params = AParams;
+    FCloseAfterSync.ProjectType = AProjectType;
     if (!CloseProject(APrompt))
         return;
     SetCurrentProjectType(AProjectType);
@@ -329,6 +336,9 @@ bool TFrm_Main::CloseProject(bool APrompt)
         const TProjectCloseStatusSet answer = FProjectManager->CloseProject();
         if (answer & int(TProjectCloseStatus::pcsCloseSave))
             saved = true;
+        // The sync on close keeps the project open and closes it when it has ended.
+        if ((answer & int(TProjectCloseStatus::pcsCloseOK)) && saved && HandCloseToCloudSync())
+            return false;
         if (answer & int(TProjectCloseStatus::pcsCloseOK))
             DoNormalCloseProject(saved, result);
     }
@@ -384,6 +394,9 @@ void TFrm_Main::UnbindProject()
     if (FFunctionModules)
         FFunctionModules->StopMobilePreview();
     HistoryProjectManager()->SetCurrentProjectFileName(QString());
+    // The cloud state was the project's: it goes with it.
+    if (FPersonalCloudManager)
+        FPersonalCloudManager->SetProjectManager(nullptr);
     if (FProjectManager)
         FProjectManager->Events()->RegisterEvents(nullptr);
     // The link drags outlive the project: they must not reach the manager freed here.

@@ -19,6 +19,7 @@
 #include "editor/canvas/UWirePageWorker.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPointer>
 
 namespace {
@@ -103,6 +104,29 @@ void TFrm_Main::AddTeamCommands(TCommandCatalogue& ACatalogue)
     ACatalogue.Add(std::move(convert));
 
     connect(this, &TFrm_Main::ProjectStateChanged, this, &TFrm_Main::FollowOpenTeamProject);
+}
+
+void TFrm_Main::AddTeamMenus(QMenu* ALogoMenu)
+{
+    auto* team = new QMenu(MessageTexts[msgProjectTypeTeam], ALogoMenu);
+    team->setObjectName(QStringLiteral("Mu_TeamProject"));
+    team->menuAction()->setObjectName(QStringLiteral("MenuItem_TeamProject"));
+    for (const char* name : {"Act_EnterpriseNew", "Act_EnterpriseProjects"})
+        if (QAction* action = Action(QString::fromLatin1(name)))
+            team->addAction(action);
+    const QList<QAction*> items = ALogoMenu->actions();
+    const auto after = [&items](const char* AName) -> QAction* {
+        for (int i = 0; i + 1 < items.size(); ++i)
+            if (items[i]->objectName() == QLatin1String(AName))
+                return items[i + 1];
+        return nullptr;
+    };
+    // The team projects follow the personal ones; the conversion comes before the backups.
+    ALogoMenu->insertMenu(after("Act_ProjectOpen"), team);
+    if (QAction* convert = Action(QStringLiteral("Act_EnterpriseUpdateToTeamFile"))) {
+        QAction* history = Action(QStringLiteral("Act_ProjectHistory"));
+        ALogoMenu->insertAction(items.contains(history) ? history : nullptr, convert);
+    }
 }
 
 void TFrm_Main::FollowOpenTeamProject()

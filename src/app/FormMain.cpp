@@ -371,7 +371,10 @@ void TFrm_Main::CreateActions()
          [this] { OpenProjectFromFile(); }},
         {"Act_ProjectSave", msgSave, false, QKeySequence(QStringLiteral("Ctrl+S")), [this] { SaveProject(); }},
         {"Act_ProjectClose", msgMainCloseProject, false, QKeySequence(QStringLiteral("Ctrl+W")),
-         [this] { CloseProject(true); }},
+         [this] {
+             SetCloseTrigger(TProjectCloseTrigger::_ctCustom);
+             CloseProject(true);
+         }},
         {"Act_ProjectHistory", msgBackupCaption, true, QKeySequence(), [this] { ShowBackups(); }},
         {"Act_Exit", msgExit, false, QKeySequence(), [this] { close(); }},
     };
@@ -401,6 +404,8 @@ void TFrm_Main::CreateActions()
     Btn_Wirefold->setMenu(menu);
     CreatePersonalCloud();
     CreateActionCatalogue();
+    AddCloudMenus(menu);
+    AddTeamMenus(menu);
     // The catalogue's commands of the logo menu, before the window's last entry.
     if (QAction* exit = Action(QStringLiteral("Act_Exit")))
         if (QAction* replace = Action(QStringLiteral("Act_Replace"))) {
@@ -753,6 +758,7 @@ bool TFrm_Main::FormCloseQuery()
         return false;
     CloseFormatPainter();
     bool canClose = true;
+    SetCloseTrigger(TProjectCloseTrigger::_ctExit);
     if (FPageWorker)
         canClose = CloseProject(true);
     if (canClose) {
@@ -821,6 +827,7 @@ void TFrm_Main::DoBeforeLogout(bool& ACanLogout)
         ACanLogout = false;
         return;
     }
+    SetCloseTrigger(TProjectCloseTrigger::_ctLogout);
     ACanLogout = CloseProject(true);
 }
 

@@ -602,9 +602,31 @@ private:
     // Team projects: new, list, revisions, contributors, publishing, conversion
     // (FormMain.Team.cpp).
     void AddTeamCommands(TCommandCatalogue& ACatalogue);
+    // The logo menu's team sub-menu (new, list) and its conversion entry.
+    void AddTeamMenus(QMenu* ALogoMenu);
     // Tells the team manager which team project is open (none when a personal one is).
     void FollowOpenTeamProject();
     void ConvertToTeamProject();
+    // What a close of the project is for, carried out once a personal project's sync on
+    // close has ended: the close command, an open, a new project, the exit, a sign-out.
+    struct TCloseAfterSync {
+        TProjectCloseTrigger Trigger = TProjectCloseTrigger::_ctCustom;
+        QString FileName;
+        TWireProjectParams Params;
+        TWireProjectType ProjectType = TWireProjectType::ptPersonalProject;
+    };
+    TCloseAfterSync FCloseAfterSync;
+    void SetCloseTrigger(TProjectCloseTrigger ATrigger, const QString& AFileName = QString());
+    // A saved personal project with changes its cloud copy has not seen syncs before it
+    // closes: true when the close went to that sync, which closes the project afterwards.
+    bool HandCloseToCloudSync();
+    void DoSyncPersonalProjectWhenClose();
+    void FinishCloseAfterSync();
+    // The sync-state badge on the sync button follows the sync manager.
+    class TSyncButton* FSyncStateBtn = nullptr;
+    void UpdateSyncBadge();
+    // The logo menu's cloud sub-menu and the sync button's menu (publish, revisions).
+    void AddCloudMenus(QMenu* ALogoMenu);
     // Completes a picked interaction target through the trigger and command dialog.
     std::shared_ptr<class TInteractiveTargetComSelector> FInteractiveTargetComSelector;
     std::unique_ptr<TWireCacheManager> FCacheManager;

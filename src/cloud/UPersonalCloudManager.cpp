@@ -24,13 +24,33 @@
 
 namespace {
 
-QByteArray ReadWholeFile(const QString& AFileName)
-{
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ECloudSyncError(file.errorString());
-    return file.readAll();
-}
+// A project file's bytes without copying them: reading tens of megabytes into memory
+// cost more than the whole merge. The file is mapped read-only while this lives; a
+// project file is replaced by renaming a new one over it, never rewritten in place, so
+// the mapped bytes stay as they were.
+class TMappedFile {
+public:
+    explicit TMappedFile(const QString& AFileName) : FFile(AFileName)
+    {
+        if (!FFile.open(QIODevice::ReadOnly))
+            throw ECloudSyncError(FFile.errorString());
+        const qint64 size = FFile.size();
+        if (size <= 0)
+            return;
+        if (uchar* data = FFile.map(0, size))
+            FBytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+        else
+            FBytes = FFile.readAll();   // a file system that cannot map: read it
+    }
+    TMappedFile(const TMappedFile&) = delete;
+    TMappedFile& operator=(const TMappedFile&) = delete;
+    // Valid while this lives; never to be kept beyond it.
+    const QByteArray& Bytes() const { return FBytes; }
+
+private:
+    QFile FFile;
+    QByteArray FBytes;
+};
 
 // Whether the bytes are a readable "Main.wfk".
 bool IsReadableMain(const QByteArray& AText)
@@ -98,7 +118,8 @@ TPreSyncInfo ParseSyncInfo(const TWireJson& AReply)
 QString BuildEntryIndex(const QString& AFileName)
 {
     try {
-        const QByteArray bytes = ReadWholeFile(AFileName);
+        const TMappedFile file(AFileName);
+        const QByteArray& bytes = file.Bytes();
         // Bounds and names are checked before anything is inflated.
         TZipArchive archive(bytes, false);
         if (!IsReadableMain(archive.Read(QStringLiteral("Main.wfk"))))
@@ -145,7 +166,8 @@ void MergePatchIntoFile(const QString& AFileName, const QByteArray& APatch, cons
         throw ECloudSyncError(MessageTexts[msgCloudDownloadNotProject]);
     }
     try {
-        const QByteArray local = ReadWholeFile(AFileName);
+        const TMappedFile localFile(AFileName);
+        const QByteArray& local = localFile.Bytes();
         const TZipArchive localZip(local, false);
         QSet<QString> removed = ARemoved;
         const QString thumbs = QString::fromLatin1(KCloudThumbnailFolder) + QLatin1Char('/');
@@ -170,7 +192,8 @@ void MergePatchIntoFile(const QString& AFileName, const QByteArray& APatch, cons
 QByteArray ExtractPatch(const QString& AFileName, const QSet<QString>& ANames)
 {
     try {
-        return SelectZipEntriesRaw(ReadWholeFile(AFileName), ANames);
+        const TMappedFile file(AFileName);
+        return SelectZipEntriesRaw(file.Bytes(), ANames);
     } catch (const std::exception& e) {
         TWireLogger::Submit(QStringLiteral("TZIPManager.ExtractPatch"), ExceptionMessage(e));
         throw ECloudSyncError(MessageTexts[msgCloudExtractPatchError]);
@@ -205,6 +228,8 @@ void TCloudProjectSyncManager::SetProjectManager(TProjectManager* AValue)
         return;
     FProjectManager = AValue;
     FCheckTimer.stop();
+    // Another project (or none): nothing is known of its cloud state yet.
+    SetProjectState(TCloudProjectState::cpsNone);
 }
 
 void TCloudProjectSyncManager::SetPageWorker(TWirePageWorker* AValue)
@@ -215,16 +240,18 @@ void TCloudProjectSyncManager::SetPageWorker(TWirePageWorker* AValue)
 
 void TCloudProjectSyncManager::SetProjectState(TCloudProjectState AValue)
 {
+    if (FProjectState == AValue)
+        return;
     FProjectState = AValue;
-    if (OnStateChanged)
-        OnStateChanged();
+    Q_EMIT StateChanged();
 }
 
 void TCloudProjectSyncManager::SetRunning(bool AValue)
 {
+    if (FIsRuning == AValue)
+        return;
     FIsRuning = AValue;
-    if (OnStateChanged)
-        OnStateChanged();
+    Q_EMIT StateChanged();
 }
 
 void TCloudProjectSyncManager::MarkProjectStateToChange()
@@ -272,15 +299,18 @@ bool TCloudProjectSyncManager::ValidateLimit(TSyncTrigger ATrigger)
     return result && FProjectManager;
 }
 
+bool TCloudProjectSyncManager::NeedsSyncBeforeClose() const
+{
+    return FProjectManager && GetAppOption()->IsPromptSyncWithClose
+        && TCloudStateManager::I().IsNeedPushWhenClosing(FProjectManager->GetID(), FProjectManager->GetName())
+        && FProjectState == TCloudProjectState::cpsModify;
+}
+
 bool TCloudProjectSyncManager::ValidateNeedSyncBeforeClose()
 {
+    if (!NeedsSyncBeforeClose())
+        return false;
     TAppOption* option = GetAppOption();
-    if (!option->IsPromptSyncWithClose)
-        return false;
-    if (!TCloudStateManager::I().IsNeedPushWhenClosing(FProjectManager->GetID(), FProjectManager->GetName()))
-        return false;
-    if (FProjectState != TCloudProjectState::cpsModify)
-        return false;
     bool again = option->IsPromptSyncWithClose;
     const int answer = TAlert::PromptAgain(TDialogButtonTypes(BtYes) | BtNo, MessageTexts[msgEnterpriseProjectCloseSyncQuery], again);
     option->IsPromptSyncWithClose = again;

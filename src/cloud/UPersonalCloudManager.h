@@ -108,10 +108,16 @@ public:
     int CheckCount() const { return FCheckCount; }
     bool IsCheckTimerActive() const { return FCheckTimer.isActive(); }
 
-    // Called whenever the running state or the project state changes.
-    std::function<void()> OnStateChanged;
+    // Whether closing the open project asks to sync it first: the option asks so, the
+    // project is linked to a cloud copy and has changes the cloud has not seen.
+    bool NeedsSyncBeforeClose() const;
+
     // Called after a download was merged and the project read again from its file.
     std::function<void()> OnProjectReloaded;
+
+Q_SIGNALS:
+    // The running state or the project state changed.
+    void StateChanged();
 
 private:
     struct TCheck;

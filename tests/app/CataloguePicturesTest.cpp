@@ -30,9 +30,6 @@ const struct {
                   {TWirePlatform::WtWeb, "web"},
                   {TWirePlatform::WtDesktop, "desktop"}};
 
-// Kinds whose hidden badge child the canvas draws in the hidden look.
-const QStringList kBadgeKinds{QStringLiteral("IconButton2"), QStringLiteral("AlarmIcon2")};
-
 class CataloguePicturesTest : public CanvasWindowTest {
 protected:
     // The shown window with a saved project of the platform open in it.
@@ -168,10 +165,6 @@ TEST_F(CataloguePicturesTest, EachPictureIsItsKindAsThePageDrawsIt)
                 EXPECT_LE(com->Height(), picture.height());
                 EXPECT_TRUE(com->Width() < picture.width() || com->Height() < picture.height()
                             || picture.size() == QSizeF(com->Width(), com->Height()).toSize());
-            } else if (kBadgeKinds.contains(e.Type)) {
-                // Open: the canvas shows these kinds' hidden badge child in the hidden look,
-                // which their pictures do not show yet. Their size is the page's.
-                EXPECT_EQ(picture.size(), QSizeF(com->Width(), com->Height()).toSize());
             } else {
                 const QRect inView(ViewOf(whole.topLeft()), whole.size());
                 ASSERT_TRUE(Area()->viewport()->rect().contains(inView))

@@ -1,51 +1,41 @@
 // Personal cloud sync through the window against the real stand-in on loopback. Editor A
-// is the window (the sync command from its shortcut, the dialog's buttons clicked);
-// editor B works on its own copy of the project with its own project manager and sync
-// manager, signed in as the same user. Neither side loses a change: edits on different
-// pages both arrive, and a download over local changes keeps them in a named backup.
+// is the window of this process; editor B is a second process (this executable started
+// again in the second editor's role) with its own home and data folders and its own
+// window, signed in as the same user. Both are driven as a user does: the sync command
+// from its shortcut, the progress dialog's buttons, the cloud project list from the start
+// page. Neither side loses a change: edits on different pages both arrive, and a download
+// over local changes keeps them in a named backup. The window's other cloud roads follow:
+// the sync before a close, the cloud menus and the sync badge, a revision opened from the
+// history.
+#include "CloudEditorDriver.h"
 #include "WindowTestSupport.h"
 #include "support/AccountFixture.h"
 #include "support/ProjectFixture.h"
 
 #include "Libs/KvComs/UAppStatus.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
-#include "PCommon/Pages/UWireDocument.h"
-#include "PCommon/Pages/UWireZipArchive.h"
-#include "cloud/FormCloudProgress.h"
+#include "Tavren/Tavren.SystemUtils.h"
+#include "components/model/UWireGroup.h"
+#include "app/FrameStartup.h"
+#include "cloud/FormCloudProjectInfoDlg.h"
+#include "cloud/FormCloudProjects.h"
 #include "cloud/UCloudStateManager.h"
 #include "cloud/UCloudUtils.h"
-#include "cloud/UPersonalCloudManager.h"
-#include "components/model/UWireComBase.h"
-#include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/USyncButton.h"
 
-#include <QAbstractButton>
 #include <QAction>
+#include <QMenu>
 #include <QDir>
-#include <QFile>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTest>
+#include <QJsonDocument>
+#include <QListWidget>
+#include <QProcess>
+#include <QToolButton>
+#include <QSaveFile>
+
+using namespace clouddriver;
 
 namespace {
-
-const QString KHome = QStringLiteral("WFX/A0000000-0000-4000-8000-000000000001.wfx");
-const QString KCart = QStringLiteral("WFX/A0000000-0000-4000-8000-000000000003.wfx");
-
-QByteArray ReadFile(const QString& AName)
-{
-    QFile f(AName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray Entry(const QString& AFile, const QString& AName)
-{
-    const QByteArray bytes = ReadFile(AFile);
-    if (bytes.isEmpty())
-        return {};
-    const TZipArchive zip(bytes, false);
-    return zip.Contains(AName) ? zip.Read(AName) : QByteArray();
-}
 
 // Rewrites one entry of a project file, as an editor saving that page would.
 void ChangeEntry(const QString& AFile, const QString& AName, const QByteArray& AData)
@@ -55,13 +45,160 @@ void ChangeEntry(const QString& AFile, const QString& AName, const QByteArray& A
     ASSERT_TRUE(SaveFileAtomically(AFile, zip.Commit()));
 }
 
-// What the user did in one showing of the progress dialog.
-struct TDialogRun {
-    bool shown = false;
-    bool upload = false, download = false, finish = false, conflict = false;
-    QString completion;
-    QString error;
+// The variable that starts this executable as the second editor; it names the folder the
+// two processes talk through.
+const char* const KSecondEditorVariable = "WIREFOLD_CLOUD_SECOND_EDITOR";
+const char* const KSecondEditorHostVariable = "WIREFOLD_CLOUD_SECOND_EDITOR_HOST";
+
+bool WriteAtomically(const QString& AFile, const QByteArray& AData)
+{
+    QSaveFile file(AFile);
+    return file.open(QIODevice::WriteOnly) && file.write(AData) == AData.size() && file.commit();
+}
+
+// The second editor's process, seen from the test: it carries out one command at a time
+// ("cmd-<n>" in the shared folder) and answers each with a JSON object ("reply-<n>").
+class TSecondEditor {
+public:
+    explicit TSecondEditor(const QString& AHost)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Neither the test sandbox (emptied by a starting test main) nor the test runner's
+        // options (repeats, shuffles, reports) belong to the second editor.
+        env.remove(QStringLiteral("WIREFOLD_TEST_SANDBOX"));
+        for (const QString& name : env.keys())
+            if (name.startsWith(QLatin1String("GTEST_")))
+                env.remove(name);
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString folder = FFolder.file(QString::fromLatin1(name).toLower());
+            QDir().mkpath(folder);
+            env.insert(QString::fromLatin1(name), folder);
+        }
+        QFile::setPermissions(FFolder.file(QStringLiteral("xdg_runtime_dir")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QString::fromLatin1(KSecondEditorVariable), FFolder.path());
+        env.insert(QString::fromLatin1(KSecondEditorHostVariable), AHost);
+        FProcess.setProcessEnvironment(env);
+        FProcess.setProgram(QCoreApplication::applicationFilePath());
+        FProcess.setArguments({QStringLiteral("--gtest_filter=CloudSecondEditor.Run")});
+        // Its test output shows in this test's output.
+        FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+        FProcess.start();
+    }
+    ~TSecondEditor()
+    {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.kill();
+            FProcess.waitForFinished(10000);
+        }
+    }
+    // Sends a command and waits for its answer (empty when the process ended without one).
+    QJsonObject Command(const QString& AText)
+    {
+        const QString n = QString::number(++FCount);
+        const QString reply = FFolder.file(QStringLiteral("reply-") + n);
+        EXPECT_TRUE(WriteAtomically(FFolder.file(QStringLiteral("cmd-") + n), AText.toUtf8()));
+        const bool answered = testsupport::waitUntil(
+            [&] { return QFileInfo::exists(reply) || FProcess.state() == QProcess::NotRunning; }, 180000);
+        EXPECT_TRUE(answered && QFileInfo::exists(reply)) << "no answer to " << AText.toStdString();
+        return QJsonDocument::fromJson(ReadFile(reply)).object();
+    }
+    // Ends the process; true when its own checks all passed.
+    bool Finish()
+    {
+        Command(QStringLiteral("quit"));
+        FProcess.waitForFinished(60000);
+        return FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 0;
+    }
+    // The project file it downloads to.
+    QString File() const { return FFolder.file(QStringLiteral("Shop.wf")); }
+
+private:
+    testsupport::TempFolder FFolder;
+    QProcess FProcess;
+    int FCount = 0;
 };
+
+// The second editor's side: signs in, opens its window, and carries out the commands its
+// parent writes, answering each.
+class CloudSecondEditor : public ::testing::Test {
+public:
+    void TestBody() override
+    {
+        const QString folder = qEnvironmentVariable(KSecondEditorVariable);
+        EnsureWindowEnvironment();
+        SetServiceAddress(TServiceAddress::saIntlApiHost, qEnvironmentVariable(KSecondEditorHostVariable));
+        TURLHelper::RefreshURLs(mslEnglish);
+        TUserManager::RegisterDisplayClass([] { return std::make_unique<TRecordingDisplay>(); });
+        // The download's save dialog: the file of this editor.
+        SelectCloudDownloadFileHook() = [folder](const QString&) { return folder + QStringLiteral("/Shop.wf"); };
+        std::unique_ptr<TFrm_Main> window;
+        for (int n = 1;; ++n) {
+            const QString command = folder + QStringLiteral("/cmd-") + QString::number(n);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(command); }, 600000));
+            const QStringList words = QString::fromUtf8(ReadFile(command)).split(QLatin1Char(' '));
+            QJsonObject reply;
+            if (words[0] == QLatin1String("signin") && words.size() == 3) {
+                reply[QStringLiteral("ok")] = SignInThroughManager(words[1], words[2]).ok;
+                window = std::make_unique<TFrm_Main>();
+                window->Initialize();
+                window->resize(1280, 800);
+                window->show();
+                EXPECT_TRUE(testsupport::waitUntil([] { return IsFirstShowDone(); }, 20000));
+            } else if (words[0] == QLatin1String("open")) {
+                OpenFromCloudList(window.get());
+                reply[QStringLiteral("file")] =
+                    window->ProjectManager() ? window->ProjectManager()->FileName() : QString();
+            } else if (words[0] == QLatin1String("edit") && words.size() == 3) {
+                reply[QStringLiteral("ok")] = !EditPage(window.get(), words[1], words[2]).isEmpty();
+            } else if (words[0] == QLatin1String("sync") && words.size() == 2) {
+                reply = Sync(window.get(), words[1].toLatin1().constData())->ToJson();
+            } else if (words[0] == QLatin1String("insync")) {
+                reply[QStringLiteral("text")] = SyncInStep(window.get());
+            } else if (words[0] != QLatin1String("quit")) {
+                ADD_FAILURE() << "unknown command " << words.join(QLatin1Char(' ')).toStdString();
+            }
+            const bool quit = words[0] == QLatin1String("quit");
+            if (quit)
+                window.reset();
+            ASSERT_TRUE(WriteAtomically(folder + QStringLiteral("/reply-") + QString::number(n),
+                                        QJsonDocument(reply).toJson()));
+            if (quit)
+                return;
+        }
+    }
+
+private:
+    // The start page's "Open", then "cloud projects...": the first row downloaded with
+    // Return and opened with Yes.
+    static void OpenFromCloudList(TFrm_Main* AWindow)
+    {
+        auto* open = AWindow->StartPage()->findChild<QPushButton*>(QStringLiteral("Btn_OpenPersonal"));
+        ASSERT_TRUE(open);
+        bool listed = false;
+        testsupport::OnModal([&](QDialog* ADialog) {
+            auto* list = qobject_cast<TFrm_CloudProjects*>(ADialog);
+            ASSERT_TRUE(list);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return list->Rows().size() == 1; }, 20000));
+            listed = true;
+            QTest::mouseClick(list->List->viewport(), Qt::LeftButton, {},
+                              list->List->visualItemRect(list->List->item(0)).center());
+            AnswerBoxOver(TFrm_CloudProjects::staticMetaObject, nullptr, "BtnYes");
+            QTest::keyClick(list->List, Qt::Key_Return);
+        });
+        ASSERT_TRUE(ChooseFromMenu([&] { QTest::mouseClick(open, Qt::LeftButton); }, QStringLiteral("Mu_Cloud")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return listed && AWindow->PageWorker(); }, 30000));
+    }
+};
+
+// Registered only in the process started as the second editor.
+const bool KSecondEditorRegistered = [] {
+    if (qEnvironmentVariableIsEmpty(KSecondEditorVariable))
+        return false;
+    ::testing::RegisterTest("CloudSecondEditor", "Run", nullptr, nullptr, __FILE__, __LINE__,
+                            []() -> ::testing::Test* { return new CloudSecondEditor; });
+    return true;
+}();
 
 } // namespace
 
@@ -86,12 +223,16 @@ protected:
             zip.Write(name, data);
         FFileA = FFiles.file(QStringLiteral("Shop.wf"));
         ASSERT_TRUE(SaveFileAtomically(FFileA, zip.Commit()));
+        FSaveHook = SelectCloudDownloadFileHook();
     }
     void TearDown() override
     {
+        FEditorB.reset();
         FManagerB.reset();
         FProjectB.reset();
         FWindow.reset();
+        SetMainFormDialogs({});
+        SelectCloudDownloadFileHook() = FSaveHook;
         TProjectManager::SetUserInterface({});
         HistoryProjectManager()->CleanAll();
         ReleaseAppStatusManager();
@@ -115,72 +256,30 @@ protected:
         return FWindow.get();
     }
 
-    // Answers the next progress dialog: presses ADecision ("BtnUpload" or "BtnDownload"),
-    // waits for the end, reads the completion text and presses Finish. An error box on
-    // the way is answered and recorded; then the dialog is cancelled.
-    std::shared_ptr<TDialogRun> AnswerProgress(const char* ADecision)
+    std::shared_ptr<TDialogRun> SyncA(const char* ADecision) { return Sync(FWindow.get(), ADecision); }
+
+    // Editor B as a second process: signed in as the same user, it opens the cloud copy
+    // from its cloud project list.
+    TSecondEditor* StartSecondEditor()
     {
-        auto run = std::make_shared<TDialogRun>();
-        const QString decision = QString::fromLatin1(ADecision);
-        auto* poll = testsupport::NewModalWatch();
-        poll->setInterval(5);
-        QObject::connect(poll, &QTimer::timeout, [poll, run, decision] {
-            auto* form = qobject_cast<TForm_CloudProgress*>(QApplication::activeModalWidget());
-            if (!form || !form->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            run->shown = true;
-            run->upload = form->UploadButton()->isVisible();
-            run->download = form->DownloadButton()->isVisible();
-            run->conflict = form->ConflictMarker()->isVisible();
-            // An error box over the dialog is read and confirmed.
-            QTimer errors;
-            errors.setInterval(5);
-            QObject::connect(&errors, &QTimer::timeout, [&errors, run] {
-                auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                if (!box || !box->isVisible() || qobject_cast<TForm_CloudProgress*>(box))
-                    return;
-                errors.stop();
-                run->error = BoxText(box);
-                if (auto* ok = box->findChild<QAbstractButton*>(QStringLiteral("BtnOk")))
-                    QTest::mouseClick(ok, Qt::LeftButton);
-                else
-                    box->reject();
-            });
-            errors.start();
-            QTest::mouseClick(form->findChild<QPushButton*>(decision), Qt::LeftButton);
-            testsupport::waitUntil([&] { return form->FinishButton()->isVisible() || !run->error.isEmpty(); }, 20000);
-            errors.stop();
-            if (form->FinishButton()->isVisible()) {
-                run->finish = true;
-                run->completion = form->SyncMessage()->text();
-                QTest::mouseClick(form->FinishButton(), Qt::LeftButton);
-            } else {
-                // Back to its buttons after the failure: the user gives up for now.
-                testsupport::waitUntil([&] { return form->CancelButton()->isEnabled(); }, 10000);
-                QTest::mouseClick(form->CancelButton(), Qt::LeftButton);
-            }
-        });
-        poll->start();
-        return run;
+        FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl());
+        EXPECT_TRUE(FEditorB->Command(QStringLiteral("signin sam@example.com sam-pw-1")).value(QStringLiteral("ok")).toBool());
+        const QString opened = FEditorB->Command(QStringLiteral("open")).value(QStringLiteral("file")).toString();
+        EXPECT_TRUE(IsSameFilePath(opened, FEditorB->File())) << opened.toStdString();
+        return FEditorB.get();
+    }
+    TDialogRun SyncB(const char* ADecision)
+    {
+        return TDialogRun::FromJson(FEditorB->Command(QStringLiteral("sync ") + QString::fromLatin1(ADecision)));
+    }
+    void EditInB(const QString& APage, const QString& ALabel)
+    {
+        EXPECT_TRUE(FEditorB->Command(QStringLiteral("edit %1 %2").arg(APage, ALabel)).value(QStringLiteral("ok")).toBool());
     }
 
-    // The sync command from its shortcut in window A; waits until the check ended.
-    std::shared_ptr<TDialogRun> SyncA(const char* ADecision)
-    {
-        auto run = AnswerProgress(ADecision);
-        // B's dialogs took the focus; the user comes back to the window first.
-        FWindow->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
-        EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->IsActionListSuspended(); }, 10000));
-        QTest::keyClick(FWindow.get(), Qt::Key_F5, Qt::ControlModifier);
-        EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 30000));
-        return run;
-    }
-
-    // Editor B: downloads the cloud copy into its own file and opens it.
-    void StartEditorB()
+    // A copy of the project beside editor A's, with its own sync manager: downloads the
+    // cloud copy into its own file.
+    void StartCopyB()
     {
         FFileB = FFiles.file(QStringLiteral("B/Shop.wf"));
         QDir().mkpath(QFileInfo(FFileB).absolutePath());
@@ -198,7 +297,7 @@ protected:
         ASSERT_TRUE(TProjectManager::ValidateFileFormat(data));
         ASSERT_TRUE(SaveFileAtomically(FFileB, data));
     }
-    void OpenEditorB()
+    void OpenCopyB()
     {
         FManagerB.reset();
         FProjectB = std::make_unique<TProjectManager>();
@@ -207,7 +306,7 @@ protected:
         FManagerB = std::make_unique<TCloudProjectSyncManager>();
         FManagerB->SetProjectManager(FProjectB.get());
     }
-    std::shared_ptr<TDialogRun> SyncB(const char* ADecision)
+    std::shared_ptr<TDialogRun> SyncCopyB(const char* ADecision)
     {
         auto run = AnswerProgress(ADecision);
         bool answered = false;
@@ -215,20 +314,15 @@ protected:
         EXPECT_TRUE(testsupport::waitUntil([&] { return answered; }, 30000));
         return run;
     }
-    // A's edit of the home page: a label, then saved.
-    void EditHomeInA(const QString& AId)
+    TSyncButton* Badge() const { return FWindow->findChild<TSyncButton*>(QStringLiteral("FSyncStateBtn")); }
+    // The names of the actions a menu shows, separators as "-".
+    static QStringList Entries(const QMenu* AMenu)
     {
-        QList<TWireComponent*> created;
-        FWindow->PageWorker()->CreateComInSpecifiedGroup(QString(),
-            QStringLiteral(R"(<control controlID="%1" controlTypeID="Label" x="40" y="40" w="160" h="30" zOrder="0"/>)").arg(AId),
-            &created);
-        ASSERT_EQ(created.size(), 1);
-        // The window holds its commands again once it is active after the dialogs.
-        FWindow->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
-        ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->IsActionListSuspended(); }, 10000));
-        QTest::keyClick(FWindow.get(), Qt::Key_S, Qt::ControlModifier);
-        ASSERT_FALSE(FWindow->ProjectManager()->GetDocument()->IsModified()) << FSaveError.toStdString();
+        QStringList out;
+        for (QAction* a : AMenu->actions())
+            if (a->isVisible())
+                out << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        return out;
     }
     int Revisions()
     {
@@ -244,6 +338,8 @@ protected:
     std::unique_ptr<TProjectManager> FProjectB;
     IProjectEvents FListenerB;
     std::unique_ptr<TCloudProjectSyncManager> FManagerB;
+    std::unique_ptr<TSecondEditor> FEditorB;
+    std::function<QString(const QString&)> FSaveHook;
     QObject FOwner;
 };
 
@@ -260,13 +356,15 @@ TEST_F(CloudSyncWindowTest, ChangesOnDifferentPagesReachBothEditors)
     EXPECT_EQ(Revisions(), 1);
     EXPECT_EQ(FWindow->PersonalCloudManager()->ProjectState(), TCloudProjectState::cpsFinish);
 
-    StartEditorB();
-    EditHomeInA(QStringLiteral("LA"));
+    TSecondEditor* b = StartSecondEditor();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(Entry(b->File(), KHome), Entry(FFileA, KHome));
+    ASSERT_FALSE(EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("EditorA1")).isEmpty());
     const QByteArray homeA = Entry(FFileA, KHome);
-    ASSERT_TRUE(homeA.contains("LA"));
-    const QByteArray cartB = Entry(FFileB, KCart) + "<!-- B -->";
-    ChangeEntry(FFileB, KCart, cartB);
-    OpenEditorB();
+    ASSERT_TRUE(homeA.contains("EditorA1"));
+    EditInB(QStringLiteral("Cart"), QStringLiteral("EditorB1"));
+    const QByteArray cartB = Entry(b->File(), KCart);
+    ASSERT_TRUE(cartB.contains("EditorB1"));
 
     auto pushA = SyncA("BtnUpload");
     EXPECT_TRUE(pushA->finish) << pushA->error.toStdString();
@@ -274,15 +372,15 @@ TEST_F(CloudSyncWindowTest, ChangesOnDifferentPagesReachBothEditors)
 
     // B has both sides changed since its copy: it is asked; downloading keeps B's own
     // page (the cloud did not change it) and its earlier state in a backup.
-    auto pullB = SyncB("BtnDownload");
-    ASSERT_TRUE(pullB->shown);
-    EXPECT_TRUE(pullB->conflict);
-    EXPECT_TRUE(pullB->finish) << pullB->error.toStdString();
-    EXPECT_TRUE(pullB->completion.contains(QStringLiteral("backup"))) << pullB->completion.toStdString();
-    EXPECT_EQ(Entry(FFileB, KHome), homeA);
-    EXPECT_EQ(Entry(FFileB, KCart), cartB);
-    auto pushB = SyncB("BtnUpload");
-    EXPECT_TRUE(pushB->finish) << pushB->error.toStdString();
+    const TDialogRun pullB = SyncB("BtnDownload");
+    ASSERT_TRUE(pullB.shown);
+    EXPECT_TRUE(pullB.conflict);
+    EXPECT_TRUE(pullB.finish) << pullB.error.toStdString();
+    EXPECT_TRUE(pullB.completion.contains(QStringLiteral("backup"))) << pullB.completion.toStdString();
+    EXPECT_EQ(Entry(b->File(), KHome), homeA);
+    EXPECT_EQ(Entry(b->File(), KCart), cartB);
+    const TDialogRun pushB = SyncB("BtnUpload");
+    EXPECT_TRUE(pushB.finish) << pushB.error.toStdString();
     EXPECT_EQ(Revisions(), 3);
 
     // A gets B's page without being asked about its own.
@@ -293,16 +391,13 @@ TEST_F(CloudSyncWindowTest, ChangesOnDifferentPagesReachBothEditors)
     EXPECT_TRUE(pullA->finish) << pullA->error.toStdString();
     EXPECT_EQ(Entry(FFileA, KHome), homeA);
     EXPECT_EQ(Entry(FFileA, KCart), cartB);
-    EXPECT_EQ(FWindow->PageWorker()->CurrentPage() != nullptr, true);
+    EXPECT_NE(FWindow->PageWorker()->CurrentPage(), nullptr);
 
-    // In step now: the command says so.
-    QString text;
-    AnswerNextBox(&text, "BtnOk");
-    FWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
-    QTest::keyClick(FWindow.get(), Qt::Key_F5, Qt::ControlModifier);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !text.isEmpty(); }, 20000));
-    EXPECT_EQ(text, MessageTexts[msgCloudProjectNoDiff]);
+    // Both in step now: each editor's command says so.
+    EXPECT_EQ(SyncInStep(FWindow.get()), MessageTexts[msgCloudProjectNoDiff]);
+    EXPECT_EQ(b->Command(QStringLiteral("insync")).value(QStringLiteral("text")).toString(),
+              MessageTexts[msgCloudProjectNoDiff]);
+    EXPECT_TRUE(b->Finish()) << "the second editor's own checks failed";
 }
 
 // Both change page 1: the conflict shows; downloading applies the cloud's page and keeps
@@ -311,13 +406,17 @@ TEST_F(CloudSyncWindowTest, AConflictKeepsTheLosingSideInANamedBackup)
 {
     StartEditorA();
     ASSERT_TRUE(SyncA("BtnUpload")->finish);
-    StartEditorB();
-    const QByteArray homeB = Entry(FFileB, KHome) + "<!-- B -->";
-    ChangeEntry(FFileB, KHome, homeB);
-    OpenEditorB();
-    EditHomeInA(QStringLiteral("LA"));
+    TSecondEditor* b = StartSecondEditor();
+    ASSERT_FALSE(HasFailure());
+    EditInB(QStringLiteral("Home"), QStringLiteral("EditorB1"));
+    const QByteArray homeB = Entry(b->File(), KHome);
+    ASSERT_TRUE(homeB.contains("EditorB1"));
+    ASSERT_FALSE(EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("EditorA1")).isEmpty());
     const QByteArray homeA = Entry(FFileA, KHome);
-    ASSERT_TRUE(SyncB("BtnUpload")->finish);
+    ASSERT_TRUE(homeA.contains("EditorA1"));
+    const TDialogRun pushB = SyncB("BtnUpload");
+    ASSERT_TRUE(pushB.finish) << pushB.error.toStdString();
+    EXPECT_FALSE(pushB.conflict);
 
     auto run = SyncA("BtnDownload");
     ASSERT_TRUE(run->shown);
@@ -332,6 +431,7 @@ TEST_F(CloudSyncWindowTest, AConflictKeepsTheLosingSideInANamedBackup)
     const QString backup = text.section(QStringLiteral(": "), -1).trimmed();
     ASSERT_TRUE(QFileInfo::exists(backup)) << text.toStdString();
     EXPECT_EQ(Entry(backup, KHome), homeA);
+    EXPECT_TRUE(b->Finish()) << "the second editor's own checks failed";
 }
 
 // A download cut short gives a clear message, leaves the project as it was, and the next
@@ -340,11 +440,11 @@ TEST_F(CloudSyncWindowTest, ACutDownloadChangesNothingAndTheNextTryRecovers)
 {
     StartEditorA();
     ASSERT_TRUE(SyncA("BtnUpload")->finish);
-    StartEditorB();
+    StartCopyB();
     const QByteArray cartB = Entry(FFileB, KCart) + "<!-- B -->";
     ChangeEntry(FFileB, KCart, cartB);
-    OpenEditorB();
-    ASSERT_TRUE(SyncB("BtnUpload")->finish);
+    OpenCopyB();
+    ASSERT_TRUE(SyncCopyB("BtnUpload")->finish);
 
     const QByteArray before = ReadFile(FFileA);
     StandInFault cut = MakeFault(StandInFault::Truncate);
@@ -359,4 +459,204 @@ TEST_F(CloudSyncWindowTest, ACutDownloadChangesNothingAndTheNextTryRecovers)
     auto again = SyncA("BtnDownload");
     EXPECT_TRUE(again->finish) << again->error.toStdString();
     EXPECT_EQ(Entry(FFileA, KCart), cartB);
+}
+
+// A changed project linked to the cloud syncs before it closes, and afterwards the close
+// does what it was for: the close command shows the start page, an open opens the other
+// file, a new project is created, the exit closes the window. Yes uploads first, No
+// closes at once. The badge on the sync button follows: finished, changed, nothing.
+TEST_F(CloudSyncWindowTest, ClosingAChangedProjectSyncsItFirstAndThenDoesWhatTheCloseWasFor)
+{
+    StartEditorA();
+    ASSERT_TRUE(Badge());
+    // The check after opening found what the cloud has not seen: the whole project.
+    EXPECT_EQ(Badge()->SyncState(), TSyncState::SyChange);
+    ASSERT_TRUE(SyncA("BtnUpload")->finish);
+    EXPECT_EQ(Badge()->SyncState(), TSyncState::SyFinish);
+    EXPECT_TRUE(Badge()->isVisible());
+    // From here an opened project only looks up its cloud copy: the copy opened below is
+    // an older state of the same cloud project, whose download would ask on opening.
+    GetAppOption()->IsPromptySyncWithOpenProject = false;
+
+    const QString other = FFiles.file(QStringLiteral("Other.wf"));
+    ASSERT_TRUE(QFile::copy(FFileA, other));
+    TMainFormDialogs dialogs;
+    dialogs.SelectOpenFile = [other](const QString&) { return other; };
+    dialogs.NewProject = [](TWireProjectType, TWireProjectParams& AParams, QString&) {
+        AParams.Create(TWirePlatform::WtWeb, QSizeF());
+        AParams.FDefaultPageSize = QSize(800, 600);
+        return 1;
+    };
+    SetMainFormDialogs(dialogs);
+    struct TCase {
+        const char* name;
+        const char* answer;   // to "Sync it now?"
+        std::function<void()> close;
+        std::function<bool()> done;
+    };
+    TFrm_Main* w = FWindow.get();
+    const TCase cases[] = {
+        {"close command", "BtnYes", [w] { QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier); },
+         [w] { return !w->PageWorker() && w->StartPage()->isVisible(); }},
+        {"open another file", "BtnNo", [w] { QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier); },
+         [w, other] { return w->ProjectManager() && IsSameFilePath(w->ProjectManager()->FileName(), other); }},
+        {"new project", "BtnYes", [w] { QTest::keyClick(w, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier); },
+         [w] { return w->PageWorker() && w->ProjectManager() && w->ProjectManager()->FileName().isEmpty(); }},
+        {"exit", "BtnNo", [w] { ASSERT_TRUE(ChooseFromLogoMenu(w, QStringLiteral("Act_Exit"))); },
+         [w] { return !w->isVisible(); }},
+    };
+    int revisions = Revisions();
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The linked project open, with a change saved.
+        if (!w->ProjectManager() || !IsSameFilePath(w->ProjectManager()->FileName(), FFileA)) {
+            // The new project of the case before is left unsaved.
+            if (w->ProjectManager() && w->ProjectManager()->FileName().isEmpty())
+                AnswerNextBox(nullptr, "BtnNo");
+            w->OpenProjectFromFile(FFileA, true);
+            ASSERT_TRUE(w->PageWorker());
+            ASSERT_TRUE(testsupport::waitUntil([w] { return !w->PersonalCloudManager()->IsRuning(); }, 20000));
+        }
+        ASSERT_FALSE(EditPage(w, QStringLiteral("Cart"), QStringLiteral("Change%1").arg(++n)).isEmpty());
+        EXPECT_EQ(Badge()->SyncState(), TSyncState::SyChange);
+
+        QString asked;
+        AnswerNextBox(&asked, c.answer);
+        const bool yes = QLatin1String(c.answer) == QLatin1String("BtnYes");
+        auto upload = yes ? AnswerProgress("BtnUpload") : nullptr;
+        ASSERT_TRUE(ComeBackTo(w));
+        c.close();
+        ASSERT_TRUE(testsupport::waitUntil(c.done, 30000));
+        EXPECT_EQ(asked, MessageTexts[msgEnterpriseProjectCloseSyncQuery]);
+        if (upload)
+            EXPECT_TRUE(upload->finish) << upload->error.toStdString();
+        revisions += yes ? 1 : 0;
+        EXPECT_EQ(Revisions(), revisions);
+        EXPECT_FALSE(w->PersonalCloudManager()->IsRuning());
+        EXPECT_FALSE(w->PersonalCloudManager()->IsLocked());
+        // The project open now (if any) was not compared with its cloud copy.
+        EXPECT_EQ(Badge()->SyncState(), TSyncState::SyNone);
+    }
+}
+
+// The cloud commands in menus: the logo menu's cloud sub-menu and the arrow beside the
+// sync button, enabled by the project; a click on the badge reaches the sync button.
+TEST_F(CloudSyncWindowTest, TheCloudMenusHoldTheCommandsAndTheBadgeLetsClicksThrough)
+{
+    EnsureWindowEnvironment();
+    FWindow = std::make_unique<TFrm_Main>();
+    FWindow->Initialize();
+    FWindow->resize(1280, 800);
+    FWindow->show();
+    ASSERT_TRUE(testsupport::waitUntil([] { return IsFirstShowDone(); }, 20000));
+    ASSERT_TRUE(ComeBackTo(FWindow.get()));
+    const QStringList cloudEntries = {QStringLiteral("Act_CloudProjectManage"), QStringLiteral("-"),
+                                      QStringLiteral("Act_CloudProjectSync"),   QStringLiteral("Act_CloudProjectShare"),
+                                      QStringLiteral("Act_CloudProjectVersion")};
+    // Without a project only the list of cloud projects can be asked for.
+    QStringList shown;
+    std::map<QString, bool> enabled;
+    const auto inspect = [&](QMenu* AMenu) {
+        shown = Entries(AMenu);
+        for (QAction* a : AMenu->actions())
+            enabled[a->objectName()] = a->isEnabled();
+    };
+    EXPECT_FALSE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_CloudHot"), [](QAction*) { return false; }, inspect));
+    EXPECT_EQ(shown.mid(0, cloudEntries.size()), cloudEntries);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Act_CloudProjectHelp")));
+    EXPECT_TRUE(enabled[QStringLiteral("Act_CloudProjectManage")]);
+    EXPECT_FALSE(enabled[QStringLiteral("Act_CloudProjectSync")]);
+    EXPECT_FALSE(enabled[QStringLiteral("Act_CloudProjectShare")]);
+    EXPECT_FALSE(enabled[QStringLiteral("Act_CloudProjectVersion")]);
+
+    FWindow->OpenProjectFromFile(FFileA, true);
+    ASSERT_TRUE(FWindow->PageWorker());
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 20000));
+    ASSERT_TRUE(ComeBackTo(FWindow.get()));
+    enabled.clear();
+    EXPECT_FALSE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_CloudHot"), [](QAction*) { return false; }, inspect));
+    for (const QString& name : cloudEntries)
+        if (name != QLatin1String("-"))
+            EXPECT_TRUE(enabled[name]) << name.toStdString();
+
+    // The arrow beside the sync button: publish and the revision history.
+    auto* arrow = FWindow->findChild<QToolButton*>(QStringLiteral("Btn_SyncMenu"));
+    ASSERT_TRUE(arrow);
+    QStringList arrowEntries;
+    auto* poll = testsupport::NewModalWatch();
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, &arrowEntries] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll->stop();
+        arrowEntries = Entries(menu);
+        menu->close();
+    });
+    poll->start();
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !arrowEntries.isEmpty(); }, 10000));
+    EXPECT_EQ(arrowEntries, (QStringList{QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectVersion")}));
+
+    // A click where the badge sits runs the sync: the project goes to the cloud.
+    ASSERT_TRUE(ComeBackTo(FWindow.get()));
+    ASSERT_TRUE(Badge());
+    auto run = AnswerProgress("BtnUpload");
+    const QPoint at = Badge()->mapTo(FWindow.get(), Badge()->rect().center());
+    QTest::mouseClick(FWindow->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run->finish || !run->error.isEmpty(); }, 30000));
+    EXPECT_TRUE(run->finish) << run->error.toStdString();
+    EXPECT_EQ(Revisions(), 1);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 20000));
+    EXPECT_EQ(Badge()->SyncState(), TSyncState::SyFinish);
+}
+
+// A revision downloaded from the history, chosen in the cloud menu, comes back through
+// the window's handler: over the open project's own file it reloads the project, to
+// another file it opens that file.
+TEST_F(CloudSyncWindowTest, ARevisionFromTheHistoryReloadsTheOpenProjectOrOpensItsFile)
+{
+    StartEditorA();
+    const QByteArray homeFirst = Entry(FFileA, KHome);
+    ASSERT_TRUE(SyncA("BtnUpload")->finish);
+    const QString label = EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("EditorA1"));
+    ASSERT_FALSE(label.isEmpty());
+    ASSERT_TRUE(SyncA("BtnUpload")->finish);
+    ASSERT_EQ(Revisions(), 2);
+    // Leaving the project for another file does not ask about its cloud copy here.
+    GetAppOption()->IsPromptSyncWithClose = false;
+
+    struct TCase {
+        QString target;
+        QString expectedOpen;
+    };
+    const QString copy = FFiles.file(QStringLiteral("Revision one.wf"));
+    const TCase cases[] = {{FFileA, FFileA}, {copy, copy}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        SelectCloudDownloadFileHook() = [target = c.target](const QString&) { return target; };
+        bool downloaded = false;
+        testsupport::OnModal([&](QDialog* ADialog) {
+            auto* history = qobject_cast<TFrm_CloudProjectInfoDlg*>(ADialog);
+            ASSERT_TRUE(history);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return history->Rows().size() == 2 && !history->IsBusy(); }, 20000));
+            // The older revision: its row clicked, then its download button.
+            TFrame_CloudProjectInfoRender* older = history->Rows()[1];
+            QTest::mouseClick(older, Qt::LeftButton, {}, QPoint(4, older->height() / 2));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return older->Btn_Download->isVisible(); }, 5000));
+            AnswerBoxOver(TFrm_CloudProjectInfoDlg::staticMetaObject, nullptr, "BtnYes");
+            downloaded = true;
+            QTest::mouseClick(older->Btn_Download, Qt::LeftButton);
+        });
+        ASSERT_TRUE(ComeBackTo(FWindow.get()));
+        ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_CloudHot"), QStringLiteral("Act_CloudProjectVersion")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return downloaded && !CloudProjectManager()->IsShown(); }, 30000));
+        ASSERT_TRUE(FWindow->ProjectManager());
+        EXPECT_TRUE(IsSameFilePath(FWindow->ProjectManager()->FileName(), c.expectedOpen));
+        EXPECT_EQ(Entry(c.target, KHome), homeFirst);
+        // The window shows the revision: the label of the later one is gone.
+        ASSERT_TRUE(FWindow->PageWorker() && FWindow->PageWorker()->CurrentPage());
+        EXPECT_EQ(FWindow->PageWorker()->GetActiveGroup()->GetComByID(label, true), nullptr);
+    }
 }

@@ -14,6 +14,7 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "app/FrameStartup.h"
 #include "cloud/Form.TeamProjectList.h"
+#include "cloud/UCloudUtils.h"
 #include "cloud/UEnterprise.TeamManager.h"
 #include "cloud/UEnterpriseFileManager.h"
 
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <pugixml.hpp>
 

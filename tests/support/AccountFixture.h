@@ -80,6 +80,27 @@ inline std::map<QString, std::int64_t> StandInPageLocks(TAccountService* AAccoun
     return out;
 }
 
+// What a sign-in through the user manager answered.
+struct TLoginResult {
+    bool done = false, ok = false;
+    QString message;
+    TLoginHttpCode code = lhcSuccess;
+};
+
+// Signs in through the user manager and waits for the answer.
+inline TLoginResult SignInThroughManager(const QString& email, const QString& password)
+{
+    TUserInfo info;
+    info.SetEmail(email);
+    info.FPassword = password;
+    auto result = std::make_shared<TLoginResult>();
+    UserManager()->LoginRequest(UserManager(), &info,
+        [result](const QString& m, TLoginHttpCode c) { result->done = true; result->message = m; result->code = c; },
+        [result](TUserInfo*) { result->done = true; result->ok = true; });
+    testsupport::waitUntil([result] { return result->done; }, 10000);
+    return *result;
+}
+
 class AccountTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -117,24 +138,7 @@ protected:
         return FDisplay;
     }
 
-    // Signs in through the manager and waits for the answer.
-    struct TLoginResult {
-        bool done = false, ok = false;
-        QString message;
-        TLoginHttpCode code = lhcSuccess;
-    };
-    TLoginResult SignIn(const QString& email, const QString& password)
-    {
-        TUserInfo info;
-        info.SetEmail(email);
-        info.FPassword = password;
-        auto result = std::make_shared<TLoginResult>();
-        UserManager()->LoginRequest(UserManager(), &info,
-            [result](const QString& m, TLoginHttpCode c) { result->done = true; result->message = m; result->code = c; },
-            [result](TUserInfo*) { result->done = true; result->ok = true; });
-        testsupport::waitUntil([result] { return result->done; }, 10000);
-        return *result;
-    }
+    TLoginResult SignIn(const QString& email, const QString& password) { return SignInThroughManager(email, password); }
 
     // Registers a new account that owns a new team and waits until it is signed in.
     bool RegisterTeamOwner(const QString& AEmail, const QString& APassword, const QString& ATeam)

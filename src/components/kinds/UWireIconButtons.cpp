@@ -38,6 +38,10 @@ TIconButtonLayout LayoutIconButton(const TIconButtonLayoutInput& AIn)
     if (!AIn.ShowText) {
         out.Size = QSizeF(d, d);
         out.ShapePos = QPointF(0, 0);
+        // A hidden label still has a place of its own, the same whenever it was measured
+        // (the canvas draws hidden children in their hidden look): the top left corner,
+        // clear of the icon's middle.
+        out.LabelPos = QPointF(0, 0);
     } else {
         switch (AIn.Direction) {
         case TWireIconLabelDirection::WiTextBottom: {
@@ -210,10 +214,9 @@ void TWireIconButtonBase::UpdateLayout()
     FShape->SetSize(QSizeF(l.ShapeSide, l.ShapeSide));
     SetSize(l.Size);
     FShape->SetPoisition(float(l.ShapePos.x()), float(l.ShapePos.y()));
-    if (FShowText) {
-        FLabel->SetPoisition(float(l.LabelPos.x()), float(l.LabelPos.y()));
+    FLabel->SetPoisition(float(l.LabelPos.x()), float(l.LabelPos.y()));
+    if (FShowText)
         FLabel->SetTextHAlign(l.LabelAlign);
-    }
     FLabel->SetIsShow(FShowText);
     FIcon->SetPoisition(float(l.IconPos.x()), float(l.IconPos.y()));
     if (FAlarm) {
