@@ -162,9 +162,8 @@ void TFrm_Main::ConvertToTeamProject()
         UpdateCaption();
         return;
     }
-    // The team file is the open project's file now: reload it as a team project.
+    // The team file is the open project's file now, reloaded as a team project.
     SetCurrentProjectType(TWireProjectType::ptTeamProject);
-    FProjectManager->ReloadProject();
     HistoryProjectManager()->SetCurrentProjectFileName(teamFile);
     LoadCurrentPage();
     UpdateCaption();

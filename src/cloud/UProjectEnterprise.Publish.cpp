@@ -13,6 +13,7 @@
 #include "Tavren/Service/UUserAccess.h"
 #include "Tavren/Tavren.HandledException.h"
 #include "Tavren/USysUtils.h"
+#include "cloud/UCloudUtils.h"
 #include "cloud/UEnterprise.SyncManager.h"
 #include "cloud/UEnterpriseFileManager.h"
 #include "cloud/UPublishManager.h"
@@ -140,15 +141,23 @@ QString EnterpriseUpdateToTeamFile(TProjectManager* AManager, bool AIsAlert)
     params->ProjectType = TWireProjectType::ptTeamProject;
     // The team file goes to the local team store; the personal file is not touched.
     const QString teamFile = EnterpriseFileManager().MakeFilePath(AManager->GetName(), params->ID, QString());
+    // Written whole into its own file; the project manager then holds that file.
     bool saved = false;
     try {
         if (!teamFile.isEmpty()) {
+            QByteArray archive;
+            document->Write(&archive, true, true);
             QDir().mkpath(QFileInfo(teamFile).absolutePath());
+            saved = TProjectManager::ValidateFileFormat(archive) && SaveFileAtomically(teamFile, archive);
+        }
+        if (saved) {
             AManager->SetFileName(teamFile);
-            saved = AManager->Save() && QFileInfo::exists(teamFile);
+            AManager->ReloadProjectThrowException(false);
         }
     } catch (...) {
+        // The personal file is opened again below, whatever was written.
         LogHandledException(QStringLiteral("EnterpriseUpdateToTeamFile"));
+        saved = false;
     }
     if (!saved) {
         // Nothing of the conversion stays: the open project is the personal file again,

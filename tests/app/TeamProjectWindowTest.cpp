@@ -91,8 +91,6 @@ protected:
     }
     void TearDown() override
     {
-        QFile::setPermissions(EnterpriseFileManager().GetFileFolder(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         FWindow.reset();
         TProjectManager::SetUserInterface({});
         HistoryProjectManager()->CleanAll();
@@ -129,10 +127,13 @@ TEST_F(TeamProjectWindowTest, TheStartPageOpensTheTeamProjectListAndTheTeamComma
     testsupport::OnModal([&listed](QDialog* ADialog) {
         auto* list = qobject_cast<TFormTeamProjectList*>(ADialog);
         listed = list != nullptr;
-        if (list)
-            QTest::mouseClick(list->Btn_Close, Qt::LeftButton);
-        else
+        if (!list) {
             ADialog->reject();
+            return;
+        }
+        // Close closes once the list has come (a user without a team gets it empty).
+        EXPECT_TRUE(testsupport::waitUntil([list] { return !list->IsBusy(); }, 10000));
+        QTest::mouseClick(list->Btn_Close, Qt::LeftButton);
     });
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&listed] { return listed; }, 10000));
@@ -147,10 +148,14 @@ TEST_F(TeamProjectWindowTest, AFailedConversionLeavesTheProjectPersonalAndALater
     QAction* convert = FWindow->Action(QStringLiteral("Act_EnterpriseUpdateToTeamFile"));
     ASSERT_TRUE(convert && convert->isEnabled());
 
-    // The team store cannot be written: the question is answered Yes, the failure told.
+    // The team store cannot be written (a file stands where its folder belongs): the
+    // question is answered Yes, the failure told.
     const QString store = EnterpriseFileManager().GetFileFolder();
-    ASSERT_TRUE(QDir().mkpath(store));
-    ASSERT_TRUE(QFile::setPermissions(store, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    ASSERT_TRUE(QDir(store).removeRecursively());
+    {
+        QFile blocker(store);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
     auto texts = std::make_shared<QStringList>();
     AnswerBoxesInTurn(texts, {QStringLiteral("BtnYes"), QStringLiteral("BtnOk")});
     ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_EnterpriseUpdateToTeamFile")));
@@ -160,13 +165,14 @@ TEST_F(TeamProjectWindowTest, AFailedConversionLeavesTheProjectPersonalAndALater
     EXPECT_EQ(Project()->GetDocument()->ProjectParam()->ProjectType, TWireProjectType::ptPersonalProject);
     EXPECT_EQ(Project()->GetID(), oldID);
     EXPECT_EQ(Project()->FileName(), FPersonal);
-    // A save now still writes the personal project it always was.
+    // A later save (after any change) still writes the personal project it always was.
+    Project()->GetDocument()->SetIsModified(true);
     ASSERT_TRUE(FWindow->SaveProject());
     EXPECT_EQ(ProjectTypeOf(ReadFile(FPersonal)), "ptPersonalProject");
-    EXPECT_TRUE(StoreFiles().isEmpty());
 
     // With the store writable the project becomes a team project in a file of its own.
-    ASSERT_TRUE(QFile::setPermissions(store, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::remove(store));
+    ASSERT_TRUE(QDir().mkpath(store));
     const QByteArray saved = ReadFile(FPersonal);
     texts->clear();
     AnswerBoxesInTurn(texts, {QStringLiteral("BtnYes"), QStringLiteral("BtnOk")});
