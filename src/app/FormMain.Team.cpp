@@ -82,6 +82,19 @@ void TFrm_Main::AddTeamCommands(TCommandCatalogue& ACatalogue)
     revision.Follows = S::Project | S::Page;
     ACatalogue.Add(std::move(revision));
 
+    // Publishing shows the service's latest revision of the project.
+    TWindowCommand share;
+    share.Name = QStringLiteral("Act_EnterpriseShare");
+    share.Run = [this](const TCommandContext& C) {
+        if (C.Worker)
+            C.Worker->EndEditAllGroup();
+        if (C.Project && !SyncIDOf(C.Project).isEmpty())
+            teamproject::EnterprisePublish(C.Project, this);
+    };
+    share.State = uploaded;
+    share.Follows = S::Project | S::Page;
+    ACatalogue.Add(std::move(share));
+
     TWindowCommand contributors;
     contributors.Name = QStringLiteral("Act_EnterpriseContributors");
     contributors.Run = [this](const TCommandContext& C) {
