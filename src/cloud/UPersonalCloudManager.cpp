@@ -83,7 +83,7 @@ TSyncStep DecideSyncStep(TCloudCheckedState AState, TSyncTrigger ATrigger, bool 
     return ATrigger == T::stPublish ? TSyncStep::ssContinuePublish : TSyncStep::ssInStep;
 }
 
-TPreSyncInfo ParseSyncInfo(const TWireJson& AReply)
+TCloudSyncInfo ParseSyncInfo(const TWireJson& AReply)
 {
     const TWireJson* id = FindJsonMember(AReply, "ID");
     const TWireJson* pages = FindJsonMember(AReply, "latestVersionPageCount");
@@ -91,7 +91,7 @@ TPreSyncInfo ParseSyncInfo(const TWireJson& AReply)
     if (!AReply.is_object() || !id || !id->is_string() || !pages || !pages->is_number_integer() || !time
         || !time->is_number_integer())
         throw ECloudSyncError(MessageTexts[msgCloudSyncReplyIncomplete]);
-    TPreSyncInfo info;
+    TCloudSyncInfo info;
     bool push = false, pull = false;
     if (const TWireJson* p = FindJsonMember(AReply, "push"); p && p->is_object()) {
         const TWireJson* index = FindJsonMember(*p, "index");
@@ -459,7 +459,7 @@ void TCloudProjectSyncManager::CompareFailed(const std::shared_ptr<TCheck>& AChe
 
 void TCloudProjectSyncManager::CompareReply(const std::shared_ptr<TCheck>& ACheck, const TWireJson& AReply)
 {
-    TPreSyncInfo info;
+    TCloudSyncInfo info;
     try {
         info = ParseSyncInfo(AReply);
     } catch (const ECloudSyncError& e) {

@@ -42,7 +42,7 @@ TSyncStep DecideSyncStep(TCloudCheckedState AState, TSyncTrigger ATrigger, bool 
 
 // A pre-sync reply read. A push counts when its "index" lists "added" or "updated"; a
 // pull unless it is null (a missing one counts).
-struct TPreSyncInfo {
+struct TCloudSyncInfo {
     TCloudCheckedState State = TCloudCheckedState::csNone;
     TWireJson Push;
     TWireJson Pull;
@@ -52,7 +52,7 @@ struct TPreSyncInfo {
 };
 // Raises ECloudSyncError (msgCloudSyncReplyIncomplete) when "ID", "latestVersionPageCount"
 // or "latestVersionTime" is missing or of the wrong type.
-TPreSyncInfo ParseSyncInfo(const TWireJson& AReply);
+TCloudSyncInfo ParseSyncInfo(const TWireJson& AReply);
 
 // The thumbnail folder of a project archive; its entries are never synced.
 inline constexpr const char* KCloudThumbnailFolder = "9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E";

@@ -93,7 +93,7 @@ TEST(CloudSyncReply, CountsPushAndPullAsTheServiceMeansThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        const TPreSyncInfo info = ParseSyncInfo(TWireJson::parse(std::string(c.reply) + tail));
+        const TCloudSyncInfo info = ParseSyncInfo(TWireJson::parse(std::string(c.reply) + tail));
         EXPECT_EQ(info.State, c.state);
         EXPECT_EQ(info.CloudID, QStringLiteral("c"));
         EXPECT_EQ(info.PageCount, 3);

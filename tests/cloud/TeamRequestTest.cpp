@@ -285,3 +285,29 @@ TEST_F(TeamRequestTest, BrokenRepliesAnswerOnceWithAMessage)
         EXPECT_NE(r.path, "/coprojectsync/setpassword");
     }
 }
+
+TEST_F(TeamRequestTest, ReplacingALocalCopyKeepsItUntilTheNewOneIsWhole)
+{
+    const QString target = EnterpriseFileManager().MakeFilePath(QStringLiteral("Team"), QString(), FProjectID);
+    QDir().mkpath(EnterpriseFileManager().GetFileFolder());
+    Touch(target);
+    auto url = Ask<QString>([&](auto ok, auto fail) {
+        TSyncManager::GetProjectDownloadURL(&FOwner, target, FProjectID, [ok](const QString& AURL, const QString&) { ok(AURL); }, fail);
+    });
+    ASSERT_FALSE(url.value.isEmpty());
+    for (StandInFault::Kind kind : { StandInFault::Truncate, StandInFault::Drop }) {
+        StandInFault fault = MakeFault(kind);
+        fault.path = "/files/team";
+        FServer->injectFault(fault);
+        auto failed = Ask<QString>([&](auto ok, auto fail) { TSyncManager::DownladProject(&FOwner, target, url.value, ok, {}, fail); });
+        EXPECT_EQ(failed.answers, 1);
+        EXPECT_EQ(failed.failure, MessageTexts[msgRequestFileDownloadError]);
+        EXPECT_EQ(testsupport::readFile(target), QByteArray("x")) << "the old copy stays whole";
+        FServer->clearFaults();
+    }
+    auto saved = Ask<QString>([&](auto ok, auto fail) { TSyncManager::DownladProject(&FOwner, target, url.value, ok, {}, fail); });
+    EXPECT_EQ(saved.value, target);
+    EXPECT_EQ(testsupport::UnzipAll(testsupport::readFile(target)).at("WFX/p1.wfx"), "one");
+    // Only the target is left in the folder: no side file stays behind.
+    EXPECT_EQ(QDir(EnterpriseFileManager().GetFileFolder()).entryList(QDir::Files).size(), 1);
+}

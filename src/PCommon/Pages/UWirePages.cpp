@@ -980,16 +980,22 @@ QString TProjectManager::SelectSaveFileName()
 
 bool TProjectManager::SaveAs() { return SaveProjectAs(TProjectSaveStorageType::sstNormal); }
 
-bool TProjectManager::SaveProjectAs(TProjectSaveStorageType AType)
+bool TProjectManager::SaveAsTo(const QString& AFileName)
+{
+    return !AFileName.isEmpty() && SaveProjectAs(TProjectSaveStorageType::sstNormal, AFileName);
+}
+
+bool TProjectManager::SaveProjectAs(TProjectSaveStorageType AType, const QString& AChosen)
 {
     if (!FDocument)
         return false;
-    const QString target = SelectSaveFileName();
+    const QString target = AChosen.isEmpty() ? SelectSaveFileName() : AChosen;
     Log()->Info(QStringLiteral("project SaveAs. Filename: ")
                 + (target.isEmpty() ? QStringLiteral("(no file chosen)") : target));
     if (target.isEmpty())
         return false;
-    if (!IsValidFileName(QFileInfo(target).completeBaseName(), true)) {
+    // A name the program made (AChosen) is safe already; the user's is checked.
+    if (AChosen.isEmpty() && !IsValidFileName(QFileInfo(target).completeBaseName(), true)) {
         ShowPromptMessage(MessageTexts[msgEnterpriseProjectTreeRenameInvalid]);
         return false;
     }

@@ -257,6 +257,9 @@ public:
     TProjectCloseStatusSet CloseProject();
     bool Save();
     bool SaveAs();
+    // Saves the project under a file name the program made (no dialog, no name check), as
+    // the first sync of a new team project does.
+    bool SaveAsTo(const QString& AFileName);
     bool ReloadProject();
     void ReloadProjectThrowException(bool AForceBackup);
 
@@ -329,7 +332,7 @@ private:
     void EndSave(TProjectSaveStorageType AType);
     void SaveToFile(const QString& AFileName, TProjectSaveStorageType AType);
     bool SaveProject(TProjectSaveStorageType AType);
-    bool SaveProjectAs(TProjectSaveStorageType AType);
+    bool SaveProjectAs(TProjectSaveStorageType AType, const QString& AChosen = QString());
     QString SelectSaveFileName();
     void DoReopenProject();
     void CheckReadonly();
