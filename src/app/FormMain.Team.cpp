@@ -15,6 +15,7 @@
 #include "cloud/Form.TeamProjectRevision.h"
 #include "cloud/UEnterprise.TeamManager.h"
 #include "cloud/UProjectEnterprise.Publish.h"
+#include "cloud/UProjectEnterprise.Sync.h"
 #include "editor/canvas/UCommandCatalogue.h"
 #include "editor/canvas/UWirePageWorker.h"
 
@@ -82,16 +83,48 @@ void TFrm_Main::AddTeamCommands(TCommandCatalogue& ACatalogue)
     revision.Follows = S::Project | S::Page;
     ACatalogue.Add(std::move(revision));
 
-    // Publishing shows the service's latest revision of the project.
+    // A sync runs one at a time; publishing syncs first when the project has changes the
+    // service has not seen.
+    const auto syncable = [](const TCommandContext& C) {
+        return TCommandState::On(IsOpenTeamProject(C) && !TTeamProjectSync::Of(C.Project)->IsSyncing());
+    };
+    TWindowCommand sync;
+    sync.Name = QStringLiteral("Act_EnterpriseSync");
+    sync.Run = [this](const TCommandContext& C) {
+        if (C.Worker)
+            C.Worker->EndEditAllGroup();
+        if (!C.Project || !C.Project->GetDocument() || !C.Project->GetIsTeamProject())
+            return;
+        TTeamProjectSync* team = TTeamProjectSync::Of(C.Project);
+        if (!team->IsSyncing())
+            team->EnterpriseSync(this);
+    };
+    sync.State = syncable;
+    sync.Follows = S::Project | S::Page;
+    ACatalogue.Add(std::move(sync));
+
     TWindowCommand share;
     share.Name = QStringLiteral("Act_EnterpriseShare");
     share.Run = [this](const TCommandContext& C) {
         if (C.Worker)
             C.Worker->EndEditAllGroup();
-        if (C.Project && !SyncIDOf(C.Project).isEmpty())
-            teamproject::EnterprisePublish(C.Project, this);
+        if (!C.Project || !C.Project->GetDocument() || !C.Project->GetIsTeamProject())
+            return;
+        TTeamProjectSync* team = TTeamProjectSync::Of(C.Project);
+        if (team->IsSyncing())
+            return;
+        QPointer<TProjectManager> project(C.Project);
+        QPointer<TFrm_Main> window(this);
+        const auto publish = [project, window] {
+            if (project && window)
+                teamproject::EnterprisePublish(project, window);
+        };
+        if (team->SyncState() == TEnterpriseProjectSyncState::psNeedSync || SyncIDOf(C.Project).isEmpty())
+            team->EnterpriseSync(this, publish);
+        else
+            publish();
     };
-    share.State = uploaded;
+    share.State = syncable;
     share.Follows = S::Project | S::Page;
     ACatalogue.Add(std::move(share));
 
@@ -136,6 +169,10 @@ void TFrm_Main::AddTeamMenus(QMenu* ALogoMenu)
     };
     // The team projects follow the personal ones; the conversion comes before the backups.
     ALogoMenu->insertMenu(after("Act_ProjectOpen"), team);
+    // Ctrl+F5 syncs the open team project (the personal sync takes it for a personal one;
+    // only one of the two is enabled at a time).
+    if (QAction* sync = Action(QStringLiteral("Act_EnterpriseSync")))
+        sync->setShortcut(QKeySequence(QStringLiteral("Ctrl+F5")));
     if (QAction* convert = Action(QStringLiteral("Act_EnterpriseUpdateToTeamFile"))) {
         QAction* history = Action(QStringLiteral("Act_ProjectHistory"));
         ALogoMenu->insertAction(items.contains(history) ? history : nullptr, convert);
@@ -155,6 +192,23 @@ void TFrm_Main::FollowOpenTeamProject()
     }
     team.SetOpenProjectID(SyncIDOf(FProjectManager.get()));
     team.SetOpenProjectFileName(FProjectManager->FileName());
+    // The open project's sync: a first upload names it to the team manager, and every end
+    // shows the merged pages and sets the commands' states again.
+    TTeamProjectSync* sync = TTeamProjectSync::Of(FProjectManager.get());
+    if (!sync->property("followedByWindow").toBool()) {
+        sync->setProperty("followedByWindow", true);
+        sync->SetDialogParent(this);
+        connect(sync, &TTeamProjectSync::ProjectUploaded, this,
+                [](const QString& ASyncID) { TTeamManager::Instance().SetOpenProjectID(ASyncID); });
+        connect(sync, &TTeamProjectSync::SyncFinished, this, [this](bool ASucceeded, const QString&) {
+            if (ASucceeded && FPageWorker)
+                LoadCurrentPage();
+            if (FCommands)
+                for (const char* name : {"Act_EnterpriseSync", "Act_EnterpriseShare", "Act_EnterpriseRevision",
+                                         "Act_EnterpriseContributors"})
+                    FCommands->Evaluate(QString::fromLatin1(name));
+        });
+    }
     // The contributors the document lists follow the service quietly.
     if (!team.OpenProjectID().isEmpty() && !GetHttpToken().isEmpty()) {
         const auto info = OpenProjectInfo(FProjectManager.get());

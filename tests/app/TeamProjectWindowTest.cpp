@@ -110,8 +110,8 @@ protected:
 
 TEST_F(TeamProjectWindowTest, TheStartPageOpensTheTeamProjectListAndTheTeamCommandsAreBuilt)
 {
-    for (const char* name : {"Act_EnterpriseNew", "Act_EnterpriseProjects", "Act_EnterpriseRevision",
-                             "Act_EnterpriseContributors", "Act_EnterpriseUpdateToTeamFile"}) {
+    for (const char* name : {"Act_EnterpriseNew", "Act_EnterpriseProjects", "Act_EnterpriseSync", "Act_EnterpriseShare",
+                             "Act_EnterpriseRevision", "Act_EnterpriseContributors", "Act_EnterpriseUpdateToTeamFile"}) {
         QAction* action = FWindow->Action(QString::fromLatin1(name));
         ASSERT_TRUE(action) << name;
         EXPECT_FALSE(action->property("comesLater").toBool()) << name;
@@ -190,4 +190,11 @@ TEST_F(TeamProjectWindowTest, AFailedConversionLeavesTheProjectPersonalAndALater
     EXPECT_TRUE(TTeamManager::Instance().OpenProjectID().isEmpty()) << "not uploaded yet";
     EXPECT_EQ(ReadFile(FPersonal), saved) << "the personal file stays for normal use";
     EXPECT_FALSE(convert->isVisible()) << "a team project is not converted again";
+    // The team commands follow the open team project: sync and publish now, revisions and
+    // contributors only once it is on the service.
+    FWindow->UpdateActionStates();
+    EXPECT_TRUE(FWindow->Action(QStringLiteral("Act_EnterpriseSync"))->isEnabled());
+    EXPECT_TRUE(FWindow->Action(QStringLiteral("Act_EnterpriseShare"))->isEnabled());
+    EXPECT_FALSE(FWindow->Action(QStringLiteral("Act_EnterpriseRevision"))->isEnabled());
+    EXPECT_FALSE(FWindow->Action(QStringLiteral("Act_CloudProjectSync"))->isEnabled());
 }

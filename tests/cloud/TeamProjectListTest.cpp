@@ -37,7 +37,7 @@ using testsupport::OnModal;
 
 namespace {
 
-QByteArray ReadAll(const QString& APath)
+QByteArray ReadListFile(const QString& APath)
 {
     QFile f(APath);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -273,7 +273,7 @@ TEST_F(TeamProjectListTest, ReplacingTheLocalCopyKeepsItUntilTheServiceVersionAr
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(testsupport::FixtureProjectArchive());
     }
-    const QByteArray before = ReadAll(local);
+    const QByteArray before = ReadListFile(local);
     // A download that is no project archive replaces nothing.
     DownloadAnswers(Serve("<html>not a project</html>"));
     QString alert;
@@ -293,7 +293,7 @@ TEST_F(TeamProjectListTest, ReplacingTheLocalCopyKeepsItUntilTheServiceVersionAr
         ASSERT_TRUE(testsupport::waitUntil([&alert, list] { return !alert.isEmpty() && !list->IsBusy(); }, 10000));
     });
     EXPECT_EQ(alert, MessageTexts[msgRequestFileDownloadError]);
-    EXPECT_EQ(ReadAll(local), before) << "the local copy stays as it was";
+    EXPECT_EQ(ReadListFile(local), before) << "the local copy stays as it was";
 
     // The service's version replaces it and opens.
     const QByteArray fresh = FixtureTeamArchive(QString::fromStdString(Served));
@@ -308,7 +308,7 @@ TEST_F(TeamProjectListTest, ReplacingTheLocalCopyKeepsItUntilTheServiceVersionAr
         ASSERT_TRUE(testsupport::waitUntil([list] { return list->result() == mrOk; }, 10000));
     });
     EXPECT_EQ(opened, local);
-    EXPECT_EQ(ReadAll(local), fresh);
+    EXPECT_EQ(ReadListFile(local), fresh);
     EXPECT_EQ(QDir(EnterpriseFileManager().GetFileFolder()).entryList(QDir::Files).size(), 1)
         << "no side file is left behind";
 }
@@ -396,7 +396,7 @@ TEST_F(TeamProjectListTest, RevisionsCountDownWithAuthorsAndOneIsSavedAsAPersona
     EXPECT_EQ(comments.first(), QStringLiteral("by Cleosecond line"));
     ASSERT_EQ(saved, target);
     pugi::xml_document index;
-    pugi::xml_node root = IndexRoot(index, ReadAll(target));
+    pugi::xml_node root = IndexRoot(index, ReadListFile(target));
     EXPECT_FALSE(root.child("enterprise")) << "the saved revision is a personal project";
     EXPECT_STREQ(root.child("params").child("projectParam").attribute("projectType").value(), "ptPersonalProject");
     EXPECT_STRNE(root.attribute("ID").value(), testsupport::fixture::ProjectID.toUtf8().constData());
