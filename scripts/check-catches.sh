@@ -10,11 +10,18 @@ exec python3 - "$ROOT" <<'PY'
 import os, re, sys
 root = sys.argv[1]
 
+# Where a comment or a literal may begin; the code between is copied whole.
+literal_start = re.compile(r"""//|/\*|R"|["']""")
+
 def blank_out(text):
     """The text with comments, string and character literals replaced by spaces
     (newlines kept), so braces and words inside them do not count."""
     out, i, n = [], 0, len(text)
     while i < n:
+        start = literal_start.search(text, i)
+        if not start:
+            out.append(text[i:]); break
+        out.append(text[i:start.start()]); i = start.start()
         c = text[i]
         if text.startswith("//", i):
             j = text.find("\n", i)

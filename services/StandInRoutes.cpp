@@ -11,6 +11,8 @@ void AddTeamLockRoutes(StandInServer& server, TAccountService& accounts);   // T
 void AddPersonalCloudRoutes(StandInServer& server, TAccountService& accounts);   // PersonalCloudRoutes.cpp
 void AddPublishRoutes(StandInServer& server, TAccountService& accounts);    // PublishRoutes.cpp
 void AddTeamSyncRoutes(StandInServer& server, TAccountService& accounts);   // TeamSyncRoutes.cpp
+void AddTemplateRoutes(StandInServer& server, TAccountService& accounts);   // TemplateRoutes.cpp
+void AddUpdateRoutes(StandInServer& server, TAccountService& accounts);     // UpdateRoutes.cpp
 
 void AddStandardRoutes(StandInServer& server)
 {
@@ -36,4 +38,6 @@ void AddStandardRoutes(StandInServer& server)
     AddTeamSyncRoutes(server, *server.accounts());
     AddPersonalCloudRoutes(server, *server.accounts());
     AddPublishRoutes(server, *server.accounts());
+    AddTemplateRoutes(server, *server.accounts());
+    AddUpdateRoutes(server, *server.accounts());
 }

@@ -557,6 +557,9 @@ StandInReply StandInServer::control(const StandInRequest& r)
     }
     if (what == "/echo")
         return envelope(RequestJson(r));
+    // Control paths of the service families (such as "/__standin/update").
+    if (const StandInRoute* route = findRoute(r.method, r.path))
+        return route->handler(r, *this);
     return envelope(nullptr, 404, "no such control path");
 }
 

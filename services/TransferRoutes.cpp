@@ -1,6 +1,7 @@
-// File downloads, multipart uploads, template uploads and error reports of the stand-in.
+// File downloads, multipart uploads and error reports of the stand-in (template uploads
+// are the template service's, TemplateRoutes.cpp).
 // Files are served from, and uploads kept in, the folder "transfer" of the data folder;
-// templates in "templates"; error reports as JSON files in the folder "feedback".
+// error reports as JSON files in the folder "feedback".
 #include "StandInServer.h"
 #include <QDir>
 #include <QFile>
@@ -91,26 +92,6 @@ StandInReply KeepReport(const StandInRequest& r, StandInServer& server)
     return StandInServer::envelope(nullptr);
 }
 
-// A template upload: the zip is kept under a new name in the folder "templates" with the
-// form's fields beside it, and the reply gives the address where the template is shown.
-StandInReply KeepTemplate(const StandInRequest& r, StandInServer& server)
-{
-    const StandInFile* zip = nullptr;
-    for (const StandInFile& f : r.files)
-        if (f.content.size() >= 4 && f.content.compare(0, 4, "PK\x03\x04") == 0) {
-            zip = &f;
-            break;
-        }
-    if (!zip)
-        return StandInServer::envelope(nullptr, 1001, "No template archive received.");
-    const QString folder = server.dataFolder() + QStringLiteral("/templates");
-    QDir().mkpath(folder);
-    const std::string stored = "template-" + std::to_string(++GUploadCount);
-    WriteFile(folder + QLatin1Char('/') + QString::fromStdString(stored) + QStringLiteral(".zip"), zip->content);
-    WriteFile(folder + QLatin1Char('/') + QString::fromStdString(stored) + QStringLiteral(".json"), PairsObject(r.fields).dump(2));
-    return StandInServer::envelope({ { "name", stored }, { "url", "/template/view?name=" + stored } });
-}
-
 } // namespace
 
 void AddTransferRoutes(StandInServer& server)
@@ -118,5 +99,4 @@ void AddTransferRoutes(StandInServer& server)
     server.addRoute("GET", "/transfer/file", { ServeFile });
     server.addRoute("POST", "/transfer/upload", { KeepUpload, false, false, KTransferBodyLimit });
     server.addRoute("POST", "/feedback/error", { KeepReport, false, false, KReportBodyLimit });
-    server.addRoute("POST", "/template/upload", { KeepTemplate, false, false, KTransferBodyLimit });
 }

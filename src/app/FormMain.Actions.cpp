@@ -175,8 +175,8 @@ const TCatalogueRow kCatalogue[] = {
         {"Act_ProjectSaveAs", msgSaveAs, true, "Ctrl+Shift+S"},
         {"Act_ProjectHistory", msgBackupCaption, true, ""},
         {"Act_CleanRecent", msgCleanAll, false, ""},
-        {"Act_ProjectTemplateUpload", msgTemplateUploadProjectAsTemplate, false, ""},
-        {"Act_ProjectExampleUpload", msgTemplateUploadProjectAsSample, false, ""},
+        {"Act_ProjectTemplateUpload", msgTemplateUploadProjectAsTemplate, true, ""},
+        {"Act_ProjectExampleUpload", msgTemplateUploadProjectAsSample, true, ""},
         {"Act_ExportImages", msgExportPictureCaption, true, "Ctrl+E"},
         {"Act_ExportHtml", msgExportHtml, true, ""},
         {"Act_ExportApp", msgExportAppCation, true, ""},
@@ -202,7 +202,7 @@ const TCatalogueRow kCatalogue[] = {
         {"Act_UploadToVexo", kNoText, false, ""},
         {"Act_Display_Setting", msgOption, true, ""},
         {"Act_Login", msgLogin, true, ""},
-        {"Act_CheckForUpdate", msgCheckUpdate, false, ""},
+        {"Act_CheckForUpdate", msgCheckUpdate, true, ""},
         {"Act_About", msgAbout, true, ""},
         {"Act_shortCuts", msgShortcut, true, "Ctrl+F1"},
         {"Act_Tutorial", msgTutorials, false, "F1"},
@@ -258,6 +258,7 @@ void TFrm_Main::CreateActionCatalogue()
     RegisterProjectViewCommands(*FCommands);
     AddApplicationCommands(*FCommands);
     AddCloudCommands(*FCommands);
+    AddTemplateCommands(*FCommands);
     AddCloudPublishCommands(*FCommands);
     AddTeamCommands(*FCommands);
     for (const TCatalogueRow& row : kCatalogue) {
@@ -675,8 +676,10 @@ void TFrm_Main::ApplyProjectRules(bool APreview)
     show("Act_EnterpriseExportMP", team && worker);
     const TWirePlatform platform = worker ? FPageWorker->ProjectParams().WirePlatform : TWirePlatform::WtWeb;
     show("Act_ShowFlowChart", project && worker && document && IsMobilePlatform(platform));
-    for (const char* name : {"Act_ProjectTemplateUpload", "Act_ProjectExampleUpload", "Act_UploadToVexo"})
-        show(name, false);
+    // A personal project goes up as a template or a sample; a team project stays the team's.
+    for (const char* name : {"Act_ProjectTemplateUpload", "Act_ProjectExampleUpload"})
+        show(name, !team && project && document);
+    show("Act_UploadToVexo", false);
     show("Act_LinkedIn", !IsChineseInterface());
 }
 

@@ -180,8 +180,13 @@ TWireComponent* TFrm_Main::InsertComponentByType(const QString& ATypeID, const Q
         const int grid = qMax(1, FPageWorker->Params().SnapGridSize());
         com->SetPoisition(float(std::trunc(com->X() / grid) * grid), float(std::trunc(com->Y() / grid) * grid));
     }
-    if (AIsAddUndo)
-        AddComAddUndo(com);
+    // The component stands as made: the add's redo finds it (a table made again from its
+    // sheet would lay out its header text otherwise than a fresh one).
+    if (AIsAddUndo) {
+        auto cmd = std::make_unique<TAddCmd>();
+        cmd->AddComponent(com, ComponentXmlText(com));
+        FPageWorker->EditSession()->Push(std::move(cmd));
+    }
     TWireComModelManager::Instance().AddHistory(ATypeID);
     return com;
 }
@@ -256,8 +261,9 @@ TWireComponent* TFrm_Main::InsertAsOneStep(const QString& AWhat,
         LogError(AWhat, QString::fromUtf8(e.what()));
         return nullptr;
     }
-    // The undo manager drops a command that holds nothing.
-    FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+    // What was made stands: the add's redo finds it (a command that holds nothing is not
+    // pushed).
+    FPageWorker->EditSession()->Push(std::move(cmd));
     if (!com)
         return nullptr;
     FPageWorker->HideTopLayer();

@@ -163,7 +163,7 @@ void TFrm_Main::OnInteractiveTargetSelect(TWireComponent* ASource, TInteractiveE
     if (FInteractiveTargetSelector(ASource, AEntry, ATargetID, AParamName, AValue, record) && source && FPageWorker) {
         source->LastInteractiveRec = record;
         FPageWorker->SetCurrentPageModified();
-        FPageWorker->GetUndoManager()->AddCommand(std::make_unique<TInteractiveCmd>(source, before, AEntry));
+        FPageWorker->EditSession()->SetInteraction(source, before, AEntry);
     }
     if (FPageWorker)
         FPageWorker->FocusSelFrame();

@@ -1,4 +1,5 @@
 #include "app/FormMain.h"
+#include "online/UWireProjectTemplate.h"
 #include "PCommon/PageTree/FrameHelp.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
 #include "PWirefold/Caches/UWireCache.h"
@@ -113,6 +114,8 @@ TFrm_Main::TFrm_Main(QWidget* AOwner) : TWireForm(AOwner)
 TFrm_Main::~TFrm_Main()
 {
     ReleaseGlobalObjects();
+    // The template index is written as the window goes.
+    FreeTemplateManager();
     if (auto service = MultiInstance())
         service->DecrementProcessCount();
     if (GMainForm == this)
@@ -192,6 +195,7 @@ void TFrm_Main::BuildLayout()
     startup.TeamProjects = [this] { RunActionOrSayLater(QStringLiteral("Act_EnterpriseProjects")); };
     startup.TeamMembers = [this] { RunActionOrSayLater(QStringLiteral("Act_EnterpriseMember")); };
     startup.CloudProjects = [this] { RunActionOrSayLater(QStringLiteral("Act_CloudProjectManage")); };
+    startup.SampleProjects = [this] { ShowSampleProjects(); };
     // The start page lies over the centre rather than in its layout, so that the panels
     // and the page area keep their sizes while no project is open.
     FStartPage = new TFrameStartup(startup, centre);
@@ -421,6 +425,7 @@ void TFrm_Main::CreateActions()
                                  "Act_PrintCurrentPage"})
             if (QAction* a = Action(QString::fromLatin1(name)))
                 menu->insertAction(exit, a);
+    AddTemplateMenuEntries(menu);
     AddRecentMenu(menu, Action(QStringLiteral("Act_ProjectOpen")));
     AddHelpMenuEntries(menu);
     CreateLanguageMenu(menu);
@@ -589,10 +594,12 @@ void TFrm_Main::DoRuningAdditionTaskWhenFormShow()
     if (auto service = MultiInstance())
         service->RegisterUserNotification(users);
     LoadUserLibs();
-    // The backup folder is measured once the window has settled. The template categories
-    // and the update check belong to parts that are not part of this window yet.
-    if (!IsPreviewAppMode())
+    // The template categories are asked for at once; the backup folder is measured once
+    // the window has settled.
+    if (!IsPreviewAppMode()) {
+        StartTemplateTasks();
         CallByTimeOut(2000, [] { TBackupUtils::CheckBackupDiskSizeAndClean(); }, this);
+    }
 }
 
 // ---- activation -------------------------------------------------------------------------

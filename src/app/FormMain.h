@@ -592,6 +592,15 @@ private:
     class TCloudProjectSyncManager* FPersonalCloudManager = nullptr;
     void CreatePersonalCloud();
     void AddCloudCommands(TCommandCatalogue& ACatalogue);
+    // Templates and updates: the upload commands and their menu entries, the check for
+    // updates, the first-show tasks (FormMain.Templates.cpp).
+    void AddTemplateCommands(TCommandCatalogue& ACatalogue);
+    void AddTemplateMenuEntries(QMenu* AMenu);
+    void StartTemplateTasks();
+    // The sample-projects dialog; the chosen sample opens as a new project without a file.
+    void ShowSampleProjects();
+    // The update check: the command, and the check 800 ms after the first show.
+    class TUpdateManager* FUpdateManager = nullptr;
     // Publishing, revisions and the cloud project list (FormMain.CloudPublish.cpp).
     void AddCloudPublishCommands(TCommandCatalogue& ACatalogue);
     void ShowCloudProjectList();

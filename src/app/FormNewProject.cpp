@@ -9,6 +9,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "online/UWireProjectTemplate.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -52,7 +53,34 @@ QSize* StoredSizeOf(TWirePlatform APlatform)
     return nullptr;
 }
 
-// A tile's picture: the outline of the kind of screen, drawn by us.
+
+QLabel* DialogLabel(QWidget* AParent, const char* AName)
+{
+    auto* label = new QLabel(AParent);
+    label->setObjectName(QString::fromLatin1(AName));
+    return label;
+}
+
+QWidget* DialogRow(QWidget* AParent, const char* AName)
+{
+    auto* row = new QWidget(AParent);
+    row->setObjectName(QString::fromLatin1(AName));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
+QSpinBox* DialogNumberBox(QWidget* AParent, const char* AName)
+{
+    auto* box = new QSpinBox(AParent);
+    box->setObjectName(QString::fromLatin1(AName));
+    box->setRange(200, 2000);
+    box->setSingleStep(10);
+    box->setFixedWidth(90);
+    return box;
+}
+} // namespace
+
 QPixmap PlatformPicture(TWirePlatform APlatform)
 {
     QPixmap picture(64, 64);
@@ -86,33 +114,6 @@ QPixmap PlatformPicture(TWirePlatform APlatform)
     }
     return picture;
 }
-
-QLabel* DialogLabel(QWidget* AParent, const char* AName)
-{
-    auto* label = new QLabel(AParent);
-    label->setObjectName(QString::fromLatin1(AName));
-    return label;
-}
-
-QWidget* DialogRow(QWidget* AParent, const char* AName)
-{
-    auto* row = new QWidget(AParent);
-    row->setObjectName(QString::fromLatin1(AName));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return row;
-}
-
-QSpinBox* DialogNumberBox(QWidget* AParent, const char* AName)
-{
-    auto* box = new QSpinBox(AParent);
-    box->setObjectName(QString::fromLatin1(AName));
-    box->setRange(200, 2000);
-    box->setSingleStep(10);
-    box->setFixedWidth(90);
-    return box;
-}
-} // namespace
 
 std::vector<TMobileSize> MobileAppSizeMap()
 {
@@ -363,7 +364,8 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget* AOwner) : TFrm_Dialog(AOwner)
     connect(Cmb_Category, qOverload<int>(&QComboBox::activated), this, [this] {
         FCategoryID = Cmb_Category->currentIndex() <= 0
                           ? -2
-                          : GetTemplateTypeIDByTitle(TTemplateCategory::tcTemplate, Cmb_Category->currentText());
+                          : TemplateManager()->GetTemplateTypeIDByTitle(TTemplateCategory::tcTemplate,
+                                                                        Cmb_Category->currentText());
         LoadTemplateList();
     });
     connect(Mu_View, &QAction::triggered, this, [this] {
@@ -672,6 +674,21 @@ void TFrm_NewProject2::Btn_CancelClick()
         Lay_Background->layout()->setContentsMargins(0, 0, 0, 0);
         LoadTemplateCategories();
         LoadTemplateList();
+        // The service's list replaces what the index held (or our own templates offline).
+        const int revision = TemplateManager()->Revision();
+        TemplateManager()->GetTemplateListFromServer(this, [this, revision] {
+            if (TemplateManager()->Revision() == revision || !Lay_Template->isVisible())
+                return;
+            const int category = FCategoryID;
+            const QString title = Cmb_Category->currentText();
+            LoadTemplateCategories();
+            const int kept = Cmb_Category->findText(title);
+            if (category != -2 && kept > 0) {
+                Cmb_Category->setCurrentIndex(kept);
+                FCategoryID = category;
+            }
+            LoadTemplateList();
+        });
     } else {
         Lay_Template->setVisible(false);
         Lay_New->setVisible(true);
@@ -694,8 +711,8 @@ void TFrm_NewProject2::LoadTemplateCategories()
     FCategoryID = -2;
     Cmb_Category->clear();
     Cmb_Category->addItem(MessageTexts[msgTemplateCategoryAll]);
-    const QList<TAbstractTemplate> all = TemplateList();
-    for (const TTemplateTypeIDItem& category : ProjectCategoryList()) {
+    const QList<TAbstractTemplate> all = TemplateManager()->TemplateList();
+    for (const TTemplateTypeIDItem& category : TemplateManager()->ProjectCategoryList()) {
         bool any = false;
         for (const TAbstractTemplate& t : all)
             any = any || (t.FCategoryID == category.ID && IsTemplateMatched(t));
@@ -707,6 +724,9 @@ void TFrm_NewProject2::LoadTemplateCategories()
 
 void TFrm_NewProject2::LoadTemplateList()
 {
+    // A list that arrives anew keeps the template chosen.
+    const TAbstractTemplate* before = SelectedTemplate();
+    const QString chosenID = before && !before->FIsEmpty ? before->FID : QString();
     Lst_Template->setUpdatesEnabled(false);
     Lst_Template->clear();
     FListed.clear();
@@ -714,22 +734,22 @@ void TFrm_NewProject2::LoadTemplateList()
     blank.FIsEmpty = true;
     blank.FTitle = MessageTexts[msgTemplateEmpty];
     FListed.append(blank);
-    auto* item = new QListWidgetItem(QIcon(PlatformPicture(TWirePlatform::WtBlank)), blank.FTitle);
-    item->setSizeHint(QSize(220, 240));
-    Lst_Template->addItem(item);
-    for (const TAbstractTemplate& t : TemplateList()) {
+    (new TTemplateListItem(Lst_Template, blank))->setSizeHint(QSize(220, 240));
+    int selected = 0;
+    for (const TAbstractTemplate& t : TemplateManager()->TemplateList()) {
         if (!IsTemplateMatched(t))
             continue;
         FListed.append(t);
-        item = new QListWidgetItem(QIcon(PlatformPicture(t.FPlatform)), t.FTitle);
+        auto* item = new TTemplateListItem(Lst_Template, t);
         item->setSizeHint(QSize(220, 240));
         // Who made it and where it is filed, shown while the pointer rests on it.
         item->setToolTip(MessageTexts[msgTemplateAuthor] + QStringLiteral(": ") + t.FAuthor + u'\n'
                          + MessageTexts[msgTemplateCategory] + QStringLiteral(": ")
-                         + GetTemplateTypeTileByID(TTemplateCategory::tcTemplate, t.FCategoryID));
-        Lst_Template->addItem(item);
+                         + TemplateManager()->GetTemplateTypeTileByID(TTemplateCategory::tcTemplate, t.FCategoryID));
+        if (!chosenID.isEmpty() && t.FID == chosenID)
+            selected = Lst_Template->count() - 1;
     }
-    Lst_Template->setCurrentRow(0);
+    Lst_Template->setCurrentRow(selected);
     Lst_Template->setUpdatesEnabled(true);
     // Nothing fits this platform and orientation: say so under the blank entry.
     Lab_TemplateNone->setVisible(Lst_Template->count() == 1);
@@ -743,27 +763,39 @@ const TAbstractTemplate* TFrm_NewProject2::SelectedTemplate() const
 
 void TFrm_NewProject2::Mu_OpenClick()
 {
-    const TAbstractTemplate* chosen = Lay_Template->isVisible() ? SelectedTemplate() : nullptr;
+    const TAbstractTemplate* selected = Lay_Template->isVisible() ? SelectedTemplate() : nullptr;
     // The first page, no entry or the blank entry: an empty project.
-    if (!chosen || chosen->FIsEmpty) {
+    if (!selected || selected->FIsEmpty) {
         SetModalResult(mrOk);
         return;
     }
-    if (!chosen->IsDownload()) {
-        Lay_Template->setEnabled(false);
-        try {
-            DownloadTemplate(*chosen);
-        } catch (const ETavrenError& e) {
-            Lay_Template->setEnabled(true);
-            TAlert::Ok(e.Message());
-            return;
-        }
-        Lay_Template->setEnabled(true);
-        if (!chosen->IsDownload())
-            return;
+    const TAbstractTemplate chosen = *selected;
+    if (chosen.IsDownload()) {
+        FFilePath = chosen.LocalFilePath();
+        SetModalResult(KOpenTemplateResult);
+        return;
     }
-    FFilePath = chosen->LocalFilePath();
-    SetModalResult(KOpenTemplateResult);
+    // Downloaded once: the next time the file in the templates folder is taken.
+    Lay_Template->setEnabled(false);
+    const QString id = chosen.FID;
+    TemplateManager()->DownloadTemplate(
+        this, chosen,
+        [this, id](int APercent) {
+            for (int i = 0; i < Lst_Template->count(); ++i)
+                if (auto* item = dynamic_cast<TTemplateListItem*>(Lst_Template->item(i)); item && item->Template().FID == id)
+                    item->SetProcess(APercent);
+        },
+        [this, chosen](const TCallbackInfo& AResult) {
+            Lay_Template->setEnabled(true);
+            if (AResult.Code != 0) {
+                TAlert::Ok(AResult.ServerInfo);
+                return;
+            }
+            if (!chosen.IsDownload())
+                return;
+            FFilePath = chosen.LocalFilePath();
+            SetModalResult(KOpenTemplateResult);
+        });
 }
 
 bool TFrm_NewProject2::CheckTitle()

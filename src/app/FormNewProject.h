@@ -38,6 +38,9 @@ std::vector<TMobileSize> MobileAppSizeMap();
 std::vector<TMobileSize> PadAppSizeMap();
 const std::vector<TMobileSize>& MoreAppSizeMap();
 
+// A platform tile's picture: the outline of the kind of screen, drawn by us.
+QPixmap PlatformPicture(TWirePlatform APlatform);
+
 // The six tiles of the platforms, one selected: a tile's index is its platform's value.
 class TPlatformItemGroup : public QObject {
     Q_OBJECT

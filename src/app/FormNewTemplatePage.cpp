@@ -13,6 +13,10 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "Tavren/Tavren.Error.h"
+#include "online/UWireProjectTemplate.h"
+
+#include <QPointer>
+#include <QShowEvent>
 
 TFrm_NewTemplatePage::TFrm_NewTemplatePage(QWidget* AOwner) : TFrm_Dialog(AOwner)
 {
@@ -78,7 +82,7 @@ TFrm_NewTemplatePage::TFrm_NewTemplatePage(QWidget* AOwner) : TFrm_Dialog(AOwner
     connect(Cmb_Category, qOverload<int>(&QComboBox::activated), this, [this] {
         FFuncID = Cmb_Category->currentIndex() <= 0
                       ? -2
-                      : GetTemplateTypeIDByTitle(TTemplateCategory::tcPage, Cmb_Category->currentText());
+                      : TemplateManager()->GetTemplateTypeIDByTitle(TTemplateCategory::tcPage, Cmb_Category->currentText());
         Edt_Search->clear();
         LoadTemplateList(QString());
     });
@@ -96,6 +100,25 @@ TFrm_NewTemplatePage::TFrm_NewTemplatePage(QWidget* AOwner) : TFrm_Dialog(AOwner
     resize(1010 + KMarginLeft + KMarginRight, 600 + KMarginTop + KMarginBottom);
     Btn_OK->setEnabled(false);
     Btn_Search->setEnabled(false);
+}
+
+TFrm_NewTemplatePage::~TFrm_NewTemplatePage()
+{
+    // The page list is gathered anew by the next dialog.
+    TemplateManager()->CleanPageTemplateInfo();
+}
+
+void TFrm_NewTemplatePage::showEvent(QShowEvent* AEvent)
+{
+    TFrm_Dialog::showEvent(AEvent);
+    if (FAsked || AEvent->spontaneous())
+        return;
+    FAsked = true;
+    const int revision = TemplateManager()->Revision();
+    TemplateManager()->GetPageListFromServer(this, [this, revision] {
+        if (FProjectManger && TemplateManager()->Revision() != revision)
+            LoadCategories();
+    });
 }
 
 void TFrm_NewTemplatePage::InitStringResource()
@@ -138,10 +161,10 @@ void TFrm_NewTemplatePage::LoadCategories()
     FFuncID = -2;
     Cmb_Category->clear();
     Cmb_Category->addItem(MessageTexts[msgTemplateCategoryAll]);
-    const QList<TAbstractTemplate> all = TemplateList();
+    const QList<TAbstractTemplate> all = TemplateManager()->TemplateList();
     const int last = GetAppOption()->GetTemplate()->PageCategoryID;
     int selected = 0;
-    for (const TTemplateTypeIDItem& function : PageFunctionList()) {
+    for (const TTemplateTypeIDItem& function : TemplateManager()->PageFunctionList()) {
         bool any = false;
         for (const TAbstractTemplate& t : all)
             any = any || (t.FFuncID == function.ID && IsFit(t, QString()));
@@ -162,14 +185,14 @@ void TFrm_NewTemplatePage::LoadTemplateList(const QString& ASearch)
 {
     Lst_Template->clear();
     FListed.clear();
-    for (const TAbstractTemplate& t : TemplateList()) {
+    for (const TAbstractTemplate& t : TemplateManager()->TemplateList()) {
         if (!IsFit(t, ASearch))
             continue;
-        auto* item = new QListWidgetItem(t.FTitle, Lst_Template);
+        auto* item = new TTemplateListItem(Lst_Template, t);
         item->setSizeHint(QSize(220, 240));
         item->setToolTip(MessageTexts[msgTemplateAuthor] + QStringLiteral(": ") + t.FAuthor + u'\n'
                          + MessageTexts[msgTemplateCategory] + QStringLiteral(": ")
-                         + GetTemplateTypeTileByID(TTemplateCategory::tcPage, t.FFuncID));
+                         + TemplateManager()->GetTemplateTypeTileByID(TTemplateCategory::tcPage, t.FFuncID));
         FListed.append(t);
     }
     const bool any = Lst_Template->count() > 0;
@@ -186,13 +209,30 @@ void TFrm_NewTemplatePage::OpenSelected()
         return;
     GetAppOption()->GetTemplate()->PageCategoryID = FFuncID;
     GetAppOption()->Save();
-    const TAbstractTemplate& chosen = FListed[row];
-    try {
-        DownloadTemplate(chosen);
-    } catch (const ETavrenError& e) {
-        TAlert::Ok(e.Message());
+    const TAbstractTemplate chosen = FListed[row];
+    if (chosen.IsDownload()) {
+        FFilePath = chosen.LocalFilePath();
+        SetModalResult(mrOk);
         return;
     }
-    FFilePath = chosen.LocalFilePath();
-    SetModalResult(mrOk);
+    Rect_List->setEnabled(false);
+    auto* item = dynamic_cast<TTemplateListItem*>(Lst_Template->item(row));
+    QPointer<TTemplateListItem> shown(item);
+    TemplateManager()->DownloadTemplate(
+        this, chosen,
+        [shown](int APercent) {
+            if (shown)
+                shown->SetProcess(APercent);
+        },
+        [this, chosen](const TCallbackInfo& AResult) {
+            Rect_List->setEnabled(true);
+            if (AResult.Code != 0) {
+                TAlert::Ok(AResult.ServerInfo);
+                return;
+            }
+            if (!chosen.IsDownload())
+                return;
+            FFilePath = chosen.LocalFilePath();
+            SetModalResult(mrOk);
+        });
 }

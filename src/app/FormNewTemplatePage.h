@@ -18,6 +18,7 @@ class TFrm_NewTemplatePage : public TFrm_Dialog {
     Q_OBJECT
 public:
     explicit TFrm_NewTemplatePage(QWidget* AOwner = nullptr);
+    ~TFrm_NewTemplatePage() override;
 
     void SetProjectManager(TProjectManager* AValue);
     // The chosen template's file, valid after OK.
@@ -33,6 +34,8 @@ public:
 
 protected:
     void InitStringResource() override;
+    // Shown: the service's page templates are asked for, and listed when they arrive.
+    void showEvent(QShowEvent* AEvent) override;
 
 private:
     bool IsFit(const TAbstractTemplate& ATemplate, const QString& ASearch) const;
@@ -40,6 +43,7 @@ private:
     void LoadTemplateList(const QString& ASearch);
     void OpenSelected();
 
+    bool FAsked = false;
     int FFuncID = -2;
     TProjectManager* FProjectManger = nullptr;
     QString FFilePath;

@@ -315,10 +315,10 @@ void TFrameStartup::BuildLayout()
     QAction* separator = FOpenMenu->addSeparator();
     separator->setObjectName(QStringLiteral("Mu_Sp_Open"));
     separator->setVisible(false);
-    // The sample catalogue is not served: the entry stays hidden as the page starts.
+    // The sample projects of the template service (the entry shows where a window offers them).
     FMuSamples = FOpenMenu->addAction(QString());
     FMuSamples->setObjectName(QStringLiteral("Mu_Samples"));
-    FMuSamples->setVisible(false);
+    FMuSamples->setVisible(bool(FCommands.SampleProjects));
 
     const auto call = [](const std::function<void()>& AProc) {
         return [AProc] {
@@ -340,6 +340,7 @@ void TFrameStartup::BuildLayout()
     connect(FBtnTeamManager, &QPushButton::clicked, this, call(FCommands.TeamMembers));
     connect(FMuLocal, &QAction::triggered, this, call(FCommands.OpenProjectFile));
     connect(FMuCloud, &QAction::triggered, this, call(FCommands.CloudProjects));
+    connect(FMuSamples, &QAction::triggered, this, call(FCommands.SampleProjects));
     connect(close, &QPushButton::clicked, FDemo, &QWidget::hide);
     connect(FMemOpenProject, &QAction::triggered, this, [this] {
         if (FMenuRow && FCommands.OpenProject)

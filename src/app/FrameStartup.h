@@ -60,6 +60,7 @@ struct TStartupCommands {
     std::function<void()> TeamProjects;
     std::function<void()> TeamMembers;
     std::function<void()> CloudProjects;
+    std::function<void()> SampleProjects;   // the sample-projects dialog
 };
 
 class TFrameStartup : public QWidget, public IObserver {

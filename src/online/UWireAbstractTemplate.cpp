@@ -1,7 +1,12 @@
 #include "online/UWireAbstractTemplate.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QUrl>
+#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include "PCommon/Language/UMessageID.h"
@@ -41,6 +46,8 @@ struct TBuiltIn {
 };
 
 enum : int { kApps = 1, kWebsites = 2, kDashboards = 3 };
+// Each built-in project is offered as a sample too, under this ID.
+constexpr const char* KSampleIDs[] = {"wf-sample-sign-in", "wf-sample-landing", "wf-sample-dashboard"};
 enum : int { kSignIn = 1, kSettings = 2 };
 
 QList<TPiece> SignInPieces(int AWidth)
@@ -119,6 +126,12 @@ const QList<TBuiltIn>& BuiltIns()
                     TWireMobileType::wmtIOS, msgTemplatePageSettings, kSettings, {{"Settings", SettingsPieces(375)}}});
         out.append({"wf-page-sign-in-768", TWireTemplateType::ttPageTemplate, TWirePlatform::WtPad, 768, 1024,
                     TWireMobileType::wmtPad, msgTemplatePageSignIn, kSignIn, {{"Sign in", SignInPieces(768)}}});
+        for (int i = 0; i < 3; ++i) {
+            TBuiltIn sample = out[i];
+            sample.ID = KSampleIDs[i];
+            sample.Type = TWireTemplateType::ttSampleTemplate;
+            out.append(sample);
+        }
         return out;
     }();
     return list;
@@ -170,81 +183,116 @@ QByteArray BuildProjectFile(const TBuiltIn& ABuiltIn, const QString& ATitle)
     return bytes;
 }
 
+
+// A picture of a built-in template's first page: its pieces as outlined boxes with their
+// texts, so that a list shows what the template holds.
+QImage DrawThumb(const TBuiltIn& ABuiltIn)
+{
+    const QSize page(ABuiltIn.Width, ABuiltIn.Height);
+    const QSize size = page.scaled(QSize(200, 200), Qt::KeepAspectRatio);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal scale = qreal(size.width()) / page.width();
+    painter.scale(scale, scale);
+    QFont font = painter.font();
+    font.setPixelSize(14);
+    painter.setFont(font);
+    if (!ABuiltIn.Pages.isEmpty())
+        for (const TPiece& piece : ABuiltIn.Pages.first().Pieces) {
+            const QRect box(piece.X, piece.Y, piece.W, piece.H);
+            painter.setPen(QPen(QColor(0x99, 0x99, 0x99), 1.5 / scale));
+            painter.setBrush(QColor(0xF2, 0xF4, 0xF7));
+            painter.drawRoundedRect(box, 4, 4);
+            if (*piece.Text) {
+                painter.setPen(QColor(0x33, 0x33, 0x33));
+                painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(piece.Text));
+            }
+        }
+    painter.end();
+    return image;
+}
+
+const char* KindFolder(TWireTemplateType AType)
+{
+    return AType == TWireTemplateType::ttPageTemplate     ? "page"
+           : AType == TWireTemplateType::ttSampleTemplate ? "sample"
+                                                          : "project";
+}
+
+TAbstractTemplate TemplateOf(const TBuiltIn& b)
+{
+    TAbstractTemplate t;
+    t.FID = QString::fromLatin1(b.ID);
+    t.FTemplateType = b.Type;
+    t.FPlatform = b.Platform;
+    t.FTitle = MessageTexts[b.Title];
+    t.FWidth = b.Width;
+    t.FHeight = b.Height;
+    t.FAuthor = MessageTexts[msgTemplateBuiltInAuthor];
+    t.FProjectVersion = QLatin1String(CurrentProjectVersion);
+    t.FPageVersion = QLatin1String(CurrentPageVersion);
+    if (b.Type == TWireTemplateType::ttPageTemplate) {
+        t.FFuncID = b.Category;
+    } else {
+        t.FCategoryID = b.Category;
+        t.FPageCount = int(b.Pages.size());
+    }
+    return t;
+}
+
 } // namespace
 
 // ---- templates ---------------------------------------------------------------------------
 
 QString TAbstractTemplate::LocalFilePath() const
 {
-    const char* kind = FTemplateType == TWireTemplateType::ttPageTemplate     ? "page"
-                       : FTemplateType == TWireTemplateType::ttSampleTemplate ? "sample"
-                                                                              : "project";
+    if (FIsEmpty)
+        return QString();
+    const QString extension = FTemplateType == TWireTemplateType::ttPageTemplate ? QStringLiteral(".wz") : QStringLiteral(".wf");
     return QDir(GetTemplatesFolder())
-        .filePath(QString::fromLatin1(kind) + u'/' + SafeFileComponent(FID) + u'/' + SafeFileComponent(FTitle)
-                  + QStringLiteral(".wf"));
+        .filePath(QString::fromLatin1(KindFolder(FTemplateType)) + u'/' + SafeFileComponent(FID) + u'/'
+                  + SafeFileComponent(FTitle) + extension);
+}
+
+QString TAbstractTemplate::LocalThumbPath() const
+{
+    if (FIsEmpty)
+        return QString();
+    return QDir(GetTemplatesFolder())
+        .filePath(QString::fromLatin1(KindFolder(FTemplateType)) + QStringLiteral("/thumb/") + SafeFileComponent(FID)
+                  + QStringLiteral(".png"));
 }
 
 bool TAbstractTemplate::IsDownload() const { return !FIsEmpty && QFileInfo(LocalFilePath()).isFile(); }
 
-QList<TTemplateTypeIDItem> ProjectCategoryList()
+bool IsFetchableAddress(const QString& AURL)
 {
-    return {{TTemplateCategory::tcTemplate, kApps, MessageTexts[msgTemplateCategoryApps]},
-            {TTemplateCategory::tcTemplate, kWebsites, MessageTexts[msgTemplateCategoryWebsites]},
-            {TTemplateCategory::tcTemplate, kDashboards, MessageTexts[msgTemplateCategoryDashboards]}};
+    const QString scheme = QUrl(AURL.trimmed()).scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-QList<TTemplateTypeIDItem> PageFunctionList()
+QString TemplateTypeName(TWireTemplateType AType)
 {
-    return {{TTemplateCategory::tcPage, kSignIn, MessageTexts[msgTemplateFunctionSignIn]},
-            {TTemplateCategory::tcPage, kSettings, MessageTexts[msgTemplateFunctionSettings]}};
-}
-
-namespace {
-QList<TTemplateTypeIDItem> CategoriesOf(TTemplateCategory AKind)
-{
-    return AKind == TTemplateCategory::tcPage ? PageFunctionList()
-           : AKind == TTemplateCategory::tcTemplate ? ProjectCategoryList()
-                                                    : QList<TTemplateTypeIDItem>();
-}
-} // namespace
-
-QString GetTemplateTypeTileByID(TTemplateCategory AKind, int AID)
-{
-    for (const TTemplateTypeIDItem& item : CategoriesOf(AKind))
-        if (item.ID == AID)
-            return item.TypeTitle;
-    return QString();
-}
-
-int GetTemplateTypeIDByTitle(TTemplateCategory AKind, const QString& ATitle)
-{
-    for (const TTemplateTypeIDItem& item : CategoriesOf(AKind))
-        if (item.TypeTitle == ATitle)
-            return item.ID;
-    return -2;
-}
-
-QList<TAbstractTemplate> TemplateList()
-{
-    QList<TAbstractTemplate> out;
-    for (const TBuiltIn& b : BuiltIns()) {
-        TAbstractTemplate t;
-        t.FID = QString::fromLatin1(b.ID);
-        t.FTemplateType = b.Type;
-        t.FPlatform = b.Platform;
-        t.FTitle = MessageTexts[b.Title];
-        t.FWidth = b.Width;
-        t.FHeight = b.Height;
-        t.FAuthor = MessageTexts[msgTemplateBuiltInAuthor];
-        t.FProjectVersion = QLatin1String(CurrentProjectVersion);
-        t.FPageVersion = QLatin1String(CurrentPageVersion);
-        if (b.Type == TWireTemplateType::ttPageTemplate)
-            t.FFuncID = b.Category;
-        else
-            t.FCategoryID = b.Category;
-        out.append(t);
+    switch (AType) {
+    case TWireTemplateType::ttProjectTemplate:
+        return QStringLiteral("ttProjectTemplate");
+    case TWireTemplateType::ttPageTemplate:
+        return QStringLiteral("ttPageTemplate");
+    case TWireTemplateType::ttSampleTemplate:
+        break;
     }
-    return out;
+    return QStringLiteral("ttSampleTemplate");
+}
+
+TWireTemplateType StrToTemplateType(const QString& AText)
+{
+    if (AText == QLatin1String("ttProjectTemplate"))
+        return TWireTemplateType::ttProjectTemplate;
+    if (AText == QLatin1String("ttPageTemplate"))
+        return TWireTemplateType::ttPageTemplate;
+    return TWireTemplateType::ttSampleTemplate;
 }
 
 bool IsTemplateVersionSupported(const TAbstractTemplate& ATemplate)
@@ -255,7 +303,38 @@ bool IsTemplateVersionSupported(const TAbstractTemplate& ATemplate)
     return fits(ATemplate.FProjectVersion, CurrentProjectVersion) && fits(ATemplate.FPageVersion, CurrentPageVersion);
 }
 
-void DownloadTemplate(const TAbstractTemplate& ATemplate)
+QList<TTemplateTypeIDItem> BuiltInCategoryList(TTemplateCategory AKind)
+{
+    switch (AKind) {
+    case TTemplateCategory::tcTemplate:
+    case TTemplateCategory::tcSample:
+        return {{AKind, kApps, MessageTexts[msgTemplateCategoryApps]},
+                {AKind, kWebsites, MessageTexts[msgTemplateCategoryWebsites]},
+                {AKind, kDashboards, MessageTexts[msgTemplateCategoryDashboards]}};
+    case TTemplateCategory::tcPage:
+        return {{AKind, kSignIn, MessageTexts[msgTemplateFunctionSignIn]},
+                {AKind, kSettings, MessageTexts[msgTemplateFunctionSettings]}};
+    case TTemplateCategory::tcLayout:
+        break;
+    }
+    return {};
+}
+
+QList<TAbstractTemplate> BuiltInTemplateList()
+{
+    QList<TAbstractTemplate> out;
+    for (const TBuiltIn& b : BuiltIns())
+        out.append(TemplateOf(b));
+    return out;
+}
+
+bool IsBuiltInTemplate(const TAbstractTemplate& ATemplate)
+{
+    const TBuiltIn* builtIn = FindBuiltIn(ATemplate.FID);
+    return builtIn && builtIn->Type == ATemplate.FTemplateType;
+}
+
+void WriteBuiltInTemplate(const TAbstractTemplate& ATemplate)
 {
     if (ATemplate.FIsEmpty || ATemplate.IsDownload())
         return;
@@ -272,9 +351,56 @@ void DownloadTemplate(const TAbstractTemplate& ATemplate)
     } catch (const ETavrenError&) {
         throw;
     } catch (const std::exception& e) {
-        TWireLogger::Submit(QStringLiteral("DownloadTemplate"), QString::fromLocal8Bit(e.what()));
+        TWireLogger::Submit(QStringLiteral("WriteBuiltInTemplate"), QString::fromLocal8Bit(e.what()));
         throw ETavrenError(MessageTexts[msgTemplateWriteFailed]);
     }
     if (!QFileInfo(file).isFile())
         throw ETavrenError(MessageTexts[msgTemplateWriteFailed]);
+}
+
+void WriteTemplateSeed(const QString& AFolder)
+{
+    if (!QDir().mkpath(AFolder))
+        throw ETavrenError(QStringLiteral("Cannot make the folder ") + AFolder);
+    const QDir folder(AFolder);
+    nlohmann::ordered_json categories = nlohmann::ordered_json::array();
+    const std::pair<TTemplateCategory, const char*> kinds[] = {
+        {TTemplateCategory::tcTemplate, "template"}, {TTemplateCategory::tcSample, "sample"}, {TTemplateCategory::tcPage, "page"}};
+    for (const auto& [kind, name] : kinds)
+        for (const TTemplateTypeIDItem& item : BuiltInCategoryList(kind))
+            categories.push_back({{"type", name}, {"id", item.ID}, {"name", item.TypeTitle.toStdString()}});
+    nlohmann::ordered_json templates = nlohmann::ordered_json::array();
+    for (const TBuiltIn& b : BuiltIns()) {
+        const TAbstractTemplate t = TemplateOf(b);
+        const QString base = QString::fromLatin1(b.ID);
+        const QString file = base + (b.Type == TWireTemplateType::ttPageTemplate ? QStringLiteral(".wz") : QStringLiteral(".wf"));
+        WriteProjectFileAtomically(folder.filePath(file), BuildProjectFile(b, t.FTitle));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        DrawThumb(b).save(&buffer, "PNG");
+        WriteProjectFileAtomically(folder.filePath(base + QStringLiteral(".png")), png);
+        nlohmann::ordered_json entry = {
+            {"kind", b.Type == TWireTemplateType::ttPageTemplate     ? "page"
+                     : b.Type == TWireTemplateType::ttSampleTemplate ? "sample"
+                                                                     : "template"},
+            {"name", t.FTitle.toStdString()},
+            {"platform", WireEnumName(t.FPlatform).toStdString()},
+            {"width", t.FWidth},
+            {"height", t.FHeight},
+            {"is_landscape", 0},
+            {"description", std::string()},
+            {"author_name", t.FAuthor.toStdString()},
+            {"project_version", t.FProjectVersion.toStdString()},
+            {"page_version", t.FPageVersion.toStdString()},
+            {"category_id", t.FCategoryID},
+            {"page_count", t.FPageCount},
+            {"content_category_id", t.FFuncID},
+            {"layout_category_id", 0},
+            {"file", file.toStdString()},
+            {"thumb", (base + QStringLiteral(".png")).toStdString()}};
+        templates.push_back(entry);
+    }
+    const nlohmann::ordered_json seed = {{"categories", categories}, {"templates", templates}};
+    WriteProjectFileAtomically(folder.filePath(QStringLiteral("seed.json")), QByteArray::fromStdString(seed.dump(2)));
 }

@@ -1020,7 +1020,7 @@ TEST_F(EditCommandsTest, ProjectAndTeamRulesShowAndEnableTheProjectCommands)
         {"Act_EnterpriseExportMP", true, {false, false, true, false}},
         {"Act_ShowFlowChart", true, {false, false, false, false}}, // a web project
         {"Act_AutoFit", true, {fill, fill, fill, fill}},
-        {"Act_ProjectTemplateUpload", true, {false, false, false, false}},
+        {"Act_ProjectTemplateUpload", true, {true, true, false, false}},
         {"Act_UploadToVexo", true, {false, false, false, false}},
         {"Act_LinkedIn", true, {true, true, true, true}},
     };

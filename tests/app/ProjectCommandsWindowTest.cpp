@@ -185,11 +185,11 @@ TEST_F(ProjectCommandsWindowTest, TheHelpEntriesOpenTheirPagesOfTheLanguagesRegi
         ASSERT_TRUE(testsupport::waitUntil([&opened] { return !opened.Urls.isEmpty(); }));
         EXPECT_EQ(opened.Urls, QStringList{QUrl(*c.Url).toString()});
     }
-    // Updates come with the update service: the entry says so and stays disabled.
+    // The update check works now (its own tests follow it through the window).
     QAction* update = FWindow->Action(QStringLiteral("Act_CheckForUpdate"));
     ASSERT_TRUE(update);
-    EXPECT_FALSE(update->isEnabled());
-    EXPECT_EQ(update->toolTip(), MessageTexts[msgCommandComesLater]);
+    EXPECT_TRUE(update->isEnabled());
+    EXPECT_NE(update->toolTip(), MessageTexts[msgCommandComesLater]);
 }
 
 // ---- the export hub ----------------------------------------------------------------------

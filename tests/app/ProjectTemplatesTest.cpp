@@ -182,7 +182,9 @@ TEST_F(ProjectTemplatesTest, TheTemplatePageMakesTheProjectFromTheChosenTemplate
 
 TEST_F(ProjectTemplatesTest, ATemplateThatCannotBeWrittenSaysSoAndTheDialogStays)
 {
-    // Something that is no folder stands where the templates go.
+    // Something that is no folder stands where the templates go (the window made the
+    // folder for the template index when it showed).
+    QDir(GetTemplatesFolder()).removeRecursively();
     QDir().mkpath(QFileInfo(GetTemplatesFolder()).absolutePath());
     QFile blocker(GetTemplatesFolder());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

@@ -1,6 +1,5 @@
 // The samples entry of the start page: its link opens the samples page, the very page the
-// logo menu's samples entry opens; the open menu's sample-project entry stays hidden while
-// the sample catalogue is not served.
+// logo menu's samples entry opens; the open menu offers the sample-projects dialog.
 #include "WindowTestSupport.h"
 
 #include "Tavren/Service/UURLHelper.h"
@@ -40,5 +39,5 @@ TEST_F(StartPageSamplesTest, TheSamplesLinkOpensTheSamplesPageOfTheLogoMenu)
 
     for (QAction* a : page->OpenMenu()->actions())
         if (a->objectName() == QLatin1String("Mu_Samples"))
-            EXPECT_FALSE(a->isVisible()) << "no sample catalogue is served";
+            EXPECT_TRUE(a->isVisible()) << "the sample-projects dialog";
 }

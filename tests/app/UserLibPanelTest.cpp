@@ -326,6 +326,7 @@ TEST_F(UserLibPanelTest, AFullLibraryStopsAnImportBeforeTheNextPicture)
     {
         TWireUserLibGroup group(GroupFolder());
         TWireUserLibAsset* lib = MakeLibrary(group, QStringLiteral("Full"));
+        const TWireUserLibAsset::TAddBatch batch(lib);
         for (int i = 0; i < TWireUserLibAsset::kMaxComs - 1; ++i)
             ASSERT_NE(lib->Add(ShapeEntry(QStringLiteral("S%1").arg(i), QStringLiteral("s"))), nullptr);
     }

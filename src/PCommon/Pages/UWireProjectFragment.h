@@ -61,6 +61,8 @@ struct TTemplateUploadOptions {
     QString Title;
     QString Description;
     QString Category;
+    // The category's ID at the template service.
+    int ProjectCategory = 0;
     // Filled from the project.
     TWireTemplateType TemplateType = TWireTemplateType::ttProjectTemplate;
     TWirePlatform Platform = TWirePlatform::WtMobile;

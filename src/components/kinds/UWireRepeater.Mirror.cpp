@@ -232,9 +232,10 @@ void TWireRepeater::FinishCellEdit()
     const QStringList after = CellContents();
     if (after == FRecordedContents)
         return;
-    if (TUndoManager* undo = w->GetUndoManager(); undo && !FRecordedContents.isEmpty())
-        undo->AddOwnRecord(std::make_unique<TRepeaterCellsCmd>(this, FRecordedContents, after));
+    const QStringList before = FRecordedContents;
     FRecordedContents = after;
+    if (!before.isEmpty())
+        w->EditSession()->PushOwn(std::make_unique<TRepeaterCellsCmd>(this, before, after));
 }
 
 void TWireRepeater::SetItemDetached(IRepeaterItem* AItem, bool AValue)
@@ -247,8 +248,7 @@ void TWireRepeater::SetItemDetached(IRepeaterItem* AItem, bool AValue)
     UpdateSeedXML();
     const QStringList after = CellContents();
     if (TWirePageWorker* w = Worker(); w && before != after) {
-        if (TUndoManager* undo = w->GetUndoManager())
-            undo->AddCommand(std::make_unique<TRepeaterCellsCmd>(this, before, after));
+        w->EditSession()->Push(std::make_unique<TRepeaterCellsCmd>(this, before, after));
         w->SetCurrentPageModified();
     }
 }
@@ -258,9 +258,16 @@ TRepeaterCellsCmd::TRepeaterCellsCmd(TWireRepeater* ARepeater, const QStringList
 {
 }
 
+bool TRepeaterCellsCmd::CanApply() const
+{
+    return qobject_cast<TWireRepeater*>(ComOfKey(FKey)) != nullptr;
+}
+
 void TRepeaterCellsCmd::Apply(const QStringList& AContents)
 {
-    if (auto* r = qobject_cast<TWireRepeater*>(ComOfKey(FKey)))
+    auto* r = qobject_cast<TWireRepeater*>(ComOfKey(FKey));
+    // Pushed once the edit stands: making the cells anew would drop what the user works on.
+    if (r && !(IsFirstRun() && r->CellContents() == AContents))
         r->RestoreCellContents(AContents);
 }
 

@@ -915,19 +915,18 @@ void TWireRepeater::AssignOwnProp(const QString& APropName, const QVariant& AVal
     if (TWirePageWorker* w = Worker()) {
         // The new size makes or drops cells: the step keeps the whole repeater, so that undo and
         // redo give back the very cells (the property's own record would make new ones).
-        TUndoManager* undo = w->GetUndoManager();
         const QString before = ComponentXmlText(this);
-        const bool held = undo && undo->OwnRecordsOnly();
-        if (undo)
-            undo->SetOwnRecordsOnly(true);
         QPointer<TWireRepeater> self(this);
-        w->AssignComPropValue({this}, APropName, AValue, nullptr, false);
-        if (undo)
-            undo->SetOwnRecordsOnly(held);
+        w->EditSession()->PushWorkedOut(
+            [&] { w->AssignComPropValue({this}, APropName, AValue, nullptr, false); },
+            [&]() -> std::unique_ptr<TCommandBase> {
+                if (!self)
+                    return nullptr;
+                return std::make_unique<TRepeaterReplaceCmd>(this, before, ComponentXmlText(this));
+            },
+            true);
         if (!self)
             return;
-        if (undo)
-            undo->AddOwnRecord(std::make_unique<TRepeaterReplaceCmd>(this, before, ComponentXmlText(this)));
         w->UpdateSelection(true);
     } else {
         SetComponentPropValue(APropName, AValue);
@@ -1172,11 +1171,20 @@ TRepeaterReplaceCmd::TRepeaterReplaceCmd(TWireRepeater* ARepeater, const QString
 {
 }
 
+bool TRepeaterReplaceCmd::CanApply() const
+{
+    auto* r = qobject_cast<TWireRepeater*>(ComOfKey(FKey));
+    return r && r->ParentGroup();
+}
+
 void TRepeaterReplaceCmd::Apply(const QString& AXml)
 {
     auto* r = qobject_cast<TWireRepeater*>(ComOfKey(FKey));
     TWireGroup* parent = r ? r->ParentGroup() : nullptr;
     if (!parent)
+        return;
+    // Pushed once the change stands: the repeater the user works on stays itself.
+    if (IsFirstRun() && ComponentXmlText(r) == AXml)
         return;
     const bool selected = parent->SelItems().contains(r);
     if (selected)

@@ -291,6 +291,7 @@ class TRepeaterReplaceCmd : public TCommandBase {
 public:
     TRepeaterReplaceCmd(TWireRepeater* ARepeater, const QString& ABefore, const QString& AAfter);
     int GetEntryCount() const override { return FBefore != FAfter ? 1 : 0; }
+    bool CanApply() const override;
     void Undo() override;
     void Redo() override;
 
@@ -306,6 +307,7 @@ class TRepeaterCellsCmd : public TCommandBase {
 public:
     TRepeaterCellsCmd(TWireRepeater* ARepeater, const QStringList& ABefore, const QStringList& AAfter);
     int GetEntryCount() const override { return FBefore != FAfter ? 1 : 0; }
+    bool CanApply() const override;
     void Undo() override;
     void Redo() override;
 

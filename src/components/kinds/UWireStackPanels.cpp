@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTextOption>
 #include <QThread>
 #include <algorithm>
@@ -766,16 +767,12 @@ void TWireImageSlider::doAfterNewComCreated()
 void TWireImageSlider::AppendImage(QStringList& AFiles)
 {
     auto cmd = std::make_unique<TMultiPanelAddCmd>(ID());
-    struct THandOver {
-        TWireImageSlider* Slider;
-        std::unique_ptr<TMultiPanelAddCmd>& Cmd;
-        ~THandOver()
-        {
-            IPageWorkerCanvas* canvas = WorkerCanvas(Slider);
-            if (canvas && canvas->UndoManager() && Cmd)
-                canvas->UndoManager()->AddCommand(std::move(Cmd));
-        }
-    } handOver{this, cmd};
+    // What was made is one step, also when a picture failed on the way: the step's redo
+    // makes the change that stands (the items are made anew from their sheets).
+    const auto handOver = qScopeGuard([this, &cmd] {
+        if (cmd->IsValid())
+            ReplayChange(this, std::move(cmd));
+    });
     auto addPicture = [this](TWireGroup* AItem, const QString& AFile) -> TWireComponent* {
         auto* view = qobject_cast<TWireScrollView*>(AItem);
         if (!view)

@@ -64,10 +64,10 @@ std::optional<TEditResult> TEditSession::Bind(TCommandBase* ACommand) const
     return std::nullopt;
 }
 
-TEditResult TEditSession::Run(std::unique_ptr<TCommandBase> ACommand, bool AOwn)
+std::optional<TEditResult> TEditSession::BindApplicable(TCommandBase* ACommand) const
 {
-    if (const auto stop = Bind(ACommand.get()))
-        return *stop;
+    if (const auto stop = Bind(ACommand))
+        return stop;
     try {
         if (!ACommand->CanApply())
             return TEditResult::Refused;
@@ -76,6 +76,13 @@ TEditResult TEditSession::Run(std::unique_ptr<TCommandBase> ACommand, bool AOwn)
         Warn(QStringLiteral("change refused"), ExceptionMessage(e));
         return TEditResult::Refused;
     }
+    return std::nullopt;
+}
+
+TEditResult TEditSession::Run(std::unique_ptr<TCommandBase> ACommand, bool AOwn)
+{
+    if (const auto stop = BindApplicable(ACommand.get()))
+        return *stop;
     try {
         THeld held(FSink);
         ACommand->Make();
@@ -131,10 +138,12 @@ TEditResult TEditSession::SetInteraction(TWireComponent* ACom, const TInteractiv
     if (!ACom || !AEntry)
         return TEditResult::Refused;
     auto cmd = std::make_unique<TInteractiveCmd>(ACom, AOld, AEntry);
-    // The edit was worked out on the entry itself: it goes back to what it held, and the
-    // command's redo makes the change.
-    AEntry->FData = TInteractiveData();
-    AOld.AssignTo(&AEntry->FData);
+    if (const auto stop = BindApplicable(cmd.get()))
+        return *stop;
+    // The edit was worked out on the entry itself: the entry goes back to what it held and
+    // the command takes the objects worked on, which its redo puts back. Whoever points
+    // into them (the interaction panel's rows, the component's last place) still does.
+    cmd->ExchangeWith(AEntry->FData);
     return Push(std::move(cmd));
 }
 
@@ -257,6 +266,21 @@ TEditResult TEditSession::Replay(std::unique_ptr<TCommandBase> ACommand)
     return Push(std::move(ACommand));
 }
 
+TEditResult TEditSession::PushWorkedOut(const std::function<void()>& AWork,
+                                        const std::function<std::unique_ptr<TCommandBase>()>& ACommand, bool AOwn)
+{
+    if (!AWork || !ACommand)
+        return TEditResult::Refused;
+    {
+        THeld held(FSink);
+        AWork();
+    }
+    std::unique_ptr<TCommandBase> cmd = ACommand();
+    if (!cmd)
+        return TEditResult::Unchanged;
+    return AOwn ? PushOwn(std::move(cmd)) : Push(std::move(cmd));
+}
+
 TWireComponent* TEditSession::AddDraft(TWireComponent* ADraft, TEditResult* AResult)
 {
     if (!ADraft) {
@@ -286,6 +310,13 @@ TEditResult ReplayChange(const TWireComponent* ACom, std::unique_ptr<TCommandBas
 {
     if (auto session = EditSessionOf(ACom))
         return session->Replay(std::move(ACommand));
+    return TEditResult::Applied;
+}
+
+TEditResult PushChange(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand)
+{
+    if (auto session = EditSessionOf(ACom))
+        return session->Push(std::move(ACommand));
     return TEditResult::Applied;
 }
 

@@ -58,7 +58,8 @@ public:
     TEditResult SetPageClipArea(const QRectF& AOld, const QRectF& ANew);
     // The interaction entry of the component gets the data the entry holds now; AOld is
     // what it held before the edit. The entry is given its old data back first, so the
-    // change is made by the command alone.
+    // change is made by the command alone; its redo puts back the very objects the edit
+    // worked on, so pointers into them stay good.
     TEditResult SetInteraction(TWireComponent* ACom, const TInteractiveData& AOld, TInteractiveEntry* AEntry);
 
     // Components made on the page outside the history (drafts, each entered in ACommand
@@ -81,6 +82,12 @@ public:
     // the work back and the push makes the change again by its redo, so what stands is
     // what redo makes. Refused after the undo: the page is as before the work.
     TEditResult Replay(std::unique_ptr<TCommandBase> ACommand);
+    // A change worked out on the page by AWork while nothing is recorded, that ACommand
+    // (asked after the work; none: nothing to record) describes whole. The command's redo
+    // finds its state standing and keeps it, so what the user works on stays; undo and redo
+    // later restore. AOwn: recorded as the edit owner's own (PushOwn).
+    TEditResult PushWorkedOut(const std::function<void()>& AWork,
+                              const std::function<std::unique_ptr<TCommandBase>()>& ACommand, bool AOwn = false);
     // One draft, with its sheet as it is now.
     TWireComponent* AddDraft(TWireComponent* ADraft, TEditResult* AResult = nullptr);
     // The component a key names on the session's page, or none.
@@ -101,6 +108,8 @@ private:
     // Binds the command to the session's worker: none when the change may go on, else its
     // result (refused, or unchanged for a command that changes nothing).
     std::optional<TEditResult> Bind(TCommandBase* ACommand) const;
+    // Bind, then the command's own check that it can apply (refused when not).
+    std::optional<TEditResult> BindApplicable(TCommandBase* ACommand) const;
 
     QPointer<QObject> FWorker;
     IWireUndoSink* FSink;
@@ -117,5 +126,8 @@ TEditResult ChangeProperties(TWireComponent* ACom, const TPropValues& AValues);
 // by the command's redo through the page's edit session (TEditSession::Replay); off an
 // editing canvas (no history) the change stands as worked out.
 TEditResult ReplayChange(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand);
+// A command whose change stands on the component's page already (its redo finds it made),
+// pushed through the page's edit session; off an editing canvas it is dropped.
+TEditResult PushChange(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand);
 // The same for the fill colour.
 TEditResult ChangeColor(TWireComponent* ACom, quint32 AValue);

@@ -629,6 +629,14 @@ void TAddCmd::CreateEntries()
     IPageWorkerCanvas* worker = Canvas();
     if (!worker || FList.empty())
         return;
+    if (IsFirstRun()) {
+        // Pushed once its components stand (made on the page by the insertion itself): there
+        // is nothing to make, and the components stay as they were made.
+        TComLookup lookup(worker);
+        if (std::all_of(FList.begin(), FList.end(),
+                        [&](const TComEntry& e) { return lookup.Find(e.GroupPath, e.ControlID) != nullptr; }))
+            return;
+    }
     TWireGroup* first = qobject_cast<TWireGroup*>(worker->GetComByGroupIDPath(FList.front().GroupPath, QString(), false));
     if (first)
         first->SetIsStopZOrdeChangedNotify(true);
@@ -927,11 +935,9 @@ TInteractiveTarget* FirstTargetOf(const TInteractiveEvent* AEvent)
 
 TInteractiveCmd::TInteractiveCmd(TWireComponent* ACom, const TInteractiveData& AOldData, const TInteractiveEntry* AEntry)
 {
-    AOldData.AssignTo(&FOldData);
-    if (AEntry) {
-        AEntry->FData.AssignTo(&FNewData);
+    AOldData.AssignTo(&FHeld);
+    if (AEntry)
         FEntryTitle = AEntry->FTitle;
-    }
     if (!ACom)
         return;
     FComID = ACom->ID();
@@ -978,7 +984,13 @@ bool TInteractiveCmd::CanApply() const
     return false;
 }
 
-void TInteractiveCmd::Apply(const TInteractiveData& AData)
+void TInteractiveCmd::ExchangeWith(TInteractiveData& AData)
+{
+    AData.FEventItems.Items.swap(FHeld.FEventItems.Items);
+    AData.FTitle.swap(FHeld.FTitle);
+}
+
+void TInteractiveCmd::Exchange()
 {
     IPageWorkerCanvas* canvas = Canvas();
     TWireComponent* com = canvas && canvas->RootGroup() ? canvas->RootGroup()->GetComByID(FComID, true) : nullptr;
@@ -989,8 +1001,7 @@ void TInteractiveCmd::Apply(const TInteractiveData& AData)
         TInteractiveEntry* entry = entries->Item(i);
         if (entry->FTitle != FEntryTitle)
             continue;
-        entry->FData = TInteractiveData();
-        AData.AssignTo(&entry->FData);
+        ExchangeWith(entry->FData);
         break;
     }
     TInteractiveRecord rec;

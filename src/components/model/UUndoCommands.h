@@ -385,20 +385,26 @@ private:
 // A change of one interaction entry of a component: its data before and after.
 class TInteractiveCmd : public TCommandBase {
 public:
+    // Recorded after the edit: the entry holds its new data, AOldData what it held before.
     TInteractiveCmd(TWireComponent* ACom, const TInteractiveData& AOldData, const TInteractiveEntry* AEntry);
     bool IsValid() const override { return true; }
     // The component and its entry are on the page.
     bool CanApply() const override;
-    void Undo() override { Apply(FOldData); }
-    void Redo() override { Apply(FNewData); }
+    // Undo and redo exchange the entry's data with the data the command holds: the objects
+    // an editor points into come back themselves, not as copies.
+    void Undo() override { Exchange(); }
+    void Redo() override { Exchange(); }
+    // Exchanges AData with the data the command holds, outside the page: an edit worked out on
+    // an entry hands its objects to the command, whose redo puts them back.
+    void ExchangeWith(TInteractiveData& AData);
     const QString& LastEventType() const { return FLastEventType; }
     const QString& LastTargetID() const { return FLastTargetID; }
     const QString& LastCmdName() const { return FLastCmdName; }
 
 private:
-    void Apply(const TInteractiveData& AData);
-    TInteractiveData FOldData;
-    TInteractiveData FNewData;
+    void Exchange();
+    // The data the entry does not hold now: its old data while the change stands.
+    TInteractiveData FHeld;
     QString FEntryTitle;
     QString FComID;
     int FLastEntryIndex = 0;

@@ -11,6 +11,7 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UAppRuntimeOptions.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorkerCanvas.h"
@@ -268,7 +269,8 @@ bool TWireTable::RunEdit(TEdit AEdit)
     if (--FEditDepth == 0) {
         TTableState after = TakeState();
         if (!(after == FEditBefore)) {
-            RecordUndo(this, std::make_unique<TTableContentCmd>(this, std::move(FEditBefore), std::move(after)));
+            // The edit is made: the step's redo finds it standing, with the cells selected.
+            PushChange(this, std::make_unique<TTableContentCmd>(this, std::move(FEditBefore), std::move(after)));
             MarkModified();
         }
         FEditBefore = TTableState();
@@ -909,13 +911,27 @@ TTableContentCmd::TTableContentCmd(const TWireTable* ATable, TTableState ABefore
 {
 }
 
-void TTableContentCmd::Apply(const TTableState& AState)
+TWireTable* TTableContentCmd::Table() const
 {
     IPageWorkerCanvas* canvas = Canvas();
     TWireGroup* root = canvas ? canvas->RootGroup() : nullptr;
-    auto* table = root ? qobject_cast<TWireTable*>(root->GetComByID(FComID, true)) : nullptr;
+    return root ? qobject_cast<TWireTable*>(root->GetComByID(FComID, true)) : nullptr;
+}
+
+bool TTableContentCmd::CanApply() const
+{
+    return Table() != nullptr;
+}
+
+void TTableContentCmd::Apply(const TTableState& AState)
+{
+    TWireTable* table = Table();
     if (!table)
         return;
+    // Pushed once the edit stands: reading the table anew would drop the user's cells.
+    if (IsFirstRun() && table->TakeState() == AState)
+        return;
+    IPageWorkerCanvas* canvas = Canvas();
     table->RestoreState(AState);
     if (canvas->HasCurrentPage())
         canvas->SetCurrentPageModified();

@@ -263,12 +263,14 @@ public:
     TTableContentCmd(const TWireTable* ATable, TTableState ABefore, TTableState AAfter);
     bool IsValid() const override { return !(FBefore == FAfter); }
     int GetEntryCount() const override { return 1; }
+    bool CanApply() const override;
     void Undo() override { Apply(FBefore); }
     void Redo() override { Apply(FAfter); }
     const QString& ComID() const { return FComID; }
 
 private:
     void Apply(const TTableState& AState);
+    TWireTable* Table() const;
     QString FComID;
     TTableState FBefore;
     TTableState FAfter;

@@ -619,9 +619,10 @@ std::unique_ptr<TInteractiveData> TFrame_InteractivePanel::Snapshot() const
 
 void TFrame_InteractivePanel::Record(std::unique_ptr<TInteractiveData> AOld)
 {
-    if (!AOld || !FCurrentCom || !FPageWorker || !FPageWorker->GetUndoManager())
+    if (!AOld || !FCurrentCom || !FPageWorker || !FPageWorker->EditSession())
         return;
-    FPageWorker->GetUndoManager()->AddCommand(std::make_unique<TInteractiveCmd>(FCurrentCom, *AOld, CurrentEntry()));
+    // The rows keep pointing into the entry's data: the change puts back the objects edited.
+    FPageWorker->EditSession()->SetInteraction(FCurrentCom, *AOld, CurrentEntry());
     if (OnChanged)
         OnChanged();
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QDirIterator>
 #include <QLocale>
 #include <QRegularExpression>
@@ -10,6 +11,11 @@
 #include <algorithm>
 #include <pugixml.hpp>
 #include <sstream>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UDialogForm.h"
@@ -53,6 +59,37 @@ QDateTime ParseLocaleTime(const QString& AText)
     QDateTime t = locale.toDateTime(AText, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ')
                                                + locale.timeFormat(QLocale::LongFormat));
     return t.isValid() ? t : QDateTime::currentDateTime();
+}
+
+// Written whole under a temporary name and renamed over AFileName, without waiting for the
+// disk: a batch of adds flushes its files together before the index names them.
+void WriteFileUnsynced(const QString& AFileName, const QByteArray& ABytes)
+{
+    const QString part = AFileName + QStringLiteral(".part");
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(ABytes) != ABytes.size()) {
+        const QString reason = file.errorString();
+        file.close();
+        QFile::remove(part);
+        throw ETavrenError(QStringLiteral("Can not write \"%1\": %2").arg(AFileName, reason));
+    }
+    file.close();
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(AFileName).constData()) != 0) {
+        QFile::remove(part);
+        throw ETavrenError(QStringLiteral("Can not write \"%1\"").arg(AFileName));
+    }
+}
+
+// Everything written to the file system that holds AFolder reaches the disk.
+void SyncFileSystemOf(const QString& AFolder)
+{
+    const int fd = ::open(QFile::encodeName(AFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        throw ETavrenError(QStringLiteral("Can not flush \"%1\" to disk").arg(AFolder));
+    }
+    ::close(fd);
 }
 
 pugi::xml_node FindLibNode(const pugi::xml_document& ADoc, const QString& AID)
@@ -234,6 +271,8 @@ bool TWireUserLibAsset::Load()
 {
     if (FIsLoad)
         return false;
+    // Read again within a batch: what it added is listed first.
+    EnterPending(true);
     pugi::xml_document doc;
     try {
         LoadXmlFromFile(doc, GetIndexPath());
@@ -278,6 +317,8 @@ int TWireUserLibAsset::ImportPictures(const QStringList& AFiles, const std::func
     }
     int handed = 0;
     bool full = false;
+    // The pictures become components listed in the index together.
+    const TAddBatch batch(this);
     std::unique_ptr<TFullScreenAlertWindow> wait;
     try {
         if (QWidget* form = GetMainForm() ? GetMainForm() : QApplication::activeWindow()) {
@@ -332,9 +373,17 @@ TWireUserLibComAsset* TWireUserLibAsset::Add(const TWireUserLibComAssetEntry& AE
         lib.mkpath(QStringLiteral("thumbs"));
         const QString thumb = lib.filePath(QStringLiteral("thumbs/") + id + QStringLiteral(".png"));
         QFile::remove(thumb);
-        QSaveFile thumbFile(thumb);
-        if (!thumbFile.open(QIODevice::WriteOnly) || !AEntry.Thumb.save(&thumbFile, "PNG") || !thumbFile.commit())
-            throw ETavrenError(QString());
+        if (FBatchDepth > 0) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            if (!buffer.open(QIODevice::WriteOnly) || !AEntry.Thumb.save(&buffer, "PNG"))
+                throw ETavrenError(QString());
+            WriteFileUnsynced(thumb, png);
+        } else {
+            QSaveFile thumbFile(thumb);
+            if (!thumbFile.open(QIODevice::WriteOnly) || !AEntry.Thumb.save(&thumbFile, "PNG") || !thumbFile.commit())
+                throw ETavrenError(QString());
+        }
         written << thumb;
 
         pugi::xml_document sheet;
@@ -356,7 +405,10 @@ TWireUserLibComAsset* TWireUserLibAsset::Add(const TWireUserLibComAssetEntry& AE
             url.text().set(relative.toUtf8().constData());
         }
         const QString sheetFile = lib.filePath(id + QStringLiteral(".xml"));
-        SaveXmlToFile(sheet, sheetFile);
+        if (FBatchDepth > 0)
+            WriteFileUnsynced(sheetFile, SaveXmlToBytes(sheet));
+        else
+            SaveXmlToFile(sheet, sheetFile);
         written << sheetFile;
     } catch (const ETavrenError&) {
         for (const QString& f : written)
@@ -367,20 +419,11 @@ TWireUserLibComAsset* TWireUserLibAsset::Add(const TWireUserLibComAssetEntry& AE
             QFile::remove(f);
         throw ETavrenError(QString());
     }
-    // The library index lists it (an index that cannot be written is only logged).
-    try {
-        pugi::xml_document index;
-        LoadXmlFromFile(index, GetIndexPath());
-        pugi::xml_node n = index.document_element().append_child("component");
-        WriteXmlAttrStr(n, "id", id);
-        WriteXmlAttrStr(n, "name", UrlEncodeSafe(name));
-        WriteXmlAttrBool(n, "isdeleted", false);
-        WriteXmlAttrStr(n, "createtime", LocaleTimeText(QDateTime::currentDateTime()));
-        WriteXmlAttrStr(n, "owner", QString::number(FGroup->OwnerID.toInt()));
-        SaveXmlToFile(index, GetIndexPath());
-    } catch (const Exception& e) {
-        TLogger::GetInstance()->Warn(QStringLiteral("User library index not updated: %1").arg(e.Message()));
-    }
+    // The library index lists it, now or when the batch ends.
+    FPending.push_back({id, UrlEncodeSafe(name), LocaleTimeText(QDateTime::currentDateTime()),
+                        QString::number(FGroup->OwnerID.toInt())});
+    if (FBatchDepth == 0)
+        EnterPending(false);
     auto com = std::make_unique<TWireUserLibComAsset>(this);
     if (!com->Load(id))
         throw ETavrenError(QStringLiteral("load failure"));
@@ -390,9 +433,56 @@ TWireUserLibComAsset* TWireUserLibAsset::Add(const TWireUserLibComAssetEntry& AE
     TWireUserLibComAsset* result = com.get();
     FAssetList.push_back(std::move(com));
     Info.IsMotified = true;
-    FGroup->MarkModified(Info.ID);
-    SortByTime();
+    if (FBatchDepth == 0) {
+        FGroup->MarkModified(Info.ID);
+        SortByTime();
+    }
     return result;
+}
+
+void TWireUserLibAsset::EnterPending(bool ASync)
+{
+    if (FPending.empty())
+        return;
+    const std::vector<TPendingEntry> pending = std::exchange(FPending, {});
+    // An index that cannot be written is only logged: the components' files stay.
+    try {
+        // The files of a batch were written without waiting for the disk: they reach it
+        // before the index names them.
+        if (ASync)
+            SyncFileSystemOf(GetPath());
+        pugi::xml_document index;
+        LoadXmlFromFile(index, GetIndexPath());
+        for (const TPendingEntry& e : pending) {
+            pugi::xml_node n = index.document_element().append_child("component");
+            WriteXmlAttrStr(n, "id", e.ID);
+            WriteXmlAttrStr(n, "name", e.Name);
+            WriteXmlAttrBool(n, "isdeleted", false);
+            WriteXmlAttrStr(n, "createtime", e.CreateTime);
+            WriteXmlAttrStr(n, "owner", e.Owner);
+        }
+        SaveXmlToFile(index, GetIndexPath());
+    } catch (const Exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library index not updated: %1").arg(e.Message()));
+    }
+}
+
+TWireUserLibAsset::TAddBatch::TAddBatch(TWireUserLibAsset* ALib) : FLib(ALib)
+{
+    if (FLib)
+        ++FLib->FBatchDepth;
+}
+
+TWireUserLibAsset::TAddBatch::~TAddBatch()
+{
+    if (!FLib || --FLib->FBatchDepth > 0)
+        return;
+    const bool added = !FLib->FPending.empty();
+    FLib->EnterPending(true);
+    if (added) {
+        FLib->FGroup->MarkModified(FLib->Info.ID);
+        FLib->SortByTime();
+    }
 }
 
 // ---- the group ----
@@ -613,6 +703,7 @@ bool TWireUserLibAsset::Remove(TWireUserLibComAsset* ACom)
     if (!CheckUserLib() || !QFileInfo::exists(GetIndexPath()) || it == FAssetList.end())
         return false;
     const QString id = ACom->Info.ID;
+    EnterPending(true);
     // The index first: a component whose entry could not be marked keeps its files.
     try {
         pugi::xml_document index;
@@ -650,6 +741,7 @@ bool TWireUserLibAsset::Rename(TWireUserLibComAsset* ACom, const QString& AName)
         return false;
     if (!CheckUserLib() || !QFileInfo::exists(GetIndexPath()) || !FindComAsset(ACom->Info.ID))
         return false;
+    EnterPending(true);
     const QString oldID = ACom->Info.ID;
     const QString newID = NewGuidStr();
     const QDir lib(GetPath());

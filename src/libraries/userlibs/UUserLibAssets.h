@@ -98,6 +98,20 @@ public:
     // file that cannot be copied, ETavrenError for other failures.
     TWireUserLibComAsset* Add(const TWireUserLibComAssetEntry& AEntry);
     void AddComAsset(const TWireUserLibComAssetEntry& AEntry) override;
+    // While a batch lives (batches nest), components added are entered in the library index
+    // together when the outermost one ends: their files are flushed to disk once and the
+    // index written once (atomically, as always), not once per component. Any other change
+    // of the index meanwhile enters those pending first.
+    class TAddBatch {
+    public:
+        explicit TAddBatch(TWireUserLibAsset* ALib);
+        ~TAddBatch();
+        TAddBatch(const TAddBatch&) = delete;
+        TAddBatch& operator=(const TAddBatch&) = delete;
+
+    private:
+        TWireUserLibAsset* FLib;
+    };
     int GetAvailableComCount() const;
     // The most components a library holds.
     static constexpr int kMaxComs = 500;
@@ -118,10 +132,22 @@ public:
     TWireUserLibInfo Info;
 
 private:
+    // A component added during a batch, not yet in the index.
+    struct TPendingEntry {
+        QString ID;
+        QString Name;
+        QString CreateTime;
+        QString Owner;
+    };
     void SortByTime();
+    // Enters the components added but not yet listed in the index; ASync: their files were
+    // written without waiting for the disk (a batch), and are flushed first.
+    void EnterPending(bool ASync);
     TWireUserLibGroup* FGroup;
     std::vector<std::unique_ptr<TWireUserLibComAsset>> FAssetList;
     bool FIsLoad = false;
+    int FBatchDepth = 0;
+    std::vector<TPendingEntry> FPending;
 };
 
 // The slow part of importing a library file, done before the group changes: the file is

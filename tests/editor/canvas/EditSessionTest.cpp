@@ -11,6 +11,7 @@
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UUndoManager.h"
+#include "editor/interaction/UWireInteractiveData.h"
 #include "support/PageDom.h"
 
 namespace {
@@ -256,4 +257,78 @@ TEST_F(EditSessionFixture, AReplayRunsUndoThenRedoAndADraftKeepsItsSelection)
     TWireComponent* made = S().AddDraft(draft);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(C.SelectedIDs(), QStringList{id}) << "the selected draft is the selected component after";
+}
+
+// An interaction edited in place (as the interaction panel does, whose rows point into the
+// entry's data) is made by the command's redo, which puts back the very objects edited:
+// the pointers stay good, and undo and redo still give the data before and after.
+TEST_F(EditSessionFixture, AnInteractionEditedInPlaceKeepsTheObjectsEdited)
+{
+    TWireComponent* a = Com("a");
+    TInteractiveEntry* entry = a->InteractiveEntries()->Item(0);
+    TInteractiveData before;
+    entry->FData.AssignTo(&before);
+    a->AddInteractiveCmd(entry, QStringLiteral("atClick"), Com("b"), QStringLiteral("Hide"), true);
+    TInteractiveTarget* target = entry->FData.FindTarget(QStringLiteral("atClick"), QStringLiteral("b"));
+    ASSERT_NE(target, nullptr);
+    ASSERT_FALSE(target->FCommandItems.Items.empty());
+    TInteractiveCommand* command = target->FCommandItems.Items.front().get();
+    const int steps = Steps();
+    ASSERT_EQ(S().SetInteraction(a, before, entry), TEditResult::Applied);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(entry->FData.FindTarget(QStringLiteral("atClick"), QStringLiteral("b")), target)
+        << "the entry holds the objects edited, not copies";
+    EXPECT_EQ(target->FCommandItems.Items.front().get(), command);
+    EXPECT_EQ(a->LastInteractiveRec.Target, target);
+
+    // A second edit in place through the same pointer, as the panel's next click makes it.
+    TInteractiveData between;
+    entry->FData.AssignTo(&between);
+    command->FIsChecked = !command->FIsChecked;
+    const bool checked = command->FIsChecked;
+    ASSERT_EQ(S().SetInteraction(a, between, entry), TEditResult::Applied);
+    EXPECT_EQ(target->FCommandItems.Items.front().get(), command);
+
+    M().Undo();
+    TInteractiveTarget* undone = entry->FData.FindTarget(QStringLiteral("atClick"), QStringLiteral("b"));
+    ASSERT_NE(undone, nullptr);
+    EXPECT_EQ(undone->FCommandItems.Items.front()->FIsChecked, !checked);
+    M().Undo();
+    EXPECT_EQ(entry->FData.FindTarget(QStringLiteral("atClick"), QStringLiteral("b")), nullptr);
+    M().Redo();
+    M().Redo();
+    TInteractiveTarget* redone = entry->FData.FindTarget(QStringLiteral("atClick"), QStringLiteral("b"));
+    ASSERT_NE(redone, nullptr);
+    EXPECT_EQ(redone->FCommandItems.Items.front()->FIsChecked, checked);
+}
+
+// A change worked out on the page while nothing is recorded becomes one step of its
+// command, whose redo finds it made; undo takes it back, redo makes it again. A work that
+// leaves nothing to record records nothing.
+TEST_F(EditSessionFixture, AChangeWorkedOutWithoutRecordingIsOneStepOfItsCommand)
+{
+    TWireComponent* a = Com("a");
+    CheckUndoRoundTrip(C.Worker, "worked out", [&] {
+        const int steps = Steps();
+        const QString before = a->Caption();
+        const TEditResult result = S().PushWorkedOut(
+            [&] {
+                // The model's own record of this is part of the work, not a step.
+                const QString old = a->Caption();
+                a->SetCaption(QStringLiteral("worked"));
+                AddPropChangeUndo(a, QStringLiteral("Caption"), old, a->Caption());
+            },
+            [&]() -> std::unique_ptr<TCommandBase> {
+                auto cmd = std::make_unique<TPropertyCmd>();
+                cmd->AddPropValue(a, QStringLiteral("Caption"), before, a->Caption(), false, true);
+                return cmd;
+            });
+        EXPECT_EQ(result, TEditResult::Applied);
+        EXPECT_EQ(Steps(), steps + 1);
+        EXPECT_EQ(a->Caption(), QStringLiteral("worked"));
+    });
+    EXPECT_EQ(a->Caption(), QStringLiteral("worked"));
+    const int steps = Steps();
+    EXPECT_EQ(S().PushWorkedOut([] {}, [] { return std::unique_ptr<TCommandBase>(); }), TEditResult::Unchanged);
+    EXPECT_EQ(Steps(), steps);
 }

@@ -196,3 +196,59 @@ TEST(UserLibStore, ASheetForInsertionHandsOutCopiesOfItsOwnPicturesOnly)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("\"C\""))) << e.Message().toStdString();
     }
 }
+
+// Components added in a batch are listed in the index together when it ends, their files
+// complete and no temporary left; a removal meanwhile lists a pending one first, so the one
+// removed stays removed and the others stay.
+TEST(UserLibStore, ABatchListsItsComponentsInTheIndexWhenItEnds)
+{
+    TempFolder folder;
+    const QString groupPath = folder.file(QStringLiteral("group"));
+    QString libID;
+    const auto listed = [](TWireUserLibAsset* ALib) {
+        pugi::xml_document index;
+        EXPECT_TRUE(index.load_file(ALib->GetIndexPath().toUtf8().constData()));
+        QStringList names;
+        for (pugi::xml_node n : index.document_element().children("component"))
+            if (!n.attribute("isdeleted").as_bool())
+                names << QString::fromUtf8(n.attribute("name").value());
+        names.sort();
+        return names;
+    };
+    {
+        TWireUserLibGroup group(groupPath);
+        TWireUserLibAsset* lib = group.CreateLib(QStringLiteral("Batch"), QString());
+        ASSERT_NE(lib, nullptr);
+        libID = lib->Info.ID;
+        {
+            const TWireUserLibAsset::TAddBatch batch(lib);
+            for (const char* name : {"A", "B", "C"})
+                ASSERT_NE(lib->Add(Entry(QString::fromLatin1(name))), nullptr);
+            EXPECT_EQ(listed(lib), QStringList()) << "listed before the batch ends";
+            EXPECT_EQ(lib->GetAvailableComCount(), 3);
+            TWireUserLibComAsset* b = nullptr;
+            for (const auto& c : lib->AssetList())
+                if (c->Info.Name == QLatin1String("B"))
+                    b = c.get();
+            ASSERT_NE(b, nullptr);
+            ASSERT_TRUE(lib->Remove(b));
+            EXPECT_EQ(listed(lib), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+            ASSERT_NE(lib->Add(Entry(QStringLiteral("D"))), nullptr);
+        }
+        EXPECT_EQ(listed(lib), (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D")}));
+        for (const QString& f : FilesBelow(lib->GetPath()))
+            EXPECT_FALSE(f.endsWith(QStringLiteral(".part"))) << f.toStdString();
+    }
+    TWireUserLibGroup again(groupPath);
+    ASSERT_TRUE(again.Load());
+    TWireUserLibAsset* lib = again.FindLib(libID);
+    ASSERT_NE(lib, nullptr);
+    QStringList names;
+    for (const auto& c : lib->AssetList()) {
+        names << c->Info.Name;
+        EXPECT_EQ(c->Thumb.size(), QSize(100, 100)) << c->Info.Name.toStdString();
+        EXPECT_FALSE(c->GetData().isEmpty());
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D")}));
+}

@@ -1,0 +1,295 @@
+#include "online/UWireTemplateSyncManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QUrl>
+
+#include "PCommon/Language/UMessageID.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UURLHelper.h"
+#include "Tavren/Tavren.Logger.h"
+#include "cloud/UCloudData.h"
+
+namespace {
+
+QDateTime UtcTime(const QString& AText)
+{
+    QDateTime at = QDateTime::fromString(AText, Qt::ISODateWithMs);
+    if (!at.isValid())
+        at = QDateTime::fromString(AText, Qt::ISODate);
+    return at.isValid() ? at.toUTC() : QDateTime();
+}
+
+const TWireJson* Payload(const TWireJson& AReply) { return FindJsonMember(AReply, "payload"); }
+
+// The array under "payload"."AName" (or "payload" itself when AName is null).
+const TWireJson* PayloadArray(const TWireJson& AReply, const char* AName)
+{
+    const TWireJson* payload = Payload(AReply);
+    if (payload && AName)
+        payload = payload->is_object() ? FindJsonMember(*payload, AName) : nullptr;
+    return payload && payload->is_array() ? payload : nullptr;
+}
+
+// A failed call: the service's own code and message, else a code of 1 with our text.
+TCallbackInfo Failure(int ACode, const QString& AMessage, const QString& AOurText)
+{
+    return ACode > 0 ? TCallbackInfo{ACode, AMessage} : TCallbackInfo{1, AOurText};
+}
+
+const char* CategoryTypeName(TTemplateCategory AKind)
+{
+    switch (AKind) {
+    case TTemplateCategory::tcTemplate:
+        return "template";
+    case TTemplateCategory::tcSample:
+        return "sample";
+    case TTemplateCategory::tcPage:
+        return "page";
+    case TTemplateCategory::tcLayout:
+        break;
+    }
+    return "layout";
+}
+
+THTTP* BackgroundCall(QObject* AComponent, const QString& AURL, const THeaderParams& AParams)
+{
+    auto* call = new THTTP(AComponent, AURL, AParams);
+    call->SetShowIndicator(false);
+    return call;
+}
+
+} // namespace
+
+TAbstractTemplate TTemplateSyncManager::TemplateFromJson(TWireTemplateType AType, const TWireJson& AObject)
+{
+    TAbstractTemplate t;
+    t.FTemplateType = AType;
+    t.FID = JsonMemberString(AObject, "id");
+    if (t.FID.isEmpty()) {
+        // Some services send numeric IDs.
+        const qint64 id = JsonMemberInt(AObject, "id");
+        if (id != 0)
+            t.FID = QString::number(id);
+    }
+    t.FTitle = JsonMemberString(AObject, "name");
+    t.FPlatform = StrToWirePlatform(JsonMemberString(AObject, "platform"));
+    t.FWidth = int(JsonMemberInt(AObject, "width"));
+    t.FHeight = int(JsonMemberInt(AObject, "height"));
+    t.FIsLandscape = JsonMemberInt(AObject, "is_landscape") == 1;
+    t.FDescription = JsonMemberString(AObject, "description");
+    t.FAuthor = JsonMemberString(AObject, "author_name");
+    t.FProjectVersion = JsonMemberString(AObject, "project_version");
+    t.FPageVersion = JsonMemberString(AObject, "page_version");
+    t.FThumbURL = JsonMemberString(AObject, "thumb_URL");
+    t.FAddTime = UtcTime(JsonMemberString(AObject, "addtime"));
+    t.FUpdateTime = UtcTime(JsonMemberString(AObject, "updatetime"));
+    if (AType == TWireTemplateType::ttPageTemplate) {
+        t.FFuncID = int(JsonMemberInt(AObject, "content_category_id"));
+        t.FLayoutID = int(JsonMemberInt(AObject, "layout_category_id"));
+    } else {
+        t.FViewURL = JsonMemberString(AObject, "preview_URL");
+        t.FCategoryID = int(JsonMemberInt(AObject, "category_id"));
+        t.FPageCount = int(JsonMemberInt(AObject, "page_count"));
+    }
+    return t;
+}
+
+void TTemplateSyncManager::GetProjectCategory(QObject* AComponent, TCategoryProc ACallBackProc)
+{
+    DoGetCategory(AComponent, TTemplateCategory::tcTemplate, std::move(ACallBackProc));
+}
+
+void TTemplateSyncManager::GetSampleCategory(QObject* AComponent, TCategoryProc ACallBackProc)
+{
+    DoGetCategory(AComponent, TTemplateCategory::tcSample, std::move(ACallBackProc));
+}
+
+void TTemplateSyncManager::GetPageCategory(QObject* AComponent, TCategoryProc ACallBackProc)
+{
+    DoGetCategory(AComponent, TTemplateCategory::tcPage, std::move(ACallBackProc));
+}
+
+void TTemplateSyncManager::DoGetCategory(QObject* AComponent, TTemplateCategory AKind, TCategoryProc ACallBackProc)
+{
+    const TAnswerOnce<const QList<TTemplateTypeIDItem>&, const TCallbackInfo&> answer(std::move(ACallBackProc));
+    auto* call = BackgroundCall(AComponent, TemplateCategoriesURL,
+                                {MakeHeaderParam(QStringLiteral("type"), QString::fromLatin1(CategoryTypeName(AKind)))});
+    call->OnSuccess = [answer, AKind](const TWireJson& AReply) {
+        QList<TTemplateTypeIDItem> list;
+        if (const TWireJson* items = PayloadArray(AReply, nullptr))
+            for (const TWireJson& item : *items)
+                if (item.is_object())
+                    list.append({AKind, int(JsonMemberInt(item, "id")), JsonMemberString(item, "name")});
+        answer(list, TCallbackInfo{0, JsonMemberString(AReply, "message")});
+    };
+    call->OnErrorCode = [answer](const QString& AMessage, int ACode) {
+        answer({}, Failure(ACode, AMessage, MessageTexts[msgTemplateGetCategoryFailedHint]));
+    };
+    call->Get();
+}
+
+void TTemplateSyncManager::GetTemplateList(QObject* AComponent, TWireTemplateType ATemplateType,
+                                           TTemplateListProc ACallBackProc)
+{
+    const TAnswerOnce<const QList<TAbstractTemplate>&, const TCallbackInfo&> answer(std::move(ACallBackProc));
+    const bool samples = ATemplateType == TWireTemplateType::ttSampleTemplate;
+    auto* call = BackgroundCall(AComponent, samples ? TemplateSamplesURL : TemplateListURL, {});
+    call->OnSuccess = [answer, ATemplateType, samples](const TWireJson& AReply) {
+        QList<TAbstractTemplate> list;
+        if (const TWireJson* items = PayloadArray(AReply, samples ? "samples" : "templates"))
+            for (const TWireJson& item : *items)
+                if (item.is_object())
+                    list.append(TemplateFromJson(ATemplateType, item));
+        answer(list, TCallbackInfo{0, JsonMemberString(AReply, "message")});
+    };
+    call->OnErrorCode = [answer](const QString& AMessage, int ACode) {
+        answer({}, Failure(ACode, AMessage, MessageTexts[msgTemplateGetProjectListFailedHint]));
+    };
+    call->Get();
+}
+
+void TTemplateSyncManager::GetPageList(QObject* AComponent, int AIndex, TPageListProc ACallBackProc)
+{
+    const TAnswerOnce<const QList<TAbstractTemplate>&, int, int, const TCallbackInfo&> answer(std::move(ACallBackProc));
+    auto* call = BackgroundCall(AComponent, SamplePagesURL,
+                                {MakeHeaderParam(QStringLiteral("type"), QStringLiteral("template")),
+                                 MakeHeaderParam(QStringLiteral("index"), QString::number(AIndex)),
+                                 MakeHeaderParam(QStringLiteral("size"), QString::number(KPageSize))});
+    call->OnSuccess = [answer, AIndex](const TWireJson& AReply) {
+        QList<TAbstractTemplate> list;
+        int total = 0;
+        if (const TWireJson* payload = Payload(AReply); payload && payload->is_object()) {
+            total = int(std::clamp<qint64>(JsonMemberInt(*payload, "total"), 0, INT_MAX));
+            if (const TWireJson* pages = FindJsonMember(*payload, "pages"); pages && pages->is_array())
+                for (const TWireJson& item : *pages)
+                    if (item.is_object())
+                        list.append(TemplateFromJson(TWireTemplateType::ttPageTemplate, item));
+        }
+        answer(list, AIndex, total, TCallbackInfo{0, JsonMemberString(AReply, "message")});
+    };
+    call->OnErrorCode = [answer, AIndex](const QString& AMessage, int ACode) {
+        answer({}, AIndex, 1, Failure(ACode, AMessage, MessageTexts[msgTemplateGetPageListFailedHint]));
+    };
+    call->Get();
+}
+
+void TTemplateSyncManager::DownloadTemplate(QObject* AComponent, const TAbstractTemplate& ATemplate,
+                                            TProcessProc AProcessProc, TResultProc AResultProc)
+{
+    if (ATemplate.FTemplateType == TWireTemplateType::ttPageTemplate)
+        DownloadPage(AComponent, ATemplate, std::move(AProcessProc), std::move(AResultProc));
+    else
+        DoDownload(AComponent, TemplateDownloadURL, MessageTexts[msgTemplateDownloadProjectFailedHint],
+                   ATemplate, std::move(AProcessProc), std::move(AResultProc));
+}
+
+void TTemplateSyncManager::DownloadPage(QObject* AComponent, const TAbstractTemplate& ATemplate,
+                                        TProcessProc AProcessProc, TResultProc AResultProc)
+{
+    DoDownload(AComponent, SamplePageDownloadURL, MessageTexts[msgTemplateDownloadPageFailedHint], ATemplate,
+               std::move(AProcessProc), std::move(AResultProc));
+}
+
+void TTemplateSyncManager::DownloadThumb(QObject* AComponent, const TAbstractTemplate& ATemplate,
+                                         TProcessProc AProcessProc, TResultProc AResultProc)
+{
+    DoDownloadURL(AComponent, ATemplate.FThumbURL, ATemplate.LocalThumbPath(), std::move(AProcessProc),
+                  std::move(AResultProc));
+}
+
+void TTemplateSyncManager::DoDownload(QObject* AComponent, const QString& AEndpoint, const QString& AFailText,
+                                      const TAbstractTemplate& ATemplate, TProcessProc AProcessProc,
+                                      TResultProc AResultProc)
+{
+    const TAnswerOnce<const TCallbackInfo&> answer(std::move(AResultProc));
+    const QString target = ATemplate.LocalFilePath();
+    const bool owned = AComponent != nullptr;
+    QPointer<QObject> owner(AComponent);
+    auto* call = BackgroundCall(AComponent, AEndpoint, {MakeHeaderParam(QStringLiteral("id"), ATemplate.FID)});
+    call->OnSuccess = [answer, owned, owner, target, AProcessProc](const TWireJson& AReply) {
+        QString url;
+        if (const TWireJson* payload = Payload(AReply); payload && payload->is_object())
+            url = JsonMemberString(*payload, "URL");
+        if (url.isEmpty()) {
+            answer(TCallbackInfo{1, JsonMemberString(AReply, "message")});
+            return;
+        }
+        // The owner went with its request: nobody waits for the file any more.
+        if (owned && !owner)
+            return;
+        DoDownloadURL(owner, url, target, AProcessProc, [answer](const TCallbackInfo& AResult) { answer(AResult); });
+    };
+    call->OnErrorCode = [answer, AFailText](const QString& AMessage, int ACode) {
+        answer(Failure(ACode, AMessage, AFailText));
+    };
+    call->Get();
+}
+
+void TTemplateSyncManager::DoDownloadURL(QObject* AComponent, const QString& AURL, const QString& ATarget,
+                                         TProcessProc AProcessProc, TResultProc AResultProc)
+{
+    if (AURL.isEmpty())
+        return;
+    const TAnswerOnce<const TCallbackInfo&> answer(std::move(AResultProc));
+    if (!IsFetchableAddress(AURL) || ATarget.isEmpty()) {
+        answer(TCallbackInfo{1, MessageTexts[msgCloudProjectDownloadFailedHint]});
+        return;
+    }
+    auto* download = new TMemoryDownloader(AComponent);
+    download->Download(
+        AURL,
+        [answer, ATarget](const QByteArray& AData) {
+            // Written aside and renamed: a download cut short never passes for a template.
+            QDir().mkpath(QFileInfo(ATarget).absolutePath());
+            QSaveFile file(ATarget);
+            if (!file.open(QIODevice::WriteOnly) || file.write(AData) != AData.size() || !file.commit()) {
+                TLogger::GetInstance()->Error(QStringLiteral("TTemplateSyncManager.DoDownloadURL: ") + ATarget + QStringLiteral(": ") + file.errorString());
+                answer(TCallbackInfo{1, MessageTexts[msgCloudProjectDownloadFailedHint]});
+                return;
+            }
+            answer(TCallbackInfo{0, MessageTexts[msgCloudDownloadFinish]});
+        },
+        [answer](const QString&) { answer(TCallbackInfo{1, MessageTexts[msgCloudProjectDownloadFailedHint]}); },
+        [AProcessProc](int APercent) {
+            if (AProcessProc)
+                AProcessProc(APercent);
+        });
+}
+
+void TTemplateSyncManager::Upload(QObject* AComponent, const QString& AZipPath, const TTemplateUploadOptions& AOptions,
+                                  TUploadProc ACallBackProc)
+{
+    const TAnswerOnce<const QString&, const QString&, const TCallbackInfo&> answer(std::move(ACallBackProc));
+    const THeaderParams params{
+        MakeHeaderParam(QStringLiteral("file"), AZipPath, TParamValueKind::FhFile),
+        MakeHeaderParam(QStringLiteral("name"), AOptions.Title),
+        MakeHeaderParam(QStringLiteral("platform"), WireEnumName(AOptions.Platform)),
+        MakeHeaderParam(QStringLiteral("width"), QString::number(AOptions.Width)),
+        MakeHeaderParam(QStringLiteral("height"), QString::number(AOptions.Height)),
+        MakeHeaderParam(QStringLiteral("islandscape"), AOptions.Landscape ? QStringLiteral("True") : QStringLiteral("False")),
+        MakeHeaderParam(QStringLiteral("categoryID"), QString::number(AOptions.ProjectCategory)),
+        MakeHeaderParam(QStringLiteral("type"), TemplateTypeName(AOptions.TemplateType)),
+        MakeHeaderParam(QStringLiteral("description"), AOptions.Description),
+        MakeHeaderParam(QStringLiteral("pageCount"), QString::number(AOptions.PageCount)),
+        MakeHeaderParam(QStringLiteral("author"), QStringLiteral("0")),
+        MakeHeaderParam(QStringLiteral("projectVersion"), QStringLiteral("2.9")),
+        MakeHeaderParam(QStringLiteral("pageVersion"), QStringLiteral("5.3"))};
+    QString url = PrepareQueryURL(TemplateUploadURL);
+    AppendQueryPair(url, QStringLiteral("Token"), GetHttpToken(), false);
+    auto* upload = new TFileUpload(AComponent);
+    upload->Upload(
+        url, params,
+        [answer, AZipPath](const TWireJson& AReply) {
+            QString address;
+            if (const TWireJson* payload = Payload(AReply); payload && payload->is_object())
+                address = JsonMemberString(*payload, "URL");
+            answer(AZipPath, address, TCallbackInfo{0, JsonMemberString(AReply, "message")});
+        },
+        [answer, AZipPath](const QString& AMessage) {
+            answer(AZipPath, QString(),
+                   TCallbackInfo{1, AMessage.isEmpty() ? MessageTexts[msgTemplateUploadFailedHint] : AMessage});
+        });
+}

@@ -1,0 +1,377 @@
+// Templates and updates through the window, against the real stand-in seeded with our
+// templates: a new project from a listed template (downloaded once, then taken from the
+// templates folder), pages from a page template, the open project uploaded as a template
+// and found in the list afterwards; a sample project opened from the start page; and the
+// update dialog when the stand-in announces a
+// newer version, its "skip" remembered by the check at start-up.
+#include "WindowTestSupport.h"
+#include "support/SchemeRecorder.h"
+
+#include "AccountService.h"
+#include "PCommon/PageTree/FrameProjectPanel.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
+#include "StandInServer.h"
+#include "TemplateRoutes.h"
+#include "UpdateRoutes.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "Tavren/Tavren.AppFolders.h"
+#include "online/FormUpdate.h"
+#include "Tavren/Service/UURLHelper.h"
+#include "app/FormNewProject.h"
+#include "app/FormNewTemplatePage.h"
+#include "app/FormProjectExamples.h"
+#include "app/FrameStartup.h"
+#include "online/FormTemplateUpload.h"
+#include "online/UWireProjectTemplate.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using testsupport::OnModal;
+
+namespace {
+
+// The titles of the list's entries that the service listed (not our built-in ones).
+QStringList ServedTitles(QListWidget* AList)
+{
+    QStringList out;
+    for (int i = 0; i < AList->count(); ++i)
+        if (auto* item = dynamic_cast<TTemplateListItem*>(AList->item(i));
+            item && !item->Template().FIsEmpty && !IsBuiltInTemplate(item->Template()))
+            out << item->text();
+    return out;
+}
+
+int ServedRowOf(QListWidget* AList, const QString& ATitle)
+{
+    for (int i = 0; i < AList->count(); ++i)
+        if (AList->item(i)->text() == ATitle)
+            return i;
+    return -1;
+}
+
+void ClickServedRow(QListWidget* AList, int ARow)
+{
+    ASSERT_GE(ARow, 0);
+    AList->scrollToItem(AList->item(ARow));
+    QTest::mouseClick(AList->viewport(), Qt::LeftButton, Qt::NoModifier, AList->visualItemRect(AList->item(ARow)).center());
+}
+
+} // namespace
+
+class TemplateServiceWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        FreeTemplateManager();
+        FServer = std::make_unique<StandInServer>(FData.path());
+        AddStandardRoutes(*FServer);
+        FServer->setControlEnabled(true);
+        ASSERT_GT(FServer->start(0), 0);
+        ASSERT_TRUE(FSeed.isValid());
+        WriteTemplateSeed(FSeed.path());
+        ASSERT_GT(SeedTemplates(*FServer, *FServer->accounts(), FSeed.path()), 0);
+        // The window's user has an account at the stand-in, which its sign-in check asks.
+        FServer->accounts()->SetPasswordRounds(1000);
+        FServer->accounts()->AddUser("ann@example.org", "ann-pw1", "Ann");
+        SetServiceAddress(TServiceAddress::saIntlApiHost, FServer->baseUrl());
+        TURLHelper::RefreshURLs(mslEnglish);
+        StartSignedInWindow();
+        ASSERT_TRUE(W()->isVisible());
+    }
+    void TearDown() override
+    {
+        if (FWindow)
+            FWindow->CloseProject(false);
+        MainWindowTest::TearDown();
+        testsupport::waitUntil([] { return TNetworkServiceGroup::Instance().Count() == 0; }, 10000);
+        FServer->stop();
+        SetServiceAddress(TServiceAddress::saIntlApiHost, QString());
+        TURLHelper::RefreshURLs(mslEnglish);
+    }
+    TFrm_Main* W() const { return FWindow.get(); }
+    QStringList PageTitles() const
+    {
+        QStringList out;
+        for (TWirePage* page : W()->ProjectManager()->GetDocument()->GetAllPages())
+            if (!page->IsTrashNode())
+                out << page->Title();
+        return out;
+    }
+    size_t Requests(const std::string& APath) const
+    {
+        size_t n = 0;
+        for (const StandInRequest& r : FServer->recorded())
+            n += r.path == APath || r.path.rfind(APath + "/", 0) == 0 ? 1 : 0;
+        return n;
+    }
+    // Ctrl+Shift+N for APlatform; the template page once the service's list is in, the
+    // template of that title chosen with the mouse and OK pressed. AServed gets what the
+    // service listed.
+    bool NewProjectFromTemplate(TWirePlatform APlatform, const QString& ATitle, QStringList* AServed, bool ALetGo)
+    {
+        GetAppOption()->GetProject()->LastChoosedPlatform = APlatform;
+        bool shown = false;
+        OnModal([&](QDialog* ADialog) {
+            auto* d = qobject_cast<TFrm_NewProject2*>(ADialog);
+            if (!d) {
+                ADialog->reject();
+                return;
+            }
+            shown = true;
+            if (ALetGo)
+                AnswerBoxOver(TFrm_NewProject2::staticMetaObject, nullptr, "BtnNo");
+            QTest::mouseClick(d->BtnCancel(), Qt::LeftButton);
+            testsupport::waitUntil([&] { return ServedRowOf(d->LstTemplate(), ATitle) > 0 && !ServedTitles(d->LstTemplate()).isEmpty(); },
+                                   10000);
+            *AServed = ServedTitles(d->LstTemplate());
+            ClickServedRow(d->LstTemplate(), ServedRowOf(d->LstTemplate(), ATitle));
+            QTest::mouseClick(d->BtnOK(), Qt::LeftButton);
+            testsupport::waitUntil([&] { return !d->isVisible(); }, 10000);
+            if (d->isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                d->SetModalResult(mrCancel);
+            }
+        });
+        EXPECT_TRUE(ActivateAnew(W()));
+        QTest::keyClick(W(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        return shown;
+    }
+
+    testsupport::TempFolder FData;
+    QTemporaryDir FSeed;
+    std::unique_ptr<StandInServer> FServer;
+};
+
+TEST_F(TemplateServiceWindowTest, ANewProjectFromAServedTemplateIsDownloadedOnceThenTakenFromTheFolder)
+{
+    // The window asked for the categories once it showed.
+    EXPECT_TRUE(testsupport::waitUntil([this] { return Requests("/template/categories") >= 3; }, 10000));
+    QStringList served;
+    ASSERT_TRUE(NewProjectFromTemplate(TWirePlatform::WtMobile, QStringLiteral("Sign-in app"), &served, false));
+    EXPECT_EQ(served, QStringList({"Sign-in app"}));
+    ASSERT_NE(W()->PageWorker(), nullptr);
+    EXPECT_EQ(PageTitles(), QStringList({"Welcome", "Sign in", "Home", "Settings"}));
+    EXPECT_EQ(W()->ProjectManager()->GetDocument()->ProjectParam()->Params.FDefaultPageSize, QSize(375, 667));
+    EXPECT_TRUE(W()->ProjectManager()->FileName().isEmpty()) << "a new project, never the template's file";
+    EXPECT_EQ(Requests("/template/download"), 1u);
+
+    // Again: the file in the templates folder serves, nothing is downloaded.
+    ASSERT_TRUE(NewProjectFromTemplate(TWirePlatform::WtMobile, QStringLiteral("Sign-in app"), &served, true));
+    EXPECT_EQ(PageTitles(), QStringList({"Welcome", "Sign in", "Home", "Settings"}));
+    EXPECT_EQ(Requests("/template/download"), 1u);
+}
+
+TEST_F(TemplateServiceWindowTest, APageFromAServedPageTemplateJoinsTheProject)
+{
+    // A blank phone project 375 wide, made as a user makes one (the first device, Return).
+    GetAppOption()->GetProject()->LastChoosedPlatform = TWirePlatform::WtMobile;
+    OnModal([](QDialog* ADialog) {
+        auto* d = qobject_cast<TFrm_NewProject2*>(ADialog);
+        ASSERT_NE(d, nullptr);
+        QTest::keyClick(d->CmbMobilePageSize(), Qt::Key_Home);
+        QTest::keyClick(d->CmbMobilePageSize(), Qt::Key_Return);
+    });
+    ASSERT_TRUE(ActivateAnew(W()));
+    QTest::keyClick(W(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(W()->PageWorker(), nullptr);
+    ASSERT_EQ(W()->ProjectManager()->GetDocument()->ProjectParam()->Params.FDefaultPageSize.width(), 375);
+    W()->UpdateActionStates();
+    QToolButton* button = W()->ProjectPanel()->Button(QStringLiteral("Btn_PageTemplate"));
+    ASSERT_NE(button, nullptr);
+    const QStringList before = PageTitles();
+    QString question;
+    QStringList listed;
+    OnModal([&](QDialog* ADialog) {
+        auto* d = qobject_cast<TFrm_NewTemplatePage*>(ADialog);
+        ASSERT_NE(d, nullptr);
+        testsupport::waitUntil([&] { return ServedTitles(d->LstTemplate()).size() == 2; }, 10000);
+        listed = ServedTitles(d->LstTemplate());
+        ClickServedRow(d->LstTemplate(), ServedRowOf(d->LstTemplate(), QStringLiteral("Settings page")));
+        QTest::mouseClick(d->BtnOK(), Qt::LeftButton);
+        // The download ends the dialog; then importing asks where the pages go.
+        testsupport::waitUntil([&] { return !d->isVisible(); }, 10000);
+        AnswerNextBox(&question, "BtnYes");
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    testsupport::waitUntil([&] { return PageTitles().size() > before.size(); }, 10000);
+    // The phone 375 wide takes the two 375-wide page templates, not the tablet's.
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({"Settings page", "Sign-in page"}));
+    EXPECT_FALSE(question.isEmpty());
+    EXPECT_EQ(PageTitles().size(), before.size() + 1);
+    EXPECT_TRUE(PageTitles().contains(QStringLiteral("Settings")));
+    EXPECT_EQ(Requests("/samplepage/download"), 1u);
+    EXPECT_GE(Requests("/samplepage/pages"), 1u);
+}
+
+TEST_F(TemplateServiceWindowTest, TheOpenProjectUploadedAsATemplateIsListedAfterwards)
+{
+    testsupport::SchemeRecorder opened;
+    const QString file = OpenNewProject(QStringLiteral("Shop.wf"));
+    ASSERT_FALSE(file.isEmpty());
+    QAction* upload = W()->Action(QStringLiteral("Act_ProjectTemplateUpload"));
+    ASSERT_NE(upload, nullptr);
+    W()->UpdateActionStates();
+    EXPECT_TRUE(upload->isVisible());
+    bool offOnBlanks = false;
+    QString unexpected;
+    OnModal([&](QDialog* ADialog) {
+        auto* d = qobject_cast<TFrm_TemplateUpload*>(ADialog);
+        ASSERT_NE(d, nullptr);
+        d->EdtTitle()->setFocus();
+        QTest::keyClicks(d->EdtTitle(), QStringLiteral("   "));
+        offOnBlanks = !d->BtnUpload()->isEnabled();
+        QTest::keyClicks(d->EdtTitle(), QStringLiteral("My shop "));
+        d->CmbType()->setFocus();
+        QTest::keyClick(d->CmbType(), Qt::Key_End);
+        QTest::mouseClick(d->MemDescription()->viewport(), Qt::LeftButton);
+        QTest::keyClicks(d->MemDescription(), QStringLiteral("Pages of a shop"));
+        QTest::mouseClick(d->BtnUpload(), Qt::LeftButton);
+        // Nothing else should ask; a box that does is answered and shown.
+        AnswerNextBox(&unexpected, "BtnOk");
+    });
+    ASSERT_TRUE(ChooseFromLogoMenu(W(), QStringLiteral("Act_ProjectTemplateUpload")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.Urls.isEmpty() || !unexpected.isEmpty(); }, 20000))
+        << "uploads " << Requests("/template/upload") << " modal "
+        << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "none")
+        << " blanks " << offOnBlanks;
+    ASSERT_TRUE(unexpected.isEmpty()) << unexpected.toStdString();
+    testsupport::StopModalWatches();
+    EXPECT_TRUE(offOnBlanks);
+    EXPECT_TRUE(opened.Urls.first().toString().startsWith(FServer->baseUrl() + QStringLiteral("/template/view")));
+    const auto uploads = FServer->recorded();
+    const StandInRequest* sent = nullptr;
+    for (const StandInRequest& r : uploads)
+        if (r.path == "/template/upload")
+            sent = &r;
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->fieldValue("name"), "My shop");
+    EXPECT_EQ(sent->fieldValue("type"), "ttProjectTemplate");
+    EXPECT_EQ(sent->fieldValue("platform"), "WtWeb");
+    EXPECT_EQ(sent->fieldValue("categoryID"), "3") << "the last category, Dashboards";
+    EXPECT_EQ(sent->fieldValue("description"), "Pages of a shop");
+    EXPECT_EQ(sent->fieldValue("islandscape"), "False");
+    EXPECT_EQ(sent->fieldValue("author"), "0");
+
+    // The new-project dialog lists it beside the seeded web template, and makes a project of it.
+    QStringList served;
+    ASSERT_TRUE(NewProjectFromTemplate(TWirePlatform::WtWeb, QStringLiteral("My shop"), &served, false));
+    EXPECT_EQ(served.size(), 2);
+    EXPECT_TRUE(served.contains(QStringLiteral("Landing site")));
+    ASSERT_NE(W()->PageWorker(), nullptr);
+    EXPECT_TRUE(PageTitles().contains(QStringLiteral("Second")));
+}
+
+TEST_F(TemplateServiceWindowTest, TheUpdateDialogOffersANewerVersionAndItsSkipIsRemembered)
+{
+    testsupport::SchemeRecorder opened;
+    GetAppOption()->GetUpdate()->NoneAlertVersion.clear();
+    GetAppOption()->GetUpdate()->IsCheckUpdate = true;
+    TUpdateRelease release;
+    release.version = "3.10.0.0";
+    release.notes = "Faster pages";
+    PublishUpdate(*FServer, *FServer->accounts(), release);
+    struct {
+        int shown = 0;
+        QString label, notes;
+    } seen;
+    OnModal([&](QDialog* ADialog) {
+        auto* d = qobject_cast<TUpdateForm*>(ADialog);
+        ASSERT_NE(d, nullptr);
+        ++seen.shown;
+        seen.label = d->LblVersion()->text();
+        seen.notes = d->MemContent()->toPlainText();
+        QTest::mouseClick(d->BtnSkipThisVersion(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(ChooseFromLogoSubMenu(W(), QStringLiteral("Mn_WirefoldClassic"), QStringLiteral("Act_CheckForUpdate")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.shown == 1; }, 10000));
+    EXPECT_TRUE(seen.label.contains(QStringLiteral("3.10.0.0")));
+    EXPECT_TRUE(seen.notes.contains(QStringLiteral("Faster pages")));
+    EXPECT_EQ(GetAppOption()->GetUpdate()->NoneAlertVersion, QStringLiteral("3.10.0.0"));
+
+    // The window's check at start-up passes over the skipped version.
+    bool shownAtStart = false;
+    OnModal([&](QDialog* ADialog) {
+        shownAtStart = true;
+        ADialog->reject();
+    });
+    auto* updates = W()->findChild<TUpdateManager*>();
+    ASSERT_NE(updates, nullptr);
+    const size_t before = Requests("/software/checkNewerVersionForWireupV2");
+    updates->CheckUpdate(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return Requests("/software/checkNewerVersionForWireupV2") > before; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shownAtStart);
+    testsupport::StopModalWatches();
+
+    // Asked by the user, it is offered again; "Update now" fetches it, checks its digest and
+    // shows it in its folder: nothing is run.
+    QString question;
+    OnModal([&](QDialog* ADialog) {
+        auto* d = qobject_cast<TUpdateForm*>(ADialog);
+        ASSERT_NE(d, nullptr);
+        QTest::mouseClick(d->BtnUpdateNow(), Qt::LeftButton);
+        // The checked download ends the dialog; then the window asks to show it.
+        testsupport::waitUntil([&] { return !d->isVisible(); }, 20000);
+        AnswerNextBox(&question, "BtnYes");
+    });
+    const size_t asked = Requests("/software/checkNewerVersionForWireupV2");
+    ASSERT_TRUE(ActivateAnew(W()));
+    ASSERT_TRUE(ChooseFromLogoSubMenu(W(), QStringLiteral("Mn_WirefoldClassic"), QStringLiteral("Act_CheckForUpdate")));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return Requests("/software/checkNewerVersionForWireupV2") > asked; }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.Urls.isEmpty(); }, 20000))
+        << "files " << Requests("/files/update") << " checks " << Requests("/software/checkNewerVersionForWireupV2")
+        << " modal "
+        << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "none")
+        << " question " << question.toStdString();
+    EXPECT_EQ(opened.Urls.first(), QUrl::fromLocalFile(QFileInfo(GetUpdateFolder()).absoluteFilePath()));
+    const QString file = QDir(GetUpdateFolder()).filePath(QStringLiteral("wirefold-3.10.0.0.bin"));
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(Requests("/files/update"), 1u);
+}
+
+TEST_F(TemplateServiceWindowTest, ASampleProjectOpensFromTheStartPageAsANewProject)
+{
+    TFrameStartup* page = W()->StartPage();
+    ASSERT_NE(page, nullptr);
+    auto* open = page->findChild<QPushButton*>(QStringLiteral("Btn_OpenPersonal"));
+    ASSERT_NE(open, nullptr);
+    struct {
+        QStringList phone, pad, sizes;
+        bool sizeShownForWeb = true;
+    } seen;
+    OnModal([&](QDialog* ADialog) {
+        auto* d = qobject_cast<TFrm_ProjectExamples*>(ADialog);
+        ASSERT_NE(d, nullptr);
+        testsupport::waitUntil([&] { return !ServedTitles(d->LstExamples()).isEmpty(); }, 10000);
+        seen.phone = ServedTitles(d->LstExamples());
+        // A tablet: its sizes, and the tablet sample of the first one.
+        QTest::mouseClick(d->PlatformGroup()->Item(1), Qt::LeftButton);
+        seen.pad = ServedTitles(d->LstExamples());
+        for (int i = 0; i < d->CmbPageSize()->count(); ++i)
+            seen.sizes << d->CmbPageSize()->itemText(i);
+        QTest::mouseClick(d->PlatformGroup()->Item(2), Qt::LeftButton);
+        seen.sizeShownForWeb = d->LaySize()->isVisible();
+        QTest::mouseClick(d->PlatformGroup()->Item(0), Qt::LeftButton);
+        ClickServedRow(d->LstExamples(), ServedRowOf(d->LstExamples(), QStringLiteral("Sign-in app")));
+        QTest::mouseClick(d->BtnOK(), Qt::LeftButton);
+        testsupport::waitUntil([&] { return !d->isVisible(); }, 10000);
+    });
+    ASSERT_TRUE(ChooseFromMenu([open] { QTest::mouseClick(open, Qt::LeftButton); }, QStringLiteral("Mu_Samples")));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return W()->PageWorker() != nullptr; }, 10000));
+    EXPECT_EQ(seen.phone, QStringList({"Sign-in app"}));
+    EXPECT_EQ(seen.pad, QStringList({"Tablet dashboard"}));
+    EXPECT_EQ(seen.sizes.size(), 3);
+    EXPECT_FALSE(seen.sizeShownForWeb);
+    EXPECT_EQ(PageTitles(), QStringList({"Welcome", "Sign in", "Home", "Settings"}));
+    EXPECT_TRUE(W()->ProjectManager()->FileName().isEmpty()) << "never saved over the sample";
+}

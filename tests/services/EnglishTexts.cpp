@@ -1,0 +1,5 @@
+#include "support/EnglishTexts.h"
+
+namespace {
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new testsupport::EnglishTexts);
+} // namespace
