@@ -260,6 +260,7 @@ void TFrm_Main::CreateActionCatalogue()
     AddCloudCommands(*FCommands);
     AddTemplateCommands(*FCommands);
     AddCloudPublishCommands(*FCommands);
+    AddTeamCommands(*FCommands);
     for (const TCatalogueRow& row : kCatalogue) {
         const QString name = QString::fromLatin1(row.Name);
         if (Action(name))

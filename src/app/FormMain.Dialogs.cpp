@@ -10,7 +10,7 @@
 
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWirePages.h"
-#include "cloud/FormEnterpriseProjectContributors.h"
+#include "cloud/UEnterprise.TeamManager.h"
 #include "editor/canvas/UMainManager.h"
 
 #include <QAction>
@@ -86,16 +86,11 @@ void TFrm_Main::ShowNewTemplatePage()
 
 void TFrm_Main::ShowProjectContributors(const QString& ASyncID, const QString& ATitle, int AAuthor)
 {
-    TWireAbstractDocument* doc = FProjectManager ? FProjectManager->GetDocument() : nullptr;
-    if (!doc)
+    Q_UNUSED(AAuthor); // the team manager reads the author from the document
+    if (!FProjectManager || !FProjectManager->GetDocument())
         return;
-    TEnterpriseProjectInfo info;
-    info.FServerID = ASyncID;
+    TProjectInfo info;
+    info.FID = ASyncID;
     info.FTitle = ATitle;
-    info.FOwner = AAuthor;
-    TFrm_EnterpriseProjectContributors dialog(this);
-    dialog.SetProjectInfo(info);
-    if (const TWireEnterpriseParam* team = doc->EnterpriseParams())
-        dialog.SetMembers(team->FMemberList);
-    dialog.exec();
+    TTeamManager::Instance().EnterpriseContributors(this, info, true, FProjectManager.get());
 }

@@ -409,6 +409,7 @@ void TFrm_Main::CreateActions()
     CreatePersonalCloud();
     CreateActionCatalogue();
     AddCloudMenus(menu);
+    AddTeamMenus(menu);
     // The catalogue's commands of the logo menu, before the window's last entry.
     if (QAction* exit = Action(QStringLiteral("Act_Exit")))
         if (QAction* replace = Action(QStringLiteral("Act_Replace"))) {

@@ -608,6 +608,14 @@ private:
     void ShowPersonalRevisions();
     // The existence and pull check of a personal project just opened (signed in only).
     void CheckPersonalCloudAfterOpen();
+    // Team projects: new, list, revisions, contributors, publishing, conversion
+    // (FormMain.Team.cpp).
+    void AddTeamCommands(TCommandCatalogue& ACatalogue);
+    // The logo menu's team sub-menu (new, list) and its conversion entry.
+    void AddTeamMenus(QMenu* ALogoMenu);
+    // Tells the team manager which team project is open (none when a personal one is).
+    void FollowOpenTeamProject();
+    void ConvertToTeamProject();
     // What a close of the project is for, carried out once a personal project's sync on
     // close has ended: the close command, an open, a new project, the exit, a sign-out.
     struct TCloseAfterSync {

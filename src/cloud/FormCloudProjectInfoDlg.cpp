@@ -42,6 +42,10 @@ TFrame_CloudProjectInfoRender::TFrame_CloudProjectInfoRender(QWidget* AParent) :
     Lab_Version = new QLabel(this);
     Lab_Version->setObjectName(QStringLiteral("Lab_Version"));
     Lab_Version->setFixedWidth(70);
+    Lab_Owner = new QLabel(this);
+    Lab_Owner->setObjectName(QStringLiteral("Lab_Owner"));
+    Lab_Owner->setFixedWidth(110);
+    Lab_Owner->hide();
     Lab_Date = new QLabel(this);
     Lab_Date->setObjectName(QStringLiteral("Lab_Date"));
     Lab_Date->setFixedWidth(150);
@@ -61,6 +65,7 @@ TFrame_CloudProjectInfoRender::TFrame_CloudProjectInfoRender(QWidget* AParent) :
     Btn_Download->setToolTip(MessageTexts[msgDownload]);
     Btn_Preview->setToolTip(MessageTexts[msgProjectCopyRevisionURL]);
     row->addWidget(Lab_Version);
+    row->addWidget(Lab_Owner);
     row->addWidget(Lab_Date);
     row->addWidget(Lab_Comment, 1);
     row->addWidget(Btn_Download);
@@ -79,11 +84,17 @@ void TFrame_CloudProjectInfoRender::SetProjectInfo(const TCloudRevisionInfo& AVa
 {
     FProjectInfo = AValue;
     Lab_Version->setText(QString::number(AValue.Version));
+    Lab_Owner->setText(AValue.Owner);
     Lab_Date->setText(QLocale().toString(AValue.SyncTime.toLocalTime(), QLocale::ShortFormat));
     QString comment = AValue.Comments;
     comment.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     Lab_Comment->setText(comment);
     SetIsSelected(FIsSelected);
+}
+
+void TFrame_CloudProjectInfoRender::SetShowOwner(bool AValue)
+{
+    Lab_Owner->setVisible(AValue);
 }
 
 void TFrame_CloudProjectInfoRender::SetIsSelected(bool AValue)
@@ -107,12 +118,15 @@ TFrm_CloudProjectInfoDlg::TFrm_CloudProjectInfoDlg(QWidget* AOwner, TCloudProjec
     rows->addWidget(Lab_Name);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(10, 0, 10, 0);
-    for (int i = 0; i < 3; ++i) {
+    // Revision, author (hidden unless shown), date, comment.
+    for (int i = 0; i < 4; ++i) {
         FHeader[i] = new QLabel(this);
-        header->addWidget(FHeader[i], i == 2 ? 1 : 0);
+        header->addWidget(FHeader[i], i == 3 ? 1 : 0);
     }
     FHeader[0]->setFixedWidth(70);
-    FHeader[1]->setFixedWidth(150);
+    FHeader[1]->setFixedWidth(110);
+    FHeader[1]->hide();
+    FHeader[2]->setFixedWidth(150);
     rows->addLayout(header);
     // The list and, while busy, the shade with its running indicator in its place.
     auto* stack = new QVBoxLayout;
@@ -154,8 +168,9 @@ void TFrm_CloudProjectInfoDlg::InitStringResource()
 {
     SetTitle(MessageTexts[msgCloudProjectRevisionTitle]);
     FHeader[0]->setText(MessageTexts[msgCloudProjectVersion]);
-    FHeader[1]->setText(MessageTexts[msgCloudProjectSyncTime]);
-    FHeader[2]->setText(MessageTexts[msgCloudProjectComment]);
+    FHeader[1]->setText(MessageTexts[msgEnterpriseProjectOwner]);
+    FHeader[2]->setText(MessageTexts[msgCloudProjectSyncTime]);
+    FHeader[3]->setText(MessageTexts[msgCloudProjectComment]);
     Lab_NoRevision->setText(MessageTexts[msgCloudProjectNoRevisionsHint]);
     Btn_Close->setText(MessageTexts[msgClose]);
 }
@@ -174,6 +189,15 @@ std::vector<TFrame_CloudProjectInfoRender*> TFrm_CloudProjectInfoDlg::Rows() con
     return out;
 }
 
+void TFrm_CloudProjectInfoDlg::SetShowOwner()
+{
+    FShowOwner = true;
+    FHeader[1]->show();
+    for (TFrame_CloudProjectInfoRender* row : Rows())
+        if (row)
+            row->SetShowOwner(true);
+}
+
 void TFrm_CloudProjectInfoDlg::SetBusy(bool AValue)
 {
     FBusy = AValue;
@@ -188,6 +212,11 @@ void TFrm_CloudProjectInfoDlg::showEvent(QShowEvent* AEvent)
         return;
     FStarted = true;
     SetBusy(true);
+    RequestRevisions();
+}
+
+void TFrm_CloudProjectInfoDlg::RequestRevisions()
+{
     if (FIsDemo) {
         DoShowDemo();
         return;
@@ -219,6 +248,7 @@ void TFrm_CloudProjectInfoDlg::DoInitList(const std::vector<TCloudRevisionInfo>&
         row->FOnDownLoad = [this](const TCloudRevisionInfo& AInfo) { DownloadProject(AInfo); };
         if (AWithPreview)
             row->FOnPreview = [this](const TCloudRevisionInfo& AInfo) { CopyPreviewURL(AInfo); };
+        row->SetShowOwner(FShowOwner);
         row->SetProjectInfo(*it);
         item->setSizeHint(QSize(0, 36));
         List->setItemWidget(item, row);
@@ -285,6 +315,19 @@ void TFrm_CloudProjectInfoDlg::DownloadProject(const TCloudRevisionInfo& AInfo)
         AskOpen();
         return;
     }
+    DownloadRevision(AInfo, file);
+}
+
+void TFrm_CloudProjectInfoDlg::ShowProgress(int APercent)
+{
+    Bar_Progress->setValue(APercent);
+    Lab_Progress->setText(QString::number(APercent) + QLatin1Char('%'));
+    Lay_Progress->setVisible(APercent > 0 && APercent < 100);
+}
+
+void TFrm_CloudProjectInfoDlg::DownloadRevision(const TCloudRevisionInfo& AInfo, const QString& AFile)
+{
+    const QString file = AFile;
     SetBusy(true);
     Bar_Progress->setValue(0);
     Lab_Progress->clear();
@@ -303,11 +346,8 @@ void TFrm_CloudProjectInfoDlg::DownloadProject(const TCloudRevisionInfo& AInfo)
             self->AskOpen();
         },
         [self](int APercent) {
-            if (!self)
-                return;
-            self->Bar_Progress->setValue(APercent);
-            self->Lab_Progress->setText(QString::number(APercent) + QLatin1Char('%'));
-            self->Lay_Progress->setVisible(APercent > 0 && APercent < 100);
+            if (self)
+                self->ShowProgress(APercent);
         });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The revision history of one personal cloud project: every upload is a revision, listed
 // newest first; a revision can be downloaded into a file of its own and opened, and its
-// preview address copied.
+// preview address copied. The team project revisions derive from it: they name each
+// revision's author and have their own source and download.
 #include "Libs/KvComs/UDialogForm.h"
 #include "cloud/UCloudData.h"
 
@@ -25,7 +26,11 @@ public:
     const TCloudRevisionInfo& ProjectInfo() const { return FProjectInfo; }
     void SetIsSelected(bool AValue);
 
+    // Shows the author column (team revisions).
+    void SetShowOwner(bool AValue);
+
     QLabel* Lab_Version = nullptr;
+    QLabel* Lab_Owner = nullptr;
     QLabel* Lab_Date = nullptr;
     QLabel* Lab_Comment = nullptr;
     QPushButton* Btn_Download = nullptr;
@@ -63,10 +68,21 @@ public:
 protected:
     void InitStringResource() override;
     void showEvent(QShowEvent* AEvent) override;
-
-private:
+    // Asks for the revisions; the answer goes to DoGetRevisionsResult (first revision first).
+    virtual void RequestRevisions();
+    // Downloads a revision into AFile (the user chose it) and ends with the progress row hidden.
+    virtual void DownloadRevision(const TCloudRevisionInfo& AInfo, const QString& AFile);
     void SetBusy(bool AValue);
     void DoGetRevisionsResult(const std::vector<TCloudRevisionInfo>& AList);
+    // Shows a transfer's percentage; the row shows only between 0 and 100.
+    void ShowProgress(int APercent);
+    // Adds the author column to the header and the rows.
+    void SetShowOwner();
+    QString FProjectName;
+    QString FProjectFileName;
+    QString FProjectCloudID;
+
+private:
     void DoInitList(const std::vector<TCloudRevisionInfo>& AList, bool AWithPreview);
     void DoShowDemo();
     void UpdateSelection();
@@ -75,13 +91,11 @@ private:
     void AskOpen();
 
     TCloudProjectNet* FNet = nullptr;
-    QString FProjectName;
-    QString FProjectFileName;
-    QString FProjectCloudID;
     bool FIsDemo = false;
     bool FBusy = false;
     bool FStarted = false;
-    QLabel* FHeader[3] = {};
+    bool FShowOwner = false;
+    QLabel* FHeader[4] = {};
 };
 
 // Shows the revision dialog, one at a time, and opens what it downloaded.

@@ -8,6 +8,7 @@
 #include "Tavren/USysUtils.h"
 #include "cloud/UCloudUtils.h"
 #include "cloud/UPublishManager.h"
+#include "cloud/UWireEnterpriseNetManager.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -73,6 +74,12 @@ void TForm_SetSharePassword::SetProject(const TCloudProjectInfo& AValue)
     Edt_Password->setText(AValue.Password);
 }
 
+void TForm_SetSharePassword::SetTeamMode(TSubmitProc ASubmit)
+{
+    FSubmit = std::move(ASubmit);
+    Edt_Password->setMaxLength(50);
+}
+
 void TForm_SetSharePassword::showEvent(QShowEvent* AEvent)
 {
     TFrm_Dialog::showEvent(AEvent);
@@ -96,13 +103,14 @@ void TForm_SetSharePassword::Submit()
         return;
     const QString password = Edt_Password->text().trimmed();
     if (!IsValidSharePassword(password)) {
-        TToast::ShowToast(MessageTexts[msgCloudSharePasswordFormatError]);
+        TToast::ShowToast(MessageTexts[FSubmit ? msgEnterpriseSharePasswordError : msgCloudSharePasswordFormatError]);
         return;
     }
     FProject.Password = password;
     FSending = true;
     QPointer<TForm_SetSharePassword> self(this);
-    TPublishManager::SetSharePassword(
+    const TSubmitProc submit = FSubmit ? FSubmit : TSubmitProc(&TPublishManager::SetSharePassword);
+    submit(
         this, FProject.ID, password,
         [self, password] {
             if (!self)
@@ -200,12 +208,35 @@ void TForm_SendReview::SetCloudProjectInfo(const TCloudProjectInfo& AValue)
     FInfo = AValue;
 }
 
+void TForm_SendReview::SetTeamProjectInfo(const TCloudProjectInfo& AValue)
+{
+    FInfo = AValue;
+    FIsTeam = true;
+}
+
 void TForm_SendReview::showEvent(QShowEvent* AEvent)
 {
     TFrm_Dialog::showEvent(AEvent);
     Memo_Msg->setPlainText(ReviewMessage(FInfo));
     // A personal project has no team whose new contributors could be offered: the user
-    // types the addresses.
+    // types the addresses. A team project's contributors are offered; a failure leaves
+    // the box as it is.
+    if (FIsTeam) {
+        QPointer<TForm_SendReview> self(this);
+        EnterpriseNetManager()->GetProjectMembers(
+            this, FInfo.ID,
+            [self](const std::vector<TEnterpriseMember>& AMembers, qint32) {
+                if (!self || !self->Memo_Email->toPlainText().isEmpty())
+                    return;
+                QStringList emails;
+                for (const TEnterpriseMember& m : AMembers)
+                    if (!m.FEmail.isEmpty())
+                        emails << m.FEmail;
+                self->Memo_Email->setPlainText(emails.join(QLatin1Char('\n')));
+                self->Memo_Email->moveCursor(QTextCursor::End);
+            },
+            nullptr);
+    }
     Memo_Email->moveCursor(QTextCursor::End);
     Memo_Email->setFocus();
 }

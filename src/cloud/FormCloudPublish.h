@@ -1,8 +1,10 @@
 #pragma once
-// The small dialogs around a published personal cloud project: its share password, and
-// the note to reviewers that the prototype changed.
+// The small dialogs around a published cloud project, personal or team: its share
+// password, and the note to reviewers that the prototype changed.
 #include "Libs/KvComs/UDialogForm.h"
 #include "cloud/UCloudData.h"
+
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -16,8 +18,14 @@ class TForm_SetSharePassword : public TFrm_Dialog {
 public:
     static constexpr int KMaxLength = 12;
 
+    using TSubmitProc = std::function<void(QObject* AOwner, const QString& AProjectID, const QString& APassword,
+                                           std::function<void()> ASuccess,
+                                           std::function<void(const QString&)> AFail)>;
+
     explicit TForm_SetSharePassword(QWidget* AOwner = nullptr);
     void SetProject(const TCloudProjectInfo& AValue);
+    // A team project: passwords up to 50 characters, stored through ASubmit.
+    void SetTeamMode(TSubmitProc ASubmit);
     const TCloudProjectInfo& Project() const { return FProject; }
     // The password the service accepted (valid after OK).
     QString NewPassword() const { return FNewPassword; }
@@ -34,6 +42,7 @@ protected:
 private:
     void Submit();
     TCloudProjectInfo FProject;
+    TSubmitProc FSubmit;
     QString FNewPassword;
     QLabel* FLabPassword = nullptr;
     QLabel* FLabProject = nullptr;
@@ -46,6 +55,8 @@ class TForm_SendReview : public TFrm_Dialog {
 public:
     explicit TForm_SendReview(QWidget* AOwner = nullptr);
     void SetCloudProjectInfo(const TCloudProjectInfo& AValue);
+    // A team project: the addresses start as its contributors'.
+    void SetTeamProjectInfo(const TCloudProjectInfo& AValue);
     // The text the reviewers receive, as the message box shows it.
     static QString ReviewMessage(const TCloudProjectInfo& AInfo);
     // The valid addresses of the lines, joined by ",".
@@ -65,6 +76,7 @@ private:
     void UpdateSendButton();
     void Send();
     TCloudProjectInfo FInfo;
+    bool FIsTeam = false;
     QLabel* FLabMsg = nullptr;
     QLabel* FLabEmail = nullptr;
 };

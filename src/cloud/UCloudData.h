@@ -66,6 +66,7 @@ struct TCloudRevisionInfo {
     QString Comments;
     QString DownloadURL;
     QString PreviewURL;   // "-" when the revision has no preview
+    QString Owner;        // who uploaded it (team projects name their members)
 };
 
 // A continuation that runs at most once: copies share it, and every call after the first

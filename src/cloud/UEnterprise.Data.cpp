@@ -62,7 +62,10 @@ std::unique_ptr<TProjectInfo> TProjectInfo::ParseFromJSON(const nlohmann::ordere
     p->FPlatform = StrToWirePlatform(JsonMemberString(AJson, "Platform"));
     p->SetPassword(JsonMemberString(AJson, "Password"));
     p->SetShareURL(JsonMemberString(AJson, "ShareURL"));
-    p->FLastUpdatTime = ISO8601TextToDate(JsonMemberString(AJson, "UpdateTime"));
+    // A project the service has no time for yet shows none; the rest of the record stands.
+    const QString updated = JsonMemberString(AJson, "UpdateTime").trimmed();
+    const QDateTime time = QDateTime::fromString(updated, Qt::ISODateWithMs);
+    p->FLastUpdatTime = time.isValid() ? time.toUTC() : QDateTime();
     p->SetIsPublished(JsonMemberBool(AJson, "Published"));
     p->SetIsMine(JsonMemberBool(AJson, "IsMine"));
     p->FVersion = JsonMemberString(AJson, "Version");

@@ -23,8 +23,11 @@ TEnterpriseFileManager::TEnterpriseFileManager()
 
 QString TEnterpriseFileManager::GetFileFolder() const
 {
-    // Asked each time: the user data folder belongs to the signed-in user's session.
-    return QDir(GetUserDataFolder()).filePath(QStringLiteral("enterprise"));
+    // Asked each time: the user data folder belongs to the signed-in user's session, and
+    // files are written into the folder of the data folder in use now.
+    const QString folder = QDir(GetUserDataFolder()).filePath(QStringLiteral("enterprise"));
+    QDir().mkpath(folder);
+    return folder;
 }
 
 bool TEnterpriseFileManager::IsPlainID(const QString& AID)

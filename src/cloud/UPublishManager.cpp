@@ -1,4 +1,5 @@
 #include "cloud/UPublishManager.h"
+#include "cloud/UEnterprise.SyncManager.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UDialogForm.h"
@@ -167,10 +168,16 @@ void TPublishManager::PublishOpenProject(QWidget* AOwner, const TCloudProjectInf
 
 std::function<void(const THtmlOptions&, const QString&, const QString&, std::function<void()>,
                    std::function<void(const QString&)>)>
-TPublishManager::SubmitProc(const TCloudProjectInfo& AInfo)
+TPublishManager::SubmitProc(const TCloudProjectInfo& AInfo, bool AIsTeam)
 {
-    return [AInfo](const THtmlOptions& AOptions, const QString&, const QString& APassword, std::function<void()> ASuccess,
-                   std::function<void(const QString&)> AFail) {
+    return [AInfo, AIsTeam](const THtmlOptions& AOptions, const QString&, const QString& APassword,
+                            std::function<void()> ASuccess, std::function<void(const QString&)> AFail) {
+        // A team project's options and password go to the team service.
+        if (AIsTeam) {
+            TSyncManager::SubmitHTMLConfigByCurrentProject(AOptions, AInfo.ID, APassword, std::move(ASuccess),
+                                                           std::move(AFail));
+            return;
+        }
         TCloudProjectInfo changed = AInfo;
         changed.Password = APassword;
         ResetOptions(GetMainForm(), changed, AOptions, std::move(ASuccess), std::move(AFail));
@@ -178,10 +185,12 @@ TPublishManager::SubmitProc(const TCloudProjectInfo& AInfo)
 }
 
 void TPublishManager::ShowPublishCompleteForm(QWidget* AOwner, const TCloudProjectInfo& AInfo,
-                                              TProjectManager* AProjectManager)
+                                              TProjectManager* AProjectManager, bool AIsTeam)
 {
     TFrm_ReleaseAlert dialog(AOwner ? AOwner : GetMainForm(), AProjectManager);
-    dialog.Apply(CompleteParam(AInfo), SubmitProc(AInfo));
+    TPublishProjectParam param = CompleteParam(AInfo);
+    param.IsTeamProject = AIsTeam;
+    dialog.Apply(param, SubmitProc(AInfo, AIsTeam));
     dialog.exec();
 }
 

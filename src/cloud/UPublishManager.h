@@ -50,7 +50,7 @@ public:
     // The options dialog's submit for the project: ResetOptions with the typed password.
     static std::function<void(const THtmlOptions&, const QString&, const QString&, std::function<void()>,
                               std::function<void(const QString&)>)>
-    SubmitProc(const TCloudProjectInfo& AInfo);
+    SubmitProc(const TCloudProjectInfo& AInfo, bool AIsTeam = false);
 
     // What a publish reply says of the project: its view code, password and address.
     static void ApplyPublishReply(TCloudProjectInfo& AInfo, const TWireJson& AReply);
@@ -66,8 +66,9 @@ public:
     static void PublishOpenProject(QWidget* AOwner, const TCloudProjectInfo& AInfo, TProjectManager* AProjectManager,
                                    TShellOS AShellOS, std::function<void(const TCloudProjectInfo&)> ABeforeDialog,
                                    TCloudFailProc AFail);
+    // A team project's options go to the team service (AIsTeam).
     static void ShowPublishCompleteForm(QWidget* AOwner, const TCloudProjectInfo& AInfo,
-                                        TProjectManager* AProjectManager);
+                                        TProjectManager* AProjectManager, bool AIsTeam = false);
     static void ShowReviewForm(QWidget* AOwner, const TCloudProjectInfo& AInfo);
     static void ShowReversionForm(const TCloudProjectInfo& AInfo, std::function<void(const QString&)> ADownloadComplete);
 };

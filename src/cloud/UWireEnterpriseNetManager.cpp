@@ -337,6 +337,18 @@ void TWireEnterpriseNetManager::SetMemberRole(QObject* AOwner, const TEnterprise
                 std::move(AFail));
 }
 
+void TWireEnterpriseNetManager::SetContributorName(QObject* AOwner, const QString& AEmail, const QString& AName,
+                                                   std::function<void()> ASuccess, TEnterpriseFail AFail)
+{
+    Send(AOwner, TURLHelper::TTeamURL->SetMemberName(), HmPOST, true, {}, { { "email", AEmail }, { "name", AName } },
+         msgRequestUnKownError,
+         [ASuccess](const TWireJson&) {
+             if (ASuccess)
+                 ASuccess();
+         },
+         std::move(AFail));
+}
+
 TWireEnterpriseNetManager* EnterpriseNetManager()
 {
     static TWireEnterpriseNetManager manager;

@@ -56,6 +56,9 @@ public:
     void SetMemberInfo(QObject* AOwner, const TEnterpriseMember& AInfo, TEnterpriseText ASuccess, TEnterpriseFail AFail);
     void SetMemberManager(QObject* AOwner, const TEnterpriseMember& AInfo, TEnterpriseText ASuccess, TEnterpriseFail AFail);
     void SetMemberRole(QObject* AOwner, const TEnterpriseMember& AMember, TEnterpriseText ASuccess, TEnterpriseFail AFail);
+    // The name a member goes by within the team's projects.
+    void SetContributorName(QObject* AOwner, const QString& AEmail, const QString& AName, std::function<void()> ASuccess,
+                            TEnterpriseFail AFail);
 };
 
 // The process's one client.

@@ -277,7 +277,7 @@ TEST_F(EditCommandsTest, CatalogueShortcutsAndStatesFollowTheRules)
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(key))) << name;
     }
     // Commands of later parts stand disabled, with their hint.
-    for (const char* name : {"Act_EnterpriseSync", "Act_EnterpriseNew"}) {
+    for (const char* name : {"Act_EnterpriseMember"}) {
         QAction* a = W()->Action(QString::fromLatin1(name));
         EXPECT_FALSE(a->isEnabled()) << name;
         EXPECT_FALSE(a->toolTip().isEmpty()) << name;

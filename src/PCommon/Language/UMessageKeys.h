@@ -1790,3 +1790,23 @@ WIRE_MSG(UserLibUpload)
 
 // cloud
 WIRE_MSG(WirefoldCloud)
+
+// team project list, revisions and conversion
+WIRE_MSG(EnterpriseTeamProjectList)
+WIRE_MSG(EnterpriseReplaceTips)
+WIRE_MSG(EnterpriseReplaceLocalData)
+WIRE_MSG(EnterpriseProjectHelperProjectUpdateToTeamFileHint)
+WIRE_MSG(EnterpriseProjectHelperProjectUpdatingHint)
+WIRE_MSG(EnterpriseProjectHelperProjectUpdateSucceedHint)
+WIRE_MSG(EnterpriseProjectHelperKnowMore)
+WIRE_MSG(EnterpriseProjectConvertFailedHint)
+WIRE_MSG(EnterpriseProjectDontDeleteWhenOpen)
+WIRE_MSG(EnterpriseProjectLocalDeleteQuery)
+WIRE_MSG(EnterpriseProjectServerDeleteQuery)
+WIRE_MSG(EnterpriseProjectIsNotSync)
+WIRE_MSG(EnterpriseSyncProjectPlatform)
+WIRE_MSG(EnterpriseContributors)
+WIRE_MSG(EnterpriseProjectOwner)
+WIRE_MSG(EnterpriseSharePasswordError)
+WIRE_MSG(EnterpriseProjectOpen)
+WIRE_MSG(EnterpriseProjectLocalDeleteFailedHint)

@@ -102,6 +102,13 @@ QString Fill(QString AText, const QStringList& AValues)
     return AText;
 }
 
+// The index root of an archive without its team data, under a new project ID.
+void StripTeamData(pugi::xml_node ARoot)
+{
+    WriteXmlAttrStr(ARoot, "ID", NewGuidStr());
+    ARoot.remove_child("enterprise");
+}
+
 // A team archive becomes a personal one with a new project ID; others stay as they are.
 // AIsTeam tells that the archive was written from a team project whatever it says: the
 // backup of a team project is written as a personal one already and still needs its own ID.
@@ -118,8 +125,7 @@ QByteArray TeamProjectExportPersonalProject(const QByteArray& AArchive, bool AIs
         zip.Commit();
         return AArchive;
     }
-    WriteXmlAttrStr(root, "ID", NewGuidStr());
-    root.remove_child("enterprise");
+    StripTeamData(root);
     WriteXmlAttrStr(root.child("params").child("projectParam"), "projectType", QStringLiteral("ptPersonalProject"));
     zip.Write(IndexEntryName, SaveProjectXml(index));
     return zip.Commit();
@@ -205,6 +211,16 @@ using namespace backupdetail;
 QByteArray TeamArchiveAsPersonalProject(const QByteArray& AArchive)
 {
     return TeamProjectExportPersonalProject(AArchive);
+}
+
+void RemoveEnterpriseInfoFromZip(QByteArray& AArchive)
+{
+    TZipArchive zip(AArchive, true);
+    pugi::xml_document index;
+    LoadProjectXml(index, zip.Read(IndexEntryName));
+    StripTeamData(index.document_element());
+    zip.Write(IndexEntryName, SaveProjectXml(index));
+    AArchive = zip.Commit();
 }
 
 // ---- entries ------------------------------------------------------------------------------

@@ -28,6 +28,9 @@ inline const QString BackupPropertyEntryName = QStringLiteral("Wire.property");
 // A team project archive turned into a personal one with a new project ID; any other
 // archive comes back unchanged. Raises when the archive cannot be read.
 QByteArray TeamArchiveAsPersonalProject(const QByteArray& AArchive);
+// Strips the team data from a project archive in place: the index loses its "enterprise"
+// element and gets a new project ID. Errors (no archive, no readable index) pass on.
+void RemoveEnterpriseInfoFromZip(QByteArray& AArchive);
 
 class TBackupEntry {
 public:

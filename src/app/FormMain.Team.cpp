@@ -1,0 +1,243 @@
+// Team projects in the main window: a new team project, the team project list, the open
+// team project's revisions, contributors and publishing, the conversion of the open
+// personal project into a team project, and which team project the team manager knows
+// as open.
+#include "app/FormMain.h"
+
+#include "Libs/KvComs/UAlert.h"
+#include "PCommon/Access/UUserManager.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UDocumentParams.h"
+#include "PCommon/Pages/UHistoryProjectManager.h"
+#include "PCommon/Pages/UWireDocument.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/UAppMode.h"
+#include "cloud/Form.TeamProjectRevision.h"
+#include "cloud/UEnterprise.TeamManager.h"
+#include "cloud/UProjectEnterprise.Publish.h"
+#include "cloud/UProjectEnterprise.Sync.h"
+#include "editor/canvas/UCommandCatalogue.h"
+#include "editor/canvas/UWirePageWorker.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+
+QString SyncIDOf(const TProjectManager* AManager)
+{
+    const TWireDocument* document = AManager ? AManager->GetDocument() : nullptr;
+    return document && document->EnterpriseParams() ? document->EnterpriseParams()->FSyncID : QString();
+}
+
+bool IsOpenTeamProject(const TCommandContext& C) { return C.Project && C.HasDocument && C.TeamProject; }
+
+// The open project as the team dialogs take it.
+std::unique_ptr<TProjectInfo> OpenProjectInfo(const TProjectManager* AManager)
+{
+    auto info = std::make_unique<TProjectInfo>();
+    info->FID = SyncIDOf(AManager);
+    info->FTitle = AManager->GetName();
+    const TWireDocument* document = AManager->GetDocument();
+    const TUserInfo* user = UserManager() ? UserManager()->CurrentUser() : nullptr;
+    bool numeric = false;
+    const int userID = user ? user->FID.toInt(&numeric) : 0;
+    info->SetIsMine(document && document->EnterpriseParams() && numeric
+                    && document->EnterpriseParams()->FAuthor == userID);
+    return info;
+}
+
+} // namespace
+
+void TFrm_Main::AddTeamCommands(TCommandCatalogue& ACatalogue)
+{
+    using S = TCommandSignal;
+    QPointer<TFrm_Main> self(this);
+    const auto open = [self](const QString& AFile) {
+        if (self)
+            self->OpenOrReloadProject(AFile);
+    };
+
+    TWindowCommand create;
+    create.Name = QStringLiteral("Act_EnterpriseNew");
+    create.Run = [this](const TCommandContext&) { CreateNewProject(TWireProjectType::ptTeamProject); };
+    ACatalogue.Add(std::move(create));
+
+    TWindowCommand list;
+    list.Name = QStringLiteral("Act_EnterpriseProjects");
+    list.Run = [open](const TCommandContext&) { TTeamManager::Instance().ShowTeamProjectList(open); };
+    ACatalogue.Add(std::move(list));
+
+    // Revisions and contributors need the project's place on the service.
+    const auto uploaded = [](const TCommandContext& C) {
+        return TCommandState::On(IsOpenTeamProject(C) && !SyncIDOf(C.Project).isEmpty());
+    };
+    TWindowCommand revision;
+    revision.Name = QStringLiteral("Act_EnterpriseRevision");
+    revision.Run = [open](const TCommandContext& C) {
+        if (C.Project && !SyncIDOf(C.Project).isEmpty())
+            ShowTeamProjectRevisions(SyncIDOf(C.Project), C.Project->GetName(), open);
+    };
+    revision.State = uploaded;
+    revision.Follows = S::Project | S::Page;
+    ACatalogue.Add(std::move(revision));
+
+    // A sync runs one at a time; publishing syncs first when the project has changes the
+    // service has not seen.
+    const auto syncable = [](const TCommandContext& C) {
+        return TCommandState::On(IsOpenTeamProject(C) && !TTeamProjectSync::Of(C.Project)->IsSyncing());
+    };
+    TWindowCommand sync;
+    sync.Name = QStringLiteral("Act_EnterpriseSync");
+    sync.Run = [this](const TCommandContext& C) {
+        if (C.Worker)
+            C.Worker->EndEditAllGroup();
+        if (!C.Project || !C.Project->GetDocument() || !C.Project->GetIsTeamProject())
+            return;
+        TTeamProjectSync* team = TTeamProjectSync::Of(C.Project);
+        if (!team->IsSyncing())
+            team->EnterpriseSync(this);
+    };
+    sync.State = syncable;
+    sync.Follows = S::Project | S::Page;
+    ACatalogue.Add(std::move(sync));
+
+    TWindowCommand share;
+    share.Name = QStringLiteral("Act_EnterpriseShare");
+    share.Run = [this](const TCommandContext& C) {
+        if (C.Worker)
+            C.Worker->EndEditAllGroup();
+        if (!C.Project || !C.Project->GetDocument() || !C.Project->GetIsTeamProject())
+            return;
+        TTeamProjectSync* team = TTeamProjectSync::Of(C.Project);
+        if (team->IsSyncing())
+            return;
+        QPointer<TProjectManager> project(C.Project);
+        QPointer<TFrm_Main> window(this);
+        const auto publish = [project, window] {
+            if (project && window)
+                teamproject::EnterprisePublish(project, window);
+        };
+        if (team->SyncState() == TEnterpriseProjectSyncState::psNeedSync || SyncIDOf(C.Project).isEmpty())
+            team->EnterpriseSync(this, publish);
+        else
+            publish();
+    };
+    share.State = syncable;
+    share.Follows = S::Project | S::Page;
+    ACatalogue.Add(std::move(share));
+
+    TWindowCommand contributors;
+    contributors.Name = QStringLiteral("Act_EnterpriseContributors");
+    contributors.Run = [this](const TCommandContext& C) {
+        if (!C.Project || SyncIDOf(C.Project).isEmpty())
+            return;
+        const auto info = OpenProjectInfo(C.Project);
+        TTeamManager::Instance().EnterpriseContributors(this, *info, true, C.Project);
+    };
+    contributors.State = uploaded;
+    contributors.Follows = S::Project | S::Page;
+    ACatalogue.Add(std::move(contributors));
+
+    TWindowCommand convert;
+    convert.Name = QStringLiteral("Act_EnterpriseUpdateToTeamFile");
+    convert.Run = [this](const TCommandContext&) { ConvertToTeamProject(); };
+    convert.State = [](const TCommandContext& C) {
+        return TCommandState::On(C.Project && C.HasDocument && !C.TeamProject);
+    };
+    convert.Follows = S::Project | S::Page;
+    ACatalogue.Add(std::move(convert));
+
+    connect(this, &TFrm_Main::ProjectStateChanged, this, &TFrm_Main::FollowOpenTeamProject);
+}
+
+void TFrm_Main::AddTeamMenus(QMenu* ALogoMenu)
+{
+    auto* team = new QMenu(MessageTexts[msgProjectTypeTeam], ALogoMenu);
+    team->setObjectName(QStringLiteral("Mu_TeamProject"));
+    team->menuAction()->setObjectName(QStringLiteral("MenuItem_TeamProject"));
+    for (const char* name : {"Act_EnterpriseNew", "Act_EnterpriseProjects"})
+        if (QAction* action = Action(QString::fromLatin1(name)))
+            team->addAction(action);
+    const QList<QAction*> items = ALogoMenu->actions();
+    const auto after = [&items](const char* AName) -> QAction* {
+        for (int i = 0; i + 1 < items.size(); ++i)
+            if (items[i]->objectName() == QLatin1String(AName))
+                return items[i + 1];
+        return nullptr;
+    };
+    // The team projects follow the personal ones; the conversion comes before the backups.
+    ALogoMenu->insertMenu(after("Act_ProjectOpen"), team);
+    // Ctrl+F5 syncs the open team project (the personal sync takes it for a personal one;
+    // only one of the two is enabled at a time).
+    if (QAction* sync = Action(QStringLiteral("Act_EnterpriseSync")))
+        sync->setShortcut(QKeySequence(QStringLiteral("Ctrl+F5")));
+    if (QAction* convert = Action(QStringLiteral("Act_EnterpriseUpdateToTeamFile"))) {
+        QAction* history = Action(QStringLiteral("Act_ProjectHistory"));
+        ALogoMenu->insertAction(items.contains(history) ? history : nullptr, convert);
+    }
+}
+
+void TFrm_Main::FollowOpenTeamProject()
+{
+    if (IsPreviewAppMode())
+        return;
+    TTeamManager& team = TTeamManager::Instance();
+    const TWireDocument* document = FProjectManager ? FProjectManager->GetDocument() : nullptr;
+    if (!document || !document->IsTeamProjectType()) {
+        team.SetOpenProjectID(QString());
+        team.SetOpenProjectFileName(QString());
+        return;
+    }
+    team.SetOpenProjectID(SyncIDOf(FProjectManager.get()));
+    team.SetOpenProjectFileName(FProjectManager->FileName());
+    // The open project's sync: a first upload names it to the team manager, and every end
+    // shows the merged pages and sets the commands' states again.
+    TTeamProjectSync* sync = TTeamProjectSync::Of(FProjectManager.get());
+    if (!sync->property("followedByWindow").toBool()) {
+        sync->setProperty("followedByWindow", true);
+        sync->SetDialogParent(this);
+        connect(sync, &TTeamProjectSync::ProjectUploaded, this,
+                [](const QString& ASyncID) { TTeamManager::Instance().SetOpenProjectID(ASyncID); });
+        connect(sync, &TTeamProjectSync::SyncFinished, this, [this](bool ASucceeded, const QString&) {
+            if (ASucceeded && FPageWorker)
+                LoadCurrentPage();
+            if (FCommands)
+                for (const char* name : {"Act_EnterpriseSync", "Act_EnterpriseShare", "Act_EnterpriseRevision",
+                                         "Act_EnterpriseContributors"})
+                    FCommands->Evaluate(QString::fromLatin1(name));
+        });
+    }
+    // The contributors the document lists follow the service quietly.
+    if (!team.OpenProjectID().isEmpty() && !GetHttpToken().isEmpty()) {
+        const auto info = OpenProjectInfo(FProjectManager.get());
+        team.EnterpriseContributors(this, *info, false, FProjectManager.get());
+    }
+}
+
+void TFrm_Main::ConvertToTeamProject()
+{
+    if (!FProjectManager || !FProjectManager->GetDocument() || FProjectManager->GetIsTeamProject())
+        return;
+    if (FPageWorker)
+        FPageWorker->SavePageComsData(true);
+    const QString teamFile = teamproject::EnterpriseUpdateToTeamFile(FProjectManager.get(), true);
+    if (teamFile.isEmpty()) {
+        // A failed conversion reloaded the personal file: its pages are drawn again.
+        LoadCurrentPage();
+        UpdateCaption();
+        return;
+    }
+    // The team file is the open project's file now, reloaded as a team project.
+    SetCurrentProjectType(TWireProjectType::ptTeamProject);
+    HistoryProjectManager()->SetCurrentProjectFileName(teamFile);
+    LoadCurrentPage();
+    UpdateCaption();
+    if (Frame_ProjectPanel)
+        Frame_ProjectPanel->AfterCreateProjectAction();
+    FollowOpenTeamProject();
+    if (FCommands)
+        FCommands->Evaluate(QStringLiteral("Act_EnterpriseUpdateToTeamFile"));
+    emit ProjectStateChanged();
+}
