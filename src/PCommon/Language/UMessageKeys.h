@@ -1788,9 +1788,6 @@ WIRE_MSG(UserLibDeleteComFailedHint)
 WIRE_MSG(UserLibShareToUser)
 WIRE_MSG(UserLibUpload)
 
-// cloud
-WIRE_MSG(WirefoldCloud)
-
 // team project list, revisions and conversion
 WIRE_MSG(EnterpriseTeamProjectList)
 WIRE_MSG(EnterpriseReplaceTips)
@@ -1810,3 +1807,6 @@ WIRE_MSG(EnterpriseProjectOwner)
 WIRE_MSG(EnterpriseSharePasswordError)
 WIRE_MSG(EnterpriseProjectOpen)
 WIRE_MSG(EnterpriseProjectLocalDeleteFailedHint)
+
+// cloud
+WIRE_MSG(WirefoldCloud)
