@@ -1,26 +1,47 @@
 #pragma once
-// One editor of a personal cloud project, driven through its window as a user does: the
-// sync command from its shortcut and the progress dialog's buttons, a page chosen in the
-// page tree, a label placed from the catalogue and named, and the project saved with Ctrl+S. The window tests use it for the editor in their own
-// process and the second editor's process uses it for its window.
+// One editor of a personal cloud or team project, driven through its window as a user does:
+// the sync command from its shortcut and the progress or sync dialog's buttons, a page
+// chosen in the page tree and its team lock taken on the canvas, a label placed from the
+// catalogue and named, the project saved with Ctrl+S, a team project opened from the start
+// page's list. The window tests use it for the editor in their own process and the second
+// editor's process uses it for its window.
 #include "WindowTestSupport.h"
+#include "support/ToastSupport.h"
 
+#include "PCommon/PageTree/FrameMasterDisplay.h"
 #include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWireZipArchive.h"
+#include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/USysUtils.h"
+#include "Libs/KvComs/FormMemStrInput.h"
+#include "Libs/KvComs/FormPromptAgain.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "cloud/Form.TeamProjectList.h"
 #include "cloud/FormCloudProgress.h"
+#include "cloud/FormEnterpriseSyncDlg.h"
+#include "cloud/UProjectEnterprise.Sync.h"
 #include "cloud/UPersonalCloudManager.h"
 #include "app/FrameComCatalog.h"
+#include "app/FrameLibButtonBar.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireGroup.h"
+#include "editor/canvas/UWireLockLayer.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireTextInputer.h"
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -156,12 +177,11 @@ inline QString SyncInStep(TFrm_Main* AWindow)
     return text;
 }
 
-// Opens the page of that title by a click on its caption in the page tree, places a label
-// by a double click in the catalogue, types AText into it (F2, the text, Return) and saves
-// with Ctrl+S. Returns the label's identifier (empty when a step failed).
-inline QString EditPage(TFrm_Main* AWindow, const QString& APageTitle, const QString& AText)
+// Opens the page of that title by a click on its caption in the page tree; the page, or
+// null when a step failed.
+inline TWireAbstractNode* OpenPage(TFrm_Main* AWindow, const QString& APageTitle)
 {
-    QString placedId;
+    TWireAbstractNode* opened = nullptr;
     [&] {
         auto* tree = dynamic_cast<TWireProjectTree*>(AWindow->ProjectManager()->Display());
         ASSERT_TRUE(tree);
@@ -179,6 +199,19 @@ inline QString EditPage(TFrm_Main* AWindow, const QString& APageTitle, const QSt
                               QPoint(text.left() + 4, text.center().y()));
             ASSERT_TRUE(testsupport::waitUntil([&] { return AWindow->PageWorker()->CurrentPage() == page; }, 10000));
         }
+        opened = page;
+    }();
+    return opened;
+}
+
+// Opens the page of that title, places a label by a double click in the catalogue, types
+// AText into it (F2, the text, Return) and saves with Ctrl+S. Returns the label's
+// identifier (empty when a step failed).
+inline QString EditPage(TFrm_Main* AWindow, const QString& APageTitle, const QString& AText)
+{
+    QString placedId;
+    [&] {
+        ASSERT_TRUE(OpenPage(AWindow, APageTitle));
         TComCatalogList* basic = AWindow->ComCatalog()->BasicList();
         QListWidgetItem* label = nullptr;
         for (int i = 0; i < basic->count(); ++i)
@@ -207,6 +240,234 @@ inline QString EditPage(TFrm_Main* AWindow, const QString& APageTitle, const QSt
         placedId = placed->ID();
     }();
     return placedId;
+}
+
+// ---- team projects ----------------------------------------------------------------------
+
+// Opens the team project of that title from the start page's "team projects" list: its row
+// clicked, Return. True once the window shows it.
+inline bool OpenTeamProject(TFrm_Main* AWindow, const QString& ATitle)
+{
+    bool opened = false;
+    [&] {
+        ASSERT_TRUE(ComeBackTo(AWindow));
+        QWidget* startup = AWindow->findChild<QWidget*>(QStringLiteral("FrameStartup"));
+        ASSERT_TRUE(startup);
+        auto* button = startup->findChild<QPushButton*>(QStringLiteral("Btn_OpenCollaboration"));
+        ASSERT_TRUE(button);
+        if (!button->isVisible())
+            if (auto* bar = startup->findChild<QTabBar*>(QStringLiteral("Tab_Collaboration")))
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+        ASSERT_TRUE(testsupport::waitUntil([button] { return button->isVisible(); }, 5000));
+        bool listed = false;
+        testsupport::OnModal([&listed, ATitle](QDialog* ADialog) {
+            auto* list = qobject_cast<TFormTeamProjectList*>(ADialog);
+            if (!list) {
+                ADD_FAILURE() << ADialog->metaObject()->className();
+                ADialog->reject();
+                return;
+            }
+            int index = -1;
+            testsupport::waitUntil([&] {
+                const QList<TFrameProjectItemRender*> rows = list->Rows();
+                for (int i = 0; i < rows.size(); ++i)
+                    if (!list->IsBusy() && rows[i]->Lab_Name->text() == ATitle)
+                        index = i;
+                return index >= 0;
+            }, 20000);
+            if (index < 0) {
+                ADD_FAILURE() << "the team project list has no " << ATitle.toStdString();
+                list->SetModalResult(mrCancel);
+                return;
+            }
+            listed = true;
+            QListWidget* rows = list->Lst_Project;
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(index)).topLeft() + QPoint(5, 5));
+            QTest::keyClick(rows, Qt::Key_Return);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return listed && AWindow->PageWorker() && AWindow->ProjectManager()->GetIsTeamProject()
+                && AWindow->ProjectManager()->GetName() == ATitle;
+        }, 30000));
+        opened = true;
+    }();
+    return opened;
+}
+
+// Takes the lock of the page of that title as a user does: the page opened, a click on its
+// covered canvas, then on "Click here to edit.". True once the service gave it.
+inline bool TakePageLock(TFrm_Main* AWindow, const QString& APageTitle)
+{
+    bool held = false;
+    [&] {
+        TWireAbstractNode* page = OpenPage(AWindow, APageTitle);
+        ASSERT_TRUE(page);
+        if (!page->IsLockedEditor()) {
+            TWirePageWorkerLockLayer* layer = AWindow->PageWorkContainer()->LockLayer();
+            ASSERT_TRUE(testsupport::waitUntil([layer] { return layer->IsLocked() && layer->IsCanUnLock(); }, 10000))
+                << "the page is covered and free to take";
+            const auto click = [AWindow](QWidget* AWidget) {
+                QTest::mouseClick(AWindow->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  AWidget->mapTo(AWindow, AWidget->rect().center()));
+                QApplication::processEvents();
+            };
+            click(layer);
+            ASSERT_TRUE(testsupport::waitUntil([layer] { return layer->IsInfoShown(); }, 5000));
+            // Once the lock is given the editor says so (unless the user turned that off):
+            // the note is confirmed with its OK.
+            const bool noted = GetAppOption()->IsPromptLockPage;
+            bool confirmed = false;
+            auto* poll = testsupport::NewModalWatch();
+            poll->setInterval(5);
+            QObject::connect(poll, &QTimer::timeout, [poll, &confirmed] {
+                auto* note = qobject_cast<TFrm_PromptAgain*>(QApplication::activeModalWidget());
+                if (!note || !note->isVisible())
+                    return;
+                poll->stop();
+                confirmed = true;
+                if (auto* ok = note->findChild<QAbstractButton*>(QStringLiteral("BtnOk")))
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                else
+                    ADD_FAILURE() << "the note has no OK";
+            });
+            poll->start();
+            const auto stopPoll = qScopeGuard([poll] { poll->stop(); poll->deleteLater(); });
+            QLabel* lockText = layer->LockText();
+            ASSERT_TRUE(testsupport::waitUntil([lockText] { return lockText->isVisible(); }, 5000));
+            click(lockText);
+            const bool taken = testsupport::waitUntil(
+                [&] { return page->IsLockedEditor() && !page->IsLockRequest() && (confirmed || !noted); }, 20000);
+            // What the editor told instead shows with the failure.
+            QStringList told;
+            for (const testsupport::TToastSeen& toast : testsupport::ShownToasts())
+                told << toast.Text;
+            ASSERT_TRUE(taken) << told.join(QLatin1String(" | ")).toStdString() << " locked " << page->IsLockedEditor()
+                               << " asking " << page->IsLockRequest() << " noted " << confirmed;
+        }
+        held = true;
+    }();
+    return held;
+}
+
+// Renames the master of that title as a user does: the masters tab, its tile clicked, F2,
+// the new title typed, Return; then Ctrl+S saves. True once the master carries the title.
+inline bool RenameMaster(TFrm_Main* AWindow, const QString& AOld, const QString& ANew)
+{
+    bool renamed = false;
+    [&] {
+        ASSERT_TRUE(ComeBackTo(AWindow));
+        QFrame* tab = AWindow->LibButtonBar()->Tab(TLibType::LtMaster);
+        ASSERT_TRUE(tab);
+        QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
+        auto* masters = dynamic_cast<TFrame_MasterDisplay*>(AWindow->ProjectManager()->Masters());
+        ASSERT_TRUE(masters);
+        TKVListBox* list = masters->List();
+        ASSERT_TRUE(testsupport::waitUntil([list] { return list->isVisible(); }, 5000));
+        QListWidgetItem* tile = nullptr;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == AOld)
+                tile = list->item(i);
+        ASSERT_TRUE(tile) << AOld.toStdString();
+        TWireMasterPage* master = TFrame_MasterDisplay::MasterOfItem(tile);
+        ASSERT_TRUE(master);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(tile).center());
+        QTest::keyClick(list, Qt::Key_F2);
+        QLineEdit* edit = masters->EditControl();
+        ASSERT_TRUE(testsupport::waitUntil([edit] { return edit->isVisible(); }, 5000));
+        edit->selectAll();
+        QTest::keyClicks(edit, ANew);
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return master->Title() == ANew; }, 10000));
+        ASSERT_TRUE(ComeBackTo(AWindow));
+        QTest::keyClick(AWindow, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(AWindow->ProjectManager()->GetDocument()->IsModified());
+        renamed = true;
+    }();
+    return renamed;
+}
+
+// What one team sync showed and how it ended.
+struct TTeamSyncRun {
+    bool asked = false, conflict = false, ok = false;
+    QStringList conflicts;
+    QString message, backup;
+
+    QJsonObject ToJson() const
+    {
+        return {{QStringLiteral("asked"), asked}, {QStringLiteral("conflict"), conflict}, {QStringLiteral("ok"), ok},
+                {QStringLiteral("conflicts"), QJsonArray::fromStringList(conflicts)}, {QStringLiteral("message"), message},
+                {QStringLiteral("backup"), backup}};
+    }
+    static TTeamSyncRun FromJson(const QJsonObject& AObject)
+    {
+        TTeamSyncRun run;
+        run.asked = AObject.value(QStringLiteral("asked")).toBool();
+        run.conflict = AObject.value(QStringLiteral("conflict")).toBool();
+        run.ok = AObject.value(QStringLiteral("ok")).toBool();
+        for (const QJsonValue& v : AObject.value(QStringLiteral("conflicts")).toArray())
+            run.conflicts << v.toString();
+        run.message = AObject.value(QStringLiteral("message")).toString();
+        run.backup = AObject.value(QStringLiteral("backup")).toString();
+        return run;
+    }
+};
+
+// The team sync from its shortcut (Ctrl+F5). When the sync dialog shows, its button is
+// pressed; when it lists conflicts, AChoice ("mine" or "theirs") is chosen with its radio
+// button and typed into the confirmation the dialog asks for.
+inline TTeamSyncRun TeamSync(TFrm_Main* AWindow, const QString& AChoice = QString())
+{
+    TTeamSyncRun run;
+    [&] {
+        TTeamProjectSync* sync = TTeamProjectSync::Of(AWindow->ProjectManager());
+        ASSERT_TRUE(sync);
+        QSignalSpy finished(sync, &TTeamProjectSync::SyncFinished);
+        auto* poll = testsupport::NewModalWatch();
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [poll, &run, AChoice] {
+            auto* dialog = qobject_cast<TFrm_EnterpriseSyncDlg*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll->stop();
+            run.asked = true;
+            run.conflict = dialog->Lay_Conflict->isVisible();
+            for (int i = 0; i < dialog->Lst_Conflict->count(); ++i)
+                run.conflicts << dialog->Lst_Conflict->item(i)->text();
+            if (run.conflict && !AChoice.isEmpty()) {
+                QTest::mouseClick(AChoice == QLatin1String("theirs") ? static_cast<QWidget*>(dialog->Radio_Theris)
+                                                                     : static_cast<QWidget*>(dialog->Radio_Mine),
+                                  Qt::LeftButton);
+                // The confirmation asks for the word: typed, then OK.
+                testsupport::OnModal([AChoice](QDialog* ABox) {
+                    auto* box = qobject_cast<TFrm_Input*>(ABox);
+                    if (!box) {
+                        ADD_FAILURE() << ABox->metaObject()->className();
+                        ABox->reject();
+                        return;
+                    }
+                    QTest::keyClicks(box->Edit(), AChoice);
+                    if (box->ButtonOK()->isEnabled())
+                        QTest::mouseClick(box->ButtonOK(), Qt::LeftButton);
+                    else
+                        box->SetModalResult(mrCancel);
+                });
+            }
+            QTest::mouseClick(dialog->Btn_Sync, Qt::LeftButton);
+        });
+        poll->start();
+        const auto stopPoll = qScopeGuard([poll] { poll->stop(); poll->deleteLater(); });
+        ASSERT_TRUE(ComeBackTo(AWindow));
+        QTest::keyClick(AWindow, Qt::Key_F5, Qt::ControlModifier);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() > 0; }, 60000)) << "the sync ends";
+        run.ok = finished.first().at(0).toBool();
+        run.message = sync->LastMessage();
+        run.backup = sync->LastBackup();
+        // The requests that follow a sync (the locks taken again) end before the next step.
+        testsupport::waitUntil([sync] { return !sync->IsSyncing() && TNetworkServiceGroup::Instance().Count() == 0; }, 10000);
+        QApplication::processEvents();
+    }();
+    return run;
 }
 
 } // namespace clouddriver

@@ -6,7 +6,8 @@
 // page. Neither side loses a change: edits on different pages both arrive, and a download
 // over local changes keeps them in a named backup. The window's other cloud roads follow:
 // the sync before a close, the cloud menus and the sync badge, a revision opened from the
-// history.
+// history. Team members work the same way on a team project: each edits the page whose
+// lock it holds, and both end with both pages after their syncs.
 #include "CloudEditorDriver.h"
 #include "WindowTestSupport.h"
 #include "support/AccountFixture.h"
@@ -15,6 +16,7 @@
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
+#include "PCommon/Pages/UProjectEnterprise.Helper.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "components/model/UWireGroup.h"
 #include "app/FrameStartup.h"
@@ -153,6 +155,16 @@ public:
                 reply[QStringLiteral("ok")] = !EditPage(window.get(), words[1], words[2]).isEmpty();
             } else if (words[0] == QLatin1String("sync") && words.size() == 2) {
                 reply = Sync(window.get(), words[1].toLatin1().constData())->ToJson();
+            } else if (words[0] == QLatin1String("teamopen") && words.size() == 2) {
+                reply[QStringLiteral("ok")] = OpenTeamProject(window.get(), words[1]);
+                reply[QStringLiteral("file")] =
+                    window->ProjectManager() ? window->ProjectManager()->FileName() : QString();
+            } else if (words[0] == QLatin1String("lock") && words.size() == 2) {
+                reply[QStringLiteral("ok")] = TakePageLock(window.get(), words[1]);
+            } else if (words[0] == QLatin1String("rename") && words.size() == 3) {
+                reply[QStringLiteral("ok")] = RenameMaster(window.get(), words[1], words[2]);
+            } else if (words[0] == QLatin1String("teamsync")) {
+                reply = TeamSync(window.get(), words.value(1)).ToJson();
             } else if (words[0] == QLatin1String("insync")) {
                 reply[QStringLiteral("text")] = SyncInStep(window.get());
             } else if (words[0] != QLatin1String("quit")) {
@@ -659,4 +671,120 @@ TEST_F(CloudSyncWindowTest, ARevisionFromTheHistoryReloadsTheOpenProjectOrOpensI
         ASSERT_TRUE(FWindow->PageWorker() && FWindow->PageWorker()->CurrentPage());
         EXPECT_EQ(FWindow->PageWorker()->GetActiveGroup()->GetComByID(label, true), nullptr);
     }
+}
+
+// A team project between two editors, each in its own process with its own data folders:
+// A makes its project a team project of the team B belongs to and uploads it; B opens it
+// from the start page's team project list; each takes the lock of one page and edits it;
+// both sync; both end with both pages.
+TEST_F(CloudSyncWindowTest, TeamMembersEditingDifferentPagesBothEndWithBothPages)
+{
+    // Sam owns a team; Bob belongs to it.
+    const std::int64_t bob = Accounts()->AddUser("bob@example.com", "bob-pw-1", "Bob");
+    Accounts()->Store().Transaction([&] {
+        TStandInStore& s = Accounts()->Store();
+        s.Exec("INSERT INTO teams (name) VALUES ('Acme')");
+        const std::int64_t team = s.LastInsertId();
+        s.Exec("UPDATE users SET team_id = ?, team_role = 'owner' WHERE email = 'sam@example.com'", { team });
+        s.Exec("UPDATE users SET team_id = ?, team_role = 'member' WHERE id = ?", { team, bob });
+    });
+    ASSERT_TRUE(SignIn("sam@example.com", "sam-pw-1").ok);
+    StartEditorA();
+    ASSERT_FALSE(HasFailure());
+
+    // The logo menu's conversion, its question answered Yes and its report OK.
+    auto texts = std::make_shared<QStringList>();
+    testsupport::OnModal([texts](QDialog* AQuestion) {
+        texts->append(BoxText(AQuestion));
+        testsupport::OnModal([texts](QDialog* AReport) {
+            texts->append(BoxText(AReport));
+            if (auto* ok = AReport->findChild<QAbstractButton*>(QStringLiteral("BtnOk")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                AReport->reject();
+        });
+        if (auto* yes = AQuestion->findChild<QAbstractButton*>(QStringLiteral("BtnYes")))
+            QTest::mouseClick(yes, Qt::LeftButton);
+        else
+            AQuestion->reject();
+    });
+    ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_EnterpriseUpdateToTeamFile")));
+    ASSERT_TRUE(testsupport::waitUntil([texts] { return texts->size() == 2; }, 10000));
+    ASSERT_EQ(texts->at(1), MessageTexts[msgEnterpriseProjectHelperProjectUpdateSucceedHint]);
+    ASSERT_TRUE(FWindow->ProjectManager()->GetIsTeamProject());
+    QString fileA = FWindow->ProjectManager()->FileName();
+    const QString title = FWindow->ProjectManager()->GetName();
+
+    // The first upload: the sync dialog's button.
+    const TTeamSyncRun upload = TeamSync(FWindow.get());
+    ASSERT_TRUE(upload.asked);
+    ASSERT_TRUE(upload.ok) << upload.message.toStdString();
+    const QString syncID = TProjectHelper::SyncID(FWindow->ProjectManager());
+    ASSERT_FALSE(syncID.isEmpty());
+    // Bob contributes to it; the uploader's hold on the cart page is let go on the service
+    // so that Bob may take it.
+    QString cartID;
+    for (TWirePage* p : FWindow->ProjectManager()->GetDocument()->GetAllPages())
+        if (p->Title() == QLatin1String("Cart"))
+            cartID = p->ID();
+    ASSERT_FALSE(cartID.isEmpty());
+    Accounts()->Store().Transaction([&] {
+        TStandInStore& s = Accounts()->Store();
+        s.Exec("INSERT INTO contributors (project_id, user_id) VALUES (?, ?)", { syncID.toStdString(), bob });
+        s.Exec("DELETE FROM page_locks WHERE project_id = ? AND page_id = ?", { syncID.toStdString(), cartID.toStdString() });
+    });
+
+    // B opens it from its team project list.
+    FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl());
+    TSecondEditor* b = FEditorB.get();
+    ASSERT_TRUE(b->Command(QStringLiteral("signin bob@example.com bob-pw-1")).value(QStringLiteral("ok")).toBool());
+    const QJsonObject opened = b->Command(QStringLiteral("teamopen ") + title);
+    ASSERT_TRUE(opened.value(QStringLiteral("ok")).toBool());
+    const QString fileB = opened.value(QStringLiteral("file")).toString();
+    ASSERT_FALSE(fileB.isEmpty());
+
+    // Each holds its page's lock and edits it.
+    ASSERT_TRUE(TakePageLock(FWindow.get(), QStringLiteral("Home")));
+    ASSERT_FALSE(EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("EditorA1")).isEmpty());
+    ASSERT_TRUE(b->Command(QStringLiteral("lock Cart")).value(QStringLiteral("ok")).toBool());
+    ASSERT_TRUE(b->Command(QStringLiteral("edit Cart EditorB1")).value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(StandInPageLocks(Accounts(), syncID.toStdString())[cartID], bob);
+
+    // Both sync, A once more to take what B sent after it.
+    const TTeamSyncRun syncA = TeamSync(FWindow.get());
+    EXPECT_TRUE(syncA.ok) << syncA.message.toStdString();
+    EXPECT_FALSE(syncA.conflict);
+    const TTeamSyncRun syncB = TTeamSyncRun::FromJson(b->Command(QStringLiteral("teamsync")));
+    EXPECT_TRUE(syncB.ok) << syncB.message.toStdString();
+    EXPECT_FALSE(syncB.conflict);
+    const TTeamSyncRun againA = TeamSync(FWindow.get());
+    EXPECT_TRUE(againA.ok) << againA.message.toStdString();
+    // The first upload moved A's file into the store under the project's service ID.
+    fileA = FWindow->ProjectManager()->FileName();
+    for (const QString& file : { fileA, fileB }) {
+        EXPECT_TRUE(Entry(file, KHome).contains("EditorA1")) << file.toStdString();
+        EXPECT_TRUE(Entry(file, KCart).contains("EditorB1")) << file.toStdString();
+    }
+
+    // Both rename the one master. A's sync sends its title; B's asks about the conflict,
+    // "theirs" typed takes A's, and the backup written before the merge keeps B's.
+    ASSERT_TRUE(RenameMaster(FWindow.get(), QStringLiteral("Header"), QStringLiteral("HeaderA")));
+    ASSERT_TRUE(b->Command(QStringLiteral("rename Header HeaderB")).value(QStringLiteral("ok")).toBool());
+    const TTeamSyncRun masterA = TeamSync(FWindow.get());
+    EXPECT_TRUE(masterA.ok) << masterA.message.toStdString();
+    EXPECT_FALSE(masterA.conflict);
+    const TTeamSyncRun masterB = TTeamSyncRun::FromJson(b->Command(QStringLiteral("teamsync theirs")));
+    ASSERT_TRUE(masterB.asked);
+    EXPECT_TRUE(masterB.conflict);
+    EXPECT_EQ(masterB.conflicts.size(), 1) << masterB.conflicts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(masterB.ok) << masterB.message.toStdString();
+    EXPECT_TRUE(Entry(fileB, QStringLiteral("Main.wfk")).contains("HeaderA"));
+    EXPECT_FALSE(Entry(fileB, QStringLiteral("Main.wfk")).contains("HeaderB"));
+    ASSERT_FALSE(masterB.backup.isEmpty());
+    EXPECT_TRUE(masterB.message.contains(QFileInfo(masterB.backup).fileName())) << masterB.message.toStdString();
+    bool keptB = false;
+    for (const QFileInfo& backup : QDir(QFileInfo(masterB.backup).absolutePath()).entryInfoList(QDir::Files))
+        keptB = keptB || Entry(backup.absoluteFilePath(), QStringLiteral("Main.wfk")).contains("HeaderB");
+    EXPECT_TRUE(keptB) << "a backup holds B's master";
+    EXPECT_TRUE(b->Finish()) << "the second editor's own checks failed";
 }
