@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QPushButton>
 #include <QSpinBox>
@@ -776,25 +777,35 @@ void TFrm_NewProject2::Mu_OpenClick()
         return;
     }
     // Downloaded once: the next time the file in the templates folder is taken.
-    Lay_Template->setEnabled(false);
-    const QString id = chosen.FID;
+    DownloadListedTemplate(this, chosen, Lst_Template, Lay_Template, [this](const QString& AFile) {
+        FFilePath = AFile;
+        SetModalResult(KOpenTemplateResult);
+    });
+}
+
+void DownloadListedTemplate(QWidget* AOwner, const TAbstractTemplate& AChosen, QListWidget* AList, QWidget* AWhileBusy,
+                            const std::function<void(const QString&)>& ADone)
+{
+    AWhileBusy->setEnabled(false);
+    const QPointer<QListWidget> list(AList);
+    const QPointer<QWidget> busy(AWhileBusy);
+    const QString id = AChosen.FID;
     TemplateManager()->DownloadTemplate(
-        this, chosen,
-        [this, id](int APercent) {
-            for (int i = 0; i < Lst_Template->count(); ++i)
-                if (auto* item = dynamic_cast<TTemplateListItem*>(Lst_Template->item(i)); item && item->Template().FID == id)
+        AOwner, AChosen,
+        [list, id](int APercent) {
+            for (int i = 0; list && i < list->count(); ++i)
+                if (auto* item = dynamic_cast<TTemplateListItem*>(list->item(i)); item && item->Template().FID == id)
                     item->SetProcess(APercent);
         },
-        [this, chosen](const TCallbackInfo& AResult) {
-            Lay_Template->setEnabled(true);
+        [busy, AChosen, ADone](const TCallbackInfo& AResult) {
+            if (busy)
+                busy->setEnabled(true);
             if (AResult.Code != 0) {
                 TAlert::Ok(AResult.ServerInfo);
                 return;
             }
-            if (!chosen.IsDownload())
-                return;
-            FFilePath = chosen.LocalFilePath();
-            SetModalResult(KOpenTemplateResult);
+            if (AChosen.IsDownload())
+                ADone(AChosen.LocalFilePath());
         });
 }
 

@@ -38,6 +38,11 @@ std::vector<TMobileSize> MobileAppSizeMap();
 std::vector<TMobileSize> PadAppSizeMap();
 const std::vector<TMobileSize>& MoreAppSizeMap();
 
+// Downloads a template a dialog's list offers: its entry in AList shows the progress,
+// AWhileBusy is disabled until the answer, a failure is shown; ADone gets the local file.
+void DownloadListedTemplate(QWidget* AOwner, const TAbstractTemplate& AChosen, QListWidget* AList, QWidget* AWhileBusy,
+                            const std::function<void(const QString&)>& ADone);
+
 // A platform tile's picture: the outline of the kind of screen, drawn by us.
 QPixmap PlatformPicture(TWirePlatform APlatform);
 

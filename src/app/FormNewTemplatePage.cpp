@@ -13,9 +13,9 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "Tavren/Tavren.Error.h"
+#include "app/FormNewProject.h"
 #include "online/UWireProjectTemplate.h"
 
-#include <QPointer>
 #include <QShowEvent>
 
 TFrm_NewTemplatePage::TFrm_NewTemplatePage(QWidget* AOwner) : TFrm_Dialog(AOwner)
@@ -215,24 +215,8 @@ void TFrm_NewTemplatePage::OpenSelected()
         SetModalResult(mrOk);
         return;
     }
-    Rect_List->setEnabled(false);
-    auto* item = dynamic_cast<TTemplateListItem*>(Lst_Template->item(row));
-    QPointer<TTemplateListItem> shown(item);
-    TemplateManager()->DownloadTemplate(
-        this, chosen,
-        [shown](int APercent) {
-            if (shown)
-                shown->SetProcess(APercent);
-        },
-        [this, chosen](const TCallbackInfo& AResult) {
-            Rect_List->setEnabled(true);
-            if (AResult.Code != 0) {
-                TAlert::Ok(AResult.ServerInfo);
-                return;
-            }
-            if (!chosen.IsDownload())
-                return;
-            FFilePath = chosen.LocalFilePath();
-            SetModalResult(mrOk);
-        });
+    DownloadListedTemplate(this, chosen, Lst_Template, Rect_List, [this](const QString& AFile) {
+        FFilePath = AFile;
+        SetModalResult(mrOk);
+    });
 }

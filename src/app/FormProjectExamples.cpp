@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -234,25 +233,10 @@ void TFrm_ProjectExamples::OpenSelected()
         SetModalResult(mrOk);
         return;
     }
-    Rect_List->setEnabled(false);
-    QPointer<TTemplateListItem> shown(dynamic_cast<TTemplateListItem*>(Lst_Examples->item(row)));
-    TemplateManager()->DownloadTemplate(
-        this, chosen,
-        [shown](int APercent) {
-            if (shown)
-                shown->SetProcess(APercent);
-        },
-        [this, chosen](const TCallbackInfo& AResult) {
-            Rect_List->setEnabled(true);
-            if (AResult.Code != 0) {
-                TAlert::Ok(AResult.ServerInfo);
-                return;
-            }
-            if (!chosen.IsDownload())
-                return;
-            FFilePath = chosen.LocalFilePath();
-            SetModalResult(mrOk);
-        });
+    DownloadListedTemplate(this, chosen, Lst_Examples, Rect_List, [this](const QString& AFile) {
+        FFilePath = AFile;
+        SetModalResult(mrOk);
+    });
 }
 
 #include "moc_FormProjectExamples.cpp"
