@@ -60,11 +60,7 @@ class CloudSecondEditor : public ::testing::Test {
 public:
     void TestBody() override
     {
-        const QString folder = qEnvironmentVariable(KSecondEditorVariable);
-        EnsureWindowEnvironment();
-        SetServiceAddress(TServiceAddress::saIntlApiHost, qEnvironmentVariable(KSecondEditorHostVariable));
-        TURLHelper::RefreshURLs(mslEnglish);
-        TUserManager::RegisterDisplayClass([] { return std::make_unique<TRecordingDisplay>(); });
+        const QString folder = PrepareSecondEditorSide(KSecondEditorVariable, KSecondEditorHostVariable);
         // The download's save dialog: the file of this editor.
         SelectCloudDownloadFileHook() = [folder](const QString&) { return folder + QStringLiteral("/Shop.wf"); };
         std::unique_ptr<TFrm_Main> window;

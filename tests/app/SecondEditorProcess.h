@@ -2,6 +2,8 @@
 // A second editor in a process of its own: this test executable started again in a second
 // editor's role, with its own home and data folders, carrying out the commands the test
 // writes into a shared folder one at a time and answering each.
+#include "WindowTestSupport.h"
+#include "support/AccountFixture.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -92,6 +94,17 @@ private:
     QProcess FProcess;
     int FCount = 0;
 };
+
+// The second editor's start: the window environment, the stand-in named by AHostVariable
+// as the services, sign-in dialogs that only record. Answers the shared folder.
+inline QString PrepareSecondEditorSide(const char* AVariable, const char* AHostVariable)
+{
+    EnsureWindowEnvironment();
+    SetServiceAddress(TServiceAddress::saIntlApiHost, qEnvironmentVariable(AHostVariable));
+    TURLHelper::RefreshURLs(mslEnglish);
+    TUserManager::RegisterDisplayClass([] { return std::make_unique<TRecordingDisplay>(); });
+    return qEnvironmentVariable(AVariable);
+}
 
 // The second editor's side: waits for each command ("cmd-<n>"), hands its words to
 // AHandle and writes the answer ("reply-<n>"); returns after answering "quit", which

@@ -70,11 +70,7 @@ class StyleSecondEditor : public ::testing::Test {
 public:
     void TestBody() override
     {
-        const QString folder = qEnvironmentVariable(KStyleEditorVariable);
-        EnsureWindowEnvironment();
-        SetServiceAddress(TServiceAddress::saIntlApiHost, qEnvironmentVariable(KStyleEditorHostVariable));
-        TURLHelper::RefreshURLs(mslEnglish);
-        TUserManager::RegisterDisplayClass([] { return std::make_unique<TRecordingDisplay>(); });
+        const QString folder = PrepareSecondEditorSide(KStyleEditorVariable, KStyleEditorHostVariable);
         std::unique_ptr<TFrm_Main> window;
         ServeCommands(folder, [&](const QStringList& words) {
             const QString rest = words.mid(1).join(QLatin1Char(' '));

@@ -116,7 +116,8 @@ public:
     }
     int Version(const std::string& id)
     {
-        for (const Json& lib : Get("/style/list", Ann)["payload"]["libs"])
+        const Json list = Get("/style/list", Ann);   // kept: the loop reads inside it
+        for (const Json& lib : list["payload"]["libs"])
             if (lib["id"] == id)
                 return lib["version"].get<int>();
         return -1;

@@ -1,6 +1,5 @@
 #include "libraries/styles/UComStyleDefaultLibrarys.h"
 
-#include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Pages/UWireQuickPreviewWorkerLayer.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Tavren.Error.h"
@@ -12,11 +11,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QPainter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QVariant>
-#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -93,26 +90,6 @@ const TPresetLibrary* Presets(int& OCount)
     return libraries;
 }
 
-// A picture of the component itself: off the editing canvas, a text kind measures (and
-// sizes itself) on its first paint, so one paint nobody sees comes first.
-QImage DrawComponent(TWireComponent* ACom)
-{
-    {
-        QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-        QPainter measuring(&scratch);
-        PaintItemTree(measuring, ACom);
-    }
-    const int w = int(std::ceil(ACom->Width())), h = int(std::ceil(ACom->Height()));
-    if (w <= 0 || h <= 0)
-        return QImage();
-    QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    PaintItemTree(painter, ACom);
-    return picture;
-}
-
 // Adds every file below AFolder to the archive under APrefix + its relative path.
 void AddFolder(TZipArchive& AZip, const QString& AFolder, const QString& APrefix)
 {
@@ -171,9 +148,7 @@ QByteArray BuildDefaultStyleLibrarysZip()
             entry->StyleID = QString::fromLatin1(style.ID);
             entry->StyleName = QString::fromUtf8(style.Name);
             entry->CreateTime = created;
-            QImage thumb = BuildStyleThumb(com, entry.get());
-            if (thumb.isNull())
-                thumb = DrawComponent(com);   // a text kind not measured yet draws no sample
+            const QImage thumb = BuildStyleThumb(com, entry.get());
             if (thumb.isNull() || !thumb.save(entry->ThumbFile(), "PNG"))
                 throw ETavrenError(QStringLiteral("Cannot draw the thumbnail of ") + entry->StyleID);
             entry->SaveToFile();

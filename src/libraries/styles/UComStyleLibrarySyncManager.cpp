@@ -111,6 +111,24 @@ void TLibrarySyncManager::Fail(const QString& AMessage)
     FailWith(AMessage, false);
 }
 
+bool TLibrarySyncManager::Try(const std::function<void()>& AWork)
+{
+    try {
+        AWork();
+        return true;
+    } catch (const std::exception& e) {
+        Fail(ExceptionMessage(e));
+        return false;
+    }
+}
+
+void TLibrarySyncManager::Complete()
+{
+    FEnded = true;
+    if (OnComplete)
+        OnComplete(this);
+}
+
 void TLibrarySyncManager::Finish()
 {
     if (FEnded)
@@ -123,48 +141,26 @@ void TLibrarySyncManager::Finish()
         rec->Version = FRec.Version;
         if (!FRec.Name.isEmpty())
             rec->Name = FRec.Name;
-        try {
-            FIndex->Save();
-        } catch (const std::exception& e) {
-            Fail(ExceptionMessage(e));
+        if (!Try([this] { FIndex->Save(); }))
             return;
-        }
     }
-    FEnded = true;
-    if (OnComplete)
-        OnComplete(this);
+    Complete();
 }
 
 void TLibrarySyncManager::UploadNew()
 {
-    try {
-        FLibrary = FIndex->GetStyleLibrary(FLocalID);
-    } catch (const std::exception& e) {
-        Fail(ExceptionMessage(e));
+    if (!Try([this] { FLibrary = FIndex->GetStyleLibrary(FLocalID); }))
         return;
-    }
     if (!FLibrary || FLocalID.isEmpty()) {
         // Its folder is gone: the stale record goes, nothing is uploaded.
-        if (FIndex->Remove(FLocalID)) {
-            try {
-                FIndex->Save();
-            } catch (const std::exception& e) {
-                Fail(ExceptionMessage(e));
-                return;
-            }
-        }
-        FEnded = true;
-        if (OnComplete)
-            OnComplete(this);
+        if (FIndex->Remove(FLocalID) && !Try([this] { FIndex->Save(); }))
+            return;
+        Complete();
         return;
     }
     QString zip;
-    try {
-        zip = FLibrary->Zip();
-    } catch (const std::exception& e) {
-        Fail(ExceptionMessage(e));
+    if (!Try([&] { zip = FLibrary->Zip(); }))
         return;
-    }
     CloudServiceUpload(
         this, TURLHelper::TComStyleLibraryURL->UploadURL(),
         {MakeHeaderParam(QStringLiteral("file"), zip, TParamValueKind::FhFile)},
@@ -179,15 +175,12 @@ void TLibrarySyncManager::UploadNew()
             FCloudID = id;
             FRec.LibID = id;
             FRec.Version = int(JsonMemberInt(payload, "version"));
-            try {
-                FIndex->UpdateCloudInfo(FLocalID, FCloudID, FRec.Version);
-                FLibrary->IsSync();
-                FLibrary->Save();
-            } catch (const std::exception& e) {
-                Fail(ExceptionMessage(e));
-                return;
-            }
-            Finish();
+            if (Try([this] {
+                    FIndex->UpdateCloudInfo(FLocalID, FCloudID, FRec.Version);
+                    FLibrary->IsSync();
+                    FLibrary->Save();
+                }))
+                Finish();
         },
         [this, zip](const QString& AMessage, int ACode) {
             QFile::remove(zip);
@@ -213,15 +206,8 @@ void TLibrarySyncManager::DeleteLocally()
 void TLibrarySyncManager::DeleteLib()
 {
     const auto local = [this] {
-        try {
-            DeleteLocally();
-        } catch (const std::exception& e) {
-            Fail(ExceptionMessage(e));
-            return;
-        }
-        FEnded = true;
-        if (OnComplete)
-            OnComplete(this);
+        if (Try([this] { DeleteLocally(); }))
+            Complete();
     };
     if (FCloudID.isEmpty()) {
         local();
@@ -252,12 +238,8 @@ void TLibrarySyncManager::Check()
 
 void TLibrarySyncManager::Sync()
 {
-    try {
-        FLibrary = FIndex->GetStyleLibrary(FLocalID);
-    } catch (const std::exception& e) {
-        Fail(ExceptionMessage(e));
+    if (!Try([this] { FLibrary = FIndex->GetStyleLibrary(FLocalID); }))
         return;
-    }
     if (!FLibrary || FLocalID.isEmpty()) {
         Fail(MessageTexts[msgComStyleLibraryLibraryMissing]);
         return;
@@ -289,13 +271,8 @@ void TLibrarySyncManager::AfterSync(const TWireJson& APayload)
     TCloudRequest::DownloadFile(
         this, patch,
         [this, toUpload, toDelete](const QByteArray& AData) {
-            try {
-                ApplyPatch(AData);
-            } catch (const std::exception& e) {
-                Fail(ExceptionMessage(e));
-                return;
-            }
-            UploadStep(toUpload, toDelete);
+            if (Try([&] { ApplyPatch(AData); }))
+                UploadStep(toUpload, toDelete);
         },
         [this](const QString& AMessage) { Fail(AMessage); }, {});
 }
@@ -414,13 +391,8 @@ void TLibrarySyncManager::MarkSynchronised()
         for (const auto& e : list->ComStyleEntryList)
             if (!e->IsDeleted)
                 e->IsSync = true;
-    try {
-        FLibrary->Save();
-    } catch (const std::exception& e) {
-        Fail(ExceptionMessage(e));
-        return;
-    }
-    Finish();
+    if (Try([this] { FLibrary->Save(); }))
+        Finish();
 }
 
 void TLibrarySyncManager::Download()
@@ -436,13 +408,8 @@ void TLibrarySyncManager::Download()
             TCloudRequest::DownloadFile(
                 this, url,
                 [this](const QByteArray& AData) {
-                    try {
-                        Unpack(AData);
-                    } catch (const std::exception& e) {
-                        Fail(ExceptionMessage(e));
-                        return;
-                    }
-                    Finish();
+                    if (Try([&] { Unpack(AData); }))
+                        Finish();
                 },
                 [this](const QString& AMessage) { Fail(AMessage); }, {});
         },

@@ -61,6 +61,10 @@ private:
     void Download();
     void Unpack(const QByteArray& AZip);
     void DeleteLocally();
+    // Runs the step; an exception of it fails the operation (false).
+    bool Try(const std::function<void()>& AWork);
+    // Success without the index bookkeeping of Finish.
+    void Complete();
     void Finish();
     void Fail(const QString& AMessage);
     // A failure of a step that already has its text; AReplace clears earlier texts.

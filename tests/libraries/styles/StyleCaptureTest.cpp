@@ -185,6 +185,19 @@ TEST_F(StyleCaptureTest, ThumbnailIsFittedWithoutEnlargingAndTheSampleIsGone)
     EXPECT_EQ(page.Root->Count(), before + 1);
 }
 
+// A text kind sizes itself on its first paint: its thumbnail is drawn all the same, also
+// off the editing canvas.
+TEST_F(StyleCaptureTest, ThumbnailOfATextKindIsDrawn)
+{
+    KindPageLayer page;
+    TWireComponent* label = page.Add(QStringLiteral("Label"));
+    ASSERT_NE(label, nullptr);
+    label->SetComponentPropValue(QStringLiteral("TextColor"), QVariant::fromValue<quint32>(0xFFAA0000));
+    TComStyleEntry style = TextStyleOf(label);
+    const QImage thumb = BuildStyleThumb(label, &style);
+    EXPECT_FALSE(thumb.isNull());
+}
+
 // ---- the manager ----
 
 class StyleManagerTest : public ::testing::Test {

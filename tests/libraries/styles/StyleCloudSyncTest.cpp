@@ -321,6 +321,39 @@ TEST_F(StyleCloudSyncTest, TheShareDialogAddsByAddressAndRemovesCheckedMembers)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !listed; }, 10000));
 }
 
+// Another account signing in while the full sync waits for the cloud list: the plan made
+// for the first account is not worked on the index (it would delete its libraries).
+TEST_F(StyleCloudSyncTest, AFullSyncStopsWhenTheAccountChangesBeforeItsSteps)
+{
+    Become(QStringLiteral("ann@example.com"), AnnID);
+    testsupport::TempFolder folder;
+    TStyleLibraryIndex index(folder.path());
+    auto rec = std::make_unique<TLibraryRec>();
+    rec->ID = QStringLiteral("L1");
+    rec->LibID = QStringLiteral("gone-from-the-cloud");
+    rec->Name = QStringLiteral("Kept");
+    index.LibraryList.Items.push_back(std::move(rec));
+    QDir().mkpath(folder.file(QStringLiteral("L1")));
+    TComStyleLibraryCloudManager cloud(&index);
+    QString user = QStringLiteral("ann@example.com");
+    cloud.CurrentUser = [&user] { return user; };
+    QString text;
+    cloud.SyncAllLibs([&](const QString& AText) { text = AText; }, [&](const QString& AText) { text = AText; }, {});
+    user = QStringLiteral("bob@example.com");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !text.isEmpty(); }, 10000));
+    EXPECT_EQ(text, QStringLiteral("Another account signed in during the synchronization; it was stopped."));
+    EXPECT_EQ(index.Count(), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("L1"))));
+    // The same plan for an unchanged account deletes the local copy of the gone library.
+    user = QStringLiteral("ann@example.com");
+    text.clear();
+    cloud.SyncAllLibs([&](const QString& AText) { text = AText; }, [&](const QString& AText) { text = AText; }, {});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !text.isEmpty(); }, 10000));
+    EXPECT_EQ(text, QStringLiteral("Sync successfully."));
+    EXPECT_EQ(index.Count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("L1"))));
+}
+
 TEST_F(StyleCloudSyncTest, PlanAndMergeFollowTheirTables)
 {
     testsupport::TempFolder folder;
