@@ -321,6 +321,29 @@ TEST_F(StyleCloudSyncTest, TheShareDialogAddsByAddressAndRemovesCheckedMembers)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !listed; }, 10000));
 }
 
+// The team component library's share dialog is the same design over the team service's
+// library sharing: a team member added by address is listed, and removed again.
+TEST_F(StyleCloudSyncTest, TheTeamLibraryShareDialogListsAddsAndRemovesTeamMembers)
+{
+    SeedTeamProject(Accounts(), "P1", {{AnnID, "owner"}, {BobID, "member"}});
+    Become(QStringLiteral("ann@example.com"), AnnID);
+    TFrm_EnterpriseLibShareDlg dialog(nullptr, QStringLiteral("lib-1"), QStringLiteral("Kit"));
+    dialog.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.IsBusy(); }, 10000));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("Lab_Name"))->text(), QStringLiteral("Kit"));
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("Edt_UserEmail"));
+    QTest::keyClicks(edit, QStringLiteral("bob@example.com"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.IsBusy() && dialog.ShareCount() == 1; }, 10000));
+    QListWidget* list = dialog.MemberList();
+    EXPECT_EQ(list->item(0)->data(Qt::UserRole).toString(), QStringLiteral("bob@example.com"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("Btn_Remove")), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.IsBusy(); }, 10000));
+    EXPECT_EQ(dialog.ShareCount(), 0);
+    EXPECT_EQ(list->count(), 0);
+}
+
 // Another account signing in while the full sync waits for the cloud list: the plan made
 // for the first account is not worked on the index (it would delete its libraries).
 TEST_F(StyleCloudSyncTest, AFullSyncStopsWhenTheAccountChangesBeforeItsSteps)
