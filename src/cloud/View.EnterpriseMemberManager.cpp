@@ -80,7 +80,7 @@ bool MayActOnMember(const TEnterpriseMember& AMember, TOperationName AOperation)
 TFrm_EnterpriseMemberManager::TFrm_EnterpriseMemberManager(QWidget* AOwner) : TFrm_Dialog(AOwner)
 {
     setObjectName(QStringLiteral("Frm_EnterpriseMemberManager"));
-    auto* body = new QWidget(ContentArea());
+    auto* body = FBody = new QWidget(ContentArea());
     body->setObjectName(QStringLiteral("Lay_Background"));
     ContentArea()->layout()->addWidget(body);
     auto* layout = new QVBoxLayout(body);
@@ -373,6 +373,8 @@ void TFrm_EnterpriseMemberManager::ShowProgress()
     if (FBusy)
         return;
     FBusy = true;
+    // Nothing starts a second change while one is under way, so answers never cross.
+    FBody->setEnabled(false);
     ProgressIndicator()->Show(ContentArea());
 }
 
@@ -381,6 +383,7 @@ void TFrm_EnterpriseMemberManager::HideProgress()
     if (!FBusy)
         return;
     FBusy = false;
+    FBody->setEnabled(true);
     ProgressIndicator()->Hide();
 }
 

@@ -85,6 +85,7 @@ private:
     QPointer<QComboBox> FRowGroup;
     QPointer<QComboBox> FRowRole;
     QPointer<QWidget> FEditedRow;
+    QWidget* FBody = nullptr;
     bool FBusy = false;
     bool FViewEnabled = true;
 };

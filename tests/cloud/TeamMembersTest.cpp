@@ -96,8 +96,12 @@ protected:
     std::unique_ptr<TFrm_EnterpriseMemberManager> OpenManager()
     {
         auto dialog = std::make_unique<TFrm_EnterpriseMemberManager>();
+        // Modal, as the window shows it: toasts go over the active modal form.
+        dialog->setModal(true);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->activateWindow();
+        (void)QTest::qWaitForWindowActive(dialog.get());
         EXPECT_TRUE(testsupport::waitUntil([&] { return !dialog->IsBusy() && dialog->Lst_Members->count() > 0; }, 10000))
             << "busy " << dialog->IsBusy() << " rows " << dialog->Lst_Members->count() << " model "
             << dialog->Presenter()->MemberList().size() << " toasts " << Toasts().join("|").toStdString();
@@ -250,18 +254,25 @@ TEST_F(TeamMembersTest, GroupAndRoleChangeInPlaceAndAFailurePutsTheRowBack)
     auto* roleText = dialog->RowOf(member)->Row()->findChild<QLabel*>(QStringLiteral("role"));
     EXPECT_EQ(roleText->text(), "Member");
 
-    // A role the service refuses: the combo shows the stored role again, with its message.
+    // A role the service refuses (another admin took the member out of the team
+    // meanwhile): the combo shows the row's role again, with the service's message.
     ClickRow(dialog.get(), member);
-    StandInFault refuse = MakeFault(StandInFault::Status, 0, 500);
-    refuse.path = "/team/setrole";
-    FServer->injectFault(refuse);
+    Accounts()->Store().Transaction([&] {
+        Accounts()->Store().Exec("UPDATE users SET team_id = 0 WHERE id = ?", { std::int64_t(member) });
+    });
     ChooseByKeys(dialog->RowRoleCombo(), "Guest");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return Toasts().contains(MessageTexts[msgEnterpriseMemberSetRoleFailedHint]); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return Toasts().contains("No such member."); }, 10000)) << Toasts().join("|").toStdString()
+        << " last " << FServer->recorded().back().path << " combo " << dialog->RowRoleCombo()->currentText().toStdString()
+        << " role " << StoredRole(member) << " busy " << dialog->IsBusy();
     EXPECT_EQ(dialog->RowRoleCombo()->currentText(), "Member");
     EXPECT_EQ(dialog->RowOf(member)->MemberInfo().FRole, erMember);
     EXPECT_EQ(StoredRole(member), "member");
 
-    // And one it takes.
+    // Back in the team, the change goes through.
+    Accounts()->Store().Transaction([&] {
+        Accounts()->Store().Exec("UPDATE users SET team_id = (SELECT team_id FROM users WHERE id = ?) WHERE id = ?",
+                                 { std::int64_t(Owner), std::int64_t(member) });
+    });
     ChooseByKeys(dialog->RowRoleCombo(), "Admin");
     ASSERT_TRUE(testsupport::waitUntil([&] { return StoredRole(member) == "admin" && !dialog->IsBusy(); }, 10000));
     EXPECT_EQ(dialog->RowOf(member)->MemberInfo().FRole, erAdmin);
@@ -362,10 +373,11 @@ TEST_F(TeamMembersTest, MemberPasswordsNeverReachTheLog)
     m.FName = QStringLiteral("Pat");
     m.FPassword = secret;
     m.FRole = erMember;
-    // Once refused by a broken service (which the request layer logs), once taken.
+    // Once answered by a broken service (which the request layer logs), once taken.
     FServer->injectFault(MakeFault(StandInFault::Status, 0, 500));
     dialog->Presenter()->MemberAdd(m);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog->IsBusy(); }, 10000));
+    m.FEmail = QStringLiteral("pw2@example.com");
     dialog->Presenter()->MemberAdd(m);
     ASSERT_TRUE(testsupport::waitUntil([&] { return dialog->Lst_Members->count() == 2 && !dialog->IsBusy(); }, 10000));
     TEnterpriseMember edited = dialog->Presenter()->MemberList().back();
@@ -392,8 +404,11 @@ TEST_F(TeamMembersTest, GroupsAreAddedByNameAndRemoved)
     TFrm_EnterpriseGroupInfoDlg dialog;
     int changes = 0;
     dialog.OnGroupRemove = [&] { ++changes; };
+    dialog.setModal(true);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    (void)QTest::qWaitForWindowActive(&dialog);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.IsBusy(); }, 10000));
     ASSERT_EQ(dialog.Lst_Groups->count(), 1);
 
@@ -415,19 +430,22 @@ TEST_F(TeamMembersTest, GroupsAreAddedByNameAndRemoved)
     EXPECT_FALSE(dialog.Btn_Remove->isEnabled());
     EXPECT_EQ(changes, 1);
 
-    // A refused removal keeps the list; a taken one drops the row.
+    // A removal the service refuses (the group went meanwhile) keeps the list; a taken
+    // one drops the row.
     const QRect first = dialog.Lst_Groups->visualItemRect(dialog.Lst_Groups->item(0));
+    const QRect second = dialog.Lst_Groups->visualItemRect(dialog.Lst_Groups->item(1));
     QTest::mouseClick(dialog.Lst_Groups->viewport(), Qt::LeftButton, {}, first.center());
     ASSERT_TRUE(dialog.Btn_Remove->isEnabled());
-    FServer->injectFault(MakeFault(StandInFault::Status, 0, 500));
+    Accounts()->Store().Transaction([&] { Accounts()->Store().Exec("DELETE FROM groups WHERE name = 'Design'"); });
     QTest::mouseClick(dialog.Btn_Remove, Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return Toasts().contains(MessageTexts[msgEnterpriseGroupRemoveFailedHint]); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return Toasts().contains("No such group."); }, 10000)) << Toasts().join("|").toStdString();
+    EXPECT_FALSE(dialog.IsBusy());
     EXPECT_EQ(dialog.Lst_Groups->count(), 2);
     EXPECT_EQ(changes, 1);
-    QTest::mouseClick(dialog.Lst_Groups->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseClick(dialog.Lst_Groups->viewport(), Qt::LeftButton, {}, second.center());
     QTest::mouseClick(dialog.Btn_Remove, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return dialog.Lst_Groups->count() == 1 && !dialog.IsBusy(); }, 10000));
-    EXPECT_EQ(dialog.Lst_Groups->item(0)->text(), "Sales");
+    EXPECT_EQ(dialog.Lst_Groups->item(0)->text(), "Design");
     EXPECT_EQ(changes, 2);
 
     // The model replaces a group with the same ID rather than listing it twice.
