@@ -92,6 +92,24 @@ std::string Param(const StandInRequest& r, const std::string& name)
     return r.hasField(name) ? r.fieldValue(name) : r.queryValue(name);
 }
 
+// Names of members, groups and teams: 1 to this many characters.
+constexpr size_t kMaxTeamNameLength = 20;
+
+size_t Utf8Length(const std::string& text)
+{
+    size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+// A member who leaves the team, or may no longer edit in it, leaves its pages free.
+void FreeTeamLocksOf(TStandInStore& s, std::int64_t user, std::int64_t team)
+{
+    s.Exec("DELETE FROM page_locks WHERE user_id = ? AND project_id IN (SELECT id FROM projects WHERE team_id = ?)", { user, team });
+}
+
 StandInReply Refuse(int code, const std::string& message)
 {
     return StandInServer::envelope(nullptr, code, message);
@@ -546,6 +564,8 @@ void TAccountService::Register(StandInServer& server)
         std::string salt(16, '\0');
         RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size()));
         const std::string name = Trim(Param(r, "name"));
+        if (name.empty() || Utf8Length(name) > kMaxTeamNameLength)
+            throw TRefusal { KCodeRefused, "A name has 1 to " + std::to_string(kMaxTeamNameLength) + " characters." };
         s.Exec("INSERT INTO users (email, name, pw_hash, pw_salt, pw_rounds, team_id, team_role, team_group)"
                " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                { email, name, HashPassword(password, salt, Rounds()), salt, std::int64_t(Rounds()), u.teamId,
@@ -575,7 +595,10 @@ void TAccountService::Register(StandInServer& server)
 
     server.addRoute("POST", "/team/updateteam", { withUser([requireOwner](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
         requireOwner(u);
-        s.Exec("UPDATE teams SET name = ?, homepage = ? WHERE id = ?", { Trim(Param(r, "name")), Trim(Param(r, "homepage")), u.teamId });
+        const std::string name = Trim(Param(r, "name"));
+        if (name.empty() || Utf8Length(name) > kMaxTeamNameLength)
+            throw TRefusal { KCodeRefused, "A team name has 1 to " + std::to_string(kMaxTeamNameLength) + " characters." };
+        s.Exec("UPDATE teams SET name = ?, homepage = ? WHERE id = ?", { name, Trim(Param(r, "homepage")), u.teamId });
         return StandInServer::envelope(nullptr);
     }) });
 
@@ -592,8 +615,7 @@ void TAccountService::Register(StandInServer& server)
         s.Exec("UPDATE users SET team_id = 0, team_role = 'owner', team_group = 0 WHERE id = ?", { target.id });
         s.Exec("DELETE FROM contributors WHERE user_id = ? AND project_id IN (SELECT id FROM projects WHERE team_id = ?)",
                { target.id, u.teamId });
-        s.Exec("DELETE FROM page_locks WHERE user_id = ? AND project_id IN (SELECT id FROM projects WHERE team_id = ?)",
-               { target.id, u.teamId });
+        FreeTeamLocksOf(s, target.id, u.teamId);
         return StandInServer::envelope(nullptr);
     }) });
 
@@ -602,8 +624,12 @@ void TAccountService::Register(StandInServer& server)
         const std::int64_t roleNumber = ToInt(Param(r, "role"), 0);
         if (roleNumber < 1 || roleNumber > 4 || roleNumber - 1 <= RoleRank(u.role))
             throw TRefusal { KCodeRefused, "You don't have permission to give this role." };
-        s.Exec("UPDATE users SET name = ?, team_role = ? WHERE id = ?",
-               { Trim(Param(r, "name")), std::string(kRoles[roleNumber - 1]), target.id });
+        const std::string name = Trim(Param(r, "name"));
+        if (name.empty() || Utf8Length(name) > kMaxTeamNameLength)
+            throw TRefusal { KCodeRefused, "A name has 1 to " + std::to_string(kMaxTeamNameLength) + " characters." };
+        s.Exec("UPDATE users SET name = ?, team_role = ? WHERE id = ?", { name, std::string(kRoles[roleNumber - 1]), target.id });
+        if (roleNumber - 1 == 3)
+            FreeTeamLocksOf(s, target.id, u.teamId);
         // An empty password keeps the old one.
         const std::string password = Param(r, "password");
         if (!password.empty()) {
@@ -623,6 +649,8 @@ void TAccountService::Register(StandInServer& server)
         if (RoleRank(role) <= RoleRank(u.role) || (role != "admin" && role != "member" && role != "guest"))
             throw TRefusal { KCodeRefused, "You don't have permission to give this role." };
         s.Exec("UPDATE users SET team_role = ? WHERE id = ?", { role, target.id });
+        if (role == "guest")
+            FreeTeamLocksOf(s, target.id, u.teamId);
         return StandInServer::envelope(nullptr);
     }) });
 
@@ -630,8 +658,8 @@ void TAccountService::Register(StandInServer& server)
     server.addRoute("POST", "/group/addgroup", { withUser([requireManager](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
         requireManager(u);
         const std::string name = Trim(Param(r, "name"));
-        if (name.empty())
-            throw TRefusal { KCodeRefused, "The group needs a name." };
+        if (name.empty() || Utf8Length(name) > kMaxTeamNameLength)
+            throw TRefusal { KCodeRefused, "A group name has 1 to " + std::to_string(kMaxTeamNameLength) + " characters." };
         s.Exec("INSERT INTO groups (team_id, name) VALUES (?, ?)", { u.teamId, name });
         return StandInServer::envelope(s.LastInsertId());
     }) });
@@ -801,6 +829,9 @@ void TAccountService::Register(StandInServer& server)
         s.Exec("UPDATE projects SET owner = ? WHERE id = ?", { m->id, id });
         s.Exec("DELETE FROM contributors WHERE project_id = ? AND user_id = ?", { id, m->id });
         s.Exec("INSERT OR IGNORE INTO contributors (project_id, user_id) VALUES (?, ?)", { id, oldOwner });
+        // The project changes hands with its pages free: the previous owner's locks go.
+        if (oldOwner != m->id)
+            s.Exec("DELETE FROM page_locks WHERE project_id = ? AND user_id = ?", { id, oldOwner });
         return StandInServer::envelope(nullptr);
     }) });
 }

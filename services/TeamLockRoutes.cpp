@@ -1,7 +1,8 @@
 // Page locks of team projects: one member edits a page or folder at a time. The lock
 // holder is always the member whose session token came with the request; a user ID in
 // the request is never read. A lock held by another member refuses the whole request,
-// so a folder is never half taken.
+// so a folder is never half taken. A request names at most KMaxLockPages pages, none
+// the project has deleted; a team's owner or admin may free any lock of its projects.
 #include "StandInServer.h"
 #include "AccountService.h"
 #include "TeamSyncRoutes.h"
@@ -17,7 +18,34 @@ namespace teamlockroutes {
 using Json = nlohmann::ordered_json;
 
 constexpr int KCodeRefused = 1;
+// The most pages one lock request may name, and the most locks one member may hold on
+// pages the project does not list yet (pages created since the member's last sync).
+constexpr size_t KMaxLockPages = 1000;
 using personalcloud::Param;
+
+// Refuses pages the project has deleted, and more pages than one request may name or
+// than a member may hold before a sync makes them known.
+void CheckLockPages(TStandInStore& store, const std::string& project, std::int64_t user, const std::vector<std::string>& pages)
+{
+    if (pages.size() > KMaxLockPages)
+        throw TCloudRefusal { KCodeRefused, "At most " + std::to_string(KMaxLockPages) + " pages can be locked at once." };
+    size_t unknown = 0;
+    for (const std::string& page : pages) {
+        auto row = store.QueryOne("SELECT deleted FROM team_pages WHERE project_id = ? AND page_id = ?", { project, page });
+        if (row && TStandInStore::Int((*row)[0]) != 0)
+            throw TCloudRefusal { KCodeRefused, "The page no longer exists in the project." };
+        if (!row && !store.QueryOne("SELECT 1 FROM page_locks WHERE project_id = ? AND page_id = ? AND user_id = ?",
+                                    { project, page, user }))
+            ++unknown;
+    }
+    if (unknown == 0)
+        return;
+    auto held = store.QueryOne("SELECT COUNT(*) FROM page_locks AS l WHERE l.project_id = ? AND l.user_id = ? AND NOT EXISTS"
+                               " (SELECT 1 FROM team_pages AS p WHERE p.project_id = l.project_id AND p.page_id = l.page_id)",
+                               { project, user });
+    if (size_t(held ? TStandInStore::Int((*held)[0]) : 0) + unknown > KMaxLockPages)
+        throw TCloudRefusal { KCodeRefused, "Too many new pages are locked: sync the project first." };
+}
 
 std::vector<std::string> SplitIDs(const std::string& text)
 {
@@ -109,6 +137,7 @@ void Register(StandInServer& server, TAccountService& accounts)
             const std::vector<std::string> pages = SplitIDs(Param(r, "pageIDs"));
             if (pages.empty())
                 throw TCloudRefusal { KCodeRefused, "No pages to lock." };
+            CheckLockPages(store, id, c.id, pages);
             for (const std::string& page : pages)
                 if (auto held = store.QueryOne("SELECT user_id FROM page_locks WHERE project_id = ? AND page_id = ?",
                                                { id, page });
@@ -132,6 +161,25 @@ void Register(StandInServer& server, TAccountService& accounts)
             const teamsync::TTeamCaller c = teamsync::CheckTeamCaller(store, r, id);
             for (const std::string& page : SplitIDs(Param(r, "pageIDs")))
                 store.Exec("DELETE FROM page_locks WHERE project_id = ? AND page_id = ? AND user_id = ?", { id, page, c.id });
+            return StandInServer::envelope(nullptr);
+        });
+    } });
+
+    // A team's owner or admin frees the listed pages of a project of the team, whoever holds
+    // them: a member who left a page locked (away, or gone with the machine) blocks nobody
+    // for ever.
+    server.addRoute("POST", "/coprojectlock/release", { [db](const StandInRequest& r, StandInServer&) {
+        TStandInStore& store = *db;
+        return teamsync::Guarded(store, [&] {
+            const std::string id = Param(r, "id");
+            const teamsync::TTeamCaller c = teamsync::CheckTeamCaller(store, r, id);
+            if (!c.IsManager())
+                throw TCloudRefusal { KCodeRefused, "Only the team's owner or an admin may free the locks of others." };
+            const std::vector<std::string> pages = SplitIDs(Param(r, "pageIDs"));
+            if (pages.empty() || pages.size() > KMaxLockPages)
+                throw TCloudRefusal { KCodeRefused, "Name 1 to " + std::to_string(KMaxLockPages) + " pages to free." };
+            for (const std::string& page : pages)
+                store.Exec("DELETE FROM page_locks WHERE project_id = ? AND page_id = ?", { id, page });
             return StandInServer::envelope(nullptr);
         });
     } });

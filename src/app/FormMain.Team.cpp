@@ -3,6 +3,7 @@
 // personal project into a team project, and which team project the team manager knows
 // as open.
 #include "app/FormMain.h"
+#include "app/FrameStartup.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Access/UUserManager.h"
@@ -16,6 +17,7 @@
 #include "cloud/UEnterprise.TeamManager.h"
 #include "cloud/UProjectEnterprise.Publish.h"
 #include "cloud/UProjectEnterprise.Sync.h"
+#include "cloud/View.EnterpriseMemberManager.h"
 #include "editor/canvas/UCommandCatalogue.h"
 #include "editor/canvas/UWirePageWorker.h"
 
@@ -68,6 +70,21 @@ void TFrm_Main::AddTeamCommands(TCommandCatalogue& ACatalogue)
     list.Name = QStringLiteral("Act_EnterpriseProjects");
     list.Run = [open](const TCommandContext&) { TTeamManager::Instance().ShowTeamProjectList(open); };
     ACatalogue.Add(std::move(list));
+
+    // The members of the user's team; a new team name shows on the start page at once.
+    TWindowCommand members;
+    members.Name = QStringLiteral("Act_EnterpriseMember");
+    members.Run = [self](const TCommandContext&) {
+        if (!self)
+            return;
+        TFrm_EnterpriseMemberManager dialog(self.data());
+        dialog.OnCompanyInfoChange = [self] {
+            if (self && self->StartPage())
+                self->StartPage()->DoUserLogin();
+        };
+        dialog.exec();
+    };
+    ACatalogue.Add(std::move(members));
 
     // Revisions and contributors need the project's place on the service.
     const auto uploaded = [](const TCommandContext& C) {
@@ -157,7 +174,7 @@ void TFrm_Main::AddTeamMenus(QMenu* ALogoMenu)
     auto* team = new QMenu(MessageTexts[msgProjectTypeTeam], ALogoMenu);
     team->setObjectName(QStringLiteral("Mu_TeamProject"));
     team->menuAction()->setObjectName(QStringLiteral("MenuItem_TeamProject"));
-    for (const char* name : {"Act_EnterpriseNew", "Act_EnterpriseProjects"})
+    for (const char* name : {"Act_EnterpriseNew", "Act_EnterpriseProjects", "Act_EnterpriseMember"})
         if (QAction* action = Action(QString::fromLatin1(name)))
             team->addAction(action);
     const QList<QAction*> items = ALogoMenu->actions();

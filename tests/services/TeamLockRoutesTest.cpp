@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -144,4 +145,109 @@ TEST_F(TeamLockRoutesTest, FreeAllAndTheNewerVersionCheck)
     EXPECT_EQ(Get("/coprojectsync/hasnewerversion", AnnToken, "id=S1&version=2")["payload"]["hasNewerVersion"], true);
     EXPECT_EQ(Get("/coprojectsync/hasnewerversion", AnnToken, "id=S1&version=3")["payload"]["hasNewerVersion"], false);
     EXPECT_NE(Get("/coprojectsync/hasnewerversion", EveToken, "id=S1&version=0")["code"], 0);
+}
+
+TEST_F(TeamLockRoutesTest, LocksGoWithMembershipOwnershipAndEditingRights)
+{
+    // Each way a member leaves a project, or may no longer edit in it, frees that member's
+    // locks, and the member's lock requests are refused from then on where the right went.
+    struct Case {
+        const char* what;
+        std::string path;
+        std::function<httplib::Params()> form;
+        bool lockRefusedAfter;
+    } cases[] = {
+        { "removed from the project", "/coprojectsync/removecontributor", [] { return httplib::Params { { "id", "S1" }, { "emails", "bob@example.com" } }; }, true },
+        { "removed from the team", "/team/removemember", [this] { return httplib::Params { { "userID", std::to_string(Bob) } }; }, true },
+        { "made a guest", "/team/setrole", [this] { return httplib::Params { { "userID", std::to_string(Bob) }, { "role", "guest" } }; }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FServer->accounts()->Store().Transaction([&] {
+            TStandInStore& s = FServer->accounts()->Store();
+            s.Exec("UPDATE users SET team_id = (SELECT team_id FROM users WHERE id = ?), team_role = 'member' WHERE id = ?", { Ann, Bob });
+            s.Exec("INSERT OR IGNORE INTO contributors (project_id, user_id) VALUES ('S1', ?)", { Bob });
+        });
+        ASSERT_EQ(Post("/coprojectlock/lock", BobToken, { { "id", "S1" }, { "pageIDs", "P1,P2" } })["code"], 0);
+        ASSERT_EQ(Post("/coprojectlock/lock", AnnToken, { { "id", "S1" }, { "pageIDs", "P3" } })["code"], 0);
+        ASSERT_EQ(Post(c.path, AnnToken, c.form())["code"], 0);
+        EXPECT_EQ(Locks(AnnToken), (std::map<std::string, std::int64_t> { { "P3", Ann } }));
+        EXPECT_EQ(Post("/coprojectlock/lock", BobToken, { { "id", "S1" }, { "pageIDs", "P1" } })["code"] != 0, c.lockRefusedAfter);
+        EXPECT_TRUE(Locks(AnnToken).count("P1") == 0);
+        Post("/coprojectlock/freeall", AnnToken, { { "id", "S1" } });
+    }
+
+    // A new owner: the project changes hands with the previous owner's pages free.
+    ASSERT_EQ(Post("/coprojectlock/lock", AnnToken, { { "id", "S1" }, { "pageIDs", "P3" } })["code"], 0);
+    FServer->accounts()->Store().Transaction([&] {
+        TStandInStore& s = FServer->accounts()->Store();
+        s.Exec("UPDATE users SET team_id = (SELECT team_id FROM users WHERE id = ?), team_role = 'member' WHERE id = ?", { Ann, Bob });
+        s.Exec("INSERT OR IGNORE INTO contributors (project_id, user_id) VALUES ('S1', ?)", { Bob });
+    });
+    ASSERT_EQ(Post("/coprojectlock/lock", BobToken, { { "id", "S1" }, { "pageIDs", "P4" } })["code"], 0);
+    ASSERT_EQ(Post("/coprojectsync/updateowner", AnnToken, { { "id", "S1" }, { "userID", std::to_string(Bob) } })["code"], 0);
+    EXPECT_EQ(Locks(AnnToken), (std::map<std::string, std::int64_t> { { "P4", Bob } }));
+}
+
+TEST_F(TeamLockRoutesTest, ATeamManagerFreesAnyLockOfTheTeamsProjects)
+{
+    struct Case {
+        const char* what;
+        std::string token;
+        bool frees;
+    } cases[] = {
+        { "the team's owner", AnnToken, true },
+        { "a member", BobToken, false },
+        { "a guest", GusToken, false },
+        { "an owner of another team", EveToken, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Post("/coprojectlock/freeall", BobToken, { { "id", "S1" } });
+        ASSERT_EQ(Post("/coprojectlock/lock", BobToken, { { "id", "S1" }, { "pageIDs", "P1,P2" } })["code"], 0);
+        const Json reply = Post("/coprojectlock/release", c.token, { { "id", "S1" }, { "pageIDs", "P1" } });
+        EXPECT_EQ(reply["code"] == 0, c.frees) << reply.dump();
+        EXPECT_EQ(Locks(AnnToken), c.frees ? (std::map<std::string, std::int64_t> { { "P2", Bob } })
+                                           : (std::map<std::string, std::int64_t> { { "P1", Bob }, { "P2", Bob } }));
+    }
+    // An admin of the team may too: Eve joins Ann's team as one.
+    FServer->accounts()->Store().Transaction([&] {
+        FServer->accounts()->Store().Exec("UPDATE users SET team_id = (SELECT team_id FROM users WHERE id = ?), team_role = 'admin' WHERE id = ?",
+                                          { Ann, Eve });
+    });
+    EXPECT_EQ(Post("/coprojectlock/release", EveToken, { { "id", "S1" }, { "pageIDs", "P1,P2" } })["code"], 0);
+    EXPECT_TRUE(Locks(AnnToken).empty());
+}
+
+TEST_F(TeamLockRoutesTest, ALockNamesLivePagesAndABoundedNumberOfThem)
+{
+    FServer->accounts()->Store().Transaction([&] {
+        TStandInStore& s = FServer->accounts()->Store();
+        s.Exec("INSERT INTO team_pages (project_id, page_id, kind, version, deleted) VALUES ('S1', 'P1', 'page', 1, 0),"
+               " ('S1', 'P2', 'page', 1, 1)");
+    });
+    // A page the project deleted cannot be taken, and the rest of the request goes with it.
+    const Json deleted = Post("/coprojectlock/lock", BobToken, { { "id", "S1" }, { "pageIDs", "P1,P2" } });
+    EXPECT_NE(deleted["code"], 0);
+    EXPECT_EQ(deleted["message"], "The page no longer exists in the project.");
+    EXPECT_TRUE(Locks(AnnToken).empty());
+    // A live page and one created since the last sync are.
+    EXPECT_EQ(Post("/coprojectlock/lock", BobToken, { { "id", "S1" }, { "pageIDs", "P1,NEW1" } })["code"], 0);
+
+    const auto ids = [](int AFrom, int ACount) {
+        std::string text;
+        for (int i = AFrom; i < AFrom + ACount; ++i)
+            text += (text.empty() ? "" : ",") + ("N" + std::to_string(i));
+        return text;
+    };
+    // One request names at most 1000 pages.
+    EXPECT_NE(Post("/coprojectlock/lock", AnnToken, { { "id", "S1" }, { "pageIDs", ids(0, 1001) } })["code"], 0);
+    EXPECT_EQ(Locks(AnnToken).size(), 2u);
+    ASSERT_EQ(Post("/coprojectlock/lock", AnnToken, { { "id", "S1" }, { "pageIDs", ids(0, 1000) } })["code"], 0);
+    // And a member holds at most that many pages the project does not list yet.
+    const Json more = Post("/coprojectlock/lock", AnnToken, { { "id", "S1" }, { "pageIDs", ids(1000, 1) } });
+    EXPECT_NE(more["code"], 0);
+    EXPECT_EQ(Locks(AnnToken).size(), 1002u);
+    // Asking again for pages one holds already is no error.
+    EXPECT_EQ(Post("/coprojectlock/lock", AnnToken, { { "id", "S1" }, { "pageIDs", ids(0, 10) } })["code"], 0);
 }
