@@ -93,7 +93,7 @@ void TFrm_Main::ShowProjectContributors(const QString& ASyncID, const QString& A
     info.FServerID = ASyncID;
     info.FTitle = ATitle;
     info.FOwner = AAuthor;
-    info.FIsMine = AAuthor != 0 && AAuthor == SignedInUserID();
+    info.FIsMine = AAuthor != 0 && AAuthor == SignedInUser().NumericID();
     {
         TFrm_EnterpriseProjectContributors view(this);
         view.SetProjectInfo(info);

@@ -754,14 +754,14 @@ void TFormTeamProjectList::DoTeam(TProjectInfo* AProject)
     view.OnChangeOwner = [self, project](qint32 ANewOwner) {
         if (!self || !project)
             return;
-        project->SetIsMine(ANewOwner == SignedInUserID());
+        project->SetIsMine(ANewOwner == SignedInUser().NumericID());
         self->KeepRecord(project);
     };
     TEnterpriseProjectInfo info;
     info.FServerID = AProject->FID;
     info.FTitle = AProject->FTitle;
     info.FIsMine = AProject->IsMine();
-    info.FOwner = AProject->IsMine() ? SignedInUserID() : 0;
+    info.FOwner = AProject->IsMine() ? SignedInUser().NumericID() : 0;
     info.FTeamID = AProject->FTeamID;
     view.SetProjectInfo(info);
     view.exec();

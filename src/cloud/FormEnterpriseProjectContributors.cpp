@@ -2,7 +2,7 @@
 
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Access/UInputChecks.h"
-#include "PCommon/Access/UUserManager.h"
+#include "Tavren/Service/UUserAccess.h"
 #include "PCommon/Access/UWireEnterpriseType.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWirePages.h"
@@ -41,12 +41,6 @@ QIcon AvatarIcon(const QString& AName)
     p.setPen(Qt::white);
     p.drawText(badge.rect(), Qt::AlignCenter, letter);
     return QIcon(badge);
-}
-
-QString SignedInEmail()
-{
-    const TUserInfo* user = UserManager() ? UserManager()->CurrentUser() : nullptr;
-    return user ? user->Email() : QString();
 }
 
 // The placeholder label inside an edit, shown while the edit is empty.
@@ -237,7 +231,7 @@ void TFrm_EnterpriseContributorsDlg::SelectionChanged()
     const auto* row = dynamic_cast<const TMemberItem*>(Lst_Members->currentItem());
     const bool selected = row && row->isSelected();
     // The user's own row can be neither removed nor renamed.
-    const bool other = selected && row->MemberInfo().FEmail != SignedInEmail();
+    const bool other = selected && row->MemberInfo().FEmail != SignedInUserEmail();
     Btn_Remove->setEnabled(other);
     Btn_ModifyName->setEnabled(other);
 }

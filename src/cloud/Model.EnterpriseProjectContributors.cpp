@@ -4,19 +4,11 @@
 
 #include <algorithm>
 
-qint32 SignedInUserID()
-{
-    const TUserInfo* user = UserManager() ? UserManager()->CurrentUser() : nullptr;
-    bool numeric = false;
-    const qint32 id = user ? user->FID.toInt(&numeric) : 0;
-    return numeric ? id : 0;
-}
-
 TEnterpriseProjectContributorsModel::TEnterpriseProjectContributorsModel(QObject* AOwner) : QObject(AOwner) {}
 
 void TEnterpriseProjectContributorsModel::AssignOwnProjectRole() const
 {
-    const qint32 self = SignedInUserID();
+    const qint32 self = SignedInUser().NumericID();
     TUserInfo* user = UserManager() ? UserManager()->CurrentUser() : nullptr;
     if (!user || self == 0)
         return;
@@ -52,7 +44,7 @@ void TEnterpriseProjectContributorsModel::RemoveMember(const std::vector<TEnterp
 void TEnterpriseProjectContributorsModel::ChangeOwner(const TEnterpriseMember& AMember)
 {
     FProjectInfo.FOwner = AMember.FID;
-    FProjectInfo.FIsMine = AMember.FID == SignedInUserID();
+    FProjectInfo.FIsMine = AMember.FID == SignedInUser().NumericID();
     for (TEnterpriseMember& m : FMemberList) {
         m.FIsProjectOwner = m.FID == AMember.FID;
         m.FProjectRole = m.FIsProjectOwner ? prOwner : prMember;

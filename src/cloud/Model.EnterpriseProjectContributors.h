@@ -3,15 +3,13 @@
 // record and its contributor list, kept in step with what the team service answered, and
 // the requests that change them.
 #include "PCommon/Access/UWireEnterpriseType.h"
+#include "Tavren/Service/UUserAccess.h"
 #include "cloud/UEnterprise.Data.h"
 #include "cloud/UWireEnterpriseNetManager.h"
 
 #include <QObject>
 #include <functional>
 #include <vector>
-
-// The signed-in user's ID (0 when nobody is signed in or the ID is not a number).
-qint32 SignedInUserID();
 
 class TEnterpriseProjectContributorsModel : public QObject {
     Q_OBJECT

@@ -76,7 +76,7 @@ void TEnterpriseProjectContributorsPresenter::ChangeOwner(const TEnterpriseMembe
 bool TEnterpriseProjectContributorsPresenter::CheckPermission(TOperationName AOperation) const
 {
     const TEnterpriseProjectInfo& project = FModel->ProjectInfo();
-    const qint32 self = SignedInUserID();
+    const qint32 self = SignedInUser().NumericID();
     if ((self != 0 && self == project.FOwner) || project.FIsMine)
         return true;
     return AccessManager()->HaveTeamProjectPermission(AOperation, project.FTeamID, false);

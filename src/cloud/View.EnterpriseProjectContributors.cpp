@@ -4,6 +4,7 @@
 #include "PCommon/Access/UInputChecks.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/USysUtils.h"
+#include "cloud/FormEnterpriseSelectMemberDlg.h"
 #include "cloud/UWireEnterpriseItems.h"
 
 #include <QHBoxLayout>
@@ -217,7 +218,21 @@ void TFrm_EnterpriseProjectContributors::RemoveMembers(const std::vector<TEnterp
 
 void TFrm_EnterpriseProjectContributors::ShowAddMember(const std::vector<TEnterpriseMember>& AMembers)
 {
-    Q_UNUSED(AMembers);
+    TSelectMemberDlgInfo info;
+    info.FTitle = MessageTexts[msgEnterpriseProjectContributorsAdd];
+    info.FOKText = MessageTexts[msgOK];
+    info.FCancelText = MessageTexts[msgCancel];
+    info.FIsContainSelf = true;
+    info.FAddMembers = AMembers;
+    TFrm_EnterpriseSelectMemberDlg picker(this);
+    picker.InitDlgInfo(info);
+    if (picker.exec() != mrOk && picker.ModalResult() != mrOk)
+        return;
+    const std::vector<TEnterpriseMember> picked = picker.SelectMembers();
+    if (picked.empty())
+        return;
+    SetBusy(true);
+    FPresenter->AddMembers(picked);
 }
 
 void TFrm_EnterpriseProjectContributors::AfterChangeOwner()

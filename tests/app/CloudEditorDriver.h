@@ -21,6 +21,7 @@
 #include "cloud/FormCloudProgress.h"
 #include "cloud/FormEnterpriseSyncDlg.h"
 #include "cloud/UProjectEnterprise.Sync.h"
+#include "cloud/FormEnterpriseProjectContributors.h"
 #include "cloud/UWireEnterpriseItems.h"
 #include "cloud/View.EnterpriseProjectContributors.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"

@@ -867,6 +867,38 @@ TEST_F(CloudSyncWindowTest, TheOwnerAddsAMemberToAProjectAndRemovesThemAgain)
     EXPECT_EQ(rowsAfterAdd, 2);
     ASSERT_TRUE(contributes());
 
+    // "Project members..." in the cloud sub-menu lists both with their names, the creator
+    // marked; Sam's own row cannot be removed. The list it loaded is the document's now.
+    QStringList rows;
+    bool ownRemovable = true, otherRemovable = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* d = qobject_cast<TFrm_EnterpriseContributorsDlg*>(ADialog);
+        if (!d) {
+            ADD_FAILURE() << ADialog->metaObject()->className();
+            ADialog->reject();
+            return;
+        }
+        testsupport::waitUntil([d] { return d->Lst_Members->count() == 2; }, 20000);
+        QListWidget* list = d->Lst_Members;
+        for (int i = 0; i < list->count(); ++i) {
+            rows << list->item(i)->text();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+            const bool own = static_cast<TMemberItem*>(list->item(i))->MemberInfo().FEmail == QLatin1String("sam@example.com");
+            (own ? ownRemovable : otherRemovable) = d->Btn_Remove->isEnabled();
+        }
+        QTest::mouseClick(d->Btn_Close, Qt::LeftButton);
+    });
+    ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_CloudHot"), QStringLiteral("Act_EnterpriseContributors")));
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Bob"), QStringLiteral("Sam  \u00B7 Creator")}));
+    EXPECT_FALSE(ownRemovable);
+    EXPECT_TRUE(otherRemovable);
+    QStringList documentList;
+    for (const TEnterpriseMemberInfo& m : FWindow->ProjectManager()->GetDocument()->EnterpriseParams()->FMemberList)
+        documentList << m.FEmail;
+    documentList.sort();
+    EXPECT_EQ(documentList, (QStringList{QStringLiteral("bob@example.com"), QStringLiteral("sam@example.com")}));
+
     // Bob, in his own process, finds the project in his team project list, opens it and
     // takes the cart page.
     FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl());

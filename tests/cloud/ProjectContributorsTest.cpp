@@ -10,6 +10,7 @@
 #include "PCommon/Language/UWireStrArrays.h"
 #include "Tavren/USysUtils.h"
 #include "cloud/FormEnterpriseProjectContributors.h"
+#include "cloud/FormEnterpriseSelectMemberDlg.h"
 #include "cloud/UWireEnterpriseItems.h"
 #include "cloud/View.EnterpriseProjectContributors.h"
 #include "support/AccountFixture.h"
@@ -346,6 +347,36 @@ TEST_F(ProjectContributorsTest, BadAddressesAndARefusingServiceLeaveEverythingAs
     }
     EXPECT_EQ(StoredContributors(), before);
     EXPECT_EQ(StoredOwner(), Olga);
+}
+
+TEST_F(ProjectContributorsTest, TeamMembersPickedJoinOnceAndContributorsAreNotOffered)
+{
+    SignInAs("olga@example.com", "olga-pw1");
+    auto view = OpenView(Project(true));
+    QStringList offered;
+    OnContributorsModal<TFrm_EnterpriseSelectMemberDlg>([&](TFrm_EnterpriseSelectMemberDlg* APicker) {
+        testsupport::waitUntil([&] { return !APicker->IsBusy(); }, 10000);
+        for (int i = 0; i < APicker->Lst_Members->count(); ++i)
+            offered << static_cast<TMemberListBoxItem*>(APicker->Lst_Members->item(i))->MemberInfo().FEmail;
+        EXPECT_FALSE(APicker->ButtonOK()->isEnabled());
+        for (int i = 0; i < APicker->Lst_Members->count(); ++i)
+            if (static_cast<TMemberListBoxItem*>(APicker->Lst_Members->item(i))->MemberInfo().FEmail
+                == QLatin1String("cy@example.com"))
+                ClickContributorRow(APicker->Lst_Members, i);
+        QTest::mouseClick(APicker->ButtonOK(), Qt::LeftButton);
+    });
+    QTest::mouseClick(view->Btn_RecentAdd, Qt::LeftButton);
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("cy@example.com"), QStringLiteral("tom@example.com")}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !view->IsBusy(); }, 10000));
+    EXPECT_TRUE(StoredContributors().count(Cy));
+    EXPECT_EQ(view->Lst_Members->count(), 5);
+    EXPECT_GE(RowOf(view->Lst_Members, Cy), 0);
+    EXPECT_EQ(view->Lab_Summary->text(), QStringLiteral("Shop, 5 member(s) in total."));
+    std::vector<qint32> ids;
+    for (const TEnterpriseMember& m : view->Presenter()->Contributors())
+        ids.push_back(m.FID);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), qint32(Cy)), 1);
 }
 
 TEST_F(ProjectContributorsTest, TheServicesOwnerCorrectsTheRecordOnceWhileListing)
