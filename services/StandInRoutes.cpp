@@ -13,6 +13,8 @@ void AddPublishRoutes(StandInServer& server, TAccountService& accounts);    // P
 void AddTeamSyncRoutes(StandInServer& server, TAccountService& accounts);   // TeamSyncRoutes.cpp
 void AddTemplateRoutes(StandInServer& server, TAccountService& accounts);   // TemplateRoutes.cpp
 void AddUpdateRoutes(StandInServer& server, TAccountService& accounts);     // UpdateRoutes.cpp
+void AddDesignRoutes(StandInServer& server, TAccountService& accounts);     // DesignRoutes.cpp
+void AddStyleRoutes(StandInServer& server, TAccountService& accounts);      // StyleRoutes.cpp
 
 void AddStandardRoutes(StandInServer& server)
 {
@@ -40,4 +42,6 @@ void AddStandardRoutes(StandInServer& server)
     AddPublishRoutes(server, *server.accounts());
     AddTemplateRoutes(server, *server.accounts());
     AddUpdateRoutes(server, *server.accounts());
+    AddDesignRoutes(server, *server.accounts());
+    AddStyleRoutes(server, *server.accounts());
 }
