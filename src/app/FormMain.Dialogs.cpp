@@ -11,6 +11,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "cloud/UEnterprise.TeamManager.h"
+#include "cloud/View.EnterpriseProjectContributors.h"
 #include "editor/canvas/UMainManager.h"
 
 #include <QAction>
@@ -86,11 +87,20 @@ void TFrm_Main::ShowNewTemplatePage()
 
 void TFrm_Main::ShowProjectContributors(const QString& ASyncID, const QString& ATitle, int AAuthor)
 {
-    Q_UNUSED(AAuthor); // the team manager reads the author from the document
     if (!FProjectManager || !FProjectManager->GetDocument())
         return;
-    TProjectInfo info;
-    info.FID = ASyncID;
+    TEnterpriseProjectInfo info;
+    info.FServerID = ASyncID;
     info.FTitle = ATitle;
-    TTeamManager::Instance().EnterpriseContributors(this, info, true, FProjectManager.get());
+    info.FOwner = AAuthor;
+    info.FIsMine = AAuthor != 0 && AAuthor == SignedInUser().NumericID();
+    {
+        TFrm_EnterpriseProjectContributors view(this);
+        view.SetProjectInfo(info);
+        view.exec();
+    }
+    // What changed there reaches the document's contributor list too.
+    TProjectInfo project;
+    project.FID = ASyncID;
+    TTeamManager::Instance().EnterpriseContributors(this, project, false, FProjectManager.get());
 }

@@ -12,6 +12,7 @@
 #include "cloud/UEnterprise.SyncManager.h"
 #include "cloud/UEnterpriseFileManager.h"
 #include "cloud/UPublishManager.h"
+#include "cloud/View.EnterpriseProjectContributors.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "Tavren/Tavren.Logger.h"
 
@@ -738,7 +739,25 @@ void TFormTeamProjectList::DoReview(TProjectInfo* AProject)
 
 void TFormTeamProjectList::DoTeam(TProjectInfo* AProject)
 {
-    TTeamManager::Instance().EnterpriseContributors(this, *AProject, true, nullptr);
+    TFrm_EnterpriseProjectContributors view(this);
+    QPointer<TFormTeamProjectList> self(this);
+    QPointer<TProjectInfo> project(AProject);
+    // A project handed over here is no longer the user's (or has become theirs): the row's
+    // buttons follow at once.
+    view.OnChangeOwner = [self, project](qint32 ANewOwner) {
+        if (!self || !project)
+            return;
+        project->SetIsMine(ANewOwner == SignedInUser().NumericID());
+        self->KeepRecord(project);
+    };
+    TEnterpriseProjectInfo info;
+    info.FServerID = AProject->FID;
+    info.FTitle = AProject->FTitle;
+    info.FIsMine = AProject->IsMine();
+    info.FOwner = AProject->IsMine() ? SignedInUser().NumericID() : 0;
+    info.FTeamID = AProject->FTeamID;
+    view.SetProjectInfo(info);
+    view.exec();
 }
 
 // ---- the replace question ----------------------------------------------------------------

@@ -74,31 +74,9 @@ void TTeamManager::EnterpriseContributors(QWidget* AOwner, const TProjectInfo& A
             GetContributors(AProjectManager, AProjectInfo.FID);
         return;
     }
-    TFrm_EnterpriseProjectContributors dialog(AOwner ? AOwner : GetMainForm());
-    TEnterpriseProjectInfo info;
-    info.FServerID = AProjectInfo.FID;
-    info.FTitle = AProjectInfo.FTitle;
-    info.FIsMine = AProjectInfo.IsMine();
-    info.FTeamID = AProjectInfo.FTeamID;
-    if (document && document->EnterpriseParams()) {
-        info.FOwner = document->EnterpriseParams()->FAuthor;
-        dialog.SetMembers(document->EnterpriseParams()->FMemberList);
-    }
-    dialog.SetProjectInfo(info);
-    // What the document holds shows at once; the service's list replaces it when it comes,
-    // in the dialog and in the document.
-    QPointer<TFrm_EnterpriseProjectContributors> shown(&dialog);
-    QPointer<TProjectManager> manager(AProjectManager);
-    if (!AProjectInfo.FID.isEmpty())
-        EnterpriseNetManager()->GetProjectMembers(
-            &dialog, AProjectInfo.FID,
-            [this, shown, manager](const std::vector<TEnterpriseMember>& AMembers, qint32) {
-                const QList<TEnterpriseMemberInfo> members = AsMemberInfos(AMembers);
-                if (shown)
-                    shown->SetMembers(members);
-                StoreContributors(manager, members);
-            },
-            [](const QString& AMessage) { TToast::ShowToast(AMessage); });
+    TFrm_EnterpriseContributorsDlg dialog(AOwner ? AOwner : GetMainForm());
+    dialog.SetProjectInfo(AProjectInfo);
+    dialog.SetProjectManager(AProjectManager);
     dialog.exec();
 }
 

@@ -37,7 +37,8 @@ public:
     void LoadProjectInfoList(QObject* AOwner, std::function<void(TProjectInfoList&)> ASuccess,
                              std::function<void(const QString&)> AFail);
 
-    // With AIsShowDlg the contributors dialog of the project shows modally; without it the
+    // With AIsShowDlg the contributors dialog of the project shows modally (the list it
+    // loads replaces the document's when AProjectManager is given); without it the
     // document's contributor list is refreshed from the service (nothing without a
     // project manager holding a document).
     void EnterpriseContributors(QWidget* AOwner, const TProjectInfo& AProjectInfo, bool AIsShowDlg,
@@ -49,6 +50,9 @@ public:
     void SetContributorName(QObject* AOwner, const TEnterpriseMemberInfo& AMember,
                             std::function<void(const TEnterpriseMemberInfo&)> ASuccess,
                             std::function<void(const QString&)> AFail);
+
+    // Replaces the document's contributor list (nothing without a document).
+    void StoreContributors(TProjectManager* AManager, const QList<TEnterpriseMemberInfo>& AMembers);
 
     // Shows the team project list modally; a project downloaded or picked there goes to
     // ADownloadSuccess after the dialog closed.
@@ -63,7 +67,6 @@ signals:
 
 private:
     TTeamManager() = default;
-    void StoreContributors(TProjectManager* AManager, const QList<TEnterpriseMemberInfo>& AMembers);
     QString FOpenProjectID;
     QString FOpenProjectFileName;
 };

@@ -21,6 +21,10 @@
 #include "cloud/FormCloudProgress.h"
 #include "cloud/FormEnterpriseSyncDlg.h"
 #include "cloud/UProjectEnterprise.Sync.h"
+#include "cloud/FormEnterpriseProjectContributors.h"
+#include "cloud/UWireEnterpriseItems.h"
+#include "cloud/View.EnterpriseProjectContributors.h"
+#include "PCommon/PageTree/FrameProjectPanel.h"
 #include "cloud/UPersonalCloudManager.h"
 #include "app/FrameComCatalog.h"
 #include "app/FrameLibButtonBar.h"
@@ -40,6 +44,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -468,6 +473,42 @@ inline TTeamSyncRun TeamSync(TFrm_Main* AWindow, const QString& AChoice = QStrin
         QApplication::processEvents();
     }();
     return run;
+}
+
+// Opens the open team project's contributors view from the project panel's button and runs
+// AAction on it once its list has loaded; Escape closes it afterwards. True when it showed.
+inline bool WithContributorsView(TFrm_Main* AWindow, std::function<void(TFrm_EnterpriseProjectContributors*)> AAction)
+{
+    bool shown = false;
+    [&] {
+        ASSERT_TRUE(ComeBackTo(AWindow));
+        ASSERT_TRUE(AWindow->ProjectPanel());
+        QToolButton* button = AWindow->ProjectPanel()->Button(QStringLiteral("Btn_Contributors"));
+        ASSERT_TRUE(button && button->isVisible());
+        testsupport::OnModal([&shown, AAction](QDialog* ADialog) {
+            auto* view = qobject_cast<TFrm_EnterpriseProjectContributors*>(ADialog);
+            if (!view) {
+                ADD_FAILURE() << ADialog->metaObject()->className();
+                ADialog->reject();
+                return;
+            }
+            shown = testsupport::waitUntil([view] { return !view->IsBusy() && view->Lst_Members->count() > 0; }, 20000);
+            if (shown)
+                AAction(view);
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+    }();
+    return shown;
+}
+
+// The row of the contributor with that address in the contributors view (-1: none).
+inline int ContributorRow(TFrm_EnterpriseProjectContributors* AView, const QString& AEmail)
+{
+    for (int i = 0; i < AView->Lst_Members->count(); ++i)
+        if (TFrm_EnterpriseProjectContributors::MemberOf(AView->Lst_Members->item(i)).FEmail == AEmail)
+            return i;
+    return -1;
 }
 
 } // namespace clouddriver

@@ -719,3 +719,146 @@ TEST_F(CloudSyncWindowTest, TeamMembersEditingDifferentPagesBothEndWithBothPages
     EXPECT_TRUE(keptB) << "a backup holds B's master";
     EXPECT_TRUE(b->Finish()) << "the second editor's own checks failed";
 }
+
+// The owner's road for a new team member, two editors in their own processes: the owner
+// adds the member to the team, then to the uploaded project through the contributors view
+// (the address typed, Enter); the member sees the project in the team project list, opens
+// it and takes a page; the owner removes them in the same view. The removed member's
+// requests are refused and the page they held is free again.
+TEST_F(CloudSyncWindowTest, TheOwnerAddsAMemberToAProjectAndRemovesThemAgain)
+{
+    const std::int64_t bob = Accounts()->AddUser("bob@example.com", "bob-pw-1", "Bob");
+    std::int64_t team = 0;
+    Accounts()->Store().Transaction([&] {
+        TStandInStore& s = Accounts()->Store();
+        s.Exec("INSERT INTO teams (name) VALUES ('Acme')");
+        team = s.LastInsertId();
+        s.Exec("UPDATE users SET team_id = ?, team_role = 'owner' WHERE email = 'sam@example.com'", { team });
+    });
+    ASSERT_TRUE(SignIn("sam@example.com", "sam-pw-1").ok);
+    StartEditorA();
+    ASSERT_FALSE(HasFailure());
+    // MEMBER-ADD
+    Accounts()->Store().Transaction([&] {
+        Accounts()->Store().Exec("UPDATE users SET team_id = ?, team_role = 'member' WHERE id = ?", { team, bob });
+    });
+
+    // The project becomes a team project and goes up.
+    auto texts = std::make_shared<QStringList>();
+    testsupport::OnModal([texts](QDialog* AQuestion) {
+        texts->append(BoxText(AQuestion));
+        testsupport::OnModal([texts](QDialog* AReport) {
+            texts->append(BoxText(AReport));
+            if (auto* ok = AReport->findChild<QAbstractButton*>(QStringLiteral("BtnOk")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                AReport->reject();
+        });
+        if (auto* yes = AQuestion->findChild<QAbstractButton*>(QStringLiteral("BtnYes")))
+            QTest::mouseClick(yes, Qt::LeftButton);
+        else
+            AQuestion->reject();
+    });
+    ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_EnterpriseUpdateToTeamFile")));
+    ASSERT_TRUE(testsupport::waitUntil([texts] { return texts->size() == 2; }, 10000));
+    const QString title = FWindow->ProjectManager()->GetName();
+    const TTeamSyncRun upload = TeamSync(FWindow.get());
+    ASSERT_TRUE(upload.ok) << upload.message.toStdString();
+    const std::string syncID = TProjectHelper::SyncID(FWindow->ProjectManager()).toStdString();
+    ASSERT_FALSE(syncID.empty());
+    const auto contributes = [&] {
+        bool found = false;
+        Accounts()->Store().Transaction([&] {
+            found = Accounts()->Store()
+                        .QueryOne("SELECT 1 FROM contributors WHERE project_id = ? AND user_id = ?", { syncID, bob })
+                        .has_value();
+        });
+        return found;
+    };
+    // The uploader holds every page; the cart page is let go so that Bob may take it.
+    QString cartID;
+    for (TWirePage* p : FWindow->ProjectManager()->GetDocument()->GetAllPages())
+        if (p->Title() == QLatin1String("Cart"))
+            cartID = p->ID();
+    ASSERT_FALSE(cartID.isEmpty());
+    Accounts()->Store().Transaction([&] {
+        Accounts()->Store().Exec("DELETE FROM page_locks WHERE project_id = ? AND page_id = ?", { syncID, cartID.toStdString() });
+    });
+
+    // Sam adds Bob by his address in the contributors view.
+    int rowsAfterAdd = 0;
+    ASSERT_TRUE(WithContributorsView(FWindow.get(), [&rowsAfterAdd](TFrm_EnterpriseProjectContributors* AView) {
+        ASSERT_TRUE(AView->Lay_Input->isVisible());
+        AView->Edt_UserEmail->setFocus();
+        QTest::keyClicks(AView->Edt_UserEmail, QStringLiteral("bob@example.com"));
+        QTest::keyClick(AView->Edt_UserEmail, Qt::Key_Return);
+        testsupport::waitUntil([AView] { return !AView->IsBusy() && AView->Lst_Members->count() == 2; }, 20000);
+        rowsAfterAdd = AView->Lst_Members->count();
+    }));
+    EXPECT_EQ(rowsAfterAdd, 2);
+    ASSERT_TRUE(contributes());
+
+    // "Project members..." in the cloud sub-menu lists both with their names, the creator
+    // marked; Sam's own row cannot be removed. The list it loaded is the document's now.
+    QStringList rows;
+    bool ownRemovable = true, otherRemovable = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* d = qobject_cast<TFrm_EnterpriseContributorsDlg*>(ADialog);
+        if (!d) {
+            ADD_FAILURE() << ADialog->metaObject()->className();
+            ADialog->reject();
+            return;
+        }
+        testsupport::waitUntil([d] { return d->Lst_Members->count() == 2; }, 20000);
+        QListWidget* list = d->Lst_Members;
+        for (int i = 0; i < list->count(); ++i) {
+            rows << list->item(i)->text();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+            const bool own = static_cast<TMemberItem*>(list->item(i))->MemberInfo().FEmail == QLatin1String("sam@example.com");
+            (own ? ownRemovable : otherRemovable) = d->Btn_Remove->isEnabled();
+        }
+        QTest::mouseClick(d->Btn_Close, Qt::LeftButton);
+    });
+    ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_CloudHot"), QStringLiteral("Act_EnterpriseContributors")));
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Bob"), QStringLiteral("Sam  \u00B7 Creator")}));
+    EXPECT_FALSE(ownRemovable);
+    EXPECT_TRUE(otherRemovable);
+    QStringList documentList;
+    for (const TEnterpriseMemberInfo& m : FWindow->ProjectManager()->GetDocument()->EnterpriseParams()->FMemberList)
+        documentList << m.FEmail;
+    documentList.sort();
+    EXPECT_EQ(documentList, (QStringList{QStringLiteral("bob@example.com"), QStringLiteral("sam@example.com")}));
+
+    // Bob, in his own process, finds the project in his team project list, opens it and
+    // takes the cart page.
+    FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl());
+    TSecondEditor* b = FEditorB.get();
+    ASSERT_TRUE(b->Command(QStringLiteral("signin bob@example.com bob-pw-1")).value(QStringLiteral("ok")).toBool());
+    ASSERT_TRUE(b->Command(QStringLiteral("teamopen ") + title).value(QStringLiteral("ok")).toBool());
+    ASSERT_TRUE(b->Command(QStringLiteral("lock Cart")).value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(StandInPageLocks(Accounts(), syncID)[cartID], bob);
+
+    // Sam removes him: his row ticked, Remove.
+    int rowsAfterRemove = -1;
+    ASSERT_TRUE(WithContributorsView(FWindow.get(), [&rowsAfterRemove](TFrm_EnterpriseProjectContributors* AView) {
+        const int row = ContributorRow(AView, QStringLiteral("bob@example.com"));
+        ASSERT_GE(row, 0);
+        QListWidget* list = AView->Lst_Members;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        ASSERT_TRUE(AView->Btn_Remove->isEnabled());
+        QTest::mouseClick(AView->Btn_Remove, Qt::LeftButton);
+        testsupport::waitUntil([AView] { return !AView->IsBusy(); }, 20000);
+        rowsAfterRemove = AView->Lst_Members->count();
+    }));
+    EXPECT_EQ(rowsAfterRemove, 1);
+    EXPECT_FALSE(contributes());
+    EXPECT_EQ(StandInPageLocks(Accounts(), syncID).count(cartID), 0u) << "the removed member's page is free";
+
+    // Bob's next sync is refused with the service's reason.
+    const TTeamSyncRun refused = TTeamSyncRun::FromJson(b->Command(QStringLiteral("teamsync")));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.message.contains(QLatin1String("permission"))) << refused.message.toStdString();
+    EXPECT_EQ(StandInPageLocks(Accounts(), syncID).count(cartID), 0u);
+    EXPECT_TRUE(b->Finish()) << "the second editor's own checks failed";
+}

@@ -13,7 +13,7 @@
 #include "Tavren/Tavren.AppFolders.h"
 #include "app/FormNewProject.h"
 #include "app/FormNewTemplatePage.h"
-#include "cloud/FormEnterpriseProjectContributors.h"
+#include "cloud/View.EnterpriseProjectContributors.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -299,7 +299,7 @@ TEST_F(ProjectTemplatesTest, ThePageTemplateButtonOffersTheTemplatesThatFitAPhon
     EXPECT_FALSE(Panel()->Button(QStringLiteral("Btn_PageTemplate"))->isEnabled());
 }
 
-TEST_F(ProjectTemplatesTest, TheContributorsButtonBelongsToTeamProjectsAndListsTheTeamRecord)
+TEST_F(ProjectTemplatesTest, TheContributorsButtonBelongsToTeamProjectsAndOpensTheContributorsView)
 {
     ASSERT_TRUE(NewProject(TWirePlatform::WtWeb, [](TFrm_NewProject2* d) {
         QTest::keyClick(d->EdtWidth(), Qt::Key_Return);
@@ -335,51 +335,27 @@ TEST_F(ProjectTemplatesTest, TheContributorsButtonBelongsToTeamProjectsAndListsT
     TWireEnterpriseParam* team = Doc()->EnterpriseParams();
     team->FSyncID = QStringLiteral("S-1");
     team->FAuthor = 7;
-    TEnterpriseMemberInfo owner;
-    owner.FID = 7;
-    owner.FName = QStringLiteral("Ada");
-    owner.FEmail = QStringLiteral("ada@example.test");
-    owner.FRole = TEnterpriseRole::erOwner;
-    TEnterpriseMemberInfo guest;
-    guest.FID = 9;
-    guest.FName = QStringLiteral("Bo");
-    guest.FRole = TEnterpriseRole::erGuest;
-    team->FMemberList = {owner, guest};
     Doc()->ProjectParam()->Title = QStringLiteral("Shop");
+    // Synchronised: the contributors view opens for the project as the service knows it
+    // (its sync ID and its author as owner) and asks the service for the list.
     struct {
-        QString Title, Project, Author;
-        QStringList Rows;
-        bool None = true;
+        QString Title, ServerID, Project;
+        qint32 Owner = 0;
     } seen;
     OnModal([&](QDialog* ADialog) {
         auto* d = qobject_cast<TFrm_EnterpriseProjectContributors*>(ADialog);
         ASSERT_NE(d, nullptr);
         seen.Title = d->Title();
-        seen.Project = d->LabProject()->text();
-        seen.Author = d->LabAuthor()->isVisible() ? d->LabAuthor()->text() : QString();
-        seen.Rows = ItemTexts(d->LstContributors());
-        seen.None = d->TxtNone()->isVisible();
+        seen.ServerID = d->Presenter()->ProjectInfo().FServerID;
+        seen.Project = d->Presenter()->ProjectInfo().FTitle;
+        seen.Owner = d->Presenter()->ProjectInfo().FOwner;
         QTest::keyClick(d, Qt::Key_Escape);
     });
     QTest::mouseClick(contributors, Qt::LeftButton);
     EXPECT_EQ(seen.Title, QStringLiteral("Contributors"));
+    EXPECT_EQ(seen.ServerID, QStringLiteral("S-1"));
     EXPECT_EQ(seen.Project, QStringLiteral("Shop"));
-    EXPECT_EQ(seen.Author, QStringLiteral("Author: Ada"));
-    EXPECT_EQ(seen.Rows, QStringList({QStringLiteral("Ada <ada@example.test> \u2014 Owner"), QStringLiteral("Bo \u2014 Guest")}));
-    EXPECT_FALSE(seen.None);
-
-    // A record without members says where they come from.
-    team->FMemberList.clear();
-    OnModal([&](QDialog* ADialog) {
-        auto* d = qobject_cast<TFrm_EnterpriseProjectContributors*>(ADialog);
-        ASSERT_NE(d, nullptr);
-        seen.None = d->TxtNone()->isVisible();
-        seen.Author = d->LabAuthor()->isVisible() ? d->LabAuthor()->text() : QString();
-        ADialog->reject();
-    });
-    QTest::mouseClick(contributors, Qt::LeftButton);
-    EXPECT_TRUE(seen.None);
-    EXPECT_TRUE(seen.Author.isEmpty()) << "an author the record does not list is not named";
+    EXPECT_EQ(seen.Owner, 7);
 }
 
 TEST_F(ProjectTemplatesTest, TheHelpFrameTakesTheRightColumnAndOpensTheHelpAddresses)
