@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 class StandInServer;
@@ -60,6 +61,8 @@ public:
     // The user of a session token, or 0.
     std::int64_t UserOfToken(const std::string& token);
     std::string NewSession(std::int64_t userId);
+    // A user as the team paths list members (null for an unknown ID); call inside a transaction.
+    static nlohmann::ordered_json MemberRecord(TStandInStore& s, std::int64_t userId);
     std::string HashPassword(const std::string& password, const std::string& salt, int rounds) const;
     int Rounds() const { return FRounds; }
     void LogCode(const std::string& line) { FCodeLog(line); }
