@@ -39,6 +39,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QJsonArray>
+#include <QToolButton>
 #include <QTimer>
 #include <QJsonObject>
 #include <QListWidget>
