@@ -619,7 +619,7 @@ inline bool WithLibraryRow(TFrm_Main* AWindow, const QString& ALibrary, const st
         }
         const auto row = [&]() -> TFrame_UserLibItem* {
             for (TFrame_UserLibItem* r : dialog->Rows())
-                if (r->isEnabled() && r->Lab_Name->text() == ALibrary)
+                if (r->isVisible() && r->isEnabled() && r->Lab_Name->text() == ALibrary)
                     return r;
             return nullptr;
         };
