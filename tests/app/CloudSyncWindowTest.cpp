@@ -177,6 +177,8 @@ public:
                 reply = SyncLibraries(window.get());
             } else if (words[0] == QLatin1String("libuse") && words.size() == 3) {
                 reply[QStringLiteral("type")] = UseLibraryComponent(window.get(), words[1], words[2]);
+            } else if (words[0] == QLatin1String("librename") && words.size() == 4) {
+                reply[QStringLiteral("ok")] = RenameLibraryComponent(window.get(), words[1], words[2], words[3]);
             } else if (words[0] == QLatin1String("librow") && words.size() == 2) {
                 reply = LibraryRowState(window.get(), words[1]);
             } else if (words[0] != QLatin1String("quit")) {
@@ -337,6 +339,26 @@ protected:
         FManagerB->CheckSyncInfo(TSyncTrigger::stCustom, [&] { answered = true; });
         EXPECT_TRUE(testsupport::waitUntil([&] { return answered; }, 30000));
         return run;
+    }
+    // Sam's library "Kit" of shapes with the names given, made on disk before the window
+    // starts (in a library folder of this test's own).
+    void MakeKit(const QStringList& AComponents)
+    {
+        UserLibManager().SetRootFolder(FFiles.file(QStringLiteral("user_libs")));
+        TWireUserLibGroup* group = UserLibManager().Group();
+        ASSERT_TRUE(group);
+        TWireUserLibAsset* kit = group->CreateLib(QStringLiteral("Kit"), QStringLiteral("Shared parts"));
+        ASSERT_TRUE(kit);
+        for (const QString& name : AComponents) {
+            TWireUserLibComAssetEntry e;
+            e.Name = name;
+            e.Source = QStringLiteral(R"(<ComponentLib version="5.3" minAllowVersion="5.3" platform="WtWeb">)"
+                                      R"(<control controlID="%1" controlTypeID="Shape" x="300" y="300" w="50" h="40" zOrder="0"/>)"
+                                      R"(</ComponentLib>)").arg(name);
+            e.Thumb = QImage(100, 100, QImage::Format_ARGB32);
+            e.Thumb.fill(Qt::blue);
+            ASSERT_TRUE(kit->Add(e));
+        }
     }
     TSyncButton* Badge() const { return FWindow->findChild<TSyncButton*>(QStringLiteral("FSyncStateBtn")); }
     // The names of the actions a menu shows, separators as "-".
@@ -808,24 +830,8 @@ TEST_F(CloudSyncWindowTest, TeamMembersEditingDifferentPagesBothEndWithBothPages
 TEST_F(CloudSyncWindowTest, ALibrarySharedWithAnotherAccountFollowsItsOwnersChanges)
 {
     const std::int64_t bob = Accounts()->AddUser("bob@example.com", "bob-pw-1", "Bob");
-    UserLibManager().SetRootFolder(FFiles.file(QStringLiteral("user_libs")));
     const auto resetRoot = qScopeGuard([] { UserLibManager().SetRootFolder(QString()); });
-    {
-        TWireUserLibGroup* group = UserLibManager().Group();
-        ASSERT_TRUE(group);
-        TWireUserLibAsset* kit = group->CreateLib(QStringLiteral("Kit"), QStringLiteral("Shared parts"));
-        ASSERT_TRUE(kit);
-        for (const QString& name : {QStringLiteral("Card"), QStringLiteral("Badge")}) {
-            TWireUserLibComAssetEntry e;
-            e.Name = name;
-            e.Source = QStringLiteral(R"(<ComponentLib version="5.3" minAllowVersion="5.3" platform="WtWeb">)"
-                                      R"(<control controlID="%1" controlTypeID="Shape" x="300" y="300" w="50" h="40" zOrder="0"/>)"
-                                      R"(</ComponentLib>)").arg(name);
-            e.Thumb = QImage(100, 100, QImage::Format_ARGB32);
-            e.Thumb.fill(Qt::blue);
-            ASSERT_TRUE(kit->Add(e));
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeKit({QStringLiteral("Card"), QStringLiteral("Badge")}));
     StartEditorA();
     EXPECT_EQ(UploadLibrary(FWindow.get(), QStringLiteral("Kit")), MessageTexts[msgUserLibUploadSucceedHint]);
     TWireUserLibAsset* kit = UserLibManager().LoadedGroup()->UserLibList().value(0);
@@ -870,5 +876,35 @@ TEST_F(CloudSyncWindowTest, ALibrarySharedWithAnotherAccountFollowsItsOwnersChan
     EXPECT_EQ(row.value(QStringLiteral("hint")).toString(), MessageTexts[msgUserLibShareCanceled]);
     EXPECT_FALSE(row.value(QStringLiteral("sync")).toBool());
     EXPECT_TRUE(row.value(QStringLiteral("delete")).toBool());
+    EXPECT_TRUE(b->Finish());
+}
+
+// One account on two machines: each renames another component of the shared library and
+// syncs; after the first synced again both hold both new names and nothing was lost.
+TEST_F(CloudSyncWindowTest, ALibraryChangedOnTwoMachinesLosesNothing)
+{
+    const auto resetRoot = qScopeGuard([] { UserLibManager().SetRootFolder(QString()); });
+    ASSERT_NO_FATAL_FAILURE(MakeKit({QStringLiteral("Card"), QStringLiteral("Badge"), QStringLiteral("Chip")}));
+    StartEditorA();
+    ASSERT_EQ(UploadLibrary(FWindow.get(), QStringLiteral("Kit")), MessageTexts[msgUserLibUploadSucceedHint]);
+    FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl());
+    TSecondEditor* b = FEditorB.get();
+    ASSERT_TRUE(b->Command(QStringLiteral("signin sam@example.com sam-pw-1")).value(QStringLiteral("ok")).toBool());
+    ASSERT_TRUE(SaveFileAtomically(b->File(), ReadFile(FFileA)));
+    ASSERT_TRUE(b->Command(QStringLiteral("openfile")).value(QStringLiteral("ok")).toBool());
+    const QJsonObject first = b->Command(QStringLiteral("libsync"));
+    EXPECT_EQ(first.value(QStringLiteral("libs")).toObject().value(QStringLiteral("Kit")).toArray(),
+              (QJsonArray{QStringLiteral("Badge"), QStringLiteral("Card"), QStringLiteral("Chip")}));
+
+    ASSERT_TRUE(RenameLibraryComponent(FWindow.get(), QStringLiteral("Kit"), QStringLiteral("Card"), QStringLiteral("Cardx")));
+    EXPECT_TRUE(b->Command(QStringLiteral("librename Kit Badge Badgex")).value(QStringLiteral("ok")).toBool());
+    const QJsonObject mine = SyncLibraries(FWindow.get());
+    EXPECT_EQ(mine.value(QStringLiteral("report")).toString(), QString());
+    const QJsonObject theirs = b->Command(QStringLiteral("libsync"));
+    EXPECT_EQ(theirs.value(QStringLiteral("report")).toString(), QString());
+    const QJsonObject again = SyncLibraries(FWindow.get());
+    const QJsonArray both = {QStringLiteral("Badgex"), QStringLiteral("Cardx"), QStringLiteral("Chip")};
+    EXPECT_EQ(theirs.value(QStringLiteral("libs")).toObject().value(QStringLiteral("Kit")).toArray(), both);
+    EXPECT_EQ(again.value(QStringLiteral("libs")).toObject().value(QStringLiteral("Kit")).toArray(), both);
     EXPECT_TRUE(b->Finish());
 }
