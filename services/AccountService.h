@@ -63,6 +63,9 @@ public:
     std::string NewSession(std::int64_t userId);
     // A user as the team paths list members (null for an unknown ID); call inside a transaction.
     static nlohmann::ordered_json MemberRecord(TStandInStore& s, std::int64_t userId);
+    // Checks an account's (e-mail or phone) password under the limit on failed attempts:
+    // the user's ID, or 0 with the refusal code (KCodeWrongPassword or KCodeLocked).
+    std::int64_t CheckPassword(const std::string& account, const std::string& password, int& refusal);
     std::string HashPassword(const std::string& password, const std::string& salt, int rounds) const;
     int Rounds() const { return FRounds; }
     void LogCode(const std::string& line) { FCodeLog(line); }

@@ -1831,5 +1831,16 @@ WIRE_MSG(UserLibRemovePublishLibHint)
 WIRE_MSG(UserLibRemovePublicLibQuery)
 WIRE_MSG(UserLibRemovePublicLibs)
 
+// design-system service and resources
+WIRE_MSG(DesignSystemAddSectionFailt)
+WIRE_MSG(DesignSystemUploadResourceFailt)
+WIRE_MSG(DesignSystemComImageIsTooMax)
+WIRE_MSG(DesignSystemUploadComImageFailt)
+WIRE_MSG(DesignSystemUploadComResourceFailt)
+WIRE_MSG(DesignSystemNotExistFontFamily)
+WIRE_MSG(DesignSystemUnsupportedResType)
+WIRE_MSG(DesignSystemInsecureService)
+WIRE_MSG(DesignSystemGoHomeHint)
+
 // cloud
 WIRE_MSG(WirefoldCloud)
