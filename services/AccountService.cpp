@@ -301,6 +301,12 @@ int TAccountService::CountRows(const std::string& table)
 
 std::string TAccountService::IsoTimeText(std::int64_t secs) { return IsoTime(secs); }
 
+nlohmann::ordered_json TAccountService::MemberRecord(TStandInStore& s, std::int64_t userId)
+{
+    auto u = FindUser(s, "id = ?", { userId });
+    return u ? MemberJson(s, *u) : Json();
+}
+
 std::string TAccountService::TokenHash(const std::string& token) { return Sha256Hex(token); }
 
 std::int64_t TAccountService::UserOfToken(const std::string& token)
@@ -711,52 +717,6 @@ void TAccountService::Register(StandInServer& server)
                    { std::max<std::int64_t>(group, 0), ToInt(Param(r, "userID"), -1), u.teamId }) == 0)
             throw TRefusal { KCodeRefused, "No such member." };
         return StandInServer::envelope(nullptr);
-    }) });
-
-    // ---- library sharing: the first member who shares a library owns its sharing ----
-    auto libOwned = [requireTeam](TStandInStore& s, const TUserRow& u, const std::string& lib) {
-        requireTeam(u);
-        if (lib.empty())
-            throw TRefusal { KCodeRefused, "No such library." };
-        auto owner = s.QueryOne("SELECT owner FROM libs WHERE lib_id = ?", { lib });
-        if (!owner)
-            s.Exec("INSERT INTO libs (lib_id, owner) VALUES (?, ?)", { lib, u.id });
-        else if (TStandInStore::Int((*owner)[0]) != u.id)
-            throw TRefusal { KCodeRefused, "Only the library's owner may change its sharing." };
-    };
-    auto shareChange = [withUser, libOwned](bool share) {
-        return withUser([libOwned, share](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
-            const std::string lib = Param(r, "id");
-            libOwned(s, u, lib);
-            for (const std::string& email : SplitEmails(Param(r, "emails"))) {
-                auto m = FindUser(s, "email = ? AND team_id = ?", { email, u.teamId });
-                if (!m)
-                    throw TRefusal { KCodeRefused, "Not a member of your team: " + email };
-                if (share)
-                    s.Exec("INSERT OR IGNORE INTO lib_shares (lib_id, user_id) VALUES (?, ?)", { lib, m->id });
-                else
-                    s.Exec("DELETE FROM lib_shares WHERE lib_id = ? AND user_id = ?", { lib, m->id });
-            }
-            return StandInServer::envelope(nullptr);
-        });
-    };
-    server.addRoute("POST", "/lib/share", { shareChange(true) });
-    server.addRoute("POST", "/lib/unshare", { shareChange(false) });
-    server.addRoute("GET", "/lib/SharedUsers", { withUser([libOwned](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
-        const std::string lib = Param(r, "id");
-        libOwned(s, u, lib);
-        auto users = Json::array();
-        for (const auto& row : s.Query(std::string("SELECT ") + kUserColumns
-                                       + " FROM users WHERE id IN (SELECT user_id FROM lib_shares WHERE lib_id = ?) ORDER BY id", { lib }))
-            users.push_back(MemberJson(s, ReadUser(row)));
-        // This list is not under "payload".
-        Json j;
-        j["code"] = 0;
-        j["message"] = "";
-        j["users"] = users;
-        StandInReply reply;
-        reply.body = j.dump(-1, ' ', true);
-        return reply;
     }) });
 
     // ---- team projects and contributors ----

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 class StandInServer;
@@ -60,6 +61,8 @@ public:
     // The user of a session token, or 0.
     std::int64_t UserOfToken(const std::string& token);
     std::string NewSession(std::int64_t userId);
+    // A user as the team paths list members (null for an unknown ID); call inside a transaction.
+    static nlohmann::ordered_json MemberRecord(TStandInStore& s, std::int64_t userId);
     // Checks an account's (e-mail or phone) password under the limit on failed attempts:
     // the user's ID, or 0 with the refusal code (KCodeWrongPassword or KCodeLocked).
     std::int64_t CheckPassword(const std::string& account, const std::string& password, int& refusal);

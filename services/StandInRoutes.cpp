@@ -13,6 +13,7 @@ void AddPublishRoutes(StandInServer& server, TAccountService& accounts);    // P
 void AddTeamSyncRoutes(StandInServer& server, TAccountService& accounts);   // TeamSyncRoutes.cpp
 void AddTemplateRoutes(StandInServer& server, TAccountService& accounts);   // TemplateRoutes.cpp
 void AddUpdateRoutes(StandInServer& server, TAccountService& accounts);     // UpdateRoutes.cpp
+void AddLibraryRoutes(StandInServer& server, TAccountService& accounts);    // LibraryRoutes.cpp
 void AddDesignRoutes(StandInServer& server, TAccountService& accounts);     // DesignRoutes.cpp
 void AddStyleRoutes(StandInServer& server, TAccountService& accounts);      // StyleRoutes.cpp
 
@@ -42,6 +43,7 @@ void AddStandardRoutes(StandInServer& server)
     AddPublishRoutes(server, *server.accounts());
     AddTemplateRoutes(server, *server.accounts());
     AddUpdateRoutes(server, *server.accounts());
+    AddLibraryRoutes(server, *server.accounts());
     AddDesignRoutes(server, *server.accounts());
     AddStyleRoutes(server, *server.accounts());
 }

@@ -370,6 +370,16 @@ QByteArray ReplaceZipEntry(const QByteArray& ABase, const QString& AName, const 
     return out.Finish();
 }
 
+QByteArray MakeZipArchive(const QList<QPair<QString, QByteArray>>& AEntries)
+{
+    if (AEntries.isEmpty())
+        return EmptyZipArchive();
+    TWriteZip out;
+    for (const auto& entry : AEntries)
+        out.AddBytes(entry.second, entry.first);
+    return out.Finish();
+}
+
 QByteArray EmptyZipArchive()
 {
     // The end-of-central-directory record alone: no entries, no comment.

@@ -4,6 +4,8 @@
 // changed, and a project of many megabytes must merge a one-page change quickly; the
 // editor and the local service share these so that both sides build archives alike.
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <vector>
@@ -55,6 +57,9 @@ QByteArray SelectZipEntriesRaw(const QByteArray& ASource, const QSet<QString>& A
 // ABase with the entry AName holding AData (deflated, after the others), every other entry
 // copied as stored. An empty ABase gives an archive of that one entry.
 QByteArray ReplaceZipEntry(const QByteArray& ABase, const QString& AName, const QByteArray& AData);
+
+// A new archive of the entries (name, bytes) in order, each deflated.
+QByteArray MakeZipArchive(const QList<QPair<QString, QByteArray>>& AEntries);
 
 // A well-formed archive without entries (the writers above give no bytes for one), for a
 // transfer whose file field must always carry an archive.

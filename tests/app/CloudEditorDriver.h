@@ -28,6 +28,11 @@
 #include "cloud/UPersonalCloudManager.h"
 #include "app/FrameComCatalog.h"
 #include "app/FrameLibButtonBar.h"
+#include "libraries/userlibs/FormUserLibManagerDlg.h"
+#include "libraries/userlibs/FrameUserLibItem.h"
+#include "libraries/userlibs/FrameUserLibs.h"
+#include "libraries/userlibs/UUserLibAssets.h"
+#include "libraries/userlibs/UUserLibManager.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireGroup.h"
 #include "editor/canvas/UWireLockLayer.h"
@@ -38,6 +43,8 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QJsonArray>
+#include <QToolButton>
+#include <QTimer>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QRadioButton>
@@ -509,6 +516,191 @@ inline int ContributorRow(TFrm_EnterpriseProjectContributors* AView, const QStri
         if (TFrm_EnterpriseProjectContributors::MemberOf(AView->Lst_Members->item(i)).FEmail == AEmail)
             return i;
     return -1;
+// ---- component libraries ----
+
+// The "My Libraries" tab of the left panel, opened with a click.
+inline TFrame_UserLibs* OpenMyLibraries(TFrm_Main* AWindow)
+{
+    QFrame* tab = AWindow->LibButtonBar()->Tab(TLibType::LtUserLibs);
+    QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
+    QApplication::processEvents();
+    return AWindow->UserLibPanel();
+}
+
+// The library's components as the panel's grid lists them, opened with a click on its
+// title when it is closed; empty when the panel shows no such library.
+inline QListWidget* OpenLibraryGrid(TFrm_Main* AWindow, const QString& ALibrary)
+{
+    TFrame_UserLibs* panel = OpenMyLibraries(AWindow);
+    if (!panel || !panel->Drawer())
+        return nullptr;
+    for (TWireDrawerItem* item : panel->Drawer()->Items()) {
+        if (item->TitleText() != ALibrary)
+            continue;
+        if (!item->IsOpen())
+            QTest::mouseClick(item->Title(), Qt::LeftButton, Qt::NoModifier, QPoint(20, item->Title()->height() / 2));
+        testsupport::waitUntil([&] { return item->IsOpen(); }, 5000);
+        return panel->CurrentListBox();
+    }
+    return nullptr;
+}
+
+inline QStringList GridNames(QListWidget* AList)
+{
+    QStringList names;
+    for (int i = 0; AList && i < AList->count(); ++i)
+        names << AList->item(i)->text();
+    names.sort();
+    return names;
+}
+
+// The loaded libraries with their component names (also of the hidden ones).
+inline QJsonObject LibraryContents()
+{
+    QJsonObject libs;
+    TWireUserLibGroup* group = UserLibManager().LoadedGroup();
+    for (TWireUserLibAsset* lib : group ? group->UserLibList() : QList<TWireUserLibAsset*>()) {
+        lib->Load();
+        QStringList names;
+        for (const auto& com : lib->AssetList())
+            names << com->Info.Name;
+        names.sort();
+        libs[lib->Info.Name] = QJsonArray::fromStringList(names);
+    }
+    return libs;
+}
+
+// The panel's sync button: every library in one run. Waits for its end; a report box
+// (failures) is read and closed. Answers the report ("report") and the libraries.
+inline QJsonObject SyncLibraries(TFrm_Main* AWindow)
+{
+    QJsonObject reply;
+    [&] {
+        TFrame_UserLibs* panel = OpenMyLibraries(AWindow);
+        ASSERT_TRUE(panel);
+        QString report;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&report, AWindow] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box == AWindow)
+                return;
+            report = BoxText(box);
+            if (auto* ok = box->findChild<QAbstractButton*>(QStringLiteral("BtnOk")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        watch.start();
+        QTest::mouseClick(panel->SyncButton(), Qt::LeftButton);
+        EXPECT_TRUE(panel->IsSyncing()) << "the run covers the window";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !panel->IsSyncing(); }, 60000)) << "the run ends";
+        testsupport::waitUntil([] { return TNetworkServiceGroup::Instance().Count() == 0; }, 10000);
+        QApplication::processEvents();
+        reply[QStringLiteral("report")] = report;
+    }();
+    reply[QStringLiteral("libs")] = LibraryContents();
+    return reply;
+}
+
+// A double click on the component in the library's grid places it on the page: answers
+// the type of what got selected, empty when nothing did.
+inline QString UseLibraryComponent(TFrm_Main* AWindow, const QString& ALibrary, const QString& AComponent)
+{
+    QListWidget* list = OpenLibraryGrid(AWindow, ALibrary);
+    if (!list)
+        return QString();
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text() != AComponent)
+            continue;
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(i)).center());
+        QApplication::processEvents();
+        const QList<TWireComponent*> selection = AWindow->PageWorker()->ActiveGroup()->SelItems();
+        return selection.size() == 1 ? selection.first()->TypeID() : QString();
+    }
+    return QString();
+}
+
+// Renames a component in the library's grid: a click, F2, the new name and Return.
+inline bool RenameLibraryComponent(TFrm_Main* AWindow, const QString& ALibrary, const QString& AOld, const QString& ANew)
+{
+    QListWidget* list = OpenLibraryGrid(AWindow, ALibrary);
+    const int row = GridNames(list).contains(AOld) ? [&] {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == AOld)
+                return i;
+        return -1;
+    }() : -1;
+    if (row < 0)
+        return false;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
+    QTest::keyClick(list, Qt::Key_F2);
+    QLineEdit* edit = AWindow->UserLibPanel()->RenameEdit();
+    if (!edit->isVisible())
+        return false;
+    QTest::keyClicks(edit, ANew);
+    QTest::keyClick(edit, Qt::Key_Return);
+    return testsupport::waitUntil([&] { return GridNames(OpenLibraryGrid(AWindow, ALibrary)).contains(ANew); }, 5000);
+}
+
+// Opens the library manager from the panel's gear button and runs AAct on the row of the
+// library once the cloud's list has come; the dialog is closed with its Close button.
+inline bool WithLibraryRow(TFrm_Main* AWindow, const QString& ALibrary, const std::function<void(TFrame_UserLibItem*)>& AAct)
+{
+    TFrame_UserLibs* panel = OpenMyLibraries(AWindow);
+    if (!panel)
+        return false;
+    bool found = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* dialog = qobject_cast<TFrm_UserLibManagerDlg*>(ADialog);
+        if (!dialog) {
+            ADD_FAILURE() << ADialog->metaObject()->className();
+            ADialog->reject();
+            return;
+        }
+        const auto row = [&]() -> TFrame_UserLibItem* {
+            for (TFrame_UserLibItem* r : dialog->Rows())
+                if (r->isVisible() && r->isEnabled() && r->Lab_Name->text() == ALibrary)
+                    return r;
+            return nullptr;
+        };
+        if (testsupport::waitUntil([&] { return row() != nullptr; }, 20000)) {
+            found = true;
+            AAct(row());
+        }
+        QTest::mouseClick(dialog->Btn_Cancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->ManagerButton(), Qt::LeftButton);
+    testsupport::waitUntil([] { return !qobject_cast<TFrm_UserLibManagerDlg*>(QApplication::activeModalWidget()); }, 30000);
+    return found;
+}
+
+// "Upload" on the library's row of the manager; answers the toast it ends with.
+inline QString UploadLibrary(TFrm_Main* AWindow, const QString& ALibrary)
+{
+    QString toast;
+    WithLibraryRow(AWindow, ALibrary, [&](TFrame_UserLibItem* ARow) {
+        testsupport::ClearToasts();
+        if (!ARow->Btn_Publish->isVisible())
+            return;
+        QTest::mouseClick(ARow->Btn_Publish, Qt::LeftButton);
+        testsupport::waitUntil([&] { return !testsupport::ShownToasts().isEmpty(); }, 30000);
+        if (!testsupport::ShownToasts().isEmpty())
+            toast = testsupport::ShownToasts().first().Text;
+    });
+    return toast;
+}
+
+// What the library's row of the manager shows: its name struck out, the name's hint and
+// the buttons offered.
+inline QJsonObject LibraryRowState(TFrm_Main* AWindow, const QString& ALibrary)
+{
+    QJsonObject state;
+    state[QStringLiteral("found")] = WithLibraryRow(AWindow, ALibrary, [&](TFrame_UserLibItem* ARow) {
+        state[QStringLiteral("struck")] = ARow->Lab_Name->font().strikeOut();
+        state[QStringLiteral("hint")] = ARow->Lab_Name->toolTip();
+        state[QStringLiteral("sync")] = ARow->Btn_Sync->isVisible();
+        state[QStringLiteral("delete")] = ARow->Btn_Delete->isVisible();
+    });
+    return state;
 }
 
 } // namespace clouddriver

@@ -35,6 +35,9 @@
 #include <QProcess>
 #include <QToolButton>
 #include <QSaveFile>
+#include <QImage>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 
 using namespace clouddriver;
 using namespace secondeditor;
@@ -96,6 +99,17 @@ public:
                 reply = TeamSync(window.get(), words.value(1)).ToJson();
             } else if (words[0] == QLatin1String("insync")) {
                 reply[QStringLiteral("text")] = SyncInStep(window.get());
+            } else if (words[0] == QLatin1String("openfile")) {
+                window->OpenProjectFromFile(folder + QStringLiteral("/Shop.wf"), true);
+                reply[QStringLiteral("ok")] = window->PageWorker() != nullptr;
+            } else if (words[0] == QLatin1String("libsync")) {
+                reply = SyncLibraries(window.get());
+            } else if (words[0] == QLatin1String("libuse") && words.size() == 3) {
+                reply[QStringLiteral("type")] = UseLibraryComponent(window.get(), words[1], words[2]);
+            } else if (words[0] == QLatin1String("librename") && words.size() == 4) {
+                reply[QStringLiteral("ok")] = RenameLibraryComponent(window.get(), words[1], words[2], words[3]);
+            } else if (words[0] == QLatin1String("librow") && words.size() == 2) {
+                reply = LibraryRowState(window.get(), words[1]);
             } else if (words[0] != QLatin1String("quit")) {
                 ADD_FAILURE() << "unknown command " << words.join(QLatin1Char(' ')).toStdString();
             }
@@ -255,6 +269,26 @@ protected:
         FManagerB->CheckSyncInfo(TSyncTrigger::stCustom, [&] { answered = true; });
         EXPECT_TRUE(testsupport::waitUntil([&] { return answered; }, 30000));
         return run;
+    }
+    // Sam's library "Kit" of shapes with the names given, made on disk before the window
+    // starts (in a library folder of this test's own).
+    void MakeKit(const QStringList& AComponents)
+    {
+        UserLibManager().SetRootFolder(FFiles.file(QStringLiteral("user_libs")));
+        TWireUserLibGroup* group = UserLibManager().Group();
+        ASSERT_TRUE(group);
+        TWireUserLibAsset* kit = group->CreateLib(QStringLiteral("Kit"), QStringLiteral("Shared parts"));
+        ASSERT_TRUE(kit);
+        for (const QString& name : AComponents) {
+            TWireUserLibComAssetEntry e;
+            e.Name = name;
+            e.Source = QStringLiteral(R"(<ComponentLib version="5.3" minAllowVersion="5.3" platform="WtWeb">)"
+                                      R"(<control controlID="%1" controlTypeID="Shape" x="300" y="300" w="50" h="40" zOrder="0"/>)"
+                                      R"(</ComponentLib>)").arg(name);
+            e.Thumb = QImage(100, 100, QImage::Format_ARGB32);
+            e.Thumb.fill(Qt::blue);
+            ASSERT_TRUE(kit->Add(e));
+        }
     }
     TSyncButton* Badge() const { return FWindow->findChild<TSyncButton*>(QStringLiteral("FSyncStateBtn")); }
     // The names of the actions a menu shows, separators as "-".
@@ -861,4 +895,88 @@ TEST_F(CloudSyncWindowTest, TheOwnerAddsAMemberToAProjectAndRemovesThemAgain)
     EXPECT_TRUE(refused.message.contains(QLatin1String("permission"))) << refused.message.toStdString();
     EXPECT_EQ(StandInPageLocks(Accounts(), syncID).count(cartID), 0u);
     EXPECT_TRUE(b->Finish()) << "the second editor's own checks failed";
+// A uploads a library and shares it with B (through the stand-in: the share dialog is
+// not built yet); B finds it with the panel's sync and places a component of it; A
+// renames a component and syncs; B syncs and has the new name; A ends the sharing and
+// B's copy, after B's next sync, says so in the library manager.
+TEST_F(CloudSyncWindowTest, ALibrarySharedWithAnotherAccountFollowsItsOwnersChanges)
+{
+    const std::int64_t bob = Accounts()->AddUser("bob@example.com", "bob-pw-1", "Bob");
+    const auto resetRoot = qScopeGuard([] { UserLibManager().SetRootFolder(QString()); });
+    ASSERT_NO_FATAL_FAILURE(MakeKit({QStringLiteral("Card"), QStringLiteral("Badge")}));
+    StartEditorA();
+    EXPECT_EQ(UploadLibrary(FWindow.get(), QStringLiteral("Kit")), MessageTexts[msgUserLibUploadSucceedHint]);
+    TWireUserLibAsset* kit = UserLibManager().LoadedGroup()->UserLibList().value(0);
+    ASSERT_TRUE(kit);
+    ASSERT_TRUE(kit->Info.IsShared);
+    const std::string cloudId = kit->Info.LibID.toStdString();
+    const std::string samToken = GetHttpToken().toStdString();
+    const auto stand_in = [&](const char* APath, const httplib::Params& AForm) {
+        httplib::Client client("127.0.0.1", FServer->port());
+        auto res = client.Post(std::string("/v6") + APath + "?Token=" + samToken, AForm);
+        return res && nlohmann::json::parse(res->body, nullptr, false).value("code", -1) == 0;
+    };
+    ASSERT_TRUE(stand_in("/lib/share", {{"id", cloudId}, {"email", "bob@example.com"}}));
+
+    FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl());
+    TSecondEditor* b = FEditorB.get();
+    ASSERT_TRUE(b->Command(QStringLiteral("signin bob@example.com bob-pw-1")).value(QStringLiteral("ok")).toBool());
+    ASSERT_TRUE(SaveFileAtomically(b->File(), ReadFile(FFileA)));
+    ASSERT_TRUE(b->Command(QStringLiteral("openfile")).value(QStringLiteral("ok")).toBool());
+    const QJsonArray first = {QStringLiteral("Badge"), QStringLiteral("Card")};
+    QJsonObject synced = b->Command(QStringLiteral("libsync"));
+    EXPECT_EQ(synced.value(QStringLiteral("report")).toString(), QString());
+    EXPECT_EQ(synced.value(QStringLiteral("libs")).toObject().value(QStringLiteral("Kit")).toArray(), first);
+    EXPECT_EQ(b->Command(QStringLiteral("libuse Kit Card")).value(QStringLiteral("type")).toString(), QStringLiteral("Shape"));
+
+    // A's change reaches B.
+    ASSERT_TRUE(RenameLibraryComponent(FWindow.get(), QStringLiteral("Kit"), QStringLiteral("Card"), QStringLiteral("Cardx")));
+    const QJsonArray renamed = {QStringLiteral("Badge"), QStringLiteral("Cardx")};
+    QJsonObject ownSync = SyncLibraries(FWindow.get());
+    EXPECT_EQ(ownSync.value(QStringLiteral("report")).toString(), QString());
+    EXPECT_EQ(ownSync.value(QStringLiteral("libs")).toObject().value(QStringLiteral("Kit")).toArray(), renamed);
+    synced = b->Command(QStringLiteral("libsync"));
+    EXPECT_EQ(synced.value(QStringLiteral("report")).toString(), QString());
+    EXPECT_EQ(synced.value(QStringLiteral("libs")).toObject().value(QStringLiteral("Kit")).toArray(), renamed);
+
+    // A ends the sharing: B keeps its copy, struck out with the reason.
+    ASSERT_TRUE(stand_in("/lib/unshare", {{"id", cloudId}, {"userID", std::to_string(bob)}}));
+    b->Command(QStringLiteral("libsync"));
+    const QJsonObject row = b->Command(QStringLiteral("librow Kit"));
+    EXPECT_TRUE(row.value(QStringLiteral("found")).toBool());
+    EXPECT_TRUE(row.value(QStringLiteral("struck")).toBool());
+    EXPECT_EQ(row.value(QStringLiteral("hint")).toString(), MessageTexts[msgUserLibShareCanceled]);
+    EXPECT_FALSE(row.value(QStringLiteral("sync")).toBool());
+    EXPECT_TRUE(row.value(QStringLiteral("delete")).toBool());
+    EXPECT_TRUE(b->Finish());
+}
+
+// One account on two machines: each renames another component of the shared library and
+// syncs; after the first synced again both hold both new names and nothing was lost.
+TEST_F(CloudSyncWindowTest, ALibraryChangedOnTwoMachinesLosesNothing)
+{
+    const auto resetRoot = qScopeGuard([] { UserLibManager().SetRootFolder(QString()); });
+    ASSERT_NO_FATAL_FAILURE(MakeKit({QStringLiteral("Card"), QStringLiteral("Badge"), QStringLiteral("Chip")}));
+    StartEditorA();
+    ASSERT_EQ(UploadLibrary(FWindow.get(), QStringLiteral("Kit")), MessageTexts[msgUserLibUploadSucceedHint]);
+    FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl());
+    TSecondEditor* b = FEditorB.get();
+    ASSERT_TRUE(b->Command(QStringLiteral("signin sam@example.com sam-pw-1")).value(QStringLiteral("ok")).toBool());
+    ASSERT_TRUE(SaveFileAtomically(b->File(), ReadFile(FFileA)));
+    ASSERT_TRUE(b->Command(QStringLiteral("openfile")).value(QStringLiteral("ok")).toBool());
+    const QJsonObject first = b->Command(QStringLiteral("libsync"));
+    EXPECT_EQ(first.value(QStringLiteral("libs")).toObject().value(QStringLiteral("Kit")).toArray(),
+              (QJsonArray{QStringLiteral("Badge"), QStringLiteral("Card"), QStringLiteral("Chip")}));
+
+    ASSERT_TRUE(RenameLibraryComponent(FWindow.get(), QStringLiteral("Kit"), QStringLiteral("Card"), QStringLiteral("Cardx")));
+    EXPECT_TRUE(b->Command(QStringLiteral("librename Kit Badge Badgex")).value(QStringLiteral("ok")).toBool());
+    const QJsonObject mine = SyncLibraries(FWindow.get());
+    EXPECT_EQ(mine.value(QStringLiteral("report")).toString(), QString());
+    const QJsonObject theirs = b->Command(QStringLiteral("libsync"));
+    EXPECT_EQ(theirs.value(QStringLiteral("report")).toString(), QString());
+    const QJsonObject again = SyncLibraries(FWindow.get());
+    const QJsonArray both = {QStringLiteral("Badgex"), QStringLiteral("Cardx"), QStringLiteral("Chip")};
+    EXPECT_EQ(theirs.value(QStringLiteral("libs")).toObject().value(QStringLiteral("Kit")).toArray(), both);
+    EXPECT_EQ(again.value(QStringLiteral("libs")).toObject().value(QStringLiteral("Kit")).toArray(), both);
+    EXPECT_TRUE(b->Finish());
 }

@@ -618,21 +618,22 @@ TEST_F(UserLibPanelTest, TheManagerDialogShowsExportsAndDeletesLibrariesAndAnExp
         return AKind == TWireUserLibManager::TFileChoice::fcImportLib ? exported + QStringLiteral(".wfl") : QString();
     };
 
-    // Synchronising and public libraries wait for the cloud: their buttons say so.
-    for (const char* name : {"Btn_Sync", "Btn_Subscribe"}) {
-        auto* button = Panel()->findChild<QToolButton*>(QLatin1String(name));
-        ASSERT_NE(button, nullptr) << name;
-        EXPECT_FALSE(button->isEnabled()) << name;
-        EXPECT_TRUE(button->toolTip().contains("later version")) << name;
-    }
+    // Synchronising is offered; public libraries wait for a later version and say so.
+    auto* sync = Panel()->findChild<QToolButton*>(QStringLiteral("Btn_Sync"));
+    ASSERT_NE(sync, nullptr);
+    EXPECT_TRUE(sync->isEnabled());
+    auto* subscribe = Panel()->findChild<QToolButton*>(QStringLiteral("Btn_Subscribe"));
+    ASSERT_NE(subscribe, nullptr);
+    EXPECT_FALSE(subscribe->isEnabled());
+    EXPECT_TRUE(subscribe->toolTip().contains("later version"));
     QStringList rowsBefore, rowsAfter;
     QString question;
-    bool hiddenInPanel = false, uploadWaits = false;
+    bool hiddenInPanel = false, uploadOffered = false;
     WhenModal<TFrm_UserLibManagerDlg>([&](TFrm_UserLibManagerDlg* ADialog) {
         for (TFrame_UserLibItem* row : ADialog->Rows())
             rowsBefore << row->objectName() + QLatin1Char('=') + row->Lab_Name->text();
         TFrame_UserLibItem* alpha = ADialog->Rows().at(0);
-        uploadWaits = alpha->Btn_Publish->isVisible() && !alpha->Btn_Publish->isEnabled() && alpha->Btn_Edit->isVisible()
+        uploadOffered = alpha->Btn_Publish->isVisible() && alpha->Btn_Publish->isEnabled() && alpha->Btn_Edit->isVisible()
             && alpha->Btn_Export->isVisible() && alpha->Btn_Delete->isEnabled() && !alpha->Btn_Sync->isVisible();
         // Hiding Beta takes it out of the panel at once.
         TFrame_UserLibItem* beta = ADialog->Rows().at(1);
@@ -652,7 +653,7 @@ TEST_F(UserLibPanelTest, TheManagerDialogShowsExportsAndDeletesLibrariesAndAnExp
     ASSERT_TRUE(testsupport::waitUntil([&] { return !rowsAfter.isEmpty(); }));
     EXPECT_EQ(rowsBefore, (QStringList{"Item_0=Alpha", "Item_1=Beta", "Item_2=Gamma"}));
     EXPECT_TRUE(hiddenInPanel);
-    EXPECT_TRUE(uploadWaits);
+    EXPECT_TRUE(uploadOffered);
     EXPECT_EQ(proposed, "Alpha.wfl");
     EXPECT_TRUE(question.contains("delete this library")) << question.toStdString();
     EXPECT_EQ(rowsAfter, (QStringList{"Item_0=Beta", "Item_1=Gamma"}));

@@ -6,6 +6,7 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "StandInServer.h"
 #include "TeamSyncRoutes.h"
+#include "Tavren/Tavren.ZipRaw.h"
 #include "support/TestSupport.h"
 #include "support/TeamIndex.h"
 #include "support/ZipEntries.h"

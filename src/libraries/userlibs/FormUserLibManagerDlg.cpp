@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -12,6 +13,8 @@
 #include "libraries/userlibs/UUserLibAssets.h"
 #include "libraries/userlibs/UUserLibDialogParts.h"
 #include "libraries/userlibs/UUserLibManager.h"
+#include "libraries/userlibs/UUserLibSync.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
 
 namespace {
 QString RowName(int APosition)
@@ -60,6 +63,25 @@ void TFrm_UserLibManagerDlg::SetUserLibGroup(TWireUserLibGroup* AGroup)
 {
     FUserLibGroup = AGroup;
     InitUserLibs();
+    // The cloud's list brings libraries shared with the user and marks those gone; the
+    // rows known locally stay usable if it fails.
+    if (!AGroup || GetHttpToken().isEmpty() || UserLibManager().Sync().UserLibGroup() != AGroup)
+        return;
+    ShowSyncHint(true);
+    const QPointer<TFrm_UserLibManagerDlg> self(this);
+    UserLibManager().Sync().GetAllCloudUserLibInfo(this, [self](const TUserLibSyncCallBackInfo& AInfo) {
+        if (!self)
+            return;
+        self->ShowSyncHint(false);
+        if (AInfo.Code == 0)
+            self->InitUserLibs();
+    });
+}
+
+void TFrm_UserLibManagerDlg::ShowSyncHint(bool AShow)
+{
+    FRows->setEnabled(!AShow);
+    ScrollBox_Libs->setProperty("busy", AShow);
 }
 
 void TFrm_UserLibManagerDlg::InitUserLibs()
@@ -76,6 +98,7 @@ void TFrm_UserLibManagerDlg::InitUserLibs()
             row->setObjectName(RowName(int(FUserLibItemList.size())));
             row->SetUserLib(lib);
             row->OnDelete = [this](const QString& AName) { OnLibItemDeleted(AName); };
+            row->ShowShade = [this](bool AShow) { ShowSyncHint(AShow); };
             FRowLayout->insertWidget(FRowLayout->count() - 1, row);
             FUserLibItemList.append(row);
         }

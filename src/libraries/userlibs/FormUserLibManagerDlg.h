@@ -32,6 +32,8 @@ private:
     void InitUserLibs();
     void OnLibItemDeleted(const QString& ARowName);
     void ShowListOrHint();
+    // The busy state while a cloud request runs: the rows take no input.
+    void ShowSyncHint(bool AShow);
     TWireUserLibGroup* FUserLibGroup = nullptr;
     QWidget* FRows = nullptr;
     QVBoxLayout* FRowLayout = nullptr;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QToolButton>
@@ -18,6 +19,7 @@
 #include "libraries/userlibs/FormAddLibDlg.h"
 #include "libraries/userlibs/UUserLibAssets.h"
 #include "libraries/userlibs/UUserLibManager.h"
+#include "libraries/userlibs/UUserLibSync.h"
 
 TUserLibRowButtons UserLibRowButtons(const TWireUserLibInfo& AInfo, const QString& AUserEmail)
 {
@@ -137,9 +139,11 @@ TFrame_UserLibItem::TFrame_UserLibItem(QWidget* AParent) : QWidget(AParent)
     texts->addLayout(owner);
     row->addLayout(texts, 1);
 
-    // The cloud operations come with a later version.
-    for (QWidget* cloud : {static_cast<QWidget*>(Btn_Publish), static_cast<QWidget*>(Btn_Share), static_cast<QWidget*>(Btn_Sync)})
-        cloud->setEnabled(false);
+    // Sharing goes through the share dialog, which registers itself with the manager.
+    Btn_Share->setEnabled(bool(UserLibManager().ShowShareDialog));
+    connect(Btn_Publish, &QPushButton::clicked, this, [this] { PublishLib(); });
+    connect(Btn_Share, &QPushButton::clicked, this, [this] { ShareLib(); });
+    connect(Btn_Sync, &QToolButton::clicked, this, [this] { SyncLib(); });
     connect(Chk_LibShow, &QCheckBox::toggled, this, [this](bool AShow) { ShowChanged(AShow); });
     connect(Btn_Edit, &QToolButton::clicked, this, [this] { EditLib(); });
     connect(Btn_Export, &QToolButton::clicked, this, [this] { ExportLib(); });
@@ -149,14 +153,13 @@ TFrame_UserLibItem::TFrame_UserLibItem(QWidget* AParent) : QWidget(AParent)
 
 void TFrame_UserLibItem::InitStringResource()
 {
-    const QString later = QStringLiteral("\n") + MessageTexts[msgCommandComesLater];
     Btn_Share->setText(MessageTexts[msgUserLibShareToUser]);
-    Btn_Share->setToolTip(MessageTexts[msgCommandComesLater]);
-    Btn_Publish->setText(MessageTexts[msgUserLibUpload]);
-    Btn_Publish->setToolTip(MessageTexts[msgCommandComesLater]);
+    if (!Btn_Share->isEnabled())
+        Btn_Share->setToolTip(MessageTexts[msgCommandComesLater]);
+    Btn_Publish->setText(MessageTexts[msgUpload]);
     Lab_OwnerTitle->setText(MessageTexts[msgUserLibOwner]);
     Btn_Edit->setToolTip(MessageTexts[msgEdit]);
-    Btn_Sync->setToolTip(MessageTexts[msgUserLibSync] + later);
+    Btn_Sync->setToolTip(MessageTexts[msgUserLibSync]);
     Btn_Export->setToolTip(MessageTexts[msgExport]);
     Btn_Delete->setToolTip(MessageTexts[msgDelete]);
     Chk_LibShow->setText(MessageTexts[msgUserLibShowUserLib]);
@@ -208,11 +211,68 @@ void TFrame_UserLibItem::UpdateRowButtons()
     const QString grey = b.StruckOut ? QStringLiteral("color:#CCCCCC;") : QString();
     for (QLabel* label : {Lab_Description, Lab_OwnerTitle, Lab_OwnerEmail, Lab_Sharecount})
         label->setStyleSheet(grey);
-    // Deleting a library that lives in the cloud as well needs the cloud.
-    const bool cloud = info.IsShared || info.IsPublicLib;
-    Btn_Delete->setEnabled(!cloud);
-    Btn_Delete->setToolTip(cloud ? MessageTexts[msgDelete] + QStringLiteral("\n") + MessageTexts[msgCommandComesLater]
-                                 : MessageTexts[msgDelete]);
+    // A copy whose cloud library is gone says why.
+    const bool mine = info.OwnerEmail == SignedInEmail();
+    Lab_Name->setToolTip(!b.StruckOut ? QString()
+                         : info.IsPublicLib || mine ? MessageTexts[msgUserLibCloudDeleted]
+                                                    : MessageTexts[msgUserLibShareCanceled]);
+    Btn_Delete->setToolTip(info.IsPublicLib && !mine ? MessageTexts[msgUserLibRemovePublicLibs] : MessageTexts[msgDelete]);
+}
+
+void TFrame_UserLibItem::Shade(bool AShow)
+{
+    if (ShowShade)
+        ShowShade(AShow);
+}
+
+void TFrame_UserLibItem::Answered(int ACode, const QString& AMessage, const QString& ASucceeded)
+{
+    Shade(false);
+    TToast::ShowToast(ACode != 0 || ASucceeded.isEmpty() ? AMessage : ASucceeded);
+    if (FUserLib)
+        LoadLibInfo();
+}
+
+void TFrame_UserLibItem::PublishLib()
+{
+    if (!FUserLib)
+        return;
+    Shade(true);
+    const QPointer<TFrame_UserLibItem> self(this);
+    UserLibManager().Sync().PublishUserLib(FUserLib->Info.ID, [self](const TUserLibSyncCallBackInfo& AInfo) {
+        if (self)
+            self->Answered(AInfo.Code, AInfo.ServerMessage, MessageTexts[msgUserLibUploadSucceedHint]);
+    });
+}
+
+void TFrame_UserLibItem::ShareLib()
+{
+    if (!FUserLib || FIsShowShareDlg || !UserLibManager().ShowShareDialog)
+        return;
+    FIsShowShareDlg = true;
+    const auto clear = qScopeGuard([this] { FIsShowShareDlg = false; });
+    if (UserLibManager().ShowShareDialog(this, FUserLib))
+        LoadLibInfo();
+}
+
+void TFrame_UserLibItem::SyncLib()
+{
+    if (!FUserLib)
+        return;
+    Shade(true);
+    const QPointer<TFrame_UserLibItem> self(this);
+    const auto done = [self](const TUserLibSyncCallBackInfo& AInfo) {
+        if (self)
+            self->Answered(AInfo.Code, AInfo.ServerMessage, AInfo.ServerMessage);
+    };
+    TWireUserLibSync& sync = UserLibManager().Sync();
+    const TWireUserLibInfo& info = FUserLib->Info;
+    if (info.IsNeedDownLoad)
+        sync.DownloadUserLib(info.ID, info.LibID, done);
+    else if (info.IsMotified)
+        sync.SyncUserLib(info.ID, done);
+    else
+        sync.CheckSyncInfo(info.ID, done);
 }
 
 void TFrame_UserLibItem::ShowChanged(bool AShow)
@@ -262,6 +322,39 @@ void TFrame_UserLibItem::DeleteLib()
     TWireUserLibGroup* group = UserLibManager().LoadedGroup();
     if (!FUserLib || !group)
         return;
+    const TWireUserLibInfo& info = FUserLib->Info;
+    const bool subscription = info.IsPublicLib && info.OwnerEmail != SignedInEmail() && info.IsAddPublicLib;
+    if (subscription || (info.IsShared && !info.LibID.isEmpty())) {
+        TAlert::YesNo(MessageTexts[subscription ? msgUserLibRemovePublicLibQuery : msgUserLibRemovePublishLibHint],
+                      MessageTexts[msgPrompt]);
+        if (AlertModalResult != mrOk && AlertModalResult != mrYes)
+            return;
+        Shade(true);
+        const QPointer<TFrame_UserLibItem> self(this);
+        const bool wasShown = FIsShow;
+        const auto done = [self, wasShown](const TUserLibSyncCallBackInfo& AInfo) {
+            if (!self)
+                return;
+            self->Shade(false);
+            if (AInfo.Code != 0) {
+                TToast::ShowToast(AInfo.ServerMessage);
+                if (self->FUserLib)
+                    self->UpdateRowButtons();
+                return;
+            }
+            // The library is gone with its row.
+            self->FUserLib = nullptr;
+            if (!UserLibManager().IsNeedBuildLibrary)
+                UserLibManager().IsNeedBuildLibrary = wasShown;
+            if (self->OnDelete)
+                self->OnDelete(self->objectName());
+        };
+        if (subscription)
+            UserLibManager().Sync().RemovePublicLib(info.ID, info.LibID, done);
+        else
+            UserLibManager().Sync().RemoveUserLib(info.ID, info.LibID, done);
+        return;
+    }
     TAlert::YesNo(MessageTexts[msgUserLibRemoveUserLibQuery], MessageTexts[msgPrompt]);
     if (AlertModalResult != mrOk && AlertModalResult != mrYes)
         return;

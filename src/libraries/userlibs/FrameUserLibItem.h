@@ -1,8 +1,8 @@
 #pragma once
 // One library in the library manager dialog: its thumbnail, name, description and owner,
-// with the operations that fit it (show in "My libraries", edit, export, delete). The
-// cloud operations (upload, share, sync) come with a later version: their buttons show
-// where the library would offer them, disabled.
+// with the operations that fit it (show in "My libraries", edit, export, upload, share,
+// sync, delete or unsubscribe). A cloud operation covers the list with the dialog's busy
+// layer until its answer, which a toast reports.
 #include <QWidget>
 #include <functional>
 
@@ -38,6 +38,8 @@ public:
     void SetUserLib(TWireUserLibAsset* ALib);
     // Tells the dialog that the row of that name is gone (its library was deleted).
     std::function<void(const QString& ARowName)> OnDelete;
+    // Shows or hides the dialog's busy layer while a cloud request runs.
+    std::function<void(bool AShow)> ShowShade;
 
     QLabel* Img_Thumb = nullptr;
     QLabel* Img_IsPublic = nullptr;
@@ -62,7 +64,14 @@ private:
     void EditLib();
     void ExportLib();
     void DeleteLib();
+    void PublishLib();
+    void ShareLib();
+    void SyncLib();
+    void Shade(bool AShow);
+    // The answer of a cloud request started by this row (the row may be gone by then).
+    void Answered(int ACode, const QString& AMessage, const QString& ASucceeded);
     TWireUserLibAsset* FUserLib = nullptr;
+    bool FIsShowShareDlg = false;
     bool FIsShow = false;
     bool FIsShowEditDlg = false;
 };

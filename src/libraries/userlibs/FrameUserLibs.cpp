@@ -12,6 +12,7 @@
 #include "PCommon/Language/UWireLanguage.h"
 #include "libraries/userlibs/UUserLibAssets.h"
 #include "libraries/userlibs/UUserLibManager.h"
+#include "libraries/userlibs/UUserLibSync.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -154,9 +155,9 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget* AParent) : QWidget(AParent)
     Btn_Sync = titleButton("Btn_Sync", QStringLiteral("\u21BB"));
     Btn_Menu = titleButton("Btn_Menu", QStringLiteral("\u2630"));
     Btn_Subscribe = titleButton("Btn_Subscribe", QStringLiteral("\u2605"));
-    // Synchronising and public libraries need the cloud: they come with a later version.
-    Btn_Sync->setEnabled(false);
+    // Public libraries come with a later version.
     Btn_Subscribe->setEnabled(false);
+    connect(Btn_Sync, &QToolButton::clicked, this, [this] { SyncAll(); });
     connect(Btn_Manager, &QToolButton::clicked, this, [this] { ShowManager(); });
     layout->addWidget(title);
 
@@ -218,8 +219,90 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget* AParent) : QWidget(AParent)
 
 TFrame_UserLibs::~TFrame_UserLibs()
 {
-    // The wait window covers the main form, which may outlive the panel.
+    // The wait windows cover the main form, which may outlive the panel.
     delete FImportWait.data();
+    delete FSyncOverlay.data();
+}
+
+void TFrame_UserLibs::SyncAll()
+{
+    TWireUserLibGroup* group = Group();
+    if (!group || FSyncOverlay)
+        return;
+    FSyncOverlay = new TFullScreenAlertWindow(window());
+    FSyncOverlay->SetPrompt(MessageTexts[msgUserLibSync], MessageTexts[msgUserLibSyncHint]);
+    FSyncOverlay->show();
+    FSyncOverlay->raise();
+    FSyncInfoList.clear();
+    FSyncLibGuidList.clear();
+    const QPointer<TFrame_UserLibs> self(this);
+    UserLibManager().Sync().GetAllCloudUserLibInfo(this, [self](const TUserLibSyncCallBackInfo&) {
+        if (!self)
+            return;
+        TWireUserLibGroup* current = self->Group();
+        if (current)
+            for (TWireUserLibAsset* lib : current->UserLibList())
+                self->FSyncLibGuidList << lib->Info.ID;
+        self->DoMultiSync();
+    });
+}
+
+void TFrame_UserLibs::DoMultiSync()
+{
+    TWireUserLibGroup* group = Group();
+    while (group && !FSyncLibGuidList.isEmpty()) {
+        const QString guid = FSyncLibGuidList.takeFirst();
+        TWireUserLibAsset* lib = group->FindLib(guid);
+        if (!lib)
+            continue;
+        const TWireUserLibInfo& info = lib->Info;
+        // Gone from the cloud, or a subscription: nothing to send. A copy whose sharing
+        // ended is not published again as the user's own.
+        if (info.IsCloudDeleted || (!info.IsShared && (info.IsPublicLib || info.OwnerEmail != group->OwnerEmail)))
+            continue;
+        if (FSyncOverlay)
+            FSyncOverlay->SetPrompt(info.Name, MessageTexts[msgUserLibSyncHint]);
+        const QPointer<TFrame_UserLibs> self(this);
+        const auto next = [self](const TUserLibSyncCallBackInfo& AInfo) {
+            if (!self)
+                return;
+            self->FSyncInfoList.append({ AInfo.LibGuid, AInfo.Code, AInfo.ServerMessage });
+            // After the answer has returned: the next request starts on a clean stack.
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->DoMultiSync();
+            });
+        };
+        TWireUserLibSync& sync = UserLibManager().Sync();
+        if (!info.IsShared)
+            sync.PublishUserLib(guid, next);
+        else if (info.IsNeedDownLoad)
+            sync.DownloadUserLib(guid, info.LibID, next);
+        else if (info.IsMotified)
+            sync.SyncUserLib(guid, next);
+        else
+            sync.CheckSyncInfo(guid, next);
+        return;
+    }
+    FinishMultiSync();
+}
+
+void TFrame_UserLibs::FinishMultiSync()
+{
+    delete FSyncOverlay.data();
+    TWireUserLibGroup* group = Group();
+    QString report;
+    for (const TSyncResult& result : FSyncInfoList) {
+        TWireUserLibAsset* lib = group ? group->FindLib(result.LibGuid) : nullptr;
+        if (lib && result.Code != 0)
+            report += lib->Info.Name + QStringLiteral(": ") + result.Message + QLatin1Char('\n');
+    }
+    if (!report.isEmpty())
+        TAlert::Ok(report.trimmed());
+    else
+        TToast::ShowToast(FSyncInfoList.isEmpty() ? MessageTexts[msgUserLibNoSyncLibHint] : MessageTexts[msgUserLibSyncSucceedHint]);
+    FSyncInfoList.clear();
+    UserLibManager().BuildLibrary(true, QString());
 }
 
 void TFrame_UserLibs::InitStringResource()
@@ -237,7 +320,7 @@ void TFrame_UserLibs::InitStringResource()
     MenuItem_EditLibInfo->setText(MessageTexts[msgEdit]);
     const QString later = QStringLiteral("\n") + MessageTexts[msgCommandComesLater];
     Btn_Manager->setToolTip(MessageTexts[msgUserLibManageUserLibs]);
-    Btn_Sync->setToolTip(MessageTexts[msgUserLibSync] + later);
+    Btn_Sync->setToolTip(MessageTexts[msgUserLibSync]);
     Btn_Subscribe->setToolTip(MessageTexts[msgUserLibDownloadPublicLibs] + later);
 }
 

@@ -84,6 +84,9 @@ public:
     TKvSearchEdit* SearchEdit() const { return Edt_SearchComs; }
     QToolButton* MenuButton() const { return Btn_Menu; }
     QToolButton* ManagerButton() const { return Btn_Manager; }
+    QToolButton* SyncButton() const { return Btn_Sync; }
+    // True while a sync-all run goes on.
+    bool IsSyncing() const { return !FSyncOverlay.isNull(); }
     QMenu* LibraryMenu() const { return Pop_UserLib; }
     QMenu* ComponentMenu() const { return Pop_MyLib; }
     // The in-place editor of a component's name; hidden while no rename runs.
@@ -119,6 +122,11 @@ private:
     void UpdateMenus();
     void UpdateComponentMenu();
     TWireUserLibGroup* Group() const;
+    // Sync all: the cloud list first, then each library in turn by its state, the
+    // failures reported together at the end.
+    void SyncAll();
+    void DoMultiSync();
+    void FinishMultiSync();
 
     QLabel* Lab_LibsTitle = nullptr;
     QToolButton* Btn_Menu = nullptr;
@@ -148,4 +156,13 @@ private:
     bool FIsBuilding = false;
     // Shown while a library file is imported; none otherwise.
     QPointer<TFullScreenAlertWindow> FImportWait;
+    // Shown during a sync-all run; none otherwise.
+    QPointer<TFullScreenAlertWindow> FSyncOverlay;
+    QStringList FSyncLibGuidList;
+    struct TSyncResult {
+        QString LibGuid;
+        int Code = 0;
+        QString Message;
+    };
+    QList<TSyncResult> FSyncInfoList;
 };

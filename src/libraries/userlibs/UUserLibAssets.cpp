@@ -230,6 +230,7 @@ TWireUserLibAsset::TWireUserLibAsset(const QString& ALibID, TWireUserLibGroup* A
     Info.Name = UrlDecodeSafe(ReadText(n, "name"));
     Info.Description = UrlDecodeSafe(ReadText(n, "description"));
     Info.LibID = ReadText(n, "libid");
+    Info.Version = ReadText(n, "version");
     Info.OwnerID = ReadText(n, "ownerid");
     Info.OwnerEmail = ReadText(n, "owneremail");
     Info.OwnerName = UrlDecodeSafe(ReadText(n, "ownername"));
@@ -931,32 +932,8 @@ bool TWireUserLibGroup::RemoveLib(TWireUserLibAsset* ALib, bool AIsDeleteXmlNode
 bool TWireUserLibGroup::ExportLib(const QString& ALibGuid, const QString& AFileName)
 {
     TWireUserLibAsset* lib = FindLib(ALibGuid);
-    if (!lib || !lib->CheckUserLib() || AFileName.isEmpty())
-        return false;
-    try {
-        TZipArchive zip;
-        const QDir root(lib->GetPath());
-        QDirIterator it(root.absolutePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        QStringList names;
-        while (it.hasNext())
-            names << root.relativeFilePath(it.next());
-        names.sort();
-        for (const QString& name : names) {
-            QFile file(root.filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
-                throw ETavrenError(QStringLiteral("%1 cannot be read").arg(file.fileName()));
-            zip.Write(name, file.readAll());
-        }
-        const QByteArray bytes = zip.Commit();
-        // Written whole or not at all: a failed export leaves no half file (nor clobbers one).
-        QSaveFile out(AFileName);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw ETavrenError(QStringLiteral("%1 cannot be written").arg(AFileName));
-        return true;
-    } catch (const Exception& e) {
-        TLogger::GetInstance()->Warn(QStringLiteral("User library %1 not exported: %2").arg(ALibGuid, e.Message()));
-        return false;
-    }
+    // Written whole or not at all: a failed export leaves no half file (nor clobbers one).
+    return lib && lib->CheckUserLib() && !AFileName.isEmpty() && lib->CompressLib(AFileName);
 }
 
 // ---- importing a library file ----
@@ -1092,4 +1069,431 @@ TWireUserLibAsset* TWireUserLibGroup::InstallLib(TWireUserLibFileImport& AImport
     QDir(path).mkpath(QStringLiteral("images"));
     lib->ReLoad();
     return lib;
+}
+
+// ---- cloud sync ----
+
+namespace {
+// The entries a library folder holds: files at its root and in "thumbs/" and "images/".
+// What a reply or a downloaded zip names anywhere else is never written.
+bool IsLibraryEntry(const QString& AName)
+{
+    if (!IsSafeZipEntryName(AName) || AName.endsWith(QLatin1Char('/')))
+        return false;
+    const QStringList parts = AName.split(QLatin1Char('/'));
+    if (parts.size() == 1)
+        return IsValidFileName(parts[0], false) && !parts[0].endsWith(QLatin1String(".zip"));
+    return parts.size() == 2 && (parts[0] == QLatin1String("thumbs") || parts[0] == QLatin1String("images"))
+        && IsValidFileName(parts[1], false);
+}
+
+QStringList ComponentIDs(const pugi::xml_node& ARoot)
+{
+    QStringList ids;
+    for (pugi::xml_node n : ARoot.children("component"))
+        ids << ReadText(n, "id");
+    return ids;
+}
+} // namespace
+
+QString TWireUserLibAsset::UploadZipPath() const
+{
+    return QDir(GetPath()).filePath(QStringLiteral("upload.zip"));
+}
+
+bool TWireUserLibAsset::BuildUploadZip(const QStringList& AUpload)
+{
+    QFile::remove(UploadZipPath());
+    if (AUpload.isEmpty() && !Info.IsThumbMotified)
+        return true;
+    try {
+        pugi::xml_document index;
+        LoadXmlFromFile(index, GetIndexPath());
+        pugi::xml_node root = index.document_element();
+        for (pugi::xml_node n = root.child("component"); n;) {
+            const pugi::xml_node next = n.next_sibling("component");
+            if (!AUpload.contains(ReadText(n, "id")))
+                root.remove_child(n);
+            n = next;
+        }
+        std::ostringstream text;
+        index.save(text);
+        TZipArchive zip;
+        zip.Write(QStringLiteral("index.xml"), QByteArray::fromStdString(text.str()));
+        const QDir lib(GetPath());
+        const auto add = [&zip, &lib](const QString& AEntry, const QString& AFile) {
+            QFile file(AFile);
+            if (!file.open(QIODevice::ReadOnly))
+                throw ETavrenError(QStringLiteral("%1 cannot be read").arg(AFile));
+            zip.Write(AEntry, file.readAll());
+        };
+        if (Info.IsThumbMotified && QFileInfo::exists(GetThumbFile()))
+            add(QStringLiteral("thumb.png"), GetThumbFile());
+        for (const QString& id : AUpload) {
+            if (!IsSafeStoreID(id) || !QFileInfo::exists(lib.filePath(id + QStringLiteral(".xml"))))
+                continue;
+            // The pictures the sheet names, when they lie in the library folder.
+            pugi::xml_document sheet;
+            LoadXmlFromFile(sheet, lib.filePath(id + QStringLiteral(".xml")));
+            for (pugi::xpath_node url : sheet.select_nodes("//URL")) {
+                const QString file = LibraryFileOf(GetPath(), XmlNodeText(url.node()));
+                if (!file.isEmpty() && QFileInfo(file).isFile())
+                    add(QStringLiteral("images/") + QFileInfo(file).fileName(), file);
+            }
+            const QString thumb = lib.filePath(QStringLiteral("thumbs/") + id + QStringLiteral(".png"));
+            if (QFileInfo::exists(thumb))
+                add(QStringLiteral("thumbs/") + id + QStringLiteral(".png"), thumb);
+            add(id + QStringLiteral(".xml"), lib.filePath(id + QStringLiteral(".xml")));
+        }
+        const QByteArray bytes = zip.Commit();
+        QSaveFile out(UploadZipPath());
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            throw ETavrenError(QStringLiteral("%1 cannot be written").arg(UploadZipPath()));
+        return true;
+    } catch (const Exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library %1: no upload patch: %2").arg(Info.ID, e.Message()));
+        QFile::remove(UploadZipPath());
+        return false;
+    }
+}
+
+bool TWireUserLibAsset::AfterDownloadUserLibPatch(const QByteArray& AZip)
+{
+    try {
+        const TZipArchive zip(AZip, false);
+        pugi::xml_document index;
+        LoadXmlFromFile(index, GetIndexPath());
+        pugi::xml_node root = index.document_element();
+        const QStringList known = ComponentIDs(root);
+        if (zip.Contains(QStringLiteral("index.xml"))) {
+            pugi::xml_document patch;
+            LoadXmlFromBytes(patch, zip.Read(QStringLiteral("index.xml")));
+            for (pugi::xml_node n : patch.document_element().children("component")) {
+                const QString id = ReadText(n, "id");
+                if (known.contains(id))
+                    continue;
+                if (!IsSafeStoreID(id)) {
+                    TLogger::GetInstance()->Warn(QStringLiteral("User library %1: patch component \"%2\" refused").arg(Info.ID, id));
+                    continue;
+                }
+                if (!ReadBool(n, "isdeleted") && !zip.Contains(id + QStringLiteral(".xml")))
+                    throw ETavrenError(QStringLiteral("the patch lacks the sheet of component %1").arg(id));
+                pugi::xml_node c = root.append_child("component");
+                for (const char* name : { "id", "name", "isdeleted", "createtime", "owner" })
+                    c.append_attribute(name).set_value(n.attribute(name).value());
+            }
+        }
+        // The files first, then the index that names them.
+        ExtractArchiveInto(zip, GetPath(), [](const QString& AName) {
+            return AName != QLatin1String("index.xml") && AName != QLatin1String("thumb.png") && IsLibraryEntry(AName);
+        });
+        SaveXmlToFile(index, GetIndexPath());
+    } catch (const Exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library %1: patch not merged: %2").arg(Info.ID, e.Message()));
+        return false;
+    }
+    ReLoad();
+    return true;
+}
+
+bool TWireUserLibAsset::CompressLib(const QString& APath) const
+{
+    try {
+        TZipArchive zip;
+        const QDir root(GetPath());
+        QDirIterator it(root.absolutePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QStringList names;
+        while (it.hasNext())
+            names << root.relativeFilePath(it.next());
+        names.sort();
+        // Entries are named by their place in the library folder, whatever folders lie above it.
+        for (const QString& name : names) {
+            if (!IsLibraryEntry(name))
+                continue;
+            QFile file(root.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                throw ETavrenError(QStringLiteral("%1 cannot be read").arg(file.fileName()));
+            zip.Write(name, file.readAll());
+        }
+        const QByteArray bytes = zip.Commit();
+        QSaveFile out(APath);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            throw ETavrenError(QStringLiteral("%1 cannot be written").arg(APath));
+        return true;
+    } catch (const Exception& e) {
+        // Nothing was written over a file already there.
+        TLogger::GetInstance()->Warn(QStringLiteral("User library %1 not written as a zip: %2").arg(Info.ID, e.Message()));
+        return false;
+    }
+}
+
+QString TWireUserLibGroup::CompressLib(const QString& ALibGuid)
+{
+    TWireUserLibAsset* lib = FindLib(ALibGuid);
+    if (!lib || !lib->CheckUserLib())
+        return QString();
+    const QString path = QDir(lib->GetPath()).filePath(QStringLiteral("templib.zip"));
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        return QString();
+    return lib->CompressLib(path) ? path : QString();
+}
+
+bool TWireUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const std::vector<TWireUserLibSyncInfo>& AList)
+{
+    bool outcome = false;
+    for (const TWireUserLibSyncInfo& cloud : AList) {
+        if (!IsSafeStoreID(cloud.LibID)) {
+            TLogger::GetInstance()->Warn(QStringLiteral("Cloud library with an unusable identifier skipped: %1").arg(cloud.LibID));
+            continue;
+        }
+        TWireUserLibAsset* known = nullptr;
+        for (TWireUserLibAsset* lib : FUserLibList)
+            if (lib->Info.LibID == cloud.LibID)
+                known = lib;
+        if (known) {
+            if (!known->Info.IsPublicLib && known->CheckPermission()) {
+                known->Info.ShareCount = cloud.SharedCount;
+                outcome = true;
+            }
+            continue;
+        }
+        const QString id = Add(UrlDecodeSafe(cloud.Name), UrlDecodeSafe(cloud.Description));
+        if (id.isEmpty()) {
+            outcome = false;
+            continue;
+        }
+        const bool mine = cloud.OwnerEmail.isEmpty() || cloud.OwnerEmail == OwnerEmail;
+        outcome = UpdateLibNode(id, [&](pugi::xml_node& n) {
+            WriteXmlAttrStr(n, "libid", cloud.LibID);
+            WriteXmlAttrStr(n, "version", cloud.Version);
+            WriteXmlAttrBool(n, "ispubliclib", cloud.isPublic);
+            if (!cloud.OwnerEmail.isEmpty())
+                WriteXmlAttrStr(n, "owneremail", cloud.OwnerEmail);
+            if (mine) {
+                WriteXmlAttrStr(n, "sharecount", QString::number(cloud.SharedCount));
+            } else {
+                WriteXmlAttrStr(n, "ownerid", QString());
+                WriteXmlAttrStr(n, "ownername", QString());
+            }
+            WriteXmlAttrBool(n, "share", true);
+            WriteXmlAttrBool(n, "ismotified", false);
+            WriteXmlAttrBool(n, "isneeddownload", true);
+            return true;
+        });
+        if (TWireUserLibAsset* lib = FindLib(id))
+            lib->ReLoad();
+    }
+    if (outcome)
+        SortByName();
+    return outcome;
+}
+
+bool TWireUserLibGroup::AfterCheckSyncInfoDeleted(const QString& ALibGuid)
+{
+    TWireUserLibAsset* lib = FindLib(ALibGuid);
+    if (!lib)
+        return false;
+    const bool isPublic = lib->Info.IsPublicLib;
+    if (!UpdateLibNode(ALibGuid, [isPublic](pugi::xml_node& n) {
+            WriteXmlAttrBool(n, "share", false);
+            WriteXmlAttrStr(n, "sharecount", QStringLiteral("0"));
+            WriteXmlAttrBool(n, "show", false);
+            WriteXmlAttrBool(n, "isclouddeleted", true);
+            if (isPublic)
+                WriteXmlAttrBool(n, "isaddpubliclib", false);
+            return true;
+        }))
+        return false;
+    lib->Info.IsShared = false;
+    lib->Info.IsShow = false;
+    lib->Info.ShareCount = 0;
+    lib->Info.IsCloudDeleted = true;
+    if (isPublic)
+        lib->Info.IsAddPublicLib = false;
+    FShowUserLibList.removeAll(lib);
+    return true;
+}
+
+bool TWireUserLibGroup::AfterDownloadUserLibComplete(const QString& ALibGuid, const QByteArray& AZip)
+{
+    TWireUserLibAsset* lib = FindLib(ALibGuid);
+    if (!lib)
+        return false;
+    try {
+        const TZipArchive zip(AZip, false);
+        if (!zip.Contains(QStringLiteral("index.xml")))
+            throw ETavrenError(QStringLiteral("the library zip has no index"));
+        // Every component the index lists comes with its sheet.
+        pugi::xml_document index;
+        LoadXmlFromBytes(index, zip.Read(QStringLiteral("index.xml")));
+        for (pugi::xml_node n : index.document_element().children("component")) {
+            const QString id = ReadText(n, "id");
+            if (!ReadBool(n, "isdeleted") && (!IsSafeStoreID(id) || !zip.Contains(id + QStringLiteral(".xml"))))
+                throw ETavrenError(QStringLiteral("the library zip lacks the sheet of component %1").arg(id));
+        }
+        // Unpacked beside the library and swapped in whole: a failure leaves the old copy.
+        const QString fresh = QDir(FPath).filePath(QStringLiteral(".download-") + NewGuidStr());
+        QDir().mkpath(fresh);
+        try {
+            ExtractArchiveInto(zip, fresh, [](const QString& AName) { return IsLibraryEntry(AName); });
+        } catch (const Exception&) {
+            QDir(fresh).removeRecursively();
+            throw;
+        }
+        QDir(fresh).mkpath(QStringLiteral("thumbs"));
+        QDir(fresh).mkpath(QStringLiteral("images"));
+        const QString old = lib->GetPath() + QStringLiteral(".old-") + NewGuidStr();
+        if (QFileInfo::exists(lib->GetPath()) && !QDir().rename(lib->GetPath(), old)) {
+            QDir(fresh).removeRecursively();
+            throw ETavrenError(QStringLiteral("the library folder cannot be replaced"));
+        }
+        if (!QDir().rename(fresh, lib->GetPath())) {
+            QDir().rename(old, lib->GetPath());
+            QDir(fresh).removeRecursively();
+            throw ETavrenError(QStringLiteral("the library folder cannot be replaced"));
+        }
+        QDir(old).removeRecursively();
+    } catch (const Exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library %1 not downloaded: %2").arg(ALibGuid, e.Message()));
+        return false;
+    }
+    const bool isPublic = lib->Info.IsPublicLib;
+    if (!UpdateLibNode(ALibGuid, [](pugi::xml_node& n) {
+            WriteXmlAttrBool(n, "share", true);
+            WriteXmlAttrBool(n, "ismotified", false);
+            WriteXmlAttrBool(n, "isneeddownload", false);
+            WriteXmlAttrBool(n, "isclouddeleted", false);
+            return true;
+        }))
+        return false;
+    lib->ReLoad();
+    if (isPublic)
+        return ShowLib(ALibGuid, true);
+    if (lib->Info.IsShow && !FShowUserLibList.contains(lib)) {
+        FShowUserLibList.append(lib);
+        SortByName();
+    } else if (!lib->Info.IsShow) {
+        FShowUserLibList.removeAll(lib);
+    }
+    return true;
+}
+
+bool TWireUserLibGroup::AfterGetUserLibSyncInfoComplete(const QString& ALibGuid, const QString& AVersion,
+                                                        const QString& ANewIndex, const QStringList& ADelete,
+                                                        const QStringList& AUpload)
+{
+    TWireUserLibAsset* lib = FindLib(ALibGuid);
+    if (!lib)
+        return false;
+    lib->Load();
+    for (const QString& id : ADelete) {
+        TWireUserLibComAsset* com = lib->FindComAsset(id);
+        // Already gone here: nothing left to remove.
+        if (com && !lib->Remove(com))
+            return false;
+    }
+    if (!lib->BuildUploadZip(AUpload))
+        return false;
+    pugi::xml_document index;
+    try {
+        LoadXmlFromBytes(index, ANewIndex.toUtf8());
+        const pugi::xml_node root = index.document_element();
+        if (QLatin1String(root.name()) != QLatin1String("lib"))
+            throw ETavrenError(QStringLiteral("no library index"));
+        for (const QString& id : ComponentIDs(root))
+            if (!IsSafeStoreID(id))
+                throw ETavrenError(QStringLiteral("the index names component \"%1\"").arg(id));
+        SaveXmlToFile(index, lib->GetIndexPath());
+    } catch (const Exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library %1: merged index refused: %2").arg(ALibGuid, e.Message()));
+        QFile::remove(lib->UploadZipPath());
+        return false;
+    }
+    const pugi::xml_node root = index.document_element();
+    // Still changed while the patch waits to be sent: a failed upload sends it next time.
+    const bool pending = QFileInfo::exists(lib->UploadZipPath());
+    return UpdateLibNode(ALibGuid, [&](pugi::xml_node& n) {
+        WriteXmlAttrStr(n, "name", UrlEncodeSafe(UrlDecodeSafe(ReadText(root, "name"))));
+        WriteXmlAttrStr(n, "description", UrlEncodeSafe(UrlDecodeSafe(ReadText(root, "description"))));
+        WriteXmlAttrStr(n, "version", AVersion);
+        WriteXmlAttrBool(n, "ismotified", pending);
+        return true;
+    }) && lib->ReLoad();
+}
+
+bool TWireUserLibGroup::AfterUploadUserLibPatchComplete(const QString& ALibGuid, const QString& AVersion,
+                                                        const QString& ANewIndex)
+{
+    TWireUserLibAsset* lib = FindLib(ALibGuid);
+    if (!lib)
+        return false;
+    try {
+        pugi::xml_document index;
+        LoadXmlFromBytes(index, ANewIndex.toUtf8());
+        for (const QString& id : ComponentIDs(index.document_element()))
+            if (!IsSafeStoreID(id))
+                throw ETavrenError(QStringLiteral("the index names component \"%1\"").arg(id));
+        SaveXmlToFile(index, lib->GetIndexPath());
+    } catch (const Exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library %1: index after upload refused: %2").arg(ALibGuid, e.Message()));
+        return false;
+    }
+    return UpdateLibNode(ALibGuid, [&](pugi::xml_node& n) {
+        WriteXmlAttrStr(n, "version", AVersion);
+        WriteXmlAttrBool(n, "ismotified", false);
+        WriteXmlAttrBool(n, "isthumbmotified", false);
+        return true;
+    }) && lib->ReLoad();
+}
+
+bool TWireUserLibGroup::AfterPublishComplete(const QString& ALibGuid, const QString& ACloudID, const QString& AVersion)
+{
+    TWireUserLibAsset* lib = FindLib(ALibGuid);
+    if (!lib || !IsSafeStoreID(ACloudID))
+        return false;
+    if (!UpdateLibNode(ALibGuid, [&](pugi::xml_node& n) {
+            WriteXmlAttrStr(n, "libid", ACloudID);
+            WriteXmlAttrStr(n, "version", AVersion);
+            WriteXmlAttrBool(n, "ismotified", false);
+            WriteXmlAttrBool(n, "isthumbmotified", false);
+            WriteXmlAttrBool(n, "share", true);
+            return true;
+        }))
+        return false;
+    lib->Info.LibID = ACloudID;
+    lib->Info.Version = AVersion;
+    lib->Info.IsMotified = false;
+    lib->Info.IsThumbMotified = false;
+    lib->Info.IsShared = true;
+    return true;
+}
+
+bool TWireUserLibGroup::AfterUnpublishUserLibComplete(const QString& ALibGuid)
+{
+    TWireUserLibAsset* lib = FindLib(ALibGuid);
+    if (!lib || !UpdateLibNode(ALibGuid, [](pugi::xml_node& n) {
+            WriteXmlAttrStr(n, "libid", QString());
+            WriteXmlAttrStr(n, "version", QStringLiteral("1"));
+            WriteXmlAttrBool(n, "ismotified", false);
+            WriteXmlAttrBool(n, "share", false);
+            return true;
+        }))
+        return false;
+    lib->Info.LibID.clear();
+    lib->Info.Version = QStringLiteral("1");
+    lib->Info.IsMotified = false;
+    lib->Info.IsShared = false;
+    return true;
+}
+
+bool TWireUserLibGroup::AfterGetShareUsersComplete(const QString& ALibGuid, int ACount)
+{
+    TWireUserLibAsset* lib = FindLib(ALibGuid);
+    if (!lib || !UpdateLibNode(ALibGuid, [ACount](pugi::xml_node& n) {
+            WriteXmlAttrStr(n, "sharecount", QString::number(ACount));
+            return true;
+        }))
+        return false;
+    lib->Info.ShareCount = ACount;
+    return true;
 }

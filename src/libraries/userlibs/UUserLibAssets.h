@@ -23,12 +23,24 @@ class xml_node;
 class TWireUserLibGroup;
 class TWireUserLibAsset;
 
+// One library of the signed-in user's cloud list (own ones and those shared with them).
+struct TWireUserLibSyncInfo {
+    QString LibID;
+    QString Name;
+    QString Description;
+    QString Version;
+    QString OwnerEmail;
+    int SharedCount = 0;
+    bool isPublic = false;
+};
+
 // The in-memory mirror of one "lib" element of the group index (texts decoded).
 struct TWireUserLibInfo {
     QString ID;
     QString Name;
     QString Description;
     QString LibID;
+    QString Version;
     QString OwnerID;
     QString OwnerEmail;
     QString OwnerName;
@@ -128,6 +140,21 @@ public:
     QString GetPath() const;
     QString GetIndexPath() const;
     QString GetThumbFile() const;
+
+    // ---- cloud sync ----
+    // The patch a sync sends: "upload.zip" in the library folder, holding the index reduced
+    // to the components AUpload names, their sheets, thumbnails and pictures, and the
+    // library thumbnail when it changed. No file when there is nothing to send. False when
+    // it cannot be written (then there is no file either).
+    bool BuildUploadZip(const QStringList& AUpload);
+    QString UploadZipPath() const;
+    // Merges a downloaded patch: its components join the index, their files the folder
+    // (only names inside the library folder). False, and the index as it was, when the
+    // patch cannot be read.
+    bool AfterDownloadUserLibPatch(const QByteArray& AZip);
+    // Writes the library folder (its files, thumbnails and pictures; no zips) as a zip at
+    // the path: a library file, or the publish zip. False, and the path as it was, on failure.
+    bool CompressLib(const QString& APath) const;
 
     TWireUserLibInfo Info;
 
@@ -238,6 +265,28 @@ public:
     TWireUserLibAsset* InstallLib(TWireUserLibFileImport& AImport, QString* ADetail = nullptr, QString* AProblem = nullptr);
     // The extension of library files.
     static QString LibFileExt() { return QStringLiteral(".wfl"); }
+
+    // ---- what cloud operations record (false when no library has the ID or the group
+    // index cannot be written) ----
+    // The cloud list: new libraries become known (to download), own ones take their
+    // share count. ADeleted gets the libraries shared before that the list lacks.
+    bool AfterGetAllCloudUserLibInfoComplete(const std::vector<TWireUserLibSyncInfo>& AList);
+    // The library is gone from the cloud (or no longer shared): marked so, hidden, its
+    // folder kept.
+    bool AfterCheckSyncInfoDeleted(const QString& ALibGuid);
+    // The downloaded library zip replaces the library folder's content.
+    bool AfterDownloadUserLibComplete(const QString& ALibGuid, const QByteArray& AZip);
+    // A sync reply: removes the components ADelete names, builds the upload patch of
+    // AUpload, installs the merged index and the version. The library stays marked
+    // changed while a patch is still to be sent.
+    bool AfterGetUserLibSyncInfoComplete(const QString& ALibGuid, const QString& AVersion, const QString& ANewIndex,
+                                         const QStringList& ADelete, const QStringList& AUpload);
+    bool AfterUploadUserLibPatchComplete(const QString& ALibGuid, const QString& AVersion, const QString& ANewIndex);
+    bool AfterPublishComplete(const QString& ALibGuid, const QString& ACloudID, const QString& AVersion);
+    bool AfterUnpublishUserLibComplete(const QString& ALibGuid);
+    bool AfterGetShareUsersComplete(const QString& ALibGuid, int ACount);
+    // The publish zip "templib.zip" of the library; empty when it cannot be made.
+    QString CompressLib(const QString& ALibGuid);
 
     // Who owns what is added (the signed-in user).
     QString OwnerID;

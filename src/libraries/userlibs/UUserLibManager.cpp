@@ -13,6 +13,7 @@
 #include "libraries/userlibs/FormAddComToLibDlg.h"
 #include "libraries/userlibs/FrameUserLibs.h"
 #include "libraries/userlibs/UUserLibAssets.h"
+#include "libraries/userlibs/UUserLibSync.h"
 
 TWireUserLibManager::TWireUserLibManager() = default;
 TWireUserLibManager::~TWireUserLibManager() = default;
@@ -37,6 +38,8 @@ void TWireUserLibManager::ReplaceGroup(std::unique_ptr<TWireUserLibGroup> AGroup
             panel->ClearLibrary();
     FGroup = std::move(AGroup);
     FEmail = AEmail;
+    if (FSync)
+        FSync->SetUserLibGroup(FGroup.get());
     if (FGroup)
         BuildLibrary(true, QString());
 }
@@ -97,6 +100,21 @@ TFrame_UserLibs* TWireUserLibManager::CreateUserLibPanel(QWidget* AParent)
     FPanels.append(panel);
     panel->BuildLibrary(false, QString());
     return panel;
+}
+
+TWireUserLibSync& TWireUserLibManager::Sync()
+{
+    if (!FSync) {
+        FSync = std::make_unique<TWireUserLibSync>();
+        FSync->SetUserLibGroup(FGroup.get());
+        FSync->OnRebuild = [this](const QString& ALibGuid) {
+            if (FIsShowManagerDlg)
+                IsNeedBuildLibrary = true;
+            else
+                BuildLibrary(true, ALibGuid);
+        };
+    }
+    return *FSync;
 }
 
 bool TWireUserLibManager::IsCreatedPanel() const

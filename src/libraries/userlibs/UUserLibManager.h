@@ -13,6 +13,7 @@ class QWidget;
 class TFrame_UserLibs;
 class TWireUserLibGroup;
 class TWireUserLibAsset;
+class TWireUserLibSync;
 
 class TWireUserLibManager {
 public:
@@ -61,11 +62,19 @@ public:
     // Where the users' groups live (the user libraries folder unless set).
     void SetRootFolder(const QString& AFolder);
 
+    // The cloud client of the loaded libraries; what it changes is rebuilt in the panels
+    // (or when the manager dialog closes).
+    TWireUserLibSync& Sync();
+    // Shares a cloud library with chosen accounts (the share dialog registers it); true
+    // when the sharing changed. Without it the share buttons stay disabled.
+    std::function<bool(QWidget* AParent, TWireUserLibAsset* ALib)> ShowShareDialog;
+
 private:
     void ReplaceGroup(std::unique_ptr<TWireUserLibGroup> AGroup, const QString& AEmail);
     QString FRootFolder;
     QString FEmail;
     std::unique_ptr<TWireUserLibGroup> FGroup;
+    std::unique_ptr<TWireUserLibSync> FSync;
     QList<QPointer<TFrame_UserLibs>> FPanels;
     bool FIsShowAddDlg = false;
     bool FIsShowManagerDlg = false;

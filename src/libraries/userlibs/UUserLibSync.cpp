@@ -1,0 +1,456 @@
+#include "libraries/userlibs/UUserLibSync.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <memory>
+
+#include "PCommon/Language/UMessageID.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UURLHelper.h"
+#include "Tavren/Tavren.JsonMembers.h"
+#include "Tavren/Tavren.Logger.h"
+#include "cloud/UCloudData.h"
+#include "libraries/userlibs/UUserLibAssets.h"
+
+namespace {
+
+using TAnswer = TAnswerOnce<const TUserLibSyncCallBackInfo&>;
+
+struct TLibReply {
+    int Code = 0;
+    QString Message;
+    TWireJson Json;
+};
+using TReplyProc = std::function<void(const TLibReply&)>;
+
+// A number or a text of a reply as text (the service sends versions and IDs as numbers).
+QString JsonText(const TWireJson& AObject, const char* AName)
+{
+    const TWireJson* v = FindJsonMember(AObject, AName);
+    if (!v)
+        return QString();
+    if (v->is_number_integer())
+        return QString::number(v->get<qint64>());
+    return v->is_string() ? QString::fromStdString(v->get<std::string>()) : QString();
+}
+
+QStringList JsonTexts(const TWireJson& AObject, const char* AName)
+{
+    QStringList out;
+    if (const TWireJson* list = FindJsonMember(AObject, AName); list && list->is_array())
+        for (const TWireJson& v : *list)
+            if (v.is_string())
+                out << QString::fromStdString(v.get<std::string>());
+    return out;
+}
+
+// Wires a call's outcomes into one answer: a reply with its code and message, or code 1
+// and the operation's own text when no readable reply came.
+void Answer(THTTP* ACall, TWireMessageID AFailure, TReplyProc AThen)
+{
+    const TAnswerOnce<const TLibReply&> then(std::move(AThen));
+    ACall->SetShowIndicator(false);
+    ACall->OnSuccess = [then](const TWireJson& AReply) { then(TLibReply { 0, QString(), AReply }); };
+    ACall->OnErrorCode = [then, AFailure](const QString& AMessage, int ACode) {
+        if (ACode > 0)
+            then(TLibReply { ACode, AMessage, TWireJson() });
+        else
+            then(TLibReply { 1, MessageTexts[AFailure], TWireJson() });
+    };
+}
+
+void Get(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TWireMessageID AFailure, TReplyProc AThen)
+{
+    auto* call = new THTTP(AOwner, AURL, AParams);
+    Answer(call, AFailure, std::move(AThen));
+    call->Get();
+}
+
+void Post(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TWireMessageID AFailure, TReplyProc AThen)
+{
+    auto* call = new THTTP(AOwner, AURL, AParams);
+    Answer(call, AFailure, std::move(AThen));
+    call->Post();
+}
+
+void Upload(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TWireMessageID AFailure, TReplyProc AThen)
+{
+    const TAnswerOnce<const TLibReply&> then(std::move(AThen));
+    auto* upload = new TFileUpload(AOwner);
+    upload->OnErrorCode = [then, AFailure](const QString& AMessage, int ACode) {
+        if (ACode > 0)
+            then(TLibReply { ACode, AMessage, TWireJson() });
+        else
+            then(TLibReply { 1, MessageTexts[AFailure], TWireJson() });
+    };
+    upload->Upload(AURL, AParams, [then](const TWireJson& AReply) { then(TLibReply { 0, QString(), AReply }); },
+                   [](const QString&) {   // answered through OnErrorCode, which carries the code
+                   });
+}
+
+void Download(QObject* AOwner, const QString& AURL, TWireMessageID AFailure,
+              std::function<void(const QByteArray* AData, const QString& AFailure)> AThen)
+{
+    const auto then = TAnswerOnce<const QByteArray*, const QString&>(std::move(AThen));
+    // Only addresses of the web reach the downloader.
+    const QUrl url(AURL);
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library download from \"%1\" refused").arg(AURL));
+        then(nullptr, MessageTexts[AFailure]);
+        return;
+    }
+    auto* download = new TMemoryDownloader(AOwner);
+    download->Download(
+        AURL, [then](const QByteArray& AData) { then(&AData, QString()); },
+        [then, AFailure](const QString& AMessage) {
+            TLogger::GetInstance()->Warn(QStringLiteral("User library download failed: ") + AMessage);
+            then(nullptr, MessageTexts[AFailure]);
+        });
+}
+
+TUserLibSyncCallBackInfo Info(const QString& AGuid, int ACode, const QString& AMessage)
+{
+    TUserLibSyncCallBackInfo info;
+    info.LibGuid = AGuid;
+    info.Code = ACode;
+    info.ServerMessage = AMessage;
+    return info;
+}
+
+} // namespace
+
+TWireUserLibSync::TWireUserLibSync(QObject* AParent) : QObject(AParent) {}
+
+void TWireUserLibSync::Rebuild(const QString& ALibGuid)
+{
+    if (OnRebuild)
+        OnRebuild(ALibGuid);
+}
+
+void TWireUserLibSync::GetAllCloudUserLibInfo(QObject* AOwner, TUserLibSyncCallBack ACallBack)
+{
+    const TAnswer answer(std::move(ACallBack));
+    Get(AOwner ? AOwner : this, TURLHelper::TEnterpriseURL->LibList(), {}, msgUserLibGetAllCloudLibsFailedHint,
+        [this, answer](const TLibReply& AReply) {
+            TUserLibSyncCallBackInfo info = Info(QString(), AReply.Code, AReply.Message);
+            const TWireJson* libs = AReply.Code == 0 ? FindJsonMember(AReply.Json, "libs") : nullptr;
+            if (AReply.Code == 0 && (!libs || !libs->is_array())) {
+                // No list is not an empty list: read as one, it would mark every shared library deleted.
+                answer(Info(QString(), 1, MessageTexts[msgUserLibGetAllCloudLibsFailedHint]));
+                return;
+            }
+            if (AReply.Code != 0 || !FGroup) {
+                answer(info);
+                return;
+            }
+            std::vector<TWireUserLibSyncInfo> list;
+            for (const TWireJson& j : *libs) {
+                TWireUserLibSyncInfo lib;
+                lib.LibID = JsonText(j, "id");
+                lib.Name = JsonText(j, "name");
+                lib.Description = JsonText(j, "description");
+                lib.Version = JsonText(j, "version");
+                lib.OwnerEmail = JsonText(j, "ownerEmail");
+                lib.SharedCount = int(JsonMemberInt(j, "SharedCount"));
+                lib.isPublic = JsonMemberBool(j, "isPublic");
+                list.push_back(lib);
+            }
+            bool changed = false;
+            // Shared libraries the list lacks were deleted in the cloud, or unshared.
+            for (TWireUserLibAsset* lib : QList<TWireUserLibAsset*>(FGroup->UserLibList())) {
+                if (!lib->Info.IsShared || lib->Info.IsPublicLib || lib->Info.LibID.isEmpty())
+                    continue;
+                const bool listed = std::any_of(list.begin(), list.end(), [lib](const auto& c) { return c.LibID == lib->Info.LibID; });
+                if (!listed && FGroup->AfterCheckSyncInfoDeleted(lib->Info.ID))
+                    changed = true;
+            }
+            if (!list.empty() && FGroup->AfterGetAllCloudUserLibInfoComplete(list))
+                changed = true;
+            if (changed)
+                Rebuild();
+            answer(info);
+        });
+}
+
+void TWireUserLibSync::CheckSyncInfo(const QString& ALibGuid, TUserLibSyncCallBack ACallBack)
+{
+    const TAnswer answer(std::move(ACallBack));
+    TWireUserLibAsset* lib = FGroup ? FGroup->FindLib(ALibGuid) : nullptr;
+    if (!lib) {
+        answer(Info(ALibGuid, 1, MessageTexts[msgUserLibSyncFailedHint]));
+        return;
+    }
+    Get(this, LibCheckURL, { MakeHeaderParam(QStringLiteral("id"), lib->Info.LibID), MakeHeaderParam(QStringLiteral("version"), lib->Info.Version) },
+        msgUserLibSyncFailedHint, [this, ALibGuid, answer](const TLibReply& AReply) {
+            if (AReply.Code == 0 && JsonMemberBool(AReply.Json, "needSync")) {
+                SyncUserLib(ALibGuid, [answer](const TUserLibSyncCallBackInfo& AInfo) { answer(AInfo); });
+                return;
+            }
+            if (AReply.Code == 404 && FGroup && FGroup->AfterCheckSyncInfoDeleted(ALibGuid))
+                Rebuild();
+            answer(Info(ALibGuid, AReply.Code, AReply.Code == 0 ? MessageTexts[msgUserLibSyncSucceedHint] : AReply.Message));
+        });
+}
+
+void TWireUserLibSync::SyncUserLib(const QString& ALibGuid, TUserLibSyncCallBack ACallBack)
+{
+    const TAnswer answer(std::move(ACallBack));
+    TWireUserLibAsset* lib = FGroup ? FGroup->FindLib(ALibGuid) : nullptr;
+    if (!lib || !QFileInfo::exists(lib->GetIndexPath())) {
+        answer(Info(ALibGuid, 1, MessageTexts[msgUserLibSyncFailedHint]));
+        return;
+    }
+    const THeaderParams params { MakeHeaderParam(QStringLiteral("id"), lib->Info.LibID),
+                                 MakeHeaderParam(QStringLiteral("version"), lib->Info.Version),
+                                 MakeHeaderParam(QStringLiteral("file"), lib->GetIndexPath(), TParamValueKind::FhFile) };
+    Upload(this, LibSyncURL, params, msgUserLibSyncFailedHint, [this, ALibGuid, answer](const TLibReply& AReply) {
+        if (AReply.Code == 404) {
+            if (FGroup && FGroup->AfterCheckSyncInfoDeleted(ALibGuid))
+                Rebuild();
+            answer(Info(ALibGuid, AReply.Code, AReply.Message));
+            return;
+        }
+        if (AReply.Code != 0) {
+            answer(Info(ALibGuid, AReply.Code, AReply.Message));
+            return;
+        }
+        const QStringList toDelete = JsonTexts(AReply.Json, "toDelete");
+        const QStringList toUpload = JsonTexts(AReply.Json, "toUpload");
+        const QString patchPath = JsonText(AReply.Json, "patchPath");
+        if (!FGroup || !FGroup->AfterGetUserLibSyncInfoComplete(ALibGuid, JsonText(AReply.Json, "version"),
+                                                                JsonText(AReply.Json, "newIndex"), toDelete, toUpload)) {
+            answer(Info(ALibGuid, 1, MessageTexts[msgUserLibSyncFailedHint]));
+            return;
+        }
+        if (!patchPath.isEmpty()) {
+            Download(this, patchPath, msgUserLibSyncFailedHint, [this, ALibGuid, answer](const QByteArray* AData, const QString& AFailure) {
+                TWireUserLibAsset* lib = FGroup ? FGroup->FindLib(ALibGuid) : nullptr;
+                if (!AData || !lib || !lib->AfterDownloadUserLibPatch(*AData)) {
+                    answer(Info(ALibGuid, 1, AData ? MessageTexts[msgUserLibSyncFailedHint] : AFailure));
+                    return;
+                }
+                if (QFileInfo::exists(lib->UploadZipPath())) {
+                    UploadPatch(ALibGuid, [answer](const TUserLibSyncCallBackInfo& AInfo) { answer(AInfo); });
+                    return;
+                }
+                Rebuild(ALibGuid);
+                answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
+            });
+            return;
+        }
+        TWireUserLibAsset* lib = FGroup->FindLib(ALibGuid);
+        if (lib && QFileInfo::exists(lib->UploadZipPath())) {
+            UploadPatch(ALibGuid, [answer](const TUserLibSyncCallBackInfo& AInfo) { answer(AInfo); });
+            return;
+        }
+        Rebuild(ALibGuid);
+        answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
+    });
+}
+
+void TWireUserLibSync::UploadPatch(const QString& ALibGuid, TUserLibSyncCallBack ACallBack)
+{
+    const TAnswer answer(std::move(ACallBack));
+    TWireUserLibAsset* lib = FGroup ? FGroup->FindLib(ALibGuid) : nullptr;
+    if (!lib || !QFileInfo::exists(lib->UploadZipPath())) {
+        answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
+        return;
+    }
+    const QString zip = lib->UploadZipPath();
+    const THeaderParams params { MakeHeaderParam(QStringLiteral("id"), lib->Info.LibID),
+                                 MakeHeaderParam(QStringLiteral("file"), zip, TParamValueKind::FhFile) };
+    Upload(this, LibPatchURL, params, msgUserLibSyncFailedHint, [this, ALibGuid, zip, answer](const TLibReply& AReply) {
+        QFile::remove(zip);
+        if (AReply.Code != 0) {
+            answer(Info(ALibGuid, AReply.Code, AReply.Message));
+            return;
+        }
+        if (!FGroup || !FGroup->AfterUploadUserLibPatchComplete(ALibGuid, JsonText(AReply.Json, "version"),
+                                                                JsonText(AReply.Json, "newIndex"))) {
+            answer(Info(ALibGuid, 1, MessageTexts[msgUserLibSyncFailedHint]));
+            return;
+        }
+        Rebuild(ALibGuid);
+        answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
+    });
+}
+
+void TWireUserLibSync::PublishUserLib(const QString& ALibGuid, TUserLibSyncCallBack ACallBack)
+{
+    const TAnswer answer(std::move(ACallBack));
+    const QString zip = FGroup && FGroup->FindLib(ALibGuid) ? FGroup->CompressLib(ALibGuid) : QString();
+    if (zip.isEmpty()) {
+        answer(Info(ALibGuid, 1, MessageTexts[msgUserLibUploadFailedHint]));
+        return;
+    }
+    Upload(this, LibUploadURL, { MakeHeaderParam(QStringLiteral("file"), zip, TParamValueKind::FhFile) },
+           msgUserLibUploadFailedHint, [this, ALibGuid, zip, answer](const TLibReply& AReply) {
+               QFile::remove(zip);
+               if (AReply.Code != 0) {
+                   answer(Info(ALibGuid, AReply.Code, AReply.Message));
+                   return;
+               }
+               if (!FGroup || !FGroup->AfterPublishComplete(ALibGuid, JsonText(AReply.Json, "id"), JsonText(AReply.Json, "version"))) {
+                   answer(Info(ALibGuid, 1, MessageTexts[msgUserLibUploadFailedHint]));
+                   return;
+               }
+               Rebuild(ALibGuid);
+               answer(Info(ALibGuid, 0, MessageTexts[msgUserLibUploadSucceedHint]));
+           });
+}
+
+void TWireUserLibSync::DownloadUserLib(const QString& ALibGuid, const QString& ACloudID, TUserLibSyncCallBack ACallBack)
+{
+    const TAnswer answer(std::move(ACallBack));
+    if (!FGroup || !FGroup->FindLib(ALibGuid)) {
+        answer(Info(ALibGuid, 1, MessageTexts[msgUserLibDownloadFailedHint]));
+        return;
+    }
+    Get(this, LibDownloadURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibDownloadFailedHint,
+        [this, ALibGuid, answer](const TLibReply& AReply) {
+            if (AReply.Code != 0) {
+                answer(Info(ALibGuid, AReply.Code, AReply.Message));
+                return;
+            }
+            Download(this, JsonText(AReply.Json, "URL"), msgUserLibDownloadFailedHint,
+                     [this, ALibGuid, answer](const QByteArray* AData, const QString& AFailure) {
+                         if (!AData) {
+                             answer(Info(ALibGuid, 1, AFailure));
+                             return;
+                         }
+                         // A zip that does not load is a failure, not a success with a sad text.
+                         if (!FGroup || !FGroup->AfterDownloadUserLibComplete(ALibGuid, *AData)) {
+                             answer(Info(ALibGuid, 1, MessageTexts[msgUserLibDownloadFailedHint]));
+                             return;
+                         }
+                         Rebuild(ALibGuid);
+                         answer(Info(ALibGuid, 0, MessageTexts[msgUserLibDownloadSucceedHint]));
+                     });
+        });
+}
+
+void TWireUserLibSync::RemoveUserLib(const QString& ALibGuid, const QString& ACloudID, TUserLibSyncCallBack ACallBack)
+{
+    const TAnswer answer(std::move(ACallBack));
+    if (!FGroup || !FGroup->FindLib(ALibGuid)) {
+        answer(Info(ALibGuid, 1, MessageTexts[msgUserLibRemoveFailedHint]));
+        return;
+    }
+    Post(this, LibRemoveURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibRemoveFailedHint,
+         [this, ALibGuid, answer](const TLibReply& AReply) {
+             // Gone already (404) counts as removed: the local copy follows.
+             if (AReply.Code != 0 && AReply.Code != 404) {
+                 answer(Info(ALibGuid, AReply.Code, AReply.Message));
+                 return;
+             }
+             TWireUserLibAsset* lib = FGroup ? FGroup->FindLib(ALibGuid) : nullptr;
+             if (lib && !FGroup->RemoveLib(lib, true)) {
+                 answer(Info(ALibGuid, 1, MessageTexts[msgUserLibRemoveFailedHint]));
+                 return;
+             }
+             Rebuild();
+             answer(Info(ALibGuid, 0, MessageTexts[msgUserLibRemoveSucceedHint]));
+         });
+}
+
+void TWireUserLibSync::RemovePublishUserLib(const QString& ALibGuid, const QString& ACloudID, TUserLibSyncCallBack ACallBack)
+{
+    const TAnswer answer(std::move(ACallBack));
+    if (!FGroup || !FGroup->FindLib(ALibGuid)) {
+        answer(Info(ALibGuid, 1, MessageTexts[msgUserLibRemovePublishFailedHint]));
+        return;
+    }
+    Post(this, LibRemoveURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibRemovePublishFailedHint,
+         [this, ALibGuid, answer](const TLibReply& AReply) {
+             if (AReply.Code != 0) {
+                 answer(Info(ALibGuid, AReply.Code, AReply.Message));
+                 return;
+             }
+             if (!FGroup || !FGroup->AfterUnpublishUserLibComplete(ALibGuid)) {
+                 answer(Info(ALibGuid, 1, MessageTexts[msgUserLibRemovePublishFailedHint]));
+                 return;
+             }
+             Rebuild(ALibGuid);
+             answer(Info(ALibGuid, 0, QString()));
+         });
+}
+
+void TWireUserLibSync::RemovePublicLib(const QString& ALibGuid, const QString& ACloudID, TUserLibSyncCallBack ACallBack)
+{
+    const TAnswer answer(std::move(ACallBack));
+    if (!FGroup || !FGroup->FindLib(ALibGuid)) {
+        answer(Info(ALibGuid, 1, MessageTexts[msgUserLibRemovePublicLibFaildHint]));
+        return;
+    }
+    Post(this, LibRemovePublicLibURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibRemovePublicLibFaildHint,
+         [this, ALibGuid, answer](const TLibReply& AReply) {
+             if (AReply.Code != 0) {
+                 answer(Info(ALibGuid, AReply.Code, AReply.Message));
+                 return;
+             }
+             TWireUserLibAsset* lib = FGroup ? FGroup->FindLib(ALibGuid) : nullptr;
+             if (lib && !FGroup->RemoveLib(lib, false)) {
+                 answer(Info(ALibGuid, 1, MessageTexts[msgUserLibRemovePublicLibFaildHint]));
+                 return;
+             }
+             Rebuild();
+             answer(Info(ALibGuid, 0, QString()));
+         });
+}
+
+void TWireUserLibSync::GetShareUserList(const QString& ALibGuid, const QString& ACloudID, TUserLibSyncCallBack ACallBack)
+{
+    const TAnswer answer(std::move(ACallBack));
+    Get(this, LibSharedUsersURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibGetShareUserListFailedHint,
+        [this, ALibGuid, answer](const TLibReply& AReply) {
+            TUserLibSyncCallBackInfo info = Info(ALibGuid, AReply.Code, AReply.Message);
+            if (AReply.Code == 0) {
+                if (const TWireJson* users = FindJsonMember(AReply.Json, "users"); users && users->is_array())
+                    for (const TWireJson& u : *users)
+                        info.ShareUserList.push_back({ JsonText(u, "id"), JsonText(u, "email") });
+                if (FGroup)
+                    FGroup->AfterGetShareUsersComplete(ALibGuid, int(info.ShareUserList.size()));
+            }
+            answer(info);
+        });
+}
+
+void TWireUserLibSync::ShareUser(const QString& ALibGuid, const QString& ACloudID, const QString& AEmail,
+                                 TUserLibSyncCallBack ACallBack)
+{
+    const TAnswer answer(std::move(ACallBack));
+    Post(this, LibShareURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID), MakeHeaderParam(QStringLiteral("email"), AEmail) },
+         msgUserLibAddShareUserFailedHint, [ALibGuid, answer](const TLibReply& AReply) {
+             TUserLibSyncCallBackInfo info = Info(ALibGuid, AReply.Code, AReply.Message);
+             if (AReply.Code == 0)
+                 if (const TWireJson* user = FindJsonMember(AReply.Json, "user"))
+                     info.ShareUserList.push_back({ JsonText(*user, "id"), JsonText(*user, "email") });
+             answer(info);
+         });
+}
+
+void TWireUserLibSync::DeleteShareUser(const QString& ALibGuid, const QString& ACloudID, const QString& AUserID,
+                                       TUserLibSyncCallBack ACallBack)
+{
+    const TAnswer answer(std::move(ACallBack));
+    Post(this, LibUnshareURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID), MakeHeaderParam(QStringLiteral("userID"), AUserID) },
+         msgUserLibRemoveShareUserFailedHint, [ALibGuid, AUserID, answer](const TLibReply& AReply) {
+             TUserLibSyncCallBackInfo info = Info(ALibGuid, AReply.Code, AReply.Message);
+             if (AReply.Code == 0)
+                 info.ShareUserList.push_back({ AUserID, QString() });
+             answer(info);
+         });
+}
+
+void TWireUserLibSync::SharetoUsers(QObject* AOwner, const QString& ACloudID, const QString& AUserIDs,
+                                    TUserLibSyncCallBack ACallBack)
+{
+    const TAnswer answer(std::move(ACallBack));
+    Post(AOwner ? AOwner : this, LibShareURL,
+         { MakeHeaderParam(QStringLiteral("id"), ACloudID), MakeHeaderParam(QStringLiteral("toUsers"), AUserIDs) },
+         msgUserLibShareFailedHint, [answer](const TLibReply& AReply) { answer(Info(QString(), AReply.Code, AReply.Message)); });
+}
+
+#include "moc_UUserLibSync.cpp"

@@ -1,0 +1,350 @@
+// The stand-in's library service over loopback: publishing, listing, sharing in its
+// three forms, downloads, component syncs with real per-version differences, patches,
+// removal and public libraries.
+#include "AccountService.h"
+#include "PCommon/Pages/UWireZipArchive.h"
+#include "StandInServer.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <pugixml.hpp>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct TCom {
+    std::string id;
+    bool deleted = false;
+};
+
+// A library index as the editor writes it.
+std::string IndexXml(const std::string& rootId, const std::vector<TCom>& coms, const std::string& version = "1")
+{
+    std::string xml = "<?xml version=\"1.0\"?><lib id=\"" + rootId + "\" name=\"My%20kit\" description=\"d\" version=\""
+        + version + "\">";
+    for (const TCom& c : coms)
+        xml += "<component id=\"" + c.id + "\" name=\"n-" + c.id + "\" isdeleted=\"" + (c.deleted ? "True" : "False")
+            + "\" createtime=\"2026-01-02 03:04:05\" owner=\"1\"/>";
+    return xml + "</lib>";
+}
+
+// A library zip: the index, a thumbnail, and per live component its sheet (naming a
+// picture of its own) and its thumbnail.
+QByteArray LibZip(const std::string& rootId, const std::vector<TCom>& coms, bool withSheets = true)
+{
+    TZipArchive zip;
+    zip.Write(QStringLiteral("index.xml"), QByteArray::fromStdString(IndexXml(rootId, coms)));
+    zip.Write(QStringLiteral("thumb.png"), QByteArray("library-thumb"));
+    for (const TCom& c : coms) {
+        if (c.deleted)
+            continue;
+        const QString id = QString::fromStdString(c.id);
+        if (withSheets)
+            zip.Write(id + QStringLiteral(".xml"),
+                      QStringLiteral("<ComponentLib><control URL=\"images/%1.png\"/></ComponentLib>").arg(id).toUtf8());
+        zip.Write(QStringLiteral("thumbs/") + id + QStringLiteral(".png"), QByteArray("thumb-") + id.toUtf8());
+        zip.Write(QStringLiteral("images/") + id + QStringLiteral(".png"), QByteArray("picture-") + id.toUtf8());
+    }
+    return zip.Commit();
+}
+
+std::set<std::string> Ids(const Json& list)
+{
+    std::set<std::string> out;
+    for (const Json& v : list)
+        out.insert(v.get<std::string>());
+    return out;
+}
+
+// The live and deleted component IDs of an index text.
+std::pair<std::set<std::string>, std::set<std::string>> IndexIds(const std::string& xml, std::string* rootId = nullptr)
+{
+    pugi::xml_document doc;
+    doc.load_string(xml.c_str());
+    if (rootId)
+        *rootId = doc.document_element().attribute("id").value();
+    std::set<std::string> live, deleted;
+    for (pugi::xml_node n : doc.document_element().children("component"))
+        (std::string(n.attribute("isdeleted").value()) == "True" ? deleted : live).insert(n.attribute("id").value());
+    return { live, deleted };
+}
+
+class LibraryRoutesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FServer = std::make_unique<StandInServer>(FData.path());
+        AddStandardRoutes(*FServer);
+        FServer->accounts()->SetPasswordRounds(1000);
+        FServer->setControlEnabled(true);   // marks libraries public
+        ASSERT_GT(FServer->start(0), 0);
+        Ann = FServer->accounts()->AddUser("ann@example.com", "secret1", "Ann");
+        Bob = FServer->accounts()->AddUser("bob@example.com", "secret2", "Bob");
+        AnnToken = FServer->accounts()->NewSession(Ann);
+        BobToken = FServer->accounts()->NewSession(Bob);
+    }
+    void TearDown() override { FServer->stop(); }
+
+    Json Get(const std::string& path, const std::string& token, const std::string& query = {})
+    {
+        httplib::Client client("127.0.0.1", FServer->port());
+        auto res = client.Get("/v6" + path + "?Token=" + token + (query.empty() ? "" : "&" + query));
+        return res ? Json::parse(res->body, nullptr, false) : Json();
+    }
+    Json Post(const std::string& path, const std::string& token, const httplib::Params& form)
+    {
+        httplib::Client client("127.0.0.1", FServer->port());
+        auto res = client.Post("/v6" + path + "?Token=" + token, form);
+        return res ? Json::parse(res->body, nullptr, false) : Json();
+    }
+    Json PostFile(const std::string& path, const std::string& token, const std::string& id, const std::string& version,
+                  const QByteArray& file, const std::string& fileName)
+    {
+        httplib::Client client("127.0.0.1", FServer->port());
+        httplib::MultipartFormDataItems items;
+        if (!id.empty())
+            items.push_back({ "id", id, "", "" });
+        if (!version.empty())
+            items.push_back({ "version", version, "", "" });
+        items.push_back({ "file", file.toStdString(), fileName, "application/octet-stream" });
+        auto res = client.Post("/v6" + path + "?Token=" + token, items);
+        return res ? Json::parse(res->body, nullptr, false) : Json();
+    }
+    QByteArray Fetch(const std::string& url)
+    {
+        const std::string prefix = FServer->baseUrl().toStdString();
+        EXPECT_EQ(url.rfind(prefix, 0), 0u) << url;
+        httplib::Client client("127.0.0.1", FServer->port());
+        auto res = client.Get(url.substr(prefix.size()));
+        EXPECT_TRUE(res && res->status == 200) << url;
+        return res ? QByteArray::fromStdString(res->body) : QByteArray();
+    }
+    // Ann's library of components A and B, shared with Bob; answers its cloud ID.
+    std::string Publish()
+    {
+        const Json up = PostFile("/lib/upload", AnnToken, "", "", LibZip("local-ann", { { "A" }, { "B" } }), "templib.zip");
+        EXPECT_EQ(up["code"], 0) << up.dump();
+        EXPECT_EQ(up["version"], 1);
+        return up.value("id", std::string());
+    }
+    Json Sync(const std::string& token, const std::string& id, int version, const std::vector<TCom>& coms,
+              const std::string& rootId = "local-x")
+    {
+        return PostFile("/lib/sync", token, id, std::to_string(version), QByteArray::fromStdString(IndexXml(rootId, coms)),
+                        "index.xml");
+    }
+    int CurrentVersion(const std::string& id)
+    {
+        const Json list = Get("/lib/list", AnnToken);
+        for (const Json& lib : list["libs"])
+            if (lib["id"] == id)
+                return lib["version"].get<int>();
+        return -1;
+    }
+
+    QTemporaryDir FData;
+    std::unique_ptr<StandInServer> FServer;
+    std::int64_t Ann = 0, Bob = 0;
+    std::string AnnToken, BobToken;
+};
+
+TEST_F(LibraryRoutesTest, PublishShareDownloadAndUnshare)
+{
+    const std::string id = Publish();
+    ASSERT_FALSE(id.empty());
+    const Json list = Get("/lib/list", AnnToken);
+    ASSERT_EQ(list["libs"].size(), 1u);
+    EXPECT_EQ(list["libs"][0]["name"], "My%20kit");
+    EXPECT_EQ(list["libs"][0]["ownerEmail"], "ann@example.com");
+    EXPECT_EQ(list["libs"][0]["SharedCount"], 0);
+    EXPECT_EQ(list["libs"][0]["isPublic"], false);
+    // Bob sees nothing of it yet: to him it does not exist.
+    EXPECT_TRUE(Get("/lib/list", BobToken)["libs"].empty());
+    EXPECT_EQ(Get("/lib/check", BobToken, "id=" + id + "&version=1")["code"], 404);
+    EXPECT_EQ(Get("/lib/download", BobToken, "id=" + id)["code"], 404);
+
+    // Shared by address: the reply names the account.
+    const Json shared = Post("/lib/share", AnnToken, { { "id", id }, { "email", "bob@example.com" } });
+    ASSERT_EQ(shared["code"], 0) << shared.dump();
+    EXPECT_EQ(shared["user"]["id"], Bob);
+    EXPECT_EQ(shared["user"]["email"], "bob@example.com");
+    EXPECT_EQ(Post("/lib/share", AnnToken, { { "id", id }, { "email", "nobody@example.com" } })["code"], 1);
+    // Only the owner shares.
+    EXPECT_EQ(Post("/lib/share", BobToken, { { "id", id }, { "email", "ann@example.com" } })["code"], 1);
+    for (const char* path : { "/lib/sharedusers", "/lib/SharedUsers" }) {
+        const Json users = Get(path, AnnToken, "id=" + id);
+        ASSERT_EQ(users["users"].size(), 1u) << path << users.dump();
+        EXPECT_EQ(users["users"][0]["id"], Bob);
+        EXPECT_EQ(users["users"][0]["email"], "bob@example.com");
+    }
+    EXPECT_EQ(Get("/lib/list", AnnToken)["libs"][0]["SharedCount"], 1);
+    ASSERT_EQ(Get("/lib/list", BobToken)["libs"].size(), 1u);
+    EXPECT_EQ(Get("/lib/list", BobToken)["libs"][0]["ownerEmail"], "ann@example.com");
+
+    // Bob's download holds the whole library, named by its cloud ID.
+    const Json download = Get("/lib/download", BobToken, "id=" + id);
+    ASSERT_EQ(download["code"], 0) << download.dump();
+    const TZipArchive zip(Fetch(download["URL"]), false);
+    std::string rootId;
+    EXPECT_EQ(IndexIds(zip.Read(QStringLiteral("index.xml")).toStdString(), &rootId).first, (std::set<std::string> { "A", "B" }));
+    EXPECT_EQ(rootId, id);
+    for (const char* entry : { "A.xml", "B.xml", "thumbs/A.png", "images/B.png", "thumb.png" })
+        EXPECT_TRUE(zip.Contains(QString::fromLatin1(entry))) << entry;
+
+    // Unshared by user ID: gone for Bob.
+    EXPECT_EQ(Post("/lib/unshare", AnnToken, { { "id", id }, { "userID", std::to_string(Bob) } })["code"], 0);
+    EXPECT_TRUE(Get("/lib/list", BobToken)["libs"].empty());
+    EXPECT_EQ(Get("/lib/check", BobToken, "id=" + id + "&version=1")["code"], 404);
+
+    // The third form: user IDs joined by ",".
+    EXPECT_EQ(Post("/lib/share", AnnToken, { { "id", id }, { "toUsers", std::to_string(Bob) } })["code"], 0);
+    EXPECT_EQ(Get("/lib/list", BobToken)["libs"].size(), 1u);
+    EXPECT_EQ(Post("/lib/share", AnnToken, { { "id", id }, { "toUsers", "9999" } })["code"], 1);
+}
+
+// Each case: what happened on the service before (another member's sync and patch), the
+// client's index, and what the sync must answer.
+TEST_F(LibraryRoutesTest, SyncCases)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(const std::string& id)> before;   // Bob's changes on the service
+        int clientVersion;
+        std::vector<TCom> client;
+        std::set<std::string> toUpload, toDelete, patch;
+        int versionAfter;
+        std::set<std::string> liveAfter;   // in the merged index
+    };
+    const auto bobAdds = [this](const std::string& id) {
+        const Json s = Sync(BobToken, id, 1, { { "A" }, { "B" }, { "C" } });
+        ASSERT_EQ(Ids(s["toUpload"]), (std::set<std::string> { "C" }));
+        const Json p = PostFile("/lib/patch", BobToken, id, "", LibZip("bob-local", { { "C" } }), "upload.zip");
+        ASSERT_EQ(p["code"], 0) << p.dump();
+        ASSERT_EQ(p["version"], 2);
+    };
+    const auto bobDeletesB = [this](const std::string& id) {
+        const Json s = Sync(BobToken, id, 1, { { "A" }, { "B", true } });
+        ASSERT_EQ(s["version"], 2);
+    };
+    const std::vector<TCase> cases = {
+        { "nothing changed", {}, 1, { { "A" }, { "B" } }, {}, {}, {}, 1, { "A", "B" } },
+        { "added here", {}, 1, { { "A" }, { "B" }, { "D" } }, { "D" }, {}, {}, 1, { "A", "B", "D" } },
+        { "deleted here", {}, 1, { { "A" }, { "B", true } }, {}, {}, {}, 2, { "A" } },
+        { "added there", bobAdds, 1, { { "A" }, { "B" } }, {}, {}, { "C" }, 2, { "A", "B", "C" } },
+        { "deleted there", bobDeletesB, 1, { { "A" }, { "B" } }, {}, { "B" }, {}, 2, { "A" } },
+        { "both sides", bobAdds, 1, { { "A", true }, { "B" }, { "D" } }, { "D" }, {}, { "C" }, 3, { "B", "C", "D" } },
+        { "deleted on both", bobDeletesB, 2, { { "A" }, { "B", true } }, {}, {}, {}, 2, { "A" } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = Publish();
+        ASSERT_EQ(Post("/lib/share", AnnToken, { { "id", id }, { "email", "bob@example.com" } })["code"], 0);
+        if (c.before)
+            c.before(id);
+        const Json reply = Sync(AnnToken, id, c.clientVersion, c.client, "ann-local");
+        ASSERT_EQ(reply["code"], 0) << reply.dump();
+        EXPECT_EQ(Ids(reply["toUpload"]), c.toUpload);
+        EXPECT_EQ(Ids(reply["toDelete"]), c.toDelete);
+        EXPECT_EQ(reply["version"], c.versionAfter);
+        EXPECT_EQ(CurrentVersion(id), c.versionAfter);
+        std::string rootId;
+        EXPECT_EQ(IndexIds(reply["newIndex"].get<std::string>(), &rootId).first, c.liveAfter);
+        EXPECT_EQ(rootId, "ann-local") << "the merged index keeps the client's own library ID";
+        if (c.patch.empty()) {
+            EXPECT_EQ(reply["patchPath"], "");
+        } else {
+            const TZipArchive patch(Fetch(reply["patchPath"]), false);
+            EXPECT_EQ(IndexIds(patch.Read(QStringLiteral("index.xml")).toStdString()).first, c.patch);
+            for (const std::string& com : c.patch) {
+                EXPECT_TRUE(patch.Contains(QString::fromStdString(com + ".xml")));
+                EXPECT_TRUE(patch.Contains(QString::fromStdString("thumbs/" + com + ".png")));
+                EXPECT_TRUE(patch.Contains(QString::fromStdString("images/" + com + ".png")));
+            }
+            EXPECT_FALSE(patch.Contains(QStringLiteral("A.xml"))) << "only what the client lacks";
+        }
+        // What was deleted here is gone from the next download.
+        const Json download = Get("/lib/download", AnnToken, "id=" + id);
+        const TZipArchive zip(Fetch(download["URL"]), false);
+        for (const TCom& com : c.client)
+            if (com.deleted)
+                EXPECT_FALSE(zip.Contains(QString::fromStdString(com.id + ".xml"))) << com.id;
+    }
+}
+
+TEST_F(LibraryRoutesTest, PatchesAreCheckedAndReadersChangeNothing)
+{
+    const std::string id = Publish();
+    // A patch naming a component without its sheet is refused whole.
+    const Json missing = PostFile("/lib/patch", AnnToken, id, "", LibZip("l", { { "E" } }, false), "upload.zip");
+    EXPECT_EQ(missing["code"], 1);
+    EXPECT_EQ(CurrentVersion(id), 1);
+    // Entries that climb out of the library folder are never written.
+    TZipArchive evil;
+    evil.Write(QStringLiteral("index.xml"), QByteArray::fromStdString(IndexXml("l", { { "F" } })));
+    evil.Write(QStringLiteral("F.xml"), QByteArray("<ComponentLib/>"));
+    evil.Write(QStringLiteral("images/../../../escaped.txt"), QByteArray("x"));
+    const Json patched = PostFile("/lib/patch", AnnToken, id, "", evil.Commit(), "upload.zip");
+    EXPECT_EQ(patched["code"], 0) << patched.dump();
+    EXPECT_EQ(patched["version"], 2);
+    EXPECT_FALSE(QFile::exists(FData.filePath(QStringLiteral("escaped.txt"))));
+    EXPECT_FALSE(QFile::exists(FData.filePath(QStringLiteral("libs/escaped.txt"))));
+    // A patch of what the library holds already changes nothing.
+    TZipArchive again;
+    again.Write(QStringLiteral("index.xml"), QByteArray::fromStdString(IndexXml("l", { { "A" } })));
+    again.Write(QStringLiteral("A.xml"), QByteArray("<ComponentLib/>"));
+    EXPECT_EQ(PostFile("/lib/patch", AnnToken, id, "", again.Commit(), "upload.zip")["version"], 2);
+    // Nobody else patches it, and a reader's sync moves nothing into it.
+    EXPECT_EQ(PostFile("/lib/patch", BobToken, id, "", LibZip("l", { { "G" } }), "upload.zip")["code"], 404);
+    httplib::Client control("127.0.0.1", FServer->port());
+    auto res = control.Post("/__standin/lib/public", Json { { "id", id }, { "previewURL", "https://example.com/p" } }.dump(),
+                            "application/json");
+    ASSERT_TRUE(res);
+    const Json reader = Sync(BobToken, id, 2, { { "A", true }, { "Z" } });
+    ASSERT_EQ(reader["code"], 0) << reader.dump();
+    EXPECT_TRUE(reader["toUpload"].empty());
+    EXPECT_EQ(reader["version"], 2);
+    EXPECT_EQ(PostFile("/lib/patch", BobToken, id, "", LibZip("l", { { "G" } }), "upload.zip")["code"], 1);
+}
+
+TEST_F(LibraryRoutesTest, PublicLibrariesAndRemoval)
+{
+    const std::string id = Publish();
+    EXPECT_TRUE(Get("/lib/publiclibs", BobToken)["libs"].empty());
+    httplib::Client control("127.0.0.1", FServer->port());
+    auto res = control.Post("/__standin/lib/public", Json { { "id", id }, { "previewURL", "https://example.com/p" } }.dump(),
+                            "application/json");
+    ASSERT_TRUE(res && res->status == 200);
+    Json publics = Get("/lib/publiclibs", BobToken);
+    ASSERT_EQ(publics["libs"].size(), 1u);
+    EXPECT_EQ(publics["libs"][0]["userID"], Ann);
+    EXPECT_EQ(publics["libs"][0]["userEmail"], "ann@example.com");
+    EXPECT_EQ(publics["libs"][0]["isAdded"], false);
+    EXPECT_EQ(publics["libs"][0]["previewURL"], "https://example.com/p");
+    EXPECT_EQ(Fetch(publics["libs"][0]["thumbURL"]), QByteArray("library-thumb"));
+    EXPECT_EQ(Post("/lib/addpubliclib", BobToken, { { "id", id } })["code"], 0);
+    EXPECT_EQ(Get("/lib/publiclibs", BobToken)["libs"][0]["isAdded"], true);
+    EXPECT_EQ(Get("/lib/download", BobToken, "id=" + id)["code"], 0);
+    EXPECT_EQ(Post("/lib/removepubliclib", BobToken, { { "id", id } })["code"], 0);
+    EXPECT_EQ(Get("/lib/publiclibs", BobToken)["libs"][0]["isAdded"], false);
+
+    // Anyone but the owner only leaves it; the owner deletes it with its files.
+    ASSERT_EQ(Post("/lib/share", AnnToken, { { "id", id }, { "email", "bob@example.com" } })["code"], 0);
+    EXPECT_EQ(Post("/lib/remove", BobToken, { { "id", id } })["code"], 0);
+    EXPECT_TRUE(Get("/lib/list", BobToken)["libs"].empty());
+    EXPECT_EQ(Get("/lib/check", AnnToken, "id=" + id + "&version=1")["needSync"], false);
+    EXPECT_EQ(Post("/lib/remove", AnnToken, { { "id", id } })["code"], 0);
+    EXPECT_EQ(Get("/lib/check", AnnToken, "id=" + id + "&version=1")["code"], 404);
+    EXPECT_EQ(Post("/lib/remove", AnnToken, { { "id", id } })["code"], 404);
+    EXPECT_FALSE(QDir(FData.filePath(QStringLiteral("libs/") + QString::fromStdString(id))).exists());
+    EXPECT_TRUE(Get("/lib/publiclibs", BobToken)["libs"].empty());
+}
+
+} // namespace
