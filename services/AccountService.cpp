@@ -297,6 +297,28 @@ std::int64_t TAccountService::UserOfToken(const std::string& token)
     return id;
 }
 
+std::int64_t TAccountService::UserOfPassword(const std::string& email, const std::string& password)
+{
+    std::int64_t id = 0;
+    std::string hash, salt;
+    int rounds = 0;
+    FStore.Transaction([&] {
+        auto lock = FStore.QueryOne("SELECT locked_until FROM login_failures WHERE account = ?", { email });
+        if (email.empty() || (lock && TStandInStore::Int((*lock)[0]) > Now()))
+            return;
+        if (auto row = FStore.QueryOne("SELECT id, pw_hash, pw_salt, pw_rounds FROM users WHERE email = ?", { email })) {
+            id = TStandInStore::Int((*row)[0]);
+            hash = TStandInStore::Text((*row)[1]);
+            salt = TStandInStore::Text((*row)[2]);
+            rounds = int(TStandInStore::Int((*row)[3]));
+        }
+    });
+    if (!id)
+        return 0;
+    const std::string given = HashPassword(password, salt, rounds);
+    return given.size() == hash.size() && CRYPTO_memcmp(given.data(), hash.data(), hash.size()) == 0 ? id : 0;
+}
+
 std::string TAccountService::NewSession(std::int64_t userId)
 {
     const std::string token = RandomHex(24);

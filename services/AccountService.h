@@ -59,6 +59,9 @@ public:
     static std::string TokenHash(const std::string& token);
     // The user of a session token, or 0.
     std::int64_t UserOfToken(const std::string& token);
+    // The user whose e-mail and password these are, or 0 (also while the account is locked
+    // after failed sign-ins); for the sibling services that sign in with the account.
+    std::int64_t UserOfPassword(const std::string& email, const std::string& password);
     std::string NewSession(std::int64_t userId);
     std::string HashPassword(const std::string& password, const std::string& salt, int rounds) const;
     int Rounds() const { return FRounds; }

@@ -2,6 +2,7 @@
 #include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include <QMetaObject>
+#include <QHostAddress>
 #include <QUrl>
 #include <array>
 #include <map>
@@ -15,7 +16,7 @@ struct TAddressSetting {
 };
 
 // Nothing here resolves: a build that was not pointed at a service reaches none.
-const std::array<TAddressSetting, 20> AddressSettings { {
+const std::array<TAddressSetting, 21> AddressSettings { {
     { TServiceAddress::saChinaApiHost, "WIREFOLD_HOST_API_CN", "https://api.cn.wirefold.invalid" },
     { TServiceAddress::saJapanApiHost, "WIREFOLD_HOST_API_JP", "https://api.jp.wirefold.invalid" },
     { TServiceAddress::saIntlApiHost, "WIREFOLD_HOST_API", "https://api.wirefold.invalid" },
@@ -36,6 +37,7 @@ const std::array<TAddressSetting, 20> AddressSettings { {
     { TServiceAddress::saPhotoSearchHost, "WIREFOLD_HOST_PHOTO", "https://photos.wirefold.invalid" },
     { TServiceAddress::saPhotoStaticHost, "WIREFOLD_HOST_PHOTO_STATIC", "static.photos.wirefold.invalid" },
     { TServiceAddress::saPhotoSearchKey, "WIREFOLD_PHOTO_API_KEY", "5e0c9a7b3d1f8e6a2c4b0d9f7e5a3c1b" },
+    { TServiceAddress::saHandOffApiHost, "WIREFOLD_HOST_HANDOFF_API", "https://api.handoff.wirefold.invalid" },
 } };
 
 const TAddressSetting& SettingOf(TServiceAddress AAddress)
@@ -112,6 +114,11 @@ QString GetServiceAddress(TServiceAddress AAddress)
     QString value = WithoutFinalSlash(qEnvironmentVariable(SettingOf(AAddress).environment));
     if (value.isEmpty() && (IsApiHost(AAddress) || AAddress == TServiceAddress::saPhotoSearchHost))
         value = WithoutFinalSlash(qEnvironmentVariable("WIREFOLD_SERVICE_HOST"));
+    if (value.isEmpty() && AAddress == TServiceAddress::saHandOffApiHost) {
+        const QString service = WithoutFinalSlash(qEnvironmentVariable("WIREFOLD_SERVICE_HOST"));
+        if (!service.isEmpty())
+            value = service + QStringLiteral("/vexo/api");
+    }
     if (value.isEmpty() && AAddress == TServiceAddress::saPhotoStaticHost) {
         const QUrl service(WithoutFinalSlash(qEnvironmentVariable("WIREFOLD_SERVICE_HOST")));
         if (service.isValid() && !service.host().isEmpty())
@@ -129,6 +136,20 @@ void SetServiceAddress(TServiceAddress AAddress, const QString& AValue)
         AddressOverrides()[AAddress] = value;
     if (Built)
         TURLHelper::RefreshURLs();
+}
+
+bool CanCarrySecrets(const QString& AURL)
+{
+    const QUrl url(AURL);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host().toLower();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
 }
 
 QString FormatURL(const QString& APattern, std::initializer_list<QString> AValues)
@@ -355,6 +376,28 @@ void TURLHelper::TVexoURLs::Initialize(const QString& ABaseURL)
 QString TURLHelper::TVexoURLs::GetAppListURL(const QString& AToken) const
 {
     return FormatURL(FAutoLoginURL, { AToken }) + FAppListURL;
+}
+
+QStringList ServiceEndpointURLs()
+{
+    QStringList out;
+    if (!Built || ApiBaseURL.isEmpty())
+        return out;
+    const QString base = ApiBaseURL + QLatin1Char('/');
+    const auto take = [&](const QString& AText) {
+        if (AText.startsWith(base) && !out.contains(AText))
+            out << AText;
+    };
+    for (const QString* text : AllTexts)
+        take(*text);
+    const TURLHelper::TURLModule* modules[] = {TURLHelper::TTeamURL, TURLHelper::TUserURL, TURLHelper::TNoticeURL,
+                                               TURLHelper::TComStyleLibraryURL, TURLHelper::TEnterpriseURL,
+                                               TURLHelper::TTutorialURL, TURLHelper::TVexoURL};
+    for (const TURLHelper::TURLModule* module : modules)
+        if (module)
+            for (const QString* field : module->Fields())
+                take(*field);
+    return out;
 }
 
 // ---- building ----
