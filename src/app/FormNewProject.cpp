@@ -180,6 +180,8 @@ void TPlatformItemGroup::SetItemTitle(int AIndex, const QString& ATitle)
     QAbstractButton* tile = Item(AIndex);
     if (!tile)
         return;
+    FTitles.resize(FItems.size());
+    FTitles[size_t(AIndex)] = ATitle;
     // The tiles keep their grid: a longer name is cut with a mark, whole in its tooltip.
     const int room = tile->width() - 2 * tile->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, tile) - 4;
     const QString shown = tile->fontMetrics().elidedText(ATitle, Qt::ElideRight, room);
@@ -207,6 +209,9 @@ void TPlatformItemGroup::LayOutRow()
         tile->setGeometry(left, 0, FRowItemWidth, FContent->height());
         left += int(std::nearbyint(step));   // the default rounding mode: halves to even
     }
+    // The names are cut to the new width.
+    for (size_t i = 0; i < FItems.size() && i < FTitles.size(); ++i)
+        SetItemTitle(int(i), FTitles[i]);
 }
 
 bool TPlatformItemGroup::eventFilter(QObject* AWatched, QEvent* AEvent)

@@ -74,6 +74,7 @@ private:
     void LayOutRow();
     QWidget* FContent;
     std::vector<QAbstractButton*> FItems;
+    std::vector<QString> FTitles;   // whole, as given
     int FSelectedIndex = 0;
     int FRowItemWidth = 0;   // 0: the tiles keep their grid
 };

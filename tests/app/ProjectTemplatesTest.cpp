@@ -152,7 +152,9 @@ TEST_F(ProjectTemplatesTest, TheTemplatePageMakesTheProjectFromTheChosenTemplate
             EXPECT_FALSE(d->LabTemplateNone()->isVisible());
             // The pointer resting on the entry shows who made it and where it is filed.
             QListWidget* list = d->LstTemplate();
-            QTest::mouseMove(list->viewport(), list->visualItemRect(list->item(1)).center());
+            // (From elsewhere: the pointer may rest there still from the case before.)
+            QTest::mouseMove(d->windowHandle(), QPoint(1, 1));
+            QTest::mouseMove(d->windowHandle(), list->viewport()->mapTo(d, list->visualItemRect(list->item(1)).center()));
             if (d->TemplateZoomer()->isVisible())
                 tip = QStringList({d->TemplateZoomer()->TxtAuthor()->text(), d->TemplateZoomer()->TxtDetails()->text()});
             ClickRow(d->LstTemplate(), 1);
