@@ -59,10 +59,10 @@ public:
     static std::string TokenHash(const std::string& token);
     // The user of a session token, or 0.
     std::int64_t UserOfToken(const std::string& token);
-    // The user whose e-mail and password these are, or 0 (also while the account is locked
-    // after failed sign-ins); for the sibling services that sign in with the account.
-    std::int64_t UserOfPassword(const std::string& email, const std::string& password);
     std::string NewSession(std::int64_t userId);
+    // Checks an account's (e-mail or phone) password under the limit on failed attempts:
+    // the user's ID, or 0 with the refusal code (KCodeWrongPassword or KCodeLocked).
+    std::int64_t CheckPassword(const std::string& account, const std::string& password, int& refusal);
     std::string HashPassword(const std::string& password, const std::string& salt, int rounds) const;
     int Rounds() const { return FRounds; }
     void LogCode(const std::string& line) { FCodeLog(line); }

@@ -214,7 +214,11 @@ void Register(StandInServer& server, TAccountService& accounts)
     // The account's own e-mail and password; the token is this service's alone.
     server.addRoute("POST", Api("/user/signin"), { [db, service](const StandInRequest& r, StandInServer&) {
         const std::string email = r.fieldValue("email");
-        const std::int64_t user = r.header("X-WIREFOLD-APP").empty() ? 0 : service->UserOfPassword(email, r.fieldValue("password"));
+        // Failed attempts count towards the account's limit, as at the account service.
+        int refusal = 0;
+        const std::int64_t user = r.header("X-WIREFOLD-APP").empty() || email.empty()
+                                      ? 0
+                                      : service->CheckPassword(email, r.fieldValue("password"), refusal);
         return Guarded(*db, r, [&]() -> Json {
             if (!user)
                 throw THandOffRefusal { KCodeRefused, "Incorrect account or password." };

@@ -1,10 +1,13 @@
 // Every service path the client calls is served by the stand-in: the endpoints of the
 // address catalogue (taken from the catalogue itself) and the hand-off paths (taken from
-// the client's own constants) each answer an envelope with "code", never "no service".
+// the client's own constants) and the design paths (written into its calls, so listed
+// here) each answer an envelope with "code", never "no service".
 #include "AccountService.h"
 #include "StandInServer.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "online/UVexoModel.h"
+#include "online/design/UDesignSystemUtils.h"
+#include "online/design/UDesignTypes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -121,4 +124,24 @@ TEST_F(AddressCatalogueTest, EveryHandOffPathIsServed)
     SetServiceAddress(TServiceAddress::saHandOffApiHost, QString());
     for (const char* path : paths)
         EXPECT_EQ(Served(PathOf(base + QString::fromLatin1(path))), "") << path;
+}
+
+TEST_F(AddressCatalogueTest, EveryDesignPathIsServed)
+{
+    // The design client writes its paths into its calls; these are the paths it builds.
+    const QString lib = QStringLiteral("0123456789abcdef01234567");
+    const QString section = QStringLiteral("0123456789abcdef01234568");
+    const QString kind = EntityTypeSegment(TEntityType::rtColor);
+    const QString paths[] = {QStringLiteral("/v1/user/signin"),
+                             QStringLiteral("/v1/lib/libList"),
+                             QStringLiteral("/v1/lib/") + lib,
+                             QStringLiteral("/v1/lib/%1/add/%2").arg(lib, kind),
+                             QStringLiteral("/v1/lib/%1/add/%2/%3").arg(lib, kind, section),
+                             QStringLiteral("/v1/lib/%1/notify").arg(lib),
+                             QStringLiteral("/v1/uploadFiles"),
+                             QStringLiteral("/v1/uploadComponentFiles")};
+    SetServiceAddress(TServiceAddress::saDesignApiHost, FServer->baseUrl() + QStringLiteral("/design"));
+    for (const QString& path : paths)
+        EXPECT_EQ(Served(PathOf(TDesignUtils::ServiceURL(path))), "") << path.toStdString();
+    SetServiceAddress(TServiceAddress::saDesignApiHost, QString());
 }

@@ -16,7 +16,7 @@ struct TAddressSetting {
 };
 
 // Nothing here resolves: a build that was not pointed at a service reaches none.
-const std::array<TAddressSetting, 21> AddressSettings { {
+const std::array<TAddressSetting, 23> AddressSettings { {
     { TServiceAddress::saChinaApiHost, "WIREFOLD_HOST_API_CN", "https://api.cn.wirefold.invalid" },
     { TServiceAddress::saJapanApiHost, "WIREFOLD_HOST_API_JP", "https://api.jp.wirefold.invalid" },
     { TServiceAddress::saIntlApiHost, "WIREFOLD_HOST_API", "https://api.wirefold.invalid" },
@@ -37,6 +37,8 @@ const std::array<TAddressSetting, 21> AddressSettings { {
     { TServiceAddress::saPhotoSearchHost, "WIREFOLD_HOST_PHOTO", "https://photos.wirefold.invalid" },
     { TServiceAddress::saPhotoStaticHost, "WIREFOLD_HOST_PHOTO_STATIC", "static.photos.wirefold.invalid" },
     { TServiceAddress::saPhotoSearchKey, "WIREFOLD_PHOTO_API_KEY", "5e0c9a7b3d1f8e6a2c4b0d9f7e5a3c1b" },
+    { TServiceAddress::saDesignApiHost, "WIREFOLD_HOST_DESIGN", "https://design-api.wirefold.invalid" },
+    { TServiceAddress::saDesignWebHost, "WIREFOLD_HOST_DESIGN_WEB", "https://design.wirefold.invalid" },
     { TServiceAddress::saHandOffApiHost, "WIREFOLD_HOST_HANDOFF_API", "https://api.handoff.wirefold.invalid" },
 } };
 
@@ -114,10 +116,15 @@ QString GetServiceAddress(TServiceAddress AAddress)
     QString value = WithoutFinalSlash(qEnvironmentVariable(SettingOf(AAddress).environment));
     if (value.isEmpty() && (IsApiHost(AAddress) || AAddress == TServiceAddress::saPhotoSearchHost))
         value = WithoutFinalSlash(qEnvironmentVariable("WIREFOLD_SERVICE_HOST"));
-    if (value.isEmpty() && AAddress == TServiceAddress::saHandOffApiHost) {
+    if (value.isEmpty()) {
+        // The sibling services of the stand-in answer below prefixes of their own.
         const QString service = WithoutFinalSlash(qEnvironmentVariable("WIREFOLD_SERVICE_HOST"));
-        if (!service.isEmpty())
-            value = service + QStringLiteral("/vexo/api");
+        const QString prefix = AAddress == TServiceAddress::saDesignApiHost    ? QStringLiteral("/design")
+                               : AAddress == TServiceAddress::saDesignWebHost  ? QStringLiteral("/design/home")
+                               : AAddress == TServiceAddress::saHandOffApiHost ? QStringLiteral("/vexo/api")
+                                                                               : QString();
+        if (!service.isEmpty() && !prefix.isEmpty())
+            value = service + prefix;
     }
     if (value.isEmpty() && AAddress == TServiceAddress::saPhotoStaticHost) {
         const QUrl service(WithoutFinalSlash(qEnvironmentVariable("WIREFOLD_SERVICE_HOST")));
