@@ -24,6 +24,8 @@ USERDATA="${XDG_DATA_HOME:-$HOME/.local/share}/Wirefold2"
 if [ -x "$BUILD/wirefold-services" ]; then
   if start_standin "$BUILD/wirefold-services" "$USERDATA/standin"; then
     export WIREFOLD_SERVICE_HOST="http://127.0.0.1:$STANDIN_PORT"
+    # The hand-off service's web pages (its API follows WIREFOLD_SERVICE_HOST by itself).
+    export WIREFOLD_HOST_HANDOFF="${WIREFOLD_HOST_HANDOFF:-$WIREFOLD_SERVICE_HOST/vexo}"
     echo "Local service stand-in on $WIREFOLD_SERVICE_HOST (its log, with verification codes: $STANDIN_LOG)"
   fi
 fi

@@ -16,6 +16,7 @@ void AddUpdateRoutes(StandInServer& server, TAccountService& accounts);     // U
 void AddLibraryRoutes(StandInServer& server, TAccountService& accounts);    // LibraryRoutes.cpp
 void AddDesignRoutes(StandInServer& server, TAccountService& accounts);     // DesignRoutes.cpp
 void AddStyleRoutes(StandInServer& server, TAccountService& accounts);      // StyleRoutes.cpp
+void AddHandOffRoutes(StandInServer& server, TAccountService& accounts);    // HandOffRoutes.cpp
 
 void AddStandardRoutes(StandInServer& server)
 {
@@ -46,4 +47,5 @@ void AddStandardRoutes(StandInServer& server)
     AddLibraryRoutes(server, *server.accounts());
     AddDesignRoutes(server, *server.accounts());
     AddStyleRoutes(server, *server.accounts());
+    AddHandOffRoutes(server, *server.accounts());
 }

@@ -199,7 +199,7 @@ const TCatalogueRow kCatalogue[] = {
         {"Act_EnterpriseExportMP", msgEnterpriseActionProjectExportPersionalFile, false, ""},
         {"Act_EnterpriseUpdateToTeamFile", msgEnterpriseActionUpdateToTeamFile, false, ""},
         {"Act_EnterpriseTeam", kNoText, false, ""},
-        {"Act_UploadToVexo", kNoText, false, ""},
+        {"Act_UploadToVexo", msgVexoShare, true, ""},
         {"Act_Display_Setting", msgOption, true, ""},
         {"Act_Login", msgLogin, true, ""},
         {"Act_CheckForUpdate", msgCheckUpdate, true, ""},
@@ -679,7 +679,7 @@ void TFrm_Main::ApplyProjectRules(bool APreview)
     // A personal project goes up as a template or a sample; a team project stays the team's.
     for (const char* name : {"Act_ProjectTemplateUpload", "Act_ProjectExampleUpload"})
         show(name, !team && project && document);
-    show("Act_UploadToVexo", false);
+    show("Act_UploadToVexo", project && document);
     show("Act_LinkedIn", !IsChineseInterface());
 }
 

@@ -1,6 +1,6 @@
-// Templates and updates in the main window: uploading the open project as a template or a
-// sample (the upload dialog, the template service, the address the service answers opened
-// in the browser) and their logo-menu entries; the check for updates, whose checked
+// Templates, hand-off and updates in the main window: uploading the open project as a
+// template or a sample (the upload dialog, the template service, the address the service
+// answers opened in the browser) or to the hand-off service, and their logo-menu entries; the check for updates, whose checked
 // download is shown in its folder, never run; and the first-show tasks: the template
 // categories at once, the update check 800 ms later.
 #include "app/FormMain.h"
@@ -14,6 +14,7 @@
 #include "online/FormTemplateUpload.h"
 #include "online/UUpdateManager.h"
 #include "online/UWireProjectTemplate.h"
+#include "online/ViewUploadToVexo.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -76,6 +77,17 @@ void TFrm_Main::AddTemplateCommands(TCommandCatalogue& ACatalogue)
         ACatalogue.Add(std::move(upload));
     }
 
+    // The open project's saved file to the hand-off service.
+    TWindowCommand handOff;
+    handOff.Name = QStringLiteral("Act_UploadToVexo");
+    handOff.Run = [this](const TCommandContext&) {
+        if (FProjectManager && FProjectManager->GetDocument())
+            TVexoProjectManager::Execute(this, FProjectManager.get());
+    };
+    handOff.State = [](const TCommandContext& C) { return TCommandState::On(C.Worker && C.Project && C.Project->GetDocument()); };
+    handOff.Follows = TCommandSignal::Project;
+    ACatalogue.Add(std::move(handOff));
+
     FUpdateManager = new TUpdateManager(this);
     FUpdateManager->MainForm = [window]() -> QWidget* { return window; };
     FUpdateManager->InstanceCount = [window] { return window ? window->ProcessCount() : 1; };
@@ -95,7 +107,7 @@ void TFrm_Main::AddTemplateMenuEntries(QMenu* AMenu)
     QAction* exit = Action(QStringLiteral("Act_Exit"));
     if (!AMenu || !exit)
         return;
-    for (const char* name : {"Act_ProjectTemplateUpload", "Act_ProjectExampleUpload"})
+    for (const char* name : {"Act_ProjectTemplateUpload", "Act_ProjectExampleUpload", "Act_UploadToVexo"})
         if (QAction* a = Action(QString::fromLatin1(name)))
             AMenu->insertAction(exit, a);
     AMenu->insertSeparator(exit);

@@ -1,5 +1,6 @@
 #include "app/FormNewProject.h"
 
+#include "online/FrameTemplateZoomer.h"
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -26,6 +27,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QUrl>
+#include <QEvent>
 #include <cmath>
 
 namespace {
@@ -178,11 +180,45 @@ void TPlatformItemGroup::SetItemTitle(int AIndex, const QString& ATitle)
     QAbstractButton* tile = Item(AIndex);
     if (!tile)
         return;
+    FTitles.resize(FItems.size());
+    FTitles[size_t(AIndex)] = ATitle;
     // The tiles keep their grid: a longer name is cut with a mark, whole in its tooltip.
     const int room = tile->width() - 2 * tile->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, tile) - 4;
     const QString shown = tile->fontMetrics().elidedText(ATitle, Qt::ElideRight, room);
     tile->setText(shown);
     tile->setToolTip(shown == ATitle ? QString() : ATitle);
+}
+
+void TPlatformItemGroup::RefreshContent(int AItemWidth)
+{
+    if (!FContent)
+        throw ETavrenError(QStringLiteral("Miss Layout!"));
+    if (FRowItemWidth == 0)
+        FContent->installEventFilter(this);
+    FRowItemWidth = AItemWidth;
+    LayOutRow();
+}
+
+void TPlatformItemGroup::LayOutRow()
+{
+    if (FItems.empty())
+        return;
+    const double step = double(FContent->width()) / double(FItems.size());
+    int left = 0;
+    for (QAbstractButton* tile : FItems) {
+        tile->setGeometry(left, 0, FRowItemWidth, FContent->height());
+        left += int(std::nearbyint(step));   // the default rounding mode: halves to even
+    }
+    // The names are cut to the new width.
+    for (size_t i = 0; i < FItems.size() && i < FTitles.size(); ++i)
+        SetItemTitle(int(i), FTitles[i]);
+}
+
+bool TPlatformItemGroup::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == FContent && AEvent->type() == QEvent::Resize && FRowItemWidth > 0)
+        LayOutRow();
+    return QObject::eventFilter(AWatched, AEvent);
 }
 
 void TPlatformItemGroup::SetSelectedIndex(int AValue)
@@ -309,6 +345,9 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget* AOwner) : TFrm_Dialog(AOwner)
     Lst_Template->setMovement(QListView::Static);
     Lst_Template->setContextMenuPolicy(Qt::CustomContextMenu);
     templates->addWidget(Lst_Template, 1);
+    // Who made a template and where it is filed, shown while the pointer rests on it.
+    FTemplateZoomer = new TFrame_TemplateZoomer(this);
+    new TTemplateZoomerHover(Lst_Template, FTemplateZoomer, {Cmb_Category});
     Lab_TemplateNone = DialogLabel(Lay_Template, "Lab_TemplateNone");
     Lab_TemplateNone->setWordWrap(true);
     templates->addWidget(Lab_TemplateNone);
@@ -743,10 +782,6 @@ void TFrm_NewProject2::LoadTemplateList()
         FListed.append(t);
         auto* item = new TTemplateListItem(Lst_Template, t);
         item->setSizeHint(QSize(220, 240));
-        // Who made it and where it is filed, shown while the pointer rests on it.
-        item->setToolTip(MessageTexts[msgTemplateAuthor] + QStringLiteral(": ") + t.FAuthor + u'\n'
-                         + MessageTexts[msgTemplateCategory] + QStringLiteral(": ")
-                         + TemplateManager()->GetTemplateTypeTileByID(TTemplateCategory::tcTemplate, t.FCategoryID));
         if (!chosenID.isEmpty() && t.FID == chosenID)
             selected = Lst_Template->count() - 1;
     }

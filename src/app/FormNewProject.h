@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class TFrame_TemplateZoomer;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -59,13 +60,23 @@ public:
     QAbstractButton* Item(int AIndex) const;
     // The tile's name, elided to the tile's width with the whole name as its tooltip.
     void SetItemTitle(int AIndex, const QString& ATitle);
+    // The tiles in one row across the content, AItemWidth wide and as high as the content:
+    // tile i + 1 starts the content's width / count (rounded, halves to even) after tile i.
+    // The row follows the content's later resizes.
+    void RefreshContent(int AItemWidth);
     int Count() const { return int(FItems.size()); }
     std::function<void(TPlatformItemGroup*, int ANew, int AOld)> OnSelectedChange;
 
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
 private:
+    void LayOutRow();
     QWidget* FContent;
     std::vector<QAbstractButton*> FItems;
+    std::vector<QString> FTitles;   // whole, as given
     int FSelectedIndex = 0;
+    int FRowItemWidth = 0;   // 0: the tiles keep their grid
 };
 
 class TFrm_NewProject2 : public TFrm_Dialog {
@@ -102,6 +113,7 @@ public:
     QPushButton* BtnCancel() const { return Btn_Cancel; }
     QComboBox* CmbCategory() const { return Cmb_Category; }
     QListWidget* LstTemplate() const { return Lst_Template; }
+    TFrame_TemplateZoomer* TemplateZoomer() const { return FTemplateZoomer; }
     QLabel* LabTemplateNone() const { return Lab_TemplateNone; }
     TWireMobileType MobileType() const { return FMobileType; }
 
@@ -111,6 +123,7 @@ protected:
     void done(int AResult) override;
 
 private:
+    TFrame_TemplateZoomer* FTemplateZoomer = nullptr;
     void ResizePanelTo(int AWidth, int AHeight);
     void InitPlatformGroup();
     void InitMoreAppSizeMenu();

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "online/FrameTemplateZoomer.h"
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
@@ -55,6 +56,8 @@ TFrm_NewTemplatePage::TFrm_NewTemplatePage(QWidget* AOwner) : TFrm_Dialog(AOwner
     Lst_Template->setMovement(QListView::Static);
     Lst_Template->setResizeMode(QListView::Adjust);
     Lst_Template->setSpacing(8);
+    FTemplateZoomer = new TFrame_TemplateZoomer(this);
+    new TTemplateZoomerHover(Lst_Template, FTemplateZoomer, {Cmb_Category});
     Txt_NoTemplate = new QLabel(Rect_List);
     Txt_NoTemplate->setObjectName(QStringLiteral("Txt_NoTemplate"));
     Txt_NoTemplate->setAlignment(Qt::AlignCenter);
@@ -190,9 +193,6 @@ void TFrm_NewTemplatePage::LoadTemplateList(const QString& ASearch)
             continue;
         auto* item = new TTemplateListItem(Lst_Template, t);
         item->setSizeHint(QSize(220, 240));
-        item->setToolTip(MessageTexts[msgTemplateAuthor] + QStringLiteral(": ") + t.FAuthor + u'\n'
-                         + MessageTexts[msgTemplateCategory] + QStringLiteral(": ")
-                         + TemplateManager()->GetTemplateTypeTileByID(TTemplateCategory::tcPage, t.FFuncID));
         FListed.append(t);
     }
     const bool any = Lst_Template->count() > 0;

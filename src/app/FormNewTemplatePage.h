@@ -7,6 +7,7 @@
 
 #include <QList>
 
+class TFrame_TemplateZoomer;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -28,6 +29,7 @@ public:
     QLineEdit* EdtSearch() const { return Edt_Search; }
     QPushButton* BtnSearch() const { return Btn_Search; }
     QListWidget* LstTemplate() const { return Lst_Template; }
+    TFrame_TemplateZoomer* TemplateZoomer() const { return FTemplateZoomer; }
     QLabel* TxtNoTemplate() const { return Txt_NoTemplate; }
     QPushButton* BtnOK() const { return Btn_OK; }
     QPushButton* BtnCancel() const { return Btn_Cancel; }
@@ -38,6 +40,7 @@ protected:
     void showEvent(QShowEvent* AEvent) override;
 
 private:
+    TFrame_TemplateZoomer* FTemplateZoomer = nullptr;
     bool IsFit(const TAbstractTemplate& ATemplate, const QString& ASearch) const;
     void LoadCategories();
     void LoadTemplateList(const QString& ASearch);

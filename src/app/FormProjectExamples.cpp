@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "online/FrameTemplateZoomer.h"
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireStrArrays.h"
@@ -78,6 +79,8 @@ TFrm_ProjectExamples::TFrm_ProjectExamples(QWidget* AOwner) : TFrm_Dialog(AOwner
     Lst_Examples->setMovement(QListView::Static);
     Lst_Examples->setResizeMode(QListView::Adjust);
     Lst_Examples->setSpacing(8);
+    FTemplateZoomer = new TFrame_TemplateZoomer(this);
+    new TTemplateZoomerHover(Lst_Examples, FTemplateZoomer, {Cmb_Category, Cmb_PageSize});
     Txt_NoExample = new QLabel(Rect_List);
     Txt_NoExample->setObjectName(QStringLiteral("Txt_NoExample"));
     Txt_NoExample->setAlignment(Qt::AlignCenter);
@@ -98,6 +101,7 @@ TFrm_ProjectExamples::TFrm_ProjectExamples(QWidget* AOwner) : TFrm_Dialog(AOwner
     int column = 0;
     for (TWirePlatform platform : {TWirePlatform::WtMobile, TWirePlatform::WtPad, TWirePlatform::WtWeb, TWirePlatform::WtDesktop})
         FPlatformGroup->AddItem(PlatformPicture(platform), EnumStrManager()->GetEnumStr(platform), column++, 0);
+    FPlatformGroup->RefreshContent(85);
     FPlatformGroup->OnSelectedChange = [this](TPlatformItemGroup*, int ANew, int) { SelectPlatform(TWirePlatform(ANew)); };
 
     connect(Btn_OK, &QPushButton::clicked, this, [this] { OpenSelected(); });
@@ -210,9 +214,6 @@ void TFrm_ProjectExamples::LoadList()
             continue;
         auto* item = new TTemplateListItem(Lst_Examples, t);
         item->setSizeHint(QSize(220, 240));
-        item->setToolTip(MessageTexts[msgTemplateAuthor] + QStringLiteral(": ") + t.FAuthor + u'\n'
-                         + MessageTexts[msgTemplateCategory] + QStringLiteral(": ")
-                         + TemplateManager()->GetTemplateTypeTileByID(TTemplateCategory::tcSample, t.FCategoryID));
         FListed.append(t);
     }
     const bool any = Lst_Examples->count() > 0;

@@ -6,6 +6,7 @@
 
 #include <QList>
 
+class TFrame_TemplateZoomer;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -25,6 +26,7 @@ public:
     QComboBox* CmbPageSize() const { return Cmb_PageSize; }
     QWidget* LaySize() const { return Lay_Size; }
     QListWidget* LstExamples() const { return Lst_Examples; }
+    TFrame_TemplateZoomer* TemplateZoomer() const { return FTemplateZoomer; }
     QLabel* TxtNoExample() const { return Txt_NoExample; }
     QPushButton* BtnOK() const { return Btn_OK; }
 
@@ -34,6 +36,7 @@ protected:
     void showEvent(QShowEvent* AEvent) override;
 
 private:
+    TFrame_TemplateZoomer* FTemplateZoomer = nullptr;
     bool IsFit(const TAbstractTemplate& ATemplate) const;
     void SelectPlatform(TWirePlatform APlatform);
     void LoadCategories();

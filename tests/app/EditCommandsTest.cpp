@@ -1021,7 +1021,8 @@ TEST_F(EditCommandsTest, ProjectAndTeamRulesShowAndEnableTheProjectCommands)
         {"Act_ShowFlowChart", true, {false, false, false, false}}, // a web project
         {"Act_AutoFit", true, {fill, fill, fill, fill}},
         {"Act_ProjectTemplateUpload", true, {true, true, false, false}},
-        {"Act_UploadToVexo", true, {false, false, false, false}},
+        // Any open project goes to the hand-off service as its saved file.
+        {"Act_UploadToVexo", true, {true, true, true, false}},
         {"Act_LinkedIn", true, {true, true, true, true}},
     };
     const auto check = [&](State AState, const char* AName) {

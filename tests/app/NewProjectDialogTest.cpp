@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <array>
 
 using testsupport::OnModal;
 
@@ -348,4 +349,33 @@ TEST_F(NewProjectDialogTest, ATeamProjectNeedsAValidName)
     EXPECT_TRUE(seen.NameRow);
     EXPECT_EQ(seen.Closed, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(dialog.ProjectParams().FProjectTitle, QStringLiteral("Shop"));
+}
+
+TEST(PlatformItemGroup, TilesGoOnTheirGridOrInOneRowAcrossTheContent)
+{
+    QWidget content;
+    content.resize(400, 160);
+    content.show();
+    TPlatformItemGroup group(&content);
+    QPixmap picture(32, 32);
+    picture.fill(Qt::gray);
+    for (int column = 0; column < 4; ++column)
+        group.AddItem(picture, QStringLiteral("Tile %1").arg(column), column, 0);
+    EXPECT_EQ(group.Item(0)->geometry(), QRect(10, 20, 104, 120));
+    EXPECT_EQ(group.Item(3)->geometry(), QRect(3 * 124 + 10, 20, 104, 120));
+
+    // One row: each tile the content's width / count further on, 85 wide, as high as the content.
+    const struct {
+        int Width;
+        std::array<int, 4> Lefts;
+    } rows[] = {{400, {0, 100, 200, 300}}, {410, {0, 102, 204, 306}}, {402, {0, 100, 200, 300}}, {406, {0, 102, 204, 306}}};
+    for (const auto& row : rows) {
+        content.resize(row.Width, 160);
+        group.RefreshContent(85);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(group.Item(i)->geometry(), QRect(row.Lefts[size_t(i)], 0, 85, 160)) << row.Width << " tile " << i;
+    }
+    // The row follows the content's size.
+    content.resize(800, 120);
+    EXPECT_EQ(group.Item(3)->geometry(), QRect(600, 0, 85, 120));
 }

@@ -4,6 +4,7 @@
 // button belongs to team projects and lists the team record.
 #include "WindowTestSupport.h"
 
+#include "online/FrameTemplateZoomer.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/PageTree/FrameHelp.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
@@ -149,7 +150,13 @@ TEST_F(ProjectTemplatesTest, TheTemplatePageMakesTheProjectFromTheChosenTemplate
             listed = ItemTexts(d->LstTemplate());
             ASSERT_EQ(listed.size(), 2);
             EXPECT_FALSE(d->LabTemplateNone()->isVisible());
-            tip = d->LstTemplate()->item(1)->toolTip().split(u'\n');
+            // The pointer resting on the entry shows who made it and where it is filed.
+            QListWidget* list = d->LstTemplate();
+            // (From elsewhere: the pointer may rest there still from the case before.)
+            QTest::mouseMove(d->windowHandle(), QPoint(1, 1));
+            QTest::mouseMove(d->windowHandle(), list->viewport()->mapTo(d, list->visualItemRect(list->item(1)).center()));
+            if (d->TemplateZoomer()->isVisible())
+                tip = QStringList({d->TemplateZoomer()->TxtAuthor()->text(), d->TemplateZoomer()->TxtDetails()->text()});
             ClickRow(d->LstTemplate(), 1);
             QTest::mouseClick(d->BtnOK(), Qt::LeftButton);
         }, !first)) << c.Name;

@@ -5,6 +5,7 @@
 #include "AccountService.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "StandInServer.h"
+#include "Tavren/Tavren.ZipRaw.h"
 #include "TeamSyncRoutes.h"
 #include "Tavren/Tavren.ZipRaw.h"
 #include "support/TestSupport.h"

@@ -2,6 +2,7 @@
 #include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include <QMetaObject>
+#include <QHostAddress>
 #include <QUrl>
 #include <array>
 #include <map>
@@ -15,7 +16,7 @@ struct TAddressSetting {
 };
 
 // Nothing here resolves: a build that was not pointed at a service reaches none.
-const std::array<TAddressSetting, 22> AddressSettings { {
+const std::array<TAddressSetting, 23> AddressSettings { {
     { TServiceAddress::saChinaApiHost, "WIREFOLD_HOST_API_CN", "https://api.cn.wirefold.invalid" },
     { TServiceAddress::saJapanApiHost, "WIREFOLD_HOST_API_JP", "https://api.jp.wirefold.invalid" },
     { TServiceAddress::saIntlApiHost, "WIREFOLD_HOST_API", "https://api.wirefold.invalid" },
@@ -38,6 +39,7 @@ const std::array<TAddressSetting, 22> AddressSettings { {
     { TServiceAddress::saPhotoSearchKey, "WIREFOLD_PHOTO_API_KEY", "5e0c9a7b3d1f8e6a2c4b0d9f7e5a3c1b" },
     { TServiceAddress::saDesignApiHost, "WIREFOLD_HOST_DESIGN", "https://design-api.wirefold.invalid" },
     { TServiceAddress::saDesignWebHost, "WIREFOLD_HOST_DESIGN_WEB", "https://design.wirefold.invalid" },
+    { TServiceAddress::saHandOffApiHost, "WIREFOLD_HOST_HANDOFF_API", "https://api.handoff.wirefold.invalid" },
 } };
 
 const TAddressSetting& SettingOf(TServiceAddress AAddress)
@@ -114,10 +116,15 @@ QString GetServiceAddress(TServiceAddress AAddress)
     QString value = WithoutFinalSlash(qEnvironmentVariable(SettingOf(AAddress).environment));
     if (value.isEmpty() && (IsApiHost(AAddress) || AAddress == TServiceAddress::saPhotoSearchHost))
         value = WithoutFinalSlash(qEnvironmentVariable("WIREFOLD_SERVICE_HOST"));
-    if (value.isEmpty() && (AAddress == TServiceAddress::saDesignApiHost || AAddress == TServiceAddress::saDesignWebHost)) {
+    if (value.isEmpty()) {
+        // The sibling services of the stand-in answer below prefixes of their own.
         const QString service = WithoutFinalSlash(qEnvironmentVariable("WIREFOLD_SERVICE_HOST"));
-        if (!service.isEmpty())
-            value = service + (AAddress == TServiceAddress::saDesignApiHost ? QStringLiteral("/design") : QStringLiteral("/design/home"));
+        const QString prefix = AAddress == TServiceAddress::saDesignApiHost    ? QStringLiteral("/design")
+                               : AAddress == TServiceAddress::saDesignWebHost  ? QStringLiteral("/design/home")
+                               : AAddress == TServiceAddress::saHandOffApiHost ? QStringLiteral("/vexo/api")
+                                                                               : QString();
+        if (!service.isEmpty() && !prefix.isEmpty())
+            value = service + prefix;
     }
     if (value.isEmpty() && AAddress == TServiceAddress::saPhotoStaticHost) {
         const QUrl service(WithoutFinalSlash(qEnvironmentVariable("WIREFOLD_SERVICE_HOST")));
@@ -136,6 +143,20 @@ void SetServiceAddress(TServiceAddress AAddress, const QString& AValue)
         AddressOverrides()[AAddress] = value;
     if (Built)
         TURLHelper::RefreshURLs();
+}
+
+bool CanCarrySecrets(const QString& AURL)
+{
+    const QUrl url(AURL);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host().toLower();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
 }
 
 QString FormatURL(const QString& APattern, std::initializer_list<QString> AValues)
@@ -362,6 +383,28 @@ void TURLHelper::TVexoURLs::Initialize(const QString& ABaseURL)
 QString TURLHelper::TVexoURLs::GetAppListURL(const QString& AToken) const
 {
     return FormatURL(FAutoLoginURL, { AToken }) + FAppListURL;
+}
+
+QStringList ServiceEndpointURLs()
+{
+    QStringList out;
+    if (!Built || ApiBaseURL.isEmpty())
+        return out;
+    const QString base = ApiBaseURL + QLatin1Char('/');
+    const auto take = [&](const QString& AText) {
+        if (AText.startsWith(base) && !out.contains(AText))
+            out << AText;
+    };
+    for (const QString* text : AllTexts)
+        take(*text);
+    const TURLHelper::TURLModule* modules[] = {TURLHelper::TTeamURL, TURLHelper::TUserURL, TURLHelper::TNoticeURL,
+                                               TURLHelper::TComStyleLibraryURL, TURLHelper::TEnterpriseURL,
+                                               TURLHelper::TTutorialURL, TURLHelper::TVexoURL};
+    for (const TURLHelper::TURLModule* module : modules)
+        if (module)
+            for (const QString* field : module->Fields())
+                take(*field);
+    return out;
 }
 
 // ---- building ----

@@ -9,7 +9,9 @@
 // are format strings: FormatURL fills them in order.
 #include "PCommon/Language/ULanguageTypes.h"
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
+#include <vector>
 
 // ---- hosts and other addresses left to configuration ----
 
@@ -36,19 +38,28 @@ enum class TServiceAddress {
     saPhotoSearchKey,     // WIREFOLD_PHOTO_API_KEY (the application key of the photo search)
     saDesignApiHost,      // WIREFOLD_HOST_DESIGN (the design-library service; paths begin "/v1/")
     saDesignWebHost,      // WIREFOLD_HOST_DESIGN_WEB (its web home page)
+    saHandOffApiHost,     // WIREFOLD_HOST_HANDOFF_API (the hand-off service's API, with its path)
 };
 
 // The address in force: the value set by SetServiceAddress, else its environment
 // variable (above), else - for the three API hosts and the photo-search host -
 // WIREFOLD_SERVICE_HOST (the launcher sets it to the local stand-in; the photo static
-// host then takes its host and port, the design hosts its "/design" and "/design/home"),
-// else the built-in default. Hosts carry no final "/".
+// host then takes its host and port, the design hosts its "/design" and "/design/home",
+// the hand-off API its "/vexo/api"), else the built-in default. Hosts carry no final "/".
 QString GetServiceAddress(TServiceAddress AAddress);
 // An empty value goes back to the environment or the default. A catalogue that was built
 // already is rebuilt at once.
 void SetServiceAddress(TServiceAddress AAddress, const QString& AValue);
 // The built-in default of an address.
 QString DefaultServiceAddress(TServiceAddress AAddress);
+
+// True for an address that a password or a token may be sent to: https, or plain http to
+// this machine's loopback.
+bool CanCarrySecrets(const QString& AURL);
+
+// Every service endpoint of the catalogue: the texts on ApiBaseURL, the modules' included
+// (web pages are not among them). Empty until the catalogue is built.
+QStringList ServiceEndpointURLs();
 
 // Fills the "%s" placeholders of a catalogue text in order. Every value is URL-encoded,
 // so that a token or an identifier can never change the address or its query.
@@ -147,20 +158,35 @@ extern QString SupportPageURL;
 extern QString SocialPage1URL;
 extern QString SocialPage2URL;
 
-// A read-only text of a module with its field.
+// A read-only text of a module with its field, which the module lists among its Fields.
 #define WIRE_URL_FIELD(Name)                              \
 public:                                                   \
     const QString& Name() const { return F##Name; }       \
                                                           \
 private:                                                  \
-    QString F##Name;
+    QString F##Name;                                      \
+    TFieldEntry F##Name##Entry { this, &F##Name };
 
 class TURLHelper {
 public:
     class TURLModule {
     public:
+        TURLModule() = default;
+        TURLModule(const TURLModule&) = delete;
+        TURLModule& operator=(const TURLModule&) = delete;
         virtual ~TURLModule() = default;
         virtual void Initialize(const QString& ABaseURL) { Q_UNUSED(ABaseURL); }
+        // Every text of the module, in declaration order.
+        const std::vector<const QString*>& Fields() const { return FFields; }
+
+    protected:
+        // Enters a field into its module's list as the module is built.
+        struct TFieldEntry {
+            TFieldEntry(TURLModule* AModule, const QString* AField) { AModule->FFields.push_back(AField); }
+        };
+
+    private:
+        std::vector<const QString*> FFields;
     };
 
     class TTeamURLs : public TURLModule {

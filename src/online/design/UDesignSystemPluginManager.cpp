@@ -13,7 +13,7 @@
 
 namespace {
 
-QPointer<TDesignSystemPluginManager> GManager;
+QPointer<TDesignSystemPluginManager> GPluginManager;
 TDesignSystemPluginManager::TViewFactory GViewFactory;
 
 constexpr int KEdgeMargin = 30;
@@ -24,16 +24,16 @@ TDesignSystemPluginManager::TDesignSystemPluginManager(QObject* AOwner) : QObjec
 
 TDesignSystemPluginManager* TDesignSystemPluginManager::I()
 {
-    if (!GManager) {
+    if (!GPluginManager) {
         QObject* owner = MainWindowOrNone();
-        GManager = new TDesignSystemPluginManager(owner ? owner : QCoreApplication::instance());
+        GPluginManager = new TDesignSystemPluginManager(owner ? owner : QCoreApplication::instance());
     }
-    return GManager;
+    return GPluginManager;
 }
 
 void TDesignSystemPluginManager::DisposeOfSelf()
 {
-    delete GManager.data();
+    delete GPluginManager.data();
 }
 
 void TDesignSystemPluginManager::SetViewFactory(TViewFactory AFactory)

@@ -11,12 +11,12 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SecurityOption.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/USysUtils.h"
 #include "components/model/UWireComBase.h"
 #include "online/design/UDesignCache.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QPointer>
 #include <QUrl>
 #include <QUuid>
@@ -136,19 +136,7 @@ QString TDesignUtils::ServiceURL(const QString& APath)
 
 bool TDesignUtils::IsSecretSafeURL(const QString& AURL)
 {
-    const QUrl url(AURL);
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return !url.host().isEmpty();
-    if (scheme != QLatin1String("http"))
-        return false;
-    const QString host = url.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    return CanCarrySecrets(AURL);
 }
 
 void TDesignUtils::Sigin(QObject* AOwner, const QString& AEmail, const QString& APassword, TOnlineRequest ASuccess,
