@@ -304,6 +304,55 @@ std::string TAccountService::NewSession(std::int64_t userId)
     return token;
 }
 
+std::int64_t TAccountService::CheckPassword(const std::string& account, const std::string& password, int& refusal)
+{
+    refusal = 0;
+    TStandInStore& store = FStore;
+    const std::int64_t now = Now();
+    // The lock check and the count of this attempt as a failure are one transaction:
+    // of many attempts at once no more than the limit get past to the password check.
+    // A right password takes the count back; the hash is computed outside the lock.
+    std::optional<TUserRow> user;
+    std::string hash, salt;
+    int rounds = 0;
+    bool locked = false;
+    store.Transaction([&] {
+        auto f = store.QueryOne("SELECT count, first_at, locked_until FROM login_failures WHERE account = ?", { account });
+        if (f && TStandInStore::Int((*f)[2]) > now) {
+            locked = true;
+            return;
+        }
+        std::int64_t count = 1;
+        std::int64_t first = now;
+        if (f && now - TStandInStore::Int((*f)[1]) < KFailureWindow) {
+            count = TStandInStore::Int((*f)[0]) + 1;
+            first = TStandInStore::Int((*f)[1]);
+        }
+        store.Exec("INSERT OR REPLACE INTO login_failures (account, count, first_at, locked_until) VALUES (?, ?, ?, ?)",
+                   { account, count, first, count >= KMaxFailures ? now + KLockSeconds : std::int64_t(0) });
+        user = FindUser(store, "email = ? OR (phone = ? AND phone <> '')", { account, account });
+        if (user) {
+            auto pw = store.QueryOne("SELECT pw_hash, pw_salt, pw_rounds FROM users WHERE id = ?", { user->id });
+            hash = TStandInStore::Text((*pw)[0]);
+            salt = TStandInStore::Text((*pw)[1]);
+            rounds = int(TStandInStore::Int((*pw)[2]));
+        }
+    });
+    if (locked) {
+        refusal = KCodeLocked;
+        return 0;
+    }
+    const std::string given = HashPassword(password, user ? salt : std::string(16, 'x'), user ? rounds : FRounds);
+    const bool match = user && given.size() == hash.size()
+        && CRYPTO_memcmp(given.data(), hash.data(), hash.size()) == 0;
+    if (!match) {
+        refusal = KCodeWrongPassword;
+        return 0;
+    }
+    store.Transaction([&] { store.Exec("DELETE FROM login_failures WHERE account = ?", { account }); });
+    return user->id;
+}
+
 void TAccountService::Register(StandInServer& server)
 {
     TStandInStore& store = FStore;
@@ -338,46 +387,18 @@ void TAccountService::Register(StandInServer& server)
         const std::string password = r.fieldValue("password");
         if (account.empty())
             return Refuse(KCodeWrongPassword, "Incorrect account or password.");
-        const std::int64_t now = Now();
-        // The lock check and the count of this attempt as a failure are one transaction:
-        // of many attempts at once no more than the limit get past to the password check.
-        // A right password takes the count back; the hash is computed outside the lock.
-        std::optional<TUserRow> user;
-        std::string hash, salt;
-        int rounds = 0;
-        bool locked = false;
-        store.Transaction([&] {
-            auto f = store.QueryOne("SELECT count, first_at, locked_until FROM login_failures WHERE account = ?", { account });
-            if (f && TStandInStore::Int((*f)[2]) > now) {
-                locked = true;
-                return;
-            }
-            std::int64_t count = 1;
-            std::int64_t first = now;
-            if (f && now - TStandInStore::Int((*f)[1]) < KFailureWindow) {
-                count = TStandInStore::Int((*f)[0]) + 1;
-                first = TStandInStore::Int((*f)[1]);
-            }
-            store.Exec("INSERT OR REPLACE INTO login_failures (account, count, first_at, locked_until) VALUES (?, ?, ?, ?)",
-                       { account, count, first, count >= KMaxFailures ? now + KLockSeconds : std::int64_t(0) });
-            user = FindUser(store, "email = ? OR (phone = ? AND phone <> '')", { account, account });
-            if (user) {
-                auto pw = store.QueryOne("SELECT pw_hash, pw_salt, pw_rounds FROM users WHERE id = ?", { user->id });
-                hash = TStandInStore::Text((*pw)[0]);
-                salt = TStandInStore::Text((*pw)[1]);
-                rounds = int(TStandInStore::Int((*pw)[2]));
-            }
-        });
-        if (locked)
+        int refusal = 0;
+        const std::int64_t userId = CheckPassword(account, password, refusal);
+        if (refusal == KCodeLocked)
             return Refuse(KCodeLocked, "Too many failed sign-ins. Please try again later.");
-        const std::string given = HashPassword(password, user ? salt : std::string(16, 'x'), user ? rounds : FRounds);
-        const bool match = user && given.size() == hash.size()
-            && CRYPTO_memcmp(given.data(), hash.data(), hash.size()) == 0;
-        if (!match)
+        if (!userId)
+            return Refuse(KCodeWrongPassword, "Incorrect account or password.");
+        std::optional<TUserRow> user;
+        store.Transaction([&] { user = FindUser(store, "id = ?", { userId }); });
+        if (!user)
             return Refuse(KCodeWrongPassword, "Incorrect account or password.");
         StandInReply reply;
         store.Transaction([&] {
-            store.Exec("DELETE FROM login_failures WHERE account = ?", { account });
             if (!user->abnormal.empty()) {
                 reply = Refuse(KCodeAbnormal, user->abnormal);
                 return;

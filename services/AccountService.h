@@ -60,6 +60,9 @@ public:
     // The user of a session token, or 0.
     std::int64_t UserOfToken(const std::string& token);
     std::string NewSession(std::int64_t userId);
+    // Checks an account's (e-mail or phone) password under the limit on failed attempts:
+    // the user's ID, or 0 with the refusal code (KCodeWrongPassword or KCodeLocked).
+    std::int64_t CheckPassword(const std::string& account, const std::string& password, int& refusal);
     std::string HashPassword(const std::string& password, const std::string& salt, int rounds) const;
     int Rounds() const { return FRounds; }
     void LogCode(const std::string& line) { FCodeLog(line); }

@@ -13,6 +13,7 @@ void AddPublishRoutes(StandInServer& server, TAccountService& accounts);    // P
 void AddTeamSyncRoutes(StandInServer& server, TAccountService& accounts);   // TeamSyncRoutes.cpp
 void AddTemplateRoutes(StandInServer& server, TAccountService& accounts);   // TemplateRoutes.cpp
 void AddUpdateRoutes(StandInServer& server, TAccountService& accounts);     // UpdateRoutes.cpp
+void AddDesignRoutes(StandInServer& server, TAccountService& accounts);     // DesignRoutes.cpp
 
 void AddStandardRoutes(StandInServer& server)
 {
@@ -40,4 +41,5 @@ void AddStandardRoutes(StandInServer& server)
     AddPublishRoutes(server, *server.accounts());
     AddTemplateRoutes(server, *server.accounts());
     AddUpdateRoutes(server, *server.accounts());
+    AddDesignRoutes(server, *server.accounts());
 }
