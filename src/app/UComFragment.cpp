@@ -6,11 +6,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
-#include <pugixml.hpp>
-#include <sstream>
 
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UComSheetArchive.h"
 #include "PCommon/Pages/UWireDocumentCompatibile.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "PCommon/Pages/UWireZipArchive.h"
@@ -30,34 +29,6 @@ QString FragmentFilter()
     // The message keeps the filter in its "(text)|pattern" form; the dialogs want the text.
     return MessageTexts[msgFragmentControlExtension].section(u'|', 0, 0);
 }
-
-// The sheet comes from a file anyone may have written: its depth is bounded before
-// anything walks it, and a refusal says why to the user.
-void ParseSheet(pugi::xml_document& ADoc, const QByteArray& AText)
-{
-    const TXmlReadResult r = ParseBoundedXml(ADoc, AText, pugi::parse_default);
-    if (!r)
-        throw ETavrenError(QStringLiteral("The component sheet cannot be read: %1").arg(r.Reason()));
-    if (!ADoc.document_element())
-        throw ETavrenError(QStringLiteral("The component sheet holds no element."));
-}
-
-// Indented for the archive, which people may read; raw where the text only goes on to the
-// page (indentation grows with the square of the depth).
-QByteArray SheetText(const pugi::xml_document& ADoc, unsigned AFormat)
-{
-    std::ostringstream out;
-    ADoc.save(out, "  ", AFormat, pugi::encoding_utf8);
-    return QByteArray::fromStdString(out.str());
-}
-
-// A picture's entry name inside the folder: a GUID and an extension, nothing that could
-// name a place outside the folder it is extracted to.
-bool IsBareEntryName(const QString& AName)
-{
-    return !AName.isEmpty() && !AName.contains(u'/') && !AName.contains(u'\\') && !AName.contains(QLatin1String(".."))
-        && AName != QLatin1String(".") && !AName.contains(u':');
-}
 } // namespace
 
 void TComFragment::SetPageWorker(TWirePageWorker* AValue)
@@ -67,24 +38,8 @@ void TComFragment::SetPageWorker(TWirePageWorker* AValue)
 
 QByteArray TComFragment::PackFragment(const QString& ASheet, const QByteArray& AThumbPng)
 {
-    pugi::xml_document doc;
-    ParseSheet(doc, ASheet.toUtf8());
     TZipArchive zip;
-    const QString folder = QLatin1String(kPictureFolder) + u'/';
-    for (const pugi::xpath_node& found : doc.select_nodes("//URL")) {
-        pugi::xml_node url = found.node();
-        const QString path = QString::fromUtf8(url.text().get());
-        if (path.isEmpty())
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Exception(QStringLiteral("The picture file %1 cannot be read.").arg(path));
-        // Every reference gets its own copy, also when two show the same file.
-        const QString name = NewGuidStr() + (QFileInfo(path).suffix().isEmpty() ? QString() : u'.' + QFileInfo(path).suffix());
-        zip.Write(folder + name, file.readAll());
-        url.text().set(name.toUtf8().constData());
-    }
-    zip.Write(QStringLiteral("index.xml"), SheetText(doc, pugi::format_indent));
+    PackComSheet(zip, ASheet);
     if (!AThumbPng.isEmpty())
         zip.Write(QLatin1String(kThumbFolder) + u'/' + NewGuidStr() + QStringLiteral(".png"), AThumbPng);
     return zip.Commit();
@@ -93,31 +48,10 @@ QByteArray TComFragment::PackFragment(const QString& ASheet, const QByteArray& A
 QString TComFragment::UnpackFragment(const QByteArray& AFragment, const QString& AFolder)
 {
     TZipArchive zip(AFragment, false);
-    pugi::xml_document doc;
-    ParseSheet(doc, zip.Read(QStringLiteral("index.xml")));
-    const QString version = QString::fromUtf8(doc.document_element().attribute("version").value());
-    if (version.compare(QLatin1String(kVersion)) > 0)
-        throw ETavrenError(MessageTexts[msgProjectOpenErrorByHighVersion]);
-    for (const pugi::xpath_node& found : doc.select_nodes("//URL")) {
-        pugi::xml_node url = found.node();
-        const QString name = QString::fromUtf8(url.text().get());
-        if (name.isEmpty())
-            continue;
-        // The text becomes a file name in the folder: it must not lead anywhere else.
-        if (!IsBareEntryName(name))
-            throw Exception(QStringLiteral("The fragment names a picture outside its folder: %1").arg(name));
-        QString entry = QLatin1String(kPictureFolder) + u'/' + name;
-        if (!zip.Contains(entry))
-            entry = QLatin1String(kPictureFolder) + u'\\' + name;
-        const QByteArray data = zip.Read(entry);
-        const QString target = QDir(AFolder).filePath(name);
-        EnsureFileDirectory(target);
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-            throw Exception(QStringLiteral("The picture %1 cannot be written.").arg(target));
-        url.text().set(target.toUtf8().constData());
-    }
-    return QString::fromUtf8(SheetText(doc, pugi::format_raw));
+    return UnpackComSheet(zip, AFolder, [](const QString& AVersion) {
+        if (AVersion.compare(QLatin1String(kVersion)) > 0)
+            throw ETavrenError(MessageTexts[msgProjectOpenErrorByHighVersion]);
+    });
 }
 
 void TComFragment::ExportFragment()

@@ -1808,6 +1808,17 @@ WIRE_MSG(EnterpriseSharePasswordError)
 WIRE_MSG(EnterpriseProjectOpen)
 WIRE_MSG(EnterpriseProjectLocalDeleteFailedHint)
 
+// design-system service and resources
+WIRE_MSG(DesignSystemAddSectionFailt)
+WIRE_MSG(DesignSystemUploadResourceFailt)
+WIRE_MSG(DesignSystemComImageIsTooMax)
+WIRE_MSG(DesignSystemUploadComImageFailt)
+WIRE_MSG(DesignSystemUploadComResourceFailt)
+WIRE_MSG(DesignSystemNotExistFontFamily)
+WIRE_MSG(DesignSystemUnsupportedResType)
+WIRE_MSG(DesignSystemInsecureService)
+WIRE_MSG(DesignSystemGoHomeHint)
+
 // design-system panel
 WIRE_MSG(MyDesignSystem)
 WIRE_MSG(DesignSystem)
@@ -1836,7 +1847,6 @@ WIRE_MSG(DesignSystemBorderColor)
 WIRE_MSG(DesignSystemTextColor)
 WIRE_MSG(DesignSystemFillColor)
 WIRE_MSG(DesignSystemInvalidSVG)
-WIRE_MSG(DesignSystemSignInFirst)
 
 // cloud
 WIRE_MSG(WirefoldCloud)

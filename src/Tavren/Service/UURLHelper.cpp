@@ -15,7 +15,7 @@ struct TAddressSetting {
 };
 
 // Nothing here resolves: a build that was not pointed at a service reaches none.
-const std::array<TAddressSetting, 20> AddressSettings { {
+const std::array<TAddressSetting, 22> AddressSettings { {
     { TServiceAddress::saChinaApiHost, "WIREFOLD_HOST_API_CN", "https://api.cn.wirefold.invalid" },
     { TServiceAddress::saJapanApiHost, "WIREFOLD_HOST_API_JP", "https://api.jp.wirefold.invalid" },
     { TServiceAddress::saIntlApiHost, "WIREFOLD_HOST_API", "https://api.wirefold.invalid" },
@@ -36,6 +36,8 @@ const std::array<TAddressSetting, 20> AddressSettings { {
     { TServiceAddress::saPhotoSearchHost, "WIREFOLD_HOST_PHOTO", "https://photos.wirefold.invalid" },
     { TServiceAddress::saPhotoStaticHost, "WIREFOLD_HOST_PHOTO_STATIC", "static.photos.wirefold.invalid" },
     { TServiceAddress::saPhotoSearchKey, "WIREFOLD_PHOTO_API_KEY", "5e0c9a7b3d1f8e6a2c4b0d9f7e5a3c1b" },
+    { TServiceAddress::saDesignApiHost, "WIREFOLD_HOST_DESIGN", "https://design-api.wirefold.invalid" },
+    { TServiceAddress::saDesignWebHost, "WIREFOLD_HOST_DESIGN_WEB", "https://design.wirefold.invalid" },
 } };
 
 const TAddressSetting& SettingOf(TServiceAddress AAddress)
@@ -112,6 +114,11 @@ QString GetServiceAddress(TServiceAddress AAddress)
     QString value = WithoutFinalSlash(qEnvironmentVariable(SettingOf(AAddress).environment));
     if (value.isEmpty() && (IsApiHost(AAddress) || AAddress == TServiceAddress::saPhotoSearchHost))
         value = WithoutFinalSlash(qEnvironmentVariable("WIREFOLD_SERVICE_HOST"));
+    if (value.isEmpty() && (AAddress == TServiceAddress::saDesignApiHost || AAddress == TServiceAddress::saDesignWebHost)) {
+        const QString service = WithoutFinalSlash(qEnvironmentVariable("WIREFOLD_SERVICE_HOST"));
+        if (!service.isEmpty())
+            value = service + (AAddress == TServiceAddress::saDesignApiHost ? QStringLiteral("/design") : QStringLiteral("/design/home"));
+    }
     if (value.isEmpty() && AAddress == TServiceAddress::saPhotoStaticHost) {
         const QUrl service(WithoutFinalSlash(qEnvironmentVariable("WIREFOLD_SERVICE_HOST")));
         if (service.isValid() && !service.host().isEmpty())

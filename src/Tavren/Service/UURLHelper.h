@@ -34,12 +34,15 @@ enum class TServiceAddress {
     saPhotoSearchHost,    // WIREFOLD_HOST_PHOTO (the photo-search service, with its scheme)
     saPhotoStaticHost,    // WIREFOLD_HOST_PHOTO_STATIC (the host of its pictures, without a scheme)
     saPhotoSearchKey,     // WIREFOLD_PHOTO_API_KEY (the application key of the photo search)
+    saDesignApiHost,      // WIREFOLD_HOST_DESIGN (the design-library service; paths begin "/v1/")
+    saDesignWebHost,      // WIREFOLD_HOST_DESIGN_WEB (its web home page)
 };
 
 // The address in force: the value set by SetServiceAddress, else its environment
 // variable (above), else - for the three API hosts and the photo-search host -
 // WIREFOLD_SERVICE_HOST (the launcher sets it to the local stand-in; the photo static
-// host then takes its host and port), else the built-in default. Hosts carry no final "/".
+// host then takes its host and port, the design hosts its "/design" and "/design/home"),
+// else the built-in default. Hosts carry no final "/".
 QString GetServiceAddress(TServiceAddress AAddress);
 // An empty value goes back to the environment or the default. A catalogue that was built
 // already is rebuilt at once.
