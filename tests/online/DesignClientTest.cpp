@@ -17,6 +17,10 @@
 #include "online/design/UDesignCache.h"
 #include "online/design/UDesignSystemUtils.h"
 #include "online/design/UResDownloader.h"
+#include "components/kinds/KindsTestSupport.h"
+#include "components/model/UWireGroup.h"
+#include "support/EditingCanvas.h"
+#include "support/ProjectFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -358,4 +362,55 @@ TEST_F(DesignClientTest, QueueRunsOneTaskAtATimeAndWatchesOwners)
     EXPECT_TRUE(atOnce);
     EXPECT_THROW(TDownloadQueue::I()->Post(nullptr, QString(), QString(), QString(), QString(), {}), ETavrenError);
     TDesignImgCache::I()->Clear();
+}
+
+TEST_F(DesignClientTest, AComponentUploadsItsPictureAndPackageAndLeavesNoTemporaryFile)
+{
+    EnsureKindEnvironment();
+    testsupport::TTestDocument doc;
+    testsupport::LoadFixtureProject(doc);
+    std::unique_ptr<TWirePageWorkScrollArea> area;
+    TWirePageWorker* worker = testsupport::MakeEditingCanvas(area, TWirePlatform::WtWeb);
+    const QByteArray xml = QByteArrayLiteral(
+        R"X(<wireup version="5.3" minAllowVersion="5.3" ID="P" platform="WtWeb" defaultW="1024" defaultH="768" )X"
+        R"X(measureW="1024" measureH="768" screenOrientation="WoPortrait"><controls>)X"
+        R"X(<control controlID="l1" controlTypeID="Label" x="10" y="10" w="120" h="30" zOrder="0"/>)X"
+        R"X(</controls></wireup>)X");
+    TWirePage* page = doc.AddPage(doc.MainModule(), QStringLiteral("Upload"));
+    doc.Store().AddResource(page->GetPath(), xml);
+    page->RecyclePage();
+    doc.Store().AddResource(page->GetPath(), xml);
+    ASSERT_TRUE(worker->LoadPage(page, false, false));
+    TWireComponent* label = worker->RootGroup()->GetComByID(QStringLiteral("l1"), true);
+    ASSERT_NE(label, nullptr);
+    worker->RootGroup()->SelOneItem(label);
+
+    const QString token = SignInToken();
+    const QStringList tempBefore = QDir(GetTempFolder()).entryList(QDir::Files);
+    auto answer = Wait([&](TOnlineRequest ok, TRequestError fail) { TDesignUtils::UploadComSource(FOwner.get(), token, label, ok, fail); });
+    ASSERT_TRUE(answer->Succeeded) << answer->Message.toStdString();
+    const TWireJson& body = answer->Value;
+    EXPECT_EQ(JsonMemberString(body, "source"), QStringLiteral("wirefold"));
+    EXPECT_EQ(JsonMemberString(body, "extension"), QStringLiteral(".zip"));
+    // Without a caption the picture is named by the component's kind.
+    EXPECT_EQ(JsonMemberString(body, "fileName"), label->Caption().isEmpty() ? QStringLiteral("Label.png") : label->Caption() + QStringLiteral(".png"));
+    EXPECT_EQ(JsonMemberInt((*FindJsonMember(body, "dimensions")), "width"), std::lround(label->Width()));
+    EXPECT_GT(JsonMemberInt(body, "size"), 0);
+    const QString thumb = JsonMemberString(body, "URL");
+    EXPECT_EQ(thumb, JsonMemberString(body, "thumbURL"));
+    EXPECT_NE(JsonMemberString(body, "fileURL"), thumb);
+    EXPECT_TRUE(JsonMemberString(body, "fileURL").startsWith(FServer->baseUrl()));
+    EXPECT_EQ(QDir(GetTempFolder()).entryList(QDir::Files), tempBefore);
+
+    // A failed package upload reports it and deletes the package as well.
+    FServer->injectFault([] {
+        StandInFault f = MakeFault(StandInFault::Drop);
+        f.path = "/design/v1/uploadComponentFiles";
+        return f;
+    }());
+    auto failed = Wait([&](TOnlineRequest ok, TRequestError fail) { TDesignUtils::UploadComSource(FOwner.get(), token, label, ok, fail); });
+    EXPECT_FALSE(failed->Succeeded);
+    EXPECT_EQ(failed->Message, MessageTexts[msgDesignSystemUploadComResourceFailt]);
+    EXPECT_EQ(QDir(GetTempFolder()).entryList(QDir::Files), tempBefore);
+    area.reset();
 }

@@ -1,6 +1,6 @@
 #include "online/design/UDesignTypes.h"
 
-#include "PCommon/Access/UUserManager.h"
+#include "Tavren/Service/UUserAccess.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.HandledException.h"
@@ -280,9 +280,9 @@ QString GetPluginFolder()
 {
     QString email = gCacheUser;
     if (email.isEmpty()) {
-        TUserManager* users = UserManager();
-        if (users && users->CurrentUser())
-            email = users->CurrentUser()->Email();
+        // Asked through the registry: the cache must not bring the user manager to life.
+        if (const auto access = GetUserAccess())
+            email = access->CurrentUserEmail();
     }
     if (email.isEmpty())
         return {};

@@ -235,6 +235,13 @@ TEST(URLCatalogueSettings, DefaultsReachNothingAndTheEnvironmentPointsElsewhere)
     EXPECT_EQ(GetServiceAddress(TServiceAddress::saJapanApiHost), "http://127.0.0.1:4712");
     // The service host stands only for the service API, not for the web pages.
     EXPECT_EQ(GetServiceAddress(TServiceAddress::saIntlWebsite), DefaultServiceAddress(TServiceAddress::saIntlWebsite));
+    // The stand-in serves the design service below its own prefix.
+    for (const auto address : {TServiceAddress::saDesignApiHost, TServiceAddress::saDesignWebHost})
+        EXPECT_TRUE(DefaultServiceAddress(address).contains(".invalid"));
+    if (qEnvironmentVariableIsEmpty("WIREFOLD_HOST_DESIGN"))
+        EXPECT_EQ(GetServiceAddress(TServiceAddress::saDesignApiHost), "http://127.0.0.1:4711/design");
+    if (qEnvironmentVariableIsEmpty("WIREFOLD_HOST_DESIGN_WEB"))
+        EXPECT_EQ(GetServiceAddress(TServiceAddress::saDesignWebHost), "http://127.0.0.1:4711/design/home");
     // A setting made in the program wins over the environment, until it is taken back.
     SetServiceAddress(TServiceAddress::saIntlApiHost, "http://127.0.0.1:4713");
     EXPECT_EQ(GetServiceAddress(TServiceAddress::saIntlApiHost), "http://127.0.0.1:4713");
