@@ -11,6 +11,7 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SecurityOption.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/USysUtils.h"
 #include "components/model/UWireComBase.h"
 #include "online/design/UDesignCache.h"
 
