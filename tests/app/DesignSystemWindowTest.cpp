@@ -36,12 +36,16 @@ protected:
         GetAppOption()->GetDesign()->LastPosition = QPointF();
         FAnn = FService.Accounts()->AddUser("ann@example.org", "ann-pw1", "Ann");
         OpenPageWith(QString::fromLatin1(KLabel) + QString::fromLatin1(KOther));
-        QDir(GetPluginFolder()).removeRecursively();
+        // Known only while someone is signed in; an empty path would name the working folder.
+        FPluginFolder = GetPluginFolder();
+        ASSERT_FALSE(FPluginFolder.isEmpty());
+        QDir(FPluginFolder).removeRecursively();
     }
     void TearDown() override
     {
         CanvasWindowTest::TearDown();
-        QDir(GetPluginFolder()).removeRecursively();
+        if (!FPluginFolder.isEmpty())
+            QDir(FPluginFolder).removeRecursively();
         SetServiceAddress(TServiceAddress::saDesignApiHost, QString());
         FService.Stop();
     }
@@ -93,6 +97,7 @@ protected:
     }
     int ComCount() const { return int(Root()->Count()); }
     std::int64_t FAnn = 0;
+    QString FPluginFolder;
     TTeamStandIn FService;
 };
 
@@ -223,8 +228,21 @@ TEST_F(DesignSystemWindowTest, AReplyLandsInTheLibraryItWasMadeForAfterTheUserCh
     });
     TFrameDesign* panel = OpenPanel();
     ASSERT_TRUE(panel);
+    auto* menuButton = panel->findChild<QToolButton*>(QStringLiteral("Btn_Menu"));
+    const auto chooseLibrary = [&](const QString& AID) {
+        return ChooseFromMenu([&] { QTest::mouseClick(menuButton, Qt::LeftButton); }, QStringLiteral("Mu_Lib_") + AID);
+    };
+    QString firstID;
+    for (QAction* a : panel->LibMenu()->actions())
+        if (a->text() == QStringLiteral("Starter kit"))
+            firstID = a->data().toString();
+    ASSERT_FALSE(firstID.isEmpty());
+    if (panel->CurrentLib()->LibID() != firstID) {
+        ASSERT_TRUE(chooseLibrary(firstID));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return panel->CurrentLib() && panel->CurrentLib()->LibID() == firstID && !panel->IsMasked(); }, 30000));
+    }
     ShowKind(panel, TEntityType::rtColor);
-    const QString firstID = panel->CurrentLib()->LibID();
     TSection* brand = SectionNamed(panel, QStringLiteral("Brand"));
     ASSERT_TRUE(brand);
     const int colours = TileCount(brand);
@@ -260,10 +278,6 @@ TEST_F(DesignSystemWindowTest, AReplyLandsInTheLibraryItWasMadeForAfterTheUserCh
     ASSERT_TRUE(FService.Server()->waitForRequests(asked + 1, 10000));
 
     // The user chooses "Second" in the library menu while the colour travels.
-    auto* menuButton = panel->findChild<QToolButton*>(QStringLiteral("Btn_Menu"));
-    const auto chooseLibrary = [&](const QString& AID) {
-        return ChooseFromMenu([&] { QTest::mouseClick(menuButton, Qt::LeftButton); }, QStringLiteral("Mu_Lib_") + AID);
-    };
     ASSERT_TRUE(chooseLibrary(QString::fromStdString(second)));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return panel->CurrentLib() && panel->CurrentLib()->LibID() == QString::fromStdString(second); }, 30000));

@@ -71,12 +71,16 @@ protected:
         GetAppOption()->GetDesign()->LastToken.clear();
         Accounts()->AddUser("dana@example.com", "dana-pw1", "Dana");
         ASSERT_TRUE(SignIn(QStringLiteral("dana@example.com"), QStringLiteral("dana-pw1")).ok);
-        QDir(GetPluginFolder()).removeRecursively();
+        // Known only while someone is signed in; an empty path would name the working folder.
+        FPluginFolder = GetPluginFolder();
+        ASSERT_FALSE(FPluginFolder.isEmpty());
+        QDir(FPluginFolder).removeRecursively();
     }
     void TearDown() override
     {
         FPresenter.reset();
-        QDir(GetPluginFolder()).removeRecursively();
+        if (!FPluginFolder.isEmpty())
+            QDir(FPluginFolder).removeRecursively();
         SetServiceAddress(TServiceAddress::saDesignApiHost, QString());
         AccountTest::TearDown();
     }
@@ -95,6 +99,7 @@ protected:
 
     TRecordingView FView;
     std::unique_ptr<TDesignPersenter> FPresenter;
+    QString FPluginFolder;
 };
 
 } // namespace
