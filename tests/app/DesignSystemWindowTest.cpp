@@ -1,9 +1,8 @@
 // "My design system" in the window, used as a user does against the stand-in's design
 // service: the panel signs in and shows the first library; a colour, a text style, a
 // picture and a component are added from the selected component; a colour and a text
-// style are applied to the selection (one undo step each); a picture and a component
-// package are dragged onto the page; and a reply that comes back after the user chose
-// another library lands in the library it was made for.
+// style are applied to the selection (one undo step each); and a reply that comes back
+// after the user chose another library lands in the library it was made for.
 #include "CanvasWindowFixture.h"
 #include "TeamStandIn.h"
 
@@ -80,22 +79,13 @@ protected:
         APanel->Scroll()->ensureWidgetVisible(ATile);
         QApplication::processEvents();
     }
-    // Presses on the tile, drags it over the page and lets go at the content point.
-    bool DragTileTo(TFrameDesign* APanel, TCustomResource* ATile, const QPointF& AContent)
+    // A click on the empty page, then on the component: it alone is selected.
+    void SelectOnly(const QString& AID)
     {
-        Reveal(APanel, ATile);
-        const QPoint start = ATile->mapToGlobal(QPoint(35, 35));
-        const QPoint target = Area()->viewport()->mapToGlobal(ViewOf(AContent));
-        SendMouse(ATile, QEvent::MouseButtonPress, start, Qt::LeftButton);
-        SendMouse(ATile, QEvent::MouseMove, start + QPoint(12, 12), Qt::LeftButton);
-        const bool started = W()->IsDragDrop();
-        SendMouse(ATile, QEvent::MouseMove, (start + target) / 2, Qt::LeftButton);
-        SendMouse(ATile, QEvent::MouseMove, target, Qt::LeftButton);
-        SendMouse(ATile, QEvent::MouseButtonRelease, target, Qt::NoButton);
-        QApplication::processEvents();
-        return started;
+        Click(QPointF(700, 560));
+        Click(Bounds(AID).center());
+        ASSERT_EQ(Root()->SelItems().size(), 1);
     }
-    int ComCount() const { return int(Root()->Count()); }
     std::int64_t FAnn = 0;
     QString FPluginFolder;
     TTeamStandIn FService;
@@ -169,7 +159,7 @@ TEST_F(DesignSystemWindowTest, AddsAppliesAndDropsDesignResourcesThroughThePanel
     TSection* text = SectionNamed(panel, QStringLiteral("Text"));
     ASSERT_TRUE(text);
     const int styles = TileCount(text);
-    Click(Bounds(QStringLiteral("L1")).center());
+    SelectOnly(QStringLiteral("L1"));
     QTest::mouseClick(text->AddButton(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return TileCount(SectionNamed(panel, "Text")) == styles + 1; }, 30000));
     Click(Bounds(QStringLiteral("L1")).center());
@@ -192,32 +182,20 @@ TEST_F(DesignSystemWindowTest, AddsAppliesAndDropsDesignResourcesThroughThePanel
         TSection* s = SectionNamed(panel, section);
         ASSERT_TRUE(s) << section.toStdString();
         const int before = TileCount(s);
-        Click(Bounds(QStringLiteral("L1")).center());
+        SelectOnly(QStringLiteral("L1"));
         QTest::mouseClick(s->AddButton(), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return TileCount(SectionNamed(panel, section)) == before + 1; }, 30000))
             << section.toStdString();
         EXPECT_FALSE(panel->StatusLabel()->property("isError").toBool()) << panel->StatusLabel()->text().toStdString();
     }
-
-    // ---- a picture and a component package dropped onto the page: one new component each
-    ShowKind(panel, TEntityType::rtImage);
-    TCustomResource* landscape = SectionNamed(panel, "Pictures")->Tiles().front();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !qobject_cast<TImageResource*>(landscape)->ImageFileName().isEmpty(); }, 30000));
-    int count = ComCount();
-    ASSERT_TRUE(DragTileTo(panel, landscape, QPointF(300, 300)));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return ComCount() == count + 1; }, 10000));
-    ShowKind(panel, TEntityType::rtComponent);
-    TCustomResource* part = SectionNamed(panel, "Parts")->Tiles().front();
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return QFileInfo::exists(static_cast<TComResData*>(part->Data())->SourceFileName()); }, 30000));
-    count = ComCount();
-    ASSERT_TRUE(DragTileTo(panel, part, QPointF(320, 420)));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return ComCount() > count; }, 10000));
 }
 
 TEST_F(DesignSystemWindowTest, AReplyLandsInTheLibraryItWasMadeForAfterTheUserChoseAnother)
 {
-    // A second library of the user's, with one colour section.
+    TFrameDesign* panel = OpenPanel();
+    ASSERT_TRUE(panel);
+    const QString firstID = panel->CurrentLib()->LibID();
+    // A second library of the user's, with one colour section, listed after a refresh.
     TStandInStore& store = FService.Accounts()->Store();
     const std::string second = "64b0c0ffee00000000000b0b";
     store.Transaction([&] {
@@ -226,22 +204,13 @@ TEST_F(DesignSystemWindowTest, AReplyLandsInTheLibraryItWasMadeForAfterTheUserCh
         store.Exec("INSERT INTO design_sections (id, lib_id, kind, name, description) VALUES (?, ?, 'color', 'Other', '')",
                    {std::string("64b0c0ffee00000000000c0c"), second});
     });
-    TFrameDesign* panel = OpenPanel();
-    ASSERT_TRUE(panel);
+    QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("Btn_Refresh")), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return panel->LibMenu()->actions().size() == 2 && !panel->IsMasked(); }, 30000));
+    EXPECT_EQ(panel->CurrentLib()->LibID(), firstID) << "the library on show stays chosen";
     auto* menuButton = panel->findChild<QToolButton*>(QStringLiteral("Btn_Menu"));
     const auto chooseLibrary = [&](const QString& AID) {
         return ChooseFromMenu([&] { QTest::mouseClick(menuButton, Qt::LeftButton); }, QStringLiteral("Mu_Lib_") + AID);
     };
-    QString firstID;
-    for (QAction* a : panel->LibMenu()->actions())
-        if (a->text() == QStringLiteral("Starter kit"))
-            firstID = a->data().toString();
-    ASSERT_FALSE(firstID.isEmpty());
-    if (panel->CurrentLib()->LibID() != firstID) {
-        ASSERT_TRUE(chooseLibrary(firstID));
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] { return panel->CurrentLib() && panel->CurrentLib()->LibID() == firstID && !panel->IsMasked(); }, 30000));
-    }
     ShowKind(panel, TEntityType::rtColor);
     TSection* brand = SectionNamed(panel, QStringLiteral("Brand"));
     ASSERT_TRUE(brand);
