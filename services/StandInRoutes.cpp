@@ -14,6 +14,7 @@ void AddTeamSyncRoutes(StandInServer& server, TAccountService& accounts);   // T
 void AddTemplateRoutes(StandInServer& server, TAccountService& accounts);   // TemplateRoutes.cpp
 void AddUpdateRoutes(StandInServer& server, TAccountService& accounts);     // UpdateRoutes.cpp
 void AddDesignRoutes(StandInServer& server, TAccountService& accounts);     // DesignRoutes.cpp
+void AddStyleRoutes(StandInServer& server, TAccountService& accounts);      // StyleRoutes.cpp
 
 void AddStandardRoutes(StandInServer& server)
 {
@@ -42,4 +43,5 @@ void AddStandardRoutes(StandInServer& server)
     AddTemplateRoutes(server, *server.accounts());
     AddUpdateRoutes(server, *server.accounts());
     AddDesignRoutes(server, *server.accounts());
+    AddStyleRoutes(server, *server.accounts());
 }

@@ -5,6 +5,9 @@
 
 #include <QtEndian>
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QHash>
+#include <QMutex>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -37,17 +40,82 @@ CipherContext newContext()
     return ctx;
 }
 
-// The cipher key, followed by the tag key when `size` asks for both.
+// Derived keys of this process. A derivation costs tens of milliseconds by design, and
+// option files are written and read again and again under the same passphrase, so each
+// (passphrase, salt, rounds) pair is derived once. The entries are as secret as the
+// passphrases the process already holds; the number of them is bounded.
+class TKeyCache {
+public:
+    static TKeyCache& Instance()
+    {
+        static TKeyCache cache;
+        return cache;
+    }
+
+    // The cipher key, followed by the tag key when `size` asks for both.
+    QByteArray Derive(const QString& password, const QByteArray& salt, quint32 rounds, int size)
+    {
+        const QByteArray pass = password.toUtf8();
+        const QByteArray id = Id(pass, salt, rounds, size);
+        {
+            const QMutexLocker lock(&FMutex);
+            const auto found = FKeys.constFind(id);
+            if (found != FKeys.constEnd())
+                return *found;
+        }
+        QByteArray key(size, '\0');
+        if (PKCS5_PBKDF2_HMAC(pass.constData(), static_cast<int>(pass.size()),
+                              reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
+                              static_cast<int>(rounds), EVP_sha256(), size,
+                              reinterpret_cast<unsigned char*>(key.data())) != 1)
+            throw ETavrenError(QStringLiteral("Key derivation failed."));
+        const QMutexLocker lock(&FMutex);
+        if (FKeys.size() >= kMaxKeys)
+            FKeys.clear();
+        FKeys.insert(id, key);
+        return key;
+    }
+
+    // The salt this process writes under a passphrase: one per passphrase, so that every
+    // later file it enciphers reuses the derived keys. Each file still gets its own IV.
+    QByteArray WritingSalt(const QString& password)
+    {
+        const QByteArray id = Id(password.toUtf8(), {}, kKdfRounds, 0);
+        const QMutexLocker lock(&FMutex);
+        auto found = FSalts.find(id);
+        if (found == FSalts.end()) {
+            if (FSalts.size() >= kMaxKeys)
+                FSalts.clear();
+            found = FSalts.insert(id, CryptoRandomBytes(kSaltSize));
+        }
+        return *found;
+    }
+
+private:
+    static constexpr int kMaxKeys = 64;
+
+    // The passphrase enters the cache's keys only through a digest.
+    static QByteArray Id(const QByteArray& pass, const QByteArray& salt, quint32 rounds, int size)
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(pass);
+        hash.addData(QByteArrayView("\0", 1));
+        hash.addData(salt);
+        char tail[8];
+        qToLittleEndian(rounds, tail);
+        qToLittleEndian(static_cast<quint32>(size), tail + 4);
+        hash.addData(QByteArrayView(tail, 8));
+        return hash.result();
+    }
+
+    QMutex FMutex;
+    QHash<QByteArray, QByteArray> FKeys;
+    QHash<QByteArray, QByteArray> FSalts;
+};
+
 QByteArray deriveKey(const QString& password, const QByteArray& salt, quint32 rounds, int size = kKeySize)
 {
-    const QByteArray pass = password.toUtf8();
-    QByteArray key(size, '\0');
-    if (PKCS5_PBKDF2_HMAC(pass.constData(), static_cast<int>(pass.size()),
-                          reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
-                          static_cast<int>(rounds), EVP_sha256(), size,
-                          reinterpret_cast<unsigned char*>(key.data())) != 1)
-        throw ETavrenError(QStringLiteral("Key derivation failed."));
-    return key;
+    return TKeyCache::Instance().Derive(password, salt, rounds, size);
 }
 
 // Runs a cipher over the whole input; padding as the caller set it.
@@ -110,7 +178,7 @@ QByteArray desBlocks(const QByteArray& input, const QString& keyText, bool encry
 
 QByteArray TDesUtil::EncryptBytes(const QByteArray& plain, const QString& password)
 {
-    const QByteArray salt = CryptoRandomBytes(kSaltSize);
+    const QByteArray salt = TKeyCache::Instance().WritingSalt(password);
     const QByteArray iv = CryptoRandomBytes(kIvSize);
     const QByteArray keys = deriveKey(password, salt, kKdfRounds, 2 * kKeySize);
     const QByteArray key = keys.left(kKeySize);

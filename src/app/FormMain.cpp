@@ -1,4 +1,5 @@
 #include "app/FormMain.h"
+#include "libraries/userlibs/UUserAssetsCompatible.h"
 #include "online/UWireProjectTemplate.h"
 #include "PCommon/PageTree/FrameHelp.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
@@ -594,6 +595,9 @@ void TFrm_Main::DoRuningAdditionTaskWhenFormShow()
     }
     if (auto service = MultiInstance())
         service->RegisterUserNotification(users);
+    // Libraries of older versions join the user's store before it loads.
+    if (TUserInfo* user = users->CurrentUser())
+        RunUserAssetsUpgrade(this, user->Email(), user->FID, user->FNickName);
     LoadUserLibs();
     // The template categories are asked for at once; the backup folder is measured once
     // the window has settled.

@@ -490,38 +490,31 @@ void TFormTeamProjectList::UpdateSelection()
 
 bool TFormTeamProjectList::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    // The list would take "/" for its type-ahead search and Return for itself.
-    if (AWatched == Lst_Project && AEvent->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(AEvent);
-        if (k->text() == QLatin1String("/") || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter
-            || k->key() == Qt::Key_Delete) {
-            keyPressEvent(k);
-            return true;
-        }
+    if (AWatched == Lst_Project && IsProjectListKey(AEvent)) {
+        keyPressEvent(static_cast<QKeyEvent*>(AEvent));
+        return true;
     }
     return TFrm_Dialog::eventFilter(AWatched, AEvent);
 }
 
 void TFormTeamProjectList::keyPressEvent(QKeyEvent* AEvent)
 {
-    const bool inSearch = Edt_Search->hasFocus();
-    if (!inSearch && AEvent->text() == QLatin1String("/")) {
+    const TProjectListKey key = ProjectListKeyOf(AEvent, Edt_Search->hasFocus());
+    if (key == TProjectListKey::None) {
+        TFrm_Dialog::keyPressEvent(AEvent);
+        return;
+    }
+    AEvent->accept();
+    if (key == TProjectListKey::Search) {
         Edt_Search->setFocus();
-        AEvent->accept();
         return;
     }
-    if (!inSearch && (AEvent->key() == Qt::Key_Delete || AEvent->key() == Qt::Key_Return
-                      || AEvent->key() == Qt::Key_Enter)) {
-        AEvent->accept();
-        const int row = Lst_Project->currentRow();
-        const QList<TFrameProjectItemRender*> rows = Rows();
-        if (FBusy || row < 0 || row >= rows.size() || !rows[row])
-            return;
-        RunAction(rows[row]->ProjectInfo(),
-                  AEvent->key() == Qt::Key_Delete ? TSyncProjectAction::paRemove : TSyncProjectAction::paDownload);
+    const int row = Lst_Project->currentRow();
+    const QList<TFrameProjectItemRender*> rows = Rows();
+    if (FBusy || row < 0 || row >= rows.size() || !rows[row])
         return;
-    }
-    TFrm_Dialog::keyPressEvent(AEvent);
+    RunAction(rows[row]->ProjectInfo(),
+              key == TProjectListKey::Remove ? TSyncProjectAction::paRemove : TSyncProjectAction::paDownload);
 }
 
 void TFormTeamProjectList::KeepRecord(const TProjectInfo* AProject)

@@ -1,6 +1,7 @@
 #include "cloud/FormCloudDialogParts.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,4 +31,26 @@ TCloudDialogBottom AddCloudDialogBottom(QWidget* AOwner, QVBoxLayout* ARows)
     bottom->addWidget(b.Close);
     ARows->addLayout(bottom);
     return b;
+}
+
+bool IsProjectListKey(const QEvent* AEvent)
+{
+    if (AEvent->type() != QEvent::KeyPress)
+        return false;
+    const auto* k = static_cast<const QKeyEvent*>(AEvent);
+    return k->text() == QLatin1String("/") || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter
+        || k->key() == Qt::Key_Delete;
+}
+
+TProjectListKey ProjectListKeyOf(const QKeyEvent* AEvent, bool AInSearch)
+{
+    if (AInSearch)
+        return TProjectListKey::None;
+    if (AEvent->text() == QLatin1String("/"))
+        return TProjectListKey::Search;
+    if (AEvent->key() == Qt::Key_Delete)
+        return TProjectListKey::Remove;
+    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
+        return TProjectListKey::Open;
+    return TProjectListKey::None;
 }

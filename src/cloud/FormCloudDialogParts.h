@@ -1,6 +1,8 @@
 #pragma once
 // The bottom of the cloud's list dialogs: a transfer's progress row (hidden until a
 // transfer runs) and the Close button on the right.
+class QEvent;
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -16,3 +18,11 @@ struct TCloudDialogBottom {
 
 // Adds both rows to ARows; the widgets belong to AOwner.
 TCloudDialogBottom AddCloudDialogBottom(QWidget* AOwner, QVBoxLayout* ARows);
+
+// The keys of the cloud's project lists: "/" goes to the search field; Delete and Return
+// act on the current row. The list would take "/" for its type-ahead search and Return
+// for itself, so its filter hands these keys to the dialog (`IsProjectListKey`).
+enum class TProjectListKey { None, Search, Remove, Open };
+bool IsProjectListKey(const QEvent* AEvent);
+// What a key pressed in the dialog asks for; None while the search field has the focus.
+TProjectListKey ProjectListKeyOf(const QKeyEvent* AEvent, bool AInSearch);

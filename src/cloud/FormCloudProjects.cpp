@@ -460,39 +460,32 @@ bool TFrm_CloudProjects::eventFilter(QObject* AWatched, QEvent* AEvent)
     // The header's columns follow the rows' widths.
     if (List && AWatched == List->viewport() && AEvent->type() == QEvent::Resize)
         UpdateHeaderWidths();
-    // The list would take "/" for its type-ahead search and Return for itself.
-    if (List && AWatched == List && AEvent->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(AEvent);
-        if (k->text() == QLatin1String("/") || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter
-            || k->key() == Qt::Key_Delete) {
-            keyPressEvent(k);
-            return true;
-        }
+    if (List && AWatched == List && IsProjectListKey(AEvent)) {
+        keyPressEvent(static_cast<QKeyEvent*>(AEvent));
+        return true;
     }
     return TFrm_Dialog::eventFilter(AWatched, AEvent);
 }
 
 void TFrm_CloudProjects::keyPressEvent(QKeyEvent* AEvent)
 {
-    const bool inSearch = Edt_Search->hasFocus();
-    if (!inSearch && AEvent->text() == QLatin1String("/")) {
+    const TProjectListKey key = ProjectListKeyOf(AEvent, Edt_Search->hasFocus());
+    if (key == TProjectListKey::None || (key != TProjectListKey::Search && FBusy)) {
+        TFrm_Dialog::keyPressEvent(AEvent);
+        return;
+    }
+    AEvent->accept();
+    if (key == TProjectListKey::Search) {
         Edt_Search->setFocus();
-        AEvent->accept();
         return;
     }
-    if (!inSearch && !FBusy && (AEvent->key() == Qt::Key_Delete || AEvent->key() == Qt::Key_Return
-                                || AEvent->key() == Qt::Key_Enter)) {
-        AEvent->accept();
-        const int row = List->currentRow();
-        if (row < 0)
-            return;
-        if (AEvent->key() == Qt::Key_Delete)
-            DoRemove(row);
-        else
-            DoDownload(row, false);
+    const int row = List->currentRow();
+    if (row < 0)
         return;
-    }
-    TFrm_Dialog::keyPressEvent(AEvent);
+    if (key == TProjectListKey::Remove)
+        DoRemove(row);
+    else
+        DoDownload(row, false);
 }
 
 void TFrm_CloudProjects::RunElement(int ARow, TCloudProjectRowDelegate::TElement AElement)

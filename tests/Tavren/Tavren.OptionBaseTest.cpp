@@ -2,6 +2,7 @@
 #include "support/QtPrinters.h"
 
 #include "Tavren/Tavren.EncryptUtils.h"
+#include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.OptionBase.h"
 #include "Tavren/Tavren.SecurityOption.h"
 #include "LogCapture.h"
@@ -210,7 +211,7 @@ TEST(TSecurityOptionBase, RoundTripIsEncipheredWithFreshRandomness)
     EXPECT_FALSE(first.contains("secret-token"));
     EXPECT_FALSE(first.contains("zeta"));
     option->Save();
-    EXPECT_NE(testsupport::readFile(file), first); // new salt and IV each time
+    EXPECT_NE(testsupport::readFile(file), first); // a new IV each time
 
     auto reopened = TAppOptionBase::Create<TTestSecureOption>(file);
     EXPECT_EQ(reopened->GetString("token"), QStringLiteral("secret-token-ü"));
@@ -338,6 +339,31 @@ TEST(TDesUtil, StreamsAndStrings)
     EXPECT_FALSE(enciphered.isEmpty());
     EXPECT_EQ(TDesUtil::DecryptString(enciphered, QStringLiteral("pw")), text);
     EXPECT_EQ(TDesUtil::DecryptString(QStringLiteral("not base64 of ours"), QStringLiteral("pw")), QString());
+}
+
+// Derived keys are kept for the process, so the cipher texts of one passphrase share a
+// salt: they must still differ (their own IV), the passphrase must still decide, and
+// files written with a salt of their own (by an earlier run) must still open.
+TEST(TDesUtil, KeptKeysStillTellPassphrasesAndFilesApart)
+{
+    const QByteArray plain = "{\"k\": \"v\"}";
+    const QByteArray first = TDesUtil::EncryptBytes(plain, QStringLiteral("one"));
+    const QByteArray second = TDesUtil::EncryptBytes(plain, QStringLiteral("one"));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(TDesUtil::DecryptBytes(first, QStringLiteral("one")), plain);
+    EXPECT_EQ(TDesUtil::DecryptBytes(second, QStringLiteral("one")), plain);
+    EXPECT_THROW(TDesUtil::DecryptBytes(first, QStringLiteral("two")), ETavrenError);
+    const QByteArray other = TDesUtil::EncryptBytes(plain, QStringLiteral("two"));
+    EXPECT_EQ(TDesUtil::DecryptBytes(other, QStringLiteral("two")), plain);
+    EXPECT_THROW(TDesUtil::DecryptBytes(other, QStringLiteral("one")), ETavrenError);
+
+    // Written with its own salt and IV under "earlier pw" (PBKDF2 rounds 100000, tagged).
+    const QByteArray earlier = QByteArray::fromHex(
+        "5746534f02a0860100000102030405060708090a0b0c0d0e0f6465666768696a6b6c6d6e6f70717273c59c39"
+        "3a557258f1ad170dfde66437f58cb09bd0ddd04d7d9a2e6db8f9067fdf25f93a54761a150bbba4a4286d0870"
+        "c5b2be47dc7ebd877e028b8a88b8414c20");
+    EXPECT_EQ(TDesUtil::DecryptBytes(earlier, QStringLiteral("earlier pw")), QByteArray("{\"written\": \"before\"}"));
+    EXPECT_THROW(TDesUtil::DecryptBytes(earlier, QStringLiteral("one")), ETavrenError);
 }
 
 #include "Tavren.OptionBaseTest.moc"

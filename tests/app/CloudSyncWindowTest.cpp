@@ -9,6 +9,7 @@
 // history. Team members work the same way on a team project: each edits the page whose
 // lock it holds, and both end with both pages after their syncs.
 #include "CloudEditorDriver.h"
+#include "SecondEditorProcess.h"
 #include "WindowTestSupport.h"
 #include "support/AccountFixture.h"
 #include "support/ProjectFixture.h"
@@ -36,6 +37,7 @@
 #include <QSaveFile>
 
 using namespace clouddriver;
+using namespace secondeditor;
 
 namespace {
 
@@ -52,86 +54,13 @@ void ChangeEntry(const QString& AFile, const QString& AName, const QByteArray& A
 const char* const KSecondEditorVariable = "WIREFOLD_CLOUD_SECOND_EDITOR";
 const char* const KSecondEditorHostVariable = "WIREFOLD_CLOUD_SECOND_EDITOR_HOST";
 
-bool WriteAtomically(const QString& AFile, const QByteArray& AData)
-{
-    QSaveFile file(AFile);
-    return file.open(QIODevice::WriteOnly) && file.write(AData) == AData.size() && file.commit();
-}
-
-// The second editor's process, seen from the test: it carries out one command at a time
-// ("cmd-<n>" in the shared folder) and answers each with a JSON object ("reply-<n>").
-class TSecondEditor {
-public:
-    explicit TSecondEditor(const QString& AHost)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // Neither the test sandbox (emptied by a starting test main) nor the test runner's
-        // options (repeats, shuffles, reports) belong to the second editor.
-        env.remove(QStringLiteral("WIREFOLD_TEST_SANDBOX"));
-        for (const QString& name : env.keys())
-            if (name.startsWith(QLatin1String("GTEST_")))
-                env.remove(name);
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString folder = FFolder.file(QString::fromLatin1(name).toLower());
-            QDir().mkpath(folder);
-            env.insert(QString::fromLatin1(name), folder);
-        }
-        QFile::setPermissions(FFolder.file(QStringLiteral("xdg_runtime_dir")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        env.insert(QString::fromLatin1(KSecondEditorVariable), FFolder.path());
-        env.insert(QString::fromLatin1(KSecondEditorHostVariable), AHost);
-        FProcess.setProcessEnvironment(env);
-        FProcess.setProgram(QCoreApplication::applicationFilePath());
-        FProcess.setArguments({QStringLiteral("--gtest_filter=CloudSecondEditor.Run")});
-        // Its test output shows in this test's output.
-        FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
-        FProcess.start();
-    }
-    ~TSecondEditor()
-    {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.kill();
-            FProcess.waitForFinished(10000);
-        }
-    }
-    // Sends a command and waits for its answer (empty when the process ended without one).
-    QJsonObject Command(const QString& AText)
-    {
-        const QString n = QString::number(++FCount);
-        const QString reply = FFolder.file(QStringLiteral("reply-") + n);
-        EXPECT_TRUE(WriteAtomically(FFolder.file(QStringLiteral("cmd-") + n), AText.toUtf8()));
-        const bool answered = testsupport::waitUntil(
-            [&] { return QFileInfo::exists(reply) || FProcess.state() == QProcess::NotRunning; }, 180000);
-        EXPECT_TRUE(answered && QFileInfo::exists(reply)) << "no answer to " << AText.toStdString();
-        return QJsonDocument::fromJson(ReadFile(reply)).object();
-    }
-    // Ends the process; true when its own checks all passed.
-    bool Finish()
-    {
-        Command(QStringLiteral("quit"));
-        FProcess.waitForFinished(60000);
-        return FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 0;
-    }
-    // The project file it downloads to.
-    QString File() const { return FFolder.file(QStringLiteral("Shop.wf")); }
-
-private:
-    testsupport::TempFolder FFolder;
-    QProcess FProcess;
-    int FCount = 0;
-};
-
 // The second editor's side: signs in, opens its window, and carries out the commands its
 // parent writes, answering each.
 class CloudSecondEditor : public ::testing::Test {
 public:
     void TestBody() override
     {
-        const QString folder = qEnvironmentVariable(KSecondEditorVariable);
-        EnsureWindowEnvironment();
-        SetServiceAddress(TServiceAddress::saIntlApiHost, qEnvironmentVariable(KSecondEditorHostVariable));
-        TURLHelper::RefreshURLs(mslEnglish);
-        TUserManager::RegisterDisplayClass([] { return std::make_unique<TRecordingDisplay>(); });
+        const QString folder = PrepareSecondEditorSide(KSecondEditorVariable, KSecondEditorHostVariable);
         // The download's save dialog: the file of this editor.
         SelectCloudDownloadFileHook() = [folder](const QString&) { return folder + QStringLiteral("/Shop.wf"); };
         std::unique_ptr<TFrm_Main> window;
@@ -274,7 +203,8 @@ protected:
     // from its cloud project list.
     TSecondEditor* StartSecondEditor()
     {
-        FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl());
+        FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl(), KSecondEditorVariable, KSecondEditorHostVariable,
+                                                   "CloudSecondEditor.Run");
         EXPECT_TRUE(FEditorB->Command(QStringLiteral("signin sam@example.com sam-pw-1")).value(QStringLiteral("ok")).toBool());
         const QString opened = FEditorB->Command(QStringLiteral("open")).value(QStringLiteral("file")).toString();
         EXPECT_TRUE(IsSameFilePath(opened, FEditorB->File())) << opened.toStdString();
@@ -735,7 +665,8 @@ TEST_F(CloudSyncWindowTest, TeamMembersEditingDifferentPagesBothEndWithBothPages
     });
 
     // B opens it from its team project list.
-    FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl());
+    FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl(), KSecondEditorVariable, KSecondEditorHostVariable,
+                                                   "CloudSecondEditor.Run");
     TSecondEditor* b = FEditorB.get();
     ASSERT_TRUE(b->Command(QStringLiteral("signin bob@example.com bob-pw-1")).value(QStringLiteral("ok")).toBool());
     const QJsonObject opened = b->Command(QStringLiteral("teamopen ") + title);

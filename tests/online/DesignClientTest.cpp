@@ -361,6 +361,15 @@ TEST_F(DesignClientTest, QueueRunsOneTaskAtATimeAndWatchesOwners)
     TDesignImgCache::I()->QueryImageCache(FOwner.get(), pictures[0], [&](const QString&, const QString&) { atOnce = true; });
     EXPECT_TRUE(atOnce);
     EXPECT_THROW(TDownloadQueue::I()->Post(nullptr, QString(), QString(), QString(), QString(), {}), ETavrenError);
+
+    // Clear while a task runs: that task still calls back, the waiting one never starts.
+    std::vector<QString> more;
+    TDesignImgCache::I()->QueryImageCache(FOwner.get(), pictures[2], [&](const QString& f, const QString&) { more.push_back(f); });
+    TDesignImgCache::I()->QueryImageCache(FOwner.get(), pictures[3], [&](const QString& f, const QString&) { more.push_back(f); });
+    TDownloadQueue::I()->Clear();
+    EXPECT_EQ(TDownloadQueue::I()->WaitingCount(), 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !more.empty() && !TDownloadQueue::I()->IsRunning(); }, 10000));
+    EXPECT_EQ(more, std::vector<QString>{pictures[2]->FileName()});
     TDesignImgCache::I()->Clear();
 }
 

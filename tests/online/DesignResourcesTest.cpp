@@ -165,6 +165,8 @@ TEST(DesignResourcesCreate, APackageBringsItsComponentsSelectedInOneStep)
     EXPECT_EQ(page.Steps(), steps + 1);
     page.History().Undo();
     EXPECT_EQ(page.Worker->RootGroup()->Count(), before);
+    page.History().Redo();
+    EXPECT_EQ(page.Worker->RootGroup()->Count(), before + 2);
 
     // A component of another source becomes an Image sized to its picture.
     TComResData shot;

@@ -121,8 +121,11 @@ TEST_F(TemplateManagerTest, ServedTemplatesAreDownloadedOnceAndKeptFromOneRunToT
         EXPECT_EQ(t.FID.size(), 24);
         EXPECT_TRUE(t.FUpdateTime.isValid());
     }
-    EXPECT_EQ(TemplateManager()->GetTemplateTypeTileByID(TTemplateCategory::tcTemplate, served[1].FCategoryID),
-              QStringLiteral("Websites"));
+    // The categories come by a request of their own, which may answer after the lists.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return TemplateManager()->GetTemplateTypeTileByID(TTemplateCategory::tcTemplate, served[1].FCategoryID)
+            == QStringLiteral("Websites");
+    }, 10000));
     EXPECT_EQ(TemplateManager()->GetTemplateTypeIDByTitle(TTemplateCategory::tcPage, QStringLiteral("Settings")), 2);
 
     const TAbstractTemplate chosen = served[0];

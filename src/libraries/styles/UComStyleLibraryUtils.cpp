@@ -1,5 +1,7 @@
 #include "libraries/styles/UComStyleLibraryUtils.h"
 
+#include "Libs/KvLib/UGlobalTypes.h"
+
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "Tavren/UWireTypes.h"
@@ -13,6 +15,7 @@
 #include "libraries/styles/UComStyleLibraryDatas.h"
 
 #include <QMetaProperty>
+#include <QPainter>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
@@ -195,6 +198,13 @@ QImage BuildStyleThumb(TWireComponent* ACom, const TComStyleEntry* AEntry)
         return QImage();
     const auto remove = qScopeGuard([root, sample] { root->DeleteCom2(sample, false, false, false); });
     ApplyStyleToCom(sample, AEntry, false); // nothing of the sample is recorded
+    {
+        // Off the editing canvas a text kind sizes itself on its first paint: one paint
+        // nobody sees gives the sample its size.
+        QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter measuring(&scratch);
+        PaintItemTree(measuring, sample);
+    }
     for (const char* prop : kThumbContentProperties) {
         const QString name = QString::fromLatin1(prop);
         if (!sample->HasPublishedProperty(name) || !ACom->HasPublishedProperty(name))

@@ -1,5 +1,7 @@
 #include "libraries/styles/UComStyleLibrarysManager.h"
 
+#include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
@@ -17,6 +19,7 @@
 #include "components/model/UWorkerCanvas.h"
 #include "libraries/styles/UComStyleLibraryUtils.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -63,8 +66,10 @@ void TComStyleLibraryManager::FreeInstance()
 }
 
 TComStyleLibraryManager::TComStyleLibraryManager()
-    : FLibraryIndex(std::make_unique<TStyleLibraryIndex>(GetComStyleLibrarysFolder()))
+    : FLibraryIndex(std::make_unique<TStyleLibraryIndex>(GetComStyleLibrarysFolder())),
+      FCloudManager(std::make_unique<TComStyleLibraryCloudManager>(FLibraryIndex.get()))
 {
+    FCloudManager->CurrentUser = [this] { return FCurrentUser; };
     WatchUserManager();
 }
 
@@ -427,24 +432,97 @@ void TComStyleLibraryManager::UpdateLibrary(const TLibraryRec* ALibRec)
     NotifyChanges(TComStyleLibraryActionType::atChangeLibrary);
 }
 
-void TComStyleLibraryManager::RemoveLibrary(const TLibraryRec* ALibRec)
+void TComStyleLibraryManager::RemoveLibrary(QObject* AOwner, const TLibraryRec* ALibRec,
+                                            TComStyleLibraryCloudManager::TFail AFail,
+                                            TComStyleLibraryCloudManager::TDone ASuccess)
 {
-    if (!ALibRec || !FLibraryIndex->ItemByID(ALibRec->ID))
-        return;
-    // The index goes first: a failed save leaves the library where it was.
-    const QString id = ALibRec->ID;
-    std::unique_ptr<TLibraryRec> removed = FLibraryIndex->Remove(id);
-    try {
-        FLibraryIndex->Save();
-    } catch (const std::exception& e) {
-        FLibraryIndex->LibraryList.Items.push_back(std::move(removed));
-        Report(ExceptionMessage(e));
-        return;
-    }
-    if (IsPlainStyleID(id))
-        QDir(FLibraryIndex->LibraryPath() + id).removeRecursively();
+    FCloudManager->DeleteCloudLib(AOwner, ALibRec, AFail, [this, ASuccess](const QString& ALocal, const QString& ACloud) {
+        RefreshAfterSync();
+        if (ASuccess)
+            ASuccess(ALocal, ACloud);
+    });
+}
+
+void TComStyleLibraryManager::RefreshAfterSync()
+{
     ReloadCurrentLibrary(false);
     NotifyChanges(TComStyleLibraryActionType::atChangeLibrary);
+}
+
+void TComStyleLibraryManager::SyncLibrary(QObject* AOwner, TLibraryRec* ALibRec,
+                                          TComStyleLibraryCloudManager::TFail AFail,
+                                          TComStyleLibraryCloudManager::TDone ASuccess)
+{
+    FCloudManager->SyncLib(AOwner, ALibRec, AFail, [this, ASuccess](const QString& ALocal, const QString& ACloud) {
+        try {
+            FLibraryIndex->Load();
+        } catch (const std::exception& e) {
+            Report(ExceptionMessage(e));
+        }
+        if (FCurrentLibrary && (FCurrentLibrary->ID.isEmpty() || FCurrentLibrary->ID == ALocal))
+            OpenLibrary(FCurrentLibrary->ID);
+        else
+            FLibraryIndex->SelectedItem = FLibraryIndex->ItemByID(FCurrentLibrary ? FCurrentLibrary->ID : QString());
+        NotifyChanges(TComStyleLibraryActionType::atChangeLibrary);
+        if (ASuccess)
+            ASuccess(ALocal, ACloud);
+    });
+}
+
+void TComStyleLibraryManager::SyncAll()
+{
+    if (FCloudManager->IsSyncingAll())
+        return;
+    if (!FPrompt) {
+        if (QWidget* window = QApplication::activeWindow()) {
+            FPrompt = new TFullScreenAlertWindow(window);
+            FPrompt->show();
+            FPrompt->raise();
+        }
+    }
+    if (FPrompt)
+        FPrompt->SetPrompt(MessageTexts[msgComStyleLibrarySyncCheck], QString());
+    FCloudManager->SyncAllLibs(
+        [this](const QString& AText) {
+            try {
+                FLibraryIndex->Save();
+            } catch (const std::exception& e) {
+                Report(ExceptionMessage(e));
+            }
+            ReloadCurrentLibrary(true);
+            ClosePrompt();
+            SyncMessage(AText);
+        },
+        [this](const QString& AText) {
+            ClosePrompt();
+            SyncMessage(AText);
+        },
+        [this](const QString& AName) { ShowSyncProgress(AName); });
+}
+
+void TComStyleLibraryManager::ShowSyncProgress(const QString& AName)
+{
+    // The overlay is repainted only; no events run, so no second sync can start.
+    if (FPrompt) {
+        FPrompt->SetPrompt(MessageTexts[msgComStyleLibrarySyncHint], AName);
+        FPrompt->repaint();
+    }
+}
+
+void TComStyleLibraryManager::ClosePrompt()
+{
+    if (FPrompt)
+        FPrompt->deleteLater();
+    FPrompt = nullptr;
+}
+
+void TComStyleLibraryManager::SyncMessage(const QString& AText)
+{
+    TLogger::GetInstance()->Info(QStringLiteral("TComStyleLibraryManager.SyncAll : ") + AText);
+    if (OnSyncMessage)
+        OnSyncMessage(AText);
+    else
+        TAlert::Ok(AText);
 }
 
 void TComStyleLibraryManager::AddComStyle(TWireComponent* ACom)

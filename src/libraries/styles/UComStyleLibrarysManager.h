@@ -17,6 +17,7 @@
 
 #include "Tavren/Tavren.Types.h"
 #include "libraries/styles/UComStyleLibraryDatas.h"
+#include "libraries/styles/UComStyleLibrarySyncManager.h"
 
 class TUserManager;
 class TWireComponent;
@@ -43,8 +44,19 @@ public:
     void AddLibrary(TLibraryRec* ALib);
     void CreateDefaultLibrary();
     void UpdateLibrary(const TLibraryRec* ALibRec);
-    // Deletes the library's folder and record (the cloud part is not part of this build).
-    void RemoveLibrary(const TLibraryRec* ALibRec);
+    // Deletes a library here and, when it was uploaded, in the cloud (its owner's copy
+    // goes for everybody, a member only drops the share); answers once.
+    void RemoveLibrary(QObject* AOwner, const TLibraryRec* ALibRec, TComStyleLibraryCloudManager::TFail AFail,
+                       TComStyleLibraryCloudManager::TDone ASuccess);
+    // Synchronises every library behind a wait window over the active window; the end is
+    // told through OnSyncMessage ("Sync successfully." or the failures).
+    void SyncAll();
+    // Synchronises one library; the open library is reloaded when it was that one.
+    void SyncLibrary(QObject* AOwner, TLibraryRec* ALibRec, TComStyleLibraryCloudManager::TFail AFail,
+                     TComStyleLibraryCloudManager::TDone ASuccess);
+    TComStyleLibraryCloudManager* CloudManager() const { return FCloudManager.get(); }
+    // The end of SyncAll, shown in a box unless set (tests read it here).
+    std::function<void(const QString& AText)> OnSyncMessage;
     // Captures the component's style into the open library; raises ETavrenError when the
     // style cannot be saved (nothing of it is left behind).
     void AddComStyle(TWireComponent* ACom);
@@ -86,6 +98,10 @@ private:
     void Report(const QString& AText);
     void NotifyChanges(TComStyleLibraryActionType AAction);
     void ClearUserState();
+    void RefreshAfterSync();
+    void ShowSyncProgress(const QString& AName);
+    void ClosePrompt();
+    void SyncMessage(const QString& AText);
 
     std::unique_ptr<TStyleLibrary> FCurrentLibrary;
     std::unique_ptr<TStyleLibraryIndex> FLibraryIndex;
@@ -93,4 +109,6 @@ private:
     QString FCurrentUser;
     bool FIsLoaded = false;
     QPointer<TUserManager> FWatchedUsers;
+    std::unique_ptr<TComStyleLibraryCloudManager> FCloudManager;
+    QPointer<class TFullScreenAlertWindow> FPrompt;
 };

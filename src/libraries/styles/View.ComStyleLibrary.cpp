@@ -94,6 +94,11 @@ TFrameComStyleLibrary::TFrameComStyleLibrary(QWidget* AParent) : QWidget(AParent
     Btn_Manager->setText(QStringLiteral("\u2026"));
     Btn_Manager->setAutoRaise(true);
     row->addWidget(Btn_Manager);
+    Btn_Sync = new QToolButton(setting);
+    Btn_Sync->setObjectName(QStringLiteral("Btn_Sync"));
+    Btn_Sync->setText(QStringLiteral("\u21C5"));
+    Btn_Sync->setAutoRaise(true);
+    row->addWidget(Btn_Sync);
     layout->addWidget(setting);
 
     Lst_Styles = new QListWidget(this);
@@ -121,6 +126,7 @@ TFrameComStyleLibrary::TFrameComStyleLibrary(QWidget* AParent) : QWidget(AParent
     connect(Cmb_Library, qOverload<int>(&QComboBox::currentIndexChanged), this, &TFrameComStyleLibrary::LibrarySelected);
     connect(Btn_AddLibrary, &QToolButton::clicked, this, &TFrameComStyleLibrary::NewLibrary);
     connect(Btn_Manager, &QToolButton::clicked, this, &TFrameComStyleLibrary::ManageLibraries);
+    connect(Btn_Sync, &QToolButton::clicked, this, [this] { Manager()->SyncAll(); });
     connect(FDelBtn, &QToolButton::clicked, this, &TFrameComStyleLibrary::DeleteHovered);
 
     Manager()->RegisterChanges(this, [this](TComStyleLibraryManager*, TComStyleLibraryActionType AAction) {
@@ -149,6 +155,7 @@ void TFrameComStyleLibrary::InitStringResource()
 {
     Btn_AddLibrary->setToolTip(MessageTexts[msgComStyleLibraryInfoNew]);
     Btn_Manager->setToolTip(MessageTexts[msgUserLibManageUserLibs]);
+    Btn_Sync->setToolTip(MessageTexts[msgUserLibSync]);
     FDelBtn->setToolTip(MessageTexts[msgDelete]);
     if (!FIsFirstLoaded)
         ReloadLibrarys();
@@ -157,6 +164,7 @@ void TFrameComStyleLibrary::InitStringResource()
 void TFrameComStyleLibrary::UpdateButtons()
 {
     Btn_Manager->setVisible(AccessManager()->HaveTeamPermission(soComStyleLibManager, false));
+    Btn_Sync->setVisible(AccessManager()->HaveTeamPermission(soComStyleLibSync, false));
     Btn_AddLibrary->setVisible(AccessManager()->HaveTeamPermission(soComStyleLibAdd, false));
 }
 

@@ -45,6 +45,7 @@ public:
     QComboBox* LibraryCombo() const { return Cmb_Library; }
     QToolButton* AddLibraryButton() const { return Btn_AddLibrary; }
     QToolButton* ManagerButton() const { return Btn_Manager; }
+    QToolButton* SyncButton() const { return Btn_Sync; }
     const QString& ComTypeID() const { return FComTypeID; }
     // The add tile, when it is in the list.
     QListWidgetItem* AddItem() const { return FAddItm; }
@@ -71,6 +72,7 @@ private:
     QComboBox* Cmb_Library;
     QToolButton* Btn_AddLibrary;
     QToolButton* Btn_Manager;
+    QToolButton* Btn_Sync;
     QListWidget* Lst_Styles;
     QToolButton* FDelBtn;
     QLabel* FThumbPreview = nullptr;

@@ -6,6 +6,10 @@
 #include "PCommon/Language/UMessageID.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
 #include "libraries/styles/View.ComStyleLibraryInfo.h"
+#include "libraries/ULibraryShareDialogs.h"
+#include "PCommon/Access/UAccessManager.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/USysUtils.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -38,6 +42,21 @@ TAlphaColor LibraryStateColor(const TLibraryRec& ARec)
     return 0xFF33CC00;
 }
 
+TLibraryRowButtons LibraryRowButtons(const TLibraryRec& ARec, const QString& AUser, bool ACanSync, bool ACanShare)
+{
+    TLibraryRowButtons b;
+    b.ShareVisible = !ARec.LibID.isEmpty();
+    if (ARec.IsDelete) {
+        b.EditEnabled = b.SyncEnabled = b.ShareEnabled = false;
+    } else if (ARec.IsNew) {
+        b.ShareEnabled = false;
+    } else {
+        b.ShareVisible = b.ShareVisible && ARec.OwnerEmail == AUser && ACanShare;
+        b.SyncEnabled = ACanSync;
+    }
+    return b;
+}
+
 TFormComStyleLibrarys::TFormComStyleLibrarys(QWidget* AOwner) : TFrm_Dialog(AOwner)
 {
     setObjectName(QStringLiteral("FormComStyleLibrarys"));
@@ -66,7 +85,7 @@ TFormComStyleLibrarys::TFormComStyleLibrarys(QWidget* AOwner) : TFrm_Dialog(AOwn
 
 void TFormComStyleLibrarys::LoadAllLibrarys()
 {
-    // The local libraries; one never uploaded is "only local".
+    // The local libraries at once; the cloud's merged in when the list arrives.
     std::vector<std::unique_ptr<TLibraryRec>> records;
     for (const auto& r : TComStyleLibraryManager::I()->LibraryIndex()->LibraryList.Items) {
         auto copy = r->Clone();
@@ -74,6 +93,81 @@ void TFormComStyleLibrarys::LoadAllLibrarys()
         records.push_back(std::move(copy));
     }
     ShowLibrarys(records);
+    if (GetHttpToken().isEmpty())
+        return;   // nobody signed in to the cloud
+    BeginWaiting();
+    TComStyleLibraryManager::I()->CloudManager()->QueryAllLibs(
+        this,
+        [this](const TLibraryRecList& AList) {
+            ShowLibrarys(AList.Items);
+            EndWaiting();
+        },
+        [this](const QString& AText) {
+            EndWaiting();
+            Alert(AText);
+        });
+}
+
+void TFormComStyleLibrarys::Alert(const QString& AText)
+{
+    TAlert::Ok(AText);
+}
+
+void TFormComStyleLibrarys::BeginWaiting()
+{
+    FWaiting = true;
+    Lst_Libs->setEnabled(false);
+    Btn_Ok->setEnabled(false);
+}
+
+void TFormComStyleLibrarys::EndWaiting()
+{
+    FWaiting = false;
+    Lst_Libs->setEnabled(true);
+    Btn_Ok->setEnabled(true);
+}
+
+int TFormComStyleLibrarys::RowOfLocalID(const QString& ALocalID) const
+{
+    for (size_t i = 0; i < FRecords.size(); ++i)
+        if (!ALocalID.isEmpty() && FRecords[i]->ID == ALocalID)
+            return int(i);
+    return -1;
+}
+
+void TFormComStyleLibrarys::DoRemoveLib(const QString& ALocalID, const QString& ACloudID)
+{
+    int row = RowOfLocalID(ALocalID);
+    if (row < 0 && !ACloudID.isEmpty())
+        for (size_t i = 0; i < FRecords.size(); ++i)
+            if (FRecords[i]->LibID == ACloudID)
+                row = int(i);
+    if (row >= 0) {
+        delete Lst_Libs->takeItem(row);
+        FRecords.erase(FRecords.begin() + row);
+    }
+    TToast::ShowToast(MessageTexts[msgComStyleLibraryDeleteLibrarySuccess]);
+    EndWaiting();
+    if (FRecords.empty())
+        LoadAllLibrarys();
+}
+
+void TFormComStyleLibrarys::DoSyncLibSucceed(const QString& ALocalID, const QString& ACloudID)
+{
+    // A download has no row of its local identifier yet: the list is read again.
+    const int row = RowOfLocalID(ALocalID);
+    EndWaiting();
+    if (row < 0) {
+        LoadAllLibrarys();
+        return;
+    }
+    TLibraryRec* rec = FRecords[size_t(row)].get();
+    rec->LibID = ACloudID;
+    rec->IsNew = false;
+    rec->SetIsModify(false);
+    if (const TLibraryRec* stored = TComStyleLibraryManager::I()->LibraryIndex()->ItemByID(ALocalID))
+        rec->Version = stored->Version;
+    PaintRow(row);
 }
 
 void TFormComStyleLibrarys::ShowLibrarys(const std::vector<std::unique_ptr<TLibraryRec>>& ARecords)
@@ -93,14 +187,16 @@ void TFormComStyleLibrarys::ShowLibrarys(const std::vector<std::unique_ptr<TLibr
         state->setFixedSize(8, 8);
         h->addWidget(state);
         auto* texts = new QVBoxLayout;
-        for (const char* name : {"libname", "owneremail", "description"}) {
+        for (const char* name : {"libname", "owneremail", "sharecount", "description"}) {
             auto* l = new QLabel(w);
             l->setObjectName(QString::fromLatin1(name));
             l->setTextFormat(Qt::PlainText);
             texts->addWidget(l);
         }
         h->addLayout(texts, 1);
-        for (const auto& [name, action, hint] : {std::tuple{"edit", raEdit, msgEdit}, std::tuple{"del", raDelete, msgRemove}}) {
+        for (const auto& [name, action, hint] :
+             {std::tuple{"edit", raEdit, msgEdit}, std::tuple{"sync", raSync, msgCloudSync},
+              std::tuple{"share", raShare, msgShare}, std::tuple{"del", raDelete, msgRemove}}) {
             auto* b = new QToolButton(w);
             b->setObjectName(QString::fromLatin1(name));
             b->setText(MessageTexts[hint]);
@@ -147,7 +243,17 @@ void TFormComStyleLibrarys::PaintRow(int ARow)
     w->findChild<QLabel*>(QStringLiteral("state"))
         ->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;")
                             .arg(QColor::fromRgba(LibraryStateColor(*rec)).name(QColor::HexArgb)));
-    RowButton(ARow, QStringLiteral("edit"))->setEnabled(!rec->IsDelete);
+    TComStyleLibraryManager* manager = TComStyleLibraryManager::I();
+    const TLibraryRowButtons b =
+        LibraryRowButtons(*rec, manager->CurrentUser(), AccessManager()->HaveTeamPermission(soComStyleLibSync, false),
+                          AccessManager()->HaveTeamPermission(soComStyleLibShare, false));
+    RowButton(ARow, QStringLiteral("edit"))->setEnabled(b.EditEnabled);
+    RowButton(ARow, QStringLiteral("sync"))->setEnabled(b.SyncEnabled);
+    RowButton(ARow, QStringLiteral("share"))->setVisible(b.ShareVisible);
+    RowButton(ARow, QStringLiteral("share"))->setEnabled(b.ShareEnabled);
+    auto* count = w->findChild<QLabel*>(QStringLiteral("sharecount"));
+    count->setText(FillPercent(MessageTexts[msgUserLibShareCount], {QString::number(rec->SharedCount)}));
+    count->setVisible(rec->SharedCount >= 1);
 }
 
 void TFormComStyleLibrarys::RowButtonClicked(int ARow, TRowAction AAction)
@@ -172,16 +278,36 @@ void TFormComStyleLibrarys::RowButtonClicked(int ARow, TRowAction AAction)
         PaintRow(ARow);
         return;
     }
+    if (AAction == raSync) {
+        BeginWaiting();
+        TComStyleLibraryManager::I()->SyncLibrary(
+            this, rec,
+            [this](const QString& AText) {
+                EndWaiting();
+                Alert(AText);
+            },
+            [this](const QString& ALocal, const QString& ACloud) {
+                DoSyncLibSucceed(ALocal, ACloud);
+                TToast::ShowToast(MessageTexts[msgComStyleLibrarySyncComplete]);
+            });
+        return;
+    }
+    if (AAction == raShare) {
+        TFrm_EnterpriseStyleShareDlg dialog(this, *rec);
+        dialog.exec();
+        rec->SharedCount = dialog.ShareCount();
+        PaintRow(ARow);
+        return;
+    }
     if (!ConfirmStyleRemoval(GetAppOption()->GetComStyleLibrary()->IsPromptRemoveComStyleLibrary,
                              MessageTexts[msgComStyleLibraryConfirmDeleteLibrary]))
         return;
-    const QString id = rec->ID;
-    TComStyleLibraryManager::I()->RemoveLibrary(rec);
-    if (TComStyleLibraryManager::I()->LibraryIndex()->ItemByID(id))
-        return;   // not removed: the failure was reported
-    delete Lst_Libs->takeItem(ARow);
-    FRecords.erase(FRecords.begin() + ARow);
-    TToast::ShowToast(MessageTexts[msgComStyleLibraryDeleteLibrarySuccess]);
-    if (FRecords.empty())
-        LoadAllLibrarys();
+    BeginWaiting();
+    TComStyleLibraryManager::I()->RemoveLibrary(
+        this, rec,
+        [this](const QString& AText) {
+            EndWaiting();
+            Alert(AText);
+        },
+        [this](const QString& ALocal, const QString& ACloud) { DoRemoveLib(ALocal, ACloud); });
 }

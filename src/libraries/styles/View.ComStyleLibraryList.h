@@ -1,8 +1,7 @@
 #pragma once
-// Every style library of the user in one list, each row with its state mark and the
-// buttons to edit or delete it. The libraries listed are those on this computer: the cloud
-// side of the list (synchronising, sharing, libraries only in the cloud) is not part of
-// this build, so the rows carry no sync or share buttons.
+// Every style library of the user, local and in the cloud, in one list: each row with its
+// state mark and the buttons to edit, synchronise, delete and share it. While a cloud
+// request of a row runs, the list and the close button are disabled.
 #include <QList>
 #include <memory>
 
@@ -33,15 +32,36 @@ public:
     QListWidget* LibList() const { return Lst_Libs; }
     // The record shown in a row.
     const TLibraryRec* RecordOf(int ARow) const;
-    // The row's button: "edit" or "del".
+    // The row's button: "edit", "sync", "del" or "share".
     QToolButton* RowButton(int ARow, const QString& AName) const;
+    // The row showing the library of that local identifier, -1 when none.
+    int RowOfLocalID(const QString& ALocalID) const;
+    bool IsWaiting() const { return FWaiting; }
+
+    // Busy state: a row's cloud request runs.
+    void BeginWaiting();
+    void EndWaiting();
+    void DoRemoveLib(const QString& ALocalID, const QString& ACloudID);
+    void DoSyncLibSucceed(const QString& ALocalID, const QString& ACloudID);
 
 private:
-    enum TRowAction { raEdit = 0, raDelete = 2 };
+    enum TRowAction { raEdit = 0, raSync = 1, raDelete = 2, raShare = 3 };
     void PaintRow(int ARow);
     void RowButtonClicked(int ARow, TRowAction AAction);
+    void Alert(const QString& AText);
 
     QListWidget* Lst_Libs;
     QPushButton* Btn_Ok;
     std::vector<std::unique_ptr<TLibraryRec>> FRecords;
+    bool FWaiting = false;
 };
+
+// Which row buttons a record shows and enables: a library gone from the cloud can only be
+// deleted; one never uploaded cannot be shared; only the owner shares.
+struct TLibraryRowButtons {
+    bool EditEnabled = true;
+    bool SyncEnabled = true;
+    bool ShareVisible = false;
+    bool ShareEnabled = true;
+};
+TLibraryRowButtons LibraryRowButtons(const TLibraryRec& ARec, const QString& AUser, bool ACanSync, bool ACanShare);

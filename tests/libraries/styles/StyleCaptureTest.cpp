@@ -17,6 +17,7 @@
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "libraries/styles/UComStyleDefaultLibrarys.h"
 #include "libraries/styles/UComStyleLibraryDatas.h"
 #include "libraries/styles/UComStyleLibraryUtils.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
@@ -184,6 +185,19 @@ TEST_F(StyleCaptureTest, ThumbnailIsFittedWithoutEnlargingAndTheSampleIsGone)
     EXPECT_EQ(page.Root->Count(), before + 1);
 }
 
+// A text kind sizes itself on its first paint: its thumbnail is drawn all the same, also
+// off the editing canvas.
+TEST_F(StyleCaptureTest, ThumbnailOfATextKindIsDrawn)
+{
+    KindPageLayer page;
+    TWireComponent* label = page.Add(QStringLiteral("Label"));
+    ASSERT_NE(label, nullptr);
+    label->SetComponentPropValue(QStringLiteral("TextColor"), QVariant::fromValue<quint32>(0xFFAA0000));
+    TComStyleEntry style = TextStyleOf(label);
+    const QImage thumb = BuildStyleThumb(label, &style);
+    EXPECT_FALSE(thumb.isNull());
+}
+
 // ---- the manager ----
 
 class StyleManagerTest : public ::testing::Test {
@@ -272,6 +286,52 @@ TEST_F(StyleManagerTest, FirstStartExtractsTheDefaultZipUnderNewIdentifiersOwned
         EXPECT_TRUE(QFile::exists(e->ThumbFile()));
     }
     EXPECT_FALSE(QFileInfo::exists(Folder() + QStringLiteral("/OLD1")));
+}
+
+// Our shipped default libraries: a first start extracts them without a problem, every
+// style has its file and thumbnail, and a style of them applies to a button.
+TEST_F(StyleManagerTest, ShippedDefaultLibrariesLoadAndApply)
+{
+    const QByteArray shipped = BuildDefaultStyleLibrarysZip();
+    const QString dat = GetDatFolder() + QStringLiteral("/comStyleLibrarys.zip");
+    ASSERT_FALSE(QFile::exists(dat));
+    QDir().mkpath(GetDatFolder());
+    {
+        QFile f(dat);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(shipped);
+    }
+    const auto removeZip = qScopeGuard([dat] { QFile::remove(dat); });
+
+    Manager()->ValidateLoad();
+    EXPECT_TRUE(FProblems.isEmpty()) << FProblems.join('\n').toStdString();
+    TStyleLibraryIndex* index = Manager()->LibraryIndex();
+    ASSERT_EQ(index->Count(), 2);
+    EXPECT_EQ(index->Items(0)->Name, QStringLiteral("Default style library"));
+    EXPECT_EQ(index->Items(1)->Name, QStringLiteral("Accent styles"));
+    int styles = 0;
+    const TComStyleEntry* primary = nullptr;
+    std::vector<std::unique_ptr<TStyleLibrary>> libs;
+    for (int i = 0; i < index->Count(); ++i) {
+        libs.push_back(index->GetStyleLibrary(index->Items(i)->ID));
+        ASSERT_TRUE(libs.back());
+        for (const auto& list : libs.back()->ComLibraryList)
+            for (const auto& e : list->ComStyleEntryList) {
+                ++styles;
+                EXPECT_EQ(e->Owner, FEmail);
+                EXPECT_FALSE(e->IsSync);
+                EXPECT_FALSE(QImage(e->ThumbFile()).isNull()) << e->StyleID.toStdString();
+                if (e->StyleName == QStringLiteral("Primary button"))
+                    primary = e.get();
+            }
+    }
+    EXPECT_EQ(styles, 11);
+    ASSERT_NE(primary, nullptr);
+    KindPageLayer page;
+    TWireButton* target = MakeButton(page, 0xFF000000, 0);
+    ASSERT_TRUE(Manager()->ApplyStyle2Com({target}, primary));
+    EXPECT_EQ(target->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF3D5A80u);
+    EXPECT_DOUBLE_EQ(target->GetComponentPropValue(QStringLiteral("Radius")).toDouble(), 6);
 }
 
 TEST_F(StyleManagerTest, AddApplyAndRemoveStylesAsTheUserDoes)
@@ -368,8 +428,14 @@ TEST_F(StyleManagerTest, LibrariesAreAddedSwitchedRenamedAndTheLastUsedOneReopen
 
     // Deleting every library leaves a new one named with the date.
     const QStringList ids = {Manager()->LibraryIndex()->Items(0)->ID, Manager()->LibraryIndex()->Items(1)->ID};
-    for (const QString& id : ids)
-        Manager()->RemoveLibrary(Manager()->LibraryIndex()->ItemByID(id));
+    for (const QString& id : ids) {
+        // Never uploaded: removed at once, without a request.
+        bool removed = false;
+        Manager()->RemoveLibrary(
+            nullptr, Manager()->LibraryIndex()->ItemByID(id), [](const QString& AText) { ADD_FAILURE() << AText.toStdString(); },
+            [&removed](const QString&, const QString&) { removed = true; });
+        EXPECT_TRUE(removed);
+    }
     ASSERT_EQ(Manager()->LibraryIndex()->Count(), 1);
     EXPECT_FALSE(ids.contains(Manager()->LibraryIndex()->First()->ID));
     for (const QString& id : ids)
