@@ -116,6 +116,7 @@ void TFrm_Main::DoLoginStateChange(TLoginStatus AStatus)
         if (Rect_NoticeState)
             Rect_NoticeState->hide();
     }
+    DesignLoginChanged(AStatus == LsAlreadyLoggedIn && user);
     SetUserAvatarHint(users->CurrentUser());
 }
 

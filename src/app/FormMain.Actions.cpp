@@ -216,7 +216,7 @@ const TCatalogueRow kCatalogue[] = {
         {"Act_LinkedIn", kNoText, false, ""},
         {"Act_ImportSketch", kNoText, false, ""},
         {"Act_UserFeedback", kNoText, false, ""},
-        {"Act_MyDesignSystem", kNoText, false, ""},
+        {"Act_MyDesignSystem", msgMyDesignSystem, false, ""},
 };
 
 // Where the Linux desktop's standard key for a command differs from the command's own, both
@@ -261,6 +261,7 @@ void TFrm_Main::CreateActionCatalogue()
     AddTemplateCommands(*FCommands);
     AddCloudPublishCommands(*FCommands);
     AddTeamCommands(*FCommands);
+    AddDesignCommands(*FCommands);
     for (const TCatalogueRow& row : kCatalogue) {
         const QString name = QString::fromLatin1(row.Name);
         if (Action(name))

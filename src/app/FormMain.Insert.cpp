@@ -2,6 +2,7 @@
 // types found by search or typed as single letters, and picture files dropped from
 // outside. Every insertion is one undo step and leaves what it made selected.
 #include "app/FormMain.h"
+#include "online/design/UDesignPluginComponents.h"
 #include "app/FormSmallDialogs.h"
 
 #include "Libs/KvComs/UAlert.h"
@@ -389,6 +390,10 @@ QListWidgetItem* DraggedListItem(const TDragObject& AData)
 void TFrm_Main::DoWorkerDragOver(const TDragObject& AData, const QPointF& AViewPoint, TDragOperation& AOperation)
 {
     Q_UNUSED(AViewPoint);
+    if (DesignResourceOfDrag(AData.Source)) {
+        AOperation = TDragOperation::Copy;
+        return;
+    }
     QListWidgetItem* item = DraggedListItem(AData);
     if (!item || !item->listWidget())
         return;
@@ -411,6 +416,8 @@ void TFrm_Main::DoWorkerDragDrop(const TDragObject& AData, const QPointF& AViewP
     const QPointF content = FPageWorker->SceneToContent(FPageWorkArea->ViewToScene(AViewPoint));
     QPointF point = group->mapFromItem(FPageWorker->Content(), content);
     point = QPointF(std::round(point.x()), std::round(point.y()));
+    if (DropDesignResource(AData, point))
+        return;
     QListWidgetItem* item = DraggedListItem(AData);
     if (TWireUserLibComAsset* libCom = TFrame_UserLibs::ComAssetOfItem(item)) {
         InsertUserLibComponent(libCom, point);

@@ -411,6 +411,7 @@ void TFrm_Main::CreateActions()
     CreateActionCatalogue();
     AddCloudMenus(menu);
     AddTeamMenus(menu);
+    AddDesignMenu(menu);
     // The catalogue's commands of the logo menu, before the window's last entry.
     if (QAction* exit = Action(QStringLiteral("Act_Exit")))
         if (QAction* replace = Action(QStringLiteral("Act_Replace"))) {

@@ -613,6 +613,13 @@ private:
     void AddTeamCommands(TCommandCatalogue& ACatalogue);
     // The logo menu's team sub-menu (new, list) and its conversion entry.
     void AddTeamMenus(QMenu* ALogoMenu);
+    // The design-system panel (FormMain.Design.cpp).
+    void AddDesignCommands(TCommandCatalogue& ACatalogue);
+    void AddDesignMenu(QMenu* ALogoMenu);
+    void ToggleDesignPanel();
+    void DesignLoginChanged(bool ASignedIn);
+    // A design resource dropped at a point of the active group; false for another drag.
+    bool DropDesignResource(const TDragObject& AData, const QPointF& APoint);
     // Tells the team manager which team project is open (none when a personal one is).
     void FollowOpenTeamProject();
     void ConvertToTeamProject();

@@ -1,0 +1,265 @@
+// "My design system" in the window, used as a user does against the stand-in's design
+// service: the panel signs in and shows the first library; a colour, a text style, a
+// picture and a component are added from the selected component; a colour and a text
+// style are applied to the selection (one undo step each); and a reply that comes back
+// after the user chose another library lands in the library it was made for.
+#include "CanvasWindowFixture.h"
+#include "TeamStandIn.h"
+
+#include "online/design/FormColorSelect.h"
+#include "online/design/UDesignPluginComponents.h"
+#include "online/design/UDesignSystemPluginManager.h"
+#include "online/design/View.Design.h"
+#include "support/ReplyGate.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace {
+
+const char* const KLabel =
+    R"(<control controlID="L1" controlTypeID="Label" x="40" y="40" w="120" h="30" zOrder="0"><text>Hello</text></control>)";
+const char* const KOther =
+    R"(<control controlID="L2" controlTypeID="Label" x="40" y="120" w="120" h="30" zOrder="1"><text>World</text></control>)";
+
+class DesignSystemWindowTest : public CanvasWindowTest {
+protected:
+    void SetUp() override
+    {
+        FService.Start();
+        SetServiceAddress(TServiceAddress::saDesignApiHost, FService.Server()->baseUrl() + QStringLiteral("/design"));
+        GetAppOption()->GetDesign()->LastToken.clear();
+        GetAppOption()->GetDesign()->LastPosition = QPointF();
+        FAnn = FService.Accounts()->AddUser("ann@example.org", "ann-pw1", "Ann");
+        OpenPageWith(QString::fromLatin1(KLabel) + QString::fromLatin1(KOther));
+        // Known only while someone is signed in; an empty path would name the working folder.
+        FPluginFolder = GetPluginFolder();
+        ASSERT_FALSE(FPluginFolder.isEmpty());
+        QDir(FPluginFolder).removeRecursively();
+    }
+    void TearDown() override
+    {
+        CanvasWindowTest::TearDown();
+        if (!FPluginFolder.isEmpty())
+            QDir(FPluginFolder).removeRecursively();
+        SetServiceAddress(TServiceAddress::saDesignApiHost, QString());
+        FService.Stop();
+    }
+
+    // Opens the panel from the logo menu and waits until the first library shows.
+    TFrameDesign* OpenPanel()
+    {
+        EXPECT_TRUE(ChooseFromLogoMenu(W(), QStringLiteral("Act_MyDesignSystem")));
+        auto* panel = W()->findChild<TFrameDesign*>();
+        EXPECT_TRUE(panel);
+        if (!panel)
+            return nullptr;
+        EXPECT_TRUE(testsupport::waitUntil([panel] { return panel->CurrentLib() && !panel->IsMasked(); }, 30000));
+        return panel;
+    }
+    void ShowKind(TFrameDesign* APanel, TEntityType AType)
+    {
+        QTest::mouseClick(APanel->EntityBar()->Item(AType), Qt::LeftButton);
+        ASSERT_EQ(APanel->EntityBar()->SelectedType(), AType);
+    }
+    static TSection* SectionNamed(TFrameDesign* APanel, const QString& AName)
+    {
+        for (TSection* s : APanel->ResPanel()->Sections())
+            if (s->Title() == AName)
+                return s;
+        return nullptr;
+    }
+    static int TileCount(TSection* ASection) { return ASection ? int(ASection->Tiles().size()) : -1; }
+    // The tile's content, scrolled into view, in its own coordinates.
+    static void Reveal(TFrameDesign* APanel, QWidget* ATile)
+    {
+        APanel->Scroll()->ensureWidgetVisible(ATile);
+        QApplication::processEvents();
+    }
+    // A click on the empty page, then on the component: it alone is selected.
+    void SelectOnly(const QString& AID)
+    {
+        Click(QPointF(700, 560));
+        Click(Bounds(AID).center());
+        ASSERT_EQ(Root()->SelItems().size(), 1);
+    }
+    std::int64_t FAnn = 0;
+    QString FPluginFolder;
+    TTeamStandIn FService;
+};
+
+} // namespace
+
+TEST_F(DesignSystemWindowTest, AddsAppliesAndDropsDesignResourcesThroughThePanel)
+{
+    TFrameDesign* panel = OpenPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->Title()->text().endsWith(QStringLiteral("-Starter kit"))) << panel->Title()->text().toStdString();
+
+    // ---- dragged by its title bar far to the left: the close button and 20 more stay in
+    QWidget* bar = panel->TitleBar();
+    const QPoint grip = bar->mapToGlobal(QPoint(60, 10));
+    const QPoint startPos = panel->pos();
+    SendMouse(bar, QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    SendMouse(bar, QEvent::MouseMove, grip + QPoint(-40, 15), Qt::LeftButton);
+    EXPECT_EQ(panel->pos(), startPos + QPoint(-40, 15));
+    SendMouse(bar, QEvent::MouseMove, grip + QPoint(-5000, 15), Qt::LeftButton);
+    SendMouse(bar, QEvent::MouseButtonRelease, grip + QPoint(-5000, 15), Qt::NoButton);
+    EXPECT_EQ(panel->x(), 20 + 20 - panel->width());
+    EXPECT_EQ(GetAppOption()->GetDesign()->LastPosition, QPointF(panel->pos())) << "kept for the next time";
+    // Back to the right, clear of the page.
+    SendMouse(bar, QEvent::MouseButtonPress, bar->mapToGlobal(QPoint(60, 10)), Qt::LeftButton);
+    SendMouse(bar, QEvent::MouseMove, bar->mapToGlobal(QPoint(60, 10)) + startPos - panel->pos(), Qt::LeftButton);
+    SendMouse(bar, QEvent::MouseButtonRelease, bar->mapToGlobal(QPoint(60, 10)), Qt::NoButton);
+    EXPECT_EQ(panel->pos(), startPos);
+
+    // ---- a colour from the selected label, picked in the colour selector
+    ShowKind(panel, TEntityType::rtColor);
+    TSection* brand = SectionNamed(panel, QStringLiteral("Brand"));
+    ASSERT_TRUE(brand);
+    const int colours = TileCount(brand);
+    TWireComponent* label = Com(QStringLiteral("L1"));
+    label->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue<quint32>(0xFF12AB34u));
+    Click(Bounds(QStringLiteral("L1")).center());
+    testsupport::OnModal([](QDialog* ADialog) {
+        auto* selector = qobject_cast<TForm_ColorSelector*>(ADialog);
+        ASSERT_TRUE(selector);
+        QTest::mouseClick(selector->ColorControls().front(), Qt::LeftButton);
+        QTest::mouseClick(selector->BtnOk(), Qt::LeftButton);
+    });
+    QTest::mouseClick(brand->AddButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return TileCount(SectionNamed(panel, "Brand")) == colours + 1; }, 30000));
+    auto* added = qobject_cast<TColorResource*>(SectionNamed(panel, "Brand")->Tiles().back());
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->TitleText(), QStringLiteral("FF12AB34"));
+
+    // ---- the colour applied to two selected labels as text colour: one undo step
+    Click(Bounds(QStringLiteral("L1")).center());
+    Click(Bounds(QStringLiteral("L2")).center(), Qt::ShiftModifier);
+    ASSERT_EQ(Root()->SelItems().size(), 2);
+    const QVariant before1 = Com("L1")->GetComponentPropValue("TextColor");
+    const QVariant before2 = Com("L2")->GetComponentPropValue("TextColor");
+    const int stepsBefore = Steps();
+    Reveal(panel, added);
+    QTest::mouseMove(added, QPoint(35, 20));
+    QTest::mouseClick(added, Qt::LeftButton, Qt::NoModifier, added->TextButtonRect().center());
+    EXPECT_EQ(Com("L1")->GetComponentPropValue("TextColor").toUInt(), 0xFF12AB34u);
+    EXPECT_EQ(Com("L2")->GetComponentPropValue("TextColor").toUInt(), 0xFF12AB34u);
+    EXPECT_EQ(Steps(), stepsBefore + 1) << "one step for both labels";
+    FocusPage();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Com("L1")->GetComponentPropValue("TextColor"), before1);
+    EXPECT_EQ(Com("L2")->GetComponentPropValue("TextColor"), before2);
+
+    // ---- a text style taken from the label, then a text style applied to both
+    ShowKind(panel, TEntityType::rtFontStyle);
+    TSection* text = SectionNamed(panel, QStringLiteral("Text"));
+    ASSERT_TRUE(text);
+    const int styles = TileCount(text);
+    SelectOnly(QStringLiteral("L1"));
+    QTest::mouseClick(text->AddButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return TileCount(SectionNamed(panel, "Text")) == styles + 1; }, 30000));
+    Click(Bounds(QStringLiteral("L1")).center());
+    Click(Bounds(QStringLiteral("L2")).center(), Qt::ShiftModifier);
+    const QVariant sizeBefore = Com("L2")->GetComponentPropValue("TextSize");
+    TCustomResource* heading = SectionNamed(panel, "Text")->Tiles().front();
+    const int stepsBeforeStyle = Steps();
+    Reveal(panel, heading);
+    QTest::mouseClick(heading, Qt::LeftButton, Qt::NoModifier, QPoint(20, heading->height() / 2));
+    EXPECT_EQ(Steps(), stepsBeforeStyle + 1) << "one step for the text style";
+    EXPECT_NE(Com("L2")->GetComponentPropValue("TextSize"), sizeBefore);
+    FocusPage();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Com("L2")->GetComponentPropValue("TextSize"), sizeBefore);
+
+    // ---- a picture of the label, and the label as a component package
+    for (const auto& [kind, section] : {std::pair{TEntityType::rtImage, QStringLiteral("Pictures")},
+                                        std::pair{TEntityType::rtComponent, QStringLiteral("Parts")}}) {
+        ShowKind(panel, kind);
+        TSection* s = SectionNamed(panel, section);
+        ASSERT_TRUE(s) << section.toStdString();
+        const int before = TileCount(s);
+        SelectOnly(QStringLiteral("L1"));
+        QTest::mouseClick(s->AddButton(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return TileCount(SectionNamed(panel, section)) == before + 1; }, 30000))
+            << section.toStdString();
+        EXPECT_FALSE(panel->StatusLabel()->property("isError").toBool()) << panel->StatusLabel()->text().toStdString();
+    }
+}
+
+TEST_F(DesignSystemWindowTest, AReplyLandsInTheLibraryItWasMadeForAfterTheUserChoseAnother)
+{
+    TFrameDesign* panel = OpenPanel();
+    ASSERT_TRUE(panel);
+    const QString firstID = panel->CurrentLib()->LibID();
+    // A second library of the user's, with one colour section, listed after a refresh.
+    TStandInStore& store = FService.Accounts()->Store();
+    const std::string second = "64b0c0ffee00000000000b0b";
+    store.Transaction([&] {
+        store.Exec("INSERT INTO design_libs (id, owner, name, update_at) VALUES (?, ?, 'Second', '2026-01-01T00:00:00.000Z')",
+                   {second, FAnn});
+        store.Exec("INSERT INTO design_sections (id, lib_id, kind, name, description) VALUES (?, ?, 'color', 'Other', '')",
+                   {std::string("64b0c0ffee00000000000c0c"), second});
+    });
+    QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("Btn_Refresh")), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return panel->LibMenu()->actions().size() == 2 && !panel->IsMasked(); }, 30000));
+    EXPECT_EQ(panel->CurrentLib()->LibID(), firstID) << "the library on show stays chosen";
+    auto* menuButton = panel->findChild<QToolButton*>(QStringLiteral("Btn_Menu"));
+    const auto chooseLibrary = [&](const QString& AID) {
+        return ChooseFromMenu([&] { QTest::mouseClick(menuButton, Qt::LeftButton); }, QStringLiteral("Mu_Lib_") + AID);
+    };
+    ShowKind(panel, TEntityType::rtColor);
+    TSection* brand = SectionNamed(panel, QStringLiteral("Brand"));
+    ASSERT_TRUE(brand);
+    const int colours = TileCount(brand);
+
+    // The colour's reply is held back until the user has chosen the second library.
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    testsupport::OpenGateAtEnd openAtEnd{gate};
+    const std::string path = "/design/v1/lib/" + firstID.toStdString() + "/add/color/" + brand->SectionID().toStdString();
+    const std::string sectionID = brand->SectionID().toStdString();
+    const std::string libID = firstID.toStdString();
+    FService.Server()->addRoute("PUT", path, {[gate, &store, sectionID, libID](const StandInRequest& ARequest, StandInServer&) {
+                                    gate->Wait();
+                                    // Stored as the service stores an added item.
+                                    nlohmann::ordered_json item = nlohmann::ordered_json::parse(ARequest.body);
+                                    item["_id"] = "64b0c0ffee00000000000d0d";
+                                    item["libID"] = libID;
+                                    store.Transaction([&] {
+                                        store.Exec("INSERT INTO design_items (id, section_id, lib_id, body) VALUES (?, ?, ?, ?)",
+                                                   {std::string("64b0c0ffee00000000000d0d"), sectionID, libID, item.dump()});
+                                    });
+                                    return StandInServer::envelope(item);
+                                }});
+    Com(QStringLiteral("L1"))->SetComponentPropValue(QStringLiteral("Color"), QVariant::fromValue<quint32>(0xFF445566u));
+    Click(Bounds(QStringLiteral("L1")).center());
+    testsupport::OnModal([](QDialog* ADialog) {
+        auto* selector = qobject_cast<TForm_ColorSelector*>(ADialog);
+        ASSERT_TRUE(selector);
+        QTest::mouseClick(selector->ColorControls().front(), Qt::LeftButton);
+        QTest::mouseClick(selector->BtnOk(), Qt::LeftButton);
+    });
+    const size_t asked = FService.Server()->recorded().size();
+    QTest::mouseClick(brand->AddButton(), Qt::LeftButton);
+    ASSERT_TRUE(FService.Server()->waitForRequests(asked + 1, 10000));
+
+    // The user chooses "Second" in the library menu while the colour travels.
+    ASSERT_TRUE(chooseLibrary(QString::fromStdString(second)));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return panel->CurrentLib() && panel->CurrentLib()->LibID() == QString::fromStdString(second); }, 30000));
+    EXPECT_TRUE(panel->Title()->text().endsWith(QStringLiteral("-Second")));
+    gate->Open();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !panel->IsMasked(); }, 30000));
+    QApplication::processEvents();
+    TSection* other = SectionNamed(panel, QStringLiteral("Other"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(TileCount(other), 0) << "the colour did not land in the library on show";
+
+    // Back in the first library, after a refresh, the colour is there.
+    ASSERT_TRUE(chooseLibrary(firstID));
+    QTest::mouseClick(panel->findChild<QPushButton*>("Btn_Refresh"), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return TileCount(SectionNamed(panel, "Brand")) == colours + 1; }, 30000));
+}
