@@ -516,6 +516,8 @@ inline int ContributorRow(TFrm_EnterpriseProjectContributors* AView, const QStri
         if (TFrm_EnterpriseProjectContributors::MemberOf(AView->Lst_Members->item(i)).FEmail == AEmail)
             return i;
     return -1;
+}
+
 // ---- component libraries ----
 
 // The "My Libraries" tab of the left panel, opened with a click.

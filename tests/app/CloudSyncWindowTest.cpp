@@ -866,7 +866,8 @@ TEST_F(CloudSyncWindowTest, TheOwnerAddsAMemberToAProjectAndRemovesThemAgain)
 
     // Bob, in his own process, finds the project in his team project list, opens it and
     // takes the cart page.
-    FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl());
+    FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl(), KSecondEditorVariable, KSecondEditorHostVariable,
+                                               "CloudSecondEditor.Run");
     TSecondEditor* b = FEditorB.get();
     ASSERT_TRUE(b->Command(QStringLiteral("signin bob@example.com bob-pw-1")).value(QStringLiteral("ok")).toBool());
     ASSERT_TRUE(b->Command(QStringLiteral("teamopen ") + title).value(QStringLiteral("ok")).toBool());
@@ -895,6 +896,8 @@ TEST_F(CloudSyncWindowTest, TheOwnerAddsAMemberToAProjectAndRemovesThemAgain)
     EXPECT_TRUE(refused.message.contains(QLatin1String("permission"))) << refused.message.toStdString();
     EXPECT_EQ(StandInPageLocks(Accounts(), syncID).count(cartID), 0u);
     EXPECT_TRUE(b->Finish()) << "the second editor's own checks failed";
+}
+
 // A uploads a library and shares it with B (through the stand-in: the share dialog is
 // not built yet); B finds it with the panel's sync and places a component of it; A
 // renames a component and syncs; B syncs and has the new name; A ends the sharing and
@@ -918,7 +921,8 @@ TEST_F(CloudSyncWindowTest, ALibrarySharedWithAnotherAccountFollowsItsOwnersChan
     };
     ASSERT_TRUE(stand_in("/lib/share", {{"id", cloudId}, {"email", "bob@example.com"}}));
 
-    FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl());
+    FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl(), KSecondEditorVariable, KSecondEditorHostVariable,
+                                               "CloudSecondEditor.Run");
     TSecondEditor* b = FEditorB.get();
     ASSERT_TRUE(b->Command(QStringLiteral("signin bob@example.com bob-pw-1")).value(QStringLiteral("ok")).toBool());
     ASSERT_TRUE(SaveFileAtomically(b->File(), ReadFile(FFileA)));
@@ -959,7 +963,8 @@ TEST_F(CloudSyncWindowTest, ALibraryChangedOnTwoMachinesLosesNothing)
     ASSERT_NO_FATAL_FAILURE(MakeKit({QStringLiteral("Card"), QStringLiteral("Badge"), QStringLiteral("Chip")}));
     StartEditorA();
     ASSERT_EQ(UploadLibrary(FWindow.get(), QStringLiteral("Kit")), MessageTexts[msgUserLibUploadSucceedHint]);
-    FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl());
+    FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl(), KSecondEditorVariable, KSecondEditorHostVariable,
+                                               "CloudSecondEditor.Run");
     TSecondEditor* b = FEditorB.get();
     ASSERT_TRUE(b->Command(QStringLiteral("signin sam@example.com sam-pw-1")).value(QStringLiteral("ok")).toBool());
     ASSERT_TRUE(SaveFileAtomically(b->File(), ReadFile(FFileA)));
