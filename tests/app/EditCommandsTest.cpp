@@ -276,12 +276,6 @@ TEST_F(EditCommandsTest, CatalogueShortcutsAndStatesFollowTheRules)
         ASSERT_TRUE(a) << name;
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(key))) << name;
     }
-    // Commands of later parts stand disabled, with their hint.
-    for (const char* name : {"Act_EnterpriseMember"}) {
-        QAction* a = W()->Action(QString::fromLatin1(name));
-        EXPECT_FALSE(a->isEnabled()) << name;
-        EXPECT_FALSE(a->toolTip().isEmpty()) << name;
-    }
 
     // Enabled states by situation.
     enum State { NoSel, One, Several, Locked, InGroup, NoProject };

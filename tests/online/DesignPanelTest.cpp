@@ -11,6 +11,8 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QMouseEvent>
+#include <QApplication>
 #include <QTest>
 #include <QPushButton>
 #include <QToolButton>
@@ -117,7 +119,11 @@ TEST_F(DesignPanel, AColourTileAppliesAsFillTextOrBorderColourAndNamesItselfByIt
     EXPECT_EQ(tile->TitleText(), QStringLiteral("80336699")) << "alpha first, upper case, no prefix";
 
     const QPoint swatch(35, 20);
-    QTest::mouseMove(tile, swatch);
+    // A plain move event: moving the test cursor sends nothing when an earlier test left it
+    // at the same screen point.
+    QMouseEvent move(QEvent::MouseMove, QPointF(swatch), QPointF(tile->mapToGlobal(swatch)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(tile, &move);
     EXPECT_TRUE(tile->IsMaskVisible()) << "the pointer over the swatch shows the buttons";
     QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, swatch);
     QTest::mouseClick(tile, Qt::LeftButton, Qt::ShiftModifier, swatch);
