@@ -122,6 +122,9 @@ protected:
     void TearDown() override
     {
         FreeUserManager();
+        // The display made above points into this test; a later test's user manager must
+        // not call it after this test is gone.
+        TUserManager::RegisterDisplayClass([] { return std::make_unique<TRecordingDisplay>(); });
         testsupport::waitUntil([] { return TNetworkServiceGroup::Instance().Count() == 0; }, 10000);
         FServer->stop();
         SetServiceAddress(TServiceAddress::saIntlApiHost, QString());
