@@ -21,12 +21,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 // ---- raising and asserting ----
 
@@ -106,61 +108,88 @@ TDecimal ToDecimal(double value, int significant)
     return d;
 }
 
-QString FixedText(const TDecimal& d)
+} // namespace
+
+int FloatToCharsInv(double value, char (&buffer)[kFloatTextCapacity])
 {
-    if (d.Digits.empty())
-        return QStringLiteral("0");
-    std::string out;
-    if (d.Negative)
-        out += '-';
-    const int n = int(d.Digits.size());
-    if (d.Exponent >= 0) {
-        const int intLen = d.Exponent + 1;
-        if (n <= intLen) {
-            out += d.Digits;
-            out.append(size_t(intLen - n), '0');
+    char* p = buffer;
+    const auto put = [&p](std::string_view s) {
+        std::memcpy(p, s.data(), s.size());
+        p += s.size();
+    };
+    const auto finish = [&p, &buffer] {
+        *p = 0;
+        return int(p - buffer);
+    };
+    if (std::isnan(value)) {
+        put("NAN");
+        return finish();
+    }
+    if (value == 0) { // negative zero too
+        *p++ = '0';
+        return finish();
+    }
+    if (value < 0)
+        *p++ = '-';
+    if (std::isinf(value)) {
+        put("INF");
+        return finish();
+    }
+    const double a = std::fabs(value);
+    // A whole number below 10^15 keeps all its digits: its integer text.
+    if (a < 1e15 && a == std::trunc(a)) {
+        p = std::to_chars(p, buffer + kFloatTextCapacity - 1, qint64(a)).ptr;
+        return finish();
+    }
+    // Fifteen significant digits, "d.dddddddddddddde-XX", then placed as the rules say.
+    char sci[kFloatTextCapacity];
+    char* sciEnd = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 14).ptr;
+    const char* e = std::find(sci, sciEnd, 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), sciEnd, exponent);
+    char digits[kFloatTextCapacity];
+    int n = 0;
+    for (const char* c = sci; c != e; ++c)
+        if (*c != '.')
+            digits[n++] = *c;
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+    const std::string_view all(digits, size_t(n));
+    if (a >= 0.00001 && exponent < 15) {
+        if (exponent >= 0) {
+            const int intLen = exponent + 1;
+            if (n <= intLen) {
+                put(all);
+                std::memset(p, '0', size_t(intLen - n));
+                p += intLen - n;
+            } else {
+                put(all.substr(0, size_t(intLen)));
+                *p++ = '.';
+                put(all.substr(size_t(intLen)));
+            }
         } else {
-            out += d.Digits.substr(0, size_t(intLen));
-            out += '.';
-            out += d.Digits.substr(size_t(intLen));
+            put("0.");
+            std::memset(p, '0', size_t(-exponent - 1));
+            p += -exponent - 1;
+            put(all);
         }
     } else {
-        out += "0.";
-        out.append(size_t(-d.Exponent - 1), '0');
-        out += d.Digits;
+        *p++ = digits[0];
+        if (n > 1) {
+            *p++ = '.';
+            put(all.substr(1));
+        }
+        *p++ = 'E';
+        p = std::to_chars(p, buffer + kFloatTextCapacity - 1, exponent).ptr;
     }
-    return QString::fromLatin1(out.data(), int(out.size()));
+    return finish();
 }
-
-QString ScientificText(const TDecimal& d)
-{
-    std::string out;
-    if (d.Negative)
-        out += '-';
-    out += d.Digits[0];
-    if (d.Digits.size() > 1) {
-        out += '.';
-        out += d.Digits.substr(1);
-    }
-    out += 'E';
-    out += std::to_string(d.Exponent); // integers carry no locale
-    return QString::fromLatin1(out.data(), int(out.size()));
-}
-
-} // namespace
 
 QString FloatToStrInv(double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    const TDecimal d = ToDecimal(value, 15);
-    if (d.Digits.empty())
-        return QStringLiteral("0");
-    if (std::fabs(value) >= 0.00001 && d.Exponent < 15)
-        return FixedText(d);
-    return ScientificText(d);
+    char text[kFloatTextCapacity];
+    const int n = FloatToCharsInv(value, text);
+    return QString::fromLatin1(text, n);
 }
 
 bool TryStrToFloatInv(const QString& text, double& value)
@@ -1149,6 +1178,26 @@ QList<QRectF> TextToRectFArray(const QString& text)
 
 QString UrlEncodeSafe(const QString& text)
 {
+    // Most texts written (empty ones, plain words) need no escape: only their blanks change.
+    bool plain = true;
+    bool blanks = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u' ') {
+            blanks = true;
+        } else if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-'
+                     || u == u'.' || u == u'_' || u == u'~')) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        if (!blanks)
+            return text;
+        QString out = text;
+        out.replace(u' ', u'+');
+        return out;
+    }
     QByteArray encoded = QUrl::toPercentEncoding(text, " ");
     encoded.replace(' ', '+');
     return QString::fromLatin1(encoded);

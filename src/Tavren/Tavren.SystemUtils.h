@@ -61,6 +61,10 @@ void InitInvariantFormat();
 // Up to 15 significant digits, no trailing zeros, fixed notation when the magnitude
 // is at least 0.00001 and the integral part has at most 15 digits, else "1.5E-6".
 QString FloatToStrInv(double value);
+// The same text written into a caller's buffer, for writers that put many numbers into a
+// document: the length, with a terminating zero after it.
+constexpr int kFloatTextCapacity = 32;
+int FloatToCharsInv(double value, char (&buffer)[kFloatTextCapacity]);
 // Raises EConvertError for a malformed text.
 double StrToFloatInv(const QString& text);
 double StrToFloatDefInv(const QString& text, double defaultValue);

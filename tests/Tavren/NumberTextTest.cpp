@@ -3,6 +3,7 @@
 
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QUrl>
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -54,10 +55,22 @@ TEST(FloatToStrInv, GeneralFormWithAPoint)
         {std::numeric_limits<double>::infinity(), "INF"},
         {-std::numeric_limits<double>::infinity(), "-INF"},
         {std::nan(""), "NAN"},
+        {-28.0, "-28"},
+        {100000000000000.0, "100000000000000"},
+        {999999999999999.5, "1E15"},
+        {0.000009999999999999999, "1E-5"}, // rounds up, but lies below the fixed range
+        {-1234.56774902344, "-1234.56774902344"},
+        {-std::numeric_limits<double>::max(), "-1.79769313486232E308"},
     };
     UnderBothLocales([&] {
-        for (const auto& c : cases)
+        for (const auto& c : cases) {
             EXPECT_EQ(FloatToStrInv(c.value), QString::fromLatin1(c.text)) << c.text;
+            // The same text into a buffer, as the document writers take it.
+            char buffer[kFloatTextCapacity];
+            const int n = FloatToCharsInv(c.value, buffer);
+            EXPECT_EQ(std::string(buffer, size_t(n)), c.text);
+            EXPECT_EQ(buffer[n], 0) << c.text;
+        }
     });
 }
 
@@ -207,6 +220,17 @@ TEST(UrlTexts, EncodeDecodeAndFailuresGiveTheInput)
     EXPECT_EQ(encoded, QStringLiteral("a+b%26c%3Dd%2F%C3%A9%2B%25"));
     EXPECT_EQ(UrlDecodeSafe(encoded), plain);
     EXPECT_EQ(UrlEncodeSafe(QStringLiteral("Az09-._~")), QStringLiteral("Az09-._~"));
+    EXPECT_EQ(UrlEncodeSafe(QString()), QString());
+    EXPECT_EQ(UrlEncodeSafe(QStringLiteral(" Item one ")), QStringLiteral("+Item+one+"));
+    // Texts that need no escape take a shortcut: every character, alone and among plain
+    // ones, comes out as the full percent-encoding gives it.
+    for (char16_t u = 0; u < 0x80; ++u) {
+        for (const QString& text : {QString(QChar(u)), QStringLiteral("a ") + QChar(u) + QStringLiteral("b")}) {
+            QByteArray full = QUrl::toPercentEncoding(text, " ");
+            full.replace(' ', '+');
+            EXPECT_EQ(UrlEncodeSafe(text), QString::fromLatin1(full)) << int(u);
+        }
+    }
     for (const QString& broken : {QStringLiteral("100%"), QStringLiteral("%zz"), QStringLiteral("%C3"), QStringLiteral("a%4")})
         EXPECT_EQ(UrlDecodeSafe(broken), broken);
     EXPECT_EQ(UrlDecodeSafe(QStringLiteral("%E4%BD%A0%e5%a5%bd")), QStringLiteral("\u4f60\u597d"));

@@ -1,6 +1,7 @@
 #include "PCommon/Consts/UWireInteractiveTypes.h"
 
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/UUtf8Text.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -117,6 +118,9 @@ QString TInteractiveText::FloatText(double value)
 {
     if (value == 0)
         return QStringLiteral("0");
+    // Coordinates are mostly whole numbers, whose text in this form is their integer text.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(qint64(value));
     return QString::number(value, 'g', 15);
 }
 
@@ -235,7 +239,7 @@ void TInteractiveText::SetAttr(pugi::xml_node node, const char* name, const QStr
     pugi::xml_attribute a = node.attribute(name);
     if (!a)
         a = node.append_attribute(name);
-    a.set_value(value.toUtf8().constData());
+    a.set_value(TUtf8Text(value).c_str());
 }
 
 void TInteractiveText::EmptyNode(pugi::xml_node node)

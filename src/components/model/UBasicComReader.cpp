@@ -4,6 +4,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/Tavren.HandledException.h"
+#include "Tavren/UUtf8Text.h"
 
 #include <charconv>
 #include <cmath>
@@ -111,7 +112,10 @@ QString WireFloatToText(double AValue)
     return FloatToStrInv(AValue);
 }
 
-TWireComXmlReader::TWireComXmlReader(const QString& ATypeID) : FTypeID(ATypeID) {}
+TWireComXmlReader::TWireComXmlReader(const QString& ATypeID, const TWireComDefaultData* ADefaults)
+    : FComDefaultData(ADefaults), FTypeID(ATypeID)
+{
+}
 
 const TWireComDefaultData* TWireComXmlReader::Defaults()
 {
@@ -288,34 +292,55 @@ void TWireComXmlReader::ReadXmlRange(const QString& APropName, TRange& ARange)
     ARange.SetValue(float(t.empty() ? fallback : WireTextToFloat(t, fallback)));
 }
 
+void TWireComXmlReader::SetChildText(const QString& APropName, const char* AText)
+{
+    const TUtf8Text name(APropName);
+    pugi::xml_node child = FXmlNode.child(name.c_str());
+    if (!child)
+        child = FXmlNode.append_child(name.c_str());
+    child.text().set(AText);
+}
+
 void TWireComXmlReader::WriteXmlString(const QString& APropName, const QString& AValue)
 {
     CheckNode();
     if (Defaults()->IsDefault(APropName, AValue))
         return;
-    const QByteArray name = APropName.toUtf8();
-    pugi::xml_node child = FXmlNode.child(name.constData());
-    if (!child)
-        child = FXmlNode.append_child(name.constData());
-    child.text().set(AValue.toUtf8().constData());
+    SetChildText(APropName, TUtf8Text(AValue).c_str());
+}
+
+// Numbers and booleans are ASCII: their text equals the default's text exactly when
+// its UTF-8 bytes do, so they are compared and written without becoming strings.
+void TWireComXmlReader::WriteXmlText(const QString& APropName, std::string_view ZText)
+{
+    CheckNode();
+    const TWireComDefaultValue* d = Default(APropName);
+    if (d ? std::string_view(d->Bytes.constData(), size_t(d->Bytes.size())) == ZText : ZText.empty())
+        return;
+    SetChildText(APropName, ZText.data());
 }
 
 void TWireComXmlReader::WriteXmlBoolean(const QString& APropName, bool AValue)
 {
-    WriteXmlString(APropName, AValue ? QStringLiteral("True") : QStringLiteral("False"));
+    WriteXmlText(APropName, AValue ? std::string_view("True") : std::string_view("False"));
 }
 
 void TWireComXmlReader::WriteXmlFloat(const QString& APropName, float AValue)
 {
-    WriteXmlString(APropName, WireFloatToText(double(AValue)));
+    char text[kFloatTextCapacity];
+    const int n = FloatToCharsInv(double(AValue), text);
+    WriteXmlText(APropName, std::string_view(text, size_t(n)));
 }
 
 void TWireComXmlReader::WriteXmlInteger(const QString& APropName, qint64 AValue)
 {
-    WriteXmlString(APropName, QString::number(AValue));
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof text - 1, AValue).ptr;
+    *end = 0;
+    WriteXmlText(APropName, std::string_view(text, size_t(end - text)));
 }
 
 void TWireComXmlReader::WriteXmlColor(const QString& APropName, TAlphaColor AValue)
 {
-    WriteXmlString(APropName, QString::number(AValue));
+    WriteXmlInteger(APropName, qint64(AValue));
 }

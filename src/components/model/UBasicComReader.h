@@ -25,7 +25,8 @@ QString WireFloatToText(double AValue);
 
 class TWireComXmlReader {
 public:
-    explicit TWireComXmlReader(const QString& ATypeID);
+    // ADefaults: the type's defaults when the caller has them at hand (else found on first use).
+    explicit TWireComXmlReader(const QString& ATypeID, const TWireComDefaultData* ADefaults = nullptr);
 
     QString TypeID() const { return FTypeID; }
     // The element to work on; a component binds its element before each pass.
@@ -89,6 +90,9 @@ private:
     // The child's text (empty when missing) as UTF-8 bytes inside the document.
     std::string_view ChildText(const QString& APropName) const;
     std::string_view DefaultBytes(const QString& APropName);
+    // Writes ZText (zero-terminated, UTF-8) as the child's text unless it is the default text.
+    void WriteXmlText(const QString& APropName, std::string_view ZText);
+    void SetChildText(const QString& APropName, const char* AText);
     const TWireComDefaultValue* Default(const QString& APropName)
     {
         if (!FComDefaultData)

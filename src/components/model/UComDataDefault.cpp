@@ -153,17 +153,16 @@ TWireComDefaultDataMaps::TWireComDefaultDataMaps(const QByteArray& AJsonText)
         FComMaps.insert(id, data);
         FOrder.append(id);
     }
+    static const TWireComDefaultData empty;
+    const auto base = FComMaps.constFind(QStringLiteral("ComBase"));
+    FFallback = base != FComMaps.constEnd() ? base->get() : &empty;
 }
 
 const TWireComDefaultData* TWireComDefaultDataMaps::GetComDefaultData(const QString& ATypeID) const
 {
     AssertCondition(!ATypeID.isEmpty(), QStringLiteral("Empty component type."));
     const auto it = FComMaps.constFind(ATypeID);
-    if (it != FComMaps.constEnd())
-        return it->get();
-    const auto base = FComMaps.constFind(QStringLiteral("ComBase"));
-    static const TWireComDefaultData empty;
-    return base != FComMaps.constEnd() ? base->get() : &empty;
+    return it != FComMaps.constEnd() ? it->get() : FFallback;
 }
 
 bool TWireComDefaultDataMaps::IsDefault(const QString& ATypeID, const QString& APropName, const QString& APropValue) const

@@ -82,6 +82,8 @@ public:
 private:
     QHash<QString, std::shared_ptr<TWireComDefaultData>> FComMaps;
     QStringList FOrder;
+    // What a type without an entry reads: "ComBase", found once when loaded.
+    const TWireComDefaultData* FFallback = nullptr;
 };
 
 // The process-wide defaults, loaded from the built-in resource on first use.

@@ -204,7 +204,10 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     FPageLayer = APageLayer;
     FTypeID = AComTypeID;
 
-    FModel = TWireComModelManager::Instance().GetModel(FTypeID);
+    // Made through the factory, the kind has found the catalogue entry and the defaults once
+    // for all its components.
+    const TWireComKind* kind = TWireFactory::CreatingKind(FTypeID);
+    FModel = kind ? kind->Model() : TWireComModelManager::Instance().GetModel(FTypeID);
     FCaption = GetDisplayName();
     FIsDrawNoShowState = true;
 
@@ -252,7 +255,7 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseOver, (*texts)[msgStateMouseOver]}));
     FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseDown, (*texts)[msgStateMouseDown]}));
 
-    FXmlReader.emplace(FTypeID);
+    FXmlReader.emplace(FTypeID, kind ? kind->Defaults() : nullptr);
 
     InitModelProperties();
     FMinSize = QSizeF(4, 4);
@@ -1529,7 +1532,9 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
     // two range objects per component are a good part of a page's load time.
     ApplyAlpha(r.ReadXmlFloat(QStringLiteral("opacity")), 0.f, 1.f, 0.1f);
     FRotation.CopyFromNewDatas(r.ReadXmlFloat(QStringLiteral("rotation")), -360.f, 360.f, 1.f);
-    setRotation(FRotation.Value());
+    // The item makes its transform data when given any angle, unrotated items included.
+    if (rotation() != qreal(FRotation.Value()))
+        setRotation(FRotation.Value());
 
     if (pugi::xml_node states = AComNode.child("states"))
         ReadStates(states);

@@ -321,7 +321,8 @@ bool TWireComModelManager::LoadFromText(const QByteArray& AText)
             FAllModels.push_back(std::make_unique<TWireComModel>(el));
             TWireComModel* added = FAllModels.back().get();
             if (!FModelByTypeID.contains(added->GetTypeID()))
-                FModelByTypeID.insert(added->GetTypeID(), added);
+                FModelByTypeID.insert(added->GetTypeID(), int(FAllModels.size()) - 1);
+            ++FGeneration;
         }
         LoadQuickSearchEntry();
         FilterModels();
@@ -334,12 +335,32 @@ bool TWireComModelManager::LoadFromText(const QByteArray& AText)
 
 TWireComModel* TWireComModelManager::FindModel(const QString& ATypeID) const
 {
-    return FModelByTypeID.value(ATypeID, nullptr);
+    const int index = FModelByTypeID.value(ATypeID, -1);
+    return index >= 0 ? FAllModels[size_t(index)].get() : nullptr;
 }
 
 TWireComModel* TWireComModelManager::GetModel(const QString& ATypeID)
 {
     TWireComModel* m = FindModel(ATypeID);
+    if (m && !m->IsAssetBitmapLoaded())
+        m->LoadAssetBitmap();
+    return m;
+}
+
+TWireComModel* TWireComModelManager::GetModel(const QString& ATypeID, std::atomic<quint64>& ASlot)
+{
+    // The slot holds the generation (high half) and the index + 1 (0: no entry) in one
+    // word, so a reader on another thread never pairs one generation with another's index.
+    const quint64 generation = FGeneration.load(std::memory_order_acquire);
+    const quint64 slot = ASlot.load(std::memory_order_acquire);
+    int index = -1;
+    if ((slot >> 32) == generation) {
+        index = int(quint32(slot)) - 1;
+    } else {
+        index = FModelByTypeID.value(ATypeID, -1);
+        ASlot.store((generation << 32) | quint32(index + 1), std::memory_order_release);
+    }
+    TWireComModel* m = index >= 0 ? FAllModels[size_t(index)].get() : nullptr;
     if (m && !m->IsAssetBitmapLoaded())
         m->LoadAssetBitmap();
     return m;
@@ -421,6 +442,7 @@ void TWireComModelManager::Clear()
     FSearchDict.clear();
     FModelByTypeID.clear();
     FAllModels.clear();
+    ++FGeneration;
     FCommonPieces.clear();
 }
 

@@ -138,6 +138,9 @@ public:
     // Reads a catalogue from JSON text (what Load does with the built-in one).
     bool LoadFromText(const QByteArray& AText);
     TWireComModel* GetModel(const QString& ATypeID);
+    // GetModel for a caller that keeps ASlot per type (zero at first): the entry found
+    // is remembered there until the catalogue is cleared or loaded again.
+    TWireComModel* GetModel(const QString& ATypeID, std::atomic<quint64>& ASlot);
     void AddHistory(TWireComModel* AModel);
     void AddHistory(const QString& ATypeID);
     void ResetComModelDispalyName();
@@ -177,8 +180,11 @@ private:
     QString MatchContentOf(TWireComModel* AModel) const;
 
     std::vector<std::unique_ptr<TWireComModel>> FAllModels;
-    // FAllModels by type identifier (the first of a repeated one), looked up per component made.
-    QHash<QString, TWireComModel*> FModelByTypeID;
+    // FAllModels' index by type identifier (the first of a repeated one).
+    QHash<QString, int> FModelByTypeID;
+    // Counts the changes of FAllModels (clearing, loading): a remembered index holds
+    // only in the generation it was found in.
+    std::atomic<quint32> FGeneration{1};
     QList<TWireComModel*> FModels;
     QList<TWireComModel*> FHistoryModels;
     TWireComponentSkinType FComponentSkinType = TWireComponentSkinType::WcWireframe;

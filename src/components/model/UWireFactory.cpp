@@ -3,16 +3,30 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
 #include "PCommon/Language/UMessageID.h"
+#include "components/model/UComDataDefault.h"
+#include "components/model/UWireComModels.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireGroupExtensions.h"
 
 #include <QHash>
 #include <QMutex>
+#include <atomic>
+#include <vector>
 
 namespace {
+using TKindMap = QHash<QString, const TWireComKind*>;
+
+// Registration writes under the lock; creation reads a published copy of the table
+// without one. A registration withdraws the copy (the next read publishes a new one).
+// Every copy and every kind stay while the process lives, as a reader on another thread
+// may still be looking at them; kinds are registered as the program starts, so there
+// are few of either.
 struct Registry {
     QMutex Lock;
-    QHash<QString, TWireFactory::TCreator> Creators;
+    TKindMap Kinds;
+    std::vector<std::unique_ptr<TWireComKind>> AllKinds;
+    std::vector<std::unique_ptr<const TKindMap>> Copies;
+    std::atomic<const TKindMap*> Published{nullptr};
 };
 
 Registry& GetRegistry()
@@ -21,6 +35,34 @@ Registry& GetRegistry()
     return r;
 }
 
+const TKindMap& PublishedKinds()
+{
+    Registry& r = GetRegistry();
+    if (const TKindMap* map = r.Published.load(std::memory_order_acquire))
+        return *map;
+    QMutexLocker lock(&r.Lock);
+    if (const TKindMap* map = r.Published.load(std::memory_order_acquire))
+        return *map;
+    r.Copies.push_back(std::make_unique<const TKindMap>(r.Kinds));
+    r.Published.store(r.Copies.back().get(), std::memory_order_release);
+    return *r.Copies.back();
+}
+
+thread_local const TWireComKind* tCreatingKind = nullptr;
+
+// Names the kind being made on this thread while its creator runs (creations nest: a
+// group's default children are made inside its own creation).
+class TCreatingKindScope {
+public:
+    explicit TCreatingKindScope(const TWireComKind* AKind) : FOuter(tCreatingKind) { tCreatingKind = AKind; }
+    ~TCreatingKindScope() { tCreatingKind = FOuter; }
+    TCreatingKindScope(const TCreatingKindScope&) = delete;
+    TCreatingKindScope& operator=(const TCreatingKindScope&) = delete;
+
+private:
+    const TWireComKind* FOuter;
+};
+
 bool IsPopupPanelTypeID(const QString& ATypeID)
 {
     static const QStringList ids{QStringLiteral("PopupPanel"), QStringLiteral("HoverPanel"),
@@ -28,38 +70,58 @@ bool IsPopupPanelTypeID(const QString& ATypeID)
                                  QStringLiteral("SlidingDrawer")};
     return ids.contains(ATypeID);
 }
+
+const TWireComKind& KindOf(const QString& ATypeID)
+{
+    const TWireComKind* kind = TWireFactory::FindKind(ATypeID);
+    if (!kind || !kind->Creator()) {
+        TLogger::GetInstance()->Error(ATypeID + QStringLiteral(" not found"));
+        throw Exception(ATypeID + QStringLiteral(" not found."));
+    }
+    return *kind;
+}
 } // namespace
+
+const TWireComDefaultData* TWireComKind::Defaults() const
+{
+    const TWireComDefaultData* d = FDefaults.load(std::memory_order_acquire);
+    if (!d) {
+        d = GetComDefaultDataMaps().GetComDefaultData(FTypeID);
+        FDefaults.store(d, std::memory_order_release);
+    }
+    return d;
+}
+
+TWireComModel* TWireComKind::Model() const
+{
+    return TWireComModelManager::Instance().GetModel(FTypeID, FModelSlot);
+}
 
 void TWireFactory::RegisterComponentClass(const QString& ATypeID, TCreator ACreator)
 {
     Registry& r = GetRegistry();
     QMutexLocker lock(&r.Lock);
-    r.Creators.insert(ATypeID, std::move(ACreator));
+    r.AllKinds.push_back(std::make_unique<TWireComKind>(ATypeID, std::move(ACreator)));
+    r.Kinds.insert(ATypeID, r.AllKinds.back().get());
+    r.Published.store(nullptr, std::memory_order_release);
 }
 
 bool TWireFactory::IsRegistered(const QString& ATypeID)
 {
-    Registry& r = GetRegistry();
-    QMutexLocker lock(&r.Lock);
-    return r.Creators.contains(ATypeID);
+    const TWireComKind* kind = FindKind(ATypeID);
+    return kind && kind->Creator();
 }
 
-namespace {
-TWireFactory::TCreator CreatorOf(const QString& ATypeID)
+const TWireComKind* TWireFactory::FindKind(const QString& ATypeID)
 {
-    TWireFactory::TCreator creator;
-    {
-        Registry& r = GetRegistry();
-        QMutexLocker lock(&r.Lock);
-        creator = r.Creators.value(ATypeID);
-    }
-    if (!creator) {
-        TLogger::GetInstance()->Error(ATypeID + QStringLiteral(" not found"));
-        throw Exception(ATypeID + QStringLiteral(" not found."));
-    }
-    return creator;
+    return PublishedKinds().value(ATypeID, nullptr);
 }
-} // namespace
+
+const TWireComKind* TWireFactory::CreatingKind(const QString& ATypeID)
+{
+    const TWireComKind* kind = tCreatingKind;
+    return kind && kind->TypeID() == ATypeID ? kind : nullptr;
+}
 
 TWireComponent* TWireFactory::CreateComponent(const QString& ATypeID, TWireGroup* AParent, IPageWorkerLayer* ALayer,
                                               int AZOrder)
@@ -67,13 +129,17 @@ TWireComponent* TWireFactory::CreateComponent(const QString& ATypeID, TWireGroup
     if (!AParent || AZOrder < -1)
         throw Exception(QStringLiteral("TWireFactory.CreateComponent: %1 needs a parent group and a z-order from -1 up.")
                             .arg(ATypeID));
-    return CreatorOf(ATypeID)(AParent, ATypeID, ALayer, AZOrder);
+    const TWireComKind& kind = KindOf(ATypeID);
+    TCreatingKindScope scope(&kind);
+    return kind.Creator()(AParent, ATypeID, ALayer, AZOrder);
 }
 
 std::unique_ptr<TWireComponent> TWireFactory::CreateComponent(const QString& ATypeID, IPageWorkerLayer* ALayer,
                                                               TWireGroup* AGroup)
 {
-    return std::unique_ptr<TWireComponent>(CreatorOf(ATypeID)(AGroup, ATypeID, ALayer, AGroup ? -2 : -1));
+    const TWireComKind& kind = KindOf(ATypeID);
+    TCreatingKindScope scope(&kind);
+    return std::unique_ptr<TWireComponent>(kind.Creator()(AGroup, ATypeID, ALayer, AGroup ? -2 : -1));
 }
 
 bool TWireFactory::HasPopupParentGroup(const TWireComponent* ACom)

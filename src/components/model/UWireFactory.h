@@ -3,10 +3,14 @@
 // ID; creation runs both construction phases.
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 
 class IPageWorkerLayer;
+class TWireComDefaultData;
+class TWireComKind;
+class TWireComModel;
 class TWireComponent;
 class TWireGroup;
 
@@ -19,6 +23,12 @@ public:
     template <typename T>
     static void RegisterComponentClass(const QString& ATypeID);
     static bool IsRegistered(const QString& ATypeID);
+    // The registered kind; null when none. Reading takes no lock: kinds are registered
+    // as the program starts, and a page load asks for one per component.
+    static const TWireComKind* FindKind(const QString& ATypeID);
+    // The kind CreateComponent is making on this thread, when its type ID is ATypeID
+    // (null otherwise): the new component's Initialize takes what the kind has found.
+    static const TWireComKind* CreatingKind(const QString& ATypeID);
 
     // The new component, inserted among the parent's children at the z-order (-1 appends);
     // the parent owns it. A missing parent or a z-order below -1 (which would leave the
@@ -46,6 +56,29 @@ public:
     static bool CanTranstlateToPopup(const TWireComponent* ACom);
     static bool CanTranstlateToMaster(const TWireComponent* ACom);
     static bool CanTranstlateToRepeater(const QList<TWireComponent*>& ASelComs);
+};
+
+// A registered kind: its creator, and what every component of the kind looks up as it
+// is made (its defaults and its catalogue entry), found once for the kind.
+class TWireComKind {
+public:
+    TWireComKind(const QString& ATypeID, TWireFactory::TCreator ACreator)
+        : FTypeID(ATypeID), FCreator(std::move(ACreator)) {}
+    TWireComKind(const TWireComKind&) = delete;
+    TWireComKind& operator=(const TWireComKind&) = delete;
+
+    const QString& TypeID() const { return FTypeID; }
+    const TWireFactory::TCreator& Creator() const { return FCreator; }
+    // The built-in defaults of the type (they never change once loaded).
+    const TWireComDefaultData* Defaults() const;
+    // The catalogue entry (null when none), as TWireComModelManager::GetModel gives it.
+    TWireComModel* Model() const;
+
+private:
+    QString FTypeID;
+    TWireFactory::TCreator FCreator;
+    mutable std::atomic<const TWireComDefaultData*> FDefaults{nullptr};
+    mutable std::atomic<quint64> FModelSlot{0};
 };
 
 #include "components/model/UWireComBase.h"

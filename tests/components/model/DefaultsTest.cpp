@@ -13,6 +13,8 @@
 #include "Tavren/Tavren.SystemUtils.h"
 
 #include <QSet>
+#include <iterator>
+#include <limits>
 
 TEST(ComDefaults, EveryTypeResolvesItsBaseAndItsOwnValues)
 {
@@ -297,6 +299,89 @@ TEST(ComXmlReader, WritesOnlyWhatDiffersFromTheDefault)
     EXPECT_STREQ(control.child("textAlign").text().get(), "haCenter");
     EXPECT_STREQ(control.child("opacity").text().get(), "0.300000011920929");
     EXPECT_STREQ(control.child("color").text().get(), "16777215");
+}
+
+TEST(ComXmlReader, NumbersAreWrittenInTheirFileForm)
+{
+    // The exact texts files have always held: values rounded to 15 significant digits
+    // after widening to double, a point, no trailing zeros, "E" notation outside
+    // 0.00001 up to 15 integral digits, and the special values by name. A property
+    // without a default is always written; one equal to its default text never is.
+    const struct {
+        float value;
+        const char* text;
+    } floats[] = {
+        {-0.0f, "0"},
+        {0.0f, "0"},
+        {0.1f, "0.100000001490116"},
+        {-0.1f, "-0.100000001490116"},
+        {0.5f, "0.5"},
+        {1.5f, "1.5"},
+        {28.0f, "28"},
+        {2.0f / 3.0f, "0.666666686534882"},
+        {-1234.5678f, "-1234.56774902344"},
+        {1e-7f, "1.0000000116861E-7"},
+        {-1e-7f, "-1.0000000116861E-7"},
+        {1e-5f, "9.99999974737875E-6"},
+        {0.000015f, "0.0000149999996210681"},
+        {16777216.0f, "16777216"},
+        {123456789.0f, "123456792"},
+        {1e15f, "999999986991104"},
+        {1e20f, "1.00000002004088E20"},
+        {3.4028235e38f, "3.40282346638529E38"},
+        {-3.4028235e38f, "-3.40282346638529E38"},
+        {1e-45f, "1.40129846432482E-45"},
+        {1.17549435e-38f, "1.17549435082229E-38"},
+        {std::numeric_limits<float>::quiet_NaN(), "NAN"},
+        {std::numeric_limits<float>::infinity(), "INF"},
+        {-std::numeric_limits<float>::infinity(), "-INF"},
+    };
+    // The text one write leaves in a fresh element.
+    const auto written = [](const auto& AWrite) {
+        pugi::xml_document doc;
+        pugi::xml_node control = doc.append_child("control");
+        TWireComXmlReader r("Button");
+        r.SetComXmlNode(control);
+        AWrite(r);
+        return std::string(control.child("someNumber").text().get());
+    };
+    for (const auto& c : floats)
+        EXPECT_EQ(written([&](TWireComXmlReader& r) { r.WriteXmlFloat("someNumber", c.value); }), c.text);
+    const struct {
+        qint64 value;
+        const char* text;
+    } integers[] = {
+        {0, "0"},
+        {-1, "-1"},
+        {7, "7"},
+        {1000000, "1000000"},
+        {-2147483649LL, "-2147483649"},
+        {std::numeric_limits<qint64>::max(), "9223372036854775807"},
+        {std::numeric_limits<qint64>::min(), "-9223372036854775808"},
+    };
+    for (const auto& c : integers)
+        EXPECT_EQ(written([&](TWireComXmlReader& r) { r.WriteXmlInteger("someNumber", c.value); }), c.text);
+    // Against a default: equal texts are left out, and a child already there is left as it is.
+    pugi::xml_document doc;
+    pugi::xml_node control = doc.append_child("control");
+    TWireComXmlReader r("Button");
+    r.SetComXmlNode(control);
+    r.WriteXmlInteger("textSize", 14);
+    r.WriteXmlFloat("opacity", 1.0f);
+    EXPECT_FALSE(control.child("textSize") || control.child("opacity"));
+    r.WriteXmlInteger("textSize", -14);
+    r.WriteXmlFloat("opacity", 0.25f);
+    EXPECT_STREQ(control.child("textSize").text().get(), "-14");
+    EXPECT_STREQ(control.child("opacity").text().get(), "0.25");
+    r.WriteXmlInteger("textSize", 14);
+    r.WriteXmlFloat("opacity", 1.0f);
+    EXPECT_STREQ(control.child("textSize").text().get(), "-14");
+    EXPECT_STREQ(control.child("opacity").text().get(), "0.25");
+    r.WriteXmlInteger("textSize", 9);
+    r.WriteXmlFloat("opacity", 0.5f);
+    EXPECT_STREQ(control.child("textSize").text().get(), "9");
+    EXPECT_STREQ(control.child("opacity").text().get(), "0.5");
+    EXPECT_EQ(std::distance(control.children().begin(), control.children().end()), 2);
 }
 
 TEST(ComXmlReader, MissingValuesReadAsTheirDefaultTexts)
