@@ -1,12 +1,14 @@
 // The run's page document: a page of 5,000 components that shows three other pages of
 // 1,000 components each, built with the included pages expanded; and fresh identifiers for
-// a pasted fragment of 5,000 components with 5,000 interaction targets. Printed beside a
-// plain copy of the same page, the floor any build pays.
+// a pasted fragment of 5,000 components with 5,000 interaction targets. Each is printed
+// beside a plain copy of what it works on, the floor it pays: the build beside a copy of
+// the page, the identifiers beside a copy of the fragment.
 #include <QApplication>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
+#include "BenchSupport.h"
 #include "CanvasBenchSupport.h"
 #include "PCommon/Pages/UWirePageDocument.h"
 #include "components/kinds/UWirePageXmlBuild.h"
@@ -78,25 +80,69 @@ void BM_BuildPageXMLWithIncludes(benchmark::State& state)
 }
 BENCHMARK(BM_BuildPageXMLWithIncludes)->Unit(benchmark::kMillisecond);
 
+const QByteArray& Fragment()
+{
+    static const QByteArray text = [] {
+        QString fragment = QStringLiteral("<root>");
+        for (int i = 0; i < 5000; ++i)
+            fragment += QStringLiteral(R"(<control controlID="c%1" controlTypeID="Label"><target targetID="C%2"/></control>)")
+                            .arg(i)
+                            .arg((i * 7) % 5000);
+        fragment += QStringLiteral("</root>");
+        return fragment.toUtf8();
+    }();
+    return text;
+}
+
+void LoadFragment(pugi::xml_document& ADoc)
+{
+    ADoc.load_buffer(Fragment().constData(), size_t(Fragment().size()));
+}
+
 void BM_RenewControlIDsInNode(benchmark::State& state)
 {
-    QString fragment = QStringLiteral("<root>");
-    for (int i = 0; i < 5000; ++i)
-        fragment += QStringLiteral(R"(<control controlID="c%1" controlTypeID="Label"><target targetID="C%2"/></control>)")
-                        .arg(i)
-                        .arg((i * 7) % 5000);
-    fragment += QStringLiteral("</root>");
-    const QByteArray text = fragment.toUtf8();
     for (auto _ : state) {
         state.PauseTiming();
         pugi::xml_document doc;
-        doc.load_buffer(text.constData(), size_t(text.size()));
+        LoadFragment(doc);
         state.ResumeTiming();
         RenewControlIDsInNode(doc.document_element(), 0);
         benchmark::DoNotOptimize(doc.first_child());
     }
 }
 BENCHMARK(BM_RenewControlIDsInNode)->Unit(benchmark::kMillisecond);
+
+// The figures of one run, each beside its floor: medians of a few runs.
+void Report()
+{
+    const pugi::xml_document& page = Project().Main->PageDocument()->XmlDocument();
+    const double copy = MedianMs([&] {
+        pugi::xml_document c;
+        c.reset(page);
+    });
+    const double build = MedianMs([] { auto built = BuildPageXMLWithIncludes(Project().Main); });
+    pugi::xml_document fragment;
+    LoadFragment(fragment);
+    const double copyFragment = MedianMs([&] {
+        pugi::xml_document c;
+        c.reset(fragment);
+    });
+    // Each run renews a fresh copy: the copy is timed apart and taken off.
+    std::vector<double> renewTimes;
+    for (int i = 0; i < 5; ++i) {
+        pugi::xml_document c;
+        c.reset(fragment);
+        const auto t0 = std::chrono::steady_clock::now();
+        RenewControlIDsInNode(c.document_element(), 0);
+        renewTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(renewTimes.begin(), renewTimes.end());
+    const double renew = renewTimes[renewTimes.size() / 2];
+    std::printf("copy of the page: %.2f ms\n", copy);
+    std::printf("build with included pages: %.2f ms (%.1f x copy)\n", build, build / copy);
+    std::printf("copy of the fragment: %.2f ms\n", copyFragment);
+    std::printf("renew the fragment's identifiers: %.2f ms (%.1f x copy)\n", renew, renew / copyFragment);
+}
 
 } // namespace
 
@@ -108,6 +154,7 @@ int main(int argc, char** argv)
     Project();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    Report();
     benchmark::Shutdown();
     return 0;
 }
