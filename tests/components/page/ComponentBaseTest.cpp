@@ -3,6 +3,7 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/LogCapture.h"
+#include "components/model/UComDataDefault.h"
 #include "components/model/UWireComStates.h"
 #include "components/model/UWireTextComponent.h"
 #include "Tavren/Tavren.Error.h"
@@ -70,6 +71,52 @@ TEST(ComponentConstruction, IdentityAndPlaceAmongSiblings)
         EXPECT_EQ(e.Message(), QStringLiteral("Com type ID error. "));
     }
     EXPECT_THROW(page.Add(QStringLiteral("NoSuchKind")), Exception);
+}
+
+TEST(ComponentConstruction, KindsFollowLaterRegistrationsAndTheCatalogueAsItIsReloaded)
+{
+    // The factory finds each kind's creator, defaults and catalogue entry once for all its
+    // components: a type registered (or registered again) after components were made is
+    // made by its new creator.
+    Page page;
+    page.Add();
+    auto made = std::make_shared<QStringList>();
+    const auto creator = [made](const QString& AName) {
+        return [made, AName](TWireGroup* p, const QString& id, IPageWorkerLayer* l, int z) -> TWireComponent* {
+            made->append(AName);
+            return CreateWireComponent<TTestKindCom>(p, id, l, z);
+        };
+    };
+    TWireFactory::RegisterComponentClass(QStringLiteral("LateKind"), creator(QStringLiteral("first")));
+    EXPECT_EQ(page.Add(QStringLiteral("LateKind"))->TypeID(), QStringLiteral("LateKind"));
+    TWireFactory::RegisterComponentClass(QStringLiteral("LateKind"), creator(QStringLiteral("second")));
+    page.Add(QStringLiteral("LateKind"));
+    EXPECT_EQ(*made, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_TRUE(TWireFactory::IsRegistered(QStringLiteral("LateKind")));
+
+    // A type without defaults of its own reads and writes against the common ones.
+    const TWireComKind* kind = TWireFactory::FindKind(QStringLiteral("LateKind"));
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->Defaults(), GetComDefaultDataMaps().GetComDefaultData(QStringLiteral("LateKind")));
+    EXPECT_EQ(kind->Defaults()->ComTypeID(), QStringLiteral("ComBase"));
+
+    // The entry follows the catalogue: none before it is listed, the listed one after it
+    // is loaded, none again once the catalogue is read afresh without it.
+    TWireComModelManager& m = TWireComModelManager::Instance();
+    const auto modelOfNew = [&page] {
+        return TWireFactory::CreateComponent(QStringLiteral("LateKind"), &page.Layer)->Model();
+    };
+    EXPECT_EQ(modelOfNew(), nullptr);
+    ASSERT_TRUE(m.LoadFromText(R"({"comModels": [{"ID": "LateKind", "title": "Late"}]})"));
+    ASSERT_NE(m.GetModel(QStringLiteral("LateKind")), nullptr);
+    EXPECT_EQ(modelOfNew(), m.GetModel(QStringLiteral("LateKind")));
+    EXPECT_EQ(TWireFactory::CreateComponent(QStringLiteral("LateKind"), &page.Layer)->DisplayName(),
+              QStringLiteral("Late"));
+    page.Root.reset(); // its components keep the entries they were made with
+    m.Init(TWireComponentSkinType::WcWireframe);
+    ASSERT_TRUE(m.Load());
+    EXPECT_EQ(m.GetModel(QStringLiteral("LateKind")), nullptr);
+    EXPECT_EQ(modelOfNew(), nullptr);
 }
 
 TEST(ComponentConstruction, DefaultSizesFollowThePagePlatform)
