@@ -1,6 +1,8 @@
 // Creating and painting a page of 2,000 components of every built kind, in turn, relative
-// to the same page of 2,000 base components. The kinds come from the kind table, so kinds
-// built later join without a change here.
+// to the same page of 2,000 Shapes (a filled, bordered rectangle: the plainest kind that
+// paints). Then each kind alone against the same number of Shapes, slowest first, so the
+// kinds that weigh on the mix stand out. The kinds come from the kind table, so kinds built
+// later join without a change here.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -23,7 +26,12 @@
 namespace {
 
 constexpr int kMixedComponents = 2000;
-const QString kBaseKind = QStringLiteral("BenchBaseComponent");
+// Each kind alone: fewer, so the whole list stays a short run; the Shapes it is set
+// against are as many, on the same rectangles.
+constexpr int kPerKindComponents = 500;
+const QString kShapeKind = QStringLiteral("Shape");
+constexpr double kMixedTarget = 1.5;
+constexpr double kPerKindTarget = 10;
 
 // WIREFOLD_BENCH_KINDS (comma-separated type IDs) narrows the mix, to profile a few kinds.
 QStringList BuiltKinds()
@@ -43,12 +51,13 @@ QRectF MixedRectOf(int i)
     return QRectF((i * 37) % 1800, (i * 53) % 1000, 60 + i % 50, 20 + i % 30);
 }
 
-// A page of the kinds in turn (one kind for the base page).
-std::unique_ptr<TWireRootGroup> BuildMixedPage(BenchLayer& ALayer, const QStringList& AKinds)
+// A page of the kinds in turn (one kind for the Shapes page).
+std::unique_ptr<TWireRootGroup> BuildMixedPage(BenchLayer& ALayer, const QStringList& AKinds,
+                                               int ACount = kMixedComponents)
 {
     std::unique_ptr<TWireRootGroup> root(TWireRootGroup::Create(nullptr, static_cast<IPageWorkerLayer*>(&ALayer)));
     root->SetSize(QSizeF(1920, 1080));
-    for (int i = 0; i < kMixedComponents; ++i) {
+    for (int i = 0; i < ACount; ++i) {
         TWireComponent* c = TWireFactory::CreateComponent(AKinds[i % AKinds.size()], root.get(), &ALayer, -1);
         const QRectF r = MixedRectOf(i);
         c->SetSize(r.size());
@@ -64,28 +73,44 @@ void PaintMixedPage(TWireRootGroup* ARoot, QImage& AImg)
     PaintItemTree(p, ARoot);
 }
 
+double MsSince(std::chrono::steady_clock::time_point AStart)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - AStart).count();
+}
+
 struct TMixedFigures {
-    double Create = 0, Paint = 0;
+    // The first paint of a fresh page (what opening a page costs) and the median repaint.
+    double Create = 0, FirstPaint = 0, Paint = 0;
 };
 
-// Median creation and painting times; freeing a page is timed by neither.
-TMixedFigures Measure(const QStringList& AKinds)
+// Median creation, first paint and repaint times; freeing a page is timed by none.
+TMixedFigures Measure(const QStringList& AKinds, int ACount, int ARuns)
 {
     BenchLayer layer(true);
     QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     std::unique_ptr<TWireRootGroup> root;
-    std::vector<double> creates;
-    for (int i = 0; i < 5; ++i) {
+    std::vector<double> creates, firsts;
+    for (int i = 0; i < ARuns; ++i) {
         root.reset();
-        const auto t0 = std::chrono::steady_clock::now();
-        root = BuildMixedPage(layer, AKinds);
-        creates.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        auto t0 = std::chrono::steady_clock::now();
+        root = BuildMixedPage(layer, AKinds, ACount);
+        creates.push_back(MsSince(t0));
+        t0 = std::chrono::steady_clock::now();
+        PaintMixedPage(root.get(), img);
+        firsts.push_back(MsSince(t0));
     }
     std::sort(creates.begin(), creates.end());
+    std::sort(firsts.begin(), firsts.end());
     TMixedFigures f;
     f.Create = creates[creates.size() / 2];
-    f.Paint = MedianMs([&] { PaintMixedPage(root.get(), img); }, 7);
+    f.FirstPaint = firsts[firsts.size() / 2];
+    f.Paint = MedianMs([&] { PaintMixedPage(root.get(), img); }, ARuns + 2);
     return f;
+}
+
+const char* Verdict(bool AMet)
+{
+    return AMet ? "met" : "NOT met";
 }
 
 void BM_CreateMixedKinds(benchmark::State& state)
@@ -102,9 +127,9 @@ void BM_CreateMixedKinds(benchmark::State& state)
 }
 BENCHMARK(BM_CreateMixedKinds)->Unit(benchmark::kMillisecond);
 
-void BM_CreateBaseComponents(benchmark::State& state)
+void BM_CreateShapes(benchmark::State& state)
 {
-    const QStringList kinds{kBaseKind};
+    const QStringList kinds{kShapeKind};
     BenchLayer layer(true);
     for (auto _ : state) {
         auto root = BuildMixedPage(layer, kinds);
@@ -114,7 +139,7 @@ void BM_CreateBaseComponents(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CreateBaseComponents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateShapes)->Unit(benchmark::kMillisecond);
 
 void BM_PaintMixedKinds(benchmark::State& state)
 {
@@ -126,15 +151,60 @@ void BM_PaintMixedKinds(benchmark::State& state)
 }
 BENCHMARK(BM_PaintMixedKinds)->Unit(benchmark::kMillisecond);
 
-void BM_PaintBaseComponents(benchmark::State& state)
+void BM_PaintShapes(benchmark::State& state)
 {
     BenchLayer layer(true);
-    auto root = BuildMixedPage(layer, {kBaseKind});
+    auto root = BuildMixedPage(layer, {kShapeKind});
     QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state)
         PaintMixedPage(root.get(), img);
 }
-BENCHMARK(BM_PaintBaseComponents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintShapes)->Unit(benchmark::kMillisecond);
+
+struct TKindFigures {
+    QString Kind;
+    double Create = 0, FirstPaint = 0, Paint = 0;
+};
+
+void Report()
+{
+    const QStringList kinds = BuiltKinds();
+    const TMixedFigures shapes = Measure({kShapeKind}, kMixedComponents, 5);
+    const TMixedFigures mixed = Measure(kinds, kMixedComponents, 5);
+    std::printf("%d components of %lld built kinds in turn: %s\n", kMixedComponents, static_cast<long long>(kinds.size()),
+                qPrintable(kinds.join(QStringLiteral(", "))));
+    std::printf("%d Shapes: create %.2f ms, first paint %.2f ms, paint %.2f ms\n", kMixedComponents, shapes.Create,
+                shapes.FirstPaint, shapes.Paint);
+    std::printf("%d mixed:  create %.2f ms, first paint %.2f ms, paint %.2f ms\n", kMixedComponents, mixed.Create,
+                mixed.FirstPaint, mixed.Paint);
+    const double create = mixed.Create / shapes.Create, first = mixed.FirstPaint / shapes.FirstPaint,
+                 paint = mixed.Paint / shapes.Paint;
+    std::printf("mixed / Shapes: create %.2f x, first paint %.2f x, paint %.2f x (target <= %.1f x each: %s)\n", create,
+                first, paint, kMixedTarget, Verdict(create <= kMixedTarget && first <= kMixedTarget && paint <= kMixedTarget));
+
+    // Each kind alone against as many Shapes, slowest paint first.
+    const TMixedFigures few = Measure({kShapeKind}, kPerKindComponents, 3);
+    std::vector<TKindFigures> rows;
+    for (const QString& kind : kinds) {
+        const TMixedFigures one = Measure({kind}, kPerKindComponents, 3);
+        rows.push_back({kind, one.Create / few.Create, one.FirstPaint / few.FirstPaint, one.Paint / few.Paint});
+    }
+    std::sort(rows.begin(), rows.end(), [](const TKindFigures& a, const TKindFigures& b) {
+        return std::max(a.Paint, a.FirstPaint) > std::max(b.Paint, b.FirstPaint);
+    });
+    std::printf("each kind alone, %d of it / %d Shapes (%.2f ms create, %.2f ms first paint, %.2f ms paint):\n",
+                kPerKindComponents, kPerKindComponents, few.Create, few.FirstPaint, few.Paint);
+    std::printf("  %-22s %8s %12s %8s\n", "kind", "create", "first paint", "paint");
+    QStringList over;
+    for (const TKindFigures& r : rows) {
+        std::printf("  %-22s %7.2fx %11.2fx %7.2fx\n", qPrintable(r.Kind), r.Create, r.FirstPaint, r.Paint);
+        if (r.Create > kPerKindTarget || r.FirstPaint > kPerKindTarget || r.Paint > kPerKindTarget)
+            over << r.Kind;
+    }
+    std::printf("kinds over %.0f x a Shape: %lld%s%s (target: none: %s)\n", kPerKindTarget,
+                static_cast<long long>(over.size()), over.isEmpty() ? "" : ": ", qPrintable(over.join(QStringLiteral(", "))),
+                Verdict(over.isEmpty()));
+}
 
 } // namespace
 
@@ -147,31 +217,10 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     LoadWireframeCatalogue();
     RegisterWireKinds();
-    TWireFactory::RegisterComponentClass<TWireComponent>(kBaseKind);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-
-    const QStringList kinds = BuiltKinds();
-    const TMixedFigures base = Measure({kBaseKind});
-    const TMixedFigures mixed = Measure(kinds);
-    std::printf("%d components of %lld built kinds in turn: %s\n", kMixedComponents, static_cast<long long>(kinds.size()),
-                qPrintable(kinds.join(QStringLiteral(", "))));
-    std::printf("create: mixed %.2f ms, base %.2f ms (%.2f x)\n", mixed.Create, base.Create, mixed.Create / base.Create);
-    std::printf("paint 1920 x 1080: mixed %.2f ms, base %.2f ms (%.2f x)\n", mixed.Paint, base.Paint,
-                mixed.Paint / base.Paint);
-    std::printf("create and paint: %.2f x\n", (mixed.Create + mixed.Paint) / (base.Create + base.Paint));
-    // The base component paints nothing; a filled, bordered shape puts the paint figure in scale.
-    const TMixedFigures shape = Measure({QStringLiteral("Shape")});
-    std::printf("against 2,000 shapes: create %.2f x, paint %.2f x\n", mixed.Create / shape.Create,
-                mixed.Paint / shape.Paint);
-    // Each kind alone, to see which ones weigh on the mix.
-    if (qEnvironmentVariableIsSet("WIREFOLD_BENCH_PER_KIND"))
-        for (const QString& kind : kinds) {
-            const TMixedFigures one = Measure({kind});
-            std::printf("  %-20s create %.2f x, paint %.2f x\n", qPrintable(kind), one.Create / base.Create,
-                        one.Paint / base.Paint);
-        }
+    Report();
     benchmark::Shutdown();
     return 0;
 }
