@@ -1,6 +1,6 @@
 // The HTML package of a 200-page mobile project (150 components a page, each page with a
 // link and a show/hide interaction) against drawing its page pictures alone on the same
-// render pool. Prints both times and their ratio (target under 1.5).
+// render pool. Prints both times and their ratio (target at most 1.3).
 #include <QApplication>
 #include <QFile>
 #include <QStandardPaths>
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
             MedianMs([&] { benchmark::DoNotOptimize(HtmlPackage::AddPages(textPackage, pages).size()); }, 3);
         std::printf("%d mobile pages of %d components, a link and an interaction each\n", benchpages::kPages,
                     benchpages::kComponents);
-        std::printf("page pictures alone: %.0f ms; HTML package: %.0f ms; %.2f x (target under 1.5)\n", pictures, package,
+        std::printf("page pictures alone: %.0f ms; HTML package: %.0f ms; %.2f x (target at most 1.3 x)\n", pictures, package,
                     package / pictures);
         const QByteArray sample = HtmlPackage::Export(GTemplate, GSource, THtmlOptions(), GProject->Inputs());
         std::printf("package size: %.1f MB\n", double(sample.size()) / (1 << 20));

@@ -1,6 +1,6 @@
 // The interaction player: one animation frame with 200 components animating on a page of
 // 2,000, with and without repainting the view; starting the preview of that page against
-// loading it on the canvas.
+// a fresh load of it on a canvas of its own.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
@@ -110,6 +110,24 @@ double MedianPreviewStartMs(TCanvas& C, int ARuns)
     return times[times.size() / 2];
 }
 
+// The median time of loading the page on a canvas of its own that has shown no page yet
+// (the canvas and the project are made untimed): what opening the page costs, the
+// baseline of starting its preview.
+double MedianFreshLoadMs(int ARuns)
+{
+    std::vector<double> times;
+    for (int i = 0; i < ARuns; ++i) {
+        TCanvas fresh(QSize(1960, 1140), PageXml(2000, 1920, 1080));
+        QElapsedTimer t;
+        t.start();
+        fresh.Worker->LoadPage(fresh.Page, false, false);
+        fresh.Show();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,15 +139,10 @@ int main(int argc, char** argv)
     {
         TCanvas preview(QSize(1960, 1140), PageXml(2000, 1920, 1080));
         const double starting = MedianPreviewStartMs(preview, 7);
-        const double loadingAgain = MedianMs(
-            [&] {
-                preview.Worker->LoadPage(preview.Page, false, false);
-                preview.Show();
-            },
-            7);
-        std::printf("starting the preview of a page of 2000 %.2f ms against loading it on the canvas %.2f ms (%.2f x, "
-                    "target under 1.5 x)\n",
-                    starting, loadingAgain, starting / loadingAgain);
+        const double freshLoad = MedianFreshLoadMs(7);
+        std::printf("starting the preview of a page of 2000 %.2f ms against a fresh canvas load of it %.2f ms (%.2f x, "
+                    "target at most 1.5 x)\n",
+                    starting, freshLoad, starting / freshLoad);
     }
 
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,6 @@
 // Picture export of a 200-page mobile project (150 components a page, scale 2) into an
 // empty folder with a cold page image cache, against rendering the same page images alone
-// on the render pool. Prints both times and their ratio.
+// on the render pool. Prints both times and their ratio (target at most 1.5).
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
         const double images = ImagesAlone(), exported = Export();
         std::printf("%d mobile pages of %d components at scale 2\n", kPages, kComponents);
         std::printf(
-            "page images alone: %.0f ms; picture export (cold cache, PNG files): %.0f ms; export / images: %.2f x\n",
+            "page images alone: %.0f ms; picture export (cold cache, PNG files): %.0f ms; export / images: %.2f x (target at most 1.5 x)\n",
             images, exported, exported / images);
     });
 }

@@ -15,6 +15,7 @@
 #include "PWirefold/Caches/UWireCache.h"
 #include "PWirefold/Caches/UWireCacheAdapter.h"
 #include "PWirefold/Export/UExportUtils.h"
+#include "PWirefold/Export/UPageRenderPool.h"
 #include "Tavren/Tavren.Error.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
@@ -257,6 +258,67 @@ TEST_F(ExportPictures_, ACancelOrAFailureLeavesTheTargetAsItWas)
     EXPECT_FALSE(QImage(QDir(Target.path()).filePath("Shop/Home.png")).isNull());
     for (const QString& entry : Tree(Target.path()))
         EXPECT_FALSE(entry.contains(QStringLiteral(".wirefold-export"))) << entry.toStdString();
+}
+
+// The files hold the pages exactly as they are drawn alone: opaque pages and pages on a
+// transparent background (translucent and fully transparent pixels), pages drawn on the
+// render threads and the canvas's own page.
+TEST_F(ExportPictures_, PicturesHoldThePagesPixelForPixel)
+{
+    TWireModule* module = F->Doc.AddModule(F->Doc.MainModule(), QStringLiteral("Pixels"));
+    QList<TWirePage*> pages;
+    for (int i = 0; i < 5; ++i) {
+        TWirePage* page = F->AddPage(QStringLiteral("P%1").arg(i),
+                                     ExportCtl("L", "Label", 10 + i, 20, 200, 30, 0)
+                                         + ExportCtl("B", "Button", 20, 80 + 7 * i, 120, 40, 1)
+                                         + ExportCtl("C", "Circle", 150, 300, 60 + i, 60, 2)
+                                         + ExportCtl("S", "Shape", 40, 500, 200, 90, 3),
+                                     375, 667, QString(), module);
+        page->SetTitle(QStringLiteral("P%1").arg(i));
+        pages.append(page);
+    }
+    F->Worker->LoadPage(pages[2], false, false);
+    Setting.Scale = 2;
+    for (const bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent ? "transparent" : "opaque");
+        Setting.Transprant = transparent;
+        const TOutcome o = Run({module});
+        ASSERT_TRUE(o.Success) << o.Failure.toStdString();
+        ASSERT_EQ(o.Written.size(), pages.size());
+        TWirePageCacheQueryParameter q(QString{});
+        q.Transparent = transparent;
+        q.OnlyContent = true;
+        q.Scale = 2;
+        q.IncludeBorder = false;
+        q.IncludeOverBoundsCom = false;
+        q.IncludeComment = false;
+        q.IncludeOverBoundsCommentCom = false;
+        q.IsEffectiveArea = false;
+        q.ShellOS = Setting.ShellOS;
+        q.ShellDrawMode = Setting.ShellDrawMode;
+        const TExportOptions options = TWireCacheAdapter::OptionsOf(q);
+        bool translucent = false;
+        for (int i = 0; i < pages.size(); ++i) {
+            // The canvas's page is drawn from the canvas, the others from their documents.
+            QImage image;
+            if (i == 2) {
+                image = TExportBitmapUtil::SnapBitmapWithImg(F->Worker, options);
+            } else {
+                const TPageRenderResult drawn = TPageRenderPool::RenderOne(
+                    TPageRenderInput::FromPage(pages[i], F->Params, &F->Worker->Params()), options);
+                ASSERT_FALSE(drawn.Failed()) << drawn.Failure.toStdString();
+                image = drawn.Image;
+            }
+            const QImage expected = image.convertToFormat(QImage::Format_ARGB32);
+            const QImage file = QImage(o.Written[i], "PNG").convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(file.size(), expected.size()) << o.Written[i].toStdString();
+            EXPECT_TRUE(file == expected) << o.Written[i].toStdString();
+            for (int y = 0; y < expected.height() && !translucent; ++y)
+                for (int x = 0; x < expected.width() && !translucent; ++x)
+                    translucent = qAlpha(expected.pixel(x, y)) != 255;
+        }
+        EXPECT_EQ(translucent, transparent);
+    }
 }
 
 TEST_F(ExportPictures_, JpegPicturesAreOnWhite)

@@ -1,9 +1,8 @@
 #include "PWirefold/Caches/UWireCacheAdapter.h"
 
-#include <QBuffer>
-
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PWirefold/Export/UPageRenderPool.h"
+#include "PWirefold/Export/UPngEncoder.h"
 #include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.HandledException.h"
@@ -122,16 +121,17 @@ QImage TWireCacheAdapter::SnapComBitmap(TWireComCache& AComCache)
 
 namespace {
 // The cache stores PNG files: each page is encoded on its render thread beside the drawing,
-// at fast deflate (QImage maps PNG quality 80 to zlib level 1): the files grow a little, the
-// encoding runs about twice as fast as at the default level.
+// by the fast page picture writer (it reads back to the same pixels).
 TPageRenderResult RenderAndEncode(const TPageRenderInput& AInput, const TExportOptions& AOptions)
 {
     TPageRenderResult r = TPageRenderPool::RenderOne(AInput, AOptions);
-    if (!r.Failed()) {
-        QBuffer buffer(&r.Encoded);
-        buffer.open(QIODevice::WriteOnly);
-        if (!r.Image.save(&buffer, "PNG", 80))
-            r.Encoded.clear();
+    if (r.Failed())
+        return r;
+    try {
+        r.Encoded = PngEncoder::Encode(r.Image);
+    } catch (const std::bad_alloc&) {
+        // Without the bytes the cache encodes the picture itself when it stores it.
+        r.Encoded.clear();
     }
     return r;
 }

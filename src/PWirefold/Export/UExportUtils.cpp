@@ -25,6 +25,7 @@
 #include "PWirefold/Caches/UWireCache.h"
 #include "PWirefold/Caches/UWireCacheAdapter.h"
 #include "PWirefold/Export/UPageRenderPool.h"
+#include "PWirefold/Export/UPngEncoder.h"
 #include "Libs/KvComs/UAlert.h"
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.Error.h"
@@ -456,30 +457,6 @@ void TExportPicture::ExportPage(TWireAbstractNode* ANode, const QString& AFolder
     FPlan.push_back({page, path});
 }
 
-void TExportPicture::PrefetchPages(int AFrom, int ACount)
-{
-    auto* adapter = CacheManager() ? dynamic_cast<TWireCacheAdapter*>(CacheManager()->CacheAdapter()) : nullptr;
-    if (!adapter)
-        return;
-    if (!FPool)
-        FPool = std::make_unique<TPageRenderPool>();
-    // One batch per scale: phone pages of different heights may be drawn at different ones.
-    QHash<float, QList<TWirePage*>> byScale;
-    QList<float> order;
-    for (int i = AFrom; i < AFrom + ACount; ++i) {
-        TWirePage* page = FPlan[size_t(i)].Page;
-        const float scale = PageScaleOf(page);
-        if (!byScale.contains(scale))
-            order.append(scale);
-        byScale[scale].append(page);
-    }
-    for (float scale : order) {
-        TWirePageCacheQueryParameter q(QString{});
-        FillQuery(q, scale);
-        adapter->CachePages(*CacheManager(), byScale.value(scale), q, *FPool);
-    }
-}
-
 float TExportPicture::PageScaleOf(TWirePage* APage) const
 {
     Pages::TWirePageDocument* doc = APage->PageDocument();
@@ -505,58 +482,153 @@ void TExportPicture::FillQuery(TWirePageCacheQueryParameter& q, float AScale) co
     q.Width = float(FSetting.CustomWidth);
 }
 
+namespace {
+// Raised from the writing of a drawn page to end the drawing when the export is cancelled.
+struct TExportCancelled {};
+
+QByteArray JpegOnWhite(const QImage& ASource, int AQuality)
+{
+    QImage white(ASource.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    {
+        QPainter p(&white);
+        p.drawImage(0, 0, ASource);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return white.save(&buffer, "JPG", AQuality) ? bytes : QByteArray();
+}
+} // namespace
+
+QString TExportPicture::StagedPath(const TPlannedPage& APlanned) const
+{
+    return QDir(FStaging).filePath(QDir(QDir::cleanPath(FSetting.FilePath)).relativeFilePath(APlanned.Path));
+}
+
 void TExportPicture::WritePages()
 {
-    // Pages are drawn a few at a time on the render threads, so that a cancel is seen
-    // between pages and the prompt keeps repainting.
-    const int batch = std::max(4, QThread::idealThreadCount() * 2);
-    for (int i = 0; i < int(FPlan.size()); ++i) {
+    // The pages the cache holds and the canvas's own page (it may hold edits its XML does
+    // not have yet) are written from the cache; the others are drawn and encoded on the
+    // render threads and each is written as it comes, while the threads draw the next.
+    std::vector<const TPlannedPage*> toDraw;
+    for (const TPlannedPage& planned : FPlan) {
         if (FIsCancel)
             return;
-        if (i % batch == 0)
-            PrefetchPages(i, std::min(batch, int(FPlan.size()) - i));
-        const TPlannedPage& planned = FPlan[size_t(i)];
+        const bool onCanvas = FPageWorker->CurrentPage() == planned.Page;
+        std::unique_ptr<TWirePageCache> entry;
+        if (CacheManager()) {
+            TWirePageCacheQueryParameter q(planned.Page);
+            FillQuery(q, PageScaleOf(planned.Page));
+            entry = CacheManager()->FindPageCache(q, onCanvas);
+        }
+        if (onCanvas && !entry)
+            throw Exception(MessageTexts[msgCreateBitmapError] + QLatin1Char(' ') + planned.Page->Title());
+        if (!entry) {
+            toDraw.push_back(&planned);
+            continue;
+        }
         ++FCurrentExportIndex;
         DoProgress(planned.Page);
         if (FIsCancel)
             return;
-        WritePage(planned, QDir(FStaging).filePath(QDir(QDir::cleanPath(FSetting.FilePath)).relativeFilePath(planned.Path)));
+        WriteCachedPage(planned, *entry);
+    }
+    try {
+        DrawPages(toDraw);
+    } catch (const TExportCancelled&) {
+        // The pages in flight are dropped; DoExport rolls the staging folder back.
+        FIsCancel = true;
     }
 }
 
-void TExportPicture::WritePage(const TPlannedPage& APlanned, const QString& AStaged)
+void TExportPicture::DrawPages(const std::vector<const TPlannedPage*>& APages)
+{
+    if (APages.empty())
+        return;
+    if (!FPool)
+        FPool = std::make_unique<TPageRenderPool>();
+    const int quality = FSetting.Quality;
+    const TPageRenderPool::TRenderer render = [quality](const TPageRenderInput& AInput, const TExportOptions& AOptions) {
+        TPageRenderResult r = TPageRenderPool::RenderOne(AInput, AOptions);
+        if (r.Failed())
+            return r;
+        try {
+            r.Encoded = quality < 0 ? PngEncoder::Encode(r.Image) : JpegOnWhite(r.Image, quality);
+        } catch (const std::exception& e) {
+            r.Failure = ExceptionMessage(e);
+        }
+        if (r.Encoded.isEmpty() && !r.Failed())
+            r.Failure = QStringLiteral("The picture could not be encoded.");
+        // The file's bytes are all that is kept of the page.
+        r.Image = QImage();
+        return r;
+    };
+    const TWireProjectParams params = FPageWorker->ProjectParams();
+    // One run per scale (phone pages of different heights may be drawn at different
+    // ones), in pieces, so that only a piece of the pages' documents is copied at once.
+    QHash<float, std::vector<const TPlannedPage*>> byScale;
+    QList<float> order;
+    for (const TPlannedPage* planned : APages) {
+        const float scale = PageScaleOf(planned->Page);
+        if (!byScale.contains(scale))
+            order.append(scale);
+        byScale[scale].push_back(planned);
+    }
+    const size_t piece = size_t(std::max(32, FPool->ThreadCount() * 16));
+    for (float scale : order) {
+        const std::vector<const TPlannedPage*>& pages = byScale[scale];
+        TWirePageCacheQueryParameter q(QString{});
+        FillQuery(q, scale);
+        const TExportOptions options = TWireCacheAdapter::OptionsOf(q);
+        for (size_t from = 0; from < pages.size(); from += piece) {
+            std::vector<TPageRenderInput> inputs;
+            QHash<QString, const TPlannedPage*> byID;
+            for (size_t i = from; i < std::min(pages.size(), from + piece); ++i) {
+                inputs.push_back(TPageRenderInput::FromPage(pages[i]->Page, params, &FPageWorker->Params()));
+                byID.insert(pages[i]->Page->ID(), pages[i]);
+            }
+            FPool->Render(inputs, options, [&](TPageRenderResult&& r) {
+                const TPlannedPage* planned = byID.value(r.PageID);
+                if (!planned)
+                    return;
+                if (r.Failed())
+                    throw Exception(MessageTexts[msgCreateBitmapError] + QLatin1Char(' ') + planned->Page->Title());
+                ++FCurrentExportIndex;
+                FPageScale = scale;
+                DoProgress(planned->Page);
+                if (FIsCancel)
+                    throw TExportCancelled();
+                WriteStaged(StagedPath(*planned), r.Encoded);
+            }, render);
+        }
+    }
+}
+
+void TExportPicture::WriteCachedPage(const TPlannedPage& APlanned, TWirePageCache& AEntry)
 {
     TWirePage* page = APlanned.Page;
     FPageScale = PageScaleOf(page);
-    TWirePageCacheQueryParameter q(page);
-    FillQuery(q, FPageScale);
-    std::unique_ptr<TWirePageCache> entry = CacheManager() ? CacheManager()->FindPageCache(q, true) : nullptr;
     const QString failure = MessageTexts[msgCreateBitmapError] + QLatin1Char(' ') + page->Title();
-    if (!entry)
-        throw Exception(failure);
     QByteArray bytes;
     if (FSetting.Quality < 0) {
-        bytes = entry->GetResourceStream();
-        if (bytes.isEmpty())
-            throw Exception(failure);
+        bytes = AEntry.GetResourceStream();
     } else {
-        const QImage source = entry->Bitmap();
+        const QImage source = AEntry.Bitmap();
         if (source.isNull())
             throw Exception(failure);
-        QImage white(source.size(), QImage::Format_RGB32);
-        white.fill(Qt::white);
-        {
-            QPainter p(&white);
-            p.drawImage(0, 0, source);
-        }
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!white.save(&buffer, "JPG", FSetting.Quality))
-            throw Exception(failure);
+        bytes = JpegOnWhite(source, FSetting.Quality);
     }
+    if (bytes.isEmpty())
+        throw Exception(failure);
+    WriteStaged(StagedPath(APlanned), bytes);
+}
+
+void TExportPicture::WriteStaged(const QString& AStaged, const QByteArray& ABytes)
+{
     if (!QDir().mkpath(QFileInfo(AStaged).absolutePath()))
         PicRaiseWriteError(AStaged, errno);
-    ExportPictures::WriteExportFile(AStaged, bytes);
+    ExportPictures::WriteExportFile(AStaged, ABytes);
 }
 
 void TExportPicture::Commit()

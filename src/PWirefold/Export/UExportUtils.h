@@ -23,6 +23,7 @@
 class QWidget;
 class TFullScreenAlertWindow;
 class TPageRenderPool;
+class TWirePageCache;
 class TWirePageCacheQueryParameter;
 class TWireAbstractNode;
 class TWirePage;
@@ -169,8 +170,10 @@ private:
     void ExportNodes(const QList<TWireAbstractNode*>& AList, const QString& AFolder);
     void ExportPage(TWireAbstractNode* ANode, const QString& AFolder, int AIndex);
     void WritePages();
-    void PrefetchPages(int AFrom, int ACount);
-    void WritePage(const TPlannedPage& APlanned, const QString& AStaged);
+    void DrawPages(const std::vector<const TPlannedPage*>& APages);
+    void WriteCachedPage(const TPlannedPage& APlanned, TWirePageCache& AEntry);
+    void WriteStaged(const QString& AStaged, const QByteArray& ABytes);
+    QString StagedPath(const TPlannedPage& APlanned) const;
     void Commit();
     float PageScaleOf(TWirePage* APage) const;
     void FillQuery(TWirePageCacheQueryParameter& AQuery, float AScale) const;

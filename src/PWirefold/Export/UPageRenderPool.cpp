@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -181,9 +182,9 @@ TPageRenderResult TPageRenderPool::RenderOne(const TPageRenderInput& AInput, con
 }
 
 void TPageRenderPool::Render(const std::vector<TPageRenderInput>& AInputs, const TExportOptions& AOptions,
-                             const TConsumer& AConsume, TRenderer ARenderer)
+                             const TConsumer& AConsume, const TRenderer& ARenderer)
 {
-    const TRenderer render = ARenderer ? ARenderer : &TPageRenderPool::RenderOne;
+    const TRenderer render = ARenderer ? ARenderer : TRenderer(&TPageRenderPool::RenderOne);
     struct TDone {
         TPageRenderResult Result;
         qint64 Cost;
@@ -194,6 +195,7 @@ void TPageRenderPool::Render(const std::vector<TPageRenderInput>& AInputs, const
     const size_t count = AInputs.size();
     size_t next = 0, received = 0;
     qint64 inFlight = 0;
+    std::atomic<bool> dropped{false};
     FPeakBytes = 0;
     const TExportOptions options = AOptions;
     while (received < count) {
@@ -207,8 +209,8 @@ void TPageRenderPool::Render(const std::vector<TPageRenderInput>& AInputs, const
                 FPeakBytes = std::max(FPeakBytes, inFlight);
             }
             const TPageRenderInput* input = &AInputs[next];
-            FPool->start([input, &options, cost, &lock, &ready, &done, render] {
-                TPageRenderResult r = render(*input, options);
+            FPool->start([input, &options, cost, &lock, &ready, &done, &render, &dropped] {
+                TPageRenderResult r = dropped ? TPageRenderResult() : render(*input, options);
                 std::lock_guard<std::mutex> g(lock);
                 done.push_back({std::move(r), cost});
                 ready.notify_one();
@@ -229,6 +231,7 @@ void TPageRenderPool::Render(const std::vector<TPageRenderInput>& AInputs, const
             AConsume(std::move(item.Result));
         } catch (...) {
             // The threads still hold references into this frame: wait for them first.
+            dropped = true;
             FPool->waitForDone();
             throw;
         }

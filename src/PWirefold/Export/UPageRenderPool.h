@@ -110,12 +110,14 @@ public:
 
     int ThreadCount() const;
     using TConsumer = std::function<void(TPageRenderResult&& AResult)>;
-    using TRenderer = TPageRenderResult (*)(const TPageRenderInput& AInput, const TExportOptions& AOptions);
+    using TRenderer = std::function<TPageRenderResult(const TPageRenderInput& AInput, const TExportOptions& AOptions)>;
     // Draws every page and hands each result to AConsume on the calling thread, in the
     // order they finish. A page that fails gives a placeholder and a log line. ARenderer
-    // draws one page on a render thread (RenderOne unless given).
+    // draws one page on a render thread (RenderOne unless given). When AConsume raises,
+    // the pages not yet started are dropped, the running ones finish, and the error
+    // passes on.
     void Render(const std::vector<TPageRenderInput>& AInputs, const TExportOptions& AOptions, const TConsumer& AConsume,
-                TRenderer ARenderer = nullptr);
+                const TRenderer& ARenderer = nullptr);
     // The bytes of the largest page image the options can make of the page.
     static qint64 EstimateBytes(const TPageRenderInput& AInput, const TExportOptions& AOptions);
     // One page on the calling thread (what each render thread runs).

@@ -19,7 +19,6 @@
 #include <future>
 #include <map>
 #include <mutex>
-#include <zlib.h>
 
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireDocument.h"
@@ -27,6 +26,7 @@
 #include "PCommon/Pages/UWireProjectFragment.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "PWirefold/Caches/UWireCache.h"
+#include "PWirefold/Export/UPngEncoder.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.HandledException.h"
@@ -59,66 +59,6 @@ QString& TemplateOverride()
 QByteArray WithoutBom(const QByteArray& AText)
 {
     return AText.startsWith("\xEF\xBB\xBF") ? AText.mid(3) : AText;
-}
-
-void PutChunk(QByteArray& AOut, const char* AType, const QByteArray& AData)
-{
-    const quint32 n = quint32(AData.size());
-    const char len[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
-    AOut.append(len, 4);
-    const qsizetype start = AOut.size();
-    AOut.append(AType, 4);
-    AOut.append(AData);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(AOut.constData() + start), uInt(AOut.size() - start));
-    const char c[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
-    AOut.append(c, 4);
-}
-
-// A PNG written for speed: the "Sub" filter on every row and run-length deflate.
-// Pages are drawn on all cores, but a general encoder's adaptive filters cost more than
-// drawing them; interface pictures keep most of the size gain with Sub alone.
-QByteArray EncodePng(const QImage& AImage, bool AOpaque)
-{
-    const QImage img = AImage.convertToFormat(AOpaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
-    const int w = img.width(), h = img.height(), bpp = AOpaque ? 3 : 4;
-    const qsizetype row = qsizetype(w) * bpp;
-    QByteArray raw(qsizetype(h) * (row + 1), Qt::Uninitialized);
-    for (int y = 0; y < h; ++y) {
-        const uchar* src = img.constScanLine(y);
-        uchar* dst = reinterpret_cast<uchar*>(raw.data()) + qsizetype(y) * (row + 1);
-        dst[0] = 1;
-        for (qsizetype i = 0; i < row; ++i)
-            dst[i + 1] = uchar(src[i] - (i >= bpp ? src[i - bpp] : 0));
-    }
-    // Run-length matching only: after the Sub filter interface pictures are long runs, and
-    // it is several times faster than searching for matches.
-    z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
-        throw ETavrenError(QStringLiteral("A page picture could not be compressed."));
-    QByteArray packed(qsizetype(deflateBound(&z, uLong(raw.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef*>(raw.data());
-    z.avail_in = uInt(raw.size());
-    z.next_out = reinterpret_cast<Bytef*>(packed.data());
-    z.avail_out = uInt(packed.size());
-    const int done = deflate(&z, Z_FINISH);
-    const uLong size = z.total_out;
-    deflateEnd(&z);
-    if (done != Z_STREAM_END)
-        throw ETavrenError(QStringLiteral("A page picture could not be compressed."));
-    packed.resize(qsizetype(size));
-    QByteArray header(13, Qt::Uninitialized);
-    const quint32 dims[2] = {quint32(w), quint32(h)};
-    for (int k = 0; k < 2; ++k)
-        for (int b = 0; b < 4; ++b)
-            header[k * 4 + b] = char(dims[k] >> (24 - 8 * b));
-    header[8] = 8;                   // bits per channel
-    header[9] = char(AOpaque ? 2 : 6); // RGB or RGBA
-    header[10] = header[11] = header[12] = 0;
-    QByteArray out("\x89PNG\r\n\x1a\n", 8);
-    PutChunk(out, "IHDR", header);
-    PutChunk(out, "IDAT", packed);
-    PutChunk(out, "IEND", QByteArray());
-    return out;
 }
 
 QJsonObject RectJson(const QRectF& ARect)
@@ -745,7 +685,7 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
                 o.insert("comment", true);
             markPopup(o, coms[i].first);
             layers.append(o);
-            layer.Encoded = EncodePng(layer.Image, false);
+            layer.Encoded = PngEncoder::Encode(layer.Image, false);
             layer.Image = QImage();
             r.Layers.push_back(std::move(layer));
         }
@@ -760,7 +700,7 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
                 cmd->FCmdName == QLatin1String("Switch Stack Panel"))
                 o.insert("index", IntParam(*cmd, QStringLiteral("SelecedIndex"), -1));
             statePictures.insert(QString::number(state.State), o);
-            state.Encoded = EncodePng(state.Image, false);
+            state.Encoded = PngEncoder::Encode(state.Image, false);
             state.Image = QImage();
             r.Layers.push_back(std::move(state));
         }
@@ -784,7 +724,7 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
             QJsonObject o = PopupJson(popup, content, root, picture.Bound, pageArea.size(), subject.SnapPlatform());
             o.insert("image", StatePictureName(AInput.PageID, picture.State));
             popups.insert(popup->ID(), o);
-            picture.Encoded = EncodePng(picture.Image, false);
+            picture.Encoded = PngEncoder::Encode(picture.Image, false);
             picture.Image = QImage();
             r.Layers.push_back(std::move(picture));
         }
@@ -814,7 +754,7 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
                          {"remark", PageRemark(AInput)},
                          {"remarks", remarks}};
         r.Data = QJsonDocument(data).toJson(QJsonDocument::Compact);
-        r.Encoded = EncodePng(image, true);
+        r.Encoded = PngEncoder::Encode(image, true);
     } catch (const std::exception& e) {
         r.Failure = ExceptionMessage(e);
     } catch (...) {
@@ -825,7 +765,7 @@ TPageRenderResult HtmlPackage::RenderPage(const TPageRenderInput& AInput, const 
         r.Layers.clear();
         const QSize size = AInput.DefaultPageSize.isEmpty() ? QSize(375, 667) : AInput.DefaultPageSize;
         const QImage image = TPageRenderPool::Placeholder(size);
-        r.Encoded = EncodePng(image, true);
+        r.Encoded = PngEncoder::Encode(image, true);
         r.Data = QJsonDocument(QJsonObject{{"image", PictureName(AInput.PageID, 0)},
                                            {"pageW", size.width()},
                                            {"pageH", size.height()},
