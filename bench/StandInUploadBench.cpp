@@ -1,6 +1,7 @@
 // Ten 200 MiB multipart uploads to the local stand-in, recorded as in its test-control
 // mode: prints the time per upload and how much the process's resident memory grew
-// from the first upload to the last (it must stay flat: bodies are not kept).
+// from the first upload to the last. It must stay flat (bodies are not kept): growth past
+// the bound fails the bench, with exit code 1.
 #include "BenchSupport.h"
 #include "StandInServer.h"
 #include <QDir>
@@ -9,9 +10,16 @@
 #include <httplib.h>
 #include <malloc.h>
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
+
+// Growth that no kept body explains: a third of one upload's body, far above the
+// allocator's own drift over the run.
+constexpr double kGrowthBoundMiB = 64;
+// Why the run failed; empty when it did not.
+std::string GFailure;
 
 long ResidentKiB()
 {
@@ -34,7 +42,8 @@ void BM_LargeUploads(benchmark::State& state)
     AddStandardRoutes(server);
     server.setControlEnabled(true);
     if (server.start(0) <= 0) {
-        state.SkipWithError("the stand-in did not start");
+        GFailure = "the stand-in did not start";
+        state.SkipWithError(GFailure.c_str());
         return;
     }
     httplib::Client client("127.0.0.1", server.port());
@@ -59,13 +68,36 @@ void BM_LargeUploads(benchmark::State& state)
         upload();
     const long grown = ResidentKiB() - before;
     server.stop();
-    if (failed)
-        state.SkipWithError("an upload failed");
-    state.counters["resident_growth_MiB"] = double(grown) / 1024.0;
+    if (failed) {
+        GFailure = "an upload failed";
+        state.SkipWithError(GFailure.c_str());
+    }
+    const double grownMiB = double(grown) / 1024.0;
+    state.counters["resident_growth_MiB"] = grownMiB;
     state.counters["upload_MiB"] = double(state.range(0));
+    std::printf("resident memory grew %.1f MiB over %lld uploads of %lld MiB (bound %.0f MiB)\n", grownMiB,
+                static_cast<long long>(state.iterations()), static_cast<long long>(state.range(0)), kGrowthBoundMiB);
+    if (grownMiB > kGrowthBoundMiB) {
+        GFailure = "resident memory grew past its bound of " + std::to_string(int(kGrowthBoundMiB))
+            + " MiB: upload bodies are kept";
+        state.SkipWithError(GFailure.c_str());
+    }
 }
 
 } // namespace
 
 BENCHMARK(BM_LargeUploads)->Arg(200)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!GFailure.empty()) {
+        std::fprintf(stderr, "FAILED: %s\n", GFailure.c_str());
+        return 1;
+    }
+    return 0;
+}

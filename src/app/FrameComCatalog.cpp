@@ -401,15 +401,14 @@ void TFrame_ComCatalog::SetPictures(TComCatalogList* AList)
     TComCatalogPictures& pictures = TComCatalogPictures::Instance();
     for (int i = 0; i < AList->count(); ++i) {
         QListWidgetItem* item = AList->item(i);
-        const QImage picture = pictures.KindPicture(TypeIDOfItem(item), page);
-        item->setIcon(QIcon(QPixmap::fromImage(TComCatalogPictures::FitToTile(picture, AList->iconSize()))));
+        item->setIcon(QIcon(QPixmap::fromImage(pictures.KindTile(TypeIDOfItem(item), page, AList->iconSize()))));
     }
 }
 
 QImage TFrame_ComCatalog::SearchPicture(const QString& ATypeID) const
 {
-    const QImage picture = TComCatalogPictures::Instance().KindPicture(ATypeID, PageDocument ? PageDocument() : nullptr);
-    return TComCatalogPictures::FitToTile(picture, QSize(kSearchPictureSide, kSearchPictureSide));
+    return TComCatalogPictures::Instance().KindTile(ATypeID, PageDocument ? PageDocument() : nullptr,
+                                                    QSize(kSearchPictureSide, kSearchPictureSide));
 }
 
 void TFrame_ComCatalog::RefreshPictures()

@@ -95,22 +95,36 @@ TComCatalogPictures& TComCatalogPictures::Instance()
     return pictures;
 }
 
-QImage TComCatalogPictures::KindPicture(const QString& ATypeID, const TWirePageDocument* ADocument)
+QImage TComCatalogPictures::KindPicture(const QString& ATypeID, const TWirePageDocument* ADocument) const
 {
     const TPlatformPage platformPage(TWireComModelManager::Instance().Platforms());
-    const TWirePageDocument& page = ADocument ? *ADocument : platformPage;
-    const QString key = PictureKey(ATypeID, page);
-    if (const auto it = FPictures.constFind(key); it != FPictures.constEnd())
-        return *it;
-    QImage picture;
     try {
-        picture = DrawKind(ATypeID, page);
+        return DrawKind(ATypeID, ADocument ? *ADocument : platformPage);
     } catch (const std::exception& e) {
         // The entry stays without a picture; it can still be placed and fail visibly there.
         TLogger::GetInstance()->Error(QStringLiteral("Catalogue picture of %1: %2").arg(ATypeID, ExceptionMessage(e)));
     }
-    FPictures.insert(key, picture);
-    return picture;
+    return QImage();
+}
+
+QImage TComCatalogPictures::KindTile(const QString& ATypeID, const TWirePageDocument* ADocument, const QSize& ATile)
+{
+    const TPlatformPage platformPage(TWireComModelManager::Instance().Platforms());
+    const QString key = PictureKey(ATypeID, ADocument ? *ADocument : platformPage)
+        + QStringLiteral("|%1x%2").arg(ATile.width()).arg(ATile.height());
+    if (const auto it = FTiles.constFind(key); it != FTiles.constEnd())
+        return *it;
+    const QImage tile = FitToTile(KindPicture(ATypeID, ADocument), ATile);
+    FTiles.insert(key, tile);
+    return tile;
+}
+
+qint64 TComCatalogPictures::KeptBytes() const
+{
+    qint64 bytes = 0;
+    for (const QImage& tile : FTiles)
+        bytes += tile.sizeInBytes();
+    return bytes;
 }
 
 QImage TComCatalogPictures::FitToTile(const QImage& APicture, const QSize& ATile)

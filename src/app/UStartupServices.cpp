@@ -37,6 +37,8 @@
 #include "libraries/icons/UIconManager.h"
 #include "components/model/Tavren.Fonts.h"
 #include "components/model/UWireModelStartup.h"
+#include "editor/canvas/UAutoFitManager.h"
+#include "editor/canvas/UMeasurementManager.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -316,4 +318,24 @@ int RunApplication()
     if (OpenInRunningInstance(QCoreApplication::arguments()))
         return 0;
     return StartMainForm();
+}
+
+int RunEditorProcess(int& argc, char** argv, const std::function<void()>& AStarted)
+{
+    // Every event delivery is guarded: an exception escaping a slot reaches the handler.
+    TWireApplication app(argc, argv);
+    if (AStarted)
+        AStarted();
+    // Files shipped in "StartUp" beside the program go to the user's data once; a copy that
+    // fails is logged and the program starts all the same.
+    QString failed;
+    if (!CopyStartUpFolder(QDir(GetExeFolder()).filePath(QStringLiteral("StartUp")), GetRoamingAppDataFolder(), &failed))
+        TLogger::GetInstance()->Error(QStringLiteral("Start-up copy failed: ") + failed);
+    // Data fill's resources are prepared beside the start; the quit waits for them.
+    TAutoFitManager::I().ExtractResource();
+    // The shared state of running instances exists before anything asks for it.
+    InitMultiInstanceManager();
+    const int code = RunApplication();
+    FreeMultiInstanceManager();
+    return code;
 }

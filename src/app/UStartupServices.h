@@ -51,3 +51,8 @@ int StartMainForm();
 void StopBackgroundThreads();
 // The whole start, in order; the process's exit code.
 int RunApplication();
+// The editor's process from main() on: the application object, the files shipped for the
+// user's data, data fill's resources, the instances' shared state, then RunApplication.
+// AStarted runs once the application object exists (a harness that measures the start
+// watches it from there).
+int RunEditorProcess(int& argc, char** argv, const std::function<void()>& AStarted = {});

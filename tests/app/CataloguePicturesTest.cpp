@@ -212,6 +212,27 @@ TEST_F(CataloguePicturesTest, PicturesDifferFromKindToKind)
     }
 }
 
+TEST_F(CataloguePicturesTest, AFilledCatalogueKeepsItsTilesNotItsPictures)
+{
+    // The idle window holds every entry's tile; the whole pictures (a page-wide kind's is
+    // megabytes) are drawn for the tiles and let go.
+    const QList<Entry> entries = OpenProjectEntries(TWirePlatform::WtWeb);
+    ASSERT_FALSE(entries.isEmpty());
+    // Filled afresh for this page alone, as a new page look fills it.
+    TComCatalogPictures::Instance().Clear();
+    Catalogue()->RefreshPictures();
+    qint64 tiles = 0, pictures = 0;
+    for (const Entry& e : entries) {
+        const QSize side = e.List->iconSize();
+        tiles += qint64(side.width()) * side.height() * 4;
+        pictures += TComCatalogPictures::Instance().KindPicture(e.Type, Worker()->GetPageDocument()).sizeInBytes();
+        EXPECT_FALSE(e.Item->icon().isNull()) << e.Type.toStdString();
+    }
+    ASSERT_GT(pictures, 4 * tiles) << "the pictures are no larger than their tiles: nothing to tell apart";
+    EXPECT_GT(TComCatalogPictures::Instance().KeptBytes(), 0);
+    EXPECT_LE(TComCatalogPictures::Instance().KeptBytes(), tiles);
+}
+
 TEST_F(CataloguePicturesTest, NamesShowWholeOrElidedWithTheirHint)
 {
     OpenProject(TWirePlatform::WtMobile);

@@ -124,7 +124,8 @@ TWirePropPanelContainer::TWirePropPanelContainer(QWidget* AOwner) : QWidget(AOwn
 
     FPropPanelList = {FPositionPanel, FSizePanel, FTextFontNamePanel, FTextPanel2, FCommonPropPanel,
                       FPageLinkPanel->LinkPropPanel()};
-    EnsurePanelsInitialised();
+    // The rows (thousands of widgets, colour pickers among them) are made at the first
+    // selection: an idle window shows none of them.
     SwitchComPropChildPanel(TWireComPropPanelType::PtProperty);
     LayoutTop();
 
@@ -141,8 +142,8 @@ TWirePropPanelContainer::~TWirePropPanelContainer() = default;
 
 void TWirePropPanelContainer::EnsurePanelsInitialised()
 {
-    // The rows come from the property map, which the first language load builds: a window
-    // made before that makes its rows at the first selection.
+    // The rows come from the property map, which the first language load builds; they are
+    // made at the first selection.
     if (FPanelsInitialised)
         return;
     TPropMap::Initialize();
