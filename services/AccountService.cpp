@@ -642,6 +642,12 @@ void TAccountService::Register(StandInServer& server)
         s.Exec("UPDATE users SET team_id = 0, team_role = 'owner', team_group = 0 WHERE id = ?", { target.id });
         s.Exec("DELETE FROM contributors WHERE user_id = ? AND project_id IN (SELECT id FROM projects WHERE team_id = ?)",
                { target.id, u.teamId });
+        // The projects the member owned stay with the team: the manager who removed them
+        // owns them now (and leaves their contributor rows), so no one outside the team is
+        // listed as a project's owner.
+        s.Exec("DELETE FROM contributors WHERE user_id = ? AND project_id IN (SELECT id FROM projects WHERE team_id = ? AND owner = ?)",
+               { u.id, u.teamId, target.id });
+        s.Exec("UPDATE projects SET owner = ? WHERE team_id = ? AND owner = ?", { u.id, u.teamId, target.id });
         FreeTeamLocksOf(s, target.id, u.teamId);
         return StandInServer::envelope(nullptr);
     }) });

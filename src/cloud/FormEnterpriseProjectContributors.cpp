@@ -9,6 +9,7 @@
 #include "Tavren/USysUtils.h"
 #include "cloud/UEnterprise.SyncManager.h"
 #include "cloud/UEnterprise.TeamManager.h"
+#include "cloud/UWireEnterpriseItems.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -43,17 +44,6 @@ QIcon AvatarIcon(const QString& AName)
     return QIcon(badge);
 }
 
-// The placeholder label inside an edit, shown while the edit is empty.
-QLabel* AddPrompt(QLineEdit* AEdit, const char* AName)
-{
-    auto* label = new QLabel(AEdit);
-    label->setObjectName(QString::fromLatin1(AName));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setEnabled(false);
-    label->move(6, 3);
-    return label;
-}
-
 } // namespace
 
 // ---- rows -------------------------------------------------------------------------------
@@ -86,60 +76,18 @@ void TMemberItem::ApplyLook()
 TFrm_EnterpriseContributorsDlg::TFrm_EnterpriseContributorsDlg(QWidget* AOwner) : TFrm_Dialog(AOwner)
 {
     setObjectName(QStringLiteral("Frm_EnterpriseContributorsDlg"));
-    auto* body = new QWidget(ContentArea());
-    body->setObjectName(QStringLiteral("Lay_Background"));
-    ContentArea()->layout()->addWidget(body);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 16, 24, 8);
-    Lab_Summary = new QLabel(body);
-    Lab_Summary->setObjectName(QStringLiteral("Lab_Summary"));
-    Lab_Summary->setTextFormat(Qt::PlainText);
-    Lst_Members = new QListWidget(body);
-    Lst_Members->setObjectName(QStringLiteral("Lst_Members"));
-    Lst_Members->setSelectionMode(QAbstractItemView::SingleSelection);
-
-    Lay_Action = new QWidget(body);
-    Lay_Action->setObjectName(QStringLiteral("Lay_Action"));
-    auto* actions = new QHBoxLayout(Lay_Action);
-    actions->setContentsMargins(0, 0, 0, 0);
-    Btn_ModifyName = new QPushButton(Lay_Action);
-    Btn_ModifyName->setObjectName(QStringLiteral("Btn_ModifyName"));
-    Btn_Remove = new QPushButton(Lay_Action);
-    Btn_Remove->setObjectName(QStringLiteral("Btn_Remove"));
-    actions->addStretch(1);
-    actions->addWidget(Btn_ModifyName);
-    actions->addWidget(Btn_Remove);
-
-    Lay_Input = new QWidget(body);
-    Lay_Input->setObjectName(QStringLiteral("Lay_Input"));
-    auto* input = new QHBoxLayout(Lay_Input);
-    input->setContentsMargins(0, 0, 0, 0);
-    Edt_Email = new QLineEdit(Lay_Input);
-    Edt_Email->setObjectName(QStringLiteral("Edt_Email"));
-    Lab_EmailPrompt = AddPrompt(Edt_Email, "Lab_EmailPrompt");
-    Btn_RecentAdd = new QToolButton(Lay_Input);
-    Btn_RecentAdd->setObjectName(QStringLiteral("Btn_RecentAdd"));
-    Btn_Add = new QToolButton(Lay_Input);
-    Btn_Add->setObjectName(QStringLiteral("Btn_Add"));
-    input->addWidget(Edt_Email, 1);
-    input->addWidget(Btn_RecentAdd);
-    input->addWidget(Btn_Add);
-
-    Btn_Close = new QPushButton(body);
-    Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(Btn_Close);
-
-    layout->addWidget(Lab_Summary);
-    layout->addWidget(Lst_Members, 1);
-    layout->addWidget(Lay_Action);
-    layout->addWidget(Lay_Input);
-    layout->addLayout(bottom);
-    Lay_Action->hide();
-    Lay_Input->hide();
-    Btn_Remove->setEnabled(false);
-    Btn_ModifyName->setEnabled(false);
+    const TContributorsFrame frame = BuildContributorsFrame(ContentArea(), "Btn_ModifyName", "Edt_Email", false);
+    Lab_Summary = frame.Summary;
+    Lst_Members = frame.List;
+    Lay_Action = frame.ActionRow;
+    Btn_ModifyName = frame.FirstAction;
+    Btn_Remove = frame.Remove;
+    Lay_Input = frame.InputRow;
+    Edt_Email = frame.Email;
+    Lab_EmailPrompt = frame.EmailPrompt;
+    Btn_RecentAdd = frame.OtherAdd;
+    Btn_Add = frame.Add;
+    Btn_Close = frame.Close;
 
     connect(Btn_Add, &QToolButton::clicked, this, [this] { AddClick(); });
     connect(Btn_RecentAdd, &QToolButton::clicked, this, [this] { RecentAddClick(); });

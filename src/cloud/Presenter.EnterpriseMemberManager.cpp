@@ -48,121 +48,83 @@ void TEnterpriseMemberManagerPresenter::End()
         FView->HideProgress();
 }
 
+// One request under the busy layer, which ends after its one answer whatever the answer did.
+template <class TStart, class TSuccess, class TFail>
+void TEnterpriseMemberManagerPresenter::Run(TStart AStart, TSuccess AOnSuccess, TFail AOnFail)
+{
+    Begin();
+    StartAnsweredOnce(this, std::move(AStart), std::move(AOnSuccess), std::move(AOnFail), [this] { End(); });
+}
+
 TEnterpriseFail TEnterpriseMemberManagerPresenter::Toasting()
 {
-    QPointer<TEnterpriseMemberManagerPresenter> self(this);
-    return [self](const QString& AText) {
-        if (!self)
-            return;
-        self->FView->ToastHint(AText);
-        self->End();
-    };
+    return [this](const QString& AText) { FView->ToastHint(AText); };
+}
+
+void TEnterpriseMemberManagerPresenter::ChangeInPlace(const TEnterpriseMember& AChanged,
+                                                      const std::function<void(TEnterpriseText, TEnterpriseFail)>& AStart)
+{
+    Run(AStart,
+        [this, AChanged](const QString&) {
+            FModel->SetMemberInfo(AChanged);
+            FView->SetMemberInfo(AChanged);
+        },
+        [this](const QString& AText) {
+            // The row still holds what the member had: showing it again puts the combo back.
+            FView->RestoreSelectedMember();
+            FView->ToastHint(AText);
+        });
 }
 
 void TEnterpriseMemberManagerPresenter::GetEnterpriseMemberList()
 {
-    Begin();
-    QPointer<TEnterpriseMemberManagerPresenter> self(this);
-    FModel->RequestMemberList(
-        [self](const std::vector<TEnterpriseMember>& AList) {
-            if (!self)
-                return;
-            self->FModel->RefreshMemberList(AList);
-            self->FView->InitMemberList(self->FModel->MemberArray());
-            self->End();
+    Run([this](auto ASuccess, auto AFail) { FModel->RequestMemberList(ASuccess, AFail); },
+        [this](const std::vector<TEnterpriseMember>& AList) {
+            FModel->RefreshMemberList(AList);
+            FView->InitMemberList(FModel->MemberArray());
         },
-        [self](const QString& AText) {
-            if (!self)
-                return;
-            self->FView->ToastHint(AText);
-            self->FView->SetViewEnable(false);
-            self->End();
+        [this](const QString& AText) {
+            FView->ToastHint(AText);
+            FView->SetViewEnable(false);
         });
 }
 
 void TEnterpriseMemberManagerPresenter::GroupGetList()
 {
-    Begin();
-    QPointer<TEnterpriseMemberManagerPresenter> self(this);
-    FModel->RequestGroups(
-        [self](const std::vector<TEnterpriseGroupInfo>& AGroups) {
-            if (!self)
-                return;
-            self->FModel->SetGroups(AGroups);
-            self->FView->InitGroupsList(AGroups);
-            self->End();
+    Run([this](auto ASuccess, auto AFail) { FModel->RequestGroups(ASuccess, AFail); },
+        [this](const std::vector<TEnterpriseGroupInfo>& AGroups) {
+            FModel->SetGroups(AGroups);
+            FView->InitGroupsList(AGroups);
         },
-        [self](const QString&) {
-            // The filter keeps the groups it had.
-            if (self)
-                self->End();
-        });
+        // The filter keeps the groups it had.
+        [](const QString&) {});
 }
 
 void TEnterpriseMemberManagerPresenter::GroupSetMember(const TEnterpriseMember& AMember, const TEnterpriseGroupInfo& AGroup)
 {
-    Begin();
-    QPointer<TEnterpriseMemberManagerPresenter> self(this);
-    FModel->RequestGroupSetMember(
-        AMember, AGroup,
-        [self, AMember, AGroup](const QString&) {
-            if (!self)
-                return;
-            TEnterpriseMember changed = AMember;
-            changed.FGroupInfo = AGroup;
-            if (changed.FGroupInfo.FGroupID <= 0)
-                changed.FGroupInfo = TEnterpriseGroupInfo();
-            self->FModel->SetMemberInfo(changed);
-            self->FView->SetMemberInfo(changed);
-            self->End();
-        },
-        [self](const QString& AText) {
-            if (!self)
-                return;
-            self->FView->RestoreSelectedMember();
-            self->FView->ToastHint(AText);
-            self->End();
-        });
+    TEnterpriseMember changed = AMember;
+    changed.FGroupInfo = AGroup.FGroupID > 0 ? AGroup : TEnterpriseGroupInfo();
+    ChangeInPlace(changed, [this, AMember, AGroup](TEnterpriseText ASuccess, TEnterpriseFail AFail) {
+        FModel->RequestGroupSetMember(AMember, AGroup, std::move(ASuccess), std::move(AFail));
+    });
 }
 
 void TEnterpriseMemberManagerPresenter::SetMemberRole(const TEnterpriseMember& AMemberInfo, TEnterpriseRole ANewRole)
 {
     TEnterpriseMember changed = AMemberInfo;
     changed.FRole = ANewRole;
-    Begin();
-    QPointer<TEnterpriseMemberManagerPresenter> self(this);
-    FModel->RequestSetRole(
-        changed,
-        [self, changed](const QString&) {
-            if (!self)
-                return;
-            self->FModel->SetMemberInfo(changed);
-            self->FView->SetMemberInfo(changed);
-            self->End();
-        },
-        [self](const QString& AText) {
-            if (!self)
-                return;
-            // The row still holds the old role: showing it again puts the combo back.
-            self->FView->RestoreSelectedMember();
-            self->FView->ToastHint(AText);
-            self->End();
-        });
+    ChangeInPlace(changed, [this, changed](TEnterpriseText ASuccess, TEnterpriseFail AFail) {
+        FModel->RequestSetRole(changed, std::move(ASuccess), std::move(AFail));
+    });
 }
 
 void TEnterpriseMemberManagerPresenter::MemberRemove(const TEnterpriseMember& AMemberInfo)
 {
-    Begin();
-    QPointer<TEnterpriseMemberManagerPresenter> self(this);
-    FModel->RequestMemberRemove(
-        AMemberInfo,
-        [self, AMemberInfo](const QString& AText) {
-            if (!self)
-                return;
-            self->FView->ToastHint(AText);
-            self->FModel->RemoveMemberFromList(AMemberInfo);
-            self->FView->RemoveMember(AMemberInfo);
-            self->End();
+    Run([this, AMemberInfo](auto ASuccess, auto AFail) { FModel->RequestMemberRemove(AMemberInfo, ASuccess, AFail); },
+        [this, AMemberInfo](const QString& AText) {
+            FView->ToastHint(AText);
+            FModel->RemoveMemberFromList(AMemberInfo);
+            FView->RemoveMember(AMemberInfo);
         },
         Toasting());
 }
@@ -177,17 +139,11 @@ void TEnterpriseMemberManagerPresenter::CompanyEditInfo(const TEnterpriseCompany
         FView->ToastHint(error);
         return;
     }
-    Begin();
-    QPointer<TEnterpriseMemberManagerPresenter> self(this);
-    FModel->RequestCompanyEditInfo(
-        info,
-        [self, info](const QString& AText) {
-            if (!self)
-                return;
-            self->FModel->SetCompanyInfo(info);
-            self->FView->ToastHint(AText);
-            self->FView->SetCompanyInfo(info);
-            self->End();
+    Run([this, info](auto ASuccess, auto AFail) { FModel->RequestCompanyEditInfo(info, ASuccess, AFail); },
+        [this, info](const QString& AText) {
+            FModel->SetCompanyInfo(info);
+            FView->ToastHint(AText);
+            FView->SetCompanyInfo(info);
         },
         Toasting());
 }
@@ -202,46 +158,34 @@ void TEnterpriseMemberManagerPresenter::MemberAdd(const TEnterpriseMember& AMemb
         FView->ToastHint(error);
         return;
     }
-    Begin();
-    QPointer<TEnterpriseMemberManagerPresenter> self(this);
-    FModel->RequestMemberAdd(
-        sent,
-        [self, sent](const TEnterpriseMember& AAdded) {
-            if (!self)
-                return;
+    Run([this, sent](auto ASuccess, auto AFail) { FModel->RequestMemberAdd(sent, ASuccess, AFail); },
+        [this, sent](const TEnterpriseMember& AAdded) {
             TEnterpriseMember added = AAdded;
             added.FName = sent.FName;
             added.FEmail = sent.FEmail;
             added.FRole = sent.FRole;
             // The list shows the group by name; the reply names only its ID.
-            for (const TEnterpriseGroupInfo& g : self->FModel->Groups())
+            for (const TEnterpriseGroupInfo& g : FModel->Groups())
                 if (g.FGroupID == added.FGroupInfo.FGroupID)
                     added.FGroupInfo = g;
             // The password stays with the one request that needed it.
             added.FPassword.clear();
-            self->FModel->AddMemberToList(added);
-            self->FView->AddMember(added);
-            self->FView->ToastHint(MessageTexts[msgEnterpriseMemberAddSucceedHint]);
-            self->End();
+            FModel->AddMemberToList(added);
+            FView->AddMember(added);
+            FView->ToastHint(MessageTexts[msgEnterpriseMemberAddSucceedHint]);
         },
         Toasting());
 }
 
 void TEnterpriseMemberManagerPresenter::MemberEditInfo(const TEnterpriseMember& AMemberInfo)
 {
-    Begin();
-    QPointer<TEnterpriseMemberManagerPresenter> self(this);
     TEnterpriseMember kept = AMemberInfo;
     kept.FPassword.clear();
-    FModel->RequestMemberEditInfo(
-        AMemberInfo,
-        [self, kept](const QString& AText) {
-            if (!self)
-                return;
-            self->FView->ToastHint(AText);
-            self->FModel->SetMemberInfo(kept);
-            self->FView->SetMemberInfo(kept);
-            self->End();
+    Run([this, AMemberInfo](auto ASuccess, auto AFail) { FModel->RequestMemberEditInfo(AMemberInfo, ASuccess, AFail); },
+        [this, kept](const QString& AText) {
+            FView->ToastHint(AText);
+            FModel->SetMemberInfo(kept);
+            FView->SetMemberInfo(kept);
         },
         Toasting());
 }
@@ -255,34 +199,27 @@ void TEnterpriseMemberManagerPresenter::SetManager(const TEnterpriseMember& AMem
     const bool cancel = AMemberInfo.FRole == erAdmin;
     TEnterpriseMember changed = AMemberInfo;
     changed.FRole = cancel ? erMember : erAdmin;
-    Begin();
-    QPointer<TEnterpriseMemberManagerPresenter> self(this);
-    const auto success = [self, changed](const QString& AText) {
-        if (!self)
-            return;
-        self->FModel->SetMemberInfo(changed);
-        self->FView->SetMemberInfo(changed);
-        self->FView->ToastHint(AText);
-        self->End();
-    };
-    const TEnterpriseFail fail = Toasting();
-    if (cancel)
-        FModel->RequestCancelManager(AMemberInfo, success, fail);
-    else
-        FModel->RequestSetManager(AMemberInfo, success, fail);
+    Run(
+        [this, cancel, AMemberInfo](auto ASuccess, auto AFail) {
+            if (cancel)
+                FModel->RequestCancelManager(AMemberInfo, ASuccess, AFail);
+            else
+                FModel->RequestSetManager(AMemberInfo, ASuccess, AFail);
+        },
+        [this, changed](const QString& AText) {
+            FModel->SetMemberInfo(changed);
+            FView->SetMemberInfo(changed);
+            FView->ToastHint(AText);
+        },
+        Toasting());
 }
 
 void TEnterpriseMemberManagerPresenter::InviteMember()
 {
-    Begin();
-    QPointer<TEnterpriseMemberManagerPresenter> self(this);
-    FModel->RequestGetInvitationLink(
-        [self](const QString& ALink) {
-            if (!self)
-                return;
+    Run([this](auto ASuccess, auto AFail) { FModel->RequestGetInvitationLink(ASuccess, AFail); },
+        [this](const QString& ALink) {
             SetClipboardText(ALink);
-            self->FView->ToastHint(MessageTexts[msgEnterpriseMemberInviteLinkCopyHint]);
-            self->End();
+            FView->ToastHint(MessageTexts[msgEnterpriseMemberInviteLinkCopyHint]);
         },
         Toasting());
 }

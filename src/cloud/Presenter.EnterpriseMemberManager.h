@@ -59,8 +59,15 @@ public:
 private:
     void Begin();
     void End();
+    // Starts a request through AStart (given the two ends to hand the model) and answers
+    // it once with AOnSuccess or AOnFail, the busy layer up meanwhile.
+    template <class TStart, class TSuccess, class TFail>
+    void Run(TStart AStart, TSuccess AOnSuccess, TFail AOnFail);
     // The failure of a request that changes nothing: its text as a toast.
     TEnterpriseFail Toasting();
+    // A role or group change of one member in place: the row shows it once the service
+    // took it; a failure shows the row as it was.
+    void ChangeInPlace(const TEnterpriseMember& AChanged, const std::function<void(TEnterpriseText, TEnterpriseFail)>& AStart);
 
     IEnterpriseMemberManagerView* FView;
     TEnterpriseMemberManagerModel* FModel;

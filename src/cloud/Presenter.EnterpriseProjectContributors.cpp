@@ -12,65 +12,69 @@ TEnterpriseProjectContributorsPresenter::~TEnterpriseProjectContributorsPresente
 
 // The answers come back through the model, which owns the requests: once the presenter
 // (and with it the model) is gone nothing arrives, so the view pointer is never stale.
+// Whatever an answer does, even throw, the view leaves its busy state after it.
+template <class TStart, class TSuccess>
+void TEnterpriseProjectContributorsPresenter::Run(TStart AStart, TSuccess AOnSuccess, std::function<void()> AAfter)
+{
+    if (!AAfter)
+        AAfter = [this] { FView->AfterAddMember(); };
+    StartAnsweredOnce(this, std::move(AStart), std::move(AOnSuccess), [this](const QString& AMessage) { FView->ToastHint(AMessage); },
+                      std::move(AAfter));
+}
+
 void TEnterpriseProjectContributorsPresenter::GetMemberList()
 {
-    FModel->RequestMembers(
+    Run([this](auto ASuccess, auto AFail) { FModel->RequestMembers(ASuccess, AFail); },
         [this](const std::vector<TEnterpriseMember>& AMembers, qint32 ATeamID) {
             FModel->RefreshMemberList(AMembers);
             FModel->SetTeamID(ATeamID);
             FView->RefreshMemberList(AMembers);
-            FView->AfterAddMember();
-        },
-        [this](const QString& AMessage) {
-            FView->ToastHint(AMessage);
-            FView->AfterAddMember();
         });
 }
 
 void TEnterpriseProjectContributorsPresenter::AddContributor(const QString& AEmail)
 {
-    FModel->RequestAddContributor(
-        AEmail, [this](const QString&) { GetMemberList(); },
-        [this](const QString& AMessage) {
-            FView->AfterAddMember();
-            FView->ToastHint(AMessage);
+    // Success reloads the list, and the view stays busy until that answer is in.
+    auto reloading = std::make_shared<bool>(false);
+    Run([this, AEmail](auto ASuccess, auto AFail) { FModel->RequestAddContributor(AEmail, ASuccess, AFail); },
+        [this, reloading](const QString&) {
+            GetMemberList();
+            *reloading = true;
+        },
+        [this, reloading] {
+            if (!*reloading)
+                FView->AfterAddMember();
         });
 }
 
 void TEnterpriseProjectContributorsPresenter::AddMembers(const std::vector<TEnterpriseMember>& AMembers)
 {
-    FModel->RequestAddMembers(
-        AMembers,
+    Run([this, AMembers](auto ASuccess, auto AFail) { FModel->RequestAddMembers(AMembers, ASuccess, AFail); },
         [this, AMembers](const QString& AText) {
             FView->ToastHint(AText);
             FModel->AddMember(AMembers);
             FView->AddMembers(AMembers);
-        },
-        [this](const QString& AMessage) { FView->ToastHint(AMessage); });
+        });
 }
 
 void TEnterpriseProjectContributorsPresenter::RemoveMembers(const std::vector<TEnterpriseMember>& AMembers)
 {
-    FModel->RequestRemoveMembers(
-        AMembers,
+    Run([this, AMembers](auto ASuccess, auto AFail) { FModel->RequestRemoveMembers(AMembers, ASuccess, AFail); },
         [this, AMembers](const QString& AText) {
             FView->ToastHint(AText);
             FModel->RemoveMember(AMembers);
             FView->RemoveMembers(AMembers);
-        },
-        [this](const QString& AMessage) { FView->ToastHint(AMessage); });
+        });
 }
 
 void TEnterpriseProjectContributorsPresenter::ChangeOwner(const TEnterpriseMember& AMemberInfo)
 {
-    FModel->RequestChangeOwner(
-        AMemberInfo,
+    Run([this, AMemberInfo](auto ASuccess, auto AFail) { FModel->RequestChangeOwner(AMemberInfo, ASuccess, AFail); },
         [this, AMemberInfo](const QString& AText) {
             FModel->ChangeOwner(AMemberInfo);
             FView->AfterChangeOwner();
             FView->ToastHint(AText);
-        },
-        [this](const QString& AMessage) { FView->ToastHint(AMessage); });
+        });
 }
 
 bool TEnterpriseProjectContributorsPresenter::CheckPermission(TOperationName AOperation) const

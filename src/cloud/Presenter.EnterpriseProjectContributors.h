@@ -6,6 +6,7 @@
 #include "Tavren/Framework/Mvp.Framework.h"
 #include "cloud/Model.EnterpriseProjectContributors.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,12 @@ public:
     bool CheckPermission(TOperationName AOperation) const;
 
 private:
+    // Starts a request through AStart (given the two ends to hand the model) and answers it
+    // once: AOnSuccess, or the failure's text as a toast; then AAfter (by default: the view
+    // leaves its busy state).
+    template <class TStart, class TSuccess>
+    void Run(TStart AStart, TSuccess AOnSuccess, std::function<void()> AAfter = {});
+
     IEnterpriseProjectContributorsView* FView;
     std::unique_ptr<TEnterpriseProjectContributorsModel> FModel;
 };

@@ -7,7 +7,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -130,6 +133,76 @@ std::vector<TEnterpriseMember> GetCheckedMembers(const QListWidget* AListBox)
             members.push_back(item->MemberInfo());
     }
     return members;
+}
+
+TContributorsFrame BuildContributorsFrame(QWidget* AContent, const char* AFirstActionName, const char* AEmailName,
+                                          bool ASplitter)
+{
+    TContributorsFrame f;
+    f.Body = new QWidget(AContent);
+    f.Body->setObjectName(QStringLiteral("Lay_Background"));
+    AContent->layout()->addWidget(f.Body);
+    auto* layout = new QVBoxLayout(f.Body);
+    layout->setContentsMargins(24, 16, 24, 8);
+    f.Summary = MemberRowLabel(f.Body, "Lab_Summary");
+    f.List = new QListWidget(f.Body);
+    f.List->setObjectName(QStringLiteral("Lst_Members"));
+    f.List->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    f.ActionRow = new QWidget(f.Body);
+    f.ActionRow->setObjectName(QStringLiteral("Lay_Action"));
+    auto* actions = new QHBoxLayout(f.ActionRow);
+    actions->setContentsMargins(0, 0, 0, 0);
+    f.FirstAction = new QPushButton(f.ActionRow);
+    f.FirstAction->setObjectName(QString::fromLatin1(AFirstActionName));
+    f.Remove = new QPushButton(f.ActionRow);
+    f.Remove->setObjectName(QStringLiteral("Btn_Remove"));
+    actions->addStretch(1);
+    actions->addWidget(f.FirstAction);
+    actions->addWidget(f.Remove);
+
+    f.InputRow = new QWidget(f.Body);
+    f.InputRow->setObjectName(QStringLiteral("Lay_Input"));
+    auto* input = new QHBoxLayout(f.InputRow);
+    input->setContentsMargins(0, 0, 0, 0);
+    f.Email = new QLineEdit(f.InputRow);
+    f.Email->setObjectName(QString::fromLatin1(AEmailName));
+    // The prompt sits inside the edit and lets clicks through to it.
+    f.EmailPrompt = new QLabel(f.Email);
+    f.EmailPrompt->setObjectName(QStringLiteral("Lab_EmailPrompt"));
+    f.EmailPrompt->setAttribute(Qt::WA_TransparentForMouseEvents);
+    f.EmailPrompt->setEnabled(false);
+    f.EmailPrompt->move(6, 3);
+    f.OtherAdd = new QToolButton(f.InputRow);
+    f.OtherAdd->setObjectName(QStringLiteral("Btn_RecentAdd"));
+    f.Add = new QToolButton(f.InputRow);
+    f.Add->setObjectName(QStringLiteral("Btn_Add"));
+    input->addWidget(f.Email, 1);
+    if (ASplitter) {
+        auto* splitter = new QFrame(f.InputRow);
+        splitter->setObjectName(QStringLiteral("Line_Split"));
+        splitter->setFrameShape(QFrame::VLine);
+        input->addWidget(splitter);
+    }
+    input->addWidget(f.OtherAdd);
+    input->addWidget(f.Add);
+
+    f.Close = new QPushButton(f.Body);
+    f.Close->setObjectName(QStringLiteral("Btn_Close"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(f.Close);
+
+    layout->addWidget(f.Summary);
+    layout->addWidget(f.List, 1);
+    layout->addWidget(f.ActionRow);
+    layout->addWidget(f.InputRow);
+    layout->addLayout(bottom);
+    f.ActionRow->hide();
+    f.InputRow->hide();
+    f.Remove->setEnabled(false);
+    f.FirstAction->setEnabled(false);
+    return f;
 }
 
 void ShowTeamAlert(const QString& AText)

@@ -11,7 +11,10 @@
 #include <vector>
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
+class QPushButton;
+class QToolButton;
 class QWidget;
 class TKvCheckBox;
 
@@ -52,6 +55,30 @@ private:
 
 // The members of the checked member items, from the last item to the first.
 std::vector<TEnterpriseMember> GetCheckedMembers(const QListWidget* AListBox);
+
+// The body both contributor dialogs share, top to bottom: a summary line, the list, an
+// action row (a first action and Remove, hidden until the user's rights are known), an
+// input row (the address edit with its prompt inside, the button that adds from another
+// list and the add button, hidden likewise) and Close.
+struct TContributorsFrame {
+    QWidget* Body = nullptr;
+    QLabel* Summary = nullptr;
+    QListWidget* List = nullptr;
+    QWidget* ActionRow = nullptr;
+    QPushButton* FirstAction = nullptr;
+    QPushButton* Remove = nullptr;
+    QWidget* InputRow = nullptr;
+    QLineEdit* Email = nullptr;
+    QLabel* EmailPrompt = nullptr;
+    QToolButton* OtherAdd = nullptr;
+    QToolButton* Add = nullptr;
+    QPushButton* Close = nullptr;
+};
+// Builds it in AContent's layout; the names are the object names of the first action and
+// of the address edit, and ASplitter puts a line in front of the button that adds from
+// another list.
+TContributorsFrame BuildContributorsFrame(QWidget* AContent, const char* AFirstActionName, const char* AEmailName,
+                                          bool ASplitter);
 
 // A service message in an alert box with an OK button, or as a toast.
 void ShowTeamAlert(const QString& AText);

@@ -1,6 +1,7 @@
 #include "cloud/UWireEnterpriseNetManager.h"
 
 #include "PCommon/Language/UMessageID.h"
+#include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.JsonMembers.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
@@ -28,14 +29,22 @@ void Send(QObject* AOwner, const QString& AURL, THttpMethod AMethod, bool AWithT
         request->AddParameter(QStringLiteral("Token"), GetHttpToken());
     for (const auto& [name, value] : AForm)
         request->AddFormHeader(name, value, FhText);
-    request->SuccessProc = [AOnReply, AFail](const QString& AText) {
+    request->SuccessProc = [AOnReply, AFail, AFailText](const QString& AText) {
         const TServiceReply reply = ReadServiceReply(AText);
         if (!reply.Succeeded) {
             if (AFail)
                 AFail(reply.Message);
             return;
         }
-        AOnReply(reply.Envelope);
+        // A reply that cannot be read (a field of another type, an unknown role) fails the
+        // call: the caller hears of it instead of waiting for an answer that never comes.
+        try {
+            AOnReply(reply.Envelope);
+        } catch (...) {
+            LogHandledException(QStringLiteral("Team service reply"), TLevel::Error());
+            if (AFail)
+                AFail(MessageTexts[AFailText]);
+        }
     };
     request->FailProc = [AFail, AFailText](THttpError) {
         if (AFail)

@@ -8,13 +8,40 @@
 #include "cloud/UEnterprise.Data.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using TEnterpriseFail = std::function<void(const QString& AMessage)>;
 using TEnterpriseText = std::function<void(const QString& AText)>;
 using TEnterpriseMembers = std::function<void(const std::vector<TEnterpriseMember>& AMembers)>;
+
+// Starts one request: AStart is handed the two ends to give the client. Between them they
+// answer at most once (AOnSuccess or AOnFail) and only while AGuard lives, and AAfter runs
+// after that answer even when it throws, so that a view's busy state ends there: a handler
+// that fails must not leave a dialog waiting for ever.
+template <class TStart, class TSuccess, class TFail>
+void StartAnsweredOnce(QObject* AGuard, TStart AStart, TSuccess AOnSuccess, TFail AOnFail, std::function<void()> AAfter)
+{
+    QPointer<QObject> guard(AGuard);
+    auto answered = std::make_shared<bool>(false);
+    const auto once = [guard, answered, AAfter](auto AHandler) {
+        return [guard, answered, AAfter, AHandler](const auto&... AArgs) {
+            if (!guard || *answered)
+                return;
+            *answered = true;
+            const auto after = qScopeGuard([&guard, &AAfter] {
+                if (guard && AAfter)
+                    AAfter();
+            });
+            AHandler(AArgs...);
+        };
+    };
+    AStart(once(std::move(AOnSuccess)), once(std::move(AOnFail)));
+}
 
 class TWireEnterpriseNetManager {
 public:

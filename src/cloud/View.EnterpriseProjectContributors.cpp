@@ -30,71 +30,20 @@ TFrm_EnterpriseProjectContributors::TFrm_EnterpriseProjectContributors(QWidget* 
     : TFrm_Dialog(AOwner), FPresenter(std::make_unique<TEnterpriseProjectContributorsPresenter>(this))
 {
     setObjectName(QStringLiteral("Frm_EnterpriseProjectContributors"));
-    Lay_Body = new QWidget(ContentArea());
-    Lay_Body->setObjectName(QStringLiteral("Lay_Background"));
-    ContentArea()->layout()->addWidget(Lay_Body);
-    auto* layout = new QVBoxLayout(Lay_Body);
-    layout->setContentsMargins(24, 16, 24, 8);
-
-    Lab_Summary = new QLabel(Lay_Body);
-    Lab_Summary->setObjectName(QStringLiteral("Lab_Summary"));
-    Lab_Summary->setTextFormat(Qt::PlainText);
-    Lst_Members = new QListWidget(Lay_Body);
-    Lst_Members->setObjectName(QStringLiteral("Lst_Members"));
-    Lst_Members->setSelectionMode(QAbstractItemView::SingleSelection);
-
-    Lay_Action = new QWidget(Lay_Body);
-    Lay_Action->setObjectName(QStringLiteral("Lay_Action"));
-    auto* actions = new QHBoxLayout(Lay_Action);
-    actions->setContentsMargins(0, 0, 0, 0);
-    Btn_ChangeOwner = new QPushButton(Lay_Action);
-    Btn_ChangeOwner->setObjectName(QStringLiteral("Btn_ChangeOwner"));
-    Btn_Remove = new QPushButton(Lay_Action);
-    Btn_Remove->setObjectName(QStringLiteral("Btn_Remove"));
-    actions->addStretch(1);
-    actions->addWidget(Btn_ChangeOwner);
-    actions->addWidget(Btn_Remove);
-
-    Lay_Input = new QWidget(Lay_Body);
-    Lay_Input->setObjectName(QStringLiteral("Lay_Input"));
-    auto* input = new QHBoxLayout(Lay_Input);
-    input->setContentsMargins(0, 0, 0, 0);
-    Edt_UserEmail = new QLineEdit(Lay_Input);
-    Edt_UserEmail->setObjectName(QStringLiteral("Edt_UserEmail"));
-    // The prompt sits inside the edit and shows while there is nothing but blanks.
-    Lab_EmailPrompt = new QLabel(Edt_UserEmail);
-    Lab_EmailPrompt->setObjectName(QStringLiteral("Lab_EmailPrompt"));
-    Lab_EmailPrompt->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Lab_EmailPrompt->setEnabled(false);
-    Lab_EmailPrompt->move(6, 3);
-    Btn_RecentAdd = new QToolButton(Lay_Input);
-    Btn_RecentAdd->setObjectName(QStringLiteral("Btn_RecentAdd"));
-    Btn_Add = new QToolButton(Lay_Input);
-    Btn_Add->setObjectName(QStringLiteral("Btn_Add"));
-    auto* splitter = new QFrame(Lay_Input);
-    splitter->setObjectName(QStringLiteral("Line_Split"));
-    splitter->setFrameShape(QFrame::VLine);
-    input->addWidget(Edt_UserEmail, 1);
-    input->addWidget(Btn_Add);
-    input->addWidget(splitter);
-    input->addWidget(Btn_RecentAdd);
-
-    Btn_Close = new QPushButton(Lay_Body);
-    Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(Btn_Close);
-
-    layout->addWidget(Lab_Summary);
-    layout->addWidget(Lst_Members, 1);
-    layout->addWidget(Lay_Action);
-    layout->addWidget(Lay_Input);
-    layout->addLayout(bottom);
-    // Hidden until the user's permission is known.
-    Lay_Action->hide();
-    Lay_Input->hide();
-    Btn_Remove->setEnabled(false);
-    Btn_ChangeOwner->setEnabled(false);
+    const TContributorsFrame frame = BuildContributorsFrame(ContentArea(), "Btn_ChangeOwner", "Edt_UserEmail", true);
+    Lay_Body = frame.Body;
+    Lab_Summary = frame.Summary;
+    Lst_Members = frame.List;
+    Lay_Action = frame.ActionRow;
+    Btn_ChangeOwner = frame.FirstAction;
+    Btn_Remove = frame.Remove;
+    Lay_Input = frame.InputRow;
+    Edt_UserEmail = frame.Email;
+    Lab_EmailPrompt = frame.EmailPrompt;
+    Btn_RecentAdd = frame.OtherAdd;
+    Btn_Add = frame.Add;
+    Btn_Close = frame.Close;
+    // Disabled until the user's permission is known.
     Btn_Add->setEnabled(false);
 
     connect(Btn_Add, &QToolButton::clicked, this, [this] { Btn_AddClick(); });

@@ -6,6 +6,7 @@
 // page's list. The window tests use it for the editor in their own process and the second
 // editor's process uses it for its window.
 #include "WindowTestSupport.h"
+#include "support/ComboSupport.h"
 #include "support/ToastSupport.h"
 
 #include "PCommon/PageTree/FrameMasterDisplay.h"
@@ -14,6 +15,7 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/USysUtils.h"
+#include "Libs/KvComs/FormConfirmDlg.h"
 #include "Libs/KvComs/FormMemStrInput.h"
 #include "Libs/KvComs/FormPromptAgain.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -23,6 +25,7 @@
 #include "cloud/UProjectEnterprise.Sync.h"
 #include "cloud/FormEnterpriseProjectContributors.h"
 #include "cloud/UWireEnterpriseItems.h"
+#include "cloud/View.EnterpriseMemberManager.h"
 #include "cloud/View.EnterpriseProjectContributors.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
 #include "cloud/UPersonalCloudManager.h"
@@ -403,13 +406,14 @@ inline bool RenameMaster(TFrm_Main* AWindow, const QString& AOld, const QString&
 struct TTeamSyncRun {
     bool asked = false, conflict = false, ok = false;
     QStringList conflicts;
-    QString message, backup;
+    // The sync's closing message, the backup it wrote, the box that refused it.
+    QString message, backup, alert;
 
     QJsonObject ToJson() const
     {
         return {{QStringLiteral("asked"), asked}, {QStringLiteral("conflict"), conflict}, {QStringLiteral("ok"), ok},
                 {QStringLiteral("conflicts"), QJsonArray::fromStringList(conflicts)}, {QStringLiteral("message"), message},
-                {QStringLiteral("backup"), backup}};
+                {QStringLiteral("backup"), backup}, {QStringLiteral("alert"), alert}};
     }
     static TTeamSyncRun FromJson(const QJsonObject& AObject)
     {
@@ -421,6 +425,7 @@ struct TTeamSyncRun {
             run.conflicts << v.toString();
         run.message = AObject.value(QStringLiteral("message")).toString();
         run.backup = AObject.value(QStringLiteral("backup")).toString();
+        run.alert = AObject.value(QStringLiteral("alert")).toString();
         return run;
     }
 };
@@ -438,7 +443,17 @@ inline TTeamSyncRun TeamSync(TFrm_Main* AWindow, const QString& AChoice = QStrin
         auto* poll = testsupport::NewModalWatch();
         poll->setInterval(5);
         QObject::connect(poll, &QTimer::timeout, [poll, &run, AChoice] {
-            auto* dialog = qobject_cast<TFrm_EnterpriseSyncDlg*>(QApplication::activeModalWidget());
+            QWidget* modal = QApplication::activeModalWidget();
+            // A refusal before the dialog (the service's reason in a box): read, then OK.
+            if (auto* box = qobject_cast<TFrm_ConfirmDlg*>(modal); box && box->isVisible()) {
+                run.alert = BoxText(box);
+                if (auto* ok = box->findChild<QAbstractButton*>(QStringLiteral("BtnOk")))
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                else
+                    static_cast<QDialog*>(box)->reject();
+                return;
+            }
+            auto* dialog = qobject_cast<TFrm_EnterpriseSyncDlg*>(modal);
             if (!dialog || !dialog->isVisible())
                 return;
             poll->stop();
@@ -507,6 +522,51 @@ inline bool WithContributorsView(TFrm_Main* AWindow, std::function<void(TFrm_Ent
         QTest::mouseClick(button, Qt::LeftButton);
     }();
     return shown;
+}
+
+// Team management from the logo menu's team sub-menu, as the team's owner uses it: "Add",
+// the new member's address, name and password typed, the role and the group chosen by
+// keys, OK. True when the member's row came into the list.
+inline bool AddTeamMember(TFrm_Main* AWindow, const QString& AEmail, const QString& AName, const QString& APassword,
+                          const QString& ARole, const QString& AGroup)
+{
+    bool added = false;
+    [&] {
+        ASSERT_TRUE(ComeBackTo(AWindow));
+        testsupport::OnModal([&](QDialog* ADialog) {
+            auto* dialog = qobject_cast<TFrm_EnterpriseMemberManager*>(ADialog);
+            if (!dialog) {
+                ADD_FAILURE() << ADialog->metaObject()->className();
+                ADialog->reject();
+                return;
+            }
+            const auto close = qScopeGuard([dialog] { QTest::mouseClick(dialog->ButtonCancel(), Qt::LeftButton); });
+            if (!testsupport::waitUntil([dialog] { return !dialog->IsBusy() && dialog->Lst_Members->count() > 0; }, 20000)) {
+                ADD_FAILURE() << "the team's member list loads";
+                return;
+            }
+            const int before = dialog->Lst_Members->count();
+            testsupport::OnModal([&](QDialog* AAdd) {
+                auto* add = qobject_cast<TFrm_EnterpriseAddMemberDlg*>(AAdd);
+                if (!add) {
+                    ADD_FAILURE() << AAdd->metaObject()->className();
+                    AAdd->reject();
+                    return;
+                }
+                QTest::keyClicks(add->Edt_Email, AEmail);
+                QTest::keyClicks(add->Edt_Name, AName);
+                QTest::keyClicks(add->Edt_Password, APassword);
+                EXPECT_TRUE(testsupport::ChooseByKeys(add->Cmb_Role, ARole)) << ARole.toStdString();
+                EXPECT_TRUE(testsupport::ChooseByKeys(add->Cmb_Group, AGroup)) << AGroup.toStdString();
+                QTest::mouseClick(add->ButtonOK(), Qt::LeftButton);
+            });
+            QTest::mouseClick(dialog->Btn_Add, Qt::LeftButton);
+            added = testsupport::waitUntil(
+                [dialog, before] { return !dialog->IsBusy() && dialog->Lst_Members->count() == before + 1; }, 20000);
+        });
+        ASSERT_TRUE(ChooseFromLogoSubMenu(AWindow, QStringLiteral("Mu_TeamProject"), QStringLiteral("Act_EnterpriseMember")));
+    }();
+    return added;
 }
 
 // The row of the contributor with that address in the contributors view (-1: none).

@@ -755,30 +755,44 @@ TEST_F(CloudSyncWindowTest, TeamMembersEditingDifferentPagesBothEndWithBothPages
 }
 
 // The owner's road for a new team member, two editors in their own processes: the owner
-// adds the member to the team, then to the uploaded project through the contributors view
-// (the address typed, Enter); the member sees the project in the team project list, opens
-// it and takes a page; the owner removes them in the same view. The removed member's
-// requests are refused and the page they held is free again.
-// Off until mended: after the owner's invitation the contributors view does not list the
-// member as removable in this two-process run (the steps of one process pass in
-// ProjectContributorsTest and TeamMembersWindowTest).
-TEST_F(CloudSyncWindowTest, DISABLED_TheOwnerAddsAMemberToAProjectAndRemovesThemAgain)
+// adds the member to the team in team management (address, name, password, role and
+// group), then to the uploaded project through the contributors view (the address typed,
+// Enter); the member signs in with that password in his own editor, sees the project in
+// the team project list, opens it and takes a page; the owner removes him in the same
+// view. The removed member's requests are refused and the page he held is free again.
+TEST_F(CloudSyncWindowTest, TheOwnerAddsAMemberToAProjectAndRemovesThemAgain)
 {
-    const std::int64_t bob = Accounts()->AddUser("bob@example.com", "bob-pw-1", "Bob");
-    std::int64_t team = 0;
     Accounts()->Store().Transaction([&] {
         TStandInStore& s = Accounts()->Store();
         s.Exec("INSERT INTO teams (name) VALUES ('Acme')");
-        team = s.LastInsertId();
-        s.Exec("UPDATE users SET team_id = ?, team_role = 'owner' WHERE email = 'sam@example.com'", { team });
+        s.Exec("UPDATE users SET team_id = ?, team_role = 'owner' WHERE email = 'sam@example.com'", { s.LastInsertId() });
     });
     ASSERT_TRUE(SignIn("sam@example.com", "sam-pw-1").ok);
+    qint32 design = 0;
+    bool grouped = false;
+    EnterpriseNetManager()->GroupAdd(&FOwner, { 0, QStringLiteral("Design") }, [&](const TEnterpriseGroupInfo& AGroup) {
+        design = AGroup.FGroupID;
+        grouped = true;
+    }, [&](const QString&) { grouped = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return grouped; }, 10000));
+    ASSERT_GT(design, 0);
     StartEditorA();
     ASSERT_FALSE(HasFailure());
-    // MEMBER-ADD
+
+    // Sam adds Bob to the team as a member of Design.
+    ASSERT_TRUE(AddTeamMember(FWindow.get(), QStringLiteral("bob@example.com"), QStringLiteral("Bob"),
+                              QStringLiteral("bob-pw-1"), QStringLiteral("Member"), QStringLiteral("Design")));
+    std::int64_t bob = 0;
     Accounts()->Store().Transaction([&] {
-        Accounts()->Store().Exec("UPDATE users SET team_id = ?, team_role = 'member' WHERE id = ?", { team, bob });
+        const auto row = Accounts()->Store().QueryOne("SELECT id, team_role, team_group FROM users WHERE email = 'bob@example.com'");
+        ASSERT_TRUE(row.has_value());
+        bob = TStandInStore::Int((*row)[0]);
+        EXPECT_EQ(TStandInStore::Text((*row)[1]), "member");
+        EXPECT_EQ(TStandInStore::Int((*row)[2]), design);
     });
+    ASSERT_GT(bob, 0);
+    // Back in the window, whose commands a dialog held until now.
+    ASSERT_TRUE(ComeBackTo(FWindow.get()));
 
     // The project becomes a team project and goes up.
     auto texts = std::make_shared<QStringList>();
@@ -797,7 +811,7 @@ TEST_F(CloudSyncWindowTest, DISABLED_TheOwnerAddsAMemberToAProjectAndRemovesThem
             AQuestion->reject();
     });
     ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_EnterpriseUpdateToTeamFile")));
-    ASSERT_TRUE(testsupport::waitUntil([texts] { return texts->size() == 2; }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([texts] { return texts->size() == 2; }, 10000)) << texts->join(QLatin1Char('|')).toStdString();
     const QString title = FWindow->ProjectManager()->GetName();
     const TTeamSyncRun upload = TeamSync(FWindow.get());
     ASSERT_TRUE(upload.ok) << upload.message.toStdString();
@@ -838,7 +852,7 @@ TEST_F(CloudSyncWindowTest, DISABLED_TheOwnerAddsAMemberToAProjectAndRemovesThem
     // "Project members..." in the cloud sub-menu lists both with their names, the creator
     // marked; Sam's own row cannot be removed. The list it loaded is the document's now.
     QStringList rows;
-    bool ownRemovable = true, otherRemovable = false;
+    bool listed = false, ownRemovable = true, otherRemovable = false;
     testsupport::OnModal([&](QDialog* ADialog) {
         auto* d = qobject_cast<TFrm_EnterpriseContributorsDlg*>(ADialog);
         if (!d) {
@@ -846,6 +860,7 @@ TEST_F(CloudSyncWindowTest, DISABLED_TheOwnerAddsAMemberToAProjectAndRemovesThem
             ADialog->reject();
             return;
         }
+        listed = true;
         testsupport::waitUntil([d] { return d->Lst_Members->count() == 2; }, 20000);
         QListWidget* list = d->Lst_Members;
         for (int i = 0; i < list->count(); ++i) {
@@ -856,7 +871,11 @@ TEST_F(CloudSyncWindowTest, DISABLED_TheOwnerAddsAMemberToAProjectAndRemovesThem
         }
         QTest::mouseClick(d->Btn_Close, Qt::LeftButton);
     });
+    // The contributors view took the window's commands while it was up: the user comes
+    // back to the window before the menu answers again.
+    ASSERT_TRUE(ComeBackTo(FWindow.get()));
     ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_CloudHot"), QStringLiteral("Act_EnterpriseContributors")));
+    ASSERT_TRUE(listed) << "the open project's contributors dialog showed";
     rows.sort();
     EXPECT_EQ(rows, (QStringList{QStringLiteral("Bob"), QStringLiteral("Sam  \u00B7 Creator")}));
     EXPECT_FALSE(ownRemovable);
@@ -897,6 +916,7 @@ TEST_F(CloudSyncWindowTest, DISABLED_TheOwnerAddsAMemberToAProjectAndRemovesThem
     const TTeamSyncRun refused = TTeamSyncRun::FromJson(b->Command(QStringLiteral("teamsync")));
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.message.contains(QLatin1String("permission"))) << refused.message.toStdString();
+    EXPECT_EQ(refused.alert, refused.message) << "the refusal is shown to him";
     EXPECT_EQ(StandInPageLocks(Accounts(), syncID).count(cartID), 0u);
     EXPECT_TRUE(b->Finish()) << "the second editor's own checks failed";
 }

@@ -12,6 +12,7 @@
 #include "cloud/FormEnterpriseProjectContributors.h"
 #include "cloud/FormEnterpriseSelectMemberDlg.h"
 #include "cloud/UWireEnterpriseItems.h"
+#include "cloud/View.EnterpriseMemberManager.h"
 #include "cloud/View.EnterpriseProjectContributors.h"
 #include "support/AccountFixture.h"
 #include "support/TestSupport.h"
@@ -124,9 +125,11 @@ protected:
         return info;
     }
 
-    std::unique_ptr<TFrm_EnterpriseProjectContributors> OpenView(const TEnterpriseProjectInfo& AInfo)
+    std::unique_ptr<TFrm_EnterpriseProjectContributors> OpenView(const TEnterpriseProjectInfo& AInfo,
+                                                                std::function<void(qint32)> AOnChangeOwner = {})
     {
         auto view = std::make_unique<TFrm_EnterpriseProjectContributors>();
+        view->OnChangeOwner = std::move(AOnChangeOwner);
         view->show();
         // The user works in it: toasts show over it.
         view->activateWindow();
@@ -134,6 +137,17 @@ protected:
         view->SetProjectInfo(AInfo);
         EXPECT_TRUE(testsupport::waitUntil([&] { return !view->IsBusy(); }, 10000));
         return view;
+    }
+
+    // Team management, modal as the window shows it: toasts go over it.
+    static std::unique_ptr<TFrm_EnterpriseMemberManager> ShowManager()
+    {
+        auto manager = std::make_unique<TFrm_EnterpriseMemberManager>();
+        manager->setModal(true);
+        manager->show();
+        manager->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(manager.get()));
+        return manager;
     }
 
     static int RowOf(QListWidget* AList, qint64 AID)
@@ -421,6 +435,74 @@ TEST(ContributorsModelTest, AddingDropsEarlierEntriesOfTheSameIDAndHandingOverMo
         EXPECT_EQ(m.FIsProjectOwner, m.FID == 4) << m.FID;
         EXPECT_EQ(m.FProjectRole, m.FID == 4 ? prOwner : prMember) << m.FID;
     }
+}
+
+// The team's owner removes the project's owner from the team in team management: the
+// project stays with the team, its owner now the one who removed her, and the contributors
+// view lists no one outside the team.
+TEST_F(ProjectContributorsTest, AMemberRemovedFromTheTeamNoLongerOwnsItsProjects)
+{
+    SignInAs("tom@example.com", "tom-pw1");
+    {
+        auto manager = ShowManager();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !manager->IsBusy() && manager->RowOf(qint32(Olga)); }, 10000));
+        TMemberListBoxItem* row = manager->RowOf(qint32(Olga));
+        const QRect rect = manager->Lst_Members->visualItemRect(row);
+        QTest::mouseClick(manager->Lst_Members->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 4, rect.center().y()));
+        ASSERT_TRUE(manager->Btn_Remove->isEnabled());
+        QTest::mouseClick(manager->Btn_Remove, Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !manager->IsBusy() && !manager->RowOf(qint32(Olga)); }, 10000));
+    }
+    EXPECT_EQ(StoredOwner(), Tom);
+    EXPECT_FALSE(StoredContributors().count(Olga));
+
+    // The record the view is given (Olga the owner) is corrected by the service's word.
+    std::vector<qint32> handedTo;
+    auto view = OpenView(Project(false), [&handedTo](qint32 AOwner) { handedTo.push_back(AOwner); });
+    EXPECT_EQ(RowOf(view->Lst_Members, Olga), -1);
+    const int tom = RowOf(view->Lst_Members, Tom);
+    ASSERT_GE(tom, 0);
+    EXPECT_TRUE(TFrm_EnterpriseProjectContributors::MemberOf(view->Lst_Members->item(tom)).FIsProjectOwner);
+    EXPECT_EQ(handedTo, std::vector<qint32>{qint32(Tom)});
+    EXPECT_EQ(view->Presenter()->ProjectInfo().FOwner, qint32(Tom));
+    EXPECT_EQ(view->Lab_Summary->text(), QStringLiteral("Shop, 4 member(s) in total."));
+}
+
+// A reply the client cannot read (a role it does not know, a role that is no text) fails
+// the call: the dialog that waits for it says so and leaves its busy state, in the
+// contributors view and in team management alike.
+TEST_F(ProjectContributorsTest, AnUnreadableReplyEndsTheWaitWithTheFailureText)
+{
+    SignInAs("olga@example.com", "olga-pw1");
+    const auto broken = [](nlohmann::ordered_json ARole) {
+        return StandInRoute {[ARole](const StandInRequest&, StandInServer&) {
+            nlohmann::ordered_json member = {{"id", 1}, {"name", "Zed"}, {"email", "zed@example.com"}, {"role", ARole}};
+            nlohmann::ordered_json payload = {{"contributors", nlohmann::ordered_json::array({member})}, {"teamID", 1}};
+            return StandInServer::envelope(payload);
+        }};
+    };
+
+    // The contributors view.
+    FServer->addRoute("GET", "/coprojectsync/contributors", broken("boss"));
+    testsupport::ClearToasts();
+    auto view = OpenView(Project(true));
+    EXPECT_FALSE(view->IsBusy()) << "the view waits for ever";
+    EXPECT_TRUE(view->Lay_Body->isEnabled());
+    EXPECT_EQ(ShownToastTexts(), QStringList{MessageTexts[msgEnterpriseProjectGetContributorsFailedHint]});
+    EXPECT_EQ(view->Lst_Members->count(), 0);
+    view.reset();
+
+    // Team management: the member list's answer names a role that is no text.
+    FServer->addRoute("GET", "/team/members", {[](const StandInRequest&, StandInServer&) {
+        nlohmann::ordered_json member = {{"id", 1}, {"name", "Zed"}, {"email", "zed@example.com"}, {"role", 7}};
+        return StandInServer::envelope(nlohmann::ordered_json::array({member}));
+    }});
+    testsupport::ClearToasts();
+    auto manager = ShowManager();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !manager->IsBusy(); }, 10000)) << "team management waits for ever";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ShownToastTexts().contains(MessageTexts[msgEnterpriseMemberGetListFailedHint]); }, 10000))
+        << ShownToastTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(manager->Lst_Members->count(), 0);
 }
 
 // ---- the contributors dialog of the open project -----------------------------------------
