@@ -758,14 +758,20 @@ struct TPublicLibRun {
     QString Toast;             // after the click on the subscribe link
     QString Link;              // the link's text afterwards
     bool Badge = false;        // the subscribed badge afterwards
+    QString Note;              // the browser's note when it lists no library
+    QStringList Opened;        // the addresses handed to the web browser
 };
+enum class TPublicLibClick { None, Subscribe, Preview };
 
 // The panel's "Subscribe" button opens the public library browser; once its list has
-// come, the library's row waits for its thumbnail and its link is clicked (unless
-// AClick is false); the browser is closed with its Close button.
-inline TPublicLibRun BrowsePublicLibrary(TFrm_Main* AWindow, const QString& ALibrary, bool AClick = true)
+// come, the library's row waits for its thumbnail and its subscribe or preview link is
+// clicked; the browser is closed with its Close button.
+inline TPublicLibRun BrowsePublicLibrary(TFrm_Main* AWindow, const QString& ALibrary,
+                                         TPublicLibClick AClick = TPublicLibClick::Subscribe)
 {
     TPublicLibRun run;
+    const auto restore = qScopeGuard([old = TFrame_PublicLibItem::OpenURLHook()] { TFrame_PublicLibItem::OpenURLHook() = old; });
+    TFrame_PublicLibItem::OpenURLHook() = [&run](const QString& AURL) { run.Opened << AURL; };
     TFrame_UserLibs* panel = OpenMyLibraries(AWindow);
     if (!panel)
         return run;
@@ -788,7 +794,9 @@ inline TPublicLibRun BrowsePublicLibrary(TFrm_Main* AWindow, const QString& ALib
             const QImage before = row->Img_Thumb->pixmap().toImage();
             run.ThumbShown = testsupport::waitUntil([row] { return !row->IsWaitingForThumb(); }, 30000)
                 && row->Img_Thumb->pixmap().toImage() != before;
-            if (AClick) {
+            if (AClick == TPublicLibClick::Preview)
+                QTest::mouseClick(row->Lab_Preview, Qt::LeftButton, {}, row->Lab_Preview->rect().center());
+            if (AClick == TPublicLibClick::Subscribe) {
                 testsupport::ClearToasts();
                 QTest::mouseClick(row->Lab_Subscrib, Qt::LeftButton, {}, row->Lab_Subscrib->rect().center());
                 EXPECT_TRUE(testsupport::waitUntil([browser] { return !browser->IsBusy(); }, 30000));
@@ -798,6 +806,8 @@ inline TPublicLibRun BrowsePublicLibrary(TFrm_Main* AWindow, const QString& ALib
             run.Link = row->Lab_Subscrib->text();
             run.Badge = row->Img_IsDownload->isVisible();
         }
+        if (browser->Lab_NoLibs->isVisible())
+            run.Note = browser->Lab_NoLibs->text();
         QTest::mouseClick(browser->Btn_Cancel, Qt::LeftButton);
     });
     QTest::mouseClick(panel->SubscribeButton(), Qt::LeftButton);

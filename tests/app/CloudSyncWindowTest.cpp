@@ -316,16 +316,30 @@ protected:
         return out;
     }
     // Another account's library of shapes with the names given, published from a group
-    // folder of its own and made public; the signed-in user is Sam again afterwards.
+    // folder of its own (and made public); the signed-in user is Sam again afterwards.
     // Answers its cloud identifier.
     QString PublishPublicLibrary(const QString& AName, const QStringList& AComponents)
     {
-        Accounts()->AddUser("pat@example.com", "pat-pw-1", "Pat");
-        EXPECT_TRUE(SignIn("pat@example.com", "pat-pw-1").ok);
+        const QString cloud = PublishLibraryOf("pat@example.com", AName, AComponents);
+        EXPECT_TRUE(MakePublic(cloud, "https://example.com/parts"));
+        return cloud;
+    }
+    bool MakePublic(const QString& ACloudID, const char* APreviewURL)
+    {
+        httplib::Client control("127.0.0.1", FServer->port());
+        const auto res = control.Post("/__standin/lib/public",
+                                      nlohmann::json{{"id", ACloudID.toStdString()}, {"previewURL", APreviewURL}}.dump(),
+                                      "application/json");
+        return res && res->status == 200;
+    }
+    QString PublishLibraryOf(const char* AEmail, const QString& AName, const QStringList& AComponents)
+    {
+        Accounts()->AddUser(AEmail, "pat-pw-1", "Pat");
+        EXPECT_TRUE(SignIn(AEmail, "pat-pw-1").ok);
         QString cloud;
         {
             TWireUserLibGroup group(FFiles.file(QStringLiteral("pat_libs")));
-            group.OwnerEmail = QStringLiteral("pat@example.com");
+            group.OwnerEmail = QString::fromLatin1(AEmail);
             group.Load();
             QImage thumb(100, 100, QImage::Format_ARGB32);
             thumb.fill(Qt::darkGreen);
@@ -343,11 +357,6 @@ protected:
             EXPECT_TRUE(testsupport::waitUntil([&] { return done; }, 30000));
             cloud = lib ? lib->Info.LibID : QString();
         }
-        httplib::Client control("127.0.0.1", FServer->port());
-        const auto res = control.Post("/__standin/lib/public",
-                                      nlohmann::json{{"id", cloud.toStdString()}, {"previewURL", "https://example.com/parts"}}.dump(),
-                                      "application/json");
-        EXPECT_TRUE(res && res->status == 200);
         EXPECT_TRUE(SignIn("sam@example.com", "sam-pw-1").ok);
         return cloud;
     }
@@ -1094,4 +1103,32 @@ TEST_F(CloudSyncWindowTest, APublicLibrarySubscribedInTheBrowserIsUsedFromThePan
     // The panel's sync leaves a library that is only browsed alone.
     EXPECT_EQ(SyncLibraries(FWindow.get()).value(QStringLiteral("report")).toString(), QString());
     EXPECT_EQ(OpenLibraryGrid(FWindow.get(), QStringLiteral("Parts")), nullptr);
+}
+
+// What the browser says when it lists nothing or the list fails, and its preview link,
+// which hands only web addresses to the web browser.
+TEST_F(CloudSyncWindowTest, ThePublicLibraryBrowserSaysWhatItListsAndPreviewsOnlyWebAddresses)
+{
+    const auto resetRoot = qScopeGuard([] { UserLibManager().SetRootFolder(QString()); });
+    UserLibManager().SetRootFolder(FFiles.file(QStringLiteral("user_libs")));
+    const QString cloud = PublishLibraryOf("pat@example.com", QStringLiteral("Parts"), {QStringLiteral("Gear")});
+    ASSERT_FALSE(cloud.isEmpty());
+    StartEditorA();
+    EXPECT_EQ(BrowsePublicLibrary(FWindow.get(), QStringLiteral("Parts"), TPublicLibClick::None).Note,
+              MessageTexts[msgUserLibNoLibsHint]);
+    StandInFault lost = MakeFault(StandInFault::Drop);
+    lost.path = "/lib/publiclibs";
+    FServer->injectFault(lost);
+    EXPECT_EQ(BrowsePublicLibrary(FWindow.get(), QStringLiteral("Parts"), TPublicLibClick::None).Note,
+              MessageTexts[msgUserLibGetAllCloudLibsFailedHint]);
+
+    ASSERT_TRUE(MakePublic(cloud, "https://example.com/parts"));
+    TPublicLibRun run = BrowsePublicLibrary(FWindow.get(), QStringLiteral("Parts"), TPublicLibClick::Preview);
+    EXPECT_TRUE(run.Listed);
+    EXPECT_EQ(run.Note, QString());
+    EXPECT_EQ(run.Opened, QStringList{QStringLiteral("https://example.com/parts")});
+    ASSERT_TRUE(MakePublic(cloud, "file:///etc/passwd"));
+    run = BrowsePublicLibrary(FWindow.get(), QStringLiteral("Parts"), TPublicLibClick::Preview);
+    EXPECT_TRUE(run.Listed);
+    EXPECT_TRUE(run.Opened.isEmpty()) << "a local file is not handed to the desktop";
 }
