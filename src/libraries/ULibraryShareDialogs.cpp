@@ -4,7 +4,10 @@
 #include "PCommon/Access/UInputChecks.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/USysUtils.h"
+#include "cloud/FormEnterpriseSelectMemberDlg.h"
 #include "cloud/UWireEnterpriseNetManager.h"
+#include "libraries/userlibs/UUserLibAssets.h"
+#include "libraries/userlibs/UUserLibManager.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
 
 #include <QHBoxLayout>
@@ -27,11 +30,11 @@ void TLibraryShareModel::RemoveMember(const TEnterpriseMember& AMember)
             FMembers.erase(FMembers.begin() + i);
 }
 
-TFrm_LibraryShareDlg::TFrm_LibraryShareDlg(QWidget* AOwner, const QString& ATitle, const QString& ALibName,
-                                           TLibraryShareService AService)
-    : TFrm_Dialog(AOwner), FService(std::move(AService))
+TFrm_LibraryShareDlg::TFrm_LibraryShareDlg(QWidget* AOwner, const QString& ATitle, const QString& ALibName, bool AByEmail)
+    : TFrm_Dialog(AOwner)
 {
     SetTitle(ATitle);
+    FPickerTitle = MessageTexts[AByEmail ? msgEnterpriseLibAddTitle : msgEnterpriseProjectContributorsAdd];
     Lay_Background = new QWidget(ContentArea());
     ContentArea()->layout()->addWidget(Lay_Background);
     auto* layout = new QVBoxLayout(Lay_Background);
@@ -44,14 +47,26 @@ TFrm_LibraryShareDlg::TFrm_LibraryShareDlg(QWidget* AOwner, const QString& ATitl
     Lab_ShareCount->setObjectName(QStringLiteral("Lab_ShareCount"));
     layout->addWidget(Lab_ShareCount);
     auto* edit = new QHBoxLayout;
-    Edt_UserEmail = new QLineEdit(Lay_Background);
-    Edt_UserEmail->setObjectName(QStringLiteral("Edt_UserEmail"));
-    Edt_UserEmail->setPlaceholderText(MessageTexts[msgComStyleLibraryShareEmailPrompt]);
-    edit->addWidget(Edt_UserEmail, 1);
+    if (AByEmail) {
+        Edt_UserEmail = new QLineEdit(Lay_Background);
+        Edt_UserEmail->setObjectName(QStringLiteral("Edt_UserEmail"));
+        Edt_UserEmail->setPlaceholderText(MessageTexts[msgEnterpriseProjectContributorsInputUserEmailPrompt]);
+        edit->addWidget(Edt_UserEmail, 1);
+    } else {
+        edit->addStretch(1);
+    }
     Btn_Add = new QPushButton(MessageTexts[msgAdd], Lay_Background);
     Btn_Add->setObjectName(QStringLiteral("Btn_Add"));
     Btn_Add->setEnabled(false);   // until the member list has arrived
     edit->addWidget(Btn_Add);
+    if (AByEmail) {
+        Btn_RecentAdd = new QPushButton(MessageTexts[msgEnterpriseProjectAddTeamMember], Lay_Background);
+        Btn_RecentAdd->setObjectName(QStringLiteral("Btn_RecentAdd"));
+        Btn_RecentAdd->setProperty("styleLookup", QStringLiteral("ButtonRedstyle"));
+        Btn_RecentAdd->setEnabled(false);
+        edit->addWidget(Btn_RecentAdd);
+        Btn_Add->setProperty("styleLookup", QStringLiteral("ButtonRedstyle"));
+    }
     layout->addLayout(edit);
     Lst_User = new QListWidget(Lay_Background);
     Lst_User->setObjectName(QStringLiteral("Lst_User"));
@@ -61,7 +76,7 @@ TFrm_LibraryShareDlg::TFrm_LibraryShareDlg(QWidget* AOwner, const QString& ATitl
     Lab_NoMember->setVisible(false);   // until the list arrives
     layout->addWidget(Lab_NoMember);
     auto* buttons = new QHBoxLayout;
-    Btn_Remove = new QPushButton(MessageTexts[msgRemove], Lay_Background);
+    Btn_Remove = new QPushButton(MessageTexts[AByEmail ? msgDelete : msgRemove], Lay_Background);
     Btn_Remove->setObjectName(QStringLiteral("Btn_Remove"));
     Btn_Remove->setEnabled(false);
     buttons->addWidget(Btn_Remove);
@@ -75,8 +90,13 @@ TFrm_LibraryShareDlg::TFrm_LibraryShareDlg(QWidget* AOwner, const QString& ATitl
     Lab_ShareCount->setText(FillPercent(MessageTexts[msgUserLibShareCount], {QStringLiteral("0")}));
 
     connect(Btn_Close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Btn_Add, &QPushButton::clicked, this, &TFrm_LibraryShareDlg::AddByEmail);
-    connect(Edt_UserEmail, &QLineEdit::returnPressed, this, &TFrm_LibraryShareDlg::AddByEmail);
+    if (AByEmail) {
+        connect(Btn_Add, &QPushButton::clicked, this, &TFrm_LibraryShareDlg::AddByEmail);
+        connect(Edt_UserEmail, &QLineEdit::returnPressed, this, &TFrm_LibraryShareDlg::AddByEmail);
+        connect(Btn_RecentAdd, &QPushButton::clicked, this, &TFrm_LibraryShareDlg::ShowAddMember);
+    } else {
+        connect(Btn_Add, &QPushButton::clicked, this, &TFrm_LibraryShareDlg::ShowAddMember);
+    }
     connect(Btn_Remove, &QPushButton::clicked, this, &TFrm_LibraryShareDlg::RemoveChecked);
     connect(Lst_User, &QListWidget::itemClicked, this, [this](QListWidgetItem* AItem) {
         AItem->setCheckState(AItem->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
@@ -111,6 +131,8 @@ void TFrm_LibraryShareDlg::RequestMembers()
             FModel.RefreshMemberList(AMembers);
             RefreshMembers();
             Btn_Add->setEnabled(true);
+            if (Btn_RecentAdd)
+                Btn_RecentAdd->setEnabled(true);
             SetBusy(false);
         },
         [this](const QString& AText) { ToastHint(AText); });
@@ -118,18 +140,63 @@ void TFrm_LibraryShareDlg::RequestMembers()
 
 void TFrm_LibraryShareDlg::RefreshMembers()
 {
-    const QSignalBlocker quiet(Lst_User);
-    Lst_User->clear();
-    for (const TEnterpriseMember& m : FModel.GetMembers()) {
-        auto* item = new QListWidgetItem(m.FName.isEmpty() ? m.FEmail : m.FName + QStringLiteral(" <") + m.FEmail + QLatin1Char('>'),
-                                         Lst_User);
-        item->setData(Qt::UserRole, m.FEmail);
-        // Checked by a click anywhere on the row (the list toggles it), not by the box alone.
-        item->setFlags(Qt::ItemIsEnabled);
-        item->setCheckState(Qt::Unchecked);
+    {
+        const QSignalBlocker quiet(Lst_User);
+        Lst_User->clear();
+        for (const TEnterpriseMember& m : FModel.GetMembers())
+            AppendRow(m);
     }
     Btn_Remove->setEnabled(false);
     UpdateCount();
+}
+
+void TFrm_LibraryShareDlg::AppendRow(const TEnterpriseMember& AMember)
+{
+    const QSignalBlocker quiet(Lst_User);
+    auto* item = new QListWidgetItem(
+        AMember.FName.isEmpty() ? AMember.FEmail : AMember.FName + QStringLiteral(" <") + AMember.FEmail + QLatin1Char('>'), Lst_User);
+    item->setData(Qt::UserRole, AMember.FEmail);
+    // Checked by a click anywhere on the row (the list toggles it), not by the box alone.
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setCheckState(Qt::Unchecked);
+}
+
+void TFrm_LibraryShareDlg::ShowAddMember()
+{
+    if (FBusy || !FService.AddMembers)
+        return;
+    TSelectMemberDlgInfo info;
+    info.FTitle = FPickerTitle;
+    info.FOKText = MessageTexts[msgOK];
+    info.FCancelText = MessageTexts[msgCancel];
+    info.FIsContainSelf = false;
+    info.FAddMembers = FModel.GetMembers();
+    std::vector<TEnterpriseMember> picked;
+    {
+        TFrm_EnterpriseSelectMemberDlg picker(this);
+        picker.InitDlgInfo(info);
+        if (picker.exec() != mrOk && picker.ModalResult() != mrOk)
+            return;
+        picked = picker.SelectMembers();
+    }
+    if (picked.empty())
+        return;
+    SetBusy(true);
+    FService.AddMembers(
+        this, picked,
+        [this, picked](const QString& AText) {
+            ToastHint(AText);
+            for (const TEnterpriseMember& m : picked) {
+                // A member listed already keeps one row.
+                for (int i = Lst_User->count() - 1; i >= 0; --i)
+                    if (Lst_User->item(i)->data(Qt::UserRole).toString() == m.FEmail)
+                        delete Lst_User->takeItem(i);
+                FModel.AddMember(m);
+                AppendRow(m);
+            }
+            UpdateCount();
+        },
+        [this](const QString& AText) { ToastHint(AText); });
 }
 
 void TFrm_LibraryShareDlg::UpdateCount()
@@ -140,7 +207,7 @@ void TFrm_LibraryShareDlg::UpdateCount()
 
 void TFrm_LibraryShareDlg::AddByEmail()
 {
-    if (FBusy || !Btn_Add->isEnabled())
+    if (FBusy || !Edt_UserEmail || !Btn_Add->isEnabled())
         return;
     const QString email = Edt_UserEmail->text().trimmed();
     if (!IsValidEmail(email)) {
@@ -183,7 +250,7 @@ void TFrm_LibraryShareDlg::RemoveChecked()
 }
 
 TFrm_EnterpriseStyleShareDlg::TFrm_EnterpriseStyleShareDlg(QWidget* AOwner, const TLibraryRec& ALib)
-    : TFrm_LibraryShareDlg(AOwner, MessageTexts[msgComStyleLibraryShareTile], ALib.Name, {}), FLib(ALib)
+    : TFrm_LibraryShareDlg(AOwner, MessageTexts[msgComStyleLibraryShareTile], ALib.Name, false), FLib(ALib)
 {
     setObjectName(QStringLiteral("Frm_EnterpriseStyleShareDlg"));
     // The record is this dialog's own copy: the calls below outlive no dialog.
@@ -192,9 +259,8 @@ TFrm_EnterpriseStyleShareDlg::TFrm_EnterpriseStyleShareDlg(QWidget* AOwner, cons
     service.GetMembers = [this, cloud](QObject* AOwner, auto ASuccess, auto AFail) {
         cloud->GetShareMembers(AOwner, &FLib, AFail, ASuccess);
     };
-    service.AddByEmail = [this, cloud](QObject* AOwner, const QString& AEmail, auto ASuccess, auto AFail) {
-        cloud->ShareToMemberByEmail(AOwner, &FLib, AFail, ASuccess, AEmail);
-    };
+    service.AddMembers = [this, cloud](QObject* AOwner, const std::vector<TEnterpriseMember>& AMembers, auto ASuccess,
+                                       auto AFail) { cloud->ShareToMembers(AOwner, &FLib, AFail, ASuccess, AMembers); };
     service.RemoveMembers = [this, cloud](QObject* AOwner, const std::vector<TEnterpriseMember>& AMembers, auto ASuccess,
                                           auto AFail) { cloud->RemoveShareMembers(AOwner, &FLib, AFail, ASuccess, AMembers); };
     SetService(std::move(service));
@@ -203,7 +269,7 @@ TFrm_EnterpriseStyleShareDlg::TFrm_EnterpriseStyleShareDlg(QWidget* AOwner, cons
 
 TFrm_EnterpriseLibShareDlg::TFrm_EnterpriseLibShareDlg(QWidget* AOwner, const QString& ALibServerID,
                                                        const QString& ALibName)
-    : TFrm_LibraryShareDlg(AOwner, MessageTexts[msgShare], ALibName, {})
+    : TFrm_LibraryShareDlg(AOwner, MessageTexts[msgShare], ALibName, true)
 {
     setObjectName(QStringLiteral("Frm_EnterpriseLibShareDlg"));
     TLibraryShareService service;
@@ -213,10 +279,32 @@ TFrm_EnterpriseLibShareDlg::TFrm_EnterpriseLibShareDlg(QWidget* AOwner, const QS
     service.AddByEmail = [ALibServerID](QObject* AOwner, const QString& AEmail, auto ASuccess, auto AFail) {
         EnterpriseNetManager()->LibAddMemberByEmail(AOwner, ALibServerID, AEmail, ASuccess, AFail);
     };
+    service.AddMembers = [ALibServerID](QObject* AOwner, const std::vector<TEnterpriseMember>& AMembers, auto ASuccess,
+                                        auto AFail) {
+        EnterpriseNetManager()->LibAddMember(AOwner, ALibServerID, AMembers, ASuccess, AFail);
+    };
     service.RemoveMembers = [ALibServerID](QObject* AOwner, const std::vector<TEnterpriseMember>& AMembers, auto ASuccess,
                                            auto AFail) {
         EnterpriseNetManager()->LibRemoveMember(AOwner, ALibServerID, AMembers, ASuccess, AFail);
     };
     SetService(std::move(service));
     RequestMembers();
+}
+
+bool ShowUserLibShareDialog(QWidget* AParent, TWireUserLibAsset* ALib)
+{
+    TWireUserLibGroup* group = UserLibManager().LoadedGroup();
+    if (!ALib || !group || ALib->Info.LibID.isEmpty())
+        return false;
+    const QString id = ALib->Info.ID;
+    int count = 0;
+    {
+        TFrm_EnterpriseLibShareDlg dialog(AParent, ALib->Info.LibID, ALib->Info.Name);
+        dialog.exec();
+        count = dialog.ShareCount();
+    }
+    // The row shows the count the dialog ended with (the library may be gone meanwhile).
+    if (TWireUserLibAsset* lib = group->FindLib(id); lib && lib->Info.ShareCount != count)
+        group->AfterGetShareUsersComplete(id, count);
+    return true;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The owner's dialogs for the members a library is shared with: the members listed from
-// the service, rows checked by a click and removed together, members added by their
-// account's e-mail address. One request at a time: the content is disabled while one
-// runs. The team component library and the style library dialogs are one design over two
-// services.
+// the service, rows checked by a click and removed together, members picked from the
+// user's team (and, for a component library, added by their account's e-mail address).
+// One request at a time: the content is disabled while one runs. The team component
+// library and the style library dialogs are one design over two services.
 #include <QList>
 #include <functional>
 #include <vector>
@@ -40,13 +40,17 @@ struct TLibraryShareService {
     std::function<void(QObject* AOwner, TMembers ASuccess, TFail AFail)> GetMembers;
     std::function<void(QObject* AOwner, const QString& AEmail, TText ASuccess, TFail AFail)> AddByEmail;
     std::function<void(QObject* AOwner, const std::vector<TEnterpriseMember>& AMembers, TText ASuccess, TFail AFail)>
+        AddMembers;
+    std::function<void(QObject* AOwner, const std::vector<TEnterpriseMember>& AMembers, TText ASuccess, TFail AFail)>
         RemoveMembers;
 };
 
 class TFrm_LibraryShareDlg : public TFrm_Dialog {
     Q_OBJECT
 public:
-    TFrm_LibraryShareDlg(QWidget* AOwner, const QString& ATitle, const QString& ALibName, TLibraryShareService AService);
+    // AByEmail: members are also added by address (an edit and its button), and the team
+    // picker has a button of its own.
+    TFrm_LibraryShareDlg(QWidget* AOwner, const QString& ATitle, const QString& ALibName, bool AByEmail);
 
     // The members the library is shared with now (the opener shows the count).
     int ShareCount() const { return FModel.GetMemberCount(); }
@@ -61,6 +65,10 @@ protected:
 private:
     void RefreshMembers();
     void AddByEmail();
+    // Offers the team's members not yet shared with in the member picker and adds those
+    // picked.
+    void ShowAddMember();
+    void AppendRow(const TEnterpriseMember& AMember);
     void RemoveChecked();
     void UpdateCount();
     void SetBusy(bool ABusy);
@@ -74,8 +82,10 @@ private:
     QLabel* Lab_ShareCount;
     QLabel* Lab_NoMember;
     QListWidget* Lst_User;
-    QLineEdit* Edt_UserEmail;
+    QString FPickerTitle;
+    QLineEdit* Edt_UserEmail = nullptr;
     QPushButton* Btn_Add;
+    QPushButton* Btn_RecentAdd = nullptr;
     QPushButton* Btn_Remove;
     QPushButton* Btn_Close;
 };
@@ -97,3 +107,8 @@ class TFrm_EnterpriseLibShareDlg : public TFrm_LibraryShareDlg {
 public:
     TFrm_EnterpriseLibShareDlg(QWidget* AOwner, const QString& ALibServerID, const QString& ALibName);
 };
+
+class TWireUserLibAsset;
+// The share dialog of a published component library, shown modally; its share count is
+// kept in the library afterwards. True once it was shown.
+bool ShowUserLibShareDialog(QWidget* AParent, TWireUserLibAsset* ALib);

@@ -31,7 +31,12 @@
 #include "cloud/UPersonalCloudManager.h"
 #include "app/FrameComCatalog.h"
 #include "app/FrameLibButtonBar.h"
+#include "editor/inspector/UInteractiveTargetComTreeSelector.h"
+#include "libraries/ULibraryShareDialogs.h"
+#include "libraries/userlibs/FormPublicLibManagerDlg.h"
 #include "libraries/userlibs/FormUserLibManagerDlg.h"
+#include "libraries/userlibs/FramePublicLibItem.h"
+#include "support/MemberPickerDriver.h"
 #include "libraries/userlibs/FrameUserLibItem.h"
 #include "libraries/userlibs/FrameUserLibs.h"
 #include "libraries/userlibs/UUserLibAssets.h"
@@ -761,8 +766,114 @@ inline QJsonObject LibraryRowState(TFrm_Main* AWindow, const QString& ALibrary)
         state[QStringLiteral("hint")] = ARow->Lab_Name->toolTip();
         state[QStringLiteral("sync")] = ARow->Btn_Sync->isVisible();
         state[QStringLiteral("delete")] = ARow->Btn_Delete->isVisible();
+        state[QStringLiteral("shares")] = ARow->Lab_Sharecount->text();
     });
     return state;
+}
+
+// The library's row of the manager: "Share to...", and in its share dialog the members
+// picked from the team ("Add members") or, with ARemove, the members' rows checked and
+// deleted. Answers the members the dialog lists at the end, empty when it never showed.
+inline QStringList ShareLibrary(TFrm_Main* AWindow, const QString& ALibrary, const QStringList& AEmails, bool ARemove = false)
+{
+    QStringList members;
+    WithLibraryRow(AWindow, ALibrary, [&](TFrame_UserLibItem* ARow) {
+        if (!ARow->Btn_Share->isVisible() || !ARow->Btn_Share->isEnabled()) {
+            ADD_FAILURE() << "no share button";
+            return;
+        }
+        testsupport::OnModal([&](QDialog* ADialog) {
+            auto* dialog = qobject_cast<TFrm_EnterpriseLibShareDlg*>(ADialog);
+            if (!dialog) {
+                ADD_FAILURE() << "not the share dialog: " << ADialog->metaObject()->className();
+                ADialog->reject();
+                return;
+            }
+            EXPECT_TRUE(testsupport::waitUntil([dialog] { return !dialog->IsBusy(); }, 30000));
+            QListWidget* list = dialog->MemberList();
+            if (ARemove) {
+                for (int i = 0; i < list->count(); ++i)
+                    if (AEmails.contains(list->item(i)->data(Qt::UserRole).toString()))
+                        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Btn_Remove")), Qt::LeftButton);
+            } else {
+                pickerdriver::PickMembersOnModal(AEmails);
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Btn_RecentAdd")), Qt::LeftButton);
+            }
+            EXPECT_TRUE(testsupport::waitUntil([dialog] { return !dialog->IsBusy(); }, 30000));
+            for (int i = 0; i < list->count(); ++i)
+                members << list->item(i)->data(Qt::UserRole).toString();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Btn_Close")), Qt::LeftButton);
+        });
+        QTest::mouseClick(ARow->Btn_Share, Qt::LeftButton);
+        members.sort();
+    });
+    return members;
+}
+
+// What the public library browser showed of a library and did with it.
+struct TPublicLibRun {
+    bool Listed = false;
+    bool ThumbShown = false;   // the downloaded thumbnail replaced the built-in picture
+    QString Toast;             // after the click on the subscribe link
+    QString Link;              // the link's text afterwards
+    bool Badge = false;        // the subscribed badge afterwards
+    QString Note;              // the browser's note when it lists no library
+    QStringList Opened;        // the addresses handed to the web browser
+};
+enum class TPublicLibClick { None, Subscribe, Preview };
+
+// The panel's "Subscribe" button opens the public library browser; once its list has
+// come, the library's row waits for its thumbnail and its subscribe or preview link is
+// clicked; the browser is closed with its Close button.
+inline TPublicLibRun BrowsePublicLibrary(TFrm_Main* AWindow, const QString& ALibrary,
+                                         TPublicLibClick AClick = TPublicLibClick::Subscribe)
+{
+    TPublicLibRun run;
+    const auto restore = qScopeGuard([old = TFrame_PublicLibItem::OpenURLHook()] { TFrame_PublicLibItem::OpenURLHook() = old; });
+    TFrame_PublicLibItem::OpenURLHook() = [&run](const QString& AURL) { run.Opened << AURL; };
+    TFrame_UserLibs* panel = OpenMyLibraries(AWindow);
+    if (!panel)
+        return run;
+    bool shown = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* browser = qobject_cast<TFrm_PublicLibManagerDlg*>(ADialog);
+        if (!browser) {
+            ADD_FAILURE() << "not the public library browser: " << ADialog->metaObject()->className();
+            ADialog->reject();
+            return;
+        }
+        shown = true;
+        EXPECT_TRUE(testsupport::waitUntil([browser] { return !browser->IsBusy(); }, 30000));
+        TFrame_PublicLibItem* row = nullptr;
+        for (TFrame_PublicLibItem* r : browser->Rows())
+            if (r->Lab_Name->text() == ALibrary)
+                row = r;
+        run.Listed = row != nullptr;
+        if (row) {
+            const QImage before = row->Img_Thumb->pixmap().toImage();
+            run.ThumbShown = testsupport::waitUntil([row] { return !row->IsWaitingForThumb(); }, 30000)
+                && row->Img_Thumb->pixmap().toImage() != before;
+            if (AClick == TPublicLibClick::Preview)
+                QTest::mouseClick(row->Lab_Preview, Qt::LeftButton, {}, row->Lab_Preview->rect().center());
+            if (AClick == TPublicLibClick::Subscribe) {
+                testsupport::ClearToasts();
+                QTest::mouseClick(row->Lab_Subscrib, Qt::LeftButton, {}, row->Lab_Subscrib->rect().center());
+                EXPECT_TRUE(testsupport::waitUntil([browser] { return !browser->IsBusy(); }, 30000));
+                if (!testsupport::ShownToasts().isEmpty())
+                    run.Toast = testsupport::ShownToasts().last().Text;
+            }
+            run.Link = row->Lab_Subscrib->text();
+            run.Badge = row->Img_IsDownload->isVisible();
+        }
+        if (browser->Lab_NoLibs->isVisible())
+            run.Note = browser->Lab_NoLibs->text();
+        QTest::mouseClick(browser->Btn_Cancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->SubscribeButton(), Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    testsupport::waitUntil([] { return !qobject_cast<TFrm_PublicLibManagerDlg*>(QApplication::activeModalWidget()); }, 30000);
+    return run;
 }
 
 } // namespace clouddriver

@@ -25,6 +25,7 @@
 #include "cloud/FormCloudProjects.h"
 #include "cloud/UCloudStateManager.h"
 #include "cloud/UCloudUtils.h"
+#include "libraries/userlibs/UUserLibSync.h"
 #include "editor/canvas/USyncButton.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@
 #include <QSaveFile>
 #include <QImage>
 #include <httplib.h>
+#include <set>
 #include <nlohmann/json.hpp>
 
 using namespace clouddriver;
@@ -270,6 +272,18 @@ protected:
         EXPECT_TRUE(testsupport::waitUntil([&] { return answered; }, 30000));
         return run;
     }
+    // A library component: a shape named so, its thumbnail in one colour.
+    static TWireUserLibComAssetEntry ShapeEntry(const QString& AName, Qt::GlobalColor AColor)
+    {
+        TWireUserLibComAssetEntry e;
+        e.Name = AName;
+        e.Source = QStringLiteral(R"(<ComponentLib version="5.3" minAllowVersion="5.3" platform="WtWeb">)"
+                                  R"(<control controlID="%1" controlTypeID="Shape" x="300" y="300" w="50" h="40" zOrder="0"/>)"
+                                  R"(</ComponentLib>)").arg(AName);
+        e.Thumb = QImage(100, 100, QImage::Format_ARGB32);
+        e.Thumb.fill(AColor);
+        return e;
+    }
     // Sam's library "Kit" of shapes with the names given, made on disk before the window
     // starts (in a library folder of this test's own).
     void MakeKit(const QStringList& AComponents)
@@ -279,16 +293,72 @@ protected:
         ASSERT_TRUE(group);
         TWireUserLibAsset* kit = group->CreateLib(QStringLiteral("Kit"), QStringLiteral("Shared parts"));
         ASSERT_TRUE(kit);
-        for (const QString& name : AComponents) {
-            TWireUserLibComAssetEntry e;
-            e.Name = name;
-            e.Source = QStringLiteral(R"(<ComponentLib version="5.3" minAllowVersion="5.3" platform="WtWeb">)"
-                                      R"(<control controlID="%1" controlTypeID="Shape" x="300" y="300" w="50" h="40" zOrder="0"/>)"
-                                      R"(</ComponentLib>)").arg(name);
-            e.Thumb = QImage(100, 100, QImage::Format_ARGB32);
-            e.Thumb.fill(Qt::blue);
-            ASSERT_TRUE(kit->Add(e));
+        for (const QString& name : AComponents)
+            ASSERT_TRUE(kit->Add(ShapeEntry(name, Qt::blue)));
+    }
+    static std::int64_t UserIDOf(TAccountService* AAccounts, const char* AEmail)
+    {
+        std::int64_t id = 0;
+        AAccounts->Store().Transaction([&] {
+            id = TStandInStore::Int((*AAccounts->Store().QueryOne("SELECT id FROM users WHERE email = ?", {std::string(AEmail)}))[0]);
+        });
+        return id;
+    }
+    std::int64_t UserID(const char* AEmail) { return UserIDOf(Accounts(), AEmail); }
+    // The accounts the stand-in shares the library with.
+    std::set<std::int64_t> SharedWith(const std::string& ACloudID)
+    {
+        std::set<std::int64_t> out;
+        Accounts()->Store().Transaction([&] {
+            for (const auto& row : Accounts()->Store().Query("SELECT user_id FROM lib_shares WHERE lib_id = ?", {ACloudID}))
+                out.insert(TStandInStore::Int(row[0]));
+        });
+        return out;
+    }
+    // Another account's library of shapes with the names given, published from a group
+    // folder of its own (and made public); the signed-in user is Sam again afterwards.
+    // Answers its cloud identifier.
+    QString PublishPublicLibrary(const QString& AName, const QStringList& AComponents)
+    {
+        const QString cloud = PublishLibraryOf("pat@example.com", AName, AComponents);
+        EXPECT_TRUE(MakePublic(cloud, "https://example.com/parts"));
+        return cloud;
+    }
+    bool MakePublic(const QString& ACloudID, const char* APreviewURL)
+    {
+        httplib::Client control("127.0.0.1", FServer->port());
+        const auto res = control.Post("/__standin/lib/public",
+                                      nlohmann::json{{"id", ACloudID.toStdString()}, {"previewURL", APreviewURL}}.dump(),
+                                      "application/json");
+        return res && res->status == 200;
+    }
+    QString PublishLibraryOf(const char* AEmail, const QString& AName, const QStringList& AComponents)
+    {
+        Accounts()->AddUser(AEmail, "pat-pw-1", "Pat");
+        EXPECT_TRUE(SignIn(AEmail, "pat-pw-1").ok);
+        QString cloud;
+        {
+            TWireUserLibGroup group(FFiles.file(QStringLiteral("pat_libs")));
+            group.OwnerEmail = QString::fromLatin1(AEmail);
+            group.Load();
+            QImage thumb(100, 100, QImage::Format_ARGB32);
+            thumb.fill(Qt::darkGreen);
+            TWireUserLibAsset* lib = group.CreateLib(AName, QStringLiteral("Parts for everyone"), thumb);
+            EXPECT_TRUE(lib);
+            for (const QString& name : AComponents)
+                EXPECT_TRUE(lib && lib->Add(ShapeEntry(name, Qt::green)));
+            TWireUserLibSync sync;
+            sync.SetUserLibGroup(&group);
+            bool done = false;
+            sync.PublishUserLib(lib ? lib->Info.ID : QString(), [&](const TUserLibSyncCallBackInfo& AInfo) {
+                EXPECT_EQ(AInfo.Code, 0) << AInfo.ServerMessage.toStdString();
+                done = true;
+            });
+            EXPECT_TRUE(testsupport::waitUntil([&] { return done; }, 30000));
+            cloud = lib ? lib->Info.LibID : QString();
         }
+        EXPECT_TRUE(SignIn("sam@example.com", "sam-pw-1").ok);
+        return cloud;
     }
     TSyncButton* Badge() const { return FWindow->findChild<TSyncButton*>(QStringLiteral("FSyncStateBtn")); }
     // The names of the actions a menu shows, separators as "-".
@@ -921,13 +991,15 @@ TEST_F(CloudSyncWindowTest, TheOwnerAddsAMemberToAProjectAndRemovesThemAgain)
     EXPECT_TRUE(b->Finish()) << "the second editor's own checks failed";
 }
 
-// A uploads a library and shares it with B (through the stand-in: the share dialog is
-// not built yet); B finds it with the panel's sync and places a component of it; A
-// renames a component and syncs; B syncs and has the new name; A ends the sharing and
-// B's copy, after B's next sync, says so in the library manager.
+// A uploads a library and shares it with B, a member of A's team picked in the row's
+// share dialog; B finds it with the panel's sync and places a component of it; A renames
+// a component and syncs; B syncs and has the new name; A ends the sharing in the share
+// dialog and B's copy, after B's next sync, says so in the library manager.
 TEST_F(CloudSyncWindowTest, ALibrarySharedWithAnotherAccountFollowsItsOwnersChanges)
 {
     const std::int64_t bob = Accounts()->AddUser("bob@example.com", "bob-pw-1", "Bob");
+    const std::int64_t cy = Accounts()->AddUser("cy@example.com", "cy-pw-1", "Cy");
+    SeedTeamProject(Accounts(), "P-lib", {{UserID("sam@example.com"), "owner"}, {bob, "member"}, {cy, "member"}});
     const auto resetRoot = qScopeGuard([] { UserLibManager().SetRootFolder(QString()); });
     ASSERT_NO_FATAL_FAILURE(MakeKit({QStringLiteral("Card"), QStringLiteral("Badge")}));
     StartEditorA();
@@ -936,13 +1008,11 @@ TEST_F(CloudSyncWindowTest, ALibrarySharedWithAnotherAccountFollowsItsOwnersChan
     ASSERT_TRUE(kit);
     ASSERT_TRUE(kit->Info.IsShared);
     const std::string cloudId = kit->Info.LibID.toStdString();
-    const std::string samToken = GetHttpToken().toStdString();
-    const auto stand_in = [&](const char* APath, const httplib::Params& AForm) {
-        httplib::Client client("127.0.0.1", FServer->port());
-        auto res = client.Post(std::string("/v6") + APath + "?Token=" + samToken, AForm);
-        return res && nlohmann::json::parse(res->body, nullptr, false).value("code", -1) == 0;
-    };
-    ASSERT_TRUE(stand_in("/lib/share", {{"id", cloudId}, {"email", "bob@example.com"}}));
+    EXPECT_EQ(ShareLibrary(FWindow.get(), QStringLiteral("Kit"), {QStringLiteral("bob@example.com")}),
+              QStringList{QStringLiteral("bob@example.com")});
+    EXPECT_EQ(SharedWith(cloudId), std::set<std::int64_t>{bob});
+    EXPECT_EQ(LibraryRowState(FWindow.get(), QStringLiteral("Kit")).value(QStringLiteral("shares")).toString(),
+              QStringLiteral("1 shares"));
 
     FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl(), KSecondEditorVariable, KSecondEditorHostVariable,
                                                "CloudSecondEditor.Run");
@@ -967,7 +1037,8 @@ TEST_F(CloudSyncWindowTest, ALibrarySharedWithAnotherAccountFollowsItsOwnersChan
     EXPECT_EQ(synced.value(QStringLiteral("libs")).toObject().value(QStringLiteral("Kit")).toArray(), renamed);
 
     // A ends the sharing: B keeps its copy, struck out with the reason.
-    ASSERT_TRUE(stand_in("/lib/unshare", {{"id", cloudId}, {"userID", std::to_string(bob)}}));
+    EXPECT_EQ(ShareLibrary(FWindow.get(), QStringLiteral("Kit"), {QStringLiteral("bob@example.com")}, true), QStringList());
+    EXPECT_TRUE(SharedWith(cloudId).empty());
     b->Command(QStringLiteral("libsync"));
     const QJsonObject row = b->Command(QStringLiteral("librow Kit"));
     EXPECT_TRUE(row.value(QStringLiteral("found")).toBool());
@@ -1007,4 +1078,77 @@ TEST_F(CloudSyncWindowTest, ALibraryChangedOnTwoMachinesLosesNothing)
     EXPECT_EQ(theirs.value(QStringLiteral("libs")).toObject().value(QStringLiteral("Kit")).toArray(), both);
     EXPECT_EQ(again.value(QStringLiteral("libs")).toObject().value(QStringLiteral("Kit")).toArray(), both);
     EXPECT_TRUE(b->Finish());
+}
+
+// The panel's "Subscribe" opens the public libraries: another account's public library is
+// listed with its thumbnail; a subscription whose download fails says so and leaves the
+// row as it was; the next one downloads the library, which then shows in the panel and
+// places its components on the page; the cancelled subscription takes it away again.
+TEST_F(CloudSyncWindowTest, APublicLibrarySubscribedInTheBrowserIsUsedFromThePanel)
+{
+    const auto resetRoot = qScopeGuard([] { UserLibManager().SetRootFolder(QString()); });
+    UserLibManager().SetRootFolder(FFiles.file(QStringLiteral("user_libs")));
+    const QString cloud = PublishPublicLibrary(QStringLiteral("Parts"), {QStringLiteral("Gear"), QStringLiteral("Bolt")});
+    ASSERT_FALSE(cloud.isEmpty());
+    StartEditorA();
+
+    StandInFault lost = MakeFault(StandInFault::Drop);
+    lost.path = "/lib/download";
+    FServer->injectFault(lost);
+    const TPublicLibRun failed = BrowsePublicLibrary(FWindow.get(), QStringLiteral("Parts"));
+    FServer->clearFaults();
+    EXPECT_TRUE(failed.Listed);
+    EXPECT_TRUE(failed.ThumbShown) << "the downloaded thumbnail replaces the built-in picture";
+    EXPECT_EQ(failed.Toast, MessageTexts[msgUserLibDownloadFailedHint]);
+    EXPECT_EQ(failed.Link, MessageTexts[msgUserLibDownloadPublicLibs]);
+    EXPECT_FALSE(failed.Badge);
+    EXPECT_TRUE(GridNames(OpenLibraryGrid(FWindow.get(), QStringLiteral("Parts"))).isEmpty()) << "nothing half there";
+
+    const TPublicLibRun subscribed = BrowsePublicLibrary(FWindow.get(), QStringLiteral("Parts"));
+    EXPECT_EQ(subscribed.Toast, MessageTexts[msgUserLibDOwnloadPublicLibSucceedHint]);
+    EXPECT_EQ(subscribed.Link, MessageTexts[msgUserLibRemovePublicLibs]);
+    EXPECT_TRUE(subscribed.Badge);
+    EXPECT_EQ(GridNames(OpenLibraryGrid(FWindow.get(), QStringLiteral("Parts"))),
+              (QStringList{QStringLiteral("Bolt"), QStringLiteral("Gear")}));
+    EXPECT_EQ(UseLibraryComponent(FWindow.get(), QStringLiteral("Parts"), QStringLiteral("Gear")), QStringLiteral("Shape"));
+    // Someone else's library: F2 renames nothing in it.
+    EXPECT_FALSE(RenameLibraryComponent(FWindow.get(), QStringLiteral("Parts"), QStringLiteral("Bolt"), QStringLiteral("Nut")));
+
+    // Shown again, the subscription is known; cancelled, the library leaves the panel.
+    const TPublicLibRun cancelled = BrowsePublicLibrary(FWindow.get(), QStringLiteral("Parts"));
+    EXPECT_EQ(cancelled.Toast, MessageTexts[msgUserLibRemovePublicLibSucceedHint]);
+    EXPECT_EQ(cancelled.Link, MessageTexts[msgUserLibDownloadPublicLibs]);
+    EXPECT_FALSE(cancelled.Badge);
+    EXPECT_EQ(OpenLibraryGrid(FWindow.get(), QStringLiteral("Parts")), nullptr);
+    // The panel's sync leaves a library that is only browsed alone.
+    EXPECT_EQ(SyncLibraries(FWindow.get()).value(QStringLiteral("report")).toString(), QString());
+    EXPECT_EQ(OpenLibraryGrid(FWindow.get(), QStringLiteral("Parts")), nullptr);
+}
+
+// What the browser says when it lists nothing or the list fails, and its preview link,
+// which hands only web addresses to the web browser.
+TEST_F(CloudSyncWindowTest, ThePublicLibraryBrowserSaysWhatItListsAndPreviewsOnlyWebAddresses)
+{
+    const auto resetRoot = qScopeGuard([] { UserLibManager().SetRootFolder(QString()); });
+    UserLibManager().SetRootFolder(FFiles.file(QStringLiteral("user_libs")));
+    const QString cloud = PublishLibraryOf("pat@example.com", QStringLiteral("Parts"), {QStringLiteral("Gear")});
+    ASSERT_FALSE(cloud.isEmpty());
+    StartEditorA();
+    EXPECT_EQ(BrowsePublicLibrary(FWindow.get(), QStringLiteral("Parts"), TPublicLibClick::None).Note,
+              MessageTexts[msgUserLibNoLibsHint]);
+    StandInFault lost = MakeFault(StandInFault::Drop);
+    lost.path = "/lib/publiclibs";
+    FServer->injectFault(lost);
+    EXPECT_EQ(BrowsePublicLibrary(FWindow.get(), QStringLiteral("Parts"), TPublicLibClick::None).Note,
+              MessageTexts[msgUserLibGetAllCloudLibsFailedHint]);
+
+    ASSERT_TRUE(MakePublic(cloud, "https://example.com/parts"));
+    TPublicLibRun run = BrowsePublicLibrary(FWindow.get(), QStringLiteral("Parts"), TPublicLibClick::Preview);
+    EXPECT_TRUE(run.Listed);
+    EXPECT_EQ(run.Note, QString());
+    EXPECT_EQ(run.Opened, QStringList{QStringLiteral("https://example.com/parts")});
+    ASSERT_TRUE(MakePublic(cloud, "file:///etc/passwd"));
+    run = BrowsePublicLibrary(FWindow.get(), QStringLiteral("Parts"), TPublicLibClick::Preview);
+    EXPECT_TRUE(run.Listed);
+    EXPECT_TRUE(run.Opened.isEmpty()) << "a local file is not handed to the desktop";
 }

@@ -1,10 +1,11 @@
 // Style libraries shared between two users through their windows against the real
 // stand-in on loopback. Editor A (Ann) is the window of this process; editor B (Bob) is a
 // second process with its own home and data folders and its own window. A makes a
-// library, saves a style into it, uploads it from the library list and shares it with B
-// in the share dialog; B's sync brings it and B applies the style; A replaces the style
-// and syncs, B syncs and has the new one; both add styles and sync, and both end with
-// every style; A unshares and B's library list marks the library as gone.
+// library, saves a style into it, uploads it from the library list and shares it with B,
+// a member of A's team picked in the share dialog; B's sync brings it and B applies the
+// style; A replaces the style and syncs, B syncs and has the new one; both add styles and
+// sync, and both end with every style; A unshares and B's library list marks the library
+// as gone.
 #include "SecondEditorProcess.h"
 #include "StyleEditorDriver.h"
 #include "WindowTestSupport.h"
@@ -126,8 +127,10 @@ protected:
         TComStyleLibraryManager::FreeInstance();
         QDir(GetComStyleLibrarysFolder() + UserFolderKey(QStringLiteral("ann@example.com"))).removeRecursively();
         GetAppOption()->GetComStyleLibrary()->GetLastUsedLibrary()->Clear();
-        Accounts()->AddUser("ann@example.com", "ann-pw-1", "Ann");
-        Accounts()->AddUser("bob@example.com", "bob-pw-1", "Bob");
+        const std::int64_t ann = Accounts()->AddUser("ann@example.com", "ann-pw-1", "Ann");
+        const std::int64_t bob = Accounts()->AddUser("bob@example.com", "bob-pw-1", "Bob");
+        // Styles are shared with members of one's team.
+        SeedTeamProject(Accounts(), "P-styles", {{ann, "owner"}, {bob, "member"}});
         ASSERT_TRUE(SignIn("ann@example.com", "ann-pw-1").ok);
         FWindow = OpenWindow();
         ASSERT_TRUE(OpenButtonsProject(W(), FFiles.file(QStringLiteral("Page.wf")),

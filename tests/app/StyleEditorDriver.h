@@ -3,9 +3,10 @@
 // on the canvas with the mouse, a style saved from the add tile and applied from its tile,
 // a tile deleted from its hover button, the library picked in the panel's box with the
 // keyboard, a full sync from the panel's sync button (its closing box read and closed),
-// and the library list's row buttons: upload and sync, the share dialog (an address typed
-// and added, a member checked and removed), and each row's state mark.
+// and the library list's row buttons: upload and sync, the share dialog (a team member
+// picked and added, a member checked and removed), and each row's state mark.
 #include "WindowTestSupport.h"
+#include "support/MemberPickerDriver.h"
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Pages/UWireDocument.h"
@@ -245,11 +246,11 @@ inline void WithShareDialog(TFormComStyleLibrarys* AForm, const QString& ALibrar
     EXPECT_TRUE(ran);
 }
 
-// In the share dialog: the address typed and added; the members listed afterwards.
+// In the share dialog: "Add", the team member picked in the member picker; the members
+// listed afterwards.
 inline QStringList ShareTo(TFrm_EnterpriseStyleShareDlg* ADialog, const QString& AEmail)
 {
-    auto* edit = ADialog->findChild<QLineEdit*>(QStringLiteral("Edt_UserEmail"));
-    QTest::keyClicks(edit, AEmail);
+    pickerdriver::PickMembersOnModal({AEmail});
     QTest::mouseClick(ADialog->findChild<QPushButton*>(QStringLiteral("Btn_Add")), Qt::LeftButton);
     EXPECT_TRUE(testsupport::waitUntil([ADialog] { return !ADialog->IsBusy(); }, 30000));
     QStringList members;

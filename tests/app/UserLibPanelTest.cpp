@@ -618,14 +618,14 @@ TEST_F(UserLibPanelTest, TheManagerDialogShowsExportsAndDeletesLibrariesAndAnExp
         return AKind == TWireUserLibManager::TFileChoice::fcImportLib ? exported + QStringLiteral(".wfl") : QString();
     };
 
-    // Synchronising is offered; public libraries wait for a later version and say so.
+    // Synchronising and the public libraries are offered.
     auto* sync = Panel()->findChild<QToolButton*>(QStringLiteral("Btn_Sync"));
     ASSERT_NE(sync, nullptr);
     EXPECT_TRUE(sync->isEnabled());
     auto* subscribe = Panel()->findChild<QToolButton*>(QStringLiteral("Btn_Subscribe"));
     ASSERT_NE(subscribe, nullptr);
-    EXPECT_FALSE(subscribe->isEnabled());
-    EXPECT_TRUE(subscribe->toolTip().contains("later version"));
+    EXPECT_TRUE(subscribe->isEnabled());
+    EXPECT_EQ(subscribe->toolTip(), MessageTexts[msgUserLibDownloadPublicLibs]);
     QStringList rowsBefore, rowsAfter;
     QString question;
     bool hiddenInPanel = false, uploadOffered = false;

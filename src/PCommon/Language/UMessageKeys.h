@@ -1848,6 +1848,10 @@ WIRE_MSG(UserLibShareCanceled)
 WIRE_MSG(UserLibRemovePublishLibHint)
 WIRE_MSG(UserLibRemovePublicLibQuery)
 WIRE_MSG(UserLibRemovePublicLibs)
+WIRE_MSG(UsreLibGetPublicLibErrorHint)
+WIRE_MSG(UserLibDOwnloadPublicLibSucceedHint)
+WIRE_MSG(UserLibRemovePublicLibSucceedHint)
+WIRE_MSG(EnterpriseLibAddTitle)
 
 // design-system service and resources
 WIRE_MSG(DesignSystemAddSectionFailt)

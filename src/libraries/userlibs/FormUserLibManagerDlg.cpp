@@ -26,26 +26,12 @@ QString RowName(int APosition)
 TFrm_UserLibManagerDlg::TFrm_UserLibManagerDlg(QWidget* AOwner) : TFrm_Dialog(AOwner)
 {
     setObjectName(QStringLiteral("Frm_UserLibManagerDlg"));
-    auto* column = new QVBoxLayout();
-    ScrollBox_Libs = new QScrollArea(ContentArea());
-    ScrollBox_Libs->setObjectName(QStringLiteral("ScrollBox_Libs"));
-    ScrollBox_Libs->setWidgetResizable(true);
-    ScrollBox_Libs->setStyleSheet(QStringLiteral("QScrollArea{background:white; border:1px solid #999999;}"));
-    FRows = new QWidget();
-    FRowLayout = new QVBoxLayout(FRows);
-    FRowLayout->setContentsMargins(0, 0, 0, 0);
-    FRowLayout->setSpacing(1);
-    FRowLayout->addStretch(1);
-    ScrollBox_Libs->setWidget(FRows);
-    Lab_NoLibs = new QLabel(ContentArea());
-    Lab_NoLibs->setObjectName(QStringLiteral("Lab_NoLibs"));
-    Lab_NoLibs->setAlignment(Qt::AlignCenter);
-    Lab_NoLibs->hide();
-    column->addWidget(ScrollBox_Libs, 1);
-    column->addWidget(Lab_NoLibs, 1);
-    Btn_Cancel = new QPushButton(ContentArea());
-    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    LayOutLibDialog(this, column, {Btn_Cancel});
+    const TLibRowListParts parts = MakeLibRowList(this, "ScrollBox_Libs");
+    ScrollBox_Libs = parts.Scroll;
+    FRows = parts.Rows;
+    FRowLayout = parts.RowLayout;
+    Lab_NoLibs = parts.NoLibs;
+    Btn_Cancel = parts.Close;
     DoCreateInitia(TDialogButtonTypes(), StEscape, false);
     SetFormCanClose(true);
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });

@@ -17,6 +17,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Logger.h"
 #include "libraries/userlibs/FormAddLibDlg.h"
+#include "libraries/userlibs/UUserLibDialogParts.h"
 #include "libraries/userlibs/UUserLibAssets.h"
 #include "libraries/userlibs/UUserLibManager.h"
 #include "libraries/userlibs/UUserLibSync.h"
@@ -79,31 +80,15 @@ QString SignedInEmail()
 
 TFrame_UserLibItem::TFrame_UserLibItem(QWidget* AParent) : QWidget(AParent)
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(0xFFF0F0F0));
-    setPalette(palette);
-    setFixedHeight(96);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 6, 8, 6);
-    Img_Thumb = new QLabel(this);
-    Img_Thumb->setObjectName(QStringLiteral("Img_Thumb"));
-    Img_Thumb->setFixedSize(80, 80);
-    Img_Thumb->setScaledContents(true);
-    Img_IsPublic = new QLabel(Img_Thumb);
-    Img_IsPublic->setObjectName(QStringLiteral("Img_IsPublic"));
-    Img_IsPublic->setText(QStringLiteral("\u2605"));
-    Img_IsPublic->hide();
-    row->addWidget(Img_Thumb);
-
-    auto* texts = new QVBoxLayout();
-    auto* top = new QHBoxLayout();
-    Lab_Name = new QLabel(this);
-    Lab_Name->setObjectName(QStringLiteral("Lab_Name"));
-    QFont bold = Lab_Name->font();
-    bold.setBold(true);
-    Lab_Name->setFont(bold);
-    top->addWidget(Lab_Name, 1);
+    const TLibRowParts parts = MakeLibRow(this, "Img_IsPublic", QStringLiteral("\u2605"), "Lab_Sharecount");
+    Img_Thumb = parts.Thumb;
+    Img_IsPublic = parts.Badge;
+    Lab_Name = parts.Name;
+    Lab_Description = parts.Description;
+    Lab_OwnerTitle = parts.OwnerTitle;
+    Lab_OwnerEmail = parts.OwnerEmail;
+    Lab_Sharecount = parts.ShareCount;
+    QHBoxLayout* top = parts.Top;
     Chk_LibShow = new QCheckBox(this);
     Chk_LibShow->setObjectName(QStringLiteral("Chk_LibShow"));
     top->addWidget(Chk_LibShow);
@@ -120,26 +105,8 @@ TFrame_UserLibItem::TFrame_UserLibItem(QWidget* AParent) : QWidget(AParent)
     Btn_Delete = RowButton(this, "Btn_Delete", QStringLiteral("\u2715"));
     for (QToolButton* button : {Btn_Edit, Btn_Export, Btn_Sync, Btn_Delete})
         top->addWidget(button);
-    texts->addLayout(top);
-    Lab_Description = new QLabel(this);
-    Lab_Description->setObjectName(QStringLiteral("Lab_Description"));
-    Lab_Description->setWordWrap(true);
-    texts->addWidget(Lab_Description, 1);
-    auto* owner = new QHBoxLayout();
-    Lab_OwnerTitle = new QLabel(this);
-    Lab_OwnerTitle->setObjectName(QStringLiteral("Lab_OwnerTitle"));
-    Lab_OwnerEmail = new QLabel(this);
-    Lab_OwnerEmail->setObjectName(QStringLiteral("Lab_OwnerEmail"));
-    Lab_Sharecount = new QLabel(this);
-    Lab_Sharecount->setObjectName(QStringLiteral("Lab_Sharecount"));
-    owner->addWidget(Lab_OwnerTitle);
-    owner->addWidget(Lab_OwnerEmail);
-    owner->addStretch(1);
-    owner->addWidget(Lab_Sharecount);
-    texts->addLayout(owner);
-    row->addLayout(texts, 1);
 
-    // Sharing goes through the share dialog, which registers itself with the manager.
+    // Sharing goes through the manager's share dialog.
     Btn_Share->setEnabled(bool(UserLibManager().ShowShareDialog));
     connect(Btn_Publish, &QPushButton::clicked, this, [this] { PublishLib(); });
     connect(Btn_Share, &QPushButton::clicked, this, [this] { ShareLib(); });
@@ -154,8 +121,6 @@ TFrame_UserLibItem::TFrame_UserLibItem(QWidget* AParent) : QWidget(AParent)
 void TFrame_UserLibItem::InitStringResource()
 {
     Btn_Share->setText(MessageTexts[msgUserLibShareToUser]);
-    if (!Btn_Share->isEnabled())
-        Btn_Share->setToolTip(MessageTexts[msgCommandComesLater]);
     Btn_Publish->setText(MessageTexts[msgUpload]);
     Lab_OwnerTitle->setText(MessageTexts[msgUserLibOwner]);
     Btn_Edit->setToolTip(MessageTexts[msgEdit]);

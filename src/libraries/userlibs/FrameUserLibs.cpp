@@ -3,6 +3,7 @@
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "libraries/userlibs/FormAddLibDlg.h"
+#include "libraries/userlibs/FormPublicLibManagerDlg.h"
 #include "libraries/userlibs/FormUserLibManagerDlg.h"
 
 #include "Libs/KvComs/KvSearchEdit.h"
@@ -155,9 +156,8 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget* AParent) : QWidget(AParent)
     Btn_Sync = titleButton("Btn_Sync", QStringLiteral("\u21BB"));
     Btn_Menu = titleButton("Btn_Menu", QStringLiteral("\u2630"));
     Btn_Subscribe = titleButton("Btn_Subscribe", QStringLiteral("\u2605"));
-    // Public libraries come with a later version.
-    Btn_Subscribe->setEnabled(false);
     connect(Btn_Sync, &QToolButton::clicked, this, [this] { SyncAll(); });
+    connect(Btn_Subscribe, &QToolButton::clicked, this, [this] { ShowPublicLibs(); });
     connect(Btn_Manager, &QToolButton::clicked, this, [this] { ShowManager(); });
     layout->addWidget(title);
 
@@ -260,6 +260,9 @@ void TFrame_UserLibs::DoMultiSync()
         // ended is not published again as the user's own.
         if (info.IsCloudDeleted || (!info.IsShared && (info.IsPublicLib || info.OwnerEmail != group->OwnerEmail)))
             continue;
+        // A public library only browsed, never subscribed: nothing of it is the user's.
+        if (info.IsPublicLib && !info.IsAddPublicLib)
+            continue;
         if (FSyncOverlay)
             FSyncOverlay->SetPrompt(info.Name, MessageTexts[msgUserLibSyncHint]);
         const QPointer<TFrame_UserLibs> self(this);
@@ -318,10 +321,9 @@ void TFrame_UserLibs::InitStringResource()
     MenuItem_ImportExistLibs->setText(MessageTexts[msgUserLibImportLib] + QStringLiteral("..."));
     MenuItem_DisplayLib->setText(MessageTexts[msgUserLibShowUserLib]);
     MenuItem_EditLibInfo->setText(MessageTexts[msgEdit]);
-    const QString later = QStringLiteral("\n") + MessageTexts[msgCommandComesLater];
     Btn_Manager->setToolTip(MessageTexts[msgUserLibManageUserLibs]);
     Btn_Sync->setToolTip(MessageTexts[msgUserLibSync]);
-    Btn_Subscribe->setToolTip(MessageTexts[msgUserLibDownloadPublicLibs] + later);
+    Btn_Subscribe->setToolTip(MessageTexts[msgUserLibDownloadPublicLibs]);
 }
 
 TWireUserLibGroup* TFrame_UserLibs::Group() const
@@ -680,6 +682,26 @@ void TFrame_UserLibs::ShowManager()
     if (result != 0 && manager.IsNeedBuildLibrary)
         manager.BuildLibrary(true, QString());
     manager.SetIsShowManagerDlg(false);
+}
+
+void TFrame_UserLibs::ShowPublicLibs()
+{
+    TWireUserLibManager& manager = UserLibManager();
+    if (manager.IsShowPublicDlg())
+        return;
+    TWireUserLibGroup* group = manager.Group();
+    if (!group)
+        return;
+    manager.SetIsShowPublicDlg(true);
+    const auto clear = qScopeGuard([&manager] { manager.SetIsShowPublicDlg(false); });
+    int result = mrCancel;
+    {
+        TFrm_PublicLibManagerDlg dialog(window());
+        dialog.SetUserLibGroup(group);
+        result = dialog.exec();
+    }
+    if (result != 0 && manager.IsNeedBuildLibrary)
+        manager.BuildLibrary(true, QString());
 }
 
 void TFrame_UserLibs::CreateLib()

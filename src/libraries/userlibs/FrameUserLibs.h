@@ -85,6 +85,7 @@ public:
     QToolButton* MenuButton() const { return Btn_Menu; }
     QToolButton* ManagerButton() const { return Btn_Manager; }
     QToolButton* SyncButton() const { return Btn_Sync; }
+    QToolButton* SubscribeButton() const { return Btn_Subscribe; }
     // True while a sync-all run goes on.
     bool IsSyncing() const { return !FSyncOverlay.isNull(); }
     QMenu* LibraryMenu() const { return Pop_UserLib; }
@@ -108,6 +109,7 @@ private:
     QList<TWireUserLibComAsset*> SelectedComs() const;
     bool IsOwnLibrary(const TWireUserLibAsset* ALib) const;
     void ShowManager();
+    void ShowPublicLibs();
     void CreateLib();
     // Asks for a library file and imports it off the window's thread.
     void ImportLib();

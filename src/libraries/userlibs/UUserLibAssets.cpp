@@ -244,6 +244,7 @@ TWireUserLibAsset::TWireUserLibAsset(const QString& ALibID, TWireUserLibGroup* A
     Info.IsPublicLib = ReadBool(n, "ispubliclib");
     Info.IsAddPublicLib = ReadBool(n, "isaddpubliclib");
     Info.IsThumbMotified = ReadBool(n, "isthumbmotified");
+    Info.PreviewURL = ReadText(n, "previewurl");
 }
 
 TWireUserLibAsset::~TWireUserLibAsset() = default;
@@ -1286,6 +1287,97 @@ bool TWireUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const std::vector<TW
     if (outcome)
         SortByName();
     return outcome;
+}
+
+QString TWireUserLibGroup::PublicThumbFolder() const
+{
+    return FPath.isEmpty() ? QString() : QDir::cleanPath(FPath + QStringLiteral("/../publicthumb"));
+}
+
+QString TWireUserLibGroup::PublicThumbFile(const QString& ACloudID) const
+{
+    if (!IsSafeStoreID(ACloudID) || FPath.isEmpty())
+        return QString();
+    return QDir(PublicThumbFolder()).filePath(ACloudID + QStringLiteral(".png"));
+}
+
+bool TWireUserLibGroup::AfterGetAllPublicLibInfoComplete(const std::vector<TWirePublicLibInfo>& AList)
+{
+    bool outcome = false;
+    for (const TWirePublicLibInfo& cloud : AList) {
+        // The identifier names the thumbnail file and every later request: a plain one only.
+        if (!IsSafeStoreID(cloud.LibID)) {
+            TLogger::GetInstance()->Warn(QStringLiteral("Public library with an unusable identifier skipped: %1").arg(cloud.LibID));
+            continue;
+        }
+        TWireUserLibAsset* lib = nullptr;
+        for (TWireUserLibAsset* known : FUserLibList)
+            if (known->Info.LibID == cloud.LibID)
+                lib = known;
+        // The owner's own library made public stays theirs to change and sync.
+        if (lib && !lib->Info.IsPublicLib && lib->Info.OwnerEmail == OwnerEmail)
+            continue;
+        const bool isNew = !lib;
+        const bool mine = !cloud.OwnerEmail.isEmpty() && cloud.OwnerEmail == OwnerEmail;
+        if (isNew) {
+            lib = FindLib(Add(UrlDecodeSafe(cloud.Name), UrlDecodeSafe(cloud.Description)));
+            if (!lib) {
+                outcome = false;
+                continue;
+            }
+        }
+        outcome = UpdateLibNode(lib->Info.ID, [&](pugi::xml_node& n) {
+            WriteXmlAttrStr(n, "name", UrlEncodeSafe(UrlDecodeSafe(cloud.Name)));
+            WriteXmlAttrStr(n, "description", UrlEncodeSafe(UrlDecodeSafe(cloud.Description)));
+            WriteXmlAttrStr(n, "libid", cloud.LibID);
+            WriteXmlAttrStr(n, "version", cloud.Version);
+            WriteXmlAttrStr(n, "ownerid", cloud.OwnerID);
+            WriteXmlAttrStr(n, "ownername", UrlEncodeSafe(cloud.OwnerName));
+            WriteXmlAttrStr(n, "owneremail", cloud.OwnerEmail);
+            WriteXmlAttrBool(n, "share", true);
+            WriteXmlAttrBool(n, "isclouddeleted", false);
+            WriteXmlAttrBool(n, "ispubliclib", true);
+            WriteXmlAttrBool(n, "isaddpubliclib", cloud.IsAdd);
+            WriteXmlAttrStr(n, "previewurl", cloud.PreviewURL);
+            if (isNew) {
+                WriteXmlAttrBool(n, "ismotified", false);
+                WriteXmlAttrBool(n, "isneeddownload", true);
+                WriteXmlAttrBool(n, "show", mine);
+            }
+            return true;
+        });
+        if (!outcome)
+            continue;
+        lib->ReLoad();
+        lib->Info.ThumbURL = cloud.ThumbURL;
+        if (!lib->Info.IsShow)
+            FShowUserLibList.removeAll(lib);
+    }
+    if (outcome)
+        SortByName();
+    return outcome;
+}
+
+bool TWireUserLibGroup::AfterCheckLocalPublicLibDeleted(const QString& ALibGuid)
+{
+    TWireUserLibAsset* lib = FindLib(ALibGuid);
+    return lib && lib->Info.IsPublicLib && RemoveLib(lib, true);
+}
+
+bool TWireUserLibGroup::AfterCheckDownloadPublicLibComplete(const QString& ALibGuid, bool ASubscribed)
+{
+    TWireUserLibAsset* lib = FindLib(ALibGuid);
+    if (!lib || !UpdateLibNode(ALibGuid, [ASubscribed](pugi::xml_node& n) {
+            WriteXmlAttrBool(n, "isaddpubliclib", ASubscribed);
+            if (ASubscribed)
+                WriteXmlAttrBool(n, "isclouddeleted", false);
+            return true;
+        }))
+        return false;
+    lib->Info.IsAddPublicLib = ASubscribed;
+    if (ASubscribed)
+        lib->Info.IsCloudDeleted = false;
+    return true;
 }
 
 bool TWireUserLibGroup::AfterCheckSyncInfoDeleted(const QString& ALibGuid)

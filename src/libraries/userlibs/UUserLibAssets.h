@@ -34,6 +34,21 @@ struct TWireUserLibSyncInfo {
     bool isPublic = false;
 };
 
+// One library of the cloud's public list (texts as the service sent them).
+struct TWirePublicLibInfo {
+    QString LibID;
+    QString Name;
+    QString Description;
+    QString Version;
+    int ShareCount = 0;
+    QString ThumbURL;
+    QString OwnerID;
+    QString OwnerEmail;
+    QString OwnerName;
+    bool IsAdd = false;
+    QString PreviewURL;
+};
+
 // The in-memory mirror of one "lib" element of the group index (texts decoded).
 struct TWireUserLibInfo {
     QString ID;
@@ -54,6 +69,10 @@ struct TWireUserLibInfo {
     bool IsPublicLib = false;
     bool IsAddPublicLib = false;
     bool IsThumbMotified = false;
+    // Where the service shows a public library in the web browser.
+    QString PreviewURL;
+    // The public thumbnail's address of the last public list; not stored.
+    QString ThumbURL;
 };
 
 struct TWireComponentInfo {
@@ -285,6 +304,20 @@ public:
     bool AfterPublishComplete(const QString& ALibGuid, const QString& ACloudID, const QString& AVersion);
     bool AfterUnpublishUserLibComplete(const QString& ALibGuid);
     bool AfterGetShareUsersComplete(const QString& ALibGuid, int ACount);
+    // The public list: known libraries take the service's view of them (name, owner,
+    // subscription, preview address), new ones become known, to download and hidden unless
+    // the signed-in user owns them. The user's own local library stays their own. An entry
+    // whose cloud identifier is not a plain one is skipped.
+    bool AfterGetAllPublicLibInfoComplete(const std::vector<TWirePublicLibInfo>& AList);
+    // A public library the service no longer lists: its entry and folder go.
+    bool AfterCheckLocalPublicLibDeleted(const QString& ALibGuid);
+    // The subscription is recorded (ASubscribed) or taken back after a failed download.
+    bool AfterCheckDownloadPublicLibComplete(const QString& ALibGuid, bool ASubscribed = true);
+    // Where the public libraries' thumbnails are kept, beside the users' groups.
+    QString PublicThumbFolder() const;
+    // The downloaded thumbnail of the public library with that cloud identifier; empty
+    // when the identifier is not a plain one.
+    QString PublicThumbFile(const QString& ACloudID) const;
     // The publish zip "templib.zip" of the library; empty when it cannot be made.
     QString CompressLib(const QString& ALibGuid);
 

@@ -10,12 +10,13 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.AppFolders.h"
+#include "libraries/ULibraryShareDialogs.h"
 #include "libraries/userlibs/FormAddComToLibDlg.h"
 #include "libraries/userlibs/FrameUserLibs.h"
 #include "libraries/userlibs/UUserLibAssets.h"
 #include "libraries/userlibs/UUserLibSync.h"
 
-TWireUserLibManager::TWireUserLibManager() = default;
+TWireUserLibManager::TWireUserLibManager() : ShowShareDialog(ShowUserLibShareDialog) {}
 TWireUserLibManager::~TWireUserLibManager() = default;
 
 TWireUserLibManager& UserLibManager()

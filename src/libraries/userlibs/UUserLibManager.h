@@ -58,6 +58,9 @@ public:
     bool IsShowManagerDlg() const { return FIsShowManagerDlg; }
     void SetIsShowManagerDlg(bool AValue);
     bool IsNeedBuildLibrary = false;
+    // The public library browser is open (it is opened once at a time).
+    bool IsShowPublicDlg() const { return FIsShowPublicDlg; }
+    void SetIsShowPublicDlg(bool AValue) { FIsShowPublicDlg = AValue; }
 
     // Where the users' groups live (the user libraries folder unless set).
     void SetRootFolder(const QString& AFolder);
@@ -65,8 +68,9 @@ public:
     // The cloud client of the loaded libraries; what it changes is rebuilt in the panels
     // (or when the manager dialog closes).
     TWireUserLibSync& Sync();
-    // Shares a cloud library with chosen accounts (the share dialog registers it); true
-    // when the sharing changed. Without it the share buttons stay disabled.
+    // Shares a cloud library with chosen members of the user's team (the share dialog
+    // unless replaced); true when the sharing changed. Without it the share buttons stay
+    // disabled.
     std::function<bool(QWidget* AParent, TWireUserLibAsset* ALib)> ShowShareDialog;
 
 private:
@@ -78,6 +82,7 @@ private:
     QList<QPointer<TFrame_UserLibs>> FPanels;
     bool FIsShowAddDlg = false;
     bool FIsShowManagerDlg = false;
+    bool FIsShowPublicDlg = false;
 };
 
 TWireUserLibManager& UserLibManager();

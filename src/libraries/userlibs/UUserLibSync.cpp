@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUrl>
+#include <QUrlQuery>
+#include <algorithm>
 #include <memory>
 
 #include "PCommon/Language/UMessageID.h"
@@ -172,6 +175,121 @@ void TWireUserLibSync::GetAllCloudUserLibInfo(QObject* AOwner, TUserLibSyncCallB
                 Rebuild();
             answer(info);
         });
+}
+
+void TWireUserLibSync::GetAllPublicLibInfo(QObject* AOwner, TUserLibSyncCallBack ACallBack)
+{
+    const TAnswer answer(std::move(ACallBack));
+    Get(AOwner ? AOwner : this, LibPublicLibsURL, {}, msgUserLibGetAllCloudLibsFailedHint,
+        [this, answer](const TLibReply& AReply) {
+            const TWireJson* libs = AReply.Code == 0 ? FindJsonMember(AReply.Json, "libs") : nullptr;
+            if (AReply.Code == 0 && (!libs || !libs->is_array())) {
+                // No list is not an empty list: read as one, it would remove every public library.
+                answer(Info(QString(), 1, MessageTexts[msgUserLibGetAllCloudLibsFailedHint]));
+                return;
+            }
+            if (AReply.Code != 0 || !FGroup) {
+                answer(Info(QString(), AReply.Code, AReply.Message));
+                return;
+            }
+            std::vector<TWirePublicLibInfo> list;
+            for (const TWireJson& j : *libs) {
+                if (!j.is_object())
+                    continue;
+                TWirePublicLibInfo lib;
+                lib.LibID = JsonText(j, "id");
+                lib.Name = JsonText(j, "name");
+                lib.Description = JsonText(j, "description");
+                lib.Version = JsonText(j, "version");
+                lib.ShareCount = int(JsonMemberInt(j, "SharedCount"));
+                lib.ThumbURL = JsonText(j, "thumbURL");
+                lib.OwnerID = JsonText(j, "userID");
+                lib.OwnerName = JsonText(j, "userName");
+                lib.OwnerEmail = JsonText(j, "userEmail");
+                lib.IsAdd = JsonMemberBool(j, "isAdded");
+                lib.PreviewURL = JsonText(j, "previewURL");
+                list.push_back(lib);
+            }
+            bool changed = false;
+            for (TWireUserLibAsset* lib : QList<TWireUserLibAsset*>(FGroup->UserLibList())) {
+                if (!lib->Info.IsPublicLib)
+                    continue;
+                const bool listed = std::any_of(list.begin(), list.end(), [lib](const auto& c) { return c.LibID == lib->Info.LibID; });
+                if (!listed && FGroup->AfterCheckLocalPublicLibDeleted(lib->Info.ID))
+                    changed = true;
+            }
+            if (!list.empty() && FGroup->AfterGetAllPublicLibInfoComplete(list)) {
+                changed = true;
+                std::vector<std::pair<QString, QString>> thumbs;
+                for (const TWirePublicLibInfo& lib : list)
+                    if (!lib.ThumbURL.isEmpty() && !FGroup->PublicThumbFile(lib.LibID).isEmpty())
+                        thumbs.emplace_back(FGroup->PublicThumbFile(lib.LibID), lib.ThumbURL);
+                DownloadPublicThumbs(thumbs);
+            }
+            if (changed)
+                Rebuild();
+            answer(Info(QString(), 0, QString()));
+        });
+}
+
+void TWireUserLibSync::DownloadPublicThumbs(const std::vector<std::pair<QString, QString>>& AThumbs)
+{
+    if (AThumbs.empty() || !FGroup)
+        return;
+    QDir().mkpath(FGroup->PublicThumbFolder());
+    // Not awaited: each lands in its file when it comes (whole, or not at all).
+    for (const auto& [file, url] : AThumbs) {
+        QUrl address(url);
+        QUrlQuery query(address);
+        query.addQueryItem(QStringLiteral("clientversion"), QStringLiteral("3.6.2.1"));
+        address.setQuery(query);
+        Download(this, address.toString(), msgUserLibDownloadFailedHint, [file](const QByteArray* AData, const QString&) {
+            if (!AData)
+                return;   // the downloader logged why; the row keeps its picture
+            QSaveFile out(file);
+            if (!out.open(QIODevice::WriteOnly) || out.write(*AData) != AData->size() || !out.commit())
+                TLogger::GetInstance()->Warn(QStringLiteral("Public library thumbnail not written: ") + file);
+        });
+    }
+}
+
+void TWireUserLibSync::DownloadPublicLib(const QString& ALibGuid, const QString& ACloudID, TUserLibSyncCallBack ACallBack)
+{
+    const TAnswer answer(std::move(ACallBack));
+    if (!FGroup || !FGroup->FindLib(ALibGuid)) {
+        answer(Info(ALibGuid, 1, MessageTexts[msgUserLibDownloadPublicLibFailedHint]));
+        return;
+    }
+    // Not subscribed after all: the cloud forgets a subscription it may have recorded (a
+    // lost reply leaves that open), then the caller hears why.
+    const auto takeBack = [this, ACloudID, answer](const TUserLibSyncCallBackInfo& AInfo) {
+        if (FGroup && FGroup->FindLib(AInfo.LibGuid) && FGroup->FindLib(AInfo.LibGuid)->Info.IsAddPublicLib)
+            FGroup->AfterCheckDownloadPublicLibComplete(AInfo.LibGuid, false);
+        Post(this, LibRemovePublicLibURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibRemovePublicLibFaildHint,
+             [answer, AInfo](const TLibReply& AUndo) {
+                 if (AUndo.Code != 0)
+                     TLogger::GetInstance()->Info(
+                         QStringLiteral("No subscription of %1 to take back: %2").arg(AInfo.LibGuid, AUndo.Message));
+                 answer(AInfo);
+             });
+    };
+    Post(this, LibAddPublicLibURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibDownloadPublicLibFailedHint,
+         [this, ALibGuid, ACloudID, answer, takeBack](const TLibReply& AReply) {
+             if (AReply.Code != 0) {
+                 takeBack(Info(ALibGuid, AReply.Code, AReply.Message));
+                 return;
+             }
+             if (!FGroup || !FGroup->AfterCheckDownloadPublicLibComplete(ALibGuid)) {
+                 takeBack(Info(ALibGuid, 1, MessageTexts[msgUserLibDownloadPublicLibFailedHint]));
+                 return;
+             }
+             DownloadUserLib(ALibGuid, ACloudID, [answer, takeBack](const TUserLibSyncCallBackInfo& AInfo) {
+                 if (AInfo.Code == 0)
+                     answer(AInfo);
+                 else
+                     takeBack(AInfo);
+             });
+         });
 }
 
 void TWireUserLibSync::CheckSyncInfo(const QString& ALibGuid, TUserLibSyncCallBack ACallBack)

@@ -39,10 +39,16 @@ public:
 
     // AOwner's destruction cancels the request (and its callback).
     void GetAllCloudUserLibInfo(QObject* AOwner, TUserLibSyncCallBack ACallBack);
+    // The public libraries: merged into the group (those the service no longer lists go),
+    // their thumbnails fetched into the group's public thumbnail folder afterwards.
+    void GetAllPublicLibInfo(QObject* AOwner, TUserLibSyncCallBack ACallBack);
     void CheckSyncInfo(const QString& ALibGuid, TUserLibSyncCallBack ACallBack);
     void SyncUserLib(const QString& ALibGuid, TUserLibSyncCallBack ACallBack);
     void PublishUserLib(const QString& ALibGuid, TUserLibSyncCallBack ACallBack);
     void DownloadUserLib(const QString& ALibGuid, const QString& ACloudID, TUserLibSyncCallBack ACallBack);
+    // Subscribes the public library and downloads it. A download that fails takes the
+    // subscription back, here and in the cloud: the library stays as it was.
+    void DownloadPublicLib(const QString& ALibGuid, const QString& ACloudID, TUserLibSyncCallBack ACallBack);
     // Deletes the library from the cloud (the owner) or leaves its sharing (anyone else),
     // then the local copy.
     void RemoveUserLib(const QString& ALibGuid, const QString& ACloudID, TUserLibSyncCallBack ACallBack);
@@ -62,6 +68,7 @@ public:
 
 private:
     void UploadPatch(const QString& ALibGuid, TUserLibSyncCallBack ACallBack);
+    void DownloadPublicThumbs(const std::vector<std::pair<QString, QString>>& AThumbs);
     void Rebuild(const QString& ALibGuid = QString());
     TWireUserLibGroup* FGroup = nullptr;
 };

@@ -4,6 +4,7 @@
 // sync, an unshared library shows as gone and then leaves, and identifiers and archive
 // names from the service never reach outside the user's folder.
 #include "support/AccountFixture.h"
+#include "support/MemberPickerDriver.h"
 
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -58,6 +59,7 @@ protected:
     {
         TUserInfo user;
         user.SetEmail(AEmail);
+        user.FID = QString::number(AID);
         user.FSID = QString::fromStdString(Accounts()->NewSession(AID));
         UserManager()->SetCurrentUser(&user);
         Manager()->OnSyncMessage = [this](const QString& AText) { FSyncMessages << AText; };
@@ -266,11 +268,13 @@ TEST_F(StyleCloudSyncTest, ADownloadedLibraryWithAForeignIdentifierOrClimbingNam
     EXPECT_FALSE(QFileInfo::exists(GetComStyleLibrarysFolder() + QStringLiteral("escape")));
 }
 
-// The share dialog of a style library, driven with keys and clicks: no adding before the
-// list arrived, a wrong address refused without a request, a row's check mark toggled by
-// clicks, removing the only member shows the empty note.
-TEST_F(StyleCloudSyncTest, TheShareDialogAddsByAddressAndRemovesCheckedMembers)
+// The share dialog of a style library, driven with clicks: no adding before the list
+// arrived, members picked from the team (no address to type), a row's check mark toggled
+// by clicks, removing the only member shows the empty note.
+TEST_F(StyleCloudSyncTest, TheShareDialogAddsTeamMembersAndRemovesCheckedOnes)
 {
+    const std::int64_t cy = Accounts()->AddUser("cy@example.com", "secret3", "Cy");
+    SeedTeamProject(Accounts(), "P1", {{AnnID, "owner"}, {BobID, "member"}, {cy, "member"}});
     Become(QStringLiteral("ann@example.com"), AnnID);
     AddStyle(0xFF303030);
     EXPECT_EQ(SyncAll(), QStringLiteral("Sync successfully."));
@@ -278,10 +282,10 @@ TEST_F(StyleCloudSyncTest, TheShareDialogAddsByAddressAndRemovesCheckedMembers)
     TFrm_EnterpriseStyleShareDlg dialog(nullptr, rec);
     auto* add = dialog.findChild<QPushButton*>(QStringLiteral("Btn_Add"));
     auto* remove = dialog.findChild<QPushButton*>(QStringLiteral("Btn_Remove"));
-    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("Edt_UserEmail"));
     auto* none = dialog.findChild<QLabel*>(QStringLiteral("Lab_NoMember"));
     auto* count = dialog.findChild<QLabel*>(QStringLiteral("Lab_ShareCount"));
-    ASSERT_TRUE(add && remove && edit && none && count);
+    ASSERT_TRUE(add && remove && none && count);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("Edt_UserEmail")), nullptr) << "style libraries go to team members only";
     EXPECT_FALSE(add->isEnabled());   // until the list has arrived
     dialog.show();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.IsBusy(); }, 10000));
@@ -289,26 +293,33 @@ TEST_F(StyleCloudSyncTest, TheShareDialogAddsByAddressAndRemovesCheckedMembers)
     EXPECT_FALSE(none->isHidden());
     EXPECT_EQ(count->text(), QStringLiteral("0 shares"));
 
-    const size_t before = FServer->recorded().size();
-    QTest::keyClicks(edit, QString(44, QLatin1Char('x')) + QStringLiteral("@example.com"));   // over 50 characters
+    // The picker offers the team but the user; Bob is picked.
+    QStringList offered;
+    pickerdriver::PickMembersOnModal({QStringLiteral("bob@example.com")}, &offered);
     QTest::mouseClick(add, Qt::LeftButton);
-    EXPECT_FALSE(dialog.IsBusy());
-    EXPECT_EQ(FServer->recorded().size(), before);
-    edit->clear();
-    QTest::keyClicks(edit, QStringLiteral("bob@example.com"));
-    QTest::keyClick(edit, Qt::Key_Return);
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("bob@example.com"), QStringLiteral("cy@example.com")}));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.IsBusy() && dialog.ShareCount() == 1; }, 10000));
     EXPECT_TRUE(none->isHidden());
     EXPECT_EQ(count->text(), QStringLiteral("1 shares"));
-    EXPECT_TRUE(edit->text().isEmpty());
-
     QListWidget* list = dialog.MemberList();
-    const QPoint row = list->visualItemRect(list->item(0)).center();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->data(Qt::UserRole).toString(), QStringLiteral("bob@example.com"));
+    // A member shared with already is not offered again.
+    offered.clear();
+    pickerdriver::PickMembersOnModal({QStringLiteral("cy@example.com")}, &offered);
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("cy@example.com")});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.IsBusy() && dialog.ShareCount() == 2; }, 10000));
+    EXPECT_EQ(list->count(), 2);
+
+    const QPoint row = list->visualItemRect(list->item(1)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
     EXPECT_TRUE(remove->isEnabled());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
     EXPECT_FALSE(remove->isEnabled());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     QTest::mouseClick(remove, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.IsBusy(); }, 10000));
     EXPECT_EQ(dialog.ShareCount(), 0);
@@ -322,12 +333,17 @@ TEST_F(StyleCloudSyncTest, TheShareDialogAddsByAddressAndRemovesCheckedMembers)
 }
 
 // The team component library's share dialog is the same design over the team service's
-// library sharing: a team member added by address is listed, and removed again.
+// library sharing: a team member added by address is listed, another picked from the
+// team (the one listed already not offered), and both removed again.
 TEST_F(StyleCloudSyncTest, TheTeamLibraryShareDialogListsAddsAndRemovesTeamMembers)
 {
-    SeedTeamProject(Accounts(), "P1", {{AnnID, "owner"}, {BobID, "member"}});
+    const std::int64_t cy = Accounts()->AddUser("cy@example.com", "secret3", "Cy");
+    SeedTeamProject(Accounts(), "P1", {{AnnID, "owner"}, {BobID, "member"}, {cy, "member"}});
     Become(QStringLiteral("ann@example.com"), AnnID);
     TFrm_EnterpriseLibShareDlg dialog(nullptr, QStringLiteral("lib-1"), QStringLiteral("Kit"));
+    auto* pick = dialog.findChild<QPushButton*>(QStringLiteral("Btn_RecentAdd"));
+    ASSERT_TRUE(pick);
+    EXPECT_FALSE(pick->isEnabled());   // until the list has arrived
     dialog.show();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.IsBusy(); }, 10000));
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("Lab_Name"))->text(), QStringLiteral("Kit"));
@@ -337,7 +353,21 @@ TEST_F(StyleCloudSyncTest, TheTeamLibraryShareDialogListsAddsAndRemovesTeamMembe
     ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.IsBusy() && dialog.ShareCount() == 1; }, 10000));
     QListWidget* list = dialog.MemberList();
     EXPECT_EQ(list->item(0)->data(Qt::UserRole).toString(), QStringLiteral("bob@example.com"));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+
+    QStringList offered;
+    pickerdriver::PickMembersOnModal({QStringLiteral("cy@example.com")}, &offered);
+    QTest::mouseClick(pick, Qt::LeftButton);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("cy@example.com")});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.IsBusy() && dialog.ShareCount() == 2; }, 10000));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->data(Qt::UserRole).toString(), QStringLiteral("cy@example.com"));
+    int stored = 0;
+    Accounts()->Store().Transaction(
+        [&] { stored = int(TStandInStore::Int((*Accounts()->Store().QueryOne("SELECT COUNT(*) FROM lib_shares WHERE lib_id = 'lib-1'"))[0])); });
+    EXPECT_EQ(stored, 2);
+
+    for (int i = 0; i < list->count(); ++i)
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("Btn_Remove")), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.IsBusy(); }, 10000));
     EXPECT_EQ(dialog.ShareCount(), 0);

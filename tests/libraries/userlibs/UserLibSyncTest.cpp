@@ -6,8 +6,11 @@
 #include "support/AccountFixture.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 #include <set>
 
@@ -77,6 +80,42 @@ protected:
         const TUserLibSyncCallBackInfo published = Run([&](auto ADone) { ASync.PublishUserLib(lib->Info.ID, ADone); });
         EXPECT_EQ(published.Code, 0) << published.ServerMessage.toStdString();
         return lib;
+    }
+
+    // Ann's "Kit" published and made public with a preview address; Bob signed in
+    // afterwards with a group of his own. Answers Ann's cloud identifier.
+    QString PublicKit(std::unique_ptr<TWireUserLibGroup>& ABobGroup, TWireUserLibSync& ABobSync)
+    {
+        auto ann = Group(QStringLiteral("ann"));
+        TWireUserLibSync annSync;
+        annSync.SetUserLibGroup(ann.get());
+        TWireUserLibAsset* kit = PublishKit(*ann, annSync);
+        if (!kit)
+            return QString();
+        const QString cloud = kit->Info.LibID;
+        httplib::Client control("127.0.0.1", FServer->port());
+        const auto res = control.Post("/__standin/lib/public",
+                                      nlohmann::json { { "id", cloud.toStdString() }, { "previewURL", "https://example.com/kit" } }.dump(),
+                                      "application/json");
+        EXPECT_TRUE(res && res->status == 200);
+        EXPECT_TRUE(SignIn("bob@example.com", "bob-pw-1").ok);
+        ABobGroup = Group(QStringLiteral("bob"), QStringLiteral("bob@example.com"));
+        ABobSync.SetUserLibGroup(ABobGroup.get());
+        return cloud;
+    }
+    static TWireUserLibAsset* ByCloudID(TWireUserLibGroup& AGroup, const QString& ACloudID)
+    {
+        for (TWireUserLibAsset* lib : AGroup.UserLibList())
+            if (lib->Info.LibID == ACloudID)
+                return lib;
+        return nullptr;
+    }
+    int Subscriptions()
+    {
+        int n = 0;
+        Accounts()->Store().Transaction(
+            [&] { n = int(TStandInStore::Int((*Accounts()->Store().QueryOne("SELECT COUNT(*) FROM lib_subscriptions"))[0])); });
+        return n;
     }
 
     testsupport::TempFolder FFiles;
@@ -278,6 +317,184 @@ TEST_F(UserLibSyncTest, ACopyWhoseSharingEndedSaysSo)
     EXPECT_EQ(Names(copy).size(), 2u);
     // A sync of it now finds it gone (404), not a success.
     EXPECT_EQ(Run([&](auto ADone) { bobSync.CheckSyncInfo(copy->Info.ID, ADone); }).Code, 404);
+}
+
+// Another account's public library: listed as known, hidden and not downloaded, its
+// thumbnail fetched beside the groups; subscribing downloads and shows it, cancelling
+// removes the copy; once the service stops listing it, the entry goes too.
+TEST_F(UserLibSyncTest, APublicLibraryIsListedSubscribedAndCancelled)
+{
+    std::unique_ptr<TWireUserLibGroup> bob;
+    TWireUserLibSync bobSync;
+    const QString cloud = PublicKit(bob, bobSync);
+    ASSERT_FALSE(cloud.isEmpty());
+    EXPECT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
+    TWireUserLibAsset* kit = ByCloudID(*bob, cloud);
+    ASSERT_NE(kit, nullptr);
+    EXPECT_TRUE(kit->Info.IsPublicLib);
+    EXPECT_FALSE(kit->Info.IsAddPublicLib);
+    EXPECT_TRUE(kit->Info.IsNeedDownLoad);
+    EXPECT_FALSE(kit->Info.IsShow);
+    EXPECT_FALSE(bob->ShowUserLibList().contains(kit));
+    EXPECT_FALSE(kit->CheckPermission()) << "nobody but its owner changes a public library";
+    EXPECT_EQ(kit->Info.Name, QStringLiteral("Kit"));
+    EXPECT_EQ(kit->Info.OwnerEmail, QStringLiteral("ann@example.com"));
+    EXPECT_EQ(kit->Info.OwnerName, QStringLiteral("Ann"));
+    EXPECT_EQ(kit->Info.PreviewURL, QStringLiteral("https://example.com/kit"));
+    const QString thumb = bob->PublicThumbFile(cloud);
+    EXPECT_EQ(QFileInfo(thumb).absolutePath(), QFileInfo(FFiles.file(QStringLiteral("publicthumb"))).absoluteFilePath());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !QImage(thumb).isNull(); }, 20000)) << "the thumbnail comes beside the groups";
+
+    // Subscribed: downloaded whole and shown.
+    const auto subscribed = Run([&](auto ADone) { bobSync.DownloadPublicLib(kit->Info.ID, cloud, ADone); });
+    EXPECT_EQ(subscribed.Code, 0) << subscribed.ServerMessage.toStdString();
+    bob->Load();
+    kit = ByCloudID(*bob, cloud);
+    ASSERT_NE(kit, nullptr);
+    kit->Load();
+    EXPECT_TRUE(kit->Info.IsAddPublicLib);
+    EXPECT_FALSE(kit->Info.IsNeedDownLoad);
+    EXPECT_TRUE(bob->ShowUserLibList().contains(kit));
+    EXPECT_EQ(Names(kit), (std::set<QString> { QStringLiteral("A"), QStringLiteral("B") }));
+    EXPECT_EQ(Subscriptions(), 1);
+    // The list again keeps the subscription.
+    EXPECT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
+    EXPECT_TRUE(ByCloudID(*bob, cloud)->Info.IsAddPublicLib);
+
+    // Cancelled: the copy goes, the entry stays known for another subscription.
+    kit = ByCloudID(*bob, cloud);
+    const QString folder = kit->GetPath();
+    EXPECT_EQ(Run([&](auto ADone) { bobSync.RemovePublicLib(kit->Info.ID, cloud, ADone); }).Code, 0);
+    EXPECT_EQ(Subscriptions(), 0);
+    kit = ByCloudID(*bob, cloud);
+    ASSERT_NE(kit, nullptr);
+    EXPECT_FALSE(kit->Info.IsAddPublicLib);
+    EXPECT_FALSE(bob->ShowUserLibList().contains(kit));
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "the downloaded copy is gone";
+
+    // No longer public: the next list forgets it.
+    httplib::Client control("127.0.0.1", FServer->port());
+    ASSERT_TRUE(control.Post("/__standin/lib/public", nlohmann::json { { "id", cloud.toStdString() }, { "public", false } }.dump(),
+                             "application/json"));
+    EXPECT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
+    EXPECT_EQ(ByCloudID(*bob, cloud), nullptr);
+    bob->Load();
+    EXPECT_EQ(ByCloudID(*bob, cloud), nullptr);
+}
+
+// Replies the browser must not trust: no reply, no list, identifiers and thumbnail
+// addresses that would become paths or open files. Each answers once; a bad entry is
+// skipped, the rest of the list is taken, nothing lands outside the groups' folder.
+TEST_F(UserLibSyncTest, ThePublicListRefusesBadRepliesAndIdentifiers)
+{
+    std::unique_ptr<TWireUserLibGroup> bob;
+    TWireUserLibSync bobSync;
+    const QString cloud = PublicKit(bob, bobSync);
+    ASSERT_FALSE(cloud.isEmpty());
+    ASSERT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
+    ASSERT_NE(ByCloudID(*bob, cloud), nullptr);
+
+    for (const StandInFault::Kind kind : { StandInFault::Drop, StandInFault::Garble }) {
+        SCOPED_TRACE(kind == StandInFault::Drop ? "dropped" : "garbled");
+        StandInFault fault = MakeFault(kind);
+        fault.path = "/lib/publiclibs";
+        FServer->injectFault(fault);
+        const auto info = Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); });
+        EXPECT_EQ(info.Code, 1);
+        EXPECT_EQ(info.ServerMessage, MessageTexts[msgUserLibGetAllCloudLibsFailedHint]);
+        EXPECT_NE(ByCloudID(*bob, cloud), nullptr);
+    }
+
+    std::string body;
+    FServer->addRoute("GET", "/lib/publiclibs", { [&body](const StandInRequest&, StandInServer&) {
+        StandInReply reply;
+        reply.body = body;
+        return reply;
+    } });
+    // Code 0 without a list is no list: the known public library stays.
+    body = R"({"code":0,"message":""})";
+    EXPECT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 1);
+    EXPECT_NE(ByCloudID(*bob, cloud), nullptr);
+    // The service's own refusal reaches the caller with its text.
+    body = R"({"code":7,"message":"Come back later."})";
+    const auto refused = Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); });
+    EXPECT_EQ(refused.Code, 7);
+    EXPECT_EQ(refused.ServerMessage, QStringLiteral("Come back later."));
+
+    const std::string thumbURL = FServer->baseUrl().toStdString() + "/lib/thumb?id=" + cloud.toStdString();
+    nlohmann::json libs = nlohmann::json::array();
+    const auto entry = [](const std::string& AID, const std::string& AName, const std::string& AThumb) {
+        return nlohmann::json { { "id", AID }, { "name", AName }, { "description", "" }, { "version", 1 },
+                                { "SharedCount", 0 }, { "thumbURL", AThumb }, { "userID", 9 }, { "userName", "Eve" },
+                                { "userEmail", "eve@example.com" }, { "isAdded", false }, { "previewURL", "" } };
+    };
+    libs.push_back(entry("../../escaped", "Escape", thumbURL));
+    libs.push_back(entry("a/b", "Slash", thumbURL));
+    libs.push_back(entry("Plain-1", "Local file", "file:///etc/hostname"));
+    libs.push_back(entry(cloud.toStdString(), "Kit", thumbURL));
+    body = nlohmann::json { { "code", 0 }, { "message", "" }, { "libs", libs } }.dump();
+    QFile::remove(bob->PublicThumbFile(cloud));
+    EXPECT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
+    QStringList known;
+    for (TWireUserLibAsset* lib : bob->UserLibList())
+        known << lib->Info.LibID;
+    known.sort();
+    QStringList expected { cloud, QStringLiteral("Plain-1") };
+    expected.sort();
+    EXPECT_EQ(known, expected) << "identifiers that are not plain are skipped";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(bob->PublicThumbFile(cloud)); }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(bob->PublicThumbFile(QStringLiteral("Plain-1")))) << "only web addresses are fetched";
+    QStringList written;
+    for (QDirIterator it(FFiles.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString name = it.next();
+        if (name.contains(QLatin1String("escaped")) || name.contains(QLatin1String("/a/")))
+            written << name;
+    }
+    EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(FFiles.path()).absolutePath() + QStringLiteral("/escaped.png")));
+}
+
+// A subscription whose download fails says so, and leaves nothing behind: no
+// subscription in the cloud or here, the library still known and not downloaded.
+TEST_F(UserLibSyncTest, ASubscriptionWhoseDownloadFailsIsTakenBack)
+{
+    std::unique_ptr<TWireUserLibGroup> bob;
+    TWireUserLibSync bobSync;
+    const QString cloud = PublicKit(bob, bobSync);
+    ASSERT_FALSE(cloud.isEmpty());
+    ASSERT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
+    TWireUserLibAsset* kit = ByCloudID(*bob, cloud);
+    ASSERT_NE(kit, nullptr);
+    struct TCase {
+        const char* path;
+        StandInFault::Kind kind;
+        TWireMessageID text;
+    };
+    for (const TCase& c : { TCase { "/lib/addpubliclib", StandInFault::Drop, msgUserLibDownloadPublicLibFailedHint },
+                            TCase { "/lib/download", StandInFault::Drop, msgUserLibDownloadFailedHint },
+                            TCase { "/files/libfiles", StandInFault::Truncate, msgUserLibDownloadFailedHint },
+                            TCase { "/files/libfiles", StandInFault::Garble, msgUserLibDownloadFailedHint } }) {
+        SCOPED_TRACE(std::string(c.path) + (c.kind == StandInFault::Drop ? " dropped" : " damaged"));
+        StandInFault fault = MakeFault(c.kind);
+        fault.path = c.path;
+        FServer->injectFault(fault);
+        const auto info = Run([&](auto ADone) { bobSync.DownloadPublicLib(kit->Info.ID, cloud, ADone); });
+        FServer->clearFaults();
+        EXPECT_EQ(info.Code, 1);
+        EXPECT_EQ(info.ServerMessage, MessageTexts[c.text]);
+        EXPECT_EQ(Subscriptions(), 0);
+        bob->Load();
+        kit = ByCloudID(*bob, cloud);
+        ASSERT_NE(kit, nullptr);
+        kit->Load();
+        EXPECT_FALSE(kit->Info.IsAddPublicLib);
+        EXPECT_TRUE(kit->Info.IsNeedDownLoad);
+        EXPECT_FALSE(bob->ShowUserLibList().contains(kit));
+        EXPECT_TRUE(kit->AssetList().empty());
+    }
+    // The next try, undisturbed, subscribes.
+    EXPECT_EQ(Run([&](auto ADone) { bobSync.DownloadPublicLib(kit->Info.ID, cloud, ADone); }).Code, 0);
+    EXPECT_EQ(Subscriptions(), 1);
 }
 
 } // namespace

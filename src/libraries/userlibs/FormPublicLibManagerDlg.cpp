@@ -1,0 +1,116 @@
+#include "libraries/userlibs/FormPublicLibManagerDlg.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/Language/UMessageID.h"
+#include "libraries/userlibs/FramePublicLibItem.h"
+#include "libraries/userlibs/UUserLibAssets.h"
+#include "libraries/userlibs/UUserLibDialogParts.h"
+#include "libraries/userlibs/UUserLibManager.h"
+#include "libraries/userlibs/UUserLibSync.h"
+
+TFrm_PublicLibManagerDlg::TFrm_PublicLibManagerDlg(QWidget* AOwner) : TFrm_Dialog(AOwner)
+{
+    setObjectName(QStringLiteral("Frm_PublicLibManagerDlg"));
+    const TLibRowListParts parts = MakeLibRowList(this, "ScrollBox_Download");
+    ScrollBox_Download = parts.Scroll;
+    FRows = parts.Rows;
+    FRowLayout = parts.RowLayout;
+    Lab_NoLibs = parts.NoLibs;
+    Btn_Cancel = parts.Close;
+    ScrollBox_Download->hide();
+    DoCreateInitia(TDialogButtonTypes(), StEscape, false);
+    SetFormCanClose(true);
+    connect(Btn_Cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    resize(640 + KMarginLeft + KMarginRight, 460 + KMarginTop + KMarginBottom);
+}
+
+TFrm_PublicLibManagerDlg::~TFrm_PublicLibManagerDlg()
+{
+    // The indicator is shared: it must not outlive the dialog that showed it.
+    if (IsBusy())
+        ProgressIndicator()->Hide();
+}
+
+void TFrm_PublicLibManagerDlg::InitStringResource()
+{
+    SetTitle(MessageTexts[msgUserLibDownloadPublicLibs]);
+    Lab_NoLibs->setText(MessageTexts[msgUsreLibGetPublicLibErrorHint]);
+    Btn_Cancel->setText(MessageTexts[msgClose]);
+}
+
+void TFrm_PublicLibManagerDlg::SetUserLibGroup(TWireUserLibGroup* AGroup)
+{
+    FUserLibGroup = AGroup;
+    if (!AGroup || UserLibManager().Sync().UserLibGroup() != AGroup) {
+        ShowNoLibs(MessageTexts[msgUsreLibGetPublicLibErrorHint]);
+        return;
+    }
+    FLoading = true;
+    ProgressIndicator()->Show(ContentArea());
+    const QPointer<TFrm_PublicLibManagerDlg> self(this);
+    UserLibManager().Sync().GetAllPublicLibInfo(this, [self](const TUserLibSyncCallBackInfo& AInfo) {
+        if (self)
+            self->OnPublicLibsLoaded(AInfo.Code, AInfo.ServerMessage);
+    });
+}
+
+void TFrm_PublicLibManagerDlg::OnPublicLibsLoaded(int ACode, const QString& AMessage)
+{
+    FLoading = false;
+    ProgressIndicator()->Hide();
+    if (ACode != 0) {
+        ShowNoLibs(AMessage.isEmpty() ? MessageTexts[msgUsreLibGetPublicLibErrorHint] : AMessage);
+        return;
+    }
+    InitPublicLibs();
+}
+
+void TFrm_PublicLibManagerDlg::ShowNoLibs(const QString& AText)
+{
+    ScrollBox_Download->hide();
+    Lab_NoLibs->setText(AText);
+    Lab_NoLibs->show();
+}
+
+void TFrm_PublicLibManagerDlg::InitPublicLibs()
+{
+    qDeleteAll(FPublicLibItemList);
+    FPublicLibItemList.clear();
+    if (FUserLibGroup) {
+        for (TWireUserLibAsset* lib : FUserLibGroup->UserLibList()) {
+            if (!lib->Info.IsPublicLib)
+                continue;
+            auto* row = new TFrame_PublicLibItem(FRows);
+            row->setObjectName(QStringLiteral("PublicItem_%1").arg(FPublicLibItemList.size()));
+            row->SetUserLib(lib);
+            row->ShowShade = [this](bool AShow) { ShowSyncHint(AShow); };
+            FRowLayout->insertWidget(FRowLayout->count() - 1, row);
+            FPublicLibItemList.append(row);
+        }
+    }
+    if (FPublicLibItemList.isEmpty()) {
+        ShowNoLibs(MessageTexts[msgUserLibNoLibsHint]);
+        return;
+    }
+    Lab_NoLibs->hide();
+    ScrollBox_Download->show();
+}
+
+void TFrm_PublicLibManagerDlg::ShowSyncHint(bool AShow)
+{
+    FShaded = AShow;
+    FRows->setEnabled(!AShow);
+    ScrollBox_Download->setProperty("busy", AShow);
+    if (AShow)
+        ProgressIndicator()->Show(ContentArea());
+    else
+        ProgressIndicator()->Hide();
+}
+
+#include "moc_FormPublicLibManagerDlg.cpp"
