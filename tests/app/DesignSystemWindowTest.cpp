@@ -1,11 +1,14 @@
 // "My design system" in the window, used as a user does against the stand-in's design
 // service: the panel signs in and shows the first library; a colour, a text style, a
 // picture and a component are added from the selected component; a colour and a text
-// style are applied to the selection (one undo step each); and a reply that comes back
-// after the user chose another library lands in the library it was made for.
+// style are applied to the selection (one undo step each); a picture and a component
+// package are dragged from their tiles onto the page (one undo step each); and a reply
+// that comes back after the user chose another library lands in the library it was made
+// for.
 #include "CanvasWindowFixture.h"
 #include "TeamStandIn.h"
 
+#include "components/kinds/UWireImages.h"
 #include "online/design/FormColorSelect.h"
 #include "online/design/UDesignPluginComponents.h"
 #include "online/design/UDesignSystemPluginManager.h"
@@ -13,6 +16,7 @@
 #include "support/ReplyGate.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -78,6 +82,32 @@ protected:
     {
         APanel->Scroll()->ensureWidgetVisible(ATile);
         QApplication::processEvents();
+    }
+    // Presses on the tile, drags it over the page and lets go at the content point, all
+    // through the window as the pointer goes; whether the window's drag started.
+    bool DragTileTo(TFrameDesign* APanel, TCustomResource* ATile, const QPointF& AContent)
+    {
+        Reveal(APanel, ATile);
+        const QPoint start = ATile->mapToGlobal(QPoint(35, 35));
+        const QPoint target = Area()->viewport()->mapToGlobal(ViewOf(AContent));
+        // The floating panel covers part of the page: the point must show the page.
+        QWidget* under = W()->childAt(W()->mapFromGlobal(target));
+        EXPECT_TRUE(under && Area()->isAncestorOf(under)) << "the drop point is not covered by the panel";
+        SendMouse(ATile, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        SendMouse(ATile, QEvent::MouseMove, start + QPoint(12, 12), Qt::LeftButton);
+        const bool started = W()->IsDragDrop();
+        SendMouse(ATile, QEvent::MouseMove, (start + target) / 2, Qt::LeftButton);
+        SendMouse(ATile, QEvent::MouseMove, target, Qt::LeftButton);
+        SendMouse(ATile, QEvent::MouseButtonRelease, target, Qt::NoButton);
+        QApplication::processEvents();
+        return started;
+    }
+    QStringList ComIDs() const
+    {
+        QStringList ids;
+        for (TWireComponent* c : Root()->Items())
+            ids << c->ID();
+        return ids;
     }
     // A click on the empty page, then on the component: it alone is selected.
     void SelectOnly(const QString& AID)
@@ -262,4 +292,54 @@ TEST_F(DesignSystemWindowTest, AReplyLandsInTheLibraryItWasMadeForAfterTheUserCh
     ASSERT_TRUE(chooseLibrary(firstID));
     QTest::mouseClick(panel->findChild<QPushButton*>("Btn_Refresh"), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return TileCount(SectionNamed(panel, "Brand")) == colours + 1; }, 30000));
+}
+
+TEST_F(DesignSystemWindowTest, DraggingAPictureAndAComponentPackageOntoThePageMakesTheirComponents)
+{
+    TFrameDesign* panel = OpenPanel();
+    ASSERT_TRUE(panel);
+
+    // ---- the picture: an image component showing the resource's file, one undo step
+    ShowKind(panel, TEntityType::rtImage);
+    TSection* pictures = SectionNamed(panel, QStringLiteral("Pictures"));
+    ASSERT_TRUE(pictures);
+    auto* landscape = qobject_cast<TImageResource*>(pictures->Tiles().front());
+    ASSERT_TRUE(landscape);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !landscape->ImageFileName().isEmpty(); }, 30000));
+    const QImage wanted = QImage(landscape->ImageFileName()).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(wanted.isNull());
+    QStringList before = ComIDs();
+    FocusPage(); // the undo keys go to the active window
+    CheckUndoRedo("picture drop", [&] {
+        EXPECT_TRUE(DragTileTo(panel, landscape, QPointF(120, 240))) << "the drag started";
+        ASSERT_EQ(Root()->SelItems().size(), 1) << "the new image alone is selected";
+        EXPECT_FALSE(before.contains(Root()->SelItems().front()->ID()));
+    });
+    ASSERT_EQ(Root()->Count(), before.size() + 1);
+    auto* image = qobject_cast<TWireImage*>(Root()->Items().back());
+    ASSERT_TRUE(image) << "the drop made an image";
+    EXPECT_EQ(QImage(image->URL()).convertToFormat(QImage::Format_ARGB32), wanted) << "it shows the resource's picture";
+    EXPECT_EQ(QSizeF(image->Width(), image->Height()), QSizeF(wanted.size()));
+
+    // ---- the package: its label and picture, selected, one undo step
+    ShowKind(panel, TEntityType::rtComponent);
+    TSection* parts = SectionNamed(panel, QStringLiteral("Parts"));
+    ASSERT_TRUE(parts);
+    TCustomResource* part = parts->Tiles().front();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return QFileInfo::exists(static_cast<TComResData*>(part->Data())->SourceFileName()); }, 30000));
+    before = ComIDs();
+    FocusPage();
+    CheckUndoRedo("package drop", [&] {
+        EXPECT_TRUE(DragTileTo(panel, part, QPointF(60, 400))) << "the drag started";
+        QStringList types;
+        for (TWireComponent* c : Root()->SelItems()) {
+            types << c->TypeID();
+            if (auto* picture = qobject_cast<TWireImage*>(c))
+                EXPECT_FALSE(QImage(picture->URL()).isNull()) << "the package's picture is unpacked for the image";
+        }
+        types.sort();
+        EXPECT_EQ(types, (QStringList{QStringLiteral("Image"), QStringLiteral("Label")})) << "both come, selected";
+    });
+    EXPECT_EQ(Root()->Count(), before.size() + 2) << "a label and an image";
 }

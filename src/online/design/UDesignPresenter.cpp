@@ -1,7 +1,6 @@
 #include "online/design/UDesignPresenter.h"
 
 #include "PCommon/Access/UUserManager.h"
-#include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.HandledException.h"
 #include "components/model/UWireGroup.h"
@@ -53,8 +52,6 @@ private:
 };
 
 namespace {
-
-TDesignData* DesignOptions() { return GetAppOption()->GetDesign(); }
 
 QString SignedInEmail()
 {

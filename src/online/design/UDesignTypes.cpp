@@ -526,6 +526,7 @@ void TImageResData::DoReadJSON(const TWireJson& AObject, TDesignJsonSource ASour
     FDisplayName = JsonMemberString(AObject, "fileName");
     FExtension = JsonMemberString(AObject, "extension");
     FURL = JsonMemberString(AObject, "URL");
+    FThumbURL = JsonMemberString(AObject, "thumbURL");
     FSize = {};
     if (const TWireJson* dims = FindJsonMember(AObject, "dimensions"))
         FSize = QSizeF(std::round(JsonMemberFloat(*dims, "width")), std::round(JsonMemberFloat(*dims, "height")));
@@ -544,6 +545,23 @@ void TImageResData::DoReadJSON(const TWireJson& AObject, TDesignJsonSource ASour
         FExtension = QStringLiteral(".png");
     const QString libID = Lib() ? Lib()->LibID() : LibID();
     FFileName = CachedPathOr(AObject, "file", ASource, GetResFile(libID, ResID(), FExtension));
+    switch (ResType()) {
+    case TResDataType::dtSVG:
+    case TResDataType::dtGIF:
+        // Shown from their own file.
+        FThumbFile = FFileName;
+        break;
+    case TResDataType::dtCOM:
+        // A package's picture is its thumbnail, kept beside the package.
+        if (FThumbURL.isEmpty())
+            FThumbURL = FURL;
+        FThumbFile = CachedPathOr(AObject, "thumbFile", ASource, GetThumbFile(libID, ResID(), QStringLiteral(".png")));
+        break;
+    default:
+        // A picture without a thumbnail of its own shows its file.
+        FThumbFile = CachedPathOr(AObject, "thumbFile", ASource, QString());
+        break;
+    }
 }
 
 void TImageResData::DoWriteJSON(TWireJson& AObject) const
@@ -551,36 +569,12 @@ void TImageResData::DoWriteJSON(TWireJson& AObject) const
     AObject["fileName"] = FDisplayName.toStdString();
     AObject["extension"] = FExtension.toStdString();
     AObject["url"] = FURL.toStdString();
+    AObject["thumbURL"] = FThumbURL.toStdString();
     AObject["dimensions"] = {{"width", qint64(std::lround(FSize.width()))}, {"height", qint64(std::lround(FSize.height()))}};
     AObject["file"] = FFileName.toStdString();
+    AObject["thumbFile"] = FThumbFile.toStdString();
     if (FBackgroundColor != 0)
         AObject["backgroundColor"] = ColorToHex(FBackgroundColor, QStringLiteral("#")).toStdString();
-}
-
-void TBitmapResData::DoReadJSON(const TWireJson& AObject, TDesignJsonSource ASource)
-{
-    TImageResData::DoReadJSON(AObject, ASource);
-    FThumbURL = JsonMemberString(AObject, "thumbURL");
-    SetThumbFile(CachedPathOr(AObject, "thumbFile", ASource, QString()));
-}
-
-void TBitmapResData::DoWriteJSON(TWireJson& AObject) const
-{
-    TImageResData::DoWriteJSON(AObject);
-    AObject["thumbURL"] = FThumbURL.toStdString();
-    AObject["thumbFile"] = ThumbFile().toStdString();
-}
-
-void TSVGResData::DoReadJSON(const TWireJson& AObject, TDesignJsonSource ASource)
-{
-    TImageResData::DoReadJSON(AObject, ASource);
-    SetThumbFile(FileName());
-}
-
-void TGIFResData::DoReadJSON(const TWireJson& AObject, TDesignJsonSource ASource)
-{
-    TImageResData::DoReadJSON(AObject, ASource);
-    SetThumbFile(FileName());
 }
 
 void TComResData::DoReadJSON(const TWireJson& AObject, TDesignJsonSource ASource)
@@ -588,16 +582,8 @@ void TComResData::DoReadJSON(const TWireJson& AObject, TDesignJsonSource ASource
     TImageResData::DoReadJSON(AObject, ASource);
     const QString libID = Lib() ? Lib()->LibID() : LibID();
     FSourceURL = JsonMemberString(AObject, "fileURL");
-    SetThumbFile(CachedPathOr(AObject, "thumbFile", ASource, QString()));
-    FThumbURL = JsonMemberString(AObject, "thumbURL");
-    if (FThumbURL.isEmpty())
-        FThumbURL = URL();
     FSourceType = ComResourceTypeFromName(JsonMemberString(AObject, "source"));
     FSourceFileName = CachedPathOr(AObject, "sourceFileName", ASource, GetComSourceFile(libID, ResID()));
-    if (FileName().isEmpty())
-        SetFileName(GetResFile(libID, ResID(), QStringLiteral(".png")));
-    if (ThumbFile().isEmpty())
-        SetThumbFile(GetThumbFile(libID, ResID(), QStringLiteral(".png")));
 }
 
 void TComResData::DoWriteJSON(TWireJson& AObject) const
@@ -606,8 +592,6 @@ void TComResData::DoWriteJSON(TWireJson& AObject) const
     AObject["fileURL"] = FSourceURL.toStdString();
     AObject["sourceFileName"] = FSourceFileName.toStdString();
     AObject["source"] = ComResourceTypeName(FSourceType).toStdString();
-    AObject["thumbFile"] = ThumbFile().toStdString();
-    AObject["thumbURL"] = FThumbURL.toStdString();
 }
 
 std::unique_ptr<TResDataBase> CreateResData(TResDataType AType)

@@ -270,7 +270,9 @@ private:
     float FMeasureHeight = 0;
 };
 
-// A resource with a picture (or package) file on the service and in the cache.
+// A resource with a picture (or package) file on the service and in the cache. One
+// reader and one writer serve every picture kind; they differ only in their thumbnail
+// (an SVG or GIF is its own) and in a package's own keys.
 class TImageResData : public TResDataBase {
 public:
     // With its leading full stop (".png").
@@ -278,6 +280,9 @@ public:
     void SetExtension(const QString& AValue) { FExtension = AValue; }
     QString URL() const { return FURL; }
     void SetURL(const QString& AValue) { FURL = AValue; }
+    // The thumbnail's address on the service (a component's falls back to its URL).
+    QString ThumbURL() const { return FThumbURL; }
+    void SetThumbURL(const QString& AValue) { FThumbURL = AValue; }
     QSizeF Size() const { return FSize; }
     void SetSize(const QSizeF& AValue) { FSize = AValue; }
     // The local file; empty when the IDs cannot name one.
@@ -303,6 +308,7 @@ protected:
 private:
     QString FExtension;
     QString FURL;
+    QString FThumbURL;
     QSizeF FSize;
     QString FFileName;
     QString FDisplayName;
@@ -314,31 +320,16 @@ private:
 class TBitmapResData : public TImageResData {
 public:
     TBitmapResData() : TImageResData(TResDataType::dtPNG) {}
-    QString ThumbURL() const { return FThumbURL; }
-    void SetThumbURL(const QString& AValue) { FThumbURL = AValue; }
-
-protected:
-    void DoReadJSON(const TWireJson& AObject, TDesignJsonSource ASource) override;
-    void DoWriteJSON(TWireJson& AObject) const override;
-
-private:
-    QString FThumbURL;
 };
 
 class TSVGResData : public TImageResData {
 public:
     TSVGResData() : TImageResData(TResDataType::dtSVG) {}
-
-protected:
-    void DoReadJSON(const TWireJson& AObject, TDesignJsonSource ASource) override;
 };
 
 class TGIFResData : public TImageResData {
 public:
     TGIFResData() : TImageResData(TResDataType::dtGIF) {}
-
-protected:
-    void DoReadJSON(const TWireJson& AObject, TDesignJsonSource ASource) override;
 };
 
 class TComResData : public TImageResData {
@@ -352,8 +343,6 @@ public:
     // The local package.
     QString SourceFileName() const { return FSourceFileName; }
     void SetSourceFileName(const QString& AValue) { FSourceFileName = AValue; }
-    QString ThumbURL() const { return FThumbURL; }
-    void SetThumbURL(const QString& AValue) { FThumbURL = AValue; }
 
 protected:
     void DoReadJSON(const TWireJson& AObject, TDesignJsonSource ASource) override;
@@ -363,7 +352,6 @@ private:
     QString FSourceURL;
     TComResourceType FSourceType = TComResourceType::Image;
     QString FSourceFileName;
-    QString FThumbURL;
 };
 
 // A new resource object of the class for the type.
