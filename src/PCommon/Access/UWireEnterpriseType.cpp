@@ -46,8 +46,10 @@ void ParseMemberList(std::vector<TEnterpriseMember>& AList, const nlohmann::orde
     AList.clear();
     if (!AArray.is_array())
         return;
-    TEnterpriseMember work;
     for (const auto& item : AArray) {
+        // A fresh record per entry: a field one entry leaves out must not inherit the
+        // previous entry's value (a contributor listed as the owner before it, say).
+        TEnterpriseMember work;
         work.FID = qint32(JsonMemberInt(item, "id"));
         work.FName = JsonMemberString(item, "name");
         work.FEmail = JsonMemberString(item, "email");
