@@ -1,9 +1,8 @@
 // Painting a page of 2,000 components into a 1920 x 1080 picture with the subtree renderer,
-// relative to painting the same rectangles with plain QPainter calls.
-#include <QCoreApplication>
+// relative to painting the same rectangles with plain QPainter calls; under a GUI
+// application (offscreen), as the editor paints.
 #include <QImage>
 #include <QPainter>
-#include <QStandardPaths>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -96,20 +95,19 @@ BENCHMARK(BM_PaintPlain)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication app(argc, argv);
-    LoadWireframeCatalogue();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-
-    BenchLayer layer(true);
-    auto root = BuildPage(layer);
-    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    const double tree = MedianMs([&] { PaintTree(root.get(), img); }, 7);
-    const double plain = MedianMs([&] { PaintPlain(img); }, 7);
-    std::printf("%d components into 1920 x 1080\n", kComponents);
-    std::printf("subtree renderer: %.2f ms, plain QPainter: %.2f ms (%.1f x)\n", tree, plain, tree / plain);
-    benchmark::Shutdown();
-    return 0;
+    return RunBench(
+        argc, argv,
+        [] {
+            LoadWireframeCatalogue();
+            return true;
+        },
+        [] {
+            BenchLayer layer(true);
+            auto root = BuildPage(layer);
+            QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+            const double tree = MedianMs([&] { PaintTree(root.get(), img); }, 7);
+            const double plain = MedianMs([&] { PaintPlain(img); }, 7);
+            std::printf("%d components into 1920 x 1080\n", kComponents);
+            std::printf("subtree renderer: %.2f ms, plain QPainter: %.2f ms (%.2f x)\n", tree, plain, tree / plain);
+        });
 }

@@ -1,12 +1,16 @@
-// Laying out and painting 2,000 text components of mixed sizes into a 1920 x 1080 picture,
-// relative to QPainter::drawText of the same strings in the same rectangles; and a quick
-// preview of a 500-component page, from the start of the load to the picture.
+// Laying out and painting 2,000 labels (the Label kind) of mixed sizes into a 1920 x 1080
+// picture, a new text each round, relative to QPainter::drawText of the same strings at the
+// same places; and a quick preview of a 500-component page, from the start of the load to
+// the picture.
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <pugixml.hpp>
@@ -16,27 +20,18 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UWireLanguage.h"
 #include "PCommon/Pages/UWireQuickPreviewWorkerLayer.h"
+#include "components/kinds/UWireLabels.h"
+#include "components/kinds/factory/UWireKindTable.h"
 #include "components/model/Tavren.Fonts.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireFactory.h"
-#include "components/model/UWireGroupExtensions.h"
 #include "components/model/UWirePageDocument_new.h"
 #include "components/model/UWireRootGroup.h"
-#include "components/model/UWireTextComponent.h"
 
 namespace {
 
 constexpr int kComponents = 2000;
 const QString kFont = QStringLiteral("DejaVu Sans");
-
-class TBenchLabel : public TWireTextComponent {
-protected:
-    void DrawComponent(QPainter& ACanvas) override
-    {
-        ApplyCanvasFont(ACanvas);
-        DrawWireText(ACanvas, TextRect(), TextLayout(), Text());
-    }
-};
 
 QRectF RectOf(int i)
 {
@@ -46,13 +41,15 @@ int SizeOf(int i)
 {
     return 10 + i % 21;
 }
-QString TextOf(int i)
+// A text of one to nine words; the round's number ends it, so that no round finds its texts
+// laid out by an earlier one.
+QString TextOf(int i, int round)
 {
     static const char* words[] = { "Save", "the", "form", "before", "leaving", "this", "page", "now", "Settings", "x" };
     QString s;
     for (int w = 0; w <= i % 9; ++w)
-        s += QString::fromLatin1(words[(i + w) % 10]) + (w % 4 == 3 ? QStringLiteral("\n") : QStringLiteral(" "));
-    return s.trimmed();
+        s += QString::fromLatin1(words[(i + w) % 10]) + QLatin1Char(' ');
+    return s + QString::number(round);
 }
 
 std::unique_ptr<TWireRootGroup> BuildPage(BenchLayer& layer)
@@ -60,9 +57,8 @@ std::unique_ptr<TWireRootGroup> BuildPage(BenchLayer& layer)
     std::unique_ptr<TWireRootGroup> root(TWireRootGroup::Create(nullptr, static_cast<IPageWorkerLayer*>(&layer)));
     root->SetSize(QSizeF(1920, 1080));
     for (int i = 0; i < kComponents; ++i) {
-        auto* c = CreateWireComponent<TBenchLabel>(root.get(), QStringLiteral("Label"), &layer, -1);
+        auto* c = static_cast<TWireLabel*>(TWireFactory::CreateComponent(QStringLiteral("Label"), root.get(), &layer, -1));
         const QRectF r = RectOf(i);
-        c->SetSize(r.size());
         c->SetPoisition(float(r.x()), float(r.y()));
         c->SetTextFontFamily(kFont);
         c->SetTextSize(SizeOf(i));
@@ -70,17 +66,33 @@ std::unique_ptr<TWireRootGroup> BuildPage(BenchLayer& layer)
     return root;
 }
 
-// New texts (so every component lays its text out again), then the page painted.
+// New texts (so every label measures and lays its text out again), then the page painted.
 void LayoutAndPaint(TWireRootGroup* root, QImage& img, int round)
 {
     int i = 0;
     for (TWireComponent* c : root->Items()) {
-        static_cast<TBenchLabel*>(c)->SetText(TextOf(i + round));
+        static_cast<TWireLabel*>(c)->SetText(TextOf(i + round, round));
         ++i;
     }
     img.fill(Qt::white);
     QPainter p(&img);
     PaintItemTree(p, root);
+}
+
+// The same strings in the same font, each on one line at the label's place and line height.
+// The line height of each text size, as the label sizes itself.
+double LineHeightOf(int i)
+{
+    static const std::vector<double> heights = [] {
+        std::vector<double> h;
+        for (int size = 0; size <= SizeOf(20); ++size) {
+            QFont f(kFont);
+            f.setPixelSize(std::max(size, 1));
+            h.push_back(std::ceil(QFontMetricsF(f).height()));
+        }
+        return h;
+    }();
+    return heights[size_t(SizeOf(i))];
 }
 
 void DrawTextPlain(QImage& img, int round)
@@ -92,7 +104,9 @@ void DrawTextPlain(QImage& img, int round)
         f.setPixelSize(SizeOf(i));
         p.setFont(f);
         p.setPen(Qt::black);
-        p.drawText(RectOf(i), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, TextOf(i + round));
+        const QRectF r = RectOf(i);
+        const QRectF line(r.x(), r.y(), 1920 - r.x(), LineHeightOf(i));
+        p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, TextOf(i + round, round));
     }
 }
 
@@ -117,7 +131,7 @@ pugi::xml_document PreviewPage()
                         .arg(r.y())
                         .arg(r.width())
                         .arg(r.height())
-                        .arg(QString(TextOf(i)).replace('\n', ' ').replace(' ', QStringLiteral("%20")));
+                        .arg(QString(TextOf(i, 0)).replace(' ', QStringLiteral("%20")));
     }
     pugi::xml_document doc;
     doc.load_string(("<wireup><controls>" + controls + "</controls></wireup>").toUtf8().constData());
@@ -169,8 +183,7 @@ int main(int argc, char** argv)
     TWireComModelManager::Instance().Init(TWireComponentSkinType::WcWireframe);
     TWireComModelManager::Instance().Load();
     GetFontManager()->Load();
-    TWireFactory::RegisterComponentClass<TBenchLabel>(QStringLiteral("Label"));
-    TWireFactory::RegisterComponentClass<TWirePanelGroupBase>(QStringLiteral("Panel"));
+    RegisterWireKinds();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -181,9 +194,18 @@ int main(int argc, char** argv)
     int round = 0;
     const double components = MedianMs([&] { LayoutAndPaint(root.get(), img, ++round); }, 7);
     const double plain = MedianMs([&] { DrawTextPlain(img, ++round); }, 7);
-    std::printf("%d text components into 1920 x 1080\n", kComponents);
+    // The same labels painted again with their texts unchanged (a repaint).
+    const double repaint = MedianMs(
+        [&] {
+            img.fill(Qt::white);
+            QPainter p(&img);
+            PaintItemTree(p, root.get());
+        },
+        7);
+    std::printf("%d labels into 1920 x 1080, a new text each round\n", kComponents);
     std::printf("layout and paint: %.2f ms, QPainter::drawText: %.2f ms (%.2f x)\n", components, plain,
                 components / plain);
+    std::printf("repaint with the texts unchanged: %.2f ms (%.2f x drawText)\n", repaint, repaint / plain);
     const pugi::xml_document page = PreviewPage();
     QuickPreviewMs(page); // warm-up: pictures and fonts loaded once
     std::vector<double> times;

@@ -134,32 +134,57 @@ void TColorValue::ParseValue(const QVariant& AValue)
 
 // ---- screenshots ----
 
+namespace {
+// Paints a visible item, the painter holding the item's transform, then its children; the
+// caller saves and restores the painter around it. One style option serves the whole pass:
+// building one per item (a font and its metrics each time) was most of the cost of a page.
+void PaintVisibleItem(QPainter& APainter, QGraphicsItem* AItem, QStyleOptionGraphicsItem& AOption)
+{
+    if (const qreal opacity = AItem->opacity(); opacity != 1)
+        APainter.setOpacity(APainter.opacity() * opacity);
+    // Qt keeps the children in stacking order (z value, then insertion); sorted here only
+    // should that ever not hold.
+    QList<QGraphicsItem*> children = AItem->childItems();
+    const auto byZ = [](QGraphicsItem* a, QGraphicsItem* b) { return a->zValue() < b->zValue(); };
+    if (!std::is_sorted(children.cbegin(), children.cend(), byZ))
+        std::stable_sort(children.begin(), children.end(), byZ);
+    auto paintChild = [&](QGraphicsItem* child) {
+        APainter.save();
+        APainter.setTransform(child->itemTransform(AItem) * APainter.transform());
+        PaintVisibleItem(APainter, child, AOption);
+        APainter.restore();
+    };
+    bool anyInFront = false;
+    for (QGraphicsItem* child : std::as_const(children)) {
+        if (!child->isVisible())
+            continue;
+        if (child->flags() & QGraphicsItem::ItemStacksBehindParent)
+            paintChild(child);
+        else
+            anyInFront = true;
+    }
+    const QGraphicsItem::GraphicsItemFlags flags = AItem->flags();
+    // As the scene does: the exposed rectangle only for items that ask for it.
+    if (flags & QGraphicsItem::ItemUsesExtendedStyleOption)
+        AOption.exposedRect = AItem->boundingRect();
+    AItem->paint(&APainter, &AOption, nullptr);
+    if (!anyInFront)
+        return;
+    if (flags & QGraphicsItem::ItemClipsChildrenToShape)
+        APainter.setClipPath(AItem->shape(), Qt::IntersectClip);
+    for (QGraphicsItem* child : std::as_const(children))
+        if (child->isVisible() && !(child->flags() & QGraphicsItem::ItemStacksBehindParent))
+            paintChild(child);
+}
+} // namespace
+
 void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem)
 {
     if (!AItem || !AItem->isVisible())
         return;
-    APainter.save();
-    APainter.setOpacity(APainter.opacity() * AItem->opacity());
     QStyleOptionGraphicsItem option;
-    option.exposedRect = AItem->boundingRect();
-    QList<QGraphicsItem*> children = AItem->childItems();
-    std::stable_sort(children.begin(), children.end(),
-                     [](QGraphicsItem* a, QGraphicsItem* b) { return a->zValue() < b->zValue(); });
-    auto paintChild = [&](QGraphicsItem* child) {
-        APainter.save();
-        APainter.setTransform(child->itemTransform(AItem) * APainter.transform());
-        PaintItemTree(APainter, child);
-        APainter.restore();
-    };
-    for (QGraphicsItem* child : children)
-        if (child->flags() & QGraphicsItem::ItemStacksBehindParent)
-            paintChild(child);
-    AItem->paint(&APainter, &option, nullptr);
-    if (AItem->flags() & QGraphicsItem::ItemClipsChildrenToShape)
-        APainter.setClipPath(AItem->shape(), Qt::IntersectClip);
-    for (QGraphicsItem* child : children)
-        if (!(child->flags() & QGraphicsItem::ItemStacksBehindParent))
-            paintChild(child);
+    APainter.save();
+    PaintVisibleItem(APainter, AItem, option);
     APainter.restore();
 }
 

@@ -92,12 +92,26 @@ void TWireLabel::SetDefaultText()
     FText = GetModelDisplayName();
 }
 
+// The label's text on its one line: unwrapped, at the font's own line height, centred
+// vertically in the rectangle it is drawn in.
+TWireTextLayout TWireLabel::LineLayout() const
+{
+    TWireTextLayout layout;
+    layout.Font = CanvasFont();
+    layout.WordWrap = false;
+    layout.HAlign = THoriAlign::HaLeft;
+    layout.VAlign = TVertAlign::VaMiddle;
+    layout.LineHeight = 0;
+    return layout;
+}
+
 void TWireLabel::DoMeasureText()
 {
-    const QFontMetricsF fm(CanvasFont());
-    FActualWidth = float(std::nearbyint(fm.horizontalAdvance(Text())));
+    // Measured on the text the next paint draws: one layout serves both.
+    const TWireTextLayout layout = LineLayout();
+    FActualWidth = float(std::nearbyint(TextSlot().OneLineAdvance(layout, Text())));
     if (IsAutoSize())
-        SetSize(QSizeF(FActualWidth, std::ceil(TextLineHeight(fm))));
+        SetSize(QSizeF(FActualWidth, std::ceil(TextLineHeight(QFontMetricsF(layout.Font)))));
 }
 
 void TWireLabel::DoSetIsAutoSize(bool AValue)
@@ -108,10 +122,12 @@ void TWireLabel::DoSetIsAutoSize(bool AValue)
 
 void TWireLabel::DrawComponent(QPainter& ACanvas)
 {
-    ACanvas.fillRect(LocalRect(), QColor::fromRgba(GetColor()));
+    // A clear background (the label's own) leaves every pixel as it is.
+    if (qAlpha(GetColor()) != 0 || ACanvas.compositionMode() != QPainter::CompositionMode_SourceOver)
+        ACanvas.fillRect(LocalRect(), QColor::fromRgba(GetColor()));
     ApplyCanvasFont(ACanvas);
     const QRectF r = WireAlignedLineRect(Size(), FActualWidth, GetTextHAlign());
-    DrawOneLine(ACanvas, this, r, THoriAlign::HaLeft, TVertAlign::VaMiddle, Text());
+    TextSlot().Draw(ACanvas, r, LineLayout(), Text());
 }
 
 // ---- text input ----

@@ -58,6 +58,7 @@ protected:
     void DrawComponent(QPainter& ACanvas) override;
 
 private:
+    TWireTextLayout LineLayout() const;
     float FActualWidth = 0;
 };
 

@@ -72,9 +72,11 @@ void TWireComponent::Paint(QPainter& ACanvas)
 
 void TWireComponent::FillBackground(QPainter& ACanvas)
 {
+    // Shared, not built (and allocated) again for every component painted.
+    static const QBrush solid(Qt::SolidPattern);
     ACanvas.save();
     PrepareDraw(ACanvas);
-    ACanvas.setBrush(Qt::SolidPattern);
+    ACanvas.setBrush(solid);
     DrawComponent(ACanvas);
     ACanvas.restore();
     if (FIsShowHorizontalBar || FIsShowVerticalbar)

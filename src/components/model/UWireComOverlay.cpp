@@ -50,12 +50,12 @@ void TWireComOverlay::PaintOverlay(QPainter& APainter, TWireGroup* ARootGroup)
         if (auto* cg = qobject_cast<TWireGroup*>(c))
             walk.emplace_back(cg, 0);
     }
+    // AfterPaint keeps the painter's state itself: only the transform changes between components.
     for (TWireComponent* c : order) {
-        APainter.save();
         APainter.setTransform(c->sceneTransform() * base);
         c->AfterPaint(APainter);
-        APainter.restore();
     }
+    APainter.setTransform(base);
 }
 
 TWireComponent* TWireHoverRouter::Hovered() const

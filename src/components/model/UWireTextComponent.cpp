@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <QCache>
+#include <QThread>
 #include <QThreadStorage>
 #include <cmath>
 #include <memory>
@@ -40,7 +41,6 @@ TTextVAlignEnum::TTextVAlignEnum()
 
 // ---- text layout ----
 
-namespace {
 // A text laid out once: paragraphs split at CR LF, CR or LF, each laid out in the width,
 // one line after the other at the line height.
 struct TWireTextLines {
@@ -53,6 +53,7 @@ struct TWireTextLines {
     float FontHeight = 0;
 };
 
+namespace {
 TWireTextLines* NewWireTextLines(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth)
 {
     QString text = AText;
@@ -109,35 +110,39 @@ size_t qHash(const TWireTextKey& AKey, size_t ASeed = 0)
 // Pages repaint the same texts over and over: laying them out and shaping their glyphs
 // again each time is most of the cost of drawing text. Each painting thread keeps its
 // own texts, as a laid-out text is not safe to draw from two threads at once.
-using TWireTextCache = QCache<TWireTextKey, TWireTextLines>;
+// Texts are shared with the slots of their owners, which keep them after the cache drops them.
+using TWireTextCache = QCache<TWireTextKey, std::shared_ptr<const TWireTextLines>>;
 constexpr qsizetype kWireTextCacheSize = 4096;
 
-const TWireTextLines& LayoutWireText(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth)
+// The width the text is laid out in: only where lines wrap; -1 where they do not.
+float WrapWidth(const TWireTextLayout& ALayout, float AMaxWidth)
+{
+    return ALayout.WordWrap && AMaxWidth > 0 ? AMaxWidth : -1.f;
+}
+
+std::shared_ptr<const TWireTextLines> LayoutWireText(const TWireTextLayout& ALayout, const QString& AText,
+                                                     float AMaxWidth)
 {
     static QThreadStorage<TWireTextCache*> caches;
     if (!caches.hasLocalData())
         caches.setLocalData(new TWireTextCache(kWireTextCacheSize));
     TWireTextCache& cache = *caches.localData();
-    const bool wrap = ALayout.WordWrap && AMaxWidth > 0;
-    TWireTextKey key{ALayout.Font, AText, wrap ? AMaxWidth : -1.f, ALayout.LineHeight};
-    if (TWireTextLines* found = cache.object(key))
+    TWireTextKey key{ALayout.Font, AText, WrapWidth(ALayout, AMaxWidth), ALayout.LineHeight};
+    if (const std::shared_ptr<const TWireTextLines>* found = cache.object(key))
         return *found;
-    TWireTextLines* lines = NewWireTextLines(ALayout, AText, AMaxWidth);
-    // Held until the next text is laid out on this thread: callers use it before that.
-    cache.insert(key, lines);
-    return *lines;
-}
-} // namespace
-
-QSizeF MeasureWireText(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth)
-{
-    const TWireTextLines& lines = LayoutWireText(ALayout, AText, AMaxWidth);
-    return QSizeF(std::ceil(lines.Width), lines.Height);
+    auto lines = std::shared_ptr<const TWireTextLines>(NewWireTextLines(ALayout, AText, AMaxWidth));
+    cache.insert(key, new std::shared_ptr<const TWireTextLines>(lines));
+    return lines;
 }
 
-void DrawWireText(QPainter& ACanvas, const QRectF& ARect, const TWireTextLayout& ALayout, const QString& AText)
+QSizeF MeasuredSize(const TWireTextLines& ALines)
 {
-    const TWireTextLines& lines = LayoutWireText(ALayout, AText, float(ARect.width()));
+    return QSizeF(std::ceil(ALines.Width), ALines.Height);
+}
+
+void DrawWireLines(QPainter& ACanvas, const QRectF& ARect, const TWireTextLayout& ALayout,
+                   const TWireTextLines& lines)
+{
     float top = float(ARect.top());
     if (ALayout.VAlign == TVertAlign::VaMiddle)
         top += float(ARect.height() - lines.Height) / 2;
@@ -161,6 +166,78 @@ void DrawWireText(QPainter& ACanvas, const QRectF& ARect, const TWireTextLayout&
         }
     }
     ACanvas.restore();
+}
+
+// Whether the natural width of the laid-out text is what QFontMetricsF::horizontalAdvance
+// gives: one line with no trailing blank (a line's width leaves those out), no character
+// that breaks lines, moves to tab stops or cuts the measured text short, and no right-to-left
+// script (its line is measured otherwise).
+bool AdvanceIsLineWidth(const QString& AText)
+{
+    if (AText.isEmpty() || AText.back().isSpace())
+        return false;
+    for (const QChar c : AText) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x9c || u == QChar::LineSeparator || u == QChar::ParagraphSeparator)
+            return false;
+        if (u >= 0x0590) {
+            const QChar::Direction d = c.direction();
+            if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO
+                || d == QChar::DirRLI || d == QChar::DirAN)
+                return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+QSizeF MeasureWireText(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth)
+{
+    return MeasuredSize(*LayoutWireText(ALayout, AText, AMaxWidth));
+}
+
+void DrawWireText(QPainter& ACanvas, const QRectF& ARect, const TWireTextLayout& ALayout, const QString& AText)
+{
+    DrawWireLines(ACanvas, ARect, ALayout, *LayoutWireText(ALayout, AText, float(ARect.width())));
+}
+
+// ---- TWireTextSlot ----
+
+TWireTextSlot::TWireTextSlot() = default;
+TWireTextSlot::~TWireTextSlot() = default;
+
+const TWireTextLines& TWireTextSlot::Lines(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth)
+{
+    const float width = WrapWidth(ALayout, AMaxWidth);
+    const Qt::HANDLE thread = QThread::currentThreadId();
+    if (FLines && FThread == thread && FMaxWidth == width && FLineHeight == ALayout.LineHeight && FText == AText
+        && FFont == ALayout.Font)
+        return *FLines;
+    FLines = LayoutWireText(ALayout, AText, AMaxWidth);
+    FFont = ALayout.Font;
+    FText = AText;
+    FMaxWidth = width;
+    FLineHeight = ALayout.LineHeight;
+    FThread = thread;
+    return *FLines;
+}
+
+void TWireTextSlot::Draw(QPainter& ACanvas, const QRectF& ARect, const TWireTextLayout& ALayout, const QString& AText)
+{
+    DrawWireLines(ACanvas, ARect, ALayout, Lines(ALayout, AText, float(ARect.width())));
+}
+
+QSizeF TWireTextSlot::Measure(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth)
+{
+    return MeasuredSize(Lines(ALayout, AText, AMaxWidth));
+}
+
+qreal TWireTextSlot::OneLineAdvance(const TWireTextLayout& ALayout, const QString& AText)
+{
+    if (!AdvanceIsLineWidth(AText))
+        return QFontMetricsF(ALayout.Font).horizontalAdvance(AText);
+    const TWireTextLines& lines = Lines(ALayout, AText, -1);
+    return lines.Paragraphs.front()->lineAt(0).naturalTextWidth();
 }
 
 // The height of one line of text ("YLj": a capital, an ascender and a descender).
@@ -495,7 +572,22 @@ QFont WireCanvasFont(const TWireFontInfo& AInfo, int ATextSize)
 
 QFont TWireTextComponent::CanvasFont() const
 {
-    return WireCanvasFont(*FFontInfo, FTextSize);
+    // Kept while its inputs hold: a font built anew for every paint also loses the glyph
+    // engines the painter found for the last one.
+    const TFontInfo& face = FFontInfo->FontInfo();
+    const TFontStyles styles = FFontInfo->FontStyle();
+    TCanvasFontCache& c = FCanvasFont;
+    if (!c.Valid || c.Size != FTextSize || c.Styles != styles || c.Weight != face.Weight()
+        || c.FaceWeight != face.FontWeight || c.Family != face.Family) {
+        c.Font = WireCanvasFont(*FFontInfo, FTextSize);
+        c.Family = face.Family;
+        c.Weight = face.Weight();
+        c.FaceWeight = face.FontWeight;
+        c.Styles = styles;
+        c.Size = FTextSize;
+        c.Valid = true;
+    }
+    return c.Font;
 }
 
 void TWireTextComponent::ApplyCanvasFont(QPainter& ACanvas) const

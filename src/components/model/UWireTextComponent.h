@@ -92,6 +92,35 @@ void DrawWireText(QPainter& ACanvas, const QRectF& ARect, const TWireTextLayout&
 // The font a text in that face is drawn in (family, weight, styles; size in pixels when above 0).
 QFont WireCanvasFont(const TWireFontInfo& AInfo, int ATextSize);
 
+struct TWireTextLines;
+// One owner's laid-out text, kept between paints: laid out again only when the text, the
+// font, the wrap width or the line height changes (alignment is applied as it is drawn, and
+// the layout does not depend on the device). It serves the thread that laid it out; on any
+// other thread it lays the text out again.
+class TWireTextSlot {
+public:
+    TWireTextSlot();
+    ~TWireTextSlot();
+    TWireTextSlot(const TWireTextSlot&) = delete;
+    TWireTextSlot& operator=(const TWireTextSlot&) = delete;
+    // As DrawWireText and MeasureWireText.
+    void Draw(QPainter& ACanvas, const QRectF& ARect, const TWireTextLayout& ALayout, const QString& AText);
+    QSizeF Measure(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth);
+    // The advance of a text of one line (QFontMetricsF::horizontalAdvance in the layout's
+    // font), read from the laid-out text when that gives the same figure.
+    qreal OneLineAdvance(const TWireTextLayout& ALayout, const QString& AText);
+
+private:
+    const TWireTextLines& Lines(const TWireTextLayout& ALayout, const QString& AText, float AMaxWidth);
+
+    std::shared_ptr<const TWireTextLines> FLines;
+    QFont FFont;
+    QString FText;
+    float FMaxWidth = 0;
+    float FLineHeight = 0;
+    Qt::HANDLE FThread = nullptr;
+};
+
 class TWireTextComponent : public TWireComponent, public IComTextInputer {
     Q_OBJECT
     Q_PROPERTY(QStringList Items READ Items)
@@ -178,7 +207,8 @@ public:
     bool IsNeedMeasureSize() const { return FIsNeedMeasureSize; }
     void SetIsNeedMeasureSize(bool AValue);
     void MeasureTextSize();
-    // The font the text is drawn in (family, weight, styles, size in pixels).
+    // The font the text is drawn in (family, weight, styles, size in pixels); built again
+    // only when one of those changes.
     QFont CanvasFont() const;
     virtual void ApplyCanvasFont(QPainter& ACanvas) const;
     // The layout of this component's text: its font, wrap, alignment and line spacing.
@@ -223,6 +253,8 @@ protected:
     void DoPreviewItemMouseDown(int AIndex) override { SetSelectedIndex(AIndex); }
     void PrepareDraw(QPainter& ACanvas) override;
     void DoSetIsAutoSize(bool AValue) override;
+    // This component's own laid-out text, kept between paints.
+    TWireTextSlot& TextSlot() { return FTextSlot; }
     void UpdateDefaultLinkArea() override;
     void InitModelProperties() override;
     void InitInteractiveCmdsSupported() override;
@@ -260,6 +292,18 @@ private:
     int FSelectedIndex = 0;
     TAlphaColor FSelectedColor = 0xFF41C7DB;
     int FTextSize = 12;
+    TWireTextSlot FTextSlot;
+    // The canvas font as last built, and what it was built from.
+    struct TCanvasFontCache {
+        QFont Font;
+        QString Family;
+        int Weight = -1;
+        TFontWeight FaceWeight = TFontWeight::UltraBlack;
+        TFontStyles Styles;
+        int Size = -1;
+        bool Valid = false;
+    };
+    mutable TCanvasFontCache FCanvasFont;
 };
 
 // Text kinds whose items each carry their own page link and interaction entry.

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -155,4 +156,61 @@ TEST_F(LabelFixture, DrawsOneLineInsideTheAlignedTextRectangleOverATransparentFi
     EXPECT_EQ(img.pixel(0, 0), 0xFF00FF00u);
     EXPECT_EQ(img.pixel(59, 29), 0xFF00FF00u);
     EXPECT_EQ(img.pixel(30, 2), 0xFF00FF00u); // nothing above the one centred line
+}
+
+// A label keeps its laid-out text and its font between paints: after each change, painting
+// again gives the picture of a new label made with the changed values.
+TEST_F(LabelFixture, PaintingAgainAfterAChangeMatchesANewLabel)
+{
+    using TChange = std::function<void(TWireLabel*)>;
+    const TChange base = [](TWireLabel* l) {
+        l->SetTextFontFamily(QStringLiteral("DejaVu Sans"));
+        l->SetTextSize(16);
+        l->SetText(QStringLiteral("Save the form"));
+    };
+    // Off the canvas a label measures its text as it is painted: measured first here, so that
+    // the picture has the size the label takes.
+    auto paintAt = [](TWireLabel* ALabel, qreal ADpr) {
+        if (ALabel->IsNeedMeasureSize()) {
+            ALabel->MeasureTextSize();
+            ALabel->SetIsNeedMeasureSize(false);
+        }
+        QImage img(QSize(int(std::ceil(ALabel->Width())), int(std::ceil(ALabel->Height()))) * ADpr,
+                   QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(ADpr);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        ALabel->paint(&p, nullptr, nullptr);
+        return img;
+    };
+    const struct { const char* what; TChange change; qreal dpr; } cases[] = {
+        {"text", [](TWireLabel* l) { l->SetText(QStringLiteral("Save the farm")); }, 1},
+        {"size", [](TWireLabel* l) { l->SetTextSize(22); }, 1},
+        {"bold", [](TWireLabel* l) { l->SetTextFontStyles(TFontStyles(TFontStyle::fsBold)); }, 1},
+        {"italic", [](TWireLabel* l) { l->SetTextFontStyles(TFontStyles(TFontStyle::fsItalic)); }, 1},
+        {"width and alignment",
+         [](TWireLabel* l) {
+             l->SetIsAutoSize(false);
+             l->SetSize(QSizeF(240, 40));
+             l->SetTextHAlign(THoriAlign::HaRight);
+         },
+         1},
+        {"colour", [](TWireLabel* l) { l->SetTextColor(0xFFFF0000u); }, 1},
+        {"device pixel ratio", [](TWireLabel*) {}, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TWireLabel* kept = AddLabel();
+        base(kept);
+        const QImage first = paintAt(kept, 1);
+        k.change(kept);
+        const QImage changed = paintAt(kept, k.dpr);
+        // Painted once more, as a repaint gives it.
+        EXPECT_EQ(paintAt(kept, k.dpr), changed);
+        TWireLabel* fresh = AddLabel();
+        base(fresh);
+        k.change(fresh);
+        EXPECT_EQ(changed, paintAt(fresh, k.dpr));
+        EXPECT_NE(changed, first);
+    }
 }

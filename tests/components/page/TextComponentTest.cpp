@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <functional>
 
 namespace {
 class TextPageDocument : public FakePageDocument {
@@ -379,6 +380,32 @@ TEST_F(TextComponents, CanvasFontFollowsFaceStylesAndSize)
     EXPECT_TRUE(c->CanvasFont().strikeOut());
 }
 
+// The canvas font is kept between paints: each change of the face, the styles or the size
+// gives the font a new component with that change has.
+TEST_F(TextComponents, CanvasFontIsBuiltAgainAfterEachChange)
+{
+    using TChange = std::function<void(TTestLabelCom*)>;
+    const struct { const char* what; TChange change; } changes[] = {
+        {"family", [](TTestLabelCom* c) { c->SetTextFontFamily(QStringLiteral("DejaVu Serif")); }},
+        {"size", [](TTestLabelCom* c) { c->SetTextSize(23); }},
+        {"bold", [](TTestLabelCom* c) { c->SetTextFontStyles(TFontStyles(TFontStyle::fsBold)); }},
+        {"italic", [](TTestLabelCom* c) { c->SetTextFontStyles(TFontStyles(TFontStyle::fsItalic)); }},
+        {"underline", [](TTestLabelCom* c) { c->SetTextFontStyles(TFontStyles(TFontStyle::fsUnderline)); }},
+        {"strike out", [](TTestLabelCom* c) { c->SetTextFontStyles(TFontStyles(TFontStyle::fsStrikeOut)); }},
+    };
+    TextLayer layer;
+    for (const auto& k : changes) {
+        SCOPED_TRACE(k.what);
+        auto kept = MakeText(&layer);
+        const QFont before = kept->CanvasFont();
+        k.change(kept.get());
+        auto fresh = MakeText(&layer);
+        k.change(fresh.get());
+        EXPECT_NE(kept->CanvasFont(), before);
+        EXPECT_EQ(kept->CanvasFont(), fresh->CanvasFont());
+    }
+}
+
 // ---- XML ----
 
 TEST_F(TextComponents, XmlRoundTripOfTheTextValues)
@@ -586,5 +613,91 @@ TEST(TextForms, StylesAndAlignments)
     for (const auto& c : cases) {
         EXPECT_EQ(StrToHoriAlign(c.text), c.h) << c.text;
         EXPECT_EQ(StrToVertAlign(c.text), c.v) << c.text;
+    }
+}
+
+// A slot keeps one laid-out text between draws: after any change of what the text is laid
+// out or drawn from, it draws what a new slot draws, and the first inputs again draw the
+// first picture.
+TEST_F(TextComponents, ATextSlotDrawsAfterEachChangeWhatANewSlotDraws)
+{
+    struct TInput {
+        TWireTextLayout layout;
+        QString text;
+        QRectF rect;
+        qreal dpr = 1;
+    };
+    auto draw = [](TWireTextSlot& ASlot, const TInput& AIn) {
+        QImage img(QSize(200, 100) * AIn.dpr, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(AIn.dpr);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setPen(Qt::black);
+        ASlot.Draw(p, AIn.rect, AIn.layout, AIn.text);
+        return img;
+    };
+    TInput base;
+    base.layout.Font = QFont(KTestFont);
+    base.layout.Font.setPixelSize(14);
+    base.text = QStringLiteral("word word word");
+    const float word = float(QFontMetricsF(base.layout.Font).horizontalAdvance(QStringLiteral("word ")));
+    // Two words to a line.
+    base.rect = QRectF(4, 4, word * 2 + 2, 90);
+
+    const auto with = [&](auto AChange) {
+        TInput in = base;
+        AChange(in);
+        return in;
+    };
+    const struct { const char* what; TInput in; } changes[] = {
+        {"text", with([](TInput& i) { i.text = QStringLiteral("word ward word"); })},
+        {"size", with([](TInput& i) { i.layout.Font.setPixelSize(18); })},
+        {"weight", with([](TInput& i) { i.layout.Font.setBold(true); })},
+        {"family", with([](TInput& i) { i.layout.Font.setFamily(QStringLiteral("DejaVu Serif")); })},
+        {"wrap", with([](TInput& i) { i.layout.WordWrap = false; })},
+        {"wrap width", with([&](TInput& i) { i.rect.setWidth(word + 2); })},
+        {"line spacing", with([](TInput& i) { i.layout.LineHeight = 30; })},
+        {"horizontal alignment", with([](TInput& i) { i.layout.HAlign = THoriAlign::HaRight; })},
+        {"vertical alignment", with([](TInput& i) { i.layout.VAlign = TVertAlign::VaBottom; })},
+        {"device pixel ratio", with([](TInput& i) { i.dpr = 2; })},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        TWireTextSlot kept;
+        const QImage first = draw(kept, base);
+        const QImage changed = draw(kept, c.in);
+        TWireTextSlot fresh;
+        EXPECT_EQ(changed, draw(fresh, c.in));
+        EXPECT_NE(changed, first);
+        EXPECT_EQ(draw(kept, base), first);
+        // Measuring through the slot follows the inputs as well.
+        const float width = float(c.in.rect.width());
+        EXPECT_EQ(kept.Measure(c.in.layout, c.in.text, width), MeasureWireText(c.in.layout, c.in.text, width));
+    }
+}
+
+// Labels take their width from the advance their one line measures: read from the laid-out
+// text it is the figure the font's metrics give, for every text.
+TEST_F(TextComponents, OneLineAdvanceIsTheFontMetricsAdvance)
+{
+    const QString texts[] = {
+        QStringLiteral("Hi"), QStringLiteral("AVATAR Wave To."), QStringLiteral("office fix ffl"),
+        QStringLiteral("  leading blanks"), QStringLiteral("Ünïcödé çà"), QString::fromUtf8("日本語のテキスト"),
+        QString::fromUtf8("مرحبا بالعالم"), QString::fromUtf8("Total: שלום 12"), QString::fromUtf8("ab \u202Ecd"),
+        QStringLiteral("tab\tinside"), QStringLiteral("trailing "),
+        QStringLiteral("two\nlines"), QString(), QString(QChar(QChar::LineSeparator)) + QStringLiteral("x"),
+    };
+    TWireTextLayout layout;
+    layout.WordWrap = false;
+    for (const int size : {9, 12, 17, 30}) {
+        for (const bool bold : {false, true}) {
+            layout.Font = QFont(KTestFont);
+            layout.Font.setPixelSize(size);
+            layout.Font.setBold(bold);
+            const QFontMetricsF fm(layout.Font);
+            TWireTextSlot slot;
+            for (const QString& t : texts)
+                EXPECT_EQ(slot.OneLineAdvance(layout, t), fm.horizontalAdvance(t)) << t.toStdString() << " " << size;
+        }
     }
 }
