@@ -581,9 +581,10 @@ void TShellBox::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidg
 
 bool TShellBox::PaintKept(QPainter* APainter)
 {
-    // A device drawn whole at 1:1 over a 702-high phone is under a million pixels; a very
-    // deep zoom is drawn afresh rather than kept.
-    constexpr qint64 kMaxKeptPixels = 4'000'000;
+    // A 702-high phone at 1:1 is a quarter of a million pixels (a megabyte); past about
+    // 2.8 times that zoom it is drawn afresh rather than kept, so a page of phones zoomed
+    // in holds no large pictures.
+    constexpr qint64 kMaxKeptPixels = 2'000'000;
     QPaintDevice* device = APainter->device();
     if (!device || APainter->viewTransformEnabled() || APainter->opacity() != 1.0
         || APainter->compositionMode() != QPainter::CompositionMode_SourceOver)
