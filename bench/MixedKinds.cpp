@@ -33,7 +33,8 @@ const QString kShapeKind = QStringLiteral("Shape");
 constexpr double kMixedTarget = 1.5;
 constexpr double kPerKindTarget = 10;
 
-// WIREFOLD_BENCH_KINDS (comma-separated type IDs) narrows the mix, to profile a few kinds.
+// WIREFOLD_BENCH_KINDS (comma-separated type IDs) narrows the mix, to profile a few kinds;
+// WIREFOLD_BENCH_NO_REPORT leaves out the figures after the registered benchmarks.
 QStringList BuiltKinds()
 {
     const QString only = qEnvironmentVariable("WIREFOLD_BENCH_KINDS");
@@ -151,6 +152,24 @@ void BM_PaintMixedKinds(benchmark::State& state)
 }
 BENCHMARK(BM_PaintMixedKinds)->Unit(benchmark::kMillisecond);
 
+// The first paint of a freshly built page: what every kind does once, on top of a repaint.
+void BM_FirstPaintMixedKinds(benchmark::State& state)
+{
+    const QStringList kinds = BuiltKinds();
+    BenchLayer layer(true);
+    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto root = BuildMixedPage(layer, kinds);
+        state.ResumeTiming();
+        PaintMixedPage(root.get(), img);
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstPaintMixedKinds)->Unit(benchmark::kMillisecond);
+
 void BM_PaintShapes(benchmark::State& state)
 {
     BenchLayer layer(true);
@@ -220,7 +239,9 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    Report();
+    // Profiling one benchmark wants none of the report's runs.
+    if (!qEnvironmentVariableIsSet("WIREFOLD_BENCH_NO_REPORT"))
+        Report();
     benchmark::Shutdown();
     return 0;
 }

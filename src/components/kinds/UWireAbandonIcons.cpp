@@ -112,19 +112,24 @@ void TWireAbandonIconOf<TBase>::BuildDrawingBmp(const QImage& ADefault, TAlphaCo
         source = ADefault;
     if (source.isNull())
         return;
-    // These kinds turn before they mirror (the icon kind mirrors first).
-    QImage drawing = ReplaceBitmapColor(source, AColor);
-    switch (FRotationAngle) {
-    case TRotationAngle::TdNinety: RotateBitmap(drawing, 90); break;
-    case TRotationAngle::TdOneHundredEighty: RotateBitmap(drawing, 180); break;
-    case TRotationAngle::TdTwoHundredSeventy: RotateBitmap(drawing, 270); break;
-    default: break;
-    }
-    if (FFlipHorizontal)
-        FlipBitmap(drawing, 1);
-    if (FFlipVertical)
-        FlipBitmap(drawing, 2);
-    FDrawingBmp = drawing;
+    // Every icon of the same picture, colour, turn and mirroring draws one shared picture.
+    const quint64 look = quint64(AColor) | quint64(unsigned(FRotationAngle) & 0xFF) << 32
+        | quint64(FFlipHorizontal) << 40 | quint64(FFlipVertical) << 41;
+    FDrawingBmp = WireSharedPicture(source, TWirePictureRecipe::IconTurned, look, [&] {
+        // These kinds turn before they mirror (the icon kind mirrors first).
+        QImage drawing = ReplaceBitmapColor(source, AColor);
+        switch (FRotationAngle) {
+        case TRotationAngle::TdNinety: RotateBitmap(drawing, 90); break;
+        case TRotationAngle::TdOneHundredEighty: RotateBitmap(drawing, 180); break;
+        case TRotationAngle::TdTwoHundredSeventy: RotateBitmap(drawing, 270); break;
+        default: break;
+        }
+        if (FFlipHorizontal)
+            FlipBitmap(drawing, 1);
+        if (FFlipVertical)
+            FlipBitmap(drawing, 2);
+        return drawing;
+    });
 }
 
 template <class TBase>
@@ -330,18 +335,20 @@ void TWireAlarmIcon::PrepareDraw(QPainter& ACanvas)
     TWireComponent::PrepareDraw(ACanvas);
     BuildDrawingBmp(CatalogPicture(2), 0xFF999999);
     if (FDrawingMsgBmp.isNull()) {
-        QImage badge = CatalogPicture(1);
-        if (!badge.isNull()) {
-            badge = badge.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            QPainter p(&badge);
-            QFont font = p.font();
-            font.setPixelSize(30);
-            p.setFont(font);
-            p.setPen(Qt::white);
-            p.drawText(badge.rect(), Qt::AlignCenter, QStringLiteral("2"));
-            p.end();
-            FDrawingMsgBmp = badge;
-        }
+        const QImage source = CatalogPicture(1);
+        if (!source.isNull())
+            // The badge is the same on every alarm icon: drawn once.
+            FDrawingMsgBmp = WireSharedPicture(source, TWirePictureRecipe::AlarmBadge, 0, [&] {
+                QImage badge = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                QPainter p(&badge);
+                QFont font = p.font();
+                font.setPixelSize(30);
+                p.setFont(font);
+                p.setPen(Qt::white);
+                p.drawText(badge.rect(), Qt::AlignCenter, QStringLiteral("2"));
+                p.end();
+                return badge;
+            });
     }
 }
 

@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "Tavren/Tavren.SystemUtils.h"
@@ -35,12 +37,16 @@ QString PointFText(const QPointF& APoint)
 
 // ---- geometry ----
 
-TArrowCurveGeometry TArrowCurveGeometry::Calc(const QPointF& AStart, const QPointF& AControl, const QPointF& AEnd,
-                                              float AThickness, TWireArrowPointShowModes AHeads,
-                                              const QSizeF& AHeadSize)
+namespace {
+// The one sampling loop of Calc and CalcBox; ASamples, when given, receives the samples.
+TArrowCurveGeometry SampleArrowCurve(const QPointF& AStart, const QPointF& AControl, const QPointF& AEnd,
+                                     float AThickness, TWireArrowPointShowModes AHeads, const QSizeF& AHeadSize,
+                                     QList<QPointF>* ASamples)
 {
+    constexpr int kSampleCount = TArrowCurveGeometry::kSampleCount;
     TArrowCurveGeometry g;
-    g.Samples.reserve(kSampleCount);
+    if (ASamples)
+        ASamples->reserve(kSampleCount);
     const float sx = float(AStart.x()), sy = float(AStart.y());
     const float cx = float(AControl.x()), cy = float(AControl.y());
     const float ex = float(AEnd.x()), ey = float(AEnd.y());
@@ -48,20 +54,41 @@ TArrowCurveGeometry TArrowCurveGeometry::Calc(const QPointF& AStart, const QPoin
     float minX = std::min(sx, ex), minY = std::min(sy, ey);
     float maxX = std::max(sx, ex), maxY = std::max(sy, ey);
     // Single precision on purpose: the stored boxes of saved pages came from these sums.
-    float t = 0;
-    for (int i = 1; i <= kSampleCount; ++i) {
-        const float u = 1 - t;
-        const float px = u * u * sx + 2 * t * u * cx + t * t * ex;
-        const float py = u * u * sy + 2 * t * u * cy + t * t * ey;
-        g.Samples.append(QPointF(px, py));
-        if (i == kSampleCount / 2)
-            g.CenterPoint = QPointF(px, py);
-        t += 1.f / kSampleCount;
-        minX = std::min(minX, px - w / 2);
-        minY = std::min(minY, py - w / 2);
-        maxX = std::max(maxX, px + w / 2);
-        maxY = std::max(maxY, py + w / 2);
+    // The weights of the three points at each sample are the same for every curve: made
+    // once, by the very operations the sums always used, so the samples stay bit for bit.
+    struct TWeights {
+        float Start, Control, End;
+    };
+    static const std::array<TWeights, kSampleCount> weights = [] {
+        std::array<TWeights, kSampleCount> all{};
+        float t = 0;
+        for (TWeights& one : all) {
+            const float u = 1 - t;
+            one = {u * u, 2 * t * u, t * t};
+            t += 1.f / kSampleCount;
+        }
+        return all;
+    }();
+    const auto sampleAt = [&](const TWeights& k) {
+        return std::pair<float, float>(k.Start * sx + k.Control * cx + k.End * ex,
+                                       k.Start * sy + k.Control * cy + k.End * ey);
+    };
+    // The box's loop calls nothing, so its bounds stay in registers.
+    const float half = w / 2;
+    for (const TWeights& k : weights) {
+        const auto [px, py] = sampleAt(k);
+        minX = std::min(minX, px - half);
+        minY = std::min(minY, py - half);
+        maxX = std::max(maxX, px + half);
+        maxY = std::max(maxY, py + half);
     }
+    const auto [centerX, centerY] = sampleAt(weights[kSampleCount / 2 - 1]);
+    g.CenterPoint = QPointF(centerX, centerY);
+    if (ASamples)
+        for (const TWeights& k : weights) {
+            const auto [px, py] = sampleAt(k);
+            ASamples->append(QPointF(px, py));
+        }
     const auto widen = [&](const QRectF& R) {
         if (R.isEmpty())
             return;
@@ -71,9 +98,9 @@ TArrowCurveGeometry TArrowCurveGeometry::Calc(const QPointF& AStart, const QPoin
         maxY = std::max(maxY, float(R.bottom()));
     };
     if (AHeads & waStartArrow)
-        widen(HeadRect(AHeadSize, AStart));
+        widen(TArrowCurveGeometry::HeadRect(AHeadSize, AStart));
     if (AHeads & waEndArrow)
-        widen(HeadRect(AHeadSize, AEnd));
+        widen(TArrowCurveGeometry::HeadRect(AHeadSize, AEnd));
     QRectF r(QPointF(RoundEven(minX), RoundEven(minY)), QPointF(maxX, maxY));
     if (r.width() < w)
         r.setWidth(w);
@@ -81,6 +108,31 @@ TArrowCurveGeometry TArrowCurveGeometry::Calc(const QPointF& AStart, const QPoin
         r.setHeight(w);
     g.CurveRect = r;
     return g;
+}
+} // namespace
+
+TArrowCurveGeometry TArrowCurveGeometry::Calc(const QPointF& AStart, const QPointF& AControl, const QPointF& AEnd,
+                                              float AThickness, TWireArrowPointShowModes AHeads,
+                                              const QSizeF& AHeadSize)
+{
+    QList<QPointF> samples;
+    TArrowCurveGeometry g = SampleArrowCurve(AStart, AControl, AEnd, AThickness, AHeads, AHeadSize, &samples);
+    g.Samples = std::move(samples);
+    return g;
+}
+
+TArrowCurveGeometry TArrowCurveGeometry::CalcBox(const QPointF& AStart, const QPointF& AControl, const QPointF& AEnd,
+                                                 float AThickness, TWireArrowPointShowModes AHeads,
+                                                 const QSizeF& AHeadSize)
+{
+    return SampleArrowCurve(AStart, AControl, AEnd, AThickness, AHeads, AHeadSize, nullptr);
+}
+
+QList<QPointF> TArrowCurveGeometry::CurveSamples(const QPointF& AStart, const QPointF& AControl, const QPointF& AEnd)
+{
+    QList<QPointF> samples;
+    SampleArrowCurve(AStart, AControl, AEnd, 0, 0, QSizeF(), &samples);
+    return samples;
 }
 
 QRectF TArrowCurveGeometry::HeadRect(const QSizeF& AHeadSize, const QPointF& APoint, float APlacementAngle)
@@ -359,10 +411,32 @@ QSizeF TWireArrowBase::HeadSize() const
     return FArrowOriginBmp.isNull() ? QSizeF() : QSizeF(FArrowOriginBmp.size());
 }
 
+bool TWireArrowBase::TCurveInputs::operator==(const TCurveInputs& AOther) const
+{
+    const auto same = [](const QPointF& A, const QPointF& B) { return A.x() == B.x() && A.y() == B.y(); };
+    return same(Start, AOther.Start) && same(Control, AOther.Control) && same(End, AOther.End)
+        && Thickness == AOther.Thickness && Heads == AOther.Heads && HeadSize.width() == AOther.HeadSize.width()
+        && HeadSize.height() == AOther.HeadSize.height();
+}
+
 void TWireArrowBase::CalcCurvePoints()
 {
-    FGeometry = TArrowCurveGeometry::Calc(FStartPoint, FControlPoint, FEndPoint, FThickness->Value(),
-                                          FArrowPointShowModes, HeadSize());
+    const TCurveInputs inputs{FStartPoint, FControlPoint, FEndPoint, FThickness->Value(), FArrowPointShowModes,
+                              HeadSize()};
+    // Placing a line asks again and again for the curve it already has.
+    if (FGeometryInputs == inputs)
+        return;
+    FGeometry = TArrowCurveGeometry::CalcBox(inputs.Start, inputs.Control, inputs.End, inputs.Thickness, inputs.Heads,
+                                             inputs.HeadSize);
+    FGeometryInputs = inputs;
+}
+
+const QList<QPointF>& TWireArrowBase::CurvePoints() const
+{
+    if (FGeometry.Samples.isEmpty() && FGeometryInputs)
+        FGeometry.Samples =
+            TArrowCurveGeometry::CurveSamples(FGeometryInputs->Start, FGeometryInputs->Control, FGeometryInputs->End);
+    return FGeometry.Samples;
 }
 
 void TWireArrowBase::UpdateCurveBounds()
@@ -544,7 +618,7 @@ bool TWireArrowBase::HitsAt(const std::function<bool(const QRectF&)>& ATest) con
 {
     const double t = FThickness->Value();
     const double inflate = t < 8 ? 8 - t : 0;
-    for (const QPointF& s : FGeometry.Samples)
+    for (const QPointF& s : CurvePoints())
         if (ATest(QRectF(s, s).adjusted(-inflate, -inflate, inflate, inflate)))
             return true;
     return ATest(FTextRect) || ATest(FStartArrowRect) || ATest(FEndArrowRect);
@@ -614,7 +688,7 @@ void TWireArrowBase::PrepareDraw(QPainter& ACanvas)
     const auto make = [&](QImage& ACache, float AAngle) {
         if (!ACache.isNull())
             return;
-        ACache = ReplaceBitmapColor(FArrowOriginBmp, GetColor());
+        ACache = WireRecolouredPicture(FArrowOriginBmp, GetColor());
         RotateBitmap(ACache, AAngle);
     };
     if (FArrowPointShowModes & waStartArrow)

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <memory>
+#include <optional>
 
 #include "components/model/UWireCurveLine.h"
 #include "components/model/UWireTextComponent.h"
@@ -28,6 +29,11 @@ struct TArrowCurveGeometry {
     // Samples the curve and finds its box; AHeadSize is the head picture's size (empty: none).
     static TArrowCurveGeometry Calc(const QPointF& AStart, const QPointF& AControl, const QPointF& AEnd,
                                     float AThickness, TWireArrowPointShowModes AHeads, const QSizeF& AHeadSize);
+    // The box and centre point alone, Samples left empty: what placing a line needs.
+    static TArrowCurveGeometry CalcBox(const QPointF& AStart, const QPointF& AControl, const QPointF& AEnd,
+                                       float AThickness, TWireArrowPointShowModes AHeads, const QSizeF& AHeadSize);
+    // Just the samples, the same points Calc gives.
+    static QList<QPointF> CurveSamples(const QPointF& AStart, const QPointF& AControl, const QPointF& AEnd);
     // Where a head picture of the size is drawn at the point.
     static QRectF HeadRect(const QSizeF& AHeadSize, const QPointF& APoint, float APlacementAngle = 0);
     // The turn of the head picture (its tip points up and left) at APoint so it points from
@@ -67,7 +73,8 @@ public:
     void SetEndPoint(const QPointF& AValue);
     QPointF CurveCenterPoint() const { return FGeometry.CenterPoint; }
     QRectF CurveRect() const { return FGeometry.CurveRect; }
-    const QList<QPointF>& CurvePoints() const { return FGeometry.Samples; }
+    // Sampled on first use after the curve changed: only hit testing reads them.
+    const QList<QPointF>& CurvePoints() const;
     // Control, start and end point and the position, "|"-joined.
     QString CoordinateContent() const { return FCoordinateContent; }
     void SetCoordinateContent(const QString& AValue);
@@ -155,7 +162,19 @@ private:
     ICurveAdjuster* FCurveAdjuster = nullptr;
     QPointer<QObject> FCurveAdjusterGuard;
     bool FAdjusterEverAttached = false;
-    TArrowCurveGeometry FGeometry;
+    // The samples are filled by CurvePoints from the points the geometry was made of.
+    mutable TArrowCurveGeometry FGeometry;
+    struct TCurveInputs {
+        QPointF Start, Control, End;
+        float Thickness = 0;
+        TWireArrowPointShowModes Heads = 0;
+        QSizeF HeadSize;
+        // Exact, where QPointF's own comparison is fuzzy: a nearly equal point may box
+        // differently.
+        bool operator==(const TCurveInputs& AOther) const;
+    };
+    // What FGeometry was made of; equal inputs make no new geometry.
+    std::optional<TCurveInputs> FGeometryInputs;
     QPointF FControlPoint, FStartPoint, FEndPoint;
     bool FIsChanging = false;
     bool FUpdatingBounds = false;

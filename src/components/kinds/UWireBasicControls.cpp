@@ -2,6 +2,7 @@
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "components/model/UWireIconAssets.h"
+#include "components/kinds/UWireItemKinds.h"
 #include "Tavren/Tavren.HandledException.h"
 
 #include <QFile>
@@ -290,7 +291,7 @@ void TBasicIcon::PrepareBitmap()
     }
     if (bitmap.isNull())
         return;
-    QImage drawing = ReplaceBitmapColor(bitmap, FColor);
+    QImage drawing = WireRecolouredPicture(bitmap, FColor);
     if (FFlipHorizontal)
         FlipBitmap(drawing, 1);
     if (FFlipVertical)

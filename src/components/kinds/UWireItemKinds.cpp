@@ -8,7 +8,12 @@
 #include "editor/interaction/UWireLinksData.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+
+#include "Libs/KvLib/UKvGraphics.h"
 
 bool WireItemCountAcceptable(const QString& AText, int AMode)
 {
@@ -58,6 +63,69 @@ QImage WireFirstAssetPicture(const TWireComponent* ACom)
         if (!model->ImageAssetData().empty())
             return model->ImageAssetData().front()->GetResourceBitmap();
     return QImage();
+}
+
+namespace {
+struct TSharedPictureKey {
+    qint64 Source;
+    int Recipe;
+    quint64 Argument;
+    bool operator==(const TSharedPictureKey&) const = default;
+};
+
+size_t qHash(const TSharedPictureKey& AKey, size_t ASeed = 0)
+{
+    return qHashMulti(ASeed, AKey.Source, AKey.Recipe, AKey.Argument);
+}
+
+// Past this many pictures the store starts again: a page uses a few dozen.
+constexpr qsizetype kMaxSharedPictures = 512;
+std::mutex gSharedPicturesLock;
+QHash<TSharedPictureKey, QImage>& SharedPictures()
+{
+    static QHash<TSharedPictureKey, QImage> pictures;
+    return pictures;
+}
+std::atomic<int> gSharedPicturesMade{0};
+} // namespace
+
+QImage WireSharedPicture(const QImage& ASource, TWirePictureRecipe ARecipe, quint64 ARecipeArgument,
+                         const std::function<QImage()>& AMake)
+{
+    if (ASource.isNull())
+        return AMake();
+    const TSharedPictureKey key{ASource.cacheKey(), int(ARecipe), ARecipeArgument};
+    {
+        std::lock_guard<std::mutex> lock(gSharedPicturesLock);
+        const auto it = SharedPictures().constFind(key);
+        if (it != SharedPictures().cend())
+            return *it;
+    }
+    // Two threads may both make it; they store the same picture.
+    QImage made = AMake();
+    ++gSharedPicturesMade;
+    std::lock_guard<std::mutex> lock(gSharedPicturesLock);
+    QHash<TSharedPictureKey, QImage>& pictures = SharedPictures();
+    if (pictures.size() >= kMaxSharedPictures)
+        pictures.clear();
+    pictures.insert(key, made);
+    return made;
+}
+
+QImage WireRecolouredPicture(const QImage& ASource, TAlphaColor AColor)
+{
+    return WireSharedPicture(ASource, TWirePictureRecipe::Recoloured, AColor,
+                             [&] { return ReplaceBitmapColor(ASource, AColor); });
+}
+
+QImage WireContrastingPicture(const QImage& ASource, TAlphaColor ABackground)
+{
+    return WireRecolouredPicture(ASource, IsLightColor(ABackground) ? 0xFF000000 : 0xFFFFFFFF);
+}
+
+int WireSharedPicturesMade()
+{
+    return gSharedPicturesMade;
 }
 
 float WireTextWidth(const QFont& AFont, const QString& AText)

@@ -49,6 +49,21 @@ QRectF WireAlignedLineRect(const QSizeF& ASize, float AActualWidth, THoriAlign A
 
 // The first asset picture of the component's catalogue entry; a null image without one.
 QImage WireFirstAssetPicture(const TWireComponent* ACom);
+
+// What a shared picture was made by (with ARecipeArgument below).
+enum class TWirePictureRecipe { Recoloured, IconTurned, AlarmBadge };
+// A picture made from ASource by one recipe, shared by every component making the same one:
+// a page of a hundred bars recolours its catalogue picture once, not a hundred times. The
+// key is the source's cache key (any change of the source makes a new key), the recipe and
+// its argument (colour, turn, flags: everything AMake reads besides ASource); a miss calls
+// AMake outside the lock. Any thread may ask; the store forgets all when it grows large.
+QImage WireSharedPicture(const QImage& ASource, TWirePictureRecipe ARecipe, quint64 ARecipeArgument,
+                         const std::function<QImage()>& AMake);
+// ReplaceBitmapColor and MakeContrastBitmap through the shared store.
+QImage WireRecolouredPicture(const QImage& ASource, TAlphaColor AColor);
+QImage WireContrastingPicture(const QImage& ASource, TAlphaColor ABackground);
+// The number of shared pictures made so far (to check the sharing).
+int WireSharedPicturesMade();
 // Whole-pixel text width and height of one line in the font.
 float WireTextWidth(const QFont& AFont, const QString& AText);
 float WireTextHeight(const QFont& AFont, const QString& AText);

@@ -347,9 +347,9 @@ void TWireMenu::DrawItem(QPainter& ACanvas, const QRectF& ARect, const TWireMenu
     // The greyed pictures are made at the first disabled row: most menus never draw one,
     // and recolouring three pictures per new menu made creating menus slow.
     if (ARow.Disabled && FDisabledDot.isNull()) {
-        FDisabledArrow = ReplaceBitmapColor(models.CommonPiece(QStringLiteral("separator")), 0xFFCCCCCC);
-        FDisabledCheck = ReplaceBitmapColor(models.CommonPiece(QStringLiteral("CheckMark")), 0xFFCCCCCC);
-        FDisabledDot = ReplaceBitmapColor(models.CommonPiece(QStringLiteral("Dot")), 0xFFCCCCCC);
+        FDisabledArrow = WireRecolouredPicture(models.CommonPiece(QStringLiteral("separator")), 0xFFCCCCCC);
+        FDisabledCheck = WireRecolouredPicture(models.CommonPiece(QStringLiteral("CheckMark")), 0xFFCCCCCC);
+        FDisabledDot = WireRecolouredPicture(models.CommonPiece(QStringLiteral("Dot")), 0xFFCCCCCC);
     }
     if (ARow.Radio || ARow.Check) {
         QRectF mark = ARow.Radio ? QRectF(QPointF(ARect.left() + 5, mid - 4), QPointF(ARect.left() + 13, mid + 4))

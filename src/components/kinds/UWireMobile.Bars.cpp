@@ -114,7 +114,8 @@ void TWireMobileBarPicture::PrepareDraw(QPainter& ACanvas)
 {
     TWireComponent::PrepareDraw(ACanvas);
     if (FDrawingBmp.isNull() && !FBgBmp.isNull())
-        FDrawingBmp = FAutoForegColor ? MakeContrastBitmap(FBgBmp, GetColor()) : ReplaceBitmapColor(FBgBmp, FForegColor);
+        FDrawingBmp = FAutoForegColor ? WireContrastingPicture(FBgBmp, GetColor())
+                                      : WireRecolouredPicture(FBgBmp, FForegColor);
 }
 
 void TWireMobileBarPicture::DoSetPropInitiaToInspector()

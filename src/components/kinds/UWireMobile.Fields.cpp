@@ -123,7 +123,8 @@ void TWireTextField::PrepareDraw(QPainter& ACanvas)
 {
     TWireTextComponent::PrepareDraw(ACanvas);
     if (FSendIconTmp.isNull() && !FSendIcon.isNull())
-        FSendIconTmp = ReplaceBitmapColor(FSendIcon, Status() == TWireComStatus2::WsDisabled ? 0xFFCCCCCC : 0xFF666666);
+        FSendIconTmp =
+            WireRecolouredPicture(FSendIcon, Status() == TWireComStatus2::WsDisabled ? 0xFFCCCCCC : 0xFF666666);
 }
 
 void TWireTextField::DrawComponent(QPainter& ACanvas)
@@ -475,7 +476,7 @@ void TWireTableView::PrepareDraw(QPainter& ACanvas)
         if (FMarkerBmps[size_t(m)].isNull() && size_t(assetOfMarker[m]) < model->ImageAssetData().size()) {
             const QImage pic = model->ImageAssetData()[size_t(assetOfMarker[m])]->GetResourceBitmap();
             if (!pic.isNull())
-                FMarkerBmps[size_t(m)] = ReplaceBitmapColor(pic, FIconColor);
+                FMarkerBmps[size_t(m)] = WireRecolouredPicture(pic, FIconColor);
         }
 }
 

@@ -377,7 +377,7 @@ void TWireControlPopOver::Initialize(TWireGroup* AParentGroup, const QString& AC
         FSelectedRight = at(3);
         const QImage line = at(4);
         if (!line.isNull())
-            FSepartorBmp = ReplaceBitmapColor(line, 0xFFFFFFFF);
+            FSepartorBmp = WireRecolouredPicture(line, 0xFFFFFFFF);
         FLeftBox = assets.size() > 1 ? assets[1]->Scale9() : QRectF();
     }
     if (FLeftBox.right() <= 0)

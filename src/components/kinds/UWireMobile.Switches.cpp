@@ -382,7 +382,7 @@ void TWireAvatarMobile::PrepareDraw(QPainter& ACanvas)
     if (FDrawingBmp.isNull()) {
         const QImage picture = WireFirstAssetPicture(this);
         if (!picture.isNull())
-            FDrawingBmp = ReplaceBitmapColor(picture, 0xFF666666);
+            FDrawingBmp = WireRecolouredPicture(picture, 0xFF666666);
     }
 }
 

@@ -273,7 +273,7 @@ void TWireSearchBox::PrepareDraw(QPainter& ACanvas)
     if (FMagnifierDrawn.isNull() && !FMagnifier.isNull()) {
         const TAlphaColor c = FBoxStatus == TWireComStatus1::CsDisabled ? GetFadedColor(BorderColor())
                                                                          : (BorderColor() | 0xFF000000u);
-        FMagnifierDrawn = ReplaceBitmapColor(FMagnifier, c);
+        FMagnifierDrawn = WireRecolouredPicture(FMagnifier, c);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -106,19 +107,25 @@ TShellBox::TShellBox(QGraphicsItem* AOwner) : QGraphicsObject(AOwner)
 
 TShellBox::~TShellBox() = default;
 
+void TShellBox::Changed()
+{
+    FKept = QImage();
+    update();
+}
+
 void TShellBox::SetSize(const QSizeF& AValue)
 {
     if (AValue == FSize)
         return;
     prepareGeometryChange();
     FSize = AValue;
-    update();
+    Changed();
 }
 
 void TShellBox::SetShellBorderColor(TAlphaColor AValue)
 {
     FShellBorderColor = AValue;
-    update();
+    Changed();
 }
 
 void TShellBox::SetShellBackground(TAlphaColor AValue)
@@ -127,61 +134,61 @@ void TShellBox::SetShellBackground(TAlphaColor AValue)
     const QColor c = ShellBoxColor(AValue);
     const double light = 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue();
     FButtonColor = light > 128 ? 0xFF808080 : 0xFF999999;
-    update();
+    Changed();
 }
 
 void TShellBox::SetScreenColor(TAlphaColor AValue)
 {
     FScreenColor = AValue;
-    update();
+    Changed();
 }
 
 void TShellBox::SetScreenBorderColor(TAlphaColor AValue)
 {
     FScreenBorderColor = AValue;
-    update();
+    Changed();
 }
 
 void TShellBox::SetScreenBorderVisible(bool AValue)
 {
     FScreenBorderVisible = AValue;
-    update();
+    Changed();
 }
 
 void TShellBox::SetDirection(TDirection AValue)
 {
     FDirection = AValue;
-    update();
+    Changed();
 }
 
 void TShellBox::SetShowStatusBar(bool AValue)
 {
     FShowStatusBar = AValue;
-    update();
+    Changed();
 }
 
 void TShellBox::SetShellType(TShellType AValue)
 {
     FShellType = AValue;
-    update();
+    Changed();
 }
 
 void TShellBox::SetShellStyle(TShellStyle AValue)
 {
     FShellStyle = AValue;
-    update();
+    Changed();
 }
 
 void TShellBox::SetShowVolumnButtons(bool AValue)
 {
     FShowVolumnButtons = AValue;
-    update();
+    Changed();
 }
 
 void TShellBox::SetScreenBorderStretchMode(TScreenBorderStretchMode AValue)
 {
     FScreenBorderStretchMode = AValue;
-    update();
+    Changed();
 }
 
 QSize TShellBox::CalculateSizeByContentSize(const QSizeF& AContentSize, QRectF& AScreenRect, TShellType AShellType,
@@ -560,10 +567,71 @@ QRectF TShellBox::boundingRect() const
 
 void TShellBox::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)
 {
+    FLastPaintKept = false;
     if (FSize.isEmpty())
         return;
     APainter->setRenderHint(QPainter::Antialiasing);
+    // Content painted into the screen follows the drawing: that owner draws afresh.
+    if (!OnContentPainting && PaintKept(APainter)) {
+        FLastPaintKept = true;
+        return;
+    }
     PaintTo(APainter);
+}
+
+bool TShellBox::PaintKept(QPainter* APainter)
+{
+    // A 702-high phone at 1:1 is a quarter of a million pixels (a megabyte); past about
+    // 2.8 times that zoom it is drawn afresh rather than kept, so a page of phones zoomed
+    // in holds no large pictures.
+    constexpr qint64 kMaxKeptPixels = 2'000'000;
+    QPaintDevice* device = APainter->device();
+    if (!device || APainter->viewTransformEnabled() || APainter->opacity() != 1.0
+        || APainter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    // Only whole device pixel ratios put a kept pixel exactly on a device pixel.
+    const double dpr = device->devicePixelRatio();
+    if (dpr < 1 || dpr != std::floor(dpr))
+        return false;
+    // Unturned and unsheared: the picture is the drawing moved by whole device pixels.
+    const QTransform toDevice = APainter->worldTransform() * QTransform::fromScale(dpr, dpr);
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0)
+        return false;
+    const QRectF area = toDevice.mapRect(boundingRect());
+    const QPoint origin(int(std::floor(area.left())), int(std::floor(area.top())));
+    const QSize size(int(std::ceil(area.right())) - origin.x(), int(std::ceil(area.bottom())) - origin.y());
+    if (size.isEmpty() || qint64(size.width()) * size.height() > kMaxKeptPixels)
+        return false;
+    const double offsetX = toDevice.dx() - origin.x(), offsetY = toDevice.dy() - origin.y();
+    const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
+    if (FKept.isNull() || FKept.size() != size || FKeptScaleX != toDevice.m11() || FKeptScaleY != toDevice.m22()
+        || FKeptOffsetX != offsetX || FKeptOffsetY != offsetY || FKeptDpiX != dpiX || FKeptDpiY != dpiY) {
+        QImage kept(size, QImage::Format_ARGB32_Premultiplied);
+        // The status bar's text is sized in points: the device's resolution.
+        kept.setDotsPerMeterX(qRound(dpiX / 0.0254));
+        kept.setDotsPerMeterY(qRound(dpiY / 0.0254));
+        kept.fill(Qt::transparent);
+        QPainter p(&kept);
+        p.setRenderHints(APainter->renderHints());
+        p.setTransform(QTransform(toDevice.m11(), 0, 0, toDevice.m22(), offsetX, offsetY));
+        PaintTo(&p);
+        p.end();
+        FKept = kept;
+        FKeptScaleX = toDevice.m11();
+        FKeptScaleY = toDevice.m22();
+        FKeptOffsetX = offsetX;
+        FKeptOffsetY = offsetY;
+        FKeptDpiX = dpiX;
+        FKeptDpiY = dpiY;
+        FKeptScreenRect = FScreenRect;
+    }
+    FScreenRect = FKeptScreenRect;
+    FKept.setDevicePixelRatio(dpr);
+    APainter->save();
+    APainter->setWorldTransform(QTransform());
+    APainter->drawImage(QPointF(origin.x() / dpr, origin.y() / dpr), FKept);
+    APainter->restore();
+    return true;
 }
 
 #include "moc_UShellBox.cpp"

@@ -76,9 +76,17 @@ public:
     void PaintTo(QPainter* APainter);
 
     QRectF boundingRect() const override;
+    // Draws the picture kept from the last paint when nothing it shows changed and it lands
+    // pixel for pixel where the drawing would (see PaintKept); otherwise draws afresh.
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
+    // True when the last paint drew the kept picture (for checking the keeping).
+    bool LastPaintWasKept() const { return FLastPaintKept; }
 
 private:
+    // Forgets the kept picture and asks for a repaint: every setter of what is drawn.
+    void Changed();
+    bool PaintKept(QPainter* APainter);
+
     struct TScale;
     TScale ComputeScale() const;
     void DrawDetails(QPainter* APainter, const TScale& AScale, const QRectF& AUprightScreen);
@@ -101,4 +109,12 @@ private:
     bool FShowVolumnButtons = false;
     bool FScreenBorderVisible = true;
     TShellStyle FShellStyle = TShellStyle::sSimulation;
+
+    // The drawing as device pixels: the scale and sub-pixel offset it was drawn at, the
+    // device's pixel ratio and resolution (fonts are sized by it), and the screen it left.
+    QImage FKept;
+    double FKeptScaleX = 0, FKeptScaleY = 0, FKeptOffsetX = 0, FKeptOffsetY = 0;
+    int FKeptDpiX = 0, FKeptDpiY = 0;
+    QRectF FKeptScreenRect;
+    bool FLastPaintKept = false;
 };
