@@ -233,6 +233,19 @@ TEST_F(InspectorTest, EveryEditorKindChangesTheComponentInOneUndoableStep)
     }
 }
 
+TEST_F(InspectorTest, RowsAreMadeAtTheFirstSelectionNotWhileTheWindowIdles)
+{
+    // The idle window shows no component's properties: none of their rows (thousands of
+    // widgets with their colour pickers) exists yet.
+    ASSERT_TRUE(Worker()->ActiveGroup()->SelItems().isEmpty());
+    EXPECT_TRUE(Inspector()->findChildren<TPropLayout*>().isEmpty());
+    // The first click on a component makes them, its own rows shown.
+    Pick(QStringLiteral("a"));
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems(), QList<TWireComponent*>{Com(QStringLiteral("a"))});
+    EXPECT_FALSE(Inspector()->findChildren<TPropLayout*>().isEmpty());
+    EXPECT_NE(Inspector()->EditorOf(QStringLiteral("Radius")), nullptr);
+}
+
 TEST_F(InspectorTest, RowsTheSelectedComponentRulesOutStartDisabled)
 {
     Root()->CreateComItemsByXMLStr(
