@@ -497,4 +497,27 @@ TEST_F(UserLibSyncTest, ASubscriptionWhoseDownloadFailsIsTakenBack)
     EXPECT_EQ(Subscriptions(), 1);
 }
 
+// The owner's own library made public stays the owner's: listed among the public
+// libraries, it is not turned into a subscription the owner may no longer change or sync.
+TEST_F(UserLibSyncTest, TheOwnersLibraryMadePublicStaysTheirs)
+{
+    auto ann = Group(QStringLiteral("ann"));
+    TWireUserLibSync annSync;
+    annSync.SetUserLibGroup(ann.get());
+    TWireUserLibAsset* kit = PublishKit(*ann, annSync);
+    ASSERT_NE(kit, nullptr);
+    httplib::Client control("127.0.0.1", FServer->port());
+    ASSERT_TRUE(control.Post("/__standin/lib/public", nlohmann::json { { "id", kit->Info.LibID.toStdString() } }.dump(),
+                             "application/json"));
+    EXPECT_EQ(Run([&](auto ADone) { annSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
+    ann->Load();
+    kit = Only(*ann);
+    ASSERT_NE(kit, nullptr);
+    EXPECT_FALSE(kit->Info.IsPublicLib);
+    EXPECT_TRUE(kit->CheckPermission());
+    EXPECT_TRUE(ann->ShowUserLibList().contains(kit));
+    kit->Add(PictureEntry(QStringLiteral("C")));
+    EXPECT_EQ(Run([&](auto ADone) { annSync.SyncUserLib(kit->Info.ID, ADone); }).Code, 0);
+}
+
 } // namespace
