@@ -93,14 +93,7 @@ protected:
         // The floating panel covers part of the page: the point must show the page.
         QWidget* under = W()->childAt(W()->mapFromGlobal(target));
         EXPECT_TRUE(under && Area()->isAncestorOf(under)) << "the drop point is not covered by the panel";
-        SendMouse(ATile, QEvent::MouseButtonPress, start, Qt::LeftButton);
-        SendMouse(ATile, QEvent::MouseMove, start + QPoint(12, 12), Qt::LeftButton);
-        const bool started = W()->IsDragDrop();
-        SendMouse(ATile, QEvent::MouseMove, (start + target) / 2, Qt::LeftButton);
-        SendMouse(ATile, QEvent::MouseMove, target, Qt::LeftButton);
-        SendMouse(ATile, QEvent::MouseButtonRelease, target, Qt::NoButton);
-        QApplication::processEvents();
-        return started;
+        return DragFromTo(W(), ATile, start, target);
     }
     QStringList ComIDs() const
     {
@@ -123,7 +116,7 @@ protected:
 
 } // namespace
 
-TEST_F(DesignSystemWindowTest, AddsAppliesAndDropsDesignResourcesThroughThePanel)
+TEST_F(DesignSystemWindowTest, AddsAndAppliesDesignResourcesThroughThePanel)
 {
     TFrameDesign* panel = OpenPanel();
     ASSERT_TRUE(panel);

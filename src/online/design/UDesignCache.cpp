@@ -190,7 +190,8 @@ void TDesignImgCache::QueryImageCache(QObject* AOwner, TImageResData* ARes, TCac
     QString thumbURL = url;
     if (const auto* bitmap = dynamic_cast<const TBitmapResData*>(ARes))
         thumbURL = bitmap->ThumbURL();
-    if (!file.isEmpty() && QFileInfo::exists(file) && QFileInfo::exists(thumb) && !ARes->NeedUpdate()) {
+    // A thousand tiles ask at once: a thumbnail that is the file itself is looked up once.
+    if (!file.isEmpty() && !ARes->NeedUpdate() && QFileInfo::exists(file) && (thumb == file || QFileInfo::exists(thumb))) {
         if (ACallback)
             ACallback(file, thumb);
         return;
