@@ -2,7 +2,8 @@
 // service: the panel signs in and shows the first library; a colour, a text style, a
 // picture and a component are added from the selected component; a colour and a text
 // style are applied to the selection (one undo step each); a picture and a component
-// package are dragged from their tiles onto the page (one undo step each); and a reply
+// package are dragged from their tiles onto the page (one undo step each), and what the
+// package unpacked goes when the panel closes; and a reply
 // that comes back after the user chose another library lands in the library it was made
 // for.
 #include "CanvasWindowFixture.h"
@@ -10,12 +11,14 @@
 
 #include "components/kinds/UWireImages.h"
 #include "online/design/FormColorSelect.h"
+#include "online/design/UDesignCache.h"
 #include "online/design/UDesignPluginComponents.h"
 #include "online/design/UDesignSystemPluginManager.h"
 #include "online/design/View.Design.h"
 #include "support/ReplyGate.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
@@ -93,14 +96,7 @@ protected:
         // The floating panel covers part of the page: the point must show the page.
         QWidget* under = W()->childAt(W()->mapFromGlobal(target));
         EXPECT_TRUE(under && Area()->isAncestorOf(under)) << "the drop point is not covered by the panel";
-        SendMouse(ATile, QEvent::MouseButtonPress, start, Qt::LeftButton);
-        SendMouse(ATile, QEvent::MouseMove, start + QPoint(12, 12), Qt::LeftButton);
-        const bool started = W()->IsDragDrop();
-        SendMouse(ATile, QEvent::MouseMove, (start + target) / 2, Qt::LeftButton);
-        SendMouse(ATile, QEvent::MouseMove, target, Qt::LeftButton);
-        SendMouse(ATile, QEvent::MouseButtonRelease, target, Qt::NoButton);
-        QApplication::processEvents();
-        return started;
+        return DragFromTo(W(), ATile, start, target);
     }
     QStringList ComIDs() const
     {
@@ -123,7 +119,7 @@ protected:
 
 } // namespace
 
-TEST_F(DesignSystemWindowTest, AddsAppliesAndDropsDesignResourcesThroughThePanel)
+TEST_F(DesignSystemWindowTest, AddsAndAppliesDesignResourcesThroughThePanel)
 {
     TFrameDesign* panel = OpenPanel();
     ASSERT_TRUE(panel);
@@ -342,4 +338,19 @@ TEST_F(DesignSystemWindowTest, DraggingAPictureAndAComponentPackageOntoThePageMa
         EXPECT_EQ(types, (QStringList{QStringLiteral("Image"), QStringLiteral("Label")})) << "both come, selected";
     });
     EXPECT_EQ(Root()->Count(), before.size() + 2) << "a label and an image";
+
+    // ---- the panel closes: what was unpacked goes, the page keeps its picture
+    TWireImage* dropped = nullptr;
+    for (TWireComponent* c : Root()->Items())
+        if (!before.contains(c->ID()))
+            if (auto* i = qobject_cast<TWireImage*>(c))
+                dropped = i;
+    ASSERT_TRUE(dropped);
+    const QString unpacked = DesignUnpackFolder();
+    ASSERT_FALSE(QDir(unpacked).entryList(QDir::Files).isEmpty()) << "the package's picture was unpacked there";
+    EXPECT_NE(QFileInfo(dropped->URL()).absolutePath(), QDir(unpacked).absolutePath());
+    QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("Btn_Close")), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(unpacked)) << "closing the panel removes what was unpacked";
+    EXPECT_FALSE(QImage(dropped->URL()).isNull()) << "the page keeps its own copy of the picture";
 }

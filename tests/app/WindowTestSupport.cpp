@@ -141,13 +141,17 @@ bool DragListItemTo(TFrm_Main* AWindow, QListWidget* AList, QListWidgetItem* AIt
     AList->scrollToItem(AItem);
     QApplication::processEvents();
     QWidget* vp = AList->viewport();
-    const QPoint start = vp->mapToGlobal(AList->visualItemRect(AItem).center());
-    SendMouse(vp, QEvent::MouseButtonPress, start, Qt::LeftButton);
-    SendMouse(vp, QEvent::MouseMove, start + QPoint(12, 12), Qt::LeftButton);
+    return DragFromTo(AWindow, vp, vp->mapToGlobal(AList->visualItemRect(AItem).center()), AGlobalTarget);
+}
+
+bool DragFromTo(TFrm_Main* AWindow, QWidget* AFrom, const QPoint& AGlobalStart, const QPoint& AGlobalTarget)
+{
+    SendMouse(AFrom, QEvent::MouseButtonPress, AGlobalStart, Qt::LeftButton);
+    SendMouse(AFrom, QEvent::MouseMove, AGlobalStart + QPoint(12, 12), Qt::LeftButton);
     const bool started = AWindow->IsDragDrop();
-    SendMouse(vp, QEvent::MouseMove, (start + AGlobalTarget) / 2, Qt::LeftButton);
-    SendMouse(vp, QEvent::MouseMove, AGlobalTarget, Qt::LeftButton);
-    SendMouse(vp, QEvent::MouseButtonRelease, AGlobalTarget, Qt::NoButton);
+    SendMouse(AFrom, QEvent::MouseMove, (AGlobalStart + AGlobalTarget) / 2, Qt::LeftButton);
+    SendMouse(AFrom, QEvent::MouseMove, AGlobalTarget, Qt::LeftButton);
+    SendMouse(AFrom, QEvent::MouseButtonRelease, AGlobalTarget, Qt::NoButton);
     QApplication::processEvents();
     return started;
 }

@@ -89,6 +89,9 @@ void SendMouse(QWidget* ATo, QEvent::Type AType, const QPoint& AGlobal, Qt::Mous
 // Presses on the list's item, moves away with the button down (the window's drag starts)
 // and lets go at the screen point; false when no drag started.
 bool DragListItemTo(TFrm_Main* AWindow, QListWidget* AList, QListWidgetItem* AItem, const QPoint& AGlobalTarget);
+// The same drag from a point of any control: press, moves, release; whether the window's
+// drag started.
+bool DragFromTo(TFrm_Main* AWindow, QWidget* AFrom, const QPoint& AGlobalStart, const QPoint& AGlobalTarget);
 // Gives the window the activation anew (another window first, then it), as a desktop
 // does when the user comes back to it: the window takes its commands back. False when
 // it did not become active.

@@ -8,6 +8,7 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UComSheetArchive.h"
+#include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.AppFolders.h"
@@ -310,7 +311,16 @@ TEST_F(DesignClientTest, PackageReaderTakesBareNamesOnlyAndBothSeparators)
     backslash.Write(QLatin1String(KComSheetPictureFolder) + QStringLiteral("\\x.png"), "X");
     const QString other = dir.filePath(QStringLiteral("other.zip"));
     WriteFileAtomically(other, backslash.Commit());
-    EXPECT_TRUE(ReadComPackage(other).contains(QDir(GetTempFolder()).filePath(QStringLiteral("x.png"))));
+    const QString read2 = ReadComPackage(other);
+    // Unpacked into the panel's folder; the sheet names the page store's copy, which
+    // outlives that folder.
+    const QString unpacked = QDir(DesignUnpackFolder()).filePath(QStringLiteral("x.png"));
+    ASSERT_TRUE(QFileInfo::exists(unpacked));
+    const QString kept = QDir(TWireDocument::ImageCacheFolder()).filePath(TWireDocument::ImageKeyOfFile(unpacked));
+    EXPECT_TRUE(read2.contains(kept)) << read2.toStdString();
+    ClearDesignUnpackFolder();
+    EXPECT_FALSE(QFileInfo::exists(unpacked));
+    EXPECT_EQ(ReadFileBytes(kept), QByteArray("X"));
 
     // A picture name that climbs out of the folder is refused before anything is written.
     TZipArchive evil;

@@ -1,6 +1,7 @@
 #include "online/design/UDesignCache.h"
 
 #include "PCommon/Pages/UComSheetArchive.h"
+#include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Error.h"
@@ -18,7 +19,9 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QUuid>
+#include <pugixml.hpp>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -190,7 +193,8 @@ void TDesignImgCache::QueryImageCache(QObject* AOwner, TImageResData* ARes, TCac
     QString thumbURL = url;
     if (const auto* bitmap = dynamic_cast<const TBitmapResData*>(ARes))
         thumbURL = bitmap->ThumbURL();
-    if (!file.isEmpty() && QFileInfo::exists(file) && QFileInfo::exists(thumb) && !ARes->NeedUpdate()) {
+    // A thousand tiles ask at once: a thumbnail that is the file itself is looked up once.
+    if (!file.isEmpty() && !ARes->NeedUpdate() && QFileInfo::exists(file) && (thumb == file || QFileInfo::exists(thumb))) {
         if (ACallback)
             ACallback(file, thumb);
         return;
@@ -303,10 +307,50 @@ QString WriteComPackage(TWireComponent* ACom)
     return file;
 }
 
+namespace {
+QString GUnpackFolder;
+} // namespace
+
+QString DesignUnpackFolder()
+{
+    if (GUnpackFolder.isEmpty())
+        GUnpackFolder = QDir(GetTempFolder()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return GUnpackFolder;
+}
+
+void ClearDesignUnpackFolder()
+{
+    if (GUnpackFolder.isEmpty())
+        return;
+    if (QDir(GUnpackFolder).exists() && !QDir(GUnpackFolder).removeRecursively())
+        TLogger::GetInstance()->Warn(QStringLiteral("ClearDesignUnpackFolder: cannot delete ") + GUnpackFolder);
+    GUnpackFolder.clear();
+}
+
 QString ReadComPackage(const QString& APackage)
 {
     if (APackage.isEmpty() || !QFileInfo::exists(APackage))
         return {};
     const TZipArchive zip(ReadFileBytes(APackage), false);
-    return UnpackComSheet(zip, GetTempFolder());
+    const QString folder = DesignUnpackFolder();
+    const QByteArray unpacked = UnpackComSheet(zip, folder).toUtf8();
+    // The unpacked pictures go when the panel closes; the page keeps its own copies, in
+    // the store its saved pictures are read from, so that nothing on the page points there.
+    pugi::xml_document doc;
+    if (!ParseBoundedXml(doc, unpacked, pugi::parse_default))
+        return {};
+    const QString store = TWireDocument::ImageCacheFolder();
+    for (const pugi::xpath_node& found : doc.select_nodes("//URL")) {
+        pugi::xml_node url = found.node();
+        const QString file = QString::fromUtf8(url.text().get());
+        if (file.isEmpty() || QFileInfo(file).absolutePath() != QDir(folder).absolutePath())
+            continue;
+        const QString kept = QDir(store).filePath(TWireDocument::ImageKeyOfFile(file));
+        if (!QFileInfo::exists(kept))
+            CopyFileForce(file, kept);
+        url.text().set(kept.toUtf8().constData());
+    }
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    return QString::fromStdString(out.str());
 }

@@ -86,9 +86,13 @@ inline constexpr const char* KComPackagePictureFolder = "0EDCD3EB-42DB-412B-9411
 // A new package (in the temporary folder) of the selection of the component's group;
 // empty when there is nothing to pack. Raises ETavrenError when it cannot be written.
 QString WriteComPackage(TWireComponent* ACom);
-// The component sheet of a package, its pictures unpacked into the temporary folder and
-// named by their paths there; empty for a missing file. The package is read through the
-// bounded archive reader and only bare picture names are accepted. Raises
-// EZipArchiveError for an unreadable package or a missing entry, Exception for a picture
-// name with a path.
+// The component sheet of a package, its pictures unpacked into DesignUnpackFolder() and
+// named by copies in the page's picture store (which outlive that folder); empty for a
+// missing file. The package is read through the bounded archive reader and only bare
+// picture names are accepted. Raises EZipArchiveError for an unreadable package or a
+// missing entry, Exception for a picture name with a path.
 QString ReadComPackage(const QString& APackage);
+// The temporary folder that packages are unpacked into while the panel is open (a new
+// one after each clearing), and its removal, when the panel closes.
+QString DesignUnpackFolder();
+void ClearDesignUnpackFolder();

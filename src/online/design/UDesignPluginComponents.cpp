@@ -746,7 +746,9 @@ TSection* TResPanel::NewSection(TSectionData* AData, const std::vector<TResDataB
         if (FOnApplyResource)
             FOnApplyResource(ARes, AProp);
     });
-    section->show();
+    // Shown by the next measure, once its tiles are laid out: a tile shown inside a
+    // visible section asks that section for a new layout, and a thousand such requests
+    // cost more than the whole rebuild.
     FSections.push_back(section);
     return section;
 }
@@ -820,6 +822,7 @@ void TResPanel::Measure()
         s->resize(w, s->height());
         s->MeasureSize();
         s->move(0, y);
+        s->show();
         y += s->height();
     }
     if (!FAdd->isHidden()) {

@@ -7,6 +7,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "online/design/UDesignCache.h"
 #include "online/design/UDesignResources.h"
 
 #include <QCoreApplication>
@@ -64,10 +65,17 @@ void TDesignSystemPluginManager::ShowView(QWidget* AParent)
     VisibleChanged(true);
 }
 
+TDesignSystemPluginManager::~TDesignSystemPluginManager()
+{
+    ClearDesignUnpackFolder();
+}
+
 void TDesignSystemPluginManager::HideView()
 {
     if (FView)
         FView->hide();
+    // What was unpacked for drops is no longer needed: the page holds its own copies.
+    ClearDesignUnpackFolder();
     VisibleChanged(false);
 }
 

@@ -30,6 +30,7 @@ public:
 
     // The single manager, made on first use with the main window as its owner.
     static TDesignSystemPluginManager* I();
+    ~TDesignSystemPluginManager() override;
     static void DisposeOfSelf();
     // Registered by the panel's code at start.
     static void SetViewFactory(TViewFactory AFactory);
