@@ -89,7 +89,7 @@ void TFrm_Main::StartPreview()
     if (FPreviewController || !FCanStartPreview || !FPageWorker || !FPageWorker->CurrentPage())
         return;
     TAutoFitManager::I().Hide();
-    FPageWorker->SavePageComsData(true);
+    // The controller's start saves the page before it loads it for the run.
     if (TWireGroup* group = FPageWorker->ActiveGroup())
         group->SelNone(true);
     SetAppStatus(TWireAppStatus::asPreview);

@@ -321,6 +321,34 @@ TEST_F(ExportPictures_, PicturesHoldThePagesPixelForPixel)
     }
 }
 
+// A page that cannot be read, or read but not drawn (too tall to build), among pages that
+// can: the export fails (naming a page the render threads could not draw), and no picture
+// of the run is left behind.
+TEST_F(ExportPictures_, APageThatCannotBeDrawnFailsTheExport)
+{
+    for (const bool unreadable : {true, false}) {
+        SCOPED_TRACE(unreadable ? "unreadable" : "too tall");
+        TWireModule* module = F->Doc.AddModule(F->Doc.MainModule(), QStringLiteral("Mixed"));
+        for (int i = 0; i < 6; ++i)
+            Page(QStringLiteral("Good %1").arg(i), module);
+        TWirePage* bad = unreadable ? F->AddRawPage("Bad", QByteArray("<wireup><controls><control controlTypeID="), module)
+                                    : Page("Bad", module, 20000);
+        bad->SetTitle(QStringLiteral("Bad"));
+        for (int i = 6; i < 12; ++i)
+            Page(QStringLiteral("Good %1").arg(i), module);
+        const TOutcome o = Run({module});
+        EXPECT_TRUE(o.Failed);
+        EXPECT_FALSE(o.Success);
+        if (unreadable) {
+            EXPECT_FALSE(o.Failure.isEmpty());
+        } else {
+            EXPECT_TRUE(o.Failure.contains(QStringLiteral("Bad"))) << o.Failure.toStdString();
+        }
+        EXPECT_TRUE(o.Written.isEmpty());
+        EXPECT_TRUE(Tree(Target.path()).isEmpty()) << Tree(Target.path()).join(' ').toStdString();
+    }
+}
+
 TEST_F(ExportPictures_, JpegPicturesAreOnWhite)
 {
     TWirePage* page = Page("Plain", nullptr);

@@ -101,10 +101,14 @@ TEST(PngEncoder, PicturesReadBackToTheSamePixels)
             SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " format " << int(c.Format) << " round " << round);
             const QImage image = Picture(random, c.W, c.H, c.Format, c.MaxRun, c.Alpha, c.Grey);
             const QByteArray png = PngEncoder::Encode(image);
-            const bool opaque = PngEncoder::IsOpaque(image);
-            if (!c.Alpha) {
-                EXPECT_TRUE(opaque);
-            }
+            // RGB exactly when every pixel is opaque.
+            const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+            bool opaque = true;
+            for (int y = 0; y < argb.height(); ++y)
+                for (int x = 0; x < argb.width(); ++x)
+                    opaque = opaque && qAlpha(argb.pixel(x, y)) == 255;
+            ASSERT_GT(png.size(), 25);
+            EXPECT_EQ(int(png[25]), opaque ? 2 : 6);
             ASSERT_EQ(StrictlyInflatedSize(png, c.H * (c.W * (opaque ? 3 : 4) + 1)), c.H * (c.W * (opaque ? 3 : 4) + 1));
             QImage back;
             ASSERT_TRUE(back.loadFromData(png, "PNG"));
@@ -116,6 +120,18 @@ TEST(PngEncoder, PicturesReadBackToTheSamePixels)
             ASSERT_TRUE(back.loadFromData(rgb, "PNG"));
             EXPECT_TRUE(back.convertToFormat(QImage::Format_RGB888) == image.convertToFormat(QImage::Format_RGB888));
         }
+    // Transparent pixels that equal the row above, or nothing above: still written as such.
+    for (const int row : {0, 5}) {
+        QImage image(9, 8, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        for (int x = 2; x < 6; ++x)
+            image.setPixel(x, row, 0);
+        if (row > 0)
+            image.setPixel(3, row + 1, 0);
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(PngEncoder::Encode(image), "PNG"));
+        EXPECT_TRUE(back.convertToFormat(QImage::Format_ARGB32) == image.convertToFormat(QImage::Format_ARGB32)) << row;
+    }
     EXPECT_TRUE(PngEncoder::Encode(QImage()).isEmpty());
 }
 

@@ -207,6 +207,9 @@ void PutChunk(QByteArray& AOut, const char* AType, const char* AData, qsizetype 
 }
 
 // AImage holds 32-bit pixels: 0xAARRGGBB written as RGB, or RGBA8888 written as it lies.
+// Written as RGB, the first pixel that is not opaque ends the work: the result is empty.
+// (The first row is looked at whole; below it each pixel is either looked at or equal to
+// the one above it.)
 QByteArray EncodePixels(const QImage& AImage, bool ARgba)
 {
     const int w = AImage.width(), h = AImage.height(), bpp = ARgba ? 4 : 3;
@@ -224,6 +227,11 @@ QByteArray EncodePixels(const QImage& AImage, bool ARgba)
         const quint32* row = reinterpret_cast<const quint32*>(AImage.constScanLine(y));
         const quint32* above = y > 0 ? reinterpret_cast<const quint32*>(AImage.constScanLine(y - 1)) : none.data();
         coder.Byte(2); // Up
+        // The first row is compared with nothing: a transparent black pixel would pass.
+        if (y == 0 && !ARgba)
+            for (int x = 0; x < w; ++x)
+                if (row[x] < 0xFF000000u)
+                    return QByteArray();
         int x = 0;
         while (x < w) {
             const int from = x;
@@ -249,6 +257,8 @@ QByteArray EncodePixels(const QImage& AImage, bool ARgba)
                     diff |= quint32(uchar(p[i] - q[i])) << (8 * i);
             } else {
                 const quint32 p = row[x], q = above[x];
+                if (p < 0xFF000000u)
+                    return QByteArray();
                 diff = quint32(uchar((p >> 16) - (q >> 16))) | quint32(uchar((p >> 8) - (q >> 8))) << 8
                        | quint32(uchar(p - q)) << 16;
             }
@@ -293,24 +303,6 @@ bool IsArgb32(const QImage& AImage)
 
 namespace PngEncoder {
 
-bool IsOpaque(const QImage& AImage)
-{
-    if (!AImage.hasAlphaChannel())
-        return true;
-    if (!IsArgb32(AImage))
-        return IsOpaque(AImage.convertToFormat(QImage::Format_ARGB32));
-    const int w = AImage.width(), h = AImage.height();
-    for (int y = 0; y < h; ++y) {
-        const quint32* row = reinterpret_cast<const quint32*>(AImage.constScanLine(y));
-        quint32 all = 0xFF000000u;
-        for (int x = 0; x < w; ++x)
-            all &= row[x];
-        if (all < 0xFF000000u)
-            return false;
-    }
-    return true;
-}
-
 QByteArray Encode(const QImage& AImage, bool AOpaque)
 {
     if (AImage.isNull())
@@ -319,8 +311,9 @@ QByteArray Encode(const QImage& AImage, bool AOpaque)
         return EncodePixels(AImage.convertToFormat(QImage::Format_RGBA8888), true);
     // An opaque picture's 32-bit pixels are its colours as they are; any other is first
     // reduced to RGB the way a conversion does it.
-    if (IsArgb32(AImage) && IsOpaque(AImage))
-        return EncodePixels(AImage, false);
+    if (IsArgb32(AImage))
+        if (QByteArray png = EncodePixels(AImage, false); !png.isEmpty())
+            return png;
     return EncodePixels(AImage.convertToFormat(QImage::Format_RGB888).convertToFormat(QImage::Format_RGB32), false);
 }
 
@@ -328,9 +321,10 @@ QByteArray Encode(const QImage& AImage)
 {
     if (AImage.isNull())
         return QByteArray();
-    if (!IsOpaque(AImage))
-        return EncodePixels(AImage.convertToFormat(QImage::Format_RGBA8888), true);
-    return IsArgb32(AImage) ? EncodePixels(AImage, false) : EncodePixels(AImage.convertToFormat(QImage::Format_RGB32), false);
+    const QImage pixels = IsArgb32(AImage) ? AImage : AImage.convertToFormat(QImage::Format_ARGB32);
+    if (QByteArray png = EncodePixels(pixels, false); !png.isEmpty())
+        return png;
+    return EncodePixels(AImage.convertToFormat(QImage::Format_RGBA8888), true);
 }
 
 } // namespace PngEncoder

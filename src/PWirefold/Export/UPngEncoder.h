@@ -13,6 +13,4 @@ namespace PngEncoder {
 QByteArray Encode(const QImage& AImage, bool AOpaque);
 // RGB when every pixel is opaque, RGBA otherwise: the file reads back to the same pixels.
 QByteArray Encode(const QImage& AImage);
-// Whether every pixel of the picture is opaque.
-bool IsOpaque(const QImage& AImage);
 } // namespace PngEncoder

@@ -272,7 +272,12 @@ QByteArray HtmlPackage::BuildText(const QByteArray& ATemplate, const QByteArray&
         // The element ends at the first "</script": content holding one would inject markup.
         if (text.toLower().contains("</script"))
             throw ETavrenError(QString(MessageTexts[msgExportHtmlPageUnsafe]).replace(QStringLiteral("%s"), id));
-        out += "<script id='" + id.toUtf8() + "' type='application/xml'>" + text + "</script>";
+        // Appended piece by piece: the page's text is copied once.
+        out += "<script id='";
+        out += id.toUtf8();
+        out += "' type='application/xml'>";
+        out += text;
+        out += "</script>";
     }
     if (at >= 0)
         out += page.mid(at + kDataMarker.size());
