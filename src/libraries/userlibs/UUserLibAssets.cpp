@@ -1252,7 +1252,22 @@ bool TWireUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const std::vector<TW
             if (lib->Info.LibID == cloud.LibID)
                 known = lib;
         if (known) {
-            if (!known->Info.IsPublicLib && known->CheckPermission()) {
+            if (known->Info.IsPublicLib && !known->Info.IsAddPublicLib) {
+                // Subscribed elsewhere (the cloud lists it among the user's own): this copy
+                // becomes the subscription, from what the public list told of it.
+                TWirePublicLibInfo subscribed;
+                subscribed.LibID = known->Info.LibID;
+                // Kept texts are decoded; the rewrite takes them as the service sends them.
+                subscribed.Name = UrlEncodeSafe(known->Info.Name);
+                subscribed.Description = UrlEncodeSafe(known->Info.Description);
+                subscribed.Version = known->Info.Version;
+                subscribed.OwnerID = known->Info.OwnerID;
+                subscribed.OwnerEmail = known->Info.OwnerEmail;
+                subscribed.OwnerName = known->Info.OwnerName;
+                subscribed.PreviewURL = known->Info.PreviewURL;
+                subscribed.IsAdd = true;
+                outcome = RewritePublicLib(known, subscribed, false);
+            } else if (!known->Info.IsPublicLib && known->CheckPermission()) {
                 known->Info.ShareCount = cloud.SharedCount;
                 outcome = true;
             }
@@ -1301,6 +1316,37 @@ QString TWireUserLibGroup::PublicThumbFile(const QString& ACloudID) const
     return QDir(PublicThumbFolder()).filePath(ACloudID + QStringLiteral(".png"));
 }
 
+bool TWireUserLibGroup::RewritePublicLib(TWireUserLibAsset* ALib, const TWirePublicLibInfo& ACloud, bool AIsNew)
+{
+    const bool mine = !ACloud.OwnerEmail.isEmpty() && ACloud.OwnerEmail == OwnerEmail;
+    if (!UpdateLibNode(ALib->Info.ID, [&](pugi::xml_node& n) {
+            WriteXmlAttrStr(n, "name", UrlEncodeSafe(UrlDecodeSafe(ACloud.Name)));
+            WriteXmlAttrStr(n, "description", UrlEncodeSafe(UrlDecodeSafe(ACloud.Description)));
+            WriteXmlAttrStr(n, "libid", ACloud.LibID);
+            WriteXmlAttrStr(n, "version", ACloud.Version);
+            WriteXmlAttrStr(n, "ownerid", ACloud.OwnerID);
+            WriteXmlAttrStr(n, "ownername", UrlEncodeSafe(ACloud.OwnerName));
+            WriteXmlAttrStr(n, "owneremail", ACloud.OwnerEmail);
+            WriteXmlAttrBool(n, "share", true);
+            WriteXmlAttrBool(n, "isclouddeleted", false);
+            WriteXmlAttrBool(n, "ispubliclib", true);
+            WriteXmlAttrBool(n, "isaddpubliclib", ACloud.IsAdd);
+            WriteXmlAttrStr(n, "previewurl", ACloud.PreviewURL);
+            if (AIsNew) {
+                WriteXmlAttrBool(n, "ismotified", false);
+                WriteXmlAttrBool(n, "isneeddownload", true);
+                WriteXmlAttrBool(n, "show", mine);
+            }
+            return true;
+        }))
+        return false;
+    ALib->ReLoad();
+    ALib->Info.ThumbURL = ACloud.ThumbURL;
+    if (!ALib->Info.IsShow)
+        FShowUserLibList.removeAll(ALib);
+    return true;
+}
+
 bool TWireUserLibGroup::AfterGetAllPublicLibInfoComplete(const std::vector<TWirePublicLibInfo>& AList)
 {
     bool outcome = false;
@@ -1318,7 +1364,6 @@ bool TWireUserLibGroup::AfterGetAllPublicLibInfoComplete(const std::vector<TWire
         if (lib && !lib->Info.IsPublicLib && lib->Info.OwnerEmail == OwnerEmail)
             continue;
         const bool isNew = !lib;
-        const bool mine = !cloud.OwnerEmail.isEmpty() && cloud.OwnerEmail == OwnerEmail;
         if (isNew) {
             lib = FindLib(Add(UrlDecodeSafe(cloud.Name), UrlDecodeSafe(cloud.Description)));
             if (!lib) {
@@ -1326,32 +1371,7 @@ bool TWireUserLibGroup::AfterGetAllPublicLibInfoComplete(const std::vector<TWire
                 continue;
             }
         }
-        outcome = UpdateLibNode(lib->Info.ID, [&](pugi::xml_node& n) {
-            WriteXmlAttrStr(n, "name", UrlEncodeSafe(UrlDecodeSafe(cloud.Name)));
-            WriteXmlAttrStr(n, "description", UrlEncodeSafe(UrlDecodeSafe(cloud.Description)));
-            WriteXmlAttrStr(n, "libid", cloud.LibID);
-            WriteXmlAttrStr(n, "version", cloud.Version);
-            WriteXmlAttrStr(n, "ownerid", cloud.OwnerID);
-            WriteXmlAttrStr(n, "ownername", UrlEncodeSafe(cloud.OwnerName));
-            WriteXmlAttrStr(n, "owneremail", cloud.OwnerEmail);
-            WriteXmlAttrBool(n, "share", true);
-            WriteXmlAttrBool(n, "isclouddeleted", false);
-            WriteXmlAttrBool(n, "ispubliclib", true);
-            WriteXmlAttrBool(n, "isaddpubliclib", cloud.IsAdd);
-            WriteXmlAttrStr(n, "previewurl", cloud.PreviewURL);
-            if (isNew) {
-                WriteXmlAttrBool(n, "ismotified", false);
-                WriteXmlAttrBool(n, "isneeddownload", true);
-                WriteXmlAttrBool(n, "show", mine);
-            }
-            return true;
-        });
-        if (!outcome)
-            continue;
-        lib->ReLoad();
-        lib->Info.ThumbURL = cloud.ThumbURL;
-        if (!lib->Info.IsShow)
-            FShowUserLibList.removeAll(lib);
+        outcome = RewritePublicLib(lib, cloud, isNew);
     }
     if (outcome)
         SortByName();

@@ -331,6 +331,8 @@ private:
     // Changes the library's element of the group index; false when it is missing or the
     // index cannot be written.
     bool UpdateLibNode(const QString& ALibGuid, const std::function<bool(pugi::xml_node&)>& AChange);
+    // Writes a public library's entry from the cloud's view of it and loads it again.
+    bool RewritePublicLib(TWireUserLibAsset* ALib, const TWirePublicLibInfo& ACloud, bool AIsNew);
     QString FPath;
     QString FIndexBackup;
     QList<TWireUserLibAsset*> FUserLibList; // owned

@@ -520,4 +520,41 @@ TEST_F(UserLibSyncTest, TheOwnersLibraryMadePublicStaysTheirs)
     EXPECT_EQ(Run([&](auto ADone) { annSync.SyncUserLib(kit->Info.ID, ADone); }).Code, 0);
 }
 
+// The user's own cloud list names a public library this machine only browsed (it was
+// subscribed on another machine): the browsed copy becomes the subscription, keeping
+// what the public list said of it, and stays so when the index is read again.
+TEST_F(UserLibSyncTest, APublicLibraryTheCloudListsAsTheUsersOwnBecomesSubscribed)
+{
+    std::unique_ptr<TWireUserLibGroup> bob;
+    TWireUserLibSync bobSync;
+    const QString cloud = PublicKit(bob, bobSync);
+    ASSERT_FALSE(cloud.isEmpty());
+    EXPECT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
+    TWireUserLibAsset* kit = ByCloudID(*bob, cloud);
+    ASSERT_NE(kit, nullptr);
+    ASSERT_FALSE(kit->Info.IsAddPublicLib);
+    const int libraries = bob->UserLibList().size();
+
+    TWireUserLibSyncInfo listed;
+    listed.LibID = cloud;
+    listed.Name = QStringLiteral("Kit");
+    listed.Version = kit->Info.Version;
+    listed.OwnerEmail = QStringLiteral("ann@example.com");
+    listed.isPublic = true;
+    EXPECT_TRUE(bob->AfterGetAllCloudUserLibInfoComplete({ listed }));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "in memory" : "read again");
+        kit = ByCloudID(*bob, cloud);
+        ASSERT_NE(kit, nullptr);
+        EXPECT_EQ(bob->UserLibList().size(), libraries) << "no second copy";
+        EXPECT_TRUE(kit->Info.IsPublicLib);
+        EXPECT_TRUE(kit->Info.IsAddPublicLib);
+        EXPECT_EQ(kit->Info.Name, QStringLiteral("Kit"));
+        EXPECT_EQ(kit->Info.OwnerName, QStringLiteral("Ann"));
+        EXPECT_EQ(kit->Info.PreviewURL, QStringLiteral("https://example.com/kit"));
+        EXPECT_FALSE(kit->CheckPermission());
+        bob->Load();
+    }
+}
+
 } // namespace
