@@ -134,9 +134,10 @@ TEST_F(KindPictureCacheFixture, BarsOfOneLookShareTheirPicture)
         EXPECT_EQ(PaintKindWhole(more), drawn);
     }
     EXPECT_EQ(WireSharedPicturesMade(), made);
-    // Another colour is a picture of its own.
+    // Another colour is a picture of its own (a colour no other test paints a bar in: the
+    // store lives as long as the process, whatever order the tests run in).
     TWireComponent* other = Page.Add(QStringLiteral("NavigationBar"));
-    other->setProperty("Color", 0xFFF0F0F0u);
+    other->setProperty("Color", 0xFF5B2A7Du);
     EXPECT_NE(PaintKindWhole(other), drawn);
     EXPECT_EQ(WireSharedPicturesMade(), made + 1);
 }
