@@ -134,10 +134,12 @@ TEST_F(KindPictureCacheFixture, BarsOfOneLookShareTheirPicture)
         EXPECT_EQ(PaintKindWhole(more), drawn);
     }
     EXPECT_EQ(WireSharedPicturesMade(), made);
-    // Another colour is a picture of its own (a colour no other test paints a bar in: the
-    // store lives as long as the process, whatever order the tests run in).
+    // Another look is a picture of its own: a foreground colour no other test paints a bar
+    // in (the store lives as long as the process, whatever order the tests run in; an
+    // automatic foreground is only black or white, which other tests make too).
     TWireComponent* other = Page.Add(QStringLiteral("NavigationBar"));
-    other->setProperty("Color", 0xFF5B2A7Du);
+    other->setProperty("IsAutoTextColor", false);
+    other->setProperty("ForegroundColor", 0xFF5B2A7Du);
     EXPECT_NE(PaintKindWhole(other), drawn);
     EXPECT_EQ(WireSharedPicturesMade(), made + 1);
 }
