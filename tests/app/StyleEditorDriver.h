@@ -141,13 +141,20 @@ inline bool DeleteStyle(TFrm_Main* AWindow, const QString& AStyleID)
     if (!tile)
         return false;
     QListWidget* list = Panel(AWindow)->StyleList();
-    QTest::mouseMove(list->viewport(), list->visualItemRect(tile).center() + QPoint(1, 1));
-    QApplication::processEvents();
+    QToolButton* remove = Panel(AWindow)->DeleteButton();
+    // The button shows once the hover has reached the list; a loaded machine may deliver
+    // it late, so the hover is repeated until it has.
+    const QPoint centre = list->visualItemRect(tile).center();
+    for (int nudge = 1; nudge <= 20 && !remove->isVisible(); ++nudge) {
+        QTest::mouseMove(list->viewport(), centre + QPoint(nudge % 2, 1));
+        testsupport::waitUntil([remove] { return remove->isVisible(); }, 500);
+    }
+    if (!remove->isVisible())
+        return false;
     if (GetAppOption()->GetComStyleLibrary()->IsPromptRemoveComStyle)
         AnswerNextBox(nullptr, "BtnOk");
-    QTest::mouseClick(Panel(AWindow)->DeleteButton(), Qt::LeftButton);
-    QApplication::processEvents();
-    return !TileOf(AWindow, AStyleID);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    return testsupport::waitUntil([&] { return !TileOf(AWindow, AStyleID); }, 10000);
 }
 
 // Picks the library in the panel's box with the arrow keys.
