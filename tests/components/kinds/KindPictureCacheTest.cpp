@@ -134,12 +134,14 @@ TEST_F(KindPictureCacheFixture, BarsOfOneLookShareTheirPicture)
         EXPECT_EQ(PaintKindWhole(more), drawn);
     }
     EXPECT_EQ(WireSharedPicturesMade(), made);
-    // Another look is a picture of its own: a foreground colour no other test paints a bar
-    // in (the store lives as long as the process, whatever order the tests run in; an
-    // automatic foreground is only black or white, which other tests make too).
+    // Another look is a picture of its own. The store lives as long as the process, so the
+    // look must be one no test (nor an earlier repeat of this one) has painted: a
+    // foreground colour of its own per run (an automatic one is only black or white).
+    static quint32 runs = 0;
+    ++runs;
     TWireComponent* other = Page.Add(QStringLiteral("NavigationBar"));
     other->setProperty("IsAutoTextColor", false);
-    other->setProperty("ForegroundColor", 0xFF5B2A7Du);
+    other->setProperty("ForegroundColor", 0xFF5B2A00u + (runs & 0xFFu));
     EXPECT_NE(PaintKindWhole(other), drawn);
     EXPECT_EQ(WireSharedPicturesMade(), made + 1);
 }
