@@ -232,8 +232,13 @@ TEST_F(TeamPageLockLayerTest, ACoveredOutlineMarksNoHoveredRowAndTakesNoKeys)
     QApplication::processEvents();
     QTreeWidget* outline = view->Tree();
     const auto rowAt = [&] { return outline->visualItemRect(view->ItemOf(Com("a"))).center(); };
+    // Two moves: a move to where the pointer already is (an earlier test may have left it
+    // there) is no move at all.
     const auto hoverRow = [&] {
-        QTest::mouseMove(W()->windowHandle(), outline->viewport()->mapTo(W(), rowAt()));
+        const QPoint row = outline->viewport()->mapTo(W(), rowAt());
+        QTest::mouseMove(W()->windowHandle(), row + QPoint(1, 1));
+        QApplication::processEvents();
+        QTest::mouseMove(W()->windowHandle(), row);
         QApplication::processEvents();
     };
     const auto outlineHasFocus = [&] {
