@@ -1,5 +1,6 @@
 #include "AccountService.h"
 
+#include "PersonalCloudRoutes.h"
 #include "StandInServer.h"
 
 #include <openssl/crypto.h>
@@ -201,22 +202,6 @@ std::string IsoTime(std::int64_t secs)
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
     return buf;
-}
-
-std::vector<std::string> SplitEmails(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(',', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string e = Trim(text.substr(start, end - start));
-        if (!e.empty())
-            out.push_back(e);
-        start = end + 1;
-    }
-    return out;
 }
 
 // The handler of a path that needs a signed-in user: the user is read, then `work`
@@ -784,8 +769,8 @@ void TAccountService::Register(StandInServer& server)
             const std::string id = Param(r, "id");
             project(s, u, id, true);
             // The team client sends "emails", the open project's contributor dialog "email".
-            std::vector<std::string> emails = SplitEmails(Param(r, "emails"));
-            for (const std::string& email : SplitEmails(Param(r, "email")))
+            std::vector<std::string> emails = personalcloud::SplitList(Param(r, "emails"));
+            for (const std::string& email : personalcloud::SplitList(Param(r, "email")))
                 emails.push_back(email);
             if (emails.empty())
                 throw TRefusal { KCodeRefused, "No member named." };

@@ -32,6 +32,7 @@ namespace libraryroutes {
 
 using Json = nlohmann::ordered_json;
 using personalcloud::Param;
+using personalcloud::SplitList;
 
 constexpr int KCodeRefused = TAccountService::KCodeRefused;
 constexpr int KCodeGone = 404;
@@ -40,24 +41,6 @@ constexpr const char* KFileFamily = "libfiles";
 // The most entries a library archive may hold: 500 components with their pictures.
 constexpr qint64 KMaxEntries = 20000;
 constexpr qint64 KMaxEntryBytes = qint64(64) << 20;
-
-std::vector<std::string> SplitList(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(',', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string item = text.substr(start, end - start);
-        const auto b = item.find_first_not_of(" \t\r\n");
-        item = b == std::string::npos ? std::string() : item.substr(b, item.find_last_not_of(" \t\r\n") - b + 1);
-        if (!item.empty())
-            out.push_back(item);
-        start = end + 1;
-    }
-    return out;
-}
 
 std::int64_t ToInt(const std::string& text, std::int64_t def)
 {

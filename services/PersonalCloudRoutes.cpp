@@ -242,6 +242,23 @@ std::string Param(const StandInRequest& r, const std::string& name)
     return r.hasField(name) ? r.fieldValue(name) : r.queryValue(name);
 }
 
+std::vector<std::string> SplitList(const std::string& text)
+{
+    constexpr const char* KSpace = " \t\r\n";
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const size_t first = text.find_first_not_of(KSpace, start);
+        if (first != std::string::npos && first < end)
+            out.push_back(text.substr(first, text.find_last_not_of(KSpace, end - 1) - first + 1));
+        start = end + 1;
+    }
+    return out;
+}
+
 std::int64_t CallerOf(TStandInStore& s, const StandInRequest& r)
 {
     const std::string token = Param(r, "Token");

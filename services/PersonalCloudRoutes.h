@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TAccountService;
 
@@ -40,6 +41,8 @@ constexpr const char* KThumbnailFolder = "9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E";
 
 // The value of a form field, else of the query parameter of that name.
 std::string Param(const StandInRequest& r, const std::string& name);
+// The items of a comma-separated field, each trimmed of white space; empty ones dropped.
+std::vector<std::string> SplitList(const std::string& text);
 // The signed-in caller's user ID; refuses without a valid session.
 std::int64_t CallerOf(TStandInStore& s, const StandInRequest& r);
 // The caller's project by its cloud ID; refuses an unknown one or one of another user.

@@ -25,6 +25,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using personalcloud::CallerOf;
 using personalcloud::Param;
+using personalcloud::SplitList;
 
 // Kept style files ("<library>-<style>.xml" and ".png") and the archives handed out.
 constexpr const char* KStyleFiles = "styles";
@@ -254,20 +255,6 @@ StandInReply Run(TStandInStore& s, const std::function<Json()>& work)
     } catch (const TRefused& refusal) {
         return StandInServer::envelope(nullptr, refusal.code, refusal.message);
     }
-}
-
-std::vector<std::string> SplitList(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::string item;
-    std::istringstream in(text);
-    while (std::getline(in, item, ',')) {
-        const size_t a = item.find_first_not_of(" \t");
-        const size_t b = item.find_last_not_of(" \t");
-        if (a != std::string::npos)
-            out.push_back(item.substr(a, b - a + 1));
-    }
-    return out;
 }
 
 // The addresses of a share or unshare: "emails" joined by ",", or one "email".
