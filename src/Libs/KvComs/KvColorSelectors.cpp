@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 
 #include "Libs/KvComs/KvColorEditors.h"
 #include "PCommon/Language/UMessageID.h"
@@ -109,6 +110,18 @@ void TFavColorBlock::mouseReleaseEvent(QMouseEvent* AEvent)
 
 TColorSelectorBase::TColorSelectorBase(QWidget* AParent) : QWidget(AParent) {}
 
+const QList<TColorBlock*>& TColorSelectorBase::Items() const
+{
+    const_cast<TColorSelectorBase*>(this)->EnsureBlocks();
+    return FItems;
+}
+
+void TColorSelectorBase::showEvent(QShowEvent* AEvent)
+{
+    EnsureBlocks();
+    QWidget::showEvent(AEvent);
+}
+
 TColorBlock* TColorSelectorBase::AddBlock(TColorRef AColor, float AAlpha, const QPoint& APos, int ASize)
 {
     auto* b = new TColorBlock(this, this);
@@ -133,7 +146,7 @@ void TColorSelectorBase::SetColor(TColorRef AValue)
 
 TColorBlock* TColorSelectorBase::SelectedBlock() const
 {
-    for (TColorBlock* b : FItems)
+    for (TColorBlock* b : Items())
         if (b->Selected())
             return b;
     return nullptr;
@@ -191,7 +204,36 @@ QList<TPaletteEntry> PaletteLayout()
 TColorSelector::TColorSelector(QWidget* AParent) : TColorSelectorBase(AParent)
 {
     resize(262, 180);
+}
+
+void TColorSelector::SetColor(TColorRef AValue)
+{
+    if (FBlocksMade) {
+        TColorSelectorBase::SetColor(AValue);
+        return;
+    }
+    FColor = AValue;
+    static const QSet<TColorRef> offered = [] {
+        QSet<TColorRef> colors;
+        for (const TPaletteEntry& e : PaletteLayout())
+            colors.insert(e.Color);
+        return colors;
+    }();
+    if (offered.contains(AValue))
+        FMarkedColor = AValue;
+}
+
+void TColorSelector::EnsureBlocks()
+{
+    if (FBlocksMade)
+        return;
+    FBlocksMade = true;
     CreateBlocks();
+    if (!FMarkedColor)
+        return;
+    const TColorRef current = FColor;
+    TColorSelectorBase::SetColor(*FMarkedColor);
+    FColor = current;
 }
 
 void TColorSelector::CreateBlocks()

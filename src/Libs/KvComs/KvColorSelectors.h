@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Libs/KvComs/KVControls.h"
@@ -68,10 +69,10 @@ class TColorSelectorBase : public QWidget {
     Q_OBJECT
 public:
     explicit TColorSelectorBase(QWidget* AParent = nullptr);
-    const QList<TColorBlock*>& Items() const { return FItems; }
+    const QList<TColorBlock*>& Items() const;
     TColorRef Color() const { return FColor; }
     // Makes the colour current and selects its first square, without a report.
-    void SetColor(TColorRef AValue);
+    virtual void SetColor(TColorRef AValue);
     TAlphaColor HoveredColor() const { return FHoveredColor; }
     virtual void SetHoveredColor(TAlphaColor AValue);
     TColorBlock* SelectedBlock() const;
@@ -84,6 +85,9 @@ Q_SIGNALS:
 protected:
     friend class TColorBlock;
     virtual void CreateBlocks() = 0;
+    // A selector whose squares wait until they are first shown or asked for makes them here.
+    virtual void EnsureBlocks() {}
+    void showEvent(QShowEvent* AEvent) override;
     void BlockChosen(TColorBlock* ABlock, bool AIsCauseByMouse);
     void BlockHover(TColorBlock* ABlock, bool AEnter);
     TColorBlock* AddBlock(TColorRef AColor, float AAlpha, const QPoint& APos, int ASize);
@@ -93,13 +97,22 @@ protected:
     TAlphaColor FHoveredColor = 0;
 };
 
+// The palette's 248 squares are made when the grid is first shown or its squares are asked
+// for: every colour drop-down owns a grid, and most are never opened.
 class TColorSelector : public TColorSelectorBase {
     Q_OBJECT
 public:
     explicit TColorSelector(QWidget* AParent = nullptr);
+    void SetColor(TColorRef AValue) override;
 
 protected:
     void CreateBlocks() override;
+    void EnsureBlocks() override;
+
+private:
+    bool FBlocksMade = false;
+    // The last colour set before the squares exist that has a square: it is the one marked.
+    std::optional<TColorRef> FMarkedColor;
 };
 
 class TUsefulColorSelector : public TColorSelectorBase {

@@ -158,6 +158,36 @@ TEST(ComboColorBox, ChoosingASwatchCommitsAndFillsPrevColors)
     EXPECT_EQ(f.box->RecentColorSelector()->SelectedBlock(), f.box->RecentColorSelector()->Items()[0]);
 }
 
+// The palette's squares wait for the first opening; what was set before then is marked
+// as if they had always been there (the last colour set that has a square), and a click
+// on a square then picks its colour.
+TEST(ComboColorBox, PaletteSquaresAreMadeAtTheFirstOpeningAndPickAsBefore)
+{
+    ComboFixture f;
+    f.box->SetColor(0xFFFF0000);
+    f.box->SetColor(0xFF010203); // no square of its own: red stays marked
+    EXPECT_TRUE(f.box->ColorGrid()->findChildren<TColorBlock*>().isEmpty()) << "made before the box was opened";
+    QTest::mouseClick(f.box, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(f.box->IsPopupVisible());
+    const QList<TColorBlock*> squares = f.box->ColorGrid()->findChildren<TColorBlock*>();
+    ASSERT_EQ(squares.size(), PaletteLayout().size());
+    for (TColorBlock* b : squares)
+        ASSERT_TRUE(b->isVisible());
+    ASSERT_NE(f.box->ColorGrid()->SelectedBlock(), nullptr);
+    EXPECT_EQ(f.box->ColorGrid()->SelectedBlock(), f.paletteBlock(RGBColor(255, 0, 0)));
+    EXPECT_EQ(f.box->Color(), 0xFF010203u);
+
+    QSignalSpy changed(f.box, &TKvComboColorBox::Changed);
+    TColorBlock* blue = f.paletteBlock(RGBColor(0x33, 0x66, 0x99));
+    ASSERT_NE(blue, nullptr);
+    QTest::mouseClick(blue, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !f.box->IsUpdatePending(); }));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(f.box->Color(), 0xFF336699u);
+    EXPECT_EQ(f.box->ColorGrid()->SelectedBlock(), blue);
+    EXPECT_EQ(f.box->ColorEdit()->text(), "336699");
+}
+
 TEST(ComboColorBox, MouseChoicesAreDeferredAndTheLastOneWins)
 {
     ComboFixture f;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "Libs/KvComs/KvColorSelectors.h"
 #include "Libs/KvComs/KvPercentCombo.h"
 #include "Libs/KvComs/UWireHints.h"
 #include "Libs/KvComs/WireColorboxs.h"
@@ -230,6 +231,35 @@ TEST(PreviewControllerPanel, SwatchesGoThroughTheColourBoxAndTheOldDarkDefaultTu
     EXPECT_EQ(desk.RunConfigs, 1);
     QTest::mouseClick(black, Qt::LeftButton);
     EXPECT_EQ(desk.RunConfigs, 1) << "the same colour again is no change";
+}
+
+// The background box's palette is made when the box is first opened, by a click, and a
+// square picked there becomes the preview's background.
+TEST(PreviewControllerPanel, BackgroundBoxOpensByClickAndItsPaletteSetsTheBackground)
+{
+    TPreviewData* options = GetAppOption()->GetPreview();
+    options->PreviewBackgroundColor = 0xFFFFFFFF;
+    options->IsPreviewSwitchPanel = false;
+    PanelOnHost desk(TWirePlatform::WtWeb);
+    TKvComboColorBox* box = desk.Panel->ColorBox();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->ColorGrid()->findChildren<TColorBlock*>().isEmpty()) << "the palette is made at the first opening";
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(box->IsPopupVisible());
+    TColorBlock* white = box->ColorGrid()->SelectedBlock();
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(white->Color, RGBColor(255, 255, 255));
+    TColorBlock* square = nullptr;
+    for (TColorBlock* b : box->ColorGrid()->findChildren<TColorBlock*>())
+        if (b->Color == RGBColor(0x33, 0x66, 0x99))
+            square = b;
+    ASSERT_NE(square, nullptr);
+    ASSERT_TRUE(square->isVisible());
+    QTest::mouseClick(square, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box->IsUpdatePending(); }, 5000));
+    EXPECT_EQ(options->PreviewBackgroundColor, 0xFF336699u);
+    EXPECT_EQ(box->Color(), 0xFF336699u);
+    EXPECT_EQ(desk.RunConfigs, 1);
 }
 
 TEST(PreviewControllerPanel, SwitchFoldsTheOptionsAndRemembersIt)
