@@ -1,6 +1,6 @@
 // The interaction player: one animation frame with 200 components animating on a page of
-// 2,000, with and without repainting the view; starting the preview of that page against
-// a fresh load of it on a canvas of its own.
+// 2,000, with and without repainting the view; starting (and stopping) the preview of that
+// page against a fresh load of it on a canvas of its own.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
@@ -11,6 +11,7 @@
 
 #include "BenchSupport.h"
 #include "CanvasBenchSupport.h"
+#include "components/kinds/UWirePageXmlBuild.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/preview/UPreview.h"
 #include "editor/preview/UWireInteractiveWorker.h"
@@ -83,14 +84,19 @@ void BM_TwoTransitionSnapshots(benchmark::State& state)
 }
 BENCHMARK(BM_TwoTransitionSnapshots)->Unit(benchmark::kMillisecond);
 
-// The median time of starting the preview of the canvas's page (the save, the preview
-// switch and the load in preview, shown): each run starts from the page open for editing
-// and is stopped again untimed.
-double MedianPreviewStartMs(TCanvas& C, int ARuns)
+struct TPreviewTimes {
+    double StartMs = 0;
+    double StopMs = 0;
+};
+
+// The median times of starting the preview of the canvas's page (the save, the preview
+// switch and the load in preview, shown) and of stopping it again (until the editing page
+// is back, shown): each run starts from the page open for editing.
+TPreviewTimes MedianPreviewStartStopMs(TCanvas& C, int ARuns)
 {
     QWidget host;
     host.resize(1960, 1140);
-    std::vector<double> times;
+    std::vector<double> times, stops;
     for (int i = 0; i < ARuns; ++i) {
         C.Worker->LoadPage(C.Page, false, false);
         C.Show();
@@ -101,13 +107,17 @@ double MedianPreviewStartMs(TCanvas& C, int ARuns)
         controller->Start(1000);
         C.Show();
         times.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
         controller->Stop();
         while (controller->IsStarted())
             QApplication::processEvents();
+        C.Show();
+        stops.push_back(double(t.nsecsElapsed()) / 1e6);
         delete controller;
     }
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(stops.begin(), stops.end());
+    return {times[times.size() / 2], stops[stops.size() / 2]};
 }
 
 // The median time of loading the page on a canvas of its own that has shown no page yet
@@ -135,14 +145,18 @@ int main(int argc, char** argv)
     PrepareBenchProcess();
     QApplication app(argc, argv);
     PrepareCanvasBench();
+    // As in the editor: the run loads its pages with included pages and masters expanded.
+    RegisterPreviewPageXmlBuilder([](TWirePage* APage) { return BuildPageXMLWithIncludes(APage); });
     // Before the player's own page exists: its endless animations would hold every load.
     {
         TCanvas preview(QSize(1960, 1140), PageXml(2000, 1920, 1080));
-        const double starting = MedianPreviewStartMs(preview, 7);
+        const TPreviewTimes preview2000 = MedianPreviewStartStopMs(preview, 7);
         const double freshLoad = MedianFreshLoadMs(7);
         std::printf("starting the preview of a page of 2000 %.2f ms against a fresh canvas load of it %.2f ms (%.2f x, "
                     "target at most 1.5 x)\n",
-                    starting, freshLoad, starting / freshLoad);
+                    preview2000.StartMs, freshLoad, preview2000.StartMs / freshLoad);
+        std::printf("stopping it again %.2f ms (%.2f x the fresh load)\n", preview2000.StopMs,
+                    preview2000.StopMs / freshLoad);
     }
 
     benchmark::Initialize(&argc, argv);

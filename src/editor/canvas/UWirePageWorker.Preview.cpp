@@ -146,14 +146,17 @@ void TWirePageWorker::RestoreComsState(TWireGroup* AGroup)
 
 void TWirePageWorker::BeforeStopPreviewAction()
 {
-    if (FRootGroup->GetAllChildComCount() == 0) {
+    // Counted once: counting the page again at every component's report made the stop
+    // quadratic in the page's size.
+    const int total = FRootGroup->GetAllChildComCount();
+    if (total == 0) {
         FinishStopPreview();
         return;
     }
     FRootGroup->BeforeStopPreviewActionCount = 0;
-    FRootGroup->OnBeforeStopPreviewAllFinished = [this](TWireRootGroup* ARoot) {
+    FRootGroup->OnBeforeStopPreviewAllFinished = [this, total](TWireRootGroup* ARoot) {
         ++ARoot->BeforeStopPreviewActionCount;
-        if (ARoot->BeforeStopPreviewActionCount == ARoot->GetAllChildComCount())
+        if (ARoot->BeforeStopPreviewActionCount == total)
             FinishStopPreview();
     };
     ::BeforeStopPreviewAction(FRootGroup);
