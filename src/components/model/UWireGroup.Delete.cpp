@@ -276,11 +276,15 @@ void TWireGroup::DeleteAllComs(bool ADelayFreeCom, bool AIsAddUndo)
         if (AIsAddUndo)
             cmd->AddComponent(c, ComponentXmlText(c));
         c->SetParentGroup(nullptr);
-        c->setParentItem(nullptr);
+        // A component freed here leaves its parent and the scene in its own destructor,
+        // which skips the geometry change and the top-level bookkeeping that taking it out
+        // first would cost for every component of the page.
         if (ADelayFreeCom)
             PrepareDelayRelease(c);
         else if (!IsDestroying(c))
             delete c;
+        else
+            c->setParentItem(nullptr);
     }
     if (ADelayFreeCom)
         root->PushComItemsToDelay(items);

@@ -6,6 +6,7 @@
 #include "components/model/UWireRootGroup.h"
 #include "components/model/UWireStaticComs.h"
 
+#include <QGraphicsScene>
 #include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -292,6 +293,33 @@ TEST(GroupDelete, AllowEmptyRootAndPageClearing)
     EXPECT_EQ(canvas.Root->DelayFreeQueue()->BatchCount(), 1);
     canvas.Root->DelayFreeQueue()->Tick();
     EXPECT_EQ(canvas.Root->DelayFreeQueue()->BatchCount(), 0);
+}
+
+// Clearing the page without delay frees every component, nested ones too, and leaves
+// neither the root group nor the scene holding any of them.
+TEST(GroupDelete, ClearingThePageFreesEveryComponentOutOfTheScene)
+{
+    EnsureComponentEnvironment();
+    FakeCanvasLayer canvas;
+    Load(canvas, Ctl("G", "__group__", 0, 0, 60, 20, 0, Children3("a", "b", "c")) + Ctl("Z", "TestKind", 0, 0, 5, 5, 1)
+                     + Ctl("W", "TestKind", 10, 10, 5, 5, 2));
+    QGraphicsScene scene;
+    scene.addItem(canvas.Root.get());
+    const QList<QPointer<TWireComponent>> coms = {Group(canvas, "G"), canvas.Root->GetComByID("a", true),
+                                                  canvas.Root->GetComByID("c", true), canvas.Root->GetComByID("Z", true),
+                                                  canvas.Root->GetComByID("W", true)};
+    for (const QPointer<TWireComponent>& c : coms)
+        ASSERT_FALSE(c.isNull());
+    ASSERT_GT(scene.items().size(), 1);
+    canvas.Status = TPageWorkerStatus::WsClearingPage;
+    canvas.Root->DeleteAllComs(false, false);
+    for (const QPointer<TWireComponent>& c : coms)
+        EXPECT_TRUE(c.isNull());
+    EXPECT_EQ(canvas.Root->Count(), 0);
+    EXPECT_TRUE(canvas.Root->childItems().isEmpty());
+    EXPECT_EQ(scene.items(), QList<QGraphicsItem*>{canvas.Root.get()});
+    EXPECT_EQ(canvas.Root->DelayFreeItemCount(), 0);
+    scene.removeItem(canvas.Root.get());
 }
 
 TEST(GroupLock, LockSwapsAndUnlockAllIsOneStep)
