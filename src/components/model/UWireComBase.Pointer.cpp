@@ -542,18 +542,20 @@ void TWireComponent::UpdatePreviewHitTest()
 {
     if (FIsLocked || FIsIgnorenalHitTestCheckInPreview)
         return;
-    if (!FIsForceHitTestInPreview && !dynamic_cast<IInnerInteractiveCom*>(this)) {
-        const bool inPlainGroup = FParentGroup && FParentGroup->TypeID() == QLatin1String("__group__")
-            && FParentGroup->ParentGroup();
+    // Only a component inside a plain group can be passed over; the others are asked
+    // nothing, so entering the run makes no empty link, state or interaction lists for them.
+    const bool inPlainGroup =
+        FParentGroup && FParentGroup->TypeID() == QLatin1String("__group__") && FParentGroup->ParentGroup();
+    if (inPlainGroup && !FIsForceHitTestInPreview && !dynamic_cast<IInnerInteractiveCom*>(this)) {
         bool hasPageLink = false;
         for (const auto& l : Links()->FItems)
             if (l->IsValidPageLink() && l->FLinkType == TWireLinkType::ltPageLink)
                 hasPageLink = true;
-        bool allStatesChecked = States()->Count() > 0;
-        for (int i = 0; i < States()->Count(); ++i)
-            allStatesChecked = allStatesChecked && States()->Item(i)->IsChecked();
-        if (inPlainGroup && !hasPageLink && !InteractiveEntries()->HasAvailableEntry() && FExternalURL.isEmpty()
-            && !allStatesChecked) {
+        const int stateCount = FStates ? FStates->Count() : 0;
+        bool allStatesChecked = stateCount > 0;
+        for (int i = 0; i < stateCount; ++i)
+            allStatesChecked = allStatesChecked && FStates->Item(i)->IsChecked();
+        if (!hasPageLink && !InteractiveEntries()->HasAvailableEntry() && FExternalURL.isEmpty() && !allStatesChecked) {
             SetHitTest(false);
             return;
         }
@@ -607,8 +609,9 @@ void TWireComponent::SaveStateOldValues()
 {
     if (dynamic_cast<ICompositeCom*>(this))
         return;
-    for (int i = 0; i < States()->Count(); ++i) {
-        TWireComState* s = States()->Item(i);
+    // A component without states has no list to make here.
+    for (int i = 0; FStates && i < FStates->Count(); ++i) {
+        TWireComState* s = FStates->Item(i);
         if (s->IsChecked())
             s->SetOldValue(GetComponentPropValue(s->PropName()));
     }
@@ -619,8 +622,8 @@ void TWireComponent::RestoreAllStates()
 {
     if (dynamic_cast<ICompositeCom*>(this))
         return;
-    for (int i = 0; i < States()->Count(); ++i) {
-        TWireComState* s = States()->Item(i);
+    for (int i = 0; FStates && i < FStates->Count(); ++i) {
+        TWireComState* s = FStates->Item(i);
         if (s->IsChecked())
             SetComponentPropValue(s->PropName(), s->OldValue());
     }

@@ -8,6 +8,7 @@
 #include "components/model/UWireComStates.h"
 
 #include <QImage>
+#include <functional>
 #include <QPainter>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -258,6 +259,57 @@ TEST(ComponentPointer, LongPressAndRightClickByPlatform)
         StartedLog log;
         Click(a, clock, 50, Qt::RightButton);
         EXPECT_EQ(log.Events, QStringList{platform == TWirePlatform::WtMobile ? "atClick" : "atRightClick"});
+    }
+}
+
+// In the run a component inside a plain group passes the click to its group unless it
+// has something of its own to do: a page link, an interaction, an address, or states that
+// are all checked. Components elsewhere always take the click.
+TEST(ComponentPointer, PreviewHitTestInsidePlainGroups)
+{
+    EnsureComponentEnvironment();
+    struct Case {
+        const char* Name;
+        std::function<void(TWireComponent*)> Give;
+        bool Hit;
+    };
+    const auto state = [](TWireComponent* c, const char* AProp, bool AChecked) {
+        TWireComState s(QString::fromLatin1(AProp), QStringLiteral("state_mouseOver"));
+        s.SetValue(QVariant::fromValue<quint32>(0xFF00FF00));
+        s.SetIsChecked(true);
+        c->States()->UpdateItem(&s);
+        // The list keeps only checked states it is given; one read unchecked stays in it.
+        c->States()->FindItem(s.PropName(), s.StateType())->SetIsChecked(AChecked);
+    };
+    const std::vector<Case> cases = {
+        {"nothing of its own", [](TWireComponent*) {}, false},
+        {"an address", [](TWireComponent* c) { c->SetExternalURL(QStringLiteral("https://example.com")); }, true},
+        {"an interaction", [](TWireComponent* c) { AddEvents(c, {"atClick"}); }, true},
+        {"all states checked", [&](TWireComponent* c) { state(c, "Color", true); state(c, "BorderColor", true); }, true},
+        {"one state unchecked", [&](TWireComponent* c) { state(c, "Color", true); state(c, "BorderColor", false); }, false},
+        {"forced", [](TWireComponent* c) { c->SetIsForceHitTestInPreview(true); }, true},
+    };
+    for (const Case& k : cases) {
+        FakeCanvasLayer canvas;
+        Load(canvas, Ctl("T", "TestKind", 0, 0, 20, 20, 0)
+                         + Ctl("G", "__group__", 0, 50, 40, 40, 1,
+                               "<groupChildrenDescriptors>" + Ctl("P", "TestKind", 0, 0, 20, 20, 0)
+                                   + "</groupChildrenDescriptors>"));
+        TWireComponent* top = canvas.Root->GetComByID("T", false);
+        TWireComponent* inner = canvas.Root->GetComByID("P", true);
+        k.Give(inner);
+        const bool editing = inner->HitTest();
+        canvas.Preview = true;
+        TWireComList all;
+        canvas.Root->GetAllChildComs(all);
+        for (TWireComponent* c : all)
+            c->SetIsPreview(true);
+        EXPECT_EQ(inner->HitTest(), k.Hit) << k.Name;
+        EXPECT_TRUE(top->HitTest()) << k.Name;
+        canvas.Preview = false;
+        for (TWireComponent* c : all)
+            c->SetIsPreview(false);
+        EXPECT_EQ(inner->HitTest(), editing) << k.Name << ": the editor's hit test comes back";
     }
 }
 
