@@ -11,6 +11,8 @@
 #include "editor/interaction/UWireInteractiveCommands.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
+#include "components/model/UWireDelayFreeQueue.h"
+#include "components/model/UWireRootGroup.h"
 #include "editor/preview/FramePreviewControllerPanel.h"
 #include "editor/preview/FramePreviewNavigateBar.h"
 #include "editor/preview/UPreviewLayers.h"
@@ -190,6 +192,24 @@ TEST_F(PreviewRoadTest, LinkToDeletedPageSaysSoAndForgetsTheLink)
     EXPECT_FALSE(QApplication::activeModalWidget());
     EXPECT_TRUE(Preview()->History().BackStack().isEmpty());
     StopRunWithEscape();
+}
+
+// Leaving the run frees its components soon after (once the stop's own call is over),
+// not when the editor next opens a page.
+TEST_F(PreviewRoadTest, TheRunsComponentsAreFreedSoonAfterTheStop)
+{
+    Worker()->GetRootGroup()->DelayFreeQueue()->SetDelayFreeTime(20);
+    QPointer<TWireComponent> editing = Com("lab");
+    StartRun();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editing.isNull(); }, 5000)) << "the run builds its own components";
+    QPointer<TWireComponent> run = Com("lab");
+    ASSERT_FALSE(run.isNull());
+    ASSERT_TRUE(run->IsPreview());
+    StopRunWithEscape();
+    ASSERT_NE(Com("lab"), nullptr);
+    EXPECT_NE(Com("lab"), run.data()) << "the editor has the page's own components back";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.isNull(); }, 5000)) << "kept until another page opens";
+    EXPECT_EQ(CurrentPageID(), FFirst->ID());
 }
 
 TEST_F(PreviewRoadTest, AWebAddressOrADocumentOpensOnTheDesktopAndAProgramNeverRuns)

@@ -867,6 +867,10 @@ void TWirePreviewController::DoEndPreview()
         // run changed stays on it.
         TWirePage* page = FindPage(FOldPageID);
         w->LoadPage(page ? page : w->CurrentPage(), true, false);
+        // The run's components outlive this call (the stop may come from inside one of
+        // them), then go with the free queue's next turn instead of staying in memory
+        // until the editor opens another page.
+        w->GetRootGroup()->DestroyDelayedFreeComs();
     }
     FFocusAnchor->hide();
     FIsStarted = false;
