@@ -194,7 +194,8 @@ int main(int argc, char** argv)
     std::printf("pugixml parse: %.2f ms\n", parse);
     std::printf("build from elements: %.2f ms (%.1f x parse)\n", build, build / parse);
     std::printf("write to elements:   %.2f ms (%.1f x parse)\n", write, write / parse);
-    std::printf("resident memory per component: %.0f bytes\n", perComponent);
+    std::printf("resident memory per component: %.0f bytes (the component object %zu)\n", perComponent,
+                sizeof(TWireComponent));
     benchmark::Shutdown();
     return 0;
 }
