@@ -568,10 +568,10 @@ TEST_F(InspectorTest, AStateButtonOpensLinesThatSwitchAndEditAStatesValueInOneSt
     };
     QWidget* popup = open();
     ASSERT_TRUE(popup && popup->isVisible());
-    auto* hover = popup->findChild<TStateCheckBox*>("Check_" + Com("a")->StatesSupported().front()->StateType);
+    auto* hover = popup->findChild<TStateCheckBox*>("Check_" + Com("a")->StatesSupported().front().StateType);
     ASSERT_NE(hover, nullptr);
     EXPECT_EQ(popup->findChildren<TStateCheckBox*>().size(), int(Com("a")->StatesSupported().size()));
-    const QString stateType = Com("a")->StatesSupported().front()->StateType;
+    const QString stateType = Com("a")->StatesSupported().front().StateType;
 
     CheckUndoRedo("switch the hover colour on", [&] { QTest::mouseClick(hover, Qt::LeftButton, {}, QPoint(6, 8)); });
     const TWireComState* state = Com("a")->States()->FindItem("Color", stateType);

@@ -352,7 +352,7 @@ TEST_F(RepeaterWindowTest, AStateValueSetInACellIsRepeatedInOneStep)
     QApplication::processEvents();
     QWidget* popup = GetPropStateManager()->Panel();
     ASSERT_TRUE(popup && popup->isVisible());
-    const QString stateType = In(0, "RS")->StatesSupported().front()->StateType;
+    const QString stateType = In(0, "RS")->StatesSupported().front().StateType;
     auto* on = popup->findChild<TStateCheckBox*>(QStringLiteral("Check_") + stateType);
     ASSERT_NE(on, nullptr);
     QTest::mouseClick(on, Qt::LeftButton, {}, QPoint(6, 8));

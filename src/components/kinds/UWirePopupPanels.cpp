@@ -244,8 +244,8 @@ void TWirePopupPanelBase::doAfterNewComCreated()
     bg->SetCanEdited(false);
     bg->setVisible(false);
     bg->SetColor(GetColor());
-    bg->IgnoreRestorePropName = QStringLiteral("Visible");
-    FContent->IgnoreRestorePropName = QStringLiteral("Visible");
+    bg->SetIgnoreRestorePropName(QStringLiteral("Visible"));
+    FContent->SetIgnoreRestorePropName(QStringLiteral("Visible"));
     FContent->SetCanEdited(false);
 }
 

@@ -101,7 +101,7 @@ void TWireComponent::DrawModelSkin(QPainter& ACanvas)
     if (s.isNull())
         return;
     const QRectF d = LocalRect();
-    const QMarginsF p = FCanvasPadding;
+    const QMarginsF p = CanvasPadding();
     if (FModel->LT().width() == 0) {
         ACanvas.drawImage(d.marginsRemoved(p), s);
         return;
@@ -152,8 +152,8 @@ void TWireComponent::DrawNoShowState(QPainter& ACanvas)
 
 QRectF TWireComponent::VerticalScrollBarRect() const
 {
-    if (FIsUseNewVerticalRectF)
-        return FVerticalScrollBarRectF;
+    if (FScrollBarRects && FScrollBarRects->Vertical)
+        return *FScrollBarRects->Vertical;
     const float bw = FBorderVisible ? 1 : 0;
     const QRectF r = LocalRect();
     float h = float(r.height()) - 2 * bw;
@@ -164,8 +164,8 @@ QRectF TWireComponent::VerticalScrollBarRect() const
 
 QRectF TWireComponent::HorizontalScrollBarRect() const
 {
-    if (FIsUseNewHorizontalRectF)
-        return FHorizontalScrollBarRectF;
+    if (FScrollBarRects && FScrollBarRects->Horizontal)
+        return *FScrollBarRects->Horizontal;
     const float bw = FBorderVisible ? 1 : 0;
     const QRectF r = LocalRect();
     float w = float(r.width()) - 2 * bw;
@@ -390,7 +390,7 @@ void TWireComponent::SetHint()
 
 QRectF TWireComponent::GetPaddedRect() const
 {
-    return LocalRect().marginsRemoved(FCanvasPadding);
+    return LocalRect().marginsRemoved(CanvasPadding());
 }
 
 QRectF TWireComponent::GetContentRect() const

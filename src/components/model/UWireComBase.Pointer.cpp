@@ -143,6 +143,13 @@ void CallWireDeferred(int ADelayMs, std::function<void()> AProc, QObject* AOwner
 
 // ---- Qt event translation ----
 
+TWireComponent::TInteractionState& TWireComponent::Interaction() const
+{
+    if (!FInteraction)
+        FInteraction = std::make_unique<TInteractionState>();
+    return *FInteraction;
+}
+
 void TWireComponent::mousePressEvent(QGraphicsSceneMouseEvent* AEvent)
 {
     const QPointF p = AEvent->pos();
@@ -181,30 +188,30 @@ void TWireComponent::MouseDown(Qt::MouseButton AButton, TShiftState AShift, floa
     if (FStatus == TWireComStatus2::WsDisabled)
         return;
     const bool isRoot = FID == RootGroupID;
-    FLeftBtnPress = true;
-    FMouseDownPoint = QPointF(AX, AY);
+    Interaction().FLeftBtnPress = true;
+    Interaction().FMouseDownPoint = QPointF(AX, AY);
     const bool preview = GetIsPreview();
     if (!preview && OnComLinkLeave) {
         TTriggerRecord t;
-        FillTrigger(t, FMouseDownPoint);
+        FillTrigger(t, Interaction().FMouseDownPoint);
         OnComLinkLeave(this, t);
     }
     if (AShift.testFlag(TShiftStateFlag::ssDouble) || preview) {
         if (!isRoot)
             FIsSelected = true;
         if (preview && FIsShowInParent) {
-            if (!FLongPressTimer) {
-                FLongPressTimer = new QTimer(this);
-                FLongPressTimer->setInterval(kLongPressInterval);
-                connect(FLongPressTimer, &QTimer::timeout, this, [this] { LongPressTimerFired(); });
+            if (!Interaction().FLongPressTimer) {
+                Interaction().FLongPressTimer = new QTimer(this);
+                Interaction().FLongPressTimer->setInterval(kLongPressInterval);
+                connect(Interaction().FLongPressTimer, &QTimer::timeout, this, [this] { LongPressTimerFired(); });
             }
-            FLongPressTimer->start();
-            FMouseDownTickcount = WireTickCount();
-            FHasPressed = true;
+            Interaction().FLongPressTimer->start();
+            Interaction().FMouseDownTickcount = WireTickCount();
+            Interaction().FHasPressed = true;
             // The item under the press, not under the last move (a press may come without one).
-            FMousePos = FMouseDownPoint;
+            Interaction().FMousePos = Interaction().FMouseDownPoint;
             for (int i = 0; i < Links()->Count(); ++i)
-                if (Links()->Item(i)->ContainsPoint(FMousePos)) {
+                if (Links()->Item(i)->ContainsPoint(Interaction().FMousePos)) {
                     DoPreviewItemMouseDown(i);
                     break;
                 }
@@ -262,28 +269,28 @@ void TWireComponent::DispatchEditMouseDown(Qt::MouseButton AButton, TShiftState 
 void TWireComponent::MouseMove(TShiftState AShift, float AX, float AY)
 {
     Q_UNUSED(AShift);
-    FMousePos = QPointF(AX, AY);
+    Interaction().FMousePos = QPointF(AX, AY);
     if (!FParentGroup)
         return;
     FLinkAreaHoverIndex = -1;
     TTriggerRecord t;
-    FillTrigger(t, FMousePos);
+    FillTrigger(t, Interaction().FMousePos);
     const bool preview = GetIsPreview();
     if (InteractiveEntries()->Count() > 1) {
-        if (!preview && !FLastHoverTriggerArea.contains(FMousePos)) {
-            if (t.Link != FOldTrigger.Link || t.Entry != FOldTrigger.Entry) {
-                FOldTrigger = t;
+        if (!preview && !Interaction().FLastHoverTriggerArea.contains(Interaction().FMousePos)) {
+            if (t.Link != Interaction().FOldTrigger.Link || t.Entry != Interaction().FOldTrigger.Entry) {
+                Interaction().FOldTrigger = t;
                 if (OnComLinkEnter)
                     OnComLinkEnter(this, t);
             } else if (OnComLinkLeave) {
                 OnComLinkLeave(this, t);
             }
         }
-        TWireLink* link = Links()->GetLinkByPoint(FMousePos);
-        FLastHoverTriggerArea = link && link->IsValidLink() ? link->FArea.Coords() : QRectF();
-        FLastHoverTrigger = t;
+        TWireLink* link = Links()->GetLinkByPoint(Interaction().FMousePos);
+        Interaction().FLastHoverTriggerArea = link && link->IsValidLink() ? link->FArea.Coords() : QRectF();
+        Interaction().FLastHoverTrigger = t;
     }
-    FCurrentHoverTrigger = t;
+    Interaction().FCurrentHoverTrigger = t;
     if (preview && FIsShowInParent) {
         const bool hand = HasPageLinkOrComInteraction(t) || !FExternalURL.isEmpty();
         setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -296,16 +303,16 @@ void TWireComponent::MouseMove(TShiftState AShift, float AX, float AY)
         FLinkAreaHoverIndex = index;
         Repaint();
         if (!IsMobileOrPad(this) && InteractiveEntries()->Count() > 1)
-            TriggerInteraction(QStringLiteral("atMouseLeave"), FLastHoverTrigger, false);
+            TriggerInteraction(QStringLiteral("atMouseLeave"), Interaction().FLastHoverTrigger, false);
     } else {
         setCursor(Qt::ArrowCursor);
         if (FSelectionMode == TSelectionMode::SmManual) {
-            const bool hit = ContainSelectionPoints(FMousePos);
+            const bool hit = ContainSelectionPoints(Interaction().FMousePos);
             FIsHovered = hit;
             if (!hit) {
                 IPageWorkerCanvas* canvas = WorkerCanvas(this);
                 if (TWireGroup* active = canvas ? canvas->ActiveGroup() : nullptr)
-                    if (TWireComponent* top = active->GetTopZOrderCom(mapToScene(FMousePos), true))
+                    if (TWireComponent* top = active->GetTopZOrderCom(mapToScene(Interaction().FMousePos), true))
                         top->SetIsHovered(true);
             }
         }
@@ -327,7 +334,7 @@ void TWireComponent::DoMouseEnter()
     // The leave fires with the trigger of the last move; a pointer that crosses the
     // component in one step makes no move over it, and the leave must still close what
     // the enter opened.
-    FCurrentHoverTrigger = t;
+    Interaction().FCurrentHoverTrigger = t;
     if (GetIsPreview() && FIsShow) {
         if (!IsMobileOrPad(this)) {
             TriggerInteraction(QStringLiteral("atMouseEnter"), t, false);
@@ -348,8 +355,8 @@ void TWireComponent::DoMouseLeave()
     Repaint();
     if (GetIsPreview() && FIsShow) {
         if (!IsMobileOrPad(this)) {
-            TriggerInteraction(QStringLiteral("atMouseLeave"), FCurrentHoverTrigger, false);
-            TriggerInteraction(QStringLiteral("atMouseHovered"), FCurrentHoverTrigger, false);
+            TriggerInteraction(QStringLiteral("atMouseLeave"), Interaction().FCurrentHoverTrigger, false);
+            TriggerInteraction(QStringLiteral("atMouseHovered"), Interaction().FCurrentHoverTrigger, false);
         }
         RestoreState(kStateMouseOver);
     }
@@ -362,7 +369,7 @@ void TWireComponent::MouseUp(Qt::MouseButton AButton, TShiftState AShift, float 
     Q_UNUSED(AShift);
     if (FID == RootGroupID)
         return;
-    FMousePos = QPointF(AX, AY);
+    Interaction().FMousePos = QPointF(AX, AY);
     if (!GetIsPreview() || !FIsShowInParent)
         return;
     RestoreState(kStateMouseDown);
@@ -374,17 +381,17 @@ void TWireComponent::MouseUp(Qt::MouseButton AButton, TShiftState AShift, float 
 
 void TWireComponent::HandlePreviewClick(Qt::MouseButton AButton)
 {
-    FCurrentHoverTrigger.Clear();
-    FillTrigger(FCurrentHoverTrigger, FMousePos);
+    Interaction().FCurrentHoverTrigger.Clear();
+    FillTrigger(Interaction().FCurrentHoverTrigger, Interaction().FMousePos);
     if (IsMobileOrPad(this)) {
-        if (FIsIgnoreLongPress) {
+        if (Interaction().FIsIgnoreLongPress) {
             FireClick(false);
-            FIsIgnoreLongPress = false;
-        } else if (WireTickCount() - FMouseDownTickcount > 799) {
+            Interaction().FIsIgnoreLongPress = false;
+        } else if (WireTickCount() - Interaction().FMouseDownTickcount > 799) {
             return;
         } else {
-            if (FLongPressTimer)
-                FLongPressTimer->stop();
+            if (Interaction().FLongPressTimer)
+                Interaction().FLongPressTimer->stop();
             FireClick(false);
         }
         return;
@@ -392,34 +399,34 @@ void TWireComponent::HandlePreviewClick(Qt::MouseButton AButton)
     if (AButton == Qt::LeftButton)
         FireClick(CheckDoubleClick());
     else if (AButton == Qt::RightButton)
-        TriggerInteraction(QStringLiteral("atRightClick"), FCurrentHoverTrigger, false);
+        TriggerInteraction(QStringLiteral("atRightClick"), Interaction().FCurrentHoverTrigger, false);
 }
 
 bool TWireComponent::CheckDoubleClick()
 {
     const qint64 now = WireTickCount();
-    if (FDblClickCount == 1) {
-        FDblClickCount = 0;
-        const qint64 elapsed = now - FMouseUpTickcount;
-        FMouseUpTickcount = now;
+    if (Interaction().FDblClickCount == 1) {
+        Interaction().FDblClickCount = 0;
+        const qint64 elapsed = now - Interaction().FMouseUpTickcount;
+        Interaction().FMouseUpTickcount = now;
         if (elapsed > 150 && elapsed < 400)
             return true;
-        FDblClickCount = 1;
+        Interaction().FDblClickCount = 1;
         return false;
     }
-    if (!FHasPressed)
+    if (!Interaction().FHasPressed)
         return false;
-    FMouseUpTickcount = now;
-    FDblClickCount = 1;
+    Interaction().FMouseUpTickcount = now;
+    Interaction().FDblClickCount = 1;
     return false;
 }
 
 void TWireComponent::FireClick(bool AIsDouble)
 {
-    if (HasPageLinkOrComInteraction(FCurrentHoverTrigger)) {
-        const bool followed = TriggerInteraction(QStringLiteral("atClick"), FCurrentHoverTrigger, false);
+    if (HasPageLinkOrComInteraction(Interaction().FCurrentHoverTrigger)) {
+        const bool followed = TriggerInteraction(QStringLiteral("atClick"), Interaction().FCurrentHoverTrigger, false);
         if (AIsDouble && !followed)
-            TriggerInteraction(QStringLiteral("atDoubleClick"), FCurrentHoverTrigger, false);
+            TriggerInteraction(QStringLiteral("atDoubleClick"), Interaction().FCurrentHoverTrigger, false);
     }
     TriggerExternalLink();
 }
@@ -432,9 +439,9 @@ void TWireComponent::TriggerExternalLink()
 
 void TWireComponent::LongPressTimerFired()
 {
-    if (FLongPressTimer)
-        FLongPressTimer->stop();
-    StartInteraction(QStringLiteral("atLongPress"), InteractiveEntries()->GetEntryByMousePoint(FMouseDownPoint), nullptr);
+    if (Interaction().FLongPressTimer)
+        Interaction().FLongPressTimer->stop();
+    StartInteraction(QStringLiteral("atLongPress"), InteractiveEntries()->GetEntryByMousePoint(Interaction().FMouseDownPoint), nullptr);
 }
 
 bool TWireComponent::TriggerInteraction(const QString& AEventType, const TTriggerRecord& ATrigger,
@@ -511,7 +518,7 @@ void TWireComponent::SetIsPreview(bool AValue)
     if (FIsPreview == AValue)
         return;
     FIsPreview = AValue;
-    FCurrentHoverTrigger.Clear();
+    Interaction().FCurrentHoverTrigger.Clear();
     FLinkAreaHoverIndex = -1;
     DoSetIsPreview(AValue);
 }
@@ -632,7 +639,9 @@ void TWireComponent::RestoreAllStates()
 
 void TWireComponent::RestorePropsForInteraction()
 {
-    for (const auto& pv : FInteractivePropDictionary)
-        if (pv->PropName != IgnoreRestorePropName)
+    if (!FInteraction)
+        return;
+    for (const auto& pv : FInteraction->FInteractivePropDictionary)
+        if (pv->PropName != FInteraction->FIgnoreRestorePropName)
             SetComponentPropValue(pv->PropName, pv->Value);
 }

@@ -245,15 +245,10 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     FInteractiveEntries.reset();
     FInteractiveCmdsSupported.reset();
     FCmdsInitialColor = GetColor();
-    FInteractivePropDictionary.clear();
+    if (FInteraction)
+        FInteraction->FInteractivePropDictionary.clear();
 
     FStates.reset();
-    // Both captions from one look at the message table.
-    const std::shared_ptr<const TWireMessageTexts> texts = MessageTexts.Snapshot();
-    FStatesSupported.clear();
-    FStatesSupported.reserve(2);
-    FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseOver, (*texts)[msgStateMouseOver]}));
-    FStatesSupported.push_back(std::make_unique<TWireComStateSupport>(TWireComStateSupport{kStateMouseDown, (*texts)[msgStateMouseDown]}));
 
     FXmlReader.emplace(FTypeID, kind ? kind->Defaults() : nullptr);
 
@@ -266,6 +261,14 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     FCanEdited = true;
     FShadowColor = 0xFF000000;
     FIsUseShadowEffect = false;
+}
+
+std::vector<TWireComStateSupport> TWireComponent::StatesSupported() const
+{
+    // Both captions from one look at the message table.
+    const std::shared_ptr<const TWireMessageTexts> texts = MessageTexts.Snapshot();
+    return {TWireComStateSupport{kStateMouseOver, (*texts)[msgStateMouseOver]},
+            TWireComStateSupport{kStateMouseDown, (*texts)[msgStateMouseDown]}};
 }
 
 TWireComStateList* TWireComponent::States() const
@@ -301,11 +304,15 @@ QString TWireComponent::GetDisplayName() const
     return FModel ? FModel->GetDisplayName() : QString();
 }
 
+QMarginsF TWireComponent::CanvasPadding() const
+{
+    return FModel ? FModel->GetPadding() : QMarginsF();
+}
+
 void TWireComponent::InitModelProperties()
 {
     if (!FModel)
         return;
-    FCanvasPadding = FModel->GetPadding();
     FMeasuredW = FModel->GetMeasureWidthByPlatform(PagePlatform());
     FMeasuredH = FModel->GetMeasureHeightByPlatform(PagePlatform());
 }
@@ -460,7 +467,7 @@ void TWireComponent::SetScaleY(float AValue)
 
 void TWireComponent::SetRotateAngle(float AValue)
 {
-    setRotation(AValue);
+    SetItemRotation(AValue);
 }
 
 void TWireComponent::SetRotationCenter(const QPointF& AValue)
@@ -471,9 +478,28 @@ void TWireComponent::SetRotationCenter(const QPointF& AValue)
 
 void TWireComponent::UpdateItemTransform()
 {
+    // Qt keeps an item's transform, rotation and origin in a block it makes at the first
+    // of those setters. Unscaled and unrotated (most components of a page), the item
+    // draws the same without it: the block is made when a scale or an angle comes.
+    if (!FItemTransformMade) {
+        if (FScaleX == 1 && FScaleY == 1)
+            return;
+        FItemTransformMade = true;
+    }
     // Scale is taken about the position; rotation about the rotation centre.
     setTransform(QTransform::fromScale(FScaleX, FScaleY));
     setTransformOriginPoint(FRotationCenter.x() * FSize.width(), FRotationCenter.y() * FSize.height());
+}
+
+void TWireComponent::SetItemRotation(qreal AAngle)
+{
+    if (!FItemTransformMade) {
+        if (AAngle == 0)
+            return; // unrotated it stays: rotation() is 0 until an angle is set
+        FItemTransformMade = true;
+        UpdateItemTransform();
+    }
+    setRotation(AAngle);
 }
 
 void TWireComponent::Repaint()
@@ -549,7 +575,7 @@ void TWireComponent::SetAlpha100(TRange* AValue)
 void TWireComponent::SetRotation(const TRange* AValue)
 {
     FRotation.CopyFrom(AValue);
-    setRotation(FRotation.Value());
+    SetItemRotation(FRotation.Value());
 }
 
 void TWireComponent::SetAlias(const QString& AValue)
@@ -723,14 +749,16 @@ void TWireComponent::SetVScrollProgress(const TRange* AValue)
 
 void TWireComponent::SetHorizontalScrollBarRect(const QRectF& ARect)
 {
-    FHorizontalScrollBarRectF = ARect;
-    FIsUseNewHorizontalRectF = true;
+    if (!FScrollBarRects)
+        FScrollBarRects = std::make_unique<TScrollBarRects>();
+    FScrollBarRects->Horizontal = ARect;
 }
 
 void TWireComponent::SetNewVerticalRectF(const QRectF& ARect)
 {
-    FVerticalScrollBarRectF = ARect;
-    FIsUseNewVerticalRectF = true;
+    if (!FScrollBarRects)
+        FScrollBarRects = std::make_unique<TScrollBarRects>();
+    FScrollBarRects->Vertical = ARect;
 }
 
 void TWireComponent::SetUseShadowEffect(bool AValue)
@@ -1153,22 +1181,29 @@ void TWireComponent::PropChangedProc(const QString& APropName, const QVariant& A
 
 void TWireComponent::AddPropertyChangeNotify(const TWireComPropertyChangeEvent& AEvent)
 {
-    if (std::find(FPropertyChangeEventList.begin(), FPropertyChangeEventList.end(), AEvent)
-        == FPropertyChangeEventList.end())
-        FPropertyChangeEventList.push_back(AEvent);
+    if (!FPropertyChangeEventList)
+        FPropertyChangeEventList = std::make_unique<std::vector<TWireComPropertyChangeEvent>>();
+    auto& list = *FPropertyChangeEventList;
+    if (std::find(list.begin(), list.end(), AEvent) == list.end())
+        list.push_back(AEvent);
 }
 
 void TWireComponent::RemovePropertyChangeNotify(const TWireComPropertyChangeEvent& AEvent)
 {
-    auto it = std::find(FPropertyChangeEventList.begin(), FPropertyChangeEventList.end(), AEvent);
-    if (it != FPropertyChangeEventList.end())
-        FPropertyChangeEventList.erase(it);
+    if (!FPropertyChangeEventList)
+        return;
+    auto& list = *FPropertyChangeEventList;
+    auto it = std::find(list.begin(), list.end(), AEvent);
+    if (it != list.end())
+        list.erase(it);
 }
 
 void TWireComponent::NotifyPropertyChange(const QString& APropName, const QVariant& AValue)
 {
     // The most recently registered listener hears first; a snapshot keeps removals safe.
-    const auto listeners = FPropertyChangeEventList;
+    if (!FPropertyChangeEventList || FPropertyChangeEventList->empty())
+        return;
+    const auto listeners = *FPropertyChangeEventList;
     for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
         if (it->Call)
             it->Call(this, APropName, AValue);
@@ -1532,9 +1567,8 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
     // two range objects per component are a good part of a page's load time.
     ApplyAlpha(r.ReadXmlFloat(QStringLiteral("opacity")), 0.f, 1.f, 0.1f);
     FRotation.CopyFromNewDatas(r.ReadXmlFloat(QStringLiteral("rotation")), -360.f, 360.f, 1.f);
-    // The item makes its transform data when given any angle, unrotated items included.
     if (rotation() != qreal(FRotation.Value()))
-        setRotation(FRotation.Value());
+        SetItemRotation(FRotation.Value());
 
     if (pugi::xml_node states = AComNode.child("states"))
         ReadStates(states);

@@ -51,6 +51,33 @@ enum class TSelectionMode { SmAuto, SmManual };
 
 class TWireComponent;
 
+// A callback most components never get (preview and editor hooks): one pointer until set.
+// Set, tested and called as the std::function F it holds.
+template <typename F>
+class TLazyCallback {
+public:
+    TLazyCallback() = default;
+    template <typename G>
+    TLazyCallback& operator=(G&& ACall)
+    {
+        F call(std::forward<G>(ACall));
+        if (call)
+            FCall = std::make_unique<F>(std::move(call));
+        else
+            FCall.reset();
+        return *this;
+    }
+    explicit operator bool() const { return FCall && *FCall; }
+    template <typename... A>
+    decltype(auto) operator()(A&&... AArgs) const
+    {
+        return (*FCall)(std::forward<A>(AArgs)...);
+    }
+
+private:
+    std::unique_ptr<F> FCall;
+};
+
 // A range whose object is made only when someone asks for it (the inspector, undo, a
 // setter taking a range): most components never do, and a page makes thousands of them.
 // Until then its four numbers live inline and read and write the same.
@@ -499,7 +526,7 @@ public:
     bool RemarkTextShowed() const { return FRemarkTextShowed; }
     QRectF RemarkFlagRect() const;
     void RemarkFlagMouseDown(Qt::MouseButton AButton, TShiftState AShift, float AX, float AY);
-    std::function<void(TWireComponent*, Qt::MouseButton, TShiftState, float, float)> OnRemarkMouseDownDispatch;
+    TLazyCallback<std::function<void(TWireComponent*, Qt::MouseButton, TShiftState, float, float)>> OnRemarkMouseDownDispatch;
     // What the canvas overlay draws above the page for this component (selection, hover,
     // hot areas and markers), in the component's local coordinates.
     void AfterPaint(QPainter& ACanvas);
@@ -530,19 +557,20 @@ public:
     void FireClick(bool AIsDouble);
     void TriggerExternalLink();
     void HandlePreviewClick(Qt::MouseButton AButton);
-    QTimer* LongPressTimer() const { return FLongPressTimer; }
-    bool IsIgnoreLongPress() const { return FIsIgnoreLongPress; }
-    void SetIsIgnoreLongPress(bool AValue) { FIsIgnoreLongPress = AValue; }
+    QTimer* LongPressTimer() const { return FInteraction ? FInteraction->FLongPressTimer : nullptr; }
+    bool IsIgnoreLongPress() const { return FInteraction && FInteraction->FIsIgnoreLongPress; }
+    void SetIsIgnoreLongPress(bool AValue) { Interaction().FIsIgnoreLongPress = AValue; }
     bool IsStopTriggerInteractionByMouseUp = false;
     bool IsInState() const { return FIsInState; }
-    QPointF MousePos() const { return FMousePos; }
-    QString IgnoreRestorePropName;
-    std::function<void(TWireComponent*, const TTriggerRecord&)> OnComLinkEnter;
-    std::function<void(TWireComponent*, const TTriggerRecord&)> OnComLinkLeave;
-    std::function<void(TWireComponent*, TWireLink*)> OnTriggerLinkEvent;
-    std::function<void(TWireComponent*)> OnTriggerExternalLinkEvent;
-    std::function<void(TWireComponent*, bool)> OnInteractionFinish;
-    std::function<void(TWireComponent*)> OnBeforeStopPreviewFinished;
+    QPointF MousePos() const { return FInteraction ? FInteraction->FMousePos : QPointF(); }
+    // A property the interactions' restore leaves as it is (a pop-up's visibility).
+    void SetIgnoreRestorePropName(const QString& AValue) { Interaction().FIgnoreRestorePropName = AValue; }
+    TLazyCallback<std::function<void(TWireComponent*, const TTriggerRecord&)>> OnComLinkEnter;
+    TLazyCallback<std::function<void(TWireComponent*, const TTriggerRecord&)>> OnComLinkLeave;
+    TLazyCallback<std::function<void(TWireComponent*, TWireLink*)>> OnTriggerLinkEvent;
+    TLazyCallback<std::function<void(TWireComponent*)>> OnTriggerExternalLinkEvent;
+    TLazyCallback<std::function<void(TWireComponent*, bool)>> OnInteractionFinish;
+    TLazyCallback<std::function<void(TWireComponent*)>> OnBeforeStopPreviewFinished;
     virtual void doBeforeStopPreviewAction();
     virtual void doAfterInteractionFinish(bool AIsByTerminate);
     virtual bool doBeforeSkipPage() { return true; }
@@ -579,8 +607,8 @@ public:
     void AddPropertyChangeNotify(const TWireComPropertyChangeEvent& AEvent);
     void RemovePropertyChangeNotify(const TWireComPropertyChangeEvent& AEvent);
     void NotifyPropertyChange(const QString& APropName, const QVariant& AValue);
-    TWirePropertyChangeEvent OnPropChanged;
-    std::function<void(TWireComponent*)> OnBeforeDestroy;
+    TLazyCallback<TWirePropertyChangeEvent> OnPropChanged;
+    TLazyCallback<std::function<void(TWireComponent*)>> OnBeforeDestroy;
 
     // ---- page links and interaction entries ----
     // The links and the interaction entries, each starting as one empty item covering the
@@ -602,8 +630,9 @@ public:
     TInteractiveCommandList* InteractiveCmdsSupported() const;
     // Made on first use: most components never have states.
     TWireComStateList* States() const;
-    const std::vector<std::unique_ptr<TWireComStateSupport>>& StatesSupported() const { return FStatesSupported; }
-    std::vector<std::unique_ptr<TPropNameValue>>& InteractivePropDictionary() { return FInteractivePropDictionary; }
+    // The states a component can take, captioned in the language that holds now.
+    std::vector<TWireComStateSupport> StatesSupported() const;
+    std::vector<std::unique_ptr<TPropNameValue>>& InteractivePropDictionary() { return Interaction().FInteractivePropDictionary; }
     // Set when the component's preview begins: the first command that touches it then
     // starts the list of remembered values afresh.
     bool InteractionHasExecuted() const { return FInteractionHasExecuted; }
@@ -725,6 +754,10 @@ protected:
     // screenshots and worker-thread pictures too.
     void ApplyShadowEffect();
     TWireComXmlReader* XmlReader() const { return FXmlReader ? &*FXmlReader : nullptr; }
+    // Turns the item about its rotation centre (see UpdateItemTransform).
+    void SetItemRotation(qreal AAngle);
+    // The kind's own padding, read from its catalogue entry rather than kept per component.
+    QMarginsF CanvasPadding() const;
     IWorkerEditor* WorkerEditor() const;
     // Tells the page editor that a published property changed.
     void NotifyWorkerPropertyChanged(const QString& APropName, bool AForce = false);
@@ -741,70 +774,31 @@ private:
     void WriteStates(pugi::xml_node AComNode);
     void ReadStates(const pugi::xml_node& AStatesNode);
 
-    bool FIsCreateRunning = true;
     mutable std::optional<TWireComXmlReader> FXmlReader; // held in place: one allocation less per component
     IPageWorkerLayer* FPageLayer = nullptr;
-    std::vector<TWireComPropertyChangeEvent> FPropertyChangeEventList;
-    bool FIsShowInView = true;
+    std::unique_ptr<std::vector<TWireComPropertyChangeEvent>> FPropertyChangeEventList; // made for the first listener
     std::unique_ptr<pugi::xml_document> FXmlDocument;
     TWireGroup* FParentGroup = nullptr;
     QSizeF FSize{0, 0};
     TWireComModel* FModel = nullptr;
-    TComSizeModes FSizeModes = TDirection::SmHori | TDirection::SmVert;
-    TComSizeModes FNormalSizeMode = TDirection::SmHori | TDirection::SmVert;
-    bool FHintVisible = true;
-    bool FRemarkTextFlagVisible = true;
     TRectRatios FRectRatiosInGroup;
-    bool FIsEditing = false;
-    bool FLinkFlagVisible = true;
-    bool FIsSelected = false;
-    float FBoundGap = 1;
-    bool FIsMakeSnapshot = false;
-    TSelectionMode FSelectionMode = TSelectionMode::SmAuto;
-    QRectF FHorizontalScrollBarRectF, FVerticalScrollBarRectF;
-    bool FIsUseNewHorizontalRectF = false, FIsUseNewVerticalRectF = false;
-    float FLinkAreaOpacity = 0;
-    bool FIsShowLinkAreaWhenHover = false;
+    // Scroll bars placed by the kind rather than along the edges: few kinds do.
+    struct TScrollBarRects {
+        std::optional<QRectF> Horizontal, Vertical;
+    };
+    std::unique_ptr<TScrollBarRects> FScrollBarRects;
     mutable std::unique_ptr<TInteractiveCommandList> FInteractiveCmdsSupported;
-    TAlphaColor FCmdsInitialColor = 0xFFFFFFFF;
-    std::vector<std::unique_ptr<TPropNameValue>> FInteractivePropDictionary;
-    bool FInteractiveFlagVisible = true;
-    bool FIsSupportSetAsSource = true, FIsSupportSetAsTarget = true;
-    TAlphaColor FBackgroundColor = 0xFFFFFFFF;
     mutable std::unique_ptr<TWireComStateList> FStates; // see States()
-    bool FIsDisableState = false, FIsSelectedState = false, FIsFocusState = false;
     TLazyRange FLinkAniDuration{400.f, 0.f, 1000000.f, 100.f}, FLinkAniAutoDelay{0.f, 0.f, 1000000.f, 100.f};
-    std::vector<std::unique_ptr<TWireComStateSupport>> FStatesSupported;
-    bool FCanEdited = true;
-    bool FIsForceHitTestInPreview = false, FIsIgnorenalHitTestCheckInPreview = false;
-    bool FIsCanTransToOtherCom = true;
-    bool FIsUseShadowEffect = false;
     TLazyRange FShadowOffset{3.f, 0.f, 10.f, 1.f}, FShadowAngle{45.f, 0.f, 360.f, 45.f}, FShadowBlur{0.5f, 0.f, 1.f, 0.1f};
-    TAlphaColor FShadowColor = 0xFF000000;
-    TAlphaColor FColor = 0xFFFFFFFF;
-    TAlphaColor FBorderColor = 0xFF666666;
-    bool FIsHovered = false;
     TLazyRange FRotation{0.f, -360.f, 360.f, 1.f};
     mutable std::unique_ptr<TInteractiveEntries> FInteractiveEntries; // see InteractiveEntries()
-    bool FIsShow = true;
-    bool FHitTestChangedByIsShow = true;
-    bool FHitTest = true;
-    bool FSizeLocked = false;
-    bool FIsLocked = false;
     QString FCaption, FAlias, FRemarkText, FExternalURL;
-    bool FIsCommentCom = false;
-    bool FBorderVisible = true;
-    bool FIsAutoSize = false;
-    int FZOrder = 0;
-    bool FCanMove = true;
-    bool FIsShowHorizontalBar = false, FIsShowVerticalbar = false;
-    TWireComStatus2 FStatus = TWireComStatus2::WsEnabled;
     mutable QString FID;
-    mutable bool FIDPending = false;
     mutable std::unique_ptr<TWireLinks> FLinks; // see Links()
     // What the first use of the links and entries starts them from, as they stood when
-    // the component was made: the transition of the links and the component's size.
-    TWireLinkAnimateType FDefaultLinkAnimate = TWireLinkAnimateType::AmNone;
+    // the component was made: the component's size (and FDefaultLinkAnimate, the links'
+    // transition, with the four-byte values below).
     QSizeF FDefaultAreaSize;
     // SetAlpha's work from the four numbers of a range.
     void ApplyAlpha(float AValue, float AMin, float AMax, float AFrequency);
@@ -812,36 +806,87 @@ private:
     void MakeDefaultEntries() const;
     TWireLink* AddLinkCovering(const QString& ATargetPageID, const TWireLinkArea* AArea, const QRectF& ARect);
     TInteractiveEntry* AddEntryCovering(const TWireLinkArea* AArea, const QRectF& ARect);
-    int FMeasuredW = 0, FMeasuredH = 0;
     QString FTypeID;
-    QMarginsF FCanvasPadding;
     TLazyRange FVerticalProgress{0.f, 0.f, 100.f, 10.f}, FHorizontalProgress{0.f, 0.f, 100.f, 10.f};
-    bool FIsSizingProportionAllowed = true;
-    bool FIsProportionAlways = false;
     TLazyRange FAlpha{1.f, 0.f, 1.f, 0.1f}, FAlpha100{100.f, 0.f, 100.f, 10.f};
     QString FRepeatID;
+    QPointF FRotationCenter{0.5, 0.5};
+    // What the pointer did over the component (presses, clicks, hovered links) and what
+    // a preview's interactions changed and restore: made at the first pointer event or
+    // interaction, which most components of a page never get.
+    struct TInteractionState {
+        QPointF FMousePos, FMouseDownPoint;
+        qint64 FMouseDownTickcount = 0, FMouseUpTickcount = 0;
+        bool FHasPressed = false;
+        int FDblClickCount = 0;
+        bool FLeftBtnPress = false;
+        QTimer* FLongPressTimer = nullptr;
+        bool FIsIgnoreLongPress = false;
+        TTriggerRecord FCurrentHoverTrigger, FLastHoverTrigger, FOldTrigger;
+        QRectF FLastHoverTriggerArea;
+        std::vector<std::unique_ptr<TPropNameValue>> FInteractivePropDictionary;
+        QString FIgnoreRestorePropName;
+    };
+    TInteractionState& Interaction() const;
+    mutable std::unique_ptr<TInteractionState> FInteraction;
+    // The four-byte values together, two to a word.
+    TComSizeModes FSizeModes = TDirection::SmHori | TDirection::SmVert;
+    TComSizeModes FNormalSizeMode = TDirection::SmHori | TDirection::SmVert;
+    float FBoundGap = 1;
+    TSelectionMode FSelectionMode = TSelectionMode::SmAuto;
+    float FLinkAreaOpacity = 0;
+    TAlphaColor FCmdsInitialColor = 0xFFFFFFFF;
+    TAlphaColor FBackgroundColor = 0xFFFFFFFF;
+    TAlphaColor FShadowColor = 0xFF000000;
+    TAlphaColor FColor = 0xFFFFFFFF;
+    TAlphaColor FBorderColor = 0xFF666666;
+    int FZOrder = 0;
+    TWireComStatus2 FStatus = TWireComStatus2::WsEnabled;
+    TWireLinkAnimateType FDefaultLinkAnimate = TWireLinkAnimateType::AmNone;
+    int FMeasuredW = 0, FMeasuredH = 0;
     int FSuspendDrawingCounter = 0;
     float FScaleX = 1, FScaleY = 1;
-    QPointF FRotationCenter{0.5, 0.5};
+    int FLinkAreaHoverIndex = -1;
+    // The flags together, where they take a byte each rather than a word.
+    bool FIsCreateRunning = true;
+    bool FIsShowInView = true;
+    bool FHintVisible = true;
+    bool FRemarkTextFlagVisible = true;
+    bool FIsEditing = false;
+    bool FLinkFlagVisible = true;
+    bool FIsSelected = false;
+    bool FIsMakeSnapshot = false;
+    bool FIsShowLinkAreaWhenHover = false;
+    bool FInteractiveFlagVisible = true;
+    bool FIsSupportSetAsSource = true, FIsSupportSetAsTarget = true;
+    bool FIsDisableState = false, FIsSelectedState = false, FIsFocusState = false;
+    bool FCanEdited = true;
+    bool FIsForceHitTestInPreview = false, FIsIgnorenalHitTestCheckInPreview = false;
+    bool FIsCanTransToOtherCom = true;
+    bool FIsUseShadowEffect = false;
+    bool FIsHovered = false;
+    bool FIsShow = true;
+    bool FHitTestChangedByIsShow = true;
+    bool FHitTest = true;
+    bool FSizeLocked = false;
+    bool FIsLocked = false;
+    bool FIsCommentCom = false;
+    bool FBorderVisible = true;
+    bool FIsAutoSize = false;
+    bool FCanMove = true;
+    bool FIsShowHorizontalBar = false, FIsShowVerticalbar = false;
+    mutable bool FIDPending = false;
+    bool FIsSizingProportionAllowed = true;
+    bool FIsProportionAlways = false;
     bool FIsInMultiSelectScope = false;
     bool FIsFillSelectedBackground = true;
-    int FLinkAreaHoverIndex = -1;
     bool FRemarkFlagShown = false;
     bool FRemarkTextShowed = false;
-    // pointer state
-    QPointF FMousePos, FMouseDownPoint;
-    qint64 FMouseDownTickcount = 0, FMouseUpTickcount = 0;
-    bool FHasPressed = false;
-    int FDblClickCount = 0;
-    bool FLeftBtnPress = false;
-    QTimer* FLongPressTimer = nullptr;
-    bool FIsIgnoreLongPress = false;
-    TTriggerRecord FCurrentHoverTrigger, FLastHoverTrigger, FOldTrigger;
-    QRectF FLastHoverTriggerArea;
     bool FIsPreview = false;
     bool FOldHitTest_ForPreview = true, FOldIsShow_ForPreview = true;
     bool FInteractionHasExecuted = false, FIsToggled = false;
     bool FIsInState = false;
+    bool FItemTransformMade = false; // see UpdateItemTransform
 };
 
 // Builds a component of class T in both phases (construction, then Initialize and

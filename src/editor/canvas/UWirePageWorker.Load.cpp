@@ -11,6 +11,7 @@
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/Serial/Tavren.XmlBlockReuse.h"
 #include "components/model/UWireGroup.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UWireGroupPictures.h"
@@ -223,6 +224,8 @@ bool TWirePageWorker::SavePageComsData(bool AEndGroupEdit)
         TWirePage* Page;
         ~TAfter() { Page->AfterUpdateData(); }
     } after{FCurrentPage};
+    // The old elements' memory goes to the new ones rather than back to the system.
+    TXmlBlockReuse reuse;
     Pages::TWirePageDocument* doc = FCurrentPage->PageDocument();
     pugi::xml_node controls = doc->GetControlsData();
     if (!controls)

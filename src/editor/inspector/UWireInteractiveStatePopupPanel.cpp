@@ -159,22 +159,22 @@ void TWirePropStateManager::Popup(const QString& APropName, TStateButton* ASourc
     for (const auto& support : com->StatesSupported()) {
         auto* line = new QWidget(panel);
         line->setFixedHeight(22);
-        line->setObjectName(QStringLiteral("Line_") + support->StateType);
+        line->setObjectName(QStringLiteral("Line_") + support.StateType);
         auto* ll = new QHBoxLayout(line);
         ll->setContentsMargins(4, 0, 8, 0);
         auto* check = new TStateCheckBox(line);
-        check->setObjectName(QStringLiteral("Check_") + support->StateType);
+        check->setObjectName(QStringLiteral("Check_") + support.StateType);
         check->setFixedWidth(24);
         auto* row = new QWidget(line);
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(0, 0, 0, 0);
-        auto* caption = new QLabel(support->Caption, row);
+        auto* caption = new QLabel(support.Caption, row);
         caption->setFixedWidth(90);
         caption->setStyleSheet(QStringLiteral("color: white"));
         rl->addWidget(caption);
         TWirePropObject* obj = FBuilder->AddPropObject(com, APropName);
-        obj->FState = std::make_unique<TWireComState>(APropName, support->StateType);
-        const TWireComState* existing = com->States()->FindItem(APropName, support->StateType);
+        obj->FState = std::make_unique<TWireComState>(APropName, support.StateType);
+        const TWireComState* existing = com->States()->FindItem(APropName, support.StateType);
         if (existing) {
             obj->FState->SetIsChecked(existing->IsChecked());
             obj->FState->SetValue(existing->Value());

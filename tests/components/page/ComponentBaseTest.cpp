@@ -465,9 +465,15 @@ TEST(ComponentTexts, CaptionsAndRefusalsComeFromTheMessageTable)
     Page page;
     TWireComponent* com = page.Add();
     ASSERT_EQ(com->StatesSupported().size(), 2u);
-    EXPECT_EQ(com->StatesSupported()[0]->StateType, QStringLiteral("state_mouseOver"));
-    EXPECT_EQ(com->StatesSupported()[0]->Caption, QStringLiteral("Survol"));
-    EXPECT_EQ(com->StatesSupported()[1]->Caption, MessageTexts[msgStateMouseDown]);
+    EXPECT_EQ(com->StatesSupported()[0].StateType, QStringLiteral("state_mouseOver"));
+    EXPECT_EQ(com->StatesSupported()[0].Caption, QStringLiteral("Survol"));
+    EXPECT_EQ(com->StatesSupported()[1].Caption, MessageTexts[msgStateMouseDown]);
+    {
+        // A language chosen after the component was made captions its states too.
+        const MessageOverride later(msgStateMouseDown, QStringLiteral("Appui"));
+        EXPECT_EQ(com->StatesSupported()[1].StateType, QStringLiteral("state_mouseDown"));
+        EXPECT_EQ(com->StatesSupported()[1].Caption, QStringLiteral("Appui"));
+    }
     EXPECT_EQ(com->Links()->Item(0)->FTitle, QStringLiteral("Lien"));
 
     std::vector<std::unique_ptr<TEventReco>> events;
@@ -640,10 +646,10 @@ TEST(ComponentStates, ListMadeOnFirstUseAndEmptiedByAnElementWithoutStates)
     Page page;
     TWireComponent* com = page.Add();
     ASSERT_EQ(com->StatesSupported().size(), 2u);
-    EXPECT_EQ(com->StatesSupported()[0]->StateType, kStateMouseOver);
-    EXPECT_EQ(com->StatesSupported()[0]->Caption, MessageTexts[msgStateMouseOver]);
-    EXPECT_EQ(com->StatesSupported()[1]->StateType, kStateMouseDown);
-    EXPECT_EQ(com->StatesSupported()[1]->Caption, MessageTexts[msgStateMouseDown]);
+    EXPECT_EQ(com->StatesSupported()[0].StateType, kStateMouseOver);
+    EXPECT_EQ(com->StatesSupported()[0].Caption, MessageTexts[msgStateMouseOver]);
+    EXPECT_EQ(com->StatesSupported()[1].StateType, kStateMouseDown);
+    EXPECT_EQ(com->StatesSupported()[1].Caption, MessageTexts[msgStateMouseDown]);
 
     // A component never asked writes no states and reads an element without them.
     pugi::xml_document plain;
@@ -693,4 +699,92 @@ TEST(ComponentPropertiesByName, PickerValuesDeclaredWithANamespaceTypeAreFound)
                                   TWireComponent::staticMetaObject.indexOfProperty("Alpha100")))
                      .isValid())
         << "an object property has none";
+}
+
+// The hooks and the pointer's state are made only when used: a new component answers as
+// one with nothing set, a hook cleared by an empty function or nullptr is not called, and
+// a set one is.
+TEST(ComponentConstruction, HooksAndPointerStateAnswerAsUnsetUntilSet)
+{
+    Page page;
+    TWireComponent* com = page.Add();
+    EXPECT_FALSE(com->OnBeforeDestroy);
+    EXPECT_FALSE(com->OnPropChanged);
+    EXPECT_FALSE(com->OnTriggerLinkEvent);
+    EXPECT_EQ(com->MousePos(), QPointF());
+    EXPECT_EQ(com->LongPressTimer(), nullptr);
+    EXPECT_FALSE(com->IsIgnoreLongPress());
+    com->SetIsIgnoreLongPress(true);
+    EXPECT_TRUE(com->IsIgnoreLongPress());
+
+    int destroyed = 0;
+    com->OnBeforeDestroy = [&](TWireComponent*) { ++destroyed; };
+    EXPECT_TRUE(com->OnBeforeDestroy);
+    com->OnBeforeDestroy = std::function<void(TWireComponent*)>();
+    EXPECT_FALSE(com->OnBeforeDestroy);
+    com->OnBeforeDestroy = [&](TWireComponent*) { destroyed += 10; };
+    com->OnBeforeDestroy = nullptr;
+    EXPECT_FALSE(com->OnBeforeDestroy);
+    com->OnBeforeDestroy = [&](TWireComponent* ACom) { destroyed += ACom == com ? 1 : 100; };
+    TWireComponent* other = page.Add();
+    other->OnBeforeDestroy = [&](TWireComponent*) { destroyed += 1000; };
+    delete com;
+    EXPECT_EQ(destroyed, 1);
+    delete other;
+    EXPECT_EQ(destroyed, 1001);
+}
+
+// Scale, angle, rotation centre and size in any order give the item the transform they
+// describe: scaled about its position, turned about the centre of its size as it is now.
+TEST(ComponentGeometry, ScaleAngleAndCentreInAnyOrderGiveTheirTransform)
+{
+    struct Step {
+        enum Kind { Size, Angle, ScaleX, ScaleY, Centre } What;
+        double A, B;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<Step> Steps;
+    };
+    const std::vector<Case> cases{
+        {"plain", {}},
+        {"resized, unturned", {{Step::Size, 80, 30}}},
+        {"turned after a resize", {{Step::Size, 80, 30}, {Step::Angle, 90, 0}}},
+        {"resized after a turn", {{Step::Angle, 30, 0}, {Step::Size, 80, 30}}},
+        {"turned back to zero, then resized", {{Step::Angle, 45, 0}, {Step::Angle, 0, 0}, {Step::Size, 60, 50}}},
+        {"scaled, then unscaled and turned", {{Step::ScaleX, 2, 0}, {Step::ScaleY, 3, 0}, {Step::ScaleX, 1, 0},
+                                              {Step::ScaleY, 1, 0}, {Step::Size, 70, 20}, {Step::Angle, 15, 0}}},
+        {"centre moved while unturned", {{Step::Centre, 0, 1}, {Step::Size, 40, 40}, {Step::Angle, 90, 0}}},
+    };
+    for (const Case& c : cases) {
+        Page page;
+        TWireComponent* com = page.Add();
+        com->SetSize(QSizeF(100, 40));
+        com->SetPoisition(10, 20);
+        double sx = 1, sy = 1, angle = 0;
+        QPointF centre(0.5, 0.5);
+        for (const Step& s : c.Steps) {
+            switch (s.What) {
+            case Step::Size: com->SetSize(QSizeF(s.A, s.B)); break;
+            case Step::Angle: com->SetRotateAngle(float(s.A)); angle = s.A; break;
+            case Step::ScaleX: com->SetScaleX(float(s.A)); sx = s.A; break;
+            case Step::ScaleY: com->SetScaleY(float(s.A)); sy = s.A; break;
+            case Step::Centre: com->SetRotationCenter(QPointF(s.A, s.B)); centre = QPointF(s.A, s.B); break;
+            }
+        }
+        const QPointF origin(centre.x() * com->Width(), centre.y() * com->Height());
+        QTransform expected = QTransform::fromScale(sx, sy);
+        expected.translate(origin.x(), origin.y());
+        expected.rotate(angle);
+        expected.translate(-origin.x(), -origin.y());
+        expected *= QTransform::fromTranslate(com->pos().x(), com->pos().y());
+        for (const QPointF p : {QPointF(0, 0), QPointF(com->Width(), 0), QPointF(0, com->Height()),
+                                QPointF(com->Width(), com->Height())}) {
+            const QPointF got = com->mapToParent(p);
+            const QPointF want = expected.map(p);
+            EXPECT_NEAR(got.x(), want.x(), 1e-9) << c.Name;
+            EXPECT_NEAR(got.y(), want.y(), 1e-9) << c.Name;
+        }
+        EXPECT_DOUBLE_EQ(com->rotation(), angle) << c.Name;
+    }
 }

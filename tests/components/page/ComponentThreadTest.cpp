@@ -97,7 +97,7 @@ TEST(ComponentThreads, FourWorkersBuildPagesWhileTheMainThreadSwitchesLanguagesA
                     for (pugi::xml_node c = doc.child("controls").child("control"); c; c = c.next_sibling("control")) {
                         TWireComponent* com = TWireFactory::CreateComponent(TInteractiveText::Attr(c, "controlTypeID"), root.get(), &layer, -1);
                         com->XMLToProperty(c);
-                        const QString over = com->StatesSupported().front()->Caption;
+                        const QString over = com->StatesSupported().front().Caption;
                         if (over != QLatin1String("Over (first)") && over != QLatin1String("Over (second)")
                             && over != (*original)[msgStateMouseOver])
                             throw std::runtime_error("a state caption from no table: " + over.toStdString());
