@@ -4,6 +4,7 @@
 #include "PCommon/Pages/UWireQuickPreviewWorkerLayer.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
+#include "components/model/UAppRes.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireRootGroup.h"
 
@@ -114,7 +115,13 @@ QImage TComCatalogPictures::KindTile(const QString& ATypeID, const TWirePageDocu
         + QStringLiteral("|%1x%2").arg(ATile.width()).arg(ATile.height());
     if (const auto it = FTiles.constFind(key); it != FTiles.constEnd())
         return *it;
-    const QImage tile = FitToTile(KindPicture(ATypeID, ADocument), ATile);
+    QImage tile;
+    {
+        // The kind's pictures serve this drawing only: the page components that need them
+        // read them again.
+        TResourceManager::TScope pictures(GetResourceManager());
+        tile = FitToTile(KindPicture(ATypeID, ADocument), ATile);
+    }
     FTiles.insert(key, tile);
     return tile;
 }

@@ -88,12 +88,6 @@ QImage TWireModelAssetData::GetResourceBitmap(TAlphaColor AColor) const
 TWireComModel::TWireComModel(const TWireJson& AData) : FData(AData)
 {
     FTypeID = JsonMemberString(FData, "ID");
-    FThumbBmp = LoadImageFromResourcePath(QStringLiteral("thumbs/") + SkinFamilyName(TWireComModelManager::Instance().ComponentSkinType())
-                                          + '/' + FTypeID.toLower());
-    if (JsonMemberBool(FData, "use-2x"))
-        FThumBmp2x = LoadImageFromResourcePath(QStringLiteral("thumbs/")
-                                               + SkinFamilyName(TWireComModelManager::Instance().ComponentSkinType()) + '/'
-                                               + FTypeID.toLower() + QStringLiteral("_2x"));
     if (const TWireJson* family = SkinFamily(); family && family->is_array())
         for (const TWireJson& el : *family)
             if (!JsonMemberString(el, "source").isEmpty())
@@ -226,6 +220,32 @@ void TWireComModel::ResetDisplayName()
 {
     std::lock_guard<std::mutex> lock(FLazyLock);
     FDisplayName.clear();
+}
+
+void TWireComModel::LoadThumbs() const
+{
+    if (FThumbsLoaded)
+        return;
+    const QString stem = QStringLiteral("thumbs/") + SkinFamilyName(TWireComModelManager::Instance().ComponentSkinType())
+        + '/' + FTypeID.toLower();
+    FThumbBmp = LoadImageFromResourcePath(stem);
+    if (JsonMemberBool(FData, "use-2x"))
+        FThumBmp2x = LoadImageFromResourcePath(stem + QStringLiteral("_2x"));
+    FThumbsLoaded = true;
+}
+
+QImage TWireComModel::ThumbBmp() const
+{
+    std::lock_guard<std::mutex> lock(FLazyLock);
+    LoadThumbs();
+    return FThumbBmp;
+}
+
+QImage TWireComModel::ThumbBmp2x() const
+{
+    std::lock_guard<std::mutex> lock(FLazyLock);
+    LoadThumbs();
+    return FThumBmp2x;
 }
 
 QImage TWireComModel::AssetBmp() const

@@ -80,8 +80,9 @@ public:
     QRectF T() const { return FT; }
     QRectF RB() const { return FRB; }
 
-    QImage ThumbBmp() const { return FThumbBmp; }
-    QImage ThumbBmp2x() const { return FThumBmp2x; }
+    // Read from the resources on first use (few kinds draw them; all would be a megabyte).
+    QImage ThumbBmp() const;
+    QImage ThumbBmp2x() const;
     const std::vector<std::unique_ptr<TWireModelAssetData>>& ImageAssetData() const { return FAssetDatas; }
     TWirePlatforms SupportPlatforms() const { return FSupportPlatforms; }
     std::optional<TWireComsClassify> ComClassify() const { return FClassify; }
@@ -93,7 +94,7 @@ private:
 
     QString FDisplayName;
     TWireJson FData;
-    mutable std::mutex FLazyLock;   // the display name, padding and skin bitmap
+    mutable std::mutex FLazyLock;   // the display name, padding, thumbnails and skin bitmap
     QImage FAssetBmp;
     std::atomic<bool> FAssetLoaded { false };
     QRectF FL, FLT, FB, FLB, FRT, FR, FT, FRB;
@@ -103,8 +104,10 @@ private:
     int FMeasureH[kPlatformCount] = {};
     // The skin type for which the model has no skin picture; -1 while none is known.
     std::atomic<int> FNoAssetSkin { -1 };
-    QImage FThumbBmp;
-    QImage FThumBmp2x;
+    void LoadThumbs() const; // FLazyLock held
+    mutable bool FThumbsLoaded = false;
+    mutable QImage FThumbBmp;
+    mutable QImage FThumBmp2x;
     QString FTypeID;
     std::vector<std::unique_ptr<TWireModelAssetData>> FAssetDatas;
     TWirePlatforms FSupportPlatforms;

@@ -82,28 +82,32 @@ TIconManager::~TIconManager()
     delete FIconDisplay.data();
 }
 
-TWireIconAsset* TIconManager::FindPngAsset(const QString& AID) const
+TWireIconAsset* TIconManager::FindPngAsset(const QString& AID)
 {
+    EnsureLoaded();
     std::shared_lock lock(FLock);
     return FIconLibrary.FindAsset(AID);
 }
 
-TWireSvgAsset* TIconManager::FindSvgAsset(const QString& AID) const
+TWireSvgAsset* TIconManager::FindSvgAsset(const QString& AID)
 {
+    EnsureLoaded();
     std::shared_lock lock(FLock);
     return FSvgLibrary.FindAsset(AID);
 }
 
-std::optional<QByteArray> TIconManager::FindSvgContents(const QString& AID) const
+std::optional<QByteArray> TIconManager::FindSvgContents(const QString& AID)
 {
+    EnsureLoaded();
     std::shared_lock lock(FLock);
     if (TWireSvgAsset* a = FSvgLibrary.FindAsset(AID))
         return a->Contents();
     return std::nullopt;
 }
 
-bool TIconManager::FindPngPicture(const QString& AID, QImage& ABitmap, QString& AURL) const
+bool TIconManager::FindPngPicture(const QString& AID, QImage& ABitmap, QString& AURL)
 {
+    EnsureLoaded();
     std::shared_lock lock(FLock);
     TWireIconAsset* a = FIconLibrary.FindAsset(AID);
     if (!a)
@@ -113,12 +117,58 @@ bool TIconManager::FindPngPicture(const QString& AID, QImage& ABitmap, QString& 
     return !ABitmap.isNull();
 }
 
+bool TIconManager::IsLoaded() const
+{
+    std::shared_lock lock(FLock);
+    return !FOldLanguageID.isEmpty();
+}
+
+void TIconManager::RegisterFonts()
+{
+    if (FCheckFonts)
+        RegisterIconFonts(FFontFolder);
+}
+
+void TIconManager::LoadGroups()
+{
+    FOldLanguageID.clear();
+    FLoadTried = true;
+    FIconLibrary.LoadLibs();
+    // Registered at start on the main thread; here only what was not (a changed folder).
+    RegisterFonts();
+    const QString fonts = FFontFolder;
+    const bool check = FCheckFonts;
+    FSvgLibrary.LoadLibs([fonts, check](const QString& AName) {
+        if (check)
+            CheckIconFont(AName, fonts);
+    });
+    const QString language = LanguageManager()->CurrentLanguageID().LangKey;
+    FOldLanguageID = language.isEmpty() ? QStringLiteral("-") : language;
+}
+
+void TIconManager::EnsureLoaded()
+{
+    if (FLoadTried.load(std::memory_order_acquire))
+        return;
+    std::unique_lock lock(FLock);
+    if (FLoadTried.load(std::memory_order_relaxed))
+        return;
+    try {
+        LoadGroups();
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Error(QStringLiteral("icon libraries not loaded: ") + QString::fromUtf8(e.what()));
+    }
+}
+
 void TIconManager::LoadLibrary(bool AForce)
 {
     const QString language = LanguageManager()->CurrentLanguageID().LangKey;
     const QString key = language.isEmpty() ? QStringLiteral("-") : language;
-    if (!AForce && key == FOldLanguageID)
-        return;
+    {
+        std::shared_lock lock(FLock);
+        if (!AForce && key == FOldLanguageID)
+            return;
+    }
     // The panel shows the assets that are about to go: a new one replaces it afterwards,
     // also when the load fails (it then shows empty groups).
     const bool hadPanel = FIconDisplay != nullptr;
@@ -128,17 +178,7 @@ void TIconManager::LoadLibrary(bool AForce)
             CreateLibPanel(FPanelParent);
     });
     std::unique_lock lock(FLock);
-    FOldLanguageID.clear();
-    FIconLibrary.LoadLibs();
-    if (FCheckFonts)
-        RegisterIconFonts(FFontFolder);
-    const QString fonts = FFontFolder;
-    const bool check = FCheckFonts;
-    FSvgLibrary.LoadLibs([fonts, check](const QString& AName) {
-        if (check)
-            CheckIconFont(AName, fonts);
-    });
-    FOldLanguageID = key;
+    LoadGroups();
     lock.unlock();
     Q_EMIT LibrariesReloaded();
 }
@@ -153,6 +193,7 @@ QWidget* TIconManager::CreateLibPanel(QWidget* AParent)
 {
     FPanelParent = AParent;
     delete FIconDisplay.data();
+    EnsureLoaded();
     auto* panel = new TFrame_IconPanel(AParent, this);
     if (AParent) {
         if (!AParent->layout()) {
