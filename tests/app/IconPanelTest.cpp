@@ -144,6 +144,34 @@ TEST_F(IconPanelTest, IconsDraggedOntoThePageBecomeIconComponentsAsOneUndoStep)
     EXPECT_EQ(Steps(), before + 2);
 }
 
+TEST_F(IconPanelTest, ThePanelIsMadeWhenItsTabIsFirstChosenAndWorksAtOnce)
+{
+    // The idle window holds no icon panel (thousands of grid items) until it is asked for.
+    EXPECT_EQ(Panel(), nullptr);
+    OpenIconTab();
+    TFrame_IconPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->VectorFrame()->List()->count(), 3);
+    // Its first search finds and places an icon.
+    TKvSearchEdit* search = panel->VectorFrame()->SearchEdit();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("arrow,d"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return search->SearchResults().size() == 1; }));
+    const int before = Steps();
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_NE(SelectedIcon(), nullptr);
+    EXPECT_EQ(SelectedIcon()->SvgData().GetIconFontCode(), 0xE901);
+    EXPECT_EQ(Steps(), before + 1);
+    // Chosen again, the tab shows the same panel.
+    QFrame* components = W()->LibButtonBar()->Tab(TLibType::LtCom);
+    QTest::mouseClick(components, Qt::LeftButton, Qt::NoModifier, components->rect().center());
+    OpenIconTab();
+    EXPECT_EQ(Panel(), panel);
+}
+
 TEST_F(IconPanelTest, SearchPerKeystrokeAndAChosenResultIsPlaced)
 {
     OpenIconTab();

@@ -100,6 +100,15 @@ int TResourceManager::Count() const
     return int(FBitmapRes.size());
 }
 
+qint64 TResourceManager::KeptBytes() const
+{
+    QMutexLocker lock(&FLock);
+    qint64 bytes = 0;
+    for (const TEntry& e : FBitmapRes)
+        bytes += e.Image.sizeInBytes();
+    return bytes;
+}
+
 void TResourceManager::DropUnheldSince(quint64 ASerial)
 {
     QMutexLocker lock(&FLock);

@@ -37,8 +37,9 @@ public:
     void Clear();
     // How many pictures were read from the resources (for checking the cache).
     int LoadCount() const;
-    // How many pictures (misses included) the cache holds.
+    // How many pictures (misses included) the cache holds, and their bytes.
     int Count() const;
+    qint64 KeptBytes() const;
 
     // Pictures stored from its start on that nothing outside the cache holds when it ends
     // are dropped then (a later request reads them again): for work that draws many kinds
