@@ -46,7 +46,8 @@ protected:
         m->SvgLibrary().SetWorkerDir(FLibs.file(QStringLiteral("svg")));
         m->SvgLibrary().SetLoadFiles({QStringLiteral("tvFix")});
         m->SvgLibrary().SetRecentFilename(FLibs.file(QStringLiteral("svg_icon.xml")));
-        m->LoadLibrary(true);
+        // Configured, not loaded: each test's first use loads them, as a user's does.
+        m->Unload();
         StartSignedInWindow();
         ASSERT_FALSE(OpenNewProject("Icons.wf").isEmpty());
         FocusPage();
@@ -146,7 +147,9 @@ TEST_F(IconPanelTest, IconsDraggedOntoThePageBecomeIconComponentsAsOneUndoStep)
 
 TEST_F(IconPanelTest, ThePanelIsMadeWhenItsTabIsFirstChosenAndWorksAtOnce)
 {
-    // The idle window holds no icon panel (thousands of grid items) until it is asked for.
+    // The idle window holds neither the icon libraries (the catalogue loaded them to draw
+    // a kind's tile and let go) nor the panel (thousands of grid items) until asked for.
+    EXPECT_FALSE(GetIconManager()->IsLoaded());
     EXPECT_EQ(Panel(), nullptr);
     OpenIconTab();
     TFrame_IconPanel* panel = Panel();

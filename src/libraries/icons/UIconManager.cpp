@@ -123,6 +123,29 @@ bool TIconManager::IsLoaded() const
     return !FOldLanguageID.isEmpty();
 }
 
+void TIconManager::Unload()
+{
+    if (FIconDisplay)
+        return;
+    std::unique_lock lock(FLock);
+    // Nothing was added to the recent lists without a panel: the files stay as they are.
+    FIconLibrary.ClearLibs();
+    FSvgLibrary.ClearLibs();
+    FOldLanguageID.clear();
+    FLoadTried = false;
+}
+
+TIconManager::TPassingUse::TPassingUse(TIconManager& AManager)
+    : FManager(AManager), FWasTried(AManager.FLoadTried.load(std::memory_order_acquire))
+{
+}
+
+TIconManager::TPassingUse::~TPassingUse()
+{
+    if (!FWasTried && FManager.FLoadTried.load(std::memory_order_acquire))
+        FManager.Unload();
+}
+
 void TIconManager::RegisterFonts()
 {
     if (FCheckFonts)
@@ -235,8 +258,10 @@ void RegisterIconLibraryLookups()
     SetBasicIconLibrary(std::move(lib));
     // Old pages' bitmap icons become pictures while they are upgraded.
     SetUpgradeIconPictureLookup([](const QString& AID) {
-        TWireIconAsset* asset = GetIconManager()->FindPngAsset(AID);
-        return asset ? asset->Bitmap() : QImage();
+        QImage bitmap;
+        QString url;
+        GetIconManager()->FindPngPicture(AID, bitmap, url);
+        return bitmap;
     });
 }
 

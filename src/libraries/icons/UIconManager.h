@@ -46,7 +46,8 @@ public:
     TSvgIconGroup& SvgLibrary() { return FSvgLibrary; }
     TWireIconEvent& Event() { return FEvent; }
 
-    // Each look-up loads the groups first if nothing has loaded them yet.
+    // Each look-up loads the groups first if nothing has loaded them yet. The assets
+    // themselves are for the main thread (the panel); other threads take copies below.
     TWireIconAsset* FindPngAsset(const QString& AID);
     TWireSvgAsset* FindSvgAsset(const QString& AID);
     // The library drawing of a vector icon (none when unknown or refused) and the
@@ -61,6 +62,21 @@ public:
     // (the icons stay empty) and not tried again until LoadLibrary.
     void EnsureLoaded();
     bool IsLoaded() const;
+    // Lets go of both groups (the next look-up loads them again); not while a panel shows them.
+    void Unload();
+    // While it lives, the groups may load for a passing use (the catalogue drawing a kind
+    // that shows an icon); when they had not been loaded before, they go again at its end.
+    class TPassingUse {
+    public:
+        explicit TPassingUse(TIconManager& AManager);
+        ~TPassingUse();
+        TPassingUse(const TPassingUse&) = delete;
+        TPassingUse& operator=(const TPassingUse&) = delete;
+
+    private:
+        TIconManager& FManager;
+        bool FWasTried;
+    };
     // Registers the vector libraries' fonts with the application, on the main thread, so
     // that a later load from any thread finds them (the demo player passes over it).
     void RegisterFonts();

@@ -122,3 +122,34 @@ TEST_F(IconManagerTest, AFailedFirstLoadLeavesTheIconsEmptyAndIsNotRepeatedPerLo
     manager.LoadLibrary(true);
     EXPECT_NE(manager.FindPngAsset(QStringLiteral("Back.png")), nullptr);
 }
+
+TEST_F(IconManagerTest, APassingUseLetsGoOfTheGroupsItLoadedAndKeepsOnesLoadedBefore)
+{
+    TIconManager manager;
+    Configure(manager);
+    manager.SetCheckFonts(false);
+    {
+        const TIconManager::TPassingUse use(manager);
+        EXPECT_EQ(manager.FindSvgContents(QStringLiteral("DejaVu Sans_E901.svg")), std::optional<QByteArray>(GlyphSvg()));
+        EXPECT_TRUE(manager.IsLoaded());
+    }
+    EXPECT_FALSE(manager.IsLoaded());
+    // The next look-up loads them again.
+    EXPECT_NE(manager.FindPngAsset(QStringLiteral("Back.png")), nullptr);
+    EXPECT_TRUE(manager.IsLoaded());
+    {
+        const TIconManager::TPassingUse use(manager);
+        EXPECT_NE(manager.FindSvgAsset(QStringLiteral("DejaVu Sans_E900.svg")), nullptr);
+    }
+    EXPECT_TRUE(manager.IsLoaded()) << "loaded before the passing use";
+    // Shown in a panel, they stay.
+    manager.Unload();
+    QWidget parent;
+    {
+        const TIconManager::TPassingUse use(manager);
+        ASSERT_NE(manager.CreateLibPanel(&parent), nullptr);
+    }
+    EXPECT_TRUE(manager.IsLoaded());
+    manager.Unload();
+    EXPECT_TRUE(manager.IsLoaded()) << "not while a panel shows them";
+}
