@@ -33,7 +33,7 @@ QString PictureKey(const QString& ATypeID, const TWirePageDocument& APage)
 {
     TWireComModelManager& models = TWireComModelManager::Instance();
     QString title;
-    if (TWireComModel* model = models.GetModel(ATypeID)) {
+    if (TWireComModel* model = models.FindModel(ATypeID)) {
         try {
             title = model->GetDisplayName(); // follows the language, as the kinds' default texts do
         } catch (const std::exception& e) {
@@ -120,7 +120,11 @@ QImage TComCatalogPictures::KindTile(const QString& ATypeID, const TWirePageDocu
         // The kind's pictures serve this drawing only: the page components that need them
         // read them again.
         TResourceManager::TScope pictures(GetResourceManager());
+        TWireComModel* model = TWireComModelManager::Instance().FindModel(ATypeID);
+        const bool skinLoaded = model && model->IsAssetBitmapLoaded();
         tile = FitToTile(KindPicture(ATypeID, ADocument), ATile);
+        if (model && !skinLoaded)
+            model->ReleaseAssetBitmap();
     }
     FTiles.insert(key, tile);
     return tile;

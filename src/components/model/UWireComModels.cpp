@@ -250,8 +250,19 @@ QImage TWireComModel::ThumbBmp2x() const
 
 QImage TWireComModel::AssetBmp() const
 {
+    if (!IsAssetBitmapLoaded())
+        const_cast<TWireComModel*>(this)->LoadAssetBitmap();
     std::lock_guard<std::mutex> lock(FLazyLock);
     return FAssetBmp;
+}
+
+void TWireComModel::ReleaseAssetBitmap()
+{
+    std::lock_guard<std::mutex> lock(FLazyLock);
+    if (!FAssetLoaded.load(std::memory_order_relaxed) || !FAssetBmp.isDetached())
+        return;
+    FAssetLoaded.store(false, std::memory_order_release);
+    FAssetBmp = QImage();
 }
 
 QMarginsF TWireComModel::GetPadding()
@@ -283,7 +294,9 @@ void TWireComModel::LoadAssetBitmap()
     FAssetBmp = LoadImageFromResourcePath(SkinFolder() + '/' + WithoutExtension(bg))
                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRectF c = GetScale9ContentRect();
-    if (c.width() == 0 || c.height() == 0) {
+    // Loaded again after a release, the same picture gives the same pieces: they are not
+    // written again under readers on other threads.
+    if (c.width() == 0 || c.height() == 0 || FPiecesSet) {
         FAssetLoaded.store(true, std::memory_order_release);
         return;
     }
@@ -296,6 +309,7 @@ void TWireComModel::LoadAssetBitmap()
     FLB = QRectF(0, FB.top(), FL.width(), FB.height());
     FRT = QRectF(FR.left(), 0, FR.width(), FT.height());
     FRB = QRectF(FR.left(), FB.top(), FR.width(), FB.height());
+    FPiecesSet = true;
     FAssetLoaded.store(true, std::memory_order_release);
 }
 
