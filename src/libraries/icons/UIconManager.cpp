@@ -82,39 +82,46 @@ TIconManager::~TIconManager()
     delete FIconDisplay.data();
 }
 
+template <typename F>
+auto TIconManager::WithLoaded(F AFind)
+{
+    for (;;) {
+        EnsureLoaded();
+        std::shared_lock lock(FLock);
+        if (FLoadTried.load(std::memory_order_relaxed))
+            return AFind();
+    }
+}
+
 TWireIconAsset* TIconManager::FindPngAsset(const QString& AID)
 {
-    EnsureLoaded();
-    std::shared_lock lock(FLock);
-    return FIconLibrary.FindAsset(AID);
+    return WithLoaded([&] { return FIconLibrary.FindAsset(AID); });
 }
 
 TWireSvgAsset* TIconManager::FindSvgAsset(const QString& AID)
 {
-    EnsureLoaded();
-    std::shared_lock lock(FLock);
-    return FSvgLibrary.FindAsset(AID);
+    return WithLoaded([&] { return FSvgLibrary.FindAsset(AID); });
 }
 
 std::optional<QByteArray> TIconManager::FindSvgContents(const QString& AID)
 {
-    EnsureLoaded();
-    std::shared_lock lock(FLock);
-    if (TWireSvgAsset* a = FSvgLibrary.FindAsset(AID))
-        return a->Contents();
-    return std::nullopt;
+    return WithLoaded([&]() -> std::optional<QByteArray> {
+        if (TWireSvgAsset* a = FSvgLibrary.FindAsset(AID))
+            return a->Contents();
+        return std::nullopt;
+    });
 }
 
 bool TIconManager::FindPngPicture(const QString& AID, QImage& ABitmap, QString& AURL)
 {
-    EnsureLoaded();
-    std::shared_lock lock(FLock);
-    TWireIconAsset* a = FIconLibrary.FindAsset(AID);
-    if (!a)
-        return false;
-    ABitmap = a->Bitmap();
-    AURL = a->URL();
-    return !ABitmap.isNull();
+    return WithLoaded([&] {
+        TWireIconAsset* a = FIconLibrary.FindAsset(AID);
+        if (!a)
+            return false;
+        ABitmap = a->Bitmap();
+        AURL = a->URL();
+        return !ABitmap.isNull();
+    });
 }
 
 bool TIconManager::IsLoaded() const

@@ -98,6 +98,10 @@ private:
     void LanguageChanged();
     // Both groups in the current language; FLock held exclusively. Raises as the groups do.
     void LoadGroups();
+    // AFind's answer with the groups loaded and FLock held shared (an Unload between the
+    // load and the look-up loads them again).
+    template <typename F>
+    auto WithLoaded(F AFind);
 
     TPngIconGroup FIconLibrary;
     TSvgIconGroup FSvgLibrary;
