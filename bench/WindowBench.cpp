@@ -104,6 +104,13 @@ int RunWindowRole(int& argc, char** argv)
             if (!settled && now - **shownAt < std::chrono::seconds(30))
                 return;
             watch->stop();
+            // Where the memory is, for a profile: the settled editor's mappings, copied to the
+            // file this variable names.
+            if (const QByteArray smaps = qgetenv("WIREFOLD_BENCH_SMAPS"); !smaps.isEmpty()) {
+                QFile in(QStringLiteral("/proc/self/smaps")), out(QString::fromLocal8Bit(smaps));
+                if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    out.write(in.readAll());
+            }
             Report("resident " + QByteArray::number(qlonglong(ProcessStatusKiB("VmRSS:"))) + " signed-in "
                    + QByteArray(signedIn ? "1" : "0"));
             QCoreApplication::quit();

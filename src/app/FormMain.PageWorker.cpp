@@ -1,5 +1,6 @@
 // The work area of the window and the page worker that shows the open page.
 #include "app/FormMain.h"
+#include "libraries/icons/UIconManager.h"
 #include "PWirefold/Caches/UWireCacheAdapter.h"
 #include "PWirefold/Export/UFunctionModules.h"
 #include "flowchart/UFlowChartPanel.h"
@@ -260,8 +261,10 @@ void TFrm_Main::BindWorkerEvents()
             FLinkDragManager->HideLinkTargetIndicator();
         SendPageLockedMessage(APage);
         // The catalogue's pictures follow the page's look (platform, size, font).
-        if (FComCatalog)
+        if (FComCatalog) {
+            const TIconManager::TPassingUse icons(*GetIconManager());
             FComCatalog->RefreshPictures();
+        }
     });
     // Typing in place owns the editing keys; a committed text refreshes the selection.
     if (TWireTextInputer* inputer = FPageWorker->TextInputer())

@@ -410,7 +410,7 @@ void TFrm_Main::BuildLibraries(QWidget* AParent)
     FComCatalog->OnDrawerOpened = [this] { Lay_Libs->setMinimumHeight(FLibsButtonBar->height() + FComCatalog->MinimumLibsHeight()); };
     Pnl_Icons = new QWidget(Pnl_ResourceMain);
     Pnl_Icons->setObjectName(QStringLiteral("Pnl_Icons"));
-    GetIconManager()->CreateLibPanel(Pnl_Icons);
+    // The icon panel, and the libraries it lists, are made when its tab is first chosen.
     // A search result chosen in the icon panel goes onto the page as an icon.
     // With components selected that all show icons, they take the icon instead.
     GetIconManager()->Event().OnSearchEvent = [this](TWireBaseIconAsset* AAsset) {
@@ -485,6 +485,8 @@ void TFrm_Main::SwitchLibrary(TLibType AType)
         return;
     FIsRuningSwitchLeftPanel = true;
     FLibsButtonBar->SetLibType(AType);
+    if (AType == TLibType::LtIcon && (!GetIconManager()->Panel() || GetIconManager()->Panel()->parentWidget() != Pnl_Icons))
+        GetIconManager()->CreateLibPanel(Pnl_Icons);
     for (TLibType t : {TLibType::LtCom, TLibType::LtIcon, TLibType::LtMaster, TLibType::LtUserLibs})
         LibraryPanel(t)->setVisible(t == AType);
     FCurrentLibType = AType;
@@ -503,6 +505,9 @@ void TFrm_Main::FocusLibrarySearch()
 
 void TFrm_Main::FillCatalogLists()
 {
+    // A kind that shows a library icon loads the icon libraries to draw its tile; unless
+    // something else had loaded them, they go again once the tiles are drawn.
+    const TIconManager::TPassingUse icons(*GetIconManager());
     FComCatalog->FillCatalogLists(TWireComModelManager::Instance().Models());
     FComCatalog->LayoutBasicList(Rect_LeftPanel->width());
     Lay_Libs->setMinimumHeight(FLibsButtonBar->height() + FComCatalog->MinimumLibsHeight());

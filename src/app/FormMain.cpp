@@ -51,6 +51,9 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTimer>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -569,6 +572,7 @@ void TFrm_Main::FormShow()
     try {
         DoRuningAdditionTaskWhenFormShow();
         GIsFirstShowDone = true;
+        ReleaseStartMemory();
         if (openBackups && FCanStartApp)
             QMetaObject::invokeMethod(this, [this] { ShowBackups(); }, Qt::QueuedConnection);
     } catch (...) {
@@ -576,6 +580,17 @@ void TFrm_Main::FormShow()
                          + ExceptionMessage(std::current_exception()));
         throw;
     }
+}
+
+void TFrm_Main::ReleaseStartMemory()
+{
+#ifdef __GLIBC__
+    // The start builds and frees much (every kind drawn once for the catalogue, the icon
+    // libraries for one of them): once the events queued by the first show have run, the
+    // free pages amid the heap go back to the system. Once only; the allocator is not
+    // retuned, as trimming on every free would slow the writers.
+    QTimer::singleShot(0, this, [] { malloc_trim(0); });
+#endif
 }
 
 void TFrm_Main::DoRuningAdditionTaskWhenFormShow()

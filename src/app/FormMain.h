@@ -446,6 +446,8 @@ private:
     QPointF MousePointInContent() const;
     void FormShow();
     void DoRuningAdditionTaskWhenFormShow();
+    // Hands the heap pages the start freed back to the system, once, after the first show.
+    void ReleaseStartMemory();
     void ReleaseGlobalObjects();
     void DoAppStatusChange();
     bool FormCloseQuery();

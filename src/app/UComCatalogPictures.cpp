@@ -4,6 +4,7 @@
 #include "PCommon/Pages/UWireQuickPreviewWorkerLayer.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
+#include "components/model/UAppRes.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireRootGroup.h"
 
@@ -32,7 +33,7 @@ QString PictureKey(const QString& ATypeID, const TWirePageDocument& APage)
 {
     TWireComModelManager& models = TWireComModelManager::Instance();
     QString title;
-    if (TWireComModel* model = models.GetModel(ATypeID)) {
+    if (TWireComModel* model = models.FindModel(ATypeID)) {
         try {
             title = model->GetDisplayName(); // follows the language, as the kinds' default texts do
         } catch (const std::exception& e) {
@@ -114,7 +115,17 @@ QImage TComCatalogPictures::KindTile(const QString& ATypeID, const TWirePageDocu
         + QStringLiteral("|%1x%2").arg(ATile.width()).arg(ATile.height());
     if (const auto it = FTiles.constFind(key); it != FTiles.constEnd())
         return *it;
-    const QImage tile = FitToTile(KindPicture(ATypeID, ADocument), ATile);
+    QImage tile;
+    {
+        // The kind's pictures serve this drawing only: the page components that need them
+        // read them again.
+        TResourceManager::TScope pictures(GetResourceManager());
+        TWireComModel* model = TWireComModelManager::Instance().FindModel(ATypeID);
+        const bool skinLoaded = model && model->IsAssetBitmapLoaded();
+        tile = FitToTile(KindPicture(ATypeID, ADocument), ATile);
+        if (model && !skinLoaded)
+            model->ReleaseAssetBitmap();
+    }
     FTiles.insert(key, tile);
     return tile;
 }

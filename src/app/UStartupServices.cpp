@@ -302,11 +302,9 @@ int RunApplication()
     // A demo player carries its icon library but not the icon fonts: it does not ask for them.
     if (IsPreviewAppMode())
         GetIconManager()->SetCheckFonts(false);
-    try {
-        GetIconManager()->LoadLibrary();
-    } catch (const std::exception& e) {
-        TLogger::GetInstance()->Error(QStringLiteral("icon libraries not loaded: ") + QString::fromUtf8(e.what()));
-    }
+    // The libraries themselves (several MB) load when the icon panel is first shown or an
+    // icon is first looked up; their fonts are registered here, on the main thread.
+    GetIconManager()->RegisterFonts();
     // Every request goes through the proxy the user set.
     ApplyStoredProxyParams();
     // Hints are shown by the window's own hint manager.

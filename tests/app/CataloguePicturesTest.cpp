@@ -9,6 +9,7 @@
 #include "PCommon/Pages/UWirePages.h"
 #include "app/FrameComCatalog.h"
 #include "app/UComCatalogPictures.h"
+#include "components/model/UAppRes.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
@@ -220,7 +221,10 @@ TEST_F(CataloguePicturesTest, AFilledCatalogueKeepsItsTilesNotItsPictures)
     ASSERT_FALSE(entries.isEmpty());
     // Filled afresh for this page alone, as a new page look fills it.
     TComCatalogPictures::Instance().Clear();
+    GetResourceManager().Clear();
     Catalogue()->RefreshPictures();
+    // Nor the resource pictures the kinds read to draw them (a cover flow's alone is 1.5 MB).
+    const qint64 resources = GetResourceManager().KeptBytes();
     qint64 tiles = 0, pictures = 0;
     for (const Entry& e : entries) {
         const QSize side = e.List->iconSize();
@@ -231,6 +235,7 @@ TEST_F(CataloguePicturesTest, AFilledCatalogueKeepsItsTilesNotItsPictures)
     ASSERT_GT(pictures, 4 * tiles) << "the pictures are no larger than their tiles: nothing to tell apart";
     EXPECT_GT(TComCatalogPictures::Instance().KeptBytes(), 0);
     EXPECT_LE(TComCatalogPictures::Instance().KeptBytes(), tiles);
+    EXPECT_LE(resources, tiles);
 }
 
 TEST_F(CataloguePicturesTest, NamesShowWholeOrElidedWithTheirHint)

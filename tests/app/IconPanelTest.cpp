@@ -46,7 +46,8 @@ protected:
         m->SvgLibrary().SetWorkerDir(FLibs.file(QStringLiteral("svg")));
         m->SvgLibrary().SetLoadFiles({QStringLiteral("tvFix")});
         m->SvgLibrary().SetRecentFilename(FLibs.file(QStringLiteral("svg_icon.xml")));
-        m->LoadLibrary(true);
+        // Configured, not loaded: each test's first use loads them, as a user's does.
+        m->Unload();
         StartSignedInWindow();
         ASSERT_FALSE(OpenNewProject("Icons.wf").isEmpty());
         FocusPage();
@@ -142,6 +143,36 @@ TEST_F(IconPanelTest, IconsDraggedOntoThePageBecomeIconComponentsAsOneUndoStep)
     ASSERT_NE(clickedAsset, nullptr);
     EXPECT_EQ(clickedAsset->ID(), QStringLiteral("DejaVu Sans_E902.svg"));
     EXPECT_EQ(Steps(), before + 2);
+}
+
+TEST_F(IconPanelTest, ThePanelIsMadeWhenItsTabIsFirstChosenAndWorksAtOnce)
+{
+    // The idle window holds neither the icon libraries (the catalogue loaded them to draw
+    // a kind's tile and let go) nor the panel (thousands of grid items) until asked for.
+    EXPECT_FALSE(GetIconManager()->IsLoaded());
+    EXPECT_EQ(Panel(), nullptr);
+    OpenIconTab();
+    TFrame_IconPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->VectorFrame()->List()->count(), 3);
+    // Its first search finds and places an icon.
+    TKvSearchEdit* search = panel->VectorFrame()->SearchEdit();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("arrow,d"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return search->SearchResults().size() == 1; }));
+    const int before = Steps();
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_NE(SelectedIcon(), nullptr);
+    EXPECT_EQ(SelectedIcon()->SvgData().GetIconFontCode(), 0xE901);
+    EXPECT_EQ(Steps(), before + 1);
+    // Chosen again, the tab shows the same panel.
+    QFrame* components = W()->LibButtonBar()->Tab(TLibType::LtCom);
+    QTest::mouseClick(components, Qt::LeftButton, Qt::NoModifier, components->rect().center());
+    OpenIconTab();
+    EXPECT_EQ(Panel(), panel);
 }
 
 TEST_F(IconPanelTest, SearchPerKeystrokeAndAChosenResultIsPlaced)

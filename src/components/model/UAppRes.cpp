@@ -43,11 +43,16 @@ QImage TResourceManager::GetPicRes(const QString& AName)
         QMutexLocker lock(&FLock);
         const auto it = FBitmapRes.constFind(AName);
         if (it != FBitmapRes.constEnd())
-            return *it;
+            return it->Image;
     }
     Add(AName);
     QMutexLocker lock(&FLock);
-    return FBitmapRes.value(AName);
+    return FBitmapRes.value(AName).Image;
+}
+
+void TResourceManager::Store(const QString& AKey, const QImage& AImage)
+{
+    FBitmapRes.insert(AKey, TEntry{AImage, ++FSerial});
 }
 
 void TResourceManager::Add(const QString& ResName)
@@ -56,19 +61,19 @@ void TResourceManager::Add(const QString& ResName)
     QMutexLocker lock(&FLock);
     ++FLoadCount;
     // A miss is stored as a null picture so that later requests do not load again.
-    FBitmapRes.insert(ResName, img);
+    Store(ResName, img);
 }
 
 void TResourceManager::AddBitmap(const QString& AKey, const QImage& AValue)
 {
     QMutexLocker lock(&FLock);
-    FBitmapRes.insert(AKey, AValue);
+    Store(AKey, AValue);
 }
 
 QImage TResourceManager::GetBmpData(const QString& AKey) const
 {
     QMutexLocker lock(&FLock);
-    return FBitmapRes.value(AKey);
+    return FBitmapRes.value(AKey).Image;
 }
 
 bool TResourceManager::Contains(const QString& AKey) const
@@ -87,6 +92,43 @@ int TResourceManager::LoadCount() const
 {
     QMutexLocker lock(&FLock);
     return FLoadCount;
+}
+
+int TResourceManager::Count() const
+{
+    QMutexLocker lock(&FLock);
+    return int(FBitmapRes.size());
+}
+
+qint64 TResourceManager::KeptBytes() const
+{
+    QMutexLocker lock(&FLock);
+    qint64 bytes = 0;
+    for (const TEntry& e : FBitmapRes)
+        bytes += e.Image.sizeInBytes();
+    return bytes;
+}
+
+void TResourceManager::DropUnheldSince(quint64 ASerial)
+{
+    QMutexLocker lock(&FLock);
+    // A picture that a component, another cache or a caller still shares is kept: dropping
+    // it would free nothing. Misses stay remembered.
+    FBitmapRes.removeIf([ASerial](decltype(FBitmapRes)::iterator AIt) {
+        const TEntry& e = AIt.value();
+        return e.Serial > ASerial && !e.Image.isNull() && e.Image.isDetached();
+    });
+}
+
+TResourceManager::TScope::TScope(TResourceManager& AManager) : FManager(AManager)
+{
+    QMutexLocker lock(&FManager.FLock);
+    FStart = FManager.FSerial;
+}
+
+TResourceManager::TScope::~TScope()
+{
+    FManager.DropUnheldSince(FStart);
 }
 
 TResourceManager& GetResourceManager()

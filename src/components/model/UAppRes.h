@@ -37,10 +37,36 @@ public:
     void Clear();
     // How many pictures were read from the resources (for checking the cache).
     int LoadCount() const;
+    // How many pictures (misses included) the cache holds, and their bytes.
+    int Count() const;
+    qint64 KeptBytes() const;
+
+    // Pictures stored from its start on that nothing outside the cache holds when it ends
+    // are dropped then (a later request reads them again): for work that draws many kinds
+    // once, such as the catalogue's tiles, so that their pictures do not stay for life.
+    class TScope {
+    public:
+        explicit TScope(TResourceManager& AManager);
+        ~TScope();
+        TScope(const TScope&) = delete;
+        TScope& operator=(const TScope&) = delete;
+
+    private:
+        TResourceManager& FManager;
+        quint64 FStart;
+    };
 
 private:
+    struct TEntry {
+        QImage Image;
+        quint64 Serial = 0; // the order of storing
+    };
+    void Store(const QString& AKey, const QImage& AImage); // FLock held
+    void DropUnheldSince(quint64 ASerial);
+
     mutable QMutex FLock;
-    QHash<QString, QImage> FBitmapRes;
+    QHash<QString, TEntry> FBitmapRes;
+    quint64 FSerial = 0;
     int FLoadCount = 0;
 };
 

@@ -88,12 +88,6 @@ QImage TWireModelAssetData::GetResourceBitmap(TAlphaColor AColor) const
 TWireComModel::TWireComModel(const TWireJson& AData) : FData(AData)
 {
     FTypeID = JsonMemberString(FData, "ID");
-    FThumbBmp = LoadImageFromResourcePath(QStringLiteral("thumbs/") + SkinFamilyName(TWireComModelManager::Instance().ComponentSkinType())
-                                          + '/' + FTypeID.toLower());
-    if (JsonMemberBool(FData, "use-2x"))
-        FThumBmp2x = LoadImageFromResourcePath(QStringLiteral("thumbs/")
-                                               + SkinFamilyName(TWireComModelManager::Instance().ComponentSkinType()) + '/'
-                                               + FTypeID.toLower() + QStringLiteral("_2x"));
     if (const TWireJson* family = SkinFamily(); family && family->is_array())
         for (const TWireJson& el : *family)
             if (!JsonMemberString(el, "source").isEmpty())
@@ -228,10 +222,47 @@ void TWireComModel::ResetDisplayName()
     FDisplayName.clear();
 }
 
-QImage TWireComModel::AssetBmp() const
+void TWireComModel::LoadThumbs() const
+{
+    if (FThumbsLoaded)
+        return;
+    const QString stem = QStringLiteral("thumbs/") + SkinFamilyName(TWireComModelManager::Instance().ComponentSkinType())
+        + '/' + FTypeID.toLower();
+    FThumbBmp = LoadImageFromResourcePath(stem);
+    if (JsonMemberBool(FData, "use-2x"))
+        FThumBmp2x = LoadImageFromResourcePath(stem + QStringLiteral("_2x"));
+    FThumbsLoaded = true;
+}
+
+QImage TWireComModel::ThumbBmp() const
 {
     std::lock_guard<std::mutex> lock(FLazyLock);
+    LoadThumbs();
+    return FThumbBmp;
+}
+
+QImage TWireComModel::ThumbBmp2x() const
+{
+    std::lock_guard<std::mutex> lock(FLazyLock);
+    LoadThumbs();
+    return FThumBmp2x;
+}
+
+QImage TWireComModel::AssetBmp() const
+{
+    if (!IsAssetBitmapLoaded())
+        const_cast<TWireComModel*>(this)->LoadAssetBitmap();
+    std::lock_guard<std::mutex> lock(FLazyLock);
     return FAssetBmp;
+}
+
+void TWireComModel::ReleaseAssetBitmap()
+{
+    std::lock_guard<std::mutex> lock(FLazyLock);
+    if (!FAssetLoaded.load(std::memory_order_relaxed) || !FAssetBmp.isDetached())
+        return;
+    FAssetLoaded.store(false, std::memory_order_release);
+    FAssetBmp = QImage();
 }
 
 QMarginsF TWireComModel::GetPadding()
@@ -263,7 +294,9 @@ void TWireComModel::LoadAssetBitmap()
     FAssetBmp = LoadImageFromResourcePath(SkinFolder() + '/' + WithoutExtension(bg))
                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRectF c = GetScale9ContentRect();
-    if (c.width() == 0 || c.height() == 0) {
+    // Loaded again after a release, the same picture gives the same pieces: they are not
+    // written again under readers on other threads.
+    if (c.width() == 0 || c.height() == 0 || FPiecesSet) {
         FAssetLoaded.store(true, std::memory_order_release);
         return;
     }
@@ -276,6 +309,7 @@ void TWireComModel::LoadAssetBitmap()
     FLB = QRectF(0, FB.top(), FL.width(), FB.height());
     FRT = QRectF(FR.left(), 0, FR.width(), FT.height());
     FRB = QRectF(FR.left(), FB.top(), FR.width(), FB.height());
+    FPiecesSet = true;
     FAssetLoaded.store(true, std::memory_order_release);
 }
 

@@ -68,9 +68,12 @@ public:
     // The skin bitmap (loaded by LoadAssetBitmap) and its border pieces. Models are
     // shared by components built on worker threads: what they fill in on first use is
     // filled in under a lock, and the pieces are set before the bitmap counts as loaded.
+    // Loads the skin first when it is not loaded (or was released).
     QImage AssetBmp() const;
     bool IsAssetBitmapLoaded() const { return FAssetLoaded.load(std::memory_order_acquire); }
     void LoadAssetBitmap();
+    // Lets go of the skin picture unless someone else holds it; the next use loads it again.
+    void ReleaseAssetBitmap();
     QRectF L() const { return FL; }
     QRectF LT() const { return FLT; }
     QRectF B() const { return FB; }
@@ -80,8 +83,9 @@ public:
     QRectF T() const { return FT; }
     QRectF RB() const { return FRB; }
 
-    QImage ThumbBmp() const { return FThumbBmp; }
-    QImage ThumbBmp2x() const { return FThumBmp2x; }
+    // Read from the resources on first use (few kinds draw them; all would be a megabyte).
+    QImage ThumbBmp() const;
+    QImage ThumbBmp2x() const;
     const std::vector<std::unique_ptr<TWireModelAssetData>>& ImageAssetData() const { return FAssetDatas; }
     TWirePlatforms SupportPlatforms() const { return FSupportPlatforms; }
     std::optional<TWireComsClassify> ComClassify() const { return FClassify; }
@@ -93,9 +97,10 @@ private:
 
     QString FDisplayName;
     TWireJson FData;
-    mutable std::mutex FLazyLock;   // the display name, padding and skin bitmap
+    mutable std::mutex FLazyLock;   // the display name, padding, thumbnails and skin bitmap
     QImage FAssetBmp;
     std::atomic<bool> FAssetLoaded { false };
+    bool FPiecesSet = false; // the border pieces below, set once (they follow the skin's size)
     QRectF FL, FLT, FB, FLB, FRT, FR, FT, FRB;
     QMarginsF FPadding;
     static constexpr int kPlatformCount = int(TWirePlatform::WtCustom) + 1;
@@ -103,8 +108,10 @@ private:
     int FMeasureH[kPlatformCount] = {};
     // The skin type for which the model has no skin picture; -1 while none is known.
     std::atomic<int> FNoAssetSkin { -1 };
-    QImage FThumbBmp;
-    QImage FThumBmp2x;
+    void LoadThumbs() const; // FLazyLock held
+    mutable bool FThumbsLoaded = false;
+    mutable QImage FThumbBmp;
+    mutable QImage FThumBmp2x;
     QString FTypeID;
     std::vector<std::unique_ptr<TWireModelAssetData>> FAssetDatas;
     TWirePlatforms FSupportPlatforms;
@@ -138,6 +145,8 @@ public:
     // Reads a catalogue from JSON text (what Load does with the built-in one).
     bool LoadFromText(const QByteArray& AText);
     TWireComModel* GetModel(const QString& ATypeID);
+    // The entry without loading its skin.
+    TWireComModel* FindModel(const QString& ATypeID) const;
     // GetModel for a caller that keeps ASlot per type (zero at first): the entry found
     // is remembered there until the catalogue is cleared or loaded again.
     TWireComModel* GetModel(const QString& ATypeID, std::atomic<quint64>& ASlot);
@@ -175,7 +184,6 @@ public:
 
 private:
     TWireComModelManager() = default;
-    TWireComModel* FindModel(const QString& ATypeID) const;
     void FilterModels();
     QString MatchContentOf(TWireComModel* AModel) const;
 

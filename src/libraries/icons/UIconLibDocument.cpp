@@ -122,12 +122,21 @@ void TIconLoadStrategy::SetFilename(const QString& AFilename)
 {
     Release();
     FLibDocument.reset();
-    QFile file(AFilename);
-    if (!file.open(QIODevice::ReadOnly))
+    auto file = std::make_unique<QFile>(AFilename);
+    if (!file->open(QIODevice::ReadOnly))
         throw EFileNotFoundError(AFilename);
-    if (file.size() > kMaxIconArchiveBytes)
+    const qint64 size = file->size();
+    if (size > kMaxIconArchiveBytes)
         throw Exception(QStringLiteral("The icon library is too large: ") + AFilename);
-    SetArchiveBytes(file.readAll());
+    // The archive reads the mapped pages in place; a file that cannot be mapped is read.
+    uchar* mapped = size > 0 ? file->map(0, size) : nullptr;
+    if (!mapped) {
+        SetArchiveBytes(file->readAll());
+        return;
+    }
+    SetArchiveBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size));
+    QMutexLocker lock(&FLoadCritical);
+    FMappedFile = std::move(file);
 }
 
 void TIconLoadStrategy::SetArchiveBytes(const QByteArray& ABytes)
@@ -172,7 +181,9 @@ bool TIconLoadStrategy::IsOpen() const
 void TIconLoadStrategy::Release()
 {
     QMutexLocker lock(&FLoadCritical);
+    // The archive goes before the mapping it reads.
     FZipFile.reset();
+    FMappedFile.reset();
 }
 
 #include "moc_UIconLibDocument.cpp"

@@ -8,6 +8,7 @@
 // untrusted: entry names must stay inside the archive, entries past kMaxIconEntryBytes
 // and SVG drawings with entities or outside references are refused.
 #include <QByteArray>
+#include <QFile>
 #include <QMetaEnum>
 #include <QMutex>
 #include <QObject>
@@ -73,8 +74,10 @@ public:
     TIconLoadStrategy(const TIconLoadStrategy&) = delete;
     TIconLoadStrategy& operator=(const TIconLoadStrategy&) = delete;
 
-    // Reads the whole archive into memory and parses its index; on any failure nothing
-    // stays open and the exception is passed on.
+    // Maps the archive file read-only and parses its index; on any failure nothing stays
+    // open and the exception is passed on. Only the pages read (the directory, the index,
+    // the icons extracted) take memory, shared with the file cache, instead of a copy of
+    // the whole archive for as long as the library is loaded.
     void SetFilename(const QString& AFilename);
     // The same from bytes in memory.
     void SetArchiveBytes(const QByteArray& ABytes);
@@ -89,6 +92,8 @@ public:
 
 private:
     mutable QMutex FLoadCritical;
+    // The mapped archive file that FZipFile reads, when opened from a file.
+    std::unique_ptr<QFile> FMappedFile;
     std::unique_ptr<TZipArchive> FZipFile;
     std::unique_ptr<TIconLibDocument> FLibDocument;
 };

@@ -82,43 +82,123 @@ TIconManager::~TIconManager()
     delete FIconDisplay.data();
 }
 
-TWireIconAsset* TIconManager::FindPngAsset(const QString& AID) const
+template <typename F>
+auto TIconManager::WithLoaded(F AFind)
 {
-    std::shared_lock lock(FLock);
-    return FIconLibrary.FindAsset(AID);
+    for (;;) {
+        EnsureLoaded();
+        std::shared_lock lock(FLock);
+        if (FLoadTried.load(std::memory_order_relaxed))
+            return AFind();
+    }
 }
 
-TWireSvgAsset* TIconManager::FindSvgAsset(const QString& AID) const
+TWireIconAsset* TIconManager::FindPngAsset(const QString& AID)
 {
-    std::shared_lock lock(FLock);
-    return FSvgLibrary.FindAsset(AID);
+    return WithLoaded([&] { return FIconLibrary.FindAsset(AID); });
 }
 
-std::optional<QByteArray> TIconManager::FindSvgContents(const QString& AID) const
+TWireSvgAsset* TIconManager::FindSvgAsset(const QString& AID)
 {
-    std::shared_lock lock(FLock);
-    if (TWireSvgAsset* a = FSvgLibrary.FindAsset(AID))
-        return a->Contents();
-    return std::nullopt;
+    return WithLoaded([&] { return FSvgLibrary.FindAsset(AID); });
 }
 
-bool TIconManager::FindPngPicture(const QString& AID, QImage& ABitmap, QString& AURL) const
+std::optional<QByteArray> TIconManager::FindSvgContents(const QString& AID)
+{
+    return WithLoaded([&]() -> std::optional<QByteArray> {
+        if (TWireSvgAsset* a = FSvgLibrary.FindAsset(AID))
+            return a->Contents();
+        return std::nullopt;
+    });
+}
+
+bool TIconManager::FindPngPicture(const QString& AID, QImage& ABitmap, QString& AURL)
+{
+    return WithLoaded([&] {
+        TWireIconAsset* a = FIconLibrary.FindAsset(AID);
+        if (!a)
+            return false;
+        ABitmap = a->Bitmap();
+        AURL = a->URL();
+        return !ABitmap.isNull();
+    });
+}
+
+bool TIconManager::IsLoaded() const
 {
     std::shared_lock lock(FLock);
-    TWireIconAsset* a = FIconLibrary.FindAsset(AID);
-    if (!a)
-        return false;
-    ABitmap = a->Bitmap();
-    AURL = a->URL();
-    return !ABitmap.isNull();
+    return !FOldLanguageID.isEmpty();
+}
+
+void TIconManager::Unload()
+{
+    if (FIconDisplay)
+        return;
+    std::unique_lock lock(FLock);
+    // Nothing was added to the recent lists without a panel: the files stay as they are.
+    FIconLibrary.ClearLibs();
+    FSvgLibrary.ClearLibs();
+    FOldLanguageID.clear();
+    FLoadTried = false;
+}
+
+TIconManager::TPassingUse::TPassingUse(TIconManager& AManager)
+    : FManager(AManager), FWasTried(AManager.FLoadTried.load(std::memory_order_acquire))
+{
+}
+
+TIconManager::TPassingUse::~TPassingUse()
+{
+    if (!FWasTried && FManager.FLoadTried.load(std::memory_order_acquire))
+        FManager.Unload();
+}
+
+void TIconManager::RegisterFonts()
+{
+    if (FCheckFonts)
+        RegisterIconFonts(FFontFolder);
+}
+
+void TIconManager::LoadGroups()
+{
+    FOldLanguageID.clear();
+    FLoadTried = true;
+    FIconLibrary.LoadLibs();
+    // Registered at start on the main thread; here only what was not (a changed folder).
+    RegisterFonts();
+    const QString fonts = FFontFolder;
+    const bool check = FCheckFonts;
+    FSvgLibrary.LoadLibs([fonts, check](const QString& AName) {
+        if (check)
+            CheckIconFont(AName, fonts);
+    });
+    const QString language = LanguageManager()->CurrentLanguageID().LangKey;
+    FOldLanguageID = language.isEmpty() ? QStringLiteral("-") : language;
+}
+
+void TIconManager::EnsureLoaded()
+{
+    if (FLoadTried.load(std::memory_order_acquire))
+        return;
+    std::unique_lock lock(FLock);
+    if (FLoadTried.load(std::memory_order_relaxed))
+        return;
+    try {
+        LoadGroups();
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Error(QStringLiteral("icon libraries not loaded: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void TIconManager::LoadLibrary(bool AForce)
 {
     const QString language = LanguageManager()->CurrentLanguageID().LangKey;
     const QString key = language.isEmpty() ? QStringLiteral("-") : language;
-    if (!AForce && key == FOldLanguageID)
-        return;
+    {
+        std::shared_lock lock(FLock);
+        if (!AForce && key == FOldLanguageID)
+            return;
+    }
     // The panel shows the assets that are about to go: a new one replaces it afterwards,
     // also when the load fails (it then shows empty groups).
     const bool hadPanel = FIconDisplay != nullptr;
@@ -128,17 +208,7 @@ void TIconManager::LoadLibrary(bool AForce)
             CreateLibPanel(FPanelParent);
     });
     std::unique_lock lock(FLock);
-    FOldLanguageID.clear();
-    FIconLibrary.LoadLibs();
-    if (FCheckFonts)
-        RegisterIconFonts(FFontFolder);
-    const QString fonts = FFontFolder;
-    const bool check = FCheckFonts;
-    FSvgLibrary.LoadLibs([fonts, check](const QString& AName) {
-        if (check)
-            CheckIconFont(AName, fonts);
-    });
-    FOldLanguageID = key;
+    LoadGroups();
     lock.unlock();
     Q_EMIT LibrariesReloaded();
 }
@@ -153,6 +223,7 @@ QWidget* TIconManager::CreateLibPanel(QWidget* AParent)
 {
     FPanelParent = AParent;
     delete FIconDisplay.data();
+    EnsureLoaded();
     auto* panel = new TFrame_IconPanel(AParent, this);
     if (AParent) {
         if (!AParent->layout()) {
@@ -194,8 +265,10 @@ void RegisterIconLibraryLookups()
     SetBasicIconLibrary(std::move(lib));
     // Old pages' bitmap icons become pictures while they are upgraded.
     SetUpgradeIconPictureLookup([](const QString& AID) {
-        TWireIconAsset* asset = GetIconManager()->FindPngAsset(AID);
-        return asset ? asset->Bitmap() : QImage();
+        QImage bitmap;
+        QString url;
+        GetIconManager()->FindPngPicture(AID, bitmap, url);
+        return bitmap;
     });
 }
 

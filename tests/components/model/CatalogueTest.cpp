@@ -1,6 +1,7 @@
 // The built-in component catalogue and its rules: measures per platform, platforms,
 // categories, pictures, history, quick search; and component state lists.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "FakeComponent.h"
 #include "Libs/KvComs/UPromptWindows.h"
@@ -108,6 +109,36 @@ TEST(Catalogue, ColoursAlphasAndSkinPieces)
     // A skin without a stretch rectangle has no border pieces.
     EXPECT_EQ(m.GetModel("Map")->L(), QRectF());
     EXPECT_FALSE(m.GetModel("Map")->AssetBmp().isNull());
+}
+
+TEST(Catalogue, ALetGoSkinIsLoadedAgainOnItsNextUseAndAHeldOneStays)
+{
+    TWireComModelManager& m = LoadedCatalogue();
+    int skins = 0;
+    for (const auto& owned : m.AllModels()) {
+        TWireComModel* model = owned.get();
+        QImage held = model->AssetBmp();
+        if (held.isNull())
+            continue;
+        ++skins;
+        const QImage first = held.copy();
+        const QRectF pieces[] = {model->L(), model->T(), model->RB(), model->LT()};
+        // Held by a drawing: it stays.
+        model->ReleaseAssetBitmap();
+        EXPECT_TRUE(model->IsAssetBitmapLoaded()) << model->GetTypeID().toStdString();
+        held = QImage();
+        model->ReleaseAssetBitmap();
+        EXPECT_FALSE(model->IsAssetBitmapLoaded()) << model->GetTypeID().toStdString();
+        // The next use, by the model or a component made of it, has the same skin and pieces.
+        EXPECT_EQ(model->AssetBmp(), first) << model->GetTypeID().toStdString();
+        EXPECT_TRUE(model->IsAssetBitmapLoaded());
+        model->ReleaseAssetBitmap();
+        EXPECT_EQ(m.GetModel(model->GetTypeID()), model);
+        EXPECT_TRUE(model->IsAssetBitmapLoaded());
+        const QRectF again[] = {model->L(), model->T(), model->RB(), model->LT()};
+        EXPECT_TRUE(std::equal(std::begin(pieces), std::end(pieces), std::begin(again)));
+    }
+    EXPECT_GT(skins, 0);
 }
 
 TEST(Catalogue, EntryRulesFromText)

@@ -221,6 +221,37 @@ TEST(ResourcePictures, CacheLoadsOnceAndRemembersMisses)
     EXPECT_TRUE(SyncStatePicture(TSyncState::SyNone).isNull());
 }
 
+TEST(ResourcePictures, AScopeDropsThePicturesOnlyItsWorkReadAndKeepsTheHeldOnes)
+{
+    TResourceManager cache;
+    const QImage before = cache.GetPicRes("linkFlag");
+    ASSERT_FALSE(before.isNull());
+    QImage held;
+    {
+        TResourceManager::TScope scope(cache);
+        EXPECT_FALSE(cache.GetPicRes("remarkFlag").isNull()); // read and let go
+        held = cache.GetPicRes("entryFlag");                   // read and still held
+        ASSERT_FALSE(held.isNull());
+        EXPECT_TRUE(cache.GetPicRes("noSuchPicture").isNull()); // a miss
+        cache.AddBitmap("own", QImage(3, 3, QImage::Format_ARGB32));
+        EXPECT_EQ(cache.Count(), 5);
+    }
+    // Kept: what was there before, what a caller still holds, the remembered miss.
+    EXPECT_TRUE(cache.Contains("linkFlag"));
+    EXPECT_TRUE(cache.Contains("entryFlag"));
+    EXPECT_EQ(cache.GetBmpData("entryFlag"), held);
+    EXPECT_TRUE(cache.Contains("noSuchPicture"));
+    EXPECT_FALSE(cache.Contains("remarkFlag"));
+    EXPECT_FALSE(cache.Contains("own"));
+    EXPECT_EQ(cache.Count(), 3);
+    // A dropped picture is read again on the next request.
+    const int loads = cache.LoadCount();
+    EXPECT_FALSE(cache.GetPicRes("remarkFlag").isNull());
+    EXPECT_EQ(cache.LoadCount(), loads + 1);
+    EXPECT_EQ(cache.GetPicRes("noSuchPicture").isNull(), true);
+    EXPECT_EQ(cache.LoadCount(), loads + 1);
+}
+
 TEST(ColorNames, NamesAndHexTexts)
 {
     struct Case {

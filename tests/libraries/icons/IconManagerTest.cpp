@@ -9,6 +9,8 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <thread>
+#include <vector>
 
 using namespace iconfixture;
 using testsupport::TempFolder;
@@ -77,4 +79,77 @@ TEST_F(IconManagerTest, LoadsBothGroupsOnceAndAnswersTheIconComponentsLookUps)
     FRoot.write(QStringLiteral("svg/tvFix.wfi2"), SvgArchive(QStringLiteral("NoSuchFamily")));
     EXPECT_THROW(manager.LoadLibrary(true), ETavrenError);
     EXPECT_EQ(manager.FindSvgAsset(QStringLiteral("DejaVu Sans_E900.svg")), nullptr);
+}
+
+TEST_F(IconManagerTest, TheFirstLookUpFromAnyThreadLoadsBothGroupsOnce)
+{
+    TIconManager manager;
+    Configure(manager);
+    RegisterIconFonts(FRoot.file(QStringLiteral("fonts")));
+    int reloads = 0;
+    QObject::connect(&manager, &TIconManager::LibrariesReloaded, [&] { ++reloads; });
+    EXPECT_FALSE(manager.IsLoaded()) << "nothing loads before an icon is asked for";
+    // Preview workers ask at the same time as the window.
+    std::vector<std::optional<QByteArray>> found(4);
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < found.size(); ++i)
+        workers.emplace_back([&, i] { found[i] = manager.FindSvgContents(QStringLiteral("DejaVu Sans_E901.svg")); });
+    for (std::thread& t : workers)
+        t.join();
+    for (const auto& f : found)
+        EXPECT_EQ(f, std::optional<QByteArray>(GlyphSvg()));
+    EXPECT_TRUE(manager.IsLoaded());
+    QImage bitmap;
+    QString url;
+    EXPECT_TRUE(manager.FindPngPicture(QStringLiteral("Next.png"), bitmap, url));
+    EXPECT_EQ(reloads, 0) << "a first load is no reload";
+    // Loaded in the current language: an explicit load does nothing more.
+    manager.LoadLibrary();
+    EXPECT_EQ(reloads, 0);
+}
+
+TEST_F(IconManagerTest, AFailedFirstLoadLeavesTheIconsEmptyAndIsNotRepeatedPerLookUp)
+{
+    TIconManager manager;
+    Configure(manager);
+    manager.IconLibrary().SetWorkerDir(FRoot.file(QStringLiteral("no-such-folder")));
+    EXPECT_EQ(manager.FindPngAsset(QStringLiteral("Back.png")), nullptr);
+    EXPECT_FALSE(manager.IsLoaded());
+    // The folder appears: look-ups do not try again, an explicit load does.
+    manager.IconLibrary().SetWorkerDir(FRoot.file(QStringLiteral("png")));
+    EXPECT_EQ(manager.FindPngAsset(QStringLiteral("Back.png")), nullptr);
+    manager.SetCheckFonts(false);
+    manager.LoadLibrary(true);
+    EXPECT_NE(manager.FindPngAsset(QStringLiteral("Back.png")), nullptr);
+}
+
+TEST_F(IconManagerTest, APassingUseLetsGoOfTheGroupsItLoadedAndKeepsOnesLoadedBefore)
+{
+    TIconManager manager;
+    Configure(manager);
+    manager.SetCheckFonts(false);
+    {
+        const TIconManager::TPassingUse use(manager);
+        EXPECT_EQ(manager.FindSvgContents(QStringLiteral("DejaVu Sans_E901.svg")), std::optional<QByteArray>(GlyphSvg()));
+        EXPECT_TRUE(manager.IsLoaded());
+    }
+    EXPECT_FALSE(manager.IsLoaded());
+    // The next look-up loads them again.
+    EXPECT_NE(manager.FindPngAsset(QStringLiteral("Back.png")), nullptr);
+    EXPECT_TRUE(manager.IsLoaded());
+    {
+        const TIconManager::TPassingUse use(manager);
+        EXPECT_NE(manager.FindSvgAsset(QStringLiteral("DejaVu Sans_E900.svg")), nullptr);
+    }
+    EXPECT_TRUE(manager.IsLoaded()) << "loaded before the passing use";
+    // Shown in a panel, they stay.
+    manager.Unload();
+    QWidget parent;
+    {
+        const TIconManager::TPassingUse use(manager);
+        ASSERT_NE(manager.CreateLibPanel(&parent), nullptr);
+    }
+    EXPECT_TRUE(manager.IsLoaded());
+    manager.Unload();
+    EXPECT_TRUE(manager.IsLoaded()) << "not while a panel shows them";
 }
