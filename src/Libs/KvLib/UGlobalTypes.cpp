@@ -135,13 +135,15 @@ void TColorValue::ParseValue(const QVariant& AValue)
 // ---- screenshots ----
 
 namespace {
-// Paints a visible item, the painter holding the item's transform, then its children; the
-// caller saves and restores the painter around it. One style option serves the whole pass:
-// building one per item (a font and its metrics each time) was most of the cost of a page.
-void PaintVisibleItem(QPainter& APainter, QGraphicsItem* AItem, QStyleOptionGraphicsItem& AOption)
+// Paints a visible item whose world transform (AWorld) and opacity (AOpacity) the painter
+// holds, then its children. One style option serves the whole pass: building one per item
+// (a font and its metrics each time) was most of the cost of a page. Saving and restoring
+// the painter copies its whole state (pens, brushes, fonts, clip, the raster engine's
+// fill data): items of kPainterKeepingItemType are painted without it, the walk setting
+// each child's transform and opacity itself; the rest are painted inside a save/restore.
+void PaintVisibleItem(QPainter& APainter, QGraphicsItem* AItem, const QTransform& AWorld, qreal AOpacity,
+                      QStyleOptionGraphicsItem& AOption)
 {
-    if (const qreal opacity = AItem->opacity(); opacity != 1)
-        APainter.setOpacity(APainter.opacity() * opacity);
     // Qt keeps the children in stacking order (z value, then insertion); sorted here only
     // should that ever not hold.
     QList<QGraphicsItem*> children = AItem->childItems();
@@ -149,19 +151,33 @@ void PaintVisibleItem(QPainter& APainter, QGraphicsItem* AItem, QStyleOptionGrap
     if (!std::is_sorted(children.cbegin(), children.cend(), byZ))
         std::stable_sort(children.begin(), children.end(), byZ);
     auto paintChild = [&](QGraphicsItem* child) {
-        APainter.save();
-        APainter.setTransform(child->itemTransform(AItem) * APainter.transform());
-        PaintVisibleItem(APainter, child, AOption);
-        APainter.restore();
+        const bool keeps = child->type() == kPainterKeepingItemType;
+        if (!keeps)
+            APainter.save();
+        const QTransform world = child->itemTransform(AItem) * AWorld;
+        APainter.setTransform(world);
+        if (const qreal opacity = child->opacity(); opacity != 1)
+            APainter.setOpacity(AOpacity * opacity);
+        else if (APainter.opacity() != AOpacity)
+            APainter.setOpacity(AOpacity);
+        PaintVisibleItem(APainter, child, world, APainter.opacity(), AOption);
+        if (!keeps)
+            APainter.restore();
     };
-    bool anyInFront = false;
+    bool anyBehind = false, anyInFront = false;
     for (QGraphicsItem* child : std::as_const(children)) {
         if (!child->isVisible())
             continue;
-        if (child->flags() & QGraphicsItem::ItemStacksBehindParent)
+        if (child->flags() & QGraphicsItem::ItemStacksBehindParent) {
             paintChild(child);
-        else
+            anyBehind = true;
+        } else {
             anyInFront = true;
+        }
+    }
+    if (anyBehind) {
+        APainter.setTransform(AWorld);
+        APainter.setOpacity(AOpacity);
     }
     const QGraphicsItem::GraphicsItemFlags flags = AItem->flags();
     // As the scene does: the exposed rectangle only for items that ask for it.
@@ -170,11 +186,16 @@ void PaintVisibleItem(QPainter& APainter, QGraphicsItem* AItem, QStyleOptionGrap
     AItem->paint(&APainter, &AOption, nullptr);
     if (!anyInFront)
         return;
-    if (flags & QGraphicsItem::ItemClipsChildrenToShape)
+    const bool clips = flags & QGraphicsItem::ItemClipsChildrenToShape;
+    if (clips) {
+        APainter.save();
         APainter.setClipPath(AItem->shape(), Qt::IntersectClip);
+    }
     for (QGraphicsItem* child : std::as_const(children))
         if (child->isVisible() && !(child->flags() & QGraphicsItem::ItemStacksBehindParent))
             paintChild(child);
+    if (clips)
+        APainter.restore();
 }
 } // namespace
 
@@ -184,7 +205,11 @@ void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem)
         return;
     QStyleOptionGraphicsItem option;
     APainter.save();
-    PaintVisibleItem(APainter, AItem, option);
+    if (const qreal opacity = AItem->opacity(); opacity != 1)
+        APainter.setOpacity(APainter.opacity() * opacity);
+    // A copy: the painter's own transform changes as the children are painted.
+    const QTransform world = APainter.transform();
+    PaintVisibleItem(APainter, AItem, world, APainter.opacity(), option);
     APainter.restore();
 }
 

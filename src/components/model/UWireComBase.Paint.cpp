@@ -45,6 +45,50 @@ void OutlineInset(QPainter& c, const QRectF& r, TAlphaColor color, Qt::PenStyle 
     c.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
+// What a kind's drawing may change and FillBackground puts back, compared by value and set
+// only where it differs: QPainter::save copies the painter's whole state (pens, brushes,
+// fonts, clip, the raster engine's fill data) and restore sets it all again, which was a
+// large part of painting a page. A kind that clips saves and restores around the clip
+// itself; the painter-state test over every kind holds each kind to that.
+class TDrawStateKeeper {
+public:
+    explicit TDrawStateKeeper(QPainter& APainter)
+        : FPainter(APainter), FPen(APainter.pen()), FBrush(APainter.brush()), FFont(APainter.font()),
+          FTransform(APainter.transform()), FOpacity(APainter.opacity()), FHints(APainter.renderHints()),
+          FMode(APainter.compositionMode())
+    {
+    }
+    ~TDrawStateKeeper()
+    {
+        QPainter& p = FPainter;
+        p.setPen(FPen);     // returns at once when equal
+        p.setBrush(FBrush); // likewise
+        if (p.font() != FFont)
+            p.setFont(FFont);
+        if (p.transform() != FTransform)
+            p.setTransform(FTransform);
+        p.setOpacity(FOpacity);
+        if (const QPainter::RenderHints hints = p.renderHints(); hints != FHints) {
+            p.setRenderHints(hints & ~FHints, false);
+            p.setRenderHints(FHints, true);
+        }
+        if (p.compositionMode() != FMode)
+            p.setCompositionMode(FMode);
+    }
+    TDrawStateKeeper(const TDrawStateKeeper&) = delete;
+    TDrawStateKeeper& operator=(const TDrawStateKeeper&) = delete;
+
+private:
+    QPainter& FPainter;
+    const QPen FPen;
+    const QBrush FBrush;
+    const QFont FFont;
+    const QTransform FTransform;
+    const qreal FOpacity;
+    const QPainter::RenderHints FHints;
+    const QPainter::CompositionMode FMode;
+};
+
 } // namespace
 
 // ---- painting ----
@@ -74,11 +118,12 @@ void TWireComponent::FillBackground(QPainter& ACanvas)
 {
     // Shared, not built (and allocated) again for every component painted.
     static const QBrush solid(Qt::SolidPattern);
-    ACanvas.save();
-    PrepareDraw(ACanvas);
-    ACanvas.setBrush(solid);
-    DrawComponent(ACanvas);
-    ACanvas.restore();
+    {
+        TDrawStateKeeper keep(ACanvas);
+        PrepareDraw(ACanvas);
+        ACanvas.setBrush(solid);
+        DrawComponent(ACanvas);
+    }
     if (FIsShowHorizontalBar || FIsShowVerticalbar)
         DrawScrollBars(ACanvas);
     if (FParentGroup)
