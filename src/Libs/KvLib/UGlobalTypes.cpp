@@ -144,12 +144,9 @@ namespace {
 void PaintVisibleItem(QPainter& APainter, QGraphicsItem* AItem, const QTransform& AWorld, qreal AOpacity,
                       QStyleOptionGraphicsItem& AOption)
 {
-    // Qt keeps the children in stacking order (z value, then insertion); sorted here only
-    // should that ever not hold.
-    QList<QGraphicsItem*> children = AItem->childItems();
-    const auto byZ = [](QGraphicsItem* a, QGraphicsItem* b) { return a->zValue() < b->zValue(); };
-    if (!std::is_sorted(children.cbegin(), children.cend(), byZ))
-        std::stable_sort(children.begin(), children.end(), byZ);
+    // In stacking order, bottom first (z value, then insertion), as QGraphicsItem::childItems
+    // promises.
+    const QList<QGraphicsItem*> children = AItem->childItems();
     auto paintChild = [&](QGraphicsItem* child) {
         const bool keeps = child->type() == kPainterKeepingItemType;
         if (!keeps)

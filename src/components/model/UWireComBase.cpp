@@ -461,6 +461,7 @@ void TWireComponent::SetScaleY(float AValue)
 void TWireComponent::SetRotateAngle(float AValue)
 {
     setRotation(AValue);
+    UpdateItemTransform();
 }
 
 void TWireComponent::SetRotationCenter(const QPointF& AValue)
@@ -471,9 +472,12 @@ void TWireComponent::SetRotationCenter(const QPointF& AValue)
 
 void TWireComponent::UpdateItemTransform()
 {
-    // Scale is taken about the position; rotation about the rotation centre.
+    // Scale is taken about the position; rotation about the rotation centre. The centre goes
+    // to the item only once it is turned: an item given an origin has its whole transform
+    // worked out again at every paint, while without a turn the origin changes nothing.
     setTransform(QTransform::fromScale(FScaleX, FScaleY));
-    setTransformOriginPoint(FRotationCenter.x() * FSize.width(), FRotationCenter.y() * FSize.height());
+    if (rotation() != 0 || transformOriginPoint() != QPointF())
+        setTransformOriginPoint(FRotationCenter.x() * FSize.width(), FRotationCenter.y() * FSize.height());
 }
 
 void TWireComponent::Repaint()
@@ -550,6 +554,7 @@ void TWireComponent::SetRotation(const TRange* AValue)
 {
     FRotation.CopyFrom(AValue);
     setRotation(FRotation.Value());
+    UpdateItemTransform();
 }
 
 void TWireComponent::SetAlias(const QString& AValue)
@@ -1533,8 +1538,10 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
     ApplyAlpha(r.ReadXmlFloat(QStringLiteral("opacity")), 0.f, 1.f, 0.1f);
     FRotation.CopyFromNewDatas(r.ReadXmlFloat(QStringLiteral("rotation")), -360.f, 360.f, 1.f);
     // The item makes its transform data when given any angle, unrotated items included.
-    if (rotation() != qreal(FRotation.Value()))
+    if (rotation() != qreal(FRotation.Value())) {
         setRotation(FRotation.Value());
+        UpdateItemTransform();
+    }
 
     if (pugi::xml_node states = AComNode.child("states"))
         ReadStates(states);
