@@ -290,7 +290,8 @@ void TWireComponent::AfterPaint(QPainter& ACanvas)
 {
     if (!IsDrawingEnabled() || !WorkerCanvas(this))
         return;
-    ACanvas.save();
+    // No save of the whole painter per component: each part below that changes the painter
+    // saves and restores around it; pictures are drawn as the painter stands.
     if (GetIsPreview()) {
         if (FIsShowInParent)
             DrawLinkAreas(ACanvas);
@@ -310,7 +311,6 @@ void TWireComponent::AfterPaint(QPainter& ACanvas)
                 ACanvas.drawImage(RemarkFlagRect(), flag);
         }
     }
-    ACanvas.restore();
 }
 
 void TWireComponent::DrawSelectionState(QPainter& ACanvas)
