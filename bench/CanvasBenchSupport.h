@@ -108,7 +108,6 @@ struct TCanvas {
         Doc.FStore.AddResource(Page->GetPath(), AData);
         Screen = QImage(AView, QImage::Format_ARGB32_Premultiplied);
         Area->viewport()->installEventFilter(&Counter);
-        PaintAsTheWindow();
     }
     ~TCanvas() { Area.reset(); }
     // The whole view rendered into a picture (QGraphicsView::render): not the window's path.
