@@ -141,23 +141,41 @@ namespace {
 // the painter copies its whole state (pens, brushes, fonts, clip, the raster engine's
 // fill data): items of kPainterKeepingItemType are painted without it, the walk setting
 // each child's transform and opacity itself; the rest are painted inside a save/restore.
+struct TTreeWalk {
+    QStyleOptionGraphicsItem Option;
+    QBrush CallerBrush; // what items painted inside a save are given
+};
+
+// Components start their drawing from a solid brush: holding one while they are painted
+// spares each of them setting it and putting the caller's back (see FillBackground).
+const QBrush& KeepingItemsBrush()
+{
+    static const QBrush solid(Qt::SolidPattern);
+    return solid;
+}
+
 void PaintVisibleItem(QPainter& APainter, QGraphicsItem* AItem, const QTransform& AWorld, qreal AOpacity,
-                      QStyleOptionGraphicsItem& AOption)
+                      TTreeWalk& AWalk)
 {
     // In stacking order, bottom first (z value, then insertion), as QGraphicsItem::childItems
     // promises.
     const QList<QGraphicsItem*> children = AItem->childItems();
     auto paintChild = [&](QGraphicsItem* child) {
         const bool keeps = child->type() == kPainterKeepingItemType;
-        if (!keeps)
+        if (keeps) {
+            if (!(APainter.brush() == KeepingItemsBrush()))
+                APainter.setBrush(KeepingItemsBrush());
+        } else {
             APainter.save();
+            APainter.setBrush(AWalk.CallerBrush);
+        }
         const QTransform world = child->itemTransform(AItem) * AWorld;
         APainter.setTransform(world);
         if (const qreal opacity = child->opacity(); opacity != 1)
             APainter.setOpacity(AOpacity * opacity);
         else if (APainter.opacity() != AOpacity)
             APainter.setOpacity(AOpacity);
-        PaintVisibleItem(APainter, child, world, APainter.opacity(), AOption);
+        PaintVisibleItem(APainter, child, world, APainter.opacity(), AWalk);
         if (!keeps)
             APainter.restore();
     };
@@ -179,8 +197,8 @@ void PaintVisibleItem(QPainter& APainter, QGraphicsItem* AItem, const QTransform
     const QGraphicsItem::GraphicsItemFlags flags = AItem->flags();
     // As the scene does: the exposed rectangle only for items that ask for it.
     if (flags & QGraphicsItem::ItemUsesExtendedStyleOption)
-        AOption.exposedRect = AItem->boundingRect();
-    AItem->paint(&APainter, &AOption, nullptr);
+        AWalk.Option.exposedRect = AItem->boundingRect();
+    AItem->paint(&APainter, &AWalk.Option, nullptr);
     if (!anyInFront)
         return;
     const bool clips = flags & QGraphicsItem::ItemClipsChildrenToShape;
@@ -200,13 +218,16 @@ void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem)
 {
     if (!AItem || !AItem->isVisible())
         return;
-    QStyleOptionGraphicsItem option;
+    TTreeWalk walk;
+    walk.CallerBrush = APainter.brush();
     APainter.save();
+    if (AItem->type() == kPainterKeepingItemType)
+        APainter.setBrush(KeepingItemsBrush());
     if (const qreal opacity = AItem->opacity(); opacity != 1)
         APainter.setOpacity(APainter.opacity() * opacity);
     // A copy: the painter's own transform changes as the children are painted.
     const QTransform world = APainter.transform();
-    PaintVisibleItem(APainter, AItem, world, APainter.opacity(), option);
+    PaintVisibleItem(APainter, AItem, world, APainter.opacity(), walk);
     APainter.restore();
 }
 

@@ -9,6 +9,7 @@
 #include <QPen>
 #include <QtMath>
 #include <cmath>
+#include <optional>
 
 #include "Libs/KvComs/UWireHints.h"
 #include "components/model/UWireFactory.h"
@@ -50,19 +51,27 @@ void OutlineInset(QPainter& c, const QRectF& r, TAlphaColor color, Qt::PenStyle 
 // fonts, clip, the raster engine's fill data) and restore sets it all again, which was a
 // large part of painting a page. A kind that clips saves and restores around the clip
 // itself; the painter-state test over every kind holds each kind to that.
+// A painter that arrives with the solid brush the drawing starts from (as the subtree
+// renderer hands it over) keeps it without a copy being taken.
 class TDrawStateKeeper {
 public:
-    explicit TDrawStateKeeper(QPainter& APainter)
-        : FPainter(APainter), FPen(APainter.pen()), FBrush(APainter.brush()), FFont(APainter.font()),
+    TDrawStateKeeper(QPainter& APainter, const QBrush& ASolid)
+        : FPainter(APainter), FSolid(ASolid), FPen(APainter.pen()), FFont(APainter.font()),
           FTransform(APainter.transform()), FOpacity(APainter.opacity()), FHints(APainter.renderHints()),
           FMode(APainter.compositionMode())
     {
+        if (!(APainter.brush() == ASolid))
+            FBrush = APainter.brush();
     }
+    bool ArrivedSolid() const { return !FBrush; }
     ~TDrawStateKeeper()
     {
         QPainter& p = FPainter;
-        p.setPen(FPen);     // returns at once when equal
-        p.setBrush(FBrush); // likewise
+        p.setPen(FPen); // returns at once when equal
+        if (FBrush)
+            p.setBrush(*FBrush); // likewise
+        else if (!(p.brush() == FSolid))
+            p.setBrush(FSolid);
         if (p.font() != FFont)
             p.setFont(FFont);
         if (p.transform() != FTransform)
@@ -80,8 +89,9 @@ public:
 
 private:
     QPainter& FPainter;
+    const QBrush& FSolid;
     const QPen FPen;
-    const QBrush FBrush;
+    std::optional<QBrush> FBrush; // empty when the painter arrived with the solid brush
     const QFont FFont;
     const QTransform FTransform;
     const qreal FOpacity;
@@ -119,9 +129,10 @@ void TWireComponent::FillBackground(QPainter& ACanvas)
     // Shared, not built (and allocated) again for every component painted.
     static const QBrush solid(Qt::SolidPattern);
     {
-        TDrawStateKeeper keep(ACanvas);
+        TDrawStateKeeper keep(ACanvas, solid);
         PrepareDraw(ACanvas);
-        ACanvas.setBrush(solid);
+        if (!keep.ArrivedSolid())
+            ACanvas.setBrush(solid);
         DrawComponent(ACanvas);
     }
     if (FIsShowHorizontalBar || FIsShowVerticalbar)
