@@ -1,6 +1,8 @@
 // The page canvas: loading and showing a page of 2,000 components relative to building and
 // painting the same components without the canvas; a zoom step and a scroll with their
-// repaint; undo and redo of deleting 5,000 components.
+// repaint; undo and redo of deleting 5,000 components. Showing is what the window does: the
+// view's viewport painted by its own paint event from the event loop (offscreen), only
+// where something changed.
 #include <QApplication>
 #include <QImage>
 #include <QMap>
@@ -47,17 +49,21 @@ void BuildAndPaintPlain(QImage& AImage)
     PaintItemTree(p, root.get());
 }
 
-void LoadAndShow(TCanvas& C)
+// The number of viewport paints the load took to show.
+int LoadAndShow(TCanvas& C)
 {
     C.Worker->LoadPage(C.Page, false, false);
-    C.Show();
+    return C.PaintAsTheWindow();
 }
 
 void BM_LoadAndShowOnCanvas(benchmark::State& state)
 {
     TCanvas c(QSize(1960, 1140), Page2000());
+    c.PaintAsTheWindow(); // the view's first showing, not timed
+    int paints = 0;
     for (auto _ : state)
-        LoadAndShow(c);
+        paints = LoadAndShow(c);
+    state.counters["paints"] = paints;
 }
 BENCHMARK(BM_LoadAndShowOnCanvas)->Unit(benchmark::kMillisecond);
 
@@ -80,7 +86,7 @@ void BM_ZoomStepAndRepaint(benchmark::State& state)
         else
             c.Worker->ZoomOut();
         in = !in;
-        c.Show();
+        c.PaintAsTheWindow();
     }
 }
 BENCHMARK(BM_ZoomStepAndRepaint)->Unit(benchmark::kMillisecond);
@@ -93,7 +99,7 @@ void BM_ScrollAndRepaint(benchmark::State& state)
     for (auto _ : state) {
         c.Area->ScrollBy(0, d);
         d = -d;
-        c.Show();
+        c.PaintAsTheWindow();
     }
 }
 BENCHMARK(BM_ScrollAndRepaint)->Unit(benchmark::kMillisecond);
@@ -135,7 +141,7 @@ void DragMoves(benchmark::State& state, bool ARepaint)
         const double dx = (step++ % 40) - 19;
         c.Area->RouteMouseMove(TShiftStateFlag::ssLeft, start + QPointF(dx, dx / 2));
         if (ARepaint)
-            c.Show();
+            c.PaintAsTheWindow();
     }
     c.Area->RouteMouseUp(Qt::LeftButton, TShiftStateFlag::ssLeft, start);
     state.counters["moved"] = top->X() != oldX ? 1 : 0;
@@ -172,11 +178,18 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
 
     TCanvas c(QSize(1960, 1140), Page2000());
+    c.PaintAsTheWindow(); // the view's first showing, not timed
     QImage img(1960, 1140, QImage::Format_ARGB32_Premultiplied);
-    const double canvas = MedianMs([&] { LoadAndShow(c); }, 7);
+    int paints = 0;
+    const double canvas = MedianMs([&] { paints = LoadAndShow(c); }, 7);
+    if (paints < 1) {
+        std::printf("FAILED: the load was not shown (no viewport paint)\n");
+        return 1;
+    }
     const double plain = MedianMs([&] { BuildAndPaintPlain(img); }, 7);
-    std::printf("2000 components: load and show on the canvas %.2f ms, build and paint without it %.2f ms (%.2f x)\n",
-                canvas, plain, canvas / plain);
+    std::printf("2000 components: load and show on the canvas %.2f ms (%d viewport paint%s), build and paint without it "
+                "%.2f ms (%.2f x)\n",
+                canvas, paints, paints == 1 ? "" : "s", plain, canvas / plain);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A page canvas for the benchmarks: plain rectangle components, a document of one page
 // held in memory, and a page worker in a shown view over it.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
@@ -68,6 +70,18 @@ inline QByteArray PageXml(int ACount, int AWidth, int AHeight)
         .toUtf8();
 }
 
+// Counts the paint events of the widget it watches.
+class TPaintCounter : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint)
+            ++Paints;
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+};
+
 // A canvas in a view of the given size, over a document of one page.
 struct TCanvas {
     TBenchDocument Doc;
@@ -75,6 +89,7 @@ struct TCanvas {
     TWirePageWorker* Worker = nullptr;
     TWirePage* Page = nullptr;
     QImage Screen;
+    TPaintCounter Counter;
 
     TCanvas(QSize AView, const QByteArray& AData)
     {
@@ -92,13 +107,26 @@ struct TCanvas {
         Page->RecyclePage();
         Doc.FStore.AddResource(Page->GetPath(), AData);
         Screen = QImage(AView, QImage::Format_ARGB32_Premultiplied);
+        Area->viewport()->installEventFilter(&Counter);
     }
     ~TCanvas() { Area.reset(); }
+    // The whole view rendered into a picture (QGraphicsView::render): not the window's path.
     void Show()
     {
         Screen.fill(Qt::white);
         QPainter p(&Screen);
         Area->render(&p);
+    }
+    // What changed shown as the window shows it: the event loop runs until the view's
+    // viewport has painted what was marked dirty, by its own paint event (offscreen), and once
+    // more for anything still pending; the number of viewport paints that took.
+    int PaintAsTheWindow()
+    {
+        const int before = Counter.Paints;
+        for (int i = 0; i < 100 && Counter.Paints == before; ++i)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return Counter.Paints - before;
     }
 };
 

@@ -135,46 +135,82 @@ void TColorValue::ParseValue(const QVariant& AValue)
 // ---- screenshots ----
 
 namespace {
-// Paints a visible item, the painter holding the item's transform, then its children; the
-// caller saves and restores the painter around it. One style option serves the whole pass:
-// building one per item (a font and its metrics each time) was most of the cost of a page.
-void PaintVisibleItem(QPainter& APainter, QGraphicsItem* AItem, QStyleOptionGraphicsItem& AOption)
+// Paints a visible item whose world transform (AWorld) and opacity (AOpacity) the painter
+// holds, then its children. One style option serves the whole pass: building one per item
+// (a font and its metrics each time) was most of the cost of a page. Saving and restoring
+// the painter copies its whole state (pens, brushes, fonts, clip, the raster engine's
+// fill data): items of kPainterKeepingItemType are painted without it, the walk setting
+// each child's transform and opacity itself; the rest are painted inside a save/restore.
+struct TTreeWalk {
+    QStyleOptionGraphicsItem Option;
+    QBrush CallerBrush; // what items painted inside a save are given
+};
+
+// Components start their drawing from a solid brush: holding one while they are painted
+// spares each of them setting it and putting the caller's back (see FillBackground).
+const QBrush& KeepingItemsBrush()
 {
-    if (const qreal opacity = AItem->opacity(); opacity != 1)
-        APainter.setOpacity(APainter.opacity() * opacity);
-    // Qt keeps the children in stacking order (z value, then insertion); sorted here only
-    // should that ever not hold.
-    QList<QGraphicsItem*> children = AItem->childItems();
-    const auto byZ = [](QGraphicsItem* a, QGraphicsItem* b) { return a->zValue() < b->zValue(); };
-    if (!std::is_sorted(children.cbegin(), children.cend(), byZ))
-        std::stable_sort(children.begin(), children.end(), byZ);
+    static const QBrush solid(Qt::SolidPattern);
+    return solid;
+}
+
+void PaintVisibleItem(QPainter& APainter, QGraphicsItem* AItem, const QTransform& AWorld, qreal AOpacity,
+                      TTreeWalk& AWalk)
+{
+    // In stacking order, bottom first (z value, then insertion), as QGraphicsItem::childItems
+    // promises.
+    const QList<QGraphicsItem*> children = AItem->childItems();
     auto paintChild = [&](QGraphicsItem* child) {
-        APainter.save();
-        APainter.setTransform(child->itemTransform(AItem) * APainter.transform());
-        PaintVisibleItem(APainter, child, AOption);
-        APainter.restore();
+        const bool keeps = child->type() == kPainterKeepingItemType;
+        if (keeps) {
+            if (!(APainter.brush() == KeepingItemsBrush()))
+                APainter.setBrush(KeepingItemsBrush());
+        } else {
+            APainter.save();
+            APainter.setBrush(AWalk.CallerBrush);
+        }
+        const QTransform world = child->itemTransform(AItem) * AWorld;
+        APainter.setTransform(world);
+        if (const qreal opacity = child->opacity(); opacity != 1)
+            APainter.setOpacity(AOpacity * opacity);
+        else if (APainter.opacity() != AOpacity)
+            APainter.setOpacity(AOpacity);
+        PaintVisibleItem(APainter, child, world, APainter.opacity(), AWalk);
+        if (!keeps)
+            APainter.restore();
     };
-    bool anyInFront = false;
+    bool anyBehind = false, anyInFront = false;
     for (QGraphicsItem* child : std::as_const(children)) {
         if (!child->isVisible())
             continue;
-        if (child->flags() & QGraphicsItem::ItemStacksBehindParent)
+        if (child->flags() & QGraphicsItem::ItemStacksBehindParent) {
             paintChild(child);
-        else
+            anyBehind = true;
+        } else {
             anyInFront = true;
+        }
+    }
+    if (anyBehind) {
+        APainter.setTransform(AWorld);
+        APainter.setOpacity(AOpacity);
     }
     const QGraphicsItem::GraphicsItemFlags flags = AItem->flags();
     // As the scene does: the exposed rectangle only for items that ask for it.
     if (flags & QGraphicsItem::ItemUsesExtendedStyleOption)
-        AOption.exposedRect = AItem->boundingRect();
-    AItem->paint(&APainter, &AOption, nullptr);
+        AWalk.Option.exposedRect = AItem->boundingRect();
+    AItem->paint(&APainter, &AWalk.Option, nullptr);
     if (!anyInFront)
         return;
-    if (flags & QGraphicsItem::ItemClipsChildrenToShape)
+    const bool clips = flags & QGraphicsItem::ItemClipsChildrenToShape;
+    if (clips) {
+        APainter.save();
         APainter.setClipPath(AItem->shape(), Qt::IntersectClip);
+    }
     for (QGraphicsItem* child : std::as_const(children))
         if (child->isVisible() && !(child->flags() & QGraphicsItem::ItemStacksBehindParent))
             paintChild(child);
+    if (clips)
+        APainter.restore();
 }
 } // namespace
 
@@ -182,9 +218,16 @@ void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem)
 {
     if (!AItem || !AItem->isVisible())
         return;
-    QStyleOptionGraphicsItem option;
+    TTreeWalk walk;
+    walk.CallerBrush = APainter.brush();
     APainter.save();
-    PaintVisibleItem(APainter, AItem, option);
+    if (AItem->type() == kPainterKeepingItemType)
+        APainter.setBrush(KeepingItemsBrush());
+    if (const qreal opacity = AItem->opacity(); opacity != 1)
+        APainter.setOpacity(APainter.opacity() * opacity);
+    // A copy: the painter's own transform changes as the children are painted.
+    const QTransform world = APainter.transform();
+    PaintVisibleItem(APainter, AItem, world, APainter.opacity(), walk);
     APainter.restore();
 }
 

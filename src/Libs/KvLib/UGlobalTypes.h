@@ -54,6 +54,13 @@ public:
 // Paints an item and its children (transform, opacity, clipping, stacking order).
 void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem);
 
+// The graphics item type (QGraphicsItem::type()) of items whose paint leaves the painter
+// as it found it: pen, brush, font, render hints, composition mode, opacity, transform
+// and clipping. PaintItemTree paints them without saving and restoring the painter (it
+// sets each item's transform and opacity itself); any other item is painted inside a save
+// and restore. QGraphicsItem::UserType + 1.
+inline constexpr int kPainterKeepingItemType = 65536 + 1;
+
 // A new transparent picture of the control painted at its own size, or at that size
 // times AScale (each side rounded half to even).
 QImage MakeControlScreenShot(QGraphicsItem* AControl);

@@ -9,6 +9,7 @@
 #include <QPen>
 #include <QtMath>
 #include <cmath>
+#include <optional>
 
 #include "Libs/KvComs/UWireHints.h"
 #include "components/model/UWireFactory.h"
@@ -45,6 +46,59 @@ void OutlineInset(QPainter& c, const QRectF& r, TAlphaColor color, Qt::PenStyle 
     c.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
+// What a kind's drawing may change and FillBackground puts back, compared by value and set
+// only where it differs: QPainter::save copies the painter's whole state (pens, brushes,
+// fonts, clip, the raster engine's fill data) and restore sets it all again, which was a
+// large part of painting a page. A kind that clips saves and restores around the clip
+// itself; the painter-state test over every kind holds each kind to that.
+// A painter that arrives with the solid brush the drawing starts from (as the subtree
+// renderer hands it over) keeps it without a copy being taken.
+class TDrawStateKeeper {
+public:
+    TDrawStateKeeper(QPainter& APainter, const QBrush& ASolid)
+        : FPainter(APainter), FSolid(ASolid), FPen(APainter.pen()), FFont(APainter.font()),
+          FTransform(APainter.transform()), FOpacity(APainter.opacity()), FHints(APainter.renderHints()),
+          FMode(APainter.compositionMode())
+    {
+        if (!(APainter.brush() == ASolid))
+            FBrush = APainter.brush();
+    }
+    bool ArrivedSolid() const { return !FBrush; }
+    ~TDrawStateKeeper()
+    {
+        QPainter& p = FPainter;
+        p.setPen(FPen); // returns at once when equal
+        if (FBrush)
+            p.setBrush(*FBrush); // likewise
+        else if (!(p.brush() == FSolid))
+            p.setBrush(FSolid);
+        if (p.font() != FFont)
+            p.setFont(FFont);
+        if (p.transform() != FTransform)
+            p.setTransform(FTransform);
+        p.setOpacity(FOpacity);
+        if (const QPainter::RenderHints hints = p.renderHints(); hints != FHints) {
+            p.setRenderHints(hints & ~FHints, false);
+            p.setRenderHints(FHints, true);
+        }
+        if (p.compositionMode() != FMode)
+            p.setCompositionMode(FMode);
+    }
+    TDrawStateKeeper(const TDrawStateKeeper&) = delete;
+    TDrawStateKeeper& operator=(const TDrawStateKeeper&) = delete;
+
+private:
+    QPainter& FPainter;
+    const QBrush& FSolid;
+    const QPen FPen;
+    std::optional<QBrush> FBrush; // empty when the painter arrived with the solid brush
+    const QFont FFont;
+    const QTransform FTransform;
+    const qreal FOpacity;
+    const QPainter::RenderHints FHints;
+    const QPainter::CompositionMode FMode;
+};
+
 } // namespace
 
 // ---- painting ----
@@ -74,11 +128,13 @@ void TWireComponent::FillBackground(QPainter& ACanvas)
 {
     // Shared, not built (and allocated) again for every component painted.
     static const QBrush solid(Qt::SolidPattern);
-    ACanvas.save();
-    PrepareDraw(ACanvas);
-    ACanvas.setBrush(solid);
-    DrawComponent(ACanvas);
-    ACanvas.restore();
+    {
+        TDrawStateKeeper keep(ACanvas, solid);
+        PrepareDraw(ACanvas);
+        if (!keep.ArrivedSolid())
+            ACanvas.setBrush(solid);
+        DrawComponent(ACanvas);
+    }
     if (FIsShowHorizontalBar || FIsShowVerticalbar)
         DrawScrollBars(ACanvas);
     if (FParentGroup)
@@ -245,7 +301,8 @@ void TWireComponent::AfterPaint(QPainter& ACanvas)
 {
     if (!IsDrawingEnabled() || !WorkerCanvas(this))
         return;
-    ACanvas.save();
+    // No save of the whole painter per component: each part below that changes the painter
+    // saves and restores around it; pictures are drawn as the painter stands.
     if (GetIsPreview()) {
         if (FIsShowInParent)
             DrawLinkAreas(ACanvas);
@@ -265,7 +322,6 @@ void TWireComponent::AfterPaint(QPainter& ACanvas)
                 ACanvas.drawImage(RemarkFlagRect(), flag);
         }
     }
-    ACanvas.restore();
 }
 
 void TWireComponent::DrawSelectionState(QPainter& ACanvas)

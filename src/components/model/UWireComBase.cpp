@@ -486,9 +486,12 @@ void TWireComponent::UpdateItemTransform()
             return;
         FItemTransformMade = true;
     }
-    // Scale is taken about the position; rotation about the rotation centre.
+    // Scale is taken about the position; rotation about the rotation centre. The centre goes
+    // to the item only once it is turned: an item given an origin has its whole transform
+    // worked out again at every paint, while without a turn the origin changes nothing.
     setTransform(QTransform::fromScale(FScaleX, FScaleY));
-    setTransformOriginPoint(FRotationCenter.x() * FSize.width(), FRotationCenter.y() * FSize.height());
+    if (rotation() != 0 || transformOriginPoint() != QPointF())
+        setTransformOriginPoint(FRotationCenter.x() * FSize.width(), FRotationCenter.y() * FSize.height());
 }
 
 void TWireComponent::SetItemRotation(qreal AAngle)
@@ -497,9 +500,10 @@ void TWireComponent::SetItemRotation(qreal AAngle)
         if (AAngle == 0)
             return; // unrotated it stays: rotation() is 0 until an angle is set
         FItemTransformMade = true;
-        UpdateItemTransform();
     }
+    // The angle first: the centre goes to the item only once it is turned.
     setRotation(AAngle);
+    UpdateItemTransform();
 }
 
 void TWireComponent::Repaint()

@@ -25,6 +25,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWireDispatcher.h"
 #include "Tavren/UWireTypes.h"
@@ -363,6 +364,9 @@ public:
     virtual QRectF GetPaintRect() const { return LocalRect(); }
 
     QRectF boundingRect() const override;
+    // Painting leaves the painter as it found it (see FillBackground): the subtree renderer
+    // paints components without saving and restoring the painter around each.
+    int type() const override { return kPainterKeepingItemType; }
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
 
     // ---- look and state ----

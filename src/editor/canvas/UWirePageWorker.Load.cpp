@@ -2,6 +2,7 @@
 #include "editor/canvas/UWirePageWorker.h"
 #include "components/model/UWireComponentEditor.h"
 
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QSet>
 #include <pugixml.hpp>
@@ -189,6 +190,11 @@ void TWirePageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
             SavePageComsData(true);
         TWireRootGroup* root = FRootGroup;
         EndDragBackdrop();
+        // The whole page goes: one repaint of all of it. Otherwise every component leaving the
+        // scene adds its area to each view's dirty region as it goes, a region union per
+        // component (quadratic in the page's size, most of clearing a large page).
+        if (QGraphicsScene* s = scene())
+            s->update();
         root->DestroyDelayedFreeComs();
         root->DeleteAllComs(ADelayFreeCom, false);
         StopAutoScroll();

@@ -101,20 +101,33 @@ TEST(ControlScreenShot, SizesRoundHalfToEvenAndPaintChildren)
 }
 
 namespace {
-// A square that notes, each time it is painted, the exposed rectangle it was handed.
+// A square that notes, each time it is painted, the exposed rectangle it was handed. A
+// keeping one says by its type that its paint leaves the painter as it found it (and does):
+// the renderer then paints it without a save and restore of its own.
 class TNotingItem : public QGraphicsRectItem {
 public:
-    TNotingItem(const QRectF& ARect, QColor AColor, QGraphicsItem* AParent = nullptr) : QGraphicsRectItem(ARect, AParent)
+    TNotingItem(bool AKeeping, const QRectF& ARect, QColor AColor, QGraphicsItem* AParent = nullptr)
+        : QGraphicsRectItem(ARect, AParent), FKeeping(AKeeping)
     {
         setPen(Qt::NoPen);
         setBrush(AColor);
     }
+    int type() const override { return FKeeping ? kPainterKeepingItemType : QGraphicsRectItem::type(); }
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override
     {
         Exposed.push_back(AOption ? AOption->exposedRect : QRectF());
+        const QPen pen = APainter->pen();
+        const QBrush brush = APainter->brush();
         QGraphicsRectItem::paint(APainter, AOption, AWidget);
+        if (FKeeping) {
+            APainter->setPen(pen);
+            APainter->setBrush(brush);
+        }
     }
     std::vector<QRectF> Exposed;
+
+private:
+    bool FKeeping;
 };
 } // namespace
 
@@ -124,75 +137,80 @@ public:
 // exposed rectangle handed to the items that ask for one; the painter given back as it was.
 TEST(ControlScreenShot, SubtreeRendererFollowsStackingVisibilityOpacityClipAndTransforms)
 {
-    TNotingItem root(QRectF(0, 0, 100, 100), Qt::white);
-    root.setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
-    auto* behind = new TNotingItem(QRectF(0, 0, 20, 20), Qt::red, &root);
-    behind->setPos(-10, -10);
-    behind->setFlag(QGraphicsItem::ItemStacksBehindParent);
-    auto* high = new TNotingItem(QRectF(0, 0, 30, 30), Qt::blue, &root);
-    high->setPos(10, 10);
-    high->setZValue(2);
-    auto* low = new TNotingItem(QRectF(0, 0, 30, 30), Qt::green, &root); // added later, below by z
-    low->setPos(20, 20);
-    low->setZValue(1);
-    auto* hidden = new TNotingItem(QRectF(0, 0, 10, 10), Qt::black, &root);
-    hidden->setPos(60, 5);
-    hidden->setVisible(false);
-    auto* underHidden = new TNotingItem(QRectF(0, 0, 5, 5), Qt::black, hidden);
-    auto* faded = new TNotingItem(QRectF(0, 0, 20, 20), Qt::black, &root);
-    faded->setPos(60, 60);
-    faded->setOpacity(0.5);
-    auto* fadedChild = new TNotingItem(QRectF(0, 0, 10, 10), Qt::black, faded);
-    fadedChild->setPos(5, 5);
-    fadedChild->setOpacity(0.5);
-    auto* clipper = new TNotingItem(QRectF(0, 0, 20, 20), Qt::yellow, &root);
-    clipper->setPos(5, 70);
-    clipper->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
-    auto* clipped = new TNotingItem(QRectF(0, 0, 40, 10), Qt::magenta, clipper);
-    clipped->setPos(10, 5);
-    auto* turned = new TNotingItem(QRectF(0, 0, 10, 4), Qt::cyan, &root);
-    turned->setPos(90, 30);
-    turned->setRotation(90); // stands from (86, 30) to (90, 40)
+    // Items painted inside a save and restore each, then items that keep the painter themselves.
+    for (const bool keeping : {false, true}) {
+        SCOPED_TRACE(keeping ? "keeping the painter" : "saved around each");
+        TNotingItem root(keeping, QRectF(0, 0, 100, 100), Qt::white);
+        root.setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
+        auto* behind = new TNotingItem(keeping, QRectF(0, 0, 20, 20), Qt::red, &root);
+        behind->setPos(-10, -10);
+        behind->setFlag(QGraphicsItem::ItemStacksBehindParent);
+        auto* high = new TNotingItem(keeping, QRectF(0, 0, 30, 30), Qt::blue, &root);
+        high->setPos(10, 10);
+        high->setZValue(2);
+        auto* low = new TNotingItem(keeping, QRectF(0, 0, 30, 30), Qt::green, &root); // added later, below by z
+        low->setPos(20, 20);
+        low->setZValue(1);
+        auto* hidden = new TNotingItem(keeping, QRectF(0, 0, 10, 10), Qt::black, &root);
+        hidden->setPos(60, 5);
+        hidden->setVisible(false);
+        auto* underHidden = new TNotingItem(keeping, QRectF(0, 0, 5, 5), Qt::black, hidden);
+        auto* faded = new TNotingItem(keeping, QRectF(0, 0, 20, 20), Qt::black, &root);
+        faded->setPos(60, 60);
+        faded->setOpacity(0.5);
+        auto* fadedChild = new TNotingItem(keeping, QRectF(0, 0, 10, 10), Qt::black, faded);
+        fadedChild->setPos(5, 5);
+        fadedChild->setOpacity(0.5);
+        auto* clipper = new TNotingItem(keeping, QRectF(0, 0, 20, 20), Qt::yellow, &root);
+        clipper->setPos(5, 70);
+        clipper->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
+        auto* clipped = new TNotingItem(keeping, QRectF(0, 0, 40, 10), Qt::magenta, clipper);
+        clipped->setPos(10, 5);
+        auto* turned = new TNotingItem(keeping, QRectF(0, 0, 10, 4), Qt::cyan, &root);
+        turned->setPos(90, 30);
+        turned->setRotation(90); // stands from (86, 30) to (90, 40)
 
-    QImage img(120, 120, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.translate(10, 10);
-    const QTransform before = p.transform();
-    PaintItemTree(p, &root);
-    EXPECT_EQ(p.transform(), before);
-    EXPECT_DOUBLE_EQ(p.opacity(), 1.0);
-    EXPECT_EQ(p.clipRegion(), QRegion());
-    p.end();
+        QImage img(120, 120, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.translate(10, 10);
+        const QTransform before = p.transform();
+        PaintItemTree(p, &root);
+        EXPECT_EQ(p.transform(), before);
+        EXPECT_DOUBLE_EQ(p.opacity(), 1.0);
+        EXPECT_EQ(p.clipRegion(), QRegion());
+        p.end();
 
-    auto at = [&](int x, int y) { return QColor::fromRgba(img.pixel(x + 10, y + 10)); };
-    auto near = [](QColor AGot, QColor AWant) {
-        return std::abs(AGot.red() - AWant.red()) <= 2 && std::abs(AGot.green() - AWant.green()) <= 2
-            && std::abs(AGot.blue() - AWant.blue()) <= 2 && std::abs(AGot.alpha() - AWant.alpha()) <= 2;
-    };
-    const int kOpaque = 255;
-    EXPECT_TRUE(near(at(-5, -5), QColor(255, 0, 0, kOpaque)));   // behind, outside the parent
-    EXPECT_TRUE(near(at(5, 5), QColor(255, 255, 255, kOpaque))); // the parent over the part behind it
-    EXPECT_TRUE(near(at(25, 25), QColor(0, 0, 255, kOpaque)));   // higher z above lower z
-    EXPECT_TRUE(near(at(45, 45), QColor(0, 255, 0, kOpaque)));
-    EXPECT_TRUE(near(at(62, 7), QColor(255, 255, 255, kOpaque))); // hidden, and its child with it
-    EXPECT_TRUE(hidden->Exposed.empty());
-    EXPECT_TRUE(underHidden->Exposed.empty());
-    // Black at 0.5 over white (127); then black at 0.5 x 0.5 over that (95, where 0.5 alone
-    // would give 64).
-    const QColor once = at(62, 62), twice = at(70, 70);
-    EXPECT_NEAR(once.red(), 127, 3);
-    EXPECT_NEAR(twice.red(), 95, 3);
-    EXPECT_TRUE(near(at(40, 77), QColor(255, 255, 255, kOpaque))); // clipped to its parent
-    EXPECT_TRUE(near(at(20, 77), QColor(255, 0, 255, kOpaque)));
-    EXPECT_TRUE(near(at(88, 38), QColor(0, 255, 255, kOpaque)));   // rotated about its position
-    EXPECT_TRUE(near(at(95, 32), QColor(255, 255, 255, kOpaque)));
+        auto at = [&](int x, int y) { return QColor::fromRgba(img.pixel(x + 10, y + 10)); };
+        auto near = [](QColor AGot, QColor AWant) {
+            return std::abs(AGot.red() - AWant.red()) <= 2 && std::abs(AGot.green() - AWant.green()) <= 2
+                && std::abs(AGot.blue() - AWant.blue()) <= 2 && std::abs(AGot.alpha() - AWant.alpha()) <= 2;
+        };
+        const int kOpaque = 255;
+        EXPECT_TRUE(near(at(-5, -5), QColor(255, 0, 0, kOpaque)));   // behind, outside the parent
+        EXPECT_TRUE(near(at(5, 5), QColor(255, 255, 255, kOpaque))); // the parent over the part behind it
+        EXPECT_TRUE(near(at(25, 25), QColor(0, 0, 255, kOpaque)));   // higher z above lower z
+        EXPECT_TRUE(near(at(45, 45), QColor(0, 255, 0, kOpaque)));
+        EXPECT_TRUE(near(at(62, 7), QColor(255, 255, 255, kOpaque))); // hidden, and its child with it
+        EXPECT_TRUE(hidden->Exposed.empty());
+        EXPECT_TRUE(underHidden->Exposed.empty());
+        // Black at 0.5 over white (127); then black at 0.5 x 0.5 over that (95, where 0.5 alone
+        // would give 64).
+        const QColor once = at(62, 62), twice = at(70, 70);
+        EXPECT_NEAR(once.red(), 127, 3);
+        EXPECT_NEAR(twice.red(), 95, 3);
+        EXPECT_TRUE(near(at(7, 72), QColor(255, 255, 0, kOpaque)));   // whole again after the faded ones
+        EXPECT_TRUE(near(at(40, 77), QColor(255, 255, 255, kOpaque))); // clipped to its parent
+        EXPECT_TRUE(near(at(20, 77), QColor(255, 0, 255, kOpaque)));
+        EXPECT_TRUE(near(at(88, 38), QColor(0, 255, 255, kOpaque)));   // rotated about its position
+        EXPECT_TRUE(near(at(95, 32), QColor(255, 255, 255, kOpaque)));
 
-    // Each visible item painted once; the exposed rectangle for the item that asks for it.
-    ASSERT_EQ(root.Exposed.size(), 1u);
-    EXPECT_EQ(root.Exposed.front(), root.boundingRect());
-    for (TNotingItem* i : {behind, high, low, faded, fadedChild, clipper, clipped, turned})
-        EXPECT_EQ(i->Exposed.size(), 1u);
+        // Each visible item painted once; the exposed rectangle for the item that asks for it.
+        ASSERT_EQ(root.Exposed.size(), 1u);
+        EXPECT_EQ(root.Exposed.front(), root.boundingRect());
+        for (TNotingItem* i : {behind, high, low, faded, fadedChild, clipper, clipped, turned})
+            EXPECT_EQ(i->Exposed.size(), 1u);
+    }
 }
 
 TEST(ResourcePictures, CacheLoadsOnceAndRemembersMisses)

@@ -9,6 +9,10 @@
 #include "Tavren/Tavren.Error.h"
 
 #include <QFile>
+#include <QPointF>
+#include <cmath>
+#include <functional>
+#include <pugixml.hpp>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "support/MessageOverride.h"
@@ -787,4 +791,54 @@ TEST(ComponentGeometry, ScaleAngleAndCentreInAnyOrderGiveTheirTransform)
         }
         EXPECT_DOUBLE_EQ(com->rotation(), angle) << c.Name;
     }
+}
+
+// Turning goes about the rotation centre however the angle arrives (the property, the range
+// the inspector sets, a stored file), and the centre follows later size changes; an unturned
+// component maps its own corner onto its position, scaled about it.
+TEST(ComponentGeometry, TurnsAboutItsRotationCentreHoweverTheAngleArrives)
+{
+    Page page;
+    const auto centreOnPage = [](TWireComponent* c) {
+        return c->mapToParent(QPointF(c->RotationCenter().x() * c->Width(), c->RotationCenter().y() * c->Height()));
+    };
+    const auto near = [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) < 1e-4 && std::abs(a.y() - b.y()) < 1e-4; };
+    const struct {
+        const char* How;
+        std::function<void(TWireComponent*)> Turn;
+    } ways[] = {
+        {"angle property", [](TWireComponent* c) { c->SetRotateAngle(90); }},
+        {"range", [](TWireComponent* c) {
+             TRange r(90, -360, 360, 1);
+             c->SetRotation(&r);
+         }},
+        {"stored file", [](TWireComponent* c) {
+             pugi::xml_document doc;
+             doc.load_string(R"(<control controlID="T" controlTypeID="TestKind" x="100" y="50" w="80" h="40"><rotation>90</rotation></control>)");
+             c->XMLToProperty(doc.child("control"));
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.How);
+        TWireComponent* c = page.Add();
+        c->SetSize(QSizeF(80, 40));
+        c->SetPoisition(100, 50);
+        c->SetRotationCenter(QPointF(0.25, 0.5));
+        EXPECT_EQ(c->mapToParent(QPointF(0, 0)), QPointF(100, 50)); // unturned
+        way.Turn(c);
+        ASSERT_EQ(c->RotateAngle(), 90);
+        for (const double width : {80.0, 120.0}) { // as turned, then the centre follows a new width
+            if (c->Width() != width)
+                c->SetSize(QSizeF(width, 40));
+            const QPointF centre(100 + c->RotationCenter().x() * width, 50 + c->RotationCenter().y() * 40);
+            EXPECT_TRUE(near(centreOnPage(c), centre)) << width;
+            // A quarter turn clockwise about the centre: the top-left corner goes to the top right.
+            const QPointF corner = centre + QPointF(c->RotationCenter().y() * 40, -c->RotationCenter().x() * width);
+            EXPECT_TRUE(near(c->mapToParent(QPointF(0, 0)), corner)) << width;
+        }
+    }
+    TWireComponent* scaled = page.Add();
+    scaled->SetPoisition(10, 20);
+    scaled->SetScaleX(2);
+    EXPECT_EQ(scaled->mapToParent(QPointF(5, 5)), QPointF(20, 25));
 }
