@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <malloc.h>
-#include <new>
 #include <pugixml.hpp>
 
 namespace {
@@ -13,6 +12,8 @@ constexpr size_t kSmallestKept = 16 * 1024;
 constexpr size_t kLooseness = 4;
 // Requests look at this many of the most recently kept blocks.
 constexpr size_t kLookBack = 8;
+// Room for 128 MiB of pugixml's pages; a larger rewrite frees the rest as it goes.
+constexpr size_t kMostKept = 4096;
 
 thread_local TXmlBlockReuse* tCurrent = nullptr;
 
@@ -51,6 +52,7 @@ TXmlBlockReuse::TXmlBlockReuse()
     : FOuter(tCurrent)
 {
     (void)kHooksInstalled;
+    FKept.reserve(kMostKept);
     tCurrent = this;
 }
 
@@ -82,10 +84,10 @@ bool TXmlBlockReuse::Keep(void* ABlock)
 {
     if (malloc_usable_size(ABlock) < kSmallestKept)
         return false;
-    try {
-        FKept.push_back(ABlock);
-    } catch (const std::bad_alloc&) {
-        return false; // no room to keep it: the caller frees it now
-    }
+    // Freeing must not throw, so the list never grows here: past its room a block goes
+    // straight back to the allocator.
+    if (FKept.size() == FKept.capacity())
+        return false;
+    FKept.push_back(ABlock);
     return true;
 }
