@@ -78,6 +78,8 @@ TEST_F(AccountButtonTest, SignedInNamedTheBadgeCountsAndBlinksSignedOutGrey)
     StartWindow();
     ASSERT_NE(Avatar(), nullptr);
     ASSERT_TRUE(Avatar()->isVisible());
+    // The session is confirmed online after the window shows: its answer is waited for.
+    ASSERT_TRUE(testsupport::waitUntil([this] { return Avatar()->Data.toString() == QStringLiteral("ann@example.com"); }, 10000));
     EXPECT_EQ(Avatar()->toolTip().toStdString(), "ann@example.com");
     EXPECT_EQ(Avatar()->Data.toString().toStdString(), "ann@example.com");
     EXPECT_FALSE(FWindow->findChild<QAction*>(QStringLiteral("Act_Login"))->isVisible());
