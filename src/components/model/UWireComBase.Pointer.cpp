@@ -188,30 +188,31 @@ void TWireComponent::MouseDown(Qt::MouseButton AButton, TShiftState AShift, floa
     if (FStatus == TWireComStatus2::WsDisabled)
         return;
     const bool isRoot = FID == RootGroupID;
-    Interaction().FLeftBtnPress = true;
-    Interaction().FMouseDownPoint = QPointF(AX, AY);
+    TInteractionState& pointer = Interaction();
+    pointer.FLeftBtnPress = true;
+    pointer.FMouseDownPoint = QPointF(AX, AY);
     const bool preview = GetIsPreview();
     if (!preview && OnComLinkLeave) {
         TTriggerRecord t;
-        FillTrigger(t, Interaction().FMouseDownPoint);
+        FillTrigger(t, pointer.FMouseDownPoint);
         OnComLinkLeave(this, t);
     }
     if (AShift.testFlag(TShiftStateFlag::ssDouble) || preview) {
         if (!isRoot)
             FIsSelected = true;
         if (preview && FIsShowInParent) {
-            if (!Interaction().FLongPressTimer) {
-                Interaction().FLongPressTimer = new QTimer(this);
-                Interaction().FLongPressTimer->setInterval(kLongPressInterval);
-                connect(Interaction().FLongPressTimer, &QTimer::timeout, this, [this] { LongPressTimerFired(); });
+            if (!pointer.FLongPressTimer) {
+                pointer.FLongPressTimer = new QTimer(this);
+                pointer.FLongPressTimer->setInterval(kLongPressInterval);
+                connect(pointer.FLongPressTimer, &QTimer::timeout, this, [this] { LongPressTimerFired(); });
             }
-            Interaction().FLongPressTimer->start();
-            Interaction().FMouseDownTickcount = WireTickCount();
-            Interaction().FHasPressed = true;
+            pointer.FLongPressTimer->start();
+            pointer.FMouseDownTickcount = WireTickCount();
+            pointer.FHasPressed = true;
             // The item under the press, not under the last move (a press may come without one).
-            Interaction().FMousePos = Interaction().FMouseDownPoint;
+            pointer.FMousePos = pointer.FMouseDownPoint;
             for (int i = 0; i < Links()->Count(); ++i)
-                if (Links()->Item(i)->ContainsPoint(Interaction().FMousePos)) {
+                if (Links()->Item(i)->ContainsPoint(pointer.FMousePos)) {
                     DoPreviewItemMouseDown(i);
                     break;
                 }
@@ -269,28 +270,29 @@ void TWireComponent::DispatchEditMouseDown(Qt::MouseButton AButton, TShiftState 
 void TWireComponent::MouseMove(TShiftState AShift, float AX, float AY)
 {
     Q_UNUSED(AShift);
-    Interaction().FMousePos = QPointF(AX, AY);
+    TInteractionState& pointer = Interaction();
+    pointer.FMousePos = QPointF(AX, AY);
     if (!FParentGroup)
         return;
     FLinkAreaHoverIndex = -1;
     TTriggerRecord t;
-    FillTrigger(t, Interaction().FMousePos);
+    FillTrigger(t, pointer.FMousePos);
     const bool preview = GetIsPreview();
     if (InteractiveEntries()->Count() > 1) {
-        if (!preview && !Interaction().FLastHoverTriggerArea.contains(Interaction().FMousePos)) {
-            if (t.Link != Interaction().FOldTrigger.Link || t.Entry != Interaction().FOldTrigger.Entry) {
-                Interaction().FOldTrigger = t;
+        if (!preview && !pointer.FLastHoverTriggerArea.contains(pointer.FMousePos)) {
+            if (t.Link != pointer.FOldTrigger.Link || t.Entry != pointer.FOldTrigger.Entry) {
+                pointer.FOldTrigger = t;
                 if (OnComLinkEnter)
                     OnComLinkEnter(this, t);
             } else if (OnComLinkLeave) {
                 OnComLinkLeave(this, t);
             }
         }
-        TWireLink* link = Links()->GetLinkByPoint(Interaction().FMousePos);
-        Interaction().FLastHoverTriggerArea = link && link->IsValidLink() ? link->FArea.Coords() : QRectF();
-        Interaction().FLastHoverTrigger = t;
+        TWireLink* link = Links()->GetLinkByPoint(pointer.FMousePos);
+        pointer.FLastHoverTriggerArea = link && link->IsValidLink() ? link->FArea.Coords() : QRectF();
+        pointer.FLastHoverTrigger = t;
     }
-    Interaction().FCurrentHoverTrigger = t;
+    pointer.FCurrentHoverTrigger = t;
     if (preview && FIsShowInParent) {
         const bool hand = HasPageLinkOrComInteraction(t) || !FExternalURL.isEmpty();
         setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -303,16 +305,16 @@ void TWireComponent::MouseMove(TShiftState AShift, float AX, float AY)
         FLinkAreaHoverIndex = index;
         Repaint();
         if (!IsMobileOrPad(this) && InteractiveEntries()->Count() > 1)
-            TriggerInteraction(QStringLiteral("atMouseLeave"), Interaction().FLastHoverTrigger, false);
+            TriggerInteraction(QStringLiteral("atMouseLeave"), pointer.FLastHoverTrigger, false);
     } else {
         setCursor(Qt::ArrowCursor);
         if (FSelectionMode == TSelectionMode::SmManual) {
-            const bool hit = ContainSelectionPoints(Interaction().FMousePos);
+            const bool hit = ContainSelectionPoints(pointer.FMousePos);
             FIsHovered = hit;
             if (!hit) {
                 IPageWorkerCanvas* canvas = WorkerCanvas(this);
                 if (TWireGroup* active = canvas ? canvas->ActiveGroup() : nullptr)
-                    if (TWireComponent* top = active->GetTopZOrderCom(mapToScene(Interaction().FMousePos), true))
+                    if (TWireComponent* top = active->GetTopZOrderCom(mapToScene(pointer.FMousePos), true))
                         top->SetIsHovered(true);
             }
         }
@@ -381,17 +383,18 @@ void TWireComponent::MouseUp(Qt::MouseButton AButton, TShiftState AShift, float 
 
 void TWireComponent::HandlePreviewClick(Qt::MouseButton AButton)
 {
-    Interaction().FCurrentHoverTrigger.Clear();
-    FillTrigger(Interaction().FCurrentHoverTrigger, Interaction().FMousePos);
+    TInteractionState& pointer = Interaction();
+    pointer.FCurrentHoverTrigger.Clear();
+    FillTrigger(pointer.FCurrentHoverTrigger, pointer.FMousePos);
     if (IsMobileOrPad(this)) {
-        if (Interaction().FIsIgnoreLongPress) {
+        if (pointer.FIsIgnoreLongPress) {
             FireClick(false);
-            Interaction().FIsIgnoreLongPress = false;
-        } else if (WireTickCount() - Interaction().FMouseDownTickcount > 799) {
+            pointer.FIsIgnoreLongPress = false;
+        } else if (WireTickCount() - pointer.FMouseDownTickcount > 799) {
             return;
         } else {
-            if (Interaction().FLongPressTimer)
-                Interaction().FLongPressTimer->stop();
+            if (pointer.FLongPressTimer)
+                pointer.FLongPressTimer->stop();
             FireClick(false);
         }
         return;
@@ -399,34 +402,36 @@ void TWireComponent::HandlePreviewClick(Qt::MouseButton AButton)
     if (AButton == Qt::LeftButton)
         FireClick(CheckDoubleClick());
     else if (AButton == Qt::RightButton)
-        TriggerInteraction(QStringLiteral("atRightClick"), Interaction().FCurrentHoverTrigger, false);
+        TriggerInteraction(QStringLiteral("atRightClick"), pointer.FCurrentHoverTrigger, false);
 }
 
 bool TWireComponent::CheckDoubleClick()
 {
     const qint64 now = WireTickCount();
-    if (Interaction().FDblClickCount == 1) {
-        Interaction().FDblClickCount = 0;
-        const qint64 elapsed = now - Interaction().FMouseUpTickcount;
-        Interaction().FMouseUpTickcount = now;
+    TInteractionState& pointer = Interaction();
+    if (pointer.FDblClickCount == 1) {
+        pointer.FDblClickCount = 0;
+        const qint64 elapsed = now - pointer.FMouseUpTickcount;
+        pointer.FMouseUpTickcount = now;
         if (elapsed > 150 && elapsed < 400)
             return true;
-        Interaction().FDblClickCount = 1;
+        pointer.FDblClickCount = 1;
         return false;
     }
-    if (!Interaction().FHasPressed)
+    if (!pointer.FHasPressed)
         return false;
-    Interaction().FMouseUpTickcount = now;
-    Interaction().FDblClickCount = 1;
+    pointer.FMouseUpTickcount = now;
+    pointer.FDblClickCount = 1;
     return false;
 }
 
 void TWireComponent::FireClick(bool AIsDouble)
 {
-    if (HasPageLinkOrComInteraction(Interaction().FCurrentHoverTrigger)) {
-        const bool followed = TriggerInteraction(QStringLiteral("atClick"), Interaction().FCurrentHoverTrigger, false);
+    TInteractionState& pointer = Interaction();
+    if (HasPageLinkOrComInteraction(pointer.FCurrentHoverTrigger)) {
+        const bool followed = TriggerInteraction(QStringLiteral("atClick"), pointer.FCurrentHoverTrigger, false);
         if (AIsDouble && !followed)
-            TriggerInteraction(QStringLiteral("atDoubleClick"), Interaction().FCurrentHoverTrigger, false);
+            TriggerInteraction(QStringLiteral("atDoubleClick"), pointer.FCurrentHoverTrigger, false);
     }
     TriggerExternalLink();
 }
@@ -439,9 +444,10 @@ void TWireComponent::TriggerExternalLink()
 
 void TWireComponent::LongPressTimerFired()
 {
-    if (Interaction().FLongPressTimer)
-        Interaction().FLongPressTimer->stop();
-    StartInteraction(QStringLiteral("atLongPress"), InteractiveEntries()->GetEntryByMousePoint(Interaction().FMouseDownPoint), nullptr);
+    TInteractionState& pointer = Interaction();
+    if (pointer.FLongPressTimer)
+        pointer.FLongPressTimer->stop();
+    StartInteraction(QStringLiteral("atLongPress"), InteractiveEntries()->GetEntryByMousePoint(pointer.FMouseDownPoint), nullptr);
 }
 
 bool TWireComponent::TriggerInteraction(const QString& AEventType, const TTriggerRecord& ATrigger,
