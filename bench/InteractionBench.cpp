@@ -8,6 +8,7 @@
 #include <vector>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <sys/resource.h>
 
 #include "BenchSupport.h"
 #include "CanvasBenchSupport.h"
@@ -84,29 +85,53 @@ void BM_TwoTransitionSnapshots(benchmark::State& state)
 }
 BENCHMARK(BM_TwoTransitionSnapshots)->Unit(benchmark::kMillisecond);
 
+// Minor page faults of the process so far: on this machine a fresh page costs tens of
+// microseconds, so how much new memory a side touches shows in its time.
+long MinorFaults()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_minflt;
+}
+
+double Median(std::vector<double> AValues)
+{
+    std::sort(AValues.begin(), AValues.end());
+    return AValues[AValues.size() / 2];
+}
+
 struct TPreviewTimes {
     double StartMs = 0;
     double StopMs = 0;
+    double FreshLoadMs = 0;
+    double StartFaults = 0;
+    double FreshLoadFaults = 0;
 };
 
-// The median times of starting the preview of the canvas's page (the save, the preview
-// switch and the load in preview, shown) and of stopping it again (until the editing page
-// is back, shown): each run starts from the page open for editing.
-TPreviewTimes MedianPreviewStartStopMs(TCanvas& C, int ARuns)
+// Starting the preview of the canvas's page (the save, the preview switch and the load in
+// preview, shown) and stopping it again (until the editing page is back, shown), each run
+// from the page open for editing, against loading the page on a canvas of its own that
+// has shown no page yet (made and shown empty untimed): what opening the page costs. The two sides take
+// turns, each in turn first, so that each meets the heap as the other leaves it (whether
+// freed memory is still in the heap or must be faulted in again decides a third of a
+// load on this machine); each side's median.
+TPreviewTimes MedianPreviewAgainstFreshLoad(TCanvas& C, int ARounds)
 {
     QWidget host;
     host.resize(1960, 1140);
-    std::vector<double> times, stops;
-    for (int i = 0; i < ARuns; ++i) {
+    std::vector<double> starts, stops, fresh, startFaults, freshFaults;
+    const auto preview = [&] {
         C.Worker->LoadPage(C.Page, false, false);
         C.Show();
+        const long faults = MinorFaults();
         QElapsedTimer t;
         t.start();
         auto* controller = new TWirePreviewController(&host);
         controller->SetPageWorker(C.Worker);
         controller->Start(1000);
         C.Show();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        starts.push_back(double(t.nsecsElapsed()) / 1e6);
+        startFaults.push_back(double(MinorFaults() - faults));
         t.restart();
         controller->Stop();
         while (controller->IsStarted())
@@ -114,28 +139,31 @@ TPreviewTimes MedianPreviewStartStopMs(TCanvas& C, int ARuns)
         C.Show();
         stops.push_back(double(t.nsecsElapsed()) / 1e6);
         delete controller;
-    }
-    std::sort(times.begin(), times.end());
-    std::sort(stops.begin(), stops.end());
-    return {times[times.size() / 2], stops[stops.size() / 2]};
-}
-
-// The median time of loading the page on a canvas of its own that has shown no page yet
-// (the canvas and the project are made untimed): what opening the page costs, the
-// baseline of starting its preview.
-double MedianFreshLoadMs(int ARuns)
-{
-    std::vector<double> times;
-    for (int i = 0; i < ARuns; ++i) {
-        TCanvas fresh(QSize(1960, 1140), PageXml(2000, 1920, 1080));
+    };
+    const auto freshLoad = [&] {
+        TCanvas canvas(QSize(1960, 1140), PageXml(2000, 1920, 1080));
+        // Shown empty first, as the editor's canvas is before a page opens: the picture the
+        // view paints into is the window's, not the load's (its first touch alone is some
+        // 2,000 page faults).
+        canvas.Show();
+        const long faults = MinorFaults();
         QElapsedTimer t;
         t.start();
-        fresh.Worker->LoadPage(fresh.Page, false, false);
-        fresh.Show();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        canvas.Worker->LoadPage(canvas.Page, false, false);
+        canvas.Show();
+        fresh.push_back(double(t.nsecsElapsed()) / 1e6);
+        freshFaults.push_back(double(MinorFaults() - faults));
+    };
+    for (int i = 0; i < ARounds; ++i) {
+        if (i % 2 == 0) {
+            freshLoad();
+            preview();
+        } else {
+            preview();
+            freshLoad();
+        }
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {Median(starts), Median(stops), Median(fresh), Median(startFaults), Median(freshFaults)};
 }
 
 } // namespace
@@ -150,13 +178,11 @@ int main(int argc, char** argv)
     // Before the player's own page exists: its endless animations would hold every load.
     {
         TCanvas preview(QSize(1960, 1140), PageXml(2000, 1920, 1080));
-        const TPreviewTimes preview2000 = MedianPreviewStartStopMs(preview, 7);
-        const double freshLoad = MedianFreshLoadMs(7);
-        std::printf("starting the preview of a page of 2000 %.2f ms against a fresh canvas load of it %.2f ms (%.2f x, "
-                    "target at most 1.5 x)\n",
-                    preview2000.StartMs, freshLoad, preview2000.StartMs / freshLoad);
-        std::printf("stopping it again %.2f ms (%.2f x the fresh load)\n", preview2000.StopMs,
-                    preview2000.StopMs / freshLoad);
+        const TPreviewTimes t = MedianPreviewAgainstFreshLoad(preview, 9);
+        std::printf("starting the preview of a page of 2000 %.2f ms (%.0f page faults) against a fresh canvas load of "
+                    "it %.2f ms (%.0f page faults), medians of 9 alternating rounds (%.2f x, target at most 1.5 x)\n",
+                    t.StartMs, t.StartFaults, t.FreshLoadMs, t.FreshLoadFaults, t.StartMs / t.FreshLoadMs);
+        std::printf("stopping it again %.2f ms (%.2f x the fresh load)\n", t.StopMs, t.StopMs / t.FreshLoadMs);
     }
 
     benchmark::Initialize(&argc, argv);
