@@ -13,12 +13,18 @@
 #include "editor/interaction/UWireLinksData.h"
 #include "components/model/UWireDelayFreeQueue.h"
 #include "components/model/UWireRootGroup.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Language/UWireLanguage.h"
+#include "PCommon/PageTree/UWireSimpleProject.h"
 #include "editor/preview/FramePreviewControllerPanel.h"
 #include "editor/preview/FramePreviewNavigateBar.h"
 #include "editor/preview/UPreviewLayers.h"
 #include "editor/preview/UTextInputManager.h"
 #include "editor/preview/UWireInteractiveWorker.h"
 #include "editor/preview/UWirePreviewController.h"
+#include "Libs/KvComs/KvPercentCombo.h"
+#include "Libs/KvComs/WireColorboxs.h"
+#include "support/MessageOverride.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -380,6 +386,88 @@ TEST_F(PreviewRoadTest, PanelLayersAndCopyingText)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 3000));
     EXPECT_FALSE(GetAppOption()->GetPreview()->IsShowControllerPanel);
     StopRunWithEscape();
+}
+
+// The next run takes the last run's controller panel instead of building it again, and it
+// shows what a panel built anew would: the options as they are now (whatever changed them
+// in between), at the left edge, the page of this run; after a language switch the panel
+// is built again in the new language.
+TEST_F(PreviewRoadTest, TheNextRunReusesTheControllerPanelAsIfBuiltAnew)
+{
+    TPreviewData* options = GetAppOption()->GetPreview();
+    options->IsShowControllerPanel = true;
+    options->IsPreviewSwitchPanel = false;
+    options->IsPreviewDisplayLinkArea = false;
+    options->PreviewScale = 1;
+    const auto waitForNextRun = [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W()->Action("Act_Preview")->isEnabled(); }, 10000));
+    };
+    const auto expectOptionsShown = [&](TFrame_PreviewControllerPanel* APanel, const char* AWhen) {
+        const std::pair<const char*, bool*> boxes[] = {
+            {"Chk_ShowLinks", &options->IsPreviewDisplayLinkArea},
+            {"Chk_ShowLinksWhenHovered", &options->IsPreviewLinkAreaWhenHover},
+            {"Chk_HintLinks", &options->IsHintLinksWhenClick},
+            {"Chk_ShowRemarkFlag", &options->IsShowRemarkFlag},
+            {"Chk_ShowRemark", &options->IsPreviewDisplayRemark},
+            {"Chk_ShowCommentComs", &options->IsPreviewDisplayCommentComs},
+            {"Chk_ScrollComments", &options->IsScrollComments},
+            {"Chk_ShowAllPages", &GetAppOption()->GetExportData()->IsHtmlShowAllPageNode}};
+        for (const auto& [name, option] : boxes)
+            EXPECT_EQ(APanel->Check(name)->isChecked(), *option) << AWhen << ": " << name;
+        EXPECT_EQ(APanel->Check("Chk_HintLinks")->isEnabled(), !options->IsPreviewDisplayLinkArea) << AWhen;
+        EXPECT_FLOAT_EQ(APanel->ZoomScale(), options->PreviewScale) << AWhen;
+        EXPECT_EQ(APanel->ColorBox()->Color(), options->PreviewBackgroundColor) << AWhen;
+        EXPECT_EQ(APanel->OptionRows()->isVisibleTo(APanel), !options->IsPreviewSwitchPanel) << AWhen;
+        EXPECT_TRUE(APanel->isVisible()) << AWhen;
+        EXPECT_EQ(APanel->pos(), QPoint(0, 0)) << AWhen;
+        EXPECT_EQ(APanel->PageLabel()->text(), Worker()->CurrentPage()->Title()) << AWhen;
+        EXPECT_FLOAT_EQ(Worker()->ScaleValue(), options->PreviewScale) << AWhen << ": the run's zoom";
+    };
+
+    StartRun();
+    QPointer<TFrame_PreviewControllerPanel> first = Preview()->ControllerPanel();
+    expectOptionsShown(first, "first run");
+    // The user's choices in the run, by clicks: link areas shown, the rows folded, the panel
+    // slid out.
+    QTest::mouseClick(first->Check("Chk_ShowLinks"), Qt::LeftButton);
+    EXPECT_TRUE(options->IsPreviewDisplayLinkArea);
+    QTest::mouseClick(first->SwitchButton(), Qt::LeftButton);
+    EXPECT_TRUE(options->IsPreviewSwitchPanel);
+    QTest::mouseClick(first->findChild<QToolButton*>(QStringLiteral("btn_HideList")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->isVisible(); }, 5000));
+    StopRunWithEscape();
+    ASSERT_TRUE(first) << "kept for the next run";
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(first->Tree(), nullptr) << "no page tree of a project that may close before the next run";
+
+    // Between the runs the options change (as the stored options of another session would).
+    options->IsShowControllerPanel = true;
+    options->IsPreviewDisplayLinkArea = false;
+    options->IsPreviewDisplayRemark = !options->IsPreviewDisplayRemark;
+    options->PreviewScale = 1.5f;
+    options->PreviewBackgroundColor = 0xFF606060;
+    waitForNextRun();
+    StartRun();
+    EXPECT_EQ(Preview()->ControllerPanel(), first.data()) << "the last run's panel, not one built again";
+    expectOptionsShown(Preview()->ControllerPanel(), "second run");
+    ASSERT_NE(first->Tree(), nullptr);
+    EXPECT_EQ(first->Tree()->GetCurrentOpenPage(), FFirst) << "this run's page in this run's tree";
+    StopRunWithEscape();
+
+    // A language switch: the kept panel's texts are the old language's.
+    {
+        testsupport::MessageOverride german({{msgPreviewAlwayDisplayLink, QStringLiteral("Verknüpfungen immer zeigen")}});
+        emit GetLanguageNotifier()->LanguageChanged();
+        QApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !first; }, 5000)) << "dropped at the switch";
+        waitForNextRun();
+        StartRun();
+        EXPECT_EQ(Preview()->ControllerPanel()->Check("Chk_ShowLinks")->text(), QStringLiteral("Verknüpfungen immer zeigen"));
+        expectOptionsShown(Preview()->ControllerPanel(), "after the switch");
+        StopRunWithEscape();
+    }
+    emit GetLanguageNotifier()->LanguageChanged();
+    options->PreviewScale = 1;
 }
 
 TEST_F(PreviewRoadTest, RunButtonStartsAndEscapeStopsOnThePageOpenBefore)

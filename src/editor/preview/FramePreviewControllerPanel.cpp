@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -31,15 +32,6 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#Frame_PreviewControllerPanel { background: #F2F2F2; border-right: 1px solid gray; }"));
     TPreviewData* options = GetAppOption()->GetPreview();
-    // Once: hotspots stop flashing by default.
-    if (!options->IsCorrectDisplayLinkArea) {
-        options->IsHintLinksWhenClick = false;
-        options->IsCorrectDisplayLinkArea = true;
-    }
-    // The old dark default background becomes the light grey.
-    if (options->PreviewBackgroundColor == 0xFF707070)
-        options->PreviewBackgroundColor = 0xFFC4C4C4;
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 5);
     layout->setSpacing(8);
@@ -69,7 +61,6 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
     FZoom->SetItems(kZoomSteps);
     FZoom->SetMinValue(6);
     FZoom->SetMaxValue(400);
-    FZoom->SetValue(qRound((options->PreviewScale > 0 ? options->PreviewScale : 1.0f) * 100));
     FZoom->OnChangeProc = [this](int AValue) {
         const float scale = float(AValue) / 100.0f;
         // The same zoom again changes nothing.
@@ -117,7 +108,8 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
             OnRunConfigChange();
     };
     const auto bind = [this, runConfig](const char* AName, const QString& AText, bool* AOption, bool ARun) {
-        QCheckBox* box = AddCheck(FOptionRows, AName, AText, *AOption);
+        QCheckBox* box = AddCheck(FOptionRows, AName, AText);
+        FOptionChecks.push_back({box, AOption});
         connect(box, &QCheckBox::toggled, this, [AOption, ARun, runConfig](bool AOn) {
             *AOption = AOn;
             if (ARun)
@@ -151,7 +143,6 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
     FOS = new QComboBox(FOSRow);
     FOS->setObjectName(QStringLiteral("Cmb_OS"));
     FOS->addItems({QStringLiteral("iOS"), QStringLiteral("Android")});
-    FOS->setCurrentIndex(int(options->PreviewShellOS));
     connect(FOS, &QComboBox::currentIndexChanged, this, [runConfig](int AIndex) {
         GetAppOption()->GetPreview()->PreviewShellOS = TShellOS(AIndex);
         TAppRuntimeOptions::SetProperties(QStringLiteral("previewAppOS"), AIndex);
@@ -161,7 +152,6 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
     FDrawMode->setObjectName(QStringLiteral("Cmb_ShellDrawMode"));
     FDrawMode->addItems({MessageTexts[msgPreviewPhoneTypeSimulation], MessageTexts[msgPreviewPhoneTypeWireframe],
                          MessageTexts[msgPreviewPhoneTypeNone]});
-    FDrawMode->setCurrentIndex(int(options->PreviewShellDrawMode));
     connect(FDrawMode, &QComboBox::currentIndexChanged, this, [runConfig](int AIndex) {
         GetAppOption()->GetPreview()->PreviewShellDrawMode = TShellDrawMode(AIndex);
         runConfig();
@@ -182,7 +172,6 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
     FColorBox->SetIsUseAlpha(false);
     FColorBox->SetShowPicker(false);
     FColorBox->setFixedSize(32, 16);
-    FColorBox->SetColor(options->PreviewBackgroundColor);
     connect(FColorBox, &TKvComboColorBox::Changed, this, [this, runConfig](QObject*) {
         GetAppOption()->GetPreview()->PreviewBackgroundColor = FColorBox->Color();
         runConfig();
@@ -212,6 +201,49 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
     auto* treeLayout = new QVBoxLayout(FTreeHost);
     treeLayout->setContentsMargins(0, 5, 0, 0);
     layout->addWidget(FTreeHost, 1);
+    Reset();
+}
+
+void TFrame_PreviewControllerPanel::Reset()
+{
+    TPreviewData* options = GetAppOption()->GetPreview();
+    // Once: hotspots stop flashing by default.
+    if (!options->IsCorrectDisplayLinkArea) {
+        options->IsHintLinksWhenClick = false;
+        options->IsCorrectDisplayLinkArea = true;
+    }
+    // The old dark default background becomes the light grey.
+    if (options->PreviewBackgroundColor == 0xFF707070)
+        options->PreviewBackgroundColor = 0xFFC4C4C4;
+    // The boxes show the options without reporting a change: nothing has changed.
+    FZoom->SetValue(qRound((options->PreviewScale > 0 ? options->PreviewScale : 1.0f) * 100));
+    for (const auto& [box, option] : FOptionChecks) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(*option);
+    }
+    {
+        const QSignalBlocker quiet(FOS);
+        FOS->setCurrentIndex(int(options->PreviewShellOS));
+    }
+    {
+        const QSignalBlocker quiet(FDrawMode);
+        FDrawMode->setCurrentIndex(int(options->PreviewShellDrawMode));
+    }
+    {
+        const QSignalBlocker quiet(FColorBox);
+        FColorBox->SetColor(options->PreviewBackgroundColor);
+    }
+    // Nothing of an earlier run: its project (which may be closed by now), page and platform.
+    delete FTree;
+    FTree = nullptr;
+    FProjectLabel->clear();
+    FPageLabel->clear();
+    FPlatform = TWirePlatform::WtWeb;
+    FOSRow->setVisible(true);
+    FColorRow->setVisible(true);
+    if (FSlide)
+        FSlide->stop();
+    move(0, 0);
     resize(KWidth, parentWidget() ? parentWidget()->height() : 600);
     UpdateEnabling();
     ApplySwitchPanel();
@@ -226,12 +258,10 @@ void TFrame_PreviewControllerPanel::ApplySwitchPanel()
     HintManager()->SetHint(FSwitch, MessageTexts[folded ? msgPreviewSwitchMoreOption : msgPreviewSwitchBaseOption]);
 }
 
-QCheckBox* TFrame_PreviewControllerPanel::AddCheck(QWidget* AParent, const char* AName, const QString& AText,
-                                                   bool AValue)
+QCheckBox* TFrame_PreviewControllerPanel::AddCheck(QWidget* AParent, const char* AName, const QString& AText)
 {
     auto* box = new QCheckBox(AText, AParent);
     box->setObjectName(QString::fromLatin1(AName));
-    box->setChecked(AValue);
     box->setFocusPolicy(Qt::NoFocus);
     AParent->layout()->addWidget(box);
     return box;

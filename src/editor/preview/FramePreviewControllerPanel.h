@@ -5,6 +5,8 @@
 // preview starts with it; choices that change the page are announced.
 #include <QWidget>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "Tavren/UWireTypes.h"
 
@@ -24,6 +26,9 @@ class TFrame_PreviewControllerPanel : public QWidget {
 public:
     explicit TFrame_PreviewControllerPanel(QWidget* AParent);
     static constexpr int KWidth = 260;
+    // As built anew: every box shows the preview options as they are now, at the left edge,
+    // with no project, page or page tree of an earlier run.
+    void Reset();
     void SetProjectName(const QString& AName);
     void SetWirePlatform(TWirePlatform AValue);
     void SetProjectManager(TProjectManager* AManager);
@@ -52,7 +57,7 @@ public:
     std::function<void(float)> OnZoomChange;
 
 private:
-    QCheckBox* AddCheck(QWidget* AParent, const char* AName, const QString& AText, bool AValue);
+    QCheckBox* AddCheck(QWidget* AParent, const char* AName, const QString& AText);
     void UpdateEnabling();
     // Folded (the option set): only the zoom row; unfolded: every row of the platform.
     void ApplySwitchPanel();
@@ -70,5 +75,7 @@ private:
     TWireSimpleProjectTree* FTree = nullptr;
     QWidget* FTreeHost = nullptr;
     QVariantAnimation* FSlide = nullptr;
+    // Each option box and the option it shows and sets.
+    std::vector<std::pair<QCheckBox*, bool*>> FOptionChecks;
     TWirePlatform FPlatform = TWirePlatform::WtWeb;
 };

@@ -16,6 +16,7 @@
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/Language/UWireLanguage.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWirePageDocument.h"
@@ -64,6 +65,52 @@ void SetRemarkFlagsVisible(TWireGroup* AGroup, bool AVisible)
 
 namespace {
 TPreviewPauses GPreviewPauses;
+
+// The controller panel of the last run, kept hidden on its host for the next run: building
+// its widgets was a good part of every start. It goes when its texts would be stale (a
+// language switch) and with its host.
+struct TParkedPanel {
+    QPointer<TFrame_PreviewControllerPanel> Panel;
+    QMetaObject::Connection LanguageWatch;
+};
+
+TParkedPanel& ParkedPanel()
+{
+    static TParkedPanel parked;
+    return parked;
+}
+
+TFrame_PreviewControllerPanel* TakeControllerPanel(QWidget* AHost)
+{
+    TParkedPanel& parked = ParkedPanel();
+    QObject::disconnect(parked.LanguageWatch);
+    TFrame_PreviewControllerPanel* panel = parked.Panel.data();
+    parked.Panel = nullptr;
+    if (panel && panel->parentWidget() == AHost) {
+        panel->Reset();
+        return panel;
+    }
+    delete panel;
+    return new TFrame_PreviewControllerPanel(AHost);
+}
+
+void ParkControllerPanel(TFrame_PreviewControllerPanel* APanel)
+{
+    APanel->hide();
+    APanel->OnRunConfigChange = nullptr;
+    APanel->OnPositionChange = nullptr;
+    APanel->OnOpenPageChange = nullptr;
+    APanel->OnZoomChange = nullptr;
+    // Its page tree reads a project that may be closed before the next run.
+    APanel->Reset();
+    TParkedPanel& parked = ParkedPanel();
+    QObject::disconnect(parked.LanguageWatch);
+    if (parked.Panel != APanel)
+        delete parked.Panel.data();
+    parked.Panel = APanel;
+    parked.LanguageWatch =
+        QObject::connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, APanel, &QObject::deleteLater);
+}
 } // namespace
 
 TPreviewPauses PreviewPauses() { return GPreviewPauses; }
@@ -94,7 +141,7 @@ TWirePreviewController::TWirePreviewController(QWidget* AHost) : QObject(AHost),
             OnFullScreenChange(AValue);
     };
 
-    FLeftPanel = new TFrame_PreviewControllerPanel(AHost);
+    FLeftPanel = TakeControllerPanel(AHost);
     FLeftPanel->hide();
     FLeftPanel->OnRunConfigChange = [this] { ApplyRunConfig(); };
     FLeftPanel->OnZoomChange = [this](float AScale) {
@@ -134,7 +181,7 @@ TWirePreviewController::~TWirePreviewController()
     qApp->removeEventFilter(this);
     delete FPrompt.data();
     delete FPageView;
-    delete FLeftPanel;
+    ParkControllerPanel(FLeftPanel);
     delete FCommontLayer.data();
     delete FRemarkLayer;
     delete FSelectLayer;
