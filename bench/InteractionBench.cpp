@@ -174,7 +174,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     PrepareCanvasBench();
     // As in the editor: the run loads its pages with included pages and masters expanded.
-    RegisterPreviewPageXmlBuilder([](TWirePage* APage) { return BuildPageXMLWithIncludes(APage); });
+    RegisterPreviewPageXmlBuilder([](TWirePage* APage) { return BuildPreviewPageXML(APage); });
     // Before the player's own page exists: its endless animations would hold every load.
     {
         TCanvas preview(QSize(1960, 1140), PageXml(2000, 1920, 1080));

@@ -232,6 +232,51 @@ std::unique_ptr<pugi::xml_document> BuildPageXMLWithIncludes(TWirePage* APage)
     return built;
 }
 
+bool PageBuildsAsStored(TWirePage* APage)
+{
+    Pages::TWirePageDocument* doc = APage ? APage->PageDocument() : nullptr;
+    if (!doc)
+        return false;
+    const pugi::xml_node root = doc->XmlDocument().document_element();
+    // An old phone or tablet page may carry a clip band the build turns into a scroll view.
+    const QString platform = QString::fromUtf8(root.attribute("platform").value());
+    if (root.attribute("clipArea") && (platform == QLatin1String("WtMobile") || platform == QLatin1String("WtPad")))
+        return false;
+    const pugi::xml_node controls = doc->GetControlsData();
+    if (!controls)
+        return true;
+    // Anywhere below: a master to expand or a link that may include a page.
+    for (pugi::xml_node c : ControlsBelow(controls)) {
+        if (std::strcmp(c.attribute("controlTypeID").value(), "Master") == 0)
+            return false;
+        if (std::strcmp(c.child("links").first_child().attribute("linkType").value(), "ltIncludePage") == 0)
+            return false;
+    }
+    // Where z-orders are numbered only control elements: the build numbers every element
+    // there, the canvas only controls.
+    std::vector<pugi::xml_node> lists{controls};
+    while (!lists.empty()) {
+        const pugi::xml_node list = lists.back();
+        lists.pop_back();
+        for (pugi::xml_node c = list.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (std::strcmp(c.name(), "control") != 0)
+                return false;
+            if (const pugi::xml_node children = c.child("groupChildrenDescriptors"))
+                lists.push_back(children);
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<pugi::xml_document> BuildPreviewPageXML(TWirePage* APage)
+{
+    if (PageBuildsAsStored(APage))
+        return nullptr;
+    return BuildPageXMLWithIncludes(APage);
+}
+
 std::unique_ptr<pugi::xml_document> BuildPageFlowXML(TWirePage* APage)
 {
     if (!APage)

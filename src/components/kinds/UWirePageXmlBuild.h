@@ -37,5 +37,12 @@ QList<TWirePage*> PagesIncludedBy(TWirePage* APage);
 // The document the canvas loads a page from in the run (old clip bands become scroll
 // views). Throws when the page cannot be read.
 std::unique_ptr<pugi::xml_document> BuildPageXMLWithIncludes(TWirePage* APage);
+// What the run loads a page from: null when the build would give the page's stored
+// components as they are (nothing included, no master, no old clip band), so that the
+// canvas loads those without a copy; otherwise BuildPageXMLWithIncludes.
+std::unique_ptr<pugi::xml_document> BuildPreviewPageXML(TWirePage* APage);
+// True when BuildPageXMLWithIncludes would copy the page's stored components unchanged but
+// for z-orders numbered in document order.
+bool PageBuildsAsStored(TWirePage* APage);
 // The document the page flow draws a page and its link areas from.
 std::unique_ptr<pugi::xml_document> BuildPageFlowXML(TWirePage* APage);

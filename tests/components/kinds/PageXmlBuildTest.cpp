@@ -5,9 +5,11 @@
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWirePageDocument.h"
 #include "components/kinds/UWirePageXmlBuild.h"
+#include "components/model/UWireControlXmlFixup.h"
 #include "support/ProjectFixture.h"
 
 #include <QSet>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -242,6 +244,67 @@ TEST_F(PageXmlBuildFixture, RunawayInclusionIsCapped)
     const int count = AllControls(built->document_element()).size();
     EXPECT_GT(count, 1000);
     EXPECT_LE(count, kMaxIncludedControls + 10);
+}
+
+// The run loads a page with nothing to expand from its stored components, without a copy,
+// only where the build would give those same components; every page that needs the build
+// gets it.
+TEST_F(PageXmlBuildFixture, TheRunSkipsTheCopyOnlyWhereTheBuildChangesNothing)
+{
+    const QString group = QStringLiteral(R"(<control controlID="G" controlTypeID="__group__" x="0" y="0" w="90" h="40" zOrder="7">
+        <groupChildrenDescriptors>%1<control controlID="G2" controlTypeID="Label" x="5" y="5" w="9" h="9" zOrder="3"/>
+        </groupChildrenDescriptors></control>)");
+    TWireMasterPage* master = Doc.AddMaster(QStringLiteral("Header"));
+    master->MasterDocument()->LoadFromXml(QStringLiteral(R"(<control controlID="M" controlTypeID="__group__" x="0" y="0" w="200" h="48">
+      <groupChildrenDescriptors><control controlID="C1" controlTypeID="Border" x="0" y="0" w="100" h="48"/></groupChildrenDescriptors></control>)"));
+    TWirePage* included = AddPage(QStringLiteral("Inc"), QString::fromLatin1(kTwoLabels));
+    const QString nestedMaster = QStringLiteral(R"(<control controlID="I" controlTypeID="Master" masterID="%1" x="0" y="0" w="200" h="48"/>)")
+                                     .arg(master->ID());
+    struct TCase {
+        const char* Name;
+        QString Controls;
+        QString RootAttrs;
+        const char* Platform;
+        bool AsStored;
+    };
+    const TCase cases[] = {
+        {"plain components, a group, interactions, z-orders out of order",
+         QString::fromLatin1(kTwoLabels) + group.arg(QStringLiteral(R"(<control controlID="G1" controlTypeID="Button" x="0" y="0" w="9" h="9" zOrder="9"/>)")),
+         QString(), "WtWeb", true},
+        {"a web page with a clip band", QString::fromLatin1(kTwoLabels),
+         QStringLiteral(R"x(defaultW="360" defaultH="640" clipArea="(0,100,360,300)")x"), "WtWeb", true},
+        {"an empty page", QString(), QString(), "WtWeb", true},
+        {"an applied include", IncludingArea(QStringLiteral("A"), included->ID()), QString(), "WtWeb", false},
+        {"an include link not applied", IncludingArea(QStringLiteral("A"), included->ID(), false), QString(), "WtWeb", false},
+        {"a master inside a group", group.arg(nestedMaster), QString(), "WtWeb", false},
+        {"an old phone page's clip band", QString::fromLatin1(kTwoLabels),
+         QStringLiteral(R"x(defaultW="360" defaultH="640" clipArea="(0,100,360,300)")x"), "WtMobile", false},
+        {"an old tablet page's clip band", QString::fromLatin1(kTwoLabels),
+         QStringLiteral(R"x(defaultW="360" defaultH="640" clipArea="(0,100,360,300)")x"), "WtPad", false},
+        {"an element that is not a component among the components",
+         group.arg(QStringLiteral(R"(<note text="x"/>)")), QString(), "WtWeb", false},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWirePage* p = AddPage(QStringLiteral("P%1").arg(++n), c.Controls, c.RootAttrs);
+        p->PageDocument()->XmlDocument().document_element().attribute("platform").set_value(c.Platform);
+        p->PageDocument()->XmlDocument().document_element().attribute("measureH").set_value("700");
+        EXPECT_EQ(PageBuildsAsStored(p), c.AsStored);
+        const auto run = BuildPreviewPageXML(p);
+        EXPECT_EQ(run == nullptr, c.AsStored);
+        if (!c.AsStored)
+            continue;
+        // What the canvas then loads is what the build would have given it.
+        pugi::xml_document stored;
+        pugi::xml_node controls = stored.append_copy(p->PageDocument()->GetControlsData());
+        RenumberZOrdersInXML(controls);
+        const auto built = BuildPageXMLWithIncludes(p);
+        std::ostringstream a, b;
+        controls.print(a);
+        built->document_element().child("controls").print(b);
+        EXPECT_EQ(a.str(), b.str());
+    }
 }
 
 // The run turns the clip band of an old long phone page into a scroll view; the page flow

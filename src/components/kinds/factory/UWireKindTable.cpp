@@ -400,7 +400,7 @@ void RegisterWireKinds()
     // A selected table is edited in place through its overlay.
     RegisterTableEditor();
     // The run loads pages with their included pages and masters expanded.
-    RegisterPreviewPageXmlBuilder([](TWirePage* APage) { return BuildPageXMLWithIncludes(APage); });
+    RegisterPreviewPageXmlBuilder([](TWirePage* APage) { return BuildPreviewPageXML(APage); });
     // Where the canvas may put the link drag bars of a selected component.
     RegisterLinkBarRulesProvider([](const TWireComponent* ACom) {
         TLinkBarComRules rules;
