@@ -16,6 +16,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireLanguage.h"
 #include "PCommon/PageTree/UWireSimpleProject.h"
+#include "editor/preview/FramePageRemark.h"
 #include "editor/preview/FramePreviewControllerPanel.h"
 #include "editor/preview/FramePreviewNavigateBar.h"
 #include "editor/preview/UPreviewLayers.h"
@@ -388,14 +389,17 @@ TEST_F(PreviewRoadTest, PanelLayersAndCopyingText)
     StopRunWithEscape();
 }
 
-// The next run takes the last run's controller panel instead of building it again, and it
-// shows what a panel built anew would: the options as they are now (whatever changed them
-// in between), at the left edge, the page of this run; after a language switch the panel
-// is built again in the new language.
-TEST_F(PreviewRoadTest, TheNextRunReusesTheControllerPanelAsIfBuiltAnew)
+// The next run takes the last run's controller panel, navigate bar and page remark instead
+// of building them again, and they show what ones built anew would: the options as they
+// are now (whatever changed them in between), the panel at the left edge, the page of this
+// run; after a language switch they are built again in the new language.
+TEST_F(PreviewRoadTest, TheNextRunReusesItsOverlaysAsIfBuiltAnew)
 {
     TPreviewData* options = GetAppOption()->GetPreview();
     options->IsShowControllerPanel = true;
+    options->IsControllerQuickToolbarExpanded = true;
+    options->IsPreviewDisplayPageRemark = false;
+    FFirst->PageDocument()->SetRemark(QStringLiteral("What the first page is for"));
     options->IsPreviewSwitchPanel = false;
     options->IsPreviewDisplayLinkArea = false;
     options->PreviewScale = 1;
@@ -424,9 +428,30 @@ TEST_F(PreviewRoadTest, TheNextRunReusesTheControllerPanelAsIfBuiltAnew)
         EXPECT_FLOAT_EQ(Worker()->ScaleValue(), options->PreviewScale) << AWhen << ": the run's zoom";
     };
 
+    const auto expectBarAndRemark = [&](const char* AWhen) {
+        TFrame_navigateBar* bar = Preview()->NavigateBar();
+        EXPECT_EQ(bar->IsExpanded(), options->IsControllerQuickToolbarExpanded) << AWhen;
+        EXPECT_EQ(bar->Button("Btn_home")->isVisible(), options->IsControllerQuickToolbarExpanded) << AWhen;
+        EXPECT_TRUE(bar->isVisible()) << AWhen;
+        TFrm_PageRemark* remark = Preview()->PageRemark();
+        EXPECT_EQ(remark->IsShow(), options->IsPreviewDisplayPageRemark) << AWhen;
+        EXPECT_EQ(remark->isVisible(), options->IsPreviewDisplayPageRemark) << AWhen;
+        EXPECT_EQ(remark->Text(), QStringLiteral("What the first page is for")) << AWhen;
+    };
+
     StartRun();
     QPointer<TFrame_PreviewControllerPanel> first = Preview()->ControllerPanel();
+    QPointer<TFrame_navigateBar> firstBar = Preview()->NavigateBar();
+    QPointer<TFrm_PageRemark> firstRemark = Preview()->PageRemark();
     expectOptionsShown(first, "first run");
+    expectBarAndRemark("first run");
+    // P shows the page remark (and stores the choice); the bar's corner button folds it.
+    QTest::keyClick(Preview()->FocusAnchor(), Qt::Key_P);
+    QTest::keyRelease(Preview()->FocusAnchor(), Qt::Key_P);
+    ASSERT_TRUE(firstRemark->isVisible());
+    EXPECT_TRUE(options->IsPreviewDisplayPageRemark);
+    QTest::mouseClick(firstBar->findChild<QToolButton*>(QStringLiteral("Btn_Sys")), Qt::LeftButton);
+    EXPECT_FALSE(firstBar->IsExpanded());
     // The user's choices in the run, by clicks: link areas shown, the rows folded, the panel
     // slid out.
     QTest::mouseClick(first->Check("Chk_ShowLinks"), Qt::LeftButton);
@@ -436,8 +461,10 @@ TEST_F(PreviewRoadTest, TheNextRunReusesTheControllerPanelAsIfBuiltAnew)
     QTest::mouseClick(first->findChild<QToolButton*>(QStringLiteral("btn_HideList")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !first->isVisible(); }, 5000));
     StopRunWithEscape();
-    ASSERT_TRUE(first) << "kept for the next run";
+    ASSERT_TRUE(first && firstBar && firstRemark) << "kept for the next run";
     EXPECT_FALSE(first->isVisible());
+    EXPECT_FALSE(firstBar->isVisible());
+    EXPECT_FALSE(firstRemark->isVisible());
     EXPECT_EQ(first->Tree(), nullptr) << "no page tree of a project that may close before the next run";
 
     // Between the runs the options change (as the stored options of another session would).
@@ -446,10 +473,14 @@ TEST_F(PreviewRoadTest, TheNextRunReusesTheControllerPanelAsIfBuiltAnew)
     options->IsPreviewDisplayRemark = !options->IsPreviewDisplayRemark;
     options->PreviewScale = 1.5f;
     options->PreviewBackgroundColor = 0xFF606060;
+    options->IsControllerQuickToolbarExpanded = true;
     waitForNextRun();
     StartRun();
     EXPECT_EQ(Preview()->ControllerPanel(), first.data()) << "the last run's panel, not one built again";
+    EXPECT_EQ(Preview()->NavigateBar(), firstBar.data());
+    EXPECT_EQ(Preview()->PageRemark(), firstRemark.data());
     expectOptionsShown(Preview()->ControllerPanel(), "second run");
+    expectBarAndRemark("second run");
     ASSERT_NE(first->Tree(), nullptr);
     EXPECT_EQ(first->Tree()->GetCurrentOpenPage(), FFirst) << "this run's page in this run's tree";
     StopRunWithEscape();
@@ -459,15 +490,17 @@ TEST_F(PreviewRoadTest, TheNextRunReusesTheControllerPanelAsIfBuiltAnew)
         testsupport::MessageOverride german({{msgPreviewAlwayDisplayLink, QStringLiteral("Verknüpfungen immer zeigen")}});
         emit GetLanguageNotifier()->LanguageChanged();
         QApplication::processEvents();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !first; }, 5000)) << "dropped at the switch";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !first && !firstBar && !firstRemark; }, 5000)) << "dropped at the switch";
         waitForNextRun();
         StartRun();
         EXPECT_EQ(Preview()->ControllerPanel()->Check("Chk_ShowLinks")->text(), QStringLiteral("Verknüpfungen immer zeigen"));
         expectOptionsShown(Preview()->ControllerPanel(), "after the switch");
+        expectBarAndRemark("after the switch");
         StopRunWithEscape();
     }
     emit GetLanguageNotifier()->LanguageChanged();
     options->PreviewScale = 1;
+    options->IsPreviewDisplayPageRemark = false;
 }
 
 TEST_F(PreviewRoadTest, RunButtonStartsAndEscapeStopsOnThePageOpenBefore)

@@ -47,6 +47,17 @@ TFrm_PageRemark::TFrm_PageRemark(QWidget* AParent) : QWidget(AParent)
         HidePageRemark();
         GetAppOption()->GetPreview()->IsPreviewDisplayPageRemark = false;
     });
+    Reset();
+}
+
+void TFrm_PageRemark::Reset()
+{
+    OnPositionChanged = nullptr;
+    delete FAni;
+    FAni = nullptr;
+    FIsShow = false;
+    FText.clear();
+    FMemo->clear();
     hide();
 }
 

@@ -15,6 +15,8 @@ public:
     explicit TFrm_PageRemark(QWidget* AParent);
     ~TFrm_PageRemark() override;
     static constexpr int KWidth = 280;
+    // As built anew: hidden, not sliding, no text, no listener.
+    void Reset();
     bool IsShow() const { return FIsShow; }
     QString Text() const { return FText; }
     void SetText(const QString& AValue);

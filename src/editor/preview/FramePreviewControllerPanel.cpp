@@ -206,6 +206,10 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
 
 void TFrame_PreviewControllerPanel::Reset()
 {
+    OnRunConfigChange = nullptr;
+    OnPositionChange = nullptr;
+    OnOpenPageChange = nullptr;
+    OnZoomChange = nullptr;
     TPreviewData* options = GetAppOption()->GetPreview();
     // Once: hotspots stop flashing by default.
     if (!options->IsCorrectDisplayLinkArea) {

@@ -27,7 +27,7 @@ public:
     explicit TFrame_PreviewControllerPanel(QWidget* AParent);
     static constexpr int KWidth = 260;
     // As built anew: every box shows the preview options as they are now, at the left edge,
-    // with no project, page or page tree of an earlier run.
+    // with no project, page or page tree of an earlier run and no listeners.
     void Reset();
     void SetProjectName(const QString& AName);
     void SetWirePlatform(TWirePlatform AValue);

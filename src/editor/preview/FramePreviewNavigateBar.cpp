@@ -83,6 +83,19 @@ TFrame_navigateBar::TFrame_navigateBar(QWidget* AParent) : QWidget(AParent)
     });
     Button("Btn_FullScreen")->setVisible(IsPreviewAppMode());
     Button("Btn_Exit")->setVisible(!IsPreviewAppMode());
+    Reset();
+}
+
+void TFrame_navigateBar::Reset()
+{
+    OnNavigate = nullptr;
+    OnCopySelText = nullptr;
+    OnCopyAllText = nullptr;
+    OnExitPreview = nullptr;
+    OnShowControllerPanel = nullptr;
+    OnDisplayPageRemark = nullptr;
+    OnFullScreenChange = nullptr;
+    FIsDrag = false;
     FIsExpanded = GetAppOption()->GetPreview()->IsControllerQuickToolbarExpanded;
     UpdateExpandedSize();
     SetIsFullScreen(false);

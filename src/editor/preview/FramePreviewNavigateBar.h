@@ -14,6 +14,9 @@ class TFrame_navigateBar : public QWidget {
     Q_OBJECT
 public:
     explicit TFrame_navigateBar(QWidget* AParent);
+    // As built anew: expanded or folded as the options say, not full screen, no drag under
+    // way, no listeners.
+    void Reset();
     bool IsExpanded() const { return FIsExpanded; }
     bool IsFullScreen() const { return FIsFullScreen; }
     void SetIsFullScreen(bool AValue);

@@ -66,50 +66,47 @@ void SetRemarkFlagsVisible(TWireGroup* AGroup, bool AVisible)
 namespace {
 TPreviewPauses GPreviewPauses;
 
-// The controller panel of the last run, kept hidden on its host for the next run: building
-// its widgets was a good part of every start. It goes when its texts would be stale (a
-// language switch) and with its host.
-struct TParkedPanel {
-    QPointer<TFrame_PreviewControllerPanel> Panel;
+// The overlays of the last run (its controller panel, navigate bar and page remark), kept
+// hidden on their host for the next run: building their widgets was a good part of every
+// start. Each comes back as built anew (its Reset); each goes when its texts would be
+// stale (a language switch) and with its host.
+template <typename T>
+struct TParked {
+    QPointer<T> Widget;
     QMetaObject::Connection LanguageWatch;
+
+    T* Take(QWidget* AHost)
+    {
+        QObject::disconnect(LanguageWatch);
+        T* widget = Widget.data();
+        Widget = nullptr;
+        if (widget && widget->parentWidget() == AHost) {
+            widget->Reset();
+            return widget;
+        }
+        delete widget;
+        return new T(AHost);
+    }
+    void Park(T* AWidget)
+    {
+        // Reset at once too: the panel's page tree reads a project that may close before
+        // the next run, and no listener may outlive its controller.
+        AWidget->hide();
+        AWidget->Reset();
+        QObject::disconnect(LanguageWatch);
+        if (Widget != AWidget)
+            delete Widget.data();
+        Widget = AWidget;
+        LanguageWatch =
+            QObject::connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, AWidget, &QObject::deleteLater);
+    }
 };
 
-TParkedPanel& ParkedPanel()
+template <typename T>
+TParked<T>& Parked()
 {
-    static TParkedPanel parked;
+    static TParked<T> parked;
     return parked;
-}
-
-TFrame_PreviewControllerPanel* TakeControllerPanel(QWidget* AHost)
-{
-    TParkedPanel& parked = ParkedPanel();
-    QObject::disconnect(parked.LanguageWatch);
-    TFrame_PreviewControllerPanel* panel = parked.Panel.data();
-    parked.Panel = nullptr;
-    if (panel && panel->parentWidget() == AHost) {
-        panel->Reset();
-        return panel;
-    }
-    delete panel;
-    return new TFrame_PreviewControllerPanel(AHost);
-}
-
-void ParkControllerPanel(TFrame_PreviewControllerPanel* APanel)
-{
-    APanel->hide();
-    APanel->OnRunConfigChange = nullptr;
-    APanel->OnPositionChange = nullptr;
-    APanel->OnOpenPageChange = nullptr;
-    APanel->OnZoomChange = nullptr;
-    // Its page tree reads a project that may be closed before the next run.
-    APanel->Reset();
-    TParkedPanel& parked = ParkedPanel();
-    QObject::disconnect(parked.LanguageWatch);
-    if (parked.Panel != APanel)
-        delete parked.Panel.data();
-    parked.Panel = APanel;
-    parked.LanguageWatch =
-        QObject::connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, APanel, &QObject::deleteLater);
 }
 } // namespace
 
@@ -130,7 +127,7 @@ TWirePreviewController::TWirePreviewController(QWidget* AHost) : QObject(AHost),
     FFocusAnchor->setGeometry(0, 0, 1, 1);
     FFocusAnchor->hide();
 
-    FNavigateBar = new TFrame_navigateBar(AHost);
+    FNavigateBar = Parked<TFrame_navigateBar>().Take(AHost);
     FNavigateBar->hide();
     FNavigateBar->OnExitPreview = [this] { Stop(); };
     FNavigateBar->OnNavigate = [this](TNavigateType AType) { doNavigate(AType); };
@@ -141,7 +138,7 @@ TWirePreviewController::TWirePreviewController(QWidget* AHost) : QObject(AHost),
             OnFullScreenChange(AValue);
     };
 
-    FLeftPanel = TakeControllerPanel(AHost);
+    FLeftPanel = Parked<TFrame_PreviewControllerPanel>().Take(AHost);
     FLeftPanel->hide();
     FLeftPanel->OnRunConfigChange = [this] { ApplyRunConfig(); };
     FLeftPanel->OnZoomChange = [this](float AScale) {
@@ -170,7 +167,7 @@ TWirePreviewController::TWirePreviewController(QWidget* AHost) : QObject(AHost),
         CopyText(FPageWorker->GetComsText(false, false, QRectF(toScene(ARect.topLeft()), toScene(ARect.bottomRight()))));
     };
 
-    FPageRemark = new TFrm_PageRemark(AHost);
+    FPageRemark = Parked<TFrm_PageRemark>().Take(AHost);
     FPageRemark->InitBounds();
     FPageRemark->OnPositionChanged = [this] { LayoutPageWorker(); };
     AHost->installEventFilter(this);
@@ -181,12 +178,12 @@ TWirePreviewController::~TWirePreviewController()
     qApp->removeEventFilter(this);
     delete FPrompt.data();
     delete FPageView;
-    ParkControllerPanel(FLeftPanel);
+    Parked<TFrame_PreviewControllerPanel>().Park(FLeftPanel);
     delete FCommontLayer.data();
     delete FRemarkLayer;
     delete FSelectLayer;
-    delete FNavigateBar;
-    delete FPageRemark;
+    Parked<TFrame_navigateBar>().Park(FNavigateBar);
+    Parked<TFrm_PageRemark>().Park(FPageRemark);
     delete FFocusAnchor;
 }
 
