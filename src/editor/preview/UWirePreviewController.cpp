@@ -97,8 +97,9 @@ struct TParked {
         if (Widget != AWidget)
             delete Widget.data();
         Widget = AWidget;
-        LanguageWatch =
-            QObject::connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, AWidget, &QObject::deleteLater);
+        // At once, not later: a run starting before a later deletion would take it.
+        LanguageWatch = QObject::connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, AWidget,
+                                         [AWidget] { delete AWidget; });
     }
 };
 
