@@ -98,7 +98,11 @@ public:
     // open-addressed table rather than a general hash.
     const TWireComDefaultValue* Find(QStringView APropName) const;
     // The same as Find(ComBasePropName(AProp)), resolved when the defaults were loaded.
-    const TWireComDefaultValue* Find(TComBaseProp AProp) const { return FBase[size_t(AProp)]; }
+    const TWireComDefaultValue* Find(TComBaseProp AProp) const
+    {
+        const qint16 at = FBase[size_t(AProp)];
+        return at < 0 ? nullptr : &FDefaults[size_t(at)];
+    }
 
 private:
     friend class TWireComDefaultDataMaps;
@@ -117,7 +121,15 @@ private:
     std::vector<TWireComDefaultValue> FDefaults;
     std::vector<TSlot> FSlots;
     size_t FMask = 0;
-    std::array<const TWireComDefaultValue*, size_t(TComBaseProp::Count)> FBase{};
+    // The index in FDefaults of each base value's default (-1: none); small, as every
+    // type keeps one.
+    std::array<qint16, size_t(TComBaseProp::Count)> FBase = MakeNoBase();
+    static constexpr std::array<qint16, size_t(TComBaseProp::Count)> MakeNoBase()
+    {
+        std::array<qint16, size_t(TComBaseProp::Count)> none{};
+        none.fill(-1);
+        return none;
+    }
 };
 
 class TWireComDefaultDataMaps {

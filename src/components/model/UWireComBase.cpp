@@ -1482,7 +1482,7 @@ void TWireComponent::PrefetchReferencedForWrite() const
 {
     // Qt's text blocks keep their reference count just before the characters.
     const auto text = [](const QString& AText) {
-        __builtin_prefetch(reinterpret_cast<const char*>(AText.constData()) - 16);
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<quintptr>(AText.constData()) - 16));
     };
     text(FID);
     text(FCaption);
