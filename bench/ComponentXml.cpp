@@ -95,8 +95,7 @@ void Write(TWireGroup& root, pugi::xml_document& out)
         controls = out.append_child("wireup").append_child("controls");
     while (controls.first_child())
         controls.remove_child(controls.first_child());
-    for (TWireComponent* com : root.Items())
-        com->ComPropertyToXML(controls.append_child("control"));
+    root.ChildrenToXML(controls);
 }
 
 void BM_ParsePage(benchmark::State& state)

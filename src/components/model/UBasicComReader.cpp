@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <strings.h>
 
@@ -292,52 +293,114 @@ void TWireComXmlReader::ReadXmlRange(const QString& APropName, TRange& ARange)
     ARange.SetValue(float(t.empty() ? fallback : WireTextToFloat(t, fallback)));
 }
 
-void TWireComXmlReader::SetChildText(const QString& APropName, const char* AText)
+void TWireComXmlReader::SetChildText(TName AName, std::string_view ZText)
 {
-    const TUtf8Text name(APropName);
-    pugi::xml_node child = FXmlNode.child(name.c_str());
-    if (!child)
-        child = FXmlNode.append_child(name.c_str());
-    child.text().set(AText);
+    std::optional<TUtf8Text> converted;
+    if (!AName.Utf8)
+        AName.Utf8 = converted.emplace(*AName.Name).c_str();
+    // A value written twice keeps one element, holding the last text.
+    pugi::xml_node child = FXmlNode.child(AName.Utf8);
+    if (child) {
+        child.text().set(ZText.data(), ZText.size());
+        return;
+    }
+    FXmlNode.append_child(AName.Utf8).append_child(pugi::node_pcdata).set_value(ZText.data(), ZText.size());
 }
 
-void TWireComXmlReader::WriteXmlString(const QString& APropName, const QString& AValue)
+void TWireComXmlReader::WriteString(TName AName, const TWireComDefaultValue* ADefault, const QString& AValue)
 {
     CheckNode();
-    if (Defaults()->IsDefault(APropName, AValue))
+    if (ADefault ? ADefault->Text == AValue : AValue.isEmpty())
         return;
-    SetChildText(APropName, TUtf8Text(AValue).c_str());
+    // As far as the first zero character, which ends the stored text.
+    const TUtf8Text text(AValue);
+    SetChildText(AName, std::string_view(text.c_str()));
 }
 
 // Numbers and booleans are ASCII: their text equals the default's text exactly when
 // its UTF-8 bytes do, so they are compared and written without becoming strings.
-void TWireComXmlReader::WriteXmlText(const QString& APropName, std::string_view ZText)
+void TWireComXmlReader::WriteText(TName AName, const TWireComDefaultValue* ADefault, std::string_view ZText)
 {
     CheckNode();
-    const TWireComDefaultValue* d = Default(APropName);
-    if (d ? std::string_view(d->Bytes.constData(), size_t(d->Bytes.size())) == ZText : ZText.empty())
+    if (ADefault ? std::string_view(ADefault->Bytes.constData(), size_t(ADefault->Bytes.size())) == ZText : ZText.empty())
         return;
-    SetChildText(APropName, ZText.data());
+    SetChildText(AName, ZText);
+}
+
+// Most values are their defaults: where the default's text is exactly what this value
+// would write, an equal value is left out before any text is made.
+void TWireComXmlReader::WriteBoolean(TName AName, const TWireComDefaultValue* ADefault, bool AValue)
+{
+    if (ADefault && ADefault->BoolTextIsExact && AValue == ADefault->AsBool) {
+        CheckNode();
+        return;
+    }
+    WriteText(AName, ADefault, AValue ? std::string_view("True") : std::string_view("False"));
+}
+
+void TWireComXmlReader::WriteFloat(TName AName, const TWireComDefaultValue* ADefault, float AValue)
+{
+    // Equal numbers write the same text (both zeros write "0"); unequal ones can still
+    // share a text, so they are compared as text below.
+    if (ADefault && ADefault->FloatTextIsExact && double(AValue) == ADefault->AsFloat) {
+        CheckNode();
+        return;
+    }
+    char text[kFloatTextCapacity];
+    const int n = FloatToCharsInv(double(AValue), text);
+    WriteText(AName, ADefault, std::string_view(text, size_t(n)));
+}
+
+void TWireComXmlReader::WriteInteger(TName AName, const TWireComDefaultValue* ADefault, qint64 AValue)
+{
+    if (ADefault && ADefault->IntegerTextIsExact && AValue == ADefault->AsInteger) {
+        CheckNode();
+        return;
+    }
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof text - 1, AValue).ptr;
+    *end = 0;
+    WriteText(AName, ADefault, std::string_view(text, size_t(end - text)));
+}
+
+void TWireComXmlReader::WriteXmlString(const QString& APropName, const QString& AValue)
+{
+    WriteString(TName{nullptr, &APropName}, Default(APropName), AValue);
 }
 
 void TWireComXmlReader::WriteXmlBoolean(const QString& APropName, bool AValue)
 {
-    WriteXmlText(APropName, AValue ? std::string_view("True") : std::string_view("False"));
+    WriteBoolean(TName{nullptr, &APropName}, Default(APropName), AValue);
 }
 
 void TWireComXmlReader::WriteXmlFloat(const QString& APropName, float AValue)
 {
-    char text[kFloatTextCapacity];
-    const int n = FloatToCharsInv(double(AValue), text);
-    WriteXmlText(APropName, std::string_view(text, size_t(n)));
+    WriteFloat(TName{nullptr, &APropName}, Default(APropName), AValue);
 }
 
 void TWireComXmlReader::WriteXmlInteger(const QString& APropName, qint64 AValue)
 {
-    char text[24];
-    char* end = std::to_chars(text, text + sizeof text - 1, AValue).ptr;
-    *end = 0;
-    WriteXmlText(APropName, std::string_view(text, size_t(end - text)));
+    WriteInteger(TName{nullptr, &APropName}, Default(APropName), AValue);
+}
+
+void TWireComXmlReader::WriteXmlString(TComBaseProp AProp, const QString& AValue)
+{
+    WriteString(TName{ComBasePropName(AProp)}, Default(AProp), AValue);
+}
+
+void TWireComXmlReader::WriteXmlBoolean(TComBaseProp AProp, bool AValue)
+{
+    WriteBoolean(TName{ComBasePropName(AProp)}, Default(AProp), AValue);
+}
+
+void TWireComXmlReader::WriteXmlFloat(TComBaseProp AProp, float AValue)
+{
+    WriteFloat(TName{ComBasePropName(AProp)}, Default(AProp), AValue);
+}
+
+void TWireComXmlReader::WriteXmlInteger(TComBaseProp AProp, qint64 AValue)
+{
+    WriteInteger(TName{ComBasePropName(AProp)}, Default(AProp), AValue);
 }
 
 void TWireComXmlReader::WriteXmlColor(const QString& APropName, TAlphaColor AValue)

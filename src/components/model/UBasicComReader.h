@@ -78,8 +78,19 @@ public:
     void WriteXmlFloat(const QString& APropName, float AValue);
     void WriteXmlInteger(const QString& APropName, qint64 AValue);
     void WriteXmlColor(const QString& APropName, TAlphaColor AValue);
+    // The same writes for the values every component has: their defaults are indexed, not
+    // looked up by name, and their names are handed over as they are.
+    void WriteXmlString(TComBaseProp AProp, const QString& AValue);
+    void WriteXmlBoolean(TComBaseProp AProp, bool AValue);
+    void WriteXmlFloat(TComBaseProp AProp, float AValue);
+    void WriteXmlInteger(TComBaseProp AProp, qint64 AValue);
 
 private:
+    // A value's element name: UTF-8 as given, or the property name converted when needed.
+    struct TName {
+        const char* Utf8 = nullptr;
+        const QString* Name = nullptr;
+    };
     const TWireComDefaultData* Defaults();
     void CheckNode() const
     {
@@ -91,8 +102,18 @@ private:
     std::string_view ChildText(const QString& APropName) const;
     std::string_view DefaultBytes(const QString& APropName);
     // Writes ZText (zero-terminated, UTF-8) as the child's text unless it is the default text.
-    void WriteXmlText(const QString& APropName, std::string_view ZText);
-    void SetChildText(const QString& APropName, const char* AText);
+    void WriteText(TName AName, const TWireComDefaultValue* ADefault, std::string_view ZText);
+    void WriteString(TName AName, const TWireComDefaultValue* ADefault, const QString& AValue);
+    void WriteBoolean(TName AName, const TWireComDefaultValue* ADefault, bool AValue);
+    void WriteFloat(TName AName, const TWireComDefaultValue* ADefault, float AValue);
+    void WriteInteger(TName AName, const TWireComDefaultValue* ADefault, qint64 AValue);
+    void SetChildText(TName AName, std::string_view ZText);
+    const TWireComDefaultValue* Default(TComBaseProp AProp)
+    {
+        if (!FComDefaultData)
+            Defaults();
+        return FComDefaultData->Find(AProp);
+    }
     const TWireComDefaultValue* Default(const QString& APropName)
     {
         if (!FComDefaultData)

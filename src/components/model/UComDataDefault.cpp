@@ -6,6 +6,7 @@
 #include "components/model/UBasicComReader.h"
 
 #include <QStringList>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -93,12 +94,20 @@ void TWireComDefaultData::BuildIndex()
         d.AsBool = WireTextToBool(bytes, false);
         d.AsInteger = WireTextToInt64(bytes, 0);
         d.AsFloat = WireTextToFloat(bytes, 0);
+        d.BoolTextIsExact = bytes == (d.AsBool ? std::string_view("True") : std::string_view("False"));
+        char text[kFloatTextCapacity];
+        d.IntegerTextIsExact = bytes == std::string_view(text, size_t(std::to_chars(text, text + sizeof text, d.AsInteger).ptr - text));
+        d.FloatTextIsExact = bytes == std::string_view(text, size_t(FloatToCharsInv(d.AsFloat, text)));
         const quint32 hash = NameHash(d.Name);
         size_t i = hash & FMask;
         while (FSlots[i].Value >= 0)
             i = (i + 1) & FMask;
         FSlots[i] = TSlot{hash, qint32(FDefaults.size())};
         FDefaults.push_back(std::move(d));
+    }
+    for (size_t p = 0; p < FBase.size(); ++p) {
+        const TWireComDefaultValue* d = Find(QString::fromLatin1(kComBasePropNames[p]));
+        FBase[p] = d ? qint16(d - FDefaults.data()) : qint16(-1);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,55 @@ struct TWireComDefaultValue {
     bool AsBool = false;
     qint64 AsInteger = 0;
     double AsFloat = 0;
+    // Whether Bytes is exactly the text the writers make of AsBool, AsInteger or AsFloat:
+    // a value equal to the parsed default then writes the default text, so a writer can
+    // leave it out without making its text first.
+    bool BoolTextIsExact = false;
+    bool IntegerTextIsExact = false;
+    bool FloatTextIsExact = false;
 };
+
+// The values every component writes, in the order it writes them. Each type's defaults
+// resolve these names once, as they load, so the writer indexes its type's table instead
+// of looking each name up for every component.
+enum class TComBaseProp : quint8 {
+    isShow,
+    caption,
+    locked,
+    sizeLocked,
+    color,
+    borderColor,
+    borderVisible,
+    isAutoSize,
+    status,
+    opacity,
+    isCommentCom,
+    canMove,
+    alias,
+    rotation,
+    externalURL,
+    remarkText,
+    verticalScrollbarShow,
+    verticalScrollbarProgress,
+    horizontalScrollbarShow,
+    horizontalScrollbarProgress,
+    UseShadowEffect,
+    ShadowColor,
+    ShadowOffset,
+    ShadowAngle,
+    ShadowBlur,
+    Count
+};
+inline constexpr std::array<const char*, size_t(TComBaseProp::Count)> kComBasePropNames = {
+    "isShow", "caption", "locked", "sizeLocked", "color", "borderColor", "borderVisible", "isAutoSize", "status",
+    "opacity", "isCommentCom", "canMove", "alias", "rotation", "externalURL", "remarkText", "verticalScrollbarShow",
+    "verticalScrollbarProgress", "horizontalScrollbarShow", "horizontalScrollbarProgress", "UseShadowEffect",
+    "ShadowColor", "ShadowOffset", "ShadowAngle", "ShadowBlur"};
+// The element name of the value (ASCII, as the files spell it).
+inline const char* ComBasePropName(TComBaseProp AProp)
+{
+    return kComBasePropNames[size_t(AProp)];
+}
 
 class TWireComDefaultData {
 public:
@@ -48,6 +97,12 @@ public:
     // Components look defaults up many times each while a page loads: this is a small
     // open-addressed table rather than a general hash.
     const TWireComDefaultValue* Find(QStringView APropName) const;
+    // The same as Find(ComBasePropName(AProp)), resolved when the defaults were loaded.
+    const TWireComDefaultValue* Find(TComBaseProp AProp) const
+    {
+        const qint16 at = FBase[size_t(AProp)];
+        return at < 0 ? nullptr : &FDefaults[size_t(at)];
+    }
 
 private:
     friend class TWireComDefaultDataMaps;
@@ -66,6 +121,15 @@ private:
     std::vector<TWireComDefaultValue> FDefaults;
     std::vector<TSlot> FSlots;
     size_t FMask = 0;
+    // The index in FDefaults of each base value's default (-1: none); small, as every
+    // type keeps one.
+    std::array<qint16, size_t(TComBaseProp::Count)> FBase = MakeNoBase();
+    static constexpr std::array<qint16, size_t(TComBaseProp::Count)> MakeNoBase()
+    {
+        std::array<qint16, size_t(TComBaseProp::Count)> none{};
+        none.fill(-1);
+        return none;
+    }
 };
 
 class TWireComDefaultDataMaps {

@@ -1438,37 +1438,55 @@ void TWireComponent::PropertyToXML(pugi::xml_node AComNode)
         WriteStates(AComNode);
 
     TWireComXmlReader& r = *FXmlReader;
-    r.WriteXmlBoolean(QStringLiteral("isShow"), FIsShow);
-    r.WriteXmlString(QStringLiteral("caption"), FCaption == GetDisplayName() ? QString() : X::UrlEncode(FCaption));
-    r.WriteXmlBoolean(QStringLiteral("locked"), FIsLocked);
-    r.WriteXmlBoolean(QStringLiteral("sizeLocked"), FSizeLocked);
-    r.WriteXmlInteger(QStringLiteral("color"), GetColor());
-    r.WriteXmlInteger(QStringLiteral("borderColor"), FBorderColor);
-    r.WriteXmlBoolean(QStringLiteral("borderVisible"), FBorderVisible);
-    r.WriteXmlBoolean(QStringLiteral("isAutoSize"), FIsAutoSize);
-    r.WriteXmlString(QStringLiteral("status"), WireEnumName(FStatus));
-    r.WriteXmlFloat(QStringLiteral("opacity"), FAlpha.Value());
-    r.WriteXmlBoolean(QStringLiteral("isCommentCom"), FIsCommentCom);
-    r.WriteXmlBoolean(QStringLiteral("canMove"), FCanMove);
-    r.WriteXmlString(QStringLiteral("alias"), X::UrlEncode(FAlias));
-    r.WriteXmlFloat(QStringLiteral("rotation"), FRotation.Value());
-    r.WriteXmlString(QStringLiteral("externalURL"), X::UrlEncode(FExternalURL));
-    r.WriteXmlString(QStringLiteral("remarkText"), X::UrlEncode(FRemarkText));
-    r.WriteXmlBoolean(QStringLiteral("verticalScrollbarShow"), FIsShowVerticalbar);
-    r.WriteXmlInteger(QStringLiteral("verticalScrollbarProgress"), qint64(std::trunc(FVerticalProgress.Value())));
-    r.WriteXmlBoolean(QStringLiteral("horizontalScrollbarShow"), FIsShowHorizontalBar);
-    r.WriteXmlInteger(QStringLiteral("horizontalScrollbarProgress"), qint64(std::trunc(FHorizontalProgress.Value())));
-    r.WriteXmlBoolean(QStringLiteral("UseShadowEffect"), FIsUseShadowEffect);
-    r.WriteXmlInteger(QStringLiteral("ShadowColor"), FShadowColor);
-    r.WriteXmlFloat(QStringLiteral("ShadowOffset"), FShadowOffset.Value());
-    r.WriteXmlFloat(QStringLiteral("ShadowAngle"), FShadowAngle.Value());
-    r.WriteXmlFloat(QStringLiteral("ShadowBlur"), FShadowBlur.Value());
+    r.WriteXmlBoolean(TComBaseProp::isShow, FIsShow);
+    r.WriteXmlString(TComBaseProp::caption, FCaption == GetDisplayName() ? QString() : X::UrlEncode(FCaption));
+    r.WriteXmlBoolean(TComBaseProp::locked, FIsLocked);
+    r.WriteXmlBoolean(TComBaseProp::sizeLocked, FSizeLocked);
+    r.WriteXmlInteger(TComBaseProp::color, GetColor());
+    r.WriteXmlInteger(TComBaseProp::borderColor, FBorderColor);
+    r.WriteXmlBoolean(TComBaseProp::borderVisible, FBorderVisible);
+    r.WriteXmlBoolean(TComBaseProp::isAutoSize, FIsAutoSize);
+    r.WriteXmlString(TComBaseProp::status, WireEnumName(FStatus));
+    r.WriteXmlFloat(TComBaseProp::opacity, FAlpha.Value());
+    r.WriteXmlBoolean(TComBaseProp::isCommentCom, FIsCommentCom);
+    r.WriteXmlBoolean(TComBaseProp::canMove, FCanMove);
+    r.WriteXmlString(TComBaseProp::alias, X::UrlEncode(FAlias));
+    r.WriteXmlFloat(TComBaseProp::rotation, FRotation.Value());
+    r.WriteXmlString(TComBaseProp::externalURL, X::UrlEncode(FExternalURL));
+    r.WriteXmlString(TComBaseProp::remarkText, X::UrlEncode(FRemarkText));
+    r.WriteXmlBoolean(TComBaseProp::verticalScrollbarShow, FIsShowVerticalbar);
+    r.WriteXmlInteger(TComBaseProp::verticalScrollbarProgress, qint64(std::trunc(FVerticalProgress.Value())));
+    r.WriteXmlBoolean(TComBaseProp::horizontalScrollbarShow, FIsShowHorizontalBar);
+    r.WriteXmlInteger(TComBaseProp::horizontalScrollbarProgress, qint64(std::trunc(FHorizontalProgress.Value())));
+    r.WriteXmlBoolean(TComBaseProp::UseShadowEffect, FIsUseShadowEffect);
+    r.WriteXmlInteger(TComBaseProp::ShadowColor, FShadowColor);
+    r.WriteXmlFloat(TComBaseProp::ShadowOffset, FShadowOffset.Value());
+    r.WriteXmlFloat(TComBaseProp::ShadowAngle, FShadowAngle.Value());
+    r.WriteXmlFloat(TComBaseProp::ShadowBlur, FShadowBlur.Value());
 
     // Links and entries never made are the empty defaults, which are not written.
     if (FLinks && FLinks->HasAvailablePageLink())
         FLinks->ExportToXML(AComNode.append_child("links"));
     if (FInteractiveEntries && FInteractiveEntries->HasAvailableEntry())
         FInteractiveEntries->ExportXml(AComNode.append_child("interactiveData"), ID());
+}
+
+void TWireComponent::PrefetchObjectForWrite() const
+{
+    const char* p = reinterpret_cast<const char*>(this);
+    for (size_t at = 0; at < sizeof(TWireComponent); at += 64)
+        __builtin_prefetch(p + at);
+}
+
+void TWireComponent::PrefetchReferencedForWrite() const
+{
+    // Qt's text blocks keep their reference count just before the characters.
+    const auto text = [](const QString& AText) {
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<quintptr>(AText.constData()) - 16));
+    };
+    text(FID);
+    text(FCaption);
+    __builtin_prefetch(QGraphicsItem::d_ptr.data()); // the item's place
 }
 
 void TWireComponent::WriteStates(pugi::xml_node AComNode)

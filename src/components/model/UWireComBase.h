@@ -676,6 +676,11 @@ public:
     virtual void PropertyToXML(pugi::xml_node AComNode);
     virtual void XMLToProperty(const pugi::xml_node& AComNode);
     void ComPropertyToXML(pugi::xml_node AComNode) { PropertyToXML(AComNode); }
+    // Start loading what writing the component reads, ahead of the write: a page's
+    // components lie apart in memory and a save takes them in turn. The object first, then
+    // (once the object is in) the blocks it points to. No effect but on speed.
+    void PrefetchObjectForWrite() const;
+    void PrefetchReferencedForWrite() const;
     void ComXMLToProperty(const pugi::xml_node& AComNode) { XMLToProperty(AComNode); }
     // Writes the component into its own element and returns it.
     pugi::xml_node XmlNode();

@@ -154,9 +154,21 @@ void TWireGroup::PropertyToXML(pugi::xml_node AComNode)
     if (Links()->Count() > 0 && Links()->Item(0)->FIsApplyIncludePage)
         return;
     AComNode.remove_child("groupChildrenDescriptors");
-    pugi::xml_node children = AComNode.append_child("groupChildrenDescriptors");
-    for (TWireComponent* c : FItems)
-        c->PropertyToXML(children.append_child("control"));
+    ChildrenToXML(AComNode.append_child("groupChildrenDescriptors"));
+}
+
+void TWireGroup::ChildrenToXML(pugi::xml_node AParent) const
+{
+    // Most of a write's time would be spent waiting for each component's memory: the
+    // component two ahead is asked for, and what the next one points to.
+    const qsizetype n = FItems.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i + 2 < n)
+            FItems[i + 2]->PrefetchObjectForWrite();
+        if (i + 1 < n)
+            FItems[i + 1]->PrefetchReferencedForWrite();
+        FItems[i]->ComPropertyToXML(AParent.append_child("control"));
+    }
 }
 
 void TWireGroup::XMLToProperty(const pugi::xml_node& AComNode)

@@ -233,6 +233,8 @@ public:
     void ImportCom(const QString& AXMLDataStr, TWireComList& AList, const QPointF& APos);
     void ResolveChildNodes();
     void PropertyToXML(pugi::xml_node AComNode) override;
+    // Writes each child, in order, as a "control" element appended to AParent.
+    void ChildrenToXML(pugi::xml_node AParent) const;
     void XMLToProperty(const pugi::xml_node& AComNode) override;
     QString MasterID() const { return FMasterID; }
     // The master page whose content a master instance shows.

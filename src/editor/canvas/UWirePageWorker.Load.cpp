@@ -244,8 +244,7 @@ bool TWirePageWorker::SavePageComsData(bool AEndGroupEdit)
     // A worker going away saves its page, but its tools are going too.
     if (FWorkerStatus != TPageWorkerStatus::WsDestroy)
         emit OnSavePageData(this);
-    for (TWireComponent* c : FRootGroup->Items())
-        c->ComPropertyToXML(controls.append_child("control"));
+    FRootGroup->ChildrenToXML(controls);
     return false;
 }
 

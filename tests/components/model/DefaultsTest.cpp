@@ -13,6 +13,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 
 #include <QSet>
+#include <functional>
 #include <iterator>
 #include <limits>
 
@@ -479,4 +480,71 @@ TEST(ComXmlReader, FindsAValueByItsExactName)
     for (int i : {0, 23, 24, 39})
         EXPECT_EQ(r.ReadXmlInteger(QStringLiteral("v%1").arg(i)), i * 10) << i;
     EXPECT_EQ(r.ReadXmlInteger(QStringLiteral("v40")), 0);
+}
+
+TEST(ComDefaults, BaseValuesAreIndexedAsTheyAreFoundByName)
+{
+    const TWireComDefaultDataMaps& maps = GetComDefaultDataMaps();
+    QStringList types = maps.TypeIDs();
+    types << QStringLiteral("NoSuchType"); // the fallback's table too
+    int found = 0;
+    for (const QString& type : types) {
+        const TWireComDefaultData* d = maps.GetComDefaultData(type);
+        for (size_t p = 0; p < size_t(TComBaseProp::Count); ++p) {
+            const TWireComDefaultValue* byName = d->Find(QString::fromLatin1(kComBasePropNames[p]));
+            EXPECT_EQ(d->Find(TComBaseProp(p)), byName) << type.toStdString() << ' ' << kComBasePropNames[p];
+            found += byName != nullptr;
+        }
+    }
+    EXPECT_GT(found, 0);
+}
+
+TEST(ComXmlReader, AValueEqualToItsDefaultIsLeftOutOnlyWhereTheDefaultTextIsWhatItWrites)
+{
+    // Defaults as files and older resources spell them: some in the form the writers make,
+    // some not ("1.0", "007", "true", "1"). A value equal to a default of another spelling
+    // is written, since its text differs; a value whose text is the default's is left out,
+    // even where the number itself differs from the default's.
+    const TWireComDefaultDataMaps maps(R"([{"ID": "Spelled",
+        "fExact": "1", "fLong": "1.0", "fTenth": "0.1", "fFloatText": "0.300000011920929", "fZero": "0",
+        "iExact": "7", "iPadded": "007", "iPlus": "+7",
+        "bExact": "True", "bLower": "true", "bNumber": "1", "bFalse": "False"}])");
+    const TWireComDefaultData* defaults = maps.GetComDefaultData(QStringLiteral("Spelled"));
+    ASSERT_EQ(defaults->ComTypeID(), QStringLiteral("Spelled"));
+    const struct {
+        const char* name;
+        std::function<void(TWireComXmlReader&, const QString&)> write;
+        const char* text; // nullptr: left out
+    } cases[] = {
+        {"fExact", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlFloat(n, 1.0f); }, nullptr},
+        {"fLong", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlFloat(n, 1.0f); }, "1"},
+        {"fTenth", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlFloat(n, 0.1f); }, "0.100000001490116"},
+        {"fFloatText", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlFloat(n, 0.3f); }, nullptr},
+        {"fZero", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlFloat(n, -0.0f); }, nullptr},
+        {"fZero", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlFloat(n, 1e-30f); }, "1.00000000317108E-30"},
+        {"iExact", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlInteger(n, 7); }, nullptr},
+        {"iExact", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlInteger(n, -7); }, "-7"},
+        {"iPadded", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlInteger(n, 7); }, "7"},
+        {"iPlus", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlInteger(n, 7); }, "7"},
+        {"bExact", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlBoolean(n, true); }, nullptr},
+        {"bExact", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlBoolean(n, false); }, "False"},
+        {"bLower", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlBoolean(n, true); }, "True"},
+        {"bNumber", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlBoolean(n, true); }, "True"},
+        {"bFalse", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlBoolean(n, false); }, nullptr},
+        {"noDefault", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlInteger(n, 0); }, "0"},
+        {"noDefault", [](TWireComXmlReader& r, const QString& n) { r.WriteXmlBoolean(n, false); }, "False"},
+    };
+    for (const auto& c : cases) {
+        pugi::xml_document doc;
+        pugi::xml_node control = doc.append_child("control");
+        TWireComXmlReader r(QStringLiteral("Spelled"), defaults);
+        r.SetComXmlNode(control);
+        c.write(r, QString::fromLatin1(c.name));
+        const pugi::xml_node child = control.child(c.name);
+        if (c.text)
+            EXPECT_STREQ(child.text().get(), c.text) << c.name;
+        else
+            EXPECT_FALSE(child) << c.name << " written as " << child.text().get();
+        EXPECT_EQ(std::distance(control.children().begin(), control.children().end()), c.text ? 1 : 0) << c.name;
+    }
 }
