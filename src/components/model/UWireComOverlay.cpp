@@ -16,8 +16,7 @@ QRectF TWireComOverlay::boundingRect() const
     if (!FRootGroup)
         return QRectF();
     // Wherever a component can be, at any zoom: the overlay draws above each of them. The
-    // union of the components' bounds would cost a walk over every component at each paint,
-    // and it would go stale whenever one moved (nothing tells the overlay to re-index).
+    // union of the components' bounds cost a walk over every component at each paint.
     constexpr qreal kFar = 1e7;
     return QRectF(-kFar, -kFar, 2 * kFar, 2 * kFar);
 }
