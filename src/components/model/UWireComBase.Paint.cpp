@@ -392,8 +392,9 @@ void TWireComponent::DrawLinkFlag(QPainter& ACanvas, int AIndex)
         if (!img.isNull() && local.contains(r))
             ACanvas.drawImage(r, img);
     }
-    if (!entry->FArea.IsZero() && FInteractiveFlagVisible && !TWireFactory::IsInvisualInteractiveCom(FTypeID)
-        && !preview && !entry->FData.FEventItems.Items.empty()) {
+    // The kind's name is compared last: most components have no interaction to flag.
+    if (!entry->FArea.IsZero() && FInteractiveFlagVisible && !preview && !entry->FData.FEventItems.Items.empty()
+        && !TWireFactory::IsInvisualInteractiveCom(FTypeID)) {
         const QImage img = GetResourceManager().GetPicRes(QStringLiteral("entryFlag"));
         const QSizeF sz = scaled(img);
         const QRectF area = entry->FArea.Coords();

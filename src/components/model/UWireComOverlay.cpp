@@ -15,8 +15,10 @@ QRectF TWireComOverlay::boundingRect() const
 {
     if (!FRootGroup)
         return QRectF();
-    return mapFromScene(FRootGroup->sceneBoundingRect()).boundingRect().adjusted(-2, -2, 2, 2)
-        | mapFromScene(FRootGroup->mapToScene(FRootGroup->childrenBoundingRect())).boundingRect();
+    // Wherever a component can be, at any zoom: the overlay draws above each of them. The
+    // union of the components' bounds cost a walk over every component at each paint.
+    constexpr qreal kFar = 1e7;
+    return QRectF(-kFar, -kFar, 2 * kFar, 2 * kFar);
 }
 
 void TWireComOverlay::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)

@@ -1,6 +1,12 @@
 #include "components/model/UWorkerCanvas.h"
 
+IPageWorkerCanvas* IPageWorkerLayer::GetWorkerCanvas() const
+{
+    return dynamic_cast<IPageWorkerCanvas*>(const_cast<IPageWorkerLayer*>(this));
+}
+
 IPageWorkerCanvas* WorkerCanvas(const TWireComponent* ACom)
 {
-    return ACom ? dynamic_cast<IPageWorkerCanvas*>(ACom->PageLayer()) : nullptr;
+    IPageWorkerLayer* layer = ACom ? ACom->PageLayer() : nullptr;
+    return layer ? layer->GetWorkerCanvas() : nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "Tavren/UWireTypes.h"
 
+class IPageWorkerCanvas;
 class TWireComponent;
 class TWirePage;
 class TWirePageDocument;
@@ -43,6 +44,9 @@ public:
     // The zoom, 1 = 100 %.
     virtual float GetScaleValue() const = 0;
     virtual IWorkerEditor* GetWorkerEditor() const = 0;
+    // The canvas the layer is, or none. A layer that is one answers without a cast (asked
+    // for every component at every paint of the overlay).
+    virtual IPageWorkerCanvas* GetWorkerCanvas() const;
     virtual TWirePage* GetCurrentPage() const = 0;
     // The options the layer's components are built with, as one snapshot taken on the
     // main thread (by default the one published last).

@@ -244,6 +244,8 @@ void TCurvedLineAdujster::paint(QPainter* APainter, const QStyleOptionGraphicsIt
     QPainter& p = *APainter;
     const double z = Zoom();
     const double stroke = 1 / z;
+    // The view does not save the painter around its items: each leaves it as it found it.
+    p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(QColor::fromRgba(FDragType == TDragType::DgControlPoint ? kDragGuideColor : kGuideColor), stroke));
     p.drawLine(FControlPoint, FStartPoint);
@@ -267,4 +269,5 @@ void TCurvedLineAdujster::paint(QPainter* APainter, const QStyleOptionGraphicsIt
     };
     end(FStartPoint, FIsStartPointHot);
     end(FEndPoint, FIsEndPointHot);
+    p.restore();
 }

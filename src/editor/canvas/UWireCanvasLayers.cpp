@@ -189,9 +189,12 @@ void TWireTopLayer::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, Q
 {
     if (!FBandVisible)
         return;
+    // The view does not save the painter around its items: each leaves it as it found it.
+    APainter->save();
     APainter->setPen(QPen(QColor::fromRgba(0xFF41C7D6), 1));
     APainter->setBrush(QColor::fromRgba(0x2041C7D6));
     APainter->drawRect(FBandBounds);
+    APainter->restore();
 }
 
 // ---- TWireEditGroupMaskLayer ----
@@ -235,8 +238,10 @@ void TWireEditGroupMaskLayer::paint(QPainter* APainter, const QStyleOptionGraphi
     FPath.setFillRule(Qt::OddEvenFill);
     FPath.addRect(FMaskRect);
     FPath.addRect(FHollowRect);
+    const qreal opacity = APainter->opacity();
     APainter->setOpacity(FMaskAlpha);
     APainter->fillPath(FPath, QColor::fromRgba(FMaskColor));
+    APainter->setOpacity(opacity);
 }
 
 // ---- TPageWorkerSizer ----

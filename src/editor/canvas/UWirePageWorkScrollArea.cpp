@@ -65,6 +65,9 @@ TWirePageWorkScrollArea::TWirePageWorkScrollArea(QWidget* AParent)
     viewport()->setMouseTracking(true);
     setMouseTracking(true);
     FScene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    // Saving and restoring the whole painter around every item was a large part of showing
+    // a page: components and the canvas's own items each leave the painter as they found it.
+    setOptimizationFlag(QGraphicsView::DontSavePainterState);
 }
 
 TWirePageWorker* TWirePageWorkScrollArea::Worker() const { return FWorker; }

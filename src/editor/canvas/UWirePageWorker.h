@@ -225,6 +225,7 @@ public:
     TWirePageDocument* GetPageDocument() const override;
     float GetScaleValue() const override { return FScaleValue; }
     IWorkerEditor* GetWorkerEditor() const override { return const_cast<TWirePageWorker*>(this); }
+    IPageWorkerCanvas* GetWorkerCanvas() const override { return const_cast<TWirePageWorker*>(this); }
     TWirePage* GetCurrentPage() const override { return FCurrentPage; }
 
     // ---- IPageWorkerParams ----

@@ -1,119 +1,44 @@
-// The subtree renderer paints components without saving and restoring the painter around
-// each: every kind's paint must leave the painter as it found it. Checked field by field
-// for every registered kind as built, with each of its Boolean properties flipped and each
-// value of its enumerated properties, painted twice (the second paint takes what the first
-// kept), from a plain painter and from one carrying a transform, clip, opacity, pen, brush
-// and font of its own.
+// The subtree renderer and the canvas's view paint components (and the canvas's view every
+// other item) without saving and restoring the painter around each: every kind's paint,
+// and the paint of each item a kind puts below itself, must leave the painter as it found
+// it. Checked field by field for every registered kind as built, with each of its Boolean
+// properties flipped and each value of its enumerated properties, painted twice (the second
+// paint takes what the first kept), from a plain painter and from one carrying a transform,
+// clip, opacity, pen, brush and font of its own.
 #include "KindsTestSupport.h"
 
 #include "Libs/KvLib/UGlobalTypes.h"
+#include "support/PainterStateCheck.h"
 
 #include <QImage>
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QPainter>
-#include <QPainterPath>
-#include <QStyleOptionGraphicsItem>
 #include <functional>
-#include <sstream>
+#include <typeinfo>
 #include <string>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Everything of a painter's state that a paint could leave changed.
-struct TPainterStateShot {
-    QPen Pen;
-    QBrush Brush, Background;
-    QFont Font;
-    Qt::BGMode BackgroundMode;
-    QPointF BrushOrigin;
-    QPainter::CompositionMode Mode;
-    QPainter::RenderHints Hints;
-    bool Clipping;
-    QPainterPath Clip;
-    qreal Opacity;
-    QTransform World;
-    Qt::LayoutDirection Direction;
-    QRect Viewport, Window;
-    bool ViewTransform, WorldMatrix;
-
-    explicit TPainterStateShot(const QPainter& p)
-        : Pen(p.pen()), Brush(p.brush()), Background(p.background()), Font(p.font()),
-          BackgroundMode(p.backgroundMode()), BrushOrigin(p.brushOrigin()), Mode(p.compositionMode()),
-          Hints(p.renderHints()), Clipping(p.hasClipping()), Clip(p.hasClipping() ? p.clipPath() : QPainterPath()),
-          Opacity(p.opacity()), World(p.worldTransform()), Direction(p.layoutDirection()), Viewport(p.viewport()),
-          Window(p.window()), ViewTransform(p.viewTransformEnabled()), WorldMatrix(p.worldMatrixEnabled())
-    {
-    }
-
-    // The fields that differ from AOther, by name; empty when none does.
-    std::string DifferencesFrom(const TPainterStateShot& o) const
-    {
-        std::ostringstream out;
-        const auto field = [&out](bool same, const char* name) {
-            if (!same)
-                out << name << ' ';
-        };
-        field(Pen == o.Pen, "pen");
-        field(Brush == o.Brush, "brush");
-        field(Background == o.Background, "background");
-        field(Font == o.Font, "font");
-        field(BackgroundMode == o.BackgroundMode, "background-mode");
-        field(BrushOrigin == o.BrushOrigin, "brush-origin");
-        field(Mode == o.Mode, "composition-mode");
-        field(Hints == o.Hints, "render-hints");
-        field(Clipping == o.Clipping, "clipping");
-        field(Clip == o.Clip, "clip");
-        field(Opacity == o.Opacity, "opacity");
-        field(World == o.World, "transform");
-        field(Direction == o.Direction, "layout-direction");
-        field(Viewport == o.Viewport, "viewport");
-        field(Window == o.Window, "window");
-        field(ViewTransform == o.ViewTransform, "view-transform");
-        field(WorldMatrix == o.WorldMatrix, "world-matrix");
-        return out.str();
-    }
-};
-
-// The painters a component is painted from: as the page and the canvas hand it over, and
-// one carrying state of its own that a paint must neither reset nor keep changed.
-using TPainterSetup = std::function<void(QPainter&)>;
-const std::pair<const char*, TPainterSetup> kPainterSetups[] = {
-    {"plain", [](QPainter&) {}},
-    {"carrying state",
-     [](QPainter& p) {
-         p.translate(13, 7);
-         p.scale(1.5, 1.25);
-         p.setClipRect(QRectF(-5, -5, 500, 400));
-         p.setOpacity(0.8);
-         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-         p.setPen(QPen(QColor(200, 10, 10), 2.5, Qt::DashLine));
-         p.setBrush(QBrush(QColor(10, 200, 10), Qt::Dense4Pattern));
-         QFont font = p.font();
-         font.setItalic(true);
-         font.setPixelSize(17);
-         p.setFont(font);
-     }},
-};
-
-// The kind's own paint, twice, from each painter; the differences found, one line each.
+// The kind's own paint, twice, from each painter; then every item of its own it puts
+// below itself that is not a component (scroll layers, indicators, shells, shapes, editors):
+// the canvas paints those one by one without saving the painter around them either. The
+// differences found, one line each.
 std::string PaintLeavesPainter(TWireComponent* ACom)
 {
-    std::string found;
-    QImage img(int(std::max<float>(ACom->Width(), 1)) + 40, int(std::max<float>(ACom->Height(), 1)) + 40,
-               QImage::Format_ARGB32_Premultiplied);
-    for (const auto& [setupName, setup] : kPainterSetups) {
-        img.fill(Qt::white);
-        QPainter p(&img);
-        setup(p);
-        const QStyleOptionGraphicsItem option;
-        for (const char* round : {"first paint", "second paint"}) {
-            const TPainterStateShot before(p);
-            ACom->paint(&p, &option, nullptr);
-            const std::string diff = TPainterStateShot(p).DifferencesFrom(before);
-            if (!diff.empty())
-                found += std::string(setupName) + ", " + round + ": " + diff + "\n";
+    const QSize size(int(std::max<float>(ACom->Width(), 1)), int(std::max<float>(ACom->Height(), 1)));
+    std::string found = testsupport::PaintLeavesPainter(ACom, size);
+    std::vector<QGraphicsItem*> walk{ACom};
+    while (!walk.empty()) {
+        QGraphicsItem* item = walk.back();
+        walk.pop_back();
+        for (QGraphicsItem* child : item->childItems()) {
+            walk.push_back(child);
+            if (child->type() == kPainterKeepingItemType)
+                continue; // a component: checked as a kind of its own
+            if (const std::string lines = testsupport::PaintLeavesPainter(child, size); !lines.empty())
+                found += std::string("its ") + typeid(*child).name() + " item: " + lines;
         }
     }
     return found;

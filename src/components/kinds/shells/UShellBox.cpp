@@ -570,13 +570,17 @@ void TShellBox::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidg
     FLastPaintKept = false;
     if (FSize.isEmpty())
         return;
+    // The canvas's view does not save the painter around its items: the hint set here is
+    // taken back.
+    const bool antialiased = APainter->testRenderHint(QPainter::Antialiasing);
     APainter->setRenderHint(QPainter::Antialiasing);
     // Content painted into the screen follows the drawing: that owner draws afresh.
-    if (!OnContentPainting && PaintKept(APainter)) {
+    if (!OnContentPainting && PaintKept(APainter))
         FLastPaintKept = true;
-        return;
-    }
-    PaintTo(APainter);
+    else
+        PaintTo(APainter);
+    if (!antialiased)
+        APainter->setRenderHint(QPainter::Antialiasing, false);
 }
 
 bool TShellBox::PaintKept(QPainter* APainter)
