@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <atomic>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ struct TWireComDefaultValue {
 class TWireComDefaultData {
 public:
     explicit TWireComDefaultData(const QString& AComTypeID = {}) : FComTypeID(AComTypeID) {}
+    ~TWireComDefaultData();
+    TWireComDefaultData(const TWireComDefaultData&) = delete;
+    TWireComDefaultData& operator=(const TWireComDefaultData&) = delete;
     QString ComTypeID() const { return FComTypeID; }
     // The default text; empty when the type has none.
     QString GetDefault(const QString& APropName) const
@@ -51,6 +55,7 @@ public:
 
 private:
     friend class TWireComDefaultDataMaps;
+    friend class TWirePropTable;
     // Builds the lookup table from FValues; the data is not changed afterwards, so
     // worker threads read it without a lock.
     void BuildIndex();
@@ -66,6 +71,14 @@ private:
     std::vector<TWireComDefaultValue> FDefaults;
     std::vector<TSlot> FSlots;
     size_t FMask = 0;
+    // This type's defaults of each property table's names (UWirePropTable.h), made at
+    // the table's first use from any thread; a list, as there are few tables.
+    struct TTableRow {
+        const void* Table;
+        std::unique_ptr<const TWireComDefaultValue*[]> Values;
+        TTableRow* Next;
+    };
+    mutable std::atomic<TTableRow*> FTableRows{nullptr};
 };
 
 class TWireComDefaultDataMaps {
