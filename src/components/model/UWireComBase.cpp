@@ -1558,9 +1558,9 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
             case 'h': slot = &hText; break;
             default: break;
             }
-        } else if (std::strcmp(name, "zOrder") == 0) {
+        } else if (name[0] == 'z' && std::strcmp(name, "zOrder") == 0) {
             slot = &zText;
-        } else if (std::strcmp(name, "repeatID") == 0) {
+        } else if (name[0] == 'r' && std::strcmp(name, "repeatID") == 0) {
             slot = &repeatText;
         }
         if (slot && !*slot)
