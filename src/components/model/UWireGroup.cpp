@@ -103,6 +103,8 @@ void TWireGroup::InsertItem(int AIndex, TWireComponent* ACom)
 {
     const int index = qBound(0, AIndex, int(FItems.size()));
     FItems.insert(index, ACom);
+    if (!FMayHoldInvisualComs && TWireFactory::IsInvisualInteractiveCom(ACom->TypeID()))
+        FMayHoldInvisualComs = true;
     ACom->SetParentGroup(this);
     ACom->setParentItem(this);
     // In a batch the new child needs its own number at once: the creation reads it.
@@ -549,6 +551,10 @@ void TWireGroup::ResetComsZOrder()
 
 void TWireGroup::SetInvisualComsBringtoFront()
 {
+    // A group that never held a pop-up kind has none to move: a page load would
+    // otherwise look at every child again after each level it reads.
+    if (!FMayHoldInvisualComs)
+        return;
     TWireComList popups;
     for (TWireComponent* c : FItems)
         if (TWireFactory::IsInvisualInteractiveCom(c->TypeID()))

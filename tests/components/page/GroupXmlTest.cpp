@@ -141,6 +141,7 @@ TEST(GroupXml, ChildrenTakeTheirPlaceAsZOrderWhateverOrderTheyComeIn)
         int existing;            // E0.. already in the group
         std::vector<int> stored; // the stored z-orders of X0..
         QStringList expected;
+        int popup = -1; // X<popup> is a pop-up kind, which goes in front of the rest
     };
     const std::vector<Case> cases{
         {"in order", 0, {0, 1, 2, 3}, {"X0", "X1", "X2", "X3"}},
@@ -149,6 +150,8 @@ TEST(GroupXml, ChildrenTakeTheirPlaceAsZOrderWhateverOrderTheyComeIn)
         {"earlier, then appended", 0, {0, 0, 2, 3}, {"X1", "X0", "X2", "X3"}},
         {"beside children", 3, {3, 4, 1}, {"E0", "X2", "E1", "E2", "X0", "X1"}},
         {"all before the children", 2, {0, 0}, {"X1", "X0", "E0", "E1"}},
+        {"a pop-up kind among them", 0, {0, 1, 2}, {"X1", "X2", "X0"}, 0},
+        {"a pop-up kind beside children", 2, {0, 3}, {"E0", "E1", "X1", "X0"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,7 +165,8 @@ TEST(GroupXml, ChildrenTakeTheirPlaceAsZOrderWhateverOrderTheyComeIn)
         }
         QString sheet = "<controls>";
         for (size_t i = 0; i < c.stored.size(); ++i)
-            sheet += Ctl(QStringLiteral("X%1").arg(i), "TestKind", 0, 0, 5, 5, c.stored[i]);
+            sheet += Ctl(QStringLiteral("X%1").arg(i), int(i) == c.popup ? "PopupPanel" : "TestKind", 0, 0, 5, 5,
+                         c.stored[i]);
         canvas.Root->CreateComItemsByXMLStr(sheet + "</controls>", nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
                                             false);
         EXPECT_EQ(ChildIDs(canvas.Root.get()), c.expected);
