@@ -1203,7 +1203,7 @@ QString UrlEncodeSafe(const QString& text)
     return QString::fromLatin1(encoded);
 }
 
-QString UrlDecodeSafe(const QString& text)
+QString UrlDecodeSafe(QString text)
 {
     // Most stored texts hold nothing to decode: hand them back without the round trip
     // (a lone surrogate still takes the round trip, which replaces it).
@@ -1221,9 +1221,8 @@ QString UrlDecodeSafe(const QString& text)
         if (!plus)
             return text;
         // Only blanks to restore: the byte round trip below would give just this.
-        QString out = text;
-        out.replace(u'+', u' ');
-        return out;
+        text.replace(u'+', u' ');
+        return text;
     }
     const QByteArray in = text.toUtf8();
     QByteArray bytes;

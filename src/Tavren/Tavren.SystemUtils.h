@@ -183,4 +183,5 @@ QList<QRectF> TextToRectFArray(const QString& text);
 
 // ---- URL texts (percent encoding, blanks as "+"); on any failure the input ----
 QString UrlEncodeSafe(const QString& text);
-QString UrlDecodeSafe(const QString& text);
+// Takes the text by value: a text the caller hands over is decoded in place.
+QString UrlDecodeSafe(QString text);

@@ -234,6 +234,14 @@ TEST(UrlTexts, EncodeDecodeAndFailuresGiveTheInput)
     for (const QString& broken : {QStringLiteral("100%"), QStringLiteral("%zz"), QStringLiteral("%C3"), QStringLiteral("a%4")})
         EXPECT_EQ(UrlDecodeSafe(broken), broken);
     EXPECT_EQ(UrlDecodeSafe(QStringLiteral("%E4%BD%A0%e5%a5%bd")), QStringLiteral("\u4f60\u597d"));
+    // A text handed over is decoded in place; one that someone else still holds stays as it was.
+    const QString held = QString::fromLatin1("Item+3+%");
+    for (const QString& stored : {QString::fromLatin1("Item+3"), held}) {
+        QString handed = stored;
+        const QString decoded = UrlDecodeSafe(std::move(handed));
+        EXPECT_EQ(decoded, stored == held ? held : QStringLiteral("Item 3"));
+        EXPECT_TRUE(stored.contains(QLatin1Char('+')));
+    }
 }
 
 TEST(RandomString, AlphabetLengthAndVariety)

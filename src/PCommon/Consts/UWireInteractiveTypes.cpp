@@ -86,9 +86,9 @@ QString TInteractiveText::UrlEncode(const QString& text)
     return UrlEncodeSafe(text);
 }
 
-QString TInteractiveText::UrlDecode(const QString& text)
+QString TInteractiveText::UrlDecode(QString text)
 {
-    return UrlDecodeSafe(text);
+    return UrlDecodeSafe(std::move(text));
 }
 
 QString TInteractiveText::BoolText(bool value)

@@ -161,7 +161,7 @@ struct TInteractiveText {
 // Form-style URL encoding of the UTF-8 bytes (space as "+"); decoding reverses it and hands
 // back the input unchanged when it is not a well-formed encoding.
 static QString UrlEncode(const QString& text);
-static QString UrlDecode(const QString& text);
+static QString UrlDecode(QString text);
 static QString BoolText(bool value);
 // The platform's Boolean texts without regard to case ("True", "False", "1", "0", any
 // number); ok is false when the text is none of them.

@@ -1,5 +1,6 @@
 #include "components/model/UBasicComReader.h"
 #include "components/model/UComDataDefault.h"
+#include "components/model/UWirePropTable.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
@@ -208,10 +209,8 @@ std::string_view TWireComXmlReader::DefaultBytes(const QString& APropName)
 QString TWireComXmlReader::ReadXmlString(const QString& APropName)
 {
     const std::string_view t = ChildText(APropName);
-    if (t.empty()) {
-        const TWireComDefaultValue* d = Default(APropName);
-        return d ? d->Text : QString();
-    }
+    if (t.empty())
+        return WireDefaultText(Default(APropName));
     return QString::fromUtf8(t.data(), qsizetype(t.size()));
 }
 
@@ -219,31 +218,19 @@ QString TWireComXmlReader::ReadXmlString(const QString& APropName)
 bool TWireComXmlReader::ReadXmlBoolean(const QString& APropName)
 {
     const std::string_view t = ChildText(APropName);
-    if (t.empty()) {
-        const TWireComDefaultValue* d = Default(APropName);
-        return d ? d->AsBool : WireTextToBool({}, false);
-    }
-    return WireTextToBool(t, false);
+    return t.empty() ? WireDefaultBool(Default(APropName)) : WireTextToBool(t, false);
 }
 
 float TWireComXmlReader::ReadXmlFloat(const QString& APropName)
 {
     const std::string_view t = ChildText(APropName);
-    if (t.empty()) {
-        const TWireComDefaultValue* d = Default(APropName);
-        return float(d ? d->AsFloat : WireTextToFloat({}, 0));
-    }
-    return float(WireTextToFloat(t, 0));
+    return float(t.empty() ? WireDefaultFloat(Default(APropName)) : WireTextToFloat(t, 0));
 }
 
 qint64 TWireComXmlReader::ReadXmlInteger(const QString& APropName)
 {
     const std::string_view t = ChildText(APropName);
-    if (t.empty()) {
-        const TWireComDefaultValue* d = Default(APropName);
-        return d ? d->AsInteger : WireTextToInt64({}, 0);
-    }
-    return WireTextToInt64(t, 0);
+    return t.empty() ? WireDefaultInteger(Default(APropName)) : WireTextToInt64(t, 0);
 }
 
 TAlphaColor TWireComXmlReader::ReadXmlColor(const QString& APropName)

@@ -55,6 +55,14 @@ public:
         int FCount = 0;
     };
     pugi::xml_node ComXmlNode() const { return FXmlNode; }
+    // The bound element; raises, as every read does, when none is bound.
+    pugi::xml_node BoundElement() const
+    {
+        CheckNode();
+        return FXmlNode;
+    }
+    // The defaults of the reader's type.
+    const TWireComDefaultData* TypeDefaults() { return Defaults(); }
 
     QString ReadXmlString(const QString& APropName);
     bool ReadXmlBoolean(const QString& APropName);

@@ -76,6 +76,15 @@ bool SameName(const QString& AName, QStringView AOther)
 }
 } // namespace
 
+TWireComDefaultData::~TWireComDefaultData()
+{
+    for (TTableRow* row = FTableRows.load(std::memory_order_acquire); row;) {
+        TTableRow* next = row->Next;
+        delete row;
+        row = next;
+    }
+}
+
 void TWireComDefaultData::BuildIndex()
 {
     size_t size = 16;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,9 @@ inline const char* ComBasePropName(TComBaseProp AProp)
 class TWireComDefaultData {
 public:
     explicit TWireComDefaultData(const QString& AComTypeID = {}) : FComTypeID(AComTypeID) {}
+    ~TWireComDefaultData();
+    TWireComDefaultData(const TWireComDefaultData&) = delete;
+    TWireComDefaultData& operator=(const TWireComDefaultData&) = delete;
     QString ComTypeID() const { return FComTypeID; }
     // The default text; empty when the type has none.
     QString GetDefault(const QString& APropName) const
@@ -106,6 +110,7 @@ public:
 
 private:
     friend class TWireComDefaultDataMaps;
+    friend class TWirePropTable;
     // Builds the lookup table from FValues; the data is not changed afterwards, so
     // worker threads read it without a lock.
     void BuildIndex();
@@ -130,6 +135,14 @@ private:
         none.fill(-1);
         return none;
     }
+    // This type's defaults of each property table's names (UWirePropTable.h), made at
+    // the table's first use from any thread; a list, as there are few tables.
+    struct TTableRow {
+        const void* Table;
+        std::unique_ptr<const TWireComDefaultValue*[]> Values;
+        TTableRow* Next;
+    };
+    mutable std::atomic<TTableRow*> FTableRows{nullptr};
 };
 
 class TWireComDefaultDataMaps {

@@ -7,6 +7,7 @@
 #include "components/model/UWirePageDocument_new.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UBasicComReader.h"
+#include "components/model/UWirePropTable.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireComStates.h"
 #include "Tavren/Tavren.Error.h"
@@ -170,6 +171,27 @@ void SetIconEnumText(QObject* AObject, const QString& AText)
 bool IsTextStateProp(const QString& APropName)
 {
     return APropName == QLatin1String("Text") || APropName == QLatin1String("MultilineText");
+}
+
+// What every component reads from its element, in the order of TBaseProp.
+namespace TBaseProp {
+enum : int {
+    Locked, Caption, IsShow, SizeLocked, Color, BorderColor, BorderVisible, IsAutoSize, Status, Opacity, Rotation,
+    States, IsCommentCom, CanMove, Alias, ExternalURL, RemarkText, VerticalScrollbarShow, VerticalScrollbarProgress,
+    HorizontalScrollbarShow, HorizontalScrollbarProgress, ShadowColor, ShadowOffset, ShadowAngle, ShadowBlur,
+    UseShadowEffect, Links, InteractiveData
+};
+} // namespace TBaseProp
+
+const TWirePropTable& BasePropTable()
+{
+    static const TWirePropTable table{
+        "locked", "caption", "isShow", "sizeLocked", "color", "borderColor", "borderVisible", "isAutoSize", "status",
+        "opacity", "rotation", "states", "isCommentCom", "canMove", "alias", "externalURL", "remarkText",
+        "verticalScrollbarShow", "verticalScrollbarProgress", "horizontalScrollbarShow",
+        "horizontalScrollbarProgress", "ShadowColor", "ShadowOffset", "ShadowAngle", "ShadowBlur", "UseShadowEffect",
+        "links", "interactiveData"};
+    return table;
 }
 
 } // namespace
@@ -1554,9 +1576,9 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
             case 'h': slot = &hText; break;
             default: break;
             }
-        } else if (std::strcmp(name, "zOrder") == 0) {
+        } else if (name[0] == 'z' && std::strcmp(name, "zOrder") == 0) {
             slot = &zText;
-        } else if (std::strcmp(name, "repeatID") == 0) {
+        } else if (name[0] == 'r' && std::strcmp(name, "repeatID") == 0) {
             slot = &repeatText;
         }
         if (slot && !*slot)
@@ -1571,53 +1593,59 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
 
     TWireComXmlReader& r = *FXmlReader;
     r.SetComXmlNode(AComNode);
-    // Nothing below changes the element: its children are looked through once.
-    std::optional<TWireComXmlReader::TChildList> children(std::in_place, r);
-    FIsLocked = r.ReadXmlBoolean(QStringLiteral("locked"));
-    const QString caption = X::UrlDecode(r.ReadXmlString(QStringLiteral("caption")));
+    namespace P = TBaseProp;
+    // Nothing below changes the element: its children are sorted into the list once.
+    std::optional<TWirePropRow> row(std::in_place, r, BasePropTable());
+    FIsLocked = row->Boolean(P::Locked);
+    const QString caption = X::UrlDecode(row->String(P::Caption));
     FCaption = caption.isEmpty() ? GetDisplayName() : caption;
-    FIsShow = r.ReadXmlBoolean(QStringLiteral("isShow"));
+    FIsShow = row->Boolean(P::IsShow);
     FIsShowInParent = FParentGroup ? FIsShow && FParentGroup->IsShowInParent() : FIsShow;
-    DoSetSizeLocked(r.ReadXmlBoolean(QStringLiteral("sizeLocked")));
+    DoSetSizeLocked(row->Boolean(P::SizeLocked));
     SetHitTest(true);
-    SetColor(TAlphaColor(quint64(r.ReadXmlInteger(QStringLiteral("color"))) & 0xFFFFFFFFu));
-    SetBorderColor(TAlphaColor(quint64(r.ReadXmlInteger(QStringLiteral("borderColor"))) & 0xFFFFFFFFu));
-    SetBorderVisible(r.ReadXmlBoolean(QStringLiteral("borderVisible")));
-    SetIsAutoSize(r.ReadXmlBoolean(QStringLiteral("isAutoSize")));
-    SetStatus(r.ReadXmlEnum<TWireComStatus2>(QStringLiteral("status")));
+    SetColor(TAlphaColor(quint64(row->Integer(P::Color)) & 0xFFFFFFFFu));
+    SetBorderColor(TAlphaColor(quint64(row->Integer(P::BorderColor)) & 0xFFFFFFFFu));
+    SetBorderVisible(row->Boolean(P::BorderVisible));
+    SetIsAutoSize(row->Boolean(P::IsAutoSize));
+    SetStatus(WireEnumFromName<TWireComStatus2>(row->String(P::Status)));
     // The values go straight in, as SetAlpha and SetRotation would take them from ranges:
     // two range objects per component are a good part of a page's load time.
-    ApplyAlpha(r.ReadXmlFloat(QStringLiteral("opacity")), 0.f, 1.f, 0.1f);
-    FRotation.CopyFromNewDatas(r.ReadXmlFloat(QStringLiteral("rotation")), -360.f, 360.f, 1.f);
+    ApplyAlpha(row->Float(P::Opacity), 0.f, 1.f, 0.1f);
+    FRotation.CopyFromNewDatas(row->Float(P::Rotation), -360.f, 360.f, 1.f);
     if (rotation() != qreal(FRotation.Value()))
         SetItemRotation(FRotation.Value());
 
-    if (pugi::xml_node states = AComNode.child("states"))
+    if (pugi::xml_node states = row->Child(P::States)) {
         ReadStates(states);
-    else if (FStates)
+        // Applying the states may bind the reader elsewhere: the element is bound and its
+        // children listed again, as they stand now.
+        r.SetComXmlNode(AComNode);
+        row.emplace(r, BasePropTable());
+    } else if (FStates) {
         FStates->DisposeAll();
+    }
 
-    r.SetComXmlNode(AComNode);
-    children.emplace(r);
-    FIsCommentCom = r.ReadXmlBoolean(QStringLiteral("isCommentCom"));
-    FCanMove = r.ReadXmlBoolean(QStringLiteral("canMove"));
-    FAlias = X::UrlDecode(r.ReadXmlString(QStringLiteral("alias")));
-    SetExternalURL(X::UrlDecode(r.ReadXmlString(QStringLiteral("externalURL"))));
-    FRemarkText = X::UrlDecode(r.ReadXmlString(QStringLiteral("remarkText")));
-    FIsShowVerticalbar = r.ReadXmlBoolean(QStringLiteral("verticalScrollbarShow"));
-    FVerticalProgress.SetValue(float(r.ReadXmlInteger(QStringLiteral("verticalScrollbarProgress"))));
-    FIsShowHorizontalBar = r.ReadXmlBoolean(QStringLiteral("horizontalScrollbarShow"));
-    FHorizontalProgress.SetValue(float(r.ReadXmlInteger(QStringLiteral("horizontalScrollbarProgress"))));
-    SetShadowColor(TAlphaColor(quint64(r.ReadXmlInteger(QStringLiteral("ShadowColor"))) & 0xFFFFFFFFu));
-    FShadowOffset.SetValue(r.ReadXmlFloat(QStringLiteral("ShadowOffset")));
-    FShadowAngle.SetValue(r.ReadXmlFloat(QStringLiteral("ShadowAngle")));
-    FShadowBlur.SetValue(r.ReadXmlFloat(QStringLiteral("ShadowBlur")));
-    SetUseShadowEffect(r.ReadXmlBoolean(QStringLiteral("UseShadowEffect")));
-    children.reset();
+    FIsCommentCom = row->Boolean(P::IsCommentCom);
+    FCanMove = row->Boolean(P::CanMove);
+    FAlias = X::UrlDecode(row->String(P::Alias));
+    SetExternalURL(X::UrlDecode(row->String(P::ExternalURL)));
+    FRemarkText = X::UrlDecode(row->String(P::RemarkText));
+    FIsShowVerticalbar = row->Boolean(P::VerticalScrollbarShow);
+    FVerticalProgress.SetValue(float(row->Integer(P::VerticalScrollbarProgress)));
+    FIsShowHorizontalBar = row->Boolean(P::HorizontalScrollbarShow);
+    FHorizontalProgress.SetValue(float(row->Integer(P::HorizontalScrollbarProgress)));
+    SetShadowColor(TAlphaColor(quint64(row->Integer(P::ShadowColor)) & 0xFFFFFFFFu));
+    FShadowOffset.SetValue(row->Float(P::ShadowOffset));
+    FShadowAngle.SetValue(row->Float(P::ShadowAngle));
+    FShadowBlur.SetValue(row->Float(P::ShadowBlur));
+    SetUseShadowEffect(row->Boolean(P::UseShadowEffect));
+    const pugi::xml_node links = row->Child(P::Links);
+    const pugi::xml_node data = row->Child(P::InteractiveData);
+    row.reset();
 
     // Reading replaces every item and value of the links and entries: the defaults are
     // not made first.
-    if (pugi::xml_node links = AComNode.child("links")) {
+    if (links) {
         if (!FLinks)
             FLinks = std::make_unique<TWireLinks>();
         FLinks->ImportFromXML(links);
@@ -1626,7 +1654,7 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
         if (!IsMobileDocument())
             FLinks->SetAnimate(TWireLinkAnimateType::AmNone);
     }
-    if (pugi::xml_node data = AComNode.child("interactiveData")) {
+    if (data) {
         if (!FInteractiveEntries)
             FInteractiveEntries = std::make_unique<TInteractiveEntries>();
         FInteractiveEntries->ImportXml(data, ID());

@@ -71,6 +71,13 @@ bool IsPopupPanelTypeID(const QString& ATypeID)
     return ids.contains(ATypeID);
 }
 
+void CheckPlacement(const QString& ATypeID, const TWireGroup* AParent, int AZOrder)
+{
+    if (!AParent || AZOrder < -1)
+        throw Exception(QStringLiteral("TWireFactory.CreateComponent: %1 needs a parent group and a z-order from -1 up.")
+                            .arg(ATypeID));
+}
+
 const TWireComKind& KindOf(const QString& ATypeID)
 {
     const TWireComKind* kind = TWireFactory::FindKind(ATypeID);
@@ -126,12 +133,16 @@ const TWireComKind* TWireFactory::CreatingKind(const QString& ATypeID)
 TWireComponent* TWireFactory::CreateComponent(const QString& ATypeID, TWireGroup* AParent, IPageWorkerLayer* ALayer,
                                               int AZOrder)
 {
-    if (!AParent || AZOrder < -1)
-        throw Exception(QStringLiteral("TWireFactory.CreateComponent: %1 needs a parent group and a z-order from -1 up.")
-                            .arg(ATypeID));
-    const TWireComKind& kind = KindOf(ATypeID);
-    TCreatingKindScope scope(&kind);
-    return kind.Creator()(AParent, ATypeID, ALayer, AZOrder);
+    CheckPlacement(ATypeID, AParent, AZOrder);
+    return CreateComponent(KindOf(ATypeID), AParent, ALayer, AZOrder);
+}
+
+TWireComponent* TWireFactory::CreateComponent(const TWireComKind& AKind, TWireGroup* AParent, IPageWorkerLayer* ALayer,
+                                              int AZOrder)
+{
+    CheckPlacement(AKind.TypeID(), AParent, AZOrder);
+    TCreatingKindScope scope(&AKind);
+    return AKind.Creator()(AParent, AKind.TypeID(), ALayer, AZOrder);
 }
 
 std::unique_ptr<TWireComponent> TWireFactory::CreateComponent(const QString& ATypeID, IPageWorkerLayer* ALayer,

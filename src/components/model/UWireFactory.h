@@ -36,6 +36,10 @@ public:
     // as "<id> not found.".
     static TWireComponent* CreateComponent(const QString& ATypeID, TWireGroup* AParent, IPageWorkerLayer* ALayer,
                                            int AZOrder);
+    // The same for a kind FindKind gave (one with a creator): a reader making many
+    // components of one kind finds it once.
+    static TWireComponent* CreateComponent(const TWireComKind& AKind, TWireGroup* AParent, IPageWorkerLayer* ALayer,
+                                           int AZOrder);
     // A new component no parent owns: the caller does. Without a group it is a root (a
     // page's root group, one built for a copy); with AGroup it belongs to that group but
     // is not among its children (the z-order below -1 of the original).

@@ -281,6 +281,7 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
     // Siblings are mostly of a few kinds: the type text of the previous one is reused.
     QByteArray lastTypeBytes;
     QString lastTypeID;
+    const TWireComKind* lastKind = nullptr; // lastTypeID's, found at its first use
     TZOrderBatch batch(this);
     bool reordered = false, cutShort = false;
     for (pugi::xml_node e = AN.first_child(); e; e = e.next_sibling()) {
@@ -305,10 +306,13 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
         if (lastTypeBytes.isNull() || std::strcmp(lastTypeBytes.constData(), typeBytes) != 0) {
             lastTypeBytes = QByteArray(typeBytes);
             lastTypeID = QString::fromUtf8(typeBytes);
+            lastKind = nullptr;
         }
         QString typeID = lastTypeID;
+        bool ownType = true; // typeID is the element's type as read (lastTypeID)
         if (AIsForceAsRepeater && typeID == QLatin1String("__group__")) {
             typeID = QStringLiteral("RepeaterItem");
+            ownType = false;
             SetAttr(e, "controlTypeID", typeID);
             pugi::xml_node caption = e.child("caption");
             if (!caption)
@@ -329,7 +333,13 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
         }
         if (requested < -1)
             requested = 0;
-        TWireComponent* c = TWireFactory::CreateComponent(typeID, this, PageLayer(), requested);
+        // The element's own type (not one changed above) has its kind found once per run of
+        // siblings; a type without a creator goes the way that reports it.
+        if (ownType && !lastKind)
+            lastKind = TWireFactory::FindKind(typeID);
+        TWireComponent* c = ownType && lastKind && lastKind->Creator()
+            ? TWireFactory::CreateComponent(*lastKind, this, PageLayer(), requested)
+            : TWireFactory::CreateComponent(typeID, this, PageLayer(), requested);
         if (!c)
             throw Exception(QStringLiteral("%1 not found.").arg(typeID));
         if (AZOrderMode != M::zmReference && AZOrderMode != M::zmAuto)

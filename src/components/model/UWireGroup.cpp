@@ -103,6 +103,8 @@ void TWireGroup::InsertItem(int AIndex, TWireComponent* ACom)
 {
     const int index = qBound(0, AIndex, int(FItems.size()));
     FItems.insert(index, ACom);
+    if (!FMayHoldInvisualComs && TWireFactory::IsInvisualInteractiveCom(ACom->TypeID()))
+        FMayHoldInvisualComs = true;
     ACom->SetParentGroup(this);
     ACom->setParentItem(this);
     // In a batch the new child needs its own number at once: the creation reads it.
@@ -132,17 +134,29 @@ void TWireGroup::MoveItem(int AFrom, int ATo)
 
 void TWireGroup::RenumberZOrders(int AFrom)
 {
+    const int from = qMax(0, AFrom);
     if (FZOrderBatchDepth > 0) {
-        const int from = qMax(0, AFrom);
-        FZOrderBatchFrom = FZOrderBatchFrom < 0 ? from : qMin(FZOrderBatchFrom, from);
+        // A child added at the end (a page's elements come in their order) takes its
+        // number at once, while it is at hand: the batch's end then has no pass over all
+        // the children to make. Anything earlier waits for the end.
+        if (from == FItems.size() - 1)
+            NumberChild(from);
+        else if (from < FItems.size())
+            FZOrderBatchFrom = FZOrderBatchFrom < 0 ? from : qMin(FZOrderBatchFrom, from);
+        FZOrderBatchUpdate = true;
         return;
     }
-    for (int i = qMax(0, AFrom); i < FItems.size(); ++i) {
-        FItems[i]->SetZOrder(i);
-        if (FItems[i]->zValue() != i)
-            FItems[i]->setZValue(i);
-    }
+    for (int i = from; i < FItems.size(); ++i)
+        NumberChild(i);
     update();
+}
+
+void TWireGroup::NumberChild(int AIndex)
+{
+    TWireComponent* c = FItems[AIndex];
+    c->SetZOrder(AIndex);
+    if (c->zValue() != AIndex)
+        c->setZValue(AIndex);
 }
 
 TWireGroup::TZOrderBatch::TZOrderBatch(TWireGroup* AGroup) : FGroup(AGroup)
@@ -158,9 +172,13 @@ void TWireGroup::TZOrderBatch::Finish()
     if (--FGroup->FZOrderBatchDepth > 0)
         return;
     const int from = FGroup->FZOrderBatchFrom;
+    const bool update = FGroup->FZOrderBatchUpdate;
     FGroup->FZOrderBatchFrom = -1;
+    FGroup->FZOrderBatchUpdate = false;
     if (from >= 0)
         FGroup->RenumberZOrders(from);
+    else if (update)
+        FGroup->update();
 }
 
 int TWireGroup::GetComCount() const
@@ -533,6 +551,10 @@ void TWireGroup::ResetComsZOrder()
 
 void TWireGroup::SetInvisualComsBringtoFront()
 {
+    // A group that never held a pop-up kind has none to move: a page load would
+    // otherwise look at every child again after each level it reads.
+    if (!FMayHoldInvisualComs)
+        return;
     TWireComList popups;
     for (TWireComponent* c : FItems)
         if (TWireFactory::IsInvisualInteractiveCom(c->TypeID()))

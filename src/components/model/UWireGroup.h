@@ -325,8 +325,14 @@ private:
     };
 
     bool FIsStopZOrderChangedNotify = false;
+    // The child at the index takes the index as its z-order and stacking value.
+    void NumberChild(int AIndex);
     int FZOrderBatchDepth = 0;
     int FZOrderBatchFrom = -1; // -1: nothing to renumber
+    bool FZOrderBatchUpdate = false; // children numbered during the batch: repaint at its end
+    // Set when a pop-up kind (TWireFactory::IsInvisualInteractiveCom) first becomes a
+    // child; a component's type never changes, so while false no child is one.
+    bool FMayHoldInvisualComs = false;
     std::vector<TWireGroupAddChildEvent> FAddChildEvents;
     std::vector<TWireGroupRemoveChildEvent> FRemoveChildEvents;
     std::vector<TWireGroupChildZOrderChangedEvent> FChangeChildZOrderEvents;

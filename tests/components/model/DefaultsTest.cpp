@@ -8,6 +8,7 @@
 #include "components/model/UAppRes.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UComDataDefault.h"
+#include "components/model/UWirePropTable.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
@@ -546,5 +547,78 @@ TEST(ComXmlReader, AValueEqualToItsDefaultIsLeftOutOnlyWhereTheDefaultTextIsWhat
         else
             EXPECT_FALSE(child) << c.name << " written as " << child.text().get();
         EXPECT_EQ(std::distance(control.children().begin(), control.children().end()), c.text ? 1 : 0) << c.name;
+    }
+}
+
+// Reading a list of names in one pass gives what reading each name on its own gives, for
+// every type (each with its own defaults): values missing, empty, given, repeated, beside
+// children whose names only resemble them, and among more children than the list holds.
+TEST(PropTable, ReadsEveryListedValueAsTheReaderDoesByName)
+{
+    static const TWirePropTable table{"color", "colo", "Color", "caption", "isShow", "opacity", "textSize",
+                                      "status", "a", "borderColor", "locked", "ShadowBlur", "textAlign", "v7"};
+    std::string many = "<control>";
+    for (int i = 0; i < 60; ++i)
+        many += "<v" + std::to_string(i) + ">" + std::to_string(i * 10) + "</v" + std::to_string(i) + ">";
+    many += "<opacity>0.75</opacity><caption>late</caption></control>";
+    const std::string elements[] = {
+        "<control/>",
+        "<control><color></color><isShow/><opacity>  </opacity><caption></caption></control>",
+        R"(<control><!--color--><colo>1</colo><colorX>2</colorX><Color>3</Color><größe>4</größe><color>5</color>)"
+        R"(<color>6</color>text<a>7</a><caption>x+y</caption><locked>true</locked><status>wsDisabled</status>)"
+        R"(<textSize>0x10</textSize><ShadowBlur>2.5e1</ShadowBlur><borderColor>#FF00FF00</borderColor></control>)",
+        many,
+    };
+    const TWireComDefaultDataMaps& maps = GetComDefaultDataMaps();
+    for (const std::string& xml : elements) {
+        Doc d(xml.c_str());
+        for (const QString& type : maps.TypeIDs() + QStringList{QStringLiteral("NoSuchKind")}) {
+            SCOPED_TRACE(type.toStdString() + " " + xml.substr(0, 40));
+            TWireComXmlReader r(type);
+            r.SetComXmlNode(d.control);
+            const TWirePropRow row(r, table);
+            for (int i = 0; i < table.Size(); ++i) {
+                const QString& name = table.Name(i);
+                SCOPED_TRACE(name.toStdString());
+                EXPECT_EQ(row.String(i), r.ReadXmlString(name));
+                EXPECT_EQ(row.Boolean(i), r.ReadXmlBoolean(name));
+                EXPECT_EQ(row.Integer(i), r.ReadXmlInteger(name));
+                EXPECT_EQ(row.Float(i), r.ReadXmlFloat(name));
+                EXPECT_EQ(row.Child(i), d.control.child(name.toUtf8().constData()));
+                EXPECT_EQ(table.IndexOf(name.toUtf8().constData()), i);
+            }
+        }
+    }
+    for (const char* stranger : {"", "c", "colorX", "colour", "COLOR", "v8", "caption "})
+        EXPECT_EQ(table.IndexOf(stranger), -1) << stranger;
+    TWireComXmlReader unbound("Button");
+    EXPECT_THROW(TWirePropRow(unbound, table), Exception);
+}
+
+// A table's defaults belong to the defaults they were found in: another type, or the same
+// type in defaults loaded again, reads its own.
+TEST(PropTable, EachTypeReadsItsOwnDefaults)
+{
+    static const TWirePropTable table{"v", "w"};
+    Doc d("<control/>");
+    for (int round = 0; round < 3; ++round) {
+        const TWireComDefaultDataMaps maps(
+            QStringLiteral(R"([{"ID": "ComBase", "v": %1}, {"ID": "A", "w": "a%1"}, {"ID": "B", "v": 70}])")
+                .arg(round)
+                .toUtf8());
+        struct Case {
+            const char* type;
+            qint64 v;
+            QString w;
+        };
+        const Case cases[] = {{"ComBase", round, QString()}, {"A", round, QStringLiteral("a%1").arg(round)},
+                              {"B", 70, QString()}, {"A", round, QStringLiteral("a%1").arg(round)}};
+        for (const Case& c : cases) {
+            TWireComXmlReader r(QString::fromLatin1(c.type), maps.GetComDefaultData(QString::fromLatin1(c.type)));
+            r.SetComXmlNode(d.control);
+            const TWirePropRow row(r, table);
+            EXPECT_EQ(row.Integer(0), c.v) << c.type << " round " << round;
+            EXPECT_EQ(row.String(1), c.w) << c.type << " round " << round;
+        }
     }
 }

@@ -131,6 +131,54 @@ TEST(GroupXml, ZOrderBeyondTheChildCountAppends)
     EXPECT_EQ(canvas.Root->Items().last()->ZOrder(), 2);
 }
 
+// Children read in any order of stored z-orders end numbered by their place, both in the
+// group and in the graphics stacking, into an empty group and beside children it holds.
+TEST(GroupXml, ChildrenTakeTheirPlaceAsZOrderWhateverOrderTheyComeIn)
+{
+    EnsureGroupKinds();
+    struct Case {
+        const char* name;
+        int existing;            // E0.. already in the group
+        std::vector<int> stored; // the stored z-orders of X0..
+        QStringList expected;
+        int popup = -1; // X<popup> is a pop-up kind, which goes in front of the rest
+    };
+    const std::vector<Case> cases{
+        {"in order", 0, {0, 1, 2, 3}, {"X0", "X1", "X2", "X3"}},
+        {"reversed", 0, {3, 2, 1, 0}, {"X3", "X0", "X2", "X1"}},
+        {"appended, then one earlier", 0, {0, 1, 2, 1}, {"X0", "X3", "X1", "X2"}},
+        {"earlier, then appended", 0, {0, 0, 2, 3}, {"X1", "X0", "X2", "X3"}},
+        {"beside children", 3, {3, 4, 1}, {"E0", "X2", "E1", "E2", "X0", "X1"}},
+        {"all before the children", 2, {0, 0}, {"X1", "X0", "E0", "E1"}},
+        {"a pop-up kind among them", 0, {0, 1, 2}, {"X1", "X2", "X0"}, 0},
+        {"a pop-up kind beside children", 2, {0, 3}, {"E0", "E1", "X1", "X0"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCanvasLayer canvas;
+        if (c.existing > 0) {
+            QString base = "<controls>";
+            for (int i = 0; i < c.existing; ++i)
+                base += Ctl(QStringLiteral("E%1").arg(i), "TestKind", i * 10, 0, 10, 10, i);
+            canvas.Root->CreateComItemsByXMLStr(base + "</controls>", nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
+                                                false);
+        }
+        QString sheet = "<controls>";
+        for (size_t i = 0; i < c.stored.size(); ++i)
+            sheet += Ctl(QStringLiteral("X%1").arg(i), int(i) == c.popup ? "PopupPanel" : "TestKind", 0, 0, 5, 5,
+                         c.stored[i]);
+        canvas.Root->CreateComItemsByXMLStr(sheet + "</controls>", nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
+                                            false);
+        EXPECT_EQ(ChildIDs(canvas.Root.get()), c.expected);
+        EXPECT_EQ(TreeFault(canvas.Root.get()), QString());
+        // The stacking Qt paints by follows the list.
+        const QList<QGraphicsItem*> stacked = canvas.Root->childItems();
+        ASSERT_EQ(stacked.size(), c.expected.size());
+        for (qsizetype i = 0; i < stacked.size(); ++i)
+            EXPECT_EQ(dynamic_cast<TWireComponent*>(stacked[i])->ID(), c.expected[i]) << i;
+    }
+}
+
 // A page with nested groups, a border and a master instance reads into the tree and writes
 // back the same controls; the master's children come from the master page, freshly named.
 TEST(GroupXml, RoundTripWithNestedGroupsAndMasters)

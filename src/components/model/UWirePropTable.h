@@ -1,0 +1,99 @@
+#pragma once
+// A fixed list of property names that a component reads together from its element.
+// Reading a page asks every component for the same two dozen values: instead of one
+// search of the element's children and one defaults look-up per value, the element's
+// children are sorted into the list in one pass (a table look-up per child, no string
+// made of its name), and the defaults of the listed names are found once per type.
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <initializer_list>
+#include <pugixml.hpp>
+#include <string_view>
+#include <vector>
+
+#include "components/model/UComDataDefault.h"
+
+class TWireComXmlReader;
+
+// How a stored text reads, a missing or empty one as the type's default (ADefault: null
+// when the type has none). One rule for the reader's by-name reads and the table's.
+inline bool WireDefaultBool(const TWireComDefaultValue* ADefault);
+inline qint64 WireDefaultInteger(const TWireComDefaultValue* ADefault);
+inline double WireDefaultFloat(const TWireComDefaultValue* ADefault);
+inline QString WireDefaultText(const TWireComDefaultValue* ADefault);
+
+class TWirePropTable {
+public:
+    static constexpr int kCapacity = 40;
+    // ANames: plain ASCII names, each listed once, at most kCapacity of them.
+    TWirePropTable(std::initializer_list<const char*> ANames);
+    TWirePropTable(const TWirePropTable&) = delete;
+    TWirePropTable& operator=(const TWirePropTable&) = delete;
+
+    int Size() const { return int(FNames.size()); }
+    const QString& Name(int AIndex) const { return FNames[size_t(AIndex)].Text; }
+    // The index of the name (zero-terminated UTF-8), -1 when it is not listed.
+    int IndexOf(const char* AName) const;
+    // The type's defaults of the listed names, in list order (null where the type has
+    // none). Found at the first use per type and kept with the type's defaults; safe
+    // from any thread.
+    const TWireComDefaultValue* const* DefaultsOf(const TWireComDefaultData* ADefaults) const;
+
+private:
+    struct TName {
+        QString Text;
+        QByteArray Bytes;
+    };
+    std::vector<TName> FNames;
+    // Open-addressed on length and end characters: each slot names an index (-1: free).
+    std::vector<qint8> FSlots;
+    size_t FMask = 0;
+};
+
+// The bound element's children named in a table, with the type's defaults for them.
+// The first child of a repeated name counts, as in the reader's by-name reads. Holds the
+// children, not their texts: a value is read when asked for.
+class TWirePropRow {
+public:
+    // Raises as the reader's reads do when no element is bound.
+    TWirePropRow(TWireComXmlReader& AReader, const TWirePropTable& ATable);
+    TWirePropRow(const TWirePropRow&) = delete;
+    TWirePropRow& operator=(const TWirePropRow&) = delete;
+
+    pugi::xml_node Child(int AIndex) const { return FChildren[size_t(AIndex)]; }
+    // The child's text inside the document (empty when the child is missing).
+    std::string_view Text(int AIndex) const
+    {
+        const pugi::xml_node c = FChildren[size_t(AIndex)];
+        return c ? std::string_view(c.text().get()) : std::string_view();
+    }
+    bool Boolean(int AIndex) const;
+    qint64 Integer(int AIndex) const;
+    float Float(int AIndex) const;
+    QString String(int AIndex) const;
+
+private:
+    const TWireComDefaultValue* const* FDefaults;
+    std::array<pugi::xml_node, TWirePropTable::kCapacity> FChildren{};
+};
+
+inline bool WireDefaultBool(const TWireComDefaultValue* ADefault)
+{
+    return ADefault && ADefault->AsBool;
+}
+
+inline qint64 WireDefaultInteger(const TWireComDefaultValue* ADefault)
+{
+    return ADefault ? ADefault->AsInteger : 0;
+}
+
+inline double WireDefaultFloat(const TWireComDefaultValue* ADefault)
+{
+    return ADefault ? ADefault->AsFloat : 0;
+}
+
+inline QString WireDefaultText(const TWireComDefaultValue* ADefault)
+{
+    return ADefault ? ADefault->Text : QString();
+}
