@@ -1,6 +1,5 @@
 // The work area of the window and the page worker that shows the open page.
 #include "app/FormMain.h"
-#include "libraries/icons/UIconManager.h"
 #include "PWirefold/Caches/UWireCacheAdapter.h"
 #include "PWirefold/Export/UFunctionModules.h"
 #include "flowchart/UFlowChartPanel.h"
@@ -261,10 +260,8 @@ void TFrm_Main::BindWorkerEvents()
             FLinkDragManager->HideLinkTargetIndicator();
         SendPageLockedMessage(APage);
         // The catalogue's pictures follow the page's look (platform, size, font).
-        if (FComCatalog) {
-            const TIconManager::TPassingUse icons(*GetIconManager());
+        if (FComCatalog)
             FComCatalog->RefreshPictures();
-        }
     });
     // Typing in place owns the editing keys; a committed text refreshes the selection.
     if (TWireTextInputer* inputer = FPageWorker->TextInputer())

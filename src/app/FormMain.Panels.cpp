@@ -505,9 +505,6 @@ void TFrm_Main::FocusLibrarySearch()
 
 void TFrm_Main::FillCatalogLists()
 {
-    // A kind that shows a library icon loads the icon libraries to draw its tile; unless
-    // something else had loaded them, they go again once the tiles are drawn.
-    const TIconManager::TPassingUse icons(*GetIconManager());
     FComCatalog->FillCatalogLists(TWireComModelManager::Instance().Models());
     FComCatalog->LayoutBasicList(Rect_LeftPanel->width());
     Lay_Libs->setMinimumHeight(FLibsButtonBar->height() + FComCatalog->MinimumLibsHeight());

@@ -49,6 +49,7 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QShowEvent>
+#include <QPainter>
 #include <QSplitter>
 #include <QTimer>
 #ifdef __GLIBC__
@@ -70,6 +71,26 @@ constexpr QRgb KLeftPanelFill = 0xFFE5E5E5;
 constexpr QRgb KSplitterFill = 0xFFEEEEEE;
 
 TLogger* MainLog() { return TLogger::GetInstance(); }
+
+// The window's splitters fill their handles with the splitter colour themselves. A style
+// sheet on the columns' splitter would do it too, but it applies to every panel below it:
+// each widget of the window would then be polished by the style sheet style and keep its
+// own style rules (about 3 MB for the idle window).
+class TFilledSplitterHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgba(KSplitterFill)); }
+};
+
+class TFilledSplitter : public QSplitter {
+public:
+    TFilledSplitter(Qt::Orientation AOrientation, QWidget* AParent) : QSplitter(AOrientation, AParent) {}
+
+protected:
+    QSplitterHandle* createHandle() override { return new TFilledSplitterHandle(orientation(), this); }
+};
 
 void Fill(QWidget* AWidget, QRgb AColor)
 {
@@ -185,12 +206,10 @@ void TFrm_Main::BuildLayout()
     centre->setObjectName(QStringLiteral("Lay_Client"));
     auto* centreLayout = new QHBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
-    Splitter_Main = new QSplitter(Qt::Horizontal, centre);
+    Splitter_Main = new TFilledSplitter(Qt::Horizontal, centre);
     Splitter_Main->setObjectName(QStringLiteral("Splitter_Main"));
     Splitter_Main->setHandleWidth(5);
     Splitter_Main->setChildrenCollapsible(false);
-    Splitter_Main->setStyleSheet(QStringLiteral("QSplitter::handle { background: #EEEEEE; }"));
-    Q_UNUSED(KSplitterFill);
     centreLayout->addWidget(Splitter_Main);
     TStartupCommands startup;
     startup.NewProject = [this](TWireProjectType AType) { CreateNewProject(AType); };
@@ -216,7 +235,7 @@ void TFrm_Main::BuildLayout()
     auto* left = new QVBoxLayout(Rect_LeftPanel);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    KVSplitter_Project = new QSplitter(Qt::Vertical, Rect_LeftPanel);
+    KVSplitter_Project = new TFilledSplitter(Qt::Vertical, Rect_LeftPanel);
     KVSplitter_Project->setObjectName(QStringLiteral("KVSplitter_Project"));
     KVSplitter_Project->setHandleWidth(5);
     KVSplitter_Project->setChildrenCollapsible(false);
@@ -297,7 +316,7 @@ void TFrm_Main::BuildLayout()
     Pnl_Right->setMaximumWidth(600);
     auto* right = new QVBoxLayout(Pnl_Right);
     right->setContentsMargins(0, 0, 0, 0);
-    auto* rightSplit = new QSplitter(Qt::Vertical, Pnl_Right);
+    auto* rightSplit = new TFilledSplitter(Qt::Vertical, Pnl_Right);
     rightSplit->setObjectName(QStringLiteral("Splitter_Right"));
     rightSplit->setHandleWidth(5);
     rightSplit->setChildrenCollapsible(false);

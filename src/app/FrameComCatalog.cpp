@@ -8,9 +8,12 @@
 #include "Tavren/Tavren.Logger.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireFactory.h"
+#include "libraries/icons/UIconManager.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyledItemDelegate>
@@ -19,6 +22,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 
 namespace {
 // Where an entry keeps the type it stands for.
@@ -67,6 +71,60 @@ protected:
 private:
     std::function<QImage(const QString&)> FPicture;
 };
+// An entry's picture, drawn the first time it is asked for (the list paints the entry, a
+// drag or a search shows it): a drawer that stays closed draws none of its kinds, and the
+// idle window holds the tiles it showed. Before drawing, its size is known: the tile is
+// exactly ASize. Copies share the drawing.
+class TKindTileIconEngine : public QIconEngine {
+public:
+    TKindTileIconEngine(std::function<QImage()> ADraw, const QSize& ASize)
+        : FShared(std::make_shared<TShared>(TShared{std::move(ADraw), QIcon()})), FSize(ASize) {}
+
+    // As an icon of the drawn tile answers: the tile, scaled down to fit ASize.
+    QSize actualSize(const QSize& ASize, QIcon::Mode, QIcon::State) override
+    {
+        QSize size = FSize;
+        if (!size.isEmpty() && (size.width() > ASize.width() || size.height() > ASize.height()))
+            size.scale(ASize, Qt::KeepAspectRatio);
+        return size;
+    }
+    void paint(QPainter* APainter, const QRect& ARect, QIcon::Mode AMode, QIcon::State AState) override
+    {
+        Drawn().paint(APainter, ARect, Qt::AlignCenter, AMode, AState);
+    }
+    QPixmap pixmap(const QSize& ASize, QIcon::Mode AMode, QIcon::State AState) override
+    {
+        return Drawn().pixmap(ASize, 1.0, AMode, AState);
+    }
+    QPixmap scaledPixmap(const QSize& ASize, QIcon::Mode AMode, QIcon::State AState, qreal AScale) override
+    {
+        return AScale > 1.0 ? Drawn().pixmap(ASize / AScale, AScale, AMode, AState) : pixmap(ASize, AMode, AState);
+    }
+    QList<QSize> availableSizes(QIcon::Mode AMode, QIcon::State AState) override
+    {
+        return Drawn().availableSizes(AMode, AState);
+    }
+    bool isNull() override { return FSize.isEmpty(); }
+    QIconEngine* clone() const override { return new TKindTileIconEngine(*this); }
+    QString key() const override { return QStringLiteral("TKindTileIconEngine"); }
+
+private:
+    struct TShared {
+        std::function<QImage()> Draw;
+        QIcon Icon;
+    };
+    const QIcon& Drawn()
+    {
+        if (FShared->Icon.isNull() && FShared->Draw) {
+            FShared->Icon = QIcon(QPixmap::fromImage(FShared->Draw()));
+            FShared->Draw = nullptr;
+        }
+        return FShared->Icon;
+    }
+    std::shared_ptr<TShared> FShared;
+    QSize FSize;
+};
+
 constexpr int kPictureTop = 4;
 constexpr int kNameGap = 3;
 constexpr int kCellMargin = 2;
@@ -397,18 +455,34 @@ void TFrame_ComCatalog::FillList(TComCatalogList* AList, const QList<TWireComMod
 
 void TFrame_ComCatalog::SetPictures(TComCatalogList* AList)
 {
-    const TWirePageDocument* page = PageDocument ? PageDocument() : nullptr;
-    TComCatalogPictures& pictures = TComCatalogPictures::Instance();
+    const QSize tile = AList->iconSize();
     for (int i = 0; i < AList->count(); ++i) {
         QListWidgetItem* item = AList->item(i);
-        item->setIcon(QIcon(QPixmap::fromImage(pictures.KindTile(TypeIDOfItem(item), page, AList->iconSize()))));
+        const QString type = TypeIDOfItem(item);
+        item->setIcon(QIcon(new TKindTileIconEngine(
+            [frame = QPointer<const TFrame_ComCatalog>(this), type, tile] {
+                return frame ? frame->KindTile(type, tile) : TFrame_ComCatalog::KindTileOn(nullptr, type, tile);
+            },
+            tile)));
     }
+}
+
+QImage TFrame_ComCatalog::KindTile(const QString& ATypeID, const QSize& ATile) const
+{
+    return KindTileOn(PageDocument ? PageDocument() : nullptr, ATypeID, ATile);
+}
+
+QImage TFrame_ComCatalog::KindTileOn(const TWirePageDocument* APage, const QString& ATypeID, const QSize& ATile)
+{
+    // A kind that shows a library icon loads the icon libraries to draw its tile; unless
+    // something else had loaded them, they go again once the tile is drawn.
+    const TIconManager::TPassingUse icons(*GetIconManager());
+    return TComCatalogPictures::Instance().KindTile(ATypeID, APage, ATile);
 }
 
 QImage TFrame_ComCatalog::SearchPicture(const QString& ATypeID) const
 {
-    return TComCatalogPictures::Instance().KindTile(ATypeID, PageDocument ? PageDocument() : nullptr,
-                                                    QSize(kSearchPictureSide, kSearchPictureSide));
+    return KindTile(ATypeID, QSize(kSearchPictureSide, kSearchPictureSide));
 }
 
 void TFrame_ComCatalog::RefreshPictures()

@@ -81,7 +81,8 @@ public:
 
     // The open page, whose look the catalogue pictures follow; none before a page opens.
     std::function<const TWirePageDocument*()> PageDocument;
-    // The entries' pictures drawn anew for the open page (kept ones are reused).
+    // The entries' pictures drawn anew for the open page (kept ones are reused), each when it
+    // is first shown.
     void RefreshPictures();
     // The picture a search result shows: the entry's, fitted into a square.
     static constexpr int kSearchPictureSide = 48;
@@ -103,7 +104,11 @@ protected:
 private:
     TComCatalogList* NewDrawerList();
     void FillList(TComCatalogList* AList, const QList<TWireComModel*>& AModels);
+    // Each entry's picture, drawn for the then open page when first asked for.
     void SetPictures(TComCatalogList* AList);
+    // The kind's tile on the open page (on APage).
+    QImage KindTile(const QString& ATypeID, const QSize& ATile) const;
+    static QImage KindTileOn(const TWirePageDocument* APage, const QString& ATypeID, const QSize& ATile);
     void WireList(TComCatalogList* AList);
     void DrawerItemOpened(QObject* AItem);
 

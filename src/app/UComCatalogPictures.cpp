@@ -108,11 +108,21 @@ QImage TComCatalogPictures::KindPicture(const QString& ATypeID, const TWirePageD
     return QImage();
 }
 
-QImage TComCatalogPictures::KindTile(const QString& ATypeID, const TWirePageDocument* ADocument, const QSize& ATile)
+QString TComCatalogPictures::TileKey(const QString& ATypeID, const TWirePageDocument* ADocument, const QSize& ATile)
 {
     const TPlatformPage platformPage(TWireComModelManager::Instance().Platforms());
-    const QString key = PictureKey(ATypeID, ADocument ? *ADocument : platformPage)
+    return PictureKey(ATypeID, ADocument ? *ADocument : platformPage)
         + QStringLiteral("|%1x%2").arg(ATile.width()).arg(ATile.height());
+}
+
+bool TComCatalogPictures::HasTile(const QString& ATypeID, const TWirePageDocument* ADocument, const QSize& ATile) const
+{
+    return FTiles.contains(TileKey(ATypeID, ADocument, ATile));
+}
+
+QImage TComCatalogPictures::KindTile(const QString& ATypeID, const TWirePageDocument* ADocument, const QSize& ATile)
+{
+    const QString key = TileKey(ATypeID, ADocument, ATile);
     if (const auto it = FTiles.constFind(key); it != FTiles.constEnd())
         return *it;
     QImage tile;

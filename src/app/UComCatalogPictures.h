@@ -24,11 +24,14 @@ public:
     // The picture scaled down (never up) into ATile, keeping its proportions, centred on a
     // transparent ground of exactly ATile.
     static QImage FitToTile(const QImage& APicture, const QSize& ATile);
+    // Whether KindTile has drawn and kept that tile.
+    bool HasTile(const QString& ATypeID, const TWirePageDocument* ADocument, const QSize& ATile) const;
     void Clear() { FTiles.clear(); }
     // The bytes of every kept tile.
     qint64 KeptBytes() const;
 
 private:
     TComCatalogPictures() = default;
+    static QString TileKey(const QString& ATypeID, const TWirePageDocument* ADocument, const QSize& ATile);
     QHash<QString, QImage> FTiles;
 };

@@ -219,10 +219,12 @@ TEST_F(CataloguePicturesTest, AFilledCatalogueKeepsItsTilesNotItsPictures)
     // megabytes) are drawn for the tiles and let go.
     const QList<Entry> entries = OpenProjectEntries(TWirePlatform::WtWeb);
     ASSERT_FALSE(entries.isEmpty());
-    // Filled afresh for this page alone, as a new page look fills it.
+    // Filled afresh for this page alone, as a new page look fills it, and every entry shown.
     TComCatalogPictures::Instance().Clear();
     GetResourceManager().Clear();
     Catalogue()->RefreshPictures();
+    for (const Entry& e : entries)
+        EXPECT_FALSE(e.Item->icon().pixmap(e.List->iconSize()).isNull()) << e.Type.toStdString();
     // Nor the resource pictures the kinds read to draw them (a cover flow's alone is 1.5 MB).
     const qint64 resources = GetResourceManager().KeptBytes();
     qint64 tiles = 0, pictures = 0;
@@ -230,12 +232,79 @@ TEST_F(CataloguePicturesTest, AFilledCatalogueKeepsItsTilesNotItsPictures)
         const QSize side = e.List->iconSize();
         tiles += qint64(side.width()) * side.height() * 4;
         pictures += TComCatalogPictures::Instance().KindPicture(e.Type, Worker()->GetPageDocument()).sizeInBytes();
-        EXPECT_FALSE(e.Item->icon().isNull()) << e.Type.toStdString();
     }
     ASSERT_GT(pictures, 4 * tiles) << "the pictures are no larger than their tiles: nothing to tell apart";
     EXPECT_GT(TComCatalogPictures::Instance().KeptBytes(), 0);
     EXPECT_LE(TComCatalogPictures::Instance().KeptBytes(), tiles);
     EXPECT_LE(resources, tiles);
+}
+
+TEST_F(CataloguePicturesTest, AClosedDrawerDrawsNoneOfItsKindsUntilItIsOpened)
+{
+    // The idle window draws the entries it shows, not the kinds of every closed drawer; a
+    // drawer opened by a click shows its kinds' pictures at once.
+    OpenProject(TWirePlatform::WtWeb);
+    ASSERT_FALSE(HasFatalFailure());
+    TComCatalogPictures::Instance().Clear();
+    Catalogue()->RefreshPictures();
+    const TWirePageDocument* page = Worker()->GetPageDocument();
+    const auto drawn = [&](const Entry& AEntry) {
+        return TComCatalogPictures::Instance().HasTile(AEntry.Type, page, AEntry.List->iconSize());
+    };
+    const auto entriesOf = [&](const TComCatalogList* AList) {
+        QList<Entry> of;
+        for (const Entry& e : Entries())
+            if (e.List == AList)
+                of << e;
+        return of;
+    };
+    // What a list shows: the entries whose cells lie in its viewport.
+    const auto shownEntriesOf = [&](const TComCatalogList* AList) {
+        QList<Entry> shown;
+        for (const Entry& e : entriesOf(AList))
+            if (AList->isVisible() && AList->viewport()->rect().intersects(AList->visualItemRect(e.Item)))
+                shown << e;
+        return shown;
+    };
+    const auto allDrawn = [&](const QList<Entry>& AEntries) {
+        return std::all_of(AEntries.begin(), AEntries.end(), drawn);
+    };
+    const QList<Entry> basic = shownEntriesOf(Catalogue()->BasicList());
+    ASSERT_FALSE(basic.isEmpty());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return allDrawn(basic); }))
+        << "the basic strip shows its pictures: " << std::count_if(basic.begin(), basic.end(), drawn) << " of "
+        << basic.size() << " drawn";
+
+    const QList<TComCatalogList*> drawers = Catalogue()->DrawerLists();
+    const int open = Catalogue()->Drawer()->OpenItemIndex();
+    TComCatalogList* closed = nullptr;
+    for (int i = 0; i < drawers.size(); ++i) {
+        if (i == open)
+            continue;
+        ASSERT_FALSE(drawers[i]->isVisible());
+        for (const Entry& e : entriesOf(drawers[i]))
+            EXPECT_FALSE(drawn(e)) << e.Type.toStdString() << " drawn in a closed drawer";
+        if (!closed && drawers[i]->count() > 0)
+            closed = drawers[i];
+    }
+    ASSERT_NE(closed, nullptr);
+
+    OpenDrawerOf(closed);
+    ASSERT_TRUE(closed->isVisible());
+    const QList<Entry> shown = shownEntriesOf(closed);
+    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return allDrawn(shown); })) << "the opened drawer shows its pictures";
+    for (const Entry& e : shown) {
+        const QImage tile = e.Item->icon().pixmap(e.List->iconSize()).toImage();
+        const QImage expected =
+            TComCatalogPictures::FitToTile(TComCatalogPictures::Instance().KindPicture(e.Type, page), e.List->iconSize());
+        EXPECT_EQ(Difference(tile, expected), 0) << e.Type.toStdString();
+    }
+    // The drawers still closed drew nothing.
+    for (int i = 0; i < drawers.size(); ++i)
+        if (TComCatalogList* list = drawers[i]; i != open && list != closed)
+            for (const Entry& e : entriesOf(list))
+                EXPECT_FALSE(drawn(e)) << e.Type.toStdString() << " drawn in a closed drawer";
 }
 
 TEST_F(CataloguePicturesTest, NamesShowWholeOrElidedWithTheirHint)

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QImage>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
@@ -156,6 +157,38 @@ void CheckToolbar(TFrm_Main* AWindow, const std::string& ACase, bool AExpectWhol
 }
 
 } // namespace
+
+TEST_F(MainWindowLayoutTest, SplitterHandlesShowTheSplitterColourAndThePanelsKeepNoStyleRules)
+{
+    TFrm_Main* w = OpenAt(1400, 900);
+    // Every handle the user can drag between the columns and within them is the splitter colour.
+    int handles = 0;
+    for (QSplitter* splitter : w->findChildren<QSplitter*>())
+        for (int i = 1; i < splitter->count(); ++i) {
+            QSplitterHandle* handle = splitter->handle(i);
+            if (!handle->isVisible() || handle->size().isEmpty())
+                continue;
+            const QImage shot = handle->grab().toImage();
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    ASSERT_EQ(shot.pixel(x, y), 0xFFEEEEEEu)
+                        << splitter->objectName().toStdString() << " handle " << i << " at " << x << "," << y;
+            ++handles;
+        }
+    EXPECT_GE(handles, 3);
+    // The panels are drawn by the application's style: a style sheet on a container would put
+    // every widget below it under the style sheet style, each keeping style rules of its own.
+    int all = 0;
+    QStringList styled;
+    for (QWidget* widget : Columns()->findChildren<QWidget*>()) {
+        ++all;
+        if (widget->style() != QApplication::style())
+            styled << widget->objectName() + QLatin1Char(':') + QString::fromLatin1(widget->metaObject()->className());
+    }
+    EXPECT_GT(all, 300);
+    // Only widgets with style sheets of their own (search lists, the page area's scroll bars) are.
+    EXPECT_LT(styled.size() * 4, all) << styled.size() << " of " << all << ": " << styled.join(u' ').left(2000).toStdString();
+}
 
 TEST_F(MainWindowLayoutTest, ToolbarButtonsNeverOverlapAtAnySizeOrLanguage)
 {

@@ -14,12 +14,16 @@
 #include "editor/canvas/UWirePageWorker.h"
 #include "support/PointerMoves.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QUrl>
 
 
@@ -133,6 +137,35 @@ TEST_F(StartPageTest, TheChosenTabComesBackAfterARestart)
     StartWindow();
     EXPECT_EQ(Page()->ProjectTypeTabs()->currentIndex(), 1);
     EXPECT_TRUE(Page()->CollaborationLayout()->isVisible());
+}
+
+TEST_F(StartPageTest, TheStartedWindowsTextsNeedNoIdeographicFont)
+{
+    // A sign the interface font lacks is drawn from a fallback font, for full-width forms a
+    // font of Chinese, Japanese and Korean ideographs: megabytes mapped for one sign, and a
+    // box where the system has none. The English window's buttons and labels need none.
+    StartSignedInWindow();
+    int texts = 0;
+    for (QWidget* widget : FWindow->findChildren<QWidget*>()) {
+        QString text;
+        if (const auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (const auto* label = qobject_cast<QLabel*>(widget))
+            text = Qt::mightBeRichText(label->text()) ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                                                      : label->text();
+        if (text.trimmed().isEmpty())
+            continue;
+        ++texts;
+        QTextLayout layout(text, widget->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns())
+            EXPECT_FALSE(run.rawFont().supportsCharacter(0x4E00u))
+                << widget->objectName().toStdString() << " \"" << text.toStdString() << "\" is drawn with "
+                << run.rawFont().familyName().toStdString();
+    }
+    EXPECT_GT(texts, 20);
 }
 
 TEST_F(StartPageTest, AMissingDemoSaysItsFileName)

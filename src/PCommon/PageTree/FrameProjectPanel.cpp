@@ -59,7 +59,7 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget* AParent, std::function<TProjec
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
     title->addWidget(KvPanel1, 1);
-    Btn_NewPage = AddButton("Btn_NewPage", QStringLiteral("\uFF0B"), false);
+    Btn_NewPage = AddButton("Btn_NewPage", QStringLiteral("+"), false);
     BtnNewFolder = AddButton("BtnNewFolder", QStringLiteral("\u2750"), false);
     Btn_ProjectMoveDown = AddButton("Btn_ProjectMoveDown", QStringLiteral("\u2193"), false);
     Btn_ProjectMoveUp = AddButton("Btn_ProjectMoveUp", QStringLiteral("\u2191"), false);
