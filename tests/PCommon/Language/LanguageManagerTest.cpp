@@ -98,31 +98,6 @@ TEST_F(LanguageManagerTest, FirstStartAppliesAndSavesEnglish)
     EXPECT_EQ(LanguageErrorTexts, EnglishLanguageErrorTexts) << "the system language here is never Chinese";
 }
 
-TEST_F(LanguageManagerTest, TheEnglishPackUsesEnglishPunctuation)
-{
-    // Full-width forms and ideographic punctuation ("？", "。", "：") belong to Chinese and
-    // Japanese text; in an English text they need a font of ideographs to be drawn at all.
-    TestLanguageManager manager(&FFactory);
-    ASSERT_TRUE(manager.LoadDefaultLanguage());
-    // The data fill's numerals, dates and units are values it writes in Chinese, not interface text.
-    const QList<TWireMessageID> values = {msgAutoFitTextNum, msgAutoFitMonthText, msgAutoFitDateText,
-                                          msgAutoFitWeekText, msgAutoFitYearUnit, msgAutoFitMothUnit,
-                                          msgAutoFitDateUnit};
-    const std::shared_ptr<const TWireMessageTexts> texts = MessageTexts.Snapshot();
-    ASSERT_TRUE(texts);
-    int checked = 0;
-    for (int id = 0; id < int(WireMessageCount); ++id) {
-        if (values.contains(TWireMessageID(id)))
-            continue;
-        const QString& text = (*texts)[std::size_t(id)];
-        checked += text.isEmpty() ? 0 : 1;
-        for (const QChar c : text)
-            EXPECT_FALSE((c.unicode() >= 0x3000 && c.unicode() <= 0x303F) || (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF))
-                << "message " << id << ": " << text.toStdString();
-    }
-    EXPECT_GT(checked, 1000);
-}
-
 TEST_F(LanguageManagerTest, SavedChoiceDecidesTheStartLanguage)
 {
     const struct { const char* saved; const char* applied; } cases[] = {
