@@ -119,6 +119,11 @@ TWireComXmlReader::TWireComXmlReader(const QString& ATypeID, const TWireComDefau
 {
 }
 
+void TWireComXmlReader::BindBaseDefaults()
+{
+    FBaseDefaults = ComBasePropTable().DefaultsOf(Defaults());
+}
+
 const TWireComDefaultData* TWireComXmlReader::Defaults()
 {
     if (!FComDefaultData)

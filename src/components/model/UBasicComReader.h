@@ -118,10 +118,11 @@ private:
     void SetChildText(TName AName, std::string_view ZText);
     const TWireComDefaultValue* Default(TComBaseProp AProp)
     {
-        if (!FComDefaultData)
-            Defaults();
-        return FComDefaultData->Find(AProp);
+        if (!FBaseDefaults)
+            BindBaseDefaults();
+        return FBaseDefaults[size_t(AProp)];
     }
+    void BindBaseDefaults();
     const TWireComDefaultValue* Default(const QString& APropName)
     {
         if (!FComDefaultData)
@@ -130,6 +131,8 @@ private:
     }
 
     const TWireComDefaultData* FComDefaultData = nullptr;
+    // The type's defaults of the base values (ComBasePropTable), found at the first write.
+    const TWireComDefaultValue* const* FBaseDefaults = nullptr;
     pugi::xml_node FXmlNode;
     bool FBound = false; // FXmlNode is an element, kept apart to check it without a call
     const TChildList* FChildren = nullptr; // while a TChildList of the bound element lives

@@ -114,10 +114,6 @@ void TWireComDefaultData::BuildIndex()
         FSlots[i] = TSlot{hash, qint32(FDefaults.size())};
         FDefaults.push_back(std::move(d));
     }
-    for (size_t p = 0; p < FBase.size(); ++p) {
-        const TWireComDefaultValue* d = Find(QString::fromLatin1(kComBasePropNames[p]));
-        FBase[p] = d ? qint16(d - FDefaults.data()) : qint16(-1);
-    }
 }
 
 const TWireComDefaultValue* TWireComDefaultData::Find(QStringView APropName) const

@@ -101,12 +101,6 @@ public:
     // Components look defaults up many times each while a page loads: this is a small
     // open-addressed table rather than a general hash.
     const TWireComDefaultValue* Find(QStringView APropName) const;
-    // The same as Find(ComBasePropName(AProp)), resolved when the defaults were loaded.
-    const TWireComDefaultValue* Find(TComBaseProp AProp) const
-    {
-        const qint16 at = FBase[size_t(AProp)];
-        return at < 0 ? nullptr : &FDefaults[size_t(at)];
-    }
 
 private:
     friend class TWireComDefaultDataMaps;
@@ -126,15 +120,6 @@ private:
     std::vector<TWireComDefaultValue> FDefaults;
     std::vector<TSlot> FSlots;
     size_t FMask = 0;
-    // The index in FDefaults of each base value's default (-1: none); small, as every
-    // type keeps one.
-    std::array<qint16, size_t(TComBaseProp::Count)> FBase = MakeNoBase();
-    static constexpr std::array<qint16, size_t(TComBaseProp::Count)> MakeNoBase()
-    {
-        std::array<qint16, size_t(TComBaseProp::Count)> none{};
-        none.fill(-1);
-        return none;
-    }
     // This type's defaults of each property table's names (UWirePropTable.h), made at
     // the table's first use from any thread; a list, as there are few tables.
     struct TTableRow {

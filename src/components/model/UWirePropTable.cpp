@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <span>
 
 namespace {
 quint32 PropNameHash(const char* AName, size_t ASize)
@@ -18,15 +19,15 @@ quint32 PropNameHash(const char* AName, size_t ASize)
 
 } // namespace
 
-TWirePropTable::TWirePropTable(std::initializer_list<const char*> ANames)
+TWirePropTable::TWirePropTable(const char* const* ANames, size_t ACount)
 {
-    AssertCondition(ANames.size() <= size_t(kCapacity), QStringLiteral("Too many names in a property table."));
+    AssertCondition(ACount <= size_t(kCapacity), QStringLiteral("Too many names in a property table."));
     size_t size = 16;
-    while (size < ANames.size() * 4)
+    while (size < ACount * 4)
         size *= 2;
     FSlots.assign(size, qint8(-1));
     FMask = size - 1;
-    for (const char* name : ANames) {
+    for (const char* name : std::span(ANames, ACount)) {
         AssertCondition(IndexOf(name) < 0, QStringLiteral("A property table lists a name twice."));
         const size_t n = std::strlen(name);
         for (size_t i = 0; i < n; ++i)
@@ -109,4 +110,10 @@ QString TWirePropRow::String(int AIndex) const
 {
     const std::string_view t = Text(AIndex);
     return t.empty() ? WireDefaultText(FDefaults[AIndex]) : QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+const TWirePropTable& ComBasePropTable()
+{
+    static const TWirePropTable table(kComBasePropNames.data(), kComBasePropNames.size());
+    return table;
 }

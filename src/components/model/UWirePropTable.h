@@ -27,7 +27,8 @@ class TWirePropTable {
 public:
     static constexpr int kCapacity = 40;
     // ANames: plain ASCII names, each listed once, at most kCapacity of them.
-    TWirePropTable(std::initializer_list<const char*> ANames);
+    TWirePropTable(std::initializer_list<const char*> ANames) : TWirePropTable(ANames.begin(), ANames.size()) {}
+    TWirePropTable(const char* const* ANames, size_t ACount);
     TWirePropTable(const TWirePropTable&) = delete;
     TWirePropTable& operator=(const TWirePropTable&) = delete;
 
@@ -97,3 +98,6 @@ inline QString WireDefaultText(const TWireComDefaultValue* ADefault)
 {
     return ADefault ? ADefault->Text : QString();
 }
+
+// The values every component writes, in TComBaseProp's order.
+const TWirePropTable& ComBasePropTable();

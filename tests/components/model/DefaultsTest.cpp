@@ -491,9 +491,10 @@ TEST(ComDefaults, BaseValuesAreIndexedAsTheyAreFoundByName)
     int found = 0;
     for (const QString& type : types) {
         const TWireComDefaultData* d = maps.GetComDefaultData(type);
+        const TWireComDefaultValue* const* indexed = ComBasePropTable().DefaultsOf(d);
         for (size_t p = 0; p < size_t(TComBaseProp::Count); ++p) {
             const TWireComDefaultValue* byName = d->Find(QString::fromLatin1(kComBasePropNames[p]));
-            EXPECT_EQ(d->Find(TComBaseProp(p)), byName) << type.toStdString() << ' ' << kComBasePropNames[p];
+            EXPECT_EQ(indexed[p], byName) << type.toStdString() << ' ' << kComBasePropNames[p];
             found += byName != nullptr;
         }
     }
