@@ -134,6 +134,12 @@ void TColorValue::ParseValue(const QVariant& AValue)
 
 // ---- screenshots ----
 
+const QBrush& KeepingItemsBrush()
+{
+    static const QBrush solid(Qt::SolidPattern);
+    return solid;
+}
+
 namespace {
 // Paints a visible item whose world transform (AWorld) and opacity (AOpacity) the painter
 // holds, then its children. One style option serves the whole pass: building one per item
@@ -145,14 +151,6 @@ struct TTreeWalk {
     QStyleOptionGraphicsItem Option;
     QBrush CallerBrush; // what items painted inside a save are given
 };
-
-// Components start their drawing from a solid brush: holding one while they are painted
-// spares each of them setting it and putting the caller's back (see FillBackground).
-const QBrush& KeepingItemsBrush()
-{
-    static const QBrush solid(Qt::SolidPattern);
-    return solid;
-}
 
 void PaintVisibleItem(QPainter& APainter, QGraphicsItem* AItem, const QTransform& AWorld, qreal AOpacity,
                       TTreeWalk& AWalk)

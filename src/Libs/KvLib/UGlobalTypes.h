@@ -9,6 +9,7 @@
 
 #include "Tavren/UWireTypes.h"
 
+class QBrush;
 class QGraphicsItem;
 class QPainter;
 class QWidget;
@@ -60,6 +61,9 @@ void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem);
 // sets each item's transform and opacity itself); any other item is painted inside a save
 // and restore. QGraphicsItem::UserType + 1.
 inline constexpr int kPainterKeepingItemType = 65536 + 1;
+// The solid brush such items start their drawing from: PaintItemTree hands it over, so
+// each item neither sets it nor puts the caller's back.
+const QBrush& KeepingItemsBrush();
 
 // A new transparent picture of the control painted at its own size, or at that size
 // times AScale (each side rounded half to even).

@@ -29,9 +29,9 @@ struct TWireComDefaultValue {
     bool FloatTextIsExact = false;
 };
 
-// The values every component writes, in the order it writes them. Each type's defaults
-// resolve these names once, as they load, so the writer indexes its type's table instead
-// of looking each name up for every component.
+// The values every component reads and writes by name (the last three are elements the
+// reader hands on whole). Their defaults are found once per type (ComBasePropTable), so
+// neither the reader nor the writer looks each name up for every component.
 enum class TComBaseProp : quint8 {
     isShow,
     caption,
@@ -58,13 +58,16 @@ enum class TComBaseProp : quint8 {
     ShadowOffset,
     ShadowAngle,
     ShadowBlur,
+    states,
+    links,
+    interactiveData,
     Count
 };
 inline constexpr std::array<const char*, size_t(TComBaseProp::Count)> kComBasePropNames = {
     "isShow", "caption", "locked", "sizeLocked", "color", "borderColor", "borderVisible", "isAutoSize", "status",
     "opacity", "isCommentCom", "canMove", "alias", "rotation", "externalURL", "remarkText", "verticalScrollbarShow",
     "verticalScrollbarProgress", "horizontalScrollbarShow", "horizontalScrollbarProgress", "UseShadowEffect",
-    "ShadowColor", "ShadowOffset", "ShadowAngle", "ShadowBlur"};
+    "ShadowColor", "ShadowOffset", "ShadowAngle", "ShadowBlur", "states", "links", "interactiveData"};
 // The element name of the value (ASCII, as the files spell it).
 inline const char* ComBasePropName(TComBaseProp AProp)
 {

@@ -126,8 +126,7 @@ void TWireComponent::Paint(QPainter& ACanvas)
 
 void TWireComponent::FillBackground(QPainter& ACanvas)
 {
-    // Shared, not built (and allocated) again for every component painted.
-    static const QBrush solid(Qt::SolidPattern);
+    const QBrush& solid = KeepingItemsBrush();
     {
         TDrawStateKeeper keep(ACanvas, solid);
         PrepareDraw(ACanvas);

@@ -173,27 +173,6 @@ bool IsTextStateProp(const QString& APropName)
     return APropName == QLatin1String("Text") || APropName == QLatin1String("MultilineText");
 }
 
-// What every component reads from its element, in the order of TBaseProp.
-namespace TBaseProp {
-enum : int {
-    Locked, Caption, IsShow, SizeLocked, Color, BorderColor, BorderVisible, IsAutoSize, Status, Opacity, Rotation,
-    States, IsCommentCom, CanMove, Alias, ExternalURL, RemarkText, VerticalScrollbarShow, VerticalScrollbarProgress,
-    HorizontalScrollbarShow, HorizontalScrollbarProgress, ShadowColor, ShadowOffset, ShadowAngle, ShadowBlur,
-    UseShadowEffect, Links, InteractiveData
-};
-} // namespace TBaseProp
-
-const TWirePropTable& BasePropTable()
-{
-    static const TWirePropTable table{
-        "locked", "caption", "isShow", "sizeLocked", "color", "borderColor", "borderVisible", "isAutoSize", "status",
-        "opacity", "rotation", "states", "isCommentCom", "canMove", "alias", "externalURL", "remarkText",
-        "verticalScrollbarShow", "verticalScrollbarProgress", "horizontalScrollbarShow",
-        "horizontalScrollbarProgress", "ShadowColor", "ShadowOffset", "ShadowAngle", "ShadowBlur", "UseShadowEffect",
-        "links", "interactiveData"};
-    return table;
-}
-
 } // namespace
 
 const QString TWireComponent::RootGroupID = QStringLiteral("621CFE42-60CC-48BB-A615-C257C072AFEF");
@@ -1593,54 +1572,54 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
 
     TWireComXmlReader& r = *FXmlReader;
     r.SetComXmlNode(AComNode);
-    namespace P = TBaseProp;
+    using P = TComBaseProp;
     // Nothing below changes the element: its children are sorted into the list once.
-    std::optional<TWirePropRow> row(std::in_place, r, BasePropTable());
-    FIsLocked = row->Boolean(P::Locked);
-    const QString caption = X::UrlDecode(row->String(P::Caption));
+    std::optional<TWirePropRow> row(std::in_place, r, ComBasePropTable());
+    FIsLocked = row->Boolean(P::locked);
+    const QString caption = X::UrlDecode(row->String(P::caption));
     FCaption = caption.isEmpty() ? GetDisplayName() : caption;
-    FIsShow = row->Boolean(P::IsShow);
+    FIsShow = row->Boolean(P::isShow);
     FIsShowInParent = FParentGroup ? FIsShow && FParentGroup->IsShowInParent() : FIsShow;
-    DoSetSizeLocked(row->Boolean(P::SizeLocked));
+    DoSetSizeLocked(row->Boolean(P::sizeLocked));
     SetHitTest(true);
-    SetColor(TAlphaColor(quint64(row->Integer(P::Color)) & 0xFFFFFFFFu));
-    SetBorderColor(TAlphaColor(quint64(row->Integer(P::BorderColor)) & 0xFFFFFFFFu));
-    SetBorderVisible(row->Boolean(P::BorderVisible));
-    SetIsAutoSize(row->Boolean(P::IsAutoSize));
-    SetStatus(WireEnumFromName<TWireComStatus2>(row->String(P::Status)));
+    SetColor(TAlphaColor(quint64(row->Integer(P::color)) & 0xFFFFFFFFu));
+    SetBorderColor(TAlphaColor(quint64(row->Integer(P::borderColor)) & 0xFFFFFFFFu));
+    SetBorderVisible(row->Boolean(P::borderVisible));
+    SetIsAutoSize(row->Boolean(P::isAutoSize));
+    SetStatus(WireEnumFromName<TWireComStatus2>(row->String(P::status)));
     // The values go straight in, as SetAlpha and SetRotation would take them from ranges:
     // two range objects per component are a good part of a page's load time.
-    ApplyAlpha(row->Float(P::Opacity), 0.f, 1.f, 0.1f);
-    FRotation.CopyFromNewDatas(row->Float(P::Rotation), -360.f, 360.f, 1.f);
+    ApplyAlpha(row->Float(P::opacity), 0.f, 1.f, 0.1f);
+    FRotation.CopyFromNewDatas(row->Float(P::rotation), -360.f, 360.f, 1.f);
     if (rotation() != qreal(FRotation.Value()))
         SetItemRotation(FRotation.Value());
 
-    if (pugi::xml_node states = row->Child(P::States)) {
+    if (pugi::xml_node states = row->Child(P::states)) {
         ReadStates(states);
         // Applying the states may bind the reader elsewhere: the element is bound and its
         // children listed again, as they stand now.
         r.SetComXmlNode(AComNode);
-        row.emplace(r, BasePropTable());
+        row.emplace(r, ComBasePropTable());
     } else if (FStates) {
         FStates->DisposeAll();
     }
 
-    FIsCommentCom = row->Boolean(P::IsCommentCom);
-    FCanMove = row->Boolean(P::CanMove);
-    FAlias = X::UrlDecode(row->String(P::Alias));
-    SetExternalURL(X::UrlDecode(row->String(P::ExternalURL)));
-    FRemarkText = X::UrlDecode(row->String(P::RemarkText));
-    FIsShowVerticalbar = row->Boolean(P::VerticalScrollbarShow);
-    FVerticalProgress.SetValue(float(row->Integer(P::VerticalScrollbarProgress)));
-    FIsShowHorizontalBar = row->Boolean(P::HorizontalScrollbarShow);
-    FHorizontalProgress.SetValue(float(row->Integer(P::HorizontalScrollbarProgress)));
+    FIsCommentCom = row->Boolean(P::isCommentCom);
+    FCanMove = row->Boolean(P::canMove);
+    FAlias = X::UrlDecode(row->String(P::alias));
+    SetExternalURL(X::UrlDecode(row->String(P::externalURL)));
+    FRemarkText = X::UrlDecode(row->String(P::remarkText));
+    FIsShowVerticalbar = row->Boolean(P::verticalScrollbarShow);
+    FVerticalProgress.SetValue(float(row->Integer(P::verticalScrollbarProgress)));
+    FIsShowHorizontalBar = row->Boolean(P::horizontalScrollbarShow);
+    FHorizontalProgress.SetValue(float(row->Integer(P::horizontalScrollbarProgress)));
     SetShadowColor(TAlphaColor(quint64(row->Integer(P::ShadowColor)) & 0xFFFFFFFFu));
     FShadowOffset.SetValue(row->Float(P::ShadowOffset));
     FShadowAngle.SetValue(row->Float(P::ShadowAngle));
     FShadowBlur.SetValue(row->Float(P::ShadowBlur));
     SetUseShadowEffect(row->Boolean(P::UseShadowEffect));
-    const pugi::xml_node links = row->Child(P::Links);
-    const pugi::xml_node data = row->Child(P::InteractiveData);
+    const pugi::xml_node links = row->Child(P::links);
+    const pugi::xml_node data = row->Child(P::interactiveData);
     row.reset();
 
     // Reading replaces every item and value of the links and entries: the defaults are

@@ -88,28 +88,28 @@ TWirePropRow::TWirePropRow(TWireComXmlReader& AReader, const TWirePropTable& ATa
     }
 }
 
-bool TWirePropRow::Boolean(int AIndex) const
+bool TWirePropRow::Boolean(TWirePropIndex AAt) const
 {
-    const std::string_view t = Text(AIndex);
-    return t.empty() ? WireDefaultBool(FDefaults[AIndex]) : WireTextToBool(t, false);
+    const std::string_view t = Text(AAt);
+    return t.empty() ? WireDefaultBool(FDefaults[AAt.Index]) : WireTextToBool(t, false);
 }
 
-qint64 TWirePropRow::Integer(int AIndex) const
+qint64 TWirePropRow::Integer(TWirePropIndex AAt) const
 {
-    const std::string_view t = Text(AIndex);
-    return t.empty() ? WireDefaultInteger(FDefaults[AIndex]) : WireTextToInt64(t, 0);
+    const std::string_view t = Text(AAt);
+    return t.empty() ? WireDefaultInteger(FDefaults[AAt.Index]) : WireTextToInt64(t, 0);
 }
 
-float TWirePropRow::Float(int AIndex) const
+float TWirePropRow::Float(TWirePropIndex AAt) const
 {
-    const std::string_view t = Text(AIndex);
-    return float(t.empty() ? WireDefaultFloat(FDefaults[AIndex]) : WireTextToFloat(t, 0));
+    const std::string_view t = Text(AAt);
+    return float(t.empty() ? WireDefaultFloat(FDefaults[AAt.Index]) : WireTextToFloat(t, 0));
 }
 
-QString TWirePropRow::String(int AIndex) const
+QString TWirePropRow::String(TWirePropIndex AAt) const
 {
-    const std::string_view t = Text(AIndex);
-    return t.empty() ? WireDefaultText(FDefaults[AIndex]) : QString::fromUtf8(t.data(), qsizetype(t.size()));
+    const std::string_view t = Text(AAt);
+    return t.empty() ? WireDefaultText(FDefaults[AAt.Index]) : QString::fromUtf8(t.data(), qsizetype(t.size()));
 }
 
 const TWirePropTable& ComBasePropTable()

@@ -23,6 +23,14 @@ inline qint64 WireDefaultInteger(const TWireComDefaultValue* ADefault);
 inline double WireDefaultFloat(const TWireComDefaultValue* ADefault);
 inline QString WireDefaultText(const TWireComDefaultValue* ADefault);
 
+// A place in a table: its number, or a base value's (ComBasePropTable lists them in
+// TComBaseProp's order).
+struct TWirePropIndex {
+    TWirePropIndex(int AIndex) : Index(size_t(AIndex)) {}
+    TWirePropIndex(TComBaseProp AProp) : Index(size_t(AProp)) {}
+    size_t Index;
+};
+
 class TWirePropTable {
 public:
     static constexpr int kCapacity = 40;
@@ -62,17 +70,17 @@ public:
     TWirePropRow(const TWirePropRow&) = delete;
     TWirePropRow& operator=(const TWirePropRow&) = delete;
 
-    pugi::xml_node Child(int AIndex) const { return FChildren[size_t(AIndex)]; }
+    pugi::xml_node Child(TWirePropIndex AAt) const { return FChildren[AAt.Index]; }
     // The child's text inside the document (empty when the child is missing).
-    std::string_view Text(int AIndex) const
+    std::string_view Text(TWirePropIndex AAt) const
     {
-        const pugi::xml_node c = FChildren[size_t(AIndex)];
+        const pugi::xml_node c = FChildren[AAt.Index];
         return c ? std::string_view(c.text().get()) : std::string_view();
     }
-    bool Boolean(int AIndex) const;
-    qint64 Integer(int AIndex) const;
-    float Float(int AIndex) const;
-    QString String(int AIndex) const;
+    bool Boolean(TWirePropIndex AAt) const;
+    qint64 Integer(TWirePropIndex AAt) const;
+    float Float(TWirePropIndex AAt) const;
+    QString String(TWirePropIndex AAt) const;
 
 private:
     const TWireComDefaultValue* const* FDefaults;
@@ -99,5 +107,5 @@ inline QString WireDefaultText(const TWireComDefaultValue* ADefault)
     return ADefault ? ADefault->Text : QString();
 }
 
-// The values every component writes, in TComBaseProp's order.
+// The values every component reads and writes, in TComBaseProp's order.
 const TWirePropTable& ComBasePropTable();
