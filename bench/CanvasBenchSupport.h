@@ -21,7 +21,7 @@
 namespace benchcanvas {
 class TBenchRect : public TWireComponent {
 protected:
-    void DrawComponent(QPainter& p) override { p.fillRect(LocalRect(), QColor::fromRgba(GetColor())); }
+    void DrawComponent(QPainter& p) override { FillSolidRect(p, LocalRect(), QColor::fromRgba(GetColor())); }
 };
 
 class TBenchStore : public IDocumentDataStore {

@@ -25,7 +25,7 @@ constexpr int kComponents = 2000;
 // A kind that paints a filled rectangle, like most plain kinds do.
 class TBenchRect : public TWireComponent {
 protected:
-    void DrawComponent(QPainter& p) override { p.fillRect(LocalRect(), QColor::fromRgba(GetColor())); }
+    void DrawComponent(QPainter& p) override { FillSolidRect(p, LocalRect(), QColor::fromRgba(GetColor())); }
 };
 
 QRectF RectOf(int i)

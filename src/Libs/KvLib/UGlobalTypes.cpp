@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QGraphicsItem>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QUrl>
@@ -138,6 +139,37 @@ const QBrush& KeepingItemsBrush()
 {
     static const QBrush solid(Qt::SolidPattern);
     return solid;
+}
+
+namespace {
+// Whether ARect's edges, mapped by ADevice, fall on whole pixels with ADevice at most a
+// translation. Beyond +-2^15 the antialiasing rasteriser's fixed-point numbers no longer
+// hold the edges, so such rectangles keep its path.
+bool LandsOnWholePixels(const QTransform& ADevice, const QRectF& ARect)
+{
+    if (ADevice.type() > QTransform::TxTranslate || !(ARect.width() > 0) || !(ARect.height() > 0))
+        return false;
+    constexpr double kLimit = 32768;
+    auto whole = [](double v) { return v >= -kLimit && v <= kLimit && v == std::floor(v); };
+    const double left = ARect.left() + ADevice.dx(), top = ARect.top() + ADevice.dy();
+    return whole(left) && whole(top) && whole(left + ARect.width()) && whole(top + ARect.height());
+}
+} // namespace
+
+void FillSolidRect(QPainter& APainter, const QRectF& ARect, const QColor& AColor)
+{
+    // Only the raster engine: a recording or vector engine would keep the hint's changes.
+    // Not under a painter clip: a clip path's soft edges are blended differently by the
+    // two fills.
+    if (APainter.testRenderHint(QPainter::Antialiasing) && !APainter.hasClipping() && APainter.paintEngine()
+        && APainter.paintEngine()->type() == QPaintEngine::Raster
+        && LandsOnWholePixels(APainter.deviceTransform(), ARect)) {
+        APainter.setRenderHint(QPainter::Antialiasing, false);
+        APainter.fillRect(ARect, AColor);
+        APainter.setRenderHint(QPainter::Antialiasing, true);
+        return;
+    }
+    APainter.fillRect(ARect, AColor);
 }
 
 namespace {

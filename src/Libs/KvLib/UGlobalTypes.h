@@ -10,6 +10,7 @@
 #include "Tavren/UWireTypes.h"
 
 class QBrush;
+class QColor;
 class QGraphicsItem;
 class QPainter;
 class QWidget;
@@ -64,6 +65,12 @@ inline constexpr int kPainterKeepingItemType = 65536 + 1;
 // The solid brush such items start their drawing from: PaintItemTree hands it over, so
 // each item neither sets it nor puts the caller's back.
 const QBrush& KeepingItemsBrush();
+
+// QPainter::fillRect with a plain colour, the same pixels and cheaper where it can be: the
+// raster engine fills a rectangle on its fast path only without antialiasing, and a
+// rectangle whose device edges fall on whole pixels under a translation (or no transform)
+// covers the very same pixels either way, so such a fill is done without it.
+void FillSolidRect(QPainter& APainter, const QRectF& ARect, const QColor& AColor);
 
 // A new transparent picture of the control painted at its own size, or at that size
 // times AScale (each side rounded half to even).

@@ -1,4 +1,5 @@
 #include "components/kinds/FormMultiImgSelected.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvComs/KVControls.h"
 #include "Libs/KvComs/UAlert.h"
@@ -139,7 +140,7 @@ void TImgItem::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF all(0, 0, width(), height());
-    p.fillRect(all, QColor::fromRgba(0xFFE5E5E5u));
+    FillSolidRect(p, all, QColor::fromRgba(0xFFE5E5E5u));
     const bool picture = !FIsAdd;
     const double stroke = picture && FIsChecked ? 2 : 1;
     QPen pen(QColor::fromRgba(picture ? (FIsChecked ? 0xFF41C7D6u : 0xFF999999u) : 0xFF999999u), stroke);

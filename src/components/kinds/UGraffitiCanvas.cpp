@@ -1,4 +1,5 @@
 #include "components/kinds/UGraffitiCanvas.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include <QGraphicsScene>
 #include <QPainter>
@@ -247,12 +248,12 @@ void TGraffitiCanvas::paint(QPainter* APainter, const QStyleOptionGraphicsItem*,
     const QColor grey = QColor::fromRgba(kOutsideColor);
     p.save();
     p.setOpacity(1);
-    p.fillRect(QRectF(0, 0, w, a.top()), grey);
-    p.fillRect(QRectF(0, a.top(), a.left(), a.height()), grey);
-    p.fillRect(QRectF(a.right(), a.top(), w - a.right(), a.height()), grey);
-    p.fillRect(QRectF(0, a.bottom(), w, h - a.bottom()), grey);
+    FillSolidRect(p, QRectF(0, 0, w, a.top()), grey);
+    FillSolidRect(p, QRectF(0, a.top(), a.left(), a.height()), grey);
+    FillSolidRect(p, QRectF(a.right(), a.top(), w - a.right(), a.height()), grey);
+    FillSolidRect(p, QRectF(0, a.bottom(), w, h - a.bottom()), grey);
     p.restore();
-    p.fillRect(a, Qt::white);
+    FillSolidRect(p, a, Qt::white);
     p.save();
     p.setClipRect(a);
     p.setRenderHint(QPainter::Antialiasing, true);

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireAbandon.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
@@ -284,7 +285,7 @@ void TWireFormComponent::DrawComponent(QPainter& ACanvas)
                 b = std::min(b + 2 * rh, H);
             const QRectF box(QPointF(x0, y), QPointF(std::min(r, W), b));
             if (box.width() > 0) {
-                ACanvas.fillRect(box, Qt::white);
+                FillSolidRect(ACanvas, box, Qt::white);
                 if (row.Type == FmCombo) {
                     StrokeBox(ACanvas, box, kFormLine);
                     if (box.width() > box.height()) {
@@ -295,7 +296,7 @@ void TWireFormComponent::DrawComponent(QPainter& ACanvas)
                         FillDownTriangle(ACanvas, QPointF(box.right() - 14, box.center().y() - 3), kFormLine);
                     r -= 20;
                 } else {
-                    ACanvas.fillRect(box, QColor::fromRgba(GetColor()));
+                    FillSolidRect(ACanvas, box, QColor::fromRgba(GetColor()));
                     StrokeBox(ACanvas, box, kFormLine);
                 }
             }
@@ -492,8 +493,8 @@ void TWireComboBox::DrawComponent(QPainter& ACanvas)
     if (SelectedIndex() >= ItemList().size())
         SetSelectedIndex(0);
     const TAlphaColor border = Status() == TWireComStatus2::WsDisabled ? kDisabled : BorderColor();
-    ACanvas.fillRect(LocalRect(), Qt::white);
-    ACanvas.fillRect(QRectF(QPointF(0, 0), QPointF(W - 20, bh)), QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, LocalRect(), Qt::white);
+    FillSolidRect(ACanvas, QRectF(QPointF(0, 0), QPointF(W - 20, bh)), QColor::fromRgba(GetColor()));
     StrokeBox(ACanvas, QRectF(0, 0, W, bh), border);
     if (W > 20) {
         ACanvas.save();
@@ -520,7 +521,7 @@ void TWireComboBox::DrawComponent(QPainter& ACanvas)
         for (int i = 1; i < items.size(); ++i) {
             const QRectF row(0, y, W, h);
             if (i == SelectedIndex())
-                ACanvas.fillRect(row, QColor::fromRgba(SelectedColor()));
+                FillSolidRect(ACanvas, row, QColor::fromRgba(SelectedColor()));
             ACanvas.setPen(text);
             DrawWireItemLine(ACanvas, this, row.adjusted(4, 0, 0, 0), THoriAlign::HaLeft, TVertAlign::VaMiddle,
                              items.at(i));

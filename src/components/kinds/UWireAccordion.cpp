@@ -1,4 +1,5 @@
 #include "components/kinds/UWireAccordion.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
@@ -140,7 +141,7 @@ void TWireAccordion::DrawComponent(QPainter& ACanvas)
             row = QRectF(a.left(), y + 1, a.width() - s, h - 2);
             if (y + h <= a.bottom()) {
                 if (i == selected)
-                    ACanvas.fillRect(row, QColor::fromRgba(SelectedColor()));
+                    FillSolidRect(ACanvas, row, QColor::fromRgba(SelectedColor()));
                 ACanvas.setPen(QColor::fromRgba(TextColor()));
                 const QRectF text(a.left() + FIndentation, y, a.width() - s - FIndentation, h);
                 if (text.width() > 0)
@@ -165,7 +166,7 @@ void TWireAccordion::DrawComponent(QPainter& ACanvas)
                 row.adjust(1, 0, -1, 0);
             if (row.bottom() <= a.bottom()) {
                 if (header == layout.OpenSection)
-                    ACanvas.fillRect(row, QColor::fromRgba(SelectedColor()));
+                    FillSolidRect(ACanvas, row, QColor::fromRgba(SelectedColor()));
                 if (FShowSeparator) {
                     const double ly = header <= layout.OpenSection ? row.bottom() : row.top();
                     DrawPixelLine(ACanvas, FSeparatorColor, true, a.left(), ly, a.right(), ly);

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireAnnotations.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "PCommon/Language/UMessageID.h"
 #include "components/model/UBasicComReader.h"
@@ -84,9 +85,9 @@ QRectF TWireStickyNote::TapeRect() const
 void TWireStickyNote::DrawComponent(QPainter& ACanvas)
 {
     const QRectF local = LocalRect();
-    ACanvas.fillRect(FIsShowTabBar ? QRectF(QPointF(0, 11), local.bottomRight()) : local, QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, FIsShowTabBar ? QRectF(QPointF(0, 11), local.bottomRight()) : local, QColor::fromRgba(GetColor()));
     if (FIsShowTabBar)
-        ACanvas.fillRect(TapeRect(), QColor::fromRgba(kTapeColor));
+        FillSolidRect(ACanvas, TapeRect(), QColor::fromRgba(kTapeColor));
     const double top = FIsShowTabBar ? 32 : 10;
     DrawAnnotationText(ACanvas, QRectF(QPointF(12, top), QPointF(local.width() - 12, local.height() - 6)),
                        GetTextHAlign(), TVertAlign::VaTop);

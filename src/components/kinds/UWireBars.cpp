@@ -1,4 +1,5 @@
 #include "components/kinds/UWireBars.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
@@ -74,7 +75,7 @@ void TWireMenuBar::DoMeasureText()
 void TWireMenuBar::DrawComponent(QPainter& ACanvas)
 {
     const QRectF c = GetContentRect();
-    ACanvas.fillRect(c, QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, c, QColor::fromRgba(GetColor()));
     double x = c.left();
     ApplyCanvasFont(ACanvas);
     const QStringList items = Items();
@@ -85,7 +86,7 @@ void TWireMenuBar::DrawComponent(QPainter& ACanvas)
         } else {
             const QRectF item(QPointF(x, c.top()), QPointF(std::min(double(Width()), x + w), c.height()));
             if (i == SelectedIndex())
-                ACanvas.fillRect(item, QColor::fromRgba(SelectedColor()));
+                FillSolidRect(ACanvas, item, QColor::fromRgba(SelectedColor()));
             ApplyCanvasFont(ACanvas);
             const QRectF text = item.adjusted(15, 0, -15, 0);
             if (text.width() > 0)
@@ -173,8 +174,8 @@ void TWireLinkBar::DrawComponent(QPainter& ACanvas)
             DrawLinkFlag(ACanvas, i);
         if (i + 1 < items.size()) {
             const double bx = x + w - 1 + gap / 2;
-            ACanvas.fillRect(QRectF(QPointF(bx - 1, local.top() + 1), QPointF(bx + 1, local.bottom() - 1)),
-                             QColor::fromRgba(GetColor()));
+            FillSolidRect(ACanvas, QRectF(QPointF(bx - 1, local.top() + 1), QPointF(bx + 1, local.bottom() - 1)),
+                          QColor::fromRgba(GetColor()));
         }
         x += w + gap;
     }
@@ -254,7 +255,7 @@ void TWireButtonBar::DrawComponent(QPainter& ACanvas)
     const QStringList items = Items();
     const int n = std::max<int>(1, int(items.size()));
     const double w = std::nearbyint(l.width() / n);
-    ACanvas.fillRect(l, QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, l, QColor::fromRgba(GetColor()));
     const double t = BorderVisible() ? FThickness->Value() : 0;
     double x = t / 2;
     for (int i = 0; i < items.size(); ++i) {
@@ -263,7 +264,7 @@ void TWireButtonBar::DrawComponent(QPainter& ACanvas)
             button.setRight(l.right() - t / 2);
         x = (i + 1) * w + t / 2;
         if (i == SelectedIndex())
-            ACanvas.fillRect(button, QColor::fromRgba(SelectedColor()));
+            FillSolidRect(ACanvas, button, QColor::fromRgba(SelectedColor()));
         if (BorderVisible()) {
             ACanvas.save();
             ACanvas.setPen(QPen(QColor::fromRgba(BorderColor()), t, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireBarsAndRules.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "components/kinds/UWireItemKinds.h"
 #include "components/model/UBasicComReader.h"
@@ -28,7 +29,7 @@ void DrawSplitter(QPainter& ACanvas, const QRectF& ALocal, bool AVertical)
     const QPointF m = r.center();
     for (const double d : {-6.0, -1.0, 4.0}) {
         const QPointF at = AVertical ? QPointF(m.x() - 1, m.y() + d) : QPointF(m.x() + d, m.y() - 1);
-        ACanvas.fillRect(QRectF(std::round(at.x()), std::round(at.y()), 2, 2), c);
+        FillSolidRect(ACanvas, QRectF(std::round(at.x()), std::round(at.y()), 2, 2), c);
     }
     ACanvas.restore();
 }

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireCharts.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.SystemUtils.h"
@@ -167,7 +168,7 @@ void TWireChartBase::DrawBarRect(QPainter& ACanvas, const QRectF& ARect, TAlphaC
     const QRectF r = RoundedEdges(ARect);
     if (r.width() <= 0 || r.height() <= 0)
         return;
-    ACanvas.fillRect(r, QColor::fromRgba(AColor));
+    FillSolidRect(ACanvas, r, QColor::fromRgba(AColor));
     if (BorderVisible()) {
         ACanvas.setPen(ChartPen(kChartAxisColor));
         ACanvas.setBrush(Qt::NoBrush);

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireDataGrid.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.JsonMembers.h"
@@ -318,12 +319,12 @@ void TWireDataGrid::DrawComponent(QPainter& ACanvas)
         DoMeasureText();
     const QRectF local = LocalRect();
     const double W = local.width(), H = local.height();
-    ACanvas.fillRect(local, QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, local, QColor::fromRgba(GetColor()));
     if (!FCellItems.empty() && FRowCount > 0) {
         ApplyCanvasFont(ACanvas);
         const double headerH = FShowHeader ? HeaderRowHeight() : 0;
         if (FShowHeader)
-            ACanvas.fillRect(QRectF(0, 0, std::trunc(W), headerH), QColor::fromRgba(FHeaderColor));
+            FillSolidRect(ACanvas, QRectF(0, 0, std::trunc(W), headerH), QColor::fromRgba(FHeaderColor));
         if (ShowVerticalScrollBar())
             SetNewVerticalRectF(QRectF(QPointF(W - kGridScrollBarWidth, headerH), QPointF(W, H)));
         if (FIsInterLace)
@@ -338,7 +339,7 @@ void TWireDataGrid::DrawComponent(QPainter& ACanvas)
             const bool header = r == 0 && FShowHeader;
             const double h = header ? headerH : BodyRowHeight(r);
             if (r == SelectedIndex() && !header && y < H)
-                ACanvas.fillRect(QRectF(0, y, W, std::min(h, H - y)), QColor::fromRgba(SelectedColor()));
+                FillSolidRect(ACanvas, QRectF(0, y, W, std::min(h, H - y)), QColor::fromRgba(SelectedColor()));
             if (r < Links()->Count()) {
                 QRectF area = y >= H ? QRectF() : QRectF(QPointF(0, y), QPointF(W, std::min(y + h, H)));
                 if (r == 0 && !area.isEmpty())
@@ -401,7 +402,7 @@ void TWireDataGrid::DrawInterlace(QPainter& ACanvas, double AHeaderHeight)
     const QColor stripe = QColor::fromRgba(FInterlaceColor);
     WalkRowsToBottom(AHeaderHeight, [&](int AIndex, double AY, double AHeight) {
         if (AIndex % 2 == 1)
-            ACanvas.fillRect(QRectF(0, AY, W, std::min(AHeight, H - AY)), stripe);
+            FillSolidRect(ACanvas, QRectF(0, AY, W, std::min(AHeight, H - AY)), stripe);
     });
 }
 

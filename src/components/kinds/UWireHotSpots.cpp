@@ -1,4 +1,5 @@
 #include "components/kinds/UWireHotSpots.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
@@ -35,7 +36,7 @@ void TWireHotSpot::DrawComponent(QPainter& ACanvas)
     // An invisible click area in preview; tinted only while the page is edited.
     if (IsPreview() || GetIsPreview())
         return;
-    ACanvas.fillRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5), QColor::fromRgba(0x20FF0000));
+    FillSolidRect(ACanvas, LocalRect().adjusted(0.5, 0.5, -0.5, -0.5), QColor::fromRgba(0x20FF0000));
 }
 
 // ---- link ----
@@ -227,7 +228,7 @@ void TWireModalScreen::Initialize(TWireGroup* AParentGroup, const QString& AComT
 
 void TWireModalScreen::DrawComponent(QPainter& ACanvas)
 {
-    ACanvas.fillRect(LocalRect(), QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, LocalRect(), QColor::fromRgba(GetColor()));
 }
 
 // ---- alert ----

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireImages.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "components/model/UEditSession.h"
 
@@ -134,7 +135,7 @@ void DrawPictureCaption(QPainter& ACanvas, const QRectF& ABounds, const QString&
 void DrawPicturePlaceholder(QPainter& ACanvas, const QRectF& ARect, TAlphaColor AFill, qreal ADiagonalWidth)
 {
     ACanvas.save();
-    ACanvas.fillRect(ARect, QColor::fromRgba(AFill));
+    FillSolidRect(ACanvas, ARect, QColor::fromRgba(AFill));
     ACanvas.setPen(QPen(QColor::fromRgba(0xFF666666), ADiagonalWidth));
     ACanvas.setBrush(Qt::NoBrush);
     ACanvas.drawLine(QLineF(ARect.left() + 3, ARect.top() + 3, ARect.right() - 3, ARect.bottom() - 3));

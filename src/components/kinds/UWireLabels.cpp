@@ -1,4 +1,5 @@
 #include "components/kinds/UWireLabels.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
@@ -124,7 +125,7 @@ void TWireLabel::DrawComponent(QPainter& ACanvas)
 {
     // A clear background (the label's own) leaves every pixel as it is.
     if (qAlpha(GetColor()) != 0 || ACanvas.compositionMode() != QPainter::CompositionMode_SourceOver)
-        ACanvas.fillRect(LocalRect(), QColor::fromRgba(GetColor()));
+        FillSolidRect(ACanvas, LocalRect(), QColor::fromRgba(GetColor()));
     ApplyCanvasFont(ACanvas);
     const QRectF r = WireAlignedLineRect(Size(), FActualWidth, GetTextHAlign());
     TextSlot().Draw(ACanvas, r, LineLayout(), Text());

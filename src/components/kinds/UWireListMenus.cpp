@@ -1,4 +1,5 @@
 #include "components/kinds/UWireListMenus.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
@@ -179,9 +180,9 @@ void TWireList::DrawComponent(QPainter& ACanvas)
         const double top = r.top() + i * h;
         const QRectF band(r.left(), top, r.width(), std::min(top + h, r.bottom()) - top);
         if (i == selected)
-            ACanvas.fillRect(band, QColor::fromRgba(SelectedColor()));
+            FillSolidRect(ACanvas, band, QColor::fromRgba(SelectedColor()));
         else if (FIsInterlace && i % 2 == 1)
-            ACanvas.fillRect(band, QColor::fromRgba(FInterlaceColor));
+            FillSolidRect(ACanvas, band, QColor::fromRgba(FInterlaceColor));
     }
     if (FShowSeparator)
         for (int i = 1; i <= n; ++i) {
@@ -401,8 +402,8 @@ void TWireMenu::DrawComponent(QPainter& ACanvas)
                 top += BorderWeigh;
             else if (i == last)
                 bottom -= BorderWeigh;
-            ACanvas.fillRect(QRectF(QPointF(BorderWeigh, top), QPointF(Width() - BorderWeigh, bottom)),
-                             QColor::fromRgba(SelectedColor()));
+            FillSolidRect(ACanvas, QRectF(QPointF(BorderWeigh, top), QPointF(Width() - BorderWeigh, bottom)),
+                          QColor::fromRgba(SelectedColor()));
         }
         DrawItem(ACanvas, QRectF(QPointF(local.left(), y), QPointF(local.right() - 6, y + h)), row);
         if (SetWireItemHotArea(this, i, QRectF(QPointF(local.left(), y), QPointF(Width(), y + h))))

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireMaster.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UWireControlXmlFixup.h"
 
 #include "PCommon/Language/UMessageID.h"
@@ -112,7 +113,7 @@ void TWireMaster::DrawSelectedBackground(QPainter& ACanvas)
     const QRectF r = LocalRect().adjusted(0.5, 0.5, -0.5, -0.5);
     ACanvas.save();
     ACanvas.setOpacity(0.1);
-    ACanvas.fillRect(r, QColor::fromRgba(0xFFFF33CC));
+    FillSolidRect(ACanvas, r, QColor::fromRgba(0xFFFF33CC));
     ACanvas.restore();
     DrawHoverBorder(ACanvas);
 }

@@ -1,5 +1,6 @@
 // Status bars, navigation bar, keyboard, action bars and the letter strip.
 #include "components/kinds/UWireMobile.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
@@ -157,7 +158,7 @@ void TWireStatusBarBase::Initialize(TWireGroup* AParentGroup, const QString& ACo
 void TWireStatusBarBase::DrawComponent(QPainter& ACanvas)
 {
     const QRectF r = LocalRect();
-    ACanvas.fillRect(r, QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, r, QColor::fromRgba(GetColor()));
     if (!FDrawingBmp.isNull()) {
         const double h = std::min<double>(Height(), FDrawingBmp.height());
         const QRectF pic(0, std::trunc(Height() - h) / 2, Width(), h);
@@ -192,7 +193,7 @@ float TWireNavigationBar::CalRatioHeightBySpecifiedWidth(float AWidth) const
 
 void TWireNavigationBar::DrawComponent(QPainter& ACanvas)
 {
-    ACanvas.fillRect(LocalRect(), QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, LocalRect(), QColor::fromRgba(GetColor()));
     if (FDrawingBmp.isNull())
         return;
     const double h = std::min<double>(Height(), FDrawingBmp.height());
@@ -415,7 +416,7 @@ void TWireTopActionBar::DrawComponent(QPainter& ACanvas)
 {
     const QRectF r = LocalRect();
     const double s = FIconSize;
-    ACanvas.fillRect(r, QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, r, QColor::fromRgba(GetColor()));
     const double y = std::nearbyint((Height() - s) / 2);
     const double side = std::min<double>(Height(), 40);
     auto grown = [side](const QRectF& ABox) {
@@ -524,14 +525,14 @@ void TWireContextBar::DrawComponent(QPainter& ACanvas)
         return;
     const QRectF l = LocalRect();
     const QRectF r(QPointF(std::nearbyint(l.left()), l.top()), QPointF(std::trunc(l.right()), l.bottom()));
-    ACanvas.fillRect(r, QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, r, QColor::fromRgba(GetColor()));
     const double y = std::nearbyint(r.top() + (r.height() - 32) / 2);
     const QRectF check(r.left() + 8, y, 32, 32);
     if (r.right() >= check.right())
         ACanvas.drawImage(check, FCheckMarkBmp);
     const QRectF sep(check.right() + 8, y, 2, 32);
     if (r.right() >= sep.right())
-        ACanvas.fillRect(sep, QColor::fromRgba(0xFF666666));
+        FillSolidRect(ACanvas, sep, QColor::fromRgba(0xFF666666));
     const QRectF paste(r.right() - 8 - 32, y, 32, 32);
     const QRectF cut = paste.translated(-40, 0);
     const QRectF all = cut.translated(-40, 0);

@@ -1,5 +1,6 @@
 // The mobile text field, the pointy button and the table view.
 #include "components/kinds/UWireMobile.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
@@ -496,7 +497,7 @@ void TWireTableView::DrawComponent(QPainter& ACanvas)
         const QRectF icon = QRectF(Width() - s - h * 0.25, y + (h - s) / 2, s, s).toRect();
         row.setBottom(std::min<double>(row.bottom(), Height()));
         if (i == SelectedIndex() && row.height() > 0)
-            ACanvas.fillRect(row, QColor::fromRgba(SelectedColor()));
+            FillSolidRect(ACanvas, row, QColor::fromRgba(SelectedColor()));
         if (Height() > textBox.bottom()) {
             ACanvas.save();
             ApplyCanvasFont(ACanvas);

@@ -1,5 +1,6 @@
 // The segmented mobile bars: scope bar, Android tabs and the edit-menu pop-over.
 #include "components/kinds/UWireMobile.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
@@ -292,7 +293,7 @@ void TWireAndroidTabs::DrawComponent(QPainter& ACanvas)
     const int n = int(items.size());
     const QRectF c = GetContentRect();
     const double t = FThickness->Value(), ch = c.height() - t;
-    ACanvas.fillRect(c, QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, c, QColor::fromRgba(GetColor()));
     if (BorderVisible()) {
         ACanvas.save();
         ACanvas.setPen(QPen(QColor::fromRgba(BorderColor()), t, Qt::SolidLine, Qt::FlatCap));
@@ -308,8 +309,8 @@ void TWireAndroidTabs::DrawComponent(QPainter& ACanvas)
         if (i == SelectedIndex()) {
             const double iw = std::nearbyint(w * FIndicatorPercentWidth->Value() / 100);
             const double ih = std::min<double>(FIndicatorHeight->Value(), c.height());
-            ACanvas.fillRect(QRectF(std::nearbyint((w - iw) / 2 + x), c.bottom() - ih, iw, ih),
-                             QColor::fromRgba(SelectedColor()));
+            FillSolidRect(ACanvas, QRectF(std::nearbyint((w - iw) / 2 + x), c.bottom() - ih, iw, ih),
+                          QColor::fromRgba(SelectedColor()));
         }
         x += w;
         if (FDividerPercentHeight->Value() > 0 && i < n - 1) {
@@ -473,7 +474,7 @@ void TWireControlPopOver::DrawComponent(QPainter& ACanvas)
         x = x + box.width() - 2;
         const QRectF sep(x, c.top(), FSepatorWidth, box.height());
         if (sep.height() > 0) {
-            ACanvas.fillRect(sep, Qt::black);
+            FillSolidRect(ACanvas, sep, Qt::black);
             if (!FSepartorBmp.isNull())
                 ACanvas.drawImage(sep, FSepartorBmp,
                                   QRectF(QPointF(0.5, 1.5), QPointF(FSepartorBmp.width(), FSepartorBmp.height())));

@@ -1,5 +1,6 @@
 // Switches, the mobile slider, the spinner and the picture kinds.
 #include "components/kinds/UWireMobile.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvComs/URootUI.h"
 #include "Libs/KvLib/UKvGraphics.h"
@@ -117,7 +118,7 @@ void TWireAndroidSwitch::DrawComponent(QPainter& ACanvas)
         r.adjust(1, 1, -1, -1);
     const double half = r.width() / 2;
     const QRectF part = FOn ? QRectF(r.left() + half, r.top(), half, r.height()) : QRectF(r.left(), r.top(), half, r.height());
-    ACanvas.fillRect(part, QColor::fromRgba(FOn ? FOnColor : FOffColor));
+    FillSolidRect(ACanvas, part, QColor::fromRgba(FOn ? FOnColor : FOffColor));
     QFont font(TWireComModelManager::Instance().FontFamily());
     font.setPixelSize(14);
     ACanvas.save();
@@ -390,7 +391,7 @@ void TWireAvatarMobile::DrawComponent(QPainter& ACanvas)
 {
     const QRectF r = LocalRect();
     const double w = Width(), h = Height();
-    ACanvas.fillRect(r, Qt::white);
+    FillSolidRect(ACanvas, r, Qt::white);
     ACanvas.save();
     ACanvas.setPen(QPen(QColor::fromRgba(0xFF666666), 2));
     ACanvas.setBrush(Qt::NoBrush);

@@ -1,4 +1,5 @@
 #include "components/kinds/UWirePickers.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "components/kinds/UWireItemKinds.h"
@@ -71,11 +72,11 @@ void TWireNumericStepper::SetDefaultText()
 void TWireNumericStepper::DrawComponent(QPainter& ACanvas)
 {
     const QRectF l = LocalRect();
-    ACanvas.fillRect(l, Qt::white);
+    FillSolidRect(ACanvas, l, Qt::white);
     const QRectF f = l.adjusted(0, 0, -20, 0);
     if (f.width() <= 0)
         return;
-    ACanvas.fillRect(f, QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, f, QColor::fromRgba(GetColor()));
     if (BorderVisible()) {
         StrokeInside(ACanvas, l, BorderColor());
         const QRectF in = l.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -129,11 +130,11 @@ void TWireDateTimePicker::DrawComponent(QPainter& ACanvas)
     const QRectF l = LocalRect();
     const double s = std::min(double(Height()), 64.0);
     const QRectF box(QPointF(std::max(0.0, l.right() - s), (l.bottom() - s) / 2), QPointF(l.right(), (l.bottom() + s) / 2));
-    ACanvas.fillRect(box.adjusted(1, 1, -1, -1), Qt::white);
+    FillSolidRect(ACanvas, box.adjusted(1, 1, -1, -1), Qt::white);
     ACanvas.drawImage(box, FCalendar);
     const QRectF field(l.topLeft(), QPointF(std::max(l.left(), l.right() - s - 2), l.bottom()));
     if (field.width() > 0) {
-        ACanvas.fillRect(field, QColor::fromRgba(GetColor()));
+        FillSolidRect(ACanvas, field, QColor::fromRgba(GetColor()));
         StrokeInside(ACanvas, field, BorderColor());
     }
     const QRectF text(QPointF(l.left() + Height() / 4, l.top()), QPointF(l.right() - s - Height() / 4, l.bottom()));

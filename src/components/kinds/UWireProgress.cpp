@@ -1,4 +1,5 @@
 #include "components/kinds/UWireProgress.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "components/kinds/UWireItemKinds.h"
@@ -76,8 +77,8 @@ void TWireProgressBar::DrawComponent(QPainter& ACanvas)
     FillRoundRectWithBorder(ACanvas, local, BorderColor(), 0, 1, FTrackColor, BorderVisible());
     if (FBarStyle == TWireProgressStyle::WfBar) {
         if (FProgress->Value() > 0)
-            ACanvas.fillRect(QRectF(QPointF(r.left(), r.top()), QPointF(FProgress->Value() / 100 * r.right(), r.bottom())),
-                             QColor::fromRgba(FIndicatorColor));
+            FillSolidRect(ACanvas, QRectF(QPointF(r.left(), r.top()), QPointF(FProgress->Value() / 100 * r.right(), r.bottom())),
+                          QColor::fromRgba(FIndicatorColor));
         return;
     }
     if (FStripe.isNull() || r.width() <= 0 || r.height() <= 0)

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireRepeater.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -322,7 +323,7 @@ void TWireRepeaterItem::DrawComponent(QPainter& ACanvas)
     if (FIsMouseDown && r->IsSelected() && r->isVisible()) {
         ACanvas.save();
         ACanvas.setOpacity(ACanvas.opacity() * 0.1);
-        ACanvas.fillRect(LocalRect(), QColor::fromRgba(kSelectBlue));
+        FillSolidRect(ACanvas, LocalRect(), QColor::fromRgba(kSelectBlue));
         ACanvas.restore();
     }
 }
@@ -1149,7 +1150,7 @@ void TWireRepeater::DrawSelectedBackground(QPainter& ACanvas)
     ACanvas.save();
     if (IsSelected()) {
         ACanvas.setOpacity(ACanvas.opacity() * 0.1);
-        ACanvas.fillRect(LocalRect(), QColor::fromRgba(kSelectBlue));
+        FillSolidRect(ACanvas, LocalRect(), QColor::fromRgba(kSelectBlue));
         ACanvas.setOpacity(ACanvas.opacity() * 10);
     }
     const float s = GetSelectionStrokeThickness();

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireSiteMap.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
@@ -199,7 +200,7 @@ void TWireSiteMap::DrawComponent(QPainter& ACanvas)
         const QRectF box(std::round((n.ColumnWidth - n.BoxWidth) / 2 + n.ColumnLeft), y,
                          std::round(n.BoxWidth - 20), std::round(n.BoxHeight));
         const double b = std::round(y + levelH + 50) - kSiteMapLineOffset;
-        ACanvas.fillRect(box, Qt::white);
+        FillSolidRect(ACanvas, box, Qt::white);
         SetWireItemHotArea(this, n.Index, box);
         if (n.Index < FItemRect.size())
             FItemRect[n.Index] = box;

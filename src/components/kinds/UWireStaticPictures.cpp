@@ -1,4 +1,5 @@
 #include "components/kinds/UWireStaticPictures.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "components/kinds/UWireItemKinds.h"
 #include "components/model/UWireComModels.h"
@@ -134,7 +135,7 @@ void TWireVideoPlayer::DrawComponent(QPainter& ACanvas)
 {
     const QRectF r = LocalRect();
     // The screen, white above the 31-unit control strip.
-    ACanvas.fillRect(QRectF(QPointF(2, 2), QPointF(r.width() - 2, r.height() - 31)), Qt::white);
+    FillSolidRect(ACanvas, QRectF(QPointF(2, 2), QPointF(r.width() - 2, r.height() - 31)), Qt::white);
     DrawNineSlicePicture(ACanvas, r, FBmp, FInsets);
 }
 
@@ -151,7 +152,7 @@ void TWireToolbarPicture::InitToolbar(const QSizeF& ASize)
 
 void TWireToolbarPicture::DrawCustomSkin(QPainter& ACanvas)
 {
-    ACanvas.fillRect(LocalRect(), Qt::white);
+    FillSolidRect(ACanvas, LocalRect(), Qt::white);
     DrawModelSkin(ACanvas);
 }
 

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireSvg.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UEditSession.h"
 
 #include "Libs/KvComs/UAlert.h"
@@ -175,7 +176,7 @@ void TWireSvg::DrawPlaceholder(QPainter& ACanvas)
     ACanvas.setRenderHint(QPainter::Antialiasing, true);
     ACanvas.setBrush(Qt::NoBrush);
     ACanvas.setPen(QPen(border, 0.5));
-    ACanvas.fillRect(content, Qt::white);
+    FillSolidRect(ACanvas, content, Qt::white);
     ACanvas.drawLine(content.topLeft() + QPointF(3, 3), content.bottomRight() - QPointF(3, 3));
     ACanvas.drawLine(content.topRight() + QPointF(-3, 3), content.bottomLeft() + QPointF(3, -3));
     const double thickness = 1;

@@ -1,4 +1,5 @@
 #include "components/kinds/UWireTabBars.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/USysUtils.h"
@@ -280,8 +281,8 @@ void TWireTabBar::DrawTab(QPainter& ACanvas, int AIndex, const QRectF& ARect, bo
         // The selected tab opens into the body.
         const double grow = lean ? 0.5 : 0;
         const double y = FHTabDirection == TVertDirection::VdTop ? ARect.bottom() : ARect.top() - 1;
-        ACanvas.fillRect(QRectF(ARect.left() + 1 - grow, y, ARect.width() - 2 + 2 * grow, 1),
-                         QColor::fromRgba(GetColor()));
+        FillSolidRect(ACanvas, QRectF(ARect.left() + 1 - grow, y, ARect.width() - 2 + 2 * grow, 1),
+                      QColor::fromRgba(GetColor()));
     }
     QRectF text = ARect;
     if (lean)
@@ -318,7 +319,7 @@ void TWireTabBar::DrawComponent(QPainter& ACanvas)
     QRectF body = top ? QRectF(0, tabH, local.width(), local.height() - tabH)
                       : QRectF(0, 0, local.width(), local.height() - tabH);
     if (body.height() > 0) {
-        ACanvas.fillRect(body, QColor::fromRgba(GetColor()));
+        FillSolidRect(ACanvas, body, QColor::fromRgba(GetColor()));
         if (ShowVerticalScrollBar()) {
             const float bar = GetScrollBarSize() + 1;
             SetNewVerticalRectF(QRectF(body.right() - bar, body.top(), bar, body.height()));
@@ -466,7 +467,7 @@ void TWireVerticalTabBar::DrawTab(QPainter& ACanvas, int AIndex, const QRectF& A
         // The selected tab opens into the body.
         const QRectF join = left ? QRectF(ARect.right() - 3, ARect.top() + 1, 3, ARect.height() - 2)
                                  : QRectF(ARect.left(), ARect.top() + 1, 3, ARect.height() - 2);
-        ACanvas.fillRect(join, QColor::fromRgba(fill));
+        FillSolidRect(ACanvas, join, QColor::fromRgba(fill));
     }
     // The label, turned a quarter for tabs whose labels read along the strip.
     ACanvas.save();
@@ -531,7 +532,7 @@ void TWireVerticalTabBar::DrawComponent(QPainter& ACanvas)
             body.adjust(0, -0.5, 0, 0.5);
         }
         ACanvas.restore();
-        ACanvas.fillRect(body, QColor::fromRgba(GetColor()));
+        FillSolidRect(ACanvas, body, QColor::fromRgba(GetColor()));
     }
 
     const QStringList items = Items();

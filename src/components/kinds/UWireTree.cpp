@@ -1,4 +1,5 @@
 #include "components/kinds/UWireTree.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
@@ -389,7 +390,7 @@ void TWireTreeEx::DrawComponent(QPainter& ACanvas)
         const QRectF text = RoundedRect(right + 6, y, a.right() - (right + 6), h);
         if (row.bottom() <= a.bottom()) {
             if (i == SelectedIndex())
-                ACanvas.fillRect(row, QColor::fromRgba(disabled ? kTreeDisabled : SelectedColor()));
+                FillSolidRect(ACanvas, row, QColor::fromRgba(disabled ? kTreeDisabled : SelectedColor()));
             if (!n.IsLeaf && InsideOf(local, box))
                 DrawExpandBox(ACanvas, n);
             if (FCheckBoxVisible && InsideOf(local, n.CheckBoxArea))
@@ -466,7 +467,7 @@ void TWireTreeEx::DrawNodeCheckBox(QPainter& ACanvas, const TNodeData& ANode) co
     DrawCheckGlyph(ACanvas, r, kTreeStroke, 1, ANode.CheckBoxCheckeState == TCheckBoxCheckeState::Checked);
     if (ANode.CheckBoxCheckeState == TCheckBoxCheckeState::HalfCheacked) {
         const double dx = std::round(r.width() / 4), dy = std::round(r.height() / 4);
-        ACanvas.fillRect(r.adjusted(dx, dy, -dx, -dy), QColor::fromRgba(kTreeStroke));
+        FillSolidRect(ACanvas, r.adjusted(dx, dy, -dx, -dy), QColor::fromRgba(kTreeStroke));
     }
 }
 

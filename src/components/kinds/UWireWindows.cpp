@@ -1,4 +1,5 @@
 #include "components/kinds/UWireWindows.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
@@ -162,7 +163,7 @@ void TWireTitleWindow::DrawComponent(QPainter& ACanvas)
 {
     LoadPictures();
     QRectF r = LocalRect();
-    ACanvas.fillRect(r, QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, r, QColor::fromRgba(GetColor()));
     if (BorderVisible()) {
         r.adjust(1, 1, -1, -1);
         ACanvas.save();
@@ -175,12 +176,12 @@ void TWireTitleWindow::DrawComponent(QPainter& ACanvas)
     const double top = std::trunc(FTopHeight->Value());
     QRectF bar(r.left(), r.top(), r.width(), top);
     bar.setBottom(std::min(bar.bottom(), double(Height())));
-    ACanvas.fillRect(bar, QColor::fromRgba(kWindowBarFill));
+    FillSolidRect(ACanvas, bar, QColor::fromRgba(kWindowBarFill));
     DrawPixelLine(ACanvas, BorderColor(), true, r.left(), bar.bottom(), r.right(), bar.bottom());
     const double bottom = std::trunc(FBottomHeight->Value());
     if (bottom > 0) {
         const QRectF low(r.left(), r.bottom() - bottom, r.width(), bottom);
-        ACanvas.fillRect(low, QColor::fromRgba(kWindowBarFill));
+        FillSolidRect(ACanvas, low, QColor::fromRgba(kWindowBarFill));
         DrawPixelLine(ACanvas, BorderColor(), true, r.left(), low.top() + 1, r.right(), low.top() + 1);
     }
     double x = r.right();
@@ -322,9 +323,9 @@ void TWireBrowserWindow::DrawComponent(QPainter& ACanvas)
         return;
     const QRectF u = AddressRect();
     const QRectF v = ScrollRect();
-    ACanvas.fillRect(QRectF(0, 0, Width(), u.bottom() + 5), Qt::white);
-    ACanvas.fillRect(QRectF(QPointF(1, u.bottom() + 5), QPointF(Width() - 2, v.bottom() + 2)),
-                     QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, QRectF(0, 0, Width(), u.bottom() + 5), Qt::white);
+    FillSolidRect(ACanvas, QRectF(QPointF(1, u.bottom() + 5), QPointF(Width() - 2, v.bottom() + 2)),
+                  QColor::fromRgba(GetColor()));
     // The stretched frame is kept for the size: stretching nine pieces on every paint is slow.
     const QSize size(int(std::ceil(Width())), int(std::ceil(Height())));
     if (FSkinFrame.size() != size) {
@@ -392,7 +393,7 @@ void TWireGroupBox::DrawComponent(QPainter& ACanvas)
     const double textH = WireTextHeight(font, Text());
     const double textW = std::ceil(WireTextWidth(font, Text()));
     const double h2 = std::trunc(textH / 2);
-    ACanvas.fillRect(QRectF(QPointF(0, h2), QPointF(Width(), Height())), QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, QRectF(QPointF(0, h2), QPointF(Width(), Height())), QColor::fromRgba(GetColor()));
     const QRectF f = QRectF(QPointF(0, h2), QPointF(Width(), Height())).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath frame;
     frame.moveTo(15, f.top());

@@ -1,4 +1,5 @@
 #include "components/kinds/shells/UShellBox.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include <QColor>
 #include <QFont>
@@ -87,7 +88,7 @@ void ShellBoxDrawBattery(QPainter* APainter, const QRectF& ABox, double AStroke,
     APainter->setBrush(Qt::NoBrush);
     APainter->drawRect(ABox.adjusted(AStroke / 2, AStroke / 2, -AStroke / 2, -AStroke / 2));
     // The inside: the bounds shrunk by 1, one narrower.
-    APainter->fillRect(ABox.adjusted(1, 1, -2, -1), AColor);
+    FillSolidRect(*APainter, ABox.adjusted(1, 1, -2, -1), AColor);
 }
 
 } // namespace
@@ -318,7 +319,7 @@ void TShellBox::PaintTo(QPainter* APainter)
     APainter->fillPath(body, ShellBoxColor(FShellBackground));
 
     if (screen.width() > 0 && screen.height() > 0) {
-        APainter->fillRect(screen, ShellBoxColor(FScreenColor));
+        FillSolidRect(*APainter, screen, ShellBoxColor(FScreenColor));
         if (FScreenBorderVisible) {
             APainter->setPen(QPen(ShellBoxColor(FScreenBorderColor), 1));
             APainter->setBrush(Qt::NoBrush);
@@ -457,7 +458,7 @@ void TShellBox::DrawStatusBar(QPainter* APainter, const TScale& AScale)
 {
     const double s = std::min(AScale.sx, 1.0);
     const QRectF bar(FScreenRect.left(), FScreenRect.top(), FScreenRect.width(), 20 * s);
-    APainter->fillRect(bar, QColor(0, 0, 0));
+    FillSolidRect(*APainter, bar, QColor(0, 0, 0));
     FScreenRect.setTop(FScreenRect.top() + bar.height());
 
     const QColor white(255, 255, 255);
@@ -516,7 +517,7 @@ void TShellBox::DrawStatusBar(QPainter* APainter, const TScale& AScale)
     double signalLeft = right;
     for (int i = 0; i < 4; ++i) {
         const double x = right - barWidth - i * step;
-        APainter->fillRect(QRectF(x, bottom - heights[i] * s, barWidth, heights[i] * s), white);
+        FillSolidRect(*APainter, QRectF(x, bottom - heights[i] * s, barWidth, heights[i] * s), white);
         signalLeft = x;
     }
     ShellBoxDrawWifi(APainter, QRectF(signalLeft - 5 * s - 13 * s, cy - 4.5 * s, 13 * s, 9 * s), white);

@@ -1,4 +1,5 @@
 #include "components/kinds/shells/UWireShells.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 
 #include "Libs/KvLib/UKvGraphics.h"
 #include "components/kinds/UWireItemKinds.h"
@@ -332,7 +333,7 @@ void TWirePadBase::DrawComponent(QPainter& ACanvas)
 {
     if (!FDrawBitmap.isNull())
         ACanvas.drawImage(LocalRect(), FDrawBitmap);
-    ACanvas.fillRect(GetContentRect(), QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, GetContentRect(), QColor::fromRgba(GetColor()));
 }
 
 TWirePhoneBase::TWirePhoneBase() : FPhoneStatus(std::make_unique<TPhoneStatus>()) {}
@@ -402,11 +403,11 @@ void TWirePhoneBase::DrawComponent(QPainter& ACanvas)
         ACanvas.drawImage(LocalRect(), FDrawBitmap);
     QRectF screen = GetContentRect();
     if (!FOpacity)
-        ACanvas.fillRect(screen, Qt::white);
+        FillSolidRect(ACanvas, screen, Qt::white);
     const double k = FDrawBitmap.isNull() || FDrawBitmap.height() <= 0 ? 1.0 : Height() / FDrawBitmap.height();
     if (!FFullScreen) {
         const QRectF bar(screen.left(), screen.top(), screen.width(), std::nearbyint(FStateBarHeight * k));
-        ACanvas.fillRect(bar, Qt::black);
+        FillSolidRect(ACanvas, bar, Qt::black);
         if (!FDrawStatusBarBmp.isNull())
             ACanvas.drawImage(bar, FDrawStatusBarBmp);
         if (ShowsClock()) {
@@ -437,7 +438,7 @@ void TWirePhoneBase::DrawComponent(QPainter& ACanvas)
         break;
     case TPhoneStatus::PtAllBlack:
         if (!FOpacity)
-            ACanvas.fillRect(screen, QColor::fromRgba(0xFF3F3F3F));
+            FillSolidRect(ACanvas, screen, QColor::fromRgba(0xFF3F3F3F));
         break;
     case TPhoneStatus::PtAllWhite:
         break;
