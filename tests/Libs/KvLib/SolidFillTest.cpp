@@ -128,6 +128,16 @@ TEST(SolidFill, SamePixelsAsTheAntialiasedFill)
     }
 }
 
+// A widget's paint event clips by a region the painter does not report as its clip: a
+// region cuts whole pixels, and under one the aliased fill of whole pixels matches the
+// antialiased one.
+TEST(SolidFill, RegionClipsCutBothFillsAlike)
+{
+    const TFillCase c{"region clip", QRectF(4, 5, 30, 20), QTransform::fromTranslate(2, 1),
+                      [](QPainter& p) { p.setClipRegion(QRegion(8, 6, 10, 30) + QRegion(4, 15, 40, 5)); }};
+    EXPECT_EQ(Paint(c, TFill::Aliased), Paint(c, TFill::Plain));
+}
+
 // A painter that records (or writes vectors) records just the fill, as fillRect would.
 TEST(SolidFill, RecordsNoHintChangesOnOtherEngines)
 {
