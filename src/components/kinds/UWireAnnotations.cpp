@@ -85,7 +85,8 @@ QRectF TWireStickyNote::TapeRect() const
 void TWireStickyNote::DrawComponent(QPainter& ACanvas)
 {
     const QRectF local = LocalRect();
-    FillSolidRect(ACanvas, FIsShowTabBar ? QRectF(QPointF(0, 11), local.bottomRight()) : local, QColor::fromRgba(GetColor()));
+    FillSolidRect(ACanvas, FIsShowTabBar ? QRectF(QPointF(0, 11), local.bottomRight()) : local,
+                  QColor::fromRgba(GetColor()));
     if (FIsShowTabBar)
         FillSolidRect(ACanvas, TapeRect(), QColor::fromRgba(kTapeColor));
     const double top = FIsShowTabBar ? 32 : 10;

@@ -77,7 +77,8 @@ void TWireProgressBar::DrawComponent(QPainter& ACanvas)
     FillRoundRectWithBorder(ACanvas, local, BorderColor(), 0, 1, FTrackColor, BorderVisible());
     if (FBarStyle == TWireProgressStyle::WfBar) {
         if (FProgress->Value() > 0)
-            FillSolidRect(ACanvas, QRectF(QPointF(r.left(), r.top()), QPointF(FProgress->Value() / 100 * r.right(), r.bottom())),
+            FillSolidRect(ACanvas,
+                          QRectF(QPointF(r.left(), r.top()), QPointF(FProgress->Value() / 100 * r.right(), r.bottom())),
                           QColor::fromRgba(FIndicatorColor));
         return;
     }

@@ -27,13 +27,13 @@ struct TFillCase {
     QRectF Rect;
     QTransform Transform;
     std::function<void(QPainter&)> Setup; // clip, opacity, composition, pen
+    // The aliased fill differs from the antialiased one here: taking the fast path by
+    // mistake would show.
+    bool AliasedDiffers = false;
     QColor Color = QColor(30, 120, 200);
     QImage::Format Format = QImage::Format_ARGB32_Premultiplied;
     qreal Ratio = 1;
     bool Antialiased = true;
-    // The aliased fill differs from the antialiased one here: taking the fast path by
-    // mistake would show.
-    bool AliasedDiffers = false;
 };
 
 enum class TFill { Plain, Helper, Aliased };
@@ -79,24 +79,24 @@ TEST(SolidFill, SamePixelsAsTheAntialiasedFill)
     ellipse.addEllipse(QRectF(5.5, 4.25, 40, 30));
     const TFillCase cases[] = {
         {"whole pixels", QRectF(4, 5, 30, 20), {}, {}},
-        {"whole pixels, translucent", QRectF(4, 5, 30, 20), {}, {}, QColor(30, 120, 200, 90)},
-        {"whole pixels, RGB32", QRectF(4, 5, 30, 20), {}, {}, QColor(30, 120, 200), QImage::Format_RGB32},
-        {"whole pixels, ARGB32", QRectF(4, 5, 30, 20), {}, {}, QColor(30, 120, 200, 90), QImage::Format_ARGB32},
-        {"whole pixels, RGB16", QRectF(4, 5, 30, 20), {}, {}, QColor(30, 120, 200), QImage::Format_RGB16},
+        {"whole pixels, translucent", QRectF(4, 5, 30, 20), {}, {}, false, QColor(30, 120, 200, 90)},
+        {"whole pixels, RGB32", QRectF(4, 5, 30, 20), {}, {}, false, QColor(30, 120, 200), QImage::Format_RGB32},
+        {"whole pixels, ARGB32", QRectF(4, 5, 30, 20), {}, {}, false, QColor(30, 120, 200, 90), QImage::Format_ARGB32},
+        {"whole pixels, RGB16", QRectF(4, 5, 30, 20), {}, {}, false, QColor(30, 120, 200), QImage::Format_RGB16},
         {"past the picture's edges", QRectF(-10, -7, 100, 70), {}, {}},
         {"empty", QRectF(4, 5, 0, 20), {}, {}},
         {"negative size", QRectF(34, 25, -30, -20), {}, {}},
-        {"fractional position", QRectF(4.5, 5.25, 30, 20), {}, {}, QColor(30, 120, 200), QImage::Format_ARGB32_Premultiplied, 1, true, true},
-        {"fractional size", QRectF(4, 5, 30.5, 20.3), {}, {}, QColor(30, 120, 200), QImage::Format_ARGB32_Premultiplied, 1, true, true},
+        {"fractional position", QRectF(4.5, 5.25, 30, 20), {}, {}, true},
+        {"fractional size", QRectF(4, 5, 30.5, 20.3), {}, {}, true},
         {"whole translation", QRectF(4, 5, 30, 20), QTransform::fromTranslate(7, -3), {}},
-        {"fractional translation", QRectF(4, 5, 30, 20), QTransform::fromTranslate(7.5, 0.25), {}, QColor(30, 120, 200), QImage::Format_ARGB32_Premultiplied, 1, true, true},
+        {"fractional translation", QRectF(4, 5, 30, 20), QTransform::fromTranslate(7.5, 0.25), {}, true},
         {"translation making whole pixels", QRectF(4.5, 5.25, 30, 20), QTransform::fromTranslate(0.5, 0.75), {}},
         {"scale by two", QRectF(2, 3, 15, 10), QTransform::fromScale(2, 2), {}},
-        {"scale by one and a half", QRectF(3, 3, 15, 10), QTransform::fromScale(1.5, 1.5), {}, QColor(30, 120, 200), QImage::Format_ARGB32_Premultiplied, 1, true, true},
-        {"scale by a half", QRectF(9, 9, 41, 31), QTransform::fromScale(0.5, 0.5), {}, QColor(30, 120, 200), QImage::Format_ARGB32_Premultiplied, 1, true, true},
+        {"scale by one and a half", QRectF(3, 3, 15, 10), QTransform::fromScale(1.5, 1.5), {}, true},
+        {"scale by a half", QRectF(9, 9, 41, 31), QTransform::fromScale(0.5, 0.5), {}, true},
         {"rotation by 90 degrees", QRectF(4, -40, 20, 30), QTransform().rotate(90), {}},
-        {"rotation by 30 degrees", QRectF(10, 0, 20, 15), QTransform().rotate(30), {}, QColor(30, 120, 200), QImage::Format_ARGB32_Premultiplied, 1, true, true},
-        {"shear", QRectF(4, 5, 20, 15), QTransform().shear(0.3, 0), {}, QColor(30, 120, 200), QImage::Format_ARGB32_Premultiplied, 1, true, true},
+        {"rotation by 30 degrees", QRectF(10, 0, 20, 15), QTransform().rotate(30), {}, true},
+        {"shear", QRectF(4, 5, 20, 15), QTransform().shear(0.3, 0), {}, true},
         {"whole clip", QRectF(4, 5, 30, 20), {}, clipRect(QRectF(10, 8, 20, 30))},
         {"fractional clip", QRectF(4, 5, 30, 20), {}, clipRect(QRectF(10.5, 8.3, 20.2, 30))},
         {"ellipse clip", QRectF(4, 5, 40, 30), {}, [ellipse](QPainter& p) { p.setClipPath(ellipse); }},
@@ -107,18 +107,18 @@ TEST(SolidFill, SamePixelsAsTheAntialiasedFill)
         {"clip switched off", QRectF(4, 5, 30, 20), {},
          [ellipse](QPainter& p) { p.setClipPath(ellipse); p.setClipping(false); }},
         {"opacity", QRectF(4, 5, 30, 20), {}, [](QPainter& p) { p.setOpacity(0.4); }},
-        {"opacity, fractional", QRectF(4.5, 5, 30, 20), {}, [](QPainter& p) { p.setOpacity(0.4); }, QColor(30, 120, 200), QImage::Format_ARGB32_Premultiplied, 1, true, true},
+        {"opacity, fractional", QRectF(4.5, 5, 30, 20), {}, [](QPainter& p) { p.setOpacity(0.4); }, true},
         {"wide pen set", QRectF(4, 5, 30, 20), {}, [](QPainter& p) { p.setPen(QPen(Qt::black, 5)); }},
         {"brush set", QRectF(4, 5, 30, 20), {}, [](QPainter& p) { p.setBrush(Qt::Dense4Pattern); }},
         {"source composition", QRectF(4, 5, 30, 20), {},
-         [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Source); }, QColor(30, 120, 200, 90)},
+         [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Source); }, false, QColor(30, 120, 200, 90)},
         {"multiply composition", QRectF(4, 5, 30, 20), {},
          [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Multiply); }},
         {"destination-in composition", QRectF(4, 5, 30, 20), {},
-         [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_DestinationIn); }, QColor(30, 120, 200, 90)},
-        {"device pixel ratio two", QRectF(4, 5, 30, 20), {}, {}, QColor(30, 120, 200), QImage::Format_ARGB32_Premultiplied, 2},
-        {"device pixel ratio one and a half", QRectF(3, 3, 15, 11), {}, {}, QColor(30, 120, 200), QImage::Format_ARGB32_Premultiplied, 1.5, true, true},
-        {"without antialiasing", QRectF(4.5, 5.25, 30, 20), {}, {}, QColor(30, 120, 200), QImage::Format_ARGB32_Premultiplied, 1, false},
+         [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_DestinationIn); }, false, QColor(30, 120, 200, 90)},
+        {"device pixel ratio two", QRectF(4, 5, 30, 20), {}, {}, false, QColor(30, 120, 200), QImage::Format_ARGB32_Premultiplied, 2},
+        {"device pixel ratio one and a half", QRectF(3, 3, 15, 11), {}, {}, true, QColor(30, 120, 200), QImage::Format_ARGB32_Premultiplied, 1.5},
+        {"without antialiasing", QRectF(4.5, 5.25, 30, 20), {}, {}, false, QColor(30, 120, 200), QImage::Format_ARGB32_Premultiplied, 1, false},
     };
     for (const TFillCase& c : cases) {
         const QImage plain = Paint(c, TFill::Plain);
