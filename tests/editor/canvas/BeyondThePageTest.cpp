@@ -20,11 +20,12 @@
 namespace {
 
 constexpr QRgb kFill = 0xFF12AB34;
+constexpr QRgb kRecoloured = 0xFFC01870;
 
-// A component that covers its whole rectangle in one colour, so the picture shows where it is.
+// A component that covers its whole rectangle in its colour, so the picture shows where it is.
 class TFillBox : public TWireComponent {
 protected:
-    void DrawComponent(QPainter& APainter) override { APainter.fillRect(LocalRect(), QColor::fromRgba(kFill)); }
+    void DrawComponent(QPainter& APainter) override { APainter.fillRect(LocalRect(), QColor::fromRgba(GetColor())); }
 };
 
 // Counts the paint events of the view's viewport: what the window shows is read once the
@@ -56,6 +57,8 @@ struct TBeyondFixture : TCanvasFixture {
             + Ctl("G", "__group__", 460, 150, 200, 120, 3,
                   "<groupChildrenDescriptors>" + inner + "</groupChildrenDescriptors>");
         EXPECT_TRUE(Worker->LoadPage(AddPage(controls, 400, 300), false, false));
+        for (const char* id : {"in", "out", "below", "deep"})
+            Com(QString::fromLatin1(id))->SetColor(kFill);
         Area->viewport()->installEventFilter(&Paints);
     }
 
@@ -68,10 +71,10 @@ struct TBeyondFixture : TCanvasFixture {
         QApplication::processEvents();
         return Area->screen()->grabWindow(Area->window()->winId()).toImage();
     }
-    bool FilledAt(const QImage& AShot, QPointF AContent) const
+    bool FilledAt(const QImage& AShot, QPointF AContent, QRgb AColour = kFill) const
     {
         const QPoint at = Area->viewport()->mapTo(Area->window(), ViewOf(AContent).toPoint());
-        return AShot.pixel(at) == kFill;
+        return AShot.pixel(at) == AColour;
     }
     // Real pointer events on the view's viewport, at content points.
     void Mouse(QEvent::Type AType, QPointF AContent, Qt::MouseButtons AButtons)
@@ -136,6 +139,15 @@ TEST(CanvasBeyondThePage, ComponentsAreDrawnFoundAndHitWhereTheyLie)
     EXPECT_FALSE(c.FilledAt(shot, {700, 60}));
     c.ClickAt({700, 60});
     EXPECT_TRUE(c.SelectedIDs().isEmpty());
+
+    // A change that repaints only what lies beyond the page shows there.
+    c.Shown();
+    const QStringList beyond{"out", "below", "deep"};
+    for (const QString& id : beyond)
+        c.Com(id)->SetColor(kRecoloured);
+    const QImage recoloured = c.Shown();
+    for (const TSpot& s : kSpots)
+        EXPECT_EQ(c.FilledAt(recoloured, s.Centre, kRecoloured), beyond.contains(QString::fromLatin1(s.ID))) << s.ID;
 }
 
 TEST(CanvasBeyondThePage, ABandBeyondThePageSelectsWhatItEncloses)
