@@ -25,7 +25,9 @@ class TWirePageWorkerContent : public QGraphicsObject, public IWireInputReceiver
 public:
     // How far from the page's origin, in page units, a component may lie and still be drawn
     // and found by the scene: Qt draws and searches the components only through this item.
-    static constexpr double kComponentReach = 1e8;
+    // Far past any page, yet small enough that Qt's whole-pixel mapping of the bounds stays
+    // within int at any zoom or picture scale up to a hundredfold.
+    static constexpr double kComponentReach = 1e7;
 
     explicit TWirePageWorkerContent(TWirePageWorker* AOwner);
     TWirePageWorker* PageWorker() const { return FPageWorker; }
