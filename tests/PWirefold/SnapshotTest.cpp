@@ -169,7 +169,7 @@ TEST_F(SnapshotPages, PageImageEqualsTheCanvasPaint)
         for (TWireComponent* c : F->Worker->GetRootGroup()->Items())
             if (c->IsCommentCom() || c->TypeID() == QLatin1String("HotSpot"))
                 c->setVisible(false);
-        const QRectF source = content->mapRectToScene(content->boundingRect());
+        const QRectF source = content->mapRectToScene(content->PageRect());
         QImage canvas(snap.size(), QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::transparent);
         {

@@ -86,8 +86,8 @@ void TClipScrollControlPoint::SetHovered(bool AValue)
 QString TClipScrollControlPoint::LabelText() const
 {
     const QRectF A = FWorker->SourceRect();
-    const QGraphicsObject* source = FWorker->SourceControl();
-    const double sourceWidth = source ? source->boundingRect().width() : A.width();
+    const TWirePageWorkerContent* source = FWorker->SourceControl();
+    const double sourceWidth = source ? source->PageRect().width() : A.width();
     const double ratio = A.width() > 0 ? sourceWidth / A.width() : 1;
     return QString::number(int(Value() * ratio));
 }
@@ -207,7 +207,7 @@ TClipScrollWorker::TClipScrollWorker(QGraphicsItem* AParent) : QGraphicsObject(A
     }
 }
 
-void TClipScrollWorker::SetSourceControl(QGraphicsObject* AValue)
+void TClipScrollWorker::SetSourceControl(TWirePageWorkerContent* AValue)
 {
     FSourceControl = AValue;
     ResetLayout(true);
@@ -218,7 +218,7 @@ QRectF TClipScrollWorker::SourceRect() const
 {
     if (!FSourceControl)
         return QRectF();
-    QRectF a = FSourceControl->boundingRect();
+    QRectF a = FSourceControl->PageRect();
     a.translate(FPosOffset);
     a.setSize(a.size() + FSizeOffset);
     return a;

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "Tavren/UWireTypes.h"
+#include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 
 class QGraphicsSimpleTextItem;
@@ -92,8 +93,8 @@ public:
 
     TClipScrollControlPoint* TopCtrlPoint() const { return FTopCtrlPoint; }
     TClipScrollControlPoint* BottomCtrlPoint() const { return FBottomCtrlPoint; }
-    QGraphicsObject* SourceControl() const { return FSourceControl; }
-    void SetSourceControl(QGraphicsObject* AValue);
+    TWirePageWorkerContent* SourceControl() const { return FSourceControl; }
+    void SetSourceControl(TWirePageWorkerContent* AValue);
     QSize ProjectDefaultSize() const { return FProjectDefaultSize; }
     void SetProjectDefaultSize(const QSize& AValue) { FProjectDefaultSize = AValue; }
     bool Actived() const { return FActived; }
@@ -134,7 +135,7 @@ private:
 
     TClipScrollControlPoint* FTopCtrlPoint;
     TClipScrollControlPoint* FBottomCtrlPoint;
-    QPointer<QGraphicsObject> FSourceControl;
+    QPointer<TWirePageWorkerContent> FSourceControl;
     TAlphaColor FClipLineColor = 0xFFFE4066;
     TAlphaColor FClipAreaColor = 0x60FFD600;
     TAlphaColor FScrollViewAreaColor = 0x90FFD600;

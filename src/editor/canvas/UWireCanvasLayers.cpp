@@ -20,6 +20,15 @@ bool OnlyLeft(TShiftState s) { return s == TShiftState(TShiftStateFlag::ssLeft);
 TWirePageWorkerContent::TWirePageWorkerContent(TWirePageWorker* AOwner) : QGraphicsObject(AOwner), FPageWorker(AOwner)
 {
     setAcceptedMouseButtons(Qt::NoButton);
+    // The scene keeps the components below out of its index: adding, moving and removing
+    // them no longer re-indexes a page's worth of items, and showing finds them through
+    // this one item. Nothing is clipped: the bounds reach past anywhere a component lies.
+    setFlag(QGraphicsItem::ItemContainsChildrenInShape);
+}
+
+QRectF TWirePageWorkerContent::boundingRect() const
+{
+    return QRectF(-kComponentReach, -kComponentReach, 2 * kComponentReach, 2 * kComponentReach);
 }
 
 void TWirePageWorkerContent::SetWidth(float AValue)
@@ -77,7 +86,7 @@ void TWirePageWorkerContent::InputMouseUp(Qt::MouseButton, TShiftState, const TI
 void TWirePageWorkerContent::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     if (FPageWorker->IsPreview() && IsMobilePlatform(FPageWorker->GetPageDocumentPlatform()))
-        APainter->fillRect(boundingRect(), QColor::fromRgba(FBackgroundColor));
+        APainter->fillRect(PageRect(), QColor::fromRgba(FBackgroundColor));
 }
 
 // ---- TWireTopLayer ----

@@ -19,7 +19,16 @@ class TWireGroup;
 
 class TWirePageWorkerContent : public QGraphicsObject, public IWireInputReceiver, public TControlScreenshots<TWirePageWorkerContent> {
     Q_OBJECT
+    // Its pictures are as large as the page, not as its far-reaching bounds.
+    Q_PROPERTY(float Width READ Width)
+    Q_PROPERTY(float Height READ Height)
 public:
+    // How far from the page's origin, in page units, a component may lie and still be drawn
+    // and found by the scene: Qt draws and searches the components only through this item.
+    // Far past any page, yet small enough that Qt's whole-pixel mapping of the bounds stays
+    // within int at any zoom or picture scale up to a hundredfold.
+    static constexpr double kComponentReach = 1e7;
+
     explicit TWirePageWorkerContent(TWirePageWorker* AOwner);
     TWirePageWorker* PageWorker() const { return FPageWorker; }
     float Width() const { return float(FSize.width()); }
@@ -35,7 +44,11 @@ public:
     void InputMouseMove(TShiftState AShift, const TInputPoint& APos) override;
     void InputMouseUp(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos) override;
 
-    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), FSize); }
+    // The page's own area, in the item's coordinates.
+    QRectF PageRect() const { return QRectF(QPointF(0, 0), FSize); }
+    // Reaches past the page as far as components may lie: the item contains the whole page
+    // tree in its shape, so the scene indexes it alone, not every component below it.
+    QRectF boundingRect() const override;
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
 
 private:

@@ -1,0 +1,209 @@
+// Components lying outside the page area and deep in groups: the scene finds them only
+// through the page content, so they must still be drawn where they lie, found by the
+// scene's own searches, and hit, selected, banded and dragged through real pointer events
+// on the shown view, also after they were moved, deleted or brought back.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <mutex>
+
+#include "CanvasTestSupport.h"
+#include "components/model/UWireFactory.h"
+#include "components/model/UWireRootGroup.h"
+#include "editor/canvas/UUndoManager.h"
+
+namespace {
+
+constexpr QRgb kFill = 0xFF12AB34;
+constexpr QRgb kRecoloured = 0xFFC01870;
+
+// A component that covers its whole rectangle in its colour, so the picture shows where it is.
+class TFillBox : public TWireComponent {
+protected:
+    void DrawComponent(QPainter& APainter) override { APainter.fillRect(LocalRect(), QColor::fromRgba(GetColor())); }
+};
+
+// Counts the paint events of the view's viewport: what the window shows is read once the
+// view has painted by itself.
+class TViewportPaints : public QObject {
+public:
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* AEvent) override
+    {
+        Count += AEvent->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A web page of 400 x 300 in an 800 x 600 view: one box right of the page, one below it,
+// and one two groups deep in a group right of the page (its centre at 520, 200).
+struct TBeyondFixture : TCanvasFixture {
+    TViewportPaints Paints;
+
+    TBeyondFixture()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] { TWireFactory::RegisterComponentClass<TFillBox>(QStringLiteral("FillBox")); });
+        const QString deep = Ctl("deep", "FillBox", 10, 10, 60, 40, 0);
+        const QString inner = Ctl("H", "__group__", 20, 20, 160, 90, 0,
+                                  "<groupChildrenDescriptors>" + deep + "</groupChildrenDescriptors>");
+        const QString controls = Ctl("in", "FillBox", 20, 20, 60, 40, 0) + Ctl("out", "FillBox", 460, 40, 80, 40, 1)
+            + Ctl("below", "FillBox", 40, 340, 80, 40, 2)
+            + Ctl("G", "__group__", 460, 150, 200, 120, 3,
+                  "<groupChildrenDescriptors>" + inner + "</groupChildrenDescriptors>");
+        EXPECT_TRUE(Worker->LoadPage(AddPage(controls, 400, 300), false, false));
+        for (const char* id : {"in", "out", "below", "deep"})
+            Com(QString::fromLatin1(id))->SetColor(kFill);
+        Area->viewport()->installEventFilter(&Paints);
+    }
+
+    // What the window shows once the view has painted what changed, by its own paint events.
+    QImage Shown()
+    {
+        const int before = Paints.Count;
+        for (int i = 0; i < 100 && Paints.Count == before; ++i)
+            QApplication::processEvents();
+        QApplication::processEvents();
+        return Area->screen()->grabWindow(Area->window()->winId()).toImage();
+    }
+    bool FilledAt(const QImage& AShot, QPointF AContent, QRgb AColour = kFill) const
+    {
+        const QPoint at = Area->viewport()->mapTo(Area->window(), ViewOf(AContent).toPoint());
+        return AShot.pixel(at) == AColour;
+    }
+    // Real pointer events on the view's viewport, at content points.
+    void Mouse(QEvent::Type AType, QPointF AContent, Qt::MouseButtons AButtons)
+    {
+        QWidget* vp = Area->viewport();
+        const QPointF local = ViewOf(AContent);
+        QMouseEvent e(AType, local, vp->mapToGlobal(local), AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      AButtons, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    }
+    void ClickAt(QPointF AContent)
+    {
+        Mouse(QEvent::MouseMove, AContent, Qt::NoButton);
+        Mouse(QEvent::MouseButtonPress, AContent, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, AContent, Qt::NoButton);
+    }
+    void DragAt(QPointF AFrom, QPointF ATo)
+    {
+        Mouse(QEvent::MouseMove, AFrom, Qt::NoButton);
+        Mouse(QEvent::MouseButtonPress, AFrom, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, (AFrom + ATo) / 2, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, ATo, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, ATo, Qt::NoButton);
+    }
+    TWireComponent* Com(const QString& AID) const { return Worker->RootGroup()->GetComByID(AID, true); }
+    // Whether the scene's own search at the point finds the component.
+    bool SceneFinds(QPointF AContent, const QString& AID) const
+    {
+        for (QGraphicsItem* item : Area->scene()->items(Worker->ContentToScene(AContent)))
+            if (item == Com(AID))
+                return true;
+        return false;
+    }
+};
+
+struct TSpot {
+    const char* ID;
+    QPointF Centre;
+    const char* Selects;
+};
+const TSpot kSpots[] = {
+    {"in", {50, 40}, "in"},
+    {"out", {500, 60}, "out"},
+    {"below", {80, 360}, "below"},
+    {"deep", {520, 200}, "G"},
+};
+
+} // namespace
+
+TEST(CanvasBeyondThePage, ComponentsAreDrawnFoundAndHitWhereTheyLie)
+{
+    TBeyondFixture c;
+    const QImage shot = c.Shown();
+    for (const TSpot& s : kSpots) {
+        SCOPED_TRACE(s.ID);
+        EXPECT_TRUE(c.FilledAt(shot, s.Centre)) << "drawn";
+        EXPECT_TRUE(c.SceneFinds(s.Centre, s.ID)) << "found by the scene";
+        c.ClickAt(s.Centre);
+        EXPECT_EQ(c.SelectedIDs(), QStringList{s.Selects}) << "hit";
+    }
+    // Empty room beyond the page shows no box and hits nothing.
+    EXPECT_FALSE(c.FilledAt(shot, {700, 60}));
+    c.ClickAt({700, 60});
+    EXPECT_TRUE(c.SelectedIDs().isEmpty());
+
+    // A change that repaints only what lies beyond the page shows there.
+    c.Shown();
+    const QStringList beyond{"out", "below", "deep"};
+    for (const QString& id : beyond)
+        c.Com(id)->SetColor(kRecoloured);
+    const QImage recoloured = c.Shown();
+    for (const TSpot& s : kSpots)
+        EXPECT_EQ(c.FilledAt(recoloured, s.Centre, kRecoloured), beyond.contains(QString::fromLatin1(s.ID))) << s.ID;
+}
+
+TEST(CanvasBeyondThePage, ABandBeyondThePageSelectsWhatItEncloses)
+{
+    TBeyondFixture c;
+    c.Shown();
+    // From empty room right of the page around the box and the group, not the page's own.
+    c.Mouse(QEvent::MouseMove, {440, 20}, Qt::NoButton);
+    c.Mouse(QEvent::MouseButtonPress, {440, 20}, Qt::LeftButton);
+    c.Mouse(QEvent::MouseMove, {560, 150}, Qt::LeftButton);
+    c.Mouse(QEvent::MouseMove, {700, 300}, Qt::LeftButton);
+    c.Mouse(QEvent::MouseButtonRelease, {700, 300}, Qt::NoButton);
+    EXPECT_EQ(c.SelectedIDs(), (QStringList{"G", "out"}));
+}
+
+TEST(CanvasBeyondThePage, MovedDeletedAndRestoredComponentsAreDrawnAndHitWhereTheyAre)
+{
+    TBeyondFixture c;
+    c.Shown();
+
+    // The box right of the page dragged further right; the group, with its deep box, below it.
+    c.DragAt({500, 60}, {600, 80});
+    EXPECT_EQ(c.Com("out")->X(), 560);
+    EXPECT_EQ(c.Com("out")->Y(), 60);
+    c.ClickAt({700, 60});
+    c.DragAt({520, 200}, {520, 330});
+    EXPECT_EQ(c.Com("G")->Y(), 280);
+    c.ClickAt({700, 60});
+    QImage shot = c.Shown();
+    struct TMove {
+        const char* ID;
+        QPointF Was, Is;
+        const char* Selects;
+    };
+    for (const TMove& m : {TMove{"out", {480, 50}, {600, 80}, "out"}, TMove{"deep", {500, 200}, {520, 330}, "G"}}) {
+        SCOPED_TRACE(m.ID);
+        EXPECT_FALSE(c.FilledAt(shot, m.Was)) << "gone from where it was";
+        EXPECT_FALSE(c.SceneFinds(m.Was, m.ID));
+        EXPECT_TRUE(c.FilledAt(shot, m.Is)) << "drawn where it is";
+        EXPECT_TRUE(c.SceneFinds(m.Is, m.ID));
+        c.ClickAt(m.Is);
+        EXPECT_EQ(c.SelectedIDs(), QStringList{m.Selects});
+    }
+
+    // Deleted: neither drawn nor hit; brought back by undo: both again.
+    c.ClickAt({80, 360});
+    ASSERT_EQ(c.SelectedIDs(), QStringList{"below"});
+    c.Worker->RootGroup()->DeleteSelComs(true);
+    shot = c.Shown();
+    EXPECT_FALSE(c.FilledAt(shot, {80, 360}));
+    c.ClickAt({80, 360});
+    EXPECT_TRUE(c.SelectedIDs().isEmpty());
+    c.Worker->GetUndoManager()->Undo();
+    shot = c.Shown();
+    EXPECT_TRUE(c.FilledAt(shot, {80, 360}));
+    EXPECT_TRUE(c.SceneFinds({80, 360}, "below"));
+    c.ClickAt({80, 360});
+    EXPECT_EQ(c.SelectedIDs(), QStringList{"below"});
+}
