@@ -105,6 +105,15 @@ qint64 RoundHalfEven(double v)
 // unreadable.
 int AttrInt(const char* AText)
 {
+    // The usual form, up to nine plain digits after an optional minus, straight from the bytes.
+    {
+        const char* p = AText + (*AText == '-' ? 1 : 0);
+        int digits = 0, plain = 0;
+        while (digits < 9 && p[digits] >= '0' && p[digits] <= '9')
+            plain = plain * 10 + (p[digits++] - '0');
+        if (digits > 0 && p[digits] == 0)
+            return *AText == '-' ? -plain : plain;
+    }
     std::string_view t(AText);
     while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front())))
         t.remove_prefix(1);
@@ -558,7 +567,10 @@ void TWireComponent::SetAlpha(const TRange* AValue)
 void TWireComponent::ApplyAlpha(float AValue, float AMin, float AMax, float AFrequency)
 {
     FAlpha.CopyFromNewDatas(AValue, AMin, AMax, AFrequency);
-    setOpacity(FAlpha.Value());
+    // The item takes no change of an equal value; asking first spares the change notices
+    // each page load would send for every opaque component.
+    if (opacity() != qreal(FAlpha.Value()))
+        setOpacity(FAlpha.Value());
     Repaint();
 }
 

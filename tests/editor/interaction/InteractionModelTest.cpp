@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -128,6 +130,57 @@ TEST(InteractiveText, CoordsAndValueKinds)
     EXPECT_FALSE(ok);
     TInteractiveText::VariantFromText(QStringLiteral("maybe"), 11, &ok);
     EXPECT_FALSE(ok);
+}
+
+// The attribute readings take the usual forms from the bytes and leave the rest to the
+// readings of the attribute's string: both must give the same for every text, including
+// entity-escaped, missing, empty and look-alike values (signs, blanks, wide digits).
+TEST(InteractiveText, AttributeReadingsMatchTheStringReadings)
+{
+    const char* const values[] = {
+        "", "0", "12", "-12", "+12", " 12", "12 ", "007", "-0", "-", "--1", "1-", "123456789", "-123456789",
+        "1234567890", "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967295", "4294967296",
+        "1.5", "1e3", "0x10", "abc", "&#49;&#50;", "&#x2D;5", "\xEF\xBC\x91\xEF\xBC\x92", "\xD9\xA3",
+        "True", "False", "true", "FALSE", " True", "True ", "Tru", "Truee", "1", "2.5", "yes",
+        "\xEF\xBC\xB4rue", "&#84;rue", "(0,0,100,28)", "(-1.5,0.25,-0,4)", "( 1 , 2 , 3 , 4 )", "(1,2,3)",
+        "(1,2,3,4)x", "(1,2,3,4,5)", "(1e2,2,3,4)", "(1,2,3,4.)", "(0.100000001490116,0,12,-3)",
+        "(1,2,3,\xEF\xBC\x94)", "&#40;1,2,3,4&#41;", "(1,2,3,1e999)",
+    };
+    // A missing attribute reads as an empty one.
+    std::vector<std::string> elements{"<a/>"};
+    for (const char* v : values)
+        elements.push_back(std::string("<a v=\"") + v + "\"/>");
+    for (const std::string& text : elements) {
+        SCOPED_TRACE(text);
+        pugi::xml_document doc;
+        const pugi::xml_node node = Parse(doc, text.c_str());
+        const QString str = TInteractiveText::Attr(node, "v");
+
+        bool okBytes = false, okString = false;
+        EXPECT_EQ(TInteractiveText::AttrInt(node, "v", &okBytes), str.toInt(&okString));
+        EXPECT_EQ(okBytes, okString);
+        EXPECT_EQ(TInteractiveText::AttrInt(node, "v"), str.toInt());
+        EXPECT_EQ(TInteractiveText::AttrUInt(node, "v", &okBytes), str.toUInt(&okString));
+        EXPECT_EQ(okBytes, okString);
+        EXPECT_EQ(TInteractiveText::AttrBool(node, "v"), TInteractiveText::ParseBool(str));
+
+        float bytes[4] = {-9, -9, -9, -9}, string[4] = {-9, -9, -9, -9};
+        EXPECT_EQ(TInteractiveText::AttrCoords(node, "v", bytes[0], bytes[1], bytes[2], bytes[3]),
+                  TInteractiveText::ParseCoords(str, string[0], string[1], string[2], string[3]));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(bytes[i], string[i]) << i;
+
+        for (const int varType : {3, 4, 11, 20, 256, 0}) {
+            // Each starts opposite to the other: both readings must set it.
+            okBytes = true;
+            okString = false;
+            const QVariant fromBytes = TInteractiveText::AttrVariant(node, "v", varType, &okBytes);
+            const QVariant fromString = TInteractiveText::VariantFromText(str, varType, &okString);
+            EXPECT_EQ(okBytes, okString) << varType;
+            EXPECT_EQ(fromBytes.metaType(), fromString.metaType()) << varType;
+            EXPECT_EQ(fromBytes, fromString) << varType;
+        }
+    }
 }
 
 TEST(InteractiveEntries, XmlRoundTripKeepsEveryValue)
