@@ -153,6 +153,7 @@ bool ParsePlainCoords(const char* buf, qsizetype n, float (&v)[4])
             ++i;
         if (i == intStart)
             return false;
+        const qsizetype intEnd = i;
         if (i < n && buf[i] == '.') {
             const qsizetype fracStart = ++i;
             while (i < n && buf[i] >= '0' && buf[i] <= '9')
@@ -164,6 +165,15 @@ bool ParsePlainCoords(const char* buf, qsizetype n, float (&v)[4])
             return false;
         if (count == 4)
             return false;
+        // Whole numbers of up to seven digits (nearly all coordinates) are exact as floats:
+        // no decimal reading needed.
+        if (i == intEnd && i - intStart <= 7) {
+            int whole = 0;
+            for (qsizetype k = intStart; k < i; ++k)
+                whole = whole * 10 + (buf[k] - '0');
+            v[count++] = intStart > start ? -float(whole) : float(whole);
+            continue;
+        }
         double d = 0;
         const auto res = std::from_chars(buf + start, buf + i, d);
         if (res.ec != std::errc() || res.ptr != buf + i || !std::isfinite(d))

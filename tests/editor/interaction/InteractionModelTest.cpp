@@ -2,6 +2,8 @@
 #include "Tavren/Tavren.Error.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +46,27 @@ std::unique_ptr<TInteractiveEntry> RichEntry(const QString& selfID)
     entry->CreateNewTarget(QStringLiteral("atDoubleClick"), QStringLiteral("TARGET-2"), rec, false);
     rec.Target->FCommandItems.InitVisibilityCmd();
     return entry;
+}
+
+// Coordinates read the general way only: separators to commas, four parts, each a finite
+// decimal. Independent of the reader's shortcut for the plain form.
+bool GeneralCoords(const QString& AText, float (&AOut)[4])
+{
+    QString normal = AText;
+    normal.replace(QLatin1Char('('), QLatin1Char(',')).replace(QLatin1Char(')'), QLatin1Char(','));
+    const QStringList parts = normal.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return false;
+    float v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const double d = parts.at(i).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return false;
+        v[i] = float(d);
+    }
+    std::copy(v, v + 4, AOut);
+    return true;
 }
 
 } // namespace
@@ -144,7 +167,8 @@ TEST(InteractiveText, AttributeReadingsMatchTheStringReadings)
         "True", "False", "true", "FALSE", " True", "True ", "Tru", "Truee", "1", "2.5", "yes",
         "\xEF\xBC\xB4rue", "&#84;rue", "(0,0,100,28)", "(-1.5,0.25,-0,4)", "( 1 , 2 , 3 , 4 )", "(1,2,3)",
         "(1,2,3,4)x", "(1,2,3,4,5)", "(1e2,2,3,4)", "(1,2,3,4.)", "(0.100000001490116,0,12,-3)",
-        "(1,2,3,\xEF\xBC\x94)", "&#40;1,2,3,4&#41;", "(1,2,3,1e999)",
+        "(1,2,3,\xEF\xBC\x94)", "&#40;1,2,3,4&#41;", "(1,2,3,1e999)", "(1,2.5,3,4)", "(-0,0.0,-0.5,12345678)",
+        "(1234567,16777217,-9999999,0.25)", "(10.,2,3,4)",
     };
     // A missing attribute reads as an empty one.
     std::vector<std::string> elements{"<a/>"};
@@ -164,11 +188,15 @@ TEST(InteractiveText, AttributeReadingsMatchTheStringReadings)
         EXPECT_EQ(okBytes, okString);
         EXPECT_EQ(TInteractiveText::AttrBool(node, "v"), TInteractiveText::ParseBool(str));
 
-        float bytes[4] = {-9, -9, -9, -9}, string[4] = {-9, -9, -9, -9};
-        EXPECT_EQ(TInteractiveText::AttrCoords(node, "v", bytes[0], bytes[1], bytes[2], bytes[3]),
-                  TInteractiveText::ParseCoords(str, string[0], string[1], string[2], string[3]));
-        for (int i = 0; i < 4; ++i)
+        float bytes[4] = {-9, -9, -9, -9}, string[4] = {-9, -9, -9, -9}, general[4] = {-9, -9, -9, -9};
+        const bool read = TInteractiveText::AttrCoords(node, "v", bytes[0], bytes[1], bytes[2], bytes[3]);
+        EXPECT_EQ(read, TInteractiveText::ParseCoords(str, string[0], string[1], string[2], string[3]));
+        EXPECT_EQ(read, GeneralCoords(str, general));
+        for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(bytes[i], string[i]) << i;
+            EXPECT_EQ(bytes[i], general[i]) << i;
+            EXPECT_EQ(std::signbit(bytes[i]), std::signbit(general[i])) << i;
+        }
 
         for (const int varType : {3, 4, 11, 20, 256, 0}) {
             // Each starts opposite to the other: both readings must set it.
