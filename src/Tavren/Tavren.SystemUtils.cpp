@@ -1209,7 +1209,8 @@ QString UrlDecodeSafe(QString text)
     // (a lone surrogate still takes the round trip, which replaces it).
     bool plus = false;
     bool other = false;
-    for (const QChar c : text) {
+    // Read through a const view: iterating the string itself would detach a shared one.
+    for (const QChar c : std::as_const(text)) {
         if (c == u'+') {
             plus = true;
         } else if (c == u'%' || c.isSurrogate()) {

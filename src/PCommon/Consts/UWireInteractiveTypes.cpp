@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 const QString& TWireLinkArea::ID() const
 {
@@ -72,12 +73,12 @@ void TWireLinkArea::WriteXml(pugi::xml_node area) const
 void TWireLinkArea::ReadXml(const pugi::xml_node& area)
 {
     bool ok = false;
-    const int shape = TInteractiveText::Attr(area, "shape").toInt(&ok);
+    const int shape = TInteractiveText::AttrInt(area, "shape", &ok);
     // Only the two known shapes are kept; anything else reads as a rectangle.
     Shape = (ok && shape == 1) ? TWireLinkAreaShape::StPath : TWireLinkAreaShape::StRectangle;
     Alt = TInteractiveText::Attr(area, "alt");
     SetID(TInteractiveText::Attr(area, "ID"));
-    if (!TInteractiveText::ParseCoords(TInteractiveText::Attr(area, "coords"), Left, Top, Right, Bottom))
+    if (!TInteractiveText::AttrCoords(area, "coords", Left, Top, Right, Bottom))
         SetCoords(0, 0, 0, 0);
 }
 
@@ -134,18 +135,8 @@ namespace {
 // The usual form of coordinates, "(0,0,100,28)": plain decimals ([-]digits[.digits])
 // with no blanks. Reads it without building strings; false for anything else, which
 // then takes the general reading below (the two agree wherever this one succeeds).
-bool ParsePlainCoords(QStringView text, float (&v)[4])
+bool ParsePlainCoords(const char* buf, qsizetype n, float (&v)[4])
 {
-    char buf[128];
-    const qsizetype n = text.size();
-    if (n >= qsizetype(sizeof(buf)))
-        return false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x80)
-            return false;
-        buf[i] = char(c);
-    }
     int count = 0;
     qsizetype i = 0;
     while (i < n) {
@@ -162,6 +153,7 @@ bool ParsePlainCoords(QStringView text, float (&v)[4])
             ++i;
         if (i == intStart)
             return false;
+        const qsizetype intEnd = i;
         if (i < n && buf[i] == '.') {
             const qsizetype fracStart = ++i;
             while (i < n && buf[i] >= '0' && buf[i] <= '9')
@@ -173,6 +165,15 @@ bool ParsePlainCoords(QStringView text, float (&v)[4])
             return false;
         if (count == 4)
             return false;
+        // Whole numbers of up to seven digits (nearly all coordinates) are exact as floats:
+        // no decimal reading needed.
+        if (i == intEnd && i - intStart <= 7) {
+            int whole = 0;
+            for (qsizetype k = intStart; k < i; ++k)
+                whole = whole * 10 + (buf[k] - '0');
+            v[count++] = intStart > start ? -float(whole) : float(whole);
+            continue;
+        }
         double d = 0;
         const auto res = std::from_chars(buf + start, buf + i, d);
         if (res.ec != std::errc() || res.ptr != buf + i || !std::isfinite(d))
@@ -180,6 +181,50 @@ bool ParsePlainCoords(QStringView text, float (&v)[4])
         v[count++] = float(d);
     }
     return count == 4;
+}
+
+bool ParsePlainCoords(QStringView text, float (&v)[4])
+{
+    char buf[128];
+    const qsizetype n = text.size();
+    if (n >= qsizetype(sizeof(buf)))
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return false;
+        buf[i] = char(c);
+    }
+    return ParsePlainCoords(buf, n, v);
+}
+
+// At most nine plain decimal digits, after a minus where allowed: text that toInt (and
+// toUInt, without the minus) reads as just that number. False for anything else.
+bool ParsePlainInt(const char* AText, bool AAllowMinus, int& AValue)
+{
+    const bool negative = AAllowMinus && *AText == '-';
+    const char* p = AText + (negative ? 1 : 0);
+    int value = 0;
+    int digits = 0;
+    for (; p[digits] >= '0' && p[digits] <= '9'; ++digits) {
+        if (digits == 9)
+            return false;
+        value = value * 10 + (p[digits] - '0');
+    }
+    if (digits == 0 || p[digits] != 0)
+        return false;
+    AValue = negative ? -value : value;
+    return true;
+}
+
+// The two words as files hold them; -1 for anything else (which takes ParseBool).
+int PlainBool(const char* AText)
+{
+    if (std::strcmp(AText, "True") == 0)
+        return 1;
+    if (std::strcmp(AText, "False") == 0)
+        return 0;
+    return -1;
 }
 } // namespace
 
@@ -232,6 +277,72 @@ QString TInteractiveText::NewBracedGuid()
 QString TInteractiveText::Attr(const pugi::xml_node& node, const char* name)
 {
     return QString::fromUtf8(node.attribute(name).value());
+}
+
+int TInteractiveText::AttrInt(const pugi::xml_node& node, const char* name, bool* ok)
+{
+    const char* text = node.attribute(name).value();
+    int value = 0;
+    if (ParsePlainInt(text, true, value)) {
+        if (ok)
+            *ok = true;
+        return value;
+    }
+    return QString::fromUtf8(text).toInt(ok);
+}
+
+uint TInteractiveText::AttrUInt(const pugi::xml_node& node, const char* name, bool* ok)
+{
+    const char* text = node.attribute(name).value();
+    int value = 0;
+    if (ParsePlainInt(text, false, value)) {
+        if (ok)
+            *ok = true;
+        return uint(value);
+    }
+    return QString::fromUtf8(text).toUInt(ok);
+}
+
+bool TInteractiveText::AttrBool(const pugi::xml_node& node, const char* name)
+{
+    const char* text = node.attribute(name).value();
+    const int plain = PlainBool(text);
+    return plain >= 0 ? plain == 1 : ParseBool(QString::fromUtf8(text));
+}
+
+bool TInteractiveText::AttrCoords(const pugi::xml_node& node, const char* name, float& l, float& t, float& r,
+                                  float& b)
+{
+    const char* text = node.attribute(name).value();
+    const size_t n = std::strlen(text);
+    float plain[4];
+    if (!ParsePlainCoords(text, qsizetype(n), plain))
+        return ParseCoords(QString::fromUtf8(text, qsizetype(n)), l, t, r, b);
+    l = plain[0];
+    t = plain[1];
+    r = plain[2];
+    b = plain[3];
+    return true;
+}
+
+QVariant TInteractiveText::AttrVariant(const pugi::xml_node& node, const char* name, int varType, bool* ok)
+{
+    const char* text = node.attribute(name).value();
+    if (varType == VtInteger) {
+        int value = 0;
+        if (ParsePlainInt(text, true, value)) {
+            if (ok)
+                *ok = true;
+            return value;
+        }
+    } else if (varType == VtBoolean) {
+        if (const int plain = PlainBool(text); plain >= 0) {
+            if (ok)
+                *ok = true;
+            return plain == 1;
+        }
+    }
+    return VariantFromText(QString::fromUtf8(text), varType, ok);
 }
 
 void TInteractiveText::SetAttr(pugi::xml_node node, const char* name, const QString& value)

@@ -175,6 +175,16 @@ static bool ParseCoords(const QString& text, float& l, float& t, float& r, float
 static QString NewBracedGuid();
 
 static QString Attr(const pugi::xml_node& node, const char* name);
+// The readings above of an attribute's text (missing: empty), each giving what the reading
+// of Attr(node, name) gives: Attr(..).toInt(ok), Attr(..).toUInt(ok), ParseBool(Attr(..)),
+// ParseCoords(Attr(..), ..) and VariantFromText(Attr(..), ..). The usual forms (plain
+// digits, the two Boolean words, plain coordinates) are read from the UTF-8 bytes as they
+// stand: a page holds thousands of them and keeps none as text.
+static int AttrInt(const pugi::xml_node& node, const char* name, bool* ok = nullptr);
+static uint AttrUInt(const pugi::xml_node& node, const char* name, bool* ok = nullptr);
+static bool AttrBool(const pugi::xml_node& node, const char* name);
+static bool AttrCoords(const pugi::xml_node& node, const char* name, float& l, float& t, float& r, float& b);
+static QVariant AttrVariant(const pugi::xml_node& node, const char* name, int varType, bool* ok);
 static void SetAttr(pugi::xml_node node, const char* name, const QString& value);
 // Removes every attribute and child of the element.
 static void EmptyNode(pugi::xml_node node);

@@ -10,6 +10,7 @@
 #include "components/model/UWirePropTable.h"
 #include "components/model/UWireComModels.h"
 #include "components/model/UWireComStates.h"
+#include "components/model/UWireCreationOptions.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
@@ -105,6 +106,15 @@ qint64 RoundHalfEven(double v)
 // unreadable.
 int AttrInt(const char* AText)
 {
+    // The usual form, up to nine plain digits after an optional minus, straight from the bytes.
+    {
+        const char* p = AText + (*AText == '-' ? 1 : 0);
+        int digits = 0, plain = 0;
+        while (digits < 9 && p[digits] >= '0' && p[digits] <= '9')
+            plain = plain * 10 + (p[digits++] - '0');
+        if (digits > 0 && p[digits] == 0)
+            return *AText == '-' ? -plain : plain;
+    }
     std::string_view t(AText);
     while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front())))
         t.remove_prefix(1);
@@ -168,12 +178,56 @@ void SetIconEnumText(QObject* AObject, const QString& AText)
     prop.write(AObject, value);
 }
 
+// A stored text decoded; most are empty.
+QString Decoded(const QString& AText)
+{
+    return AText.isEmpty() ? AText : X::UrlDecode(AText);
+}
+
+// The status the element names. A page's components store few different texts (mostly
+// their type's default): the last one read on this thread is kept with its value.
+TWireComStatus2 StatusOf(const QString& AText)
+{
+    thread_local QString lastText;
+    thread_local TWireComStatus2 lastStatus{};
+    thread_local bool known = false;
+    if (!known || AText != lastText) {
+        lastStatus = WireEnumFromName<TWireComStatus2>(AText);
+        lastText = AText;
+        known = true;
+    }
+    return lastStatus;
+}
+
 bool IsTextStateProp(const QString& APropName)
 {
     return APropName == QLatin1String("Text") || APropName == QLatin1String("MultilineText");
 }
 
 } // namespace
+
+namespace {
+thread_local TCreationOptionsScope* tCreationOptions = nullptr;
+}
+
+TCreationOptionsScope::TCreationOptionsScope(IPageWorkerLayer* ALayer)
+    : FOuter(tCreationOptions), FLayer(ALayer), FOptions(ALayer ? ALayer->GetComponentOptions() : nullptr)
+{
+    if (!FOptions)
+        FOptions = CurrentComponentOptions();
+    tCreationOptions = this;
+}
+
+TCreationOptionsScope::~TCreationOptionsScope()
+{
+    tCreationOptions = FOuter;
+}
+
+const TComponentOptions* TCreationOptionsScope::Held(const IPageWorkerLayer* ALayer)
+{
+    const TCreationOptionsScope* scope = tCreationOptions;
+    return scope && scope->FLayer == ALayer ? scope->FOptions.get() : nullptr;
+}
 
 const QString TWireComponent::RootGroupID = QStringLiteral("621CFE42-60CC-48BB-A615-C257C072AFEF");
 
@@ -227,11 +281,16 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
 
     // Links: the flags follow the user's choice; one link with no target covers the
     // component. Transitions are kept only where the page can show them.
-    // The options come as a snapshot: this may run on a worker thread.
-    std::shared_ptr<const TComponentOptions> options = APageLayer ? APageLayer->GetComponentOptions() : nullptr;
-    if (!options)
-        options = CurrentComponentOptions();
-    const TComponentOptions* workerOptions = options.get();
+    // The options come as a snapshot: this may run on a worker thread. A creation walk
+    // holds one for all it makes.
+    std::shared_ptr<const TComponentOptions> options;
+    const TComponentOptions* workerOptions = TCreationOptionsScope::Held(APageLayer);
+    if (!workerOptions) {
+        options = APageLayer ? APageLayer->GetComponentOptions() : nullptr;
+        if (!options)
+            options = CurrentComponentOptions();
+        workerOptions = options.get();
+    }
     FLinkFlagVisible = workerOptions->IsShowComLinkFlag;
     FInteractiveFlagVisible = workerOptions->IsShowComLinkFlag;
     FRemarkTextFlagVisible = workerOptions->IsShowComLinkFlag;
@@ -558,7 +617,10 @@ void TWireComponent::SetAlpha(const TRange* AValue)
 void TWireComponent::ApplyAlpha(float AValue, float AMin, float AMax, float AFrequency)
 {
     FAlpha.CopyFromNewDatas(AValue, AMin, AMax, AFrequency);
-    setOpacity(FAlpha.Value());
+    // The item takes no change of an equal value; asking first spares the change notices
+    // each page load would send for every opaque component.
+    if (opacity() != qreal(FAlpha.Value()))
+        setOpacity(FAlpha.Value());
     Repaint();
 }
 
@@ -705,9 +767,12 @@ void TWireComponent::SetIsAutoSize(bool AValue)
 {
     FIsAutoSize = AValue;
     DoSetIsAutoSize(AValue);
-    EnablePropertyInInspector(QStringLiteral("SizeLocked"), !AValue);
-    EnablePropertyInInspector(QStringLiteral("Width"), !AValue);
-    EnablePropertyInInspector(QStringLiteral("Height"), !AValue);
+    // Every component read from a page comes here: the editor is asked for once.
+    if (IWorkerEditor* editor = WorkerEditor()) {
+        editor->EnabledPropertiesInInspector(QStringLiteral("SizeLocked"), !AValue);
+        editor->EnabledPropertiesInInspector(QStringLiteral("Width"), !AValue);
+        editor->EnabledPropertiesInInspector(QStringLiteral("Height"), !AValue);
+    }
 }
 
 void TWireComponent::SetCanMove(bool AValue)
@@ -1576,7 +1641,7 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
     // Nothing below changes the element: its children are sorted into the list once.
     std::optional<TWirePropRow> row(std::in_place, r, ComBasePropTable());
     FIsLocked = row->Boolean(P::locked);
-    const QString caption = X::UrlDecode(row->String(P::caption));
+    const QString caption = Decoded(row->String(P::caption));
     FCaption = caption.isEmpty() ? GetDisplayName() : caption;
     FIsShow = row->Boolean(P::isShow);
     FIsShowInParent = FParentGroup ? FIsShow && FParentGroup->IsShowInParent() : FIsShow;
@@ -1586,7 +1651,7 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
     SetBorderColor(TAlphaColor(quint64(row->Integer(P::borderColor)) & 0xFFFFFFFFu));
     SetBorderVisible(row->Boolean(P::borderVisible));
     SetIsAutoSize(row->Boolean(P::isAutoSize));
-    SetStatus(WireEnumFromName<TWireComStatus2>(row->String(P::status)));
+    SetStatus(StatusOf(row->String(P::status)));
     // The values go straight in, as SetAlpha and SetRotation would take them from ranges:
     // two range objects per component are a good part of a page's load time.
     ApplyAlpha(row->Float(P::opacity), 0.f, 1.f, 0.1f);
@@ -1606,9 +1671,9 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
 
     FIsCommentCom = row->Boolean(P::isCommentCom);
     FCanMove = row->Boolean(P::canMove);
-    FAlias = X::UrlDecode(row->String(P::alias));
-    SetExternalURL(X::UrlDecode(row->String(P::externalURL)));
-    FRemarkText = X::UrlDecode(row->String(P::remarkText));
+    FAlias = Decoded(row->String(P::alias));
+    SetExternalURL(Decoded(row->String(P::externalURL)));
+    FRemarkText = Decoded(row->String(P::remarkText));
     FIsShowVerticalbar = row->Boolean(P::verticalScrollbarShow);
     FVerticalProgress.SetValue(float(row->Integer(P::verticalScrollbarProgress)));
     FIsShowHorizontalBar = row->Boolean(P::horizontalScrollbarShow);

@@ -297,11 +297,16 @@ public:
         FID = AID;
         FIDPending = false;
     }
+    void _ResetID_(QString&& AID)
+    {
+        FID = std::move(AID);
+        FIDPending = false;
+    }
 
     // ---- identity ----
     // A new component's GUID is made on first read: one read from XML takes the stored ID.
     QString ID() const;
-    QString TypeID() const { return FTypeID; }
+    const QString& TypeID() const { return FTypeID; }
     QString RepeatID() const { return FRepeatID; }
     void SetRepeatID(const QString& AValue) { FRepeatID = AValue; }
     int ZOrder() const { return FZOrder; }

@@ -13,6 +13,7 @@
 #include "Tavren/Tavren.HandledException.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UWireControlXmlFixup.h"
+#include "components/model/UWireCreationOptions.h"
 #include "components/model/UWireRepeaterIntf.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireMobileDock.h"
@@ -36,6 +37,17 @@ int IntText(const char* AText)
     bool ok = false;
     const int v = QString::fromUtf8(text).trimmed().toInt(&ok);
     return ok ? v : 0;
+}
+
+// Zero-terminated texts alike, compared in place: the names and types compared per element
+// are a few letters long, shorter than a library call takes to start.
+bool SameText(const char* A, const char* B)
+{
+    while (*A != 0 && *A == *B) {
+        ++A;
+        ++B;
+    }
+    return *A == *B;
 }
 
 int IntAttr(const pugi::xml_node& ANode, const char* AName)
@@ -276,6 +288,7 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
     CheckNestingDepth(ADepth);
     IPageWorkerCanvas* canvas = Canvas();
     const bool preview = PageLayer() && PageLayer()->GetIsPreview();
+    const TCreationOptionsScope options(PageLayer());
     using M = TCreateComFromXMLZOrderMode;
     int index = 0;
     // Siblings are mostly of a few kinds: the type text of the previous one is reused.
@@ -292,18 +305,18 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
         for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
             const char* name = a.name();
             if (name[0] == 'z') {
-                if (!zAttr && std::strcmp(name, "zOrder") == 0)
+                if (!zAttr && SameText(name, "zOrder"))
                     zAttr = a;
             } else if (name[0] == 'c') {
-                if (!typeAttr && std::strcmp(name, "controlTypeID") == 0)
+                if (!typeAttr && SameText(name, "controlTypeID"))
                     typeAttr = a;
-                else if (!idAttr && std::strcmp(name, "controlID") == 0)
+                else if (!idAttr && SameText(name, "controlID"))
                     idAttr = a;
             }
         }
         const int z = IntText(zAttr.value());
         const char* typeBytes = typeAttr.value();
-        if (lastTypeBytes.isNull() || std::strcmp(lastTypeBytes.constData(), typeBytes) != 0) {
+        if (lastTypeBytes.isNull() || !SameText(lastTypeBytes.constData(), typeBytes)) {
             lastTypeBytes = QByteArray(typeBytes);
             lastTypeID = QString::fromUtf8(typeBytes);
             lastKind = nullptr;

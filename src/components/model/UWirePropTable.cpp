@@ -84,7 +84,7 @@ TWirePropRow::TWirePropRow(TWireComXmlReader& AReader, const TWirePropTable& ATa
     for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
         const int index = ATable.IndexOf(c.name());
         if (index >= 0 && !FChildren[size_t(index)])
-            FChildren[size_t(index)] = c;
+            FChildren[size_t(index)] = c.internal_object();
     }
 }
 

@@ -70,12 +70,12 @@ public:
     TWirePropRow(const TWirePropRow&) = delete;
     TWirePropRow& operator=(const TWirePropRow&) = delete;
 
-    pugi::xml_node Child(TWirePropIndex AAt) const { return FChildren[AAt.Index]; }
+    pugi::xml_node Child(TWirePropIndex AAt) const { return pugi::xml_node(FChildren[AAt.Index]); }
     // The child's text inside the document (empty when the child is missing).
     std::string_view Text(TWirePropIndex AAt) const
     {
-        const pugi::xml_node c = FChildren[AAt.Index];
-        return c ? std::string_view(c.text().get()) : std::string_view();
+        pugi::xml_node_struct* c = FChildren[AAt.Index];
+        return c ? std::string_view(pugi::xml_node(c).text().get()) : std::string_view();
     }
     bool Boolean(TWirePropIndex AAt) const;
     qint64 Integer(TWirePropIndex AAt) const;
@@ -84,7 +84,9 @@ public:
 
 private:
     const TWireComDefaultValue* const* FDefaults;
-    std::array<pugi::xml_node, TWirePropTable::kCapacity> FChildren{};
+    // Plain pointers: the handles' constructors are calls into the library, and a page
+    // makes a row of them per component.
+    std::array<pugi::xml_node_struct*, TWirePropTable::kCapacity> FChildren{};
 };
 
 inline bool WireDefaultBool(const TWireComDefaultValue* ADefault)

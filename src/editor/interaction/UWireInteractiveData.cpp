@@ -1,7 +1,5 @@
 #include "editor/interaction/UWireInteractiveData.h"
 
-#include <cstring>
-
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
 
@@ -591,54 +589,43 @@ void TInteractiveEntries::ExportXml(pugi::xml_node node, const QString& comID) c
 
 namespace {
 
-bool ReadFlag(const pugi::xml_node& n, const char* name)
-{
-    // Files hold the two words as written here; anything else takes the general reading.
-    const char* text = n.attribute(name).value();
-    if (std::strcmp(text, "True") == 0)
-        return true;
-    if (std::strcmp(text, "False") == 0)
-        return false;
-    return X::ParseBool(QString::fromUtf8(text));
-}
-
 std::unique_ptr<TInteractiveEvent> ReadEvent(const pugi::xml_node& evn)
 {
     auto ev = std::make_unique<TInteractiveEvent>();
     const QString type = X::Attr(evn, "eventType");
     ev->FEventType = type.isEmpty() ? QStringLiteral("atClick") : type;
-    ev->FIsChecked = ReadFlag(evn, "isChecked");
+    ev->FIsChecked = X::AttrBool(evn, "isChecked");
     ev->FBehaviourItems.clear();
     for (pugi::xml_node bn = evn.first_child(); bn; bn = bn.next_sibling()) {
         if (bn.type() != pugi::node_element)
             continue;
         auto b = std::make_unique<TInteractiveBehaviour>();
         b->FTitle = X::UrlDecode(X::Attr(bn, "title"));
-        b->FIsChecked = ReadFlag(bn, "isChecked");
-        b->FIsWait = ReadFlag(bn, "isWait");
-        b->FIsLoop = ReadFlag(bn, "isLoop");
+        b->FIsChecked = X::AttrBool(bn, "isChecked");
+        b->FIsWait = X::AttrBool(bn, "isWait");
+        b->FIsLoop = X::AttrBool(bn, "isLoop");
         b->FExecMode = InteractiveEnumFromText<TInteractiveExecuteMode>(bn.attribute("execMode").value());
         for (pugi::xml_node tn = bn.first_child(); tn; tn = tn.next_sibling()) {
             if (tn.type() != pugi::node_element)
                 continue;
             auto t = std::make_unique<TInteractiveTarget>();
             t->FTargetID = X::Attr(tn, "targetID");
-            t->FIsChecked = ReadFlag(tn, "isChecked");
-            t->FIsAutoRecovery = ReadFlag(tn, "isAutoRecovery");
-            t->FIsLoop = ReadFlag(tn, "isLoop");
+            t->FIsChecked = X::AttrBool(tn, "isChecked");
+            t->FIsAutoRecovery = X::AttrBool(tn, "isAutoRecovery");
+            t->FIsLoop = X::AttrBool(tn, "isLoop");
             t->FExecMode = InteractiveEnumFromText<TInteractiveExecuteMode>(tn.attribute("execMode").value());
             for (pugi::xml_node cn = tn.first_child(); cn; cn = cn.next_sibling()) {
                 if (cn.type() != pugi::node_element)
                     continue;
                 auto c = std::make_unique<TInteractiveCommand>(X::Attr(cn, "name"));
-                c->FIsChecked = ReadFlag(cn, "isChecked");
+                c->FIsChecked = X::AttrBool(cn, "isChecked");
                 c->FDescrition = X::UrlDecode(X::Attr(cn, "descrition"));
                 for (pugi::xml_node pn = cn.first_child(); pn; pn = pn.next_sibling()) {
                     if (pn.type() != pugi::node_element)
                         continue;
                     bool ok = true;
-                    const int varType = X::Attr(pn, "varType").toInt();
-                    const QVariant value = X::VariantFromText(X::Attr(pn, "value"), varType, &ok);
+                    const int varType = X::AttrInt(pn, "varType");
+                    const QVariant value = X::AttrVariant(pn, "value", varType, &ok);
                     if (!ok)
                         throw EntryReadError();
                     c->FParams.Add(X::Attr(pn, "name"), value, X::UrlDecode(X::Attr(pn, "description")));

@@ -157,9 +157,9 @@ void TWireLinks::ImportFromXML(const pugi::xml_node& node)
         return;
     FAnimate = InteractiveEnumFromText<TWireLinkAnimateType>(node.attribute("animate").value());
     bool ok = false;
-    const int duration = X::Attr(node, "animateDuration").toInt(&ok);
+    const int duration = X::AttrInt(node, "animateDuration", &ok);
     FAnimateDuration = ok ? duration : 500;
-    const uint delay = X::Attr(node, "animateAutoDelay").toUInt(&ok);
+    const uint delay = X::AttrUInt(node, "animateAutoDelay", &ok);
     FAnimateAutoDelay = ok ? delay : 0;
     FEventType = InteractiveEnumFromText<TPageLinkEventType>(node.attribute("eventType").value());
     FItems.clear();
@@ -169,7 +169,7 @@ void TWireLinks::ImportFromXML(const pugi::xml_node& node)
         auto link = std::make_unique<TWireLink>();
         link->SetTargetPageID(X::Attr(ln, "targetPageID"));
         link->FLinkType = InteractiveEnumFromText<TWireLinkType>(ln.attribute("linkType").value());
-        link->FIsApplyIncludePage = X::ParseBool(X::Attr(ln, "isApplyIncludePage"));
+        link->FIsApplyIncludePage = X::AttrBool(ln, "isApplyIncludePage");
         link->FTitle = X::UrlDecode(X::Attr(ln, "title"));
         link->FEventType = FEventType;
         link->FAnimateAutoDelay = FAnimateAutoDelay;

@@ -2,7 +2,11 @@
 #include "Tavren/Tavren.Error.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -42,6 +46,27 @@ std::unique_ptr<TInteractiveEntry> RichEntry(const QString& selfID)
     entry->CreateNewTarget(QStringLiteral("atDoubleClick"), QStringLiteral("TARGET-2"), rec, false);
     rec.Target->FCommandItems.InitVisibilityCmd();
     return entry;
+}
+
+// Coordinates read the general way only: separators to commas, four parts, each a finite
+// decimal. Independent of the reader's shortcut for the plain form.
+bool GeneralCoords(const QString& AText, float (&AOut)[4])
+{
+    QString normal = AText;
+    normal.replace(QLatin1Char('('), QLatin1Char(',')).replace(QLatin1Char(')'), QLatin1Char(','));
+    const QStringList parts = normal.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return false;
+    float v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const double d = parts.at(i).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return false;
+        v[i] = float(d);
+    }
+    std::copy(v, v + 4, AOut);
+    return true;
 }
 
 } // namespace
@@ -128,6 +153,62 @@ TEST(InteractiveText, CoordsAndValueKinds)
     EXPECT_FALSE(ok);
     TInteractiveText::VariantFromText(QStringLiteral("maybe"), 11, &ok);
     EXPECT_FALSE(ok);
+}
+
+// The attribute readings take the usual forms from the bytes and leave the rest to the
+// readings of the attribute's string: both must give the same for every text, including
+// entity-escaped, missing, empty and look-alike values (signs, blanks, wide digits).
+TEST(InteractiveText, AttributeReadingsMatchTheStringReadings)
+{
+    const char* const values[] = {
+        "", "0", "12", "-12", "+12", " 12", "12 ", "007", "-0", "-", "--1", "1-", "123456789", "-123456789",
+        "1234567890", "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967295", "4294967296",
+        "1.5", "1e3", "0x10", "abc", "&#49;&#50;", "&#x2D;5", "\xEF\xBC\x91\xEF\xBC\x92", "\xD9\xA3",
+        "True", "False", "true", "FALSE", " True", "True ", "Tru", "Truee", "1", "2.5", "yes",
+        "\xEF\xBC\xB4rue", "&#84;rue", "(0,0,100,28)", "(-1.5,0.25,-0,4)", "( 1 , 2 , 3 , 4 )", "(1,2,3)",
+        "(1,2,3,4)x", "(1,2,3,4,5)", "(1e2,2,3,4)", "(1,2,3,4.)", "(0.100000001490116,0,12,-3)",
+        "(1,2,3,\xEF\xBC\x94)", "&#40;1,2,3,4&#41;", "(1,2,3,1e999)", "(1,2.5,3,4)", "(-0,0.0,-0.5,12345678)",
+        "(1234567,16777217,-9999999,0.25)", "(10.,2,3,4)",
+    };
+    // A missing attribute reads as an empty one.
+    std::vector<std::string> elements{"<a/>"};
+    for (const char* v : values)
+        elements.push_back(std::string("<a v=\"") + v + "\"/>");
+    for (const std::string& text : elements) {
+        SCOPED_TRACE(text);
+        pugi::xml_document doc;
+        const pugi::xml_node node = Parse(doc, text.c_str());
+        const QString str = TInteractiveText::Attr(node, "v");
+
+        bool okBytes = false, okString = false;
+        EXPECT_EQ(TInteractiveText::AttrInt(node, "v", &okBytes), str.toInt(&okString));
+        EXPECT_EQ(okBytes, okString);
+        EXPECT_EQ(TInteractiveText::AttrInt(node, "v"), str.toInt());
+        EXPECT_EQ(TInteractiveText::AttrUInt(node, "v", &okBytes), str.toUInt(&okString));
+        EXPECT_EQ(okBytes, okString);
+        EXPECT_EQ(TInteractiveText::AttrBool(node, "v"), TInteractiveText::ParseBool(str));
+
+        float bytes[4] = {-9, -9, -9, -9}, string[4] = {-9, -9, -9, -9}, general[4] = {-9, -9, -9, -9};
+        const bool read = TInteractiveText::AttrCoords(node, "v", bytes[0], bytes[1], bytes[2], bytes[3]);
+        EXPECT_EQ(read, TInteractiveText::ParseCoords(str, string[0], string[1], string[2], string[3]));
+        EXPECT_EQ(read, GeneralCoords(str, general));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(bytes[i], string[i]) << i;
+            EXPECT_EQ(bytes[i], general[i]) << i;
+            EXPECT_EQ(std::signbit(bytes[i]), std::signbit(general[i])) << i;
+        }
+
+        for (const int varType : {3, 4, 11, 20, 256, 0}) {
+            // Each starts opposite to the other: both readings must set it.
+            okBytes = true;
+            okString = false;
+            const QVariant fromBytes = TInteractiveText::AttrVariant(node, "v", varType, &okBytes);
+            const QVariant fromString = TInteractiveText::VariantFromText(str, varType, &okString);
+            EXPECT_EQ(okBytes, okString) << varType;
+            EXPECT_EQ(fromBytes.metaType(), fromString.metaType()) << varType;
+            EXPECT_EQ(fromBytes, fromString) << varType;
+        }
+    }
 }
 
 TEST(InteractiveEntries, XmlRoundTripKeepsEveryValue)
