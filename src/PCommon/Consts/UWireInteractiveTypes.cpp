@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "Tavren/UPlainNumbers.h"
+
 const QString& TWireLinkArea::ID() const
 {
     if (!FIDMade) {
@@ -198,25 +200,6 @@ bool ParsePlainCoords(QStringView text, float (&v)[4])
     return ParsePlainCoords(buf, n, v);
 }
 
-// At most nine plain decimal digits, after a minus where allowed: text that toInt (and
-// toUInt, without the minus) reads as just that number. False for anything else.
-bool ParsePlainInt(const char* AText, bool AAllowMinus, int& AValue)
-{
-    const bool negative = AAllowMinus && *AText == '-';
-    const char* p = AText + (negative ? 1 : 0);
-    int value = 0;
-    int digits = 0;
-    for (; p[digits] >= '0' && p[digits] <= '9'; ++digits) {
-        if (digits == 9)
-            return false;
-        value = value * 10 + (p[digits] - '0');
-    }
-    if (digits == 0 || p[digits] != 0)
-        return false;
-    AValue = negative ? -value : value;
-    return true;
-}
-
 // The two words as files hold them; -1 for anything else (which takes ParseBool).
 int PlainBool(const char* AText)
 {
@@ -283,7 +266,7 @@ int TInteractiveText::AttrInt(const pugi::xml_node& node, const char* name, bool
 {
     const char* text = node.attribute(name).value();
     int value = 0;
-    if (ParsePlainInt(text, true, value)) {
+    if (ReadPlainInt(text, true, value)) {
         if (ok)
             *ok = true;
         return value;
@@ -295,7 +278,7 @@ uint TInteractiveText::AttrUInt(const pugi::xml_node& node, const char* name, bo
 {
     const char* text = node.attribute(name).value();
     int value = 0;
-    if (ParsePlainInt(text, false, value)) {
+    if (ReadPlainInt(text, false, value)) {
         if (ok)
             *ok = true;
         return uint(value);
@@ -330,7 +313,7 @@ QVariant TInteractiveText::AttrVariant(const pugi::xml_node& node, const char* n
     const char* text = node.attribute(name).value();
     if (varType == VtInteger) {
         int value = 0;
-        if (ParsePlainInt(text, true, value)) {
+        if (ReadPlainInt(text, true, value)) {
             if (ok)
                 *ok = true;
             return value;

@@ -15,6 +15,7 @@
 #include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/UPlainNumbers.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorkerInterface.h"
 #include "components/model/UWorkerCanvas.h"
@@ -106,15 +107,8 @@ qint64 RoundHalfEven(double v)
 // unreadable.
 int AttrInt(const char* AText)
 {
-    // The usual form, up to nine plain digits after an optional minus, straight from the bytes.
-    {
-        const char* p = AText + (*AText == '-' ? 1 : 0);
-        int digits = 0, plain = 0;
-        while (digits < 9 && p[digits] >= '0' && p[digits] <= '9')
-            plain = plain * 10 + (p[digits++] - '0');
-        if (digits > 0 && p[digits] == 0)
-            return *AText == '-' ? -plain : plain;
-    }
+    if (int plain = 0; ReadPlainInt(AText, true, plain))
+        return plain;
     std::string_view t(AText);
     while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front())))
         t.remove_prefix(1);
@@ -176,12 +170,6 @@ void SetIconEnumText(QObject* AObject, const QString& AText)
         value = meta.value(index);
     }
     prop.write(AObject, value);
-}
-
-// A stored text decoded; most are empty.
-QString Decoded(const QString& AText)
-{
-    return AText.isEmpty() ? AText : X::UrlDecode(AText);
 }
 
 // The status the element names. A page's components store few different texts (mostly
@@ -1641,7 +1629,7 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
     // Nothing below changes the element: its children are sorted into the list once.
     std::optional<TWirePropRow> row(std::in_place, r, ComBasePropTable());
     FIsLocked = row->Boolean(P::locked);
-    const QString caption = Decoded(row->String(P::caption));
+    const QString caption = X::UrlDecode(row->String(P::caption));
     FCaption = caption.isEmpty() ? GetDisplayName() : caption;
     FIsShow = row->Boolean(P::isShow);
     FIsShowInParent = FParentGroup ? FIsShow && FParentGroup->IsShowInParent() : FIsShow;
@@ -1671,9 +1659,9 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
 
     FIsCommentCom = row->Boolean(P::isCommentCom);
     FCanMove = row->Boolean(P::canMove);
-    FAlias = Decoded(row->String(P::alias));
-    SetExternalURL(Decoded(row->String(P::externalURL)));
-    FRemarkText = Decoded(row->String(P::remarkText));
+    FAlias = X::UrlDecode(row->String(P::alias));
+    SetExternalURL(X::UrlDecode(row->String(P::externalURL)));
+    FRemarkText = X::UrlDecode(row->String(P::remarkText));
     FIsShowVerticalbar = row->Boolean(P::verticalScrollbarShow);
     FVerticalProgress.SetValue(float(row->Integer(P::verticalScrollbarProgress)));
     FIsShowHorizontalBar = row->Boolean(P::horizontalScrollbarShow);
