@@ -99,6 +99,26 @@ private:
     const QPainter::CompositionMode FMode;
 };
 
+// Whether a link's flag is drawn, and an entry's; AfterPaint draws them only outside the run.
+bool LinkFlagWanted(const TWireLink* ALink, bool AVisible)
+{
+    return !ALink->FArea.IsZero() && AVisible && !ALink->TargetPageID().isEmpty();
+}
+
+// The kind's name is compared last: most components have no interaction to flag.
+bool EntryFlagWanted(const TInteractiveEntry* AEntry, bool AVisible, const QString& ATypeID)
+{
+    return !AEntry->FArea.IsZero() && AVisible && !AEntry->FData.FEventItems.Items.empty()
+        && !TWireFactory::IsInvisualInteractiveCom(ATypeID);
+}
+
+// Whether copying the link's area to the entry would change the entry.
+bool EntryAreaDiffers(const TWireLinkArea& ALink, const TWireLinkArea& AEntry)
+{
+    return ALink.Left != AEntry.Left || ALink.Top != AEntry.Top || ALink.Right != AEntry.Right
+        || ALink.Bottom != AEntry.Bottom || ALink.Shape != AEntry.Shape;
+}
+
 } // namespace
 
 // ---- painting ----
@@ -323,6 +343,29 @@ void TWireComponent::AfterPaint(QPainter& ACanvas)
     }
 }
 
+bool TWireComponent::HasAfterPaint() const
+{
+    if (!IsDrawingEnabled())
+        return false;
+    // The run's hot areas and the selection looks: the kinds' own selection looks (the
+    // overrides of DrawSelectionState and its parts) draw only in these states too.
+    if (GetIsPreview() || FIsInMultiSelectScope || FIsSelected || FIsHovered || FRemarkFlagShown)
+        return true;
+    // As AfterPaint walks them, making the lists on first use as it does.
+    const TWireLinks* links = Links();
+    for (int i = 0; i < links->Count(); ++i) {
+        if (i >= InteractiveEntries()->Count())
+            continue;
+        const TWireLink* link = links->Item(i);
+        const TInteractiveEntry* entry = InteractiveEntries()->Item(i);
+        if (!link->FArea.IsZero() && EntryAreaDiffers(link->FArea, entry->FArea))
+            return true;
+        if (LinkFlagWanted(link, FLinkFlagVisible) || EntryFlagWanted(entry, FInteractiveFlagVisible, FTypeID))
+            return true;
+    }
+    return false;
+}
+
 void TWireComponent::DrawSelectionState(QPainter& ACanvas)
 {
     if (FIsInMultiSelectScope)
@@ -382,7 +425,7 @@ void TWireComponent::DrawLinkFlag(QPainter& ACanvas, int AIndex)
         return QSizeF(std::nearbyint(img.width() / zoom), std::nearbyint(img.height() / zoom));
     };
     const bool preview = GetIsPreview();
-    if (!link->FArea.IsZero() && FLinkFlagVisible && !preview && !link->TargetPageID().isEmpty()) {
+    if (!preview && LinkFlagWanted(link, FLinkFlagVisible)) {
         const QImage img = GetResourceManager().GetPicRes(
             link->TargetPageID() == TWireLink::BackTarget ? QStringLiteral("linkedSource") : QStringLiteral("linkFlag"));
         const QSizeF sz = scaled(img);
@@ -391,9 +434,7 @@ void TWireComponent::DrawLinkFlag(QPainter& ACanvas, int AIndex)
         if (!img.isNull() && local.contains(r))
             ACanvas.drawImage(r, img);
     }
-    // The kind's name is compared last: most components have no interaction to flag.
-    if (!entry->FArea.IsZero() && FInteractiveFlagVisible && !preview && !entry->FData.FEventItems.Items.empty()
-        && !TWireFactory::IsInvisualInteractiveCom(FTypeID)) {
+    if (!preview && EntryFlagWanted(entry, FInteractiveFlagVisible, FTypeID)) {
         const QImage img = GetResourceManager().GetPicRes(QStringLiteral("entryFlag"));
         const QSizeF sz = scaled(img);
         const QRectF area = entry->FArea.Coords();

@@ -539,6 +539,9 @@ public:
     // What the canvas overlay draws above the page for this component (selection, hover,
     // hot areas and markers), in the component's local coordinates.
     void AfterPaint(QPainter& ACanvas);
+    // Whether AfterPaint would draw or change anything: the overlay skips the others (most
+    // components of a page) without placing the painter for them.
+    bool HasAfterPaint() const;
     // The component alone, without flags and selection.
     QImage MakeShotFeatureBitmap();
     QPainterPath shape() const override;

@@ -48,7 +48,10 @@ void TWireComOverlay::PaintOverlay(QPainter& APainter, TWireGroup* ARootGroup)
         TWireComponent* c = g->Items()[i++];
         if (!c->isVisible())
             continue;
-        order.push_back(c);
+        // Only the components with something to draw or bring up to date: placing the
+        // painter for each of a page's components cost more than their whole overlay.
+        if (c->HasAfterPaint())
+            order.push_back(c);
         if (auto* cg = qobject_cast<TWireGroup*>(c))
             walk.emplace_back(cg, 0);
     }

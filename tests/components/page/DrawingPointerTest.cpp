@@ -126,6 +126,69 @@ TEST(ComponentDrawing, MoreLinksThanInteractionEntriesStillDraw)
     EXPECT_NO_THROW(Paint(a, 20, 20, true));
 }
 
+// The overlay passes over components with nothing to draw or bring up to date; each look
+// or marker, and an entry behind its link's area, makes a component one the overlay draws.
+TEST(ComponentDrawing, TheOverlayDrawsForMarkedComponentsOnly)
+{
+    EnsureComponentEnvironment();
+    struct Case {
+        const char* Name;
+        std::function<void(TWireComponent*)> Mark;
+        bool Marked, Outlined;
+    };
+    const std::vector<Case> cases{
+        {"plain", [](TWireComponent*) {}, false, false},
+        {"hovered", [](TWireComponent* c) { c->SetIsHovered(true); }, true, true},
+        {"selected", [](TWireComponent* c) { c->SetIsSelected(true); }, true, true},
+        {"in a band", [](TWireComponent* c) { c->SetIsInMultiSelectScope(true); }, true, true},
+        // A link's flag goes with an entry of its own; one without draws nothing.
+        {"linked",
+         [](TWireComponent* c) {
+             c->AddLink(QStringLiteral("PAGE-1"));
+             c->AddEntry();
+         },
+         true, false},
+        {"linked without an entry", [](TWireComponent* c) { c->AddLink(QStringLiteral("PAGE-1")); }, false, false},
+        {"linked, flags hidden",
+         [](TWireComponent* c) {
+             c->SetLinkFlagVisible(false);
+             c->AddLink(QStringLiteral("PAGE-1"));
+             c->AddEntry();
+         },
+         false, false},
+        {"with interactions", [](TWireComponent* c) { AddEvents(c, {QStringLiteral("OnClick")}); }, true, false},
+        {"entry behind its link",
+         [](TWireComponent* c) {
+             c->AddLink(QString());
+             c->AddEntry();
+             c->Links()->Item(1)->FArea.SetCoords(2, 2, 8, 8);
+         },
+         true, false},
+        {"hovered while drawing is held",
+         [](TWireComponent* c) {
+             c->SetIsHovered(true);
+             c->SuspendDrawing();
+         },
+         false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        FakeCanvasLayer canvas;
+        Load(canvas, Ctl("A", "TestKind", 10, 10, 20, 20, 0));
+        TWireComponent* a = canvas.Root->GetComByID("A", false);
+        // As the page shows it first: its own drawing lays out the default areas.
+        Paint(a, 20, 20);
+        k.Mark(a);
+        EXPECT_EQ(a->HasAfterPaint(), k.Marked);
+        QImage page(40, 40, QImage::Format_ARGB32_Premultiplied);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        TWireComOverlay::PaintOverlay(p, canvas.Root.get());
+        p.end();
+        EXPECT_EQ(page.pixelColor(10, 20) != QColor(Qt::white), k.Outlined);
+    }
+}
+
 TEST(ComponentDrawing, SelectionLooksAreDrawnByTheOverlay)
 {
     EnsureComponentEnvironment();

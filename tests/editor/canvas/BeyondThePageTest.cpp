@@ -1,7 +1,8 @@
 // Components lying outside the page area and deep in groups: the scene finds them only
 // through the page content, so they must still be drawn where they lie, found by the
 // scene's own searches, and hit, selected, banded and dragged through real pointer events
-// on the shown view, also after they were moved, deleted or brought back.
+// on the shown view, also after they were moved, deleted or brought back; the overlay
+// outlines each under the pointer and keeps its interaction entry on its link's area.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -206,4 +207,43 @@ TEST(CanvasBeyondThePage, MovedDeletedAndRestoredComponentsAreDrawnAndHitWhereTh
     EXPECT_TRUE(c.SceneFinds({80, 360}, "below"));
     c.ClickAt({80, 360});
     EXPECT_EQ(c.SelectedIDs(), QStringList{"below"});
+}
+
+// The overlay draws only for components with something to show or bring up to date: the
+// outline of the one under the real pointer, in and beyond the page, and nothing once the
+// pointer has left; an entry follows its link's moved area though nothing is drawn for it.
+TEST(CanvasBeyondThePage, TheOverlayOutlinesWhatThePointerIsOverAndKeepsEntriesOnTheirLinks)
+{
+    TBeyondFixture c;
+    constexpr QRgb kOutline = 0xFF41C7D6;
+    struct TEdge {
+        const char* ID;
+        QPointF LeftEdge, Inside;
+    };
+    for (const TEdge& e : {TEdge{"in", {20.2, 40}, {50, 40}}, TEdge{"out", {460.2, 60}, {500, 60}},
+                           TEdge{"below", {40.2, 360}, {80, 360}}}) {
+        SCOPED_TRACE(e.ID);
+        c.Mouse(QEvent::MouseMove, e.Inside, Qt::NoButton);
+        const QImage over = c.Shown();
+        EXPECT_TRUE(c.Com(QString::fromLatin1(e.ID))->IsHovered());
+        EXPECT_TRUE(c.FilledAt(over, e.LeftEdge, kOutline)) << "outlined under the pointer";
+        EXPECT_TRUE(c.FilledAt(over, e.Inside)) << "its own drawing inside";
+        c.Mouse(QEvent::MouseMove, {700, 60}, Qt::NoButton);
+        const QImage away = c.Shown();
+        EXPECT_FALSE(c.Com(QString::fromLatin1(e.ID))->IsHovered());
+        EXPECT_TRUE(c.FilledAt(away, e.LeftEdge)) << "no outline once the pointer left";
+    }
+
+    // A second hot area without a target: no flag, only its entry to bring along.
+    TWireComponent* in = c.Com("in");
+    TWireLinkArea& link = in->AddLink(QString())->FArea;
+    in->AddEntry();
+    c.Shown();
+    link.SetCoords(5, 6, 30, 20);
+    link.Shape = TWireLinkAreaShape::StPath;
+    in->update();
+    c.Shown();
+    const TWireLinkArea& entry = in->InteractiveEntries()->Item(1)->FArea;
+    EXPECT_EQ(entry.Coords(), QRectF(QPointF(5, 6), QPointF(30, 20)));
+    EXPECT_EQ(entry.Shape, TWireLinkAreaShape::StPath);
 }
