@@ -23,6 +23,7 @@
 #include "editor/canvas/UWireCanvasLayers.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireSelectFrame.h"
+#include "editor/canvas/UWireShellFrame.h"
 #include "editor/canvas/UWireRepeaterHandles.h"
 
 namespace {
@@ -68,6 +69,66 @@ TWirePageWorkScrollArea::TWirePageWorkScrollArea(QWidget* AParent)
     // Saving and restoring the whole painter around every item was a large part of showing
     // a page: components and the canvas's own items each leave the painter as they found it.
     setOptimizationFlag(QGraphicsView::DontSavePainterState);
+    UpdateOwnBackground();
+}
+
+void TWirePageWorkScrollArea::UpdateOwnBackground()
+{
+    QWidget* vp = viewport();
+    const QBrush& fill = vp->palette().brush(vp->backgroundRole());
+    // A cached background is drawn into a picture of its own, not on the viewport.
+    const bool own = vp->autoFillBackground() && !vp->testAttribute(Qt::WA_StyledBackground)
+        && fill.style() == Qt::SolidPattern && fill.color().alpha() == 255 && cacheMode() == QGraphicsView::CacheNone;
+    if (own == FOwnBackground)
+        return;
+    FOwnBackground = own;
+    // Qt then leaves the viewport's background to its paint event.
+    vp->setAttribute(Qt::WA_OpaquePaintEvent, own);
+}
+
+QRect TWirePageWorkScrollArea::PageCoveredPixels() const
+{
+    const TWireShellFrame* shell = FWorker ? FWorker->ShellFrame() : nullptr;
+    // The scene draws the frame only when it is shown, whole (no ancestor clips it) and
+    // at full opacity; an effect would draw it through a picture of its own.
+    if (!shell || !shell->isVisible() || shell->isClipped() || shell->effectiveOpacity() != 1)
+        return QRect();
+    for (const QGraphicsItem* i = shell; i; i = i->parentItem())
+        if (i->graphicsEffect())
+            return QRect();
+    const QRectF page = shell->OpaquePageRect();
+    const QTransform toView = shell->deviceTransform(viewportTransform());
+    if (page.isEmpty() || toView.type() > QTransform::TxScale)
+        return QRect();
+    // The pixels inside the page's edges, less one more on each side: an edge off the pixel
+    // grid is blended, and no pixel along it is left out of the fill below.
+    const QRectF r = toView.mapRect(page);
+    return QRect(QPoint(int(std::ceil(r.left())) + 1, int(std::ceil(r.top())) + 1),
+                 QPoint(int(std::floor(r.right())) - 2, int(std::floor(r.bottom())) - 2));
+}
+
+void TWirePageWorkScrollArea::drawBackground(QPainter* APainter, const QRectF& ARect)
+{
+    // Only the viewport's own painting: pictures of the scene never had its background.
+    if (FOwnBackground && APainter->device() == viewport()) {
+        const QRect all = viewport()->rect();
+        const QRect page = PageCoveredPixels() & all;
+        const QColor colour = viewport()->palette().color(viewport()->backgroundRole());
+        APainter->save();
+        APainter->resetTransform();
+        APainter->setRenderHint(QPainter::Antialiasing, false);
+        if (page.isEmpty()) {
+            APainter->fillRect(all, colour);
+        } else {
+            // Above, below, then left and right of the page.
+            APainter->fillRect(QRect(all.left(), all.top(), all.width(), page.top() - all.top()), colour);
+            APainter->fillRect(QRect(QPoint(all.left(), page.bottom() + 1), all.bottomRight()), colour);
+            APainter->fillRect(QRect(QPoint(all.left(), page.top()), QPoint(page.left() - 1, page.bottom())), colour);
+            APainter->fillRect(QRect(QPoint(page.right() + 1, page.top()), QPoint(all.right(), page.bottom())), colour);
+        }
+        APainter->restore();
+    }
+    QGraphicsView::drawBackground(APainter, ARect);
 }
 
 TWirePageWorker* TWirePageWorkScrollArea::Worker() const { return FWorker; }
@@ -561,6 +622,9 @@ void TWirePageWorkScrollArea::mouseDoubleClickEvent(QMouseEvent* AEvent)
 
 bool TWirePageWorkScrollArea::viewportEvent(QEvent* AEvent)
 {
+    const QEvent::Type type = AEvent->type();
+    if (type == QEvent::PaletteChange || type == QEvent::StyleChange || type == QEvent::Polish)
+        UpdateOwnBackground();
     if (AEvent->type() == QEvent::Leave && FWorker && !Captured())
         FWorker->UpdateLinkDragButtonbarHover(std::nullopt);
     return QGraphicsView::viewportEvent(AEvent);

@@ -120,8 +120,17 @@ protected:
     void resizeEvent(QResizeEvent* AEvent) override;
     void scrollContentsBy(int ADX, int ADY) override;
     void drawForeground(QPainter* APainter, const QRectF& ARect) override;
+    // The viewport's background, around the page only (see UpdateOwnBackground).
+    void drawBackground(QPainter* APainter, const QRectF& ARect) override;
 
 private:
+    // Whether the view fills the viewport's background itself: only while the viewport's
+    // own fill would be one opaque colour. The page covers most of the view with its own
+    // opaque fill, and filling the whole view first was a large part of a repaint.
+    void UpdateOwnBackground();
+    // The viewport pixels the page's fill covers whole (and so leaves nothing below it).
+    QRect PageCoveredPixels() const;
+    bool FOwnBackground = false;
     QPoint FPreviewOffset;
     void PressComponent(TWireComponent* ACom, Qt::MouseButton AButton, TShiftState AShift, const QPointF& AScenePos);
     // Hands the press to an open in-place editor; false when none is open.

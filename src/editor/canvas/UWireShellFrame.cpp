@@ -572,12 +572,29 @@ QRectF TWireShellFrame::boundingRect() const
     return r;
 }
 
+QRectF TWireShellFrame::PageFillRect() const
+{
+    return ShellWholeRect(QRectF(FFramePadding.Left, FFramePadding.Top, FContentSize.width(), FContentSize.height()));
+}
+
+bool TWireShellFrame::FillsPage() const
+{
+    return !FIsPreview || !IsDevicePlatform();
+}
+
+QRectF TWireShellFrame::OpaquePageRect() const
+{
+    if (FShellSize.width() * FShellSize.height() == 0 || !FillsPage() || qAlpha(FPageColor) != 255)
+        return QRectF();
+    return PageFillRect();
+}
+
 void TWireShellFrame::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     const QRectF bounds(QPointF(0, 0), FShellSize);
     if (bounds.width() * bounds.height() == 0)
         return;
-    FContentRect = ShellWholeRect(QRectF(FFramePadding.Left, FFramePadding.Top, FContentSize.width(), FContentSize.height()));
+    FContentRect = PageFillRect();
     const double s = FZoom == 0 ? 1.0 : double(FZoom);
     const bool notched = IsNotchedPhoneShell();
     APainter->save();
@@ -620,7 +637,7 @@ void TWireShellFrame::paint(QPainter* APainter, const QStyleOptionGraphicsItem*,
         DrawDragIndicator(APainter, bounds);
     }
 
-    if (!FIsPreview || !IsDevicePlatform())
+    if (FillsPage())
         APainter->fillRect(FContentRect, QColor::fromRgba(FPageColor));
     APainter->restore();
     DrawGrid(APainter);

@@ -53,6 +53,10 @@ public:
     QSizeF ContentSize() const { return FContentSize; }
     void SetContentSize(const QSizeF& AValue);
     QRectF ContentRect() const { return FContentRect; }
+    // Where the page's own fill leaves nothing of what lies below it, in the frame's
+    // coordinates: empty when the page is not filled (the run on a device), when its colour
+    // lets the background through, or when the frame draws nothing.
+    QRectF OpaquePageRect() const;
     // The shell takes the whole size; the content is what is left inside the paddings.
     void RefreshSize(const QSizeF& AShellSize);
     // Takes the page's platform, orientation and colours (the current page).
@@ -118,6 +122,9 @@ private:
     void TakeContentSizeFromPage();
     void CalcFrameLayout();
     void CalcCenterRects();
+    // The page's fill, and whether it is made (not in the run on a device).
+    QRectF PageFillRect() const;
+    bool FillsPage() const;
     void ReloadPictures();
     QImage LoadPicture(const QString& AName) const;
     QString DeviceKey() const;
