@@ -29,22 +29,10 @@ protected:
     void DrawComponent(QPainter& APainter) override { APainter.fillRect(LocalRect(), QColor::fromRgba(GetColor())); }
 };
 
-// Counts the paint events of the view's viewport: what the window shows is read once the
-// view has painted by itself.
-class TViewportPaints : public QObject {
-public:
-    int Count = 0;
-    bool eventFilter(QObject*, QEvent* AEvent) override
-    {
-        Count += AEvent->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
-
 // A web page of 400 x 300 in an 800 x 600 view: one box right of the page, one below it,
 // and one two groups deep in a group right of the page (its centre at 520, 200).
 struct TBeyondFixture : TCanvasFixture {
-    TViewportPaints Paints;
+    TPaintCounter Paints;
 
     TBeyondFixture()
     {

@@ -1,6 +1,8 @@
 #pragma once
 // A page canvas for the tests: a scroll area shown offscreen at a fixed size holding a
 // page worker over the fixture project (or pages made from given controls).
+#include <QEvent>
+#include <QObject>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -19,6 +21,18 @@ void EnsureCanvasEnvironment();
 // A "control" element.
 QString Ctl(const QString& AID, const QString& AType, int AX, int AY, int AW, int AH, int AZ,
             const QString& AInner = QString());
+
+// Counts the paint events of the widget it watches (the view's viewport): what the window
+// shows is read once the view has painted by itself.
+class TPaintCounter : public QObject {
+public:
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* AEvent) override
+    {
+        Count += AEvent->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
 
 struct TCanvasFixture {
     explicit TCanvasFixture(TWirePlatform APlatform = TWirePlatform::WtWeb, QSize AViewSize = QSize(800, 600),

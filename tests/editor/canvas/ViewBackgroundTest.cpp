@@ -35,21 +35,10 @@ void SetViewportFill(TCanvasFixture& AC, bool AAsPattern)
     vp->setPalette(pal);
 }
 
-// Counts the viewport's paint events.
-class TPaints : public QObject {
-public:
-    int Count = 0;
-    bool eventFilter(QObject*, QEvent* AEvent) override
-    {
-        Count += AEvent->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
-
 // The window as shown once the viewport has painted all of itself by its own paint event.
 QImage ShownWindow(TCanvasFixture& AC)
 {
-    TPaints paints;
+    TPaintCounter paints;
     AC.Area->viewport()->installEventFilter(&paints);
     AC.Area->viewport()->update();
     for (int i = 0; i < 100 && paints.Count == 0; ++i)
