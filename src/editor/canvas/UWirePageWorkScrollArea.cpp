@@ -625,7 +625,7 @@ bool TWirePageWorkScrollArea::viewportEvent(QEvent* AEvent)
     const QEvent::Type type = AEvent->type();
     if (type == QEvent::PaletteChange || type == QEvent::StyleChange || type == QEvent::Polish)
         UpdateOwnBackground();
-    if (AEvent->type() == QEvent::Leave && FWorker && !Captured())
+    if (type == QEvent::Leave && FWorker && !Captured())
         FWorker->UpdateLinkDragButtonbarHover(std::nullopt);
     return QGraphicsView::viewportEvent(AEvent);
 }
