@@ -305,7 +305,7 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     FSizeModes = TDirection::SmHori | TDirection::SmVert;
     FStatus = TWireComStatus2::WsEnabled;
     FCanMove = true;
-    FIsCommentCom = dynamic_cast<ICommentCom*>(this) != nullptr;
+    FIsCommentCom = ClassDerivesFrom<ICommentCom>(this);
     FCanEdited = true;
     FShadowColor = 0xFF000000;
     FIsUseShadowEffect = false;

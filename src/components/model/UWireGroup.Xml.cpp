@@ -289,12 +289,18 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
     IPageWorkerCanvas* canvas = Canvas();
     const bool preview = PageLayer() && PageLayer()->GetIsPreview();
     const TCreationOptionsScope options(PageLayer());
+    // The group stays where it is while its children are made: whether it is the page's
+    // root is asked once.
+    const bool isRoot = IsRootGroup();
     using M = TCreateComFromXMLZOrderMode;
     int index = 0;
     // Siblings are mostly of a few kinds: the type text of the previous one is reused.
     QByteArray lastTypeBytes;
     QString lastTypeID;
     const TWireComKind* lastKind = nullptr; // lastTypeID's, found at its first use
+    // Whether this group takes lastTypeID, once known (it depends on the type and the
+    // group alone).
+    std::optional<bool> lastTypeAllowed;
     TZOrderBatch batch(this);
     bool reordered = false, cutShort = false;
     for (pugi::xml_node e = AN.first_child(); e; e = e.next_sibling()) {
@@ -320,6 +326,7 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
             lastTypeBytes = QByteArray(typeBytes);
             lastTypeID = QString::fromUtf8(typeBytes);
             lastKind = nullptr;
+            lastTypeAllowed.reset();
         }
         QString typeID = lastTypeID;
         bool ownType = true; // typeID is the element's type as read (lastTypeID)
@@ -332,7 +339,15 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
                 caption = e.append_child("caption");
             caption.text().set(TInteractiveText::UrlEncode(MessageTexts[msgGroup]).toUtf8().constData());
         }
-        if (!CanContainComType(typeID)) {
+        bool allowed;
+        if (ownType) {
+            if (!lastTypeAllowed)
+                lastTypeAllowed = CanContainComType(typeID);
+            allowed = *lastTypeAllowed;
+        } else {
+            allowed = CanContainComType(typeID);
+        }
+        if (!allowed) {
             cutShort = true; // the remaining elements of this level are skipped
             break;
         }
@@ -390,7 +405,7 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
         }
         c->ResumeDrawing();
         if (!preview) {
-            if (!IsRootGroup()) {
+            if (!isRoot) {
                 ConfirmSizeModeAndMinSize();
                 if (canvas)
                     canvas->RecordComLayoutRatios(c, this);
@@ -399,7 +414,7 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
         }
         if (this == ATop && AResultList)
             AResultList->append(c);
-        auto* g = qobject_cast<TWireGroup*>(c);
+        auto* g = ClassDerivesFrom<TWireGroup>(c) ? static_cast<TWireGroup*>(c) : nullptr;
         if (OnComCreated)
             OnComCreated(ParentGroup(), c, false);
         if (g && c->TypeID() == QLatin1String("Master")) {
@@ -421,8 +436,8 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
             }
             g->doAfterNewComCreated();
         }
-        if (auto* include = dynamic_cast<IIncludePage*>(c))
-            include->ContentFit();
+        if (ClassDerivesFrom<IIncludePage>(c))
+            dynamic_cast<IIncludePage*>(c)->ContentFit();
         ++index;
     }
     batch.Finish();
