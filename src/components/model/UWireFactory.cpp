@@ -131,8 +131,9 @@ const TWireComKind* TWireFactory::FindKind(const QString& ATypeID)
 
 const TWireComKind* TWireFactory::CreatingKind(const QString& ATypeID)
 {
+    // The creator hands the kind's own type ID on: mostly the very text, not compared.
     const TWireComKind* kind = tCreatingKind;
-    return kind && kind->TypeID() == ATypeID ? kind : nullptr;
+    return kind && (&kind->TypeID() == &ATypeID || kind->TypeID() == ATypeID) ? kind : nullptr;
 }
 
 TWireComponent* TWireFactory::CreateComponent(const QString& ATypeID, TWireGroup* AParent, IPageWorkerLayer* ALayer,

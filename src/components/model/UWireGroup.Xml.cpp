@@ -328,17 +328,20 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
             lastKind = nullptr;
             lastTypeAllowed.reset();
         }
-        QString typeID = lastTypeID;
-        bool ownType = true; // typeID is the element's type as read (lastTypeID)
-        if (AIsForceAsRepeater && typeID == QLatin1String("__group__")) {
-            typeID = QStringLiteral("RepeaterItem");
+        // The element's type as read (lastTypeID), unless changed just below: referred to,
+        // not copied, as the copy's count would be kept in step for every element.
+        QString changedTypeID;
+        bool ownType = true;
+        if (AIsForceAsRepeater && lastTypeID == QLatin1String("__group__")) {
+            changedTypeID = QStringLiteral("RepeaterItem");
             ownType = false;
-            SetAttr(e, "controlTypeID", typeID);
+            SetAttr(e, "controlTypeID", changedTypeID);
             pugi::xml_node caption = e.child("caption");
             if (!caption)
                 caption = e.append_child("caption");
             caption.text().set(TInteractiveText::UrlEncode(MessageTexts[msgGroup]).toUtf8().constData());
         }
+        const QString& typeID = ownType ? lastTypeID : changedTypeID;
         bool allowed;
         if (ownType) {
             if (!lastTypeAllowed)
