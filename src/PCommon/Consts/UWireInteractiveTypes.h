@@ -161,7 +161,10 @@ struct TInteractiveText {
 // Form-style URL encoding of the UTF-8 bytes (space as "+"); decoding reverses it and hands
 // back the input unchanged when it is not a well-formed encoding.
 static QString UrlEncode(const QString& text);
-static QString UrlDecode(QString text);
+// Most texts read are empty (a page's components mostly leave theirs out): they come back
+// as they are without a call.
+static QString UrlDecode(QString text) { return text.isEmpty() ? text : UrlDecodeText(std::move(text)); }
+static QString UrlDecodeText(QString text); // UrlDecode's work on a text that is not empty
 static QString BoolText(bool value);
 // The platform's Boolean texts without regard to case ("True", "False", "1", "0", any
 // number); ok is false when the text is none of them.

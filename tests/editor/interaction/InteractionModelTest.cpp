@@ -81,6 +81,9 @@ TEST(InteractiveText, UrlEncodingRoundTripsAndRejectsMalformedInput)
         EXPECT_EQ(TInteractiveText::UrlDecode(enc), t) << enc.toStdString();
     }
     EXPECT_EQ(TInteractiveText::UrlEncode(QStringLiteral("a b")), QStringLiteral("a+b"));
+    // An empty text comes back as it was given, a missing one (null) as missing.
+    EXPECT_TRUE(TInteractiveText::UrlDecode(QString()).isNull());
+    EXPECT_FALSE(TInteractiveText::UrlDecode(QStringLiteral("")).isNull());
     // Plus signs are blanks, alone or beside encoded bytes.
     const std::pair<QString, QString> plus[] = {
         {QStringLiteral("Item+3"), QStringLiteral("Item 3")},
