@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Libs/KvComs/UAlert.h"
+#include "PCommon/Consts/UWireInteractiveTypes.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.HandledException.h"
@@ -39,17 +40,6 @@ int IntText(const char* AText)
     return ok ? v : 0;
 }
 
-// Zero-terminated texts alike, compared in place: the names and types compared per element
-// are a few letters long, shorter than a library call takes to start.
-bool SameText(const char* A, const char* B)
-{
-    while (*A != 0 && *A == *B) {
-        ++A;
-        ++B;
-    }
-    return *A == *B;
-}
-
 int IntAttr(const pugi::xml_node& ANode, const char* AName)
 {
     return IntText(ANode.attribute(AName).value());
@@ -69,7 +59,7 @@ void SetIntAttr(pugi::xml_attribute AAttr, qint64 AValue)
     char text[24];
     const auto r = std::to_chars(text, text + sizeof(text) - 1, static_cast<long long>(AValue));
     *r.ptr = 0;
-    if (std::strcmp(AAttr.value(), text) != 0)
+    if (!SameText(AAttr.value(), text))
         AAttr.set_value(static_cast<long long>(AValue));
 }
 

@@ -99,6 +99,26 @@ TEST(InteractiveText, UrlEncodingRoundTripsAndRejectsMalformedInput)
         EXPECT_EQ(TInteractiveText::UrlDecode(QString::fromLatin1(bad)), QString::fromLatin1(bad)) << bad;
 }
 
+// Names read one after another, repeated, alternating, in other cases, unknown, empty,
+// not ASCII or longer than any kept: each reads as the general reading of its text does.
+TEST(InteractiveText, EnumNamesReadInTurn)
+{
+    const std::string longName(40, 'x');
+    const std::vector<std::string> texts{"AtClick", "AtClick", "AtDoubleClick", "atrightclick", "AtClick", "",
+                                         "AtDoubleClick", "Nothing", "AtDoubleClick", "ÄtClick", "ÄtClick",
+                                         longName, "AtRightClick", longName, "AtRightClick"};
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(InteractiveEnumFromText<TPageLinkEventType>(t.c_str()),
+                  InteractiveEnumFromName<TPageLinkEventType>(QString::fromStdString(t)));
+        // Another enumeration in between keeps its own last name.
+        EXPECT_EQ(InteractiveEnumFromText<TInteractiveExecuteMode>("emParallel"), TInteractiveExecuteMode::emParallel);
+    }
+    EXPECT_EQ(InteractiveEnumFromText<TPageLinkEventType>("AtDoubleClick"), TPageLinkEventType::AtDoubleClick);
+    EXPECT_EQ(InteractiveEnumFromText<TPageLinkEventType>("atdoubleclick"), TPageLinkEventType::AtDoubleClick);
+    EXPECT_EQ(InteractiveEnumFromText<TPageLinkEventType>("Nothing"), TPageLinkEventType::AtClick);
+}
+
 TEST(InteractiveText, CoordsAndValueKinds)
 {
     float l, t, r, b;
