@@ -219,8 +219,9 @@ TEST(GroupXml, RunsOfTypesAndClassesInOneSheet)
         for (TWireComponent* child : target->Items()) {
             auto* g = qobject_cast<TWireGroup*>(child);
             EXPECT_EQ(g != nullptr, children.contains(child->ID())) << child->ID().toStdString();
-            if (g)
+            if (g) {
                 EXPECT_EQ(ChildIDs(g), children.value(child->ID())) << child->ID().toStdString();
+            }
         }
         EXPECT_EQ(TreeFault(canvas.Root.get()), QString());
     }
