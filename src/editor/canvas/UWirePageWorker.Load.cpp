@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QSet>
 #include <pugixml.hpp>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "Tavren/Service/UWireLoggers.h"
@@ -56,11 +58,52 @@ void RenumberZOrders(pugi::xml_node AParent, int ADepth = 0)
         pugi::xml_attribute a = c.attribute("zOrder");
         if (!a)
             a = c.append_attribute("zOrder");
-        a.set_value(z++);
+        // Stored pages mostly hold their order already: the text is rewritten only where it differs.
+        char text[16];
+        *std::to_chars(text, text + sizeof text - 1, z).ptr = '\0';
+        if (std::strcmp(a.value(), text) != 0)
+            a.set_value(text);
+        ++z;
         if (pugi::xml_node children = c.child("groupChildrenDescriptors"))
             RenumberZOrders(children, ADepth + 1);
     }
 }
+// While a page's components are built their group is out of the scene, and it comes back,
+// in its place among its siblings, with all of them at once: a component built in the scene
+// pays for the scene's bookkeeping at every step of its setting up.
+class TBuiltApartFromScene {
+public:
+    explicit TBuiltApartFromScene(QGraphicsItem* AGroup) : FGroup(AGroup), FParent(AGroup->parentItem())
+    {
+        QGraphicsScene* scene = AGroup->scene();
+        if (!scene || !FParent)
+            return;
+        // The sibling it stacks below: its stacking order among equals is its place in the list.
+        const QList<QGraphicsItem*> siblings = FParent->childItems();
+        for (qsizetype i = siblings.indexOf(AGroup) + 1; i < siblings.size() && !FNext; ++i)
+            if (siblings[i]->zValue() == AGroup->zValue())
+                FNext = siblings[i];
+        scene->removeItem(AGroup);
+        FApart = true;
+    }
+    ~TBuiltApartFromScene()
+    {
+        if (!FApart)
+            return;
+        FGroup->setParentItem(FParent);
+        if (FNext && FNext->parentItem() == FParent)
+            FGroup->stackBefore(FNext);
+    }
+    TBuiltApartFromScene(const TBuiltApartFromScene&) = delete;
+    TBuiltApartFromScene& operator=(const TBuiltApartFromScene&) = delete;
+
+private:
+    QGraphicsItem* FGroup;
+    QGraphicsItem* FParent;
+    QGraphicsItem* FNext = nullptr;
+    bool FApart = false;
+};
+
 TPreviewPageXmlBuilder& PreviewPageXmlBuilder()
 {
     static TPreviewPageXmlBuilder builder;
@@ -141,6 +184,7 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
         pugi::xml_node controls = built ? built->document_element().child("controls") : doc->GetControlsData();
         if (controls) {
             RenumberZOrders(controls);
+            TBuiltApartFromScene apart(FRootGroup);
             FRootGroup->CreateComItemsByXMLNode(controls, nullptr, QPointF(0, 0),
                                                 TCreateComFromXMLZOrderMode::zmForceEqual, false);
         }

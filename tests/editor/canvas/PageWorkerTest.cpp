@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QScrollBar>
 #include <QTest>
 #include <sstream>
@@ -192,11 +194,60 @@ TEST(PageWorker, BadPagesLeaveTheCanvasEmptyAndUsable)
         EXPECT_EQ(c.Worker->Status(), TPageWorkerStatus::WsNormal) << r.Name;
         if (bad->LoadedPageDocument()) // the half-read components were not written over the page
             EXPECT_EQ(ControlsOf(bad->PageDocument()->GetControlsData()).size(), r.TopControls) << r.Name;
+        // The components' group is back in the canvas, whatever stopped the building.
+        EXPECT_EQ(c.Worker->RootGroup()->scene(), c.Area->scene()) << r.Name;
+        EXPECT_EQ(c.Worker->RootGroup()->parentItem(), c.Worker->Content()) << r.Name;
         // Usable afterwards.
         ASSERT_TRUE(c.Worker->LoadPage(good, false, false)) << r.Name;
         EXPECT_EQ(c.Worker->RootGroup()->Count(), 1) << r.Name;
         EXPECT_TRUE(c.Worker->isVisible()) << r.Name;
     }
+}
+
+// Loading builds the components apart and puts their group back where it was: in the view's
+// scene, under the page content, and in its stacking place among equals there.
+TEST(PageWorker, ALoadedPageKeepsItsPlaceInTheCanvas)
+{
+    TCanvasFixture c;
+    TWireGroup* root = c.Worker->RootGroup();
+    // An item of the canvas on the page content, at the group's height and after it: drawn above.
+    auto* above = new QGraphicsRectItem(QRectF(0, 0, 100, 100), c.Worker->Content());
+    above->setZValue(root->zValue());
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(c.Worker->LoadPage(c.AddPage(Ctl("a", "Label", 10, 10, 50, 20, 0), 800, 600), false, false));
+        EXPECT_EQ(root->scene(), c.Area->scene());
+        EXPECT_EQ(root->parentItem(), c.Worker->Content());
+        TWireComponent* a = root->GetComByID(QStringLiteral("a"), true);
+        ASSERT_NE(a, nullptr);
+        const QList<QGraphicsItem*> there = c.Area->scene()->items(a->mapToScene(QPointF(5, 5)));
+        EXPECT_LT(there.indexOf(above), there.indexOf(a)) << round;
+        // The pointer finds it.
+        QTest::mouseClick(c.Area->viewport(), Qt::LeftButton, Qt::NoModifier, c.ViewOf({20, 15}).toPoint());
+        EXPECT_EQ(c.SelectedIDs(), QStringList{"a"}) << round;
+    }
+}
+
+// Whatever order a stored page gives its components, they stack in document order, and the
+// page's data says so: stale, padded, missing and already right values alike.
+TEST(PageWorker, LoadingStacksComponentsInDocumentOrder)
+{
+    TCanvasFixture c;
+    const QString controls = QStringLiteral(R"(<control controlID="a" controlTypeID="Label" zOrder="7"/>)"
+                                            R"(<control controlID="b" controlTypeID="Label" zOrder="01"/>)"
+                                            R"(<control controlID="c" controlTypeID="Label"/>)"
+                                            R"(<control controlID="d" controlTypeID="Label" zOrder="3"/>)"
+                                            R"(<control controlID="e" controlTypeID="Label" zOrder="-4"/>)");
+    TWirePage* page = c.AddPage(controls, 400, 300);
+    ASSERT_TRUE(c.Worker->LoadPage(page, false, false));
+    QStringList stored, built;
+    for (pugi::xml_node n = page->PageDocument()->GetControlsData().child("control"); n; n = n.next_sibling("control"))
+        stored << QStringLiteral("%1=%2").arg(QString::fromUtf8(n.attribute("controlID").value()),
+                                              QString::fromUtf8(n.attribute("zOrder").value()));
+    for (TWireComponent* com : c.Worker->RootGroup()->Items())
+        built << QStringLiteral("%1=%2").arg(com->ID()).arg(com->ZOrder());
+    const QStringList expected = {"a=0", "b=1", "c=2", "d=3", "e=4"};
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(built, expected);
 }
 
 TEST(PageWorker, GroupsNestedAsDeepAsPagesMayLoad)
