@@ -66,6 +66,11 @@ TWirePageWorkScrollArea::TWirePageWorkScrollArea(QWidget* AParent)
     viewport()->setMouseTracking(true);
     setMouseTracking(true);
     FScene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    // The index holds only the canvas's own few items (components are found through the page
+    // content, which contains them), and some of those reach everywhere: the page content and
+    // the overlay are filed in every cell. A tree as deep as Qt picks by itself made each page
+    // load in the run re-file them over thousands of cells; a shallow one serves a few items.
+    FScene->setBspTreeDepth(4);
     // Saving and restoring the whole painter around every item was a large part of showing
     // a page: components and the canvas's own items each leave the painter as they found it.
     setOptimizationFlag(QGraphicsView::DontSavePainterState);
