@@ -55,6 +55,9 @@ public:
 
 // Paints an item and its children (transform, opacity, clipping, stacking order).
 void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem);
+// The same where it shows within AExposed (in the painter's present coordinates): items
+// whose bounds fall outside it are passed over, their children too when they clip them.
+void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem, const QRectF& AExposed);
 
 // The graphics item type (QGraphicsItem::type()) of items whose paint leaves the painter
 // as it found it: pen, brush, font, render hints, composition mode, opacity, transform

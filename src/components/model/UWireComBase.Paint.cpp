@@ -606,3 +606,24 @@ QImage TWireComponent::MakeShotFeatureBitmap()
     Paint(p);
     return img;
 }
+
+// ---- drawn by the page ----
+
+void TWireComponent::SetDrawnByPage(bool AValue)
+{
+    if (IsDrawnByPage() == AValue)
+        return;
+    setFlag(ItemHasNoContents, AValue);
+    for (QGraphicsItem* child : childItems())
+        if (auto* com = dynamic_cast<TWireComponent*>(child))
+            com->SetDrawnByPage(AValue);
+}
+
+QVariant TWireComponent::itemChange(GraphicsItemChange AChange, const QVariant& AValue)
+{
+    if (AChange == ItemParentHasChanged) {
+        auto* parent = dynamic_cast<TWireComponent*>(parentItem());
+        SetDrawnByPage(parent && parent->IsDrawnByPage());
+    }
+    return TWireDispatcherControl::itemChange(AChange, AValue);
+}

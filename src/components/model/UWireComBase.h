@@ -373,6 +373,11 @@ public:
     // paints components without saving and restoring the painter around each.
     int type() const override { return kPainterKeepingItemType; }
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
+    // Whether the page's content item paints the component (with the components below),
+    // rather than the scene item by item. Set on a page's root group; components take
+    // their parent component's setting as they join it.
+    bool IsDrawnByPage() const { return flags() & ItemHasNoContents; }
+    void SetDrawnByPage(bool AValue);
 
     // ---- look and state ----
     virtual TAlphaColor GetColor() const { return FColor; }
@@ -767,6 +772,9 @@ protected:
     virtual bool IsPopupPanelKind() const { return false; }
 
     void Repaint();
+    // A component below one the scene does not draw is not drawn by the scene either: its
+    // page's content item paints the whole tree (see SetDrawnByPage).
+    QVariant itemChange(GraphicsItemChange AChange, const QVariant& AValue) override;
     // The drop shadow is painted under the component (no graphics effect), so it shows in
     // screenshots and worker-thread pictures too.
     void ApplyShadowEffect();
