@@ -2,6 +2,8 @@
 // background, scroll bars and hidden-state look; selection, hover, hot areas and markers
 // are drawn by the canvas overlay through AfterPaint, above the page.
 #include <QColor>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QCursor>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -609,21 +611,141 @@ QImage TWireComponent::MakeShotFeatureBitmap()
 
 // ---- drawn by the page ----
 
+namespace {
+// Marks the items the page flagged itself (not components): only those flags are taken off
+// again when they leave the page.
+constexpr int kFlaggedByPageKey = 0x57460001;
+
+QList<QPointer<TWireComponent>>& QueuedPageRepaints()
+{
+    static QList<QPointer<TWireComponent>> list;
+    return list;
+}
+
+void MarkDrawnByPage(QGraphicsItem* AItem, bool AValue)
+{
+    if (auto* com = dynamic_cast<TWireComponent*>(AItem->toGraphicsObject())) {
+        com->SetDrawnByPage(AValue);
+        return;
+    }
+    // Another item below a component (a shape, a scroll layer): painted with it.
+    if (AValue) {
+        if (AItem->flags() & QGraphicsItem::ItemHasNoContents)
+            return;
+        AItem->setFlag(QGraphicsItem::ItemHasNoContents);
+        AItem->setData(kFlaggedByPageKey, true);
+    } else {
+        if (!AItem->data(kFlaggedByPageKey).toBool())
+            return;
+        AItem->setFlag(QGraphicsItem::ItemHasNoContents, false);
+        AItem->setData(kFlaggedByPageKey, QVariant());
+    }
+    for (QGraphicsItem* child : AItem->childItems())
+        MarkDrawnByPage(child, AValue);
+}
+} // namespace
+
 void TWireComponent::SetDrawnByPage(bool AValue)
 {
     if (IsDrawnByPage() == AValue)
         return;
-    setFlag(ItemHasNoContents, AValue);
+    // Moves and turns are told to itemChange: the page repaints where the component was.
+    setFlags(AValue ? flags() | ItemHasNoContents | ItemSendsGeometryChanges
+                    : flags() & ~(ItemHasNoContents | ItemSendsGeometryChanges));
     for (QGraphicsItem* child : childItems())
-        if (auto* com = dynamic_cast<TWireComponent*>(child))
-            com->SetDrawnByPage(AValue);
+        MarkDrawnByPage(child, AValue);
+}
+
+void TWireComponent::PrepareResize()
+{
+    if (IsDrawnByPage())
+        RepaintOnPage(boundingRect());
+    QGraphicsObject::prepareGeometryChange();
+}
+
+void TWireComponent::RepaintOnPage(const QRectF& ALocal)
+{
+    if (!IsDrawnByPage() || !isVisible() || !scene())
+        return;
+    // The nearest item above that the scene draws: the page's content item.
+    QGraphicsItem* page = parentItem();
+    while (page && (page->flags() & ItemHasNoContents))
+        page = page->parentItem();
+    if (page)
+        page->update(mapRectToItem(page, ALocal));
+}
+
+void TWireComponent::update(const QRectF& ARect)
+{
+    if (!IsDrawnByPage()) {
+        QGraphicsObject::update(ARect);
+        return;
+    }
+    RepaintOnPage(ARect.isNull() ? boundingRect() : ARect);
+}
+
+void TWireComponent::RepaintAreaOnPage()
+{
+    if (IsDrawnByPage())
+        RepaintOnPage(boundingRect() | childrenBoundingRect());
+}
+
+void TWireComponent::RepaintQueuedOnPage()
+{
+    const QList<QPointer<TWireComponent>> list = std::exchange(QueuedPageRepaints(), {});
+    for (const QPointer<TWireComponent>& com : list)
+        if (com) {
+            com->FPageRepaintQueued = false;
+            if (com->IsDrawnByPage())
+                com->RepaintOnPage(com->boundingRect());
+        }
+}
+
+void TWireComponent::prepareGeometryChange()
+{
+    if (IsDrawnByPage() && scene()) {
+        RepaintOnPage(boundingRect());
+        if (!FPageRepaintQueued) {
+            FPageRepaintQueued = true;
+            if (QueuedPageRepaints().isEmpty())
+                QMetaObject::invokeMethod(QCoreApplication::instance(), &TWireComponent::RepaintQueuedOnPage,
+                                          Qt::QueuedConnection);
+            QueuedPageRepaints().append(this);
+        }
+    }
+    QGraphicsObject::prepareGeometryChange();
 }
 
 QVariant TWireComponent::itemChange(GraphicsItemChange AChange, const QVariant& AValue)
 {
-    if (AChange == ItemParentHasChanged) {
-        auto* parent = dynamic_cast<TWireComponent*>(parentItem());
-        SetDrawnByPage(parent && parent->IsDrawnByPage());
+    switch (AChange) {
+    case ItemChildAddedChange:
+    case ItemChildRemovedChange:
+        if (IsDrawnByPage())
+            if (auto* child = AValue.value<QGraphicsItem*>())
+                MarkDrawnByPage(child, AChange == ItemChildAddedChange);
+        break;
+    // Where it was, before it moves, turns, hides or leaves; where it is, after.
+    case ItemPositionChange:
+    case ItemTransformChange:
+    case ItemRotationChange:
+    case ItemScaleChange:
+    case ItemTransformOriginPointChange:
+    case ItemVisibleChange:
+    case ItemParentChange:
+    case ItemPositionHasChanged:
+    case ItemTransformHasChanged:
+    case ItemRotationHasChanged:
+    case ItemScaleHasChanged:
+    case ItemTransformOriginPointHasChanged:
+    case ItemVisibleHasChanged:
+    case ItemParentHasChanged:
+    case ItemZValueHasChanged:
+    case ItemOpacityHasChanged:
+        RepaintAreaOnPage();
+        break;
+    default:
+        break;
     }
     return TWireDispatcherControl::itemChange(AChange, AValue);
 }

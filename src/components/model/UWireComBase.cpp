@@ -223,6 +223,7 @@ TWireComponent::TWireComponent() = default;
 
 TWireComponent::~TWireComponent()
 {
+    RepaintAreaOnPage();
     if (OnBeforeDestroy)
         OnBeforeDestroy(this);
     if (FParentGroup)
@@ -473,9 +474,10 @@ void TWireComponent::SetWidth(float AValue)
         return;
     if (FSize.width() == AValue)
         return;
-    prepareGeometryChange();
+    PrepareResize();
     FSize.setWidth(AValue);
     UpdateItemTransform();
+    RepaintOnPage(boundingRect());
     DoSizeChanged();
 }
 
@@ -485,18 +487,20 @@ void TWireComponent::SetHeight(float AValue)
         return;
     if (FSize.height() == AValue)
         return;
-    prepareGeometryChange();
+    PrepareResize();
     FSize.setHeight(AValue);
     UpdateItemTransform();
+    RepaintOnPage(boundingRect());
     DoSizeChanged();
 }
 
 void TWireComponent::SetSize(const QSizeF& ASize)
 {
-    prepareGeometryChange();
+    PrepareResize();
     const bool changed = FSize != ASize;
     FSize = ASize;
     UpdateItemTransform();
+    RepaintOnPage(boundingRect());
     if (changed)
         DoSizeChanged();
 }

@@ -378,6 +378,12 @@ public:
     // their parent component's setting as they join it.
     bool IsDrawnByPage() const { return flags() & ItemHasNoContents; }
     void SetDrawnByPage(bool AValue);
+    // Repaints as QGraphicsItem::update does; drawn by the page, the page's content item
+    // repaints the area instead (the scene keeps no painted area for the component).
+    void update(const QRectF& ARect = QRectF());
+    void update(qreal AX, qreal AY, qreal AW, qreal AH) { update(QRectF(AX, AY, AW, AH)); }
+    // Repaints where the component and the components below it show, on its page.
+    void RepaintAreaOnPage();
 
     // ---- look and state ----
     virtual TAlphaColor GetColor() const { return FColor; }
@@ -775,6 +781,9 @@ protected:
     // A component below one the scene does not draw is not drawn by the scene either: its
     // page's content item paints the whole tree (see SetDrawnByPage).
     QVariant itemChange(GraphicsItemChange AChange, const QVariant& AValue) override;
+    // As QGraphicsItem's; drawn by the page, the old bounds are repainted now and the new
+    // ones once the change is done.
+    void prepareGeometryChange();
     // The drop shadow is painted under the component (no graphics effect), so it shows in
     // screenshots and worker-thread pictures too.
     void ApplyShadowEffect();
@@ -799,6 +808,13 @@ private:
     void WriteStates(pugi::xml_node AComNode);
     void ReadStates(const pugi::xml_node& AStatesNode);
 
+    // Repaints ALocal on the page, when the component is drawn by the page and shown.
+    void RepaintOnPage(const QRectF& ALocal);
+    // prepareGeometryChange for a resize that repaints its new bounds itself.
+    void PrepareResize();
+    static void RepaintQueuedOnPage();
+
+    bool FPageRepaintQueued = false;
     mutable std::optional<TWireComXmlReader> FXmlReader; // held in place: one allocation less per component
     IPageWorkerLayer* FPageLayer = nullptr;
     std::unique_ptr<std::vector<TWireComPropertyChangeEvent>> FPropertyChangeEventList; // made for the first listener

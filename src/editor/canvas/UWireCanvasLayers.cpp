@@ -94,10 +94,12 @@ void TWirePageWorkerContent::paint(QPainter* APainter, const QStyleOptionGraphic
     TWireRootGroup* root = FPageWorker->GetRootGroup();
     if (!root || root->parentItem() != this || !root->IsDrawnByPage())
         return;
-    const QTransform own = APainter->transform();
-    APainter->setTransform(root->itemTransform(this) * own);
-    PaintItemTree(*APainter, root, root->mapRectFromItem(this, AOption->exposedRect));
-    APainter->setTransform(own);
+    // Once a paint: the painter as it came, world matrix state and all, goes back.
+    APainter->save();
+    APainter->setTransform(root->itemTransform(this) * APainter->transform());
+    // Without a style option (a direct call) the whole tree.
+    PaintItemTree(*APainter, root, AOption ? root->mapRectFromItem(this, AOption->exposedRect) : QRectF());
+    APainter->restore();
 }
 
 // ---- TWireTopLayer ----
