@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <functional>
 #include <mutex>
 
 #include "CanvasTestSupport.h"
@@ -234,4 +235,46 @@ TEST(CanvasBeyondThePage, TheOverlayOutlinesWhatThePointerIsOverAndKeepsEntriesO
     const TWireLinkArea& entry = in->InteractiveEntries()->Item(1)->FArea;
     EXPECT_EQ(entry.Coords(), QRectF(QPointF(5, 6), QPointF(30, 20)));
     EXPECT_EQ(entry.Shape, TWireLinkAreaShape::StPath);
+}
+
+// The page's content item paints the components, so each change must repaint the window
+// both where a component was and where it now is: a resize either way, hiding and showing,
+// a change of stacking order and of opacity, each seen in the window's own repaint.
+TEST(CanvasBeyondThePage, ChangesRepaintWhereTheComponentWasAndIs)
+{
+    TBeyondFixture c;
+    ASSERT_TRUE(c.Com("in")->IsDrawnByPage());
+    ASSERT_TRUE(c.Com("deep")->IsDrawnByPage()) << "deep in groups too";
+    // "below" laid over the lower right of "in" in its own colour: above it, as it is later.
+    c.Com("below")->SetPoisition(50, 40);
+    c.Com("below")->SetColor(kRecoloured);
+    QImage shot = c.Shown();
+    ASSERT_TRUE(c.FilledAt(shot, {30, 30}));
+    ASSERT_TRUE(c.FilledAt(shot, {70, 50}, kRecoloured));
+
+    struct TStep {
+        const char* What;
+        std::function<void(TBeyondFixture&)> Do;
+        QPointF At;
+        QRgb Shows; // 0: neither box
+    };
+    const TStep steps[] = {
+        {"wider", [](TBeyondFixture& f) { f.Com("out")->SetWidth(200); }, {640, 60}, kFill},
+        {"narrower", [](TBeyondFixture& f) { f.Com("out")->SetWidth(20); }, {500, 60}, 0},
+        {"hidden", [](TBeyondFixture& f) { f.Com("deep")->SetVisible(false); }, {520, 200}, 0},
+        {"shown", [](TBeyondFixture& f) { f.Com("deep")->SetVisible(true); }, {520, 200}, kFill},
+        {"to front", [](TBeyondFixture& f) { f.Com("in")->BringtoFrontSelf(); }, {70, 50}, kFill},
+        {"to back", [](TBeyondFixture& f) { f.Com("in")->SendToBackSelf(); }, {70, 50}, kRecoloured},
+        {"clear", [](TBeyondFixture& f) { f.Com("below")->setOpacity(0); }, {70, 50}, kFill},
+        {"opaque", [](TBeyondFixture& f) { f.Com("below")->setOpacity(1); }, {70, 50}, kRecoloured},
+    };
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.What);
+        s.Do(c);
+        shot = c.Shown();
+        if (s.Shows)
+            EXPECT_TRUE(c.FilledAt(shot, s.At, s.Shows));
+        else
+            EXPECT_FALSE(c.FilledAt(shot, s.At) || c.FilledAt(shot, s.At, kRecoloured));
+    }
 }
