@@ -665,7 +665,7 @@ void TWireComponent::PrepareResize()
 
 void TWireComponent::RepaintOnPage(const QRectF& ALocal)
 {
-    if (!IsDrawnByPage() || !isVisible() || !scene())
+    if (FPageRepaintsHeld || !IsDrawnByPage() || !isVisible() || !scene())
         return;
     // The nearest item above that the scene draws: the page's content item.
     QGraphicsItem* page = parentItem();
@@ -686,7 +686,7 @@ void TWireComponent::update(const QRectF& ARect)
 
 void TWireComponent::RepaintAreaOnPage()
 {
-    if (IsDrawnByPage())
+    if (!FPageRepaintsHeld && IsDrawnByPage())
         RepaintOnPage(boundingRect() | childrenBoundingRect());
 }
 
@@ -703,7 +703,7 @@ void TWireComponent::RepaintQueuedOnPage()
 
 void TWireComponent::prepareGeometryChange()
 {
-    if (IsDrawnByPage() && scene()) {
+    if (!FPageRepaintsHeld && IsDrawnByPage() && scene()) {
         RepaintOnPage(boundingRect());
         if (!FPageRepaintQueued) {
             FPageRepaintQueued = true;

@@ -384,6 +384,16 @@ public:
     void update(qreal AX, qreal AY, qreal AW, qreal AH) { update(QRectF(AX, AY, AW, AH)); }
     // Repaints where the component and the components below it show, on its page.
     void RepaintAreaOnPage();
+    // While one is held (a page worker building or clearing its page), components drawn by
+    // a page leave their repaints to the holder, which repaints the whole page after: a
+    // page's worth of them is otherwise one repaint each. GUI thread only.
+    class TPageRepaintsHeld {
+    public:
+        TPageRepaintsHeld() { ++FPageRepaintsHeld; }
+        ~TPageRepaintsHeld() { --FPageRepaintsHeld; }
+        TPageRepaintsHeld(const TPageRepaintsHeld&) = delete;
+        TPageRepaintsHeld& operator=(const TPageRepaintsHeld&) = delete;
+    };
 
     // ---- look and state ----
     virtual TAlphaColor GetColor() const { return FColor; }
@@ -815,6 +825,7 @@ private:
     static void RepaintQueuedOnPage();
 
     bool FPageRepaintQueued = false;
+    static inline int FPageRepaintsHeld = 0;
     mutable std::optional<TWireComXmlReader> FXmlReader; // held in place: one allocation less per component
     IPageWorkerLayer* FPageLayer = nullptr;
     std::unique_ptr<std::vector<TWireComPropertyChangeEvent>> FPropertyChangeEventList; // made for the first listener
