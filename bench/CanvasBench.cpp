@@ -24,6 +24,7 @@
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireSelectFrame.h"
 
 namespace {
 
@@ -132,19 +133,30 @@ void DragMoves(benchmark::State& state, bool ARepaint)
         state.SkipWithError("no selected component to press");
         return;
     }
-    const float oldX = top->X();
     c.Area->RouteMouseDown(Qt::LeftButton, TShiftStateFlag::ssLeft, start);
     if (c.Worker->ActiveGroup()->SelItems().size() != 500)
         state.SkipWithError("the press did not keep the selection");
     int step = 0;
+    // While dragging only the selection frame follows the pointer (the components follow at
+    // the release): count the moves that left it somewhere new, so a drag that stopped
+    // following the pointer reads as such rather than as fast.
+    int moved = 0;
+    QPointF lastFrame = c.Worker->SelFrame()->Rect().topLeft();
     for (auto _ : state) {
         const double dx = (step++ % 40) - 19;
         c.Area->RouteMouseMove(TShiftStateFlag::ssLeft, start + QPointF(dx, dx / 2));
         if (ARepaint)
             c.PaintAsTheWindow();
+        const QPointF frame = c.Worker->SelFrame()->Rect().topLeft();
+        if (frame != lastFrame) {
+            ++moved;
+            lastFrame = frame;
+        }
     }
     c.Area->RouteMouseUp(Qt::LeftButton, TShiftStateFlag::ssLeft, start);
-    state.counters["moved"] = top->X() != oldX ? 1 : 0;
+    state.counters["moved"] = step > 0 ? double(moved) / step : 0;
+    if (step > 1 && moved == 0)
+        state.SkipWithError("the drag did not move the selection frame");
 }
 
 void BM_DragSelectionMoveAndRepaint(benchmark::State& state) { DragMoves(state, true); }

@@ -89,7 +89,7 @@ QString TInteractiveText::UrlEncode(const QString& text)
     return UrlEncodeSafe(text);
 }
 
-QString TInteractiveText::UrlDecode(QString text)
+QString TInteractiveText::UrlDecodeText(QString text)
 {
     return UrlDecodeSafe(std::move(text));
 }

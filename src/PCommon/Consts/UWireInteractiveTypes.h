@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QString>
 #include <QVariant>
+#include <cstring>
 #include <pugixml.hpp>
 
 #include "Tavren/UWireTypes.h"
@@ -104,16 +105,40 @@ namespace interactive_detail {
 int FindAsciiKey(const QMetaEnum& AMeta, const char* AText);
 } // namespace interactive_detail
 
+// Whether two zero-terminated texts are the same, compared in place: the names and values
+// compared while elements are read are a few letters long, shorter than a library call
+// takes to start.
+inline bool SameText(const char* A, const char* B)
+{
+    while (*A != 0 && *A == *B) {
+        ++A;
+        ++B;
+    }
+    return *A == *B;
+}
+
 // InteractiveEnumFromName for an attribute's UTF-8 text, without making a string of it
-// when it is the usual ASCII name.
+// when it is the usual ASCII name. A page's links and interactions repeat a few names:
+// the last short text read for each enumeration is kept on this thread with its value.
 template <typename E>
 E InteractiveEnumFromText(const char* AText)
 {
+    thread_local char lastText[32] = {};
+    thread_local E lastValue{};
+    thread_local bool known = false;
+    if (known && SameText(lastText, AText))
+        return lastValue;
     const QMetaEnum& meta = WireMetaEnum<E>();
     const int index = interactive_detail::FindAsciiKey(meta, AText);
-    if (index == -2)
-        return InteractiveEnumFromName<E>(QString::fromUtf8(AText));
-    return static_cast<E>(meta.value(index < 0 ? 0 : index));
+    const E value = index == -2 ? InteractiveEnumFromName<E>(QString::fromUtf8(AText))
+                                : static_cast<E>(meta.value(index < 0 ? 0 : index));
+    const size_t length = std::strlen(AText);
+    if (length < sizeof(lastText)) {
+        std::memcpy(lastText, AText, length + 1);
+        lastValue = value;
+        known = true;
+    }
+    return value;
 }
 
 // Hot area of a page link or an interaction entry, in the component's local coordinates.
@@ -161,7 +186,10 @@ struct TInteractiveText {
 // Form-style URL encoding of the UTF-8 bytes (space as "+"); decoding reverses it and hands
 // back the input unchanged when it is not a well-formed encoding.
 static QString UrlEncode(const QString& text);
-static QString UrlDecode(QString text);
+// Most texts read are empty (a page's components mostly leave theirs out): they come back
+// as they are without a call.
+static QString UrlDecode(QString text) { return text.isEmpty() ? text : UrlDecodeText(std::move(text)); }
+static QString UrlDecodeText(QString text); // UrlDecode's work on a text that is not empty
 static QString BoolText(bool value);
 // The platform's Boolean texts without regard to case ("True", "False", "1", "0", any
 // number); ok is false when the text is none of them.

@@ -114,6 +114,18 @@ bool EntryFlagWanted(const TInteractiveEntry* AEntry, bool AVisible, const QStri
         && !TWireFactory::IsInvisualInteractiveCom(ATypeID);
 }
 
+// The colour the run fills a link's hot area with: a page link's, else its entry's when the
+// entry has interactions; 0 for none.
+TAlphaColor LinkAreaFill(const TWireLinks* ALinks, const TInteractiveEntries* AEntries, int AIndex, bool AInvisual)
+{
+    const TWireLink* link = ALinks->Item(AIndex);
+    if (link->IsValidPageLink() && link->FLinkType == TWireLinkType::ltPageLink)
+        return kPageLinkArea;
+    if (!AInvisual && AIndex < AEntries->Count() && AEntries->Item(AIndex)->IsValidEntry())
+        return kEntryArea;
+    return 0;
+}
+
 // Whether copying the link's area to the entry would change the entry.
 bool EntryAreaDiffers(const TWireLinkArea& ALink, const TWireLinkArea& AEntry)
 {
@@ -351,7 +363,18 @@ bool TWireComponent::HasAfterPaint() const
         return false;
     // The run's hot areas and the selection looks: the kinds' own selection looks (the
     // overrides of DrawSelectionState and its parts) draw only in these states too.
-    if (GetIsPreview() || FIsInMultiSelectScope || FIsSelected || FIsHovered || FRemarkFlagShown)
+    // The run draws only the hot areas, of components shown in their parent; it asks for the
+    // lists under the same conditions AfterPaint does.
+    if (GetIsPreview()) {
+        if (!FIsShowInParent || FIsCommentCom)
+            return false;
+        const bool invisual = TWireFactory::IsInvisualInteractiveCom(FTypeID);
+        for (int i = 0; i < Links()->Count(); ++i)
+            if (LinkAreaFill(Links(), InteractiveEntries(), i, invisual))
+                return true;
+        return false;
+    }
+    if (FIsInMultiSelectScope || FIsSelected || FIsHovered || FRemarkFlagShown)
         return true;
     // As AfterPaint walks them, making the lists on first use as it does.
     const TWireLinks* links = Links();
@@ -407,10 +430,8 @@ void TWireComponent::DrawLinkAreas(QPainter& ACanvas)
             opacity = 0.3f;
         ACanvas.save();
         ACanvas.setOpacity(ACanvas.opacity() * opacity);
-        if (link->IsValidPageLink() && link->FLinkType == TWireLinkType::ltPageLink)
-            ACanvas.fillRect(r, Argb(kPageLinkArea));
-        else if (!invisual && i < InteractiveEntries()->Count() && InteractiveEntries()->Item(i)->IsValidEntry())
-            ACanvas.fillRect(r, Argb(kEntryArea));
+        if (const TAlphaColor fill = LinkAreaFill(Links(), InteractiveEntries(), i, invisual))
+            ACanvas.fillRect(r, Argb(fill));
         ACanvas.restore();
     }
 }

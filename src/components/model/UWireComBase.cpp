@@ -306,7 +306,7 @@ void TWireComponent::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
     FSizeModes = TDirection::SmHori | TDirection::SmVert;
     FStatus = TWireComStatus2::WsEnabled;
     FCanMove = true;
-    FIsCommentCom = dynamic_cast<ICommentCom*>(this) != nullptr;
+    FIsCommentCom = ClassDerivesFrom<ICommentCom>(this);
     FCanEdited = true;
     FShadowColor = 0xFF000000;
     FIsUseShadowEffect = false;
@@ -1612,9 +1612,9 @@ void TWireComponent::XMLToProperty(const pugi::xml_node& AComNode)
             case 'h': slot = &hText; break;
             default: break;
             }
-        } else if (name[0] == 'z' && std::strcmp(name, "zOrder") == 0) {
+        } else if (name[0] == 'z' && SameText(name, "zOrder")) {
             slot = &zText;
-        } else if (name[0] == 'r' && std::strcmp(name, "repeatID") == 0) {
+        } else if (name[0] == 'r' && SameText(name, "repeatID")) {
             slot = &repeatText;
         }
         if (slot && !*slot)

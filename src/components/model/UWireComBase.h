@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
+#include <typeinfo>
 #include <vector>
 
 #include "Libs/KvLib/UGlobalTypes.h"
@@ -242,6 +243,22 @@ public:
     TAutoFitType GetFitType() const override { return TAutoFitType::ftText; }
     virtual bool GetNeedMultiText() const = 0;
 };
+
+// Whether the object's class derives from I, as dynamic_cast answers it. A page's
+// components come in runs of one class: the answer is kept for the last class asked
+// about on this thread, so a run pays for one cast.
+template <typename I, typename T>
+bool ClassDerivesFrom(const T* AObject)
+{
+    thread_local const std::type_info* lastClass = nullptr;
+    thread_local bool lastAnswer = false;
+    const std::type_info* cls = &typeid(*AObject);
+    if (cls != lastClass) {
+        lastAnswer = dynamic_cast<const I*>(AObject) != nullptr;
+        lastClass = cls;
+    }
+    return lastAnswer;
+}
 
 // The enumeration or set of a property, also of one declared with a type name the meta
 // system cannot place (an enumeration of a namespace named without it), found through

@@ -131,6 +131,8 @@ const TWireJson* TWireComModel::SkinFamily() const
 
 QString TWireComModel::GetDisplayName()
 {
+    if (const QString* published = FPublishedName.load(std::memory_order_acquire))
+        return *published;
     std::lock_guard<std::mutex> lock(FLazyLock);
     if (FDisplayName.isEmpty()) {
         QString text = TWireComModelManager::Instance().LookupTitle(ComTitleKey(FTypeID));
@@ -139,6 +141,10 @@ QString TWireComModel::GetDisplayName()
         if (text.isEmpty())
             throw Exception(QStringLiteral("Display name is null."));
         FDisplayName = text;
+    }
+    if (!FPublishedName.load(std::memory_order_relaxed)) {
+        FPublishedNames.push_back(std::make_unique<const QString>(FDisplayName));
+        FPublishedName.store(FPublishedNames.back().get(), std::memory_order_release);
     }
     return FDisplayName;
 }
@@ -220,6 +226,7 @@ void TWireComModel::ResetDisplayName()
 {
     std::lock_guard<std::mutex> lock(FLazyLock);
     FDisplayName.clear();
+    FPublishedName.store(nullptr, std::memory_order_release);
 }
 
 void TWireComModel::LoadThumbs() const

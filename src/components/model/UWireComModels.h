@@ -96,6 +96,11 @@ private:
     int ByPlatform(const char* AKey, TWirePlatform APlatform) const;
 
     QString FDisplayName;
+    // FDisplayName once found, for reading without the lock: every component made asks
+    // for it. A name once published stays (FPublishedNames) until the model goes, as a
+    // reader may still be copying it after a language change withdrew it.
+    std::atomic<const QString*> FPublishedName{nullptr};
+    std::vector<std::unique_ptr<const QString>> FPublishedNames; // FLazyLock held
     TWireJson FData;
     mutable std::mutex FLazyLock;   // the display name, padding, thumbnails and skin bitmap
     QImage FAssetBmp;

@@ -63,12 +63,17 @@ private:
     const TWireComKind* FOuter;
 };
 
-bool IsPopupPanelTypeID(const QString& ATypeID)
+bool IsPopupPanelTypeID(QStringView ATypeID)
 {
-    static const QStringList ids{QStringLiteral("PopupPanel"), QStringLiteral("HoverPanel"),
-                                 QStringLiteral("AlertWindow"), QStringLiteral("PopupMenu"),
-                                 QStringLiteral("SlidingDrawer")};
-    return ids.contains(ATypeID);
+    // Every component added to a group is asked about: the length rules out most types
+    // before any text is compared.
+    switch (ATypeID.size()) {
+    case 9: return ATypeID == u"PopupMenu";
+    case 10: return ATypeID == u"PopupPanel" || ATypeID == u"HoverPanel";
+    case 11: return ATypeID == u"AlertWindow";
+    case 13: return ATypeID == u"SlidingDrawer";
+    default: return false;
+    }
 }
 
 void CheckPlacement(const QString& ATypeID, const TWireGroup* AParent, int AZOrder)
@@ -126,8 +131,9 @@ const TWireComKind* TWireFactory::FindKind(const QString& ATypeID)
 
 const TWireComKind* TWireFactory::CreatingKind(const QString& ATypeID)
 {
+    // The creator hands the kind's own type ID on: mostly the very text, not compared.
     const TWireComKind* kind = tCreatingKind;
-    return kind && kind->TypeID() == ATypeID ? kind : nullptr;
+    return kind && (&kind->TypeID() == &ATypeID || kind->TypeID() == ATypeID) ? kind : nullptr;
 }
 
 TWireComponent* TWireFactory::CreateComponent(const QString& ATypeID, TWireGroup* AParent, IPageWorkerLayer* ALayer,

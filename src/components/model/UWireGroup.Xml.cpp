@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Libs/KvComs/UAlert.h"
+#include "PCommon/Consts/UWireInteractiveTypes.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.HandledException.h"
@@ -39,17 +40,6 @@ int IntText(const char* AText)
     return ok ? v : 0;
 }
 
-// Zero-terminated texts alike, compared in place: the names and types compared per element
-// are a few letters long, shorter than a library call takes to start.
-bool SameText(const char* A, const char* B)
-{
-    while (*A != 0 && *A == *B) {
-        ++A;
-        ++B;
-    }
-    return *A == *B;
-}
-
 int IntAttr(const pugi::xml_node& ANode, const char* AName)
 {
     return IntText(ANode.attribute(AName).value());
@@ -69,7 +59,7 @@ void SetIntAttr(pugi::xml_attribute AAttr, qint64 AValue)
     char text[24];
     const auto r = std::to_chars(text, text + sizeof(text) - 1, static_cast<long long>(AValue));
     *r.ptr = 0;
-    if (std::strcmp(AAttr.value(), text) != 0)
+    if (!SameText(AAttr.value(), text))
         AAttr.set_value(static_cast<long long>(AValue));
 }
 
@@ -289,12 +279,18 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
     IPageWorkerCanvas* canvas = Canvas();
     const bool preview = PageLayer() && PageLayer()->GetIsPreview();
     const TCreationOptionsScope options(PageLayer());
+    // The group stays where it is while its children are made: whether it is the page's
+    // root is asked once.
+    const bool isRoot = IsRootGroup();
     using M = TCreateComFromXMLZOrderMode;
     int index = 0;
     // Siblings are mostly of a few kinds: the type text of the previous one is reused.
     QByteArray lastTypeBytes;
     QString lastTypeID;
     const TWireComKind* lastKind = nullptr; // lastTypeID's, found at its first use
+    // Whether this group takes lastTypeID, once known (it depends on the type and the
+    // group alone).
+    std::optional<bool> lastTypeAllowed;
     TZOrderBatch batch(this);
     bool reordered = false, cutShort = false;
     for (pugi::xml_node e = AN.first_child(); e; e = e.next_sibling()) {
@@ -320,19 +316,31 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
             lastTypeBytes = QByteArray(typeBytes);
             lastTypeID = QString::fromUtf8(typeBytes);
             lastKind = nullptr;
+            lastTypeAllowed.reset();
         }
-        QString typeID = lastTypeID;
-        bool ownType = true; // typeID is the element's type as read (lastTypeID)
-        if (AIsForceAsRepeater && typeID == QLatin1String("__group__")) {
-            typeID = QStringLiteral("RepeaterItem");
+        // The element's type as read (lastTypeID), unless changed just below: referred to,
+        // not copied, as the copy's count would be kept in step for every element.
+        QString changedTypeID;
+        bool ownType = true;
+        if (AIsForceAsRepeater && lastTypeID == QLatin1String("__group__")) {
+            changedTypeID = QStringLiteral("RepeaterItem");
             ownType = false;
-            SetAttr(e, "controlTypeID", typeID);
+            SetAttr(e, "controlTypeID", changedTypeID);
             pugi::xml_node caption = e.child("caption");
             if (!caption)
                 caption = e.append_child("caption");
             caption.text().set(TInteractiveText::UrlEncode(MessageTexts[msgGroup]).toUtf8().constData());
         }
-        if (!CanContainComType(typeID)) {
+        const QString& typeID = ownType ? lastTypeID : changedTypeID;
+        bool allowed;
+        if (ownType) {
+            if (!lastTypeAllowed)
+                lastTypeAllowed = CanContainComType(typeID);
+            allowed = *lastTypeAllowed;
+        } else {
+            allowed = CanContainComType(typeID);
+        }
+        if (!allowed) {
             cutShort = true; // the remaining elements of this level are skipped
             break;
         }
@@ -390,7 +398,7 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
         }
         c->ResumeDrawing();
         if (!preview) {
-            if (!IsRootGroup()) {
+            if (!isRoot) {
                 ConfirmSizeModeAndMinSize();
                 if (canvas)
                     canvas->RecordComLayoutRatios(c, this);
@@ -399,7 +407,7 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
         }
         if (this == ATop && AResultList)
             AResultList->append(c);
-        auto* g = qobject_cast<TWireGroup*>(c);
+        auto* g = ClassDerivesFrom<TWireGroup>(c) ? static_cast<TWireGroup*>(c) : nullptr;
         if (OnComCreated)
             OnComCreated(ParentGroup(), c, false);
         if (g && c->TypeID() == QLatin1String("Master")) {
@@ -421,8 +429,8 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
             }
             g->doAfterNewComCreated();
         }
-        if (auto* include = dynamic_cast<IIncludePage*>(c))
-            include->ContentFit();
+        if (ClassDerivesFrom<IIncludePage>(c))
+            dynamic_cast<IIncludePage*>(c)->ContentFit();
         ++index;
     }
     batch.Finish();

@@ -88,25 +88,25 @@ TWirePropRow::TWirePropRow(TWireComXmlReader& AReader, const TWirePropTable& ATa
     }
 }
 
-bool TWirePropRow::Boolean(TWirePropIndex AAt) const
+bool TWirePropRow::StoredBoolean(TWirePropIndex AAt) const
 {
     const std::string_view t = Text(AAt);
     return t.empty() ? WireDefaultBool(FDefaults[AAt.Index]) : WireTextToBool(t, false);
 }
 
-qint64 TWirePropRow::Integer(TWirePropIndex AAt) const
+qint64 TWirePropRow::StoredInteger(TWirePropIndex AAt) const
 {
     const std::string_view t = Text(AAt);
     return t.empty() ? WireDefaultInteger(FDefaults[AAt.Index]) : WireTextToInt64(t, 0);
 }
 
-float TWirePropRow::Float(TWirePropIndex AAt) const
+float TWirePropRow::StoredFloat(TWirePropIndex AAt) const
 {
     const std::string_view t = Text(AAt);
     return float(t.empty() ? WireDefaultFloat(FDefaults[AAt.Index]) : WireTextToFloat(t, 0));
 }
 
-QString TWirePropRow::String(TWirePropIndex AAt) const
+QString TWirePropRow::StoredString(TWirePropIndex AAt) const
 {
     const std::string_view t = Text(AAt);
     return t.empty() ? WireDefaultText(FDefaults[AAt.Index]) : QString::fromUtf8(t.data(), qsizetype(t.size()));

@@ -77,12 +77,32 @@ public:
         pugi::xml_node_struct* c = FChildren[AAt.Index];
         return c ? std::string_view(pugi::xml_node(c).text().get()) : std::string_view();
     }
-    bool Boolean(TWirePropIndex AAt) const;
-    qint64 Integer(TWirePropIndex AAt) const;
-    float Float(TWirePropIndex AAt) const;
-    QString String(TWirePropIndex AAt) const;
+    // A missing child (most of them: elements keep only what differs from the type's
+    // defaults) reads its default here, without a call.
+    bool Boolean(TWirePropIndex AAt) const
+    {
+        return FChildren[AAt.Index] ? StoredBoolean(AAt) : WireDefaultBool(FDefaults[AAt.Index]);
+    }
+    qint64 Integer(TWirePropIndex AAt) const
+    {
+        return FChildren[AAt.Index] ? StoredInteger(AAt) : WireDefaultInteger(FDefaults[AAt.Index]);
+    }
+    float Float(TWirePropIndex AAt) const
+    {
+        return FChildren[AAt.Index] ? StoredFloat(AAt) : float(WireDefaultFloat(FDefaults[AAt.Index]));
+    }
+    QString String(TWirePropIndex AAt) const
+    {
+        return FChildren[AAt.Index] ? StoredString(AAt) : WireDefaultText(FDefaults[AAt.Index]);
+    }
 
 private:
+    // The same for a child that is there (its text may still be empty).
+    bool StoredBoolean(TWirePropIndex AAt) const;
+    qint64 StoredInteger(TWirePropIndex AAt) const;
+    float StoredFloat(TWirePropIndex AAt) const;
+    QString StoredString(TWirePropIndex AAt) const;
+
     const TWireComDefaultValue* const* FDefaults;
     // Plain pointers: the handles' constructors are calls into the library, and a page
     // makes a row of them per component.

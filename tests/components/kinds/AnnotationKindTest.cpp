@@ -60,6 +60,20 @@ TEST_F(AnnotationKindFixture, CommentComponentsFromCreationWithTheirSizesAndText
     }
 }
 
+// Made one after another, kinds of different classes each come out a comment component
+// exactly when their class is one, whatever was made before them.
+TEST_F(AnnotationKindFixture, CommentFlagFollowsEachClassInTurn)
+{
+    KindPageLayer page(TWirePlatform::WtWeb);
+    for (const char* id : {"RedX", "RedX", "Border", "ScratchOut", "HCurly", "Border", "Border", "RedX", "StickyNote"}) {
+        SCOPED_TRACE(id);
+        TWireComponent* com = page.Add(QString::fromLatin1(id));
+        ASSERT_NE(com, nullptr);
+        EXPECT_EQ(com->IsCommentCom(), dynamic_cast<ICommentCom*>(com) != nullptr);
+        EXPECT_EQ(com->IsCommentCom(), QByteArray(id) != "Border");
+    }
+}
+
 TEST_F(AnnotationKindFixture, TapeCircleAndBracesFollowTheirSize)
 {
     auto* note = AddKind<TWireStickyNote>("StickyNote");

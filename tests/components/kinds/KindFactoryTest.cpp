@@ -107,7 +107,9 @@ TEST_F(KindFactoryFixture, GroupDisplayNamesAndKindQuestions)
     EXPECT_EQ(TWireFactory::GetComDescription(QStringLiteral("Button")), QString());
     for (const char* id : {"PopupPanel", "HoverPanel", "AlertWindow", "PopupMenu", "SlidingDrawer", "Timer"})
         EXPECT_TRUE(TWireFactory::IsInvisualInteractiveCom(QString::fromLatin1(id))) << id;
-    for (const char* id : {"Panel", "timer", "StackPanel", ""})
+    // Near misses, some as long as a listed type.
+    for (const char* id : {"Panel", "timer", "StackPanel", "", "PopupMenX", "popupPanel", "HoverPanes", "AlertWindoW",
+                           "SlidingDrawers", "Slidingdrawer", "Timers", "PopupPanel "})
         EXPECT_FALSE(TWireFactory::IsInvisualInteractiveCom(QString::fromLatin1(id))) << id;
     EXPECT_TRUE(TWireFactory::IsContentIncludePageLinkCom(QStringLiteral("ContentPanel")));
     EXPECT_FALSE(TWireFactory::IsContentIncludePageLinkCom(QStringLiteral("ContentPanel ")));

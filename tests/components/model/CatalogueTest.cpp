@@ -193,6 +193,16 @@ TEST(Catalogue, TitlesSearchLanguagesAndFontFamily)
     EXPECT_EQ(m.GetModel("StatusBar(Android)")->GetDisplayName(), "Statusleiste");
     EXPECT_EQ(m.GetModel("Button")->GetDisplayName(), "Button"); // built-in title when the table has none
     EXPECT_TRUE(asked.contains("ComTitleStatusBarAndroid"));
+    // A name once read holds until the names are reset (a language change), then it is
+    // looked up again.
+    m.SetTitleLookup([](const QString& key) { return key == "ComTitleButton" ? QStringLiteral("Knopf") : QString(); });
+    EXPECT_EQ(m.GetModel("Button")->GetDisplayName(), "Button");
+    m.ResetComModelDispalyName();
+    EXPECT_EQ(m.GetModel("Button")->GetDisplayName(), "Knopf");
+    EXPECT_EQ(m.GetModel("Button")->GetDisplayName(), "Knopf");
+    m.SetTitleLookup({});
+    m.ResetComModelDispalyName();
+    EXPECT_EQ(m.GetModel("Button")->GetDisplayName(), "Button");
 
     struct Case {
         TWireInterfaceLanguage language;

@@ -126,6 +126,13 @@ TEST(ComponentDrawing, MoreLinksThanInteractionEntriesStillDraw)
     EXPECT_NO_THROW(Paint(a, 20, 20, true));
 }
 
+// The page the component lies on is in the run, and so is the component.
+void IntoTheRun(TWireComponent* ACom)
+{
+    static_cast<FakePageLayer*>(ACom->PageLayer())->Preview = true;
+    ACom->SetIsPreview(true);
+}
+
 // The overlay passes over components with nothing to draw or bring up to date; each look
 // or marker, and an entry behind its link's area, makes a component one the overlay draws.
 TEST(ComponentDrawing, TheOverlayDrawsForMarkedComponentsOnly)
@@ -164,6 +171,29 @@ TEST(ComponentDrawing, TheOverlayDrawsForMarkedComponentsOnly)
              c->Links()->Item(1)->FArea.SetCoords(2, 2, 8, 8);
          },
          true, false},
+        // The run draws hot areas only: of page links, and of entries with interactions.
+        {"in the run", [](TWireComponent* c) { IntoTheRun(c); }, false, false},
+        {"in the run, hovered and selected",
+         [](TWireComponent* c) {
+             c->SetIsSelected(true);
+             c->SetIsHovered(true);
+             IntoTheRun(c);
+         },
+         false, false},
+        {"in the run, page link shown",
+         [](TWireComponent* c) {
+             c->SetLinkAreaOpacity(1);
+             c->AddLink(QStringLiteral("PAGE-1"));
+             IntoTheRun(c);
+         },
+         true, true},
+        {"in the run, interactions shown",
+         [](TWireComponent* c) {
+             c->SetLinkAreaOpacity(1);
+             AddEvents(c, {QStringLiteral("OnClick")});
+             IntoTheRun(c);
+         },
+         true, true},
         {"hovered while drawing is held",
          [](TWireComponent* c) {
              c->SetIsHovered(true);

@@ -179,6 +179,54 @@ TEST(GroupXml, ChildrenTakeTheirPlaceAsZOrderWhateverOrderTheyComeIn)
     }
 }
 
+// One sheet of runs of types and classes, read into the page's root group and into a group
+// on it: what each child is (a group reads its own children) and whether the group takes
+// its type follow every change of run. Only the page takes a pop-up panel; a group stops
+// at one and reads nothing after it.
+TEST(GroupXml, RunsOfTypesAndClassesInOneSheet)
+{
+    EnsureGroupKinds();
+    const QString sheet = "<c>" + Ctl("K1", "TestKind", 0, 0, 5, 5, 0)
+        + Ctl("G1", "__group__", 0, 0, 20, 20, 1, "<groupChildrenDescriptors>" + Ctl("G1a", "TestKind", 0, 0, 5, 5, 0)
+                                                      + "</groupChildrenDescriptors>")
+        + Ctl("K2", "TestKind", 0, 0, 5, 5, 2)
+        + R"(<control controlID="B1" controlTypeID="Border" x="0" y="0" w="9" h="9" zOrder="3"/>)"
+        + Ctl("G2", "__group__", 0, 0, 20, 20, 4,
+              "<groupChildrenDescriptors>" + Ctl("G2a", "TestKind", 0, 0, 5, 5, 0) + Ctl("G2b", "Border", 5, 0, 5, 5, 1)
+                  + "</groupChildrenDescriptors>")
+        + Ctl("K3", "TestKind", 0, 0, 5, 5, 5) + Ctl("P", "PopupPanel", 0, 0, 5, 5, 6)
+        + Ctl("K4", "TestKind", 0, 0, 5, 5, 7) + "</c>";
+    const struct {
+        const char* name;
+        bool intoGroup;
+        QStringList expected;
+    } cases[] = {
+        {"into the page", false, {"K1", "G1", "K2", "B1", "G2", "K3", "K4", "P"}},
+        {"into a group", true, {"K1", "G1", "K2", "B1", "G2", "K3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCanvasLayer canvas;
+        TWireGroup* target = canvas.Root.get();
+        if (c.intoGroup) {
+            Load(canvas, Ctl("HOST", "__group__", 0, 0, 100, 100, 0));
+            target = qobject_cast<TWireGroup*>(canvas.Root->Items().value(0));
+            ASSERT_NE(target, nullptr);
+        }
+        target->CreateComItemsByXMLStr(sheet, nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+        EXPECT_EQ(ChildIDs(target), c.expected);
+        const QHash<QString, QStringList> children{{"G1", {"G1a"}}, {"G2", {"G2a", "G2b"}}};
+        for (TWireComponent* child : target->Items()) {
+            auto* g = qobject_cast<TWireGroup*>(child);
+            EXPECT_EQ(g != nullptr, children.contains(child->ID())) << child->ID().toStdString();
+            if (g) {
+                EXPECT_EQ(ChildIDs(g), children.value(child->ID())) << child->ID().toStdString();
+            }
+        }
+        EXPECT_EQ(TreeFault(canvas.Root.get()), QString());
+    }
+}
+
 // A page with nested groups, a border and a master instance reads into the tree and writes
 // back the same controls; the master's children come from the master page, freshly named.
 TEST(GroupXml, RoundTripWithNestedGroupsAndMasters)

@@ -81,6 +81,9 @@ TEST(InteractiveText, UrlEncodingRoundTripsAndRejectsMalformedInput)
         EXPECT_EQ(TInteractiveText::UrlDecode(enc), t) << enc.toStdString();
     }
     EXPECT_EQ(TInteractiveText::UrlEncode(QStringLiteral("a b")), QStringLiteral("a+b"));
+    // An empty text comes back as it was given, a missing one (null) as missing.
+    EXPECT_TRUE(TInteractiveText::UrlDecode(QString()).isNull());
+    EXPECT_FALSE(TInteractiveText::UrlDecode(QStringLiteral("")).isNull());
     // Plus signs are blanks, alone or beside encoded bytes.
     const std::pair<QString, QString> plus[] = {
         {QStringLiteral("Item+3"), QStringLiteral("Item 3")},
@@ -94,6 +97,26 @@ TEST(InteractiveText, UrlEncodingRoundTripsAndRejectsMalformedInput)
     // Malformed encodings come back unchanged instead of losing text.
     for (const char* bad : {"50%", "%G1", "%E4%B8", "%+1"})
         EXPECT_EQ(TInteractiveText::UrlDecode(QString::fromLatin1(bad)), QString::fromLatin1(bad)) << bad;
+}
+
+// Names read one after another, repeated, alternating, in other cases, unknown, empty,
+// not ASCII or longer than any kept: each reads as the general reading of its text does.
+TEST(InteractiveText, EnumNamesReadInTurn)
+{
+    const std::string longName(40, 'x');
+    const std::vector<std::string> texts{"AtClick", "AtClick", "AtDoubleClick", "atrightclick", "AtClick", "",
+                                         "AtDoubleClick", "Nothing", "AtDoubleClick", "ÄtClick", "ÄtClick",
+                                         longName, "AtRightClick", longName, "AtRightClick"};
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(InteractiveEnumFromText<TPageLinkEventType>(t.c_str()),
+                  InteractiveEnumFromName<TPageLinkEventType>(QString::fromStdString(t)));
+        // Another enumeration in between keeps its own last name.
+        EXPECT_EQ(InteractiveEnumFromText<TInteractiveExecuteMode>("emParallel"), TInteractiveExecuteMode::emParallel);
+    }
+    EXPECT_EQ(InteractiveEnumFromText<TPageLinkEventType>("AtDoubleClick"), TPageLinkEventType::AtDoubleClick);
+    EXPECT_EQ(InteractiveEnumFromText<TPageLinkEventType>("atdoubleclick"), TPageLinkEventType::AtDoubleClick);
+    EXPECT_EQ(InteractiveEnumFromText<TPageLinkEventType>("Nothing"), TPageLinkEventType::AtClick);
 }
 
 TEST(InteractiveText, CoordsAndValueKinds)
