@@ -282,6 +282,35 @@ void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem, const QRectF& AExpo
     APainter.restore();
 }
 
+namespace {
+void CollectItemsAt(QGraphicsItem* AItem, const QPointF& AScenePos, QList<QGraphicsItem*>& AOut)
+{
+    if (!AItem->isVisible() || AItem->opacity() == 0)
+        return;
+    const bool hit = AItem->contains(AItem->mapFromScene(AScenePos));
+    if (!hit && (AItem->flags() & QGraphicsItem::ItemClipsChildrenToShape))
+        return;
+    const QList<QGraphicsItem*> children = AItem->childItems(); // bottom first
+    auto collect = [&](bool ABehind) {
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            if (bool((*it)->flags() & QGraphicsItem::ItemStacksBehindParent) == ABehind)
+                CollectItemsAt(*it, AScenePos, AOut);
+    };
+    collect(false);
+    if (hit)
+        AOut.append(AItem);
+    collect(true);
+}
+} // namespace
+
+QList<QGraphicsItem*> ItemsAtInTree(QGraphicsItem* AItem, const QPointF& AScenePos)
+{
+    QList<QGraphicsItem*> out;
+    if (AItem)
+        CollectItemsAt(AItem, AScenePos, out);
+    return out;
+}
+
 static QSizeF ControlSize(QGraphicsItem* AControl)
 {
     // Components publish their own size; other items are as large as their bounds.

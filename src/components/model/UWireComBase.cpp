@@ -463,7 +463,12 @@ void TWireComponent::SetPoisition(float AX, float AY)
 void TWireComponent::MoveTo(const QPointF& APos)
 {
     const QPointF old = pos();
+    if (APos == old)
+        return;
+    // Where it was and where it is, on the page that draws it.
+    RepaintAreaOnPage();
     setPos(APos);
+    RepaintAreaOnPage();
     if (pos() != old)
         DoPositionChanged();
 }
@@ -477,7 +482,7 @@ void TWireComponent::SetWidth(float AValue)
     PrepareResize();
     FSize.setWidth(AValue);
     UpdateItemTransform();
-    RepaintOnPage(boundingRect());
+    RepaintResized();
     DoSizeChanged();
 }
 
@@ -490,7 +495,7 @@ void TWireComponent::SetHeight(float AValue)
     PrepareResize();
     FSize.setHeight(AValue);
     UpdateItemTransform();
-    RepaintOnPage(boundingRect());
+    RepaintResized();
     DoSizeChanged();
 }
 
@@ -500,7 +505,7 @@ void TWireComponent::SetSize(const QSizeF& ASize)
     const bool changed = FSize != ASize;
     FSize = ASize;
     UpdateItemTransform();
-    RepaintOnPage(boundingRect());
+    RepaintResized();
     if (changed)
         DoSizeChanged();
 }
@@ -541,9 +546,13 @@ void TWireComponent::UpdateItemTransform()
     // Scale is taken about the position; rotation about the rotation centre. The centre goes
     // to the item only once it is turned: an item given an origin has its whole transform
     // worked out again at every paint, while without a turn the origin changes nothing.
+    // The page repaints where it showed and where it shows (moves of an item are not told
+    // to itemChange: that would cost every component of a page as it is placed).
+    RepaintAreaOnPage();
     setTransform(QTransform::fromScale(FScaleX, FScaleY));
     if (rotation() != 0 || transformOriginPoint() != QPointF())
         setTransformOriginPoint(FRotationCenter.x() * FSize.width(), FRotationCenter.y() * FSize.height());
+    RepaintAreaOnPage();
 }
 
 void TWireComponent::SetItemRotation(qreal AAngle)
@@ -554,6 +563,7 @@ void TWireComponent::SetItemRotation(qreal AAngle)
         FItemTransformMade = true;
     }
     // The angle first: the centre goes to the item only once it is turned.
+    RepaintAreaOnPage();
     setRotation(AAngle);
     UpdateItemTransform();
 }

@@ -28,6 +28,7 @@
 
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UBasicComReader.h"
+#include "components/model/UWirePageDrawn.h"
 #include "components/model/UWireDispatcher.h"
 #include "Tavren/UWireTypes.h"
 #include "components/model/UWorkerInterface.h"
@@ -389,6 +390,12 @@ public:
     // Painting leaves the painter as it found it (see FillBackground): the subtree renderer
     // paints components without saving and restoring the painter around each.
     int type() const override { return kPainterKeepingItemType; }
+    // The item as a component, or null: components are the only items of their type, so a
+    // type test tells them apart without a dynamic_cast.
+    static TWireComponent* FromItem(QGraphicsItem* AItem)
+    {
+        return AItem && AItem->type() == kPainterKeepingItemType ? static_cast<TWireComponent*>(AItem) : nullptr;
+    }
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
     // Whether the page's content item paints the component (with the components below),
     // rather than the scene item by item. Set on a page's root group; components take
@@ -404,13 +411,7 @@ public:
     // While one is held (a page worker building or clearing its page), components drawn by
     // a page leave their repaints to the holder, which repaints the whole page after: a
     // page's worth of them is otherwise one repaint each. GUI thread only.
-    class TPageRepaintsHeld {
-    public:
-        TPageRepaintsHeld() { ++FPageRepaintsHeld; }
-        ~TPageRepaintsHeld() { --FPageRepaintsHeld; }
-        TPageRepaintsHeld(const TPageRepaintsHeld&) = delete;
-        TPageRepaintsHeld& operator=(const TPageRepaintsHeld&) = delete;
-    };
+    using TPageRepaintsHeld = TPageRepaintsHold;
 
     // ---- look and state ----
     virtual TAlphaColor GetColor() const { return FColor; }
@@ -835,14 +836,15 @@ private:
     void WriteStates(pugi::xml_node AComNode);
     void ReadStates(const pugi::xml_node& AStatesNode);
 
-    // Repaints ALocal on the page, when the component is drawn by the page and shown.
-    void RepaintOnPage(const QRectF& ALocal);
-    // prepareGeometryChange for a resize that repaints its new bounds itself.
+    // Whether its repaints go through the page now (drawn by it, and not held).
+    bool RepaintsOnPage() const { return !PageRepaintsHeldCount && IsDrawnByPage(); }
+    // prepareGeometryChange for a resize that repaints its new bounds itself (RepaintResized).
     void PrepareResize();
-    static void RepaintQueuedOnPage();
+    void RepaintResized();
+    friend void RepaintItemAreaOnPageLater(QGraphicsObject* AItem);
+    friend struct TQueuedPageRepaints;
 
     bool FPageRepaintQueued = false;
-    static inline int FPageRepaintsHeld = 0;
     mutable std::optional<TWireComXmlReader> FXmlReader; // held in place: one allocation less per component
     IPageWorkerLayer* FPageLayer = nullptr;
     std::unique_ptr<std::vector<TWireComPropertyChangeEvent>> FPropertyChangeEventList; // made for the first listener

@@ -90,10 +90,10 @@ struct TBeyondFixture : TCanvasFixture {
         Mouse(QEvent::MouseButtonRelease, ATo, Qt::NoButton);
     }
     TWireComponent* Com(const QString& AID) const { return Worker->RootGroup()->GetComByID(AID, true); }
-    // Whether the scene's own search at the point finds the component.
+    // Whether a search of the scene at the point finds the component.
     bool SceneFinds(QPointF AContent, const QString& AID) const
     {
-        for (QGraphicsItem* item : Area->scene()->items(Worker->ContentToScene(AContent)))
+        for (QGraphicsItem* item : ItemsAtOnPage(Area->scene(), Worker->ContentToScene(AContent)))
             if (item == Com(AID))
                 return true;
         return false;
