@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "CanvasTestSupport.h"
+#include "components/kinds/UWireAtomComs.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UUndoManager.h"
@@ -277,4 +278,65 @@ TEST(CanvasBeyondThePage, ChangesRepaintWhereTheComponentWasAndIs)
         else
             EXPECT_FALSE(c.FilledAt(shot, s.At) || c.FilledAt(shot, s.At, kRecoloured));
     }
+}
+
+// Items below a component that are not components themselves (a shape here, as avatars and
+// basic controls hold) are painted by the page with it: their own repaints, moves and
+// showing must reach the window too, where they were and where they are.
+TEST(CanvasBeyondThePage, AnItemBelowAComponentRepaintsWhereItWasAndIs)
+{
+    TBeyondFixture c;
+    auto* shape = new TBaseShape(c.Com("in")); // "in" covers the content from (20, 20) to (80, 60)
+    shape->SetBorderVisible(false);
+    shape->SetColor(kRecoloured);
+    shape->SetBounds(QRectF(5, 5, 20, 15));
+    ASSERT_TRUE(shape->flags() & QGraphicsItem::ItemHasNoContents) << "drawn by the page with its component";
+    QImage shot = c.Shown();
+    ASSERT_TRUE(c.FilledAt(shot, {35, 32}, kRecoloured));
+
+    constexpr QRgb kShade = 0xFF2040C0;
+    struct TStep {
+        const char* What;
+        std::function<void()> Do;
+        QPointF At;
+        QRgb Shows;
+    };
+    const TStep steps[] = {
+        {"recoloured", [&] { shape->SetColor(kShade); }, {35, 32}, kShade},
+        {"moved away", [&] { shape->SetBounds(QRectF(35, 20, 20, 15)); }, {35, 32}, kFill},
+        {"moved to", [] {}, {65, 47}, kShade},
+        {"hidden", [&] { shape->setVisible(false); }, {65, 47}, kFill},
+        {"shown", [&] { shape->setVisible(true); }, {65, 47}, kShade},
+        {"its component moved", [&] { c.Com("in")->SetPoisition(120, 120); }, {65, 47}, 0},
+        {"and shows there", [] {}, {165, 147}, kShade},
+    };
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.What);
+        s.Do();
+        shot = c.Shown();
+        if (s.Shows)
+            EXPECT_TRUE(c.FilledAt(shot, s.At, s.Shows));
+        else
+            EXPECT_FALSE(c.FilledAt(shot, s.At) || c.FilledAt(shot, s.At, kShade));
+    }
+}
+
+// The scene's own search passes over what the page draws; the search the wheel and the
+// tests use finds components and the items below them, topmost first.
+TEST(CanvasBeyondThePage, ThePointSearchFindsWhatThePageDrawsTopmostFirst)
+{
+    TBeyondFixture c;
+    auto* shape = new TBaseShape(c.Com("in"));
+    shape->SetBounds(QRectF(5, 5, 20, 15));
+    const QList<QGraphicsItem*> found = ItemsAtOnPage(c.Area->scene(), c.Worker->ContentToScene({35, 32}));
+    const qsizetype atShape = found.indexOf(shape), atIn = found.indexOf(c.Com("in"));
+    ASSERT_GE(atShape, 0);
+    ASSERT_GE(atIn, 0);
+    EXPECT_LT(atShape, atIn) << "the shape lies above its component";
+    EXPECT_EQ(found.indexOf(c.Com("out")), -1) << "nothing found away from the point";
+    // Hidden, the component and what lies below it are not found.
+    c.Com("in")->SetVisible(false);
+    const QList<QGraphicsItem*> hidden = ItemsAtOnPage(c.Area->scene(), c.Worker->ContentToScene({35, 32}));
+    EXPECT_EQ(hidden.indexOf(shape), -1);
+    EXPECT_EQ(hidden.indexOf(c.Com("in")), -1);
 }
