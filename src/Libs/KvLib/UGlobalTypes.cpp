@@ -182,7 +182,20 @@ namespace {
 struct TTreeWalk {
     QStyleOptionGraphicsItem Option;
     QBrush CallerBrush; // what items painted inside a save are given
+    // Where painting shows, in device coordinates: an item whose bounds fall outside it is
+    // not painted (its children still are, unless it clips them). Null: everything.
+    QRectF Exposed;
 };
+
+// Whether an item under AWorld may put a pixel where the walk shows: antialiased edges
+// reach past the bounds, so the bounds are taken two pixels wider, as the scene does.
+bool MayShow(const TTreeWalk& AWalk, QGraphicsItem* AItem, const QTransform& AWorld)
+{
+    if (AWalk.Exposed.isNull())
+        return true;
+    const QRectF device = AWorld.mapRect(AItem->boundingRect()).adjusted(-2, -2, 2, 2);
+    return device.intersects(AWalk.Exposed);
+}
 
 void PaintVisibleItem(QPainter& APainter, QGraphicsItem* AItem, const QTransform& AWorld, qreal AOpacity,
                       TTreeWalk& AWalk)
@@ -225,13 +238,17 @@ void PaintVisibleItem(QPainter& APainter, QGraphicsItem* AItem, const QTransform
         APainter.setOpacity(AOpacity);
     }
     const QGraphicsItem::GraphicsItemFlags flags = AItem->flags();
-    // As the scene does: the exposed rectangle only for items that ask for it.
-    if (flags & QGraphicsItem::ItemUsesExtendedStyleOption)
-        AWalk.Option.exposedRect = AItem->boundingRect();
-    AItem->paint(&APainter, &AWalk.Option, nullptr);
+    const bool clips = flags & QGraphicsItem::ItemClipsChildrenToShape;
+    if (MayShow(AWalk, AItem, AWorld)) {
+        // As the scene does: the exposed rectangle only for items that ask for it.
+        if (flags & QGraphicsItem::ItemUsesExtendedStyleOption)
+            AWalk.Option.exposedRect = AItem->boundingRect();
+        AItem->paint(&APainter, &AWalk.Option, nullptr);
+    } else if (clips) {
+        return; // its children show only inside it
+    }
     if (!anyInFront)
         return;
-    const bool clips = flags & QGraphicsItem::ItemClipsChildrenToShape;
     if (clips) {
         APainter.save();
         APainter.setClipPath(AItem->shape(), Qt::IntersectClip);
@@ -244,11 +261,15 @@ void PaintVisibleItem(QPainter& APainter, QGraphicsItem* AItem, const QTransform
 }
 } // namespace
 
-void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem)
+void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem) { PaintItemTree(APainter, AItem, QRectF()); }
+
+void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem, const QRectF& AExposed)
 {
     if (!AItem || !AItem->isVisible())
         return;
     TTreeWalk walk;
+    if (!AExposed.isNull())
+        walk.Exposed = APainter.transform().mapRect(AExposed);
     walk.CallerBrush = APainter.brush();
     APainter.save();
     if (AItem->type() == kPainterKeepingItemType)
@@ -259,6 +280,35 @@ void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem)
     const QTransform world = APainter.transform();
     PaintVisibleItem(APainter, AItem, world, APainter.opacity(), walk);
     APainter.restore();
+}
+
+namespace {
+void CollectItemsAt(QGraphicsItem* AItem, const QPointF& AScenePos, QList<QGraphicsItem*>& AOut)
+{
+    if (!AItem->isVisible() || AItem->opacity() == 0)
+        return;
+    const bool hit = AItem->contains(AItem->mapFromScene(AScenePos));
+    if (!hit && (AItem->flags() & QGraphicsItem::ItemClipsChildrenToShape))
+        return;
+    const QList<QGraphicsItem*> children = AItem->childItems(); // bottom first
+    auto collect = [&](bool ABehind) {
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            if (bool((*it)->flags() & QGraphicsItem::ItemStacksBehindParent) == ABehind)
+                CollectItemsAt(*it, AScenePos, AOut);
+    };
+    collect(false);
+    if (hit)
+        AOut.append(AItem);
+    collect(true);
+}
+} // namespace
+
+QList<QGraphicsItem*> ItemsAtInTree(QGraphicsItem* AItem, const QPointF& AScenePos)
+{
+    QList<QGraphicsItem*> out;
+    if (AItem)
+        CollectItemsAt(AItem, AScenePos, out);
+    return out;
 }
 
 static QSizeF ControlSize(QGraphicsItem* AControl)

@@ -3,6 +3,7 @@
 // control screenshots, and a few process-wide values of the editor.
 #include <QImage>
 #include <QObject>
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 #include <QVariant>
@@ -55,6 +56,13 @@ public:
 
 // Paints an item and its children (transform, opacity, clipping, stacking order).
 void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem);
+// The same where it shows within AExposed (in the painter's present coordinates): items
+// whose bounds fall outside it are passed over, their children too when they clip them.
+void PaintItemTree(QPainter& APainter, QGraphicsItem* AItem, const QRectF& AExposed);
+// The items of the tree under AItem (AItem among them) whose shape holds a scene point,
+// topmost first as PaintItemTree stacks them; hidden and fully transparent items and the
+// children an item clips away from the point are left out.
+QList<QGraphicsItem*> ItemsAtInTree(QGraphicsItem* AItem, const QPointF& AScenePos);
 
 // The graphics item type (QGraphicsItem::type()) of items whose paint leaves the painter
 // as it found it: pen, brush, font, render hints, composition mode, opacity, transform

@@ -44,7 +44,7 @@ std::pair<double, double> LayThumbSpan(double ALength, double AViewport, double 
 }
 } // namespace
 
-TScrollLay::TScrollLay(QGraphicsItem* AParent) : QGraphicsObject(AParent)
+TScrollLay::TScrollLay(QGraphicsItem* AParent) : TPageDrawnItem(AParent)
 {
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptHoverEvents(false);
@@ -351,7 +351,7 @@ TScrollLay* TScrollLay::FindFocusLayer(const QPointF& AScenePos) const
     QGraphicsScene* s = scene();
     if (!s)
         return nullptr;
-    for (QGraphicsItem* item : s->items(AScenePos, Qt::IntersectsItemShape, Qt::DescendingOrder)) {
+    for (QGraphicsItem* item : ItemsAtOnPage(s, AScenePos)) {
         if (!item->isVisible())
             continue;
         // The first component (or layer) under the pointer decides; overlays of the canvas

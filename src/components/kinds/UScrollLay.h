@@ -6,6 +6,7 @@
 // pointer reaches it through the window's global hooks (scene coordinates), so every layer
 // decides for itself whether it is the one under the pointer.
 #include <QGraphicsObject>
+#include "components/model/UWirePageDrawn.h"
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -28,7 +29,7 @@ public:
     virtual TScrollLay* ScrollLayer() const = 0;
 };
 
-class TScrollLay : public QGraphicsObject {
+class TScrollLay : public TPageDrawnItem<QGraphicsObject> {
     Q_OBJECT
 public:
     static constexpr float kBarSize = 16;

@@ -31,7 +31,7 @@ QPainterPath PathOf(const char* AData)
 }
 } // namespace
 
-TBaseShape::TBaseShape(QGraphicsItem* AParentItem) : QGraphicsObject(AParentItem)
+TBaseShape::TBaseShape(QGraphicsItem* AParentItem) : TPageDrawnItem(AParentItem)
 {
     BuildPath();
 }

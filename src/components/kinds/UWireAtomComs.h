@@ -4,6 +4,7 @@
 // and a right-angle turn. It is no page component; its outline is path data stretched onto
 // its bounds.
 #include <QGraphicsObject>
+#include "components/model/UWirePageDrawn.h"
 #include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
@@ -11,7 +12,7 @@
 #include "Tavren/UWireTypes.h"
 #include "components/model/UWireShapePaths.h"
 
-class TBaseShape : public QGraphicsObject {
+class TBaseShape : public TPageDrawnItem<QGraphicsObject> {
     Q_OBJECT
 public:
     explicit TBaseShape(QGraphicsItem* AParentItem = nullptr);

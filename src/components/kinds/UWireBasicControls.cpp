@@ -61,7 +61,7 @@ bool FindLibraryPngIcon(const QString& AID, QImage& ABitmap, QString& AURL)
 
 // ---- basic control ----
 
-TAbstractBasicControl::TAbstractBasicControl(QGraphicsItem* AParentItem) : QGraphicsObject(AParentItem) {}
+TAbstractBasicControl::TAbstractBasicControl(QGraphicsItem* AParentItem) : TPageDrawnItem(AParentItem) {}
 
 void TAbstractBasicControl::SetSize(const QSizeF& ASize)
 {

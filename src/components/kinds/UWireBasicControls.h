@@ -4,6 +4,7 @@
 // A basic control prepares, then draws, on every paint.
 #include <QByteArray>
 #include <QGraphicsObject>
+#include "components/model/UWirePageDrawn.h"
 #include <QImage>
 #include <QSizeF>
 #include <functional>
@@ -14,7 +15,7 @@
 #include "components/model/UWireShapePaths.h"
 #include "components/model/UWorker.Types.h"
 
-class TAbstractBasicControl : public QGraphicsObject {
+class TAbstractBasicControl : public TPageDrawnItem<QGraphicsObject> {
     Q_OBJECT
 public:
     explicit TAbstractBasicControl(QGraphicsItem* AParentItem = nullptr);

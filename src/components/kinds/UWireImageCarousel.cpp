@@ -199,7 +199,7 @@ void TWireImageBackground::XMLToProperty(const pugi::xml_node& AComNode)
 // ---- indicator overlay ----
 
 TCarouselIndicatorLayer::TCarouselIndicatorLayer(TWireImageCarousel* ACarousel)
-    : QGraphicsObject(ACarousel), FCarousel(ACarousel)
+    : TPageDrawnItem(ACarousel), FCarousel(ACarousel)
 {
     setAcceptedMouseButtons(Qt::NoButton);
     setZValue(1e6);

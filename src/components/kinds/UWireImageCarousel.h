@@ -5,6 +5,7 @@
 // next areas and follows swipes. Each picture is an image background item, a panel that
 // paints one picture file stretched or cropped to fill.
 #include <QGraphicsObject>
+#include "components/model/UWirePageDrawn.h"
 #include <QImage>
 #include <QPointer>
 #include <QRectF>
@@ -61,7 +62,7 @@ private:
 };
 
 // The overlay over a carousel in preview: its indicator marks and back and next chevrons.
-class TCarouselIndicatorLayer : public QGraphicsObject {
+class TCarouselIndicatorLayer : public TPageDrawnItem<QGraphicsObject> {
     Q_OBJECT
 public:
     explicit TCarouselIndicatorLayer(TWireImageCarousel* ACarousel);

@@ -536,7 +536,7 @@ void TWireStackPanel::XMLToProperty(const pugi::xml_node& AComNode)
 
 // ---- slider indicator ----
 
-TSliderIndicator::TSliderIndicator(TWireImageSlider* ASlider) : QGraphicsObject(ASlider), FSlider(ASlider)
+TSliderIndicator::TSliderIndicator(TWireImageSlider* ASlider) : TPageDrawnItem(ASlider), FSlider(ASlider)
 {
     setAcceptedMouseButtons(Qt::NoButton);
     setZValue(1e6);

@@ -6,6 +6,7 @@
 // stack panel of pictures that plays them on a timer in preview with indicator marks,
 // arrows and swipes.
 #include <QGraphicsObject>
+#include "components/model/UWirePageDrawn.h"
 #include <QPointer>
 #include <QRectF>
 #include <QStringList>
@@ -149,7 +150,7 @@ private:
 class TWireImageSlider;
 
 // The indicator marks and arrows over a slider in preview.
-class TSliderIndicator : public QGraphicsObject, public TControlScreenshots<TSliderIndicator> {
+class TSliderIndicator : public TPageDrawnItem<QGraphicsObject>, public TControlScreenshots<TSliderIndicator> {
     Q_OBJECT
 public:
     explicit TSliderIndicator(TWireImageSlider* ASlider);

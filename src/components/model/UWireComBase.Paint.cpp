@@ -2,6 +2,8 @@
 // background, scroll bars and hidden-state look; selection, hover, hot areas and markers
 // are drawn by the canvas overlay through AfterPaint, above the page.
 #include <QColor>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QCursor>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -626,4 +628,203 @@ QImage TWireComponent::MakeShotFeatureBitmap()
     p.setRenderHint(QPainter::Antialiasing);
     Paint(p);
     return img;
+}
+
+// ---- drawn by the page ----
+
+namespace {
+// Marks the flags the page set itself on items that are not components: only those are
+// taken off again when the items leave the page.
+constexpr int kFlaggedByPageKey = 0x57460001;
+
+QList<QPointer<QGraphicsObject>>& QueuedPageRepaints()
+{
+    static QList<QPointer<QGraphicsObject>> list;
+    return list;
+}
+
+
+bool DrawnByPage(const QGraphicsItem* AItem) { return AItem->flags() & QGraphicsItem::ItemHasNoContents; }
+
+void MarkDrawnByPage(QGraphicsItem* AItem, bool AValue)
+{
+    if (TWireComponent* com = TWireComponent::FromItem(AItem)) {
+        com->SetDrawnByPage(AValue);
+        return;
+    }
+    // Another item below a component (a shape, a scroll layer): painted with it. It moves
+    // itself, unlike components, so its moves are told to itemChange.
+    constexpr QGraphicsItem::GraphicsItemFlags added = QGraphicsItem::ItemHasNoContents
+                                                       | QGraphicsItem::ItemSendsGeometryChanges;
+    if (AValue) {
+        if (DrawnByPage(AItem))
+            return;
+        const QGraphicsItem::GraphicsItemFlags own = AItem->flags();
+        AItem->setFlags(own | added);
+        AItem->setData(kFlaggedByPageKey, uint(added & ~own));
+    } else {
+        const QVariant flagged = AItem->data(kFlaggedByPageKey);
+        if (!flagged.isValid())
+            return;
+        AItem->setFlags(AItem->flags() & ~QGraphicsItem::GraphicsItemFlags(flagged.toUInt()));
+        AItem->setData(kFlaggedByPageKey, QVariant());
+    }
+    for (QGraphicsItem* child : AItem->childItems())
+        MarkDrawnByPage(child, AValue);
+}
+} // namespace
+
+struct TQueuedPageRepaints {
+    static void Run()
+    {
+        const QList<QPointer<QGraphicsObject>> list = std::exchange(QueuedPageRepaints(), {});
+        for (const QPointer<QGraphicsObject>& item : list)
+            if (item) {
+                if (TWireComponent* com = TWireComponent::FromItem(item.data()))
+                    com->FPageRepaintQueued = false;
+                RepaintItemAreaOnPage(item.data());
+            }
+    }
+};
+
+void RepaintItemOnPage(QGraphicsItem* AItem, const QRectF& ALocal)
+{
+    if (!DrawnByPage(AItem)) {
+        AItem->update(ALocal);
+        return;
+    }
+    if (PageRepaintsHeldCount || !AItem->isVisible() || !AItem->scene())
+        return;
+    QGraphicsItem* page = AItem->parentItem();
+    while (page && DrawnByPage(page))
+        page = page->parentItem();
+    if (page)
+        page->update(AItem->mapRectToItem(page, ALocal.isNull() ? AItem->boundingRect() : ALocal));
+}
+
+void RepaintItemAreaOnPage(QGraphicsItem* AItem)
+{
+    if (!PageRepaintsHeldCount && DrawnByPage(AItem))
+        RepaintItemOnPage(AItem, AItem->boundingRect() | AItem->childrenBoundingRect());
+}
+
+void RepaintItemAreaOnPageLater(QGraphicsObject* AItem)
+{
+    if (PageRepaintsHeldCount || !AItem || !DrawnByPage(AItem) || !AItem->scene())
+        return;
+    if (TWireComponent* com = TWireComponent::FromItem(AItem)) {
+        if (std::exchange(com->FPageRepaintQueued, true))
+            return;
+    } else if (QueuedPageRepaints().contains(AItem)) {
+        return;
+    }
+    if (QueuedPageRepaints().isEmpty())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &TQueuedPageRepaints::Run, Qt::QueuedConnection);
+    QueuedPageRepaints().append(AItem);
+}
+
+void RepaintItemOnPageForChange(QGraphicsItem* AItem, QGraphicsItem::GraphicsItemChange AChange,
+                                const QVariant& AValue)
+{
+    if (PageRepaintsHeldCount || !DrawnByPage(AItem))
+        return;
+    switch (AChange) {
+    // The scene tells every item it takes in that it shows, once, at its first drawing after:
+    // only a real change of showing repaints, where it was now or where it is once shown.
+    case QGraphicsItem::ItemVisibleChange:
+        if (AValue.toBool() != AItem->isVisible()) {
+            if (AValue.toBool())
+                RepaintItemAreaOnPageLater(AItem->toGraphicsObject());
+            else
+                RepaintItemAreaOnPage(AItem);
+        }
+        break;
+    case QGraphicsItem::ItemPositionChange:
+    case QGraphicsItem::ItemTransformChange:
+    case QGraphicsItem::ItemRotationChange:
+    case QGraphicsItem::ItemScaleChange:
+    case QGraphicsItem::ItemTransformOriginPointChange:
+    case QGraphicsItem::ItemParentChange:
+    case QGraphicsItem::ItemPositionHasChanged:
+    case QGraphicsItem::ItemTransformHasChanged:
+    case QGraphicsItem::ItemRotationHasChanged:
+    case QGraphicsItem::ItemScaleHasChanged:
+    case QGraphicsItem::ItemTransformOriginPointHasChanged:
+    case QGraphicsItem::ItemParentHasChanged:
+    case QGraphicsItem::ItemZValueHasChanged:
+    case QGraphicsItem::ItemOpacityHasChanged:
+        RepaintItemAreaOnPage(AItem);
+        break;
+    default:
+        break;
+    }
+}
+
+QList<QGraphicsItem*> ItemsAtOnPage(QGraphicsScene* AScene, const QPointF& AScenePos)
+{
+    QList<QGraphicsItem*> out;
+    for (QGraphicsItem* item : AScene->items(AScenePos, Qt::IntersectsItemShape, Qt::DescendingOrder)) {
+        // A page's content item paints its components' trees in its own paint: they stack
+        // right above it.
+        const QList<QGraphicsItem*> children = item->childItems();
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            if (TWireComponent* com = TWireComponent::FromItem(*it); com && com->IsDrawnByPage() && !DrawnByPage(item))
+                out += ItemsAtInTree(com, AScenePos);
+        out.append(item);
+    }
+    return out;
+}
+
+void TWireComponent::SetDrawnByPage(bool AValue)
+{
+    if (IsDrawnByPage() == AValue)
+        return;
+    setFlag(ItemHasNoContents, AValue);
+    for (QGraphicsItem* child : childItems())
+        MarkDrawnByPage(child, AValue);
+}
+
+void TWireComponent::PrepareResize()
+{
+    if (RepaintsOnPage())
+        RepaintItemOnPage(this);
+    QGraphicsObject::prepareGeometryChange();
+}
+
+void TWireComponent::RepaintResized()
+{
+    if (RepaintsOnPage())
+        RepaintItemOnPage(this);
+}
+
+void TWireComponent::update(const QRectF& ARect)
+{
+    RepaintItemOnPage(this, ARect);
+}
+
+void TWireComponent::RepaintAreaOnPage()
+{
+    RepaintItemAreaOnPage(this);
+}
+
+void TWireComponent::prepareGeometryChange()
+{
+    if (RepaintsOnPage()) {
+        RepaintItemOnPage(this);
+        RepaintItemAreaOnPageLater(this);
+    }
+    QGraphicsObject::prepareGeometryChange();
+}
+
+QVariant TWireComponent::itemChange(GraphicsItemChange AChange, const QVariant& AValue)
+{
+    if (AChange == ItemChildAddedChange || AChange == ItemChildRemovedChange) {
+        // The child as Qt gives it: a QGraphicsItem pointer.
+        if (IsDrawnByPage())
+            if (QGraphicsItem* child = *static_cast<QGraphicsItem* const*>(AValue.constData()))
+                MarkDrawnByPage(child, AChange == ItemChildAddedChange);
+    } else {
+        RepaintItemOnPageForChange(this, AChange, AValue);
+    }
+    return TWireDispatcherControl::itemChange(AChange, AValue);
 }

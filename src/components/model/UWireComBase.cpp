@@ -223,6 +223,7 @@ TWireComponent::TWireComponent() = default;
 
 TWireComponent::~TWireComponent()
 {
+    RepaintAreaOnPage();
     if (OnBeforeDestroy)
         OnBeforeDestroy(this);
     if (FParentGroup)
@@ -462,7 +463,12 @@ void TWireComponent::SetPoisition(float AX, float AY)
 void TWireComponent::MoveTo(const QPointF& APos)
 {
     const QPointF old = pos();
+    if (APos == old)
+        return;
+    // Where it was and where it is, on the page that draws it.
+    RepaintAreaOnPage();
     setPos(APos);
+    RepaintAreaOnPage();
     if (pos() != old)
         DoPositionChanged();
 }
@@ -473,9 +479,10 @@ void TWireComponent::SetWidth(float AValue)
         return;
     if (FSize.width() == AValue)
         return;
-    prepareGeometryChange();
+    PrepareResize();
     FSize.setWidth(AValue);
     UpdateItemTransform();
+    RepaintResized();
     DoSizeChanged();
 }
 
@@ -485,18 +492,20 @@ void TWireComponent::SetHeight(float AValue)
         return;
     if (FSize.height() == AValue)
         return;
-    prepareGeometryChange();
+    PrepareResize();
     FSize.setHeight(AValue);
     UpdateItemTransform();
+    RepaintResized();
     DoSizeChanged();
 }
 
 void TWireComponent::SetSize(const QSizeF& ASize)
 {
-    prepareGeometryChange();
+    PrepareResize();
     const bool changed = FSize != ASize;
     FSize = ASize;
     UpdateItemTransform();
+    RepaintResized();
     if (changed)
         DoSizeChanged();
 }
@@ -537,9 +546,13 @@ void TWireComponent::UpdateItemTransform()
     // Scale is taken about the position; rotation about the rotation centre. The centre goes
     // to the item only once it is turned: an item given an origin has its whole transform
     // worked out again at every paint, while without a turn the origin changes nothing.
+    // The page repaints where it showed and where it shows (moves of an item are not told
+    // to itemChange: that would cost every component of a page as it is placed).
+    RepaintAreaOnPage();
     setTransform(QTransform::fromScale(FScaleX, FScaleY));
     if (rotation() != 0 || transformOriginPoint() != QPointF())
         setTransformOriginPoint(FRotationCenter.x() * FSize.width(), FRotationCenter.y() * FSize.height());
+    RepaintAreaOnPage();
 }
 
 void TWireComponent::SetItemRotation(qreal AAngle)
@@ -550,6 +563,7 @@ void TWireComponent::SetItemRotation(qreal AAngle)
         FItemTransformMade = true;
     }
     // The angle first: the centre goes to the item only once it is turned.
+    RepaintAreaOnPage();
     setRotation(AAngle);
     UpdateItemTransform();
 }

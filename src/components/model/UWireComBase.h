@@ -28,6 +28,7 @@
 
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "components/model/UBasicComReader.h"
+#include "components/model/UWirePageDrawn.h"
 #include "components/model/UWireDispatcher.h"
 #include "Tavren/UWireTypes.h"
 #include "components/model/UWorkerInterface.h"
@@ -389,7 +390,28 @@ public:
     // Painting leaves the painter as it found it (see FillBackground): the subtree renderer
     // paints components without saving and restoring the painter around each.
     int type() const override { return kPainterKeepingItemType; }
+    // The item as a component, or null: components are the only items of their type, so a
+    // type test tells them apart without a dynamic_cast.
+    static TWireComponent* FromItem(QGraphicsItem* AItem)
+    {
+        return AItem && AItem->type() == kPainterKeepingItemType ? static_cast<TWireComponent*>(AItem) : nullptr;
+    }
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
+    // Whether the page's content item paints the component (with the components below),
+    // rather than the scene item by item. Set on a page's root group; components take
+    // their parent component's setting as they join it.
+    bool IsDrawnByPage() const { return flags() & ItemHasNoContents; }
+    void SetDrawnByPage(bool AValue);
+    // Repaints as QGraphicsItem::update does; drawn by the page, the page's content item
+    // repaints the area instead (the scene keeps no painted area for the component).
+    void update(const QRectF& ARect = QRectF());
+    void update(qreal AX, qreal AY, qreal AW, qreal AH) { update(QRectF(AX, AY, AW, AH)); }
+    // Repaints where the component and the components below it show, on its page.
+    void RepaintAreaOnPage();
+    // While one is held (a page worker building or clearing its page), components drawn by
+    // a page leave their repaints to the holder, which repaints the whole page after: a
+    // page's worth of them is otherwise one repaint each. GUI thread only.
+    using TPageRepaintsHeld = TPageRepaintsHold;
 
     // ---- look and state ----
     virtual TAlphaColor GetColor() const { return FColor; }
@@ -784,6 +806,12 @@ protected:
     virtual bool IsPopupPanelKind() const { return false; }
 
     void Repaint();
+    // A component below one the scene does not draw is not drawn by the scene either: its
+    // page's content item paints the whole tree (see SetDrawnByPage).
+    QVariant itemChange(GraphicsItemChange AChange, const QVariant& AValue) override;
+    // As QGraphicsItem's; drawn by the page, the old bounds are repainted now and the new
+    // ones once the change is done.
+    void prepareGeometryChange();
     // The drop shadow is painted under the component (no graphics effect), so it shows in
     // screenshots and worker-thread pictures too.
     void ApplyShadowEffect();
@@ -808,6 +836,15 @@ private:
     void WriteStates(pugi::xml_node AComNode);
     void ReadStates(const pugi::xml_node& AStatesNode);
 
+    // Whether its repaints go through the page now (drawn by it, and not held).
+    bool RepaintsOnPage() const { return !PageRepaintsHeldCount && IsDrawnByPage(); }
+    // prepareGeometryChange for a resize that repaints its new bounds itself (RepaintResized).
+    void PrepareResize();
+    void RepaintResized();
+    friend void RepaintItemAreaOnPageLater(QGraphicsObject* AItem);
+    friend struct TQueuedPageRepaints;
+
+    bool FPageRepaintQueued = false;
     mutable std::optional<TWireComXmlReader> FXmlReader; // held in place: one allocation less per component
     IPageWorkerLayer* FPageLayer = nullptr;
     std::unique_ptr<std::vector<TWireComPropertyChangeEvent>> FPropertyChangeEventList; // made for the first listener

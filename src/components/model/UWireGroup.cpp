@@ -106,6 +106,10 @@ void TWireGroup::InsertItem(int AIndex, TWireComponent* ACom)
     if (!FMayHoldInvisualComs && TWireFactory::IsInvisualInteractiveCom(ACom->TypeID()))
         FMayHoldInvisualComs = true;
     ACom->SetParentGroup(this);
+    // Drawn by the page before it joins: outside the scene the flags change without the
+    // scene's re-indexing and repainting of the item.
+    if (IsDrawnByPage())
+        ACom->SetDrawnByPage(true);
     ACom->setParentItem(this);
     // In a batch the new child needs its own number at once: the creation reads it.
     if (FZOrderBatchDepth > 0)

@@ -24,6 +24,8 @@ TWirePageWorkerContent::TWirePageWorkerContent(TWirePageWorker* AOwner) : QGraph
     // them no longer re-indexes a page's worth of items, and showing finds them through
     // this one item. Nothing is clipped: the bounds reach past anywhere a component lies.
     setFlag(QGraphicsItem::ItemContainsChildrenInShape);
+    // The exposed rectangle: the component tree is painted only where the view shows.
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
 }
 
 QRectF TWirePageWorkerContent::boundingRect() const
@@ -83,10 +85,21 @@ void TWirePageWorkerContent::InputMouseUp(Qt::MouseButton, TShiftState, const TI
         FPageWorker->ScrollArea()->viewport()->setCursor(Qt::OpenHandCursor);
 }
 
-void TWirePageWorkerContent::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)
+void TWirePageWorkerContent::paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget*)
 {
     if (FPageWorker->IsPreview() && IsMobilePlatform(FPageWorker->GetPageDocumentPlatform()))
         APainter->fillRect(PageRect(), QColor::fromRgba(FBackgroundColor));
+    // The components: the scene passes over them (they are drawn by the page), one walk of
+    // the tree paints them here.
+    TWireRootGroup* root = FPageWorker->GetRootGroup();
+    if (!root || root->parentItem() != this || !root->IsDrawnByPage())
+        return;
+    // Once a paint: the painter as it came, world matrix state and all, goes back.
+    APainter->save();
+    APainter->setTransform(root->itemTransform(this) * APainter->transform());
+    // Without a style option (a direct call) the whole tree.
+    PaintItemTree(*APainter, root, AOption ? root->mapRectFromItem(this, AOption->exposedRect) : QRectF());
+    APainter->restore();
 }
 
 // ---- TWireTopLayer ----

@@ -144,6 +144,7 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     }
     FContent = new TWirePageWorkerContent(this);
     FRootGroup = TWireRootGroup::Create(FContent, static_cast<IPageWorkerLayer*>(this));
+    FRootGroup->SetDrawnByPage(true);
     FActiveGroup = FRootGroup;
     // The page keeps its own rules as components come and go: the target pages of their
     // links know where the links come from, and no interaction stays aimed at a deleted one.

@@ -11,9 +11,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <functional>
 #include <mutex>
 
 #include "CanvasTestSupport.h"
+#include "components/kinds/UWireAtomComs.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UUndoManager.h"
@@ -89,10 +91,10 @@ struct TBeyondFixture : TCanvasFixture {
         Mouse(QEvent::MouseButtonRelease, ATo, Qt::NoButton);
     }
     TWireComponent* Com(const QString& AID) const { return Worker->RootGroup()->GetComByID(AID, true); }
-    // Whether the scene's own search at the point finds the component.
+    // Whether a search of the scene at the point finds the component.
     bool SceneFinds(QPointF AContent, const QString& AID) const
     {
-        for (QGraphicsItem* item : Area->scene()->items(Worker->ContentToScene(AContent)))
+        for (QGraphicsItem* item : ItemsAtOnPage(Area->scene(), Worker->ContentToScene(AContent)))
             if (item == Com(AID))
                 return true;
         return false;
@@ -234,4 +236,107 @@ TEST(CanvasBeyondThePage, TheOverlayOutlinesWhatThePointerIsOverAndKeepsEntriesO
     const TWireLinkArea& entry = in->InteractiveEntries()->Item(1)->FArea;
     EXPECT_EQ(entry.Coords(), QRectF(QPointF(5, 6), QPointF(30, 20)));
     EXPECT_EQ(entry.Shape, TWireLinkAreaShape::StPath);
+}
+
+// The page's content item paints the components, so each change must repaint the window
+// both where a component was and where it now is: a resize either way, hiding and showing,
+// a change of stacking order and of opacity, each seen in the window's own repaint.
+TEST(CanvasBeyondThePage, ChangesRepaintWhereTheComponentWasAndIs)
+{
+    TBeyondFixture c;
+    ASSERT_TRUE(c.Com("in")->IsDrawnByPage());
+    ASSERT_TRUE(c.Com("deep")->IsDrawnByPage()) << "deep in groups too";
+    // "below" laid over the lower right of "in" in its own colour: above it, as it is later.
+    c.Com("below")->SetPoisition(50, 40);
+    c.Com("below")->SetColor(kRecoloured);
+    QImage shot = c.Shown();
+    ASSERT_TRUE(c.FilledAt(shot, {30, 30}));
+    ASSERT_TRUE(c.FilledAt(shot, {70, 50}, kRecoloured));
+
+    struct TStep {
+        const char* What;
+        std::function<void(TBeyondFixture&)> Do;
+        QPointF At;
+        QRgb Shows; // 0: neither box
+    };
+    const TStep steps[] = {
+        {"wider", [](TBeyondFixture& f) { f.Com("out")->SetWidth(200); }, {640, 60}, kFill},
+        {"narrower", [](TBeyondFixture& f) { f.Com("out")->SetWidth(20); }, {500, 60}, 0},
+        {"hidden", [](TBeyondFixture& f) { f.Com("deep")->SetVisible(false); }, {520, 200}, 0},
+        {"shown", [](TBeyondFixture& f) { f.Com("deep")->SetVisible(true); }, {520, 200}, kFill},
+        {"to front", [](TBeyondFixture& f) { f.Com("in")->BringtoFrontSelf(); }, {70, 50}, kFill},
+        {"to back", [](TBeyondFixture& f) { f.Com("in")->SendToBackSelf(); }, {70, 50}, kRecoloured},
+        {"clear", [](TBeyondFixture& f) { f.Com("below")->setOpacity(0); }, {70, 50}, kFill},
+        {"opaque", [](TBeyondFixture& f) { f.Com("below")->setOpacity(1); }, {70, 50}, kRecoloured},
+    };
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.What);
+        s.Do(c);
+        shot = c.Shown();
+        if (s.Shows)
+            EXPECT_TRUE(c.FilledAt(shot, s.At, s.Shows));
+        else
+            EXPECT_FALSE(c.FilledAt(shot, s.At) || c.FilledAt(shot, s.At, kRecoloured));
+    }
+}
+
+// Items below a component that are not components themselves (a shape here, as avatars and
+// basic controls hold) are painted by the page with it: their own repaints, moves and
+// showing must reach the window too, where they were and where they are.
+TEST(CanvasBeyondThePage, AnItemBelowAComponentRepaintsWhereItWasAndIs)
+{
+    TBeyondFixture c;
+    auto* shape = new TBaseShape(c.Com("in")); // "in" covers the content from (20, 20) to (80, 60)
+    shape->SetBorderVisible(false);
+    shape->SetColor(kRecoloured);
+    shape->SetBounds(QRectF(5, 5, 20, 15));
+    ASSERT_TRUE(shape->flags() & QGraphicsItem::ItemHasNoContents) << "drawn by the page with its component";
+    QImage shot = c.Shown();
+    ASSERT_TRUE(c.FilledAt(shot, {35, 32}, kRecoloured));
+
+    constexpr QRgb kShade = 0xFF2040C0;
+    struct TStep {
+        const char* What;
+        std::function<void()> Do;
+        QPointF At;
+        QRgb Shows;
+    };
+    const TStep steps[] = {
+        {"recoloured", [&] { shape->SetColor(kShade); }, {35, 32}, kShade},
+        {"moved away", [&] { shape->SetBounds(QRectF(35, 20, 20, 15)); }, {35, 32}, kFill},
+        {"moved to", [] {}, {65, 47}, kShade},
+        {"hidden", [&] { shape->setVisible(false); }, {65, 47}, kFill},
+        {"shown", [&] { shape->setVisible(true); }, {65, 47}, kShade},
+        {"its component moved", [&] { c.Com("in")->SetPoisition(120, 120); }, {65, 47}, 0},
+        {"and shows there", [] {}, {165, 147}, kShade},
+    };
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.What);
+        s.Do();
+        shot = c.Shown();
+        if (s.Shows)
+            EXPECT_TRUE(c.FilledAt(shot, s.At, s.Shows));
+        else
+            EXPECT_FALSE(c.FilledAt(shot, s.At) || c.FilledAt(shot, s.At, kShade));
+    }
+}
+
+// The scene's own search passes over what the page draws; the search the wheel and the
+// tests use finds components and the items below them, topmost first.
+TEST(CanvasBeyondThePage, ThePointSearchFindsWhatThePageDrawsTopmostFirst)
+{
+    TBeyondFixture c;
+    auto* shape = new TBaseShape(c.Com("in"));
+    shape->SetBounds(QRectF(5, 5, 20, 15));
+    const QList<QGraphicsItem*> found = ItemsAtOnPage(c.Area->scene(), c.Worker->ContentToScene({35, 32}));
+    const qsizetype atShape = found.indexOf(shape), atIn = found.indexOf(c.Com("in"));
+    ASSERT_GE(atShape, 0);
+    ASSERT_GE(atIn, 0);
+    EXPECT_LT(atShape, atIn) << "the shape lies above its component";
+    EXPECT_EQ(found.indexOf(c.Com("out")), -1) << "nothing found away from the point";
+    // Hidden, the component and what lies below it are not found.
+    c.Com("in")->SetVisible(false);
+    const QList<QGraphicsItem*> hidden = ItemsAtOnPage(c.Area->scene(), c.Worker->ContentToScene({35, 32}));
+    EXPECT_EQ(hidden.indexOf(shape), -1);
+    EXPECT_EQ(hidden.indexOf(c.Com("in")), -1);
 }

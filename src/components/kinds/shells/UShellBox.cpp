@@ -100,7 +100,7 @@ struct TShellBox::TScale {
     bool Lying = false;
 };
 
-TShellBox::TShellBox(QGraphicsItem* AOwner) : QGraphicsObject(AOwner)
+TShellBox::TShellBox(QGraphicsItem* AOwner) : TPageDrawnItem(AOwner)
 {
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptHoverEvents(false);

@@ -3,6 +3,7 @@
 // page pictures with it and the vector device kinds place one inside themselves. The owner
 // paints the content into ScreenRect() from OnContentPainting.
 #include <QGraphicsObject>
+#include "components/model/UWirePageDrawn.h"
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>
@@ -19,7 +20,7 @@ enum class TShellType { stAndroid, stIOS, stTablet, stIPad };
 // How the drawing scales in the two directions.
 enum class TScreenBorderStretchMode { bmDifferent, bmEquality, bmFiexd, bmEqualityMin };
 
-class TShellBox : public QGraphicsObject {
+class TShellBox : public TPageDrawnItem<QGraphicsObject> {
     Q_OBJECT
 public:
     explicit TShellBox(QGraphicsItem* AOwner = nullptr);
