@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <functional>
+#include <vector>
 #include <mutex>
 
 #include "CanvasTestSupport.h"
@@ -91,6 +92,26 @@ struct TBeyondFixture : TCanvasFixture {
         Mouse(QEvent::MouseButtonRelease, ATo, Qt::NoButton);
     }
     TWireComponent* Com(const QString& AID) const { return Worker->RootGroup()->GetComByID(AID, true); }
+    // A change, and what the window shows after it at a point: the colour, or (0) neither the
+    // fill nor the other colour.
+    struct TShowStep {
+        const char* What;
+        std::function<void()> Do;
+        QPointF At;
+        QRgb Shows;
+    };
+    void CheckSteps(const std::vector<TShowStep>& ASteps, QRgb AOther)
+    {
+        for (const TShowStep& s : ASteps) {
+            SCOPED_TRACE(s.What);
+            s.Do();
+            const QImage shot = Shown();
+            if (s.Shows)
+                EXPECT_TRUE(FilledAt(shot, s.At, s.Shows));
+            else
+                EXPECT_FALSE(FilledAt(shot, s.At) || FilledAt(shot, s.At, AOther));
+        }
+    }
     // Whether a search of the scene at the point finds the component.
     bool SceneFinds(QPointF AContent, const QString& AID) const
     {
@@ -253,31 +274,17 @@ TEST(CanvasBeyondThePage, ChangesRepaintWhereTheComponentWasAndIs)
     ASSERT_TRUE(c.FilledAt(shot, {30, 30}));
     ASSERT_TRUE(c.FilledAt(shot, {70, 50}, kRecoloured));
 
-    struct TStep {
-        const char* What;
-        std::function<void(TBeyondFixture&)> Do;
-        QPointF At;
-        QRgb Shows; // 0: neither box
-    };
-    const TStep steps[] = {
-        {"wider", [](TBeyondFixture& f) { f.Com("out")->SetWidth(200); }, {640, 60}, kFill},
-        {"narrower", [](TBeyondFixture& f) { f.Com("out")->SetWidth(20); }, {500, 60}, 0},
-        {"hidden", [](TBeyondFixture& f) { f.Com("deep")->SetVisible(false); }, {520, 200}, 0},
-        {"shown", [](TBeyondFixture& f) { f.Com("deep")->SetVisible(true); }, {520, 200}, kFill},
-        {"to front", [](TBeyondFixture& f) { f.Com("in")->BringtoFrontSelf(); }, {70, 50}, kFill},
-        {"to back", [](TBeyondFixture& f) { f.Com("in")->SendToBackSelf(); }, {70, 50}, kRecoloured},
-        {"clear", [](TBeyondFixture& f) { f.Com("below")->setOpacity(0); }, {70, 50}, kFill},
-        {"opaque", [](TBeyondFixture& f) { f.Com("below")->setOpacity(1); }, {70, 50}, kRecoloured},
-    };
-    for (const TStep& s : steps) {
-        SCOPED_TRACE(s.What);
-        s.Do(c);
-        shot = c.Shown();
-        if (s.Shows)
-            EXPECT_TRUE(c.FilledAt(shot, s.At, s.Shows));
-        else
-            EXPECT_FALSE(c.FilledAt(shot, s.At) || c.FilledAt(shot, s.At, kRecoloured));
-    }
+    c.CheckSteps({
+                     {"wider", [&] { c.Com("out")->SetWidth(200); }, {640, 60}, kFill},
+                     {"narrower", [&] { c.Com("out")->SetWidth(20); }, {500, 60}, 0},
+                     {"hidden", [&] { c.Com("deep")->SetVisible(false); }, {520, 200}, 0},
+                     {"shown", [&] { c.Com("deep")->SetVisible(true); }, {520, 200}, kFill},
+                     {"to front", [&] { c.Com("in")->BringtoFrontSelf(); }, {70, 50}, kFill},
+                     {"to back", [&] { c.Com("in")->SendToBackSelf(); }, {70, 50}, kRecoloured},
+                     {"clear", [&] { c.Com("below")->setOpacity(0); }, {70, 50}, kFill},
+                     {"opaque", [&] { c.Com("below")->setOpacity(1); }, {70, 50}, kRecoloured},
+                 },
+                 kRecoloured);
 }
 
 // Items below a component that are not components themselves (a shape here, as avatars and
@@ -295,30 +302,16 @@ TEST(CanvasBeyondThePage, AnItemBelowAComponentRepaintsWhereItWasAndIs)
     ASSERT_TRUE(c.FilledAt(shot, {35, 32}, kRecoloured));
 
     constexpr QRgb kShade = 0xFF2040C0;
-    struct TStep {
-        const char* What;
-        std::function<void()> Do;
-        QPointF At;
-        QRgb Shows;
-    };
-    const TStep steps[] = {
-        {"recoloured", [&] { shape->SetColor(kShade); }, {35, 32}, kShade},
-        {"moved away", [&] { shape->SetBounds(QRectF(35, 20, 20, 15)); }, {35, 32}, kFill},
-        {"moved to", [] {}, {65, 47}, kShade},
-        {"hidden", [&] { shape->setVisible(false); }, {65, 47}, kFill},
-        {"shown", [&] { shape->setVisible(true); }, {65, 47}, kShade},
-        {"its component moved", [&] { c.Com("in")->SetPoisition(120, 120); }, {65, 47}, 0},
-        {"and shows there", [] {}, {165, 147}, kShade},
-    };
-    for (const TStep& s : steps) {
-        SCOPED_TRACE(s.What);
-        s.Do();
-        shot = c.Shown();
-        if (s.Shows)
-            EXPECT_TRUE(c.FilledAt(shot, s.At, s.Shows));
-        else
-            EXPECT_FALSE(c.FilledAt(shot, s.At) || c.FilledAt(shot, s.At, kShade));
-    }
+    c.CheckSteps({
+                     {"recoloured", [&] { shape->SetColor(kShade); }, {35, 32}, kShade},
+                     {"moved away", [&] { shape->SetBounds(QRectF(35, 20, 20, 15)); }, {35, 32}, kFill},
+                     {"moved to", [] {}, {65, 47}, kShade},
+                     {"hidden", [&] { shape->setVisible(false); }, {65, 47}, kFill},
+                     {"shown", [&] { shape->setVisible(true); }, {65, 47}, kShade},
+                     {"its component moved", [&] { c.Com("in")->SetPoisition(120, 120); }, {65, 47}, 0},
+                     {"and shows there", [] {}, {165, 147}, kShade},
+                 },
+                 kShade);
 }
 
 // The scene's own search passes over what the page draws; the search the wheel and the

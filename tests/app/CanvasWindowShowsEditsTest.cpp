@@ -1,0 +1,83 @@
+// What the window shows follows the user's edits on the page, where the component was and
+// where it is: checked on the window's own pixels (what its paint events left), not on a
+// fresh rendering, so a change that was never repainted shows as the stale picture it is.
+#include "CanvasWindowFixture.h"
+
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+
+constexpr QRgb kFill = 0xFF20A060;
+
+class CanvasWindowShowsEditsTest : public CanvasWindowTest {
+protected:
+    void SetUp() override
+    {
+        // A shape (its fill is drawn by an item below the component) and a plain label.
+        OpenPageWith(QStringLiteral(R"(<control controlID="a" controlTypeID="Shape" x="40" y="40" w="80" h="50" zOrder="0"/>)"
+                                    R"(<control controlID="b" controlTypeID="Label" x="300" y="40" w="80" h="30" zOrder="1"/>)"));
+        Com("a")->SetColor(kFill);
+        Shown();
+    }
+    // The window's pixels once the view has painted what is pending, by its own paint events.
+    QImage Shown()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        return W()->windowHandle()->screen()->grabWindow(W()->winId()).toImage();
+    }
+    // A click on the empty page: the selection's own looks leave the shape's pixels alone.
+    void Deselect()
+    {
+        Click({600, 400});
+        ASSERT_TRUE(Worker()->ActiveGroup()->SelItems().isEmpty());
+    }
+    bool FilledAt(const QImage& AShot, const QPointF& AContent) const
+    {
+        return AShot.pixel(Area()->viewport()->mapTo(W(), ViewOf(AContent))) == kFill;
+    }
+};
+
+} // namespace
+
+TEST_F(CanvasWindowShowsEditsTest, DeleteUndoRedoAndDragShowWhereTheShapeWasAndIs)
+{
+    QImage shot = Shown();
+    ASSERT_TRUE(FilledAt(shot, {80, 65})) << "the shape is shown";
+
+    Click({80, 65});
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems().size(), 1);
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(Com("a"), nullptr);
+    EXPECT_FALSE(FilledAt(Shown(), {80, 65})) << "Delete: gone from the window";
+
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_NE(Com("a"), nullptr);
+    Deselect();
+    EXPECT_TRUE(FilledAt(Shown(), {80, 65})) << "Ctrl+Z: shown again";
+
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_FALSE(FilledAt(Shown(), {80, 65})) << "Ctrl+Y: gone again";
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_NE(Com("a"), nullptr);
+    Deselect();
+
+    // Dragged 150 to the right: shown where it was dropped, and no longer where it was.
+    DragThrough({60, 50}, {{110, 55}, {160, 58}, {210, 50}});
+    ASSERT_EQ(Com("a")->X(), 190);
+    Deselect();
+    shot = Shown();
+    EXPECT_FALSE(FilledAt(shot, {50, 65})) << "where it was";
+    EXPECT_TRUE(FilledAt(shot, {230, 65})) << "where it is";
+
+    // Arrow keys move the selection: the window follows.
+    Click({230, 65});
+    const double y = Com("a")->Y();
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(Com("a")->Y(), y + 10);
+    Deselect();
+    shot = Shown();
+    EXPECT_TRUE(FilledAt(shot, {230, 95})) << "moved down by the arrow";
+    EXPECT_FALSE(FilledAt(shot, {230, 45})) << "and gone from the top it left";
+}
