@@ -98,10 +98,15 @@ void TWirePageWorker::LoadPageInPreviewState(TWirePage* APage, std::function<voi
 void TWirePageWorker::doLoadPageInPreviewState(TWirePage* APage, std::function<void()> AAfterProc,
                                                int AAfterProcDelay, bool ADelayFreeCom, bool ANeedSave)
 {
-    RestoreComsPropsForInteraction(FRootGroup);
-    if (!FRootGroup->doBeforeSkipPage())
-        return;
-    doLoad(APage, ADelayFreeCom, ANeedSave);
+    // As a load in the editor: the whole page changes, one repaint of it.
+    {
+        TWireComponent::TPageRepaintsHeld held;
+        FContent->update();
+        RestoreComsPropsForInteraction(FRootGroup);
+        if (!FRootGroup->doBeforeSkipPage())
+            return;
+        doLoad(APage, ADelayFreeCom, ANeedSave);
+    }
     if (!AAfterProc)
         return;
     if (AAfterProcDelay <= 0)

@@ -261,6 +261,10 @@ void TWirePreviewController::Start(int ADelay)
     FIsTerminate = false;
     FIsStopping = false;
     TWirePageWorker* w = FPageWorker;
+    // The run's start changes the whole page (its load, the run's looks of every component):
+    // one repaint of it, not one per component.
+    TWireComponent::TPageRepaintsHeld held;
+    w->Content()->update();
     w->SavePageComsData(true);
     w->SetIsPreview(true);
     // The pointer reaches the page only once the page's start is over.
