@@ -777,34 +777,12 @@ QList<QGraphicsItem*> ItemsAtOnPage(QGraphicsScene* AScene, const QPointF& AScen
 
 void TWireComponent::SetDrawnByPage(bool AValue)
 {
-    if (IsDrawnByPage() == AValue)
+    if (FDrawnByPage == AValue)
         return;
+    FDrawnByPage = AValue;
     setFlag(ItemHasNoContents, AValue);
     for (QGraphicsItem* child : childItems())
         MarkDrawnByPage(child, AValue);
-}
-
-void TWireComponent::PrepareResize()
-{
-    if (RepaintsOnPage())
-        RepaintItemOnPage(this);
-    QGraphicsObject::prepareGeometryChange();
-}
-
-void TWireComponent::RepaintResized()
-{
-    if (RepaintsOnPage())
-        RepaintItemOnPage(this);
-}
-
-void TWireComponent::update(const QRectF& ARect)
-{
-    RepaintItemOnPage(this, ARect);
-}
-
-void TWireComponent::RepaintAreaOnPage()
-{
-    RepaintItemAreaOnPage(this);
 }
 
 void TWireComponent::prepareGeometryChange()
@@ -818,6 +796,9 @@ void TWireComponent::prepareGeometryChange()
 
 QVariant TWireComponent::itemChange(GraphicsItemChange AChange, const QVariant& AValue)
 {
+    // Qt tells a component of every step of its setting up: off a page, nothing to route.
+    if (!FDrawnByPage)
+        return TWireDispatcherControl::itemChange(AChange, AValue);
     if (AChange == ItemChildAddedChange || AChange == ItemChildRemovedChange) {
         // The child as Qt gives it: a QGraphicsItem pointer.
         if (IsDrawnByPage())

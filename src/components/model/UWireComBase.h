@@ -400,14 +400,26 @@ public:
     // Whether the page's content item paints the component (with the components below),
     // rather than the scene item by item. Set on a page's root group; components take
     // their parent component's setting as they join it.
-    bool IsDrawnByPage() const { return flags() & ItemHasNoContents; }
+    bool IsDrawnByPage() const { return FDrawnByPage; }
     void SetDrawnByPage(bool AValue);
     // Repaints as QGraphicsItem::update does; drawn by the page, the page's content item
     // repaints the area instead (the scene keeps no painted area for the component).
-    void update(const QRectF& ARect = QRectF());
+    // Inline with the plain case first: components off a page (built for pictures, exports,
+    // libraries) pay nothing for the page's routing.
+    void update(const QRectF& ARect = QRectF())
+    {
+        if (FDrawnByPage)
+            RepaintItemOnPage(this, ARect);
+        else
+            QGraphicsObject::update(ARect);
+    }
     void update(qreal AX, qreal AY, qreal AW, qreal AH) { update(QRectF(AX, AY, AW, AH)); }
     // Repaints where the component and the components below it show, on its page.
-    void RepaintAreaOnPage();
+    void RepaintAreaOnPage()
+    {
+        if (FDrawnByPage)
+            RepaintItemAreaOnPage(this);
+    }
     // While one is held (a page worker building or clearing its page), components drawn by
     // a page leave their repaints to the holder, which repaints the whole page after: a
     // page's worth of them is otherwise one repaint each. GUI thread only.
@@ -837,14 +849,24 @@ private:
     void ReadStates(const pugi::xml_node& AStatesNode);
 
     // Whether its repaints go through the page now (drawn by it, and not held).
-    bool RepaintsOnPage() const { return !PageRepaintsHeldCount && IsDrawnByPage(); }
+    bool RepaintsOnPage() const { return FDrawnByPage && !PageRepaintsHeldCount; }
     // prepareGeometryChange for a resize that repaints its new bounds itself (RepaintResized).
-    void PrepareResize();
-    void RepaintResized();
+    void PrepareResize()
+    {
+        if (RepaintsOnPage())
+            RepaintItemOnPage(this);
+        QGraphicsObject::prepareGeometryChange();
+    }
+    void RepaintResized()
+    {
+        if (RepaintsOnPage())
+            RepaintItemOnPage(this);
+    }
     friend void RepaintItemAreaOnPageLater(QGraphicsObject* AItem);
     friend struct TQueuedPageRepaints;
 
     bool FPageRepaintQueued = false;
+    bool FDrawnByPage = false; // mirrors ItemHasNoContents, which only SetDrawnByPage sets
     mutable std::optional<TWireComXmlReader> FXmlReader; // held in place: one allocation less per component
     IPageWorkerLayer* FPageLayer = nullptr;
     std::unique_ptr<std::vector<TWireComPropertyChangeEvent>> FPropertyChangeEventList; // made for the first listener
