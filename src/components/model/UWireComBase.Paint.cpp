@@ -643,7 +643,6 @@ QList<QPointer<QGraphicsObject>>& QueuedPageRepaints()
     return list;
 }
 
-
 bool DrawnByPage(const QGraphicsItem* AItem) { return AItem->flags() & QGraphicsItem::ItemHasNoContents; }
 
 void MarkDrawnByPage(QGraphicsItem* AItem, bool AValue)
@@ -801,9 +800,8 @@ QVariant TWireComponent::itemChange(GraphicsItemChange AChange, const QVariant& 
         return TWireDispatcherControl::itemChange(AChange, AValue);
     if (AChange == ItemChildAddedChange || AChange == ItemChildRemovedChange) {
         // The child as Qt gives it: a QGraphicsItem pointer.
-        if (IsDrawnByPage())
-            if (QGraphicsItem* child = *static_cast<QGraphicsItem* const*>(AValue.constData()))
-                MarkDrawnByPage(child, AChange == ItemChildAddedChange);
+        if (QGraphicsItem* child = *static_cast<QGraphicsItem* const*>(AValue.constData()))
+            MarkDrawnByPage(child, AChange == ItemChildAddedChange);
     } else {
         RepaintItemOnPageForChange(this, AChange, AValue);
     }

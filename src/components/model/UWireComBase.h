@@ -420,10 +420,6 @@ public:
         if (FDrawnByPage)
             RepaintItemAreaOnPage(this);
     }
-    // While one is held (a page worker building or clearing its page), components drawn by
-    // a page leave their repaints to the holder, which repaints the whole page after: a
-    // page's worth of them is otherwise one repaint each. GUI thread only.
-    using TPageRepaintsHeld = TPageRepaintsHold;
 
     // ---- look and state ----
     virtual TAlphaColor GetColor() const { return FColor; }

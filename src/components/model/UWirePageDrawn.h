@@ -11,11 +11,15 @@ class QGraphicsObject;
 class QGraphicsScene;
 
 // While held (a page worker building or clearing its page), items drawn by the page leave
-// their repaints to the holder, which repaints the whole page after. GUI thread only.
+// their repaints to the holder, which repaints the whole page (AWhole) instead. GUI thread only.
 inline int PageRepaintsHeldCount = 0;
 class TPageRepaintsHold {
 public:
-    TPageRepaintsHold() { ++PageRepaintsHeldCount; }
+    explicit TPageRepaintsHold(QGraphicsItem* AWhole)
+    {
+        ++PageRepaintsHeldCount;
+        AWhole->update();
+    }
     ~TPageRepaintsHold() { --PageRepaintsHeldCount; }
     TPageRepaintsHold(const TPageRepaintsHold&) = delete;
     TPageRepaintsHold& operator=(const TPageRepaintsHold&) = delete;

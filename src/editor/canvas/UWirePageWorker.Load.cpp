@@ -121,8 +121,7 @@ bool TWirePageWorker::LoadPage(TWirePage* APage, bool ADelayFreeCom, bool ANeedS
     if (FIsPreview)
         throw Exception(QStringLiteral("Can not use this method in preview state."));
     // The whole page changes: one repaint of it, not one per component going and coming.
-    TWireComponent::TPageRepaintsHeld held;
-    FContent->update();
+    TPageRepaintsHold held(FContent);
     if (!APage) {
         Clear(ADelayFreeCom, ANeedSave);
         return false;

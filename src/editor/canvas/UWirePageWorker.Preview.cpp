@@ -100,8 +100,7 @@ void TWirePageWorker::doLoadPageInPreviewState(TWirePage* APage, std::function<v
 {
     // As a load in the editor: the whole page changes, one repaint of it.
     {
-        TWireComponent::TPageRepaintsHeld held;
-        FContent->update();
+        TPageRepaintsHold held(FContent);
         RestoreComsPropsForInteraction(FRootGroup);
         if (!FRootGroup->doBeforeSkipPage())
             return;

@@ -263,8 +263,7 @@ void TWirePreviewController::Start(int ADelay)
     TWirePageWorker* w = FPageWorker;
     // The run's start changes the whole page (its load, the run's looks of every component):
     // one repaint of it, not one per component.
-    TWireComponent::TPageRepaintsHeld held;
-    w->Content()->update();
+    TPageRepaintsHold held(w->Content());
     w->SavePageComsData(true);
     w->SetIsPreview(true);
     // The pointer reaches the page only once the page's start is over.
