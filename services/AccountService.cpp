@@ -12,12 +12,48 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <map>
+#include <deque>
 #include <regex>
 #include <stdexcept>
 
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+// The longest account text a sign-in is counted under (an address has at most 254).
+constexpr size_t KMaxAccountBytes = 254;
+// Verification codes one client may ask for within KCodeClientWindow seconds, whatever
+// the numbers, and how many clients are remembered.
+constexpr size_t KCodesPerClient = 5;
+constexpr std::int64_t KCodeClientWindow = 600;
+constexpr size_t KCodeClients = 1000;
+
+// When each client last asked for codes, bounded in clients and in times per client.
+class TCodeRequests {
+public:
+    bool Take(const std::string& client, std::int64_t now)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        for (auto it = FTimes.begin(); it != FTimes.end();) {
+            while (!it->second.empty() && now - it->second.front() >= KCodeClientWindow)
+                it->second.pop_front();
+            it = it->second.empty() ? FTimes.erase(it) : std::next(it);
+        }
+        if (!FTimes.count(client) && FTimes.size() >= KCodeClients)
+            return false;
+        std::deque<std::int64_t>& times = FTimes[client];
+        if (times.size() >= KCodesPerClient)
+            return false;
+        times.push_back(now);
+        return true;
+    }
+
+private:
+    std::mutex FLock;
+    std::map<std::string, std::deque<std::int64_t>> FTimes;
+};
 
 std::string RandomHex(int bytes)
 {
@@ -318,6 +354,11 @@ std::int64_t TAccountService::CheckPassword(const std::string& account, const st
     refusal = 0;
     TStandInStore& store = FStore;
     const std::int64_t now = Now();
+    // No account has a longer name: refused without keeping a row for it.
+    if (account.size() > KMaxAccountBytes) {
+        refusal = KCodeWrongPassword;
+        return 0;
+    }
     // The lock check and the count of this attempt as a failure are one transaction:
     // of many attempts at once no more than the limit get past to the password check.
     // A right password takes the count back; the hash is computed outside the lock.
@@ -337,6 +378,8 @@ std::int64_t TAccountService::CheckPassword(const std::string& account, const st
             count = TStandInStore::Int((*f)[0]) + 1;
             first = TStandInStore::Int((*f)[1]);
         }
+        // Counts that neither lock nor can still add up to a lock go.
+        store.Exec("DELETE FROM login_failures WHERE first_at <= ? AND locked_until <= ?", { now - KFailureWindow, now });
         store.Exec("INSERT OR REPLACE INTO login_failures (account, count, first_at, locked_until) VALUES (?, ?, ?, ?)",
                    { account, count, first, count >= KMaxFailures ? now + KLockSeconds : std::int64_t(0) });
         user = FindUser(store, "email = ? OR (phone = ? AND phone <> '')", { account, account });
@@ -462,11 +505,14 @@ void TAccountService::Register(StandInServer& server)
         return StandInServer::envelope(nullptr);
     }) });
 
-    server.addRoute("POST", "/user/sendcode", { [this, &store](const StandInRequest& r, StandInServer&) -> StandInReply {
+    auto clients = std::make_shared<TCodeRequests>();
+    server.addRoute("POST", "/user/sendcode", { [this, &store, clients](const StandInRequest& r, StandInServer&) -> StandInReply {
         const std::string phone = Trim(Param(r, "phone"));
         if (!ValidPhone(phone))
             return Refuse(KCodeRefused, "Invalid phone number.");
         const std::int64_t now = Now();
+        if (!clients->Take(r.remoteAddress, now))
+            return Refuse(KCodeRefused, "Too many codes were asked for. Please wait a few minutes.");
         char digits[7];
         unsigned char raw[4];
         RAND_bytes(raw, 4);

@@ -8,6 +8,7 @@
 #include "PersonalCloudRoutes.h"
 #include "StandInServer.h"
 #include "StandInStore.h"
+#include "StandInBounds.h"
 #include "Tavren/Tavren.ZipRaw.h"
 
 #include <QDir>
@@ -41,6 +42,8 @@ constexpr const char* KFileFamily = "libfiles";
 // The most entries a library archive may hold: 500 components with their pictures.
 constexpr qint64 KMaxEntries = 20000;
 constexpr qint64 KMaxEntryBytes = qint64(64) << 20;
+// Libraries one account owns.
+constexpr std::int64_t KMaxLibraries = 200;
 
 std::int64_t ToInt(const std::string& text, std::int64_t def)
 {
@@ -185,6 +188,8 @@ QByteArray ReadBytes(const QString& path)
 std::map<QString, QByteArray> ReadArchive(const std::string& bytes)
 {
     const QByteArray archive(bytes.data(), qsizetype(bytes.size()));
+    // Every entry is held at once below: their inflated total is bounded first.
+    standinbounds::CheckArchive(archive, "library archive", standinbounds::KMaxLibraryInflatedBytes, KMaxEntries);
     std::map<QString, QByteArray> out;
     try {
         for (const TZipEntryDigest& e : ZipEntryDigests(archive, {}, KMaxEntries, KMaxEntryBytes))
@@ -356,6 +361,8 @@ void SetVersion(TStandInStore& s, const std::string& lib, std::int64_t version)
 // A new library of the caller from an uploaded library archive.
 Json Upload(TStandInStore& s, const StandInServer& server, std::int64_t owner, const std::string& bytes)
 {
+    if (TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM libs WHERE owner = ?", { owner }))[0]) >= KMaxLibraries)
+        throw TCloudRefusal { KCodeRefused, "You hold as many libraries as an account may keep.", 403 };
     const auto entries = ReadArchive(bytes);
     const auto indexEntry = entries.find(QStringLiteral("index.xml"));
     if (indexEntry == entries.end())
@@ -369,10 +376,11 @@ Json Upload(TStandInStore& s, const StandInServer& server, std::int64_t owner, c
     return { { "id", id }, { "version", 1 } };
 }
 
-std::string KeepArchive(const StandInServer& server, const std::string& prefix, const QList<QPair<QString, QByteArray>>& entries)
+std::string KeepArchive(const StandInServer& server, const std::string& libId, const std::string& kind,
+                        const QList<QPair<QString, QByteArray>>& entries)
 {
     try {
-        return personalcloud::KeepFile(server, prefix, MakeZipArchive(entries), KFileFamily);
+        return personalcloud::KeepTemporaryFile(server, libId, kind, MakeZipArchive(entries), KFileFamily);
     } catch (const EZipRawError& e) {
         throw std::runtime_error("cannot make a library archive: " + e.Message().toStdString());
     }
@@ -391,7 +399,7 @@ std::string DownloadArchive(TStandInStore& s, const StandInServer& server, const
     for (const TComponentRow& c : components)
         if (!c.deleted)
             AddComponentFiles(folder, c.id, entries);
-    return KeepArchive(server, "lib", entries);
+    return KeepArchive(server, lib.id, "lib", entries);
 }
 
 // ---- requests ----
@@ -449,7 +457,7 @@ Json Sync(TStandInStore& s, const StandInServer& server, std::int64_t user, cons
         entries.append({ QStringLiteral("index.xml"), QByteArray::fromStdString(IndexText(client.rootId, lib, version, missing)) });
         for (const TComponentRow& c : missing)
             AddComponentFiles(folder, c.id, entries);
-        patchPath = personalcloud::FileUrl(server, KeepArchive(server, "patch", entries), KFileFamily);
+        patchPath = personalcloud::FileUrl(server, KeepArchive(server, lib.id, "patch", entries), KFileFamily);
     }
     // The merged index: the server's components, then the client's it lacks (to upload,
     // or removed before they ever reached it).
@@ -514,6 +522,7 @@ void RemoveLibrary(TStandInStore& s, const StandInServer& server, const std::str
     for (const char* table : { "lib_components", "lib_shares", "lib_subscriptions", "libs" })
         s.Exec(std::string("DELETE FROM ") + table + " WHERE lib_id = ?", { id });
     QDir(LibFolder(server, id)).removeRecursively();
+    personalcloud::RemoveFilesOf(server, id, KFileFamily);
 }
 
 // The caller owns the library's sharing. A library the service does not hold yet is
@@ -749,8 +758,11 @@ void Register(StandInServer& server, TAccountService& accounts)
     // The library client and the team client spell this path differently.
     const StandInHandler sharedUsers = Handler(store, [](const StandInRequest& r, TStandInStore& s, StandInServer&, std::int64_t user) {
         const std::string lib = Param(r, "id");
-        RequireSharingOwner(s, user, lib, TeamOf(s, user) > 0);
         auto users = Json::array();
+        // A look claims nothing: a library the service does not hold yet has no sharers.
+        if (!lib.empty() && TeamOf(s, user) > 0 && !s.QueryOne("SELECT 1 FROM libs WHERE lib_id = ?", { lib }))
+            return Json { { "users", users } };
+        RequireSharingOwner(s, user, lib, TeamOf(s, user) > 0);
         for (const auto& row : s.Query("SELECT user_id FROM lib_shares WHERE lib_id = ? ORDER BY user_id", { lib }))
             users.push_back(TAccountService::MemberRecord(s, TStandInStore::Int(row[0])));
         return Json { { "users", users } };

@@ -4,18 +4,21 @@
 // relative to that base. Entries that are alike on both sides are in neither list.
 #include "PersonalCloudRoutes.h"
 #include "AccountService.h"
+#include "StandInBounds.h"
 #include "Tavren/Tavren.ZipRaw.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QTimeZone>
 #include <QUuid>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -55,8 +58,7 @@ TArchiveFacts ReadFacts(const QByteArray& AArchive)
         throw TCloudRefusal { KCodeRefused, "The project archive is not readable: " + e.Message().toStdString() };
     }
     pugi::xml_document doc;
-    if (!doc.load_buffer(main.constData(), size_t(main.size())))
-        throw TCloudRefusal { KCodeRefused, "The project index Main.wfk is not readable." };
+    standinbounds::LoadRequestXml(doc, main, "The project index Main.wfk is not readable.");
     TArchiveFacts facts;
     const pugi::xml_node project = doc.child("project");
     CountPages(project.child("pages"), facts.pageCount);
@@ -67,6 +69,10 @@ TArchiveFacts ReadFacts(const QByteArray& AArchive)
 }
 
 using TIndex = std::map<std::string, std::string>;   // entry name -> MD5
+
+// What one account keeps: projects, and revisions of each (the oldest go first).
+constexpr std::int64_t KMaxProjects = 500;
+constexpr std::int64_t KMaxRevisions = 200;
 
 TIndex ParseClientIndex(const std::string& AText)
 {
@@ -302,14 +308,24 @@ StandInReply TopLevel(Json fields)
 
 StandInReply Guarded(TStandInStore& s, const std::function<StandInReply()>& work)
 {
+    return Refusing([&] {
+        StandInReply reply;
+        s.Transaction([&] { reply = work(); });
+        return reply;
+    });
+}
+
+StandInReply Refusing(const std::function<StandInReply()>& work)
+{
     StandInReply reply;
     try {
-        s.Transaction([&] { reply = work(); });
+        reply = work();
     } catch (const TCloudRefusal& refusal) {
         Json j;
         j["code"] = refusal.code;
         j["message"] = refusal.message;
         reply = StandInReply();
+        reply.status = refusal.status;
         reply.body = j.dump(-1, ' ', true, Json::error_handler_t::replace);
     }
     return reply;
@@ -334,6 +350,26 @@ std::string KeepFile(const StandInServer& server, const std::string& prefix, con
     return name;
 }
 
+std::string KeepTemporaryFile(const StandInServer& server, const std::string& ownerId, const std::string& kind,
+                              const QByteArray& bytes, const char* family)
+{
+    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-KTemporaryAgeSecs);
+    for (const QFileInfo& f : QDir(FilesFolder(server, family)).entryInfoList({ QStringLiteral("*~*") }, QDir::Files))
+        if (f.lastModified().toUTC() < oldest)
+            QFile::remove(f.filePath());
+    return KeepFile(server, ownerId + "~" + kind, bytes, family);
+}
+
+void RemoveFilesOf(const StandInServer& server, const std::string& ownerId, const char* family)
+{
+    // Owner IDs are plain names without "~" or wildcards, so the pattern matches only theirs.
+    if (!IsPlainName(ownerId) || ownerId.find_first_of("~*?[") != std::string::npos)
+        return;
+    const QDir folder(FilesFolder(server, family));
+    for (const QString& name : folder.entryList({ QString::fromStdString(ownerId) + QStringLiteral("~*") }, QDir::Files))
+        QFile::remove(folder.filePath(name));
+}
+
 QByteArray ReadKeptFile(const StandInServer& server, const std::string& name, const char* family)
 {
     if (name.empty())
@@ -350,14 +386,7 @@ StandInReply ServeKeptFile(const StandInRequest& r, const StandInServer& server,
     const std::string name = r.queryValue("name");
     if (!IsPlainName(name))
         return StandInServer::failure(400, "Bad file name.");
-    QFile file(FilePath(server, name, family));
-    if (!file.open(QIODevice::ReadOnly))
-        return StandInServer::failure(404, "No such file.");
-    const QByteArray bytes = file.readAll();
-    StandInReply reply;
-    reply.contentType = contentType;
-    reply.body.assign(bytes.constData(), size_t(bytes.size()));
-    return reply;
+    return StandInServer::fileReply(FilePath(server, name, family), contentType);
 }
 
 std::string NewId()
@@ -455,9 +484,25 @@ StandInReply PreSync(const StandInRequest& r, TStandInStore& s)
 
 StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& server)
 {
-    return Guarded(s, [&] {
-        const std::int64_t owner = CallerOf(s, r);
+    // The rows are read and written in two short transactions; merging, digesting and
+    // keeping the archive run between them, outside the store's lock, so that one large
+    // push holds up no one else.
+    return Refusing([&] {
         const std::string localId = Param(r, "id");
+        std::int64_t owner = 0;
+        std::optional<TCloudProjectRow> project;
+        std::string baseArchive;
+        TIndex latest;
+        s.Transaction([&] {
+            owner = CallerOf(s, r);
+            project = ProjectByLocalId(s, owner, localId);
+            if (!project)
+                return;
+            if (auto row = s.QueryOne("SELECT archive FROM cloud_revisions WHERE project_id = ? AND rev = ?",
+                                      { project->id, project->latestRev }))
+                baseArchive = TStandInStore::Text((*row)[0]);
+            latest = RevisionEntries(s, project->id, project->latestRev);
+        });
         if (localId.empty())
             throw TCloudRefusal { KCodeRefused, "The project ID is missing." };
         const StandInFile* patch = nullptr;
@@ -466,8 +511,9 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
                 patch = &f;
         if (!patch)
             throw TCloudRefusal { KCodeRefused, "No patch received." };
+        const QByteArray patchBytes(patch->content.data(), qsizetype(patch->content.size()));
+        standinbounds::CheckArchive(patchBytes, "patch");
         const Json diff = ParseDiff(Param(r, "diff"));
-        std::optional<TCloudProjectRow> project = ProjectByLocalId(s, owner, localId);
         TCloudProjectRow p;
         if (project) {
             p = *project;
@@ -476,31 +522,62 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
             p.owner = owner;
             p.localId = localId;
         }
-        const QByteArray base = RevisionArchive(s, server, p.id, p.latestRev);
         QByteArray merged;
         std::vector<TZipEntryDigest> entries;
         try {
-            merged = MergeZipRaw(base, QByteArray(patch->content.data(), qsizetype(patch->content.size())),
-                                 NameSet(DiffNames(diff, "removed")));
-            entries = ZipEntryDigests(merged, { QString::fromLatin1(KThumbnailFolder) });
+            merged = MergeZipRaw(ReadKeptFile(server, baseArchive), patchBytes, NameSet(DiffNames(diff, "removed")));
+            entries = ZipEntryDigests(merged, { QString::fromLatin1(KThumbnailFolder) }, standinbounds::KMaxArchiveEntries);
         } catch (const EZipRawError& e) {
             throw TCloudRefusal { KCodeRefused, "The patch is not a readable archive: " + e.Message().toStdString() };
         }
+        // Nothing changed: no revision, and no copy of every entry's row.
+        if (project && p.latestRev > 0 && entries.size() == latest.size()
+            && std::all_of(entries.begin(), entries.end(), [&](const TZipEntryDigest& e) {
+                   const auto it = latest.find(e.Name.toStdString());
+                   return it != latest.end() && it->second == e.MD5.toStdString();
+               }))
+            return TopLevel({ { "ID", p.id } });
         const TArchiveFacts facts = ReadFacts(merged);
         const std::int64_t rev = p.latestRev + 1;
         const std::string archive = KeepFile(server, p.id + "-r" + std::to_string(rev), merged);
+        merged.clear();
         const std::string title = Param(r, "title");
-        if (project)
-            s.Exec("UPDATE cloud_projects SET title = ?, platform = ?, latest_rev = ? WHERE id = ?",
-                   { title, facts.platform, rev, p.id });
-        else
-            s.Exec("INSERT INTO cloud_projects (id, owner, local_id, title, platform, latest_rev) VALUES (?, ?, ?, ?, ?, ?)",
-                   { p.id, owner, localId, title, facts.platform, rev });
-        s.Exec("INSERT INTO cloud_revisions (project_id, rev, add_time, message, archive, page_count) VALUES (?, ?, ?, ?, ?, ?)",
-               { p.id, rev, NowMs(), Param(r, "message"), archive, facts.pageCount });
-        for (const TZipEntryDigest& e : entries)
-            s.Exec("INSERT INTO cloud_entries (project_id, rev, name, md5) VALUES (?, ?, ?, ?)",
-                   { p.id, rev, e.Name.toStdString(), e.MD5.toStdString() });
+        std::vector<std::string> trimmed;
+        try {
+            s.Transaction([&] {
+                // Another push of the same project came first: this one's base is gone.
+                const auto now = ProjectByLocalId(s, owner, localId);
+                if (now.has_value() != project.has_value() || (now && now->latestRev != p.latestRev))
+                    throw TCloudRefusal { KCodeRefused, "The cloud project changed meanwhile. Please sync again." };
+                if (!project
+                    && TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM cloud_projects WHERE owner = ?", { owner }))[0])
+                        >= KMaxProjects)
+                    throw TCloudRefusal { KCodeRefused, "Your cloud holds as many projects as an account may keep.", 403 };
+                // The oldest revisions beyond those an account keeps go.
+                for (const auto& row : s.Query("SELECT rev, archive FROM cloud_revisions WHERE project_id = ? AND rev <= ?",
+                                               { p.id, rev - KMaxRevisions })) {
+                    trimmed.push_back(TStandInStore::Text(row[1]));
+                    s.Exec("DELETE FROM cloud_entries WHERE project_id = ? AND rev = ?", { p.id, TStandInStore::Int(row[0]) });
+                }
+                s.Exec("DELETE FROM cloud_revisions WHERE project_id = ? AND rev <= ?", { p.id, rev - KMaxRevisions });
+                if (project)
+                    s.Exec("UPDATE cloud_projects SET title = ?, platform = ?, latest_rev = ? WHERE id = ?",
+                           { title, facts.platform, rev, p.id });
+                else
+                    s.Exec("INSERT INTO cloud_projects (id, owner, local_id, title, platform, latest_rev) VALUES (?, ?, ?, ?, ?, ?)",
+                           { p.id, owner, localId, title, facts.platform, rev });
+                s.Exec("INSERT INTO cloud_revisions (project_id, rev, add_time, message, archive, page_count) VALUES (?, ?, ?, ?, ?, ?)",
+                       { p.id, rev, NowMs(), Param(r, "message"), archive, facts.pageCount });
+                for (const TZipEntryDigest& e : entries)
+                    s.Exec("INSERT INTO cloud_entries (project_id, rev, name, md5) VALUES (?, ?, ?, ?)",
+                           { p.id, rev, e.Name.toStdString(), e.MD5.toStdString() });
+            });
+        } catch (...) {
+            QFile::remove(FilePath(server, archive));
+            throw;
+        }
+        for (const std::string& f : trimmed)
+            QFile::remove(FilePath(server, f));
         return TopLevel({ { "ID", p.id } });
     });
 }
@@ -521,7 +598,7 @@ StandInReply Pull(const StandInRequest& r, TStandInStore& s, StandInServer& serv
         } catch (const EZipRawError& e) {
             throw TCloudRefusal { KCodeRefused, "The cloud archive is not readable: " + e.Message().toStdString() };
         }
-        const std::string name = KeepFile(server, project->id + "-pull", patch);
+        const std::string name = KeepTemporaryFile(server, project->id, "pull", patch);
         return TopLevel({ { "ID", project->id }, { "URL", FileUrl(server, name) } });
     });
 }
@@ -557,8 +634,10 @@ void Register(StandInServer& server, TAccountService& accounts)
 
     server.addRoute("GET", "/sync/delete", { [db](const StandInRequest& r, StandInServer& sv) {
         std::vector<std::string> files;
+        std::optional<TCloudProjectRow> deleted;
         StandInReply reply = Guarded(*db, [&] {
             const TCloudProjectRow p = ProjectById(*db, CallerOf(*db, r), Param(r, "ID"));
+            deleted = p;
             for (const auto& row : db->Query("SELECT archive FROM cloud_revisions WHERE project_id = ?", { p.id }))
                 files.push_back(TStandInStore::Text(row[0]));
             db->Exec("DELETE FROM cloud_entries WHERE project_id = ?", { p.id });
@@ -566,9 +645,11 @@ void Register(StandInServer& server, TAccountService& accounts)
             db->Exec("DELETE FROM cloud_projects WHERE id = ?", { p.id });
             return TopLevel();
         });
-        // The archives go once the rows are gone for good.
+        // The archives and pulled patches go once the rows are gone for good.
         for (const std::string& f : files)
             QFile::remove(FilePath(sv, f));
+        if (deleted)
+            RemoveFilesOf(sv, deleted->id);
         return reply;
     } });
 

@@ -20,6 +20,7 @@ class TAccountService;
 struct TCloudRefusal {
     int code;
     std::string message;
+    int status = 200;   // the HTTP status it is sent with
 };
 
 // The project fields the family reads.
@@ -52,6 +53,8 @@ std::optional<TCloudProjectRow> ProjectByLocalId(TStandInStore& s, std::int64_t 
 StandInReply TopLevel(Json fields = Json::object());
 // Runs work in one transaction of the store; a refusal becomes its reply.
 StandInReply Guarded(TStandInStore& s, const std::function<StandInReply()>& work);
+// Runs work, which takes the store's transactions itself; a refusal becomes its reply.
+StandInReply Refusing(const std::function<StandInReply()>& work);
 // Where a kept file of a family lies ("<data>/<family>/<name>"), and the address at which
 // the client downloads it ("/files/<family>?name=<name>").
 QString FilePath(const StandInServer& server, const std::string& name, const char* family = KFolder);
@@ -60,6 +63,14 @@ std::string FileUrl(const StandInServer& server, const std::string& name, const 
 std::string KeepFile(const StandInServer& server, const std::string& prefix, const QByteArray& bytes,
                      const char* family = KFolder);
 QByteArray ReadKeptFile(const StandInServer& server, const std::string& name, const char* family = KFolder);
+// Keeps bytes that are fetched once (a pulled patch, a download archive) of the project or
+// library ownerId, named "<ownerId>~<kind>-...": such files of the family older than
+// KTemporaryAgeSecs go whenever another is kept, and all of an owner's go with it.
+constexpr std::int64_t KTemporaryAgeSecs = 3600;
+std::string KeepTemporaryFile(const StandInServer& server, const std::string& ownerId, const std::string& kind,
+                              const QByteArray& bytes, const char* family = KFolder);
+// Removes the temporary files of the family that belong to ownerId.
+void RemoveFilesOf(const StandInServer& server, const std::string& ownerId, const char* family = KFolder);
 // Serves a kept file of the family by the "name" in the query; plain names only.
 StandInReply ServeKeptFile(const StandInRequest& r, const StandInServer& server, const char* family,
                            const std::string& contentType = "application/zip");

@@ -7,6 +7,7 @@
 #include "PersonalCloudRoutes.h"
 #include "StandInServer.h"
 #include "TeamSyncRoutes.h"
+#include "Tavren/USysUtils.h"
 #include "Tavren/Tavren.ZipRaw.h"
 
 #include <QByteArray>
@@ -60,7 +61,8 @@ std::vector<std::string> PageTitles(const QByteArray& archive)
         return titles;
     }
     pugi::xml_document doc;
-    if (!doc.load_buffer(main.constData(), size_t(main.size())))
+    // Kept archives of older runs were not checked on their way in.
+    if (!ParseBoundedXml(doc, main))
         return titles;
     const std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node parent) {
         for (pugi::xml_node page : parent.children("page")) {
@@ -71,6 +73,29 @@ std::vector<std::string> PageTitles(const QByteArray& archive)
     };
     walk(doc.child("project").child("pages"));
     return titles;
+}
+
+// The longest review note and list of addresses the log takes.
+constexpr size_t KMaxNoteBytes = 10000;
+constexpr size_t KMaxNoteAddressBytes = 2000;
+
+// A request's text as one line of the log: line breaks and other control characters
+// escaped, so that a note can never start a line of its own (such as a code's).
+std::string LogText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == '\\') {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", unsigned(u));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 std::string HtmlText(const std::string& text)
@@ -183,8 +208,12 @@ void Register(StandInServer& server, TAccountService& accounts)
             // A personal project of the caller's, else a team project the caller works on.
             if (!db->QueryOne("SELECT 1 FROM cloud_projects WHERE id = ? AND owner = ?", { id, CallerOf(*db, r) }))
                 teamsync::CheckTeamCaller(*db, r, id);
-            service->LogCode("wirefold-services: review note for project " + id + " to [" + personalcloud::Param(r, "emails")
-                             + "]: " + personalcloud::Param(r, "content"));
+            const std::string emails = personalcloud::Param(r, "emails");
+            const std::string content = personalcloud::Param(r, "content");
+            if (emails.size() > KMaxNoteAddressBytes || content.size() > KMaxNoteBytes)
+                throw TCloudRefusal { KCodeRefused, "The review note is too long.", 413 };
+            service->LogCode("wirefold-services: review note for project " + LogText(id) + " to [" + LogText(emails)
+                             + "]: " + LogText(content));
             return TopLevel();
         });
     } });

@@ -8,13 +8,17 @@
 #include "Tavren/Tavren.HttpServer.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.JsonScanner.h"
+#include "Tavren/UWireJson.h"
 #include <httplib.h>
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -23,13 +27,26 @@ namespace {
 // and how many requests the record keeps (the oldest go first).
 constexpr size_t KRecordedBytes = size_t(1) << 20;
 constexpr size_t KRecordedRequests = 1000;
-// A body beyond the route's bound is refused; the rest of it is never read.
-void RefuseTooLarge(httplib::Response& res)
+// Fields (query and form together) and files of one request. The signature check sorts
+// every field, so their count is bounded before it runs.
+constexpr size_t KMaxFields = 1000;
+constexpr size_t KMaxFiles = 100;
+// A kept file is sent in pieces of this size, never read whole.
+constexpr size_t KFilePiece = size_t(256) << 10;
+// A text from a request that is JSON (starts with "{" or "[") may nest this deep: what
+// the routes parse is dumped and freed again, each once per level.
+constexpr int KMaxRequestJsonDepth = 256;
+void Refuse(httplib::Response& res, int status, const std::string& message)
 {
-    const StandInReply reply = StandInServer::failure(413, "The request body is too large.");
+    const StandInReply reply = StandInServer::failure(status, message);
     res.status = reply.status;
-    res.set_header("Connection", "close");
     res.set_content(reply.body, reply.contentType);
+}
+// A body beyond the route's bound is refused; the rest of it is never read.
+void RefuseTooLarge(httplib::Response& res, const std::string& message = "The request body is too large.")
+{
+    Refuse(res, 413, message);
+    res.set_header("Connection", "close");
     TGuardedHttpServer::CloseAfterReply();
 }
 
@@ -93,6 +110,46 @@ const std::string* FindPair(const StandInPairs& pairs, const std::string& name)
         if (p.first == name)
             return &p.second;
     return nullptr;
+}
+
+// Whether the text, when it is JSON, nests deeper than a route may take.
+bool NestsTooDeep(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || (text[first] != '{' && text[first] != '['))
+        return false;
+    return JsonNestingDepth(std::string_view(text).substr(first), KMaxRequestJsonDepth) > KMaxRequestJsonDepth;
+}
+
+bool AnyNestsTooDeep(const StandInRequest& r)
+{
+    if (NestsTooDeep(r.body))
+        return true;
+    for (const StandInPairs* pairs : { &r.query, &r.fields })
+        for (const auto& p : *pairs)
+            if (NestsTooDeep(p.second))
+                return true;
+    for (const StandInFile& f : r.files)
+        if (NestsTooDeep(f.content))
+            return true;
+    return false;
+}
+
+// Names this server answers to: a page elsewhere whose name was made to point here
+// (DNS rebinding) sends its own name and is refused. Only the loopback names, with this
+// server's port or none.
+bool IsOwnHost(const std::string& host, int port)
+{
+    if (host.empty())
+        return true;
+    std::string name = Lower(host);
+    const size_t colon = name.rfind(':');
+    if (colon != std::string::npos && name.find(']', colon) == std::string::npos) {
+        if (name.substr(colon + 1) != std::to_string(port))
+            return false;
+        name.resize(colon);
+    }
+    return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
 }
 
 // The service path: without scheme and host (absolute-form targets reach a proxy) and
@@ -183,6 +240,7 @@ StandInRequest ReceivedRequest(const httplib::Request& req)
     r.method = req.method;
     r.target = req.target;
     r.path = req.path;
+    r.remoteAddress = req.remote_addr;
     for (const auto& h : req.headers)
         r.headers.emplace_back(h.first, h.second);
     return r;
@@ -387,6 +445,17 @@ StandInReply StandInServer::failure(int status, const std::string& message)
     return reply;
 }
 
+StandInReply StandInServer::fileReply(const QString& path, const std::string& contentType)
+{
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return failure(404, "No such file.");
+    StandInReply reply;
+    reply.contentType = contentType;
+    reply.file = std::move(file);
+    return reply;
+}
+
 StandInReply StandInServer::plainText(const std::string& text, int status)
 {
     StandInReply reply;
@@ -411,7 +480,17 @@ int StandInServer::start(int port)
     // No body is read beyond the largest a route takes; each route's own bound is
     // applied below, to the announced length before reading and to what arrives.
     FServer->set_payload_max_length(KTransferBodyLimit);
+    // Header and body go out in separate writes: without this each request on a kept-alive
+    // connection would wait for the client's delayed acknowledgement.
+    FServer->set_tcp_nodelay(true);
     FServer->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        // A target in absolute form is a client using this server as its proxy; every
+        // other request names this server.
+        const bool absolute = req.target.rfind("http://", 0) == 0 || req.target.rfind("https://", 0) == 0;
+        if (!absolute && !IsOwnHost(req.get_header_value("Host"), FPort)) {
+            Refuse(res, 421, "This server does not answer to that host name.");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         const std::string length = req.get_header_value("Content-Length");
         if (!length.empty()) {
             errno = 0;
@@ -450,9 +529,15 @@ int StandInServer::start(int port)
             return !tooLarge;
         };
         bool complete = true;
+        bool tooMany = false;
         if (req.is_multipart_form_data()) {
             std::vector<httplib::MultipartFormData> parts;
-            complete = reader([&](const httplib::MultipartFormData& part) { parts.push_back(part); return true; },
+            complete = reader([&](const httplib::MultipartFormData& part) {
+                                  tooMany = parts.size() >= KMaxFields + KMaxFiles;
+                                  if (!tooMany)
+                                      parts.push_back(part);
+                                  return !tooMany;
+                              },
                               [&](const char* data, size_t n) {
                                   if (!take(n))
                                       return false;
@@ -476,8 +561,8 @@ int StandInServer::start(int port)
                 r.fields = ParsePairs(r.body);
         }
         TGuardedHttpServer::MarkRequestRead();
-        if (tooLarge) {
-            RefuseTooLarge(res);
+        if (tooLarge || tooMany) {
+            RefuseTooLarge(res, tooMany ? "The request has too many fields." : "The request body is too large.");
             return;
         }
         // A body cut short (a closed connection, a multipart body without its end) is
@@ -580,6 +665,10 @@ void StandInServer::serve(StandInRequest& r, void* response)
         reply = control(r);
         if (r.path == "/__standin/echo")
             record(r);
+    } else if (r.query.size() + r.fields.size() > KMaxFields || r.files.size() > KMaxFiles) {
+        reply = failure(413, "The request has too many fields.");
+    } else if (AnyNestsTooDeep(r)) {
+        reply = failure(400, "The request's JSON is nested too deeply.");
     } else if (const StandInRoute* route = isControl ? nullptr : findRoute(r.method, r.path)) {
         if (route->checkSignature) {
             r.signatureChecked = true;
@@ -593,7 +682,9 @@ void StandInServer::serve(StandInRequest& r, void* response)
             try {
                 reply = route->handler(r, *this);
             } catch (const std::exception& e) {
-                reply = failure(500, e.what());
+                // The internal text (a library's message, a file name) stays here.
+                std::fprintf(stderr, "wirefold-services: %s %s failed: %s\n", r.method.c_str(), r.path.c_str(), e.what());
+                reply = failure(500, "The request could not be served.");
             }
         }
     } else {
@@ -605,6 +696,12 @@ void StandInServer::serve(StandInRequest& r, void* response)
     const bool faulty = !isControl && takeFault(r.path, fault);
     if (faulty && fault.kind == StandInFault::Delay)
         pause(fault.delayMs);
+    // A fault that changes the body works on the whole of it.
+    if (faulty && fault.kind != StandInFault::Delay && reply.file) {
+        const QByteArray bytes = reply.file->readAll();
+        reply.body.assign(bytes.constData(), size_t(bytes.size()));
+        reply.file.reset();
+    }
     if (faulty && fault.kind == StandInFault::Status) {
         reply.status = fault.status;
         reply.body = envelope(nullptr, fault.status, "Injected status.").body;
@@ -624,6 +721,16 @@ void StandInServer::serve(StandInRequest& r, void* response)
     res.status = reply.status;
     for (const auto& h : reply.headers)
         res.set_header(h.first, h.second);
+    if (reply.file && (!faulty || fault.kind == StandInFault::Delay)) {
+        const std::shared_ptr<QFile> file = reply.file;
+        res.set_content_provider(size_t(file->size()), reply.contentType,
+            [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                std::string piece(std::min(length, KFilePiece), '\0');
+                const qint64 got = file->seek(qint64(offset)) ? file->read(piece.data(), qint64(piece.size())) : -1;
+                return got > 0 && sink.write(piece.data(), size_t(got));
+            });
+        return;
+    }
     if (!faulty || fault.kind == StandInFault::Delay || fault.kind == StandInFault::Status
         || fault.kind == StandInFault::Garble || fault.kind == StandInFault::BadSignature) {
         res.set_content(reply.body, reply.contentType);

@@ -41,6 +41,7 @@ struct StandInRequest {
     StandInPairs fields;       // text fields of a multipart or URL-encoded body, in order
     std::vector<StandInFile> files;
     std::string body;          // the body as received (empty for multipart bodies)
+    std::string remoteAddress; // the client's address
     bool viaProxy = false;     // the target was an absolute URL, as a client sends it to a proxy
     bool signatureChecked = false;
     bool signatureValid = false;
@@ -52,11 +53,15 @@ struct StandInRequest {
     bool hasField(const std::string& name) const;
 };
 
+class QFile;
+
 struct StandInReply {
     int status = 200;
     std::string contentType = "application/json; charset=utf-8";
     std::string body;
     StandInPairs headers;
+    // When set, the body is this open file, sent piece by piece as it is read.
+    std::shared_ptr<QFile> file;
 };
 
 class StandInServer;
@@ -157,6 +162,8 @@ public:
     // An envelope whose code is the HTTP status it is sent with.
     static StandInReply failure(int status, const std::string& message);
     static StandInReply plainText(const std::string& text, int status = 200);
+    // A kept file as the body, streamed; a 404 envelope when it cannot be opened.
+    static StandInReply fileReply(const QString& path, const std::string& contentType);
 
 private:
     struct Route { std::string method, path; StandInRoute route; };

@@ -8,6 +8,7 @@
 #include "AccountService.h"
 #include "PersonalCloudRoutes.h"
 #include "StandInServer.h"
+#include "StandInBounds.h"
 #include "Tavren/Tavren.ZipRaw.h"
 
 #include <QFile>
@@ -183,6 +184,7 @@ std::map<std::string, TStyleRow> StoredStyles(TStandInStore& s, const std::strin
 int AddStylesFromArchive(TStandInStore& s, const StandInServer& server, const std::string& lib,
                          const QByteArray& archive, const TLibraryFile& file, std::int64_t version)
 {
+    standinbounds::CheckArchive(archive, "style archive", standinbounds::KMaxLibraryInflatedBytes);
     std::set<QString> names;
     for (const TZipEntryDigest& d : ZipEntryDigests(archive))
         names.insert(d.Name);
@@ -367,7 +369,7 @@ Json Sync(const StandInRequest& r, TStandInStore& s, const StandInServer& server
             missing.push_back(st);
     Json payload = { { "version", lib.version }, { "toUpload", toUpload }, { "toDelete", toDelete } };
     if (!missing.empty()) {
-        const std::string name = personalcloud::KeepFile(server, lib.id + "-patch", StylesArchive(server, lib, missing),
+        const std::string name = personalcloud::KeepTemporaryFile(server, lib.id, "patch", StylesArchive(server, lib, missing),
                                                          KStyleArchives);
         payload["patchPath"] = personalcloud::FileUrl(server, name, KStyleArchives);
     } else {
@@ -404,7 +406,7 @@ Json Download(const StandInRequest& r, TStandInStore& s, const StandInServer& se
     for (const auto& [id, st] : StoredStyles(s, lib.id))
         if (!st.deleted)
             live.push_back(st);
-    const std::string name = personalcloud::KeepFile(server, lib.id + "-lib", StylesArchive(server, lib, live), KStyleArchives);
+    const std::string name = personalcloud::KeepTemporaryFile(server, lib.id, "lib", StylesArchive(server, lib, live), KStyleArchives);
     return { { "URL", personalcloud::FileUrl(server, name, KStyleArchives) }, { "version", lib.version } };
 }
 
@@ -422,6 +424,7 @@ Json Remove(const StandInRequest& r, TStandInStore& s, const StandInServer& serv
     s.Exec("DELETE FROM style_items WHERE lib_id = ?", { lib.id });
     s.Exec("DELETE FROM style_shares WHERE lib_id = ?", { lib.id });
     s.Exec("DELETE FROM style_libs WHERE id = ?", { lib.id });
+    personalcloud::RemoveFilesOf(server, lib.id, KStyleArchives);
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 // members never overwrite each other unseen.
 #include "TeamSyncRoutes.h"
 #include "AccountService.h"
+#include "StandInBounds.h"
 #include "Tavren/Tavren.ZipRaw.h"
 
 #include <QByteArray>
@@ -76,11 +77,22 @@ void RequireEditor(const TTeamCaller& c)
 
 StandInReply Guarded(TStandInStore& s, const std::function<StandInReply()>& work)
 {
+    return Refusing([&] {
+        StandInReply reply;
+        s.Transaction([&] { reply = work(); });
+        return reply;
+    });
+}
+
+StandInReply Refusing(const std::function<StandInReply()>& work)
+{
     StandInReply reply;
     try {
-        s.Transaction([&] { reply = work(); });
+        reply = work();
     } catch (const TCloudRefusal& refusal) {
-        return StandInServer::envelope(nullptr, refusal.code, refusal.message);
+        StandInReply refused = StandInServer::envelope(nullptr, refusal.code, refusal.message);
+        refused.status = refusal.status;
+        return refused;
     }
     return reply;
 }
@@ -109,14 +121,21 @@ bool XmlBool(const pugi::xml_node& n, const char* name)
 
 void LoadIndex(pugi::xml_document& doc, const QByteArray& bytes)
 {
-    if (bytes.isEmpty() || !doc.load_buffer(bytes.constData(), size_t(bytes.size())) || !doc.child("project"))
-        throw TCloudRefusal { KCodeRefused, "The project index Main.wfk is not readable." };
+    constexpr const char* KUnreadable = "The project index Main.wfk is not readable.";
+    if (bytes.isEmpty())
+        throw TCloudRefusal { KCodeRefused, KUnreadable };
+    standinbounds::LoadRequestXml(doc, bytes, KUnreadable);
+    if (!doc.child("project"))
+        throw TCloudRefusal { KCodeRefused, KUnreadable };
 }
 
+// Unindented: indentation grows with the square of the nesting.
 QByteArray SaveIndex(const pugi::xml_document& doc)
 {
     std::ostringstream out;
-    doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
+    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    if (qint64(out.tellp()) > standinbounds::KMaxIndexBytes)
+        throw standinbounds::BadRequest("The project index is too large.");
     return QByteArray::fromStdString(out.str());
 }
 
@@ -143,12 +162,15 @@ void CollectPages(const pugi::xml_node& parent, std::vector<TIndexNode>& out)
         TIndexNode n = NodeOf(e, false);
         if (!n.id.empty())
             out.push_back(n);
+        if (out.size() > standinbounds::KMaxIndexPages)
+            throw standinbounds::BadRequest("The project index lists more than "
+                                            + std::to_string(standinbounds::KMaxIndexPages) + " pages.");
         CollectPages(e, out);
     }
 }
 
 // Every page (tree order) and master of an index; the deleted records of "deletes" count
-// as deleted pages and masters.
+// as deleted pages and masters. Refuses an index of more pages than a request may hold.
 std::vector<TIndexNode> IndexNodes(const pugi::xml_node& root)
 {
     std::vector<TIndexNode> out;
@@ -258,17 +280,6 @@ std::int64_t IntParam(const StandInRequest& r, const char* name)
     throw TCloudRefusal { KCodeRefused, std::string("The field ") + name + " is not a number." };
 }
 
-// Entry names that stay inside the archive.
-bool IsSafeEntryName(const QString& name)
-{
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
-        return false;
-    for (const QString& part : name.split(QLatin1Char('/')))
-        if (part == QLatin1String(".."))
-            return false;
-    return true;
-}
-
 // ---- the differences of a check ----------------------------------------------------------
 
 // One of "local" and "remote": what the client takes from the service and what it sends.
@@ -297,14 +308,12 @@ struct TPart {
     }
 };
 
-Json CheckPayload(TStandInStore& s, const std::string& projectId, const QByteArray& clientIndex, bool& AEmpty)
+Json CheckPayload(TStandInStore& s, const std::string& projectId, const std::vector<TIndexNode>& clientNodes, bool& AEmpty)
 {
-    pugi::xml_document doc;
-    LoadIndex(doc, clientIndex);
     const std::map<std::string, TPageRow> rows = PageRows(s, projectId);
     TPart parts[2];   // pages, masters
     std::set<std::string> seen;
-    for (const TIndexNode& c : IndexNodes(doc.child("project"))) {
+    for (const TIndexNode& c : clientNodes) {
         if (!seen.insert(c.id).second)
             continue;
         TPart& part = parts[c.master ? 1 : 0];
@@ -558,17 +567,41 @@ void CreateTables(TStandInStore& s)
     });
 }
 
-// Keeps a new revision: its archive (with the stamped index) and the index alone.
+// The kept files of a revision: its archive (with the stamped index) and the index alone.
+struct TKeptRevision {
+    std::string archive, index;
+    void Remove(const StandInServer& server) const
+    {
+        QFile::remove(personalcloud::FilePath(server, archive, KFolder));
+        QFile::remove(personalcloud::FilePath(server, index, KFolder));
+    }
+};
+
+TKeptRevision KeepRevision(const StandInServer& server, const std::string& projectId, std::int64_t rev,
+                           const QByteArray& archive, const QByteArray& index)
+{
+    TKeptRevision kept;
+    kept.archive = personalcloud::KeepFile(server, projectId + "-r" + std::to_string(rev), archive, KFolder);
+    kept.index = personalcloud::KeepFile(server, projectId + "-i" + std::to_string(rev), index, KFolder);
+    return kept;
+}
+
+void RecordRevision(TStandInStore& s, const std::string& projectId, std::int64_t rev, std::int64_t author,
+                    const std::string& message, const TKeptRevision& kept)
+{
+    s.Exec("INSERT INTO team_revisions (project_id, rev, author, add_time, message, archive, idx) VALUES (?, ?, ?, ?, ?, ?, ?)",
+           { projectId, rev, author, personalcloud::NowMs(), message, kept.archive, kept.index });
+    s.Exec("INSERT OR REPLACE INTO project_versions (project_id, version) VALUES (?, ?)", { projectId, rev });
+}
+
+// Keeps a new revision's files and records it.
 std::string StoreRevision(TStandInStore& s, const StandInServer& server, const std::string& projectId, std::int64_t rev,
                           std::int64_t author, const std::string& message, const QByteArray& archive,
                           const QByteArray& index)
 {
-    const std::string archiveName = personalcloud::KeepFile(server, projectId + "-r" + std::to_string(rev), archive, KFolder);
-    const std::string indexName = personalcloud::KeepFile(server, projectId + "-i" + std::to_string(rev), index, KFolder);
-    s.Exec("INSERT INTO team_revisions (project_id, rev, author, add_time, message, archive, idx) VALUES (?, ?, ?, ?, ?, ?, ?)",
-           { projectId, rev, author, personalcloud::NowMs(), message, archiveName, indexName });
-    s.Exec("INSERT OR REPLACE INTO project_versions (project_id, version) VALUES (?, ?)", { projectId, rev });
-    return indexName;
+    const TKeptRevision kept = KeepRevision(server, projectId, rev, archive, index);
+    RecordRevision(s, projectId, rev, author, message, kept);
+    return kept.index;
 }
 
 std::string NowText()
@@ -581,13 +614,19 @@ std::string NowText()
 // The first upload: a new project of the caller's team, every page at revision 1.
 StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& server)
 {
-    return Guarded(s, [&] {
-        const TTeamCaller c = TeamCallerOf(s, r);
-        RequireEditor(c);
+    // The caller is checked and the rows written in short transactions; reading, stamping
+    // and keeping the archive run between them, outside the store's lock.
+    return Refusing([&] {
+        TTeamCaller c;
+        s.Transaction([&] {
+            c = TeamCallerOf(s, r);
+            RequireEditor(c);
+        });
         const StandInFile* file = FileField(r, "file");
         if (!file || file->content.empty())
             throw TCloudRefusal { KCodeRefused, "No project file received." };
         const QByteArray upload = FileBytes(*file);
+        standinbounds::CheckArchive(upload, "project file");
         pugi::xml_document doc;
         try {
             LoadIndex(doc, ZipEntryBytes(upload, QString::fromLatin1(KIndexName)));
@@ -611,30 +650,47 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
         std::string platform = root.child("params").child("projectParam").attribute("platform").value();
         if (platform.empty())
             platform = "WtMobile";
-        s.Exec("INSERT INTO projects (id, team_id, title, owner, update_time, platform) VALUES (?, ?, ?, ?, ?, ?)",
-               { id, c.teamId, std::string(root.attribute("name").value()), c.id, NowText(), platform });
-        for (const auto& [page, row] : rows)
-            s.Exec("INSERT INTO team_pages (project_id, page_id, kind, version, title, last_editor) VALUES (?, ?, ?, 1, ?, ?)",
-                   { id, page, row.kind, row.title, c.id });
-        const std::string indexName = StoreRevision(s, server, id, 1, c.id, Param(r, "message"), archive, index);
+        const TKeptRevision kept = KeepRevision(server, id, 1, archive, index);
+        archive.clear();
+        try {
+            s.Transaction([&] {
+                s.Exec("INSERT INTO projects (id, team_id, title, owner, update_time, platform) VALUES (?, ?, ?, ?, ?, ?)",
+                       { id, c.teamId, std::string(root.attribute("name").value()), c.id, NowText(), platform });
+                for (const auto& [page, row] : rows)
+                    s.Exec("INSERT INTO team_pages (project_id, page_id, kind, version, title, last_editor) VALUES (?, ?, ?, 1, ?, ?)",
+                           { id, page, row.kind, row.title, c.id });
+                RecordRevision(s, id, 1, c.id, Param(r, "message"), kept);
+            });
+        } catch (...) {
+            kept.Remove(server);
+            throw;
+        }
         return StandInServer::envelope(
-            { { "projectID", id }, { "indexURL", personalcloud::FileUrl(server, indexName, KFolder) } });
+            { { "projectID", id }, { "indexURL", personalcloud::FileUrl(server, kept.index, KFolder) } });
     });
 }
 
 StandInReply Check(const StandInRequest& r, TStandInStore& s)
 {
-    return Guarded(s, [&] {
+    // The client's index is read between two short transactions, not under the store's
+    // lock: it may be large.
+    return Refusing([&] {
         const std::string id = Param(r, "id");
-        CheckTeamCaller(s, r, id);
+        s.Transaction([&] { CheckTeamCaller(s, r, id); });
         const StandInFile* file = FileField(r, "file");
         if (!file)
             throw TCloudRefusal { KCodeRefused, "No project index received." };
-        bool empty = false;
-        const Json payload = CheckPayload(s, id, FileBytes(*file), empty);
-        if (empty)
-            return StandInServer::envelope(payload, KCodeUpToDate, "The project is up to date.");
-        return StandInServer::envelope(payload);
+        pugi::xml_document doc;
+        LoadIndex(doc, FileBytes(*file));
+        const std::vector<TIndexNode> nodes = IndexNodes(doc.child("project"));
+        StandInReply reply;
+        s.Transaction([&] {
+            bool empty = false;
+            const Json payload = CheckPayload(s, id, nodes, empty);
+            reply = empty ? StandInServer::envelope(payload, KCodeUpToDate, "The project is up to date.")
+                          : StandInServer::envelope(payload);
+        });
+        return reply;
     });
 }
 
@@ -684,7 +740,7 @@ StandInReply Pull(const StandInRequest& r, TStandInStore& s, StandInServer& serv
         }
         Json payload;
         payload["patch"] = patch.isEmpty() ? std::string()
-                                           : personalcloud::FileUrl(server, personalcloud::KeepFile(server, id + "-pull", patch, KFolder),
+                                           : personalcloud::FileUrl(server, personalcloud::KeepTemporaryFile(server, id, "pull", patch, KFolder),
                                                                     KFolder);
         payload["index"] = personalcloud::FileUrl(server, indexName, KFolder);
         return StandInServer::envelope(payload);
@@ -693,48 +749,63 @@ StandInReply Pull(const StandInRequest& r, TStandInStore& s, StandInServer& serv
 
 StandInReply Merge(const StandInRequest& r, TStandInStore& s, StandInServer& server)
 {
-    return Guarded(s, [&] {
+    // The rows are read, the archive merged outside the store's lock, and the rows written
+    // once the revision merged into is still the newest.
+    return Refusing([&] {
         const std::string id = Param(r, "id");
-        const TTeamCaller c = CheckTeamCaller(s, r, id);
-        RequireEditor(c);
-        RequireBase(s, r, id);
-        const TDiff diff = ReadDiff(r);
-        const StandInFile* file = FileField(r, "file");
-        if (!file)
-            throw TCloudRefusal { KCodeRefused, "No patch received." };
-        const QByteArray patch = FileBytes(*file);
-        const std::int64_t version = ProjectVersion(s, id);
-        const std::map<std::string, TPageRow> rows = PageRows(s, id);
-
+        TTeamCaller c;
+        TDiff diff;
+        const StandInFile* file = nullptr;
+        std::int64_t version = 0;
+        std::map<std::string, TPageRow> rows;
         std::set<std::string> wins[2], removed[2];   // [0] pages, [1] masters
-        for (int kind = 0; kind < 2; ++kind) {
-            const TLists& remote = kind == 0 ? diff.page[1] : diff.master[1];
-            wins[kind].insert(remote.add.begin(), remote.add.end());
-            wins[kind].insert(remote.update.begin(), remote.update.end());
-            for (const std::string& page : remote.remove)
-                if (!wins[kind].count(page))
-                    removed[kind].insert(page);
-        }
+        std::string latestIndex, latestArchive;
         // A page another member holds is theirs to change.
-        for (const std::set<std::string>* set : { &wins[0], &removed[0] })
-            for (const std::string& page : *set)
-                if (auto held = s.QueryOne("SELECT l.user_id, u.name FROM page_locks AS l JOIN users AS u ON u.id = l.user_id"
-                                           " WHERE l.project_id = ? AND l.page_id = ? AND l.user_id <> ?",
-                                           { id, page, c.id })) {
-                    const auto row = rows.find(page);
-                    throw TCloudRefusal { KCodeRefused, (row != rows.end() ? row->second.title : page) + " is being edited by "
-                                                            + TStandInStore::Text((*held)[1]) + "." };
-                }
-
-        const std::string latestIndex = TStandInStore::Text(
-            (*s.QueryOne("SELECT idx FROM team_revisions WHERE project_id = ? AND rev = ?", { id, version }))[0]);
-        const bool changes = !(wins[0].empty() && wins[1].empty() && removed[0].empty() && removed[1].empty());
+        const auto requireUnlocked = [&] {
+            for (const std::set<std::string>* set : { &wins[0], &removed[0] })
+                for (const std::string& page : *set)
+                    if (auto held = s.QueryOne("SELECT l.user_id, u.name FROM page_locks AS l JOIN users AS u ON u.id = l.user_id"
+                                               " WHERE l.project_id = ? AND l.page_id = ? AND l.user_id <> ?",
+                                               { id, page, c.id })) {
+                        const auto row = rows.find(page);
+                        throw TCloudRefusal { KCodeRefused, (row != rows.end() ? row->second.title : page) + " is being edited by "
+                                                                + TStandInStore::Text((*held)[1]) + "." };
+                    }
+        };
+        bool changes = false;
+        s.Transaction([&] {
+            c = CheckTeamCaller(s, r, id);
+            RequireEditor(c);
+            RequireBase(s, r, id);
+            diff = ReadDiff(r);
+            file = FileField(r, "file");
+            if (!file)
+                throw TCloudRefusal { KCodeRefused, "No patch received." };
+            version = ProjectVersion(s, id);
+            rows = PageRows(s, id);
+            for (int kind = 0; kind < 2; ++kind) {
+                const TLists& remote = kind == 0 ? diff.page[1] : diff.master[1];
+                wins[kind].insert(remote.add.begin(), remote.add.end());
+                wins[kind].insert(remote.update.begin(), remote.update.end());
+                for (const std::string& page : remote.remove)
+                    if (!wins[kind].count(page))
+                        removed[kind].insert(page);
+            }
+            requireUnlocked();
+            latestIndex = TStandInStore::Text(
+                (*s.QueryOne("SELECT idx FROM team_revisions WHERE project_id = ? AND rev = ?", { id, version }))[0]);
+            changes = !(wins[0].empty() && wins[1].empty() && removed[0].empty() && removed[1].empty());
+            if (changes)
+                latestArchive = RevisionArchiveName(s, id, version);
+        });
         if (!changes) {
             // Nothing of the client's to keep: its copy is the newest revision once pulled.
             return StandInServer::envelope({ { "patch", "" }, { "index", personalcloud::FileUrl(server, latestIndex, KFolder) } });
         }
+        const QByteArray patch = FileBytes(*file);
+        standinbounds::CheckArchive(patch, "patch");
 
-        QByteArray archive = LatestArchive(s, server, id);
+        QByteArray archive = personalcloud::ReadKeptFile(server, latestArchive, KFolder);
         pugi::xml_document merged, client;
         QSet<QString> patchNames;
         try {
@@ -747,7 +818,7 @@ StandInReply Merge(const StandInRequest& r, TStandInStore& s, StandInServer& ser
             throw TCloudRefusal { KCodeRefused, "The patch is not readable: " + e.Message().toStdString() };
         }
         for (const QString& name : patchNames)
-            if (!IsSafeEntryName(name))
+            if (!standinbounds::IsSafeEntryName(name))
                 throw TCloudRefusal { KCodeRefused, "The patch names an entry outside the project: " + name.toStdString() };
 
         // The client's pages and masters that the merge takes, in the client's order.
@@ -825,17 +896,28 @@ StandInReply Merge(const StandInRequest& r, TStandInStore& s, StandInServer& ser
         } catch (const EZipRawError& e) {
             throw TCloudRefusal { KCodeRefused, "The patch is not readable: " + e.Message().toStdString() };
         }
-        for (const auto& [page, row] : newRows) {
-            const auto old = rows.find(page);
-            if (old != rows.end() && old->second.version == row.version)
-                continue;
-            s.Exec("INSERT OR REPLACE INTO team_pages (project_id, page_id, kind, version, deleted, title, last_editor)"
-                   " VALUES (?, ?, ?, ?, ?, ?, ?)",
-                   { id, page, row.kind, row.version, std::int64_t(row.deleted ? 1 : 0), row.title, row.lastEditor });
+        const TKeptRevision kept = KeepRevision(server, id, next, archive, index);
+        archive.clear();
+        try {
+            s.Transaction([&] {
+                RequireBase(s, r, id);
+                requireUnlocked();
+                for (const auto& [page, row] : newRows) {
+                    const auto old = rows.find(page);
+                    if (old != rows.end() && old->second.version == row.version)
+                        continue;
+                    s.Exec("INSERT OR REPLACE INTO team_pages (project_id, page_id, kind, version, deleted, title, last_editor)"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?)",
+                           { id, page, row.kind, row.version, std::int64_t(row.deleted ? 1 : 0), row.title, row.lastEditor });
+                }
+                s.Exec("UPDATE projects SET update_time = ? WHERE id = ?", { NowText(), id });
+                RecordRevision(s, id, next, c.id, Param(r, "message"), kept);
+            });
+        } catch (...) {
+            kept.Remove(server);
+            throw;
         }
-        s.Exec("UPDATE projects SET update_time = ? WHERE id = ?", { NowText(), id });
-        const std::string indexName = StoreRevision(s, server, id, next, c.id, Param(r, "message"), archive, index);
-        return StandInServer::envelope({ { "patch", "" }, { "index", personalcloud::FileUrl(server, indexName, KFolder) } });
+        return StandInServer::envelope({ { "patch", "" }, { "index", personalcloud::FileUrl(server, kept.index, KFolder) } });
     });
 }
 
@@ -921,9 +1003,11 @@ void Register(StandInServer& server, TAccountService& accounts)
             db->Exec("DELETE FROM projects WHERE id = ?", { id });
             return StandInServer::envelope(nullptr);
         });
-        // The archives go once the rows are gone for good.
+        // The archives go once the rows are gone for good, and the pulled patches with them.
         for (const std::string& f : files)
             QFile::remove(personalcloud::FilePath(sv, f, KFolder));
+        if (!files.empty())
+            personalcloud::RemoveFilesOf(sv, Param(r, "id").empty() ? Param(r, "ID") : Param(r, "id"), KFolder);
         return reply;
     } });
 

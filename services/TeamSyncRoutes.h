@@ -41,6 +41,8 @@ QByteArray LatestTeamArchive(TStandInStore& s, const StandInServer& server, cons
 
 // Runs work in one transaction; a refusal becomes an envelope with its code and message.
 StandInReply Guarded(TStandInStore& s, const std::function<StandInReply()>& work);
+// Runs work, which takes the store's transactions itself; a refusal becomes an envelope.
+StandInReply Refusing(const std::function<StandInReply()>& work);
 
 } // namespace teamsync
 

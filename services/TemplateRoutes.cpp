@@ -4,6 +4,7 @@
 #include "TemplateRoutes.h"
 #include "AccountService.h"
 #include "PersonalCloudRoutes.h"
+#include "StandInBounds.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.ZipRaw.h"
 
@@ -14,7 +15,9 @@
 #include <QTimeZone>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 
 namespace templates {
 
@@ -23,6 +26,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 std::atomic<int> GStored { 0 };
+
+// Templates one account may upload.
+constexpr std::int64_t KMaxTemplatesPerAccount = 200;
 
 constexpr const char* KColumns =
     "SELECT id, kind, name, platform, width, height, is_landscape, description, author_name, project_version,"
@@ -130,6 +136,21 @@ std::int64_t Number(const std::string& text)
     }
 }
 
+// The page of a list asked for. A number beyond any list, however large, is a page past
+// its end (whose offset still fits), never one that wraps round to another page.
+std::int64_t PageIndex(const std::string& text)
+{
+    constexpr std::int64_t KPastTheEnd = 1000000000;
+    std::int64_t v = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, v);
+    if (error == std::errc::result_out_of_range && !text.empty() && text.front() != '-')
+        return KPastTheEnd;
+    if (error != std::errc() || stop != end)
+        return 1;
+    return std::clamp<std::int64_t>(v, 1, KPastTheEnd);
+}
+
 StandInReply Categories(const StandInRequest& r, TStandInStore& s)
 {
     Json list = Json::array();
@@ -153,7 +174,7 @@ StandInReply List(TStandInStore& s, const StandInServer& server, const char* kin
 
 StandInReply Pages(const StandInRequest& r, TStandInStore& s, const StandInServer& server)
 {
-    const std::int64_t index = std::max<std::int64_t>(1, Number(personalcloud::Param(r, "index")));
+    const std::int64_t index = PageIndex(personalcloud::Param(r, "index"));
     const std::int64_t size = std::clamp<std::int64_t>(Number(personalcloud::Param(r, "size")), 1, 100);
     Json pages = Json::array();
     std::int64_t total = 0;
@@ -195,8 +216,11 @@ QByteArray FirstPagePicture(const QByteArray& zip)
     }
 }
 
-// A template upload: the archive and the form's fields are kept as they came, and the
-// project in it ("data.wf") joins the list of its kind.
+StandInReply Listed(const StandInRequest& r, TStandInStore& s, StandInServer& server, const QByteArray& archive,
+                    std::int64_t owner, const std::string& stored);
+
+// A template upload of a signed-in user: the archive and the form's fields are kept as
+// they came, and the project in it ("data.wf") joins the list of its kind.
 StandInReply Upload(const StandInRequest& r, TStandInStore& s, TAccountService& accounts, StandInServer& server)
 {
     const StandInFile* zip = nullptr;
@@ -207,12 +231,41 @@ StandInReply Upload(const StandInRequest& r, TStandInStore& s, TAccountService& 
         }
     if (!zip)
         return StandInServer::envelope(nullptr, 1001, "No template archive received.");
+    const std::string token = personalcloud::Param(r, "Token");
+    const std::int64_t owner = token.empty() ? 0 : accounts.UserOfToken(token);
+    if (!owner)
+        return StandInServer::envelope(nullptr, TAccountService::KCodeNotSignedIn, "Please sign in again.");
     const QByteArray archive(zip->content.data(), qsizetype(zip->content.size()));
     const std::string stored = "template-" + std::to_string(++GStored);
     const QString folder = Folder(server);
-    WriteFile(folder + QLatin1Char('/') + QString::fromStdString(stored) + QStringLiteral(".zip"), archive);
-    WriteFile(folder + QLatin1Char('/') + QString::fromStdString(stored) + QStringLiteral(".json"),
-              QByteArray::fromStdString(PairsObject(r.fields).dump(2)));
+    const QString kept[] = { folder + QLatin1Char('/') + QString::fromStdString(stored) + QStringLiteral(".zip"),
+                             folder + QLatin1Char('/') + QString::fromStdString(stored) + QStringLiteral(".json") };
+    // Texts that are no UTF-8 are kept replaced, as the replies are.
+    const QByteArray fields = QByteArray::fromStdString(
+        PairsObject(r.fields).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    try {
+        standinbounds::CheckArchive(archive, "template archive", standinbounds::KMaxLibraryInflatedBytes);
+        WriteFile(kept[0], archive);
+        WriteFile(kept[1], fields);
+        return Listed(r, s, server, archive, owner, stored);
+    } catch (const TCloudRefusal& refusal) {
+        for (const QString& path : kept)
+            QFile::remove(path);
+        StandInReply refused = StandInServer::envelope(nullptr, refusal.code, refusal.message);
+        refused.status = refusal.status;
+        return refused;
+    } catch (...) {
+        // Nothing of an upload that failed stays behind.
+        for (const QString& path : kept)
+            QFile::remove(path);
+        throw;
+    }
+}
+
+// The project of a kept template upload ("data.wf") joins the list of its kind.
+StandInReply Listed(const StandInRequest& r, TStandInStore& s, StandInServer& server, const QByteArray& archive,
+                    std::int64_t owner, const std::string& stored)
+{
     QByteArray project;
     bool listed = true;
     try {
@@ -223,6 +276,13 @@ StandInReply Upload(const StandInRequest& r, TStandInStore& s, TAccountService& 
     }
     std::string id;
     if (listed && !project.isEmpty()) {
+        bool full = false;
+        s.Transaction([&] {
+            full = TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM templates WHERE owner = ?", { owner }))[0])
+                >= KMaxTemplatesPerAccount;
+        });
+        if (full)
+            throw TCloudRefusal { personalcloud::KCodeRefused, "You have uploaded as many templates as an account may.", 403 };
         const std::string type = personalcloud::Param(r, "type");
         TNewTemplate t;
         t.kind = type == "ttSampleTemplate" ? "sample" : type == "ttPageTemplate" ? "page" : "template";
@@ -237,8 +297,7 @@ StandInReply Upload(const StandInRequest& r, TStandInStore& s, TAccountService& 
         t.pageCount = Number(personalcloud::Param(r, "pageCount"));
         t.category = Number(personalcloud::Param(r, "categoryID"));
         t.content = t.category;
-        const std::string token = personalcloud::Param(r, "Token");
-        t.owner = token.empty() ? 0 : accounts.UserOfToken(token);
+        t.owner = owner;
         t.file = Keep(server, t.kind == "page" ? ".wz" : ".wf", project);
         const QByteArray picture = FirstPagePicture(archive);
         t.thumb = picture.isEmpty() ? std::string() : Keep(server, ".png", picture);
@@ -263,15 +322,9 @@ StandInReply ServeFile(const StandInRequest& r, StandInServer& server)
     if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos
         || name.find('\0') != std::string::npos)
         return StandInServer::failure(400, "Bad file name.");
-    QFile file(Folder(server) + QLatin1Char('/') + QString::fromStdString(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return StandInServer::failure(404, "No such file.");
-    const QByteArray bytes = file.readAll();
-    StandInReply reply;
-    reply.contentType = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? "image/png"
-                                                                                          : "application/octet-stream";
-    reply.body.assign(bytes.constData(), size_t(bytes.size()));
-    return reply;
+    return StandInServer::fileReply(Folder(server) + QLatin1Char('/') + QString::fromStdString(name),
+                                    name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? "image/png"
+                                                                                                   : "application/octet-stream");
 }
 
 } // namespace

@@ -56,14 +56,8 @@ StandInReply ServeFile(const StandInRequest& r, StandInServer& server)
     const std::string name = r.queryValue("name");
     if (!IsPlainFileName(name))
         return StandInServer::failure(400, "Bad file name.");
-    QFile file(TransferFolder(server) + QLatin1Char('/') + QString::fromStdString(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return StandInServer::failure(404, "No such file.");
-    const QByteArray bytes = file.readAll();
-    StandInReply reply;
-    reply.contentType = "application/octet-stream";
-    reply.body.assign(bytes.constData(), size_t(bytes.size()));   // sent with its Content-Length
-    return reply;
+    return StandInServer::fileReply(TransferFolder(server) + QLatin1Char('/') + QString::fromStdString(name),
+                                    "application/octet-stream");
 }
 
 // Keeps every file under a new name, which the reply gives, so that it can be read back
@@ -82,13 +76,26 @@ StandInReply KeepUpload(const StandInRequest& r, StandInServer& server)
     return StandInServer::envelope({ { "files", files }, { "fields", PairsObject(r.fields) } });
 }
 
+// What is kept of error reports: each field up to its bound, and the newest reports.
+constexpr size_t KMaxReportFieldBytes = size_t(64) << 10;
+constexpr int KMaxReports = 200;
+
 // Error reports are kept and answered with an empty envelope, which the client ignores.
 StandInReply KeepReport(const StandInRequest& r, StandInServer& server)
 {
-    const nlohmann::ordered_json report = PairsObject(r.fields);
+    StandInPairs fields = r.fields;
+    for (auto& field : fields)
+        if (field.second.size() > KMaxReportFieldBytes)
+            field.second.resize(KMaxReportFieldBytes);
+    const nlohmann::ordered_json report = PairsObject(fields);
     const QString folder = server.dataFolder() + QStringLiteral("/feedback");
     QDir().mkpath(folder);
-    WriteFile(folder + QStringLiteral("/report-%1.json").arg(++GReportCount), report.dump(2));
+    // Texts that are no UTF-8 (or were cut inside a character) are kept replaced.
+    WriteFile(folder + QStringLiteral("/report-%1.json").arg(++GReportCount),
+              report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    const QFileInfoList kept = QDir(folder).entryInfoList({ QStringLiteral("report-*.json") }, QDir::Files, QDir::Time);
+    for (qsizetype i = KMaxReports; i < kept.size(); ++i)
+        QFile::remove(kept[i].filePath());
     return StandInServer::envelope(nullptr);
 }
 

@@ -160,11 +160,25 @@ TFormHeaderPair::TFormHeaderPair(const QString& header, const QString& value, TF
 
 void TParamHeaders::Append(std::unique_ptr<TParamPair> pair)
 {
-    const auto it = std::find_if(FList.begin(), FList.end(),
-                                 [&](const auto& p) { return p->Header == pair->Header; });
-    if (it != FList.end())
-        FList.erase(it);
+    const auto it = FNames.find(pair->Header);
+    if (it != FNames.end()) {
+        FList[it.value()].reset();
+        ++FReplaced;
+        it.value() = FList.size();
+    } else {
+        FNames.insert(pair->Header, FList.size());
+    }
     FList.push_back(std::move(pair));
+}
+
+void TParamHeaders::Compact() const
+{
+    if (FReplaced == 0)
+        return;
+    FList.erase(std::remove(FList.begin(), FList.end(), nullptr), FList.end());
+    for (size_t i = 0; i < FList.size(); ++i)
+        FNames[FList[i]->Header] = i;
+    FReplaced = 0;
 }
 
 void TParamHeaders::Add(const QString& name, const QString& value, bool isEncoding)
@@ -181,7 +195,8 @@ void TParamHeaders::Assign(const TParamHeaders& other)
 {
     if (&other == this)
         return;
-    FList.clear();
+    Clear();
+    other.Compact();
     for (const auto& p : other.FList)
         Add(p->Header, p->Value, false);
 }
@@ -195,19 +210,18 @@ const TParamPair& TParamHeaders::GetPairs(int index) const
 
 QString TParamHeaders::GetValue(const QString& name) const
 {
-    for (const auto& p : FList)
-        if (p->Header == name)
-            return p->Value;
-    return QString();
+    const auto it = FNames.find(name);
+    return it == FNames.end() ? QString() : FList[it.value()]->Value;
 }
 
 bool TParamHeaders::Contains(const QString& name) const
 {
-    return std::any_of(FList.begin(), FList.end(), [&](const auto& p) { return p->Header == name; });
+    return FNames.contains(name);
 }
 
 QString TParamHeaders::ToURL() const
 {
+    Compact();
     QStringList parts;
     for (const auto& p : FList)
         parts << p->ToValue(QStringLiteral("="));

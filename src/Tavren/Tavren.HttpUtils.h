@@ -3,6 +3,7 @@
 // through a transport on Qt Network, optionally signs its parameters and verifies a
 // signed reply, and delivers its outcome through callbacks on the main thread.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -55,8 +56,17 @@ public:
     void AddFormHeader(const QString& name, const QString& value, TFormHeaderType headerType);
     // Empties the list, then adds every pair's name and value with IsEncoding false.
     void Assign(const TParamHeaders& other);
-    void Clear() { FList.clear(); }
-    int Count() const { return int(FList.size()); }
+    void Clear()
+    {
+        FList.clear();
+        FNames.clear();
+        FReplaced = 0;
+    }
+    int Count() const
+    {
+        Compact();
+        return int(FList.size());
+    }
     // Throws std::out_of_range outside the list.
     const TParamPair& GetPairs(int index) const;
     QString GetValue(const QString& name) const;
@@ -66,7 +76,13 @@ public:
 
 private:
     void Append(std::unique_ptr<TParamPair> pair);
-    std::vector<std::unique_ptr<TParamPair>> FList;
+    // Drops the places of replaced pairs (after a run of adds, before the list is read).
+    void Compact() const;
+    // A replaced pair leaves an empty place until the list is next read, and each name
+    // maps to its place: adding n pairs stays linear, however many names repeat.
+    mutable std::vector<std::unique_ptr<TParamPair>> FList;
+    mutable QHash<QString, size_t> FNames;
+    mutable size_t FReplaced = 0;
 };
 
 class TProxyParams {

@@ -286,16 +286,19 @@ TEST_F(LibraryRoutesTest, PatchesAreCheckedAndReadersChangeNothing)
     const Json missing = PostFile("/lib/patch", AnnToken, id, "", LibZip("l", { { "E" } }, false), "upload.zip");
     EXPECT_EQ(missing["code"], 1);
     EXPECT_EQ(CurrentVersion(id), 1);
-    // Entries that climb out of the library folder are never written.
+    // A patch with an entry that climbs out of the library folder is refused whole.
     TZipArchive evil;
     evil.Write(QStringLiteral("index.xml"), QByteArray::fromStdString(IndexXml("l", { { "F" } })));
     evil.Write(QStringLiteral("F.xml"), QByteArray("<ComponentLib/>"));
     evil.Write(QStringLiteral("images/../../../escaped.txt"), QByteArray("x"));
-    const Json patched = PostFile("/lib/patch", AnnToken, id, "", evil.Commit(), "upload.zip");
-    EXPECT_EQ(patched["code"], 0) << patched.dump();
-    EXPECT_EQ(patched["version"], 2);
+    const Json refused = PostFile("/lib/patch", AnnToken, id, "", evil.Commit(), "upload.zip");
+    EXPECT_NE(refused["code"], 0) << refused.dump();
+    EXPECT_EQ(CurrentVersion(id), 1);
     EXPECT_FALSE(QFile::exists(FData.filePath(QStringLiteral("escaped.txt"))));
     EXPECT_FALSE(QFile::exists(FData.filePath(QStringLiteral("libs/escaped.txt"))));
+    const Json patched = PostFile("/lib/patch", AnnToken, id, "", LibZip("l", { { "F" } }), "upload.zip");
+    EXPECT_EQ(patched["code"], 0) << patched.dump();
+    EXPECT_EQ(patched["version"], 2);
     // A patch of what the library holds already changes nothing.
     TZipArchive again;
     again.Write(QStringLiteral("index.xml"), QByteArray::fromStdString(IndexXml("l", { { "A" } })));

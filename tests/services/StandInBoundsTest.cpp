@@ -2,6 +2,7 @@
 // bodies cut short, idle and trickling connections, large uploads.
 #include "AccountService.h"
 #include "StandInServer.h"
+#include "Tavren/Tavren.ZipRaw.h"
 #include "support/RawConnection.h"
 #include "support/TestSupport.h"
 
@@ -237,11 +238,17 @@ TEST_F(StandInBounds, MemoryStaysFlatAcrossLargeUploads)
 TEST_F(StandInBounds, TemplateUploadsAreKeptWithTheirFields)
 {
     Start(false);
+    const std::string token = FServer.accounts()->NewSession(FServer.accounts()->AddUser("ann@example.com", "secret-1"));
     httplib::Client client("127.0.0.1", FServer.port());
-    const std::string zip = std::string("PK\x03\x04", 4) + std::string(100, 'z');
+    const std::string zip = MakeZipArchive({ { QStringLiteral("a.txt"), "z" } }).toStdString();
     httplib::MultipartFormDataItems items { { "file", zip, "../../x.zip", "application/zip" },
                                             { "title", "Shop", "", "" } };
-    const auto res = client.Post("/v6/template/upload", items);
+    // Only a signed-in user uploads, and nothing of a refused upload is kept.
+    const auto anonymous = client.Post("/v6/template/upload", items);
+    ASSERT_TRUE(anonymous);
+    EXPECT_EQ(nlohmann::json::parse(anonymous->body, nullptr, false).value("code", 0), TAccountService::KCodeNotSignedIn);
+    EXPECT_TRUE(QDir(FData.path() + QStringLiteral("/templates")).entryList(QDir::Files).isEmpty());
+    const auto res = client.Post("/v6/template/upload?Token=" + token, items);
     ASSERT_TRUE(res);
     const auto body = nlohmann::json::parse(res->body, nullptr, false);
     ASSERT_EQ(body.value("code", -1), 0) << res->body;
@@ -255,7 +262,7 @@ TEST_F(StandInBounds, TemplateUploadsAreKeptWithTheirFields)
     EXPECT_FALSE(QFile::exists(FData.path() + QStringLiteral("/../x.zip")));
 
     httplib::MultipartFormDataItems none { { "file", "not a zip", "a.txt", "text/plain" } };
-    const auto refused = client.Post("/v6/template/upload", none);
+    const auto refused = client.Post("/v6/template/upload?Token=" + token, none);
     ASSERT_TRUE(refused);
     EXPECT_NE(nlohmann::json::parse(refused->body, nullptr, false).value("code", 0), 0);
 }

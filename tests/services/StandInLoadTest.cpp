@@ -3,6 +3,7 @@
 #include "AccountService.h"
 #include "StandInServer.h"
 #include "Tavren/Tavren.HttpUtils.h"
+#include "support/SignedForm.h"
 #include "support/TestSupport.h"
 
 #include <httplib.h>
@@ -12,28 +13,7 @@
 #include <set>
 #include <thread>
 
-namespace {
-
-// A signed form body as the client sends it.
-std::string SignedForm(const std::vector<std::pair<QString, QString>>& fields)
-{
-    TParamHeaders list;
-    for (const auto& [k, v] : fields)
-        list.Add(k, v);
-    TSignature signature;
-    list.Add(THttpRequestSetting::Instance().SignatureNonceStr(), signature.BuildRandcode());
-    list.Add(THttpRequestSetting::Instance().SignatureKey(), signature.SignatureURI(list));
-    std::string body;
-    for (int i = 0; i < list.Count(); ++i) {
-        if (i)
-            body += '&';
-        body += THttpService::URLEncode(list.GetPairs(i).Header).toStdString() + '='
-            + THttpService::URLEncode(list.GetPairs(i).Value).toStdString();
-    }
-    return body;
-}
-
-} // namespace
+using testsupport::SignedForm;
 
 TEST(StandInLoad, ConcurrentSignInsAndNoticeReads)
 {

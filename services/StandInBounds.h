@@ -1,0 +1,46 @@
+#pragma once
+// What one request may make the stand-in do: how deep its XML and JSON may nest, how many
+// entries and inflated bytes its archive may hold and what they may be named, how many
+// pages an index may list. Checked before anything walks, inflates or keeps what came,
+// so that no single request takes the process down or holds everyone else up.
+#include "PersonalCloudRoutes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <pugixml.hpp>
+
+namespace standinbounds {
+
+// Inflated bytes of all entries of one uploaded archive together.
+constexpr qint64 KMaxInflatedBytes = qint64(256) << 20;
+// Inflated bytes of a library, style or template archive, which is read whole.
+constexpr qint64 KMaxLibraryInflatedBytes = qint64(64) << 20;
+// Entries of one archive.
+constexpr qint64 KMaxArchiveEntries = 100000;
+// Pages and masters of one project index.
+constexpr size_t KMaxIndexPages = 20000;
+// A project index as the stand-in writes it back.
+constexpr qint64 KMaxIndexBytes = qint64(64) << 20;
+
+// An entry name that stays inside the folder it is extracted to: not absolute, no drive,
+// no back slash, no ".." component.
+bool IsSafeEntryName(const QString& name);
+
+// Refuses (a TCloudRefusal with HTTP status 400) an archive that cannot be read, holds
+// more than maxEntries entries or more than maxInflated bytes once inflated, names an
+// entry outside its folder or holds a symbolic link. Inflates nothing: the sizes are the
+// declared ones, which reading an entry holds it to.
+void CheckArchive(const QByteArray& archive, const std::string& what, qint64 maxInflated = KMaxInflatedBytes,
+                  qint64 maxEntries = KMaxArchiveEntries);
+
+// Parses XML from a request, before anything walks the tree: refuses nesting deeper
+// than the editor itself reads with status 400, and text that does not parse with the
+// refusal message given.
+void LoadRequestXml(pugi::xml_document& doc, const QByteArray& bytes, const std::string& unreadable);
+
+// A refusal that the client sees as an HTTP 400 with the message.
+TCloudRefusal BadRequest(const std::string& message);
+
+} // namespace standinbounds

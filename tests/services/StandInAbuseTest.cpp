@@ -1,0 +1,548 @@
+// The stand-in as its own process against abusive requests over loopback: each is
+// refused, the process's resident size and its data folder stay within a bound, and a
+// normal request of another user is answered meanwhile. Bounded in count and duration.
+#include "AccountService.h"
+#include "StandInServer.h"
+#include "Tavren/Tavren.ZipRaw.h"
+#include "support/RawConnection.h"
+#include "support/RawZip.h"
+#include "support/SignedForm.h"
+#include "support/TestSupport.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <httplib.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+// One line of /proc/<pid>/status in KiB ("VmRSS", "VmHWM").
+long StatusKiB(qint64 pid, const char* field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const std::string wanted = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(wanted, 0) == 0)
+            return std::atol(line.c_str() + wanted.size());
+    return 0;
+}
+
+qint64 FolderBytes(const QString& folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        total += QFileInfo(it.next()).size();
+    return total;
+}
+
+QByteArray DeepPages(int depth)
+{
+    QByteArray pages;
+    for (int i = 0; i < depth; ++i)
+        pages += "<page ID=\"p" + QByteArray::number(i) + "\" name=\"P\">";
+    for (int i = 0; i < depth; ++i)
+        pages += "</page>";
+    return "<project name=\"Deep\"><pages>" + pages + "</pages></project>";
+}
+
+QByteArray ProjectZip(const QByteArray& mainIndex, const QList<QPair<QString, QByteArray>>& more = {})
+{
+    QList<QPair<QString, QByteArray>> entries { { QStringLiteral("Main.wfk"), mainIndex } };
+    entries += more;
+    return MakeZipArchive(entries);
+}
+
+const QByteArray KSmallIndex = "<project name=\"Small\"><pages><page ID=\"p1\" name=\"One\"/></pages></project>";
+
+// An archive of one entry stored under a name no extraction may write, or as a link.
+QByteArray ClimbingZip(const QByteArray& name, bool symlink)
+{
+    QByteArray zip = testsupport::RawZip({ testsupport::StoredEntry(name, "/etc/passwd") });
+    if (symlink) {
+        const int central = zip.indexOf(QByteArray("PK\x01\x02", 4));
+        const QByteArray madeBy("\x14\x03", 2);                // version 2.0, made on Unix
+        const QByteArray link("\x00\x00\xFF\xA1", 4);          // S_IFLNK | 0777 in the high half
+        zip.replace(central + 4, 2, madeBy);
+        zip.replace(central + 38, 4, link);
+    }
+    return zip;
+}
+
+struct TReply {
+    int status = 0;   // 0: no answer at all
+    Json body = Json::object();
+    std::string text;
+};
+
+class StandInAbuse : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        const QString bin = qEnvironmentVariable("WIREFOLD_SERVICES_BIN");
+        if (bin.isEmpty() || !QFileInfo(bin).isExecutable())
+            GTEST_SKIP() << "WIREFOLD_SERVICES_BIN does not name the stand-in";
+        // The accounts are made in the database first; the process then serves it.
+        {
+            StandInServer seed(FData.path());
+            AddStandardRoutes(seed);
+            TAccountService& a = *seed.accounts();
+            a.SetPasswordRounds(1000);
+            const std::int64_t ann = a.AddUser("ann@example.com", "secret-1", "Ann");
+            const std::int64_t bob = a.AddUser("bob@example.com", "secret-2", "Bob");
+            TStandInStore& s = a.Store();
+            s.Transaction([&] {
+                s.Exec("INSERT INTO teams (name) VALUES ('Acme')");
+                const std::int64_t team = s.LastInsertId();
+                s.Exec("UPDATE users SET team_id = ?, team_role = 'owner' WHERE id = ?", { team, ann });
+                s.Exec("UPDATE users SET team_id = ?, team_role = 'member' WHERE id = ?", { team, bob });
+            });
+            FAnn = a.NewSession(ann);
+            FBob = a.NewSession(bob);
+        }
+        // Its log (codes, review notes) goes to a file beside, never into a pipe that fills.
+        FProcess.setStandardErrorFile(FLogs.file(QStringLiteral("stand-in.log")));
+        FProcess.setProgram(bin);
+        FProcess.setArguments({ QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), FData.path() });
+        Start();
+    }
+    // Starts the process on the data folder (again, after it died).
+    void Start()
+    {
+        FProcess.start();
+        ASSERT_TRUE(FProcess.waitForStarted(30000));
+        std::string line;
+        while (line.find('\n') == std::string::npos && FProcess.waitForReadyRead(30000))
+            line += FProcess.readAllStandardOutput().toStdString();
+        const size_t colon = line.rfind(':');
+        ASSERT_NE(colon, std::string::npos) << line;
+        FPort = std::atoi(line.c_str() + colon + 1);
+        ASSERT_GT(FPort, 0) << line;
+    }
+    void TearDown() override
+    {
+        if (FProcess.state() == QProcess::Running) {
+            FProcess.terminate();
+            if (!FProcess.waitForFinished(30000))
+                FProcess.kill();
+        }
+        FProcess.waitForFinished(30000);
+    }
+
+    bool Alive() { return FProcess.state() == QProcess::Running && !FProcess.waitForFinished(0); }
+    qint64 Pid() const { return FProcess.processId(); }
+
+    std::unique_ptr<httplib::Client> Client() const
+    {
+        auto client = std::make_unique<httplib::Client>("127.0.0.1", FPort);
+        client->set_connection_timeout(30);
+        client->set_read_timeout(120);
+        client->set_write_timeout(120);
+        return client;
+    }
+    static TReply ReplyOf(const httplib::Result& res)
+    {
+        TReply r;
+        if (!res)
+            return r;
+        r.status = res->status;
+        r.text = res->body;
+        r.body = Json::parse(res->body, nullptr, false);
+        // Anything but an envelope reads as one without members.
+        if (!r.body.is_object())
+            r.body = Json::object();
+        return r;
+    }
+    TReply Get(const std::string& target) const { return ReplyOf(Client()->Get(target)); }
+    TReply PostForm(const std::string& target, const httplib::Params& form) const
+    {
+        return ReplyOf(Client()->Post(target, form));
+    }
+    TReply PostParts(const std::string& target, const httplib::MultipartFormDataItems& items) const
+    {
+        return ReplyOf(Client()->Post(target, items));
+    }
+    TReply PersonalPush(const std::string& token, const std::string& localId, const QByteArray& zip) const
+    {
+        return PostParts("/v6/sync/push?Token=" + token,
+                         { { "title", "Demo", "", "" }, { "patch", zip.toStdString(), "patch.zip", "application/zip" },
+                           { "id", localId, "", "" }, { "diff", "", "", "" }, { "message", "m", "", "" } });
+    }
+    TReply TeamPush(const std::string& token, const QByteArray& zip) const
+    {
+        return PostParts("/v6/coprojectsync/push?Token=" + token,
+                         { { "file", zip.toStdString(), "project.zip", "application/zip" }, { "message", "m", "", "" } });
+    }
+    // A normal request of Bob's: his projects.
+    bool BobIsServed() const
+    {
+        const TReply r = Get("/v6/sync/list?Token=" + FBob);
+        return r.status == 200 && r.body.is_object() && r.body.value("code", -1) == 0;
+    }
+
+    testsupport::TempFolder FData, FLogs;
+    QProcess FProcess;
+    int FPort = 0;
+    std::string FAnn, FBob;
+};
+
+// What a case sends, and what its answer must be.
+struct TAbuseCase {
+    const char* name;
+    std::function<TReply(StandInAbuse&)> send;
+    int status;                 // the HTTP status of the refusal
+    const char* message;        // a part of the refusal's message
+    long maxResidentGrowthKiB;  // of the stand-in, measured after the case
+    qint64 maxDataGrowth;       // bytes of its data folder
+};
+
+} // namespace
+
+// Every abusive request gets a clear refusal, the process lives on within bounds of memory
+// and disk, and Bob's request, sent while the abusive one is under way, is answered.
+TEST_F(StandInAbuse, AbusiveRequestsAreRefusedWithinBoundsWhileOthersAreServed)
+{
+    const std::string deepJson = std::string(100000, '[') + std::string(100000, ']');
+    // A library archive of 8 entries of 40 MiB of zeros each, 40 KiB apiece deflated.
+    const QByteArray zeros(40 << 20, '\0');
+    QList<QPair<QString, QByteArray>> bombEntries { { QStringLiteral("index.xml"), "<lib id=\"L\" name=\"Bomb\"/>" } };
+    for (int i = 0; i < 8; ++i)
+        bombEntries.append({ QStringLiteral("images/z%1.png").arg(i), zeros });
+    const std::string bomb = MakeZipArchive(bombEntries).toStdString();
+    // 150,000 distinct short names: under the 1 MiB a form may have.
+    std::string manyFields = "account=a";
+    for (int i = 0; i < 150000; ++i) {
+        manyFields += '&';
+        for (int n = i; n > 0 || manyFields.back() == '&'; n /= 36)
+            manyFields += "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
+        manyFields += '=';
+    }
+
+    // A personal and a team project of Ann's, for the settings below.
+    const TReply personal = PersonalPush(FAnn, "L-settings", ProjectZip(KSmallIndex));
+    ASSERT_EQ(personal.body.value("code", -1), 0) << personal.text;
+    const std::string personalId = personal.body.value("ID", std::string());
+    const TReply team = TeamPush(FAnn, ProjectZip(KSmallIndex));
+    ASSERT_EQ(team.body.value("code", -1), 0) << team.text;
+    const std::string teamId = team.body["payload"].value("projectID", std::string());
+
+    const std::vector<TAbuseCase> cases = {
+        { "pages nested 40,000 deep in a personal push",
+          [&](StandInAbuse& t) { return t.PersonalPush(FAnn, "L-deep", ProjectZip(DeepPages(40000))); }, 400,
+          "nested too deeply", 64 << 10, 64 << 10 },
+        { "pages nested 40,000 deep in a team push",
+          [&](StandInAbuse& t) { return t.TeamPush(FAnn, ProjectZip(DeepPages(40000))); }, 400, "nested too deeply",
+          64 << 10, 64 << 10 },
+        { "pages nested 100,000 deep in a team check",
+          [&](StandInAbuse& t) {
+              return t.PostParts("/v6/coprojectsync/check?Token=" + FAnn,
+                                 { { "id", teamId, "", "" },
+                                   { "file", DeepPages(100000).toStdString(), "Main.wfk", "application/xml" } });
+          },
+          400, "nested too deeply", 64 << 10, 64 << 10 },
+        { "JSON nested 100,000 deep in view settings",
+          [&](StandInAbuse& t) {
+              return t.PostForm("/v6/sync/config?Token=" + FAnn, { { "ID", personalId }, { "config", deepJson } });
+          },
+          400, "nested too deeply", 64 << 10, 64 << 10 },
+        { "JSON nested 100,000 deep in team view settings",
+          [&](StandInAbuse& t) {
+              return t.PostForm("/v6/coprojectsync/config?Token=" + FAnn, { { "ID", teamId }, { "config", deepJson } });
+          },
+          400, "nested too deeply", 64 << 10, 64 << 10 },
+        { "a library archive that inflates to 320 MiB",
+          [&](StandInAbuse& t) {
+              return t.PostParts("/v6/lib/upload?Token=" + FAnn, { { "file", bomb, "lib.zip", "application/zip" } });
+          },
+          400, "inflates to more than", 64 << 10, 64 << 10 },
+        { "a template upload without a session",
+          [&](StandInAbuse& t) {
+              return t.PostParts("/v6/template/upload",
+                                 { { "file", ProjectZip(KSmallIndex).toStdString(), "t.zip", "application/zip" } });
+          },
+          200, "sign in", 16 << 10, 0 },
+        { "a template archive that inflates to 320 MiB",
+          [&](StandInAbuse& t) {
+              return t.PostParts("/v6/template/upload?Token=" + FAnn, { { "file", bomb, "t.zip", "application/zip" } });
+          },
+          400, "inflates to more than", 64 << 10, 64 << 10 },
+        { "150,000 form fields in an anonymous sign-in",
+          [&](StandInAbuse& t) {
+              return ReplyOf(t.Client()->Post("/v6/user/login", manyFields, "application/x-www-form-urlencoded"));
+          },
+          413, "too many fields", 64 << 10, 0 },
+        { "2,000 files in one upload",
+          [&](StandInAbuse& t) {
+              httplib::MultipartFormDataItems files;
+              for (int i = 0; i < 2000; ++i)
+                  files.push_back({ "file", "x", "f" + std::to_string(i) + ".txt", "text/plain" });
+              return t.PostParts("/v6/transfer/upload", files);
+          },
+          413, "too many fields", 64 << 10, 0 },
+        { "a review note of 1 MB",
+          [&](StandInAbuse& t) {
+              return t.PostForm("/v6/project/reviewnotify?Token=" + FAnn,
+                                { { "id", personalId }, { "emails", "a@example.com" }, { "content", std::string(1000000, 'n') } });
+          },
+          413, "too long", 16 << 10, 64 << 10 },
+        { "a host name other than this server's",
+          [&](StandInAbuse& t) {
+              httplib::Headers headers { { "Host", "attacker.example:" + std::to_string(t.FPort) } };
+              return ReplyOf(t.Client()->Get("/v6/sync/list?Token=" + FAnn, headers));
+          },
+          421, "host name", 16 << 10, 0 },
+    };
+    for (const TAbuseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A case that took the process down is reported; the next finds it running again.
+        if (!Alive()) {
+            FProcess.waitForFinished(30000);
+            Start();
+            ASSERT_TRUE(Alive());
+        }
+        const long residentBefore = StatusKiB(Pid(), "VmRSS");
+        const qint64 dataBefore = FolderBytes(FData.path());
+        std::future<TReply> abusive = std::async(std::launch::async, [&] { return c.send(*this); });
+        EXPECT_TRUE(BobIsServed()) << "a normal request waited or failed";
+        const TReply reply = abusive.get();
+        // No answer at all: the process is given time to be seen gone.
+        if (reply.status == 0)
+            FProcess.waitForFinished(10000);
+        if (!Alive()) {
+            ADD_FAILURE() << "the stand-in died";
+            continue;
+        }
+        EXPECT_EQ(reply.status, c.status) << reply.text.substr(0, 300);
+        EXPECT_NE(reply.body.value("code", 0), 0) << reply.text.substr(0, 300);
+        EXPECT_NE(reply.body.value("message", std::string()).find(c.message), std::string::npos) << reply.text.substr(0, 300);
+        EXPECT_LT(StatusKiB(Pid(), "VmRSS") - residentBefore, c.maxResidentGrowthKiB);
+        EXPECT_LE(FolderBytes(FData.path()) - dataBefore, c.maxDataGrowth);
+        EXPECT_TRUE(BobIsServed());
+    }
+}
+
+// Entries that would land outside the folder they are extracted to, or links, are refused
+// by every route that takes a project archive; nothing is kept of them.
+TEST_F(StandInAbuse, ArchivesWithClimbingNamesOrLinksAreRefused)
+{
+    const struct { const char* name; QByteArray entry; bool link; } entries[] = {
+        { "parent folder", "../x", false },       { "absolute", "/tmp/x", false }, { "back slash", "..\\x", false },
+        { "drive", "C:/x", false },               { "deeper parent", "a/../../x", false },
+        { "symbolic link", "WFX/p1.wfx", true },
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.name);
+        const QByteArray bad = ClimbingZip(e.entry, e.link);
+        // A project archive with that entry beside a readable index.
+        QByteArray project = testsupport::RawZip({ testsupport::StoredEntry("Main.wfk", KSmallIndex),
+                                                   testsupport::StoredEntry(e.entry, "/etc/passwd") });
+        if (e.link) {
+            const int central = project.lastIndexOf(QByteArray("PK\x01\x02", 4));
+            project.replace(central + 4, 2, QByteArray("\x14\x03", 2));
+            project.replace(central + 38, 4, QByteArray("\x00\x00\xFF\xA1", 4));
+        }
+        const qint64 dataBefore = FolderBytes(FData.path());
+        for (const TReply& r : { PersonalPush(FAnn, "L-climb", project), TeamPush(FAnn, project),
+                                 PostParts("/v6/template/upload?Token=" + FAnn,
+                                           { { "file", bad.toStdString(), "t.zip", "application/zip" } }) }) {
+            EXPECT_EQ(r.status, 400) << r.text;
+            EXPECT_NE(r.body.value("code", 0), 0) << r.text;
+        }
+        EXPECT_EQ(FolderBytes(FData.path()), dataBefore) << "nothing of a refused archive is kept";
+    }
+    // A plain project is taken as before.
+    EXPECT_EQ(PersonalPush(FAnn, "L-plain", ProjectZip(KSmallIndex)).body.value("code", -1), 0);
+}
+
+// While a push of Ann's is merging its archive, which the store's lock no longer covers,
+// Bob is answered: the push is held at its archive (a pipe that is fed only after Bob's
+// answer) and cannot finish before.
+TEST_F(StandInAbuse, ABigPushHoldsNobodyElseUp)
+{
+    const TReply first = PersonalPush(FAnn, "L-held", ProjectZip(KSmallIndex));
+    ASSERT_EQ(first.body.value("code", -1), 0) << first.text;
+    const QDir cloud(FData.path() + QStringLiteral("/cloud"));
+    const QStringList kept = cloud.entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    const QString archive = cloud.filePath(kept.front());
+    QFile original(archive);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    ASSERT_TRUE(QFile::remove(archive));
+    ASSERT_EQ(::mkfifo(archive.toLocal8Bit().constData(), 0600), 0);
+
+    std::future<TReply> push = std::async(std::launch::async, [&] {
+        return PersonalPush(FAnn, "L-held", ProjectZip(KSmallIndex, { { QStringLiteral("WFX/p2.wfx"), "two" } }));
+    });
+    std::future<bool> bob = std::async(std::launch::async, [&] { return BobIsServed(); });
+    // Generous: a request held behind the push never comes back before the pipe is fed.
+    const bool answered = bob.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(answered) << "Bob waited for Ann's push";
+    EXPECT_NE(push.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the push went past its archive";
+    // Feeding the pipe lets the push go on.
+    {
+        QFile pipe(archive);
+        ASSERT_TRUE(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        pipe.write(bytes);
+    }
+    EXPECT_TRUE(bob.get());
+    const TReply second = push.get();
+    EXPECT_EQ(second.body.value("code", -1), 0) << second.text;
+}
+
+// What requests leave behind is bounded: an unchanged push adds no revision, pulled
+// patches go with their project, failed sign-ins under huge account names keep no rows,
+// a look at a library's sharers claims nothing, codes are limited per client, and a
+// review note cannot write a line of its own into the log.
+TEST_F(StandInAbuse, WhatRequestsLeaveBehindIsBounded)
+{
+    const QByteArray zip = ProjectZip(KSmallIndex, { { QStringLiteral("WFX/p1.wfx"), "one" } });
+    const TReply pushed = PersonalPush(FAnn, "L-same", zip);
+    ASSERT_EQ(pushed.body.value("code", -1), 0) << pushed.text;
+    const std::string id = pushed.body.value("ID", std::string());
+    {
+        SCOPED_TRACE("an unchanged push");
+        const qint64 dataBefore = FolderBytes(FData.path());
+        EXPECT_EQ(PersonalPush(FAnn, "L-same", MakeZipArchive({})).body.value("code", -1), 0);
+        EXPECT_EQ(Get("/v6/sync/revisions2?Token=" + FAnn + "&ID=" + id).body["revisions"].size(), 1u);
+        EXPECT_LT(FolderBytes(FData.path()) - dataBefore, 64 << 10);
+    }
+    {
+        SCOPED_TRACE("pulled patches go with their project");
+        const std::string diff = R"({"index":{"added":[{"name":"WFX/p1.wfx"}],"updated":[],"removed":[]}})";
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(PostForm("/v6/sync/pull?Token=" + FAnn, { { "id", "L-same" }, { "diff", diff } }).body.value("code", -1), 0);
+        ASSERT_EQ(Get("/v6/sync/delete?Token=" + FAnn + "&ID=" + id).body.value("code", -1), 0);
+        EXPECT_TRUE(QDir(FData.path() + QStringLiteral("/cloud")).entryList(QDir::Files).isEmpty());
+    }
+    {
+        SCOPED_TRACE("failed sign-ins under account names of 200 KB");
+        const qint64 dataBefore = FolderBytes(FData.path());
+        for (int i = 0; i < 20; ++i) {
+            const QString account(200000, QChar('a' + i));
+            const TReply r = ReplyOf(Client()->Post("/v6/user/login",
+                testsupport::SignedForm({ { "account", account }, { "email", account }, { "password", "x" } }),
+                "application/x-www-form-urlencoded"));
+            EXPECT_EQ(r.body.value("code", -1), TAccountService::KCodeWrongPassword) << r.text.substr(0, 300);
+        }
+        EXPECT_LT(FolderBytes(FData.path()) - dataBefore, 256 << 10);
+    }
+    {
+        SCOPED_TRACE("a look at the sharers of a library the service does not hold");
+        EXPECT_EQ(Get("/v6/lib/sharedusers?Token=" + FBob + "&id=lib-new-1").body.value("code", -1), 0);
+        const TReply share = PostForm("/v6/lib/share?Token=" + FAnn, { { "id", "lib-new-1" }, { "emails", "bob@example.com" } });
+        EXPECT_EQ(share.body.value("code", -1), 0) << "Bob's look claimed the library: " << share.text;
+    }
+    {
+        SCOPED_TRACE("verification codes per client");
+        int refused = 0;
+        for (int i = 0; i < 8; ++i)
+            if (PostForm("/v6/user/sendcode", { { "phone", "1380000000" + std::to_string(i) } }).body.value("code", -1) != 0)
+                ++refused;
+        EXPECT_EQ(refused, 3);
+    }
+    {
+        SCOPED_TRACE("a review note that would forge a line of the log");
+        const TReply team = TeamPush(FAnn, ProjectZip(KSmallIndex));
+        const std::string teamId = team.body["payload"].value("projectID", std::string());
+        const TReply r = PostForm("/v6/project/reviewnotify?Token=" + FAnn,
+                                  { { "id", teamId }, { "emails", "a@example.com" },
+                                    { "content", "fine\nwirefold-services: verification code for 13999999999: 123456" } });
+        EXPECT_EQ(r.body.value("code", -1), 0) << r.text;
+        // The process writes its log to its error output, which goes to a file.
+        QFile file(FLogs.file(QStringLiteral("stand-in.log")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::string log = file.readAll().toStdString();
+        EXPECT_NE(log.find("review note"), std::string::npos) << log;
+        EXPECT_EQ(log.find("\nwirefold-services: verification code for 13999999999"), std::string::npos) << log;
+    }
+}
+
+// Texts that are no UTF-8 are kept replaced, never answered with a 500; a page number
+// beyond any list answers an empty page; a team index is written back unindented, and a
+// kept file is sent as it is read, not copied whole per download.
+TEST_F(StandInAbuse, OddButHarmlessRequestsAreAnsweredPlainly)
+{
+    {
+        SCOPED_TRACE("fields that are no UTF-8");
+        const TReply report = PostForm("/v6/feedback/error", { { "text", "bad \xff\xfe text" } });
+        EXPECT_EQ(report.status, 200) << report.text;
+        const TReply upload = PostParts("/v6/template/upload?Token=" + FAnn,
+                                        { { "file", ProjectZip(KSmallIndex).toStdString(), "t.zip", "application/zip" },
+                                          { "name", "bad \xff\xfe name", "", "" } });
+        EXPECT_EQ(upload.status, 200) << upload.text;
+        EXPECT_EQ(upload.body.value("code", -1), 0) << upload.text;
+    }
+    {
+        SCOPED_TRACE("a page number beyond any list");
+        const QByteArray page = MakeZipArchive({ { QStringLiteral("data.wf"), "page" } });
+        const TReply up = PostParts("/v6/template/upload?Token=" + FAnn,
+                                    { { "file", page.toStdString(), "p.zip", "application/zip" },
+                                      { "type", "ttPageTemplate", "", "" }, { "name", "One", "", "" } });
+        ASSERT_EQ(up.body.value("code", -1), 0) << up.text;
+        // Some come with the stand-in; this one at least is on the first page.
+        EXPECT_GE(Get("/v6/samplepage/pages?index=1&size=10").body["payload"]["pages"].size(), 1u);
+        for (const char* index : { "9223372036854775807", "99999999999999999999", "4611686018427387904" }) {
+            SCOPED_TRACE(index);
+            const TReply r = Get(std::string("/v6/samplepage/pages?size=10&index=") + index);
+            EXPECT_EQ(r.body.value("code", -1), 0) << r.text;
+            EXPECT_EQ(r.body["payload"]["pages"].size(), 0u) << r.text;
+        }
+    }
+    {
+        SCOPED_TRACE("a team index 900 levels deep");
+        const TReply team = TeamPush(FAnn, ProjectZip(DeepPages(900)));
+        ASSERT_EQ(team.body.value("code", -1), 0) << team.text.substr(0, 300);
+        const std::string url = team.body["payload"].value("indexURL", std::string());
+        const TReply index = Get(url.substr(url.find("/files/")));
+        ASSERT_EQ(index.status, 200);
+        // Indented, the closing tags alone would take 900 * 900 blanks.
+        EXPECT_LT(index.text.size(), size_t(200) << 10);
+    }
+    {
+        SCOPED_TRACE("four downloads of a 32 MiB archive at once");
+        // Bytes that no archive writer can shrink.
+        QByteArray noise(32 << 20, Qt::Uninitialized);
+        std::mt19937 random(7);
+        for (qsizetype i = 0; i < noise.size(); i += 4) {
+            const std::uint32_t word = random();
+            std::memcpy(noise.data() + i, &word, 4);
+        }
+        const QByteArray big = testsupport::RawZip({ testsupport::StoredEntry("Main.wfk", KSmallIndex),
+                                                     testsupport::StoredEntry("WFX/big.bin", noise) });
+        const TReply pushed = PersonalPush(FAnn, "L-big", big);
+        ASSERT_EQ(pushed.body.value("code", -1), 0) << pushed.text;
+        const TReply download = Get("/v6/sync/download?Token=" + FAnn + "&ID=" + pushed.body.value("ID", std::string()));
+        const std::string url = download.body.value("URL", std::string());
+        ASSERT_FALSE(url.empty()) << download.text;
+        const TReply one = Get(url.substr(url.find("/files/")));
+        ASSERT_GT(one.text.size(), size_t(32) << 20) << one.status;
+        const long peakBefore = StatusKiB(Pid(), "VmHWM");
+        std::vector<std::future<size_t>> downloads;
+        for (int i = 0; i < 4; ++i)
+            downloads.push_back(std::async(std::launch::async, [&] { return Get(url.substr(url.find("/files/"))).text.size(); }));
+        for (auto& d : downloads)
+            EXPECT_GT(d.get(), size_t(32) << 20);
+        EXPECT_LT(StatusKiB(Pid(), "VmHWM") - peakBefore, long(32) << 10) << "downloads were copied whole";
+    }
+}
