@@ -14,6 +14,7 @@
 #include <httplib.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
 #include <sys/stat.h>
@@ -90,6 +91,33 @@ TEST_F(StandInBounds, TextsThatAreNoUtf8GetAnEnvelopeNotAnInternalError)
         ASSERT_TRUE(body.is_object()) << response;
         EXPECT_EQ(body.value("code", -1), c.status == 200 ? 0 : c.status);
         EXPECT_EQ(response.find("type_error"), std::string::npos) << "no internal text";
+    }
+}
+
+TEST_F(StandInBounds, OnlyRequestsThatNameThisServerAreServed)
+{
+    Start(false);
+    const std::string port = std::to_string(FServer.port());
+    // A page elsewhere whose name was pointed at loopback sends its own name: refused.
+    const struct { std::string target, host; int status; } cases[] = {
+        { "/v6/nowhere", "127.0.0.1", 404 },
+        { "/v6/nowhere", "127.0.0.1:" + port, 404 },
+        { "/v6/nowhere", "LocalHost:" + port, 404 },
+        { "/v6/nowhere", "[::1]:" + port, 404 },
+        { "/v6/nowhere", "attacker.example:" + port, 421 },
+        { "/v6/nowhere", "127.0.0.1:1", 421 },
+        { "/v6/nowhere", "127.0.0.1.attacker.example", 421 },
+        // A client using the server as its proxy names the service it means.
+        { "http://service.wirefold.invalid/v6/nowhere", "service.wirefold.invalid", 404 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        RawConnection conn(FServer.port());
+        ASSERT_TRUE(conn.connected());
+        conn.send("GET " + c.target + " HTTP/1.1\r\nHost: " + c.host + "\r\nConnection: close\r\n\r\n");
+        const std::string response = conn.receiveAll();
+        EXPECT_EQ(StatusOf(response), c.status) << response;
+        EXPECT_EQ(BodyOf(response).value("code", 0), c.status) << response;
     }
 }
 
@@ -324,7 +352,59 @@ TEST_F(StandInBounds, BodiesBeyondTheirRoutesBoundAreRefusedBeforeTheyAreKept)
                                  "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
-    EXPECT_EQ(QDir(reports).entryList(QDir::Files).size(), 1);
+    const QFileInfoList kept = QDir(reports).entryInfoList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    // Of its text the first 64 KiB are kept, and only the newest 200 reports.
+    EXPECT_LT(kept.front().size(), 80 << 10);
+    for (int i = 0; i < 205; ++i)
+        ASSERT_TRUE(client.Post("/v6/feedback/error", "text=r" + std::to_string(i), "application/x-www-form-urlencoded"));
+    EXPECT_EQ(QDir(reports).entryList(QDir::Files).size(), 200);
+}
+
+TEST_F(StandInBounds, RepliesGoOutWithoutWaitingForAcknowledgements)
+{
+    Start(false);
+    httplib::Client client("127.0.0.1", FServer.port());
+    client.set_keep_alive(true);
+    ASSERT_TRUE(client.Get("/v6/nowhere"));
+    // The server's end of the kept-alive connection, among this process's descriptors:
+    // header and body are written apart, so Nagle's wait for the client's delayed
+    // acknowledgement must be off, or every request on it waits tens of milliseconds.
+    int connections = 0, delayed = 0;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const int fd = name.toInt();
+        sockaddr_in local {}, peer {};
+        socklen_t length = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET
+            || ntohs(local.sin_port) != FServer.port())
+            continue;
+        length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+            continue;   // the listening socket
+        int on = 0;
+        length = sizeof on;
+        ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &length), 0);
+        ++connections;
+        if (!on)
+            ++delayed;
+    }
+    EXPECT_GE(connections, 1);
+    EXPECT_EQ(delayed, 0);
+}
+
+TEST_F(StandInBounds, AFailingHandlerAnswersA500WithoutItsInternalText)
+{
+    FServer.addRoute("GET", "/test/fails", { [](const StandInRequest&, StandInServer&) -> StandInReply {
+        throw std::runtime_error("cannot read /secret/place/standin.db");
+    } });
+    Start(false);
+    httplib::Client client("127.0.0.1", FServer.port());
+    const auto res = client.Get("/v6/test/fails");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 500);
+    const nlohmann::json body = nlohmann::json::parse(res->body, nullptr, false);
+    EXPECT_EQ(body.value("code", 0), 500) << res->body;
+    EXPECT_EQ(res->body.find("secret"), std::string::npos) << res->body;
 }
 
 TEST_F(StandInBounds, ARequestThatTricklesIsCutAtItsDeadline)

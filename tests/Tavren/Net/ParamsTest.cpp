@@ -27,6 +27,21 @@ TEST(ParamHeaders, AddReplacesByTrimmedExactNameAndMovesToTheEnd)
     EXPECT_EQ(list.GetValue("k"), "3");
     EXPECT_EQ(list.GetValue("missing"), "");
     EXPECT_THROW(list.GetPairs(3), std::out_of_range);
+    // Replaced again after the list was read, and many times over: one pair, at the end.
+    list.Add("j", "5");
+    for (int i = 0; i < 1000; ++i)
+        list.Add("k", QString::number(i));
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.GetPairs(0).Header, "K");
+    EXPECT_EQ(list.GetPairs(1).Value, "5");
+    EXPECT_EQ(list.GetPairs(2).Header, "k");
+    EXPECT_EQ(list.GetValue("k"), "999");
+    EXPECT_EQ(list.ToURL(), "K=4&j=5&k=999");
+    EXPECT_TRUE(list.Contains("k"));
+    EXPECT_FALSE(list.Contains(" k"));
+    list.Clear();
+    EXPECT_FALSE(list.Contains("k"));
+    EXPECT_EQ(list.Count(), 0);
     EXPECT_THROW(list.GetPairs(-1), std::out_of_range);
 }
 
