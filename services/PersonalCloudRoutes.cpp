@@ -394,14 +394,19 @@ std::string NewId()
     return QUuid::createUuid().toRfc4122().toHex().left(24).toStdString();
 }
 
-QByteArray RevisionArchive(TStandInStore& s, const StandInServer& server, const std::string& projectId, std::int64_t rev)
+std::string RevisionArchiveName(TStandInStore& s, const std::string& projectId, std::int64_t rev)
 {
     if (rev <= 0)
         return {};
     auto row = s.QueryOne("SELECT archive FROM cloud_revisions WHERE project_id = ? AND rev = ?", { projectId, rev });
     if (!row)
         throw TCloudRefusal { KCodeRefused, "The revision does not exist." };
-    return ReadKeptFile(server, TStandInStore::Text((*row)[0]));
+    return TStandInStore::Text((*row)[0]);
+}
+
+QByteArray RevisionArchive(TStandInStore& s, const StandInServer& server, const std::string& projectId, std::int64_t rev)
+{
+    return ReadKeptFile(server, RevisionArchiveName(s, projectId, rev));
 }
 
 std::map<std::string, std::string> RevisionEntries(TStandInStore& s, const std::string& projectId, std::int64_t rev)
@@ -498,9 +503,7 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
             project = ProjectByLocalId(s, owner, localId);
             if (!project)
                 return;
-            if (auto row = s.QueryOne("SELECT archive FROM cloud_revisions WHERE project_id = ? AND rev = ?",
-                                      { project->id, project->latestRev }))
-                baseArchive = TStandInStore::Text((*row)[0]);
+            baseArchive = RevisionArchiveName(s, project->id, project->latestRev);
             latest = RevisionEntries(s, project->id, project->latestRev);
         });
         if (localId.empty())
@@ -584,17 +587,22 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
 
 StandInReply Pull(const StandInRequest& r, TStandInStore& s, StandInServer& server)
 {
-    return Guarded(s, [&] {
-        const std::int64_t owner = CallerOf(s, r);
-        const auto project = ProjectByLocalId(s, owner, Param(r, "id"));
-        if (!project)
-            throw TCloudRefusal { KCodeRefused, "The cloud project does not exist." };
+    // The rows are read under the store's lock; the archive is read and cut outside it.
+    return Refusing([&] {
+        std::optional<TCloudProjectRow> project;
+        std::string archive;
+        s.Transaction([&] {
+            project = ProjectByLocalId(s, CallerOf(s, r), Param(r, "id"));
+            if (!project)
+                throw TCloudRefusal { KCodeRefused, "The cloud project does not exist." };
+            archive = RevisionArchiveName(s, project->id, project->latestRev);
+        });
         const Json diff = ParseDiff(Param(r, "diff"));
         QSet<QString> names = NameSet(DiffNames(diff, "added"));
         names.unite(NameSet(DiffNames(diff, "updated")));
         QByteArray patch;
         try {
-            patch = SelectZipEntriesRaw(RevisionArchive(s, server, project->id, project->latestRev), names);
+            patch = SelectZipEntriesRaw(ReadKeptFile(server, archive), names);
         } catch (const EZipRawError& e) {
             throw TCloudRefusal { KCodeRefused, "The cloud archive is not readable: " + e.Message().toStdString() };
         }

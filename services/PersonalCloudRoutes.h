@@ -76,6 +76,8 @@ StandInReply ServeKeptFile(const StandInRequest& r, const StandInServer& server,
                            const std::string& contentType = "application/zip");
 // A new identifier: 24 lower-case hexadecimal characters.
 std::string NewId();
+// The kept file of a revision's archive (empty for revision 0, the empty project).
+std::string RevisionArchiveName(TStandInStore& s, const std::string& projectId, std::int64_t rev);
 // The archive of a revision (empty bytes for revision 0, the empty project).
 QByteArray RevisionArchive(TStandInStore& s, const StandInServer& server, const std::string& projectId, std::int64_t rev);
 // Entry name -> MD5 of a revision.

@@ -712,20 +712,26 @@ QSet<QString> EntriesOf(const pugi::xml_node& root, const std::set<std::string>&
 
 StandInReply Pull(const StandInRequest& r, TStandInStore& s, StandInServer& server)
 {
-    return Guarded(s, [&] {
+    // The rows are read under the store's lock; the archive is read and cut outside it.
+    return Refusing([&] {
         const std::string id = Param(r, "id");
-        CheckTeamCaller(s, r, id);
-        RequireBase(s, r, id);
-        const TDiff diff = ReadDiff(r);
+        TDiff diff;
+        std::string archiveName, indexName;
+        s.Transaction([&] {
+            CheckTeamCaller(s, r, id);
+            RequireBase(s, r, id);
+            diff = ReadDiff(r);
+            const std::int64_t version = ProjectVersion(s, id);
+            archiveName = RevisionArchiveName(s, id, version);
+            indexName = TStandInStore::Text(
+                (*s.QueryOne("SELECT idx FROM team_revisions WHERE project_id = ? AND rev = ?", { id, version }))[0]);
+        });
         std::set<std::string> pages, masters;
         for (const auto* list : { &diff.page[0].add, &diff.page[0].update })
             pages.insert(list->begin(), list->end());
         for (const auto* list : { &diff.master[0].add, &diff.master[0].update })
             masters.insert(list->begin(), list->end());
-        const std::int64_t version = ProjectVersion(s, id);
-        const QByteArray archive = LatestArchive(s, server, id);
-        const std::string indexName = TStandInStore::Text(
-            (*s.QueryOne("SELECT idx FROM team_revisions WHERE project_id = ? AND rev = ?", { id, version }))[0]);
+        const QByteArray archive = personalcloud::ReadKeptFile(server, archiveName, KFolder);
         pugi::xml_document doc;
         QByteArray patch;
         try {
