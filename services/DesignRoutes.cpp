@@ -4,6 +4,7 @@
 #include "DesignRoutes.h"
 #include "AccountService.h"
 #include "PersonalCloudRoutes.h"
+#include "StandInBounds.h"
 #include "Tavren/Tavren.ZipRaw.h"
 
 #include <QBuffer>
@@ -448,6 +449,9 @@ StandInReply Upload(const StandInRequest& r, TStandInStore& s, StandInServer& se
         const QByteArray bytes(file->content.data(), qsizetype(file->content.size()));
         if (package && !bytes.startsWith("PK\x03\x04"))
             throw Refusal(KCodeRefused, "A component package is a zip archive.");
+        // Kept as it came and handed to others: what it names and holds is checked first.
+        if (package)
+            standinbounds::CheckArchive(bytes, "component package", standinbounds::KMaxLibraryInflatedBytes);
         const std::string name = Keep(server, package ? ".zip" : PlainExtension(file->filename, ".png"), bytes);
         s.Exec("INSERT INTO design_files (name, owner, size) VALUES (?, ?, ?)", { name, caller, std::int64_t(bytes.size()) });
         const std::string url = Url(server, name);

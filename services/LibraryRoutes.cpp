@@ -359,11 +359,12 @@ void SetVersion(TStandInStore& s, const std::string& lib, std::int64_t version)
 }
 
 // A new library of the caller from an uploaded library archive.
-Json Upload(TStandInStore& s, const StandInServer& server, std::int64_t owner, const std::string& bytes)
+using TEntries = std::map<QString, QByteArray>;
+
+Json Upload(TStandInStore& s, const StandInServer& server, std::int64_t owner, const TEntries& entries)
 {
     if (TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM libs WHERE owner = ?", { owner }))[0]) >= KMaxLibraries)
         throw TCloudRefusal { KCodeRefused, "You hold as many libraries as an account may keep.", 403 };
-    const auto entries = ReadArchive(bytes);
     const auto indexEntry = entries.find(QStringLiteral("index.xml"));
     if (indexEntry == entries.end())
         throw TCloudRefusal { KCodeRefused, "The library archive has no index." };
@@ -474,13 +475,9 @@ Json Sync(TStandInStore& s, const StandInServer& server, std::int64_t user, cons
     return reply;
 }
 
-Json Patch(TStandInStore& s, const StandInServer& server, std::int64_t user, const StandInRequest& r)
+Json Patch(TStandInStore& s, const StandInServer& server, std::int64_t user, const StandInRequest& r, const TEntries& entries)
 {
     TLibRow lib = RequireLib(s, user, Param(r, "id"), TAccess::Writer);
-    const StandInFile* file = UploadedFile(r);
-    if (!file)
-        throw TCloudRefusal { KCodeRefused, "No patch received." };
-    const auto entries = ReadArchive(file->content);
     const auto indexEntry = entries.find(QStringLiteral("index.xml"));
     if (indexEntry == entries.end())
         throw TCloudRefusal { KCodeRefused, "The patch has no index." };
@@ -549,6 +546,30 @@ StandInHandler Handler(TStandInStore& store, TWork work)
     return [&store, work](const StandInRequest& r, StandInServer& server) {
         return personalcloud::Guarded(store, [&] {
             return personalcloud::TopLevel(work(r, store, server, personalcloud::CallerOf(store, r)));
+        });
+    };
+}
+
+// A route that takes a library archive: the caller is checked (check), the archive read
+// and inflated outside the store's lock, and then work runs in a transaction of its own.
+StandInHandler ArchiveHandler(TStandInStore& store, const char* missing,
+                              std::function<void(const StandInRequest&, TStandInStore&, std::int64_t)> check,
+                              std::function<Json(const StandInRequest&, TStandInStore&, StandInServer&, std::int64_t, const TEntries&)> work)
+{
+    return [&store, missing, check, work](const StandInRequest& r, StandInServer& server) {
+        return personalcloud::Refusing([&] {
+            std::int64_t user = 0;
+            store.Transaction([&] {
+                user = personalcloud::CallerOf(store, r);
+                check(r, store, user);
+            });
+            const StandInFile* file = UploadedFile(r);
+            if (!file)
+                throw TCloudRefusal { KCodeRefused, missing };
+            const TEntries entries = ReadArchive(file->content);
+            StandInReply reply;
+            store.Transaction([&] { reply = personalcloud::TopLevel(work(r, store, server, user, entries)); });
+            return reply;
         });
     };
 }
@@ -640,7 +661,7 @@ int SeedPublicLibraries(StandInServer& server, TAccountService& accounts, const 
         const QByteArray bytes = file.readAll();
         try {
             s.Transaction([&] {
-                const Json reply = Upload(s, server, owner, bytes.toStdString());
+                const Json reply = Upload(s, server, owner, ReadArchive(bytes.toStdString()));
                 s.Exec("UPDATE libs SET is_public = 1 WHERE lib_id = ?", { reply["id"].get<std::string>() });
             });
             ++added;
@@ -694,16 +715,17 @@ void Register(StandInServer& server, TAccountService& accounts)
         return Sync(s, sv, user, r);
     }), false, false, KJsonBodyLimit * 8 });
 
-    server.addRoute("POST", "/lib/patch", { Handler(store, [](const StandInRequest& r, TStandInStore& s, StandInServer& sv, std::int64_t user) {
-        return Patch(s, sv, user, r);
-    }), false, false, KTransferBodyLimit });
+    server.addRoute("POST", "/lib/patch", { ArchiveHandler(store, "No patch received.",
+        [](const StandInRequest& r, TStandInStore& s, std::int64_t user) { RequireLib(s, user, Param(r, "id"), TAccess::Writer); },
+        [](const StandInRequest& r, TStandInStore& s, StandInServer& sv, std::int64_t user, const TEntries& entries) {
+            return Patch(s, sv, user, r, entries);
+        }), false, false, KTransferBodyLimit });
 
-    server.addRoute("POST", "/lib/upload", { Handler(store, [](const StandInRequest& r, TStandInStore& s, StandInServer& sv, std::int64_t user) {
-        const StandInFile* file = UploadedFile(r);
-        if (!file)
-            throw TCloudRefusal { KCodeRefused, "No library received." };
-        return Upload(s, sv, user, file->content);
-    }), false, false, KTransferBodyLimit });
+    server.addRoute("POST", "/lib/upload", { ArchiveHandler(store, "No library received.",
+        [](const StandInRequest&, TStandInStore&, std::int64_t) {},
+        [](const StandInRequest&, TStandInStore& s, StandInServer& sv, std::int64_t user, const TEntries& entries) {
+            return Upload(s, sv, user, entries);
+        }), false, false, KTransferBodyLimit });
 
     server.addRoute("GET", "/lib/download", { Handler(store, [](const StandInRequest& r, TStandInStore& s, StandInServer& sv, std::int64_t user) {
         const TLibRow lib = RequireLib(s, user, Param(r, "id"), TAccess::Reader);

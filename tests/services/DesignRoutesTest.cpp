@@ -5,6 +5,7 @@
 #include "DesignRoutes.h"
 #include "StandInServer.h"
 #include "Tavren/Tavren.ZipRaw.h"
+#include "support/RawZip.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -219,5 +220,11 @@ TEST_F(DesignRoutesTest, UploadsAnswerTheirAddresses)
     ASSERT_EQ(package["code"], 0) << package.dump();
     EXPECT_EQ(Fetch(package["payload"]["URL"]), zip);
     EXPECT_EQ(Upload("/design/v1/uploadComponentFiles", token, "com.zip", "not a zip")["code"], design::KCodeRefused);
+    // A package that names an entry outside its folder is never kept for others.
+    const std::string climbing =
+        testsupport::RawZip({ testsupport::StoredEntry("index.xml", "<sheet/>"), testsupport::StoredEntry("../../x.png", "x") })
+            .toStdString();
+    const Json refused = Upload("/design/v1/uploadComponentFiles", token, "com.zip", climbing);
+    EXPECT_EQ(refused["code"], design::KCodeRefused) << refused.dump();
     EXPECT_EQ(Upload("/design/v1/uploadFiles", "wrong", "shot.png", "x")["code"], design::KCodeNotSignedIn);
 }
