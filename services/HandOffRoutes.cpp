@@ -3,6 +3,7 @@
 #include "HandOffRoutes.h"
 #include "AccountService.h"
 #include "PersonalCloudRoutes.h"
+#include "StandInBounds.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -175,11 +176,21 @@ std::string Keep(const StandInServer& server, const std::string& content)
     return name;
 }
 
+// The uploaded project; an archive, which others download, is checked for what it names
+// and holds before it is kept.
 const StandInFile& UploadedFile(const StandInRequest& r)
 {
     for (const StandInFile& f : r.files)
-        if (f.field == "file")
+        if (f.field == "file") {
+            if (f.content.compare(0, 4, "PK\x03\x04") == 0) {
+                try {
+                    standinbounds::CheckArchive(QByteArray(f.content.data(), qsizetype(f.content.size())), "project file");
+                } catch (const TCloudRefusal& refusal) {
+                    throw THandOffRefusal { KCodeRefused, refusal.message };
+                }
+            }
             return f;
+        }
     throw THandOffRefusal { KCodeRefused, "No file received." };
 }
 

@@ -5,6 +5,7 @@
 #include "HandOffRoutes.h"
 #include "StandInServer.h"
 #include "Tavren/Tavren.HttpUtils.h"
+#include "support/RawZip.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,12 @@ TEST_F(HandOffRoutesTest, PrototypesKeepAVersionPerUploadAndTheCheckComparesDige
     EXPECT_EQ(updated["payload"]["_id"], proto);
     EXPECT_EQ(handoff::VersionCount(a, shop, "Home"), 2);
     EXPECT_EQ(Get(check, ann, { { "clientHash", Md5("second", true) } })["payload"]["shouldUpdate"], false);
+    // A project archive naming an entry outside its folder is never kept for others.
+    const std::string climbing =
+        testsupport::RawZip({ testsupport::StoredEntry("Main.wfk", "<project/>"), testsupport::StoredEntry("../x", "x") })
+            .toStdString();
+    EXPECT_NE(Upload(ann, "/wirefold/prototype/update-wirefold/" + shop + "/" + proto, climbing, "").value("code", 0), 0);
+    EXPECT_EQ(handoff::VersionCount(a, shop, "Home"), 2);
     // A prototype of another project is not found under this one.
     const std::string blog = handoff::AddApp(a, acme, {}, "Blog", false);
     EXPECT_NE(Upload(ann, "/wirefold/prototype/update-wirefold/" + blog + "/" + proto, "x", "").value("code", 0), 0);
