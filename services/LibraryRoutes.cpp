@@ -566,6 +566,10 @@ StandInHandler ArchiveHandler(TStandInStore& store, const char* missing,
             const StandInFile* file = UploadedFile(r);
             if (!file)
                 throw TCloudRefusal { KCodeRefused, missing };
+            // Every entry is held inflated until the work is done: within the account's budget.
+            const standinbounds::TInflating held(
+                user, standinbounds::CheckArchive(QByteArray::fromRawData(file->content.data(), qsizetype(file->content.size())),
+                                                  "library archive", standinbounds::KMaxLibraryInflatedBytes, KMaxEntries));
             const TEntries entries = ReadArchive(file->content);
             StandInReply reply;
             store.Transaction([&] { reply = personalcloud::TopLevel(work(r, store, server, user, entries)); });

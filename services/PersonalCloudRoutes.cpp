@@ -533,13 +533,16 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
         } catch (const EZipRawError& e) {
             throw TCloudRefusal { KCodeRefused, "The patch is not a readable archive: " + e.Message().toStdString() };
         }
-        // Nothing changed: no revision, and no copy of every entry's row.
+        // Nothing changed: no revision, and no copy of every entry's row; a new title is kept.
         if (project && p.latestRev > 0 && entries.size() == latest.size()
             && std::all_of(entries.begin(), entries.end(), [&](const TZipEntryDigest& e) {
                    const auto it = latest.find(e.Name.toStdString());
                    return it != latest.end() && it->second == e.MD5.toStdString();
-               }))
+               })) {
+            if (const std::string title = Param(r, "title"); title != p.title)
+                s.Transaction([&] { s.Exec("UPDATE cloud_projects SET title = ? WHERE id = ?", { title, p.id }); });
             return TopLevel({ { "ID", p.id } });
+        }
         const TArchiveFacts facts = ReadFacts(merged);
         const std::int64_t rev = p.latestRev + 1;
         const std::string archive = KeepFile(server, p.id + "-r" + std::to_string(rev), merged);

@@ -3,6 +3,8 @@
 #include "Tavren/USysUtils.h"
 
 #include <sys/stat.h>
+#include <map>
+#include <mutex>
 #include <zip.h>
 
 namespace standinbounds {
@@ -23,10 +25,10 @@ bool IsSafeEntryName(const QString& name)
     return true;
 }
 
-void CheckArchive(const QByteArray& archive, const std::string& what, qint64 maxInflated, qint64 maxEntries)
+qint64 CheckArchive(const QByteArray& archive, const std::string& what, qint64 maxInflated, qint64 maxEntries)
 {
     if (archive.isEmpty())
-        return;
+        return 0;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
@@ -64,6 +66,40 @@ void CheckArchive(const QByteArray& archive, const std::string& what, qint64 max
         if (inflated > maxInflated)
             throw BadRequest("The " + what + " inflates to more than " + std::to_string(maxInflated >> 20) + " MiB.");
     }
+    return inflated;
+}
+
+namespace {
+
+std::mutex GInflatingLock;
+std::map<std::int64_t, qint64> GInflating;   // account -> bytes held inflated now
+
+} // namespace
+
+TInflating::TInflating(std::int64_t account, qint64 bytes) : FAccount(account), FBytes(bytes)
+{
+    std::lock_guard<std::mutex> lock(GInflatingLock);
+    qint64& held = GInflating[account];
+    if (held > 0 && held + bytes > KBudget) {
+        throw TCloudRefusal { personalcloud::KCodeRefused,
+                              "Another upload of yours is being unpacked. Please try again when it is done.", 429 };
+    }
+    held += bytes;
+}
+
+TInflating::~TInflating()
+{
+    std::lock_guard<std::mutex> lock(GInflatingLock);
+    const auto it = GInflating.find(FAccount);
+    if (it != GInflating.end() && (it->second -= FBytes) <= 0)
+        GInflating.erase(it);
+}
+
+qint64 TInflating::Held(std::int64_t account)
+{
+    std::lock_guard<std::mutex> lock(GInflatingLock);
+    const auto it = GInflating.find(account);
+    return it == GInflating.end() ? 0 : it->second;
 }
 
 void LoadRequestXml(pugi::xml_document& doc, const QByteArray& bytes, const std::string& unreadable)

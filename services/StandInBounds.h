@@ -32,8 +32,27 @@ bool IsSafeEntryName(const QString& name);
 // more than maxEntries entries or more than maxInflated bytes once inflated, names an
 // entry outside its folder or holds a symbolic link. Inflates nothing: the sizes are the
 // declared ones, which reading an entry holds it to.
-void CheckArchive(const QByteArray& archive, const std::string& what, qint64 maxInflated = KMaxInflatedBytes,
-                  qint64 maxEntries = KMaxArchiveEntries);
+// Returns the inflated total.
+qint64 CheckArchive(const QByteArray& archive, const std::string& what, qint64 maxInflated = KMaxInflatedBytes,
+                    qint64 maxEntries = KMaxArchiveEntries);
+
+// Bytes that one account's requests may hold inflated at once, whatever their number:
+// each request's archive takes its share while it is unpacked and gives it back after.
+// Refuses (status 429) what would go beyond the budget.
+class TInflating {
+public:
+    static constexpr qint64 KBudget = KMaxLibraryInflatedBytes;
+    TInflating(std::int64_t account, qint64 bytes);
+    ~TInflating();
+    TInflating(const TInflating&) = delete;
+    TInflating& operator=(const TInflating&) = delete;
+    // What the account holds now (for tests).
+    static qint64 Held(std::int64_t account);
+
+private:
+    std::int64_t FAccount;
+    qint64 FBytes;
+};
 
 // Parses XML from a request, before anything walks the tree: refuses nesting deeper
 // than the editor itself reads with status 400, and text that does not parse with the

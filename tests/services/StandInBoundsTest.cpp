@@ -1,6 +1,7 @@
 // The stand-in against bad and heavy clients over loopback: texts that are no UTF-8,
 // bodies cut short, idle and trickling connections, large uploads.
 #include "AccountService.h"
+#include "StandInBounds.h"
 #include "StandInServer.h"
 #include "Tavren/Tavren.ZipRaw.h"
 #include "support/RawConnection.h"
@@ -494,4 +495,29 @@ TEST_F(StandInBounds, TheDatabaseIsForTheUserAlone)
         }
         server.stop();
     }
+}
+
+// However many uploads one account sends at once, what they hold inflated together stays
+// within one budget; another account has its own, and a finished upload gives its back.
+TEST(StandInInflating, OneAccountsUploadsShareOneBudget)
+{
+    using standinbounds::TInflating;
+    constexpr std::int64_t ann = 9001, bob = 9002;
+    {
+        const TInflating first(ann, qint64(40) << 20);
+        try {
+            const TInflating second(ann, qint64(40) << 20);
+            ADD_FAILURE() << "two 40 MiB archives of one account at once";
+        } catch (const TCloudRefusal& refusal) {
+            EXPECT_EQ(refusal.status, 429);
+        }
+        const TInflating small(ann, qint64(10) << 20);
+        const TInflating others(bob, qint64(40) << 20);
+        EXPECT_EQ(TInflating::Held(ann), qint64(50) << 20);
+        EXPECT_EQ(TInflating::Held(bob), qint64(40) << 20);
+    }
+    EXPECT_EQ(TInflating::Held(ann), 0);
+    EXPECT_EQ(TInflating::Held(bob), 0);
+    const TInflating again(ann, qint64(60) << 20);
+    EXPECT_EQ(TInflating::Held(ann), qint64(60) << 20);
 }
