@@ -521,3 +521,67 @@ TEST(StandInInflating, OneAccountsUploadsShareOneBudget)
     const TInflating again(ann, qint64(60) << 20);
     EXPECT_EQ(TInflating::Held(ann), qint64(60) << 20);
 }
+
+// What one account keeps is bounded: its cloud projects, libraries and templates up to a
+// number, and of each project the newest revisions (the oldest go, with their archives).
+TEST_F(StandInBounds, WhatOneAccountKeepsIsBounded)
+{
+    Start(false);
+    TAccountService& accounts = *FServer.accounts();
+    accounts.SetPasswordRounds(1000);
+    const std::int64_t ann = accounts.AddUser("ann@example.com", "secret-1");
+    const std::string token = accounts.NewSession(ann);
+    httplib::Client client("127.0.0.1", FServer.port());
+    const auto post = [&](const std::string& path, const httplib::MultipartFormDataItems& items) {
+        const auto res = client.Post("/v6" + path + "?Token=" + token, items);
+        return res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
+    };
+    const auto push = [&](const std::string& localId, const QByteArray& page) {
+        const QByteArray zip = MakeZipArchive({ { QStringLiteral("Main.wfk"), "<project><pages/></project>" },
+                                                { QStringLiteral("WFX/p1.wfx"), page } });
+        return post("/sync/push", { { "patch", zip.toStdString(), "patch.zip", "application/zip" }, { "id", localId, "", "" },
+                                    { "title", "T", "", "" } });
+    };
+    TStandInStore& s = accounts.Store();
+    const auto count = [&](const std::string& sql) {
+        std::int64_t n = 0;
+        s.Transaction([&] { n = TStandInStore::Int((*s.QueryOne(sql, { ann }))[0]); });
+        return n;
+    };
+
+    // Revisions: 205 pushes keep the newest 200 and their archives.
+    for (int i = 0; i < 205; ++i)
+        ASSERT_EQ(push("L-many", QByteArray::number(i)).value("code", -1), 0) << i;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cloud_revisions AS r JOIN cloud_projects AS p ON p.id = r.project_id"
+                    " WHERE p.owner = ?"), 200);
+    EXPECT_EQ(count("SELECT MIN(r.rev) FROM cloud_revisions AS r JOIN cloud_projects AS p ON p.id = r.project_id"
+                    " WHERE p.owner = ?"), 6);
+    EXPECT_EQ(QDir(FData.path() + QStringLiteral("/cloud")).entryList(QDir::Files).size(), 200);
+
+    // Projects, libraries and templates: the account is at its limit, the next is refused.
+    s.Transaction([&] {
+        for (int i = 1; i < 500; ++i)
+            s.Exec("INSERT INTO cloud_projects (id, owner, local_id) VALUES (?, ?, ?)",
+                   { "filler" + std::to_string(i), ann, "F" + std::to_string(i) });
+        for (int i = 0; i < 200; ++i) {
+            s.Exec("INSERT INTO libs (lib_id, owner) VALUES (?, ?)", { "lib-filler-" + std::to_string(i), ann });
+            s.Exec("INSERT INTO templates (id, kind, name, platform, width, height, is_landscape, description, author_name,"
+                   " project_version, page_version, thumb, file, category_id, page_count, content_category_id,"
+                   " layout_category_id, add_time, update_time, owner) VALUES (?, 'template', '', '', 0, 0, 0, '', '', '', '',"
+                   " '', '', 0, 0, 0, 0, 0, 0, ?)",
+                   { "tpl-filler-" + std::to_string(i), ann });
+        }
+    });
+    const nlohmann::json project = push("L-one-more", "x");
+    EXPECT_NE(project.value("code", 0), 0) << project.dump();
+    const QByteArray library = MakeZipArchive({ { QStringLiteral("index.xml"), "<lib id=\"l\" name=\"L\"/>" } });
+    const nlohmann::json lib = post("/lib/upload", { { "file", library.toStdString(), "lib.zip", "application/zip" } });
+    EXPECT_NE(lib.value("code", 0), 0) << lib.dump();
+    const QByteArray templ = MakeZipArchive({ { QStringLiteral("data.wf"), "project" } });
+    const nlohmann::json tpl = post("/template/upload", { { "file", templ.toStdString(), "t.zip", "application/zip" } });
+    EXPECT_NE(tpl.value("code", 0), 0) << tpl.dump();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cloud_projects WHERE owner = ?"), 500);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM libs WHERE owner = ?"), 200);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM templates WHERE owner = ?"), 200);
+    EXPECT_TRUE(QDir(FData.path() + QStringLiteral("/templates")).entryList(QDir::Files).isEmpty()) << "nothing of a refused template";
+}
