@@ -13,9 +13,11 @@
 # stand-in did not come up.
 start_standin() {
   local bin="$1" data="$2" n log=""
-  mkdir -p "$data"
+  # The accounts, projects and the log (with its verification codes) are the user's alone.
+  mkdir -p "$data" && chmod 700 "$data"
   for n in $(seq 1 50); do
     if [ "$n" -eq 1 ]; then log="$data/wirefold-services.log"; else log="$data/wirefold-services-$n.log"; fi
+    (umask 077; : >>"$log.lock")
     exec {STANDIN_LOCK_FD}>>"$log.lock"
     if flock -n "$STANDIN_LOCK_FD"; then
       break
@@ -29,6 +31,7 @@ start_standin() {
   fi
   STANDIN_LOG="$log"
   : >"$STANDIN_LOG"
+  chmod 600 "$STANDIN_LOG" "$STANDIN_LOG.lock"
   "$bin" --port 0 --data "$data" >>"$STANDIN_LOG" 2>&1 &
   STANDIN_PID=$!
   STANDIN_PORT=""

@@ -255,6 +255,8 @@ TAccountService::TAccountService(const QString& databaseFile)
           std::fflush(stderr);
       })
 {
+    FStore.SetClock([this] { return Now(); });
+    FStore.SetSessionLifetime(KDefaultSessionSeconds);
 }
 
 std::string TAccountService::HashPassword(const std::string& password, const std::string& salt, int rounds) const
@@ -335,11 +337,27 @@ std::int64_t TAccountService::UserOfToken(const std::string& token)
     if (token.empty())
         return 0;
     std::int64_t id = 0;
-    FStore.Transaction([&] {
-        if (auto row = FStore.QueryOne("SELECT user_id FROM sessions WHERE token_hash = ?", { Sha256Hex(token) }))
-            id = TStandInStore::Int((*row)[0]);
-    });
+    FStore.Transaction([&] { id = SessionUser(FStore, token); });
     return id;
+}
+
+std::int64_t TAccountService::SessionCutoff(TStandInStore& s) { return s.Now() - s.SessionLifetime(); }
+
+std::int64_t TAccountService::SessionUser(TStandInStore& s, const std::string& token)
+{
+    if (token.empty())
+        return 0;
+    auto row = s.QueryOne("SELECT user_id FROM sessions WHERE token_hash = ? AND created > ?", { Sha256Hex(token), SessionCutoff(s) });
+    return row ? TStandInStore::Int((*row)[0]) : 0;
+}
+
+void TAccountService::EndSessionsOf(TStandInStore& s, std::int64_t userId)
+{
+    s.Exec("DELETE FROM sessions WHERE user_id = ?", { userId });
+    // The design and hand-off services keep tokens of their own (when they are served).
+    for (const char* table : { "design_tokens", "vexo_tokens" })
+        if (s.QueryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", { std::string(table) }))
+            s.Exec(std::string("DELETE FROM ") + table + " WHERE user_id = ?", { userId });
 }
 
 std::string TAccountService::NewSession(std::int64_t userId)
@@ -413,14 +431,13 @@ void TAccountService::Register(StandInServer& server)
     auto withUser = [&store](TUserHandler work) {
         return [&store, work](const StandInRequest& r, StandInServer&) -> StandInReply {
             const std::string token = Param(r, "Token");
-            const std::string tokenHash = token.empty() ? std::string() : Sha256Hex(token);
             StandInReply reply;
             try {
                 store.Transaction([&] {
-                    auto session = store.QueryOne("SELECT user_id FROM sessions WHERE token_hash = ?", { tokenHash });
-                    if (token.empty() || !session)
+                    const std::int64_t session = SessionUser(store, token);
+                    if (!session)
                         throw TRefusal { KCodeNotSignedIn, "Please sign in again." };
-                    auto user = FindUser(store, "id = ?", { TStandInStore::Int((*session)[0]) });
+                    auto user = FindUser(store, "id = ?", { session });
                     if (!user)
                         throw TRefusal { KCodeNotSignedIn, "Please sign in again." };
                     reply = work(r, store, *user);
@@ -496,6 +513,12 @@ void TAccountService::Register(StandInServer& server)
         // The token is not handed out again: the client keeps the one it has.
         return StandInServer::envelope(UserPayload(s, u, std::string()));
     }), true, true });
+
+    // Sign-out: the session of this token ends (the user's other sessions go on).
+    server.addRoute("POST", "/user/logout", { withUser([](const StandInRequest& r, TStandInStore& s, const TUserRow&) {
+        s.Exec("DELETE FROM sessions WHERE token_hash = ?", { Sha256Hex(Param(r, "Token")) });
+        return StandInServer::envelope(nullptr);
+    }) });
 
     server.addRoute("POST", "/user/setname", { withUser([](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
         const std::string name = Trim(Param(r, "name"));
@@ -670,6 +693,18 @@ void TAccountService::Register(StandInServer& server)
 
     server.addRoute("POST", "/team/removemember", { withUser([memberBelow](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
         const TUserRow target = memberBelow(s, u, Param(r, "userID"));
+        // Libraries shared with the member by the team's members are theirs no more; the
+        // libraries the member shared with the team stay with it: the manager who removed
+        // them owns them now, as with projects.
+        s.Exec("DELETE FROM lib_shares WHERE user_id = ? AND lib_id IN"
+               " (SELECT lib_id FROM libs WHERE owner IN (SELECT id FROM users WHERE team_id = ? AND id <> ?))",
+               { target.id, u.teamId, target.id });
+        for (const auto& lib : s.Query("SELECT lib_id FROM libs WHERE owner = ? AND lib_id IN (SELECT lib_id FROM lib_shares"
+                                       " WHERE user_id IN (SELECT id FROM users WHERE team_id = ? AND id <> ?))",
+                                       { target.id, u.teamId, target.id })) {
+            s.Exec("DELETE FROM lib_shares WHERE lib_id = ? AND user_id = ?", { lib[0], u.id });
+            s.Exec("UPDATE libs SET owner = ? WHERE lib_id = ?", { u.id, lib[0] });
+        }
         s.Exec("UPDATE users SET team_id = 0, team_role = 'owner', team_group = 0 WHERE id = ?", { target.id });
         s.Exec("DELETE FROM contributors WHERE user_id = ? AND project_id IN (SELECT id FROM projects WHERE team_id = ?)",
                { target.id, u.teamId });
@@ -680,6 +715,8 @@ void TAccountService::Register(StandInServer& server)
                { u.id, u.teamId, target.id });
         s.Exec("UPDATE projects SET owner = ? WHERE team_id = ? AND owner = ?", { u.id, u.teamId, target.id });
         FreeTeamLocksOf(s, target.id, u.teamId);
+        // Whatever the member signed in with was given as a member of the team.
+        EndSessionsOf(s, target.id);
         return StandInServer::envelope(nullptr);
     }) });
 
@@ -703,6 +740,8 @@ void TAccountService::Register(StandInServer& server)
             RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size()));
             s.Exec("UPDATE users SET pw_hash = ?, pw_salt = ?, pw_rounds = ? WHERE id = ?",
                    { HashPassword(password, salt, Rounds()), salt, std::int64_t(Rounds()), target.id });
+            // A new password ends what the old one opened.
+            EndSessionsOf(s, target.id);
         }
         return StandInServer::envelope(nullptr);
     }) });
@@ -760,16 +799,19 @@ void TAccountService::Register(StandInServer& server)
     server.addRoute("GET", "/coproject/list", { withUser([requireTeam](const StandInRequest&, TStandInStore& s, const TUserRow& u) {
         requireTeam(u);
         auto list = Json::array();
-        for (const auto& row : s.Query("SELECT id, title, update_time, platform, share_url, share_key, password, published, owner"
-                                       " FROM projects WHERE team_id = ? ORDER BY update_time DESC", { u.teamId })) {
+        for (const auto& row : s.Query("SELECT id, title, update_time, platform, share_url, share_key, password, published, owner,"
+                                       " EXISTS (SELECT 1 FROM contributors c WHERE c.project_id = projects.id AND c.user_id = ?)"
+                                       " FROM projects WHERE team_id = ? ORDER BY update_time DESC", { u.id, u.teamId })) {
+            // The key (and the link made of it) opens the project: only for those who may.
+            const bool mayOpen = TStandInStore::Int(row[8]) == u.id || TStandInStore::Int(row[9]) != 0 || RoleRank(u.role) <= 1;
             Json p;
             p["ID"] = TStandInStore::Text(row[0]);
             p["Title"] = TStandInStore::Text(row[1]);
             p["UpdateTime"] = TStandInStore::Text(row[2]);
             p["Platform"] = TStandInStore::Text(row[3]);
-            p["ShareURL"] = TStandInStore::Text(row[4]);
-            p["Key"] = TStandInStore::Text(row[5]);
-            p["Password"] = TStandInStore::Text(row[6]);
+            p["ShareURL"] = mayOpen ? TStandInStore::Text(row[4]) : std::string();
+            p["Key"] = mayOpen ? TStandInStore::Text(row[5]) : std::string();
+            p["Password"] = mayOpen ? TStandInStore::Text(row[6]) : std::string();
             p["Published"] = TStandInStore::Int(row[7]) != 0;
             p["UsreID"] = TStandInStore::Int(row[8]);
             p["IsMine"] = TStandInStore::Int(row[8]) == u.id;
@@ -789,6 +831,9 @@ void TAccountService::Register(StandInServer& server)
         const bool isContributor = s.QueryOne("SELECT 1 FROM contributors WHERE project_id = ? AND user_id = ?", { id, u.id }).has_value();
         if (manage ? !(isOwner || RoleRank(u.role) <= 1) : !(isOwner || isContributor || RoleRank(u.role) <= 1))
             throw TRefusal { KCodeRefused, "You don't have permission to perform the operation for you haven't joined this project." };
+        // Guests change nothing, not even a project they still own from before.
+        if (manage && RoleRank(u.role) == 3)
+            throw TRefusal { KCodeRefused, "Guests of the team cannot change team projects." };
         return TStandInStore::Int((*row)[0]);
     };
 
@@ -844,6 +889,8 @@ void TAccountService::Register(StandInServer& server)
         auto m = FindUser(s, "id = ? AND team_id = ?", { ToInt(Param(r, "userID"), -1), u.teamId });
         if (!m)
             throw TRefusal { KCodeRefused, "No such member." };
+        if (RoleRank(m->role) == 3)
+            throw TRefusal { KCodeRefused, "A guest of the team cannot own a project." };
         s.Exec("UPDATE projects SET owner = ? WHERE id = ?", { m->id, id });
         s.Exec("DELETE FROM contributors WHERE project_id = ? AND user_id = ?", { id, m->id });
         s.Exec("INSERT OR IGNORE INTO contributors (project_id, user_id) VALUES (?, ?)", { id, oldOwner });

@@ -38,6 +38,9 @@ public:
 
     // Seconds since the epoch; tests move time on.
     void SetClock(std::function<std::int64_t()> clock) { FClock = std::move(clock); }
+    // How long a session (and a design or hand-off token) lasts after its sign-in.
+    static constexpr std::int64_t KDefaultSessionSeconds = 30 * 24 * 3600;
+    void SetSessionLifetime(std::int64_t seconds) { FStore.SetSessionLifetime(seconds); }
     // PBKDF2 rounds of passwords set from now on (stored per user).
     void SetPasswordRounds(int rounds) { FRounds = rounds; }
     // Where verification codes are written (stderr unless set).
@@ -58,8 +61,15 @@ public:
     static std::string IsoTimeText(std::int64_t secs);
     // How a session token is kept in the store (only its hash is ever stored).
     static std::string TokenHash(const std::string& token);
-    // The user of a session token, or 0.
+    // The user of a session token, or 0 (also once the session expired).
     std::int64_t UserOfToken(const std::string& token);
+    // The same inside a transaction of the store.
+    static std::int64_t SessionUser(TStandInStore& s, const std::string& token);
+    // Sign-ins before this time (seconds) no longer count.
+    static std::int64_t SessionCutoff(TStandInStore& s);
+    // Ends every session and every design and hand-off token of the user; call inside a
+    // transaction.
+    static void EndSessionsOf(TStandInStore& s, std::int64_t userId);
     std::string NewSession(std::int64_t userId);
     // A user as the team paths list members (null for an unknown ID); call inside a transaction.
     static nlohmann::ordered_json MemberRecord(TStandInStore& s, std::int64_t userId);

@@ -34,7 +34,6 @@ constexpr const char* KSheetTag = "wireupfold_coms_sheet_EF393D76-9776-46DC-8480
 
 const char* const KKinds[] = { "logo", "color", "icon", "image", "fontStyle", "component" };
 
-std::atomic<int> GStored { 0 };
 
 TCloudRefusal Refusal(int code, const std::string& message)
 {
@@ -52,7 +51,7 @@ bool IsKind(const std::string& kind)
 // Keeps bytes as a new file of the service under a plain name with the extension.
 std::string Keep(const StandInServer& server, const std::string& extension, const QByteArray& bytes)
 {
-    const std::string name = "d" + std::to_string(++GStored) + "-" + NewId().substr(0, 8) + extension;
+    const std::string name = "d" + personalcloud::RandomName() + extension;
     QSaveFile file(personalcloud::FilePath(server, name, KFamily));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error("cannot store " + name);
@@ -76,8 +75,8 @@ std::int64_t Caller(TStandInStore& s, const StandInRequest& r)
     const std::string prefix = "Bearer ";
     if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0)
         throw Refusal(KCodeNotSignedIn, "Please sign in.");
-    auto row = s.QueryOne("SELECT user_id FROM design_tokens WHERE token_hash = ?",
-                          { TAccountService::TokenHash(header.substr(prefix.size())) });
+    auto row = s.QueryOne("SELECT user_id FROM design_tokens WHERE token_hash = ? AND created > ?",
+                          { TAccountService::TokenHash(header.substr(prefix.size())), TAccountService::SessionCutoff(s) });
     if (!row)
         throw Refusal(KCodeNotSignedIn, "Please sign in.");
     return TStandInStore::Int((*row)[0]);

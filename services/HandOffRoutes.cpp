@@ -28,7 +28,6 @@ constexpr int KCodeNotSignedIn = 401;
 constexpr int KCodeUnknownClient = 400;
 constexpr int KCodeNotFound = 404;
 
-std::atomic<int> GStored { 0 };
 
 // A refusal that a handler throws and the guard turns into an envelope.
 struct THandOffRefusal {
@@ -92,7 +91,8 @@ std::int64_t Caller(TStandInStore& s, const StandInRequest& r)
     const std::string token = header.compare(0, prefix.size(), prefix) == 0 ? header.substr(prefix.size()) : std::string();
     std::optional<TSqlRow> row;
     if (!token.empty())
-        row = s.QueryOne("SELECT user_id FROM vexo_tokens WHERE token_hash = ?", { TAccountService::TokenHash(token) });
+        row = s.QueryOne("SELECT user_id FROM vexo_tokens WHERE token_hash = ? AND add_time > ?",
+                         { TAccountService::TokenHash(token), TAccountService::SessionCutoff(s) * 1000 });
     if (!row)
         throw THandOffRefusal { KCodeNotSignedIn, "Please sign in to the hand-off service." };
     return TStandInStore::Int((*row)[0]);
@@ -108,10 +108,10 @@ void CheckMember(TStandInStore& s, std::int64_t user, const std::string& team)
 std::string CheckApp(TStandInStore& s, std::int64_t user, const std::string& app)
 {
     auto row = s.QueryOne("SELECT team_id, is_app_set FROM vexo_apps WHERE id = ?", { app });
-    if (!row)
+    // Another team's project is answered as one that does not exist.
+    if (!row || !s.QueryOne("SELECT 1 FROM vexo_members WHERE team_id = ? AND user_id = ?", { (*row)[0], user }))
         throw THandOffRefusal { KCodeNotFound, "The project does not exist." };
     const std::string team = TStandInStore::Text((*row)[0]);
-    CheckMember(s, user, team);
     if (TStandInStore::Int((*row)[1]) != 0)
         throw THandOffRefusal { KCodeRefused, "An app set holds no prototypes." };
     return team;
@@ -168,7 +168,7 @@ std::string Keep(const StandInServer& server, const std::string& content)
 {
     if (server.dataFolder().isEmpty())
         return std::string();
-    const std::string name = "p" + std::to_string(++GStored) + "-" + personalcloud::NewId().substr(0, 8) + ".wf";
+    const std::string name = "p" + personalcloud::RandomName() + ".wf";
     QSaveFile file(Folder(server) + QLatin1Char('/') + QString::fromStdString(name));
     const QByteArray bytes(content.data(), qsizetype(content.size()));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -235,7 +235,7 @@ void Register(StandInServer& server, TAccountService& accounts)
                 throw THandOffRefusal { KCodeRefused, "Incorrect account or password." };
             const std::string token = personalcloud::NewId() + personalcloud::NewId();
             db->Exec("INSERT INTO vexo_tokens (token_hash, user_id, add_time) VALUES (?, ?, ?)",
-                     { TAccountService::TokenHash(token), user, NowMs() });
+                     { TAccountService::TokenHash(token), user, service->Now() * 1000 });
             auto first = db->QueryOne("SELECT team_id FROM vexo_members WHERE user_id = ? ORDER BY rowid LIMIT 1", { user });
             return { { "token", token },
                      { "user", { { "id", user }, { "email", email },
@@ -323,9 +323,12 @@ void Register(StandInServer& server, TAccountService& accounts)
         return Guarded(*db, r, [&]() -> Json {
             const std::int64_t user = Caller(*db, r);
             const auto tail = Tail(r, Api("/wirefold/prototype/update-wirefold"));
-            if (tail.size() != 2 || !db->QueryOne("SELECT 1 FROM vexo_protos WHERE id = ? AND app_id = ?", { tail[1], tail[0] }))
+            // Membership first: an outsider learns nothing of which prototypes exist.
+            if (tail.size() != 2)
                 throw THandOffRefusal { KCodeNotFound, "The prototype does not exist." };
             CheckApp(*db, user, tail[0]);
+            if (!db->QueryOne("SELECT 1 FROM vexo_protos WHERE id = ? AND app_id = ?", { tail[1], tail[0] }))
+                throw THandOffRefusal { KCodeNotFound, "The prototype does not exist." };
             const StandInFile& file = UploadedFile(r);
             AddVersion(*db, tail[1], Keep(sv, file.content), Md5Of(file.content));
             return ProtoJson(*db, tail[1]);
@@ -336,12 +339,13 @@ void Register(StandInServer& server, TAccountService& accounts)
         return Guarded(*db, r, [&]() -> Json {
             const std::int64_t user = Caller(*db, r);
             const auto tail = Tail(r, Api("/app/prototype/shouldUpdate"));
-            std::optional<TSqlRow> row;
-            if (tail.size() == 2)
-                row = db->QueryOne("SELECT md5 FROM vexo_protos WHERE id = ? AND app_id = ?", { tail[1], tail[0] });
-            if (!row)
+            // Membership first: an outsider learns nothing of which prototypes exist.
+            if (tail.size() != 2)
                 throw THandOffRefusal { KCodeNotFound, "The prototype does not exist." };
             CheckApp(*db, user, tail[0]);
+            const auto row = db->QueryOne("SELECT md5 FROM vexo_protos WHERE id = ? AND app_id = ?", { tail[1], tail[0] });
+            if (!row)
+                throw THandOffRefusal { KCodeNotFound, "The prototype does not exist." };
             return { { "shouldUpdate", Lower(TStandInStore::Text((*row)[0])) != Lower(r.queryValue("clientHash")) } };
         });
     }, true });
@@ -354,8 +358,8 @@ void Register(StandInServer& server, TAccountService& accounts)
     server.addRoute("GET", std::string(KWeb) + "/teams/new", { [db, service](const StandInRequest& r, StandInServer&) {
         std::int64_t user = 0;
         db->Transaction([&] {
-            if (auto row = db->QueryOne("SELECT user_id FROM vexo_tokens WHERE token_hash = ?",
-                                        { TAccountService::TokenHash(r.rawQuery) }))
+            if (auto row = db->QueryOne("SELECT user_id FROM vexo_tokens WHERE token_hash = ? AND add_time > ?",
+                                        { TAccountService::TokenHash(r.rawQuery), TAccountService::SessionCutoff(*db) * 1000 }))
                 user = TStandInStore::Int((*row)[0]);
         });
         if (!user)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSet>
 #include <QTimeZone>
@@ -32,7 +33,6 @@ namespace {
 
 std::mutex GClockLock;
 std::function<std::int64_t()> GClock;
-std::atomic<int> GFileCount { 0 };
 
 // Page count and platform of a project archive, from its "Main.wfk".
 struct TArchiveFacts {
@@ -267,12 +267,10 @@ std::vector<std::string> SplitList(const std::string& text)
 
 std::int64_t CallerOf(TStandInStore& s, const StandInRequest& r)
 {
-    const std::string token = Param(r, "Token");
-    auto row = token.empty() ? std::nullopt
-                             : s.QueryOne("SELECT user_id FROM sessions WHERE token_hash = ?", { TAccountService::TokenHash(token) });
-    if (!row)
+    const std::int64_t user = TAccountService::SessionUser(s, Param(r, "Token"));
+    if (!user)
         throw TCloudRefusal { TAccountService::KCodeNotSignedIn, "Please sign in again." };
-    return TStandInStore::Int((*row)[0]);
+    return user;
 }
 
 TCloudProjectRow ProjectById(TStandInStore& s, std::int64_t owner, const std::string& cloudId)
@@ -343,7 +341,7 @@ std::string FileUrl(const StandInServer& server, const std::string& name, const 
 
 std::string KeepFile(const StandInServer& server, const std::string& prefix, const QByteArray& bytes, const char* family)
 {
-    const std::string name = prefix + "-" + std::to_string(++GFileCount) + "-" + NewId().substr(0, 8) + ".zip";
+    const std::string name = prefix + "-" + RandomName() + ".zip";
     QSaveFile file(FilePath(server, name, family));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error("cannot store " + name);
@@ -392,6 +390,13 @@ StandInReply ServeKeptFile(const StandInRequest& r, const StandInServer& server,
 std::string NewId()
 {
     return QUuid::createUuid().toRfc4122().toHex().left(24).toStdString();
+}
+
+std::string RandomName()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex().toStdString();
 }
 
 std::string RevisionArchiveName(TStandInStore& s, const std::string& projectId, std::int64_t rev)
@@ -474,6 +479,7 @@ StandInReply PreSync(const StandInRequest& r, TStandInStore& s)
             fields["ID"] = "";
             fields["latestVersionPageCount"] = 0;
             fields["latestVersionTime"] = 0;
+            fields["latestVersion"] = 0;
             return TopLevel(fields);
         }
         const TIndex base = RevisionEntries(s, project->id, BaseRevision(s, project->id, savedAt, client));
@@ -483,6 +489,8 @@ StandInReply PreSync(const StandInRequest& r, TStandInStore& s)
         fields["ID"] = project->id;
         fields["latestVersionPageCount"] = LatestPageCount(s, *project);
         fields["latestVersionTime"] = LatestTimeSecs(s, *project);
+        // The revision this comparison saw; a push names it back.
+        fields["latestVersion"] = project->latestRev;
         return TopLevel(fields);
     });
 }
@@ -517,6 +525,11 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
         const QByteArray patchBytes(patch->content.data(), qsizetype(patch->content.size()));
         standinbounds::CheckArchive(patchBytes, "patch");
         const Json diff = ParseDiff(Param(r, "diff"));
+        // A push that names the revision its comparison saw never replaces a newer one
+        // unseen (another device pushed meanwhile). One without it is taken as before.
+        if ((r.hasField("baseVersion") || r.hasQuery("baseVersion"))
+            && Param(r, "baseVersion") != std::to_string(project ? project->latestRev : 0))
+            throw TCloudRefusal { KCodeNewerRevision, "The cloud copy changed since your comparison. Please sync again." };
         TCloudProjectRow p;
         if (project) {
             p = *project;
@@ -554,7 +567,7 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
                 // Another push of the same project came first: this one's base is gone.
                 const auto now = ProjectByLocalId(s, owner, localId);
                 if (now.has_value() != project.has_value() || (now && now->latestRev != p.latestRev))
-                    throw TCloudRefusal { KCodeRefused, "The cloud project changed meanwhile. Please sync again." };
+                    throw TCloudRefusal { KCodeNewerRevision, "The cloud project changed meanwhile. Please sync again." };
                 if (!project
                     && TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM cloud_projects WHERE owner = ?", { owner }))[0])
                         >= KMaxProjects)

@@ -35,6 +35,8 @@ namespace personalcloud {
 using Json = nlohmann::ordered_json;
 
 constexpr int KCodeRefused = 1;
+// A push whose comparison saw an older revision than the newest: the client syncs again.
+constexpr int KCodeNewerRevision = 3;
 // The folder (below the data folder) of revision archives and pulled patches.
 constexpr const char* KFolder = "cloud";
 // The thumbnail folder of a project archive: thumbnails are drawn again, never synced.
@@ -78,6 +80,9 @@ StandInReply ServeKeptFile(const StandInRequest& r, const StandInServer& server,
 std::string NewId();
 // The kept file of a revision's archive (empty for revision 0, the empty project).
 std::string RevisionArchiveName(TStandInStore& s, const std::string& projectId, std::int64_t rev);
+// 128 bits from the system's secure generator as 32 lower-case hexadecimal characters: the
+// part of a kept file's name that no one guesses (its address is all a download needs).
+std::string RandomName();
 // The archive of a revision (empty bytes for revision 0, the empty project).
 QByteArray RevisionArchive(TStandInStore& s, const StandInServer& server, const std::string& projectId, std::int64_t rev);
 // Entry name -> MD5 of a revision.

@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <cstdio>
+#include <openssl/crypto.h>
 #include <pugixml.hpp>
 
 #include <string>
@@ -111,6 +112,24 @@ std::string HtmlText(const std::string& text)
         }
     }
     return out;
+}
+
+// A page of the share view: scripts never run, and its form posts only back to it.
+StandInReply DemoPage(const std::string& html, int status)
+{
+    StandInReply reply = StandInServer::plainText(html, status);
+    reply.contentType = "text/html; charset=utf-8";
+    reply.headers.emplace_back("Content-Security-Policy", "default-src 'none'; form-action 'self'; frame-ancestors 'none'");
+    return reply;
+}
+
+// The share password's form; nothing of the project shows before it is given.
+std::string PasswordForm(bool wrong)
+{
+    return std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Password</title></head><body>")
+        + (wrong ? "<p>The password is not right.</p>" : "")
+        + "<form method=\"post\"><label>Password <input type=\"password\" name=\"password\" autofocus></label>"
+          " <button type=\"submit\">View</button></form></body></html>";
 }
 
 // What a publish answers: the view code, the address, the password and the settings.
@@ -218,38 +237,51 @@ void Register(StandInServer& server, TAccountService& accounts)
         });
     } });
 
-    // The page a share link opens: the published project's page titles.
-    server.addRoute("GET", "/demo/*", { [db](const StandInRequest& r, StandInServer& sv) {
+    // The page a share link opens: the published project's page titles, and before them,
+    // when the project has a share password, only a form that asks for it (posted back to
+    // the same address).
+    const StandInHandler demo = [db](const StandInRequest& r, StandInServer& sv) {
         const std::string key = r.path.substr(std::string("/demo/").size());
-        std::string title;
-        QByteArray archive;
-        bool found = false;
+        std::string id, title, password;
+        std::int64_t rev = 0;
+        bool team = false;
         db->Transaction([&] {
             if (key.empty())
                 return;
-            if (const auto row = db->QueryOne(
-                    "SELECT id, title, latest_rev FROM cloud_projects WHERE share_key = ? AND published = 1", { key })) {
-                found = true;
+            if (const auto row = db->QueryOne("SELECT id, title, latest_rev, password FROM cloud_projects"
+                                              " WHERE share_key = ? AND published = 1", { key })) {
+                id = TStandInStore::Text((*row)[0]);
                 title = TStandInStore::Text((*row)[1]);
-                archive = RevisionArchive(*db, sv, TStandInStore::Text((*row)[0]), TStandInStore::Int((*row)[2]));
-            } else if (const auto team = db->QueryOne("SELECT id, title FROM projects WHERE share_key = ? AND published = 1",
-                                                      { key })) {
-                found = true;
-                title = TStandInStore::Text((*team)[1]);
-                archive = teamsync::LatestTeamArchive(*db, sv, TStandInStore::Text((*team)[0]));
+                rev = TStandInStore::Int((*row)[2]);
+                password = TStandInStore::Text((*row)[3]);
+            } else if (const auto other = db->QueryOne("SELECT id, title, password FROM projects WHERE share_key = ? AND published = 1",
+                                                       { key })) {
+                team = true;
+                id = TStandInStore::Text((*other)[0]);
+                title = TStandInStore::Text((*other)[1]);
+                password = TStandInStore::Text((*other)[2]);
             }
         });
-        if (!found)
+        if (id.empty())
             return StandInServer::plainText("No published project has this link.", 404);
+        if (!password.empty()) {
+            const std::string given = r.method == "POST" ? r.fieldValue("password") : std::string();
+            if (given.size() != password.size() || CRYPTO_memcmp(given.data(), password.data(), password.size()) != 0)
+                return DemoPage(PasswordForm(r.method == "POST"), r.method == "POST" ? 403 : 200);
+        }
+        QByteArray archive;
+        db->Transaction([&] {
+            archive = team ? teamsync::LatestTeamArchive(*db, sv, id) : RevisionArchive(*db, sv, id, rev);
+        });
         std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + HtmlText(title)
             + "</title></head><body><h1>" + HtmlText(title) + "</h1><ul>";
         for (const std::string& page : PageTitles(archive))
             html += "<li>" + HtmlText(page) + "</li>";
         html += "</ul></body></html>";
-        StandInReply reply = StandInServer::plainText(html);
-        reply.contentType = "text/html; charset=utf-8";
-        return reply;
-    } });
+        return DemoPage(html, 200);
+    };
+    server.addRoute("GET", "/demo/*", { demo });
+    server.addRoute("POST", "/demo/*", { demo });
 }
 
 } // namespace publishroutes

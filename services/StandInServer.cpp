@@ -721,6 +721,12 @@ void StandInServer::serve(StandInRequest& r, void* response)
     res.status = reply.status;
     for (const auto& h : reply.headers)
         res.set_header(h.first, h.second);
+    // What users uploaded (an SVG with a script, an HTML file) is served from this origin:
+    // a browser opening it runs nothing and guesses no other type. A page of our own sets
+    // its own policy.
+    if (!res.has_header("Content-Security-Policy"))
+        res.set_header("Content-Security-Policy", "sandbox");
+    res.set_header("X-Content-Type-Options", "nosniff");
     if (reply.file && (!faulty || fault.kind == StandInFault::Delay)) {
         const std::shared_ptr<QFile> file = reply.file;
         res.set_content_provider(size_t(file->size()), reply.contentType,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 
 namespace {
@@ -172,6 +173,13 @@ int TStandInStore::Exec(const std::string& sql, const std::vector<TSqlValue>& pa
 {
     Query(sql, params);
     return sqlite3_changes(FDb);
+}
+
+std::int64_t TStandInStore::Now() const
+{
+    if (FClock)
+        return FClock();
+    return std::int64_t(std::time(nullptr));
 }
 
 std::int64_t TStandInStore::LastInsertId() const { return sqlite3_last_insert_rowid(FDb); }

@@ -38,9 +38,18 @@ public:
     static std::int64_t Int(const TSqlValue& v);
     static std::string Text(const TSqlValue& v);
 
+    // The clock (seconds since the epoch) and the session lifetime of the service that
+    // owns the records, for the routes that check a session on their own.
+    void SetClock(std::function<std::int64_t()> clock) { FClock = std::move(clock); }
+    std::int64_t Now() const;
+    void SetSessionLifetime(std::int64_t seconds) { FSessionLifetime = seconds; }
+    std::int64_t SessionLifetime() const { return FSessionLifetime; }
+
 private:
     void ExecScript(const char* sql);
 
     sqlite3* FDb = nullptr;
     std::mutex FLock;
+    std::function<std::int64_t()> FClock;
+    std::int64_t FSessionLifetime = 30 * 24 * 3600;
 };

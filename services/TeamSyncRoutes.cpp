@@ -35,11 +35,9 @@ constexpr const char* KAssetFolder = "0EDCD3EB-42DB-412B-9411-E5DD751EB4BA";
 
 TTeamCaller TeamCallerOf(TStandInStore& s, const StandInRequest& r)
 {
-    const std::string token = Param(r, "Token");
-    auto session = token.empty() ? std::nullopt
-                                 : s.QueryOne("SELECT u.id, u.name, u.email, u.team_role, u.team_id FROM sessions AS x"
-                                              " JOIN users AS u ON u.id = x.user_id WHERE x.token_hash = ?",
-                                              { TAccountService::TokenHash(token) });
+    const std::int64_t user = TAccountService::SessionUser(s, Param(r, "Token"));
+    auto session = user == 0 ? std::nullopt
+                             : s.QueryOne("SELECT id, name, email, team_role, team_id FROM users WHERE id = ?", { user });
     if (!session)
         throw TCloudRefusal { TAccountService::KCodeNotSignedIn, "Please sign in again." };
     TTeamCaller c;
@@ -963,6 +961,8 @@ void Register(StandInServer& server, TAccountService& accounts)
             if (!row)
                 throw TCloudRefusal { KCodeRefused, "No project of your team has this key." };
             const std::string id = TStandInStore::Text((*row)[0]);
+            // A key opens the project only for those who may work on it.
+            CheckTeamCaller(*db, r, id);
             const std::string name = RevisionArchiveName(*db, id, ProjectVersion(*db, id));
             return StandInServer::envelope({ { "ID", id },
                                              { "Title", TStandInStore::Text((*row)[1]) },
@@ -997,6 +997,7 @@ void Register(StandInServer& server, TAccountService& accounts)
         StandInReply reply = Guarded(*db, [&] {
             const std::string id = Param(r, "id").empty() ? Param(r, "ID") : Param(r, "id");
             const TTeamCaller c = CheckTeamCaller(*db, r, id);
+            RequireEditor(c);
             if (!c.projectOwner && !c.IsManager())
                 throw TCloudRefusal { KCodeRefused, "Only the project's owner or a team manager may delete it." };
             for (const auto& row : db->Query("SELECT archive, idx FROM team_revisions WHERE project_id = ?", { id })) {
@@ -1077,12 +1078,22 @@ void Register(StandInServer& server, TAccountService& accounts)
     server.addRoute("POST", "/user/updatecontractname", { [db](const StandInRequest& r, StandInServer&) {
         return Guarded(*db, [&] {
             const TTeamCaller c = TeamCallerOf(*db, r);
+            RequireEditor(c);
             const std::string name = Param(r, "name");
             if (name.size() > 100)
                 throw TCloudRefusal { KCodeRefused, "The name is too long." };
-            if (db->Exec("UPDATE users SET contract_name = ? WHERE email = ? AND team_id = ?", { name, Param(r, "email"), c.teamId })
-                == 0)
+            auto member = db->QueryOne("SELECT id FROM users WHERE email = ? AND team_id = ?", { Param(r, "email"), c.teamId });
+            if (!member)
                 throw TCloudRefusal { KCodeRefused, "Not a member of your team." };
+            // A team manager names any member; a project's owner themselves and the
+            // contributors of their projects.
+            const std::int64_t target = TStandInStore::Int((*member)[0]);
+            if (!c.IsManager() && target != c.id
+                && !db->QueryOne("SELECT 1 FROM contributors AS x JOIN projects AS p ON p.id = x.project_id"
+                                 " WHERE p.owner = ? AND p.team_id = ? AND x.user_id = ?",
+                                 { c.id, c.teamId, target }))
+                throw TCloudRefusal { KCodeRefused, "Only a team manager or the owner of the member's project may name them." };
+            db->Exec("UPDATE users SET contract_name = ? WHERE id = ?", { name, target });
             return StandInServer::envelope(nullptr);
         });
     } });

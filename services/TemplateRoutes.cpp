@@ -57,7 +57,7 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 // Keeps bytes under a new plain name in the folder; returns the name.
 std::string Keep(const StandInServer& server, const std::string& extension, const QByteArray& bytes)
 {
-    const std::string name = "t" + std::to_string(++GStored) + "-" + personalcloud::NewId().substr(0, 8) + extension;
+    const std::string name = "t" + personalcloud::RandomName() + extension;
     WriteFile(Folder(server) + QLatin1Char('/') + QString::fromStdString(name), bytes);
     return name;
 }

@@ -1,18 +1,25 @@
 // wirefold-services: serves the stand-in for the maker's web services on 127.0.0.1.
-//   wirefold-services [--port N] [--data DIR] [--test-control]
+//   wirefold-services [--port N] [--data DIR] [--session-days N] [--test-control]
+// A session lasts --session-days after its sign-in (30 by default).
 // Prints "wirefold-services listening on 127.0.0.1:<port>" once it accepts requests and
 // runs until SIGINT or SIGTERM.
+#include "AccountService.h"
 #include "StandInServer.h"
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
-bool ParsePort(const char* text, int& port)
+// A decimal number from 0 to 65535 (a port, a number of days).
+bool ParseSmallNumber(const char* text, int& value)
 {
     if (!text || !*text)
         return false;
@@ -24,30 +31,51 @@ bool ParsePort(const char* text, int& port)
         if (v > 65535)
             return false;
     }
-    port = int(v);
+    value = int(v);
     return true;
 }
 
 int Usage()
 {
-    std::fputs("usage: wirefold-services [--port N] [--data DIR] [--test-control]\n", stderr);
+    std::fputs("usage: wirefold-services [--port N] [--data DIR] [--session-days N] [--test-control]\n", stderr);
     return 2;
+}
+
+// The data folder and all in it for the user alone: what an older run (or another tool)
+// left open to others is closed, links are left as they are.
+void CloseToOthers(const QString& folder)
+{
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        if (info.isSymLink())
+            continue;
+        ::chmod(QFile::encodeName(info.filePath()).constData(), info.isDir() ? 0700 : 0600);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Everything the stand-in writes (accounts, kept revisions, libraries, its log) is the
+    // user's alone.
+    ::umask(077);
     int port = 0;
     QString data;
     bool control = false;
+    int sessionDays = 30;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
-            if (!ParsePort(argv[++i], port))
+            if (!ParseSmallNumber(argv[++i], port))
                 return Usage();
         } else if (a == "--data" && i + 1 < argc) {
             data = QString::fromLocal8Bit(argv[++i]);
+        } else if (a == "--session-days" && i + 1 < argc) {
+            if (!ParseSmallNumber(argv[++i], sessionDays) || sessionDays < 1)
+                return Usage();
         } else if (a == "--test-control") {
             control = true;
         } else {
@@ -57,6 +85,8 @@ int main(int argc, char** argv)
     // By default the user's own data folder, not a fixed name in the shared temporary one.
     if (data.isEmpty())
         data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/wirefold-services");
+    QDir().mkpath(data);
+    CloseToOthers(data);
 
     // Block the stop signals in every thread; the main thread waits for them below.
     sigset_t stopSignals;
@@ -67,6 +97,7 @@ int main(int argc, char** argv)
 
     StandInServer server(data);
     AddStandardRoutes(server);
+    server.accounts()->SetSessionLifetime(std::int64_t(sessionDays) * 24 * 3600);
     server.setControlEnabled(control);
     const int bound = server.start(port);
     if (bound <= 0) {

@@ -265,4 +265,13 @@ void TForm_CloudProgress::SetSyncMessage(const QString& AText)
     FMessage->setText(AText);
 }
 
+void TForm_CloudProgress::AskAgain(TCloudCheckedState AState)
+{
+    FIsAutoStart = false;
+    FStarted = false;
+    SetCheckedState(AState);
+    Failed();
+    UpdateSyncMessage();
+}
+
 #include "moc_FormCloudProgress.cpp"

@@ -46,6 +46,9 @@ public:
     void Failed();
     // Replaces the sync message (the completion text names a backup, for one).
     void SetSyncMessage(const QString& AText);
+    // The comparison ran again (the cloud copy changed during an upload): the dialog asks
+    // again, with its buttons, for what differs now (set the cloud side's info first).
+    void AskAgain(TCloudCheckedState AState);
 
     QPushButton* UploadButton() const { return FBtnUpload; }
     QPushButton* DownloadButton() const { return FBtnDownload; }

@@ -126,14 +126,23 @@ void TCloudRequest::RequestSyncInfo(const TCloudProjectInfo& AInfo, const QStrin
 
 void TCloudRequest::PushPatch(QObject* AOwner, const QString& ATitle, const QString& APatchFile, const QString& AProjectID,
                               const QString& ADiff, const QString& AMessage, TCloudReplyProc AOnSuccess,
-                              TCloudFailProc AOnFail, TCloudProgressProc AOnProgress)
+                              TCloudFailProc AOnFail, TCloudProgressProc AOnProgress, qint64 ABaseVersion,
+                              std::function<void()> AOnNewerRevision)
 {
-    CloudServiceUpload(AOwner, SyncPushURL,
-           { MakeHeaderParam(QStringLiteral("title"), ATitle),
-             MakeHeaderParam(QStringLiteral("patch"), APatchFile, TParamValueKind::FhFile),
-             MakeHeaderParam(QStringLiteral("id"), AProjectID), MakeHeaderParam(QStringLiteral("diff"), ADiff),
-             MakeHeaderParam(QStringLiteral("message"), AMessage) },
-           std::move(AOnSuccess), FailOnly(std::move(AOnFail)), std::move(AOnProgress));
+    THeaderParams params { MakeHeaderParam(QStringLiteral("title"), ATitle),
+                           MakeHeaderParam(QStringLiteral("patch"), APatchFile, TParamValueKind::FhFile),
+                           MakeHeaderParam(QStringLiteral("id"), AProjectID), MakeHeaderParam(QStringLiteral("diff"), ADiff),
+                           MakeHeaderParam(QStringLiteral("message"), AMessage) };
+    if (ABaseVersion >= 0)
+        params.push_back(MakeHeaderParam(QStringLiteral("baseVersion"), QString::number(ABaseVersion)));
+    TCloudErrorProc onError = [AOnFail = std::move(AOnFail), AOnNewerRevision = std::move(AOnNewerRevision)](
+                                  const QString& AText, int ACode) {
+        if (ACode == KCloudCodeNewerRevision && AOnNewerRevision)
+            AOnNewerRevision();
+        else if (AOnFail)
+            AOnFail(AText);
+    };
+    CloudServiceUpload(AOwner, SyncPushURL, params, std::move(AOnSuccess), std::move(onError), std::move(AOnProgress));
 }
 
 void TCloudRequest::PullPatch(QObject* AOwner, const TCloudProjectInfo& AInfo, const QString& AProjectID,

@@ -18,6 +18,9 @@ using TCloudFailProc = std::function<void(const QString& AMessage)>;
 using TCloudErrorProc = std::function<void(const QString& AMessage, int ACode)>;
 using TCloudProgressProc = std::function<void(int APercent)>;
 
+// The service's refusal of a push whose comparison saw an older revision than its newest.
+inline constexpr int KCloudCodeNewerRevision = 3;
+
 // One call of the web services, answered once on the main thread: the whole reply when
 // its code is 0, else the message and code (the service's, or below 0 when no readable
 // reply came). Shared by the personal cloud and the team project calls.
@@ -38,9 +41,13 @@ public:
     // Raises ETavrenError (before sending anything) when the file at AInfo.Path is missing.
     static void RequestSyncInfo(const TCloudProjectInfo& AInfo, const QString& AProjectID, TCloudReplyProc AOnSuccess,
                                 TCloudFailProc AOnFail, QObject* AOwner);
+    // ABaseVersion: the newest cloud revision the comparison saw (none when below 0); the
+    // service then refuses the push when a newer one came meanwhile, and AOnNewerRevision
+    // (when given) answers that refusal in place of AOnFail.
     static void PushPatch(QObject* AOwner, const QString& ATitle, const QString& APatchFile, const QString& AProjectID,
                           const QString& ADiff, const QString& AMessage, TCloudReplyProc AOnSuccess,
-                          TCloudFailProc AOnFail, TCloudProgressProc AOnProgress);
+                          TCloudFailProc AOnFail, TCloudProgressProc AOnProgress, qint64 ABaseVersion = -1,
+                          std::function<void()> AOnNewerRevision = {});
     static void PullPatch(QObject* AOwner, const TCloudProjectInfo& AInfo, const QString& AProjectID,
                           const QString& ADiff, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail);
     // Downloads into memory; AFileName is handed back unchanged. Only http and https.

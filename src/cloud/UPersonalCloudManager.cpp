@@ -112,6 +112,8 @@ TCloudSyncInfo ParseSyncInfo(const TWireJson& AReply)
     info.CloudID = QString::fromStdString(id->get<std::string>());
     info.PageCount = int(pages->get<qint64>());
     info.LatestVersionTime = time->get<qint64>();
+    if (const TWireJson* version = FindJsonMember(AReply, "latestVersion"); version && version->is_number_integer())
+        info.LatestVersion = version->get<qint64>();
     return info;
 }
 
@@ -466,12 +468,7 @@ void TCloudProjectSyncManager::CompareReply(const std::shared_ptr<TCheck>& AChec
         CompareFailed(ACheck, e.Message());
         return;
     }
-    FPushIndex = info.Push;
-    FPullIndex = info.Pull;
-    FCheckedState = info.State;
-    FProjectInfo.ID = info.CloudID;
-    FProjectInfo.PageCount = info.PageCount;
-    FProjectInfo.SetLatestVersionTime(QDateTime::fromSecsSinceEpoch(info.LatestVersionTime).toLocalTime());
+    TakeSyncInfo(info);
     SetProjectState(TCloudProjectState::cpsModify);
     switch (DecideSyncStep(info.State, ACheck->Trigger, GetAppOption()->IsPromptySyncWithOpenProject)) {
     case TSyncStep::ssNoDiff:
@@ -492,6 +489,51 @@ void TCloudProjectSyncManager::CompareReply(const std::shared_ptr<TCheck>& AChec
         SetProjectState(TCloudProjectState::cpsFinish);
         FinishSync(ACheck);
         break;
+    }
+}
+
+void TCloudProjectSyncManager::TakeSyncInfo(const TCloudSyncInfo& AInfo)
+{
+    FPushIndex = AInfo.Push;
+    FPullIndex = AInfo.Pull;
+    FCheckedState = AInfo.State;
+    FBaseVersion = AInfo.LatestVersion;
+    FProjectInfo.ID = AInfo.CloudID;
+    FProjectInfo.PageCount = AInfo.PageCount;
+    FProjectInfo.SetLatestVersionTime(QDateTime::fromSecsSinceEpoch(AInfo.LatestVersionTime).toLocalTime());
+}
+
+// An upload was refused because the cloud copy changed since the comparison (another
+// device uploaded meanwhile): compare again, and the dialog asks again with what differs
+// now, a conflict in most cases, so that neither side's changes are lost unseen.
+void TCloudProjectSyncManager::CompareAgain()
+{
+    TLogger::GetInstance()->Info(QStringLiteral("TCloudProjectSyncManager.CompareAgain: the cloud copy changed meanwhile"));
+    QPointer<TCloudProjectSyncManager> self(this);
+    auto failed = [self](const QString& AMessage) {
+        if (self)
+            self->ShowSyncError(AMessage);
+    };
+    try {
+        TCloudRequest::RequestSyncInfo(
+            FProjectInfo, FProjectManager ? FProjectManager->GetID() : QString(),
+            [self, failed](const TWireJson& AReply) {
+                if (!self)
+                    return;
+                try {
+                    self->TakeSyncInfo(ParseSyncInfo(AReply));
+                } catch (const ECloudSyncError& e) {
+                    failed(e.Message());
+                    return;
+                }
+                if (self->FProgressForm) {
+                    self->FProgressForm->SetCloudProjectInfo(self->FProjectInfo);
+                    self->FProgressForm->AskAgain(self->FCheckedState);
+                }
+            },
+            failed, this);
+    } catch (const std::exception& e) {
+        failed(ExceptionMessage(e));
     }
 }
 
@@ -689,6 +731,11 @@ void TCloudProjectSyncManager::DoPush(const std::shared_ptr<TCheck>& ACheck, QOb
         [self](int APercent) {
             if (self && self->FProgressForm)
                 self->FProgressForm->OnProgress(APercent);
+        },
+        FBaseVersion,
+        [self] {
+            if (self)
+                self->CompareAgain();
         });
 }
 

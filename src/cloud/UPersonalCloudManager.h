@@ -49,6 +49,8 @@ struct TCloudSyncInfo {
     QString CloudID;
     int PageCount = 0;
     qint64 LatestVersionTime = 0;
+    // The newest cloud revision the comparison saw; below 0 when the reply did not say.
+    qint64 LatestVersion = -1;
 };
 // Raises ECloudSyncError (msgCloudSyncReplyIncomplete) when "ID", "latestVersionPageCount"
 // or "latestVersionTime" is missing or of the wrong type.
@@ -133,6 +135,8 @@ private:
     void DoPull(const std::shared_ptr<TCheck>& ACheck, QObject* AOwner);
     void Downloaded(const std::shared_ptr<TCheck>& ACheck, const QByteArray& APatch);
     void DoPush(const std::shared_ptr<TCheck>& ACheck, QObject* AOwner, const QString& AComment);
+    void TakeSyncInfo(const TCloudSyncInfo& AInfo);
+    void CompareAgain();
     void ShowSyncError(const QString& AMessage);
     void FinishSync(const std::shared_ptr<TCheck>& ACheck);
 
@@ -148,6 +152,7 @@ private:
     TCloudProjectInfo FProjectInfo;
     TWireJson FPullIndex;
     TWireJson FPushIndex;
+    qint64 FBaseVersion = -1;
     QString FLastCompletionText;
     int FCheckCount = 0;
     QTimer FCheckTimer;

@@ -480,6 +480,83 @@ TEST_F(CloudSyncWindowTest, AConflictKeepsTheLosingSideInANamedBackup)
     EXPECT_TRUE(b->Finish()) << "the second editor's own checks failed";
 }
 
+// Another device uploads while A's dialog offers its upload: A's upload is refused
+// rather than overwriting it unseen, the comparison runs again and the dialog shows the
+// conflict; downloading then brings the other device's page and keeps A's own (in the
+// project, since the cloud did not change it, and in the backup the text names).
+TEST_F(CloudSyncWindowTest, AnUploadThatAnotherDeviceOvertookShowsTheConflictInsteadOfOverwriting)
+{
+    StartEditorA();
+    ASSERT_TRUE(SyncA("BtnUpload")->finish);
+    ASSERT_FALSE(EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("EditorA1")).isEmpty());
+    const QByteArray homeA = Entry(FFileA, KHome);
+    ASSERT_TRUE(homeA.contains("EditorA1"));
+    const QByteArray cartOther = Entry(FFileA, KCart) + "<!-- the other device -->";
+    const std::string localId = FWindow->ProjectManager()->GetID().toStdString();
+    const std::string token = GetHttpToken().toStdString();
+    auto otherDevicePushes = [&] {
+        TZipArchive patch;
+        patch.Write(KCart, cartOther);
+        const nlohmann::json diff = {
+            {"index", {{"added", nlohmann::json::array()}, {"updated", {{{"name", KCart.toStdString()}}}}, {"removed", nlohmann::json::array()}}}};
+        httplib::Client other("127.0.0.1", FServer->port());
+        const auto res = other.Post("/v6/sync/push?Token=" + token,
+                                    httplib::MultipartFormDataItems{{"title", "Shop", "", ""},
+                                                                    {"patch", patch.Commit().toStdString(), "patch.zip", "application/zip"},
+                                                                    {"id", localId, "", ""},
+                                                                    {"diff", diff.dump(), "", ""},
+                                                                    {"message", "other device", "", ""}});
+        return res && nlohmann::json::parse(res->body, nullptr, false).value("code", -1) == 0;
+    };
+
+    struct TSeen {
+        bool shown = false, uploadOnly = false, pushed = false, conflictAfter = false, finish = false;
+        QString completion;
+    };
+    auto seen = std::make_shared<TSeen>();
+    auto* poll = testsupport::NewModalWatch();
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, seen, otherDevicePushes] {
+        auto* form = qobject_cast<TForm_CloudProgress*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        seen->shown = true;
+        seen->uploadOnly = form->UploadButton()->isVisible() && !form->DownloadButton()->isVisible();
+        seen->pushed = otherDevicePushes();
+        QTest::mouseClick(form->UploadButton(), Qt::LeftButton);
+        seen->conflictAfter = testsupport::waitUntil(
+            [form] {
+                return form->ConflictMarker()->isVisible() && form->DownloadButton()->isVisible()
+                    && form->DownloadButton()->isEnabled();
+            },
+            20000);
+        if (seen->conflictAfter) {
+            QTest::mouseClick(form->DownloadButton(), Qt::LeftButton);
+            seen->finish = testsupport::waitUntil([form] { return form->FinishButton()->isVisible(); }, 20000);
+            seen->completion = form->SyncMessage()->text();
+        }
+        QTest::mouseClick(seen->finish ? form->FinishButton() : form->CancelButton(), Qt::LeftButton);
+    });
+    poll->start();
+    ASSERT_TRUE(ComeBackTo(FWindow.get()));
+    QTest::keyClick(FWindow.get(), Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 60000));
+
+    ASSERT_TRUE(seen->shown);
+    EXPECT_TRUE(seen->uploadOnly) << "the first comparison saw only A's change";
+    ASSERT_TRUE(seen->pushed);
+    EXPECT_TRUE(seen->conflictAfter) << "the refused upload shows the conflict";
+    EXPECT_EQ(Revisions(), 2) << "A's upload replaced nothing";
+    ASSERT_TRUE(seen->finish);
+    EXPECT_EQ(Entry(FFileA, KCart), cartOther);
+    EXPECT_EQ(Entry(FFileA, KHome), homeA);
+    const QString backup = seen->completion.section(QStringLiteral(": "), -1).trimmed();
+    ASSERT_TRUE(QFileInfo::exists(backup)) << seen->completion.toStdString();
+    EXPECT_EQ(Entry(backup, KHome), homeA);
+}
+
 // A download cut short gives a clear message, leaves the project as it was, and the next
 // sync recovers.
 TEST_F(CloudSyncWindowTest, ACutDownloadChangesNothingAndTheNextTryRecovers)

@@ -37,9 +37,15 @@ end_run() {
   wait "$(cat "$WORK/$1.run")" 2>/dev/null
 }
 
+# A data folder an older run left open to others is closed again, with what it holds.
+mkdir -m 755 "$DATA" && echo old >"$DATA/old.txt" && chmod 644 "$DATA/old.txt"
+
 run first
 wait_for "$WORK/first.info" || { fail "the first stand-in did not start"; cat "$DATA"/*.log; exit 1; }
 read -r PID1 PORT1 LOG1 <"$WORK/first.info"
+[ "$(stat -c %a "$DATA")" = 700 ] || fail "the data folder is $(stat -c %a "$DATA"), not 700"
+open_files="$(find "$DATA" -type f ! -perm 600)"
+[ -z "$open_files" ] || fail "files open to others: $open_files"
 # The first run's log holds what its stand-in wrote (the codes it sends, in real runs).
 echo "code for 13800000000: 123456" >>"$LOG1"
 

@@ -12,6 +12,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <QCryptographicHash>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,36 @@ TEST_F(HandOffRoutesTest, PrototypesKeepAVersionPerUploadAndTheCheckComparesDige
     const std::string blog = handoff::AddApp(a, acme, {}, "Blog", false);
     EXPECT_NE(Upload(ann, "/wirefold/prototype/update-wirefold/" + blog + "/" + proto, "x", "").value("code", 0), 0);
     EXPECT_NE(Get("/app/prototype/shouldUpdate/" + blog + "/" + proto, ann).value("code", 0), 0);
+}
+
+// Someone outside the team learns nothing of what it holds: a prototype that exists, one
+// that does not and a project that does not get the same answer.
+TEST_F(HandOffRoutesTest, AnOutsiderCannotTellWhichPrototypesExist)
+{
+    const std::string ann = TokenOf("ann@example.com", "secret1");
+    const std::string bob = TokenOf("bob@example.com", "secret2");
+    TAccountService& a = *FServer->accounts();
+    const std::string acme = handoff::AddTeam(a, Ann, "Acme");
+    handoff::AddTeam(a, Bob, "Other");
+    const std::string shop = handoff::AddApp(a, acme, {}, "Shop", false);
+    const Json made = Upload(ann, "/wirefold/prototype/new-wirefold/" + shop, "first", "Home");
+    ASSERT_EQ(made.value("code", -1), 0) << made.dump();
+    const std::string proto = made["payload"]["_id"];
+
+    const std::string unknown = "0123456789abcdef01234567";
+    const std::pair<std::string, std::string> targets[] = { { shop, proto }, { shop, unknown }, { unknown, unknown } };
+    std::set<std::string> checks, uploads;
+    for (const auto& [app, id] : targets) {
+        const Json check = Get("/app/prototype/shouldUpdate/" + app + "/" + id, bob, { { "clientHash", Md5("first", true) } });
+        const Json upload = Upload(bob, "/wirefold/prototype/update-wirefold/" + app + "/" + id, "mine", "");
+        EXPECT_NE(check.value("code", 0), 0);
+        EXPECT_NE(upload.value("code", 0), 0);
+        checks.insert(check.dump());
+        uploads.insert(upload.dump());
+    }
+    EXPECT_EQ(checks.size(), 1u) << *checks.begin();
+    EXPECT_EQ(uploads.size(), 1u) << *uploads.begin();
+    EXPECT_EQ(handoff::VersionCount(a, shop, "Home"), 1);
 }
 
 TEST_F(HandOffRoutesTest, TheTeamPageSetsUpATeamForTheUserOfTheToken)

@@ -118,8 +118,9 @@ protected:
         EXPECT_TRUE(res && res->status == 200) << url;
         return res ? QByteArray::fromStdString(res->body) : QByteArray();
     }
+    // base: the revision the push's comparison saw ("" sends none, as before).
     Json Push(const std::string& token, const std::string& localId, const TEntries& patch, const Json& diff,
-              const std::string& message = "m")
+              const std::string& message = "m", const std::string& base = {})
     {
         httplib::Client client("127.0.0.1", FServer->port());
         const QByteArray zip = Zip(patch);
@@ -130,6 +131,8 @@ protected:
             { "diff", diff.dump(), "", "" },
             { "message", message, "", "" },
         };
+        if (!base.empty())
+            items.push_back({ "baseVersion", base, "", "" });
         auto res = client.Post("/v6/sync/push?Token=" + token, items);
         return res ? Json::parse(res->body, nullptr, false) : Json();
     }
@@ -266,6 +269,44 @@ TEST_F(PersonalCloudRoutesTest, PushBuildsTheNextRevisionAndPullSendsOnlyTheAske
     EXPECT_EQ(revisions["revisions"][1]["Message"], "m");
     EXPECT_EQ(revisions["revisions"][0]["PreviewURL"], "-");
     EXPECT_EQ(Unzip(Fetch(revisions["revisions"][1]["URL"])), rev1);
+}
+
+// A push names the newest revision its comparison saw: when another device pushed in
+// between, it is refused and keeps nothing; named right (or not named, as an older client
+// sends it) it goes through.
+TEST_F(PersonalCloudRoutesTest, APushThatAnotherDeviceOvertookIsRefused)
+{
+    const TEntries rev1 = { { KMain, MainWfk(2) }, { "WFX/p1.wfx", "one" }, { "WFX/p2.wfx", "two" } };
+    Json none;
+    none["index"] = { { "added", Json::array() }, { "updated", Json::array() }, { "removed", Json::array() } };
+    EXPECT_EQ(PreSync(rev1, FNowMs)["latestVersion"], 0) << "nothing in the cloud yet";
+    const Json first = Push(AnnToken, "L1", rev1, none, "first", "0");
+    ASSERT_EQ(first["code"], 0) << first.dump();
+    const std::string id = first["ID"];
+    FNowMs += 1000;
+    const TEntries mine = { { KMain, MainWfk(2) }, { "WFX/p1.wfx", "mine" }, { "WFX/p2.wfx", "two" } };
+    const Json seen = PreSync(mine, FNowMs);
+    ASSERT_EQ(seen["latestVersion"], 1) << seen.dump();
+
+    // The other device's push, without a base.
+    FNowMs += 1000;
+    ASSERT_EQ(Push(AnnToken, "L1", { { "WFX/p2.wfx", "theirs" } }, none, "other device")["code"], 0);
+    const struct {
+        const char* base;
+        int code;
+    } cases[] = { { "1", personalcloud::KCodeNewerRevision }, { "0", personalcloud::KCodeNewerRevision },
+                  { "x", personalcloud::KCodeNewerRevision }, { "2", 0 } };
+    int revisions = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        const Json pushed = Push(AnnToken, "L1", { { "WFX/p1.wfx", "mine" } }, none, "mine", c.base);
+        EXPECT_EQ(pushed["code"], c.code) << pushed.dump();
+        revisions += c.code == 0 ? 1 : 0;
+        EXPECT_EQ(Get("/sync/revisions2", AnnToken, "ID=" + id)["revisions"].size(), size_t(revisions));
+    }
+    const TEntries latest = Unzip(Fetch(Get("/sync/download", AnnToken, "ID=" + id)["URL"]));
+    EXPECT_EQ(latest.at("WFX/p1.wfx"), "mine");
+    EXPECT_EQ(latest.at("WFX/p2.wfx"), "theirs") << "the other device's change is kept";
 }
 
 TEST_F(PersonalCloudRoutesTest, ListExistsAndDeleteKeepToTheOwner)

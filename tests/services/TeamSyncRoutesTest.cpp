@@ -439,10 +439,23 @@ TEST_F(TeamSyncRoutesTest, EveryRouteChecksTheSessionAndTheTeamRight)
     };
     const std::int64_t loner = FServer->accounts()->AddUser("lou@example.com", "secret5", "Lou");
     const std::int64_t dan = FServer->accounts()->AddUser("dan@example.com", "secret6", "Dan");
+    // Rex and Kim work on the project until the team's administrator Max removes Rex from
+    // the team and makes Kim a guest.
+    const std::int64_t rex = FServer->accounts()->AddUser("rex@example.com", "secret7", "Rex");
+    const std::int64_t kim = FServer->accounts()->AddUser("kim@example.com", "secret8", "Kim");
+    const std::int64_t admin = FServer->accounts()->AddUser("max@example.com", "secret9", "Max");
     FServer->accounts()->Store().Transaction([&] {
-        FServer->accounts()->Store().Exec("UPDATE users SET team_id = (SELECT team_id FROM users WHERE id = ?), team_role = 'member'"
-                                          " WHERE id = ?", { Ann, dan });
+        for (const auto& [user, role] : std::vector<std::pair<std::int64_t, const char*>> {
+                 { dan, "member" }, { rex, "member" }, { kim, "member" }, { admin, "admin" } })
+            FServer->accounts()->Store().Exec("UPDATE users SET team_id = (SELECT team_id FROM users WHERE id = ?), team_role = ?"
+                                              " WHERE id = ?", { Ann, std::string(role), user });
     });
+    ASSERT_EQ(Post("/coprojectsync/addcontributor", AnnToken, { { "id", id }, { "emails", "rex@example.com,kim@example.com" } })["code"], 0);
+    const std::string rexBefore = FServer->accounts()->NewSession(rex);
+    const std::string maxToken = FServer->accounts()->NewSession(admin);
+    ASSERT_EQ(rights(rexBefore), "rrrwppp");
+    ASSERT_EQ(Post("/team/removemember", maxToken, { { "userID", std::to_string(rex) } })["code"], 0);
+    ASSERT_EQ(Post("/team/setrole", maxToken, { { "userID", std::to_string(kim) }, { "role", "guest" } })["code"], 0);
     struct Case {
         const char* what;
         std::string token;
@@ -451,6 +464,10 @@ TEST_F(TeamSyncRoutesTest, EveryRouteChecksTheSessionAndTheTeamRight)
         { "the owner", AnnToken, "rrrwppp" },
         { "a contributor", BobToken, "rrrwppp" },
         { "a guest reads only", GusToken, "rrr----" },
+        { "a contributor made a guest reads only", FServer->accounts()->NewSession(kim), "rrr----" },
+        { "a member removed from the team, their old session", rexBefore, "-------" },
+        { "a member removed from the team, signed in again", FServer->accounts()->NewSession(rex), "-------" },
+        { "the team's administrator", maxToken, "rrrwppp" },
         { "a member not on the project", FServer->accounts()->NewSession(dan), "-------" },
         { "another team", EveToken, "-------" },
         { "no team", FServer->accounts()->NewSession(loner), "-------" },

@@ -769,9 +769,21 @@ void TUserManager::Logout()
         return;
     if (OnLoginStateChange)
         OnLoginStateChange(LsLogout);
+    const QString token = FCurrentUser->FSID;
     // The stored password goes: the next start cannot sign this user in offline.
     FCurrentUser->ClearKeepEmail();
     SetCurrentUser(nullptr);
+    // The session ends at the service too: a token left behind would still open the
+    // account. Nothing waits for the answer.
+    if (!token.isEmpty()) {
+        THttpRequest* request = NewAccountRequest(TURLHelper::TUserURL->Logout(), HmPOST, this);
+        request->AddParameter(QStringLiteral("Token"), token);
+        request->FailProc = [](THttpError AError) {
+            TLogger::GetInstance()->Info(QStringLiteral("TUserManager.Logout: the service did not end the session (%1)")
+                                             .arg(int(AError)));
+        };
+        request->Start();
+    }
     if (FUserInfoPresenter)
         QMetaObject::invokeMethod(FUserInfoPresenter, "Hide", Qt::DirectConnection);
     if (OnAfterLogout)

@@ -301,6 +301,7 @@ void TURLHelper::TUserURLs::Initialize(const QString& ABaseURL)
     FRegisterNew = ABaseURL + QStringLiteral("/user/register");
     FResetPassword = ABaseURL + QStringLiteral("/user/resetpassword");
     FResetNickName = ABaseURL + QStringLiteral("/user/setname");
+    FLogout = ABaseURL + QStringLiteral("/user/logout");
 }
 
 void TURLHelper::TNoticeURLs::Initialize(const QString& ABaseURL)

@@ -215,6 +215,7 @@ public:
         WIRE_URL_FIELD(RegisterNew)
         WIRE_URL_FIELD(ResetPassword)
         WIRE_URL_FIELD(ResetNickName)
+        WIRE_URL_FIELD(Logout)
     };
 
     class TNoticeURLs : public TURLModule {

@@ -81,6 +81,7 @@ TEST_F(AccountTest, RegisterSignInRefreshRenameAndSignOut)
     EXPECT_EQ(UserManager()->CurrentUser()->FNickName, "Annie");
     EXPECT_EQ(UserManager()->CurrentUser()->FSID, token);
 
+    ASSERT_NE(Accounts()->UserOfToken(token.toStdString()), 0);
     UserManager()->Logout();
     EXPECT_EQ(UserManager()->CurrentUser(), nullptr);
     EXPECT_TRUE(GetHttpToken().isEmpty());
@@ -88,11 +89,13 @@ TEST_F(AccountTest, RegisterSignInRefreshRenameAndSignOut)
     ASSERT_NE(UserManager()->LastUser(), nullptr);
     EXPECT_TRUE(UserManager()->LastUser()->FPassword.isEmpty()) << "a logout forgets the password";
     EXPECT_EQ(events.back(), 1);
+    // The session ends at the service too: the old token opens nothing any more.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return Accounts()->UserOfToken(token.toStdString()) == 0; }, 10000));
 
     const TLoginResult again = SignIn("ann@example.com", "secret1");
     EXPECT_TRUE(again.ok) << again.message.toStdString();
     EXPECT_EQ(Accounts()->CountRows("users"), 1);
-    EXPECT_EQ(Accounts()->CountRows("sessions"), 2);
+    EXPECT_EQ(Accounts()->CountRows("sessions"), 1);
 }
 
 TEST_F(AccountTest, OfflineSignInFromTheProfileWithTheServiceStopped)

@@ -1,0 +1,446 @@
+// Who may do what at the stand-in, probed over loopback as an outsider would: a team with
+// an owner, the project's owner, a contributor, a guest contributor, a member outside the
+// project and a member of another team. Keys and passwords of team projects reach only
+// those who may open them; guests change nothing, also a project they still own; a member
+// removed from the team loses the libraries shared with them and hands on their own;
+// sessions end by age, sign-out, a new password and removal; a share link asks for its
+// password before it shows anything; kept files have names no one guesses and run no
+// script in a browser; the data folder is the user's alone.
+#include "AccountService.h"
+#include "StandInServer.h"
+#include "support/TeamIndex.h"
+#include "support/TestSupport.h"
+#include "support/ZipEntries.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace standinrights {
+
+using Json = nlohmann::json;
+using testsupport::TeamMain;
+using testsupport::TNode;
+
+class StandInRightsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FServer = std::make_unique<StandInServer>(FData.path());
+        AddStandardRoutes(*FServer);
+        FServer->accounts()->SetPasswordRounds(1000);
+        FServer->accounts()->SetClock([this] { return FNow; });
+        ASSERT_GT(FServer->start(0), 0);
+        TAccountService* a = FServer->accounts();
+        Olga = a->AddUser("olga@example.com", "secret0", "Olga");
+        Ann = a->AddUser("ann@example.com", "secret1", "Ann");
+        Bob = a->AddUser("bob@example.com", "secret2", "Bob");
+        Gus = a->AddUser("gus@example.com", "secret3", "Gus");
+        Dan = a->AddUser("dan@example.com", "secret4", "Dan");
+        Eve = a->AddUser("eve@example.com", "secret5", "Eve");
+        a->Store().Transaction([&] {
+            TStandInStore& s = a->Store();
+            s.Exec("INSERT INTO teams (name) VALUES ('Acme')");
+            Team = s.LastInsertId();
+            s.Exec("INSERT INTO teams (name) VALUES ('Other')");
+            const std::int64_t other = s.LastInsertId();
+            const std::pair<std::int64_t, const char*> roles[] = { { Olga, "owner" }, { Ann, "member" }, { Bob, "member" },
+                                                                    { Gus, "guest" }, { Dan, "member" } };
+            for (const auto& [user, role] : roles)
+                s.Exec("UPDATE users SET team_id = ?, team_role = ? WHERE id = ?", { Team, std::string(role), user });
+            s.Exec("UPDATE users SET team_id = ?, team_role = 'owner' WHERE id = ?", { other, Eve });
+        });
+        for (std::int64_t user : { Olga, Ann, Bob, Gus, Dan, Eve })
+            Tokens[user] = a->NewSession(user);
+    }
+    void TearDown() override { FServer->stop(); }
+
+    static Json Parse(const httplib::Result& res) { return res ? Json::parse(res->body, nullptr, false) : Json(); }
+    httplib::Client Client() const { return httplib::Client("127.0.0.1", FServer->port()); }
+    Json Post(const std::string& path, std::int64_t user, const httplib::Params& form)
+    {
+        return Parse(Client().Post("/v6" + path + "?Token=" + Tokens[user], form));
+    }
+    Json Get(const std::string& path, std::int64_t user, const std::string& query = {})
+    {
+        return Parse(Client().Get("/v6" + path + "?Token=" + Tokens[user] + (query.empty() ? "" : "&" + query)));
+    }
+    static int Code(const Json& reply) { return reply.is_object() ? reply.value("code", -1) : -1; }
+
+    // Ann's team project of two pages, Bob and Gus its contributors; published with a
+    // share password.
+    std::string CreateProject()
+    {
+        const std::vector<TNode> nodes = { { "p1", 0 }, { "p2", 0 } };
+        const testsupport::TZipEntries project = { { "Main.wfk", TeamMain(nodes, 0, "") }, { "WFX/p1.wfx", "one" },
+                                                   { "WFX/p2.wfx", "two" } };
+        const Json reply = Parse(Client().Post("/v6/coprojectsync/push?Token=" + Tokens[Ann],
+                                               httplib::MultipartFormDataItems {
+                                                   { "file", testsupport::ZipOf(project).toStdString(), "p.wft", "application/zip" } }));
+        EXPECT_EQ(Code(reply), 0) << reply.dump();
+        const std::string id = reply["payload"].value("projectID", std::string());
+        FIndexURL = reply["payload"].value("indexURL", std::string());
+        EXPECT_EQ(Code(Post("/coprojectsync/addcontributor", Ann, { { "id", id }, { "emails", "bob@example.com,gus@example.com" } })), 0);
+        const Json published = Post("/coprojectsync/publish", Ann, { { "id", id } });
+        EXPECT_EQ(Code(published), 0) << published.dump();
+        FKey = published.value("Key", std::string());
+        EXPECT_EQ(Code(Post("/coprojectsync/setpassword", Ann, { { "id", id }, { "password", "s3cret" } })), 0);
+        return id;
+    }
+    std::vector<std::int64_t> Contributors(const std::string& id)
+    {
+        std::vector<std::int64_t> out;
+        FServer->accounts()->Store().Transaction([&] {
+            for (const auto& row : FServer->accounts()->Store().Query(
+                     "SELECT user_id FROM contributors WHERE project_id = ? ORDER BY user_id", { id }))
+                out.push_back(TStandInStore::Int(row[0]));
+        });
+        return out;
+    }
+    std::int64_t ProjectOwner(const std::string& id)
+    {
+        std::int64_t owner = 0;
+        FServer->accounts()->Store().Transaction([&] {
+            if (auto row = FServer->accounts()->Store().QueryOne("SELECT owner FROM projects WHERE id = ?", { id }))
+                owner = TStandInStore::Int((*row)[0]);
+        });
+        return owner;
+    }
+    void SetRole(std::int64_t user, const std::string& role)
+    {
+        ASSERT_EQ(Code(Post("/team/setrole", Olga, { { "userID", std::to_string(user) }, { "role", role } })), 0);
+    }
+
+    testsupport::TempFolder FData;
+    std::unique_ptr<StandInServer> FServer;
+    std::int64_t FNow = 1'800'000'000;
+    std::int64_t Team = 0, Olga = 0, Ann = 0, Bob = 0, Gus = 0, Dan = 0, Eve = 0;
+    std::map<std::int64_t, std::string> Tokens;
+    std::string FKey, FIndexURL;
+};
+
+} // namespace standinrights
+
+using namespace standinrights;
+
+TEST_F(StandInRightsTest, TheKeyAndPasswordOfATeamProjectReachOnlyThoseWhoMayOpenIt)
+{
+    const std::string id = CreateProject();
+    ASSERT_FALSE(FKey.empty());
+    const struct {
+        const char* who;
+        std::int64_t user;
+        bool mayOpen;
+    } cases[] = {
+        { "the team's owner", Olga, true },   { "the project's owner", Ann, true }, { "a contributor", Bob, true },
+        { "a guest contributor", Gus, true }, { "a member outside the project", Dan, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        const Json list = Get("/coproject/list", c.user);
+        ASSERT_EQ(Code(list), 0) << list.dump();
+        ASSERT_EQ(list["payload"].size(), 1u);
+        const Json& p = list["payload"][0];
+        EXPECT_EQ(p["ID"], id) << "the project itself is listed to every member";
+        EXPECT_EQ(p["Key"], c.mayOpen ? FKey : "");
+        EXPECT_EQ(p["Password"], c.mayOpen ? "s3cret" : "");
+        EXPECT_EQ(p["ShareURL"].get<std::string>().find(FKey) != std::string::npos, c.mayOpen);
+        const Json fetched = Get("/coprojectsync/fetch", c.user, "Key=" + FKey);
+        EXPECT_EQ(Code(fetched) == 0, c.mayOpen) << fetched.dump();
+        EXPECT_EQ(fetched.contains("payload") && fetched["payload"].is_object() && fetched["payload"].contains("URL"), c.mayOpen);
+    }
+    EXPECT_NE(Code(Get("/coprojectsync/fetch", Eve, "Key=" + FKey)), 0) << "another team";
+}
+
+TEST_F(StandInRightsTest, GuestsChangeNothingAlsoOnAProjectTheyStillOwn)
+{
+    const std::string id = CreateProject();
+    // The project's owner is made a guest: the project stays theirs, but only to read.
+    SetRole(Ann, "guest");
+    const std::vector<std::int64_t> contributors = Contributors(id);
+    const struct {
+        const char* what;
+        const char* path;
+        httplib::Params form;
+    } refused[] = {
+        { "add a contributor", "/coprojectsync/addcontributor", { { "id", id }, { "email", "dan@example.com" } } },
+        { "remove a contributor", "/coprojectsync/removecontributor", { { "id", id }, { "email", "bob@example.com" } } },
+        { "hand the project on", "/coprojectsync/updateowner", { { "id", id }, { "userID", std::to_string(Bob) } } },
+        { "delete the project", "/coprojectsync/remove", { { "id", id } } },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(Code(Post(c.path, Ann, c.form)), 0);
+    }
+    EXPECT_EQ(Contributors(id), contributors);
+    EXPECT_EQ(ProjectOwner(id), Ann);
+    EXPECT_EQ(Code(Get("/coprojectsync/download", Ann, "ID=" + id)), 0) << "a guest still reads";
+
+    // Nor is a project handed to a guest; to a member it is.
+    EXPECT_NE(Code(Post("/coprojectsync/updateowner", Olga, { { "id", id }, { "userID", std::to_string(Gus) } })), 0);
+    EXPECT_EQ(ProjectOwner(id), Ann);
+    EXPECT_EQ(Code(Post("/coprojectsync/updateowner", Olga, { { "id", id }, { "userID", std::to_string(Bob) } })), 0);
+    EXPECT_EQ(ProjectOwner(id), Bob);
+}
+
+TEST_F(StandInRightsTest, ARemovedMemberLosesTheTeamsLibrariesAndHandsOnTheirOwn)
+{
+    TStandInStore& s = FServer->accounts()->Store();
+    // "ann-kit" is Ann's, shared with Bob in the team; "bob-kit" is Bob's, shared with Ann;
+    // "eve-kit" is Eve's (another team), shared with Bob by address.
+    s.Transaction([&] {
+        for (const auto& [lib, owner] : std::vector<std::pair<std::string, std::int64_t>> { { "ann-kit", Ann }, { "bob-kit", Bob }, { "eve-kit", Eve } })
+            s.Exec("INSERT INTO libs (lib_id, owner, name, version) VALUES (?, ?, ?, 1)", { lib, owner, lib });
+        s.Exec("INSERT INTO lib_shares (lib_id, user_id) VALUES ('ann-kit', ?), ('bob-kit', ?), ('eve-kit', ?)", { Bob, Ann, Bob });
+    });
+    auto mayRead = [&](std::int64_t user, const std::string& lib) {
+        return Code(Get("/lib/check", user, "id=" + lib + "&version=0")) == 0;
+    };
+    ASSERT_TRUE(mayRead(Bob, "ann-kit"));
+    ASSERT_TRUE(mayRead(Bob, "bob-kit"));
+    ASSERT_EQ(Code(Post("/team/removemember", Olga, { { "userID", std::to_string(Bob) } })), 0);
+    Tokens[Bob] = FServer->accounts()->NewSession(Bob);   // signed in again, now outside the team
+
+    const struct {
+        const char* lib;
+        std::int64_t user;
+        bool reads;
+    } cases[] = {
+        { "ann-kit", Bob, false }, { "bob-kit", Bob, false }, { "eve-kit", Bob, true },
+        { "ann-kit", Ann, true },  { "bob-kit", Ann, true },  { "bob-kit", Olga, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lib) + " for user " + std::to_string(c.user));
+        EXPECT_EQ(mayRead(c.user, c.lib), c.reads);
+    }
+    std::int64_t owner = 0;
+    s.Transaction([&] { owner = TStandInStore::Int((*s.QueryOne("SELECT owner FROM libs WHERE lib_id = 'bob-kit'"))[0]); });
+    EXPECT_EQ(owner, Olga) << "the member who removed Bob owns his team library now";
+}
+
+TEST_F(StandInRightsTest, SessionsEndByAgeSignOutANewPasswordAndRemoval)
+{
+    TAccountService* a = FServer->accounts();
+    // Every kind of token of a user: two account sessions, a design and a hand-off token.
+    struct TTokens {
+        std::string session, second, design, handoff;
+    };
+    auto signIn = [&](const std::string& email, const std::string& password) {
+        TTokens t;
+        httplib::Client c = Client();
+        const httplib::Params form { { "email", email }, { "password", password } };
+        t.design = Parse(c.Post("/design/v1/user/signin", form))["payload"].value("token", std::string());
+        t.handoff = Parse(c.Post("/vexo/api/user/signin", httplib::Headers { { "X-WIREFOLD-APP", "test" } }, form))["payload"]
+                        .value("token", std::string());
+        std::int64_t user = 0;
+        a->Store().Transaction([&] { user = TStandInStore::Int((*a->Store().QueryOne("SELECT id FROM users WHERE email = ?", { email }))[0]); });
+        t.session = a->NewSession(user);
+        t.second = a->NewSession(user);
+        EXPECT_FALSE(t.design.empty());
+        EXPECT_FALSE(t.handoff.empty());
+        return t;
+    };
+    // "saps": which of session, second session, design token and hand-off token still open.
+    auto open = [&](const TTokens& t) {
+        httplib::Client c = Client();
+        std::string out;
+        for (const std::string* token : { &t.session, &t.second })
+            out += Code(Parse(c.Get("/v6/user/userinfo?Token=" + *token))) == 0 ? "s" : "-";
+        out += Code(Parse(c.Get("/design/v1/lib/libList", httplib::Headers { { "Authorization", "Bearer " + t.design } }))) == 0
+            ? "d" : "-";
+        auto page = c.Get("/vexo/teams/new?" + t.handoff);
+        out += page && page->status == 200 ? "h" : "-";
+        return out;
+    };
+
+    const TTokens bob = signIn("bob@example.com", "secret2");
+    ASSERT_EQ(open(bob), "ssdh");
+    // Sign-out ends the session it names, no other.
+    EXPECT_EQ(Code(Parse(Client().Post("/v6/user/logout?Token=" + bob.session, httplib::Params {}))), 0);
+    EXPECT_EQ(open(bob), "-sdh");
+
+    // A new password set by the team's owner ends every token of the old one.
+    const TTokens dan = signIn("dan@example.com", "secret4");
+    ASSERT_EQ(Code(Post("/team/updatemember", Olga, { { "userID", std::to_string(Dan) }, { "role", "3" }, { "name", "Dan" },
+                                                      { "password", "changed4" } })),
+              0);
+    EXPECT_EQ(open(dan), "----");
+    EXPECT_EQ(open(signIn("dan@example.com", "changed4")), "ssdh");
+
+    // So does removal from the team.
+    const TTokens gus = signIn("gus@example.com", "secret3");
+    ASSERT_EQ(Code(Post("/team/removemember", Olga, { { "userID", std::to_string(Gus) } })), 0);
+    EXPECT_EQ(open(gus), "----");
+
+    // And age: a day short of the lifetime they still open, past it none does.
+    const TTokens ann = signIn("ann@example.com", "secret1");
+    FNow += TAccountService::KDefaultSessionSeconds - 24 * 3600;
+    EXPECT_EQ(open(ann), "ssdh");
+    EXPECT_EQ(Code(Get("/sync/list", Ann)), 0);
+    EXPECT_EQ(Code(Get("/coproject/list", Ann)), 0);
+    FNow += 2 * 24 * 3600;
+    EXPECT_EQ(open(ann), "----");
+    EXPECT_EQ(Code(Get("/sync/list", Ann)), TAccountService::KCodeNotSignedIn);
+    EXPECT_EQ(Code(Get("/coproject/list", Ann)), TAccountService::KCodeNotSignedIn);
+    EXPECT_NE(Code(Get("/coprojectsync/contributors", Ann, "id=x")), 0);
+    // The lifetime is the service's setting.
+    a->SetSessionLifetime(TAccountService::KDefaultSessionSeconds * 2);
+    EXPECT_EQ(open(ann), "ssdh");
+}
+
+TEST_F(StandInRightsTest, AShareLinkAsksForItsPasswordBeforeItShowsAnything)
+{
+    CreateProject();
+    httplib::Client c = Client();
+    const struct {
+        const char* what;
+        bool post;
+        const char* password;
+        int status;
+        bool shown;
+    } cases[] = {
+        { "opened", false, nullptr, 200, false },
+        { "a wrong password", true, "guess", 403, false },
+        { "no password", true, "", 403, false },
+        { "the password in the query", false, "s3cret", 200, false },
+        { "the right password", true, "s3cret", 200, true },
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        httplib::Result res = k.post ? c.Post("/demo/" + FKey, httplib::Params { { "password", k.password } })
+                                     : c.Get("/demo/" + FKey + (k.password ? std::string("?password=") + k.password : ""));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, k.status);
+        EXPECT_EQ(res->body.find("Team") != std::string::npos, k.shown) << res->body;
+        EXPECT_EQ(res->body.find("title p1") != std::string::npos, k.shown) << res->body;
+        EXPECT_EQ(res->body.find("name=\"password\"") != std::string::npos, !k.shown) << res->body;
+    }
+    // Without a password the link shows the project at once.
+    ASSERT_EQ(Code(Post("/coprojectsync/setpassword", Ann, { { "id", Get("/coproject/list", Ann)["payload"][0]["ID"] }, { "password", "" } })), 0);
+    auto open = c.Get("/demo/" + FKey);
+    ASSERT_TRUE(open);
+    EXPECT_NE(open->body.find("title p2"), std::string::npos);
+}
+
+TEST_F(StandInRightsTest, OnlyAManagerOrTheProjectsOwnerNamesAMember)
+{
+    CreateProject();
+    const struct {
+        const char* who;
+        std::int64_t caller;
+        const char* member;
+        bool named;
+    } cases[] = {
+        { "the team's owner names anyone", Olga, "dan@example.com", true },
+        { "an administrator names anyone", Dan, "bob@example.com", true },
+        { "the project's owner names a contributor", Ann, "bob@example.com", true },
+        { "anyone names themselves", Bob, "bob@example.com", true },
+        { "the project's owner names no other member", Ann, "olga@example.com", false },
+        { "a contributor names no one else", Bob, "ann@example.com", false },
+        { "a guest names no one", Gus, "bob@example.com", false },
+        { "a guest not even themselves", Gus, "gus@example.com", false },
+        { "another team's owner", Eve, "bob@example.com", false },
+    };
+    ASSERT_EQ(Code(Post("/team/setadmin", Olga, { { "userID", std::to_string(Dan) } })), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        const std::string name = std::string("Name by ") + std::to_string(c.caller);
+        EXPECT_EQ(Code(Post("/user/updatecontractname", c.caller, { { "email", c.member }, { "name", name } })) == 0, c.named);
+        std::string stored;
+        FServer->accounts()->Store().Transaction([&] {
+            stored = TStandInStore::Text((*FServer->accounts()->Store().QueryOne("SELECT contract_name FROM users WHERE email = ?",
+                                                                                 { std::string(c.member) }))[0]);
+        });
+        EXPECT_EQ(stored == name, c.named);
+    }
+}
+
+TEST_F(StandInRightsTest, KeptFilesHaveUnguessableNamesAndRunNoScriptInABrowser)
+{
+    CreateProject();
+    // A team revision's index, and a picture of the design service's seeded library (an SVG).
+    const std::string index = FIndexURL.substr(FServer->baseUrl().size());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("name=[^&]*-[0-9a-f]{32}\\.zip$")).match(QString::fromStdString(index)).hasMatch())
+        << index;
+    httplib::Client c = Client();
+    const std::string design =
+        Parse(c.Post("/design/v1/user/signin", httplib::Params { { "email", "ann@example.com" }, { "password", "secret1" } }))["payload"]
+            .value("token", std::string());
+    const httplib::Headers bearer { { "Authorization", "Bearer " + design } };
+    const Json libs = Parse(c.Get("/design/v1/lib/libList", bearer));
+    ASSERT_EQ(Code(libs), 0);
+    const Json lib = Parse(c.Get("/design/v1/lib/" + libs["payload"][0]["_id"].get<std::string>(), bearer));
+    const std::string svg = lib["payload"]["icon"][0]["items"][0]["URL"].get<std::string>().substr(FServer->baseUrl().size());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("name=d[0-9a-f]{32}\\.svg$")).match(QString::fromStdString(svg)).hasMatch()) << svg;
+
+    for (const std::string& path : { index, svg }) {
+        SCOPED_TRACE(path);
+        auto res = c.Get(path);
+        ASSERT_TRUE(res && res->status == 200);
+        EXPECT_EQ(res->get_header_value("Content-Security-Policy"), "sandbox");
+        EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff");
+    }
+    EXPECT_EQ(c.Get(svg)->get_header_value("Content-Type"), "image/svg+xml");
+}
+
+// The real stand-in, as scripts/run.sh starts it: what it finds in its data folder and
+// what it writes there is closed to other users.
+TEST(StandInDataFolder, IsTheUsersAlone)
+{
+    const QString bin = qEnvironmentVariable("WIREFOLD_SERVICES_BIN");
+    if (bin.isEmpty() || !QFileInfo(bin).isExecutable())
+        GTEST_SKIP() << "WIREFOLD_SERVICES_BIN names no stand-in binary";
+    testsupport::TempFolder root;
+    const QString data = root.file(QStringLiteral("standin"));
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/cloud")));
+    const QString old = root.write(QStringLiteral("standin/cloud/old.zip"), "old");
+    for (const QString& path : { data, data + QStringLiteral("/cloud") })
+        ::chmod(QFile::encodeName(path).constData(), 0755);
+    ::chmod(QFile::encodeName(old).constData(), 0644);
+
+    QProcess standin;
+    standin.start(bin, { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data });
+    ASSERT_TRUE(standin.waitForStarted(20000));
+    QByteArray out;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        standin.waitForReadyRead(100);
+        out += standin.readAllStandardOutput();
+        return out.contains("listening on");
+    }, 20000)) << out.toStdString();
+    const int port = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(QString::fromLatin1(out)).captured(1).toInt();
+    // A file written after the start (a transfer upload needs no session).
+    httplib::Client c("127.0.0.1", port);
+    auto res = c.Post("/transfer/upload", httplib::MultipartFormDataItems { { "file", "bytes", "a.bin", "application/octet-stream" } });
+    ASSERT_TRUE(res && res->status == 200);
+    standin.terminate();
+    ASSERT_TRUE(standin.waitForFinished(20000));
+
+    QStringList open;
+    int files = 0;
+    QDirIterator it(data, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    auto check = [&](const QString& path, bool dir) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        if ((st.st_mode & 0777) != (dir ? 0700u : 0600u))
+            open << path + QStringLiteral(" %1").arg(st.st_mode & 0777, 0, 8);
+    };
+    check(data, true);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        check(info.filePath(), info.isDir());
+        files += info.isFile() ? 1 : 0;
+    }
+    EXPECT_TRUE(open.isEmpty()) << open.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(files, 3) << "the old file, the database and the upload";
+}
