@@ -1,6 +1,8 @@
 #include "cloud/UCloudUtils.h"
 
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWireProjectCheck.h"
+#include "Tavren/Tavren.Logger.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.Error.h"
@@ -331,6 +333,16 @@ void TCloudProjectNet::DownloadProject(QObject* AFreeComponent, const QString& A
     TCloudRequest::DownloadFile(
         AFreeComponent, AURL,
         [answer, failed, AProjectID, ASaveName](const QByteArray& AData) {
+            // Only a project that opens replaces the chosen file.
+            if (const QString problem = ProjectArchiveProblem(AData); !problem.isEmpty()) {
+                TLogger::GetInstance()->Error(QStringLiteral("TCloudProjectNet.DownloadProject: no project: ") + problem);
+                TNetCallBackInfo info;
+                info.ProjectID = AProjectID;
+                info.Code = 1;
+                info.ServerMessage = MessageTexts[msgCloudDownloadNotProject];
+                answer(info);
+                return;
+            }
             if (!SaveFileAtomically(ASaveName, AData)) {
                 failed();
                 return;

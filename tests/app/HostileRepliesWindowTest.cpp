@@ -1,0 +1,208 @@
+// The editor against a service that answers hostile things: the stand-in's own routes are
+// replaced by ones that send what a broken or malicious service might. Each case asserts
+// the refusal the user sees, that the open project's file stays byte for byte as it was,
+// and that the window kept running its events meanwhile (the longest stall of the main
+// thread, measured by a timer of the test's own).
+#include "CloudEditorDriver.h"
+#include "WindowTestSupport.h"
+#include "support/AccountFixture.h"
+#include "support/ProjectFixture.h"
+#include "support/RawZip.h"
+#include "support/StallProbe.h"
+
+#include "Libs/KvComs/UAppStatus.h"
+#include "PCommon/Pages/UHistoryProjectManager.h"
+#include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/Tavren.TransferLimits.h"
+#include "cloud/UCloudStateManager.h"
+#include "cloud/UCloudUtils.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <nlohmann/json.hpp>
+#include <zlib.h>
+
+using namespace clouddriver;
+
+namespace {
+
+const std::string KCloudID = "0123456789abcdef01234567";
+
+QByteArray FixtureEntry(const QString& AName)
+{
+    for (const auto& [name, data] : testsupport::FixtureProjectEntries())
+        if (name == AName)
+            return data;
+    return {};
+}
+
+QByteArray PatchOf(const QList<QPair<QString, QByteArray>>& AEntries, quint32 AUnixMode = 0)
+{
+    TZipArchive zip;
+    for (const auto& [name, data] : AEntries)
+        zip.Write(name, data, ZipCompressionLevel, AUnixMode);
+    return zip.Commit();
+}
+
+// An archive written byte by byte, for names the archive writer refuses to write.
+QByteArray RawPatchOf(const QByteArray& AName, const QByteArray& AData)
+{
+    TRawEntry e;
+    e.Name = AName;
+    e.Data = AData;
+    e.Crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(AData.constData()), uInt(AData.size())));
+    e.DeclaredSize = quint32(AData.size());
+    return RawZip({ e });
+}
+
+// The check's reply that a newer revision changed the home page, with as many extra
+// members as asked (a wide reply).
+std::string PullStateReply(int AExtraMembers)
+{
+    std::string body = R"({"code":0,"message":"","ID":")" + KCloudID
+                       + R"(","latestVersionPageCount":2,"latestVersionTime":1700000000,"push":null,)"
+                         R"("pull":{"index":{"updated":[{"name":")" + KHome.toStdString() + R"(","MD5":"0"}]}})";
+    for (int i = 0; i < AExtraMembers; ++i)
+        body += ",\"m" + std::to_string(i) + "\":" + std::to_string(i);
+    return body + "}";
+}
+
+class HostileRepliesWindowTest : public AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        EnsureWindowEnvironment();
+        ReleaseAppStatusManager();
+        TCloudStateManager::ReleaseInstance();
+        Accounts()->AddUser("sam@example.com", "sam-pw-1", "Sam");
+        ASSERT_TRUE(SignIn("sam@example.com", "sam-pw-1").ok);
+        TZipArchive zip;
+        for (const auto& [name, data] : testsupport::FixtureProjectEntries())
+            zip.Write(name, data);
+        FFile = FFiles.file(QStringLiteral("Shop.wf"));
+        ASSERT_TRUE(SaveFileAtomically(FFile, zip.Commit()));
+    }
+    void TearDown() override
+    {
+        FWindow.reset();
+        SetDownloadByteLimit(0);
+        HistoryProjectManager()->CleanAll();
+        ReleaseAppStatusManager();
+        TCloudStateManager::ReleaseInstance();
+        AccountTest::TearDown();
+    }
+
+    void StartEditor()
+    {
+        FWindow = std::make_unique<TFrm_Main>();
+        FWindow->Initialize();
+        FWindow->resize(1280, 800);
+        FWindow->show();
+        ASSERT_TRUE(testsupport::waitUntil([] { return IsFirstShowDone(); }, 20000));
+        FWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+        FWindow->OpenProjectFromFile(FFile, true);
+        ASSERT_NE(FWindow->PageWorker(), nullptr);
+        ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 20000));
+    }
+
+    // The service's answers for one case: the check's reply, and the patch a pull brings.
+    void Serve(std::string ACheckReply, QByteArray APatch)
+    {
+        FServer->addRoute("POST", "/sync/preSync", { [ACheckReply](const StandInRequest&, StandInServer&) {
+            StandInReply reply;
+            reply.body = ACheckReply;
+            return reply;
+        } });
+        const std::string url = FServer->baseUrl().toStdString() + "/hostile/patch";
+        FServer->addRoute("POST", "/sync/pull", { [url](const StandInRequest&, StandInServer&) {
+            StandInReply reply;
+            reply.body = nlohmann::json { { "code", 0 }, { "message", "" }, { "ID", KCloudID }, { "URL", url } }.dump();
+            return reply;
+        } });
+        FServer->addRoute("GET", "/hostile/patch", { [APatch](const StandInRequest&, StandInServer&) {
+            StandInReply reply;
+            reply.contentType = "application/zip";
+            reply.body = APatch.toStdString();
+            return reply;
+        } });
+    }
+
+    testsupport::TempFolder FFiles;
+    QString FFile;
+    std::unique_ptr<TFrm_Main> FWindow;
+};
+
+} // namespace
+
+// A pull whose patch would leave the project unopenable, or that is no patch at all, is
+// refused with a message, and the project file is the same byte for byte; so is a check
+// reply too large to read. A wide check reply is read without holding up the window.
+TEST_F(HostileRepliesWindowTest, APullOfWhatWouldBreakTheProjectIsRefusedAndTheWindowRuns)
+{
+    StartEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray main = FixtureEntry(QStringLiteral("Main.wfk"));
+    QByteArray deep = "\xEF\xBB\xBF<project version=\"2.9\">";
+    deep += QByteArray("<page>").repeated(100000) + QByteArray("</page>").repeated(100000) + "</project>";
+    QByteArray doctype = main;
+    doctype.replace("<project ", "<!DOCTYPE project [<!ENTITY e \"x\">]><project ");
+    QByteArray climbingID = main;
+    climbingID.replace("A0000000-0000-4000-8000-000000000001", "../../x");
+    const QByteArray garbagePage = PatchOf({ { KHome, "\xff\xfe not a page" } });
+    const QByteArray pullState = QByteArray::fromStdString(PullStateReply(0));
+    const QString notProject = MessageTexts[msgCloudDownloadNotProject];
+    const QString downloadFailed = MessageTexts[msgCloudProjectDownloadFailedHint];
+    const QString tooLarge = QString(MessageTexts[msgReplyTooLarge]).replace(QLatin1String("%d"), QStringLiteral("8"));
+    const struct {
+        const char* what;
+        std::string check;
+        QByteArray patch;
+        bool dialog;       // the check succeeds and the progress dialog shows
+        QString refusal;   // how the message the user reads begins
+    } cases[] = {
+        { "a page that is no page", pullState.toStdString(), garbagePage, true, notProject },
+        { "an index nested 100000 deep", pullState.toStdString(), PatchOf({ { IndexEntryName, deep } }), true, notProject },
+        { "an index with a document type", pullState.toStdString(), PatchOf({ { IndexEntryName, doctype } }), true,
+          notProject },
+        { "a page whose ID climbs", pullState.toStdString(), PatchOf({ { IndexEntryName, climbingID } }), true, notProject },
+        { "an entry that climbs", pullState.toStdString(), RawPatchOf("../x.wfx", "<x/>"), true, notProject },
+        { "a link entry", pullState.toStdString(), PatchOf({ { QStringLiteral("Config/link"), "/etc/passwd" } }, 0120777),
+          true, notProject },
+        { "an empty body", pullState.toStdString(), QByteArray(), true, notProject },
+        { "a patch beyond the download bound", pullState.toStdString(),
+          RawPatchOf("Config/Big.bin", QByteArray(3 << 20, 'x')), true, downloadFailed },
+        { "a wide check reply", PullStateReply(200000), garbagePage, true, notProject },
+        { "a check reply beyond the reply bound",
+          R"({"code":0,"message":")" + std::string(size_t(9) << 20, 'x') + "\"}", QByteArray(), false, tooLarge },
+    };
+    // The large patch is stored, so that its download passes this bound.
+    SetDownloadByteLimit(qint64(1) << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Serve(c.check, c.patch);
+        const QByteArray before = ReadFile(FFile);
+        testsupport::StallProbe probe;
+        QString refusal;
+        if (c.dialog) {
+            const std::shared_ptr<TDialogRun> run = Sync(FWindow.get(), "BtnDownload");
+            EXPECT_TRUE(run->shown);
+            EXPECT_FALSE(run->finish);
+            refusal = run->error;
+        } else {
+            AnswerNextBox(&refusal, "BtnOk");
+            ASSERT_TRUE(ComeBackTo(FWindow.get()));
+            QTest::keyClick(FWindow.get(), Qt::Key_F5, Qt::ControlModifier);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !refusal.isEmpty(); }, 30000));
+            EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 30000));
+        }
+        EXPECT_TRUE(refusal.startsWith(c.refusal)) << refusal.left(300).toStdString();
+        EXPECT_EQ(ReadFile(FFile), before) << "the project file stays byte for byte";
+        EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs) << "the window kept running its events";
+        testsupport::StopModalWatches();
+        ASSERT_TRUE(FWindow->ProjectManager() && FWindow->ProjectManager()->GetDocument());
+    }
+}
