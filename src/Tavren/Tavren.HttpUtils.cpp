@@ -462,14 +462,18 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
             reply->abort();
         }
     });
-    const auto sent = [&] {
+    const auto requestOut = [&] {
         markSent();
         connected();
     };
-    QObject::connect(reply, &QNetworkReply::requestSent, &loop, sent);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, sent);
+    // A body being sent takes as long as it takes: the deadline starts once the reply
+    // begins, or once a request without a body is out.
+    const bool withBody = verb == TVerb::Post || verb == TVerb::Put;
+    QObject::connect(reply, &QNetworkReply::requestSent, &loop, withBody ? std::function<void()>(connected)
+                                                                         : std::function<void()>(requestOut));
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, requestOut);
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
-        sent();
+        requestOut();
         if (FIsCancel) { cancelled = true; reply->abort(); return; }
         if (FWorkMode == wmRead)
             DoReceiveData(Percent(received, total));

@@ -15,3 +15,7 @@ void SetDownloadByteLimit(qint64 ABytes);
 // A download that has brought less than this per second on average, once its read
 // time-out has passed, is given up: a reply that trickles never ends otherwise.
 inline constexpr qint64 MinDownloadBytesPerSecond = 1024;
+
+// The most rows one list reply of the services fills (projects, revisions, templates):
+// a list of a million rows would hold up the window for seconds while its rows are made.
+inline constexpr int MaxReplyListRows = 2000;

@@ -184,13 +184,14 @@ private:
             frame.Value.get_ref<TWireJson::array_t&>().push_back(std::move(AValue));
             return true;
         }
-        auto& members = frame.Value.get_ref<TWireJson::object_t&>();
+        // The ordered map is a vector of members underneath: appended to as such.
+        auto& members = static_cast<TWireJson::object_t::Container&>(frame.Value.get_ref<TWireJson::object_t&>());
         if (const auto it = frame.Names.find(frame.Key); it != frame.Names.end()) {
             members[it->second].second = std::move(AValue);
             return true;
         }
         frame.Names.emplace(frame.Key, members.size());
-        members.TWireJson::object_t::Container::emplace_back(std::move(frame.Key), std::move(AValue));
+        members.emplace_back(std::move(frame.Key), std::move(AValue));
         return true;
     }
 
