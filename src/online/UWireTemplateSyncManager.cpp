@@ -11,6 +11,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireProjectCheck.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Tavren.TransferLimits.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.Logger.h"
 #include "cloud/UCloudData.h"
@@ -164,7 +165,7 @@ void TTemplateSyncManager::GetTemplateList(QObject* AComponent, TWireTemplateTyp
         QList<TAbstractTemplate> list;
         if (const TWireJson* items = PayloadArray(AReply, samples ? "samples" : "templates"))
             for (const TWireJson& item : *items)
-                if (item.is_object())
+                if (item.is_object() && list.size() < MaxReplyListRows)
                     list.append(TemplateFromJson(ATemplateType, item));
         answer(list, TCallbackInfo{0, JsonMemberString(AReply, "message")});
     };
@@ -188,7 +189,7 @@ void TTemplateSyncManager::GetPageList(QObject* AComponent, int AIndex, TPageLis
             total = int(std::clamp<qint64>(JsonMemberInt(*payload, "total"), 0, INT_MAX));
             if (const TWireJson* pages = FindJsonMember(*payload, "pages"); pages && pages->is_array())
                 for (const TWireJson& item : *pages)
-                    if (item.is_object())
+                    if (item.is_object() && list.size() < MaxReplyListRows)
                         list.append(TemplateFromJson(TWireTemplateType::ttPageTemplate, item));
         }
         answer(list, AIndex, total, TCallbackInfo{0, JsonMemberString(AReply, "message")});

@@ -16,9 +16,13 @@
 #include "Tavren/Tavren.TransferLimits.h"
 #include "cloud/UCloudStateManager.h"
 #include "cloud/UCloudUtils.h"
+#include "cloud/UPublishManager.h"
+#include "online/UWireAbstractTemplate.h"
+#include "online/UWireTemplateSyncManager.h"
 
 #include <QDir>
 #include <QScopeGuard>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 
@@ -205,4 +209,117 @@ TEST_F(HostileRepliesWindowTest, APullOfWhatWouldBreakTheProjectIsRefusedAndTheW
         testsupport::StopModalWatches();
         ASSERT_TRUE(FWindow->ProjectManager() && FWindow->ProjectManager()->GetDocument());
     }
+}
+
+// A project or a template downloaded from the service replaces nothing unless it opens as
+// what it claims to be: an empty body, an error page, an archive without an index or
+// with a page that is no page, and an archive with a climbing or link entry are each
+// refused by the cloud project download (into a chosen file, and from the cloud list) and
+// by the template download; the chosen file keeps its bytes and no template is kept.
+TEST_F(HostileRepliesWindowTest, DownloadsThatAreNotWhatTheyClaimReplaceNothing)
+{
+    const std::string url = FServer->baseUrl().toStdString() + "/hostile/download";
+    QByteArray served;
+    FServer->addRoute("GET", "/hostile/download", { [&served](const StandInRequest&, StandInServer&) {
+        StandInReply reply;
+        reply.contentType = "application/zip";
+        reply.body = served.toStdString();
+        return reply;
+    } });
+    FServer->addRoute("GET", "/sync/download", { [url](const StandInRequest&, StandInServer&) {
+        StandInReply reply;
+        reply.body = nlohmann::json { { "code", 0 }, { "message", "" }, { "URL", url } }.dump();
+        return reply;
+    } });
+    FServer->addRoute("GET", "/template/download", { [url](const StandInRequest&, StandInServer&) {
+        StandInReply reply;
+        reply.body = nlohmann::json { { "code", 0 }, { "message", "" }, { "payload", { { "URL", url } } } }.dump();
+        return reply;
+    } });
+    QList<QPair<QString, QByteArray>> noPage;
+    for (const auto& [name, data] : testsupport::FixtureProjectEntries())
+        noPage << qMakePair(name, name == KHome ? QByteArray("\xff\xfe not a page") : data);
+    const struct {
+        const char* what;
+        QByteArray body;
+    } cases[] = {
+        { "an empty body", QByteArray() },
+        { "an error page", "<html>502 Bad Gateway</html>" },
+        { "an archive without an index", PatchOf({ { KHome, FixtureEntry(KHome) } }) },
+        { "an archive with a page that is no page", PatchOf(noPage) },
+        { "an archive with a climbing entry", RawPatchOf("../../outside.wf", "x") },
+        { "an archive with a link entry", PatchOf({ { QStringLiteral("Config/link"), "/etc/passwd" } }, 0120777) },
+    };
+    const QString target = FFiles.write(QStringLiteral("chosen/Old.wf"), "the user's old file");
+    QObject owner;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        served = c.body;
+        testsupport::StallProbe probe;
+
+        TNetCallBackInfo direct;
+        bool directDone = false;
+        TCloudProjectNet(&owner).DownloadProject(&owner, QStringLiteral("p1"), QString::fromStdString(url), target,
+                                                 [&](const TNetCallBackInfo& AInfo) {
+                                                     direct = AInfo;
+                                                     directDone = true;
+                                                 },
+                                                 {});
+        ASSERT_TRUE(testsupport::waitUntil([&] { return directDone; }, 20000));
+        EXPECT_NE(direct.Code, 0);
+        EXPECT_EQ(ReadFile(target), "the user's old file");
+
+        QString listFailure;
+        bool listDone = false;
+        TCloudProjectsManager(&owner).DownloadCloudProject(
+            &owner, QString::fromStdString(KCloudID), target, [&] { listDone = true; },
+            [&](const QString& AMessage) {
+                listFailure = AMessage;
+                listDone = true;
+            },
+            {});
+        ASSERT_TRUE(testsupport::waitUntil([&] { return listDone; }, 20000));
+        EXPECT_FALSE(listFailure.isEmpty());
+        EXPECT_EQ(ReadFile(target), "the user's old file");
+
+        TAbstractTemplate chosen;
+        chosen.FID = QStringLiteral("T-1");
+        chosen.FTitle = QStringLiteral("Shop");
+        chosen.FTemplateType = TWireTemplateType::ttProjectTemplate;
+        TCallbackInfo templateResult { -1, QString() };
+        TTemplateSyncManager::DownloadTemplate(&owner, chosen, {}, [&](const TCallbackInfo& AResult) { templateResult = AResult; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return templateResult.Code != -1; }, 20000));
+        EXPECT_NE(templateResult.Code, 0);
+        EXPECT_FALSE(QFileInfo::exists(chosen.LocalFilePath())) << "no template kept, so it is fetched again";
+        EXPECT_FALSE(chosen.IsDownload());
+
+        EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs);
+        EXPECT_FALSE(QFileInfo::exists(FFiles.file(QStringLiteral("outside.wf"))));
+    }
+    EXPECT_EQ(QDir(FFiles.file(QStringLiteral("chosen"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList { QStringLiteral("Old.wf") });
+}
+
+// A list reply of hundreds of thousands of rows fills a bounded list: the cloud project
+// list keeps the first rows up to the bound, and the window keeps running meanwhile.
+TEST_F(HostileRepliesWindowTest, AVeryLongListReplyFillsABoundedList)
+{
+    std::string body = R"({"code":0,"message":"","projects":[)";
+    for (int i = 0; i < 200000; ++i)
+        body += std::string(i ? "," : "") + R"({"ID":")" + std::to_string(i) + R"(","title":"P"})";
+    body += "]}";
+    FServer->addRoute("GET", "/sync/list", { [body](const StandInRequest&, StandInServer&) {
+        StandInReply reply;
+        reply.body = body;
+        return reply;
+    } });
+    QObject owner;
+    testsupport::StallProbe probe;
+    std::optional<size_t> rows;
+    TCloudRequest::RequestCloudProjectList(
+        &owner, [&](const std::vector<TCloudProjectInfo>& AList) { rows = AList.size(); },
+        [&](const QString& AMessage, int) { ADD_FAILURE() << AMessage.toStdString(); rows = 0; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rows.has_value(); }, 30000));
+    EXPECT_EQ(*rows, size_t(MaxReplyListRows));
+    EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs);
 }

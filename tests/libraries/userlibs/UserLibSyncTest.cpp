@@ -12,7 +12,10 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 using userlibtest::PictureEntry;
 
@@ -558,3 +561,52 @@ TEST_F(UserLibSyncTest, APublicLibraryTheCloudListsAsTheUsersOwnBecomesSubscribe
 }
 
 } // namespace
+
+// A public list of thousands takes in a bounded number of libraries, keeps what it could
+// not list, and fetches their thumbnails a few at a time.
+TEST_F(UserLibSyncTest, AVeryLongPublicListIsBoundedAndItsThumbnailsQueue)
+{
+    std::unique_ptr<TWireUserLibGroup> bob;
+    TWireUserLibSync bobSync;
+    const QString cloud = PublicKit(bob, bobSync);
+    ASSERT_FALSE(cloud.isEmpty());
+    ASSERT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
+    ASSERT_NE(ByCloudID(*bob, cloud), nullptr);
+
+    // Each thumbnail is answered only after a pause, so that downloads overlap.
+    std::atomic<int> running { 0 }, most { 0 }, served { 0 };
+    FServer->addRoute("GET", "/test/thumb", { [&](const StandInRequest&, StandInServer&) {
+        const int now = ++running;
+        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        --running;
+        ++served;
+        StandInReply reply;
+        reply.contentType = "image/png";
+        reply.body = "png";
+        return reply;
+    } });
+    const std::string thumb = FServer->baseUrl().toStdString() + "/test/thumb";
+    nlohmann::json libs = nlohmann::json::array();
+    for (int i = 0; i < 2000; ++i)
+        libs.push_back({ { "id", "Many-" + std::to_string(i) }, { "name", "Lib " + std::to_string(i) }, { "description", "" },
+                         { "version", 1 }, { "SharedCount", 0 }, { "thumbURL", thumb + "?n=" + std::to_string(i) },
+                         { "userID", 9 }, { "userName", "Eve" }, { "userEmail", "eve@example.com" },
+                         { "isAdded", false }, { "previewURL", "" } });
+    const std::string body = nlohmann::json { { "code", 0 }, { "message", "" }, { "libs", libs } }.dump();
+    FServer->addRoute("GET", "/lib/publiclibs", { [body](const StandInRequest&, StandInServer&) {
+        StandInReply reply;
+        reply.body = body;
+        return reply;
+    } });
+    EXPECT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
+    int publicLibs = 0;
+    for (TWireUserLibAsset* lib : bob->UserLibList())
+        publicLibs += lib->Info.IsPublicLib ? 1 : 0;
+    EXPECT_LE(publicLibs, 201) << "at most the bound, and the library listed before";
+    EXPECT_GE(publicLibs, 200);
+    EXPECT_NE(ByCloudID(*bob, cloud), nullptr) << "a cut list removes nothing it did not reach";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return served.load() >= 200; }, 60000));
+    EXPECT_LE(most.load(), 4) << "thumbnails download a few at a time";
+}
