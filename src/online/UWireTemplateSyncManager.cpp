@@ -18,6 +18,10 @@
 
 namespace {
 
+// Service IDs are short; titles are shown in a list and name a file.
+constexpr qsizetype KMaxTemplateIDLength = 128;
+constexpr qsizetype KMaxTemplateTitleLength = 256;
+
 QDateTime UtcTime(const QString& AText)
 {
     QDateTime at = QDateTime::fromString(AText, Qt::ISODateWithMs);
@@ -79,6 +83,11 @@ TAbstractTemplate TTemplateSyncManager::TemplateFromJson(TWireTemplateType AType
             t.FID = QString::number(id);
     }
     t.FTitle = JsonMemberString(AObject, "name");
+    // Both name files on disk: bounded before anything else reads them. An ID cut short
+    // could name another template's files, so an overlong one names none.
+    if (t.FID.size() > KMaxTemplateIDLength)
+        t.FID.clear();
+    t.FTitle.truncate(KMaxTemplateTitleLength);
     t.FPlatform = StrToWirePlatform(JsonMemberString(AObject, "platform"));
     t.FWidth = int(JsonMemberInt(AObject, "width"));
     t.FHeight = int(JsonMemberInt(AObject, "height"));

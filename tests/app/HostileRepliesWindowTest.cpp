@@ -113,26 +113,26 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 20000));
     }
 
+    // The stand-in answers the route with these bytes from now on.
+    void AnswerWith(const std::string& AMethod, const std::string& APath, std::string ABody,
+                    std::string AContentType = "application/json; charset=utf-8")
+    {
+        FServer->addRoute(AMethod, APath, { [ABody, AContentType](const StandInRequest&, StandInServer&) {
+            StandInReply reply;
+            reply.contentType = AContentType;
+            reply.body = ABody;
+            return reply;
+        } });
+    }
+
     // The service's answers for one case: the check's reply, and the patch a pull brings.
     void Serve(std::string ACheckReply, QByteArray APatch)
     {
-        FServer->addRoute("POST", "/sync/preSync", { [ACheckReply](const StandInRequest&, StandInServer&) {
-            StandInReply reply;
-            reply.body = ACheckReply;
-            return reply;
-        } });
+        AnswerWith("POST", "/sync/preSync", ACheckReply);
         const std::string url = FServer->baseUrl().toStdString() + "/hostile/patch";
-        FServer->addRoute("POST", "/sync/pull", { [url](const StandInRequest&, StandInServer&) {
-            StandInReply reply;
-            reply.body = nlohmann::json { { "code", 0 }, { "message", "" }, { "ID", KCloudID }, { "URL", url } }.dump();
-            return reply;
-        } });
-        FServer->addRoute("GET", "/hostile/patch", { [APatch](const StandInRequest&, StandInServer&) {
-            StandInReply reply;
-            reply.contentType = "application/zip";
-            reply.body = APatch.toStdString();
-            return reply;
-        } });
+        AnswerWith("POST", "/sync/pull",
+                   nlohmann::json { { "code", 0 }, { "message", "" }, { "ID", KCloudID }, { "URL", url } }.dump());
+        AnswerWith("GET", "/hostile/patch", APatch.toStdString(), "application/zip");
     }
 
     testsupport::TempFolder FFiles;
@@ -226,16 +226,9 @@ TEST_F(HostileRepliesWindowTest, DownloadsThatAreNotWhatTheyClaimReplaceNothing)
         reply.body = served.toStdString();
         return reply;
     } });
-    FServer->addRoute("GET", "/sync/download", { [url](const StandInRequest&, StandInServer&) {
-        StandInReply reply;
-        reply.body = nlohmann::json { { "code", 0 }, { "message", "" }, { "URL", url } }.dump();
-        return reply;
-    } });
-    FServer->addRoute("GET", "/template/download", { [url](const StandInRequest&, StandInServer&) {
-        StandInReply reply;
-        reply.body = nlohmann::json { { "code", 0 }, { "message", "" }, { "payload", { { "URL", url } } } }.dump();
-        return reply;
-    } });
+    AnswerWith("GET", "/sync/download", nlohmann::json { { "code", 0 }, { "message", "" }, { "URL", url } }.dump());
+    AnswerWith("GET", "/template/download",
+               nlohmann::json { { "code", 0 }, { "message", "" }, { "payload", { { "URL", url } } } }.dump());
     QList<QPair<QString, QByteArray>> noPage;
     for (const auto& [name, data] : testsupport::FixtureProjectEntries())
         noPage << qMakePair(name, name == KHome ? QByteArray("\xff\xfe not a page") : data);
@@ -308,11 +301,7 @@ TEST_F(HostileRepliesWindowTest, AVeryLongListReplyFillsABoundedList)
     for (int i = 0; i < 200000; ++i)
         body += std::string(i ? "," : "") + R"({"ID":")" + std::to_string(i) + R"(","title":"P"})";
     body += "]}";
-    FServer->addRoute("GET", "/sync/list", { [body](const StandInRequest&, StandInServer&) {
-        StandInReply reply;
-        reply.body = body;
-        return reply;
-    } });
+    AnswerWith("GET", "/sync/list", body);
     QObject owner;
     testsupport::StallProbe probe;
     std::optional<size_t> rows;
@@ -321,5 +310,32 @@ TEST_F(HostileRepliesWindowTest, AVeryLongListReplyFillsABoundedList)
         [&](const QString& AMessage, int) { ADD_FAILURE() << AMessage.toStdString(); rows = 0; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return rows.has_value(); }, 30000));
     EXPECT_EQ(*rows, size_t(MaxReplyListRows));
+    EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs);
+}
+
+// A template list naming a template with a million characters makes file names in one
+// pass and bounded: the window keeps running while the list is read and its files named.
+TEST_F(HostileRepliesWindowTest, ATemplateListWithEndlessNamesKeepsTheWindowRunning)
+{
+    const std::string endless(1000000, 'n');
+    const std::string body = nlohmann::json { { "code", 0 }, { "message", "" },
+                                              { "payload", { { "templates", { { { "id", "T-1" }, { "name", endless } },
+                                                                              { { "id", endless }, { "name", "Shop" } } } } } } }
+                                 .dump();
+    AnswerWith("GET", "/template/templates", body);
+    QObject owner;
+    testsupport::StallProbe probe;
+    std::optional<QList<TAbstractTemplate>> listed;
+    TTemplateSyncManager::GetTemplateList(&owner, TWireTemplateType::ttProjectTemplate,
+                                          [&](const QList<TAbstractTemplate>& AList, const TCallbackInfo&) { listed = AList; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return listed.has_value(); }, 30000));
+    ASSERT_EQ(listed->size(), 2);
+    for (const TAbstractTemplate& t : *listed) {
+        EXPECT_FALSE(t.IsDownload());
+        const QString file = t.LocalFilePath();
+        if (!t.FID.isEmpty())
+            EXPECT_LE(QFileInfo(file).fileName().toUtf8().size(), 255);
+        EXPECT_LE(t.FID.size(), 128) << "an endless ID names no file";
+    }
     EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs);
 }
