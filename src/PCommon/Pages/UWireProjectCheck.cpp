@@ -3,7 +3,10 @@
 #include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWirePageDocument.h"
 #include "PCommon/Pages/UWireZipArchive.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "Tavren/Tavren.Error.h"
+
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -25,6 +28,10 @@ std::unique_ptr<TWireAbstractPageDocument> PageReaderFor(const QString& AName)
 
 QString ProjectArchiveProblem(const QByteArray& AArchive, const QStringList& ABrought)
 {
+    // Reading a project sets the process's team-project flag to what it claims; the
+    // project open in the window keeps its own.
+    const bool team = IsTeamProject();
+    const auto restore = qScopeGuard([team] { SetTeamProject(team); });
     try {
         // A read-only open never writes back into the bytes it was given.
         QByteArray bytes = AArchive;
