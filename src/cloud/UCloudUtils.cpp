@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QMutex>
+#include <QPointer>
 #include <QSaveFile>
 #include <QUrl>
 

@@ -51,12 +51,12 @@ QByteArray PatchOf(const QList<QPair<QString, QByteArray>>& AEntries, quint32 AU
 // An archive written byte by byte, for names the archive writer refuses to write.
 QByteArray RawPatchOf(const QByteArray& AName, const QByteArray& AData)
 {
-    TRawEntry e;
+    testsupport::TRawEntry e;
     e.Name = AName;
     e.Data = AData;
     e.Crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(AData.constData()), uInt(AData.size())));
     e.DeclaredSize = quint32(AData.size());
-    return RawZip({ e });
+    return testsupport::RawZip({ e });
 }
 
 // The check's reply that a newer revision changed the home page, with as many extra

@@ -2,6 +2,7 @@
 // comparison, reading the comparison, the size question, the sync record, and merging a
 // download into the project file (which never harms the file when the download is bad).
 #include "PCommon/DataFolderScope.h"
+#include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Tavren.ZipRaw.h"
 #include "cloud/UCloudStateManager.h"

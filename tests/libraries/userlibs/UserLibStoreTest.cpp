@@ -271,9 +271,9 @@ QMap<QString, QByteArray> Snapshot(const QString& AFolder)
 
 QByteArray StoredZip(const QList<QPair<QByteArray, QByteArray>>& AEntries, int ADamaged = -1)
 {
-    QList<TRawEntry> entries;
+    QList<testsupport::TRawEntry> entries;
     for (const auto& [name, data] : AEntries) {
-        TRawEntry e;
+        testsupport::TRawEntry e;
         e.Name = name;
         e.Data = data;
         e.Crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
@@ -282,7 +282,7 @@ QByteArray StoredZip(const QList<QPair<QByteArray, QByteArray>>& AEntries, int A
         e.DeclaredSize = quint32(data.size());
         entries << e;
     }
-    return RawZip(entries);
+    return testsupport::RawZip(entries);
 }
 } // namespace
 
