@@ -5,10 +5,12 @@
 #include "Tavren/Tavren.Logger.h"
 #include <QRegularExpression>
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/Tavren.TransferLimits.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -33,6 +36,30 @@
 ETransferTooLarge::ETransferTooLarge(qint64 limit)
     : std::runtime_error("The reply is larger than " + std::to_string(limit) + " bytes."), Limit(limit)
 {
+}
+
+namespace {
+std::atomic<qint64>& DownloadLimitOverride()
+{
+    static std::atomic<qint64> value { 0 };
+    return value;
+}
+} // namespace
+
+qint64 DownloadByteLimit()
+{
+    if (const qint64 set = DownloadLimitOverride().load(); set > 0)
+        return set;
+    bool ok = false;
+    const qint64 megabytes = qEnvironmentVariable("WIREFOLD_MAX_DOWNLOAD_MB").toLongLong(&ok);
+    if (ok && megabytes > 0 && megabytes < (qint64(1) << 40))
+        return megabytes << 20;
+    return qint64(4) << 30;
+}
+
+void SetDownloadByteLimit(qint64 ABytes)
+{
+    DownloadLimitOverride() = qMax<qint64>(0, ABytes);
 }
 
 namespace {
@@ -412,6 +439,14 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
     QEventLoop loop;
     QTimer connectTimer, readTimer, pollTimer;
     bool connectTimedOut = false, readTimedOut = false, cancelled = false;
+    // From the moment the request is out: a reply that keeps sending a byte now and then
+    // would restart the read time-out for ever, so the whole reply has a deadline too.
+    QElapsedTimer sinceSent;
+    const auto markSent = [&] {
+        if (!sinceSent.isValid())
+            sinceSent.start();
+    };
+    qint64 written = 0;
     connectTimer.setSingleShot(true);
     readTimer.setSingleShot(true);
     auto connected = [&] {
@@ -426,12 +461,33 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
         if (FIsCancel || TNetworkServiceGroup::Instance().IsShuttingDown()) {
             cancelled = true;
             reply->abort();
+            return;
+        }
+        if (!sinceSent.isValid() || readTimedOut)
+            return;
+        const qint64 elapsed = sinceSent.elapsed();
+        const qint64 allowed = std::max(1, ReadTimeout);
+        // A text reply is whole within the read time-out; a download may take longer, as
+        // long as it keeps a modest pace on average.
+        const bool late = target ? elapsed > allowed && written * 1000 < MinDownloadBytesPerSecond * elapsed
+                                 : elapsed > allowed;
+        if (late) {
+            readTimedOut = true;
+            reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::requestSent, &loop, connected);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, connected);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+    const auto requestOut = [&] {
+        markSent();
         connected();
+    };
+    // A body being sent takes as long as it takes: the deadline starts once the reply
+    // begins, or once a request without a body is out.
+    const bool withBody = verb == TVerb::Post || verb == TVerb::Put;
+    QObject::connect(reply, &QNetworkReply::requestSent, &loop, withBody ? std::function<void()>(connected)
+                                                                         : std::function<void()>(requestOut));
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, requestOut);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        requestOut();
         if (FIsCancel) { cancelled = true; reply->abort(); return; }
         if (FWorkMode == wmRead)
             DoReceiveData(Percent(received, total));
@@ -449,12 +505,18 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
         if (FWorkMode == wmWrite)
             DoReceiveData(Percent(sent, total));
     });
-    qint64 written = 0;
     bool tooLarge = false;
     if (MaxReceiveBytes > 0)
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
             const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
             if (announced.isValid() && announced.toLongLong() > MaxReceiveBytes) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
+    if (!target && MaxReceiveBytes > 0)
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+            if (received > MaxReceiveBytes && !tooLarge) {
                 tooLarge = true;
                 reply->abort();
             }
@@ -995,6 +1057,7 @@ void THttpRequest::CreateClientRequest()
 {
     auto transport = NewClientRequest(wmRead, FSignatureMode, ConnectTimeout(), ReadTimeout(),
                                       THttpRequestSetting::Instance().ProxyParams());
+    transport->MaxReceiveBytes = MaxReplyBytes;
     transport->HandleRedirect = FHandleRedirect;
     transport->UserAgent = FUserAgent;
     transport->MakeRequest(*this);
@@ -1044,6 +1107,8 @@ void THttpRequest::Execute()
             default: RaiseUnknownError();
             }
             VerifyContent(response);
+            if (ReadOnRequestThread && !FIsCancel)
+                ReadOnRequestThread(response);
         }
         FreeClientRequest();
     } catch (...) {
@@ -1120,7 +1185,8 @@ void TDownloader::CreateClientRequest()
     auto transport = NewClientRequest(FWorkMode, smNone, ConnectTimeout(), ReadTimeout(),
                                       THttpRequestSetting::Instance().ProxyParams());
     transport->HandleRedirect = FHandleRedirect;
-    transport->MaxReceiveBytes = FMaxBytes;
+    // A download keeps what it brings; an upload only reads the service's reply.
+    transport->MaxReceiveBytes = FMaxBytes > 0 ? FMaxBytes : FWorkMode == wmWrite ? MaxReplyBytes : DownloadByteLimit();
     transport->ReceiveDataCallBack = [this](int percent) { ReceiveData(percent); };
     transport->MakeRequest(*this);
     FRequest.Install(std::move(transport), FIsCancel);
@@ -1260,46 +1326,59 @@ QString TFileDownloader::NumberedFreePath(const QString& path)
     }
 }
 
-void TFileDownloader::AfterTransfer()
+std::unique_ptr<QIODevice> TFileDownloader::CreateDownloadStream()
 {
+    FPartPath.clear();
     if (FDownloaderSaveType != dmMemoryCache)
-        return;
+        return TDownloader::CreateDownloadStream();
     const QFileInfo target(FSavePath);
     const QString folder = target.absolutePath();
     QDir().mkdir(folder);   // one level: its parent must exist
-
     // The whole data goes to a temporary file first; only a complete file takes the name.
-    QFile temp;
+    auto temp = std::make_unique<QFile>();
     for (int attempt = 0;; ++attempt) {
-        temp.setFileName(folder + QStringLiteral("/.") + target.fileName().left(100) + QLatin1Char('.') + RandomString(8)
-                         + QStringLiteral(".part"));
-        if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        temp->setFileName(folder + QStringLiteral("/.") + target.fileName().left(100) + QLatin1Char('.') + RandomString(8)
+                          + QStringLiteral(".part"));
+        if (temp->open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
-        if (attempt >= 20 || !temp.exists())
-            throw ETavrenError(QStringLiteral("Cannot write the file ") + FSavePath + QStringLiteral(": ") + temp.errorString());
+        if (attempt >= 20 || !temp->exists())
+            throw ETavrenError(QStringLiteral("Cannot write the file ") + FSavePath + QStringLiteral(": ") + temp->errorString());
     }
-    struct TRemoveUnlessKept {
-        QFile& file;
-        bool kept = false;
-        ~TRemoveUnlessKept() { if (!kept) file.remove(); }
-    } guard { temp };
+    FPartPath = temp->fileName();
+    return temp;
+}
 
-    const QByteArray data = static_cast<QBuffer*>(DownloadStream())->data();
-    if (temp.write(data) != data.size() || !temp.flush())
-        throw ETavrenError(QStringLiteral("Cannot write the file ") + FSavePath + QStringLiteral(": ") + temp.errorString());
-    temp.close();
-    if (temp.error() != QFileDevice::NoError)
-        throw ETavrenError(QStringLiteral("Cannot write the file ") + FSavePath + QStringLiteral(": ") + temp.errorString());
+void TFileDownloader::EndDownload()
+{
+    if (QIODevice* stream = DownloadStream())
+        stream->close();
+    if (!FPartPath.isEmpty()) {
+        QFile::remove(FPartPath);
+        FPartPath.clear();
+    }
+    TDownloader::EndDownload();
+}
+
+void TFileDownloader::AfterTransfer()
+{
+    if (FDownloaderSaveType != dmMemoryCache || FPartPath.isEmpty())
+        return;
+    auto* temp = static_cast<QFile*>(DownloadStream());
+    if (!temp->flush())
+        throw ETavrenError(QStringLiteral("Cannot write the file ") + FSavePath + QStringLiteral(": ") + temp->errorString());
+    temp->close();
+    if (temp->error() != QFileDevice::NoError)
+        throw ETavrenError(QStringLiteral("Cannot write the file ") + FSavePath + QStringLiteral(": ") + temp->errorString());
     if (FIsCancel)
         return;
 
     // Renaming onto an existing file replaces it in one step, so the old file stays
     // until the new one is complete; where it cannot be replaced, it cannot be deleted.
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(temp.fileName()).toStdString()),
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(FPartPath).toStdString()),
                             std::filesystem::path(QFile::encodeName(FSavePath).toStdString()), error);
     if (!error) {
-        guard.kept = true;
+        FPartPath.clear();
         return;
     }
     const QFileInfo existing(FSavePath);
@@ -1312,8 +1391,8 @@ void TFileDownloader::AfterTransfer()
     for (int attempt = 0; attempt < 20; ++attempt) {
         const QString numbered = NumberedFreePath(FSavePath);
         // Never onto a file that appeared meanwhile: QFile::rename does not overwrite.
-        if (QFile::rename(temp.fileName(), numbered)) {
-            guard.kept = true;
+        if (QFile::rename(FPartPath, numbered)) {
+            FPartPath.clear();
             FSavePath = numbered;
             return;
         }

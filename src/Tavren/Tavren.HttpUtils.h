@@ -428,6 +428,9 @@ public:
     void SetStream(QIODevice* stream);
     void SetBody(const QByteArray& body);
 
+    // Runs on the request's own thread with the reply before it is delivered: the place
+    // for reading a long reply without holding up the window.
+    std::function<void(const QString& webSource)> ReadOnRequestThread;
     std::function<void(const QString& webSource)> OnLoadSuccess;
     std::function<void(THttpError error)> OnLoadFailed;
     std::function<void(const QString& webSource)> SuccessProc;
@@ -537,9 +540,14 @@ public:
     static QString NumberedFreePath(const QString& path);
 
 protected:
+    // The data goes straight into a hidden file beside the target, never into memory.
+    std::unique_ptr<QIODevice> CreateDownloadStream() override;
     void AfterTransfer() override;
+    // Removes the hidden file of a transfer that did not take the target's name.
+    void EndDownload() override;
 
 private:
+    QString FPartPath;
     QString FSavePath;
     bool FAutoRename = true;
     TDownloaderSaveType FDownloaderSaveType = dmMemoryCache;

@@ -1,5 +1,7 @@
 #include "Tavren/Tavren.JsonMembers.h"
 
+#include <cstdint>
+#include <limits>
 #include <strings.h>
 
 const TWireJson* FindJsonMember(const TWireJson& AObject, const char* AName)
@@ -33,10 +35,20 @@ qint64 JsonMemberInt(const TWireJson& AObject, const char* AName, qint64 ADefaul
     const TWireJson* v = FindJsonMember(AObject, AName);
     if (!v)
         return ADefault;
+    if (v->is_number_unsigned()) {
+        const auto u = v->get<std::uint64_t>();
+        return u > std::uint64_t(std::numeric_limits<qint64>::max()) ? ADefault : qint64(u);
+    }
     if (v->is_number_integer())
         return v->get<qint64>();
-    if (v->is_number())
-        return qint64(v->get<double>());
+    if (v->is_number()) {
+        // The range first: converting a double outside it to an integer is undefined.
+        // 2^63 itself is a double that no qint64 holds, hence the strict bound above.
+        const double d = v->get<double>();
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+            return ADefault;
+        return qint64(d);
+    }
     if (v->is_string()) {
         bool ok = false;
         const qint64 r = QString::fromStdString(v->get<std::string>()).trimmed().toLongLong(&ok);

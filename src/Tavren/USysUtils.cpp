@@ -147,15 +147,39 @@ bool IsValidFileName(const QString& name, bool forbidPoint)
 
 QString SafeFileComponent(const QString& text)
 {
+    // One pass, whatever the length of the text (names come from replies too): leading
+    // dots and then blanks go, the rest is taken while it fits 200 UTF-8 bytes.
+    constexpr qsizetype KMaxBytes = 200;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto kept = [](QChar c) {
+        return c != u'/' && c != u'\\' && c.unicode() >= 0x20 && c.unicode() != 0x7F && c != u':' && c != u'*'
+            && c != u'?' && c != u'"' && c != u'<' && c != u'>' && c != u'|';
+    };
+    // Leading dots first, then blanks, each counted among the characters that are kept.
+    while (i < n && (!kept(text.at(i)) || text.at(i) == u'.'))
+        ++i;
+    while (i < n && (!kept(text.at(i)) || text.at(i).isSpace()))
+        ++i;
     QString out;
-    for (const QChar c : text)
-        if (c != u'/' && c != u'\\' && c.unicode() >= 0x20 && c.unicode() != 0x7F && c != u':' && c != u'*' && c != u'?'
-            && c != u'"' && c != u'<' && c != u'>' && c != u'|')
-            out.append(c);
-    while (out.startsWith(u'.'))
-        out.remove(0, 1);
-    out = out.trimmed();
-    while (out.toUtf8().size() > 200)
+    qsizetype bytes = 0;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (!kept(c))
+            continue;
+        qsizetype width = c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+        // A pair of surrogates is one character of four bytes: taken together or not at all.
+        const bool pair = c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate();
+        if (pair)
+            width = 4;
+        if (bytes + width > KMaxBytes)
+            break;
+        out.append(c);
+        if (pair)
+            out.append(text.at(++i));
+        bytes += width;
+    }
+    while (!out.isEmpty() && out.back().isSpace())
         out.chop(1);
     return out.isEmpty() ? QStringLiteral("_") : out;
 }

@@ -1,12 +1,16 @@
 #include "cloud/UCloudUtils.h"
 
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWireProjectCheck.h"
+#include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.TransferLimits.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.Error.h"
 
 #include <QFileInfo>
 #include <QMutex>
+#include <QPointer>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -241,7 +245,7 @@ void TCloudRequest::RequestCloudProjectList(QObject* AOwner,
              std::vector<TCloudProjectInfo> list;
              if (const TWireJson* projects = FindJsonMember(AReply, "projects"); projects && projects->is_array())
                  for (const TWireJson& p : *projects)
-                     if (p.is_object())
+                     if (p.is_object() && list.size() < size_t(MaxReplyListRows))
                          list.push_back(CloudProjectFromJson(p));
              if (AOnSuccess)
                  AOnSuccess(list);
@@ -298,7 +302,8 @@ void TCloudProjectNet::GetProjectInfoList(QObject* AFreeComponent, const QString
             const TWireJson* revisions = FindJsonMember(AReply, "revisions");
             if (revisions && revisions->is_array()) {
                 int version = 0;
-                for (auto it = revisions->rbegin(); it != revisions->rend(); ++it) {
+                // The newest ones, up to the bound of a list.
+                for (auto it = revisions->rbegin(); it != revisions->rend() && version < MaxReplyListRows; ++it) {
                     TCloudRevisionInfo r;
                     r.Version = ++version;
                     r.SyncTime = QDateTime::fromString(JsonMemberString(*it, "AddTime"), Qt::ISODateWithMs).toUTC();
@@ -340,6 +345,16 @@ void TCloudProjectNet::DownloadProject(QObject* AFreeComponent, const QString& A
     TCloudRequest::DownloadFile(
         AFreeComponent, AURL,
         [answer, failed, AProjectID, ASaveName](const QByteArray& AData) {
+            // Only a project that opens replaces the chosen file.
+            if (const QString problem = ProjectArchiveProblem(AData); !problem.isEmpty()) {
+                TLogger::GetInstance()->Error(QStringLiteral("TCloudProjectNet.DownloadProject: no project: ") + problem);
+                TNetCallBackInfo info;
+                info.ProjectID = AProjectID;
+                info.Code = 1;
+                info.ServerMessage = MessageTexts[msgCloudDownloadNotProject];
+                answer(info);
+                return;
+            }
             if (!SaveFileAtomically(ASaveName, AData)) {
                 failed();
                 return;

@@ -97,7 +97,9 @@ std::unique_ptr<TProjectInfo> TProjectInfo::Clone() const
 
 void ReadHistoryVersionInfo(const nlohmann::ordered_json& AJson, TProjectHistoryVersionInfo& AInfo)
 {
-    AInfo.SyncTime = ISO8601TextToDate(JsonMemberString(AJson, "AddTime"));
+    // One row with a date that does not read shows no date; the other rows stay listed.
+    const QDateTime added = QDateTime::fromString(JsonMemberString(AJson, "AddTime").trimmed(), Qt::ISODateWithMs);
+    AInfo.SyncTime = added.isValid() ? added.toUTC() : QDateTime();
     AInfo.DownloadURL = JsonMemberString(AJson, "URL");
     AInfo.Owner = JsonMemberString(AJson, "Author");
     AInfo.Comments = JsonMemberString(AJson, "Message");

@@ -2,6 +2,7 @@
 
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Service/UURLHelper.h"
+#include "Tavren/Tavren.TransferLimits.h"
 #include "Tavren/Tavren.JsonMembers.h"
 #include "cloud/UPublishManager.h"
 
@@ -283,7 +284,7 @@ void TSyncManager::GetProjectHistoryVersion(QObject* AOwner, const QString& APro
             std::vector<TProjectHistoryVersionInfo> list;
             if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_array())
                 for (const TWireJson& entry : *payload)
-                    if (entry.is_object()) {
+                    if (entry.is_object() && list.size() < size_t(MaxReplyListRows)) {
                         TProjectHistoryVersionInfo info;
                         ReadHistoryVersionInfo(entry, info);
                         list.push_back(info);
@@ -325,7 +326,7 @@ void TSyncManager::LoadProjectInfoList(QObject* AOwner, std::function<void(std::
             std::vector<std::unique_ptr<TProjectInfo>> list;
             if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_array())
                 for (const TWireJson& entry : *payload)
-                    if (entry.is_object())
+                    if (entry.is_object() && list.size() < size_t(MaxReplyListRows))
                         list.push_back(TProjectInfo::ParseFromJSON(entry));
             if (ASuccess)
                 ASuccess(list);

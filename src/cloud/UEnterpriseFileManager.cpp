@@ -13,6 +13,8 @@
 namespace {
 
 const QString KTitleEscape = QStringLiteral("{-}{-}{-}");
+// The longest file name the file systems in use take, in bytes.
+constexpr qsizetype KMaxFileNameBytes = 255;
 
 } // namespace
 
@@ -46,8 +48,13 @@ QString TEnterpriseFileManager::MakeFilePath(const QString& ATitle, const QStrin
     title = SafeFileComponent(title);
     if (title == QLatin1String("_"))
         title.clear();
-    return QDir(GetFileFolder()).filePath(title + QLatin1Char('_') + AGuid + QLatin1Char('_') + ASyncID
-                                          + QStringLiteral(".wft"));
+    // A file name holds at most 255 bytes: the title gives way to the IDs and the
+    // extension, a whole character (or pair of surrogates) at a time.
+    const QString tail = QLatin1Char('_') + AGuid + QLatin1Char('_') + ASyncID + QStringLiteral(".wft");
+    const qsizetype room = KMaxFileNameBytes - tail.toUtf8().size();
+    while (!title.isEmpty() && title.toUtf8().size() > room)
+        title.chop(title.size() >= 2 && title.back().isLowSurrogate() ? 2 : 1);
+    return QDir(GetFileFolder()).filePath(title + tail);
 }
 
 QStringList TEnterpriseFileManager::NameParts(const QString& AFilePath)

@@ -5,6 +5,8 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWirePages.h"
+#include "PCommon/Pages/UWireProjectCheck.h"
+#include "PCommon/Pages/UWireProjectFile.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.Logger.h"
@@ -152,12 +154,17 @@ QStringList DiffEntryNames(const TWireJson& ADiff, const char* AList)
 
 void MergePatchIntoFile(const QString& AFileName, const QByteArray& APatch, const QSet<QString>& ARemoved)
 {
+    QStringList brought;
     try {
-        if (!APatch.isEmpty()) {
-            // What came from outside is checked first: a readable archive whose names stay
-            // inside it, and a readable index when it brings one.
+        // What came from outside is checked first: a readable archive whose names stay
+        // inside it, and a readable index when it brings one. Even a patch of nothing
+        // is an archive: an empty body is a download that went wrong.
+        {
+            if (const QString problem = ServiceArchiveProblem(APatch); !problem.isEmpty())
+                throw ECloudSyncError(problem);
             TZipArchive patch(APatch, false);
-            for (const QString& name : patch.Names())
+            brought = patch.Names();
+            for (const QString& name : brought)
                 if (!IsSafeZipEntryName(name))
                     throw ECloudSyncError(QStringLiteral("Unsafe entry name ") + name);
             if (patch.Contains(QStringLiteral("Main.wfk")) && !IsReadableMain(patch.Read(QStringLiteral("Main.wfk"))))
@@ -165,8 +172,9 @@ void MergePatchIntoFile(const QString& AFileName, const QByteArray& APatch, cons
         }
     } catch (const std::exception& e) {
         TWireLogger::Submit(QStringLiteral("TZIPManager.Meger"), QStringLiteral("Meger patch to ZIP error : ") + ExceptionMessage(e));
-        throw ECloudSyncError(MessageTexts[msgCloudDownloadNotProject]);
+        throw ECloudSyncError(MessageTexts[msgCloudDownloadNotProject] + QLatin1Char('\n') + ExceptionMessage(e));
     }
+    QByteArray merged;
     try {
         const TMappedFile localFile(AFileName);
         const QByteArray& local = localFile.Bytes();
@@ -177,14 +185,26 @@ void MergePatchIntoFile(const QString& AFileName, const QByteArray& APatch, cons
             if (name.startsWith(thumbs))
                 removed.insert(name);
         const QString index = QStringLiteral("Main.wfk");
-        const bool patchIndex = !APatch.isEmpty() && TZipArchive(APatch, false).Contains(index);
+        const bool patchIndex = brought.contains(index);
         if (!patchIndex && (!localZip.Contains(index) || removed.contains(index)))
             throw ECloudSyncError(MessageTexts[msgCloudDownloadNotProject]);
-        // Entries are copied as stored, straight into a new file that replaces the
-        // project only once it is whole.
-        MergeZipRawToFile(local, APatch, removed, AFileName);
+        // Entries are copied as stored.
+        merged = MergeZipRaw(local, APatch, removed);
     } catch (const ECloudSyncError&) {
         throw;
+    } catch (const std::exception& e) {
+        TWireLogger::Submit(QStringLiteral("TZIPManager.Meger"), QStringLiteral("Meger ZIP patch error : ") + ExceptionMessage(e));
+        throw ECloudSyncError(MessageTexts[msgCloudMergerPatchError]);
+    }
+    // The result must open as the project reader opens a project, with every page the
+    // patch brings read as a page, before it replaces the file: a refused patch leaves
+    // the file as it was and says why.
+    if (const QString problem = ProjectArchiveProblem(merged, brought); !problem.isEmpty()) {
+        TWireLogger::Submit(QStringLiteral("TZIPManager.Meger"), QStringLiteral("The merged project does not open: ") + problem);
+        throw ECloudSyncError(MessageTexts[msgCloudDownloadNotProject] + QLatin1Char('\n') + problem);
+    }
+    try {
+        WriteProjectFileAtomically(AFileName, merged);
     } catch (const std::exception& e) {
         TWireLogger::Submit(QStringLiteral("TZIPManager.Meger"), QStringLiteral("Meger ZIP patch error : ") + ExceptionMessage(e));
         throw ECloudSyncError(MessageTexts[msgCloudMergerPatchError]);
@@ -625,8 +645,9 @@ void TCloudProjectSyncManager::Downloaded(const std::shared_ptr<TCheck>& ACheck,
     }
     try {
         // Local changes that the download replaces are kept first, as a backup.
+        // A pull as much as a conflict: what the patch replaces can be had back.
         QString backup;
-        if (FCheckedState == TCloudCheckedState::csConflict) {
+        {
             IProjectBackupManager* backups = FProjectManager->BackupManager();
             const std::optional<QString> written = backups ? backups->ForceBackup(TBackupMode::bmSynchronize) : std::nullopt;
             if (!written)

@@ -66,8 +66,9 @@ QString BuildEntryIndex(const QString& AFileName);
 QStringList DiffEntryNames(const TWireJson& ADiff, const char* AList);
 // Merges a downloaded patch into the project file, atomically: the patch's entries, then
 // the local ones it neither replaces nor removes (thumbnails are drawn again). Raises
-// ECloudSyncError and leaves the file as it was when the patch is no project data or
-// the result would be no project.
+// ECloudSyncError, with the reason after the message, and leaves the file as it was when
+// the patch is no archive (an empty body is none) or the result would not open as the
+// project reader opens a project.
 void MergePatchIntoFile(const QString& AFileName, const QByteArray& APatch, const QSet<QString>& ARemoved);
 // The patch of a push: the named entries of the project file, copied as stored.
 QByteArray ExtractPatch(const QString& AFileName, const QSet<QString>& ANames);

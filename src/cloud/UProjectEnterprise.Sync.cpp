@@ -6,6 +6,7 @@
 #include "PCommon/Pages/UProjectEnterprise.Helper.h"
 #include "PCommon/Pages/UWireBackup.h"
 #include "PCommon/Pages/UWireDocument.h"
+#include "PCommon/Pages/UWireProjectCheck.h"
 #include "PCommon/Pages/UWireProjectFile.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Service/UUserAccess.h"
@@ -80,6 +81,10 @@ bool IsIndexOf(const QByteArray& AIndex, const QString& ASyncID)
 // Whether a pulled archive holds only entries that stay inside the project.
 bool IsSafeArchive(const QByteArray& AData)
 {
+    if (const QString problem = ServiceArchiveProblem(AData); !problem.isEmpty()) {
+        TLogger::GetInstance()->Error(QStringLiteral("TProjectHelper pulled data refused: ") + problem);
+        return false;
+    }
     try {
         const TZipArchive zip(AData, false);
         for (const QString& name : zip.Names())
@@ -602,17 +607,20 @@ void TTeamProjectSync::Merged(const std::shared_ptr<TRun>& ARun, const std::opti
     QStringList removed = ARun->Lists.PageLocal.RemovePages;
     AppendMissing(removed, ARun->Lists.PageRemote.RemovePages);
     const QString syncID = TProjectHelper::SyncID(FManager);
+    // The file as it was before the merge, put back should the merged one not reload.
+    QByteArray before;
     try {
         // The pulled pages and the merged index land together, or nothing does.
+        before = ReadProjectFile(FManager->FileName(), MaxProjectFileSize);
         QByteArray update = *AData;
         bool isIndex = AIsIndexFile;
         if (isIndex && !IsIndexOf(update, syncID))
             throw ETavrenError(QStringLiteral("The merged index belongs to another project."));
+        if (!isIndex && !IsSafeArchive(update))
+            throw ETavrenError(QStringLiteral("The merged data is no archive of this project."));
         if (ARun->Pulled) {
             update = isIndex ? ReplaceZipEntry(*ARun->Pulled, IndexEntryName, update) : MergeZipRaw(*ARun->Pulled, update);
             isIndex = false;
-        } else if (!isIndex && !IsSafeArchive(update)) {
-            throw ETavrenError(QStringLiteral("The merged data is no archive of this project."));
         }
         FManager->UpdatePagesData(FManager->FileName(), update, isIndex, removed);
     } catch (const std::exception& e) {
@@ -634,7 +642,13 @@ void TTeamProjectSync::Merged(const std::shared_ptr<TRun>& ARun, const std::opti
     try {
         FManager->ReloadProjectThrowException(false);
     } catch (const std::exception& e) {
+        // A merge that leaves a project the editor cannot open failed: the file goes back
+        // to what it was before the merge.
         TLogger::GetInstance()->Error(QStringLiteral("TProjectHelper.DoExtractSyncData reload ") + ExceptionMessage(e));
+        RestoreAfterFailedMerge(before);
+        End(ARun, false, MessageTexts[msgEnterpriseProjectMergeFailedHint], true);
+        TToast::ShowToast(FLastMessage);
+        return;
     }
     Notify(TEnterpriseProjectSyncState::psNone);
     TProjectHelper::EnterpriseGetPagesLockInfo(FManager);
@@ -644,6 +658,19 @@ void TTeamProjectSync::Merged(const std::shared_ptr<TRun>& ARun, const std::opti
         publish();
     else
         TToast::ShowToast(message);
+}
+
+void TTeamProjectSync::RestoreAfterFailedMerge(const QByteArray& ABefore)
+{
+    if (!FManager || ABefore.isEmpty())
+        return;
+    try {
+        WriteProjectFileAtomically(FManager->FileName(), ABefore);
+        FManager->ReloadProjectThrowException(false);
+    } catch (const std::exception& e) {
+        // The failure is told already; the backup stays for the user to restore by hand.
+        TLogger::GetInstance()->Error(QStringLiteral("TProjectHelper.DoExtractSyncData restore ") + ExceptionMessage(e));
+    }
 }
 
 // ---- F: the state in the background ---------------------------------------------------------

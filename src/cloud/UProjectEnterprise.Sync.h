@@ -79,6 +79,9 @@ private:
     void Checked(const std::shared_ptr<TRun>& ARun, const TSyncCheckInfo& AInfo, const TEnterpriseCallBackInfo& AResult);
     void StartMerge(const std::shared_ptr<TRun>& ARun, bool AMine, const QString& AComment);
     void SendMerge(const std::shared_ptr<TRun>& ARun);
+    // Puts the file as it was before the merge back after a merge the editor
+    // could not reload.
+    void RestoreAfterFailedMerge(const QByteArray& ABefore);
     void Merged(const std::shared_ptr<TRun>& ARun, const std::optional<QByteArray>& AData, bool AIsIndexFile,
                 const TEnterpriseCallBackInfo& AResult);
     // The one end of every path.

@@ -9,6 +9,8 @@
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWireDocumentReader.h"
 #include "PCommon/Pages/UWirePages.h"
+#include "PCommon/Pages/UWireProjectCheck.h"
+#include "Tavren/Tavren.Logger.h"
 #include "cloud/FormCloudProjectInfoDlg.h"
 #include "cloud/FormCloudPublish.h"
 #include "cloud/FormShareOptions.h"
@@ -236,9 +238,10 @@ void TCloudProjectsManager::DownloadCloudProject(QObject* AOwner, const QString&
             TCloudRequest::DownloadFile(
                 owner, url,
                 [AFileName, ASuccess, AFail](const QByteArray& AData) {
-                    // A file that is not a project archive is not written.
-                    if (!AData.startsWith("PK\x03\x04")) {
-                        AFail(MessageTexts[msgCloudProjectDownloadFailedHint]);
+                    // Only a project that opens is written.
+                    if (const QString problem = ProjectArchiveProblem(AData); !problem.isEmpty()) {
+                        TLogger::GetInstance()->Error(QStringLiteral("DownloadCloudProject: no project: ") + problem);
+                        AFail(MessageTexts[msgCloudDownloadNotProject]);
                         return;
                     }
                     QString error;

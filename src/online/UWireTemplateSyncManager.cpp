@@ -1,18 +1,26 @@
 #include "online/UWireTemplateSyncManager.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPointer>
 #include <QSaveFile>
 #include <QUrl>
 
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWireProjectCheck.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Tavren.TransferLimits.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.Logger.h"
 #include "cloud/UCloudData.h"
 
 namespace {
+
+// Service IDs are short; titles are shown in a list and name a file.
+constexpr qsizetype KMaxTemplateIDLength = 128;
+constexpr qsizetype KMaxTemplateTitleLength = 256;
 
 QDateTime UtcTime(const QString& AText)
 {
@@ -75,6 +83,11 @@ TAbstractTemplate TTemplateSyncManager::TemplateFromJson(TWireTemplateType AType
             t.FID = QString::number(id);
     }
     t.FTitle = JsonMemberString(AObject, "name");
+    // Both name files on disk: bounded before anything else reads them. An ID cut short
+    // could name another template's files, so an overlong one names none.
+    if (t.FID.size() > KMaxTemplateIDLength)
+        t.FID.clear();
+    t.FTitle.truncate(KMaxTemplateTitleLength);
     t.FPlatform = StrToWirePlatform(JsonMemberString(AObject, "platform"));
     t.FWidth = int(JsonMemberInt(AObject, "width"));
     t.FHeight = int(JsonMemberInt(AObject, "height"));
@@ -96,6 +109,26 @@ TAbstractTemplate TTemplateSyncManager::TemplateFromJson(TWireTemplateType AType
     }
     return t;
 }
+
+namespace {
+
+// Why the bytes are no thumbnail to keep: a PNG or JPEG picture of a modest size.
+QString PictureProblem(const QByteArray& AData)
+{
+    constexpr int KMaxSide = 4096;
+    QBuffer buffer;
+    buffer.setData(AData);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!reader.canRead())
+        return QStringLiteral("not a picture");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > KMaxSide || size.height() > KMaxSide)
+        return QStringLiteral("a picture of an unusable size");
+    return QString();
+}
+
+} // namespace
 
 void TTemplateSyncManager::GetProjectCategory(QObject* AComponent, TCategoryProc ACallBackProc)
 {
@@ -141,7 +174,7 @@ void TTemplateSyncManager::GetTemplateList(QObject* AComponent, TWireTemplateTyp
         QList<TAbstractTemplate> list;
         if (const TWireJson* items = PayloadArray(AReply, samples ? "samples" : "templates"))
             for (const TWireJson& item : *items)
-                if (item.is_object())
+                if (item.is_object() && list.size() < MaxReplyListRows)
                     list.append(TemplateFromJson(ATemplateType, item));
         answer(list, TCallbackInfo{0, JsonMemberString(AReply, "message")});
     };
@@ -165,7 +198,7 @@ void TTemplateSyncManager::GetPageList(QObject* AComponent, int AIndex, TPageLis
             total = int(std::clamp<qint64>(JsonMemberInt(*payload, "total"), 0, INT_MAX));
             if (const TWireJson* pages = FindJsonMember(*payload, "pages"); pages && pages->is_array())
                 for (const TWireJson& item : *pages)
-                    if (item.is_object())
+                    if (item.is_object() && list.size() < MaxReplyListRows)
                         list.append(TemplateFromJson(TWireTemplateType::ttPageTemplate, item));
         }
         answer(list, AIndex, total, TCallbackInfo{0, JsonMemberString(AReply, "message")});
@@ -196,7 +229,7 @@ void TTemplateSyncManager::DownloadPage(QObject* AComponent, const TAbstractTemp
 void TTemplateSyncManager::DownloadThumb(QObject* AComponent, const TAbstractTemplate& ATemplate,
                                          TProcessProc AProcessProc, TResultProc AResultProc)
 {
-    DoDownloadURL(AComponent, ATemplate.FThumbURL, ATemplate.LocalThumbPath(), std::move(AProcessProc),
+    DoDownloadURL(AComponent, ATemplate.FThumbURL, ATemplate.LocalThumbPath(), PictureProblem, std::move(AProcessProc),
                   std::move(AResultProc));
 }
 
@@ -220,7 +253,9 @@ void TTemplateSyncManager::DoDownload(QObject* AComponent, const QString& AEndpo
         // The owner went with its request: nobody waits for the file any more.
         if (owned && !owner)
             return;
-        DoDownloadURL(owner, url, target, AProcessProc, [answer](const TCallbackInfo& AResult) { answer(AResult); });
+        // Templates of every kind are project archives: one that does not open is not kept.
+        DoDownloadURL(owner, url, target, [](const QByteArray& AData) { return ProjectArchiveProblem(AData); },
+                      AProcessProc, [answer](const TCallbackInfo& AResult) { answer(AResult); });
     };
     call->OnErrorCode = [answer, AFailText](const QString& AMessage, int ACode) {
         answer(Failure(ACode, AMessage, AFailText));
@@ -229,7 +264,8 @@ void TTemplateSyncManager::DoDownload(QObject* AComponent, const QString& AEndpo
 }
 
 void TTemplateSyncManager::DoDownloadURL(QObject* AComponent, const QString& AURL, const QString& ATarget,
-                                         TProcessProc AProcessProc, TResultProc AResultProc)
+                                         std::function<QString(const QByteArray&)> ACheck, TProcessProc AProcessProc,
+                                         TResultProc AResultProc)
 {
     if (AURL.isEmpty())
         return;
@@ -241,7 +277,15 @@ void TTemplateSyncManager::DoDownloadURL(QObject* AComponent, const QString& AUR
     auto* download = new TMemoryDownloader(AComponent);
     download->Download(
         AURL,
-        [answer, ATarget](const QByteArray& AData) {
+        [answer, ATarget, ACheck](const QByteArray& AData) {
+            // What does not read as what it claims to be is never kept (nor fetched from
+            // the file later as if it were).
+            if (const QString problem = ACheck ? ACheck(AData) : QString(); !problem.isEmpty()) {
+                TLogger::GetInstance()->Error(QStringLiteral("TTemplateSyncManager.DoDownloadURL: ") + ATarget
+                                              + QStringLiteral(" refused: ") + problem);
+                answer(TCallbackInfo{1, MessageTexts[msgCloudProjectDownloadFailedHint]});
+                return;
+            }
             // Written aside and renamed: a download cut short never passes for a template.
             QDir().mkpath(QFileInfo(ATarget).absolutePath());
             QSaveFile file(ATarget);

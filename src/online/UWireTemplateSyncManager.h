@@ -51,6 +51,8 @@ private:
     static void DoGetCategory(QObject* AComponent, TTemplateCategory AKind, TCategoryProc ACallBackProc);
     static void DoDownload(QObject* AComponent, const QString& AEndpoint, const QString& AFailText,
                            const TAbstractTemplate& ATemplate, TProcessProc AProcessProc, TResultProc AResultProc);
-    static void DoDownloadURL(QObject* AComponent, const QString& AURL, const QString& ATarget, TProcessProc AProcessProc,
+    // Keeps the download at ATarget once ACheck finds no problem with it (an empty text).
+    static void DoDownloadURL(QObject* AComponent, const QString& AURL, const QString& ATarget,
+                              std::function<QString(const QByteArray&)> ACheck, TProcessProc AProcessProc,
                               TResultProc AResultProc);
 };

@@ -409,3 +409,33 @@ TEST(USysUtilsForms, FormsCursorAndFont)
     EXPECT_TRUE(HasCtrlKey(Qt::ControlModifier | Qt::ShiftModifier));
     EXPECT_FALSE(HasCtrlKey(Qt::ShiftModifier));
 }
+
+// A name from outside made into one file name component: what a path would read is gone,
+// and the bound is 200 UTF-8 bytes, a character never cut in two. The text is read once
+// however long it is (a million dots or characters take no longer than a short name).
+TEST(USysUtilsText, SafeFileComponentCleansAndBoundsNamesInOnePass)
+{
+    const QString pair = QString::fromUcs4(U"\U0001F600");   // four UTF-8 bytes
+    const struct {
+        const char* what;
+        QString in;
+        QString out;
+    } cases[] = {
+        { "separators and reserved characters", QStringLiteral("a/b\\c:d*e?f\"g<h>i|j"), QStringLiteral("abcdefghij") },
+        { "leading dots, then blanks", QStringLiteral(".. .x "), QStringLiteral(".x") },
+        { "control characters", QStringLiteral("a\tb\x7f" "c"), QStringLiteral("abc") },
+        { "nothing left", QStringLiteral("..//"), QStringLiteral("_") },
+        { "long names end at 200 bytes", QString(300, QLatin1Char('a')), QString(200, QLatin1Char('a')) },
+        { "two-byte characters stay whole", QString(150, QChar(0x00E9)), QString(100, QChar(0x00E9)) },
+        { "surrogate pairs stay whole", QString(1, QLatin1Char('a')) + pair.repeated(60),
+          QString(1, QLatin1Char('a')) + pair.repeated(49) },
+        { "a million dots before the name", QString(1000000, QLatin1Char('.')) + QStringLiteral("x"), QStringLiteral("x") },
+        { "a million characters", QString(1000000, QLatin1Char('z')), QString(200, QLatin1Char('z')) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = SafeFileComponent(c.in);
+        EXPECT_EQ(out, c.out);
+        EXPECT_LE(out.toUtf8().size(), 200);
+    }
+}

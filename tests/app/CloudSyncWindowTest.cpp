@@ -435,6 +435,7 @@ TEST_F(CloudSyncWindowTest, ChangesOnDifferentPagesReachBothEditors)
     EXPECT_FALSE(pullA->conflict);
     EXPECT_FALSE(pullA->upload);
     EXPECT_TRUE(pullA->finish) << pullA->error.toStdString();
+    EXPECT_TRUE(pullA->completion.contains(QStringLiteral("backup"))) << "a plain pull keeps a backup too";
     EXPECT_EQ(Entry(FFileA, KHome), homeA);
     EXPECT_EQ(Entry(FFileA, KCart), cartB);
     EXPECT_NE(FWindow->PageWorker()->CurrentPage(), nullptr);

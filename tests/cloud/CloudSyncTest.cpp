@@ -2,6 +2,7 @@
 // comparison, reading the comparison, the size question, the sync record, and merging a
 // download into the project file (which never harms the file when the download is bad).
 #include "PCommon/DataFolderScope.h"
+#include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Tavren.ZipRaw.h"
 #include "cloud/UCloudStateManager.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QDir>
 #include <QTemporaryDir>
 
 namespace {
@@ -38,6 +40,23 @@ void WriteFile(const QString& AName, const QByteArray& AData)
 
 const QString KHomePage = QStringLiteral("WFX/A0000000-0000-4000-8000-000000000001.wfx");
 const QString KCartPage = QStringLiteral("WFX/A0000000-0000-4000-8000-000000000003.wfx");
+
+QByteArray FixtureEntry(const QString& AName)
+{
+    for (const auto& [name, data] : testsupport::FixtureProjectEntries())
+        if (name == AName)
+            return data;
+    return {};
+}
+
+// A patch of the entries given (each replacing the fixture's entry of that name).
+QByteArray PatchOf(const QList<QPair<QString, QByteArray>>& AEntries)
+{
+    TZipArchive zip;
+    for (const auto& [name, data] : AEntries)
+        zip.Write(name, data);
+    return zip.Commit();
+}
 
 } // namespace
 
@@ -155,7 +174,8 @@ TEST(CloudSyncMerge, AppliesAPatchAndRefusesBadOnesWithoutHarm)
     WriteFile(project, original);
 
     TZipArchive patchZip;
-    patchZip.Write(KHomePage, "<changed/>");
+    const QByteArray changedHome = FixtureEntry(KHomePage) + "<!-- changed -->";
+    patchZip.Write(KHomePage, changedHome);
     const QByteArray patch = patchZip.Commit();
     struct Bad {
         const char* what;
@@ -175,7 +195,7 @@ TEST(CloudSyncMerge, AppliesAPatchAndRefusesBadOnesWithoutHarm)
             MergePatchIntoFile(project, b.bytes, {});
             ADD_FAILURE() << "merged";
         } catch (const ECloudSyncError& e) {
-            EXPECT_EQ(e.Message(), MessageTexts[b.message]);
+            EXPECT_TRUE(e.Message().startsWith(MessageTexts[b.message])) << e.Message().toStdString();
         }
         EXPECT_EQ(ReadFile(project), original);
     }
@@ -183,7 +203,7 @@ TEST(CloudSyncMerge, AppliesAPatchAndRefusesBadOnesWithoutHarm)
     // A removed name that differs in letter case from a local entry leaves it.
     MergePatchIntoFile(project, patch, { KCartPage.toLower(), QStringLiteral("Config/Colors.xml") });
     const TZipArchive merged(ReadFile(project), false);
-    EXPECT_EQ(merged.Read(KHomePage), QByteArray("<changed/>"));
+    EXPECT_EQ(merged.Read(KHomePage), changedHome);
     EXPECT_TRUE(merged.Contains(KCartPage));
     EXPECT_FALSE(merged.Contains(QStringLiteral("Config/Colors.xml")));
     EXPECT_FALSE(merged.Contains(QStringLiteral("9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E/A0000000-0000-4000-8000-000000000001.png")));
@@ -219,4 +239,75 @@ TEST(CloudSyncIndex, ListsEntriesAndRefusesWhatIsNoProject)
             EXPECT_EQ(e.Message(), MessageTexts[msgCloudFileIndexError]);
         }
     }
+}
+
+// A patch whose archive and index read but that would leave a project that no longer
+// opens is refused before anything is replaced, and the refusal says why: each page it
+// brings must read as a page, and the index must read as the project reader reads one.
+TEST(CloudSyncMerge, RefusesAPatchThatWouldLeaveTheProjectUnopenable)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("shop.wf"));
+    const QByteArray original = FixtureArchive();
+    WriteFile(project, original);
+    const QByteArray main = FixtureEntry(QStringLiteral("Main.wfk"));
+    ASSERT_FALSE(main.isEmpty());
+    QByteArray deep = "<project version=\"2.9\">";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<page>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</page>";
+    deep += "</project>";
+    QByteArray doctype = main;
+    doctype.replace("<project ", "<!DOCTYPE project [<!ENTITY e \"x\">]><project ");
+    QByteArray climbing = main;
+    climbing.replace("A0000000-0000-4000-8000-000000000001", "../../x");
+    const QString master = QStringLiteral("Master/B0000000-0000-4000-8000-000000000001.wfx");
+    const QString unlisted = QStringLiteral("WFX/A0000000-0000-4000-8000-0000000000FF.wfx");
+    const struct {
+        const char* what;
+        QByteArray patch;
+        const char* reason;   // a part of the reason the message gives
+    } cases[] = {
+        { "a page that is no page", PatchOf({ { KHomePage, "\xff\xfe not a page" } }), "WFX/A0000000" },
+        { "a master that is no master", PatchOf({ { master, "<nothing" } }), "Master/B0000000" },
+        { "a page the index does not list", PatchOf({ { unlisted, "\xff\xfe not a page" } }), "0000000000FF" },
+        { "an index nested 100000 deep", PatchOf({ { QStringLiteral("Main.wfk"), deep } }), "" },
+        { "an index with a document type", PatchOf({ { QStringLiteral("Main.wfk"), doctype } }), "document type" },
+        { "a page whose ID climbs", PatchOf({ { QStringLiteral("Main.wfk"), climbing } }), "../../x" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            MergePatchIntoFile(project, c.patch, {});
+            ADD_FAILURE() << "merged";
+        } catch (const ECloudSyncError& e) {
+            EXPECT_TRUE(e.Message().startsWith(MessageTexts[msgCloudDownloadNotProject])) << e.Message().toStdString();
+            EXPECT_GT(e.Message().size(), MessageTexts[msgCloudDownloadNotProject].size() + 1) << "says why";
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.reason))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(ReadFile(project), original) << "the file stays byte for byte";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("shop.wf") })
+            << "nothing left beside it";
+    }
+}
+
+// A patch of far more entries than any project holds is refused before it is read.
+TEST(CloudSyncMerge, RefusesAPatchOfTooManyEntries)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("shop.wf"));
+    const QByteArray original = FixtureArchive();
+    WriteFile(project, original);
+    QList<QPair<QString, QByteArray>> entries;
+    for (int i = 0; i < 60000; ++i)
+        entries << qMakePair(QStringLiteral("extra/%1").arg(i), QByteArray());
+    const QByteArray patch = MakeZipArchive(entries);
+    try {
+        MergePatchIntoFile(project, patch, {});
+        ADD_FAILURE() << "merged";
+    } catch (const ECloudSyncError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("60000 entries"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(ReadFile(project), original);
 }

@@ -356,7 +356,8 @@ TEST_F(TeamProjectListTest, RevisionsCountDownWithAuthorsAndOneIsSavedAsAPersona
     nlohmann::ordered_json revisions = nlohmann::ordered_json::array();
     for (const char* author : {"Cleo", "Bo", "Al"}) {
         nlohmann::ordered_json r;
-        r["AddTime"] = "2024-03-01T10:00:00Z";
+        // One row's date does not read: that row shows no date, the list stays whole.
+        r["AddTime"] = std::string(author) == "Bo" ? "the day before" : "2024-03-01T10:00:00Z";
         r["URL"] = url.toStdString();
         r["Author"] = author;
         r["Message"] = std::string("by ") + author + "\r\nsecond line";

@@ -49,6 +49,11 @@ TEST_F(TeamStoreTest, NamesCarryTitleDocumentAndSyncIDAndReadBack)
         { "a title that climbs out", "a/../../x", "G", "s", "a....x_G_s.wft", "a....x" },
         { "a hidden title", "..profile", "G", "s", "profile_G_s.wft", "profile" },
         { "nothing usable in the title", "///", "G", "s", "_G_s.wft", "" },
+        // A file name holds 255 bytes: a long title gives way to the two IDs.
+        { "a long title beside a GUID", QString(300, QLatin1Char('t')), QString(36, QLatin1Char('g')),
+          QString(24, QLatin1Char('s')), QString(189, QLatin1Char('t')) + "_" + QString(36, QLatin1Char('g')) + "_"
+                                              + QString(24, QLatin1Char('s')) + ".wft",
+          QString(189, QLatin1Char('t')) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,6 +61,7 @@ TEST_F(TeamStoreTest, NamesCarryTitleDocumentAndSyncIDAndReadBack)
         EXPECT_EQ(QFileInfo(path).fileName(), c.name);
         EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
         EXPECT_EQ(TEnterpriseFileManager::GetFileTitleName(path), c.back);
+        EXPECT_LE(QFileInfo(path).fileName().toUtf8().size(), 255);
     }
     // Identifiers from elsewhere name no file at all unless they are plain.
     for (const QString& id : { QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral("a_b"), QString(65, 'a') }) {

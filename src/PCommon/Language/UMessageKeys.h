@@ -1676,6 +1676,8 @@ WIRE_MSG(ImportDesignQueryCompressImage)
 WIRE_MSG(ImportImageHttpStatus)
 WIRE_MSG(ImportImageNotPicture)
 WIRE_MSG(ImportImageTooLarge)
+WIRE_MSG(ReplyTooLarge)
+WIRE_MSG(DownloadTooLarge)
 WIRE_MSG(ImportImageTimeout)
 WIRE_MSG(ComImageSliderMoreThanMaxCountPrompt)
 

@@ -509,6 +509,12 @@ void TWireAbstractDocument::CheckNodeIDs() const
             for (const TWireAbstractNode* child : node->AllNodeItems()) {
                 if (child->ID().isEmpty())
                     throw EProjectFormatError(QStringLiteral("A project node has no ID."));
+                // An ID names the node's entries in the archive ("WFX/<ID>.wfx"): one that
+                // holds a separator or a control character would name another entry.
+                for (const QChar c : child->ID())
+                    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+                        throw EProjectFormatError(
+                            QStringLiteral("The project holds the node ID \"%1\", which is no name.").arg(child->ID()));
                 if (seen.contains(child->ID()))
                     throw EProjectFormatError(
                         QStringLiteral("The project holds the node ID \"%1\" twice.").arg(child->ID()));

@@ -15,6 +15,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireDocumentReader.h"
 #include "PCommon/Pages/UWirePageFactory.h"
+#include "PCommon/Pages/UWireProjectCheck.h"
 #include "PCommon/Pages/UWireProjectFile.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Service/UUserAccess.h"
@@ -1085,8 +1086,15 @@ bool TProjectManager::UpdatePagesData(const QString& AFilename, const QByteArray
         return false;
     QByteArray archive = ReadProjectFile(AFilename, MaxProjectFileSize);
     FDocument->EnterpriseUpdatePagesData(&archive, AStream, ARemovePages, AIsIndexFile);
-    if (!ValidateFileFormat(archive))
-        throw ETavrenError(MessageTexts[msgProjectSaveAsValidateFileError]);
+    // The merged archive must open as a project, every page it brings read as a page,
+    // before it replaces the file: a merge never leaves a file that no longer opens.
+    QStringList brought;
+    if (!AIsIndexFile)
+        brought = TZipArchive(AStream, false).Names();
+    if (const QString problem = ProjectArchiveProblem(archive, brought); !problem.isEmpty()) {
+        Log()->Error(QStringLiteral("TProjectManager.UpdatePagesData: the merged project does not open: ") + problem);
+        throw ETavrenError(MessageTexts[msgProjectSaveAsValidateFileError] + QLatin1Char('\n') + problem);
+    }
     WriteProjectFileAtomically(FFileName, archive);
     return true;
 }

@@ -175,6 +175,12 @@ void TZipArchive::CheckDeclaredContent()
         const QString name = QString::fromUtf8(stat.name);
         if (!IsSafeZipEntryName(name) || !raw || !IsSafeZipEntryName(QString::fromLatin1(raw)))
             throw EZipArchiveError(QStringLiteral("The archive holds an entry with a forbidden name: ") + name);
+        // A link entry would make its extraction write wherever the link points.
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(FZip, zip_uint64_t(i), 0, &system, &attributes) == 0
+            && system == ZIP_OPSYS_UNIX && ((attributes >> 16) & 0170000) == 0120000)
+            throw EZipArchiveError(QStringLiteral("The archive holds a link entry: ") + name);
         const QByteArray key(stat.name);
         if (names.contains(key))
             throw EZipArchiveError(QStringLiteral("The archive holds two entries named ") + name);

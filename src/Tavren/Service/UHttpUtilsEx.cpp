@@ -4,6 +4,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/Tavren.TransferLimits.h"
 #include "Tavren/USysUtils.h"
 #include "Tavren/Wirefold.Version.h"
 
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cmath>
+#include <unordered_map>
 #include <limits>
 
 namespace {
@@ -125,6 +127,86 @@ bool JsonToInt(const TWireJson& AValue, int& AResult)
     return false;
 }
 
+// Builds the document as the text is read, in time linear in its length. The ordered
+// JSON type's own insert looks through every earlier member of the object, so a reply of
+// many members would take the square of their number; here each object keeps an index of
+// its names. A repeated name replaces the earlier value in its place, as the library does.
+class TLinearJsonReader : public nlohmann::json_sax<TWireJson> {
+public:
+    bool null() override { return Put(TWireJson(nullptr)); }
+    bool boolean(bool AValue) override { return Put(TWireJson(AValue)); }
+    bool number_integer(number_integer_t AValue) override { return Put(TWireJson(AValue)); }
+    bool number_unsigned(number_unsigned_t AValue) override { return Put(TWireJson(AValue)); }
+    bool number_float(number_float_t AValue, const string_t&) override { return Put(TWireJson(AValue)); }
+    bool string(string_t& AValue) override { return Put(TWireJson(std::move(AValue))); }
+    bool binary(binary_t& AValue) override { return Put(TWireJson::binary(std::move(AValue))); }
+    bool start_object(std::size_t) override
+    {
+        FOpen.push_back(TFrame { TWireJson::object(), {}, {} });
+        return true;
+    }
+    bool key(string_t& AName) override
+    {
+        FOpen.back().Key = std::move(AName);
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override
+    {
+        FOpen.push_back(TFrame { TWireJson::array(), {}, {} });
+        return true;
+    }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& AError) override
+    {
+        FError = QString::fromUtf8(AError.what());
+        return false;
+    }
+
+    TWireJson TakeResult() { return std::move(FResult); }
+    const QString& Error() const { return FError; }
+
+private:
+    struct TFrame {
+        TWireJson Value;
+        std::unordered_map<std::string, std::size_t> Names;
+        std::string Key;
+    };
+
+    bool Put(TWireJson&& AValue)
+    {
+        if (FOpen.empty()) {
+            FResult = std::move(AValue);
+            return true;
+        }
+        TFrame& frame = FOpen.back();
+        if (frame.Value.is_array()) {
+            frame.Value.get_ref<TWireJson::array_t&>().push_back(std::move(AValue));
+            return true;
+        }
+        // The ordered map is a vector of members underneath: appended to as such.
+        auto& members = static_cast<TWireJson::object_t::Container&>(frame.Value.get_ref<TWireJson::object_t&>());
+        if (const auto it = frame.Names.find(frame.Key); it != frame.Names.end()) {
+            members[it->second].second = std::move(AValue);
+            return true;
+        }
+        frame.Names.emplace(frame.Key, members.size());
+        members.emplace_back(std::move(frame.Key), std::move(AValue));
+        return true;
+    }
+
+    bool Close()
+    {
+        TWireJson value = std::move(FOpen.back().Value);
+        FOpen.pop_back();
+        return Put(std::move(value));
+    }
+
+    std::vector<TFrame> FOpen;
+    TWireJson FResult;
+    QString FError;
+};
+
 } // namespace
 
 TServiceReply ReadServiceReply(const QString& AText)
@@ -140,7 +222,10 @@ TServiceReply ReadServiceReply(const QString& AText)
     try {
         const std::string text = AText.toUtf8().toStdString();
         CheckJsonDepth(text);
-        json = TWireJson::parse(text);
+        TLinearJsonReader reader;
+        if (!TWireJson::sax_parse(text, &reader))
+            return Unreadable(QStringLiteral("not JSON: ") + reader.Error());
+        json = reader.TakeResult();
     } catch (const std::exception& e) {
         return Unreadable(QStringLiteral("not JSON: ") + QString::fromUtf8(e.what()));
     }
@@ -173,6 +258,14 @@ TServiceReply ReadServiceReply(const QString& AText)
     reply.Envelope = std::move(json);
     return reply;
 }
+
+namespace {
+// The bound a transfer ran with: its own, or the common one of its kind.
+qint64 TransferLimitOf(const TDownloader* ARequest)
+{
+    return ARequest->MaxBytes() > 0 ? ARequest->MaxBytes() : DownloadByteLimit();
+}
+} // namespace
 
 // ---- THTTP ----
 
@@ -214,8 +307,11 @@ void THTTP::DoExecute(THttpMethod AMethod)
         request = std::make_unique<THttpRequest>();
         request->SetSignatureMode(FSignatureMode);
         request->SetMethod(AMethod);
-        request->SuccessProc = [this](const QString& AText) { HandleReply(AText); };
-        request->FailProc = [this](THttpError AError) { HandleFailure(AError); };
+        // The reply is read on the request's thread: a long one never holds up the window.
+        auto read = std::make_shared<std::optional<TServiceReply>>();
+        request->ReadOnRequestThread = [read](const QString& AText) { *read = ReadServiceReply(AText); };
+        request->SuccessProc = [this, read](const QString& AText) { HandleReply(AText, read); };
+        request->FailProc = [this, sent = request.get()](THttpError AError) { HandleFailure(AError, sent->FailureKind()); };
         for (const THeaderParam& param : FParams) {
             if (param.Key.isEmpty())
                 continue;
@@ -257,13 +353,13 @@ void THTTP::DoExecute(THttpMethod AMethod)
     FRequest->Start();
 }
 
-void THTTP::HandleReply(const QString& AText)
+void THTTP::HandleReply(const QString& AText, const std::shared_ptr<std::optional<TServiceReply>>& ARead)
 {
     FRequest = nullptr;   // it frees itself once this returns
     const QPointer<THTTP> self(this);
     const QString url = FURL;
     HideIndicator();
-    const TServiceReply reply = ReadServiceReply(AText);
+    const TServiceReply reply = ARead && *ARead ? std::move(**ARead) : ReadServiceReply(AText);
     if (!reply.Succeeded) {
         if (reply.Code < 0)
             TLogger::GetInstance()->Error(QStringLiteral("THTTP reply error. URL = ") + FURL
@@ -289,11 +385,17 @@ void THTTP::HandleReply(const QString& AText)
         Release();
 }
 
-void THTTP::HandleFailure(THttpError AError)
+void THTTP::HandleFailure(THttpError AError, TRequestFailure AKind)
 {
     FRequest = nullptr;
     HideIndicator();
     QString message;
+    if (AKind == TRequestFailure::rfTooLarge) {
+        message = QString(MessageTexts[msgReplyTooLarge]).replace(QLatin1String("%d"), QString::number(MaxReplyBytes >> 20));
+        if (Fail(message, -1))
+            Release();
+        return;
+    }
     switch (AError) {
     case hEConnectionTimeout:
         message = MessageTexts[msgRequestConnectTimeOut];
@@ -453,8 +555,14 @@ void TTransferComponent::StartRequest(TDownloader* ARequest)
 void TTransferComponent::StartDownload(TDownloader* ARequest, TTransferFail AOnFail, TTransferProgress AOnProgress)
 {
     ARequest->AddParameter(QStringLiteral("clientversion"), ClientVersion());
-    ARequest->OnFailedProc = [this, proc = std::move(AOnFail)] {
-        RunCallerProc([proc] { if (proc) proc(MessageTexts[msgRequestFileDownloadError]); }, true);
+    ARequest->OnFailedProc = [this, ARequest, proc = std::move(AOnFail)] {
+        // A download beyond its bound says so: trying again would not help.
+        const QString message =
+            ARequest->FailureKind() == TRequestFailure::rfTooLarge
+                ? QString(MessageTexts[msgDownloadTooLarge])
+                      .replace(QLatin1String("%d"), QString::number(TransferLimitOf(ARequest) >> 20))
+                : QString(MessageTexts[msgRequestFileDownloadError]);
+        RunCallerProc([proc, message] { if (proc) proc(message); }, true);
     };
     ARequest->OnProgressProc = [this, proc = std::move(AOnProgress)](int APercent) {
         RunCallerProc([proc, APercent] { if (proc) proc(APercent); }, false);

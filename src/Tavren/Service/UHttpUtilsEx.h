@@ -13,6 +13,8 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class TAppOption;
@@ -125,8 +127,9 @@ public:
 
 private:
     void DoExecute(THttpMethod AMethod);
-    void HandleReply(const QString& AText);
-    void HandleFailure(THttpError AError);
+    // The reply as read on the request's thread; read here when it was not.
+    void HandleReply(const QString& AText, const std::shared_ptr<std::optional<TServiceReply>>& ARead);
+    void HandleFailure(THttpError AError, TRequestFailure AKind = TRequestFailure::rfOther);
     // Calls OnFail and OnErrorCode; false when they destroyed this call.
     bool Fail(const QString& AMessage, int ACode);
     void HideIndicator() { FIndicator.Hide(); }

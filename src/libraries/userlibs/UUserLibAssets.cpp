@@ -1158,6 +1158,28 @@ bool TWireUserLibAsset::BuildUploadZip(const QStringList& AUpload)
     }
 }
 
+namespace {
+
+// Puts the whole folder AFresh in the place of ATarget with renames only: the old folder
+// moves aside first and comes back when the new one cannot take its name. AFresh is gone
+// afterwards either way.
+void SwapFolderIn(const QString& AFresh, const QString& ATarget)
+{
+    const QString old = ATarget + QStringLiteral(".old-") + NewGuidStr();
+    if (QFileInfo::exists(ATarget) && !QDir().rename(ATarget, old)) {
+        QDir(AFresh).removeRecursively();
+        throw ETavrenError(QStringLiteral("the library folder cannot be replaced"));
+    }
+    if (!QDir().rename(AFresh, ATarget)) {
+        QDir().rename(old, ATarget);
+        QDir(AFresh).removeRecursively();
+        throw ETavrenError(QStringLiteral("the library folder cannot be replaced"));
+    }
+    QDir(old).removeRecursively();
+}
+
+} // namespace
+
 bool TWireUserLibAsset::AfterDownloadUserLibPatch(const QByteArray& AZip)
 {
     try {
@@ -1184,11 +1206,20 @@ bool TWireUserLibAsset::AfterDownloadUserLibPatch(const QByteArray& AZip)
                     c.append_attribute(name).set_value(n.attribute(name).value());
             }
         }
-        // The files first, then the index that names them.
-        ExtractArchiveInto(zip, GetPath(), [](const QString& AName) {
-            return AName != QLatin1String("index.xml") && AName != QLatin1String("thumb.png") && IsLibraryEntry(AName);
-        });
-        SaveXmlToFile(index, GetIndexPath());
+        // Applied to a copy beside the library, files first and then the index that names
+        // them, and swapped in whole: a patch refused on the way leaves the library as it was.
+        const QString copy = GetPath() + QStringLiteral(".patch-") + NewGuidStr();
+        try {
+            CopyDirectory(GetPath(), copy);
+            ExtractArchiveInto(zip, copy, [](const QString& AName) {
+                return AName != QLatin1String("index.xml") && AName != QLatin1String("thumb.png") && IsLibraryEntry(AName);
+            });
+            SaveXmlToFile(index, QDir(copy).filePath(QFileInfo(GetIndexPath()).fileName()));
+        } catch (const Exception&) {
+            QDir(copy).removeRecursively();
+            throw;
+        }
+        SwapFolderIn(copy, GetPath());
     } catch (const Exception& e) {
         TLogger::GetInstance()->Warn(QStringLiteral("User library %1: patch not merged: %2").arg(Info.ID, e.Message()));
         return false;
@@ -1454,17 +1485,7 @@ bool TWireUserLibGroup::AfterDownloadUserLibComplete(const QString& ALibGuid, co
         }
         QDir(fresh).mkpath(QStringLiteral("thumbs"));
         QDir(fresh).mkpath(QStringLiteral("images"));
-        const QString old = lib->GetPath() + QStringLiteral(".old-") + NewGuidStr();
-        if (QFileInfo::exists(lib->GetPath()) && !QDir().rename(lib->GetPath(), old)) {
-            QDir(fresh).removeRecursively();
-            throw ETavrenError(QStringLiteral("the library folder cannot be replaced"));
-        }
-        if (!QDir().rename(fresh, lib->GetPath())) {
-            QDir().rename(old, lib->GetPath());
-            QDir(fresh).removeRecursively();
-            throw ETavrenError(QStringLiteral("the library folder cannot be replaced"));
-        }
-        QDir(old).removeRecursively();
+        SwapFolderIn(fresh, lib->GetPath());
     } catch (const Exception& e) {
         TLogger::GetInstance()->Warn(QStringLiteral("User library %1 not downloaded: %2").arg(ALibGuid, e.Message()));
         return false;

@@ -19,6 +19,9 @@
 
 namespace {
 
+// The most public libraries one listing takes in.
+constexpr int KMaxPublicLibs = 200;
+
 using TAnswer = TAnswerOnce<const TUserLibSyncCallBackInfo&>;
 
 struct TLibReply {
@@ -193,9 +196,17 @@ void TWireUserLibSync::GetAllPublicLibInfo(QObject* AOwner, TUserLibSyncCallBack
                 return;
             }
             std::vector<TWirePublicLibInfo> list;
+            bool cut = false;
             for (const TWireJson& j : *libs) {
                 if (!j.is_object())
                     continue;
+                // The browser lists a bounded number: a reply of thousands would make as
+                // many libraries here.
+                if (list.size() >= size_t(KMaxPublicLibs)) {
+                    TLogger::GetInstance()->Warn(QStringLiteral("The public library list was cut at %1 entries.").arg(KMaxPublicLibs));
+                    cut = true;
+                    break;
+                }
                 TWirePublicLibInfo lib;
                 lib.LibID = JsonText(j, "id");
                 lib.Name = JsonText(j, "name");
@@ -211,7 +222,8 @@ void TWireUserLibSync::GetAllPublicLibInfo(QObject* AOwner, TUserLibSyncCallBack
                 list.push_back(lib);
             }
             bool changed = false;
-            for (TWireUserLibAsset* lib : QList<TWireUserLibAsset*>(FGroup->UserLibList())) {
+            // Of a list that was cut, what is missing may lie beyond the cut: nothing goes.
+            for (TWireUserLibAsset* lib : QList<TWireUserLibAsset*>(cut ? QList<TWireUserLibAsset*>() : FGroup->UserLibList())) {
                 if (!lib->Info.IsPublicLib)
                     continue;
                 const bool listed = std::any_of(list.begin(), list.end(), [lib](const auto& c) { return c.LibID == lib->Info.LibID; });
@@ -237,18 +249,34 @@ void TWireUserLibSync::DownloadPublicThumbs(const std::vector<std::pair<QString,
     if (AThumbs.empty() || !FGroup)
         return;
     QDir().mkpath(FGroup->PublicThumbFolder());
+    for (const auto& thumb : AThumbs)
+        if (std::find(FThumbQueue.begin(), FThumbQueue.end(), thumb) == FThumbQueue.end())
+            FThumbQueue.push_back(thumb);
+    StartQueuedThumbs();
+}
+
+void TWireUserLibSync::StartQueuedThumbs()
+{
+    // A long list must not start a download (and a thread) per row at once.
+    constexpr int KThumbsAtOnce = 4;
     // Not awaited: each lands in its file when it comes (whole, or not at all).
-    for (const auto& [file, url] : AThumbs) {
+    while (FThumbsRunning < KThumbsAtOnce && !FThumbQueue.empty()) {
+        const auto [file, url] = FThumbQueue.front();
+        FThumbQueue.pop_front();
         QUrl address(url);
         QUrlQuery query(address);
         query.addQueryItem(QStringLiteral("clientversion"), QStringLiteral("3.6.2.1"));
         address.setQuery(query);
-        Download(this, address.toString(), msgUserLibDownloadFailedHint, [file](const QByteArray* AData, const QString&) {
-            if (!AData)
-                return;   // the downloader logged why; the row keeps its picture
-            QSaveFile out(file);
-            if (!out.open(QIODevice::WriteOnly) || out.write(*AData) != AData->size() || !out.commit())
-                TLogger::GetInstance()->Warn(QStringLiteral("Public library thumbnail not written: ") + file);
+        ++FThumbsRunning;
+        Download(this, address.toString(), msgUserLibDownloadFailedHint, [this, file](const QByteArray* AData, const QString&) {
+            --FThumbsRunning;
+            if (AData) {
+                QSaveFile out(file);
+                if (!out.open(QIODevice::WriteOnly) || out.write(*AData) != AData->size() || !out.commit())
+                    TLogger::GetInstance()->Warn(QStringLiteral("Public library thumbnail not written: ") + file);
+            }
+            // A failed one: the downloader logged why; the row keeps its picture.
+            StartQueuedThumbs();
         });
     }
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -68,7 +69,11 @@ public:
 
 private:
     void UploadPatch(const QString& ALibGuid, TUserLibSyncCallBack ACallBack);
+    // Queues the thumbnails (file, address); a few download at a time.
     void DownloadPublicThumbs(const std::vector<std::pair<QString, QString>>& AThumbs);
+    void StartQueuedThumbs();
     void Rebuild(const QString& ALibGuid = QString());
     TWireUserLibGroup* FGroup = nullptr;
+    std::deque<std::pair<QString, QString>> FThumbQueue;
+    int FThumbsRunning = 0;
 };

@@ -834,5 +834,38 @@ TEST_F(ProjectManagerTest, TeamPageDataMergesIntoTheFileKeepingTheLocalTrash)
               QStringLiteral("TWireDocument.ExtractDeleteData Error."));
 }
 
+// A team merge writes only what opens as a project: pages replaced by garbage or an index
+// whose pages have a blank ID are refused, the file stays byte for byte, and the refusal
+// says why.
+TEST_F(ProjectManagerTest, ATeamMergeThatWouldNotOpenIsRefusedAndLeavesTheFile)
+{
+    const QString path = WriteFixture();
+    TProjectManager manager;
+    ASSERT_TRUE(manager.OpenProject(nullptr, nullptr, path, false));
+    const QByteArray before = testsupport::readFile(path);
+    const auto indexWithHomeID = [](const QByteArray& AID) {
+        return "<project version=\"2.9\" name=\"Server\" ID=\"" + fx::ProjectID.toUtf8()
+               + "\"><pages><page name=\"Home\" ID=\"" + AID + "\"/></pages><masters/></project>";
+    };
+    const struct {
+        const char* what;
+        QByteArray update;
+        bool indexOnly;
+    } cases[] = {
+        { "a page replaced by garbage", ZipOf({{PagePath(fx::Home), "\xff\xfe not a page"}}), false },
+        { "a master replaced by garbage", ZipOf({{MasterPath(fx::Header), "<wireup"}}), false },
+        { "a page with an empty ID", ZipOf({{IndexEntryName, indexWithHomeID("")}}), false },
+        { "a page with a blank ID", indexWithHomeID(" "), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString message = testsupport::MessageOf<Exception>(
+            [&] { manager.UpdatePagesData(path, c.update, c.indexOnly, {}); });
+        EXPECT_NE(message, QStringLiteral("<no exception>"));
+        EXPECT_FALSE(message.trimmed().isEmpty()) << "says why";
+        EXPECT_EQ(testsupport::readFile(path), before);
+    }
+}
+
 } // namespace
 

@@ -56,6 +56,16 @@ TEST_F(StandInTest, EveryTransportFailureReachesTheFailureCallbackOnce)
     StandInServer closed;
     const int closedPort = closed.start(0);
     closed.stop();   // nothing listens there any more
+    // One byte every 150 ms: each byte would restart a read time-out that only measured
+    // silence, so the reply never ended.
+    StandInFault trickle = MakeFault(StandInFault::Slow, 150);
+    trickle.chunkBytes = 1;
+    // Past the bound of a text reply, announced or not.
+    FServer.addRoute("GET", "/test/huge", { [](const StandInRequest&, StandInServer&) {
+        StandInReply reply;
+        reply.body = "{\"code\":0,\"payload\":\"" + std::string(size_t(9) << 20, 'x') + "\"}";
+        return reply;
+    } });
 
     const struct {
         const char* name;
@@ -73,6 +83,8 @@ TEST_F(StandInTest, EveryTransportFailureReachesTheFailureCallbackOnce)
         { "truncated", MakeFault(StandInFault::Truncate), Url("/test/echo"), 10000, "" },
         { "refused", std::nullopt, QStringLiteral("http://127.0.0.1:%1/v6/test/echo").arg(closedPort), 10000, "" },
         { "bad URL", std::nullopt, QStringLiteral("no scheme here"), 10000, "Invalid URL" },
+        { "trickles past its deadline", trickle, Url("/test/echo"), 1000, "No reply within 1000 ms" },
+        { "larger than a reply may be", std::nullopt, Url("/test/huge"), 10000, "larger than" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,11 +4,13 @@
 #include "PCommon/Language/UMessageID.h"
 #include "support/MessageOverride.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Tavren.TransferLimits.h"
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QWidget>
+#include <QScopeGuard>
 #include <optional>
 
 using testsupport::readFile;
@@ -84,6 +86,7 @@ protected:
         { msgImportDesignDownloadImageError, "Failed to download image." },
         { msgConnectionNetworkError, "Network connection error." },
         { msgServiceReplyUnreadable, "The service sent a reply that could not be read." },
+        { msgDownloadTooLarge, "Larger than %d MB." },
     };
     testsupport::TempFolder FTargets;
 };
@@ -502,4 +505,59 @@ TEST_F(TransferTest, ADownloaderCallsItsEventsBeforeItsClosuresAndNothingAfterAC
     ASSERT_TRUE(AllRequestsGone(2500)) << "the cancel ends the exchange before the answer";
     EXPECT_EQ(deliveries, 0);
     EXPECT_TRUE(FolderEntries(FTargets.path()).isEmpty());
+}
+
+// A download beyond the bound of its kind ends and says so: the target keeps its old
+// bytes and nothing is left beside it; below the bound the data arrives whole.
+TEST_F(TransferTest, ADownloadBeyondItsBoundIsRefusedWithoutHarm)
+{
+    SetDownloadByteLimit(qint64(1) << 20);
+    const auto restore = qScopeGuard([] { SetDownloadByteLimit(0); });
+    const QByteArray large = Pattern(3 << 20);
+    const QByteArray small = Pattern(900 * 1024);
+    const QString largeUrl = Serve("large.bin", large);
+    StandInFault slow = MakeFault(StandInFault::Slow, 5);
+    slow.chunkBytes = 256 * 1024;
+    const struct {
+        const char* name;
+        QString url;
+        std::optional<StandInFault> fault;
+        bool fits;
+    } cases[] = {
+        { "announced", largeUrl, std::nullopt, false },
+        { "sent slowly in pieces", largeUrl, slow, false },
+        { "within the bound", Serve("small.bin", small), std::nullopt, true },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FServer.clearFaults();
+        if (c.fault)
+            FServer.injectFault(*c.fault);
+        const QString folder = FTargets.file(QStringLiteral("bound%1").arg(++n));
+        const QString target = FTargets.write(QStringLiteral("bound%1/data.bin").arg(n), "the old file");
+        TDownloadOutcome out;
+        StartDownload(c.url, target, out);
+        ASSERT_TRUE(waitUntil([&] { return out.deliveries() > 0; }, 30000));
+        ASSERT_TRUE(AllRequestsGone());
+        if (c.fits) {
+            EXPECT_EQ(out.successes, 1);
+            EXPECT_EQ(readFile(target), small);
+        } else {
+            EXPECT_EQ(out.failures, 1);
+            EXPECT_EQ(out.message, "Larger than 1 MB.");
+            EXPECT_EQ(readFile(target), "the old file");
+        }
+        EXPECT_EQ(FolderEntries(folder), QStringList { "data.bin" }) << "no temporary file left";
+    }
+
+    QByteArray kept;
+    QString message;
+    int deliveries = 0;
+    auto* memory = new TMemoryDownloader;
+    memory->Download(largeUrl, [&](const QByteArray& data) { kept = data; ++deliveries; },
+                     [&](const QString& m) { message = m; ++deliveries; }, {});
+    ASSERT_TRUE(waitUntil([&] { return deliveries > 0; }, 30000));
+    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_EQ(message, "Larger than 1 MB.");
 }

@@ -192,3 +192,39 @@ TEST(CallValues, ReplyNestingIsBoundedAt512)
         EXPECT_TRUE(tooDeep.Detail.contains(QLatin1String("nests deeper"))) << depth;
     }
 }
+
+// Replies are read member by member in the order sent; a repeated name keeps its first
+// place with the last value, as the JSON library's own reader does.
+TEST(CallValues, RepliesKeepMemberOrderAndTheLastOfARepeatedName)
+{
+    const TServiceReply reply =
+        ReadServiceReply(QStringLiteral(R"({"code":0,"b":1,"a":[true,null,"x",{"k":2.5}],"b":3,"c":{"z":1,"y":{}}})"));
+    ASSERT_TRUE(reply.Succeeded);
+    QStringList names;
+    for (auto it = reply.Envelope.begin(); it != reply.Envelope.end(); ++it)
+        names << QString::fromStdString(it.key());
+    EXPECT_EQ(names, (QStringList { "code", "b", "a", "c" }));
+    EXPECT_EQ(reply.Envelope.dump(), R"({"code":0,"b":3,"a":[true,null,"x",{"k":2.5}],"c":{"z":1,"y":{}}})");
+    for (const char* broken : { R"({"code":0,)", R"({"code":0}})", "[1,2", R"({"a" 1})" }) {
+        const TServiceReply bad = ReadServiceReply(QString::fromUtf8(broken));
+        EXPECT_FALSE(bad.Succeeded) << broken;
+        EXPECT_EQ(bad.Code, -2) << broken;
+    }
+}
+
+// Numbers outside what an integer holds read as the default, never as whatever the
+// conversion happens to give.
+TEST(CallValues, IntegerMembersOutOfRangeReadAsTheDefault)
+{
+    const TWireJson reply = TWireJson::parse(
+        R"({"huge":1e300,"tiny":-1e300,"top":9223372036854775807,"over":18446744073709551615,"edge":9.2233720368547758e18,"frac":41.9,"neg":-7,"text":" 12 "})");
+    const struct {
+        const char* name;
+        qint64 value;
+    } cases[] = {
+        { "huge", -1 }, { "tiny", -1 }, { "top", 9223372036854775807LL }, { "over", -1 },
+        { "edge", -1 }, { "frac", 41 }, { "neg", -7 }, { "text", 12 }, { "missing", -1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JsonMemberInt(reply, c.name, -1), c.value) << c.name;
+}

@@ -8,12 +8,16 @@
 #include "support/EnglishTexts.h"
 #include "support/TestSupport.h"
 #include "UserLibFixtures.h"
+#include "PCommon/Pages/UWireZipArchive.h"
+#include "support/RawZip.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
+#include <zlib.h>
 #include <pugixml.hpp>
 
 using testsupport::TempFolder;
@@ -251,4 +255,75 @@ TEST(UserLibStore, ABatchListsItsComponentsInTheIndexWhenItEnds)
     }
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D")}));
+}
+
+namespace {
+// Every file below the folder with its bytes: what a refused patch must leave as it was.
+QMap<QString, QByteArray> Snapshot(const QString& AFolder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : FilesBelow(AFolder)) {
+        QFile f(QDir(AFolder).filePath(name));
+        files.insert(name, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+    }
+    return files;
+}
+
+QByteArray StoredZip(const QList<QPair<QByteArray, QByteArray>>& AEntries, int ADamaged = -1)
+{
+    QList<testsupport::TRawEntry> entries;
+    for (const auto& [name, data] : AEntries) {
+        testsupport::TRawEntry e;
+        e.Name = name;
+        e.Data = data;
+        e.Crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+        if (entries.size() == ADamaged)
+            e.Crc ^= 1;
+        e.DeclaredSize = quint32(data.size());
+        entries << e;
+    }
+    return testsupport::RawZip(entries);
+}
+} // namespace
+
+// A patch from the service that fails part way (a damaged later entry), or that holds a
+// link or a climbing entry, leaves the library folder as it was, byte for byte, and nothing
+// beside it or above it; a good patch lands whole.
+TEST(UserLibStore, APatchRefusedPartWayLeavesTheLibraryAsItWas)
+{
+    TempFolder folder;
+    const QString groupPath = folder.file(QStringLiteral("group"));
+    TWireUserLibGroup group(groupPath);
+    TWireUserLibAsset* lib = group.CreateLib(QStringLiteral("Kit"), QString());
+    ASSERT_NE(lib, nullptr);
+    ASSERT_NE(lib->Add(Entry(QStringLiteral("Logo"))), nullptr);
+    const QMap<QString, QByteArray> before = Snapshot(lib->GetPath());
+    const QStringList groupBefore = QDir(groupPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    TZipArchive link;
+    link.Write(QStringLiteral("images/link.png"), "/etc/passwd", 0, 0120777);
+    const struct {
+        const char* what;
+        QByteArray patch;
+    } cases[] = {
+        { "a damaged later entry", StoredZip({ { "first.xml", "<ComponentLib/>" }, { "images/second.png", "png" } }, 1) },
+        { "a link entry", link.Commit() },
+        { "a climbing entry", StoredZip({ { "first.xml", "<ComponentLib/>" }, { "../outside.xml", "<x/>" } }) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(lib->AfterDownloadUserLibPatch(c.patch));
+        EXPECT_EQ(Snapshot(lib->GetPath()), before);
+        EXPECT_EQ(QDir(groupPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), groupBefore)
+            << "nothing beside the library";
+        EXPECT_FALSE(QFileInfo::exists(QDir(groupPath).filePath(QStringLiteral("outside.xml"))));
+    }
+    EXPECT_TRUE(lib->AfterDownloadUserLibPatch(StoredZip({ { "extra.xml", "<ComponentLib/>" } })));
+    QMap<QString, QByteArray> after = Snapshot(lib->GetPath());
+    EXPECT_EQ(after.value(QStringLiteral("extra.xml")), QByteArray("<ComponentLib/>"));
+    after.remove(QStringLiteral("extra.xml"));
+    after.remove(QStringLiteral("index.xml"));
+    QMap<QString, QByteArray> kept = before;
+    kept.remove(QStringLiteral("index.xml"));
+    EXPECT_EQ(after, kept);
+    EXPECT_EQ(QDir(groupPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), groupBefore);
 }

@@ -4,15 +4,21 @@
 #include "UserLibFixtures.h"
 #include "libraries/userlibs/UUserLibSync.h"
 #include "support/AccountFixture.h"
+#include "support/RawZip.h"
+#include "PCommon/Pages/UWireZipArchive.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <zlib.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 using userlibtest::PictureEntry;
 
@@ -558,3 +564,115 @@ TEST_F(UserLibSyncTest, APublicLibraryTheCloudListsAsTheUsersOwnBecomesSubscribe
 }
 
 } // namespace
+
+// A public list of thousands takes in a bounded number of libraries, keeps what it could
+// not list, and fetches their thumbnails a few at a time.
+TEST_F(UserLibSyncTest, AVeryLongPublicListIsBoundedAndItsThumbnailsQueue)
+{
+    std::unique_ptr<TWireUserLibGroup> bob;
+    TWireUserLibSync bobSync;
+    const QString cloud = PublicKit(bob, bobSync);
+    ASSERT_FALSE(cloud.isEmpty());
+    ASSERT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
+    ASSERT_NE(ByCloudID(*bob, cloud), nullptr);
+
+    // Each thumbnail is answered only after a pause, so that downloads overlap.
+    std::atomic<int> running { 0 }, most { 0 }, served { 0 };
+    FServer->addRoute("GET", "/test/thumb", { [&](const StandInRequest&, StandInServer&) {
+        const int now = ++running;
+        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        --running;
+        ++served;
+        StandInReply reply;
+        reply.contentType = "image/png";
+        reply.body = "png";
+        return reply;
+    } });
+    const std::string thumb = FServer->baseUrl().toStdString() + "/test/thumb";
+    nlohmann::json libs = nlohmann::json::array();
+    for (int i = 0; i < 2000; ++i)
+        libs.push_back({ { "id", "Many-" + std::to_string(i) }, { "name", "Lib " + std::to_string(i) }, { "description", "" },
+                         { "version", 1 }, { "SharedCount", 0 }, { "thumbURL", thumb + "?n=" + std::to_string(i) },
+                         { "userID", 9 }, { "userName", "Eve" }, { "userEmail", "eve@example.com" },
+                         { "isAdded", false }, { "previewURL", "" } });
+    const std::string body = nlohmann::json { { "code", 0 }, { "message", "" }, { "libs", libs } }.dump();
+    FServer->addRoute("GET", "/lib/publiclibs", { [body](const StandInRequest&, StandInServer&) {
+        StandInReply reply;
+        reply.body = body;
+        return reply;
+    } });
+    EXPECT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
+    int publicLibs = 0;
+    for (TWireUserLibAsset* lib : bob->UserLibList())
+        publicLibs += lib->Info.IsPublicLib ? 1 : 0;
+    EXPECT_LE(publicLibs, 201) << "at most the bound, and the library listed before";
+    EXPECT_GE(publicLibs, 200);
+    EXPECT_NE(ByCloudID(*bob, cloud), nullptr) << "a cut list removes nothing it did not reach";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return served.load() >= 200; }, 60000));
+    EXPECT_LE(most.load(), 4) << "thumbnails download a few at a time";
+}
+
+// A library download whose archive holds a climbing name (relative, absolute, with a
+// backslash, with a drive) or a link entry is refused: nothing is written anywhere, the
+// subscription is taken back, and the library is not marked downloaded.
+TEST_F(UserLibSyncTest, ALibraryDownloadWithClimbingOrLinkEntriesWritesNothing)
+{
+    std::unique_ptr<TWireUserLibGroup> bob;
+    TWireUserLibSync bobSync;
+    const QString cloud = PublicKit(bob, bobSync);
+    ASSERT_FALSE(cloud.isEmpty());
+    ASSERT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
+    TWireUserLibAsset* kit = ByCloudID(*bob, cloud);
+    ASSERT_NE(kit, nullptr);
+    const QByteArray index = R"(<?xml version="1.0"?><ComponentLibIndex/>)";
+    const auto stored = [](const QByteArray& AName, const QByteArray& AData) {
+        testsupport::TRawEntry e;
+        e.Name = AName;
+        e.Data = AData;
+        e.Crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(AData.constData()), uInt(AData.size())));
+        e.DeclaredSize = quint32(AData.size());
+        return e;
+    };
+    TZipArchive link;
+    link.Write(QStringLiteral("index.xml"), index);
+    link.Write(QStringLiteral("escape.xml"), "/tmp", ZipCompressionLevel, 0120777);
+    const struct {
+        const char* what;
+        QByteArray zip;
+    } cases[] = {
+        { "../x", testsupport::RawZip({ stored("index.xml", index), stored("../escape.xml", "<x/>") }) },
+        { "absolute", testsupport::RawZip({ stored("index.xml", index), stored("/tmp/escape.xml", "<x/>") }) },
+        { "..\\x", testsupport::RawZip({ stored("index.xml", index), stored("..\\escape.xml", "<x/>") }) },
+        { "C:/x", testsupport::RawZip({ stored("index.xml", index), stored("C:/escape.xml", "<x/>") }) },
+        { "a link", link.Commit() },
+    };
+    QByteArray served;
+    FServer->addRoute("GET", "/files/libfiles", { [&served](const StandInRequest&, StandInServer&) {
+        StandInReply reply;
+        reply.contentType = "application/zip";
+        reply.body = served.toStdString();
+        return reply;
+    } });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        served = c.zip;
+        const auto info = Run([&](auto ADone) { bobSync.DownloadPublicLib(kit->Info.ID, cloud, ADone); });
+        EXPECT_EQ(info.Code, 1);
+        EXPECT_EQ(Subscriptions(), 0);
+        QStringList escaped;
+        for (QDirIterator it(QFileInfo(FFiles.path()).absolutePath(), QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            if (const QString name = it.next(); name.contains(QLatin1String("escape")))
+                escaped << name;
+        EXPECT_TRUE(escaped.isEmpty()) << escaped.join(QLatin1Char(',')).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/escape.xml")));
+        bob->Load();
+        kit = ByCloudID(*bob, cloud);
+        ASSERT_NE(kit, nullptr);
+        kit->Load();
+        EXPECT_TRUE(kit->Info.IsNeedDownLoad);
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Whether bytes from outside (a pulled patch merged into the project, a team merge, a
+// downloaded project) would open as a project, before they replace the file on disk.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Why the archive would not open, read as the project reader reads a project (the index,
+// every page and master it lists, the configuration files), with each page or master
+// entry named in ABrought read as one too, listed or not; empty when it opens.
+QString ProjectArchiveProblem(const QByteArray& AArchive, const QStringList& ABrought = {});
+
+// The most entries an archive from the service may hold: a project of ten thousand pages
+// with their thumbnails and pictures stays below; what is far beyond would take minutes
+// to merge.
+inline constexpr qint64 MaxServiceArchiveEntries = 50000;
+
+// Why the archive from the service is refused before anything is read from it (too many
+// entries, or no archive); empty when it may be read.
+QString ServiceArchiveProblem(const QByteArray& AArchive);

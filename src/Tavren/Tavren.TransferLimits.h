@@ -1,0 +1,21 @@
+#pragma once
+// How much a reply or a download may bring, by kind of request: a reply of the services
+// is read into memory and parsed, a download (a project, a library, a template) is kept.
+#include <QtGlobal>
+
+// The most a text reply may bring: the services' replies stay far below.
+inline constexpr qint64 MaxReplyBytes = qint64(8) << 20;
+
+// The most a download may bring when its request sets no bound of its own: far above
+// any real project. WIREFOLD_MAX_DOWNLOAD_MB sets another number of megabytes; a call
+// of SetDownloadByteLimit replaces both (0 restores them).
+qint64 DownloadByteLimit();
+void SetDownloadByteLimit(qint64 ABytes);
+
+// A download that has brought less than this per second on average, once its read
+// time-out has passed, is given up: a reply that trickles never ends otherwise.
+inline constexpr qint64 MinDownloadBytesPerSecond = 1024;
+
+// The most rows one list reply of the services fills (projects, revisions, templates):
+// a list of a million rows would hold up the window for seconds while its rows are made.
+inline constexpr int MaxReplyListRows = 2000;

@@ -1,0 +1,341 @@
+// The editor against a service that answers hostile things: the stand-in's own routes are
+// replaced by ones that send what a broken or malicious service might. Each case asserts
+// the refusal the user sees, that the open project's file stays byte for byte as it was,
+// and that the window kept running its events meanwhile (the longest stall of the main
+// thread, measured by a timer of the test's own).
+#include "CloudEditorDriver.h"
+#include "WindowTestSupport.h"
+#include "support/AccountFixture.h"
+#include "support/ProjectFixture.h"
+#include "support/RawZip.h"
+#include "support/StallProbe.h"
+
+#include "Libs/KvComs/UAppStatus.h"
+#include "PCommon/Pages/UHistoryProjectManager.h"
+#include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/Tavren.TransferLimits.h"
+#include "cloud/UCloudStateManager.h"
+#include "cloud/UCloudUtils.h"
+#include "cloud/UPublishManager.h"
+#include "online/UWireAbstractTemplate.h"
+#include "online/UWireTemplateSyncManager.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <optional>
+#include <nlohmann/json.hpp>
+#include <zlib.h>
+
+using namespace clouddriver;
+
+namespace {
+
+const std::string KCloudID = "0123456789abcdef01234567";
+
+QByteArray FixtureEntry(const QString& AName)
+{
+    for (const auto& [name, data] : testsupport::FixtureProjectEntries())
+        if (name == AName)
+            return data;
+    return {};
+}
+
+QByteArray PatchOf(const QList<QPair<QString, QByteArray>>& AEntries, quint32 AUnixMode = 0)
+{
+    TZipArchive zip;
+    for (const auto& [name, data] : AEntries)
+        zip.Write(name, data, ZipCompressionLevel, AUnixMode);
+    return zip.Commit();
+}
+
+// An archive written byte by byte, for names the archive writer refuses to write.
+QByteArray RawPatchOf(const QByteArray& AName, const QByteArray& AData)
+{
+    testsupport::TRawEntry e;
+    e.Name = AName;
+    e.Data = AData;
+    e.Crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(AData.constData()), uInt(AData.size())));
+    e.DeclaredSize = quint32(AData.size());
+    return testsupport::RawZip({ e });
+}
+
+// The check's reply that a newer revision changed the home page, with as many extra
+// members as asked (a wide reply).
+std::string PullStateReply(int AExtraMembers)
+{
+    std::string body = R"({"code":0,"message":"","ID":")" + KCloudID
+                       + R"(","latestVersionPageCount":2,"latestVersionTime":1700000000,"push":null,)"
+                         R"("pull":{"index":{"updated":[{"name":")" + KHome.toStdString() + R"(","MD5":"0"}]}})";
+    for (int i = 0; i < AExtraMembers; ++i)
+        body += ",\"m" + std::to_string(i) + "\":" + std::to_string(i);
+    return body + "}";
+}
+
+class HostileRepliesWindowTest : public AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        EnsureWindowEnvironment();
+        ReleaseAppStatusManager();
+        TCloudStateManager::ReleaseInstance();
+        Accounts()->AddUser("sam@example.com", "sam-pw-1", "Sam");
+        ASSERT_TRUE(SignIn("sam@example.com", "sam-pw-1").ok);
+        TZipArchive zip;
+        for (const auto& [name, data] : testsupport::FixtureProjectEntries())
+            zip.Write(name, data);
+        FFile = FFiles.file(QStringLiteral("Shop.wf"));
+        ASSERT_TRUE(SaveFileAtomically(FFile, zip.Commit()));
+    }
+    void TearDown() override
+    {
+        FWindow.reset();
+        SetDownloadByteLimit(0);
+        HistoryProjectManager()->CleanAll();
+        ReleaseAppStatusManager();
+        TCloudStateManager::ReleaseInstance();
+        AccountTest::TearDown();
+    }
+
+    void StartEditor()
+    {
+        FWindow = std::make_unique<TFrm_Main>();
+        FWindow->Initialize();
+        FWindow->resize(1280, 800);
+        FWindow->show();
+        ASSERT_TRUE(testsupport::waitUntil([] { return IsFirstShowDone(); }, 20000));
+        FWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+        FWindow->OpenProjectFromFile(FFile, true);
+        ASSERT_NE(FWindow->PageWorker(), nullptr);
+        ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 20000));
+    }
+
+    // The stand-in answers the route with these bytes from now on.
+    void AnswerWith(const std::string& AMethod, const std::string& APath, std::string ABody,
+                    std::string AContentType = "application/json; charset=utf-8")
+    {
+        FServer->addRoute(AMethod, APath, { [ABody, AContentType](const StandInRequest&, StandInServer&) {
+            StandInReply reply;
+            reply.contentType = AContentType;
+            reply.body = ABody;
+            return reply;
+        } });
+    }
+
+    // The service's answers for one case: the check's reply, and the patch a pull brings.
+    void Serve(std::string ACheckReply, QByteArray APatch)
+    {
+        AnswerWith("POST", "/sync/preSync", ACheckReply);
+        const std::string url = FServer->baseUrl().toStdString() + "/hostile/patch";
+        AnswerWith("POST", "/sync/pull",
+                   nlohmann::json { { "code", 0 }, { "message", "" }, { "ID", KCloudID }, { "URL", url } }.dump());
+        AnswerWith("GET", "/hostile/patch", APatch.toStdString(), "application/zip");
+    }
+
+    testsupport::TempFolder FFiles;
+    QString FFile;
+    std::unique_ptr<TFrm_Main> FWindow;
+};
+
+} // namespace
+
+// A pull whose patch would leave the project unopenable, or that is no patch at all, is
+// refused with a message, and the project file is the same byte for byte; so is a check
+// reply too large to read. A wide check reply is read without holding up the window.
+TEST_F(HostileRepliesWindowTest, APullOfWhatWouldBreakTheProjectIsRefusedAndTheWindowRuns)
+{
+    StartEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray main = FixtureEntry(QStringLiteral("Main.wfk"));
+    QByteArray deep = "\xEF\xBB\xBF<project version=\"2.9\">";
+    deep += QByteArray("<page>").repeated(100000) + QByteArray("</page>").repeated(100000) + "</project>";
+    QByteArray doctype = main;
+    doctype.replace("<project ", "<!DOCTYPE project [<!ENTITY e \"x\">]><project ");
+    QByteArray climbingID = main;
+    climbingID.replace("A0000000-0000-4000-8000-000000000001", "../../x");
+    const QByteArray garbagePage = PatchOf({ { KHome, "\xff\xfe not a page" } });
+    const QByteArray pullState = QByteArray::fromStdString(PullStateReply(0));
+    const QString notProject = MessageTexts[msgCloudDownloadNotProject];
+    const QString downloadFailed = MessageTexts[msgCloudProjectDownloadFailedHint];
+    const QString tooLarge = QString(MessageTexts[msgReplyTooLarge]).replace(QLatin1String("%d"), QStringLiteral("8"));
+    const struct {
+        const char* what;
+        std::string check;
+        QByteArray patch;
+        bool dialog;       // the check succeeds and the progress dialog shows
+        QString refusal;   // how the message the user reads begins
+    } cases[] = {
+        { "a page that is no page", pullState.toStdString(), garbagePage, true, notProject },
+        { "an index nested 100000 deep", pullState.toStdString(), PatchOf({ { IndexEntryName, deep } }), true, notProject },
+        { "an index with a document type", pullState.toStdString(), PatchOf({ { IndexEntryName, doctype } }), true,
+          notProject },
+        { "a page whose ID climbs", pullState.toStdString(), PatchOf({ { IndexEntryName, climbingID } }), true, notProject },
+        { "an entry that climbs", pullState.toStdString(), RawPatchOf("../x.wfx", "<x/>"), true, notProject },
+        { "a link entry", pullState.toStdString(), PatchOf({ { QStringLiteral("Config/link"), "/etc/passwd" } }, 0120777),
+          true, notProject },
+        { "an empty body", pullState.toStdString(), QByteArray(), true, notProject },
+        { "a patch beyond the download bound", pullState.toStdString(),
+          RawPatchOf("Config/Big.bin", QByteArray(3 << 20, 'x')), true, downloadFailed },
+        { "a wide check reply", PullStateReply(200000), garbagePage, true, notProject },
+        { "a check reply beyond the reply bound",
+          R"({"code":0,"message":")" + std::string(size_t(9) << 20, 'x') + "\"}", QByteArray(), false, tooLarge },
+    };
+    // The large patch is stored, so that its download passes this bound.
+    SetDownloadByteLimit(qint64(1) << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Serve(c.check, c.patch);
+        const QByteArray before = ReadFile(FFile);
+        testsupport::StallProbe probe;
+        QString refusal;
+        if (c.dialog) {
+            const std::shared_ptr<TDialogRun> run = Sync(FWindow.get(), "BtnDownload");
+            EXPECT_TRUE(run->shown);
+            EXPECT_FALSE(run->finish);
+            refusal = run->error;
+        } else {
+            AnswerNextBox(&refusal, "BtnOk");
+            ASSERT_TRUE(ComeBackTo(FWindow.get()));
+            QTest::keyClick(FWindow.get(), Qt::Key_F5, Qt::ControlModifier);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !refusal.isEmpty(); }, 30000));
+            EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 30000));
+        }
+        EXPECT_TRUE(refusal.startsWith(c.refusal)) << refusal.left(300).toStdString();
+        EXPECT_EQ(ReadFile(FFile), before) << "the project file stays byte for byte";
+        EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs) << "the window kept running its events";
+        testsupport::StopModalWatches();
+        ASSERT_TRUE(FWindow->ProjectManager() && FWindow->ProjectManager()->GetDocument());
+    }
+}
+
+// A project or a template downloaded from the service replaces nothing unless it opens as
+// what it claims to be: an empty body, an error page, an archive without an index or
+// with a page that is no page, and an archive with a climbing or link entry are each
+// refused by the cloud project download (into a chosen file, and from the cloud list) and
+// by the template download; the chosen file keeps its bytes and no template is kept.
+TEST_F(HostileRepliesWindowTest, DownloadsThatAreNotWhatTheyClaimReplaceNothing)
+{
+    const std::string url = FServer->baseUrl().toStdString() + "/hostile/download";
+    QByteArray served;
+    FServer->addRoute("GET", "/hostile/download", { [&served](const StandInRequest&, StandInServer&) {
+        StandInReply reply;
+        reply.contentType = "application/zip";
+        reply.body = served.toStdString();
+        return reply;
+    } });
+    AnswerWith("GET", "/sync/download", nlohmann::json { { "code", 0 }, { "message", "" }, { "URL", url } }.dump());
+    AnswerWith("GET", "/template/download",
+               nlohmann::json { { "code", 0 }, { "message", "" }, { "payload", { { "URL", url } } } }.dump());
+    QList<QPair<QString, QByteArray>> noPage;
+    for (const auto& [name, data] : testsupport::FixtureProjectEntries())
+        noPage << qMakePair(name, name == KHome ? QByteArray("\xff\xfe not a page") : data);
+    const struct {
+        const char* what;
+        QByteArray body;
+    } cases[] = {
+        { "an empty body", QByteArray() },
+        { "an error page", "<html>502 Bad Gateway</html>" },
+        { "an archive without an index", PatchOf({ { KHome, FixtureEntry(KHome) } }) },
+        { "an archive with a page that is no page", PatchOf(noPage) },
+        { "an archive with a climbing entry", RawPatchOf("../../outside.wf", "x") },
+        { "an archive with a link entry", PatchOf({ { QStringLiteral("Config/link"), "/etc/passwd" } }, 0120777) },
+    };
+    const QString target = FFiles.write(QStringLiteral("chosen/Old.wf"), "the user's old file");
+    QObject owner;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        served = c.body;
+        testsupport::StallProbe probe;
+
+        TNetCallBackInfo direct;
+        bool directDone = false;
+        TCloudProjectNet(&owner).DownloadProject(&owner, QStringLiteral("p1"), QString::fromStdString(url), target,
+                                                 [&](const TNetCallBackInfo& AInfo) {
+                                                     direct = AInfo;
+                                                     directDone = true;
+                                                 },
+                                                 {});
+        ASSERT_TRUE(testsupport::waitUntil([&] { return directDone; }, 20000));
+        EXPECT_NE(direct.Code, 0);
+        EXPECT_EQ(ReadFile(target), "the user's old file");
+
+        QString listFailure;
+        bool listDone = false;
+        TCloudProjectsManager(&owner).DownloadCloudProject(
+            &owner, QString::fromStdString(KCloudID), target, [&] { listDone = true; },
+            [&](const QString& AMessage) {
+                listFailure = AMessage;
+                listDone = true;
+            },
+            {});
+        ASSERT_TRUE(testsupport::waitUntil([&] { return listDone; }, 20000));
+        EXPECT_FALSE(listFailure.isEmpty());
+        EXPECT_EQ(ReadFile(target), "the user's old file");
+
+        TAbstractTemplate chosen;
+        chosen.FID = QStringLiteral("T-1");
+        chosen.FTitle = QStringLiteral("Shop");
+        chosen.FTemplateType = TWireTemplateType::ttProjectTemplate;
+        TCallbackInfo templateResult { -1, QString() };
+        TTemplateSyncManager::DownloadTemplate(&owner, chosen, {}, [&](const TCallbackInfo& AResult) { templateResult = AResult; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return templateResult.Code != -1; }, 20000));
+        EXPECT_NE(templateResult.Code, 0);
+        EXPECT_FALSE(QFileInfo::exists(chosen.LocalFilePath())) << "no template kept, so it is fetched again";
+        EXPECT_FALSE(chosen.IsDownload());
+
+        EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs);
+        EXPECT_FALSE(QFileInfo::exists(FFiles.file(QStringLiteral("outside.wf"))));
+    }
+    EXPECT_EQ(QDir(FFiles.file(QStringLiteral("chosen"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList { QStringLiteral("Old.wf") });
+}
+
+// A list reply of hundreds of thousands of rows fills a bounded list: the cloud project
+// list keeps the first rows up to the bound, and the window keeps running meanwhile.
+TEST_F(HostileRepliesWindowTest, AVeryLongListReplyFillsABoundedList)
+{
+    std::string body = R"({"code":0,"message":"","projects":[)";
+    for (int i = 0; i < 200000; ++i)
+        body += std::string(i ? "," : "") + R"({"ID":")" + std::to_string(i) + R"(","title":"P"})";
+    body += "]}";
+    AnswerWith("GET", "/sync/list", body);
+    QObject owner;
+    testsupport::StallProbe probe;
+    std::optional<size_t> rows;
+    TCloudRequest::RequestCloudProjectList(
+        &owner, [&](const std::vector<TCloudProjectInfo>& AList) { rows = AList.size(); },
+        [&](const QString& AMessage, int) { ADD_FAILURE() << AMessage.toStdString(); rows = 0; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rows.has_value(); }, 30000));
+    EXPECT_EQ(*rows, size_t(MaxReplyListRows));
+    EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs);
+}
+
+// A template list naming a template with a million characters makes file names in one
+// pass and bounded: the window keeps running while the list is read and its files named.
+TEST_F(HostileRepliesWindowTest, ATemplateListWithEndlessNamesKeepsTheWindowRunning)
+{
+    const std::string endless(1000000, 'n');
+    const std::string body = nlohmann::json { { "code", 0 }, { "message", "" },
+                                              { "payload", { { "templates", { { { "id", "T-1" }, { "name", endless } },
+                                                                              { { "id", endless }, { "name", "Shop" } } } } } } }
+                                 .dump();
+    AnswerWith("GET", "/template/templates", body);
+    QObject owner;
+    testsupport::StallProbe probe;
+    std::optional<QList<TAbstractTemplate>> listed;
+    TTemplateSyncManager::GetTemplateList(&owner, TWireTemplateType::ttProjectTemplate,
+                                          [&](const QList<TAbstractTemplate>& AList, const TCallbackInfo&) { listed = AList; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return listed.has_value(); }, 30000));
+    ASSERT_EQ(listed->size(), 2);
+    for (const TAbstractTemplate& t : *listed) {
+        EXPECT_FALSE(t.IsDownload());
+        const QString file = t.LocalFilePath();
+        if (!t.FID.isEmpty())
+            EXPECT_LE(QFileInfo(file).fileName().toUtf8().size(), 255);
+        EXPECT_LE(t.FID.size(), 128) << "an endless ID names no file";
+    }
+    EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs);
+}
