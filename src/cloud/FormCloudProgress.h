@@ -46,6 +46,9 @@ public:
     void Failed();
     // Replaces the sync message (the completion text names a backup, for one).
     void SetSyncMessage(const QString& AText);
+    // A question of the caller's own in place of the state's message (an earlier revision
+    // made the newest, for one).
+    void SetQuestion(const QString& AText) { FQuestion = AText; }
 
     QPushButton* UploadButton() const { return FBtnUpload; }
     QPushButton* DownloadButton() const { return FBtnDownload; }
@@ -73,6 +76,8 @@ private:
     void StartDownload();
     void StartPush();
     void SetTransferring(bool AValue);
+    // Grows the dialog to what its texts need now: details opened, a longer message set.
+    void GrowToContent();
 
     TCloudProjectInfo FCloudProjectInfo;
     TLocalProjectInfo FLocalProjectInfo;
@@ -80,6 +85,7 @@ private:
     bool FIsAutoStart = false;
     bool FStarted = false;
     TSyncAction FSyncAction = TSyncAction::saUpload;
+    QString FQuestion;
 
     QLabel* FStateIcon = nullptr;
     QLabel* FMessage = nullptr;
