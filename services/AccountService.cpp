@@ -1,4 +1,5 @@
 #include "AccountService.h"
+#include "TeamJoinRoutes.h"
 
 #include "PersonalCloudRoutes.h"
 #include "StandInServer.h"
@@ -623,9 +624,8 @@ void TAccountService::Register(StandInServer& server)
 
     server.addRoute("GET", "/team/invitationlink", { withUser([&server, requireManager](const StandInRequest&, TStandInStore& s, const TUserRow& u) {
         requireManager(u);
-        auto row = s.QueryOne("SELECT invitation FROM teams WHERE id = ?", { u.teamId });
-        const std::string code = row ? TStandInStore::Text((*row)[0]) : std::string();
-        return StandInServer::envelope(server.baseUrl().toStdString() + "/team/join?code=" + code);
+        // The link asks for no role: it makes members.
+        return StandInServer::envelope(teamjoin::InvitationLink(server, s, u.teamId, "member"));
     }) });
 
     server.addRoute("POST", "/team/createmember", { withUser([this, requireManager](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
@@ -638,7 +638,8 @@ void TAccountService::Register(StandInServer& server)
         if (!ValidEmail(email) || password.size() < 6)
             throw TRefusal { KCodeRefused, "Invalid email address or password." };
         if (FindUser(s, "email = ?", { email }))
-            throw TRefusal { KCodeRefused, "This email address is already registered." };
+            throw TRefusal { KCodeRefused, "This email address belongs to an account already: send it the invitation link "
+                                           "(Invite) to bring it into the team." };
         std::int64_t group = ToInt(Param(r, "groupID"), 0);
         if (group > 0 && !s.QueryOne("SELECT 1 FROM groups WHERE id = ? AND team_id = ?", { group, u.teamId }))
             group = 0;

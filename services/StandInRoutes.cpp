@@ -17,6 +17,7 @@ void AddLibraryRoutes(StandInServer& server, TAccountService& accounts);    // L
 void AddDesignRoutes(StandInServer& server, TAccountService& accounts);     // DesignRoutes.cpp
 void AddStyleRoutes(StandInServer& server, TAccountService& accounts);      // StyleRoutes.cpp
 void AddHandOffRoutes(StandInServer& server, TAccountService& accounts);    // HandOffRoutes.cpp
+void AddTeamJoinRoutes(StandInServer& server, TAccountService& accounts);   // TeamJoinRoutes.cpp
 
 void AddStandardRoutes(StandInServer& server)
 {
@@ -48,4 +49,5 @@ void AddStandardRoutes(StandInServer& server)
     AddDesignRoutes(server, *server.accounts());
     AddStyleRoutes(server, *server.accounts());
     AddHandOffRoutes(server, *server.accounts());
+    AddTeamJoinRoutes(server, *server.accounts());
 }

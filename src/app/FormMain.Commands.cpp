@@ -46,32 +46,7 @@ void TFrm_Main::AddApplicationCommands(TCommandCatalogue& ACatalogue)
         RebuildRecentMenu();
     };
     // A team project saved as a personal project file of its own.
-    ACommands["Act_EnterpriseExportMP"] = [this] {
-        if (!FProjectManager || !FFunctionModules)
-            return;
-        if (FProjectManager->CanSaveAs()) {
-            TAlert::Ok(MessageTexts[msgCloudSyncIsNewProjectAlert]);
-            return;
-        }
-        if (FProjectManager->CanSave())
-            SaveProject();
-        const QString source = FProjectManager->FileName();
-        const QString filter = QStringLiteral("Wirefold Project (*.wf)");
-        const QString proposed = QFileInfo(source).absoluteDir().filePath(QFileInfo(source).completeBaseName())
-                                 + QStringLiteral(".wf");
-        QString target;
-        if (MainFormDialogs().SelectSaveFile) {
-            target = MainFormDialogs().SelectSaveFile(filter, proposed);
-        } else {
-            QFileDialog dialog(this, QString(), proposed, filter);
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(QStringLiteral("wf"));
-            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-                target = dialog.selectedFiles().first();
-        }
-        if (!target.isEmpty())
-            FFunctionModules->ExportWFFile(this, source, target);
-    };
+    ACommands["Act_EnterpriseExportMP"] = [this] { SaveTeamProjectAsPersonal(); };
     ACommands["Act_Login"] = [this] {
         TUserManager* users = UserManager();
         if (users && users->CheckLogin(true))
@@ -190,6 +165,34 @@ void TFrm_Main::AddApplicationCommands(TCommandCatalogue& ACatalogue)
     ACatalogue.AddOnPage(QStringLiteral("Act_ImportControlFragment"), [this, fragment](const TCommandContext& C) {
         fragment(C.Worker)->ImportFragment(FComPopupMenuMousePos);
     }, [](const TCommandContext& C) { return TCommandState::On(C.Worker != nullptr); }, S::Page);
+}
+
+void TFrm_Main::SaveTeamProjectAsPersonal()
+{
+    if (!FProjectManager || !FFunctionModules)
+        return;
+    if (FProjectManager->CanSaveAs()) {
+        TAlert::Ok(MessageTexts[msgCloudSyncIsNewProjectAlert]);
+        return;
+    }
+    if (FProjectManager->CanSave())
+        SaveProject();
+    const QString source = FProjectManager->FileName();
+    const QString filter = QStringLiteral("Wirefold Project (*.wf)");
+    const QString proposed = QFileInfo(source).absoluteDir().filePath(QFileInfo(source).completeBaseName())
+                             + QStringLiteral(".wf");
+    QString target;
+    if (MainFormDialogs().SelectSaveFile) {
+        target = MainFormDialogs().SelectSaveFile(filter, proposed);
+    } else {
+        QFileDialog dialog(this, QString(), proposed, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("wf"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            target = dialog.selectedFiles().first();
+    }
+    if (!target.isEmpty())
+        FFunctionModules->ExportWFFile(this, source, target);
 }
 
 void TFrm_Main::AddRecentMenu(QMenu* AMenu, QAction* AAfter)

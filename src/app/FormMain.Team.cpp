@@ -215,6 +215,11 @@ void TFrm_Main::FollowOpenTeamProject()
     if (!sync->property("followedByWindow").toBool()) {
         sync->setProperty("followedByWindow", true);
         sync->SetDialogParent(this);
+        // A member taken out of the team keeps the unsynced work as a personal project.
+        sync->SetKeepAsPersonalProc([self = QPointer<TFrm_Main>(this)] {
+            if (self)
+                self->SaveTeamProjectAsPersonal();
+        });
         connect(sync, &TTeamProjectSync::ProjectUploaded, this,
                 [](const QString& ASyncID) { TTeamManager::Instance().SetOpenProjectID(ASyncID); });
         connect(sync, &TTeamProjectSync::SyncFinished, this, [this](bool ASucceeded, const QString&) {

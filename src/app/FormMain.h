@@ -625,6 +625,8 @@ private:
     // Tells the team manager which team project is open (none when a personal one is).
     void FollowOpenTeamProject();
     void ConvertToTeamProject();
+    // The open team project saved as a personal project file the user names.
+    void SaveTeamProjectAsPersonal();
     // What a close of the project is for, carried out once a personal project's sync on
     // close has ended: the close command, an open, a new project, the exit, a sign-out.
     struct TCloseAfterSync {

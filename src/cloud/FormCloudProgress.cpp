@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -85,6 +86,7 @@ TForm_CloudProgress::TForm_CloudProgress(QWidget* AOwner) : TFrm_Dialog(AOwner)
     connect(FViewDetails, &QPushButton::clicked, this, [this] {
         FDetails->show();
         FViewDetails->hide();
+        GrowToContent();
     });
     connect(FBtnDownload, &QPushButton::clicked, this, &TForm_CloudProgress::StartDownload);
     connect(FBtnUpload, &QPushButton::clicked, this, [this] {
@@ -164,8 +166,8 @@ void TForm_CloudProgress::UpdateSyncMessage()
         return;
     const QString cloudTime = TimeText(FCloudProjectInfo.LatestVersionTime());
     const QString localTime = TimeText(QFileInfo(FCloudProjectInfo.Path).lastModified());
-    QString text;
-    switch (FCheckedState) {
+    QString text = FQuestion;
+    switch (FQuestion.isEmpty() ? FCheckedState : S::csNone) {
     case S::csPull: text = MessageTexts[msgCloudAlarmBeforeDownload]; break;
     case S::csPush:
         text = MessageTexts[msgCloudAlarmBeforeUpload];
@@ -191,9 +193,10 @@ void TForm_CloudProgress::UpdateSyncMessage()
 
 void TForm_CloudProgress::showEvent(QShowEvent* AEvent)
 {
-    TFrm_Dialog::showEvent(AEvent);
+    // The texts first: the dialog takes the size they need as it shows.
     UpdateSyncMessage();
     UpdateTitle();
+    TFrm_Dialog::showEvent(AEvent);
     if (FIsAutoStart && FCheckedState == TCloudCheckedState::csPush && !FStarted)
         StartPush();
 }
@@ -250,6 +253,7 @@ void TForm_CloudProgress::Complete()
     FViewDetails->hide();
     FConflict->hide();
     SetFormCanClose(true);
+    GrowToContent();
 }
 
 void TForm_CloudProgress::Failed()
@@ -263,6 +267,22 @@ void TForm_CloudProgress::Failed()
 void TForm_CloudProgress::SetSyncMessage(const QString& AText)
 {
     FMessage->setText(AText);
+    GrowToContent();
+}
+
+void TForm_CloudProgress::GrowToContent()
+{
+    QWidget* content = ContentArea();
+    if (!content->layout())
+        return;
+    content->layout()->activate();
+    QSize need = content->minimumSizeHint();
+    if (content->hasHeightForWidth())
+        need.setHeight(std::max(need.height(), content->heightForWidth(std::max(content->width(), need.width()))));
+    // The panel's frame (margins, title bar) around the content stays as it is.
+    const QSize least(need.width() + width() - content->width(), need.height() + height() - content->height());
+    if (width() < least.width() || height() < least.height())
+        resize(size().expandedTo(least));
 }
 
 void TForm_CloudProgress::AskAgain(TCloudCheckedState AState)

@@ -49,6 +49,9 @@ public:
     // The comparison ran again (the cloud copy changed during an upload): the dialog asks
     // again, with its buttons, for what differs now (set the cloud side's info first).
     void AskAgain(TCloudCheckedState AState);
+    // A question of the caller's own in place of the state's message (an earlier revision
+    // made the newest, for one).
+    void SetQuestion(const QString& AText) { FQuestion = AText; }
 
     QPushButton* UploadButton() const { return FBtnUpload; }
     QPushButton* DownloadButton() const { return FBtnDownload; }
@@ -76,6 +79,8 @@ private:
     void StartDownload();
     void StartPush();
     void SetTransferring(bool AValue);
+    // Grows the dialog to what its texts need now: details opened, a longer message set.
+    void GrowToContent();
 
     TCloudProjectInfo FCloudProjectInfo;
     TLocalProjectInfo FLocalProjectInfo;
@@ -83,6 +88,7 @@ private:
     bool FIsAutoStart = false;
     bool FStarted = false;
     TSyncAction FSyncAction = TSyncAction::saUpload;
+    QString FQuestion;
 
     QLabel* FStateIcon = nullptr;
     QLabel* FMessage = nullptr;

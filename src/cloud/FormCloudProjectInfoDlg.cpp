@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -376,10 +377,22 @@ void TWireCloudProjectManager::ShowCloudProjectInfo(bool AIsDemo, const QString&
     FIsShowProjectManagerDlg = false;
     if (file.isEmpty())
         return;
+    FRevisionFiles.insert(RevisionKey(file), false);
     if (AOpenProc)
         AOpenProc(file);
     else if (FOpenDownloadProject)
         FOpenDownloadProject(file);
+}
+
+QString TWireCloudProjectManager::RevisionKey(const QString& AFile)
+{
+    return QFileInfo(AFile).absoluteFilePath();
+}
+
+void TWireCloudProjectManager::MarkRevisionEdited(const QString& AFile)
+{
+    if (auto it = FRevisionFiles.find(RevisionKey(AFile)); it != FRevisionFiles.end())
+        it.value() = true;
 }
 
 TWireCloudProjectManager* CloudProjectManager()

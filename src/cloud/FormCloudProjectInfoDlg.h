@@ -7,6 +7,7 @@
 #include "cloud/UCloudData.h"
 
 #include <QPointer>
+#include <QHash>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -112,8 +113,18 @@ public:
     // The main window's routine that opens a project file.
     std::function<void(const QString&)> FOpenDownloadProject;
 
+    // The files that hold an earlier revision downloaded here, while the program runs: such
+    // a file is not the cloud's newest, and not changed until the user edits it.
+    bool IsRevisionFile(const QString& AFile) const { return FRevisionFiles.contains(RevisionKey(AFile)); }
+    bool IsRevisionEdited(const QString& AFile) const { return FRevisionFiles.value(RevisionKey(AFile)); }
+    void MarkRevisionEdited(const QString& AFile);
+    // The file became the newest revision (or another project): an ordinary file again.
+    void ForgetRevisionFile(const QString& AFile) { FRevisionFiles.remove(RevisionKey(AFile)); }
+
 private:
+    static QString RevisionKey(const QString& AFile);
     bool FIsShowProjectManagerDlg = false;
+    QHash<QString, bool> FRevisionFiles;   // file -> edited since it was downloaded
     std::unique_ptr<TCloudProjectNet> FNetManager;
 };
 

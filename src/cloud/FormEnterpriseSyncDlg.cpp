@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -79,6 +80,10 @@ TFrm_EnterpriseSyncDlg::TFrm_EnterpriseSyncDlg(QWidget* AOwner) : TFrm_Dialog(AO
     Btn_Sync = new QPushButton(this);
     Btn_Sync->setObjectName(QStringLiteral("Btn_Sync"));
     Btn_Sync->setAutoDefault(false);
+    // A click leaves the keyboard in the description: a Space typed next never presses a
+    // button (Tab still reaches them).
+    for (QPushButton* b : {Btn_Cancel, Btn_Sync, Lab_Preview})
+        b->setFocusPolicy(Qt::TabFocus);
     buttons->addWidget(Btn_Cancel);
     buttons->addWidget(Btn_Sync);
     rows->addLayout(buttons);
@@ -107,6 +112,25 @@ void TFrm_EnterpriseSyncDlg::InitStringResource()
     Btn_Cancel->setText(MessageTexts[msgCancel]);
     Lab_Preview->setText(MessageTexts[msgEnterpriseSyncViewLastestVersion]);
     SetProjectName(FProjectName);
+}
+
+void TFrm_EnterpriseSyncDlg::showEvent(QShowEvent* AEvent)
+{
+    TFrm_Dialog::showEvent(AEvent);
+    Memo_Comments->setFocus(Qt::OtherFocusReason);
+}
+
+bool TFrm_EnterpriseSyncDlg::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (TFrm_Dialog::eventFilter(AWatched, AEvent))
+        return true;
+    if (AWatched != Memo_Comments || AEvent->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(AEvent);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers().testFlag(Qt::ShiftModifier))
+        return false;
+    SyncClicked();
+    return true;
 }
 
 void TFrm_EnterpriseSyncDlg::SetConflictVisible(bool AVisible)

@@ -52,6 +52,11 @@ public:
 
 protected:
     void InitStringResource() override;
+    // The description is what one types here: it has the keyboard from the start.
+    void showEvent(QShowEvent* AEvent) override;
+    // Return in the description confirms, as the Sync button does (Shift+Return breaks
+    // the line).
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void SetConflictVisible(bool AVisible);

@@ -13,6 +13,7 @@
 #include "Tavren/Tavren.ZipRaw.h"
 #include "Tavren/USysUtils.h"
 #include "cloud/FormCloudProgress.h"
+#include "cloud/FormCloudProjectInfoDlg.h"
 #include "cloud/UCloudStateManager.h"
 #include "cloud/UCloudUtils.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -227,6 +228,38 @@ bool IsPatchTooLarge(qint64 APatchBytes, int APageCount)
     return APatchBytes > KCloudPatchSizeLimit || APageCount > KCloudPageCountLimit;
 }
 
+TWireJson RevisionPushIndex(const QString& AClientIndex, const TWireJson& APull, const TWireJson& APush)
+{
+    const TWireJson client = TWireJson::parse(AClientIndex.toStdString(), nullptr, false);
+    QSet<QString> held;
+    TWireJson updated = TWireJson::array();
+    if (client.is_array())
+        for (const TWireJson& e : client)
+            if (e.is_object())
+                if (const QString name = JsonMemberString(e, "name"); !name.isEmpty()) {
+                    held.insert(name);
+                    updated.push_back({ { "name", name.toStdString() } });
+                }
+    // What the newest revision holds and the client does not: entries it added or changed
+    // since the client's revision, and entries of that revision the client removed.
+    TWireJson removed = TWireJson::array();
+    QSet<QString> named;
+    const auto remove = [&](const QString& AName) {
+        if (!held.contains(AName) && !named.contains(AName)) {
+            named.insert(AName);
+            removed.push_back({ { "name", AName.toStdString() } });
+        }
+    };
+    for (const char* list : { "added", "updated" })
+        for (const QString& name : DiffEntryNames(APull, list))
+            remove(name);
+    for (const QString& name : DiffEntryNames(APush, "removed"))
+        remove(name);
+    TWireJson diff;
+    diff["index"] = { { "added", TWireJson::array() }, { "updated", updated }, { "removed", removed } };
+    return diff;
+}
+
 // ---- the manager -------------------------------------------------------------------
 
 // One check: its trigger and its continuation, answered once.
@@ -278,7 +311,14 @@ void TCloudProjectSyncManager::SetRunning(bool AValue)
 
 void TCloudProjectSyncManager::MarkProjectStateToChange()
 {
+    if (IsOpenedRevision())
+        CloudProjectManager()->MarkRevisionEdited(FProjectManager->FileName());
     SetProjectState(TCloudProjectState::cpsModify);
+}
+
+bool TCloudProjectSyncManager::IsOpenedRevision() const
+{
+    return FProjectManager && CloudProjectManager()->IsRevisionFile(FProjectManager->FileName());
 }
 
 void TCloudProjectSyncManager::MarkProjectStateToCreateNew()
@@ -323,6 +363,9 @@ bool TCloudProjectSyncManager::ValidateLimit(TSyncTrigger ATrigger)
 
 bool TCloudProjectSyncManager::NeedsSyncBeforeClose() const
 {
+    // An earlier revision just opened differs from the cloud, but the user changed nothing.
+    if (IsOpenedRevision() && !CloudProjectManager()->IsRevisionEdited(FProjectManager->FileName()))
+        return false;
     return FProjectManager && GetAppOption()->IsPromptSyncWithClose
         && TCloudStateManager::I().IsNeedPushWhenClosing(FProjectManager->GetID(), FProjectManager->GetName())
         && FProjectState == TCloudProjectState::cpsModify;
@@ -397,7 +440,8 @@ void TCloudProjectSyncManager::CheckSyncInfo(TSyncTrigger ATrigger, std::functio
     if (ATrigger == TSyncTrigger::stOpen) {
         TLogger::GetInstance()->Info(QStringLiteral("TCloudProjectSyncManager.DoCheckProjectExistCloud"));
         DoCheckProjectExistCloud();
-        if (!GetAppOption()->IsPromptySyncWithOpenProject) {
+        // An earlier revision is opened to be looked at: a download over it is not offered.
+        if (!GetAppOption()->IsPromptySyncWithOpenProject || IsOpenedRevision()) {
             check->CallBack();
             return;
         }
@@ -490,6 +534,17 @@ void TCloudProjectSyncManager::CompareReply(const std::shared_ptr<TCheck>& AChec
     }
     TakeSyncInfo(info);
     SetProjectState(TCloudProjectState::cpsModify);
+    if (IsOpenedRevision() && info.State != TCloudCheckedState::csNone && ACheck->Trigger != TSyncTrigger::stOpen) {
+        // An earlier revision is never merged with the newest: it becomes the newest, if
+        // the user says so, or stays as it is.
+        FPushIndex = RevisionPushIndex(FProjectInfo.IndexJson, info.Pull, info.Push);
+        FCheckedState = TCloudCheckedState::csPush;
+        const QString question = FillPercent(MessageTexts[msgCloudRevisionMakeNewestQuery], { FProjectInfo.Name });
+        QTimer::singleShot(0, this, [this, ACheck, question] {
+            ShowProgressForm(ACheck, TCloudCheckedState::csPush, question);
+        });
+        return;
+    }
     switch (DecideSyncStep(info.State, ACheck->Trigger, GetAppOption()->IsPromptySyncWithOpenProject)) {
     case TSyncStep::ssNoDiff:
         SetProjectState(TCloudProjectState::cpsFinish);
@@ -557,7 +612,8 @@ void TCloudProjectSyncManager::CompareAgain()
     }
 }
 
-void TCloudProjectSyncManager::ShowProgressForm(const std::shared_ptr<TCheck>& ACheck, TCloudCheckedState AState)
+void TCloudProjectSyncManager::ShowProgressForm(const std::shared_ptr<TCheck>& ACheck, TCloudCheckedState AState,
+                                                const QString& AQuestion)
 {
     TLocalProjectInfo local;
     local.Name = FProjectInfo.Name;
@@ -577,7 +633,9 @@ void TCloudProjectSyncManager::ShowProgressForm(const std::shared_ptr<TCheck>& A
     form.SetCheckedState(AState);
     form.SetCloudProjectInfo(FProjectInfo);
     form.SetLocalProjectInfo(local);
-    form.SetAutoStart(ACheck->Trigger == TSyncTrigger::stPublish && AState == TCloudCheckedState::csPush);
+    form.SetQuestion(AQuestion);
+    // A question is answered by the user, never passed by an automatic start.
+    form.SetAutoStart(ACheck->Trigger == TSyncTrigger::stPublish && AState == TCloudCheckedState::csPush && AQuestion.isEmpty());
     form.exec();
     const int result = form.ModalResult();
     if (!self)
@@ -726,6 +784,8 @@ void TCloudProjectSyncManager::DoPush(const std::shared_ptr<TCheck>& ACheck, QOb
             }
             self->FProjectInfo.ID = cloudId;
             TCloudStateManager::I().AddRecord(projectId, cloudId, self->FProjectInfo.Name);
+            // What was uploaded is the newest revision now, an earlier one included.
+            CloudProjectManager()->ForgetRevisionFile(self->FProjectInfo.Path);
             // The file now holds what the cloud's newest revision holds: its time says so,
             // so that the next comparison starts from that revision.
             QFile file(self->FProjectInfo.Path);

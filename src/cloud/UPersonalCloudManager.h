@@ -72,6 +72,11 @@ QStringList DiffEntryNames(const TWireJson& ADiff, const char* AList);
 void MergePatchIntoFile(const QString& AFileName, const QByteArray& APatch, const QSet<QString>& ARemoved);
 // The patch of a push: the named entries of the project file, copied as stored.
 QByteArray ExtractPatch(const QString& AFileName, const QSet<QString>& ANames);
+// The push that makes the client's project the cloud's newest revision whatever revision
+// it started from: every entry of AClientIndex (the entry index) uploaded, and the entries
+// of the newest revision that the client lacks removed. APull and APush are the pre-sync
+// reply's lists (against the revision the client started from).
+TWireJson RevisionPushIndex(const QString& AClientIndex, const TWireJson& APull, const TWireJson& APush);
 // A push asks first when the patch exceeds this or the project has more pages.
 inline constexpr qint64 KCloudPatchSizeLimit = 52428800;
 inline constexpr int KCloudPageCountLimit = 200;
@@ -132,7 +137,10 @@ private:
     void StartCompare(const std::shared_ptr<TCheck>& ACheck);
     void CompareReply(const std::shared_ptr<TCheck>& ACheck, const TWireJson& AReply);
     void CompareFailed(const std::shared_ptr<TCheck>& ACheck, const QString& AMessage);
-    void ShowProgressForm(const std::shared_ptr<TCheck>& ACheck, TCloudCheckedState AState);
+    // AQuestion, when given, is asked in place of the state's message.
+    void ShowProgressForm(const std::shared_ptr<TCheck>& ACheck, TCloudCheckedState AState, const QString& AQuestion = {});
+    // The open file holds an earlier revision from the history.
+    bool IsOpenedRevision() const;
     void DoPull(const std::shared_ptr<TCheck>& ACheck, QObject* AOwner);
     void Downloaded(const std::shared_ptr<TCheck>& ACheck, const QByteArray& APatch);
     void DoPush(const std::shared_ptr<TCheck>& ACheck, QObject* AOwner, const QString& AComment);

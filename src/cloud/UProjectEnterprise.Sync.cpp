@@ -2,6 +2,7 @@
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/Access/UUserManager.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UProjectEnterprise.Helper.h"
 #include "PCommon/Pages/UWireBackup.h"
@@ -357,7 +358,7 @@ void TTeamProjectSync::Pushed(const std::shared_ptr<TRun>& ARun, const QString& 
     if (publish)
         publish();
     else
-        TToast::ShowToast(FLastMessage);
+        ShowResult(FLastMessage);
 }
 
 void TTeamProjectSync::AfterPush()
@@ -435,7 +436,7 @@ void TTeamProjectSync::Checked(const std::shared_ptr<TRun>& ARun, const TSyncChe
             publish();
             return;
         }
-        TToast::ShowToast(FLastMessage);
+        ShowResult(FLastMessage);
         if (FCloseProc) {
             if (TWireDocument* document = FManager->GetDocument())
                 document->EnterpriseParams()->FIsModified = false;
@@ -444,8 +445,7 @@ void TTeamProjectSync::Checked(const std::shared_ptr<TRun>& ARun, const TSyncChe
         return;
     }
     if (AResult.Code != 0) {
-        End(ARun, false, AResult.ServerMessage, true);
-        TAlert::Ok(AResult.ServerMessage);
+        CheckRefused(ARun, AResult.ServerMessage);
         return;
     }
     ARun->Info = AInfo;
@@ -629,9 +629,7 @@ void TTeamProjectSync::Merged(const std::shared_ptr<TRun>& ARun, const std::opti
         TToast::ShowToast(FLastMessage);
         return;
     }
-    QString message = MessageTexts[msgEnterpriseProjectSyncSucceedHint];
-    if (!FLastBackup.isEmpty())
-        message += QLatin1Char('\n') + FillPercent(MessageTexts[msgCloudSyncBackupKept], { FLastBackup });
+    const QString message = MergedMessage(ARun);
     if (!ARun->PublishProc && FCloseProc) {
         if (TWireDocument* document = FManager->GetDocument())
             document->EnterpriseParams()->FIsModified = false;
@@ -657,7 +655,58 @@ void TTeamProjectSync::Merged(const std::shared_ptr<TRun>& ARun, const std::opti
     if (publish)
         publish();
     else
-        TToast::ShowToast(message);
+        ShowResult(message);
+}
+
+QString TTeamProjectSync::MergedMessage(const std::shared_ptr<TRun>& ARun) const
+{
+    const TMergeLists& lists = ARun->Lists;
+    const bool downloaded = lists.NeedsDownload() || !lists.PageLocal.RemovePages.isEmpty();
+    const bool uploaded = !lists.PageRemote.AddPages.isEmpty() || !lists.PageRemote.UpdatePages.isEmpty()
+        || !lists.PageRemote.RemovePages.isEmpty() || !lists.MasterRemote.AddPages.isEmpty()
+        || !lists.MasterRemote.UpdatePages.isEmpty();
+    if (!downloaded)
+        return MessageTexts[uploaded ? msgCloudUploadFinish : msgEnterpriseProjectSyncSucceedHint];
+    QString message = MessageTexts[msgEnterpriseProjectSyncSucceedHint];
+    // The backup's own name is enough to find it in the backup list; its folder is long.
+    if (!FLastBackup.isEmpty())
+        message += QLatin1Char('\n') + FillPercent(MessageTexts[msgCloudSyncBackupKept], { QFileInfo(FLastBackup).fileName() });
+    return message;
+}
+
+void TTeamProjectSync::ShowResult(const QString& AText)
+{
+    TToast::ShowToast(AText, true, TToast::ReadingDuration(AText));
+}
+
+void TTeamProjectSync::CheckRefused(const std::shared_ptr<TRun>& ARun, const QString& AMessage)
+{
+    QPointer<TTeamProjectSync> self(this);
+    // The sync ends only once it is known whether the account still belongs to a team.
+    const auto tell = [self, ARun, AMessage](bool ALeftTeam) {
+        if (!self)
+            return;
+        self->End(ARun, false, AMessage, true);
+        if (!ALeftTeam || !self->FKeepAsPersonalProc) {
+            TAlert::Ok(AMessage);
+            return;
+        }
+        TAlert::YesNo(AMessage + QStringLiteral("\r\n") + MessageTexts[msgEnterpriseSyncLeftTeamQuery]);
+        if (self && AlertModalResult == mrYes && self->FKeepAsPersonalProc)
+            self->FKeepAsPersonalProc();
+    };
+    TUserManager* users = UserManager();
+    if (!users || !users->CurrentUser()) {
+        tell(false);
+        return;
+    }
+    users->RefreshUserInfo(
+        this,
+        [tell] {
+            const TUserInfo* user = UserManager() ? UserManager()->CurrentUser() : nullptr;
+            tell(user && user->FEnterpriseInfo.FID <= 0);
+        },
+        [tell](const QString&) { tell(false); });
 }
 
 void TTeamProjectSync::RestoreAfterFailedMerge(const QByteArray& ABefore)

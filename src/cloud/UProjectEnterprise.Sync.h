@@ -41,6 +41,9 @@ public:
     // Called (with nothing) when a sync started by the close prompt has finished, so
     // that the project can be closed; no step touches the project afterwards.
     void SetCloseProc(std::function<void()> AProc) { FCloseProc = std::move(AProc); }
+    // Offered when the service refuses a sync because the user is no longer in the team:
+    // saves the project's work as a personal project.
+    void SetKeepAsPersonalProc(std::function<void()> AProc) { FKeepAsPersonalProc = std::move(AProc); }
     // Where the dialogs and the wait window show (the main window by default).
     void SetDialogParent(QWidget* AValue) { FDialogParent = AValue; }
     // What the last finished sync said; names the backup kept before a merge.
@@ -84,6 +87,14 @@ private:
     void RestoreAfterFailedMerge(const QByteArray& ABefore);
     void Merged(const std::shared_ptr<TRun>& ARun, const std::optional<QByteArray>& AData, bool AIsIndexFile,
                 const TEnterpriseCallBackInfo& AResult);
+    // A check the service refused: told, and when the account has left the team meanwhile,
+    // the work can be kept as a personal project.
+    void CheckRefused(const std::shared_ptr<TRun>& ARun, const QString& AMessage);
+    // What a finished merge says: download wording (with the backup) only when it brought
+    // something from the service.
+    QString MergedMessage(const std::shared_ptr<TRun>& ARun) const;
+    // The result of a sync, shown long enough to read.
+    static void ShowResult(const QString& AText);
     // The one end of every path.
     void End(const std::shared_ptr<TRun>& ARun, bool ASucceeded, const QString& AMessage, bool ANeedSync);
     void Notify(TEnterpriseProjectSyncState AState);
@@ -99,6 +110,7 @@ private:
     TEnterpriseProjectSyncState FState = TEnterpriseProjectSyncState::psNone;
     bool FSyncing = false;
     std::function<void()> FCloseProc;
+    std::function<void()> FKeepAsPersonalProc;
     QString FLastMessage;
     QString FLastBackup;
 };

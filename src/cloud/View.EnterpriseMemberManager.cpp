@@ -1,5 +1,6 @@
 #include "cloud/View.EnterpriseMemberManager.h"
 
+#include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Access/UAccessManager.h"
@@ -7,6 +8,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/USysUtils.h"
 #include "cloud/UWireEnterpriseItems.h"
 #include "cloud/View.EnterpriseGroup.h"
 
@@ -157,10 +159,7 @@ TFrm_EnterpriseMemberManager::TFrm_EnterpriseMemberManager(QWidget* AOwner) : TF
         UpdateRemove();
     });
     connect(Btn_Add, &QPushButton::clicked, this, &TFrm_EnterpriseMemberManager::AddClick);
-    connect(Btn_Remove, &QPushButton::clicked, this, [this] {
-        if (TMemberListBoxItem* row = SelectedRow())
-            FPresenter->MemberRemove(row->MemberInfo());
-    });
+    connect(Btn_Remove, &QPushButton::clicked, this, &TFrm_EnterpriseMemberManager::RemoveClick);
     connect(Btn_Invite, &QPushButton::clicked, this, &TFrm_EnterpriseMemberManager::InviteClick);
     connect(Btn_Refresh, &QPushButton::clicked, this, [this] {
         FPresenter->GetEnterpriseMemberList();
@@ -428,6 +427,19 @@ void TFrm_EnterpriseMemberManager::AddClick()
     TFrm_EnterpriseAddMemberDlg dialog(FPresenter->Groups(), this);
     if (dialog.exec() == mrOk)
         FPresenter->MemberAdd(dialog.Member());
+}
+
+void TFrm_EnterpriseMemberManager::RemoveClick()
+{
+    TMemberListBoxItem* row = SelectedRow();
+    if (!row)
+        return;
+    // A removal frees the member's pages and hands their projects over: one click must
+    // not do it by mistake.
+    const TEnterpriseMember member = row->MemberInfo();
+    TAlert::YesNo(FillPercent(MessageTexts[msgEnterpriseMemberRemoveQuery], { member.FName.isEmpty() ? member.FEmail : member.FName }));
+    if (AlertModalResult == mrYes)
+        FPresenter->MemberRemove(member);
 }
 
 void TFrm_EnterpriseMemberManager::InviteClick()

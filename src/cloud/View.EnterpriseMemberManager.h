@@ -79,6 +79,7 @@ private:
     void RoleChosen(int AIndex);
     void AddClick();
     void InviteClick();
+    void RemoveClick();
     qint32 FilterGroupID() const;
 
     TEnterpriseMemberManagerPresenter* FPresenter = nullptr;

@@ -94,17 +94,28 @@ struct TDialogRun {
     bool upload = false, download = false, finish = false, conflict = false;
     QString completion;
     QString error;
+    // The message it opened with, every text it showed (its details opened), and the texts
+    // that had less room than they need.
+    QString message;
+    QStringList texts, cut;
 
     QJsonObject ToJson() const
     {
         return {{QStringLiteral("shown"), shown},         {QStringLiteral("upload"), upload},
                 {QStringLiteral("download"), download},   {QStringLiteral("finish"), finish},
                 {QStringLiteral("conflict"), conflict},   {QStringLiteral("completion"), completion},
-                {QStringLiteral("error"), error}};
+                {QStringLiteral("error"), error},         {QStringLiteral("message"), message},
+                {QStringLiteral("texts"), QJsonArray::fromStringList(texts)},
+                {QStringLiteral("cut"), QJsonArray::fromStringList(cut)}};
     }
     static TDialogRun FromJson(const QJsonObject& AObject)
     {
         TDialogRun run;
+        run.message = AObject.value(QStringLiteral("message")).toString();
+        for (const QJsonValue& v : AObject.value(QStringLiteral("texts")).toArray())
+            run.texts << v.toString();
+        for (const QJsonValue& v : AObject.value(QStringLiteral("cut")).toArray())
+            run.cut << v.toString();
         run.shown = AObject.value(QStringLiteral("shown")).toBool();
         run.upload = AObject.value(QStringLiteral("upload")).toBool();
         run.download = AObject.value(QStringLiteral("download")).toBool();
@@ -116,9 +127,29 @@ struct TDialogRun {
     }
 };
 
+// The texts of a dialog's visible labels, and those shown in less room than they need
+// (narrower or lower than their text, or reaching out of the dialog's content).
+inline void ReadLabels(TFrm_Dialog* ADialog, QStringList& ATexts, QStringList& ACut)
+{
+    QApplication::processEvents();
+    QWidget* content = ADialog->ContentArea();
+    for (QLabel* label : ADialog->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || !content->isAncestorOf(label))
+            continue;
+        ATexts << label->text();
+        const QSize hint = label->sizeHint();
+        const bool lacking = label->wordWrap() ? label->height() < label->heightForWidth(label->width())
+                                               : label->width() < hint.width() || label->height() < hint.height();
+        const QRect inContent(label->mapTo(content, QPoint(0, 0)), label->size());
+        if (lacking || !content->rect().contains(inContent))
+            ACut << label->text();
+    }
+}
+
 // Answers the next progress dialog: presses ADecision ("BtnUpload" or "BtnDownload"),
 // waits for the end, reads the completion text and presses Finish. An error box on the
-// way is answered and recorded; then the dialog is cancelled.
+// way is answered and recorded; then the dialog is cancelled. "BtnCancelSync" cancels it
+// at once.
 inline std::shared_ptr<TDialogRun> AnswerProgress(const char* ADecision)
 {
     auto run = std::make_shared<TDialogRun>();
@@ -135,6 +166,11 @@ inline std::shared_ptr<TDialogRun> AnswerProgress(const char* ADecision)
         run->upload = form->UploadButton()->isVisible();
         run->download = form->DownloadButton()->isVisible();
         run->conflict = form->ConflictMarker()->isVisible();
+        run->message = form->SyncMessage()->text();
+        // The user reads the details first when the dialog offers them.
+        if (auto* details = form->findChild<QPushButton*>(QStringLiteral("BtnViewDetails")); details && details->isVisible())
+            QTest::mouseClick(details, Qt::LeftButton);
+        ReadLabels(form, run->texts, run->cut);
         // An error box over the dialog is read and confirmed.
         QTimer errors;
         errors.setInterval(5);
@@ -149,6 +185,10 @@ inline std::shared_ptr<TDialogRun> AnswerProgress(const char* ADecision)
             else
                 box->reject();
         });
+        if (decision == QLatin1String("BtnCancelSync")) {
+            QTest::mouseClick(form->CancelButton(), Qt::LeftButton);
+            return;
+        }
         errors.start();
         QTest::mouseClick(form->findChild<QPushButton*>(decision), Qt::LeftButton);
         testsupport::waitUntil([&] { return form->FinishButton()->isVisible() || !run->error.isEmpty(); }, 20000);
@@ -156,6 +196,7 @@ inline std::shared_ptr<TDialogRun> AnswerProgress(const char* ADecision)
         if (form->FinishButton()->isVisible()) {
             run->finish = true;
             run->completion = form->SyncMessage()->text();
+            ReadLabels(form, run->texts, run->cut);
             QTest::mouseClick(form->FinishButton(), Qt::LeftButton);
         } else {
             // Back to its buttons after the failure: the user gives up for now.
@@ -413,12 +454,14 @@ struct TTeamSyncRun {
     QStringList conflicts;
     // The sync's closing message, the backup it wrote, the box that refused it.
     QString message, backup, alert;
+    // How long the toast that told the closing message stays (0: no such toast).
+    int toastMs = 0;
 
     QJsonObject ToJson() const
     {
         return {{QStringLiteral("asked"), asked}, {QStringLiteral("conflict"), conflict}, {QStringLiteral("ok"), ok},
                 {QStringLiteral("conflicts"), QJsonArray::fromStringList(conflicts)}, {QStringLiteral("message"), message},
-                {QStringLiteral("backup"), backup}, {QStringLiteral("alert"), alert}};
+                {QStringLiteral("backup"), backup}, {QStringLiteral("alert"), alert}, {QStringLiteral("toastMs"), toastMs}};
     }
     static TTeamSyncRun FromJson(const QJsonObject& AObject)
     {
@@ -431,6 +474,7 @@ struct TTeamSyncRun {
         run.message = AObject.value(QStringLiteral("message")).toString();
         run.backup = AObject.value(QStringLiteral("backup")).toString();
         run.alert = AObject.value(QStringLiteral("alert")).toString();
+        run.toastMs = AObject.value(QStringLiteral("toastMs")).toInt();
         return run;
     }
 };
@@ -490,11 +534,15 @@ inline TTeamSyncRun TeamSync(TFrm_Main* AWindow, const QString& AChoice = QStrin
         poll->start();
         const auto stopPoll = qScopeGuard([poll] { poll->stop(); poll->deleteLater(); });
         ASSERT_TRUE(ComeBackTo(AWindow));
+        testsupport::ClearToasts();
         QTest::keyClick(AWindow, Qt::Key_F5, Qt::ControlModifier);
         ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() > 0; }, 60000)) << "the sync ends";
         run.ok = finished.first().at(0).toBool();
         run.message = sync->LastMessage();
         run.backup = sync->LastBackup();
+        for (const testsupport::TToastSeen& toast : testsupport::ShownToasts())
+            if (toast.Text == run.message)
+                run.toastMs = toast.Duration;
         // The requests that follow a sync (the locks taken again) end before the next step.
         testsupport::waitUntil([sync] { return !sync->IsSyncing() && TNetworkServiceGroup::Instance().Count() == 0; }, 10000);
         QApplication::processEvents();

@@ -25,6 +25,7 @@
 #include "cloud/FormCloudProjects.h"
 #include "cloud/UCloudStateManager.h"
 #include "cloud/UCloudUtils.h"
+#include "cloud/FormCloudProgress.h"
 #include "libraries/userlibs/UUserLibSync.h"
 #include "editor/canvas/USyncButton.h"
 
@@ -359,6 +360,49 @@ protected:
         }
         EXPECT_TRUE(SignIn("sam@example.com", "sam-pw-1").ok);
         return cloud;
+    }
+    // "Revision history" from the cloud menu: the revision in that row (0 the newest) is
+    // downloaded with its button, into the file the download hook names, and opened (Yes).
+    // True once the window shows that file.
+    bool OpenRevisionFromHistory(int ARow, const QString& AFile)
+    {
+        SelectCloudDownloadFileHook() = [AFile](const QString&) { return AFile; };
+        bool downloaded = false;
+        testsupport::OnModal([&](QDialog* ADialog) {
+            auto* history = qobject_cast<TFrm_CloudProjectInfoDlg*>(ADialog);
+            if (!history) {
+                ADD_FAILURE() << ADialog->metaObject()->className();
+                ADialog->reject();
+                return;
+            }
+            if (!testsupport::waitUntil([&] { return history->Rows().size() > ARow && !history->IsBusy(); }, 20000)) {
+                ADD_FAILURE() << "the revisions are listed";
+                history->SetModalResult(mrCancel);
+                return;
+            }
+            TFrame_CloudProjectInfoRender* row = history->Rows()[ARow];
+            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
+            EXPECT_TRUE(testsupport::waitUntil([&] { return row->Btn_Download->isVisible(); }, 5000));
+            AnswerBoxOver(TFrm_CloudProjectInfoDlg::staticMetaObject, nullptr, "BtnYes");
+            downloaded = true;
+            QTest::mouseClick(row->Btn_Download, Qt::LeftButton);
+        });
+        if (!ComeBackTo(FWindow.get())
+            || !ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_CloudHot"), QStringLiteral("Act_CloudProjectVersion")))
+            return false;
+        return testsupport::waitUntil([&] { return downloaded && !CloudProjectManager()->IsShown(); }, 30000)
+            && FWindow->ProjectManager() && IsSameFilePath(FWindow->ProjectManager()->FileName(), AFile);
+    }
+    // The MD5 of an entry in a revision of the cloud copy.
+    std::string RevisionEntryMD5(std::int64_t ARev, const QString& AName)
+    {
+        std::string md5;
+        Accounts()->Store().Transaction([&] {
+            if (auto row = Accounts()->Store().QueryOne("SELECT md5 FROM cloud_entries WHERE rev = ? AND name = ?",
+                                                        { ARev, AName.toStdString() }))
+                md5 = TStandInStore::Text((*row)[0]);
+        });
+        return md5;
     }
     TSyncButton* Badge() const { return FWindow->findChild<TSyncButton*>(QStringLiteral("FSyncStateBtn")); }
     // The names of the actions a menu shows, separators as "-".
@@ -759,29 +803,109 @@ TEST_F(CloudSyncWindowTest, ARevisionFromTheHistoryReloadsTheOpenProjectOrOpensI
     const TCase cases[] = {{FFileA, FFileA}, {copy, copy}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.target.toStdString());
-        SelectCloudDownloadFileHook() = [target = c.target](const QString&) { return target; };
-        bool downloaded = false;
-        testsupport::OnModal([&](QDialog* ADialog) {
-            auto* history = qobject_cast<TFrm_CloudProjectInfoDlg*>(ADialog);
-            ASSERT_TRUE(history);
-            ASSERT_TRUE(testsupport::waitUntil([&] { return history->Rows().size() == 2 && !history->IsBusy(); }, 20000));
-            // The older revision: its row clicked, then its download button.
-            TFrame_CloudProjectInfoRender* older = history->Rows()[1];
-            QTest::mouseClick(older, Qt::LeftButton, {}, QPoint(4, older->height() / 2));
-            ASSERT_TRUE(testsupport::waitUntil([&] { return older->Btn_Download->isVisible(); }, 5000));
-            AnswerBoxOver(TFrm_CloudProjectInfoDlg::staticMetaObject, nullptr, "BtnYes");
-            downloaded = true;
-            QTest::mouseClick(older->Btn_Download, Qt::LeftButton);
-        });
-        ASSERT_TRUE(ComeBackTo(FWindow.get()));
-        ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_CloudHot"), QStringLiteral("Act_CloudProjectVersion")));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return downloaded && !CloudProjectManager()->IsShown(); }, 30000));
-        ASSERT_TRUE(FWindow->ProjectManager());
+        ASSERT_TRUE(OpenRevisionFromHistory(1, c.target));
         EXPECT_TRUE(IsSameFilePath(FWindow->ProjectManager()->FileName(), c.expectedOpen));
         EXPECT_EQ(Entry(c.target, KHome), homeFirst);
         // The window shows the revision: the label of the later one is gone.
         ASSERT_TRUE(FWindow->PageWorker() && FWindow->PageWorker()->CurrentPage());
         EXPECT_EQ(FWindow->PageWorker()->GetActiveGroup()->GetComByID(label, true), nullptr);
+    }
+}
+
+// An earlier revision downloaded from the history opens as it is: no download over it is
+// offered and it is no changed project. Its sync asks plainly whether it becomes the
+// newest revision: Cancel leaves the cloud alone, Upload makes it the newest.
+TEST_F(CloudSyncWindowTest, AnEarlierRevisionOpensAsItIsAndBecomesTheNewestOnlyWhenAsked)
+{
+    StartEditorA();
+    const QByteArray homeFirst = Entry(FFileA, KHome);
+    ASSERT_TRUE(SyncA("BtnUpload")->finish);
+    ASSERT_FALSE(EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("EditorA1")).isEmpty());
+    ASSERT_TRUE(SyncA("BtnUpload")->finish);
+    ASSERT_EQ(Revisions(), 2);
+    GetAppOption()->IsPromptySyncWithOpenProject = true;
+    GetAppOption()->IsPromptSyncWithClose = true;
+
+    // Any progress dialog that comes up meanwhile is counted and cancelled.
+    int offered = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&offered] {
+        auto* form = qobject_cast<TForm_CloudProgress*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        ++offered;
+        QTest::mouseClick(form->CancelButton(), Qt::LeftButton);
+    });
+    watch.start();
+    const QString copy = FFiles.file(QStringLiteral("Revision one.wf"));
+    ASSERT_TRUE(OpenRevisionFromHistory(1, copy));
+    ASSERT_TRUE(testsupport::waitUntil([this] {
+        return !FWindow->PersonalCloudManager()->IsRuning() && TNetworkServiceGroup::Instance().Count() == 0;
+    }, 30000));
+    watch.stop();
+    EXPECT_EQ(offered, 0) << "no download over the revision is offered";
+    EXPECT_EQ(Entry(copy, KHome), homeFirst);
+    EXPECT_FALSE(FWindow->ProjectManager()->GetDocument()->IsModified());
+    EXPECT_FALSE(FWindow->PersonalCloudManager()->NeedsSyncBeforeClose()) << "nothing changed, nothing to sync on close";
+
+    const QString question = FillPercent(MessageTexts[msgCloudRevisionMakeNewestQuery], { FWindow->ProjectManager()->GetName() });
+    auto cancelled = SyncA("BtnCancelSync");
+    ASSERT_TRUE(cancelled->shown);
+    EXPECT_EQ(cancelled->message, question);
+    EXPECT_TRUE(cancelled->upload);
+    EXPECT_FALSE(cancelled->download) << "the newest is not merged into an earlier revision";
+    EXPECT_EQ(Revisions(), 2);
+
+    auto newest = SyncA("BtnUpload");
+    EXPECT_EQ(newest->message, question);
+    EXPECT_TRUE(newest->finish) << newest->error.toStdString();
+    ASSERT_EQ(Revisions(), 3);
+    EXPECT_EQ(RevisionEntryMD5(3, KHome), RevisionEntryMD5(1, KHome));
+    EXPECT_NE(RevisionEntryMD5(3, KHome), RevisionEntryMD5(2, KHome));
+    EXPECT_EQ(Entry(copy, KHome), homeFirst);
+    EXPECT_EQ(SyncInStep(FWindow.get()), MessageTexts[msgCloudProjectNoDiff]);
+}
+
+// Upload, download and conflict: each dialog shows its texts whole, its line breaks as
+// line breaks, with room for its details and its closing text.
+TEST_F(CloudSyncWindowTest, EachPersonalSyncDialogShowsItsTextsWhole)
+{
+    StartEditorA();
+    const auto whole = [](const TDialogRun& ARun) {
+        EXPECT_TRUE(ARun.shown);
+        EXPECT_TRUE(ARun.finish) << ARun.error.toStdString();
+        EXPECT_FALSE(ARun.texts.isEmpty());
+        for (const QString& text : ARun.texts)
+            EXPECT_FALSE(text.contains(QLatin1String("\\n"))) << text.toStdString();
+        EXPECT_TRUE(ARun.cut.isEmpty()) << ARun.cut.join(QLatin1String(" | ")).toStdString();
+    };
+    {
+        SCOPED_TRACE("upload");
+        auto upload = SyncA("BtnUpload");
+        whole(*upload);
+        EXPECT_TRUE(upload->texts.contains(MessageTexts[msgCloudNoCloudData]));
+    }
+    StartCopyB();
+    ChangeEntry(FFileB, KCart, Entry(FFileB, KCart) + "<!-- B -->");
+    OpenCopyB();
+    ASSERT_TRUE(SyncCopyB("BtnUpload")->finish);
+    {
+        SCOPED_TRACE("download");
+        auto download = SyncA("BtnDownload");
+        whole(*download);
+        EXPECT_TRUE(download->download);
+    }
+    ASSERT_FALSE(EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("EditorA1")).isEmpty());
+    FManagerB.reset();
+    ChangeEntry(FFileB, KHome, Entry(FFileB, KHome) + "<!-- B -->");
+    OpenCopyB();
+    ASSERT_TRUE(SyncCopyB("BtnUpload")->finish);
+    {
+        SCOPED_TRACE("conflict");
+        auto conflict = SyncA("BtnDownload");
+        whole(*conflict);
+        EXPECT_TRUE(conflict->conflict);
     }
 }
 
@@ -867,11 +991,21 @@ TEST_F(CloudSyncWindowTest, TeamMembersEditingDifferentPagesBothEndWithBothPages
     const TTeamSyncRun syncA = TeamSync(FWindow.get());
     EXPECT_TRUE(syncA.ok) << syncA.message.toStdString();
     EXPECT_FALSE(syncA.conflict);
+    // Only sent: said so, with no word of a download or a backup, long enough to read.
+    EXPECT_EQ(syncA.message, MessageTexts[msgCloudUploadFinish]);
+    EXPECT_GE(syncA.toastMs, 3000);
     const TTeamSyncRun syncB = TTeamSyncRun::FromJson(b->Command(QStringLiteral("teamsync")));
     EXPECT_TRUE(syncB.ok) << syncB.message.toStdString();
     EXPECT_FALSE(syncB.conflict);
     const TTeamSyncRun againA = TeamSync(FWindow.get());
     EXPECT_TRUE(againA.ok) << againA.message.toStdString();
+    // B's page came down: the backup is named by its file, without its long folder, and the
+    // longer text stays longer.
+    ASSERT_FALSE(againA.backup.isEmpty());
+    EXPECT_TRUE(againA.message.contains(QFileInfo(againA.backup).fileName())) << againA.message.toStdString();
+    EXPECT_FALSE(againA.message.contains(QFileInfo(againA.backup).absolutePath())) << againA.message.toStdString();
+    EXPECT_GE(againA.toastMs, 60 * int(againA.message.size()));
+    EXPECT_GT(againA.toastMs, syncA.toastMs);
     // The first upload moved A's file into the store under the project's service ID.
     fileA = FWindow->ProjectManager()->FileName();
     for (const QString& file : { fileA, fileB }) {

@@ -1,7 +1,8 @@
 // Team members through the window against the real stand-in: the team owner opens team
 // management from the start page, adds a member by typing the address, gives a role and
-// a group through the row's combos and removes the member again; the stand-in's store
-// follows each step.
+// a group through the row's combos and removes the member again after a question; an
+// account registered on its own joins through the invitation link the owner copies, and
+// comes back the same way after a removal. The stand-in's store follows each step.
 #include "WindowTestSupport.h"
 #include "support/AccountFixture.h"
 #include "support/ComboSupport.h"
@@ -12,8 +13,11 @@
 #include "cloud/UWireEnterpriseItems.h"
 #include "cloud/UWireEnterpriseNetManager.h"
 #include "cloud/View.EnterpriseMemberManager.h"
+#include "support/ToastSupport.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +25,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <httplib.h>
 
 class TeamMembersWindowTest : public AccountTest {
 protected:
@@ -66,6 +71,65 @@ protected:
         });
         return out;
     }
+    // Opens team management from the start page's team tab and runs AWork once the
+    // member list has come; the dialog is closed afterwards. Failures are collected.
+    void WithTeamManagement(const std::function<void(TFrm_EnterpriseMemberManager*)>& AWork)
+    {
+        TFrameStartup* page = FWindow->StartPage();
+        ASSERT_TRUE(page);
+        QTabBar* tabs = page->ProjectTypeTabs();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        auto* button = page->findChild<QPushButton*>(QStringLiteral("Btn_TeamManager"));
+        ASSERT_TRUE(button && button->isVisible());
+        bool ran = false;
+        testsupport::OnModal([&](QDialog* ADialog) {
+            ran = true;
+            auto* dialog = qobject_cast<TFrm_EnterpriseMemberManager*>(ADialog);
+            if (!dialog) {
+                FFailures.push_back("not the team management dialog");
+                ADialog->reject();
+                return;
+            }
+            if (testsupport::waitUntil([dialog] { return !dialog->IsBusy() && dialog->Lst_Members->count() > 0; }, 10000))
+                AWork(dialog);
+            else
+                FFailures.push_back("the member list");
+            QTest::mouseClick(dialog->ButtonCancel(), Qt::LeftButton);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(ran);
+    }
+    bool Check(bool AOk, const std::string& AWhat)
+    {
+        if (!AOk)
+            FFailures.push_back(AWhat);
+        return AOk;
+    }
+    // A click on the member's row selects it.
+    static void ClickRow(TFrm_EnterpriseMemberManager* ADialog, qint32 AMemberID)
+    {
+        TMemberListBoxItem* row = ADialog->RowOf(AMemberID);
+        if (!row)
+            return;
+        const QRect rect = ADialog->Lst_Members->visualItemRect(row);
+        QTest::mouseClick(ADialog->Lst_Members->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 4, rect.center().y()));
+    }
+    // What the invited account's browser does with the link: the page, then the sign-in.
+    // Answers the HTTP status of the sign-in (0: no answer).
+    int JoinInBrowser(const QString& ALink, const std::string& AEmail, const std::string& APassword)
+    {
+        const QString base = FServer->baseUrl();
+        if (!ALink.startsWith(base))
+            return 0;
+        const std::string target = ALink.mid(base.size()).toStdString();
+        httplib::Client browser("127.0.0.1", FServer->port());
+        auto page = browser.Get(target);
+        if (!page || page->status != 200 || page->body.find("Acme") == std::string::npos)
+            return 0;
+        auto joined = browser.Post("/team/join", httplib::Params { { "code", target.substr(target.find("code=") + 5) },
+                                                                   { "email", AEmail }, { "password", APassword } });
+        return joined ? joined->status : 0;
+    }
     static void ChooseByKeys(QComboBox* ACombo, const QString& AText)
     {
         ASSERT_TRUE(testsupport::ChooseByKeys(ACombo, AText)) << AText.toStdString();
@@ -73,6 +137,7 @@ protected:
 
     std::unique_ptr<TFrm_Main> FWindow;
     qint32 FDesign = 0;
+    std::vector<std::string> FFailures;
 };
 
 TEST_F(TeamMembersWindowTest, TheOwnerAddsAMemberGivesRoleAndGroupAndRemovesThem)
@@ -85,38 +150,15 @@ TEST_F(TeamMembersWindowTest, TheOwnerAddsAMemberGivesRoleAndGroupAndRemovesThem
     ASSERT_TRUE(teamMenu);
     EXPECT_TRUE(teamMenu->actions().contains(action));
 
-    TFrameStartup* page = FWindow->StartPage();
-    ASSERT_TRUE(page);
-    QTabBar* tabs = page->ProjectTypeTabs();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    auto* button = page->findChild<QPushButton*>(QStringLiteral("Btn_TeamManager"));
-    ASSERT_TRUE(button && button->isVisible());
-
     const std::string email = "nina@example.com";
-    std::vector<std::string> failures;
-    bool ran = false;
-    testsupport::OnModal([&](QDialog* ADialog) {
-        ran = true;
-        auto* dialog = qobject_cast<TFrm_EnterpriseMemberManager*>(ADialog);
-        if (!dialog) {
-            failures.push_back("not the team management dialog");
-            ADialog->reject();
+    WithTeamManagement([&](TFrm_EnterpriseMemberManager* dialog) {
+        if (!Check(dialog->Lst_Members->count() == 1, "the owner's list"))
             return;
-        }
-        const auto check = [&](bool AOk, const std::string& AWhat) {
-            if (!AOk)
-                failures.push_back(AWhat);
-            return AOk;
-        };
-        const auto close = [dialog] { QTest::mouseClick(dialog->ButtonCancel(), Qt::LeftButton); };
-        if (!check(testsupport::waitUntil([dialog] { return !dialog->IsBusy() && dialog->Lst_Members->count() == 1; }, 10000),
-                   "the owner's list"))
-            return close();
 
         // Add: the address, name and password typed, the role and group chosen by keys.
         testsupport::OnModal([&](QDialog* AAdd) {
             auto* add = qobject_cast<TFrm_EnterpriseAddMemberDlg*>(AAdd);
-            if (!check(add != nullptr, "the add dialog")) {
+            if (!Check(add != nullptr, "the add dialog")) {
                 AAdd->reject();
                 return;
             }
@@ -128,34 +170,116 @@ TEST_F(TeamMembersWindowTest, TheOwnerAddsAMemberGivesRoleAndGroupAndRemovesThem
             QTest::mouseClick(add->ButtonOK(), Qt::LeftButton);
         });
         QTest::mouseClick(dialog->Btn_Add, Qt::LeftButton);
-        if (!check(testsupport::waitUntil([dialog] { return !dialog->IsBusy() && dialog->Lst_Members->count() == 2; }, 10000),
+        if (!Check(testsupport::waitUntil([dialog] { return !dialog->IsBusy() && dialog->Lst_Members->count() == 2; }, 10000),
                    "the new member's row"))
-            return close();
-        check(Stored(email) == std::make_pair(std::string("member"), std::int64_t(FDesign)), "stored as a member of Design");
+            return;
+        Check(Stored(email) == std::make_pair(std::string("member"), std::int64_t(FDesign)), "stored as a member of Design");
         const qint32 id = dialog->Presenter()->MemberList().back().FID;
 
         // The row's combos: a guest, then no group.
-        TMemberListBoxItem* row = dialog->RowOf(id);
-        const QRect rect = dialog->Lst_Members->visualItemRect(row);
-        QTest::mouseClick(dialog->Lst_Members->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 4, rect.center().y()));
-        if (!check(dialog->RowRoleCombo() && dialog->RowGroupCombo(), "the row's combos"))
-            return close();
+        ClickRow(dialog, id);
+        if (!Check(dialog->RowRoleCombo() && dialog->RowGroupCombo(), "the row's combos"))
+            return;
         ChooseByKeys(dialog->RowRoleCombo(), "Guest");
-        check(testsupport::waitUntil([&] { return Stored(email).first == "guest" && !dialog->IsBusy(); }, 10000), "made a guest");
+        Check(testsupport::waitUntil([&] { return Stored(email).first == "guest" && !dialog->IsBusy(); }, 10000), "made a guest");
         ChooseByKeys(dialog->RowGroupCombo(), "None");
-        check(testsupport::waitUntil([&] { return Stored(email).second == 0 && !dialog->IsBusy(); }, 10000), "out of Design");
-        check(dialog->RowOf(id)->MemberInfo().FRole == erGuest, "the row shows a guest");
+        Check(testsupport::waitUntil([&] { return Stored(email).second == 0 && !dialog->IsBusy(); }, 10000), "out of Design");
+        Check(dialog->RowOf(id)->MemberInfo().FRole == erGuest, "the row shows a guest");
 
-        // Remove.
-        check(dialog->Btn_Remove->isEnabled(), "Remove enabled for the member");
+        // Remove: the question names the member; No keeps her, Yes removes her.
+        Check(dialog->Btn_Remove->isEnabled(), "Remove enabled for the member");
+        QString asked;
+        AnswerNextBox(&asked, "BtnNo");
         QTest::mouseClick(dialog->Btn_Remove, Qt::LeftButton);
-        check(testsupport::waitUntil([dialog] { return !dialog->IsBusy() && dialog->Lst_Members->count() == 1; }, 10000),
+        Check(asked.contains(QLatin1String("Nina")), "the removal asked about Nina: " + asked.toStdString());
+        Check(testsupport::waitUntil([dialog] { return !dialog->IsBusy(); }, 10000) && dialog->Lst_Members->count() == 2
+                  && Stored(email).first == "guest",
+              "No keeps her");
+        AnswerNextBox(nullptr, "BtnYes");
+        QTest::mouseClick(dialog->Btn_Remove, Qt::LeftButton);
+        Check(testsupport::waitUntil([dialog] { return !dialog->IsBusy() && dialog->Lst_Members->count() == 1; }, 10000),
               "the row gone");
-        check(Stored(email).first == "none", "out of the team");
-        close();
+        Check(Stored(email).first == "none", "out of the team");
     });
-    QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_TRUE(ran);
-    for (const std::string& f : failures)
+    for (const std::string& f : FFailures)
+        ADD_FAILURE() << f;
+}
+
+// Bob registered on his own. The owner copies the invitation link from "Invite"; Bob's
+// browser opens it and he signs in there: he is a member, and the owner's Refresh lists
+// him. Removed again (after the question), he cannot be added as a new account, but the
+// same link brings him back.
+TEST_F(TeamMembersWindowTest, AnAccountJoinsThroughTheInvitationLinkAndComesBackAfterARemoval)
+{
+    const std::string bob = "bob@example.com";
+    Accounts()->AddUser(bob, "bob-pw-1", "Bob");
+    QString link;
+    WithTeamManagement([&](TFrm_EnterpriseMemberManager* ADialog) {
+        Check(ADialog->Btn_Invite->isVisible() && ADialog->Btn_Invite->isEnabled(), "Invite offered to the owner");
+        testsupport::OnModal([&](QDialog* AInvite) {
+            auto* invite = qobject_cast<TFormInviteMember*>(AInvite);
+            if (!invite) {
+                Check(false, "the invitation dialog");
+                AInvite->reject();
+                return;
+            }
+            Check(testsupport::waitUntil([invite] { return invite->Btn_Copy->isEnabled() && !invite->Edt_URL->text().isEmpty(); },
+                                         10000),
+                  "the link arrives");
+            QTest::mouseClick(invite->Btn_Copy, Qt::LeftButton);
+            link = QGuiApplication::clipboard()->text();
+            Check(link == invite->Edt_URL->text(), "Copy puts the link on the clipboard");
+            QTest::mouseClick(invite->ButtonCancel(), Qt::LeftButton);
+        });
+        QTest::mouseClick(ADialog->Btn_Invite, Qt::LeftButton);
+        Check(!link.isEmpty(), "a link copied");
+
+        Check(JoinInBrowser(link, bob, "wrong-pw") == 403, "a wrong password is refused");
+        Check(Stored(bob).first == "none", "not joined with a wrong password");
+        Check(JoinInBrowser(link, bob, "bob-pw-1") == 200, "Bob joins in his browser");
+        Check(Stored(bob).first == "member", "Bob is a member");
+
+        QTest::mouseClick(ADialog->Btn_Refresh, Qt::LeftButton);
+        Check(testsupport::waitUntil([ADialog] { return !ADialog->IsBusy() && ADialog->Lst_Members->count() == 2; }, 10000),
+              "Refresh lists Bob");
+        const qint32 id = ADialog->Presenter()->MemberList().back().FID;
+        TMemberListBoxItem* row = ADialog->RowOf(id);
+        if (!Check(row && row->MemberInfo().FEmail == QString::fromStdString(bob), "Bob's row"))
+            return;
+        ClickRow(ADialog, id);
+        AnswerNextBox(nullptr, "BtnYes");
+        QTest::mouseClick(ADialog->Btn_Remove, Qt::LeftButton);
+        Check(testsupport::waitUntil([ADialog] { return !ADialog->IsBusy() && ADialog->Lst_Members->count() == 1; }, 10000),
+              "Bob removed");
+        Check(Stored(bob).first == "none", "Bob out of the team");
+
+        // Adding him as a new account is refused with the way that works.
+        testsupport::ClearToasts();
+        testsupport::OnModal([&](QDialog* AAdd) {
+            auto* add = qobject_cast<TFrm_EnterpriseAddMemberDlg*>(AAdd);
+            if (!add) {
+                AAdd->reject();
+                return;
+            }
+            QTest::keyClicks(add->Edt_Email, QString::fromStdString(bob));
+            QTest::keyClicks(add->Edt_Name, "Bob");
+            QTest::keyClicks(add->Edt_Password, "bob-pw-2");
+            QTest::mouseClick(add->ButtonOK(), Qt::LeftButton);
+        });
+        QTest::mouseClick(ADialog->Btn_Add, Qt::LeftButton);
+        Check(testsupport::waitUntil([] {
+            for (const testsupport::TToastSeen& t : testsupport::ShownToasts())
+                if (t.Text.contains(QLatin1String("invitation link")))
+                    return true;
+            return false;
+        }, 10000), "the refusal points to the invitation link");
+
+        Check(JoinInBrowser(link, bob, "bob-pw-1") == 200, "the link brings Bob back");
+        Check(Stored(bob).first == "member", "Bob a member again");
+        QTest::mouseClick(ADialog->Btn_Refresh, Qt::LeftButton);
+        Check(testsupport::waitUntil([ADialog] { return !ADialog->IsBusy() && ADialog->Lst_Members->count() == 2; }, 10000),
+              "listed again");
+    });
+    for (const std::string& f : FFailures)
         ADD_FAILURE() << f;
 }

@@ -1,7 +1,9 @@
 // Team projects through the window against the real stand-in: the team commands are
 // built, the start page's "team projects" button opens the team project list, and the
 // open personal project becomes a team project from the logo menu, its personal file left
-// as it was; a conversion that cannot be written leaves the open project personal.
+// as it was; a conversion that cannot be written leaves the open project personal. The
+// sync dialog takes the description typed at once and Return; a member removed from the
+// team keeps the unsynced work as a personal project.
 #include "WindowTestSupport.h"
 #include "support/AccountFixture.h"
 #include "support/ProjectFixture.h"
@@ -9,6 +11,7 @@
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Pages/UDocumentParams.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
+#include "PCommon/Pages/UProjectEnterprise.Helper.h"
 #include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWireDocumentReader.h"
 #include "PCommon/Pages/UWireZipArchive.h"
@@ -17,6 +20,7 @@
 #include "cloud/UCloudUtils.h"
 #include "cloud/UEnterprise.TeamManager.h"
 #include "cloud/UEnterpriseFileManager.h"
+#include "CloudEditorDriver.h"
 
 #include <QAction>
 #include <QDir>
@@ -24,15 +28,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <httplib.h>
 #include <pugixml.hpp>
 
 namespace {
 
-QByteArray ReadFile(const QString& AName)
-{
-    QFile f(AName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using clouddriver::ReadFile;
 
 std::string ProjectTypeOf(const QByteArray& AArchive)
 {
@@ -92,6 +93,7 @@ protected:
     void TearDown() override
     {
         FWindow.reset();
+        SetMainFormDialogs({});
         TProjectManager::SetUserInterface({});
         HistoryProjectManager()->CleanAll();
         ReleaseAppStatusManager();
@@ -101,6 +103,28 @@ protected:
     QStringList StoreFiles() const
     {
         return QDir(EnterpriseFileManager().GetFileFolder()).entryList(QDir::Files);
+    }
+    // Sam joins the team Acme (owned by Olga) with the role given, signed in again.
+    void JoinAcme(const char* ARole)
+    {
+        const std::int64_t olga = Accounts()->AddUser("olga@example.com", "olga-pw-1", "Olga");
+        Accounts()->Store().Transaction([&] {
+            TStandInStore& s = Accounts()->Store();
+            s.Exec("INSERT INTO teams (name) VALUES ('Acme')");
+            const std::int64_t team = s.LastInsertId();
+            s.Exec("UPDATE users SET team_id = ?, team_role = 'owner' WHERE id = ?", { team, olga });
+            s.Exec("UPDATE users SET team_id = ?, team_role = ? WHERE email = 'sam@example.com'", { team, std::string(ARole) });
+        });
+        ASSERT_TRUE(SignIn("sam@example.com", "sam-pw-1").ok);
+    }
+    // The open personal project made a team project from the logo menu.
+    void ConvertOpenProject()
+    {
+        auto texts = std::make_shared<QStringList>();
+        AnswerBoxesInTurn(texts, {QStringLiteral("BtnYes"), QStringLiteral("BtnOk")});
+        ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_EnterpriseUpdateToTeamFile")));
+        ASSERT_TRUE(testsupport::waitUntil([texts] { return texts->size() == 2; }, 10000));
+        ASSERT_TRUE(Project()->GetIsTeamProject());
     }
 
     testsupport::TempFolder FFiles;
@@ -197,4 +221,105 @@ TEST_F(TeamProjectWindowTest, AFailedConversionLeavesTheProjectPersonalAndALater
     EXPECT_TRUE(FWindow->Action(QStringLiteral("Act_EnterpriseShare"))->isEnabled());
     EXPECT_FALSE(FWindow->Action(QStringLiteral("Act_EnterpriseRevision"))->isEnabled());
     EXPECT_FALSE(FWindow->Action(QStringLiteral("Act_CloudProjectSync"))->isEnabled());
+}
+
+
+// The first upload's dialog has the keyboard in its description: "a b" typed at once
+// (its blank never presses a button), Return confirms, and the revision carries it. The
+// result's toast stays long enough to read.
+TEST_F(TeamProjectWindowTest, TheSyncDialogTakesTheDescriptionTypedAtOnceAndReturnConfirms)
+{
+    JoinAcme("member");
+    FWindow->OpenProjectFromFile(FPersonal, true);
+    ASSERT_NE(FWindow->PageWorker(), nullptr);
+    ConvertOpenProject();
+    ASSERT_FALSE(HasFatalFailure());
+
+    TTeamProjectSync* sync = TTeamProjectSync::Of(Project());
+    QSignalSpy finished(sync, &TTeamProjectSync::SyncFinished);
+    bool asked = false;
+    QString focused;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* dialog = qobject_cast<TFrm_EnterpriseSyncDlg*>(ADialog);
+        if (!dialog) {
+            ADD_FAILURE() << ADialog->metaObject()->className();
+            ADialog->reject();
+            return;
+        }
+        asked = true;
+        testsupport::waitUntil([dialog] { return dialog->isActiveWindow(); }, 5000);
+        // The keys go where the dialog's keyboard is.
+        const auto keyboard = [dialog]() -> QWidget* { return dialog->focusWidget() ? dialog->focusWidget() : dialog; };
+        focused = keyboard()->objectName();
+        QTest::keyClicks(keyboard(), QStringLiteral("a b"));
+        if (dialog->isVisible())
+            QTest::keyClick(keyboard(), Qt::Key_Return);
+    });
+    testsupport::ClearToasts();
+    ASSERT_TRUE(clouddriver::ComeBackTo(FWindow.get()));
+    QTest::keyClick(FWindow.get(), Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() > 0; }, 30000));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(focused, QStringLiteral("Memo_Comments"));
+    EXPECT_TRUE(finished.first().at(0).toBool()) << sync->LastMessage().toStdString();
+    const QString syncID = TProjectHelper::SyncID(Project());
+    ASSERT_FALSE(syncID.isEmpty());
+    std::string message = "<none>";
+    Accounts()->Store().Transaction([&] {
+        if (auto row = Accounts()->Store().QueryOne("SELECT message FROM team_revisions WHERE project_id = ? ORDER BY rev DESC",
+                                                    { syncID.toStdString() }))
+            message = TStandInStore::Text((*row)[0]);
+    });
+    EXPECT_EQ(message, "a b");
+
+    // The toast that tells the result stays for a time that grows with its text.
+    int shownMs = 0;
+    for (const testsupport::TToastSeen& toast : testsupport::ShownToasts())
+        if (toast.Text == sync->LastMessage())
+            shownMs = toast.Duration;
+    EXPECT_GE(shownMs, 3000);
+    EXPECT_GE(shownMs, 60 * int(sync->LastMessage().size()));
+}
+
+// Sam works on a team project and is taken out of the team meanwhile. His next sync says
+// why it is refused and offers to keep the work: Yes saves it as a personal project.
+TEST_F(TeamProjectWindowTest, AMemberRemovedFromTheTeamKeepsUnsyncedWorkAsAPersonalProject)
+{
+    JoinAcme("member");
+    FWindow->OpenProjectFromFile(FPersonal, true);
+    ASSERT_NE(FWindow->PageWorker(), nullptr);
+    ConvertOpenProject();
+    ASSERT_FALSE(HasFatalFailure());
+    const clouddriver::TTeamSyncRun upload = clouddriver::TeamSync(FWindow.get());
+    ASSERT_TRUE(upload.ok) << upload.message.toStdString();
+    ASSERT_FALSE(clouddriver::EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("KeepMe")).isEmpty());
+
+    // Olga removes Sam from the team.
+    std::int64_t sam = 0, olga = 0;
+    Accounts()->Store().Transaction([&] {
+        sam = TStandInStore::Int((*Accounts()->Store().QueryOne("SELECT id FROM users WHERE email = 'sam@example.com'"))[0]);
+        olga = TStandInStore::Int((*Accounts()->Store().QueryOne("SELECT id FROM users WHERE email = 'olga@example.com'"))[0]);
+    });
+    httplib::Client olgaClient("127.0.0.1", FServer->port());
+    auto removed = olgaClient.Post("/v6/team/removemember?Token=" + Accounts()->NewSession(olga),
+                                   httplib::Params { { "userID", std::to_string(sam) } });
+    ASSERT_TRUE(removed && removed->body.find("\"code\":0") != std::string::npos) << (removed ? removed->body : "");
+
+    const QString personal = FFiles.file(QStringLiteral("Kept.wf"));
+    TMainFormDialogs dialogs = MainFormDialogs();
+    dialogs.SelectSaveFile = [personal](const QString&, const QString&) { return personal; };
+    SetMainFormDialogs(dialogs);
+    QString offer;
+    AnswerNextBox(&offer, "BtnYes");
+    TTeamProjectSync* sync = TTeamProjectSync::Of(Project());
+    QSignalSpy finished(sync, &TTeamProjectSync::SyncFinished);
+    ASSERT_TRUE(clouddriver::ComeBackTo(FWindow.get()));
+    QTest::keyClick(FWindow.get(), Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() > 0 && QFileInfo::exists(personal); }, 30000))
+        << offer.toStdString();
+    EXPECT_FALSE(finished.first().at(0).toBool());
+    EXPECT_TRUE(offer.contains(sync->LastMessage())) << offer.toStdString();
+    EXPECT_TRUE(offer.contains(MessageTexts[msgEnterpriseSyncLeftTeamQuery])) << offer.toStdString();
+    EXPECT_EQ(ProjectTypeOf(ReadFile(personal)), "ptPersonalProject");
+    EXPECT_TRUE(clouddriver::Entry(personal, clouddriver::KHome).contains("KeepMe"));
 }

@@ -15,6 +15,7 @@
 #include "cloud/View.EnterpriseGroup.h"
 #include "cloud/View.EnterpriseMemberManager.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,7 +296,8 @@ TEST_F(TeamMembersTest, BadInputOrARefusalChangesNothing)
         { "no name", "ann@example.com", "  ", KPassword, MessageTexts[msgEnterpriseMemberNameErrorHint], false },
         { "a name over 20 characters", "ann@example.com", QString(21, 'n'), KPassword, MessageTexts[msgEnterpriseMemberNameErrorHint], false },
         { "a short password", "ann@example.com", "Ann", "abc", MessageTexts[msgUserLoginPasswordLengthError], false },
-        { "an address already registered", "taken@example.com", "Ann", KPassword, "This email address is already registered.", true },
+        { "an address that has an account", "taken@example.com", "Ann", KPassword,
+          "This email address belongs to an account already: send it the invitation link (Invite) to bring it into the team.", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -351,6 +353,13 @@ TEST_F(TeamMembersTest, AddRemoveAndRenameTheTeam)
     EXPECT_EQ(StoredRole(added.FID), "guest");
 
     ClickRow(dialog.get(), added.FID);
+    // The removal is asked first.
+    testsupport::OnModal([](QDialog* AQuestion) {
+        if (auto* yes = AQuestion->findChild<QAbstractButton*>(QStringLiteral("BtnYes")))
+            QTest::mouseClick(yes, Qt::LeftButton);
+        else
+            AQuestion->reject();
+    });
     QTest::mouseClick(dialog->Btn_Remove, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return dialog->Lst_Members->count() == 1 && !dialog->IsBusy(); }, 10000));
     EXPECT_EQ(StoredRole(added.FID), "owner");   // out of the team: a team of one's own again

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 
@@ -88,6 +89,13 @@ TToast* TToast::ShowToast(const QString& AText, bool AIsTextHoriCenter, int ADur
     toast->show();
     toast->raise();
     return toast;
+}
+
+int TToast::ReadingDuration(const QString& AText)
+{
+    // About fifteen characters a second, after a moment to notice the toast.
+    constexpr int KNoticeMs = 1500, KPerCharacterMs = 65, KLeastMs = 3000, KMostMs = 15000;
+    return std::clamp(KNoticeMs + KPerCharacterMs * int(AText.size()), KLeastMs, KMostMs);
 }
 
 void TToast::SetText(const QString& AText, bool AIsTextHoriCenter, int ADuration)

@@ -23,6 +23,9 @@ public:
     // Shows a new toast (toasts overlap, they do not replace each other); none when
     // there is no form. ADuration 0 means 1200 ms. Returns the toast, or none.
     static TToast* ShowToast(const QString& AText, bool AIsTextHoriCenter = true, int ADuration = 0);
+    // How long a toast of that text stays before it fades: long enough to read it, longer
+    // for a longer text.
+    static int ReadingDuration(const QString& AText);
 
     static constexpr int KWidth = 320, KHeight = 86, KTextMargin = 20, KFadeMs = 1000;
     static constexpr TAlphaColor KBackground = 0xB3000000;

@@ -130,6 +130,10 @@ void TUserInfo::ParseWebSource(const TJson& AJson, TUserInfo& AUserInfo)
         AUserInfo.FEnterpriseInfo.FID = qint32(JsonMemberInt(*team, "id"));
         AUserInfo.FEnterpriseInfo.FCompanyInfo.FName = JsonText(*team, "name");
         AUserInfo.FEnterpriseInfo.FCompanyInfo.FHomePage = JsonText(*team, "homepage");
+    } else {
+        // No team in the reply: the account left one (or was removed) since it signed in.
+        AUserInfo.FEnterpriseInfo.FID = 0;
+        AUserInfo.FEnterpriseInfo.FCompanyInfo = {};
     }
     if (FindJsonMember(*payload, "sid"))
         AUserInfo.FSID = JsonText(*payload, "sid");

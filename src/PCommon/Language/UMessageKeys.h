@@ -1901,6 +1901,9 @@ WIRE_MSG(EnterpriseMemberGroup)
 WIRE_MSG(EnterpriseMemberNameErrorHint)
 WIRE_MSG(EnterpriseGroupNameErrorHint)
 WIRE_MSG(EnterpriseSelectMemberTitle)
+WIRE_MSG(EnterpriseMemberRemoveQuery)
+WIRE_MSG(EnterpriseSyncLeftTeamQuery)
+WIRE_MSG(CloudRevisionMakeNewestQuery)
 
 // hand-off upload
 WIRE_MSG(VexoShare)
