@@ -349,10 +349,14 @@ void TTeamProjectSync::Pushed(const std::shared_ptr<TRun>& ARun, const QString& 
     const std::function<void()> publish = ARun->PublishProc;
     End(ARun, true, MessageTexts[msgEnterpriseProjectPushSucceedHint], false);
     AfterPush();
-    if (publish)
+    if (publish) {
         publish();
-    else
-        TToast::ShowToast(FLastMessage);
+        return;
+    }
+    TToast::ShowToast(FLastMessage);
+    // An upload asked for by the close prompt lets the close go on.
+    if (FCloseProc)
+        FCloseProc();
 }
 
 void TTeamProjectSync::AfterPush()
