@@ -848,6 +848,10 @@ void TAccountService::Register(StandInServer& server)
             const TUserRow m = ReadUser(row);
             Json j = MemberJson(s, m);
             j["role"] = m.id == owner ? "owner" : "contributor";
+            // The name set for the contributor ("/user/updatecontractname") is the one shown.
+            if (auto named = s.QueryOne("SELECT contract_name FROM users WHERE id = ?", { m.id }))
+                if (const std::string name = TStandInStore::Text((*named)[0]); !name.empty())
+                    j["name"] = name;
             list.push_back(j);
         }
         Json p;

@@ -203,6 +203,8 @@ void TFrm_Main::ApplyStringResources()
     if (FComCatalog)
         FComCatalog->SearchEdit()->SetPromptText(MessageTexts[msgMainSearchComponents]);
     SetMainHints();
+    // The sync button's hint names the sync command of the open project's kind.
+    UpdateSyncActions();
     RebuildLanguageMenu();
     TWireComModelManager::Instance().ResetComModelDispalyName();
     TWireComModelManager::Instance().LoadQuickSearchEntry();

@@ -239,7 +239,6 @@ const char* const kEditingSet[] = {
     "Act_PasteCom", "Act_SelAllCom", "Act_DisplayGrid", "Act_AlignGrid"};
 
 const char* const kWinShortCut = "winShortCut";
-const char* const kLater = "comesLater";
 
 } // namespace
 
@@ -284,13 +283,6 @@ void TFrm_Main::CreateActionCatalogue()
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
-        if (!FCommands->Contains(name)) {
-            action->setProperty(kLater, true);
-            action->setEnabled(false);
-            action->setToolTip(MessageTexts[msgCommandComesLater]);
-            action->setStatusTip(MessageTexts[msgCommandComesLater]);
-            continue;
-        }
         FCommands->Bind(action);
     }
     for (QAction* a : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))

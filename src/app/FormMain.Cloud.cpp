@@ -1,5 +1,6 @@
 // The personal cloud in the main window: the sync command, the check after a personal
-// project opens, the sync before it closes, and the sync-state badge.
+// project opens, the sync before it closes, and the sync-state badge; and which commands,
+// personal or team, the sync and publish entries run for the open project.
 #include "app/FormMain.h"
 
 #include "Libs/KvComs/UAlert.h"
@@ -9,6 +10,7 @@
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/UAppMode.h"
 #include "cloud/UPersonalCloudManager.h"
+#include "cloud/UProjectEnterprise.Sync.h"
 #include "editor/canvas/UCommandCatalogue.h"
 #include "editor/canvas/USyncButton.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -24,6 +26,40 @@ namespace {
 bool IsPersonalProject(const TProjectManager* AManager)
 {
     return AManager && AManager->GetDocument() && !AManager->GetDocument()->IsTeamProjectType();
+}
+
+// The sync and publish entries, each a personal cloud command and its team command.
+const std::pair<const char*, const char*> kSyncEntries[] = {
+    {"Act_CloudProjectSync", "Act_EnterpriseSync"},
+    {"Act_CloudProjectShare", "Act_EnterpriseShare"},
+    {"Act_CloudProjectVersion", "Act_EnterpriseRevision"},
+    {"Act_CloudProjectHelp", "Act_EnterpriseHelp"},
+};
+
+// Puts ATo where AFrom stands in the menu (a menu without AFrom keeps what it has).
+void SwapMenuEntry(QMenu* AMenu, QAction* AFrom, QAction* ATo)
+{
+    if (!AMenu || !AFrom || !ATo || !AMenu->actions().contains(AFrom) || AMenu->actions().contains(ATo))
+        return;
+    AMenu->insertAction(AFrom, ATo);
+    AMenu->removeAction(AFrom);
+}
+
+// The button follows ATo and runs it; what bound it to AFrom before is undone.
+void RebindButton(QToolButton* AButton, QAction* AFrom, QAction* ATo)
+{
+    if (!AButton || !AFrom || !ATo)
+        return;
+    for (QAction* a : {AFrom, ATo}) {
+        QObject::disconnect(AButton, &QToolButton::clicked, a, nullptr);
+        QObject::disconnect(a, &QAction::changed, AButton, nullptr);
+    }
+    AButton->setEnabled(ATo->isEnabled());
+    QObject::connect(ATo, &QAction::changed, AButton, [AButton, ATo] { AButton->setEnabled(ATo->isEnabled()); });
+    QObject::connect(AButton, &QToolButton::clicked, ATo, [ATo] {
+        if (ATo->isEnabled())
+            ATo->trigger();
+    });
 }
 
 } // namespace
@@ -94,7 +130,56 @@ void TFrm_Main::UpdateSyncBadge()
         case TCloudProjectState::cpsModify: state = TSyncState::SyChange; break;
         case TCloudProjectState::cpsNone: break;
         }
+    // A team project shows what its sync last found out: nothing before that.
+    if (FPageWorker && FTeamSyncState && FProjectManager && FProjectManager->GetIsTeamProject())
+        state = *FTeamSyncState == TEnterpriseProjectSyncState::psNeedSync ? TSyncState::SyChange : TSyncState::SyFinish;
     FSyncStateBtn->SetSyncState(state);
+}
+
+void TFrm_Main::SetTeamSyncState(TEnterpriseProjectSyncState AState)
+{
+    FTeamSyncState = AState;
+    UpdateSyncBadge();
+}
+
+void TFrm_Main::UpdateSyncActions()
+{
+    const bool team = FProjectManager && FProjectManager->GetIsTeamProject();
+    const auto pick = [this, team](const std::pair<const char*, const char*>& AEntry, bool AOwn) {
+        return Action(QString::fromLatin1(AOwn == team ? AEntry.second : AEntry.first));
+    };
+    QMenu* menus[] = {findChild<QMenu*>(QStringLiteral("Mu_CloudHot")), findChild<QMenu*>(QStringLiteral("Pop_ProjectSync"))};
+    for (const auto& entry : kSyncEntries)
+        for (QMenu* menu : menus)
+            SwapMenuEntry(menu, pick(entry, false), pick(entry, true));
+    const auto button = [this](const char* AName) { return Rect_Toolbar->findChild<QToolButton*>(QString::fromLatin1(AName)); };
+    RebindButton(button("Btn_SyncProject"), pick(kSyncEntries[0], false), pick(kSyncEntries[0], true));
+    RebindButton(button("Btn_Share"), pick(kSyncEntries[1], false), pick(kSyncEntries[1], true));
+
+    // Ctrl+F5 goes with the sync command of the project's kind (one key on two enabled
+    // actions would reach neither).
+    const QKeySequence key(QStringLiteral("Ctrl+F5"));
+    QAction* sync = pick(kSyncEntries[0], true);
+    QAction* other = pick(kSyncEntries[0], false);
+    if (!sync || !other)
+        return;
+    other->setProperty("winShortCut", QKeySequence());
+    sync->setProperty("winShortCut", key);
+    if (FShortcutsSuspended) {
+        // The keys come back when the suspension ends: the moved key with them.
+        for (auto& [action, keys] : FActionEnableList)
+            if (action == sync || action == other)
+                keys = action == sync ? QList<QKeySequence>{key} : QList<QKeySequence>{};
+    } else {
+        other->setShortcut(QKeySequence());
+        sync->setShortcut(key);
+    }
+    const QString syncHint = MessageTexts[msgCloudSync] + QStringLiteral(" (") + key.toString(QKeySequence::NativeText)
+                             + QLatin1Char(')');
+    if (QToolButton* b = button("Btn_SyncProject"))
+        b->setToolTip(syncHint);
+    if (QToolButton* b = button("Btn_Share"))
+        b->setToolTip(MessageTexts[msgCloudRelease]);
 }
 
 void TFrm_Main::SetCloseTrigger(TProjectCloseTrigger ATrigger, const QString& AFileName)

@@ -1,6 +1,6 @@
 // The personal cloud commands around publishing: publish and share the open project, its
 // revision history, the list of the user's cloud projects, and the publish button of the
-// phone-app hint.
+// phone-app hint (which publishes a team project through the team's command).
 #include "app/FormMain.h"
 
 #include "Libs/KvComs/UAlert.h"
@@ -40,9 +40,15 @@ void TFrm_Main::AddCloudPublishCommands(TCommandCatalogue& ACatalogue)
     }
     // A revision downloaded from the history opens like any project file.
     CloudProjectManager()->FOpenDownloadProject = [this](const QString& AFile) { OpenOrReloadProject(AFile); };
-    // The phone-app hint's publish button publishes the open project, as the command does.
+    // The phone-app hint's publish button publishes the open project, as the command of
+    // its kind does (the hint holds the window's commands while it shows).
     if (FFunctionModules)
-        FFunctionModules->OnPublishProject = [this](TProjectManager*) { PublishPersonalProject(); };
+        FFunctionModules->OnPublishProject = [this](TProjectManager*) {
+            if (FProjectManager && FProjectManager->GetIsTeamProject())
+                PublishTeamProject();
+            else
+                PublishPersonalProject();
+        };
 }
 
 void TFrm_Main::ShowCloudProjectList()
@@ -60,12 +66,10 @@ void TFrm_Main::ShowCloudProjectList()
 
 void TFrm_Main::PublishPersonalProject()
 {
-    if (!FProjectManager || !FProjectManager->GetDocument() || !FPersonalCloudManager)
+    // A team project is published by the team's command.
+    if (!FProjectManager || !FProjectManager->GetDocument() || !FPersonalCloudManager
+        || FProjectManager->GetDocument()->IsTeamProjectType())
         return;
-    if (FProjectManager->GetDocument()->IsTeamProjectType()) {
-        TAlert::Ok(MessageTexts[msgCommandComesLater]);
-        return;
-    }
     if (GetHttpToken().isEmpty()) {
         TAlert::Ok(MessageTexts[msgCloudUploadNotSignedIn]);
         return;

@@ -218,13 +218,9 @@ void TFrm_Main::BindWorkerEvents()
                               : AKind == TWireComAssistActionKind::asCrop ? "Act_CropImage"
                               : AKind == TWireComAssistActionKind::asBreak ? "Act_BreakImage"
                                                                            : nullptr;
-        if (QAction* action = command ? Action(QString::fromLatin1(command)) : nullptr) {
-            // A command not built yet tells the user so, rather than doing nothing.
-            if (action->property("comesLater").toBool())
-                TAlert::Ok(MessageTexts[msgCommandComesLater]);
-            else if (FCommands->Evaluate(action->objectName()))
+        if (QAction* action = command ? Action(QString::fromLatin1(command)) : nullptr)
+            if (FCommands->Evaluate(action->objectName()))
                 action->trigger();
-        }
         if (FOutline)
             FOutline->ScheduleLoad();
     });

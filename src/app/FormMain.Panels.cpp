@@ -298,11 +298,7 @@ void TFrm_Main::SetMainHints()
         QAction* action = Action(QString::fromLatin1(row.Action));
         if (!b)
             continue;
-        QString hint = MessageTexts[row.Hint] + ShortcutSuffix(action);
-        // A command that comes later says so rather than doing nothing.
-        if (action && !action->isEnabled() && !action->toolTip().isEmpty() && action->toolTip() != action->text())
-            hint += QStringLiteral("\n") + action->toolTip();
-        b->setToolTip(hint);
+        b->setToolTip(MessageTexts[row.Hint] + ShortcutSuffix(action));
     }
     Btn_ShowComLinksFlag->setToolTip(MessageTexts[msgMainToggleShowLinkFlag]);
     UpdateLayoutButton();

@@ -337,7 +337,7 @@ bool TFrm_Main::CloseProject(bool APrompt)
         if (answer & int(TProjectCloseStatus::pcsCloseSave))
             saved = true;
         // The sync on close keeps the project open and closes it when it has ended.
-        if ((answer & int(TProjectCloseStatus::pcsCloseOK)) && saved && HandCloseToCloudSync())
+        if ((answer & int(TProjectCloseStatus::pcsCloseOK)) && saved && (HandCloseToCloudSync() || HandCloseToTeamSync()))
             return false;
         if (answer & int(TProjectCloseStatus::pcsCloseOK))
             DoNormalCloseProject(saved, result);
@@ -382,6 +382,9 @@ void TFrm_Main::CreateProjectTree()
     UnbindProject();
     FProjectManager = std::make_unique<TProjectManager>(this);
     FProjectManager->Events()->RegisterEvents(this);
+    // A team project's changes show on the badge as soon as they are made.
+    FTeamSyncState.reset();
+    FProjectManager->SetOnSyncStateChange([this](TEnterpriseProjectSyncState AState) { SetTeamSyncState(AState); });
     if (IsPreviewAppMode()) {
         FProjectManager->SetIsUseBackup(false);
         FProjectManager->SetReadOnly(true);
@@ -413,6 +416,8 @@ void TFrm_Main::AfterCreateProject()
     if (auto* tree = dynamic_cast<TWireProjectTree*>(FProjectManager->Display()))
         tree->SetPopupMenu(Pop_Projects);
     Frame_ProjectPanel->AfterCreateProjectAction();
+    UpdateSyncActions();
+    CheckTeamProjectAfterOpen();
 }
 
 void TFrm_Main::UpdateCaption()

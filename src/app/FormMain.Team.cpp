@@ -1,12 +1,13 @@
 // Team projects in the main window: a new team project, the team project list, the open
 // team project's revisions, contributors and publishing, the conversion of the open
-// personal project into a team project, and which team project the team manager knows
-// as open.
+// personal project into a team project, which team project the team manager knows as
+// open, the open project's sync state after opening and its sync before closing.
 #include "app/FormMain.h"
 #include "app/FrameStartup.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Access/UUserManager.h"
+#include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UDocumentParams.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -122,25 +124,7 @@ void TFrm_Main::AddTeamCommands(TCommandCatalogue& ACatalogue)
 
     TWindowCommand share;
     share.Name = QStringLiteral("Act_EnterpriseShare");
-    share.Run = [this](const TCommandContext& C) {
-        if (C.Worker)
-            C.Worker->EndEditAllGroup();
-        if (!C.Project || !C.Project->GetDocument() || !C.Project->GetIsTeamProject())
-            return;
-        TTeamProjectSync* team = TTeamProjectSync::Of(C.Project);
-        if (team->IsSyncing())
-            return;
-        QPointer<TProjectManager> project(C.Project);
-        QPointer<TFrm_Main> window(this);
-        const auto publish = [project, window] {
-            if (project && window)
-                teamproject::EnterprisePublish(project, window);
-        };
-        if (team->SyncState() == TEnterpriseProjectSyncState::psNeedSync || SyncIDOf(C.Project).isEmpty())
-            team->EnterpriseSync(this, publish);
-        else
-            publish();
-    };
+    share.Run = [this](const TCommandContext&) { PublishTeamProject(); };
     share.State = syncable;
     share.Follows = S::Project | S::Page;
     ACatalogue.Add(std::move(share));
@@ -157,6 +141,12 @@ void TFrm_Main::AddTeamCommands(TCommandCatalogue& ACatalogue)
     contributors.Follows = S::Project | S::Page;
     ACatalogue.Add(std::move(contributors));
 
+    // The team command of the catalogue that does nothing of its own.
+    TWindowCommand teamEntry;
+    teamEntry.Name = QStringLiteral("Act_EnterpriseTeam");
+    teamEntry.Run = [](const TCommandContext&) {};
+    ACatalogue.Add(std::move(teamEntry));
+
     TWindowCommand convert;
     convert.Name = QStringLiteral("Act_EnterpriseUpdateToTeamFile");
     convert.Run = [this](const TCommandContext&) { ConvertToTeamProject(); };
@@ -167,6 +157,28 @@ void TFrm_Main::AddTeamCommands(TCommandCatalogue& ACatalogue)
     ACatalogue.Add(std::move(convert));
 
     connect(this, &TFrm_Main::ProjectStateChanged, this, &TFrm_Main::FollowOpenTeamProject);
+    connect(this, &TFrm_Main::ProjectStateChanged, this, &TFrm_Main::UpdateSyncActions);
+}
+
+void TFrm_Main::PublishTeamProject()
+{
+    if (FPageWorker)
+        FPageWorker->EndEditAllGroup();
+    if (!FProjectManager || !FProjectManager->GetDocument() || !FProjectManager->GetIsTeamProject())
+        return;
+    TTeamProjectSync* team = TTeamProjectSync::Of(FProjectManager.get());
+    if (team->IsSyncing())
+        return;
+    QPointer<TProjectManager> project(FProjectManager.get());
+    QPointer<TFrm_Main> window(this);
+    const auto publish = [project, window] {
+        if (project && window)
+            teamproject::EnterprisePublish(project, window);
+    };
+    if (team->SyncState() == TEnterpriseProjectSyncState::psNeedSync || SyncIDOf(FProjectManager.get()).isEmpty())
+        team->EnterpriseSync(this, publish);
+    else
+        publish();
 }
 
 void TFrm_Main::AddTeamMenus(QMenu* ALogoMenu)
@@ -186,10 +198,6 @@ void TFrm_Main::AddTeamMenus(QMenu* ALogoMenu)
     };
     // The team projects follow the personal ones; the conversion comes before the backups.
     ALogoMenu->insertMenu(after("Act_ProjectOpen"), team);
-    // Ctrl+F5 syncs the open team project (the personal sync takes it for a personal one;
-    // only one of the two is enabled at a time).
-    if (QAction* sync = Action(QStringLiteral("Act_EnterpriseSync")))
-        sync->setShortcut(QKeySequence(QStringLiteral("Ctrl+F5")));
     if (QAction* convert = Action(QStringLiteral("Act_EnterpriseUpdateToTeamFile"))) {
         QAction* history = Action(QStringLiteral("Act_ProjectHistory"));
         ALogoMenu->insertAction(items.contains(history) ? history : nullptr, convert);
@@ -209,33 +217,101 @@ void TFrm_Main::FollowOpenTeamProject()
     }
     team.SetOpenProjectID(SyncIDOf(FProjectManager.get()));
     team.SetOpenProjectFileName(FProjectManager->FileName());
-    // The open project's sync: a first upload names it to the team manager, and every end
-    // shows the merged pages and sets the commands' states again.
-    TTeamProjectSync* sync = TTeamProjectSync::Of(FProjectManager.get());
-    if (!sync->property("followedByWindow").toBool()) {
-        sync->setProperty("followedByWindow", true);
-        sync->SetDialogParent(this);
-        // A member taken out of the team keeps the unsynced work as a personal project.
-        sync->SetKeepAsPersonalProc([self = QPointer<TFrm_Main>(this)] {
-            if (self)
-                self->SaveTeamProjectAsPersonal();
-        });
-        connect(sync, &TTeamProjectSync::ProjectUploaded, this,
-                [](const QString& ASyncID) { TTeamManager::Instance().SetOpenProjectID(ASyncID); });
-        connect(sync, &TTeamProjectSync::SyncFinished, this, [this](bool ASucceeded, const QString&) {
-            if (ASucceeded && FPageWorker)
-                LoadCurrentPage();
-            if (FCommands)
-                for (const char* name : {"Act_EnterpriseSync", "Act_EnterpriseShare", "Act_EnterpriseRevision",
-                                         "Act_EnterpriseContributors"})
-                    FCommands->Evaluate(QString::fromLatin1(name));
-        });
-    }
+    WatchTeamSync();
     // The contributors the document lists follow the service quietly.
     if (!team.OpenProjectID().isEmpty() && !GetHttpToken().isEmpty()) {
         const auto info = OpenProjectInfo(FProjectManager.get());
         team.EnterpriseContributors(this, *info, false, FProjectManager.get());
     }
+}
+
+void TFrm_Main::WatchTeamSync()
+{
+    // The open project's sync: a first upload names it to the team manager, every end
+    // shows the merged pages and sets the commands' states again, and the badge shows
+    // what the sync found out.
+    TTeamProjectSync* sync = TTeamProjectSync::Of(FProjectManager.get());
+    if (!sync || sync->property("followedByWindow").toBool())
+        return;
+    sync->setProperty("followedByWindow", true);
+    sync->SetDialogParent(this);
+    // A member taken out of the team keeps the unsynced work as a personal project.
+    sync->SetKeepAsPersonalProc([self = QPointer<TFrm_Main>(this)] {
+        if (self)
+            self->SaveTeamProjectAsPersonal();
+    });
+    connect(sync, &TTeamProjectSync::ProjectUploaded, this,
+            [](const QString& ASyncID) { TTeamManager::Instance().SetOpenProjectID(ASyncID); });
+    connect(sync, &TTeamProjectSync::SyncStateChanged, this, &TFrm_Main::SetTeamSyncState);
+    connect(sync, &TTeamProjectSync::SyncFinished, this, [this](bool ASucceeded, const QString&) {
+        if (ASucceeded && FPageWorker)
+            LoadCurrentPage();
+        if (FCommands)
+            for (const char* name : {"Act_EnterpriseSync", "Act_EnterpriseShare", "Act_EnterpriseRevision",
+                                     "Act_EnterpriseContributors"})
+                FCommands->Evaluate(QString::fromLatin1(name));
+    });
+}
+
+void TFrm_Main::CheckTeamProjectAfterOpen()
+{
+    if (IsPreviewAppMode() || !FProjectManager || !FProjectManager->GetIsTeamProject())
+        return;
+    WatchTeamSync();
+    // Once the window shows the project: whether the team has changes it has not, or it
+    // changes the team has not seen.
+    QPointer<TProjectManager> manager(FProjectManager.get());
+    QTimer::singleShot(100, manager, [manager] {
+        if (manager)
+            TTeamProjectSync::Of(manager)->EnterpriseCheckProjectSyncState();
+    });
+}
+
+bool TFrm_Main::HandCloseToTeamSync()
+{
+    TWireDocument* document = FProjectManager ? FProjectManager->GetDocument() : nullptr;
+    if (IsPreviewAppMode() || !document || !FProjectManager->GetIsTeamProject() || !document->EnterpriseParams()
+        || GetHttpToken().isEmpty() || !GetAppOption()->IsPromptSyncWithClose)
+        return false;
+    const TWireEnterpriseParam* params = document->EnterpriseParams();
+    const bool uploaded = !params->FSyncID.isEmpty();
+    TTeamProjectSync* sync = TTeamProjectSync::Of(FProjectManager.get());
+    if ((uploaded && !params->FIsModified) || sync->IsSyncing())
+        return false;
+    TAppOption* options = GetAppOption();
+    bool again = options->IsPromptSyncWithClose;
+    const int answer = TAlert::PromptAgain(TDialogButtonTypes(BtYes) | BtNo,
+                                           MessageTexts[uploaded ? msgEnterpriseProjectCloseSyncQuery
+                                                                 : msgEnterpriseProjectClosePushQuery],
+                                           again);
+    options->IsPromptSyncWithClose = again;
+    if (answer != mrYes && answer != mrOk)
+        return false;
+    // The close goes on once the sync has ended (and what it was for with it: an open, a
+    // new project, the exit). A sync that failed leaves the project open, and the next
+    // sync closes nothing.
+    QPointer<TFrm_Main> self(this);
+    QPointer<TTeamProjectSync> watched(sync);
+    sync->SetCloseProc([self, watched] {
+        // Later: the sync is still inside this call, and the close frees it.
+        if (self)
+            QTimer::singleShot(0, self.data(), [self, watched] {
+                if (watched)
+                    watched->SetCloseProc({});
+                if (self)
+                    self->FinishCloseAfterSync();
+            });
+    });
+    connect(sync, &TTeamProjectSync::SyncFinished, this, [watched](bool ASucceeded, const QString&) {
+        if (!ASucceeded && watched)
+            QTimer::singleShot(0, watched.data(), [watched] {
+                if (watched)
+                    watched->SetCloseProc({});
+            });
+    }, Qt::SingleShotConnection);
+    WatchTeamSync();
+    sync->EnterpriseSync(this);
+    return true;
 }
 
 void TFrm_Main::ConvertToTeamProject()
@@ -259,6 +335,7 @@ void TFrm_Main::ConvertToTeamProject()
     if (Frame_ProjectPanel)
         Frame_ProjectPanel->AfterCreateProjectAction();
     FollowOpenTeamProject();
+    CheckTeamProjectAfterOpen();
     if (FCommands)
         FCommands->Evaluate(QStringLiteral("Act_EnterpriseUpdateToTeamFile"));
     emit ProjectStateChanged();

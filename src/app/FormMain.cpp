@@ -215,9 +215,9 @@ void TFrm_Main::BuildLayout()
     startup.NewProject = [this](TWireProjectType AType) { CreateNewProject(AType); };
     startup.OpenProjectFile = [this] { OpenProjectFromFile(); };
     startup.OpenProject = [this](const QString& APath) { OpenProjectFromFile(APath, true); };
-    startup.TeamProjects = [this] { RunActionOrSayLater(QStringLiteral("Act_EnterpriseProjects")); };
-    startup.TeamMembers = [this] { RunActionOrSayLater(QStringLiteral("Act_EnterpriseMember")); };
-    startup.CloudProjects = [this] { RunActionOrSayLater(QStringLiteral("Act_CloudProjectManage")); };
+    startup.TeamProjects = [this] { RunAction(QStringLiteral("Act_EnterpriseProjects")); };
+    startup.TeamMembers = [this] { RunAction(QStringLiteral("Act_EnterpriseMember")); };
+    startup.CloudProjects = [this] { RunAction(QStringLiteral("Act_CloudProjectManage")); };
     startup.SampleProjects = [this] { ShowSampleProjects(); };
     // The start page lies over the centre rather than in its layout, so that the panels
     // and the page area keep their sizes while no project is open.
@@ -461,14 +461,9 @@ QAction* TFrm_Main::Action(const QString& AName) const
     return findChild<QAction*>(AName, Qt::FindDirectChildrenOnly);
 }
 
-void TFrm_Main::RunActionOrSayLater(const QString& AName)
+void TFrm_Main::RunAction(const QString& AName)
 {
-    QAction* action = Action(AName);
-    if (!action || action->property("comesLater").toBool()) {
-        TAlert::Ok(MessageTexts[msgCommandComesLater]);
-        return;
-    }
-    if (action->isEnabled())
+    if (QAction* action = Action(AName); action && action->isEnabled())
         action->trigger();
 }
 

@@ -314,8 +314,8 @@ public:
     QString IdleTimerTag() const { return FIdleTimerTag; }
     QAction* Action(const QString& AName) const;
     TFrameStartup* StartPage() const { return FStartPage.data(); }
-    // Runs the window's command; one that comes later says so.
-    void RunActionOrSayLater(const QString& AName);
+    // Runs the window's command when it may run now.
+    void RunAction(const QString& AName);
     bool CanStartApp() const { return FCanStartApp; }
     bool IsActionListSuspended() const { return FActionListSuspended; }
     QSizeF WorkerFixViewAreaSize() const { return FWorkerFixViewAreaSize; }
@@ -624,11 +624,16 @@ private:
     bool DropDesignResource(const TDragObject& AData, const QPointF& APoint);
     // Tells the team manager which team project is open (none when a personal one is).
     void FollowOpenTeamProject();
+    // The window follows the open team project's sync (its ends and its state).
+    void WatchTeamSync();
+    // A team project just opened: its state on the service is worked out for the badge.
+    void CheckTeamProjectAfterOpen();
     void ConvertToTeamProject();
     // The open team project saved as a personal project file the user names.
     void SaveTeamProjectAsPersonal();
-    // What a close of the project is for, carried out once a personal project's sync on
-    // close has ended: the close command, an open, a new project, the exit, a sign-out.
+    // What a close of the project is for, carried out once a personal or team project's
+    // sync on close has ended: the close command, an open, a new project, the exit, a
+    // sign-out.
     struct TCloseAfterSync {
         TProjectCloseTrigger Trigger = TProjectCloseTrigger::_ctCustom;
         QString FileName;
@@ -642,9 +647,23 @@ private:
     bool HandCloseToCloudSync();
     void DoSyncPersonalProjectWhenClose();
     void FinishCloseAfterSync();
-    // The sync-state badge on the sync button follows the sync manager.
+    // The sync-state badge on the sync button follows the sync manager, or for a team
+    // project what its sync last found out (nothing before that).
     class TSyncButton* FSyncStateBtn = nullptr;
     void UpdateSyncBadge();
+    std::optional<TEnterpriseProjectSyncState> FTeamSyncState;
+    void SetTeamSyncState(TEnterpriseProjectSyncState AState);
+    // The sync, publish, revision and help entries of the menus, the sync and share
+    // buttons and Ctrl+F5 run the personal cloud's commands or, for a team project, the
+    // team's.
+    void UpdateSyncActions();
+    // A saved team project with changes the team has not seen, or never uploaded, asks
+    // to be synced before it closes: true when the close went to that sync, which
+    // carries out the close once it has ended.
+    bool HandCloseToTeamSync();
+    // Publishes the open team project, syncing it first when the team has not seen all
+    // of it.
+    void PublishTeamProject();
     // The logo menu's cloud sub-menu and the sync button's menu (publish, revisions).
     void AddCloudMenus(QMenu* ALogoMenu);
     // Completes a picked interaction target through the trigger and command dialog.

@@ -12,8 +12,10 @@
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "cloud/FormCloudProjectInfoDlg.h"
+#include "cloud/FormCloudPublish.h"
 #include "cloud/FrameHtmlOptions.h"
 #include "cloud/UCloudUtils.h"
+#include "cloud/UEnterprise.SyncManager.h"
 #include "cloud/UPublishManager.h"
 
 #include <QApplication>
@@ -244,21 +246,24 @@ TFrm_ReleaseAlert::TFrm_ReleaseAlert(QWidget* AOwner, TProjectManager* AProjectM
     connect(Btn_OptionSetting, &QPushButton::clicked, this, &TFrm_ReleaseAlert::OpenOptions);
     connect(Btn_ResetUrl, &QPushButton::clicked, this, &TFrm_ReleaseAlert::ResetLink);
     connect(Btn_Review, &QPushButton::clicked, this, [this] {
+        if (FIsTeamProject && Hooks().NotifyReview) {
+            Hooks().NotifyReview(FProjectManager, FIsTeamProject, FProjectID, FSharePassword, FShareURL);
+            return;
+        }
+        TCloudProjectInfo info;
+        info.ID = FProjectID;
+        info.Name = FName;
+        info.Password = FSharePassword;
+        info.ShareURL = FShareURL;
+        info.platform = FProjectPlatForm;
         if (!FIsTeamProject) {
-            TCloudProjectInfo info;
-            info.ID = FProjectID;
-            info.Name = FName;
-            info.Password = FSharePassword;
-            info.ShareURL = FShareURL;
-            info.platform = FProjectPlatForm;
             TPublishManager::ShowReviewForm(this, info);
             return;
         }
-        if (!Hooks().NotifyReview) {
-            TAlert::Ok(MessageTexts[msgCommandComesLater]);
-            return;
-        }
-        Hooks().NotifyReview(FProjectManager, FIsTeamProject, FProjectID, FSharePassword, FShareURL);
+        // The team project's reviewers start as its contributors.
+        TForm_SendReview dialog(this);
+        dialog.SetTeamProjectInfo(info);
+        dialog.exec();
     });
 }
 
@@ -353,11 +358,13 @@ void TFrm_ReleaseAlert::ResetLink()
                                                       });
         return;
     }
-    if (!Hooks().ResetShareLink) {
-        TAlert::Ok(MessageTexts[msgCommandComesLater]);
+    if (Hooks().ResetShareLink) {
+        Hooks().ResetShareLink(this, FProjectID, done);
         return;
     }
-    Hooks().ResetShareLink(this, FProjectID, done);
+    TSyncManager::ResetCloudURL(this, FProjectID, [done](const TCloudProjectResetURLCallBackInfo& AInfo) {
+        done(AInfo.Code, AInfo.ServerMessage, AInfo.URL, AInfo.Key);
+    });
 }
 
 #include "moc_FormShareOptions.cpp"

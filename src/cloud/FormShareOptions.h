@@ -64,10 +64,10 @@ private:
 class TFrm_ReleaseAlert : public TFrm_Dialog {
     Q_OBJECT
 public:
-    // What the team code does for the buttons that talk to the service: a new share link
-    // (the callback gets the code, 0 for success, the server's message, the new link and
-    // view code) and the review note. Unset, those buttons of a team project say the
-    // command comes later; a personal project uses the personal cloud.
+    // Replacements for what a team project's buttons ask of the team service: a new share
+    // link (the callback gets the code, 0 for success, the server's message, the new link
+    // and view code) and the review note. Unset, the team service is asked; a personal
+    // project uses the personal cloud.
     struct THooks {
         std::function<void(QObject* AOwner, const QString& AProjectID,
                             std::function<void(int, const QString&, const QString&, const QString&)>)>

@@ -3,6 +3,7 @@
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UDialogForm.h"
 #include "Libs/KvComs/UPromptWindows.h"
+#include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
@@ -139,6 +140,10 @@ QString EnterpriseUpdateToTeamFile(TProjectManager* AManager, bool AIsAlert)
     TWireProjectParam* params = document->ProjectParam();
     params->ID = NewGuidStr();
     params->ProjectType = TWireProjectType::ptTeamProject;
+    // The document writes its team data (the project's and every page's) only while the
+    // open project counts as a team project; a failed write reloads the personal file,
+    // which counts it as personal again.
+    SetTeamProject(true);
     // The team file goes to the local team store; the personal file is not touched.
     const QString teamFile = EnterpriseFileManager().MakeFilePath(AManager->GetName(), params->ID, QString());
     // Written whole into its own file; the project manager then holds that file.
@@ -163,6 +168,7 @@ QString EnterpriseUpdateToTeamFile(TProjectManager* AManager, bool AIsAlert)
         // Nothing of the conversion stays: the open project is the personal file again,
         // so a later save cannot turn that file into a team file.
         AManager->SetFileName(personalFile);
+        SetTeamProject(false);
         try {
             AManager->ReloadProjectThrowException(false);
         } catch (...) {

@@ -355,10 +355,14 @@ void TTeamProjectSync::Pushed(const std::shared_ptr<TRun>& ARun, const QString& 
     const std::function<void()> publish = ARun->PublishProc;
     End(ARun, true, MessageTexts[msgEnterpriseProjectPushSucceedHint], false);
     AfterPush();
-    if (publish)
+    if (publish) {
         publish();
-    else
-        ShowResult(FLastMessage);
+        return;
+    }
+    ShowResult(FLastMessage);
+    // An upload asked for by the close prompt lets the close go on.
+    if (FCloseProc)
+        FCloseProc();
 }
 
 void TTeamProjectSync::AfterPush()

@@ -55,6 +55,7 @@
 #include <QTimer>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -215,6 +216,30 @@ inline bool ComeBackTo(TFrm_Main* AWindow)
     AWindow->activateWindow();
     return QTest::qWaitForWindowActive(AWindow)
         && testsupport::waitUntil([AWindow] { return !AWindow->IsActionListSuspended(); }, 10000);
+}
+
+// The entries the menu under the arrow beside the sync button shows, separators as "-";
+// the menu is closed again.
+inline QStringList SyncArrowEntries(TFrm_Main* AWindow)
+{
+    QStringList entries;
+    auto* poll = testsupport::NewModalWatch();
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, &entries] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll->stop();
+        for (QAction* a : menu->actions())
+            if (a->isVisible())
+                entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        menu->close();
+    });
+    poll->start();
+    if (auto* arrow = AWindow->findChild<QToolButton*>(QStringLiteral("Btn_SyncMenu")))
+        QTest::mouseClick(arrow, Qt::LeftButton);
+    testsupport::waitUntil([&entries] { return !entries.isEmpty(); }, 10000);
+    return entries;
 }
 
 // The sync command from its shortcut; waits until the check ended.
@@ -479,10 +504,12 @@ struct TTeamSyncRun {
     }
 };
 
-// The team sync from its shortcut (Ctrl+F5). When the sync dialog shows, its button is
-// pressed; when it lists conflicts, AChoice ("mine" or "theirs") is chosen with its radio
-// button and typed into the confirmation the dialog asks for.
-inline TTeamSyncRun TeamSync(TFrm_Main* AWindow, const QString& AChoice = QString())
+// The team sync from its shortcut (Ctrl+F5), or as AStart starts it (a button, a menu).
+// When the sync dialog shows, its button is pressed; when it lists conflicts, AChoice
+// ("mine" or "theirs") is chosen with its radio button and typed into the confirmation the
+// dialog asks for.
+inline TTeamSyncRun TeamSync(TFrm_Main* AWindow, const QString& AChoice = QString(),
+                             const std::function<void()>& AStart = nullptr)
 {
     TTeamSyncRun run;
     [&] {
@@ -535,7 +562,10 @@ inline TTeamSyncRun TeamSync(TFrm_Main* AWindow, const QString& AChoice = QStrin
         const auto stopPoll = qScopeGuard([poll] { poll->stop(); poll->deleteLater(); });
         ASSERT_TRUE(ComeBackTo(AWindow));
         testsupport::ClearToasts();
-        QTest::keyClick(AWindow, Qt::Key_F5, Qt::ControlModifier);
+        if (AStart)
+            AStart();
+        else
+            QTest::keyClick(AWindow, Qt::Key_F5, Qt::ControlModifier);
         ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() > 0; }, 60000)) << "the sync ends";
         run.ok = finished.first().at(0).toBool();
         run.message = sync->LastMessage();

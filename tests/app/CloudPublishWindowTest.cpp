@@ -48,7 +48,7 @@ TEST_F(CloudPublishWindowTest, TheCommandsFollowTheProjectAndTheStartPageListsTh
     for (const QString& name : commands) {
         QAction* action = FWindow->findChild<QAction*>(name);
         ASSERT_TRUE(action) << name.toStdString();
-        EXPECT_FALSE(action->property("comesLater").toBool()) << name.toStdString();
+        EXPECT_TRUE(FWindow->Commands()->Contains(name)) << name.toStdString();
     }
     // Without a project only the list of cloud projects can be asked for.
     FWindow->UpdateActionStates();

@@ -749,23 +749,8 @@ TEST_F(CloudSyncWindowTest, TheCloudMenusHoldTheCommandsAndTheBadgeLetsClicksThr
             EXPECT_TRUE(enabled[name]) << name.toStdString();
 
     // The arrow beside the sync button: publish and the revision history.
-    auto* arrow = FWindow->findChild<QToolButton*>(QStringLiteral("Btn_SyncMenu"));
-    ASSERT_TRUE(arrow);
-    QStringList arrowEntries;
-    auto* poll = testsupport::NewModalWatch();
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, &arrowEntries] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
-            return;
-        poll->stop();
-        arrowEntries = Entries(menu);
-        menu->close();
-    });
-    poll->start();
-    QTest::mouseClick(arrow, Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !arrowEntries.isEmpty(); }, 10000));
-    EXPECT_EQ(arrowEntries, (QStringList{QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectVersion")}));
+    EXPECT_EQ(SyncArrowEntries(FWindow.get()),
+              (QStringList{QStringLiteral("Act_CloudProjectShare"), QStringLiteral("Act_CloudProjectVersion")}));
 
     // A click where the badge sits runs the sync: the project goes to the cloud.
     ASSERT_TRUE(ComeBackTo(FWindow.get()));

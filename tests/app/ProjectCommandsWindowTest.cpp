@@ -189,7 +189,7 @@ TEST_F(ProjectCommandsWindowTest, TheHelpEntriesOpenTheirPagesOfTheLanguagesRegi
     QAction* update = FWindow->Action(QStringLiteral("Act_CheckForUpdate"));
     ASSERT_TRUE(update);
     EXPECT_TRUE(update->isEnabled());
-    EXPECT_NE(update->toolTip(), MessageTexts[msgCommandComesLater]);
+    EXPECT_TRUE(FWindow->Commands()->Contains(update->objectName()));
 }
 
 // ---- the export hub ----------------------------------------------------------------------

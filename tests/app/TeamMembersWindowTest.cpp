@@ -144,7 +144,7 @@ TEST_F(TeamMembersWindowTest, TheOwnerAddsAMemberGivesRoleAndGroupAndRemovesThem
 {
     QAction* action = FWindow->Action(QStringLiteral("Act_EnterpriseMember"));
     ASSERT_TRUE(action);
-    EXPECT_FALSE(action->property("comesLater").toBool());
+    EXPECT_TRUE(FWindow->Commands()->Contains(action->objectName()));
     EXPECT_TRUE(action->isEnabled());
     auto* teamMenu = FWindow->findChild<QMenu*>(QStringLiteral("Mu_TeamProject"));
     ASSERT_TRUE(teamMenu);

@@ -15,6 +15,7 @@
 #include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWireDocumentReader.h"
 #include "PCommon/Pages/UWireZipArchive.h"
+#include "Tavren/Service/UUserAccess.h"
 #include "app/FrameStartup.h"
 #include "cloud/Form.TeamProjectList.h"
 #include "cloud/UCloudUtils.h"
@@ -138,7 +139,7 @@ TEST_F(TeamProjectWindowTest, TheStartPageOpensTheTeamProjectListAndTheTeamComma
                              "Act_EnterpriseRevision", "Act_EnterpriseContributors", "Act_EnterpriseUpdateToTeamFile"}) {
         QAction* action = FWindow->Action(QString::fromLatin1(name));
         ASSERT_TRUE(action) << name;
-        EXPECT_FALSE(action->property("comesLater").toBool()) << name;
+        EXPECT_TRUE(FWindow->Commands()->Contains(QString::fromLatin1(name))) << name;
     }
     auto* startup = FWindow->findChild<QWidget*>(QStringLiteral("FrameStartup"));
     ASSERT_TRUE(startup);
@@ -161,6 +162,78 @@ TEST_F(TeamProjectWindowTest, TheStartPageOpensTheTeamProjectListAndTheTeamComma
     });
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&listed] { return listed; }, 10000));
+}
+
+// The catalogue holds no action without its command; the window's own project commands
+// are built beside it.
+TEST_F(TeamProjectWindowTest, EveryActionOfTheWindowRunsACommand)
+{
+    const QStringList own = {QStringLiteral("Act_ProjectNew"),     QStringLiteral("Act_ProjectOpen"),
+                             QStringLiteral("Act_ProjectSave"),    QStringLiteral("Act_ProjectClose"),
+                             QStringLiteral("Act_ProjectHistory"), QStringLiteral("Act_Exit")};
+    int catalogued = 0;
+    for (QAction* action : FWindow->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QString name = action->objectName();
+        if (!name.startsWith(QLatin1String("Act_")) || own.contains(name))
+            continue;
+        ++catalogued;
+        EXPECT_TRUE(FWindow->Commands()->Contains(name)) << name.toStdString();
+    }
+    EXPECT_GT(catalogued, 100);
+}
+
+// Every page and master of a converted project is the converting user's from the start,
+// in the open project and in the team file written, before any upload.
+TEST_F(TeamProjectWindowTest, AConvertedProjectGivesEveryPageItsAuthorAndTeamData)
+{
+    const int sam = SignedInUser().NumericID();
+    ASSERT_GT(sam, 0);
+    FWindow->OpenProjectFromFile(FPersonal, true);
+    ASSERT_NE(FWindow->PageWorker(), nullptr);
+    auto texts = std::make_shared<QStringList>();
+    AnswerBoxesInTurn(texts, {QStringLiteral("BtnYes"), QStringLiteral("BtnOk")});
+    ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_EnterpriseUpdateToTeamFile")));
+    ASSERT_TRUE(testsupport::waitUntil([texts] { return texts->size() == 2; }, 10000));
+    ASSERT_TRUE(Project()->GetIsTeamProject());
+
+    TWireDocument* document = Project()->GetDocument();
+    EXPECT_EQ(document->EnterpriseParams()->FAuthor, sam);
+    int nodes = 0;
+    std::function<void(TWireAbstractNode*)> check = [&](TWireAbstractNode* ANode) {
+        for (TWireAbstractNode* child : ANode->AllNodeItems()) {
+            ++nodes;
+            EXPECT_EQ(child->Author(), sam) << child->Title().toStdString();
+            EXPECT_EQ(child->LastEditor(), sam) << child->Title().toStdString();
+            EXPECT_EQ(child->SyncVersion(), 0) << child->Title().toStdString();
+            EXPECT_TRUE(child->IsDataModified()) << child->Title().toStdString();
+            check(child);
+        }
+    };
+    check(document->MainModule());
+    check(document->MasterModule());
+    EXPECT_EQ(nodes, 4) << "Home, Shop, Cart and the master Header";
+
+    // The file: the project's team data and each page's and master's.
+    const TZipArchive zip(ReadFile(Project()->FileName()), false);
+    pugi::xml_document index;
+    LoadProjectXml(index, zip.Read(QStringLiteral("Main.wfk")));
+    const pugi::xml_node root = index.document_element();
+    EXPECT_EQ(root.child("enterprise").attribute("author").as_int(), sam);
+    int written = 0;
+    std::function<void(const pugi::xml_node&)> checkXml = [&](const pugi::xml_node& AParent) {
+        for (const pugi::xml_node& e : AParent.children()) {
+            if (std::string(e.name()) != "page" && std::string(e.name()) != "master")
+                continue;
+            ++written;
+            EXPECT_EQ(e.attribute("author").as_int(), sam) << e.attribute("name").value();
+            EXPECT_EQ(e.attribute("lasteditor").as_int(), sam) << e.attribute("name").value();
+            EXPECT_FALSE(std::string(e.attribute("ismodified").value()).empty()) << e.attribute("name").value();
+            checkXml(e);
+        }
+    };
+    checkXml(root.child("pages"));
+    checkXml(root.child("masters"));
+    EXPECT_EQ(written, 4);
 }
 
 TEST_F(TeamProjectWindowTest, AFailedConversionLeavesTheProjectPersonalAndALaterOneWritesATeamFile)

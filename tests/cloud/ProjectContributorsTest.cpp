@@ -614,6 +614,14 @@ TEST_F(OpenProjectContributorsTest, TheOwnerRemovesAndRenamesAContributor)
     EXPECT_EQ(dialog->MemberList().size(), 3);
     EXPECT_EQ(dialog->Lab_Summary->text(), QStringLiteral("3 member(s) in total."));
     EXPECT_FALSE(StoredContributors().count(Gus));
+
+    // The service lists Bob by the name set for him: the dialog opened again shows it.
+    dialog.reset();
+    auto again = OpenDialog(true);
+    row = RowOf(again->Lst_Members, QStringLiteral("bob@example.com"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(again->Lst_Members->item(row)->text(), QStringLiteral("Robert"));
+    EXPECT_EQ(static_cast<TMemberItem*>(again->Lst_Members->item(row))->MemberInfo().FName, QStringLiteral("Robert"));
 }
 
 TEST_F(OpenProjectContributorsTest, AFailedRenameOrRemovalShowsWhyAndChangesNothing)

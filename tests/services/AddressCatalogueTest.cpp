@@ -80,14 +80,9 @@ protected:
 } // namespace
 
 // Endpoints of the catalogue that no client calls yet, so the stand-in need not serve
-// them: the cloud sync and sharing of component libraries and of style libraries (not
-// built), and three account and team texts nothing asks for. A client that starts to call
-// one takes it out of this table.
+// them: three account and team texts nothing asks for. A client that starts to call one
+// takes it out of this table.
 const char* const KNotCalledYet[] = {
-    "/lib/upload", "/lib/check", "/lib/sync", "/lib/patch", "/lib/download", "/lib/remove", "/lib/sharedusers",
-    "/lib/publiclibs", "/lib/addpubliclib", "/lib/removepubliclib", "/lib/list",
-    "/style/share", "/style/unshare", "/style/patch", "/style/download", "/style/check", "/style/sync",
-    "/style/upload", "/style/remove", "/style/list", "/style/sharedUsers",
     "/user/resetpassword", "/team/userinfo", "/project/all",
 };
 

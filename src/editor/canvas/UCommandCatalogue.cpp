@@ -12,9 +12,6 @@ namespace {
 // rests most commands, and a project's end takes its page.
 constexpr TCommandSignals kEveryRuleFollows =
     TCommandSignals(TCommandSignal::Preview) | TCommandSignal::CoveringView | TCommandSignal::Project;
-
-// Commands that are built later stay disabled; the window marks their actions.
-const char* const kLater = "comesLater";
 } // namespace
 
 bool TCommandContext::AnyLocked() const
@@ -79,8 +76,6 @@ bool TCommandCatalogue::Apply(const TWindowCommand& ACommand, QAction* AAction, 
     TCommandState s = ACommand.State ? ACommand.State(AContext) : TCommandState::On(true);
     if (AContext.Preview && !ACommand.RunsInPreview)
         s.Enabled = false;
-    if (AAction->property(kLater).toBool())
-        return false;
     if (s.Checked)
         AAction->setChecked(*s.Checked);
     if (s.Visible)
