@@ -3,6 +3,8 @@
 #include "app/UMultiInstanceService.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -123,6 +125,27 @@ TEST(InstanceMessages, TheReceiverConfirmsAndAnnouncesWhatItTook)
     }
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(activated.size(), 2);
+
+    receiver.Close();
+    EXPECT_FALSE(TInstanceMessages::Send(name, {TInstanceMessageKind::imActivate, {}}, 500)) << "nobody listens";
+}
+
+TEST(InstanceMessages, AnInstanceInAFolderTooDeepForASocketPathIsReachedToo)
+{
+    testsupport::TempFolder folder;
+    const QString deep = folder.file(QString(120, QLatin1Char('d')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString name = TInstanceMessages::ServerName(deep, 4194303);
+    ASSERT_GT(QFile::encodeName(name).size(), 108) << "longer than a socket address holds";
+    TInstanceMessages receiver;
+    ASSERT_TRUE(receiver.Listen(name));
+    QSignalSpy opened(&receiver, &TInstanceMessages::OpenProjectRequested);
+
+    EXPECT_TRUE(SendWhileServing(name, {TInstanceMessageKind::imOpen, QStringLiteral("/home/ann/a.wfp")}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened.at(0).at(0).toString(), QStringLiteral("/home/ann/a.wfp"));
+    EXPECT_FALSE(TInstanceMessages::Send(TInstanceMessages::ServerName(deep, 4194302), {TInstanceMessageKind::imActivate, {}}, 500))
+        << "another instance of the folder has a name of its own";
 
     receiver.Close();
     EXPECT_FALSE(TInstanceMessages::Send(name, {TInstanceMessageKind::imActivate, {}}, 500)) << "nobody listens";
