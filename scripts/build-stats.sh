@@ -70,9 +70,11 @@ rm -rf "$BUILD"
 mkdir -p "$BUILD"
 TIMES="$BUILD/.stats-times"
 start=$(date +%s.%N)
+# A failing step does not end the measurement: the rest is built and the failure said.
+built=ok
 /usr/bin/env time -f '%U %S' -o "$TIMES" bash -c '
   cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release "${@:4}" >/dev/null &&
-  cmake --build "$2" --parallel "$3" >"$2/build.log" 2>&1' _ "$ROOT" "$BUILD" "$JOBS" "$@"
+  cmake --build "$2" --parallel "$3" -- -k 0 >"$2/build.log" 2>&1' _ "$ROOT" "$BUILD" "$JOBS" "$@" || built=failed
 end=$(date +%s.%N)
 
 read -r user sys < "$TIMES"
@@ -81,6 +83,7 @@ wall=$(echo "$end - $start" | bc)
 cpu=$(echo "$user + $sys" | bc)
 {
     printf 'commit                    %s\n' "$(cd "$ROOT" && git rev-parse --short HEAD)"
+    [ "$built" = ok ] || echo "THE BUILD FAILED: see $BUILD/build.log"
     printf 'jobs                      %s\n' "$JOBS"
     printf 'wall time                 %.0f s (%d min %02d s; depends on the machine'"'"'s other load)\n' \
         "$wall" "$(echo "$wall/60" | bc)" "$(echo "$wall%60/1" | bc)"
