@@ -77,7 +77,8 @@ built=ok
   cmake --build "$2" --parallel "$3" -- -k 0 >"$2/build.log" 2>&1' _ "$ROOT" "$BUILD" "$JOBS" "$@" || built=failed
 end=$(date +%s.%N)
 
-read -r user sys < "$TIMES"
+# time(1) puts a line about a failed command before the figures.
+read -r user sys < <(tail -n 1 "$TIMES")
 lines=$(lines_of_code)
 wall=$(echo "$end - $start" | bc)
 cpu=$(echo "$user + $sys" | bc)
