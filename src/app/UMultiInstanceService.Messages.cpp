@@ -197,13 +197,18 @@ void TInstanceMessages::Reject(QLocalSocket* ASocket, const QString& AReason)
     Q_EMIT MessageRejected(AReason);
 }
 
+void TInstanceMessages::ConnectTo(QLocalSocket& ASocket, const QString& AName)
+{
+    if (IsAbstractName(AName))
+        ASocket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    ASocket.connectToServer(SocketAddress(AName));
+}
+
 bool TInstanceMessages::Send(const QString& AName, const TInstanceMessage& AMessage, int ATimeoutMs)
 {
     QDeadlineTimer deadline(ATimeoutMs);
     QLocalSocket socket;
-    if (IsAbstractName(AName))
-        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(SocketAddress(AName));
+    ConnectTo(socket, AName);
     if (!socket.waitForConnected(int(deadline.remainingTime())) || !IsPeerOfThisUser(&socket))
         return false;
     socket.write(EncodeInstanceMessage(AMessage));

@@ -28,7 +28,7 @@ QByteArray RawExchange(const QString& AName, const QByteArray& ABytes)
 {
     auto reply = std::async(std::launch::async, [=] {
         QLocalSocket socket;
-        socket.connectToServer(AName);
+        TInstanceMessages::ConnectTo(socket, AName);
         if (!socket.waitForConnected(5000))
             return QByteArray("<no connection>");
         socket.write(ABytes);
@@ -90,11 +90,14 @@ TEST(InstanceMessages, TheReceiverConfirmsAndAnnouncesWhatItTook)
     TInstanceMessages receiver;
     const QString name = TInstanceMessages::ServerName(folder.path(), 4242);
     ASSERT_TRUE(receiver.Listen(name));
-    // The socket is for this user only.
-    const QFileInfo socketFile(name);
-    EXPECT_TRUE(socketFile.exists());
-    EXPECT_FALSE(socketFile.permissions() &
-                 (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    // The socket is for this user only: a file, where its path fits a socket address (a
+    // deep temporary folder leaves it none, see below).
+    if (receiver.Name() == name) {
+        const QFileInfo socketFile(name);
+        EXPECT_TRUE(socketFile.exists());
+        EXPECT_FALSE(socketFile.permissions() &
+                     (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    }
 
     QSignalSpy activated(&receiver, &TInstanceMessages::ActivateRequested);
     QSignalSpy opened(&receiver, &TInstanceMessages::OpenProjectRequested);
@@ -193,7 +196,7 @@ TEST(InstanceMessages, SilentAndSurplusConnectionsAreDropped)
     std::vector<std::unique_ptr<QLocalSocket>> silent;
     for (int i = 0; i < TInstanceMessages::KMaxConnections + 2; ++i) {
         silent.push_back(std::make_unique<QLocalSocket>());
-        silent.back()->connectToServer(name);
+        TInstanceMessages::ConnectTo(*silent.back(), name);
     }
     ASSERT_TRUE(testsupport::waitUntil([&] { return rejected.size() == 2; }));
     for (const QList<QVariant>& r : rejected)
@@ -206,7 +209,7 @@ TEST(InstanceMessages, SilentAndSurplusConnectionsAreDropped)
     ASSERT_TRUE(testsupport::waitUntil([&] {
         return receiver.findChildren<QLocalSocket*>().isEmpty();
     }));
-    late.connectToServer(name);
+    TInstanceMessages::ConnectTo(late, name);
     ASSERT_TRUE(testsupport::waitUntil([&] {
         return rejected.size() == 3;
     }));
