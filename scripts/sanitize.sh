@@ -30,33 +30,36 @@ configure() { # folder flags
         -DCMAKE_EXE_LINKER_FLAGS="$2" -DCMAKE_SHARED_LINKER_FLAGS="$2" >/dev/null
 }
 
-# The test targets the build folder knows.
+# The suites the build folder registers with ctest, as "<name> <program>" lines: every
+# test that runs the executable of its own name, in whichever folder it is built (the
+# window suites are in tests/app).
 suites() {
-    cmake --build "$1" --target help | sed -n 's/^\(tests_[A-Za-z0-9_]*\):.*/\1/p; s/^\.\.\. \(tests_[A-Za-z0-9_]*\).*/\1/p' |
-        grep -v '_autogen' | sort -u
+    find "$1/tests" -name CTestTestfile.cmake -exec \
+        sed -n 's/^add_test(\[=\[\(tests_[A-Za-z0-9_]*\)\]=\] "\([^"]*\/\1\)".*/\1 \2/p' {} + | sort -u
 }
 
 # SPLIT=1 runs every test group of a suite in a process of its own: ThreadSanitizer cannot
 # follow the vfork-like cloning with which Qt starts child processes, and its records are
 # unreliable in the process afterwards.
-run_suites() { # folder suite...
+run_suites() { # folder "<suite> <program>"...
     local folder="$1"; shift
     local failed=0
-    for suite in "$@"; do
+    for entry in "$@"; do
+        local suite="${entry%% *}" program="${entry#* }"
         local home="$SANDBOX/$suite"
         mkdir -p "$home/home" "$home/data" "$home/config" "$home/cache" "$home/run" "$home/tmp"
         chmod 700 "$home/run"
         local filters=("*")
         if [ "${SPLIT:-0}" = 1 ]; then
-            mapfile -t filters < <(cd "$folder/tests" && QT_QPA_PLATFORM=offscreen "./$suite" --gtest_list_tests |
+            mapfile -t filters < <(cd "$(dirname "$program")" && QT_QPA_PLATFORM=offscreen "$program" --gtest_list_tests |
                 sed -n 's/^\([A-Za-z0-9_/]*\)\.$/\1.*/p')
         fi
         for filter in "${filters[@]}"; do
             echo "== $suite $filter"
-            if ! (cd "$folder/tests" && env HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+            if ! (cd "$(dirname "$program")" && env HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
                     XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp" \
                     QT_QPA_PLATFORM=offscreen WIREFOLD_SERVICES_BIN="$folder/wirefold-services" \
-                    "./$suite" --gtest_brief=1 --gtest_filter="$filter"); then
+                    "$program" --gtest_brief=1 --gtest_filter="$filter"); then
                 echo "!! $suite $filter: findings or failures"
                 failed=1
             fi
@@ -71,24 +74,26 @@ for mode in "${MODES[@]}"; do
     asan)
         folder="$ROOT/build/asan"
         configure "$folder" "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-        mapfile -t targets < <(suites "$folder")
-        cmake --build "$folder" --target "${targets[@]}" wirefold-services -j "$JOBS"
+        mapfile -t entries < <(suites "$folder")
+        cmake --build "$folder" --target "${entries[@]%% *}" wirefold-services -j "$JOBS"
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0"
         export LSAN_OPTIONS="suppressions=$LEAK_SUPP:print_suppressions=0"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-        run_suites "$folder" "${targets[@]}" || status=1
+        run_suites "$folder" "${entries[@]}" || status=1
         ;;
     tsan)
         folder="$ROOT/build/tsan"
         configure "$folder" "-fsanitize=thread -fno-omit-frame-pointer"
         mapfile -t known < <(suites "$folder")
-        targets=()
+        entries=()
         for t in "${THREADED[@]}"; do
-            printf '%s\n' "${known[@]}" | grep -qx "$t" && targets+=("$t")
+            for e in "${known[@]}"; do
+                [ "${e%% *}" = "$t" ] && entries+=("$e")
+            done
         done
-        cmake --build "$folder" --target "${targets[@]}" wirefold-services -j "$JOBS"
+        cmake --build "$folder" --target "${entries[@]%% *}" wirefold-services -j "$JOBS"
         export TSAN_OPTIONS="suppressions=$THREAD_SUPP:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"
-        SPLIT=1 run_suites "$folder" "${targets[@]}" || status=1
+        SPLIT=1 run_suites "$folder" "${entries[@]}" || status=1
         ;;
     *)
         echo "unknown mode: $mode (asan or tsan)" >&2

@@ -3,8 +3,10 @@
 
 #include "Tavren/Tavren.Logger.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStringDecoder>
@@ -22,6 +24,8 @@ const QByteArray KInstanceConfirmation = QByteArrayLiteral("ok");
 // Longer than any path the system can open.
 constexpr int KInstanceMaxPathLength = 4096;
 const char* const KInstanceDoneProperty = "wfMessageDone";
+// The longest socket path that Qt binds (the address holds 108 bytes).
+constexpr int KSocketPathMaxBytes = 106;
 
 bool IsPeerOfThisUser(QLocalSocket* ASocket)
 {
@@ -30,6 +34,25 @@ bool IsPeerOfThisUser(QLocalSocket* ASocket)
     if (::getsockopt(int(ASocket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
         return false;
     return peer.uid == ::getuid();
+}
+
+// A runtime folder deep enough (a test sandbox in a deep checkout, and a process id of
+// seven digits) leaves no room for the socket's path: the instance would listen nowhere
+// and a second start would hand it the project in vain. Such a name goes to the abstract
+// namespace as a digest of the path; any user's process could take or reach that name,
+// so both ends check that the other runs as this user.
+bool IsAbstractName(const QString& AName)
+{
+    return QFile::encodeName(AName).size() > KSocketPathMaxBytes;
+}
+
+// What a socket of that name binds or connects to.
+QString SocketAddress(const QString& AName)
+{
+    if (!IsAbstractName(AName))
+        return AName;
+    return QStringLiteral("wirefold-") +
+           QString::fromLatin1(QCryptographicHash::hash(AName.toUtf8(), QCryptographicHash::Sha256).toHex().left(40));
 }
 
 } // namespace
@@ -78,12 +101,14 @@ bool TInstanceMessages::Listen(const QString& AName)
 {
     Close();
     FServer = new QLocalServer(this);
-    // The socket file is for this user only; the peer check below covers the rest.
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(FServer, &QLocalServer::newConnection, this, &TInstanceMessages::AcceptConnections);
+    const bool abstract = IsAbstractName(AName);
+    // A socket file is for this user only; the peer check below covers the rest.
+    FServer->setSocketOptions(abstract ? QLocalServer::AbstractNamespaceOption : QLocalServer::UserAccessOption);
     // A file of that name is left by an earlier process with this id, which has ended.
-    QLocalServer::removeServer(AName);
-    if (FServer->listen(AName))
+    if (!abstract)
+        QLocalServer::removeServer(AName);
+    if (FServer->listen(SocketAddress(AName)))
         return true;
     delete FServer;
     FServer = nullptr;
@@ -172,12 +197,19 @@ void TInstanceMessages::Reject(QLocalSocket* ASocket, const QString& AReason)
     Q_EMIT MessageRejected(AReason);
 }
 
+void TInstanceMessages::ConnectTo(QLocalSocket& ASocket, const QString& AName)
+{
+    if (IsAbstractName(AName))
+        ASocket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    ASocket.connectToServer(SocketAddress(AName));
+}
+
 bool TInstanceMessages::Send(const QString& AName, const TInstanceMessage& AMessage, int ATimeoutMs)
 {
     QDeadlineTimer deadline(ATimeoutMs);
     QLocalSocket socket;
-    socket.connectToServer(AName);
-    if (!socket.waitForConnected(int(deadline.remainingTime())))
+    ConnectTo(socket, AName);
+    if (!socket.waitForConnected(int(deadline.remainingTime())) || !IsPeerOfThisUser(&socket))
         return false;
     socket.write(EncodeInstanceMessage(AMessage));
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))

@@ -247,6 +247,8 @@ public:
 
     // Sends one message and waits (at most ATimeoutMs) for the holder to confirm it.
     static bool Send(const QString& AName, const TInstanceMessage& AMessage, int ATimeoutMs = 2000);
+    // Starts connecting ASocket to the instance of that name, wherever its socket is.
+    static void ConnectTo(QLocalSocket& ASocket, const QString& AName);
 
     // How long a connection may take to deliver its message.
     static constexpr int KReadTimeoutMs = 2000;

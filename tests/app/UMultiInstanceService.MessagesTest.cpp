@@ -3,6 +3,8 @@
 #include "app/UMultiInstanceService.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -26,7 +28,7 @@ QByteArray RawExchange(const QString& AName, const QByteArray& ABytes)
 {
     auto reply = std::async(std::launch::async, [=] {
         QLocalSocket socket;
-        socket.connectToServer(AName);
+        TInstanceMessages::ConnectTo(socket, AName);
         if (!socket.waitForConnected(5000))
             return QByteArray("<no connection>");
         socket.write(ABytes);
@@ -88,11 +90,14 @@ TEST(InstanceMessages, TheReceiverConfirmsAndAnnouncesWhatItTook)
     TInstanceMessages receiver;
     const QString name = TInstanceMessages::ServerName(folder.path(), 4242);
     ASSERT_TRUE(receiver.Listen(name));
-    // The socket is for this user only.
-    const QFileInfo socketFile(name);
-    EXPECT_TRUE(socketFile.exists());
-    EXPECT_FALSE(socketFile.permissions() &
-                 (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    // The socket is for this user only: a file, where its path fits a socket address (a
+    // deep temporary folder leaves it none, see below).
+    if (receiver.Name() == name) {
+        const QFileInfo socketFile(name);
+        EXPECT_TRUE(socketFile.exists());
+        EXPECT_FALSE(socketFile.permissions() &
+                     (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    }
 
     QSignalSpy activated(&receiver, &TInstanceMessages::ActivateRequested);
     QSignalSpy opened(&receiver, &TInstanceMessages::OpenProjectRequested);
@@ -123,6 +128,27 @@ TEST(InstanceMessages, TheReceiverConfirmsAndAnnouncesWhatItTook)
     }
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(activated.size(), 2);
+
+    receiver.Close();
+    EXPECT_FALSE(TInstanceMessages::Send(name, {TInstanceMessageKind::imActivate, {}}, 500)) << "nobody listens";
+}
+
+TEST(InstanceMessages, AnInstanceInAFolderTooDeepForASocketPathIsReachedToo)
+{
+    testsupport::TempFolder folder;
+    const QString deep = folder.file(QString(120, QLatin1Char('d')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString name = TInstanceMessages::ServerName(deep, 4194303);
+    ASSERT_GT(QFile::encodeName(name).size(), 108) << "longer than a socket address holds";
+    TInstanceMessages receiver;
+    ASSERT_TRUE(receiver.Listen(name));
+    QSignalSpy opened(&receiver, &TInstanceMessages::OpenProjectRequested);
+
+    EXPECT_TRUE(SendWhileServing(name, {TInstanceMessageKind::imOpen, QStringLiteral("/home/ann/a.wfp")}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened.at(0).at(0).toString(), QStringLiteral("/home/ann/a.wfp"));
+    EXPECT_FALSE(TInstanceMessages::Send(TInstanceMessages::ServerName(deep, 4194302), {TInstanceMessageKind::imActivate, {}}, 500))
+        << "another instance of the folder has a name of its own";
 
     receiver.Close();
     EXPECT_FALSE(TInstanceMessages::Send(name, {TInstanceMessageKind::imActivate, {}}, 500)) << "nobody listens";
@@ -170,7 +196,7 @@ TEST(InstanceMessages, SilentAndSurplusConnectionsAreDropped)
     std::vector<std::unique_ptr<QLocalSocket>> silent;
     for (int i = 0; i < TInstanceMessages::KMaxConnections + 2; ++i) {
         silent.push_back(std::make_unique<QLocalSocket>());
-        silent.back()->connectToServer(name);
+        TInstanceMessages::ConnectTo(*silent.back(), name);
     }
     ASSERT_TRUE(testsupport::waitUntil([&] { return rejected.size() == 2; }));
     for (const QList<QVariant>& r : rejected)
@@ -183,7 +209,7 @@ TEST(InstanceMessages, SilentAndSurplusConnectionsAreDropped)
     ASSERT_TRUE(testsupport::waitUntil([&] {
         return receiver.findChildren<QLocalSocket*>().isEmpty();
     }));
-    late.connectToServer(name);
+    TInstanceMessages::ConnectTo(late, name);
     ASSERT_TRUE(testsupport::waitUntil([&] {
         return rejected.size() == 3;
     }));

@@ -56,6 +56,9 @@ TEST(XmlBlockReuse, ARewriteTakesTheOldElementsMemoryAndWritesTheSame)
 
 TEST(XmlBlockReuse, WhatTheNewElementsDoNotTakeIsFreedWhenTheScopeEnds)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer allocates in place of malloc: its statistics say nothing here";
+#endif
     pugi::xml_document doc;
     pugi::xml_node controls = doc.append_child("controls");
     const size_t empty = mallinfo2().uordblks;
