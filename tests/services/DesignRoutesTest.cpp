@@ -154,6 +154,8 @@ TEST_F(DesignRoutesTest, AddsAnswerTheStoredItemAndTouchTheLibrary)
 {
     const std::string token = Token("ann@example.com", "secret1");
     const std::string libId = Call("GET", "/design/v1/lib/libList", token)["payload"][0]["_id"];
+    // Time jumps decades ahead; the session outlasts the jump.
+    FServer->accounts()->SetSessionLifetime(std::int64_t(200) * 365 * 24 * 3600);
     FServer->accounts()->SetClock([] { return std::int64_t(4102444800); });   // 2100-01-01
 
     const Json section = Call("PUT", "/design/v1/lib/" + libId + "/add/color", token, R"J({"name":"Extra","desc":"More"})J");

@@ -256,7 +256,7 @@ TEST_F(StandInRightsTest, SessionsEndByAgeSignOutANewPasswordAndRemoval)
         httplib::Client c = Client();
         std::string out;
         for (const std::string* token : { &t.session, &t.second })
-            out += Code(Parse(c.Get("/v6/user/userinfo?Token=" + *token))) == 0 ? "s" : "-";
+            out += Code(Parse(c.Get("/v6/user/contacts?Token=" + *token))) == 0 ? "s" : "-";
         out += Code(Parse(c.Get("/design/v1/lib/libList", httplib::Headers { { "Authorization", "Bearer " + t.design } }))) == 0
             ? "d" : "-";
         auto page = c.Get("/vexo/teams/new?" + t.handoff);

@@ -163,6 +163,8 @@ TEST_F(TeamLockRoutesTest, LocksGoWithMembershipOwnershipAndEditingRights)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Bob back on the project, signed in again (a removal from the team ended his session).
+        BobToken = FServer->accounts()->NewSession(Bob);
         FServer->accounts()->Store().Transaction([&] {
             TStandInStore& s = FServer->accounts()->Store();
             s.Exec("UPDATE users SET team_id = (SELECT team_id FROM users WHERE id = ?), team_role = 'member' WHERE id = ?", { Ann, Bob });
@@ -184,6 +186,7 @@ TEST_F(TeamLockRoutesTest, LocksGoWithMembershipOwnershipAndEditingRights)
         s.Exec("UPDATE users SET team_id = (SELECT team_id FROM users WHERE id = ?), team_role = 'member' WHERE id = ?", { Ann, Bob });
         s.Exec("INSERT OR IGNORE INTO contributors (project_id, user_id) VALUES ('S1', ?)", { Bob });
     });
+    BobToken = FServer->accounts()->NewSession(Bob);
     ASSERT_EQ(Post("/coprojectlock/lock", BobToken, { { "id", "S1" }, { "pageIDs", "P4" } })["code"], 0);
     ASSERT_EQ(Post("/coprojectsync/updateowner", AnnToken, { { "id", "S1" }, { "userID", std::to_string(Bob) } })["code"], 0);
     EXPECT_EQ(Locks(AnnToken), (std::map<std::string, std::int64_t> { { "P4", Bob } }));

@@ -80,7 +80,7 @@ std::vector<std::pair<const char*, QString>> AllCatalogueTexts()
         M(TTeamURL, UploadHTMLIcon), M(TTeamURL, ReviewNotify), M(TTeamURL, AllProjectList),
         M(TTeamURL, SetMemberName),
         M(TUserURL, Refresh), M(TUserURL, Login), M(TUserURL, RegisterNew), M(TUserURL, ResetPassword),
-        M(TUserURL, ResetNickName),
+        M(TUserURL, ResetNickName), M(TUserURL, Logout),
         M(TNoticeURL, AllNotices), M(TNoticeURL, TagReaded),
         M(TComStyleLibraryURL, ShareURL), M(TComStyleLibraryURL, UnShareURL), M(TComStyleLibraryURL, PatchURL),
         M(TComStyleLibraryURL, DownloadURL), M(TComStyleLibraryURL, CheckSyncURL), M(TComStyleLibraryURL, SyncURL),
