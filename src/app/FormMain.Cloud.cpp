@@ -145,22 +145,26 @@ void TFrm_Main::SetTeamSyncState(TEnterpriseProjectSyncState AState)
 void TFrm_Main::UpdateSyncActions()
 {
     const bool team = FProjectManager && FProjectManager->GetIsTeamProject();
-    const auto pick = [this, team](const std::pair<const char*, const char*>& AEntry, bool AOwn) {
-        return Action(QString::fromLatin1(AOwn == team ? AEntry.second : AEntry.first));
+    // The command of the open project's kind, and the one of the other kind.
+    const auto own = [this, team](const std::pair<const char*, const char*>& AEntry) {
+        return Action(QString::fromLatin1(team ? AEntry.second : AEntry.first));
+    };
+    const auto others = [this, team](const std::pair<const char*, const char*>& AEntry) {
+        return Action(QString::fromLatin1(team ? AEntry.first : AEntry.second));
     };
     QMenu* menus[] = {findChild<QMenu*>(QStringLiteral("Mu_CloudHot")), findChild<QMenu*>(QStringLiteral("Pop_ProjectSync"))};
     for (const auto& entry : kSyncEntries)
         for (QMenu* menu : menus)
-            SwapMenuEntry(menu, pick(entry, false), pick(entry, true));
+            SwapMenuEntry(menu, others(entry), own(entry));
     const auto button = [this](const char* AName) { return Rect_Toolbar->findChild<QToolButton*>(QString::fromLatin1(AName)); };
-    RebindButton(button("Btn_SyncProject"), pick(kSyncEntries[0], false), pick(kSyncEntries[0], true));
-    RebindButton(button("Btn_Share"), pick(kSyncEntries[1], false), pick(kSyncEntries[1], true));
+    RebindButton(button("Btn_SyncProject"), others(kSyncEntries[0]), own(kSyncEntries[0]));
+    RebindButton(button("Btn_Share"), others(kSyncEntries[1]), own(kSyncEntries[1]));
 
     // Ctrl+F5 goes with the sync command of the project's kind (one key on two enabled
     // actions would reach neither).
     const QKeySequence key(QStringLiteral("Ctrl+F5"));
-    QAction* sync = pick(kSyncEntries[0], true);
-    QAction* other = pick(kSyncEntries[0], false);
+    QAction* sync = own(kSyncEntries[0]);
+    QAction* other = others(kSyncEntries[0]);
     if (!sync || !other)
         return;
     other->setProperty("winShortCut", QKeySequence());
@@ -174,10 +178,10 @@ void TFrm_Main::UpdateSyncActions()
         other->setShortcut(QKeySequence());
         sync->setShortcut(key);
     }
-    const QString syncHint = MessageTexts[msgCloudSync] + QStringLiteral(" (") + key.toString(QKeySequence::NativeText)
-                             + QLatin1Char(')');
+    // The hint names the button's label (whole, where the bar cuts it) and the key.
     if (QToolButton* b = button("Btn_SyncProject"))
-        b->setToolTip(syncHint);
+        b->setToolTip(MessageTexts[msgCloudProjectSync] + QStringLiteral(" (") + key.toString(QKeySequence::NativeText)
+                      + QLatin1Char(')'));
     if (QToolButton* b = button("Btn_Share"))
         b->setToolTip(MessageTexts[msgCloudRelease]);
 }

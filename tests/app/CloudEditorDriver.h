@@ -43,6 +43,7 @@
 #include "libraries/userlibs/UUserLibManager.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireGroup.h"
+#include "editor/canvas/USyncButton.h"
 #include "editor/canvas/UWireLockLayer.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -375,6 +376,13 @@ inline bool OpenTeamProject(TFrm_Main* AWindow, const QString& ATitle)
         ASSERT_TRUE(testsupport::waitUntil([&] {
             return listed && AWindow->PageWorker() && AWindow->ProjectManager()->GetIsTeamProject()
                 && AWindow->ProjectManager()->GetName() == ATitle;
+        }, 30000));
+        // The check after opening ends with the badge showing its finding; the page locks
+        // it refreshed on the way are in place by then.
+        auto* badge = AWindow->findChild<TSyncButton*>(QStringLiteral("FSyncStateBtn"));
+        ASSERT_TRUE(badge);
+        ASSERT_TRUE(testsupport::waitUntil([badge] {
+            return badge->SyncState() != TSyncState::SyNone && TNetworkServiceGroup::Instance().Count() == 0;
         }, 30000));
         opened = true;
     }();
