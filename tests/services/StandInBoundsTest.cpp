@@ -7,6 +7,7 @@
 #include "support/RawConnection.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <arpa/inet.h>
@@ -557,6 +558,23 @@ TEST_F(StandInBounds, WhatOneAccountKeepsIsBounded)
     EXPECT_EQ(count("SELECT MIN(r.rev) FROM cloud_revisions AS r JOIN cloud_projects AS p ON p.id = r.project_id"
                     " WHERE p.owner = ?"), 6);
     EXPECT_EQ(QDir(FData.path() + QStringLiteral("/cloud")).entryList(QDir::Files).size(), 200);
+
+    // A pulled patch older than an hour goes when another is kept.
+    const QString stale = FData.path() + QStringLiteral("/cloud/0123456789abcdef01234567~pull-1-0000aaaa.zip");
+    {
+        QFile file(stale);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-7200), QFileDevice::FileModificationTime));
+    }
+    const auto pulled = client.Post("/v6/sync/pull?Token=" + token,
+                                    httplib::Params { { "id", "L-many" },
+                                                      { "diff", R"({"index":{"added":[{"name":"WFX/p1.wfx"}]}})" } });
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(nlohmann::json::parse(pulled->body, nullptr, false).value("code", -1), 0) << pulled->body;
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_EQ(QDir(FData.path() + QStringLiteral("/cloud")).entryList({ QStringLiteral("*~pull-*") }, QDir::Files).size(), 1);
 
     // Projects, libraries and templates: the account is at its limit, the next is refused.
     s.Transaction([&] {
