@@ -603,3 +603,22 @@ TEST_F(StandInBounds, WhatOneAccountKeepsIsBounded)
     EXPECT_EQ(count("SELECT COUNT(*) FROM templates WHERE owner = ?"), 200);
     EXPECT_TRUE(QDir(FData.path() + QStringLiteral("/templates")).entryList(QDir::Files).isEmpty()) << "nothing of a refused template";
 }
+
+// Counts of failed sign-ins go once they can no longer add up to a lock, so that
+// anonymous failures under ever new names keep no more rows than one window holds.
+TEST(StandInSignInFailures, CountsThatCanNoLongerLockGo)
+{
+    testsupport::TempFolder data;
+    TAccountService accounts(data.path() + QStringLiteral("/standin.db"));
+    accounts.SetPasswordRounds(1000);
+    std::int64_t now = 1'800'000'000;
+    accounts.SetClock([&] { return now; });
+    int refusal = 0;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(accounts.CheckPassword("nobody" + std::to_string(i) + "@example.com", "x", refusal), 0);
+    EXPECT_EQ(accounts.CountRows("login_failures"), 5);
+    now += TAccountService::KFailureWindow + 1;
+    EXPECT_EQ(accounts.CheckPassword("later@example.com", "x", refusal), 0);
+    EXPECT_EQ(refusal, TAccountService::KCodeWrongPassword);
+    EXPECT_EQ(accounts.CountRows("login_failures"), 1);
+}
