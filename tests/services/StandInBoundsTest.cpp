@@ -622,3 +622,16 @@ TEST(StandInSignInFailures, CountsThatCanNoLongerLockGo)
     EXPECT_EQ(refusal, TAccountService::KCodeWrongPassword);
     EXPECT_EQ(accounts.CountRows("login_failures"), 1);
 }
+
+TEST_F(StandInBounds, AnUploadIsKeptWholeOrNotAtAll)
+{
+    Start(false);
+    httplib::Client client("127.0.0.1", FServer.port());
+    // The second file's name is longer than a file system takes: it cannot be kept.
+    const auto res = client.Post("/v6/transfer/upload",
+                                 httplib::MultipartFormDataItems { { "file", "one", "a.txt", "text/plain" },
+                                                                   { "file", "two", std::string(300, 'b') + ".txt", "text/plain" } });
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 500);
+    EXPECT_TRUE(QDir(FData.path() + QStringLiteral("/transfer")).entryList(QDir::Files).isEmpty()) << "nothing of it is kept";
+}
