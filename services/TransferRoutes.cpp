@@ -67,11 +67,20 @@ StandInReply KeepUpload(const StandInRequest& r, StandInServer& server)
     if (r.files.empty())
         return StandInServer::envelope(nullptr, 1001, "No file received.");
     auto files = nlohmann::ordered_json::array();
-    for (const StandInFile& f : r.files) {
-        const std::string stored = std::to_string(++GUploadCount) + "-" + SafeFileName(f.filename);
-        WriteFile(TransferFolder(server) + QLatin1Char('/') + QString::fromStdString(stored), f.content);
-        files.push_back({ { "field", f.field }, { "filename", f.filename }, { "size", f.content.size() },
-                          { "name", stored } });
+    QStringList kept;
+    try {
+        for (const StandInFile& f : r.files) {
+            const std::string stored = std::to_string(++GUploadCount) + "-" + SafeFileName(f.filename);
+            kept << TransferFolder(server) + QLatin1Char('/') + QString::fromStdString(stored);
+            WriteFile(kept.back(), f.content);
+            files.push_back({ { "field", f.field }, { "filename", f.filename }, { "size", f.content.size() },
+                              { "name", stored } });
+        }
+    } catch (...) {
+        // An upload is kept whole or not at all.
+        for (const QString& path : kept)
+            QFile::remove(path);
+        throw;
     }
     return StandInServer::envelope({ { "files", files }, { "fields", PairsObject(r.fields) } });
 }

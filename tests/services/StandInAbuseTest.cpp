@@ -228,6 +228,15 @@ TEST_F(StandInAbuse, AbusiveRequestsAreRefusedWithinBoundsWhileOthersAreServed)
     for (int i = 0; i < 8; ++i)
         bombEntries.append({ QStringLiteral("images/z%1.png").arg(i), zeros });
     const std::string bomb = MakeZipArchive(bombEntries).toStdString();
+    // A style library of 8 styles whose files are 40 MiB of zeros each.
+    QByteArray styleIndex = "<lib id=\"s1\" name=\"Styles\">";
+    QList<QPair<QString, QByteArray>> styleEntries;
+    for (int i = 0; i < 8; ++i) {
+        styleIndex += "<style id=\"st" + QByteArray::number(i) + "\" name=\"S\"/>";
+        styleEntries.append({ QStringLiteral("st%1.xml").arg(i), zeros });
+    }
+    styleEntries.prepend({ QStringLiteral("index.xml"), styleIndex + "</lib>" });
+    const std::string styleBomb = MakeZipArchive(styleEntries).toStdString();
     // 150,000 distinct short names: under the 1 MiB a form may have.
     std::string manyFields = "account=a";
     for (int i = 0; i < 150000; ++i) {
@@ -274,6 +283,11 @@ TEST_F(StandInAbuse, AbusiveRequestsAreRefusedWithinBoundsWhileOthersAreServed)
               return t.PostParts("/v6/lib/upload?Token=" + FAnn, { { "file", bomb, "lib.zip", "application/zip" } });
           },
           400, "inflates to more than", 64 << 10, 64 << 10 },
+        { "a style library that inflates to 320 MiB",
+          [&](StandInAbuse& t) {
+              return t.PostParts("/v6/style/upload?Token=" + FAnn, { { "file", styleBomb, "styles.zip", "application/zip" } });
+          },
+          200, "inflates to more than", 64 << 10, 64 << 10 },
         { "a template upload without a session",
           [&](StandInAbuse& t) {
               return t.PostParts("/v6/template/upload",

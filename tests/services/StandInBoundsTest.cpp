@@ -7,6 +7,7 @@
 #include "support/RawConnection.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <arpa/inet.h>
@@ -558,6 +559,23 @@ TEST_F(StandInBounds, WhatOneAccountKeepsIsBounded)
                     " WHERE p.owner = ?"), 6);
     EXPECT_EQ(QDir(FData.path() + QStringLiteral("/cloud")).entryList(QDir::Files).size(), 200);
 
+    // A pulled patch older than an hour goes when another is kept.
+    const QString stale = FData.path() + QStringLiteral("/cloud/0123456789abcdef01234567~pull-1-0000aaaa.zip");
+    {
+        QFile file(stale);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-7200), QFileDevice::FileModificationTime));
+    }
+    const auto pulled = client.Post("/v6/sync/pull?Token=" + token,
+                                    httplib::Params { { "id", "L-many" },
+                                                      { "diff", R"({"index":{"added":[{"name":"WFX/p1.wfx"}]}})" } });
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(nlohmann::json::parse(pulled->body, nullptr, false).value("code", -1), 0) << pulled->body;
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_EQ(QDir(FData.path() + QStringLiteral("/cloud")).entryList({ QStringLiteral("*~pull-*") }, QDir::Files).size(), 1);
+
     // Projects, libraries and templates: the account is at its limit, the next is refused.
     s.Transaction([&] {
         for (int i = 1; i < 500; ++i)
@@ -584,4 +602,36 @@ TEST_F(StandInBounds, WhatOneAccountKeepsIsBounded)
     EXPECT_EQ(count("SELECT COUNT(*) FROM libs WHERE owner = ?"), 200);
     EXPECT_EQ(count("SELECT COUNT(*) FROM templates WHERE owner = ?"), 200);
     EXPECT_TRUE(QDir(FData.path() + QStringLiteral("/templates")).entryList(QDir::Files).isEmpty()) << "nothing of a refused template";
+}
+
+// Counts of failed sign-ins go once they can no longer add up to a lock, so that
+// anonymous failures under ever new names keep no more rows than one window holds.
+TEST(StandInSignInFailures, CountsThatCanNoLongerLockGo)
+{
+    testsupport::TempFolder data;
+    TAccountService accounts(data.path() + QStringLiteral("/standin.db"));
+    accounts.SetPasswordRounds(1000);
+    std::int64_t now = 1'800'000'000;
+    accounts.SetClock([&] { return now; });
+    int refusal = 0;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(accounts.CheckPassword("nobody" + std::to_string(i) + "@example.com", "x", refusal), 0);
+    EXPECT_EQ(accounts.CountRows("login_failures"), 5);
+    now += TAccountService::KFailureWindow + 1;
+    EXPECT_EQ(accounts.CheckPassword("later@example.com", "x", refusal), 0);
+    EXPECT_EQ(refusal, TAccountService::KCodeWrongPassword);
+    EXPECT_EQ(accounts.CountRows("login_failures"), 1);
+}
+
+TEST_F(StandInBounds, AnUploadIsKeptWholeOrNotAtAll)
+{
+    Start(false);
+    httplib::Client client("127.0.0.1", FServer.port());
+    // The second file's name is longer than a file system takes: it cannot be kept.
+    const auto res = client.Post("/v6/transfer/upload",
+                                 httplib::MultipartFormDataItems { { "file", "one", "a.txt", "text/plain" },
+                                                                   { "file", "two", std::string(300, 'b') + ".txt", "text/plain" } });
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 500);
+    EXPECT_TRUE(QDir(FData.path() + QStringLiteral("/transfer")).entryList(QDir::Files).isEmpty()) << "nothing of it is kept";
 }
