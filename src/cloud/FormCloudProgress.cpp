@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
@@ -86,7 +85,6 @@ TForm_CloudProgress::TForm_CloudProgress(QWidget* AOwner) : TFrm_Dialog(AOwner)
     connect(FViewDetails, &QPushButton::clicked, this, [this] {
         FDetails->show();
         FViewDetails->hide();
-        GrowToContent();
     });
     connect(FBtnDownload, &QPushButton::clicked, this, &TForm_CloudProgress::StartDownload);
     connect(FBtnUpload, &QPushButton::clicked, this, [this] {
@@ -193,10 +191,9 @@ void TForm_CloudProgress::UpdateSyncMessage()
 
 void TForm_CloudProgress::showEvent(QShowEvent* AEvent)
 {
-    // The texts first: the dialog takes the size they need as it shows.
+    TFrm_Dialog::showEvent(AEvent);
     UpdateSyncMessage();
     UpdateTitle();
-    TFrm_Dialog::showEvent(AEvent);
     if (FIsAutoStart && FCheckedState == TCloudCheckedState::csPush && !FStarted)
         StartPush();
 }
@@ -253,7 +250,6 @@ void TForm_CloudProgress::Complete()
     FViewDetails->hide();
     FConflict->hide();
     SetFormCanClose(true);
-    GrowToContent();
 }
 
 void TForm_CloudProgress::Failed()
@@ -267,22 +263,6 @@ void TForm_CloudProgress::Failed()
 void TForm_CloudProgress::SetSyncMessage(const QString& AText)
 {
     FMessage->setText(AText);
-    GrowToContent();
-}
-
-void TForm_CloudProgress::GrowToContent()
-{
-    QWidget* content = ContentArea();
-    if (!content->layout())
-        return;
-    content->layout()->activate();
-    QSize need = content->minimumSizeHint();
-    if (content->hasHeightForWidth())
-        need.setHeight(std::max(need.height(), content->heightForWidth(std::max(content->width(), need.width()))));
-    // The panel's frame (margins, title bar) around the content stays as it is.
-    const QSize least(need.width() + width() - content->width(), need.height() + height() - content->height());
-    if (width() < least.width() || height() < least.height())
-        resize(size().expandedTo(least));
 }
 
 void TForm_CloudProgress::AskAgain(TCloudCheckedState AState)

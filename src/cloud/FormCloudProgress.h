@@ -79,8 +79,6 @@ private:
     void StartDownload();
     void StartPush();
     void SetTransferring(bool AValue);
-    // Grows the dialog to what its texts need now: details opened, a longer message set.
-    void GrowToContent();
 
     TCloudProjectInfo FCloudProjectInfo;
     TLocalProjectInfo FLocalProjectInfo;

@@ -21,6 +21,7 @@
 #include "cloud/UCloudUtils.h"
 #include "cloud/UEnterpriseFileManager.h"
 #include "cloud/UEnterpriseSync.h"
+#include "cloud/UWireEnterpriseItems.h"
 
 #include <QDir>
 #include <QFile>
@@ -680,7 +681,7 @@ QString TTeamProjectSync::MergedMessage(const std::shared_ptr<TRun>& ARun) const
 
 void TTeamProjectSync::ShowResult(const QString& AText)
 {
-    TToast::ShowToast(AText, true, TToast::ReadingDuration(AText));
+    ShowTeamToast(AText, TToast::ReadingDuration(AText));
 }
 
 void TTeamProjectSync::CheckRefused(const std::shared_ptr<TRun>& ARun, const QString& AMessage)

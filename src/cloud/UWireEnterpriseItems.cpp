@@ -4,7 +4,9 @@
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Language/UMessageID.h"
+#include "Tavren/USysUtils.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,7 +212,18 @@ void ShowTeamAlert(const QString& AText)
     TAlert::Ok(AText);
 }
 
-void ShowTeamToast(const QString& AText)
+void ShowTeamToast(const QString& AText, int ADuration)
 {
-    TToast::ShowToast(AText);
+    if (TToast::ShowToast(AText, true, ADuration))
+        return;
+    // No window is active (a dialog has just closed): the dialog still up, else the main
+    // window, shows it rather than nothing.
+    QWidget* form = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : MainWindowOrNone();
+    if (!form)
+        return;
+    auto* toast = new TToast(form);
+    toast->SetText(AText, true, ADuration);
+    toast->move((form->width() - toast->width()) / 2, (form->height() - toast->height()) / 2);
+    toast->show();
+    toast->raise();
 }

@@ -82,4 +82,4 @@ TContributorsFrame BuildContributorsFrame(QWidget* AContent, const char* AFirstA
 
 // A service message in an alert box with an OK button, or as a toast.
 void ShowTeamAlert(const QString& AText);
-void ShowTeamToast(const QString& AText);
+void ShowTeamToast(const QString& AText, int ADuration = 0);

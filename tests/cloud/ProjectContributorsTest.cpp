@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QAbstractButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -450,6 +451,13 @@ TEST_F(ProjectContributorsTest, AMemberRemovedFromTheTeamNoLongerOwnsItsProjects
         const QRect rect = manager->Lst_Members->visualItemRect(row);
         QTest::mouseClick(manager->Lst_Members->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 4, rect.center().y()));
         ASSERT_TRUE(manager->Btn_Remove->isEnabled());
+        // The removal is asked first.
+        testsupport::OnModal([](QDialog* AQuestion) {
+            if (auto* yes = AQuestion->findChild<QAbstractButton*>(QStringLiteral("BtnYes")))
+                QTest::mouseClick(yes, Qt::LeftButton);
+            else
+                AQuestion->reject();
+        });
         QTest::mouseClick(manager->Btn_Remove, Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return !manager->IsBusy() && !manager->RowOf(qint32(Olga)); }, 10000));
     }
