@@ -12,6 +12,7 @@
 
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
+#include "PCommon/Pages/UWireDocumentDefaultFactory.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/Tavren.TransferLimits.h"
 #include "cloud/UCloudStateManager.h"
@@ -79,6 +80,8 @@ protected:
         if (HasFatalFailure())
             return;
         EnsureWindowEnvironment();
+        // What the window registers at its start, for the tests that need no window.
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         ReleaseAppStatusManager();
         TCloudStateManager::ReleaseInstance();
         Accounts()->AddUser("sam@example.com", "sam-pw-1", "Sam");

@@ -1,6 +1,7 @@
 // The personal cloud calls against the real stand-in: what each sends (order of the query,
 // percent-encoding), how replies are read, and that every call answers exactly once,
 // whatever the transport does.
+#include "PCommon/Pages/UWireDocumentDefaultFactory.h"
 #include "support/AccountFixture.h"
 
 #include "PCommon/Pages/UWireZipArchive.h"
@@ -38,6 +39,8 @@ protected:
         AccountTest::SetUp();
         if (HasFatalFailure())
             return;
+        // A download is kept only once the project reader opened it.
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         Accounts()->AddUser("ann@example.com", "secret-1", "Ann");
         ASSERT_TRUE(SignIn("ann@example.com", "secret-1").ok);
         ASSERT_FALSE(GetHttpToken().isEmpty());
