@@ -12,6 +12,7 @@
 
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
+#include "PCommon/Pages/UWireDocumentDefaultFactory.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/Tavren.TransferLimits.h"
 #include "cloud/UCloudStateManager.h"
@@ -79,6 +80,8 @@ protected:
         if (HasFatalFailure())
             return;
         EnsureWindowEnvironment();
+        // What the window registers at its start, for the tests that need no window.
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         ReleaseAppStatusManager();
         TCloudStateManager::ReleaseInstance();
         Accounts()->AddUser("sam@example.com", "sam-pw-1", "Sam");
@@ -203,7 +206,10 @@ TEST_F(HostileRepliesWindowTest, APullOfWhatWouldBreakTheProjectIsRefusedAndTheW
             EXPECT_TRUE(testsupport::waitUntil([&] { return !refusal.isEmpty(); }, 30000));
             EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 30000));
         }
+        ASSERT_FALSE(c.refusal.isEmpty()) << "the texts are loaded";
         EXPECT_TRUE(refusal.startsWith(c.refusal)) << refusal.left(300).toStdString();
+        if (c.refusal == notProject)
+            EXPECT_GT(refusal.size(), c.refusal.size()) << "the refusal says why: " << refusal.toStdString();
         EXPECT_EQ(ReadFile(FFile), before) << "the project file stays byte for byte";
         EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs) << "the window kept running its events";
         testsupport::StopModalWatches();

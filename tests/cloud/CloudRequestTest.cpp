@@ -1,6 +1,7 @@
 // The personal cloud calls against the real stand-in: what each sends (order of the query,
 // percent-encoding), how replies are read, and that every call answers exactly once,
 // whatever the transport does.
+#include "PCommon/Pages/UWireDocumentDefaultFactory.h"
 #include "support/AccountFixture.h"
 
 #include "PCommon/Pages/UWireZipArchive.h"
@@ -11,12 +12,19 @@
 
 namespace {
 
+// The one page of the project, marked by the text (a download must be a project that
+// opens, so the page is a page).
+QByteArray PageOne(const QByteArray& AMark)
+{
+    return "<wireup version=\"5.3\" minAllowVersion=\"5.3\" ID=\"p1\"><controls/></wireup><!--" + AMark + "-->";
+}
+
 QByteArray ProjectZip(const QByteArray& APage1)
 {
     TZipArchive zip;
     zip.Write(QStringLiteral("Main.wfk"), "<project><params><projectParam platform=\"WtPad\"/></params><pages>"
                                           "<page ID=\"p1\" isfolder=\"False\"/></pages></project>");
-    zip.Write(QStringLiteral("WFX/p1.wfx"), APage1);
+    zip.Write(QStringLiteral("WFX/p1.wfx"), PageOne(APage1));
     return zip.Commit();
 }
 
@@ -31,6 +39,8 @@ protected:
         AccountTest::SetUp();
         if (HasFatalFailure())
             return;
+        // A download is kept only once the project reader opened it.
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         Accounts()->AddUser("ann@example.com", "secret-1", "Ann");
         ASSERT_TRUE(SignIn("ann@example.com", "secret-1").ok);
         ASSERT_FALSE(GetHttpToken().isEmpty());
@@ -185,8 +195,8 @@ TEST_F(CloudRequestTest, RevisionsAreNumberedAndDownloaded)
     EXPECT_EQ(last->info.Code, 0);
     QFile f1(firstFile), f3(lastFile);
     ASSERT_TRUE(f1.open(QIODevice::ReadOnly) && f3.open(QIODevice::ReadOnly));
-    EXPECT_EQ(TZipArchive(f1.readAll(), false).Read(QStringLiteral("WFX/p1.wfx")), QByteArray("first"));
-    EXPECT_EQ(TZipArchive(f3.readAll(), false).Read(QStringLiteral("WFX/p1.wfx")), QByteArray("third"));
+    EXPECT_EQ(TZipArchive(f1.readAll(), false).Read(QStringLiteral("WFX/p1.wfx")), PageOne("first"));
+    EXPECT_EQ(TZipArchive(f3.readAll(), false).Read(QStringLiteral("WFX/p1.wfx")), PageOne("third"));
 
     // A download that fails, and one from an address that is not a web address.
     const std::pair<QString, const char*> failing[] = {

@@ -3,6 +3,7 @@
 // download into the project file (which never harms the file when the download is bad).
 #include "PCommon/DataFolderScope.h"
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWireDocumentDefaultFactory.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Tavren.ZipRaw.h"
 #include "cloud/UCloudStateManager.h"
@@ -16,6 +17,12 @@
 #include <QTemporaryDir>
 
 namespace {
+
+// The project reader makes its documents through the factory the editor registers.
+void UseProjectReader()
+{
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+}
 
 QByteArray FixtureArchive()
 {
@@ -168,6 +175,7 @@ TEST(CloudSyncRecord, IsWrittenAtOnceAndReadBack)
 
 TEST(CloudSyncMerge, AppliesAPatchAndRefusesBadOnesWithoutHarm)
 {
+    UseProjectReader();
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("shop.wf"));
     const QByteArray original = FixtureArchive();
@@ -246,6 +254,7 @@ TEST(CloudSyncIndex, ListsEntriesAndRefusesWhatIsNoProject)
 // brings must read as a page, and the index must read as the project reader reads one.
 TEST(CloudSyncMerge, RefusesAPatchThatWouldLeaveTheProjectUnopenable)
 {
+    UseProjectReader();
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("shop.wf"));
     const QByteArray original = FixtureArchive();
@@ -295,6 +304,7 @@ TEST(CloudSyncMerge, RefusesAPatchThatWouldLeaveTheProjectUnopenable)
 // A patch of far more entries than any project holds is refused before it is read.
 TEST(CloudSyncMerge, RefusesAPatchOfTooManyEntries)
 {
+    UseProjectReader();
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("shop.wf"));
     const QByteArray original = FixtureArchive();

@@ -4,9 +4,11 @@
 // leaving no file behind and answering once, and thumbnails asked for once per item.
 #include "TemplateRoutes.h"
 #include "support/AccountFixture.h"
+#include "support/ProjectFixture.h"
 
 #include "Tavren/Tavren.AppFolders.h"
 #include "PCommon/Pages/UWireDocumentDefaultFactory.h"
+#include "PCommon/Pages/UWireZipArchive.h"
 #include "online/UWireProjectTemplate.h"
 
 #include <QCoreApplication>
@@ -261,8 +263,16 @@ TEST_F(TemplateManagerTest, NamesAndAddressesFromRepliesStayHarmless)
         const std::string url = mode == 0 ? base + "/files/raw" : "file:///etc/hostname";
         return StandInServer::envelope({{"URL", url}});
     }});
-    FServer->addRoute("GET", "/files/raw", {[](const StandInRequest&, StandInServer&) {
-        return StandInServer::plainText("project bytes");
+    // A template is kept only when it opens as a project: the fixture project is one.
+    TZipArchive project;
+    for (const auto& [name, data] : testsupport::FixtureProjectEntries())
+        project.Write(name, data);
+    const QByteArray projectBytes = project.Commit();
+    FServer->addRoute("GET", "/files/raw", {[projectBytes](const StandInRequest&, StandInServer&) {
+        StandInReply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = projectBytes.toStdString();
+        return reply;
     }});
     Fetch([](auto ADone) { TemplateManager()->GetTemplateListFromServer(nullptr, ADone); });
     const QList<TAbstractTemplate> list = TemplateManager()->TemplateList();
@@ -274,7 +284,7 @@ TEST_F(TemplateManagerTest, NamesAndAddressesFromRepliesStayHarmless)
     EXPECT_TRUE(written.startsWith(QFileInfo(GetTemplatesFolder()).canonicalFilePath() + u'/')) << written.toStdString();
     QFile file(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("project bytes"));
+    EXPECT_EQ(file.readAll(), projectBytes);
     EXPECT_FALSE(QFileInfo::exists(QDir(GetUserDataFolder()).filePath(QStringLiteral("escape.wf"))));
 
     // Only web addresses are fetched.
