@@ -284,7 +284,6 @@ void TFrm_Main::BuildLayout()
     Lab_PageWokeStatus = new QLabel(Rect_StatusBar);
     Lab_PageWokeStatus->setObjectName(QStringLiteral("Lab_PageWokeStatus"));
     status->addWidget(Lab_PageWokeStatus);
-    status->addStretch(1);
     // Marks of links and interactions on the page, shown or hidden.
     Btn_ShowComLinksFlag = new QToolButton(Rect_StatusBar);
     Btn_ShowComLinksFlag->setObjectName(QStringLiteral("Btn_ShowComLinksFlag"));
@@ -307,6 +306,7 @@ void TFrm_Main::BuildLayout()
     auto* scale = new QHBoxLayout(Lay_Scale);
     scale->setContentsMargins(0, 1, 0, 1);
     status->addWidget(Lay_Scale);
+    BuildStatusBarControls(status);
     work->addWidget(Rect_StatusBar);
 
     // Right: the property panels over the outline.
