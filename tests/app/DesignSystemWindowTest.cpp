@@ -358,10 +358,7 @@ TEST_F(DesignSystemWindowTest, DraggingAPictureAndAComponentPackageOntoThePageMa
 
 TEST_F(DesignSystemWindowTest, TheToolBarsDesignButtonOpensAndClosesThePanelAndShowsWhetherItIsOpen)
 {
-    // Wide enough for the whole tool bar.
-    W()->resize(1920, 1080);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return W()->width() == 1920; }, 5000));
-    QApplication::processEvents();
+    WidenForWholeToolbar();
     auto* design = W()->ToolBar()->findChild<QToolButton*>(QStringLiteral("Btn_Design"));
     ASSERT_TRUE(design && design->isVisible());
     ASSERT_TRUE(testsupport::waitUntil([design] { return design->isEnabled(); }));

@@ -31,10 +31,9 @@ protected:
         OpenPageWith(QString::fromLatin1(kShapes));
         if (HasFatalFailure())
             return;
-        // Wide enough for every button of the bar to show.
-        W()->resize(1920, 1080);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return W()->size() == QSize(1920, 1080); }, 5000));
-        QApplication::processEvents();
+        WidenForWholeToolbar();
+        if (HasFatalFailure())
+            return;
         W()->UpdateActionStates();
     }
     QToolButton* Bar(const char* AName) const
@@ -158,11 +157,16 @@ TEST_F(ToolbarControlsWindowTest, TheExportHelpAndTeamButtonsOpenTheirMenus)
     for (QAction* a : team->actions())
         names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
     EXPECT_EQ(names, QStringList({"Act_EnterpriseMember", "Act_EnterpriseProjects", "-", "Act_EnterpriseHelp"}));
-    bool listed = false;
-    CloseTeamProjectListWhenShown(&listed);
+    // The team help is the signed-in user's own page (the user's service id names it).
+    TUserInfo* user = UserManager()->CurrentUser();
+    ASSERT_TRUE(user && TURLHelper::TEnterpriseURL);
+    user->FSID = QStringLiteral("sid-77");
+    opened.Urls.clear();
+    ASSERT_TRUE(ActivateAnew(W()));
     ASSERT_TRUE(ChooseFromMenu([this] { QTest::mouseClick(Bar("Btn_Enterprise"), Qt::LeftButton); },
-                               QStringLiteral("Act_EnterpriseProjects")));
-    ASSERT_TRUE(testsupport::waitUntil([&listed] { return listed; }, 30000));
+                               QStringLiteral("Act_EnterpriseHelp")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.Urls.isEmpty(); }));
+    EXPECT_EQ(opened.Urls, QStringList{QUrl(FormatURL(TURLHelper::TEnterpriseURL->TeamHelpURL(), {user->FSID})).toString()});
 }
 
 TEST_F(ToolbarControlsWindowTest, TheStatusBarsSettingsAndPropertyButtonsShowTheirViews)
@@ -278,9 +282,7 @@ TEST_F(ToolbarControlsWindowTest, ANarrowBarFoldsItsRestIntoTheMoreMenuWhichRuns
     EXPECT_NE(qobject_cast<TWireRepeater*>(Root()->SelItems().first()), nullptr);
 
     // Wide again: nothing folded, no "»".
-    W()->resize(1920, 1080);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return W()->width() == 1920; }, 5000));
-    QApplication::processEvents();
+    WidenForWholeToolbar();
     EXPECT_TRUE(W()->FoldedToolButtons().isEmpty());
     EXPECT_FALSE(more->isVisible());
     EXPECT_TRUE(repeater->isVisible());
