@@ -308,15 +308,6 @@ void TFrm_Main::FollowWindowSignals()
     connect(this, &TFrm_Main::PreviewStateChanged, this, [this] { FollowCommandSignals(S::Preview); });
     connect(this, &TFrm_Main::CoveringViewChanged, this, [this] { FollowCommandSignals(S::CoveringView); });
     connect(this, &TFrm_Main::ProjectStateChanged, this, [this] { FollowCommandSignals(S::Project); });
-    // The data fill button of the tool bar shows while its command does.
-    if (QAction* fill = Action(QStringLiteral("Act_AutoFit"))) {
-        const auto show = [this, fill] {
-            if (auto* button = Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_AutoFit")))
-                button->setVisible(fill->isVisible());
-        };
-        connect(fill, &QAction::changed, this, show);
-        show();
-    }
 }
 
 void TFrm_Main::FollowWorkerSignals(TWirePageWorker* AWorker)

@@ -106,7 +106,12 @@ void TFrm_Main::AddApplicationCommands(TCommandCatalogue& ACatalogue)
         dialog.SetUserInfo(UserManager()->CurrentUser());
         dialog.exec();
     };
-    ACommands["Act_ShowPropWindow"] = [] {}; // the status bar's button carries no command
+    // The status bar's property button brings the property panels into view.
+    ACommands["Act_ShowPropWindow"] = [this] {
+        if (!Pnl_Right->isVisible())
+            SetRightPanelHidden(false);
+        SwitchFuncPanel(TFuncPanelType::fpProject);
+    };
     for (auto& [name, run] : ACommands) {
         TWindowCommand command;
         command.Name = name;

@@ -25,6 +25,9 @@ void TFrm_Main::AddDesignCommands(TCommandCatalogue& ACatalogue)
     // The panel works on an open page.
     show.State = [this](const TCommandContext& C) {
         TCommandState state = TCommandState::On(C.Worker != nullptr && !C.Preview);
+        // Checked while the panel shows (its menu entry and tool bar button say so).
+        const TDesignSystemPluginManager* manager = TDesignSystemPluginManager::I();
+        state.Checked = manager->View() && manager->View()->isVisible();
         return state;
     };
     show.Follows = TCommandSignal::Project | TCommandSignal::Page | TCommandSignal::Preview;

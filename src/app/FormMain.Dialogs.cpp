@@ -72,6 +72,7 @@ void TFrm_Main::ShowAppSettings()
     dialog.SwitchAppSetting(TSettingType::StPage);
     dialog.exec();
     syncButton();
+    SyncGroupBackgroundToggle();
 }
 
 void TFrm_Main::ShowNewTemplatePage()

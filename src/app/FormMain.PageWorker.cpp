@@ -241,12 +241,14 @@ void TFrm_Main::BindWorkerEvents()
         if (QAction* rotate = Action(QStringLiteral("Act_ChangeScreenOrint")))
             rotate->trigger();
     });
-    connect(w, &W::OnGroupChainChange, this, [this](TWirePageWorker*, const QList<TWireGroup*>&) {
+    connect(w, &W::OnGroupChainChange, this, [this](TWirePageWorker*, const QList<TWireGroup*>& AChain) {
+        UpdateGroupChain(AChain);
         if (FOutline)
             FOutline->ScheduleLoad();
     });
-    connect(w, &W::OnAfterPageLoad, this, [this](TWirePageWorker*, TWirePage* APage) {
+    connect(w, &W::OnAfterPageLoad, this, [this](TWirePageWorker* AWorker, TWirePage* APage) {
         UpdatePageStatusText(true, false);
+        UpdateGroupChain(AWorker->GroupChainItems());
         ScrollClipAfterPageLoad();
         UpdateSelectionName();
         LoadInspector(GetSelectedComs());
@@ -510,6 +512,7 @@ void TFrm_Main::SetProjectOpenState(bool AIsOpen)
     Lay_Toolbar_center->setVisible(AIsOpen);
     Lay_Toolbar_center->setEnabled(AIsOpen);
     Lay_Libs->setEnabled(AIsOpen);
+    UpdateGroupChain({});
     UpdateSyncBadge();
     // Without a project the start page takes the window's centre.
     if (FStartPage) {

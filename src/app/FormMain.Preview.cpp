@@ -42,6 +42,7 @@ void TFrm_Main::ToggleFullScreen()
     }
     if (FPreviewController)
         FPreviewController->SetIsFullScreen(isFullScreen());
+    UpdateFullScreenButton();
 }
 
 void TFrm_Main::GateActionsForPreview(bool APreview)

@@ -284,7 +284,6 @@ void TFrm_Main::BuildLayout()
     Lab_PageWokeStatus = new QLabel(Rect_StatusBar);
     Lab_PageWokeStatus->setObjectName(QStringLiteral("Lab_PageWokeStatus"));
     status->addWidget(Lab_PageWokeStatus);
-    status->addStretch(1);
     // Marks of links and interactions on the page, shown or hidden.
     Btn_ShowComLinksFlag = new QToolButton(Rect_StatusBar);
     Btn_ShowComLinksFlag->setObjectName(QStringLiteral("Btn_ShowComLinksFlag"));
@@ -307,6 +306,7 @@ void TFrm_Main::BuildLayout()
     auto* scale = new QHBoxLayout(Lay_Scale);
     scale->setContentsMargins(0, 1, 0, 1);
     status->addWidget(Lay_Scale);
+    BuildStatusBarControls(status);
     work->addWidget(Rect_StatusBar);
 
     // Right: the property panels over the outline.
@@ -438,17 +438,27 @@ void TFrm_Main::CreateActions()
     if (QAction* exit = Action(QStringLiteral("Act_Exit")))
         if (QAction* replace = Action(QStringLiteral("Act_Replace"))) {
             menu->insertAction(exit, replace);
-            for (const char* name : {"Act_MindMap", "Act_ExportTree"})
-                if (QAction* command = Action(QString::fromLatin1(name)))
-                    menu->insertAction(exit, command);
+            if (QAction* command = Action(QStringLiteral("Act_MindMap")))
+                menu->insertAction(exit, command);
             menu->insertSeparator(exit);
         }
-    // The pictures, the HTML and demo packages and printing, among the project's commands.
-    if (QAction* exit = Action(QStringLiteral("Act_Exit")))
-        for (const char* name : {"Act_ExportImages", "Act_ExportHtml", "Act_ExportApp", "Act_EnterpriseExportMP",
-                                 "Act_PrintCurrentPage"})
-            if (QAction* a = Action(QString::fromLatin1(name)))
-                menu->insertAction(exit, a);
+    // The exports in a sub-menu of their own (the team project's personal file after its
+    // separator, which collapses away with it for a personal project), then printing.
+    if (QAction* exit = Action(QStringLiteral("Act_Exit"))) {
+        auto* exports = new QMenu(MessageTexts[msgExport], menu);
+        exports->setObjectName(QStringLiteral("Mu_Export"));
+        exports->menuAction()->setObjectName(QStringLiteral("Mu_Export"));
+        for (const char* name : {"Act_ExportImages", "Act_ExportHtml", "Act_ExportApp", "Act_ExportTree", "-",
+                                 "Act_EnterpriseExportMP"}) {
+            if (qstrcmp(name, "-") == 0)
+                exports->addSeparator();
+            else if (QAction* a = Action(QString::fromLatin1(name)))
+                exports->addAction(a);
+        }
+        menu->insertMenu(exit, exports);
+        if (QAction* print = Action(QStringLiteral("Act_PrintCurrentPage")))
+            menu->insertAction(exit, print);
+    }
     AddTemplateMenuEntries(menu);
     AddRecentMenu(menu, Action(QStringLiteral("Act_ProjectOpen")));
     AddHelpMenuEntries(menu);

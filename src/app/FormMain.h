@@ -204,8 +204,11 @@ public:
     void UpdateLayoutButton();
     // Hints of the tool bar buttons (at start and after a language change).
     void SetMainHints();
-    // Centres the run and sync group over the work area.
+    // Lays the tool bar out: the run and sync group centred over the work area, the buttons
+    // that find no room folded into the "»" menu (the left group's from its end first).
     void CenterToolbarGroup();
+    // The tool bar buttons folded into the "»" menu, in the bar's order.
+    QList<QToolButton*> FoldedToolButtons() const;
     TFrame_ComCatalog* ComCatalog() const { return FComCatalog; }
     QWidget* LibraryPanel(TLibType AType) const;
     QWidget* ToolbarCenter() const { return Lay_Toolbar_center; }
@@ -461,7 +464,26 @@ private:
     void ShowLeftPanel();
     void BuildLibraries(QWidget* AParent);
     void WirePanels();
+    // The tool bar and the status bar (FormMain.Toolbar.cpp).
     void BuildToolbarGroups(class QHBoxLayout* ABar);
+    void BuildStatusBarControls(class QHBoxLayout* AStatus);
+    void WireToolbar();
+    // A button's own visibility, as its command's rules say (the layout may fold it still).
+    void SetToolButtonWanted(QToolButton* AButton, bool AWanted);
+    void FillToolbarMoreMenu(QMenu* AMenu);
+    void UpdateFullScreenButton();
+    void UpdateGroupChain(const QList<class TWireGroup*>& AChain);
+    void SyncGroupBackgroundToggle();
+    QWidget* Lay_Right_ToolBar = nullptr;
+    QWidget* Lay_Toolbar_SysButton = nullptr;
+    QToolButton* Btn_ToolbarMore = nullptr;
+    QList<QPointer<QToolButton>> FFoldedToolButtons;
+    QLabel* Lab_GroupChain = nullptr;
+    QToolButton* Btn_Setting = nullptr;
+    QToolButton* Btn_ShowEditGroupBackground = nullptr;
+    QToolButton* Btn_ShowPropWindow = nullptr;
+    // How components outside an edited group show when the status bar's toggle shows them.
+    TFreezeState FShownFreezeState = TFreezeState::FsLightVisible;
     void ApplyPanelVisibility();
     void HandleEscape();
     void HandleSpaceDown();

@@ -49,6 +49,7 @@ protected:
     void SetUp() override
     {
         OpenPageWith(Controls());
+        WidenForWholeToolbar();
         // The packaged resources in the user's data folder, as the start prepares them; a
         // test may have damaged the folder: the catalogue's removal has it extracted anew.
         TAutoFitManager& fill = TAutoFitManager::I();

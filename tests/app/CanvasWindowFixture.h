@@ -75,6 +75,14 @@ protected:
         FocusPage();
     }
     TFrm_Main* W() const { return FWindow.get(); }
+    // The window wide enough for every tool bar button to show (a narrower one folds some
+    // into the bar's "»" menu).
+    void WidenForWholeToolbar()
+    {
+        W()->resize(1920, 1080);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return W()->size() == QSize(1920, 1080); }, 5000));
+        QApplication::processEvents();
+    }
     TWirePageWorker* Worker() const { return W()->PageWorker(); }
     TWirePageWorkScrollArea* Area() const { return W()->PageWorkArea(); }
     TWireGroup* Root() const { return Worker()->RootGroup(); }

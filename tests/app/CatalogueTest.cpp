@@ -460,10 +460,15 @@ TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
     const int workMiddle = W()->WorkMain()->mapTo(W(), QPoint(W()->WorkMain()->width() / 2, 0)).x();
     const int centreMiddle = centre->mapTo(W(), QPoint(centre->width() / 2, 0)).x();
     const int leftEnd = W()->ToolBar()->findChild<QWidget*>("Lay_Left_Toolbar")->geometry().right();
+    const int rightStart = W()->ToolBar()->findChild<QWidget*>("Lay_Right_ToolBar")->geometry().left();
     EXPECT_GT(centre->geometry().left(), leftEnd);
+    EXPECT_LT(centre->geometry().right(), rightStart);
     if (std::abs(workMiddle - centreMiddle) > 2) {
-        EXPECT_GT(centreMiddle, workMiddle) << "only the left group moves it off the middle";
-        EXPECT_LE(centre->geometry().left() - leftEnd, 10) << "moved just clear of the left group";
+        // Off the middle only as far as a neighbour group (or the "»" after the left one) asks.
+        const int leftGap = centre->geometry().left() - leftEnd;
+        const int rightGap = rightStart - centre->geometry().right();
+        EXPECT_TRUE(centreMiddle > workMiddle ? leftGap <= 40 : rightGap <= 10)
+            << "moved just clear of its neighbour: " << leftGap << " and " << rightGap;
     }
     auto* run = centre->findChild<QToolButton*>("Btn_Run");
     EXPECT_TRUE(run->toolTip().startsWith("Preview (F5)")) << run->toolTip().toStdString();

@@ -9,6 +9,7 @@
 #include "CanvasWindowFixture.h"
 #include "TeamStandIn.h"
 
+#include "PCommon/Language/UMessageID.h"
 #include "components/kinds/UWireImages.h"
 #include "online/design/FormColorSelect.h"
 #include "online/design/UDesignCache.h"
@@ -353,4 +354,25 @@ TEST_F(DesignSystemWindowTest, DraggingAPictureAndAComponentPackageOntoThePageMa
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(QFileInfo::exists(unpacked)) << "closing the panel removes what was unpacked";
     EXPECT_FALSE(QImage(dropped->URL()).isNull()) << "the page keeps its own copy of the picture";
+}
+
+TEST_F(DesignSystemWindowTest, TheToolBarsDesignButtonOpensAndClosesThePanelAndShowsWhetherItIsOpen)
+{
+    WidenForWholeToolbar();
+    auto* design = W()->ToolBar()->findChild<QToolButton*>(QStringLiteral("Btn_Design"));
+    ASSERT_TRUE(design && design->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([design] { return design->isEnabled(); }));
+    EXPECT_FALSE(design->isChecked());
+    EXPECT_EQ(design->toolTip(), MessageTexts[msgDesignSystem]);
+    QTest::mouseClick(design, Qt::LeftButton);
+    auto* panel = W()->findChild<TFrameDesign*>();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(testsupport::waitUntil([panel] { return panel->isVisible() && panel->CurrentLib() && !panel->IsMasked(); },
+                                       30000));
+    EXPECT_TRUE(design->isChecked());
+    // The logo menu's entry shows the same.
+    EXPECT_TRUE(W()->Action(QStringLiteral("Act_MyDesignSystem"))->isChecked());
+    QTest::mouseClick(design, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([panel] { return !panel->isVisible(); }));
+    EXPECT_FALSE(design->isChecked());
 }

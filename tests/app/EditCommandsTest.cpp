@@ -1029,7 +1029,7 @@ TEST_F(EditCommandsTest, ProjectAndTeamRulesShowAndEnableTheProjectCommands)
         }
     };
     check(Personal, "a personal project");
-    auto* flow = W()->findChild<QToolButton*>(QStringLiteral("Btn_ShowFlowChart"));
+    auto* flow = W()->findChild<QToolButton*>(QStringLiteral("Btn_ExportFlowChart"));
     ASSERT_NE(flow, nullptr);
     EXPECT_TRUE(flow->isHidden()) << "a web project shows no flow chart button";
 

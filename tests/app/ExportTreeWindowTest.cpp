@@ -71,7 +71,7 @@ protected:
             // Escape closes it, as a user leaves it.
             QTest::keyClick(ADialog, Qt::Key_Escape);
         });
-        EXPECT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_ExportTree")));
+        EXPECT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_Export"), QStringLiteral("Act_ExportTree")));
         return ran;
     }
 };

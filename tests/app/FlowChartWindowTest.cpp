@@ -126,7 +126,7 @@ protected:
 
     TFlowChartPanel* OpenChart()
     {
-        auto* button = FWindow->findChild<QToolButton*>(QStringLiteral("Btn_ShowFlowChart"));
+        auto* button = FWindow->findChild<QToolButton*>(QStringLiteral("Btn_ExportFlowChart"));
         EXPECT_TRUE(button && button->isEnabled());
         if (!button)
             return nullptr;

@@ -31,6 +31,7 @@ protected:
     void SetUp() override
     {
         OpenPageWith(kPainterControls);
+        WidenForWholeToolbar();
         GetAppOption()->IsPromptUseFormatPainter = true;
         GetAppOption()->GetWorker()->IsSelectComIntersect = false;
         Com("a")->SetComponentPropValue(QStringLiteral("Color"), kRed);

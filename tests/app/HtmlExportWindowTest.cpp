@@ -43,7 +43,7 @@ protected:
             ASSERT_TRUE(dialog) << AD->objectName().toStdString();
             ADialog(dialog);
         });
-        ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_ExportHtml")));
+        ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_Export"), QStringLiteral("Act_ExportHtml")));
     }
     QString Package() const { return FOut.file(FWindow->ProjectManager()->GetName() + QStringLiteral(".zip")); }
 

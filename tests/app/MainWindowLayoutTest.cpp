@@ -123,16 +123,17 @@ protected:
     QString FFile;
 };
 
-// Every shown tool bar button: whole inside the bar, clear of every other, and with its
-// whole label or its label cut with an ellipsis (then its hint holds the whole text).
-void CheckToolbar(TFrm_Main* AWindow, const std::string& ACase, bool AExpectWhole)
+// Every shown tool bar button: whole inside the bar, clear of every other and with its
+// whole label; the buttons without room are folded into the "»" menu, which then shows
+// (ANoneFolded: the bar has room for every button).
+void CheckToolbar(TFrm_Main* AWindow, const std::string& ACase, bool ANoneFolded)
 {
     QWidget* bar = AWindow->ToolBar();
     QList<QToolButton*> shown;
     for (QToolButton* b : bar->findChildren<QToolButton*>())
         if (b->isVisible())
             shown << b;
-    ASSERT_GE(shown.size(), 10) << ACase;
+    ASSERT_GE(shown.size(), 8) << ACase;
     const auto rectOf = [bar](QWidget* AButton) { return QRect(AButton->mapTo(bar, QPoint(0, 0)), AButton->size()); };
     for (QToolButton* b : shown) {
         const std::string name = ACase + " " + b->objectName().toStdString();
@@ -147,13 +148,16 @@ void CheckToolbar(TFrm_Main* AWindow, const std::string& ACase, bool AExpectWhol
             continue;
         // A labelled button is as wide as its label needs, so nothing of it is clipped.
         EXPECT_GE(b->width(), b->sizeHint().width()) << name;
-        if (b->text() == whole)
-            continue;
-        EXPECT_FALSE(AExpectWhole) << name << " is cut: " << b->text().toStdString();
-        ASSERT_TRUE(b->text().endsWith(QChar(0x2026))) << name << ": " << b->text().toStdString();
-        EXPECT_TRUE(whole.startsWith(b->text().chopped(1))) << name;
-        EXPECT_TRUE(b->toolTip().contains(whole)) << name << " hint: " << b->toolTip().toStdString();
+        EXPECT_EQ(b->text(), whole) << name;
     }
+    const QList<QToolButton*> folded = AWindow->FoldedToolButtons();
+    auto* more = bar->findChild<QToolButton*>(QStringLiteral("Btn_ToolbarMore"));
+    ASSERT_TRUE(more) << ACase;
+    EXPECT_EQ(more->isVisible(), !folded.isEmpty()) << ACase;
+    if (ANoneFolded)
+        EXPECT_TRUE(folded.isEmpty()) << ACase << ": " << folded.first()->objectName().toStdString() << " folded";
+    for (QToolButton* b : folded)
+        EXPECT_FALSE(b->isVisible()) << ACase << " " << b->objectName().toStdString() << " shows and is folded";
 }
 
 } // namespace
@@ -196,7 +200,7 @@ TEST_F(MainWindowLayoutTest, ToolbarButtonsNeverOverlapAtAnySizeOrLanguage)
     ASSERT_TRUE(w->PageWorker());
     const struct {
         int Width, Height;
-        bool Whole;   // the shipped labels fit whole at this size
+        bool Whole;   // every button of the shipped labels has room at this size
     } sizes[] = {{1024, 700, false}, {1280, 800, false}, {1920, 1080, true}, {2560, 1440, true}};
     for (const auto& size : sizes) {
         Resize(w, size.Width, size.Height);

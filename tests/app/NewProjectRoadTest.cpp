@@ -55,7 +55,8 @@ TEST_F(NewProjectRoadTest, ANewProjectShowsItsFirstPageAtThePlatformSizeAtOnce)
                        : QStringLiteral("%1 [ %2 %3 %4 ]").arg(head).arg(c.size.width()).arg(times).arg(c.size.height()))
                       .toStdString());
 
-        // Drawn: inside the page its white, beyond its right edge the work area.
+        // Drawn: inside the page its white, just beyond its right edge something else (the
+        // device's frame; the work area around it is white as well).
         QTest::qWait(50);
         TWirePageWorkScrollArea* area = w->PageWorkArea();
         const QImage shot = area->viewport()->grab().toImage();
@@ -64,8 +65,8 @@ TEST_F(NewProjectRoadTest, ANewProjectShowsItsFirstPageAtThePlatformSizeAtOnce)
             return shot.pixelColor(at * shot.devicePixelRatio()).rgb() & 0xFFFFFF;
         };
         EXPECT_EQ(pixel(QPointF(20, 20)), 0xFFFFFFu);
-        if (c.size.width() + 20 < area->viewport()->width()) {
-            EXPECT_NE(pixel(QPointF(c.size.width() + 20, 20)), 0xFFFFFFu);
+        if (c.size.width() + 5 < area->viewport()->width()) {
+            EXPECT_NE(pixel(QPointF(c.size.width() + 5, 20)), 0xFFFFFFu);
         }
 
         // Saved with Ctrl+S: the file holds the size, not a size of nothing.

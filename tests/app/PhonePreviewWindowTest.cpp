@@ -261,7 +261,7 @@ protected:
             set(dialog->Chk_ExportMacApp, false);
             ADialog(dialog);
         });
-        ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_ExportApp")));
+        ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_Export"), QStringLiteral("Act_ExportApp")));
     }
 
     QByteArray FPlayer = QByteArray("\x7F" "ELF player bytes of our own ", 29).repeated(40);

@@ -208,7 +208,7 @@ TEST_F(ProjectCommandsWindowTest, TheHubListsTheExportDialogItOpenedAndClosesItO
         // The window closes every dialog the hub opened, as before it opens a demo project.
         hub->CloseModalForms();
     });
-    ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_ExportTree")));
+    ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_Export"), QStringLiteral("Act_ExportTree")));
     EXPECT_TRUE(listed);
     EXPECT_TRUE(testsupport::waitUntil([&shown] { return shown.isNull(); }));
     EXPECT_TRUE(hub->ModalForms().isEmpty());
@@ -294,7 +294,7 @@ TEST_F(ProjectCommandsWindowTest, ATeamProjectIsSavedAsAPersonalProjectFileOfIts
     // Never saved: the save comes first, and no file dialog shows.
     QString note;
     AnswerNextBox(&note, "BtnOk");
-    ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_EnterpriseExportMP")));
+    ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_Export"), QStringLiteral("Act_EnterpriseExportMP")));
     EXPECT_EQ(note, MessageTexts[msgCloudSyncIsNewProjectAlert]);
     EXPECT_EQ(asked, 0);
 
@@ -324,7 +324,7 @@ TEST_F(ProjectCommandsWindowTest, ATeamProjectIsSavedAsAPersonalProjectFileOfIts
         SCOPED_TRACE(c.Answer);
         answer = FFiles.file(QString::fromLatin1(c.Answer));
         ASSERT_TRUE(ActivateAnew(FWindow.get()));
-        ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_EnterpriseExportMP")));
+        ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_Export"), QStringLiteral("Act_EnterpriseExportMP")));
         EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("Plan.wf"));
         const QString written = FFiles.file(QString::fromLatin1(c.Written));
         ASSERT_TRUE(QFile::exists(written)) << written.toStdString();
@@ -423,7 +423,7 @@ TEST_F(HubFailureWindowTest, AFailedExportShowsItsMessageAndLeavesNoPackage)
             AnswerBoxOver(*ADialog->metaObject(), &failure, "BtnOk");
             c.Confirm(ADialog);
         });
-        ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QString::fromLatin1(c.Command)));
+        ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_Export"), QString::fromLatin1(c.Command)));
         EXPECT_TRUE(dialogShown);
         EXPECT_EQ(failure, c.Message);
         EXPECT_TRUE(QDir(FOut.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())

@@ -149,17 +149,7 @@ TEST_F(TeamProjectWindowTest, TheStartPageOpensTheTeamProjectListAndTheTeamComma
         if (auto* tabs = startup->findChild<QTabWidget*>(QStringLiteral("Tab_Collaboration")))
             tabs->setCurrentIndex(1);
     bool listed = false;
-    testsupport::OnModal([&listed](QDialog* ADialog) {
-        auto* list = qobject_cast<TFormTeamProjectList*>(ADialog);
-        listed = list != nullptr;
-        if (!list) {
-            ADialog->reject();
-            return;
-        }
-        // Close closes once the list has come (a user without a team gets it empty).
-        EXPECT_TRUE(testsupport::waitUntil([list] { return !list->IsBusy(); }, 10000));
-        QTest::mouseClick(list->Btn_Close, Qt::LeftButton);
-    });
+    CloseTeamProjectListWhenShown(&listed);
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&listed] { return listed; }, 10000));
 }

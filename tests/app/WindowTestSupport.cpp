@@ -14,6 +14,7 @@
 #include "PCommon/Pages/UWireProjectFragment.h"
 #include "PCommon/Pages/UWirePages.Desktop.h"
 #include "app/UStartupServices.h"
+#include "cloud/Form.TeamProjectList.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
 #include "libraries/userlibs/UUserLibManager.h"
 #include "components/kinds/factory/UWireKindTable.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include "Libs/KvComs/KvColorSelectors.h"
 #include <QListWidget>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QDialog>
 #include <QLabel>
@@ -275,6 +277,21 @@ bool ChooseFromLogoSubMenu(QWidget* AWindow, const QString& ASubMenu, const std:
     QTest::mouseClick(logo, Qt::LeftButton);
     testsupport::waitUntil([done] { return *done; }, 25000);
     return *chosen;
+}
+
+void CloseTeamProjectListWhenShown(bool* AListed)
+{
+    testsupport::OnModal([AListed](QDialog* ADialog) {
+        auto* list = qobject_cast<TFormTeamProjectList*>(ADialog);
+        *AListed = list != nullptr;
+        if (!list) {
+            ADialog->reject();
+            return;
+        }
+        // Close closes once the list has come (a user without a team gets it empty).
+        EXPECT_TRUE(testsupport::waitUntil([list] { return !list->IsBusy(); }, 30000));
+        QTest::mouseClick(list->Btn_Close, Qt::LeftButton);
+    });
 }
 
 bool ChooseFromLogoMenu(QWidget* AWindow, const QString& AActionName)

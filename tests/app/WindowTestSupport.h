@@ -69,6 +69,9 @@ bool ChooseFromLogoMenu(QWidget* AWindow, const QString& AActionName);
 bool ChooseFromLogoSubMenu(QWidget* AWindow, const QString& ASubMenu, const QString& AActionName);
 bool ChooseFromLogoSubMenu(QWidget* AWindow, const QString& ASubMenu, const std::function<bool(QAction*)>& AMatch,
                            const std::function<void(QMenu*)>& AInspect = nullptr);
+// Waits for the next modal dialog: the team project list is closed with its Close button
+// once its list has come (*AListed becomes true), any other dialog is rejected at once.
+void CloseTeamProjectListWhenShown(bool* AListed);
 // Catches the addresses handed to the desktop instead of opening a browser.
 class TOpenedUrls : public QObject {
     Q_OBJECT

@@ -145,7 +145,7 @@ TWirePreviewController::TWirePreviewController(QWidget* AHost) : QObject(AHost),
     FLeftPanel->OnZoomChange = [this](float AScale) {
         if (FPageWorker && FPageWorker->IsPreview())
             FPageWorker->SetScaleValue(AScale);
-        LayoutPageWorker();
+        LayoutPageWorker(true);
     };
     FLeftPanel->OnPositionChange = [this](const QPoint& APos) {
         GetAppOption()->GetPreview()->IsShowControllerPanel = APos.x() == 0 && FLeftPanel->isVisible();
@@ -497,6 +497,8 @@ void TWirePreviewController::AfterPageLoaded()
     if (!FPageWorker)
         return;
     FPageWorker->ScrollArea()->SetPosValue(QPointF(0, 0));
+    // A page just shown: its layout gives its last scroll position back.
+    FScrollRestoredPageID.clear();
     HookClipAreaScroll(true);
     ApplyRunConfig();
     SetCommentComsInLayer(true);
@@ -674,7 +676,7 @@ void TWirePreviewController::BringLayersToFront()
     FRemarkLayer->raise();
 }
 
-void TWirePreviewController::LayoutPageWorker()
+void TWirePreviewController::LayoutPageWorker(bool AResetScroll)
 {
     if (!FPageWorker || !FPageWorker->IsPreview())
         return;
@@ -711,6 +713,7 @@ void TWirePreviewController::LayoutPageWorker()
     in.S = FPageWorker->ScaleValue();
     in.Platform = FPageWorker->ProjectParams().WirePlatform;
     in.WithOffsets = true;
+    in.ResetScroll = AResetScroll;
     const TPreviewLayout place = ::LayoutPageWorker(in);
     layout->setContentsMargins(int(place.LeftPadding), 0, int(place.RightPadding), 0);
     // The page sits centred in the room the panels leave (a web page keeps its top, a
@@ -718,6 +721,9 @@ void TWirePreviewController::LayoutPageWorker()
     TWirePageWorkScrollArea* view = FPageWorker->ScrollArea();
     view->SetPreviewOffset(QPoint(int(place.X.value_or(view->PreviewOffset().x())),
                                   int(place.Y.value_or(view->PreviewOffset().y()))));
+    if (place.ShowScrollBars && *place.ShowScrollBars != view->IsShowScrollBars())
+        view->SetIsShowScrollBars(*place.ShowScrollBars);
+    ApplyLayoutScroll(place.Scroll);
     if (!FAreaPaletteSaved) {
         FOldAreaPalette = view->palette();
         FOldAreaAutoFill = view->autoFillBackground();
@@ -740,6 +746,31 @@ void TWirePreviewController::LayoutPageWorker()
     around.setColor(QPalette::Window, room);
     container->setPalette(around);
     container->setAutoFillBackground(true);
+}
+
+void TWirePreviewController::ApplyLayoutScroll(TPreviewScroll AScroll)
+{
+    TWirePageWorkScrollArea* view = FPageWorker->ScrollArea();
+    const QString page = CurrentPageID();
+    switch (AScroll) {
+    case TPreviewScroll::Unchanged:
+        return;
+    case TPreviewScroll::ToOrigin:
+        view->SetPosValue(QPointF(0, 0));
+        FScrollRestoredPageID = page;
+        return;
+    case TPreviewScroll::ToPageLastPosition:
+    case TPreviewScroll::KeepHoriPageLastVert: {
+        // Given back once as the page shows; a later layout (a resize, an option) leaves
+        // where the user scrolled since.
+        if (page.isEmpty() || page == FScrollRestoredPageID)
+            return;
+        FScrollRestoredPageID = page;
+        const QPointF last = FPageWorker->PageLastPosition(page);
+        view->SetPosValue(AScroll == TPreviewScroll::ToPageLastPosition ? last : QPointF(view->PosValue().x(), last.y()));
+        return;
+    }
+    }
 }
 
 void TWirePreviewController::CopyAllText()
@@ -893,6 +924,7 @@ void TWirePreviewController::DoEndPreview()
         if (FBackgroundSaved)
             w->ScrollArea()->setBackgroundBrush(FOldBackground);
         w->ScrollArea()->SetPreviewOffset(QPoint(0, 0));
+        w->ScrollArea()->SetIsShowScrollBars(true);
         if (FAreaPaletteSaved) {
             w->ScrollArea()->setPalette(FOldAreaPalette);
             w->ScrollArea()->setAutoFillBackground(FOldAreaAutoFill);

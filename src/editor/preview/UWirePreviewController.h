@@ -17,6 +17,7 @@
 #include "Tavren/UWireTypes.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/preview/UPreviewHistory.h"
+#include "editor/preview/UPreviewLayout.h"
 
 class QWidget;
 class TWireComponent;
@@ -126,8 +127,11 @@ private:
     void ApplyRunConfig();
     void TakeFocus();
     void RelayoutOverlays();
-    // The page beside the docked panels: the work container keeps their widths free.
-    void LayoutPageWorker();
+    // The page beside the docked panels: the work container keeps their widths free. The
+    // view shows its bars where a device page does not fit, and a web page or whiteboard
+    // scrolls back to where it was last left (to its top with AResetScroll).
+    void LayoutPageWorker(bool AResetScroll = false);
+    void ApplyLayoutScroll(TPreviewScroll AScroll);
     void BringLayersToFront();
     // The markup layer over the page: the content's size and place, moved up by the clip
     // area's scroll when the markup rolls with the page; shown as the panel's box says.
@@ -160,6 +164,9 @@ private:
     QVariantAnimation* FFadeAni = nullptr;
     QMargins FOldContainerMargins;
     bool FContainerMarginsSaved = false;
+    // The page whose last scroll position was given back since it loaded: the user's
+    // scrolling on it stands from then on.
+    QString FScrollRestoredPageID;
     QBrush FOldBackground;
     bool FBackgroundSaved = false;
     QPalette FOldAreaPalette;

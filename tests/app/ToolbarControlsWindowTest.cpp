@@ -1,0 +1,289 @@
+// The tool bar's and the status bar's controls clicked as a user does, on the shown window:
+// each runs the command it stands for (conversion to a repeater, publishing, full screen,
+// closing the project, the export, help and team menus, the settings, the property
+// panels, the group chain and its background toggle), and at a narrow width the buttons
+// without room are reached through the bar's "»" menu.
+#include "CanvasWindowFixture.h"
+
+#include "PCommon/Consts/UWirefoldOptions.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PWirefold/Export/FormExportTree.h"
+#include "Tavren/Service/UURLHelper.h"
+#include "app/FormAppSetting.h"
+#include "components/kinds/UWireRepeater.h"
+#include "editor/canvas/UPageWorkerParams.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QToolButton>
+
+namespace {
+
+const char* const kShapes =
+    R"(<control controlID="s1" controlTypeID="Shape" x="100" y="300" w="40" h="30" zOrder="0"/>)"
+    R"(<control controlID="s2" controlTypeID="Shape" x="150" y="310" w="40" h="30" zOrder="1"/>)";
+
+class ToolbarControlsWindowTest : public CanvasWindowTest {
+protected:
+    void SetUp() override
+    {
+        OpenPageWith(QString::fromLatin1(kShapes));
+        if (HasFatalFailure())
+            return;
+        WidenForWholeToolbar();
+        if (HasFatalFailure())
+            return;
+        W()->UpdateActionStates();
+    }
+    QToolButton* Bar(const char* AName) const
+    {
+        return W()->ToolBar()->findChild<QToolButton*>(QString::fromLatin1(AName));
+    }
+    QToolButton* Status(const char* AName) const
+    {
+        return W()->WorkMain()->findChild<QToolButton*>(QString::fromLatin1(AName));
+    }
+    // A click with the mouse on a shown, enabled button.
+    static void ClickButton(QToolButton* AButton)
+    {
+        ASSERT_TRUE(AButton);
+        ASSERT_TRUE(AButton->isVisible()) << AButton->objectName().toStdString();
+        ASSERT_TRUE(AButton->isEnabled()) << AButton->objectName().toStdString();
+        QTest::mouseClick(AButton, Qt::LeftButton, Qt::NoModifier, AButton->rect().center());
+        QApplication::processEvents();
+    }
+    // The next modal dialog's class; it is closed at once. The window's commands rest while
+    // a dialog is up: the test gives the window the activation back afterwards.
+    static void CloseNextDialog(QString& AClass)
+    {
+        testsupport::OnModal([&AClass](QDialog* ADialog) {
+            AClass = QString::fromLatin1(ADialog->metaObject()->className());
+            ADialog->reject();
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(ToolbarControlsWindowTest, TheRepeaterButtonConvertsTheSelectionAndIsEnabledOnlyWhenItCan)
+{
+    QToolButton* button = Bar("Btn_TransToRepeater");
+    ASSERT_TRUE(button && button->isVisible());
+    EXPECT_FALSE(button->isEnabled()) << "nothing selected";
+    EXPECT_EQ(button->toolTip(), MessageTexts[msgConvertComToRepeater]);
+    Click({120, 315});
+    Click({170, 325}, Qt::ShiftModifier);
+    ASSERT_EQ(Root()->SelItems().size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 3000));
+    ClickButton(button);
+    ASSERT_EQ(Root()->SelItems().size(), 1);
+    auto* repeater = qobject_cast<TWireRepeater*>(Root()->SelItems().first());
+    ASSERT_NE(repeater, nullptr);
+    EXPECT_EQ(Com(QStringLiteral("s1")), nullptr);
+    EXPECT_EQ(repeater->Cells().first()->Count(), 2);
+}
+
+TEST_F(ToolbarControlsWindowTest, ShareFullScreenAndCloseRunTheirCommands)
+{
+    // Share publishes the open project: the command runs and answers (signed in without a
+    // cloud here, it says what is missing).
+    QSignalSpy published(W()->Action(QStringLiteral("Act_CloudProjectShare")), &QAction::triggered);
+    QString dialog;
+    CloseNextDialog(dialog);
+    ClickButton(Bar("Btn_Share"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.isEmpty(); }));
+    ASSERT_TRUE(ActivateAnew(W()));
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_TRUE(Bar("Btn_Share")->toolTip().startsWith(MessageTexts[msgCloudRelease]));
+
+    // Full screen and back, the hint saying what the next click does.
+    QToolButton* full = Bar("Btn_FullScreen");
+    EXPECT_EQ(full->toolTip(), MessageTexts[msgFullscreen] + " (F11)");
+    ClickButton(full);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return W()->isFullScreen(); }, 3000));
+    EXPECT_EQ(full->toolTip(), MessageTexts[msgExitFullscreen] + " (F11)");
+    ClickButton(Bar("Btn_FullScreen"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !W()->isFullScreen(); }, 3000));
+    EXPECT_EQ(full->toolTip(), MessageTexts[msgFullscreen] + " (F11)");
+
+    // Close: the project goes (nothing to save, nothing asked), the start page shows and
+    // the button goes with the project.
+    QToolButton* close = Bar("Btn_ProjectClose");
+    EXPECT_EQ(close->toolTip(), MessageTexts[msgMainCloseProject] + " (Ctrl+W)");
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ClickButton(close);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !W()->ProjectManager(); }, 5000));
+    EXPECT_TRUE(W()->StartPage()->isVisible());
+    EXPECT_FALSE(close->isVisible());
+}
+
+TEST_F(ToolbarControlsWindowTest, TheExportHelpAndTeamButtonsOpenTheirMenus)
+{
+    // Export: the four exports, the project tree's among them opening its dialog.
+    QString dialog;
+    CloseNextDialog(dialog);
+    ASSERT_TRUE(ChooseFromMenu([this] { QTest::mouseClick(Bar("Btn_Export"), Qt::LeftButton); },
+                               QStringLiteral("Act_ExportTree")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.isEmpty(); }));
+    ASSERT_TRUE(ActivateAnew(W()));
+    EXPECT_EQ(dialog, "TFrm_ExportTree");
+    auto* exports = W()->findChild<QMenu*>(QStringLiteral("Popup_Export"));
+    ASSERT_TRUE(exports);
+    QStringList names;
+    for (QAction* a : exports->actions())
+        names << a->objectName();
+    EXPECT_EQ(names, QStringList({"Act_ExportImages", "Act_ExportHtml", "Act_ExportApp", "Act_ExportTree"}));
+
+    // Help: the tutorials, support and contact pages.
+    TURLHelper::RefreshURLs(mslEnglish);
+    TOpenedUrls opened;
+    const std::pair<const char*, const QString*> pages[] = {
+        {"Act_Tutorial", &MainHelpURL}, {"Act_Support", &SupportURL}, {"Act_Slack", &SupportPageURL}};
+    for (const auto& [action, url] : pages) {
+        SCOPED_TRACE(action);
+        opened.Urls.clear();
+        ASSERT_TRUE(ActivateAnew(W()));
+        ASSERT_TRUE(ChooseFromMenu([this] { QTest::mouseClick(Bar("Btn_Help"), Qt::LeftButton); },
+                                   QString::fromLatin1(action)));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.Urls.isEmpty(); }));
+        EXPECT_EQ(opened.Urls, QStringList{QUrl(*url).toString()});
+    }
+
+    // Team: the members, the team's projects and the team help.
+    auto* team = W()->findChild<QMenu*>(QStringLiteral("Pop_TeamManager"));
+    ASSERT_TRUE(team);
+    names.clear();
+    for (QAction* a : team->actions())
+        names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    EXPECT_EQ(names, QStringList({"Act_EnterpriseMember", "Act_EnterpriseProjects", "-", "Act_EnterpriseHelp"}));
+    // The team help is the signed-in user's own page (the user's service id names it).
+    TUserInfo* user = UserManager()->CurrentUser();
+    ASSERT_TRUE(user && TURLHelper::TEnterpriseURL);
+    user->FSID = QStringLiteral("sid-77");
+    opened.Urls.clear();
+    ASSERT_TRUE(ActivateAnew(W()));
+    ASSERT_TRUE(ChooseFromMenu([this] { QTest::mouseClick(Bar("Btn_Enterprise"), Qt::LeftButton); },
+                               QStringLiteral("Act_EnterpriseHelp")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.Urls.isEmpty(); }));
+    EXPECT_EQ(opened.Urls, QStringList{QUrl(FormatURL(TURLHelper::TEnterpriseURL->TeamHelpURL(), {user->FSID})).toString()});
+}
+
+TEST_F(ToolbarControlsWindowTest, TheStatusBarsSettingsAndPropertyButtonsShowTheirViews)
+{
+    QToolButton* settings = Status("Btn_Setting");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->toolTip(), MessageTexts[msgOption]);
+    QString dialog;
+    CloseNextDialog(dialog);
+    ClickButton(settings);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.isEmpty(); }));
+    ASSERT_TRUE(ActivateAnew(W()));
+    EXPECT_EQ(dialog, "TFrmAppSetting");
+
+    // With the side panels hidden, the property button brings the property panels back.
+    W()->SetRightPanelHidden(true);
+    W()->SwitchFuncPanel(TFrm_Main::TFuncPanelType::fpHelp);
+    W()->SetRightPanelHidden(true);
+    ASSERT_FALSE(W()->RightPanel()->isVisible());
+    ClickButton(Status("Btn_ShowPropWindow"));
+    EXPECT_TRUE(W()->RightPanel()->isVisible());
+    EXPECT_EQ(W()->CurrentFuncPanelType(), TFrm_Main::TFuncPanelType::fpProject);
+    EXPECT_TRUE(GetAppOption()->IsRightPanelVisible);
+}
+
+TEST_F(ToolbarControlsWindowTest, TheGroupChainAndTheOutsideToggleFollowTheGroupBeingEdited)
+{
+    GetAppOption()->GetWorker()->GroupFreezeBgTransparency = TFreezeState::FsLightVisible;
+    auto* chain = W()->WorkMain()->findChild<QLabel*>(QStringLiteral("Lab_GroupChain"));
+    QToolButton* outside = Status("Btn_ShowEditGroupBackground");
+    ASSERT_TRUE(chain && outside);
+    EXPECT_EQ(chain->text(), " ");
+    EXPECT_FALSE(outside->isEnabled()) << "no group is being edited";
+    EXPECT_EQ(outside->toolTip(), MessageTexts[msgMainToggleShowOutsideCom]);
+
+    // The two shapes grouped, the group entered: the chain names it.
+    Click({120, 315});
+    Click({170, 325}, Qt::ShiftModifier);
+    Key(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(Root()->SelItems().size(), 1);
+    TWireComponent* group = Root()->SelItems().first();
+    Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(Worker()->ActiveGroup(), Root());
+    EXPECT_EQ(chain->text(), group->DisplayName());
+    ASSERT_TRUE(outside->isEnabled());
+    EXPECT_TRUE(outside->isChecked());
+
+    // Hidden, then shown again as they showed before.
+    ClickButton(outside);
+    EXPECT_FALSE(outside->isChecked());
+    EXPECT_EQ(GetAppOption()->GetWorker()->GroupFreezeBgTransparency, TFreezeState::FsInvisible);
+    EXPECT_EQ(Worker()->Params().FreezeState(), TFreezeState::FsInvisible);
+    ClickButton(outside);
+    EXPECT_TRUE(outside->isChecked());
+    EXPECT_EQ(GetAppOption()->GetWorker()->GroupFreezeBgTransparency, TFreezeState::FsLightVisible);
+    EXPECT_EQ(Worker()->Params().FreezeState(), TFreezeState::FsLightVisible);
+
+    // Editing ends: no chain, nothing to toggle.
+    Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(Worker()->ActiveGroup(), Root());
+    EXPECT_EQ(chain->text(), " ");
+    EXPECT_FALSE(outside->isEnabled());
+}
+
+TEST_F(ToolbarControlsWindowTest, ANarrowBarFoldsItsRestIntoTheMoreMenuWhichRunsThem)
+{
+    QToolButton* more = Bar("Btn_ToolbarMore");
+    ASSERT_TRUE(more);
+    EXPECT_FALSE(more->isVisible()) << "everything has room at 1920 px";
+    W()->resize(1024, 700);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return W()->width() == 1024; }, 5000));
+    QApplication::processEvents();
+    ASSERT_TRUE(more->isVisible());
+    const QList<QToolButton*> folded = W()->FoldedToolButtons();
+    ASSERT_FALSE(folded.isEmpty());
+    // The left group folds from its end: the repeater button goes before the save button.
+    QToolButton* repeater = Bar("Btn_TransToRepeater");
+    EXPECT_TRUE(folded.contains(repeater));
+    EXPECT_TRUE(Bar("Btn_Save")->isVisible());
+    for (QToolButton* b : folded)
+        EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
+
+    // An entry runs its button's command: the design help page opens.
+    {
+        TOpenedUrls opened;
+        ASSERT_TRUE(ChooseFromMenu([&] { QTest::mouseClick(more, Qt::LeftButton); }, QStringLiteral("Btn_DesignHelper")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.Urls.isEmpty(); }));
+        EXPECT_EQ(opened.Urls,
+                  QStringList{QUrl(GetServiceAddress(TServiceAddress::saDesignWebHost) + QStringLiteral("/help")).toString()});
+    }
+    // The convert entry is there and follows its button: disabled without a selection.
+    auto* menu = more->menu();
+    ASSERT_TRUE(menu);
+    emit menu->aboutToShow();
+    QAction* convert = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String("Btn_TransToRepeater"))
+            convert = a;
+    ASSERT_TRUE(convert);
+    EXPECT_EQ(convert->text(), MessageTexts[msgConvertComToRepeater]);
+    EXPECT_FALSE(convert->isEnabled());
+
+    // Selected shapes: the entry converts them, as the button does.
+    Click({120, 315});
+    Click({170, 325}, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([repeater] { return repeater->isEnabled(); }, 3000));
+    // Back in the window after the menu, as a user's click gives it the activation.
+    ASSERT_TRUE(ActivateAnew(W()));
+    ASSERT_TRUE(ChooseFromMenu([&] { QTest::mouseClick(more, Qt::LeftButton); },
+                               QStringLiteral("Btn_TransToRepeater")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Com(QStringLiteral("s1")) == nullptr; }, 3000));
+    ASSERT_EQ(Root()->SelItems().size(), 1);
+    EXPECT_NE(qobject_cast<TWireRepeater*>(Root()->SelItems().first()), nullptr);
+
+    // Wide again: nothing folded, no "»".
+    WidenForWholeToolbar();
+    EXPECT_TRUE(W()->FoldedToolButtons().isEmpty());
+    EXPECT_FALSE(more->isVisible());
+    EXPECT_TRUE(repeater->isVisible());
+}
