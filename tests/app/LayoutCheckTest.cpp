@@ -41,6 +41,7 @@
 #include "libraries/styles/View.ComStyleLibraryList.h"
 #include "libraries/userlibs/FormAddComToLibDlg.h"
 #include "libraries/userlibs/FormAddLibDlg.h"
+#include "Libs/KvComs/UDialogForm.h"
 #include "libraries/userlibs/FormUserLibManagerDlg.h"
 #include "support/LayoutCheck.h"
 
@@ -430,6 +431,30 @@ TEST_F(ProjectListHeaderTest, ColumnHeadersAreWholeOrMarked)
             for (const QString& fault : faults)
                 EXPECT_FALSE(fault.contains(QStringLiteral("cuts its text"))) << fault.toStdString();
         }
+    }
+}
+
+// The library dialogs keep room between their controls and their edges (a control at the
+// very edge of a dialog looks cramped).
+class LibraryDialogRoomTest : public MainWindowTest {};
+
+TEST_F(LibraryDialogRoomTest, ControlsKeepRoomFromTheDialogsEdges)
+{
+    TFrm_AddLibDlg library;
+    TFrm_AddComToLibDlg component;
+    for (TFrm_Dialog* d : std::initializer_list<TFrm_Dialog*>{&library, &component}) {
+        d->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        QWidget* area = d->ContentArea();
+        for (QWidget* w : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisible() || w->width() == 0)
+                continue;
+            const QRect r = w->geometry();
+            EXPECT_GE(r.left(), 12) << d->objectName().toStdString() << " " << testsupport::ControlName(w).toStdString();
+            EXPECT_LE(r.right(), area->width() - 1 - 12)
+                << d->objectName().toStdString() << " " << testsupport::ControlName(w).toStdString();
+        }
+        d->hide();
     }
 }
 
