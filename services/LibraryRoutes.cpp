@@ -6,6 +6,7 @@
 // beside "code" and "message".
 #include "AccountService.h"
 #include "PersonalCloudRoutes.h"
+#include "PublicLibrarySeed.h"
 #include "StandInServer.h"
 #include "StandInStore.h"
 #include "StandInBounds.h"
@@ -807,8 +808,7 @@ void Register(StandInServer& server, TAccountService& accounts)
         return StandInServer::envelope(nullptr);
     } });
 
-    if (!server.dataFolder().isEmpty())
-        SeedPublicLibraries(server, accounts, server.dataFolder() + QStringLiteral("/seed/publiclibs"));
+    SeedStandInPublicLibraries(server, accounts);
 }
 
 } // namespace libraryroutes

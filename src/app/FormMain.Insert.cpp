@@ -104,9 +104,9 @@ QSizeF FittedSize(const QSizeF& ASize, const QSizeF& ARoom, const QSizeF& AMin, 
     return QSizeF(w, h);
 }
 
-// The first spot, in reading order on a grid of AStep from ARect's own top left, where ARect
-// lies inside AArea and keeps AGap from every rectangle taken; none when ARect is free
-// where it is, or when no spot is.
+// The first spot, in reading order on a grid of AStep, where ARect lies inside AArea and keeps
+// AGap from every rectangle taken: on the rows from ARect's own top left first, then on the
+// rows from AArea's top left. None when no spot is.
 std::optional<QPointF> FirstFreeSpot(const QRectF& ARect, const QRectF& AArea, const QList<QRectF>& ATaken,
                                      double AStep, double AGap)
 {
@@ -117,21 +117,29 @@ std::optional<QPointF> FirstFreeSpot(const QRectF& ARect, const QRectF& AArea, c
                 return &t;
         return nullptr;
     };
-    // Only a component that covers another (not one merely near it) is moved.
-    if (std::none_of(ATaken.begin(), ATaken.end(), [&](const QRectF& t) { return ARect.intersects(t); }))
-        return std::nullopt;
     const QSizeF size = ARect.size();
-    for (double y = ARect.top(); y + size.height() <= AArea.bottom(); y += AStep) {
-        double x = ARect.left();
-        while (x + size.width() <= AArea.right()) {
-            const QRectF* t = blocker(QRectF(QPointF(x, y), size));
-            if (!t)
-                return QPointF(x, y);
-            // On past the component in the way, staying on the grid.
-            x = ARect.left() + std::max(1.0, std::ceil((t->right() + AGap - ARect.left()) / AStep)) * AStep;
+    // A rectangle wider or higher than the area has no spot in it.
+    if (size.width() > AArea.width() || size.height() > AArea.height())
+        return std::nullopt;
+    const auto search = [&](const QPointF& AFrom) -> std::optional<QPointF> {
+        for (double y = AFrom.y(); y + size.height() <= AArea.bottom(); y += AStep) {
+            double x = AFrom.x();
+            while (x + size.width() <= AArea.right()) {
+                const QRectF* t = blocker(QRectF(QPointF(x, y), size));
+                if (!t)
+                    return QPointF(x, y);
+                // On past the component in the way, staying on the grid.
+                x = AFrom.x() + std::max(1.0, std::ceil((t->right() + AGap - AFrom.x()) / AStep)) * AStep;
+            }
         }
-    }
-    return std::nullopt;
+        return std::nullopt;
+    };
+    // The rectangle's own top left, pulled back into the area where it reaches past it.
+    const QPointF own(std::clamp(ARect.left(), AArea.left(), AArea.right() - size.width()),
+                      std::clamp(ARect.top(), AArea.top(), AArea.bottom() - size.height()));
+    if (auto spot = search(own))
+        return spot;
+    return search(AArea.topLeft());
 }
 } // namespace
 
@@ -234,14 +242,24 @@ void TFrm_Main::MoveToFreeSpot(TWireComponent* ACom)
     for (TWireComponent* c : group->Items())
         if (c != ACom && c->isVisible() && c->TypeID() != QLatin1String("Border"))
             taken << onPage(c);
-    // Where the user looks: the visible part of the page.
-    const QRectF visible = FPageWorker->GetActualVisualWorkContentRect() & QRectF(QPointF(0, 0), FPageWorker->GetContentSize());
-    const double step = FPageWorker->Params().IsSnapToGrid() ? qMax(1, FPageWorker->Params().SnapGridSize()) : kFreeSpotStep;
+    const QRectF page(QPointF(0, 0), FPageWorker->GetContentSize());
     const QRectF own = onPage(ACom);
-    if (const std::optional<QPointF> spot = FirstFreeSpot(own, visible, taken, step, kFreeSpotGap)) {
-        const QPointF by = *spot - own.topLeft();
-        ACom->SetPoisition(float(ACom->X() + by.x()), float(ACom->Y() + by.y()));
-    }
+    // Only a component that covers another or reaches past the page is moved.
+    if (page.contains(own) && std::none_of(taken.begin(), taken.end(), [&](const QRectF& t) { return own.intersects(t); }))
+        return;
+    const double step = FPageWorker->Params().IsSnapToGrid() ? qMax(1, FPageWorker->Params().SnapGridSize()) : kFreeSpotStep;
+    // Where the user looks first (the visible part of the page), then the whole page (a page
+    // a little wider than the view has no room for a component as wide as it in view). With
+    // no free spot anywhere it stays where it was placed, as far onto the page as it fits.
+    const QRectF visible = FPageWorker->GetActualVisualWorkContentRect() & page;
+    std::optional<QPointF> spot = FirstFreeSpot(own, visible, taken, step, kFreeSpotGap);
+    if (!spot)
+        spot = FirstFreeSpot(own, page, taken, step, kFreeSpotGap);
+    if (!spot)
+        spot = QPointF(std::clamp(own.left(), 0.0, std::max(0.0, page.width() - own.width())),
+                       std::clamp(own.top(), 0.0, std::max(0.0, page.height() - own.height())));
+    const QPointF by = *spot - own.topLeft();
+    ACom->SetPoisition(float(ACom->X() + by.x()), float(ACom->Y() + by.y()));
 }
 
 TWireComponent* TFrm_Main::InsertAsOneStep(const QString& AWhat,

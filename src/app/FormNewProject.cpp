@@ -341,6 +341,7 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget* AOwner) : TFrm_Dialog(AOwner)
     Lst_Template = new QListWidget(Lay_Template);
     Lst_Template->setObjectName(QStringLiteral("Lst_Template"));
     Lst_Template->setViewMode(QListView::IconMode);
+    Lst_Template->setIconSize(TTemplateListItem::ThumbSize());
     Lst_Template->setGridSize(QSize(220, 240));
     Lst_Template->setMovement(QListView::Static);
     Lst_Template->setContextMenuPolicy(Qt::CustomContextMenu);

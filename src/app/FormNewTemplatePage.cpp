@@ -53,6 +53,7 @@ TFrm_NewTemplatePage::TFrm_NewTemplatePage(QWidget* AOwner) : TFrm_Dialog(AOwner
     Lst_Template = new QListWidget(Rect_List);
     Lst_Template->setObjectName(QStringLiteral("Lst_Template"));
     Lst_Template->setViewMode(QListView::IconMode);
+    Lst_Template->setIconSize(TTemplateListItem::ThumbSize());
     Lst_Template->setMovement(QListView::Static);
     Lst_Template->setResizeMode(QListView::Adjust);
     Lst_Template->setSpacing(8);

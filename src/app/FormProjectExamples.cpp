@@ -76,6 +76,7 @@ TFrm_ProjectExamples::TFrm_ProjectExamples(QWidget* AOwner) : TFrm_Dialog(AOwner
     Lst_Examples = new QListWidget(Rect_List);
     Lst_Examples->setObjectName(QStringLiteral("Lst_Examples"));
     Lst_Examples->setViewMode(QListView::IconMode);
+    Lst_Examples->setIconSize(TTemplateListItem::ThumbSize());
     Lst_Examples->setMovement(QListView::Static);
     Lst_Examples->setResizeMode(QListView::Adjust);
     Lst_Examples->setSpacing(8);

@@ -13,6 +13,8 @@
 namespace {
 constexpr QRgb KTitleFill = 0xFFD9D9D9;
 constexpr QRgb KCheckedTabFill = 0xFFFAFAFA;
+// Room on each side of a tab's name: neighbouring names never run together.
+constexpr int KTabNamePadding = 8;
 
 // Tabs in the bar's order; the tag of each is its library type.
 constexpr TLibType KTabOrder[4] = {TLibType::LtCom, TLibType::LtIcon, TLibType::LtUserLibs, TLibType::LtMaster};
@@ -97,7 +99,7 @@ TFrame_LibButtonBar::TFrame_LibButtonBar(QWidget* AOwner) : QFrame(AOwner)
         tab->setProperty("tag", int(KTabOrder[i]));
         tab->installEventFilter(this);
         auto* tabLayout = new QVBoxLayout(tab);
-        tabLayout->setContentsMargins(0, 0, 0, 0);
+        tabLayout->setContentsMargins(KTabNamePadding, 0, KTabNamePadding, 0);
         FNormal[i] = new TTabName(false, tab);
         FNormal[i]->setObjectName(QString::fromLatin1(KTabNames[i]) + QStringLiteral("_Text"));
         FChecked[i] = new TTabName(true, tab);

@@ -31,6 +31,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "Tavren/Tavren.HandledException.h"
+#include "cloud/UEnterpriseFileManager.h"
 
 namespace {
 const char* const KPathProperty = "projectPath";
@@ -131,13 +132,37 @@ QImage CentredSquare(const QImage& AImage)
 QString RecentProjectRowText(const QString& APath)
 {
     const QString name = QFileInfo(APath).fileName().trimmed();
-    // Team projects are not kept locally yet: their file's name stands for the title.
-    if (IsTeamProjectFile(APath))
-        return QStringLiteral("{ ") + QFileInfo(APath).completeBaseName() + QStringLiteral(" }");
+    // A team project's file is named by its title and IDs: the title stands for it.
+    if (IsTeamProjectFile(APath)) {
+        QString title = TEnterpriseFileManager::GetFileTitleName(APath).trimmed();
+        if (title.isEmpty())
+            title = QFileInfo(APath).completeBaseName();
+        return QStringLiteral("{ ") + title + QStringLiteral(" }");
+    }
     if (name.endsWith(QLatin1String("wf"), Qt::CaseInsensitive) && name.contains(QLatin1Char('.')))
         return name.left(name.lastIndexOf(QLatin1Char('.'))).trimmed();
     return name;
 }
+
+namespace {
+// A recent project's row: its name cut with an ellipsis where the row is narrower than it
+// (the row's hint names the file whole).
+class TRecentRow : public QLabel {
+public:
+    TRecentRow(const QString& AName, QWidget* AParent) : QLabel(AName, AParent), FName(AName) {}
+    QSize minimumSizeHint() const override { return {1, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override
+    {
+        QLabel::resizeEvent(AEvent);
+        setText(fontMetrics().elidedText(FName, Qt::ElideRight, contentsRect().width()));
+    }
+
+private:
+    QString FName;
+};
+} // namespace
 
 // ---- the page ----
 
@@ -424,7 +449,7 @@ void TFrameStartup::RefreshHistoryProjectList()
         // Missing files stay in the list but take no row.
         if (!QFileInfo(path).isFile())
             continue;
-        auto* row = new QLabel(RecentProjectRowText(path), FHistory);
+        auto* row = new TRecentRow(RecentProjectRowText(path), FHistory);
         row->setObjectName(QStringLiteral("HistoryRow"));
         row->setProperty(KPathProperty, path);
         row->setFixedHeight(26);

@@ -177,11 +177,11 @@ TFrameProjectItemRender::TFrameProjectItemRender(QWidget* AParent) : QWidget(APa
     auto* actions = new QHBoxLayout(Lay_Action);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(4);
-    Btn_Copy = ActionButton(Lay_Action, "Btn_Copy", QStringLiteral("\u29c9"), TSyncProjectAction::paCopyURL);
+    Btn_Copy = ActionButton(Lay_Action, "Btn_Copy", QStringLiteral("\u2750"), TSyncProjectAction::paCopyURL);
     Btn_Review = ActionButton(Lay_Action, "Btn_Review", QStringLiteral("\u2709"), TSyncProjectAction::paReview);
     Btn_Download = ActionButton(Lay_Action, "Btn_Download", QStringLiteral("\u2193"), TSyncProjectAction::paDownload);
     Btn_Del = ActionButton(Lay_Action, "Btn_Del", QStringLiteral("\u2715"), TSyncProjectAction::paRemove);
-    Btn_Setting = ActionButton(Lay_Action, "Btn_Setting", QStringLiteral("\u26bf"), TSyncProjectAction::paPassword);
+    Btn_Setting = ActionButton(Lay_Action, "Btn_Setting", QStringLiteral("\u2042"), TSyncProjectAction::paPassword);
     Btn_HistoryVersion =
         ActionButton(Lay_Action, "Btn_HistoryVersion", QStringLiteral("\u21ba"), TSyncProjectAction::paHistory);
     Btn_Replace = ActionButton(Lay_Action, "Btn_Replace", QStringLiteral("\u21e9"), TSyncProjectAction::paReplace);
@@ -310,8 +310,7 @@ TFormTeamProjectList::TFormTeamProjectList(QWidget* AOwner) : TFrm_Dialog(AOwner
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(0);
     for (int i = 0; i < 10; ++i) {
-        auto* l = new QLabel(header);
-        l->setContentsMargins(8, 0, 8, 0);
+        QLabel* l = NewColumnHeader(header, 8);
         const int w = TFrameProjectItemRender::KColumnWidths[i];
         if (w > 0)
             l->setFixedWidth(w);
@@ -361,7 +360,7 @@ void TFormTeamProjectList::InitStringResource()
                                       msgCloudPublishLastUpdateDate, msgCloudShareURL, msgCloudPublishMatchKey,
                                       msgCloudSharePassword, msgEnterpriseContributors, msgCloudPublishState};
     for (int i = 0; i < 8; ++i)
-        FHeaderLabels[i]->setText(MessageTexts[headers[i]]);
+        SetColumnHeaderName(FHeaderLabels[i], MessageTexts[headers[i]]);
     Btn_Close->setText(MessageTexts[msgClose]);
     Btn_Refresh->setText(MessageTexts[msgRefresh]);
     Edt_Search->setPlaceholderText(MessageTexts[msgCloudPleaseInputSearchName]);

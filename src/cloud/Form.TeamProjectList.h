@@ -35,7 +35,7 @@ bool IsTeamProjectActionAllowed(const TProjectInfo& AProject, TSyncProjectAction
 class TFrameProjectItemRender : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int KColumnWidths[10] = {175, 80, 140, 175, 70, 100, 80, 50, 140, 0};
+    static constexpr int KColumnWidths[10] = {175, 80, 140, 175, 90, 100, 100, 50, 140, 0};
 
     explicit TFrameProjectItemRender(QWidget* AParent = nullptr);
     ~TFrameProjectItemRender() override;

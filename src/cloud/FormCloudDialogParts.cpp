@@ -54,3 +54,53 @@ TProjectListKey ProjectListKeyOf(const QKeyEvent* AEvent, bool AInSearch)
         return TProjectListKey::Open;
     return TProjectListKey::None;
 }
+
+namespace {
+class TColumnHeader : public QLabel {
+public:
+    using QLabel::QLabel;
+    void SetName(const QString& AName)
+    {
+        FName = AName;
+        Fit();
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void changeEvent(QEvent* AEvent) override
+    {
+        QLabel::changeEvent(AEvent);
+        if (AEvent->type() == QEvent::FontChange)
+            Fit();
+    }
+    void resizeEvent(QResizeEvent* AEvent) override
+    {
+        QLabel::resizeEvent(AEvent);
+        Fit();
+    }
+
+private:
+    void Fit()
+    {
+        const QString shown = fontMetrics().elidedText(FName, Qt::ElideRight, contentsRect().width());
+        QLabel::setText(shown);
+        setToolTip(shown == FName ? QString() : FName);
+    }
+    QString FName;
+};
+} // namespace
+
+QLabel* NewColumnHeader(QWidget* AParent, int APadding)
+{
+    auto* label = new TColumnHeader(AParent);
+    label->setContentsMargins(APadding, 0, APadding, 0);
+    return label;
+}
+
+void SetColumnHeaderName(QLabel* AHeader, const QString& AName)
+{
+    if (auto* header = dynamic_cast<TColumnHeader*>(AHeader))
+        header->SetName(AName);
+    else
+        AHeader->setText(AName);
+}

@@ -5,6 +5,7 @@ class QEvent;
 class QKeyEvent;
 class QLabel;
 class QProgressBar;
+class QString;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -26,3 +27,8 @@ enum class TProjectListKey { None, Search, Remove, Open };
 bool IsProjectListKey(const QEvent* AEvent);
 // What a key pressed in the dialog asks for; None while the search field has the focus.
 TProjectListKey ProjectListKeyOf(const QKeyEvent* AEvent, bool AInSearch);
+
+// A column header of the cloud's project lists: its name cut with an ellipsis where the
+// column is narrower than the name, the whole name then its hint.
+QLabel* NewColumnHeader(QWidget* AParent, int APadding);
+void SetColumnHeaderName(QLabel* AHeader, const QString& AName);

@@ -57,7 +57,7 @@ TFrame_CloudProjectInfoRender::TFrame_CloudProjectInfoRender(QWidget* AParent) :
     Btn_Preview = new QPushButton(this);
     Btn_Preview->setObjectName(QStringLiteral("Btn_Preview"));
     Btn_Download->setText(QStringLiteral("\u2193"));
-    Btn_Preview->setText(QStringLiteral("\u29c9"));
+    Btn_Preview->setText(QStringLiteral("\u2750"));
     for (QPushButton* b : {Btn_Download, Btn_Preview}) {
         b->setFixedSize(28, 24);
         b->setAutoDefault(false);

@@ -65,8 +65,8 @@ QString ElementGlyph(TCloudProjectRowDelegate::TElement AElement)
 {
     switch (AElement) {
     case TCloudProjectRowDelegate::ElCheck: return QStringLiteral("\u25b6");
-    case TCloudProjectRowDelegate::ElCopy: return QStringLiteral("\u29c9");
-    case TCloudProjectRowDelegate::ElKey: return QStringLiteral("\u26bf");
+    case TCloudProjectRowDelegate::ElCopy: return QStringLiteral("\u2750");
+    case TCloudProjectRowDelegate::ElKey: return QStringLiteral("\u2042");
     case TCloudProjectRowDelegate::ElReview: return QStringLiteral("\u2709");
     case TCloudProjectRowDelegate::ElDownload: return QStringLiteral("\u2193");
     case TCloudProjectRowDelegate::ElReversion: return QStringLiteral("\u21ba");
@@ -297,8 +297,7 @@ TFrm_CloudProjects::TFrm_CloudProjects(QWidget* AOwner, TCloudProjectsManager* A
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(0);
     for (int i = 0; i < 9; ++i) {
-        auto* label = new QLabel(FHeader);
-        label->setContentsMargins(KCellPadding, 0, KCellPadding, 0);
+        QLabel* label = NewColumnHeader(FHeader, KCellPadding);
         header->addWidget(label, i == 8 ? 1 : 0);
         FHeaderLabels << label;
     }
@@ -346,7 +345,7 @@ void TFrm_CloudProjects::InitStringResource()
                                       msgCloudPublishLastUpdateDate, msgCloudShareURL, msgCloudPublishMatchKey,
                                       msgCloudSharePassword, msgCloudPublishState};
     for (int i = 0; i < 7; ++i)
-        FHeaderLabels[i]->setText(MessageTexts[headers[i]]);
+        SetColumnHeaderName(FHeaderLabels[i], MessageTexts[headers[i]]);
     Edt_Search->setPlaceholderText(MessageTexts[msgCloudPleaseInputSearchName]);
     Btn_Close->setText(MessageTexts[msgClose]);
 }

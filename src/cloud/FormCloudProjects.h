@@ -54,7 +54,7 @@ class TFrm_CloudProjects : public TFrm_Dialog {
 
 public:
     // Design widths of the nine columns; the last takes the rest.
-    static constexpr int KColumnWidths[8] = {180, 80, 130, 180, 70, 100, 50, 140};
+    static constexpr int KColumnWidths[8] = {180, 80, 130, 180, 90, 100, 50, 140};
     static constexpr int KSearchDelayMs = 150;
 
     TFrm_CloudProjects(QWidget* AOwner, TCloudProjectsManager* AManager);

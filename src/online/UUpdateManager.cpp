@@ -163,8 +163,12 @@ void TUpdateManager::CheckUpdate(bool ALaunchCheck)
         this,
         [this, ALaunchCheck](const TUpdateEntity& AEntity) {
             // Only a version newer than the running one, compared part by part as numbers.
-            if (!IsNewerVersion(AEntity.Version, ClientVersion()))
+            if (!IsNewerVersion(AEntity.Version, ClientVersion())) {
+                // Asked by the user, the check answers even when there is nothing to offer.
+                if (!ALaunchCheck)
+                    TAlert::Ok(MessageTexts[msgUpdateVersionIsCurrent].arg(ClientVersion()));
                 return;
+            }
             if (ALaunchCheck && AEntity.Version == GetAppOption()->GetUpdate()->NoneAlertVersion)
                 return;
             if (ALaunchCheck && AEntity.IsAutoUpdate) {

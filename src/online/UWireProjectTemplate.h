@@ -95,6 +95,8 @@ public:
     bool IsRequest() const { return FIsRequest; }
     const QImage& Bitmap() const { return FBitmap; }
 
+    // The room a list gives each template's picture (the pictures are drawn this size).
+    static QSize ThumbSize() { return QSize(160, 200); }
     // The pictures of the blank entry and of a template without a thumbnail.
     static QImage EmptyPicture();
     static QImage PlaceholderPicture();

@@ -3,6 +3,9 @@
 // fresh rendering, so a change that was never repainted shows as the stale picture it is.
 #include "CanvasWindowFixture.h"
 
+#include "PCommon/PageTree/UWireProjectTree.h"
+#include "PCommon/Pages/UWireAbstractDocument.h"
+
 #include <QScreen>
 #include <QWindow>
 
@@ -80,4 +83,39 @@ TEST_F(CanvasWindowShowsEditsTest, DeleteUndoRedoAndDragShowWhereTheShapeWasAndI
     shot = Shown();
     EXPECT_TRUE(FilledAt(shot, {230, 95})) << "moved down by the arrow";
     EXPECT_FALSE(FilledAt(shot, {230, 45})) << "and gone from the top it left";
+}
+
+// Another page opened from the page tree while a component is selected (its frame and
+// handles drawn): nothing of that selection stays in the window, which shows the new page
+// as a fresh rendering of the view does, around where the frame was.
+TEST_F(CanvasWindowShowsEditsTest, APageChangeLeavesNoFrameOrHandleOfTheSelectionBehind)
+{
+    Click({80, 65});
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems().size(), 1);
+    ASSERT_TRUE(Worker()->SelFrame()->Visible());
+    // The frame and its handles, with room for the handles' squares, in window pixels.
+    const QRect around = QRect(Area()->viewport()->mapTo(W(), ViewOf({40, 40})),
+                               Area()->viewport()->mapTo(W(), ViewOf({120, 90})))
+                             .adjusted(-8, -8, 8, 8);
+    const QImage before = Shown();
+    auto* tree = dynamic_cast<TWireProjectTree*>(W()->ProjectManager()->Display());
+    ASSERT_NE(tree, nullptr);
+    TWirePage* second = nullptr;
+    for (TWirePage* page : W()->ProjectManager()->GetDocument()->GetAllPages())
+        if (page->Title() == QLatin1String("Second"))
+            second = page;
+    ASSERT_NE(second, nullptr);
+    const QRect caption = tree->ItemLayout(tree->FindTreeViewItem(second)).Text;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(caption.left() + 4, caption.center().y()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return Worker()->CurrentPage() == second; }));
+    EXPECT_FALSE(Worker()->SelFrame()->Visible());
+    const QImage shot = Shown();
+    const QImage fresh = W()->grab().toImage().convertToFormat(shot.format());
+    ASSERT_EQ(shot.size(), fresh.size());
+    int stale = 0;
+    for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x)
+            stale += shot.pixel(x, y) != fresh.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(stale, 0) << "pixels of the old selection left around " << around.x() << "," << around.y();
+    EXPECT_NE(before.copy(around), shot.copy(around)) << "the window changed where the frame was";
 }

@@ -489,6 +489,35 @@ TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
     EXPECT_EQ(Worker()->IsShowComLinkFlag(), shown);
 }
 
+// The library tabs' names stand apart as drawn, in a narrow left panel and a wide one: the
+// text of one tab ends well before the next one's begins.
+TEST_F(CatalogueTest, LibraryTabNamesAreDrawnApart)
+{
+    TFrame_LibButtonBar* bar = W()->LibButtonBar();
+    const TLibType order[] = {TLibType::LtCom, TLibType::LtIcon, TLibType::LtUserLibs, TLibType::LtMaster};
+    for (const int width : {210, 260, 400}) {
+        GetAppOption()->LeftPanelExpandWidth = width;
+        W()->SetLeftPanelHidden(false);
+        QApplication::processEvents();
+        // Each tab's name as drawn: the shown label's text, centred in it.
+        QList<QPair<int, int>> spans;
+        for (TLibType type : order) {
+            QFrame* tab = bar->Tab(type);
+            for (QLabel* label : tab->findChildren<QLabel*>()) {
+                if (!label->isVisible())
+                    continue;
+                const int text = label->fontMetrics().horizontalAdvance(label->text());
+                const int left = label->mapTo(bar, QPoint(0, 0)).x() + (label->width() - text) / 2;
+                spans << qMakePair(left, left + text);
+            }
+        }
+        ASSERT_EQ(spans.size(), 4) << width;
+        for (int i = 0; i + 1 < spans.size(); ++i)
+            EXPECT_GE(spans[i + 1].first - spans[i].second, 8)
+                << "at " << W()->LeftPanel()->width() << " px the names of tabs " << i << " and " << i + 1 << " run together";
+    }
+}
+
 TEST_F(CatalogueTest, ZoomBoxFollowsAndSetsTheZoom)
 {
     TPercentComboEdit* box = W()->ZoomBox();

@@ -176,11 +176,8 @@ protected:
         Accounts()->AddUser("sam@example.com", "sam-pw-1", "Sam");
         ASSERT_TRUE(SignIn("sam@example.com", "sam-pw-1").ok);
         ASSERT_FALSE(GetHttpToken().isEmpty());
-        TZipArchive zip;
-        for (const auto& [name, data] : testsupport::FixtureProjectEntries())
-            zip.Write(name, data);
         FFileA = FFiles.file(QStringLiteral("Shop.wf"));
-        ASSERT_TRUE(SaveFileAtomically(FFileA, zip.Commit()));
+        ASSERT_TRUE(testsupport::WriteFixtureProject(FFileA));
         FSaveHook = SelectCloudDownloadFileHook();
     }
     void TearDown() override
@@ -200,13 +197,7 @@ protected:
 
     TFrm_Main* StartEditorA()
     {
-        FWindow = std::make_unique<TFrm_Main>();
-        FWindow->Initialize();
-        FWindow->resize(1280, 800);
-        FWindow->show();
-        EXPECT_TRUE(testsupport::waitUntil([] { return IsFirstShowDone(); }, 20000));
-        FWindow->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+        EXPECT_TRUE(ShowActiveWindow(FWindow));
         FWindow->OpenProjectFromFile(FFileA, true);
         EXPECT_NE(FWindow->PageWorker(), nullptr);
         // The check after opening: the project is not in the cloud yet, nothing shows.
@@ -1209,7 +1200,7 @@ TEST_F(CloudSyncWindowTest, ALibrarySharedWithAnotherAccountFollowsItsOwnersChan
               QStringList{QStringLiteral("bob@example.com")});
     EXPECT_EQ(SharedWith(cloudId), std::set<std::int64_t>{bob});
     EXPECT_EQ(LibraryRowState(FWindow.get(), QStringLiteral("Kit")).value(QStringLiteral("shares")).toString(),
-              QStringLiteral("1 shares"));
+              QStringLiteral("Shares: 1"));
 
     FEditorB = std::make_unique<TSecondEditor>(FServer->baseUrl(), KSecondEditorVariable, KSecondEditorHostVariable,
                                                "CloudSecondEditor.Run");

@@ -176,6 +176,41 @@ TEST_F(InsertPlacementTest, AKeyboardInsertTakesTheFirstFreeSpot)
     }
 }
 
+// On narrow phone pages a wide kind found by search does not fit beside the corner: it goes
+// to a free spot that lies wholly on the page, never over what is there nor past the page's
+// edge, whether the corner is taken or free.
+TEST_F(InsertPlacementTest, AFoundKindGoesWhollyOnTheFreePage)
+{
+    const struct {
+        const char* name;
+        QSize page;
+        QStringList kinds;
+    } cases[] = {
+        {"a button, then a text field, on a 360 px page", QSize(360, 640), {"Button", "TextField"}},
+        {"a button, then a text field, on a 375 px page", QSize(375, 667), {"Button", "TextField"}},
+        {"a text field alone on a 350 px page", QSize(350, 640), {"TextField"}},
+        {"two text fields and a spinner on a 360 px page", QSize(360, 640), {"TextField", "TextField", "Spinner"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenProjectOf(TWirePlatform::WtMobile, c.page);
+        ASSERT_FALSE(HasFatalFailure());
+        const QRectF page(QPointF(0, 0), QSizeF(c.page));
+        QList<QRectF> placed;
+        for (const QString& kind : c.kinds) {
+            TWireComponent* com = InsertBySearch(kind);
+            ASSERT_NE(com, nullptr) << kind.toStdString();
+            const QRectF at = BoundsOf(com);
+            EXPECT_TRUE(page.contains(at)) << kind.toStdString() << " lies on the page: " << at.x() << "," << at.y() << " "
+                                           << at.width() << "x" << at.height();
+            for (const QRectF& other : placed)
+                EXPECT_FALSE(at.intersects(other)) << kind.toStdString() << " covers nothing: at " << at.x() << "," << at.y()
+                                                   << ", another at " << other.x() << "," << other.y();
+            placed << at;
+        }
+    }
+}
+
 // A kind's default size larger than the page shrinks to the page: each side on its own, both
 // by one factor for a kind that keeps its proportions, never below the kind's minimum, and
 // not at all for a kind whose size is fixed. What fits keeps its default. The fitted size is

@@ -11,6 +11,7 @@
 #include "Libs/KvComs/UWireColorsManager.h"
 #include "Libs/KvComs/WireColorboxs.h"
 #include "components/model/UWireGroup.h"
+#include "components/model/UWireTextComponent.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -365,6 +366,48 @@ TEST_F(InspectorTest, BadInputIsRefusedOrClampedAndNeverReachesTheComponent)
     QTest::mouseClick(color, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(Com("a")->GetComponentPropValue("Color").toUInt(), before);
     EXPECT_EQ(Steps(), colourSteps);
+}
+
+// The text size box as a user fills it: a click into it, a size typed and Return, the keys
+// going where the window's keyboard focus is. The size applies at once as one step, the text
+// is drawn at it, and the box shows it again when the component is selected anew.
+TEST_F(InspectorTest, ATextSizeTypedWithReturnAppliesAndIsShownAgain)
+{
+    const struct {
+        const char* id;
+        const char* typed;
+        int expected;
+    } cases[] = {
+        {"l", "22", 22}, {"n", "15", 15}, {"t", "40", 40}, {"l", "500", 300},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.id) + " " + c.typed;
+        Pick(c.id);
+        auto* size = Editor<TNumberComboEdit>("TextSize");
+        ASSERT_TRUE(size) << name;
+        const int steps = Steps();
+        QTest::mouseClick(size->lineEdit(), Qt::LeftButton, {}, size->lineEdit()->rect().center());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << name;
+        ASSERT_TRUE(focus == size || size->isAncestorOf(focus)) << name << ": the click put the focus into the box";
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focus, QString::fromLatin1(c.typed));
+        QTest::keyClick(focus, Qt::Key_Return);
+        QApplication::processEvents();
+        auto* text = qobject_cast<TWireTextComponent*>(Com(c.id));
+        ASSERT_TRUE(text) << name;
+        EXPECT_EQ(text->TextSize(), c.expected) << name << ": Return applies the size";
+        EXPECT_EQ(text->CanvasFont().pixelSize(), c.expected) << name << ": the text is drawn at it";
+        EXPECT_EQ(Steps(), steps + 1) << name << ": one step";
+        EXPECT_EQ(size->currentText(), QString::number(c.expected)) << name;
+
+        // Another component selected, then this one again: the box shows the size drawn.
+        Pick(QString::fromLatin1(c.id) == QLatin1String("l") ? QStringLiteral("n") : QStringLiteral("l"));
+        Pick(c.id);
+        size = Editor<TNumberComboEdit>("TextSize");
+        ASSERT_TRUE(size) << name;
+        EXPECT_EQ(size->currentText(), QString::number(text->CanvasFont().pixelSize())) << name << ": shown as drawn";
+    }
 }
 
 // The pointer may rest where a swatch appears when the pop-up opens (a keyboard user's

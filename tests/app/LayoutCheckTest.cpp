@@ -24,9 +24,12 @@
 #include "app/FormErrorFeedback.h"
 #include "app/FormNewProject.h"
 #include "app/FormNewTemplatePage.h"
+#include "app/FormProjectExamples.h"
+#include "online/UWireProjectTemplate.h"
 #include "app/FormShortCuts.h"
 #include "app/FormSmallDialogs.h"
 #include "app/FormTextSearchAndReplace.h"
+#include "cloud/Form.TeamProjectList.h"
 #include "cloud/FormProxy.h"
 #include "components/kinds/factory/UWireKindTable.h"
 #include "editor/inspector/FramePageProperty.h"
@@ -38,6 +41,7 @@
 #include "libraries/styles/View.ComStyleLibraryList.h"
 #include "libraries/userlibs/FormAddComToLibDlg.h"
 #include "libraries/userlibs/FormAddLibDlg.h"
+#include "Libs/KvComs/UDialogForm.h"
 #include "libraries/userlibs/FormUserLibManagerDlg.h"
 #include "support/LayoutCheck.h"
 
@@ -392,6 +396,116 @@ TEST_F(PageInspectorWidthTest, EveryRowFitsTheColumnWithoutScrollingSideways)
         // Nothing of Apply is clipped away by the scrolled panel around it.
         EXPECT_EQ(panel->Btn_Apply->visibleRegion().boundingRect(), panel->Btn_Apply->rect()) << width << " px";
     }
+}
+
+// The column headers of the team's project list show their names whole, or cut with an
+// ellipsis and named whole by their hint, in the English texts and in longer ones.
+class ProjectListHeaderTest : public MainWindowTest {};
+
+TEST_F(ProjectListHeaderTest, ColumnHeadersAreWholeOrMarked)
+{
+    for (const bool longer : {false, true}) {
+        std::unique_ptr<TLongTexts> texts = longer ? std::make_unique<TLongTexts>() : nullptr;
+        TFormTeamProjectList list;
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        QWidget* head = list.findChild<QWidget*>(QStringLiteral("Lay_Head"));
+        ASSERT_NE(head, nullptr);
+        int named = 0;
+        for (QLabel* label : head->findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue;
+            ++named;
+            const bool whole = label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+            EXPECT_TRUE(whole) << "\"" << label->text().toStdString() << "\" is cut by its column";
+            if (!longer)
+                EXPECT_FALSE(label->text().endsWith(QChar(0x2026))) << "the English name fits: " << label->text().toStdString();
+            if (label->text().endsWith(QChar(0x2026)))
+                EXPECT_TRUE(label->toolTip().startsWith(label->text().chopped(1))) << label->text().toStdString();
+            else
+                EXPECT_TRUE(label->toolTip().isEmpty() || label->toolTip() == label->text());
+        }
+        EXPECT_EQ(named, 8) << (longer ? "longer texts" : "English");
+        if (!longer) {
+            const QStringList faults = testsupport::LayoutFaults(head);
+            for (const QString& fault : faults)
+                EXPECT_FALSE(fault.contains(QStringLiteral("cuts its text"))) << fault.toStdString();
+        }
+    }
+}
+
+// The library dialogs keep room between their controls and their edges (a control at the
+// very edge of a dialog looks cramped).
+class LibraryDialogRoomTest : public MainWindowTest {};
+
+TEST_F(LibraryDialogRoomTest, ControlsKeepRoomFromTheDialogsEdges)
+{
+    TFrm_AddLibDlg library;
+    TFrm_AddComToLibDlg component;
+    for (TFrm_Dialog* d : std::initializer_list<TFrm_Dialog*>{&library, &component}) {
+        d->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        QWidget* area = d->ContentArea();
+        for (QWidget* w : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisible() || w->width() == 0)
+                continue;
+            const QRect r = w->geometry();
+            EXPECT_GE(r.left(), 12) << d->objectName().toStdString() << " " << testsupport::ControlName(w).toStdString();
+            EXPECT_LE(r.right(), area->width() - 1 - 12)
+                << d->objectName().toStdString() << " " << testsupport::ControlName(w).toStdString();
+        }
+        d->hide();
+    }
+}
+
+// The template and sample lists show their pictures at the size they are drawn, not at
+// the list's default icon size.
+class TemplatePictureSizeTest : public MainWindowTest {};
+
+TEST_F(TemplatePictureSizeTest, TemplateAndSampleListsShowLargePictures)
+{
+    const QSize least(120, 150);
+    TFrm_NewProject2 project;
+    TFrm_NewTemplatePage page;
+    TFrm_ProjectExamples samples;
+    const std::pair<const char*, QListWidget*> lists[] = {
+        {"new project", project.LstTemplate()}, {"page template", page.LstTemplate()}, {"sample", samples.LstExamples()}};
+    for (const auto& [name, list] : lists) {
+        EXPECT_GE(list->iconSize().width(), least.width()) << name;
+        EXPECT_GE(list->iconSize().height(), least.height()) << name;
+        // A row holding a picture of the size the thumbnails are drawn shows it that large.
+        auto* row = new QListWidgetItem(QIcon(QPixmap::fromImage(TTemplateListItem::PlaceholderPicture())),
+                                        QStringLiteral("Row"), list);
+        list->window()->resize(900, 700);
+        list->window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        EXPECT_GE(list->visualItemRect(row).width(), least.width()) << name;
+        EXPECT_GE(list->visualItemRect(row).height(), least.height()) << name;
+        list->window()->hide();
+    }
+}
+
+// A row of the team's project list: every button that shows a character for its picture
+// shows one a font has (no blank button).
+class TeamProjectRowTest : public MainWindowTest {};
+
+TEST_F(TeamProjectRowTest, EveryActionButtonShowsItsPicture)
+{
+    TFrameProjectItemRender row;
+    row.resize(900, 40);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    int buttons = 0;
+    for (QPushButton* b : row.findChildren<QPushButton*>()) {
+        if (b->text().isEmpty())
+            continue;
+        ++buttons;
+        EXPECT_FALSE(testsupport::TextDrawsNoGlyph(b->text(), b->font()))
+            << b->objectName().toStdString() << " (" << b->toolTip().toStdString() << ") shows nothing";
+    }
+    EXPECT_GE(buttons, 7);
+    for (const QString& fault : testsupport::LayoutFaults(&row))
+        EXPECT_FALSE(fault.contains(QStringLiteral("shows nothing"))) << fault.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, LayoutCheckTest, ::testing::ValuesIn(KCases),

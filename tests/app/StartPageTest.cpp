@@ -100,6 +100,35 @@ TEST_F(StartPageTest, TenRecentRowsNamedByKindAndAClickOpensTheProject)
     EXPECT_EQ(QDir::cleanPath(FWindow->ProjectManager()->FileName()), QDir::cleanPath(project));
 }
 
+// A team project's row names the project by its title, not by its file's name with its IDs;
+// a name longer than the row is cut with an ellipsis and the row's hint names the file.
+TEST_F(StartPageTest, ATeamProjectRowShowsItsTitleAndALongNameEndsInAnEllipsis)
+{
+    const QString title = QStringLiteral("Quarterly planning of the north sales team with every region and its own pages");
+    const QString file = Touch(title + QStringLiteral("_A0000000-0000-4000-8000-000000000001_A0000000-0000-4000-8000-0000000000ff.wft"));
+    HistoryProjectManager()->AddProject(file);
+    StartSignedInWindow();
+    const QList<QLabel*> rows = Page()->HistoryRows();
+    ASSERT_EQ(rows.size(), 1);
+    QLabel* row = rows.first();
+    const QString whole = QStringLiteral("{ ") + title + QStringLiteral(" }");
+    EXPECT_FALSE(row->text().contains(QStringLiteral("A0000000"))) << row->text().toStdString();
+    EXPECT_EQ(row->toolTip(), file);
+    for (const int width : {1280, 700}) {
+        FWindow->resize(width, 700);
+        QApplication::processEvents();
+        const int room = row->contentsRect().width();
+        if (row->fontMetrics().horizontalAdvance(whole) <= room) {
+            EXPECT_EQ(row->text(), whole) << width;
+        } else {
+            EXPECT_TRUE(row->text().endsWith(QChar(0x2026))) << width << ": " << row->text().toStdString();
+            EXPECT_TRUE(whole.startsWith(row->text().chopped(1))) << width;
+            EXPECT_LE(row->fontMetrics().horizontalAdvance(row->text()), room) << width;
+        }
+    }
+    EXPECT_TRUE(row->text().endsWith(QChar(0x2026))) << "a 700 px window cuts the long name";
+}
+
 TEST_F(StartPageTest, TheRowMenuRemovesARowAndHidesTheFolderEntryForTeamFiles)
 {
     HistoryProjectManager()->AddProject(Touch(QStringLiteral("A.wf")));

@@ -177,7 +177,7 @@ TEST_F(StyleCloudWindowTest, AStyleLibrarySharedWithAnotherUserTravelsBothWaysUn
     const QJsonObject signedIn = B(QStringLiteral("signin bob@example.com bob-pw-1"));
     ASSERT_TRUE(signedIn.value(QStringLiteral("ok")).toBool());
     ASSERT_TRUE(signedIn.value(QStringLiteral("opened")).toBool());
-    EXPECT_EQ(B(QStringLiteral("syncall")).value(QStringLiteral("text")).toString(), QStringLiteral("Sync successfully."));
+    EXPECT_EQ(B(QStringLiteral("syncall")).value(QStringLiteral("text")).toString(), QStringLiteral("Sync complete."));
     ASSERT_TRUE(B(QStringLiteral("choose ") + KLibrary).value(QStringLiteral("ok")).toBool());
     EXPECT_EQ(quint32(B(QStringLiteral("apply %1 B2").arg(a1)).value(QStringLiteral("color")).toDouble()), 0xFF2E8B57u);
 
@@ -186,8 +186,8 @@ TEST_F(StyleCloudWindowTest, AStyleLibrarySharedWithAnotherUserTravelsBothWaysUn
     ASSERT_TRUE(DeleteStyle(W(), a1));
     const QString a2 = SaveStyle(W(), QStringLiteral("B3"));
     ASSERT_FALSE(a2.isEmpty());
-    EXPECT_EQ(SyncAll(W()), QStringLiteral("Sync successfully."));
-    EXPECT_EQ(B(QStringLiteral("syncall")).value(QStringLiteral("text")).toString(), QStringLiteral("Sync successfully."));
+    EXPECT_EQ(SyncAll(W()), QStringLiteral("Sync complete."));
+    EXPECT_EQ(B(QStringLiteral("syncall")).value(QStringLiteral("text")).toString(), QStringLiteral("Sync complete."));
     EXPECT_EQ(B(QStringLiteral("tiles B1")).value(QStringLiteral("tiles")).toArray(), QJsonArray({a2}));
     EXPECT_EQ(quint32(B(QStringLiteral("apply %1 B1").arg(a2)).value(QStringLiteral("color")).toDouble()), 0xFFD35400u);
 
@@ -196,9 +196,9 @@ TEST_F(StyleCloudWindowTest, AStyleLibrarySharedWithAnotherUserTravelsBothWaysUn
     ASSERT_FALSE(b1.isEmpty());
     const QString a3 = SaveStyle(W(), QStringLiteral("B4"));
     ASSERT_FALSE(a3.isEmpty());
-    EXPECT_EQ(B(QStringLiteral("syncall")).value(QStringLiteral("text")).toString(), QStringLiteral("Sync successfully."));
-    EXPECT_EQ(SyncAll(W()), QStringLiteral("Sync successfully."));
-    EXPECT_EQ(B(QStringLiteral("syncall")).value(QStringLiteral("text")).toString(), QStringLiteral("Sync successfully."));
+    EXPECT_EQ(B(QStringLiteral("syncall")).value(QStringLiteral("text")).toString(), QStringLiteral("Sync complete."));
+    EXPECT_EQ(SyncAll(W()), QStringLiteral("Sync complete."));
+    EXPECT_EQ(B(QStringLiteral("syncall")).value(QStringLiteral("text")).toString(), QStringLiteral("Sync complete."));
     QStringList all = {a2, a3, b1};
     all.sort();
     ASSERT_TRUE(ClickCom(W(), QStringLiteral("B2")));

@@ -78,18 +78,9 @@ protected:
         TProjectManager::SetUserInterface(ui);
         Accounts()->AddUser("sam@example.com", "sam-pw-1", "Sam");
         ASSERT_TRUE(SignIn("sam@example.com", "sam-pw-1").ok);
-        TZipArchive zip;
-        for (const auto& [name, data] : testsupport::FixtureProjectEntries())
-            zip.Write(name, data);
         FPersonal = FFiles.file(QStringLiteral("Shop.wf"));
-        ASSERT_TRUE(SaveFileAtomically(FPersonal, zip.Commit()));
-        FWindow = std::make_unique<TFrm_Main>();
-        FWindow->Initialize();
-        FWindow->resize(1280, 800);
-        FWindow->show();
-        ASSERT_TRUE(testsupport::waitUntil([] { return IsFirstShowDone(); }, 20000));
-        FWindow->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+        ASSERT_TRUE(testsupport::WriteFixtureProject(FPersonal));
+        ASSERT_TRUE(ShowActiveWindow(FWindow));
     }
     void TearDown() override
     {

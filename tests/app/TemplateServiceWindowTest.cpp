@@ -3,7 +3,8 @@
 // templates folder), pages from a page template, the open project uploaded as a template
 // and found in the list afterwards; a sample project opened from the start page; and the
 // update dialog when the stand-in announces a
-// newer version, its "skip" remembered by the check at start-up.
+// newer version, its "skip" remembered by the check at start-up, and the answer of a check
+// that finds nothing newer.
 #include "WindowTestSupport.h"
 #include "support/SchemeRecorder.h"
 
@@ -18,6 +19,8 @@
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include "online/FormUpdate.h"
+#include "online/UUpdateManager.h"
+#include "PCommon/Language/UMessageID.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "app/FormNewProject.h"
 #include "app/FormNewTemplatePage.h"
@@ -114,6 +117,26 @@ protected:
         for (const StandInRequest& r : FServer->recorded())
             n += r.path == APath || r.path.rfind(APath + "/", 0) == 0 ? 1 : 0;
         return n;
+    }
+    // The window's update check at start-up, run to its answer: whether it showed a dialog.
+    bool StartUpCheckShowsADialog()
+    {
+        bool shown = false;
+        OnModal([&](QDialog* ADialog) {
+            shown = true;
+            ADialog->reject();
+        });
+        auto* updates = W()->findChild<TUpdateManager*>();
+        EXPECT_NE(updates, nullptr);
+        if (updates) {
+            const size_t before = Requests("/software/checkNewerVersionForWireupV2");
+            updates->CheckUpdate(true);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return Requests("/software/checkNewerVersionForWireupV2") > before; }, 10000));
+            EXPECT_TRUE(testsupport::waitUntil([] { return TNetworkServiceGroup::Instance().Count() == 0; }, 10000));
+            QCoreApplication::processEvents();
+        }
+        testsupport::StopModalWatches();
+        return shown;
     }
     // Ctrl+Shift+N for APlatform; the template page once the service's list is in, the
     // template of that title chosen with the mouse and OK pressed. AServed gets what the
@@ -301,19 +324,7 @@ TEST_F(TemplateServiceWindowTest, TheUpdateDialogOffersANewerVersionAndItsSkipIs
     EXPECT_EQ(GetAppOption()->GetUpdate()->NoneAlertVersion, QStringLiteral("3.10.0.0"));
 
     // The window's check at start-up passes over the skipped version.
-    bool shownAtStart = false;
-    OnModal([&](QDialog* ADialog) {
-        shownAtStart = true;
-        ADialog->reject();
-    });
-    auto* updates = W()->findChild<TUpdateManager*>();
-    ASSERT_NE(updates, nullptr);
-    const size_t before = Requests("/software/checkNewerVersionForWireupV2");
-    updates->CheckUpdate(true);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return Requests("/software/checkNewerVersionForWireupV2") > before; }, 10000));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(shownAtStart);
-    testsupport::StopModalWatches();
+    EXPECT_FALSE(StartUpCheckShowsADialog());
 
     // Asked by the user, it is offered again; "Update now" fetches it, checks its digest and
     // shows it in its folder: nothing is run.
@@ -339,6 +350,35 @@ TEST_F(TemplateServiceWindowTest, TheUpdateDialogOffersANewerVersionAndItsSkipIs
     const QString file = QDir(GetUpdateFolder()).filePath(QStringLiteral("wirefold-3.10.0.0.bin"));
     EXPECT_TRUE(QFileInfo(file).isFile());
     EXPECT_EQ(Requests("/files/update"), 1u);
+}
+
+// Asked from the menu with nothing newer announced (none at all, or the running version
+// again), the check says the running version is current; the check at start-up stays quiet.
+TEST_F(TemplateServiceWindowTest, CheckForUpdatesWithNothingNewerSaysTheVersionIsCurrent)
+{
+    GetAppOption()->GetUpdate()->IsCheckUpdate = true;
+    const QString current = MessageTexts[msgUpdateVersionIsCurrent].arg(ClientVersion());
+    ASSERT_TRUE(current.contains(ClientVersion()));
+    for (const bool announced : {false, true}) {
+        SCOPED_TRACE(announced ? "the running version announced" : "nothing announced");
+        if (announced) {
+            TUpdateRelease release;
+            release.version = ClientVersion().toStdString();
+            PublishUpdate(*FServer, *FServer->accounts(), release);
+        }
+        QString said;
+        AnswerNextBox(&said, "BtnOk");
+        const size_t asked = Requests("/software/checkNewerVersionForWireupV2");
+        ASSERT_TRUE(ActivateAnew(W()));
+        ASSERT_TRUE(ChooseFromLogoSubMenu(W(), QStringLiteral("Mn_WirefoldClassic"), QStringLiteral("Act_CheckForUpdate")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return Requests("/software/checkNewerVersionForWireupV2") > asked; }, 10000));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !said.isEmpty(); }, 10000)) << "the check said nothing";
+        testsupport::StopModalWatches();
+        EXPECT_EQ(said, current);
+
+        // At start-up nothing is said.
+        EXPECT_FALSE(StartUpCheckShowsADialog());
+    }
 }
 
 TEST_F(TemplateServiceWindowTest, ASampleProjectOpensFromTheStartPageAsANewProject)

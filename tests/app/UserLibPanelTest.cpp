@@ -9,6 +9,7 @@
 
 #include "Libs/KvComs/KvSearchEdit.h"
 #include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "app/FrameLibButtonBar.h"
 #include "components/kinds/UWireImages.h"

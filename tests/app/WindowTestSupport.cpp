@@ -451,6 +451,18 @@ void MainWindowTest::RegisterInstances()
     TWireServices::RegisterService(std::static_pointer_cast<IServiceBase>(FInstances));
 }
 
+bool ShowActiveWindow(std::unique_ptr<TFrm_Main>& AWindow)
+{
+    AWindow = std::make_unique<TFrm_Main>();
+    AWindow->Initialize();
+    AWindow->resize(1280, 800);
+    AWindow->show();
+    if (!testsupport::waitUntil([] { return IsFirstShowDone(); }, 20000))
+        return false;
+    AWindow->activateWindow();
+    return QTest::qWaitForWindowActive(AWindow.get());
+}
+
 TFrm_Main* MainWindowTest::StartWindow()
 {
     FWindow = std::make_unique<TFrm_Main>();

@@ -95,6 +95,9 @@ bool DragListItemTo(TFrm_Main* AWindow, QListWidget* AList, QListWidgetItem* AIt
 // The same drag from a point of any control: press, moves, release; whether the window's
 // drag started.
 bool DragFromTo(TFrm_Main* AWindow, QWidget* AFrom, const QPoint& AGlobalStart, const QPoint& AGlobalTarget);
+// Makes the window, initialises it and shows it at 1280x800; waits for its first-show tasks
+// and for it to become active. False when it did not come up so.
+bool ShowActiveWindow(std::unique_ptr<TFrm_Main>& AWindow);
 // Gives the window the activation anew (another window first, then it), as a desktop
 // does when the user comes back to it: the window takes its commands back. False when
 // it did not become active.

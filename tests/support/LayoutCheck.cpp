@@ -1,11 +1,13 @@
 #include "support/LayoutCheck.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 
 namespace testsupport {
@@ -209,6 +212,20 @@ QStringList CutTabs(const QTabBar* ABar)
     return out;
 }
 
+// The text of a control that shows it in place of a picture (a button without an icon, a
+// label without a pixmap) when none of its characters has a glyph in the font it is drawn
+// with or any fallback: the control shows nothing (or boxes).
+QString BlankText(const QWidget* AWidget)
+{
+    QString text;
+    if (auto* b = qobject_cast<const QAbstractButton*>(AWidget); b && b->icon().isNull())
+        text = ShownText(b->text());
+    else if (auto* l = qobject_cast<const QLabel*>(AWidget); l && l->pixmap().isNull() && !l->movie())
+        text = PlainText(l->text());
+    text = text.trimmed();
+    return !text.isEmpty() && TextDrawsNoGlyph(text, AWidget->font()) ? text : QString();
+}
+
 class TChecker {
 public:
     QStringList Faults;
@@ -277,6 +294,9 @@ private:
         const QSize least = SmallestSize(AWidget);
         if (AWidget->width() + KTolerance < least.width() || AWidget->height() + KTolerance < least.height())
             Add(AWidget, QStringLiteral("is %1, smaller than its minimum %2").arg(Size(AWidget->size()), Size(least)));
+        const QString blank = BlankText(AWidget);
+        if (!blank.isEmpty())
+            Add(AWidget, QStringLiteral("shows nothing: no font has a glyph of its text \"%1\"").arg(blank));
         const QString cut = CutText(AWidget);
         if (!cut.isEmpty())
             Add(AWidget, QStringLiteral("cuts its text \"%1\" without a mark or tooltip (%2 wide)")
@@ -296,6 +316,20 @@ private:
 };
 
 } // namespace
+
+bool TextDrawsNoGlyph(const QString& AText, const QFont& AFont)
+{
+    QTextLayout layout(AText, AFont);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (std::any_of(glyphs.begin(), glyphs.end(), [](quint32 AGlyph) { return AGlyph != 0; }))
+            return false;
+    }
+    return true;
+}
 
 QString ControlName(const QWidget* AWidget)
 {

@@ -1,9 +1,11 @@
 #include "ProjectFixture.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 #include <pugixml.hpp>
 
 #include "TestSupport.h"
+#include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/USysUtils.h"
 
 namespace testsupport {
@@ -25,6 +27,16 @@ QList<QPair<QString, QByteArray>> FixtureProjectEntries()
         entries.append({name, bytes});
     }
     return entries;
+}
+
+bool WriteFixtureProject(const QString& APath)
+{
+    TZipArchive zip;
+    for (const auto& [name, data] : FixtureProjectEntries())
+        zip.Write(name, data);
+    const QByteArray bytes = zip.Commit();
+    QSaveFile file(APath);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 TTestDocument::TTestDocument() { CreateModules(); }

@@ -29,6 +29,8 @@ inline const QString AssetKey = QStringLiteral("08332C69A77B3D73376DF2FC43D9B0C0
 
 // The archive entries of the fixture project, in their stored order.
 QList<QPair<QString, QByteArray>> FixtureProjectEntries();
+// The fixture project written as a project file at the path; false when it was not written.
+bool WriteFixtureProject(const QString& APath);
 
 // Page data by archive path, as a project document keeps it between open and save.
 class TMemoryDataStore : public IDocumentDataStore {

@@ -1,5 +1,6 @@
 #include "Libs/KvComs/KvNumbers.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -218,20 +219,47 @@ void TNumberComboEdit::wheelEvent(QWheelEvent* AEvent)
     AEvent->accept();
 }
 
+bool TNumberComboEdit::TakeKey(QKeyEvent* AEvent)
+{
+    if (RefusedKey(AEvent))
+        return true;
+    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) {
+        Commit();
+        return true;
+    }
+    return false;
+}
+
+void TNumberComboEdit::keyPressEvent(QKeyEvent* AEvent)
+{
+    // With the list open its own keys choose from it.
+    if (!view()->isVisible() && TakeKey(AEvent)) {
+        AEvent->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(AEvent);
+}
+
+void TNumberComboEdit::focusInEvent(QFocusEvent* AEvent)
+{
+    QComboBox::focusInEvent(AEvent);
+    FocusGained();
+}
+
+void TNumberComboEdit::focusOutEvent(QFocusEvent* AEvent)
+{
+    FocusLost();
+    QComboBox::focusOutEvent(AEvent);
+}
+
 bool TNumberComboEdit::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AWatched == lineEdit()) {
         switch (AEvent->type()) {
-        case QEvent::KeyPress: {
-            auto* ke = static_cast<QKeyEvent*>(AEvent);
-            if (RefusedKey(ke))
+        case QEvent::KeyPress:
+            if (TakeKey(static_cast<QKeyEvent*>(AEvent)))
                 return true;
-            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-                Commit();
-                return true;
-            }
             break;
-        }
         case QEvent::FocusIn:
             FocusGained();
             break;

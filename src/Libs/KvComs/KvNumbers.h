@@ -108,5 +108,15 @@ protected:
     void ShowText(const QString& AText) override;
     void RaiseChange() override { Q_EMIT Change(this); }
     void wheelEvent(QWheelEvent* AEvent) override;
+    // The box holds the keyboard focus for its edit (the edit's focus proxy) and hands keys
+    // and focus changes on to it directly: they are the box's to take.
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void focusInEvent(QFocusEvent* AEvent) override;
+    void focusOutEvent(QFocusEvent* AEvent) override;
+    // Keys sent to the edit itself.
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    // Takes a key as the box's rules say: false when it is left to the edit.
+    bool TakeKey(QKeyEvent* AEvent);
 };

@@ -1,5 +1,7 @@
 #include "PCommon/Pages/UDocumentParams.h"
 
+#include "PCommon/Language/UMessageID.h"
+
 void TWirePageParam::Assign(const TWirePageParam& AParam)
 {
     Version = AParam.Version;
@@ -100,7 +102,7 @@ QString TWireEnterpriseParam::GetAuthorName(int AMemberID) const
     for (const TEnterpriseMemberInfo& member : FMemberList)
         if (member.FID == AMemberID)
             return member.FName;
-    return QStringLiteral("未知");
+    return MessageTexts[msgUnknown];
 }
 
 bool TWireEnterpriseParam::HasMember(int AMemberID) const

@@ -112,7 +112,7 @@ public:
     QDateTime FCreateTime;
     bool FIsProjectTitleModified = false;
 
-    // The name of the member, or "未知" when the list has no such member.
+    // The name of the member, or "Unknown" (in the user's language) when the list has no such member.
     QString GetAuthorName(int AMemberID) const;
     bool HasMember(int AMemberID) const;
 };

@@ -95,7 +95,7 @@ public:
 
     // The cloud list merged with the local index, for display.
     void QueryAllLibs(QObject* AOwner, std::function<void(const TLibraryRecList& AList)> ASuccess, TFail AFail);
-    // Every library, one after another; ASuccess gets "Sync successfully." or the failures
+    // Every library, one after another; ASuccess gets "Sync complete." or the failures
     // of the libraries that failed (each on a line of its own). AFail: the list request.
     void SyncAllLibs(TText ASuccess, TFail AFail, TText AProgress);
     void SyncLib(QObject* AOwner, TLibraryRec* ALibRec, TFail AFail, TDone ASuccess);

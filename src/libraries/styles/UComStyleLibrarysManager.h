@@ -49,7 +49,7 @@ public:
     void RemoveLibrary(QObject* AOwner, const TLibraryRec* ALibRec, TComStyleLibraryCloudManager::TFail AFail,
                        TComStyleLibraryCloudManager::TDone ASuccess);
     // Synchronises every library behind a wait window over the active window; the end is
-    // told through OnSyncMessage ("Sync successfully." or the failures).
+    // told through OnSyncMessage ("Sync complete." or the failures).
     void SyncAll();
     // Synchronises one library; the open library is reloaded when it was that one.
     void SyncLibrary(QObject* AOwner, TLibraryRec* ALibRec, TComStyleLibraryCloudManager::TFail AFail,

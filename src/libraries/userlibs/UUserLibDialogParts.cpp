@@ -1,6 +1,7 @@
 #include "libraries/userlibs/UUserLibDialogParts.h"
 
 #include <QBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,6 +25,13 @@ void LayOutLibDialog(TFrm_Dialog* ADialog, QLayout* AContent, const QList<QWidge
     for (QWidget* button : AButtons)
         buttons->addWidget(button);
     auto* column = new QVBoxLayout();
+    // Room around the controls and between their rows: they never touch the dialog's edges.
+    column->setContentsMargins(KLibDialogMargin, KLibDialogMargin, KLibDialogMargin, KLibDialogMargin);
+    column->setSpacing(12);
+    if (auto* grid = qobject_cast<QGridLayout*>(AContent)) {
+        grid->setHorizontalSpacing(12);
+        grid->setVerticalSpacing(10);
+    }
     column->addLayout(AContent);
     column->addLayout(buttons);
     QWidget* area = ADialog->ContentArea();

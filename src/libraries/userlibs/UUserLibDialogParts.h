@@ -14,8 +14,10 @@ class TFrm_Dialog;
 
 // The callout (hidden) under a name edit; its text is the refusal of the name.
 QLabel* MakeNameCallout(QWidget* AParent);
+// The room between a library dialog's controls and its edges.
+constexpr int KLibDialogMargin = 16;
 // Puts AContent into the dialog's content area above a right-aligned row of the buttons,
-// in the order given.
+// in the order given, KLibDialogMargin from the area's edges.
 void LayOutLibDialog(TFrm_Dialog* ADialog, QLayout* AContent, const QList<QWidget*>& AButtons);
 
 // A dialog's list of library rows: a white scroll box of rows stacked from the top, the

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PCommon/Pages/UDocumentParams.h"
+#include "support/MessageOverride.h"
 #include "PCommon/Pages/UWireDocumentImages.h"
 #include "Tavren/Tavren.Error.h"
 
@@ -90,11 +91,13 @@ TEST(DocumentParams, ColourAssignAppendsCopies)
 
 TEST(DocumentParams, TeamMembersByID)
 {
+    // An unknown member is named in the user's language.
+    const testsupport::MessageOverride english(msgUnknown, QStringLiteral("Unknown"));
     TWireEnterpriseParam team;
-    EXPECT_EQ(team.GetAuthorName(1), QStringLiteral("未知"));
+    EXPECT_EQ(team.GetAuthorName(1), QStringLiteral("Unknown"));
     team.FMemberList.append({"ann@example.org", "Ann", 1, TEnterpriseRole::erOwner});
     EXPECT_EQ(team.GetAuthorName(1), "Ann");
-    EXPECT_EQ(team.GetAuthorName(2), QStringLiteral("未知"));
+    EXPECT_EQ(team.GetAuthorName(2), QStringLiteral("Unknown"));
     EXPECT_TRUE(team.HasMember(1));
     EXPECT_FALSE(team.HasMember(2));
 }

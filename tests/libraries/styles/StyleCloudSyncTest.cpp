@@ -153,7 +153,7 @@ TEST_F(StyleCloudSyncTest, TwoUsersShareALibraryAndChangesOnBothSidesMeetWithout
     const QString a1 = AddStyle(0xFF112233);
     const QString annLocal = Manager()->CurrentLibrary()->ID;
     // Only the check request when nothing changed since: here, the first sync uploads.
-    EXPECT_EQ(SyncAll(), QStringLiteral("Sync successfully."));
+    EXPECT_EQ(SyncAll(), QStringLiteral("Sync complete."));
     const TLibraryRec* rec = Manager()->LibraryIndex()->ItemByID(annLocal);
     ASSERT_NE(rec, nullptr);
     const QString cloudID = rec->LibID;
@@ -167,7 +167,7 @@ TEST_F(StyleCloudSyncTest, TwoUsersShareALibraryAndChangesOnBothSidesMeetWithout
 
     // Bob's first sync downloads it into a folder of the same name, every style synced.
     Become(QStringLiteral("bob@example.com"), BobID);
-    EXPECT_EQ(SyncAll(), QStringLiteral("Sync successfully."));
+    EXPECT_EQ(SyncAll(), QStringLiteral("Sync complete."));
     TLibraryRec* bobs = RecByCloudID(cloudID);
     ASSERT_NE(bobs, nullptr);
     EXPECT_EQ(bobs->ID, annLocal);
@@ -181,16 +181,16 @@ TEST_F(StyleCloudSyncTest, TwoUsersShareALibraryAndChangesOnBothSidesMeetWithout
     // Bob adds a style and syncs; Ann meanwhile deletes hers and adds another.
     Manager()->SwitchLibrary(annLocal);
     const QString b1 = AddStyle(0xFF445566);
-    EXPECT_EQ(SyncAll(), QStringLiteral("Sync successfully."));
+    EXPECT_EQ(SyncAll(), QStringLiteral("Sync complete."));
     Become(QStringLiteral("ann@example.com"), AnnID);
     Manager()->SwitchLibrary(annLocal);
     const QString a2 = AddStyle(0xFF778899);
     ASSERT_TRUE(FindStyle(a1, holder, annLocal));
     Manager()->RemoveComStyle(FindStyle(a1, holder, annLocal));
-    EXPECT_EQ(SyncAll(), QStringLiteral("Sync successfully."));
+    EXPECT_EQ(SyncAll(), QStringLiteral("Sync complete."));
     EXPECT_EQ(StyleIDs(annLocal), std::set<QString>({b1, a2}));
     Become(QStringLiteral("bob@example.com"), BobID);
-    EXPECT_EQ(SyncAll(), QStringLiteral("Sync successfully."));
+    EXPECT_EQ(SyncAll(), QStringLiteral("Sync complete."));
     EXPECT_EQ(StyleIDs(annLocal), std::set<QString>({b1, a2}));
     EXPECT_FALSE(QFile::exists(Manager()->LibraryIndex()->LibraryPath() + annLocal + QStringLiteral("/styles/") + a1
                                + QStringLiteral(".xml")));
@@ -211,7 +211,7 @@ TEST_F(StyleCloudSyncTest, TwoUsersShareALibraryAndChangesOnBothSidesMeetWithout
     const auto gone = std::find_if(listed.begin(), listed.end(), [&](const TLibraryRec& r) { return r.ID == annLocal; });
     ASSERT_NE(gone, listed.end());
     EXPECT_TRUE(gone->IsDelete);
-    EXPECT_EQ(SyncAll(), QStringLiteral("Sync successfully."));
+    EXPECT_EQ(SyncAll(), QStringLiteral("Sync complete."));
     EXPECT_EQ(RecByCloudID(cloudID), nullptr);
     EXPECT_FALSE(QFileInfo::exists(Manager()->LibraryIndex()->LibraryPath() + annLocal));
 }
@@ -220,21 +220,21 @@ TEST_F(StyleCloudSyncTest, AFailedUploadLeavesTheStylesForTheNextSync)
 {
     Become(QStringLiteral("ann@example.com"), AnnID);
     AddStyle(0xFF101010);
-    EXPECT_EQ(SyncAll(), QStringLiteral("Sync successfully."));
+    EXPECT_EQ(SyncAll(), QStringLiteral("Sync complete."));
     const QString local = Manager()->CurrentLibrary()->ID;
     const QString s2 = AddStyle(0xFF202020);
     StandInFault fault = MakeFault(StandInFault::Status, 0, 500);
     fault.path = "/style/patch";
     FServer->injectFault(fault);
     const QString text = SyncAll();
-    EXPECT_NE(text, QStringLiteral("Sync successfully."));
+    EXPECT_NE(text, QStringLiteral("Sync complete."));
     EXPECT_TRUE(text.startsWith(Manager()->LibraryIndex()->ItemByID(local)->Name + QStringLiteral(" : "))) << text.toStdString();
     std::unique_ptr<TStyleLibrary> holder;
     ASSERT_NE(FindStyle(s2, holder, local), nullptr);
     EXPECT_FALSE(FindStyle(s2, holder, local)->IsSync);
     EXPECT_TRUE(QDir(GetTempFolder()).entryList({QStringLiteral("tmp*.zip")}, QDir::Files).isEmpty());
     // The next sync uploads it.
-    EXPECT_EQ(SyncAll(), QStringLiteral("Sync successfully."));
+    EXPECT_EQ(SyncAll(), QStringLiteral("Sync complete."));
     EXPECT_TRUE(FindStyle(s2, holder, local)->IsSync);
     const std::vector<TLibraryRec> listed = Listed();
     ASSERT_EQ(listed.size(), 1u);
@@ -260,7 +260,7 @@ TEST_F(StyleCloudSyncTest, ADownloadedLibraryWithAForeignIdentifierOrClimbingNam
     ASSERT_TRUE(style.open(QIODevice::WriteOnly));
     style.write("<style><color>4278190335</color></style>");
     style.close();
-    EXPECT_EQ(SyncAll(), QStringLiteral("Sync successfully."));
+    EXPECT_EQ(SyncAll(), QStringLiteral("Sync complete."));
     TLibraryRec* rec = RecByCloudID(QString::fromStdString(cloudID));
     ASSERT_NE(rec, nullptr);
     EXPECT_TRUE(IsPlainStyleID(rec->ID)) << rec->ID.toStdString();
@@ -277,7 +277,7 @@ TEST_F(StyleCloudSyncTest, TheShareDialogAddsTeamMembersAndRemovesCheckedOnes)
     SeedTeamProject(Accounts(), "P1", {{AnnID, "owner"}, {BobID, "member"}, {cy, "member"}});
     Become(QStringLiteral("ann@example.com"), AnnID);
     AddStyle(0xFF303030);
-    EXPECT_EQ(SyncAll(), QStringLiteral("Sync successfully."));
+    EXPECT_EQ(SyncAll(), QStringLiteral("Sync complete."));
     const TLibraryRec rec = *Manager()->LibraryIndex()->First();
     TFrm_EnterpriseStyleShareDlg dialog(nullptr, rec);
     auto* add = dialog.findChild<QPushButton*>(QStringLiteral("Btn_Add"));
@@ -291,7 +291,7 @@ TEST_F(StyleCloudSyncTest, TheShareDialogAddsTeamMembersAndRemovesCheckedOnes)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.IsBusy(); }, 10000));
     EXPECT_TRUE(add->isEnabled());
     EXPECT_FALSE(none->isHidden());
-    EXPECT_EQ(count->text(), QStringLiteral("0 shares"));
+    EXPECT_EQ(count->text(), QStringLiteral("Shares: 0"));
 
     // The picker offers the team but the user; Bob is picked.
     QStringList offered;
@@ -301,7 +301,7 @@ TEST_F(StyleCloudSyncTest, TheShareDialogAddsTeamMembersAndRemovesCheckedOnes)
     EXPECT_EQ(offered, (QStringList{QStringLiteral("bob@example.com"), QStringLiteral("cy@example.com")}));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.IsBusy() && dialog.ShareCount() == 1; }, 10000));
     EXPECT_TRUE(none->isHidden());
-    EXPECT_EQ(count->text(), QStringLiteral("1 shares"));
+    EXPECT_EQ(count->text(), QStringLiteral("Shares: 1"));
     QListWidget* list = dialog.MemberList();
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->data(Qt::UserRole).toString(), QStringLiteral("bob@example.com"));
@@ -324,7 +324,7 @@ TEST_F(StyleCloudSyncTest, TheShareDialogAddsTeamMembersAndRemovesCheckedOnes)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog.IsBusy(); }, 10000));
     EXPECT_EQ(dialog.ShareCount(), 0);
     EXPECT_FALSE(none->isHidden());
-    EXPECT_EQ(count->text(), QStringLiteral("0 shares"));
+    EXPECT_EQ(count->text(), QStringLiteral("Shares: 0"));
     bool listed = true;
     Manager()->CloudManager()->GetShareMembers(
         nullptr, &rec, [&](const QString&) { listed = false; },
@@ -402,7 +402,7 @@ TEST_F(StyleCloudSyncTest, AFullSyncStopsWhenTheAccountChangesBeforeItsSteps)
     text.clear();
     cloud.SyncAllLibs([&](const QString& AText) { text = AText; }, [&](const QString& AText) { text = AText; }, {});
     ASSERT_TRUE(testsupport::waitUntil([&] { return !text.isEmpty(); }, 10000));
-    EXPECT_EQ(text, QStringLiteral("Sync successfully."));
+    EXPECT_EQ(text, QStringLiteral("Sync complete."));
     EXPECT_EQ(index.Count(), 0);
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("L1"))));
 }
