@@ -111,7 +111,9 @@ TEST_F(CanvasWindowShowsEditsTest, APageChangeLeavesNoFrameOrHandleOfTheSelectio
     EXPECT_FALSE(Worker()->SelFrame()->Visible());
     const QImage shot = Shown();
     const QImage fresh = W()->grab().toImage().convertToFormat(shot.format());
-    ASSERT_EQ(shot.size(), fresh.size());
+    // The screen's grab ends at the screen's edge, which a window wider than the screen
+    // passes: the frame's surroundings must lie in both pictures.
+    ASSERT_TRUE(shot.rect().contains(around) && fresh.rect().contains(around));
     int stale = 0;
     for (int y = around.top(); y <= around.bottom(); ++y)
         for (int x = around.left(); x <= around.right(); ++x)

@@ -53,6 +53,9 @@ protected:
         if (HasFatalFailure())
             return;
         FreeTemplateManager();
+        // A downloaded template is kept only when it reads as a project, with the program's
+        // document classes.
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         Accounts()->AddUser("ann@example.com", "secret-1", "Ann");
         ASSERT_TRUE(SignIn("ann@example.com", "secret-1").ok);
     }
@@ -64,8 +67,6 @@ protected:
     void Seed()
     {
         ASSERT_TRUE(FSeed.isValid());
-        // The templates are written as projects are: with the program's document classes.
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         WriteTemplateSeed(FSeed.path());
         ASSERT_GT(SeedTemplates(*FServer, *Accounts(), FSeed.path()), 0);
     }
