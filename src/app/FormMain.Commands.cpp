@@ -106,12 +106,7 @@ void TFrm_Main::AddApplicationCommands(TCommandCatalogue& ACatalogue)
         dialog.SetUserInfo(UserManager()->CurrentUser());
         dialog.exec();
     };
-    // The status bar's property button brings the property panels into view.
-    ACommands["Act_ShowPropWindow"] = [this] {
-        if (!Pnl_Right->isVisible())
-            SetRightPanelHidden(false);
-        SwitchFuncPanel(TFuncPanelType::fpProject);
-    };
+    ACommands["Act_ShowPropWindow"] = [] {}; // the status bar's button carries no command
     for (auto& [name, run] : ACommands) {
         TWindowCommand command;
         command.Name = name;

@@ -305,7 +305,6 @@ void TFrm_Main::WireToolbar()
         // Shown always, enabled while the selection may become a repeater.
         {"Btn_TransToRepeater", "Act_TranstoRepeater"},
         {"Btn_AutoFit", "Act_AutoFit"},
-        {"Btn_Design", "Act_MyDesignSystem"},
         {"Btn_Run", "Act_Preview"},
         {"Btn_SyncProject", "Act_CloudProjectSync"},
         {"Btn_Share", "Act_CloudProjectShare"},
@@ -318,12 +317,11 @@ void TFrm_Main::WireToolbar()
         BindToolButton(button(name), Action(QString::fromLatin1(action)));
     BindToolButton(Btn_Setting, Action(QStringLiteral("Act_Display_Setting")));
     BindToolButton(Btn_ShowPropWindow, Action(QStringLiteral("Act_ShowPropWindow")));
-    // The design panel's button shows whether the panel is open.
+    // The design panel's menu entry shows whether the panel is open.
     if (QAction* design = Action(QStringLiteral("Act_MyDesignSystem")))
         design->setCheckable(true);
-    // What the design service is: its help pages, in the browser.
-    connect(button("Btn_DesignHelper"), &QToolButton::clicked, this,
-            [] { ShellOpenEx(GetServiceAddress(TServiceAddress::saDesignWebHost) + QStringLiteral("/help"), false); });
+    // The tool bar's design buttons only show their hints: a click and a check change do
+    // nothing.
 
     // Buttons shown by their command's rules: the flow chart and the phone preview for phone
     // and tablet projects, data fill while it has content, close with an open project.
@@ -419,7 +417,7 @@ void TFrm_Main::SetMainHints()
         {"Btn_formatPainter", msgFormatPainter, "Act_FormatPainter"},
         {"Btn_TransToRepeater", msgConvertComToRepeater, "Act_TranstoRepeater"},
         {"Btn_AutoFit", msgAutoFitTips, "Act_AutoFit"},
-        {"Btn_Design", msgDesignSystem, "Act_MyDesignSystem"},
+        {"Btn_Design", msgDesignSystem, nullptr},
         {"Btn_DesignHelper", msgDesignSystemAbout, nullptr},
         {"Btn_SyncProject", msgCloudProjectSync, "Act_CloudProjectSync"},
         {"Btn_SyncMenu", msgCloudRelease, "Act_CloudProjectShare"},

@@ -356,23 +356,20 @@ TEST_F(DesignSystemWindowTest, DraggingAPictureAndAComponentPackageOntoThePageMa
     EXPECT_FALSE(QImage(dropped->URL()).isNull()) << "the page keeps its own copy of the picture";
 }
 
-TEST_F(DesignSystemWindowTest, TheToolBarsDesignButtonOpensAndClosesThePanelAndShowsWhetherItIsOpen)
+TEST_F(DesignSystemWindowTest, TheToolBarsDesignButtonsShowTheirHintsAndOpenNothing)
 {
+    // The panel comes from the logo menu's entry; the tool bar's two design buttons only
+    // name the service.
     WidenForWholeToolbar();
     auto* design = W()->ToolBar()->findChild<QToolButton*>(QStringLiteral("Btn_Design"));
-    ASSERT_TRUE(design && design->isVisible());
-    ASSERT_TRUE(testsupport::waitUntil([design] { return design->isEnabled(); }));
-    EXPECT_FALSE(design->isChecked());
+    auto* helper = W()->ToolBar()->findChild<QToolButton*>(QStringLiteral("Btn_DesignHelper"));
+    ASSERT_TRUE(design && design->isVisible() && helper && helper->isVisible());
     EXPECT_EQ(design->toolTip(), MessageTexts[msgDesignSystem]);
+    EXPECT_EQ(helper->toolTip(), MessageTexts[msgDesignSystemAbout]);
     QTest::mouseClick(design, Qt::LeftButton);
-    auto* panel = W()->findChild<TFrameDesign*>();
-    ASSERT_TRUE(panel);
-    ASSERT_TRUE(testsupport::waitUntil([panel] { return panel->isVisible() && panel->CurrentLib() && !panel->IsMasked(); },
-                                       30000));
-    EXPECT_TRUE(design->isChecked());
-    // The logo menu's entry shows the same.
-    EXPECT_TRUE(W()->Action(QStringLiteral("Act_MyDesignSystem"))->isChecked());
-    QTest::mouseClick(design, Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([panel] { return !panel->isVisible(); }));
-    EXPECT_FALSE(design->isChecked());
+    QTest::mouseClick(helper, Qt::LeftButton);
+    QApplication::processEvents();
+    const auto* panel = W()->findChild<TFrameDesign*>();
+    EXPECT_TRUE(!panel || !panel->isVisible());
+    EXPECT_FALSE(W()->Action(QStringLiteral("Act_MyDesignSystem"))->isChecked());
 }

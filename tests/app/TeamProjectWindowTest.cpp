@@ -358,6 +358,8 @@ TEST_F(TeamProjectWindowTest, AMemberRemovedFromTheTeamKeepsUnsyncedWorkAsAPerso
     auto removed = olgaClient.Post("/v6/team/removemember?Token=" + Accounts()->NewSession(olga),
                                    httplib::Params { { "userID", std::to_string(sam) } });
     ASSERT_TRUE(removed && removed->body.find("\"code\":0") != std::string::npos) << (removed ? removed->body : "");
+    // The removal ended Sam's sessions: he signs in again, as the editor asks him to.
+    ASSERT_TRUE(SignIn("sam@example.com", "sam-pw-1").ok);
 
     const QString personal = FFiles.file(QStringLiteral("Kept.wf"));
     TMainFormDialogs dialogs = MainFormDialogs();

@@ -198,6 +198,9 @@ TEST_F(TeamSyncWindowTest, ATeamProjectIsSyncedPublishedAndClosedFromTheWindowsM
     FWindow->resize(1280, 800);
     FWindow->show();
     ASSERT_TRUE(testsupport::waitUntil([] { return IsFirstShowDone(); }, 20000));
+    // Wide enough that no tool bar button the test clicks is folded into the bar's menu.
+    FWindow->resize(1920, 1080);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return FWindow->size() == QSize(1920, 1080); }, 5000));
     ASSERT_TRUE(ComeBackTo(FWindow.get()));
     TFrm_Main* w = FWindow.get();
     w->OpenProjectFromFile(FFile, true);

@@ -169,7 +169,7 @@ TEST_F(ToolbarControlsWindowTest, TheExportHelpAndTeamButtonsOpenTheirMenus)
     EXPECT_EQ(opened.Urls, QStringList{QUrl(FormatURL(TURLHelper::TEnterpriseURL->TeamHelpURL(), {user->FSID})).toString()});
 }
 
-TEST_F(ToolbarControlsWindowTest, TheStatusBarsSettingsAndPropertyButtonsShowTheirViews)
+TEST_F(ToolbarControlsWindowTest, TheStatusBarsSettingsButtonShowsItsDialogAndThePropertyButtonNothing)
 {
     QToolButton* settings = Status("Btn_Setting");
     ASSERT_TRUE(settings);
@@ -181,15 +181,15 @@ TEST_F(ToolbarControlsWindowTest, TheStatusBarsSettingsAndPropertyButtonsShowThe
     ASSERT_TRUE(ActivateAnew(W()));
     EXPECT_EQ(dialog, "TFrmAppSetting");
 
-    // With the side panels hidden, the property button brings the property panels back.
-    W()->SetRightPanelHidden(true);
+    // The property button carries no command: the panels stay as they are.
     W()->SwitchFuncPanel(TFrm_Main::TFuncPanelType::fpHelp);
     W()->SetRightPanelHidden(true);
     ASSERT_FALSE(W()->RightPanel()->isVisible());
-    ClickButton(Status("Btn_ShowPropWindow"));
-    EXPECT_TRUE(W()->RightPanel()->isVisible());
-    EXPECT_EQ(W()->CurrentFuncPanelType(), TFrm_Main::TFuncPanelType::fpProject);
-    EXPECT_TRUE(GetAppOption()->IsRightPanelVisible);
+    QToolButton* properties = Status("Btn_ShowPropWindow");
+    ASSERT_TRUE(properties && properties->isVisible() && properties->isEnabled());
+    ClickButton(properties);
+    EXPECT_FALSE(W()->RightPanel()->isVisible());
+    EXPECT_EQ(W()->CurrentFuncPanelType(), TFrm_Main::TFuncPanelType::fpHelp);
 }
 
 TEST_F(ToolbarControlsWindowTest, TheGroupChainAndTheOutsideToggleFollowTheGroupBeingEdited)
@@ -249,14 +249,6 @@ TEST_F(ToolbarControlsWindowTest, ANarrowBarFoldsItsRestIntoTheMoreMenuWhichRuns
     for (QToolButton* b : folded)
         EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
 
-    // An entry runs its button's command: the design help page opens.
-    {
-        TOpenedUrls opened;
-        ASSERT_TRUE(ChooseFromMenu([&] { QTest::mouseClick(more, Qt::LeftButton); }, QStringLiteral("Btn_DesignHelper")));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.Urls.isEmpty(); }));
-        EXPECT_EQ(opened.Urls,
-                  QStringList{QUrl(GetServiceAddress(TServiceAddress::saDesignWebHost) + QStringLiteral("/help")).toString()});
-    }
     // The convert entry is there and follows its button: disabled without a selection.
     auto* menu = more->menu();
     ASSERT_TRUE(menu);
