@@ -8,6 +8,7 @@
 #include "Libs/KvComs/FormMemStrInput.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireStrArrays.h"
+#include "PCommon/Pages/UWireDocumentDefaultFactory.h"
 #include "Tavren/UWireTypes.h"
 #include "cloud/FormCloudProjectInfoDlg.h"
 #include "cloud/FormCloudProjects.h"
@@ -58,6 +59,9 @@ protected:
         FHost.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&FHost));
         EnumStrManager()->RegisterEnumTexts(); // the rows name each project's type
+        // A downloaded project is kept only when it reads as one, with the program's document
+        // classes.
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         User = Accounts()->AddUser("pat@example.com", "pat-pw1", "Pat");
         ASSERT_TRUE(SignIn(QStringLiteral("pat@example.com"), QStringLiteral("pat-pw1")).ok);
         FSaveHook = SelectCloudDownloadFileHook();
