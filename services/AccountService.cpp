@@ -2,6 +2,7 @@
 #include "TeamJoinRoutes.h"
 
 #include "PersonalCloudRoutes.h"
+#include "StandInBounds.h"
 #include "StandInServer.h"
 
 #include <openssl/crypto.h>
@@ -30,31 +31,6 @@ constexpr size_t KMaxAccountBytes = 254;
 constexpr size_t KCodesPerClient = 5;
 constexpr std::int64_t KCodeClientWindow = 600;
 constexpr size_t KCodeClients = 1000;
-
-// When each client last asked for codes, bounded in clients and in times per client.
-class TCodeRequests {
-public:
-    bool Take(const std::string& client, std::int64_t now)
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        for (auto it = FTimes.begin(); it != FTimes.end();) {
-            while (!it->second.empty() && now - it->second.front() >= KCodeClientWindow)
-                it->second.pop_front();
-            it = it->second.empty() ? FTimes.erase(it) : std::next(it);
-        }
-        if (!FTimes.count(client) && FTimes.size() >= KCodeClients)
-            return false;
-        std::deque<std::int64_t>& times = FTimes[client];
-        if (times.size() >= KCodesPerClient)
-            return false;
-        times.push_back(now);
-        return true;
-    }
-
-private:
-    std::mutex FLock;
-    std::map<std::string, std::deque<std::int64_t>> FTimes;
-};
 
 std::string RandomHex(int bytes)
 {
@@ -157,6 +133,7 @@ StandInReply Refuse(int code, const std::string& message)
 struct TRefusal {
     int code;
     std::string message;
+    int status = 200;   // the HTTP status it is sent with
 };
 
 struct TUserRow {
@@ -352,6 +329,11 @@ std::int64_t TAccountService::SessionUser(TStandInStore& s, const std::string& t
     return row ? TStandInStore::Int((*row)[0]) : 0;
 }
 
+bool TAccountService::TeamIsFull(TStandInStore& s, std::int64_t teamId)
+{
+    return TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM users WHERE team_id = ?", { teamId }))[0]) >= KMaxTeamMembers;
+}
+
 void TAccountService::EndSessionsOf(TStandInStore& s, std::int64_t userId)
 {
     s.Exec("DELETE FROM sessions WHERE user_id = ?", { userId });
@@ -444,7 +426,9 @@ void TAccountService::Register(StandInServer& server)
                     reply = work(r, store, *user);
                 });
             } catch (const TRefusal& refusal) {
-                return Refuse(refusal.code, refusal.message);
+                StandInReply refused = Refuse(refusal.code, refusal.message);
+                refused.status = refusal.status;
+                return refused;
             }
             return reply;
         };
@@ -529,7 +513,7 @@ void TAccountService::Register(StandInServer& server)
         return StandInServer::envelope(nullptr);
     }) });
 
-    auto clients = std::make_shared<TCodeRequests>();
+    auto clients = std::make_shared<standinbounds::TAttemptWindow>(KCodesPerClient, KCodeClientWindow, KCodeClients);
     server.addRoute("POST", "/user/sendcode", { [this, &store, clients](const StandInRequest& r, StandInServer&) -> StandInReply {
         const std::string phone = Trim(Param(r, "phone"));
         if (!ValidPhone(phone))
@@ -640,6 +624,8 @@ void TAccountService::Register(StandInServer& server)
         if (FindUser(s, "email = ?", { email }))
             throw TRefusal { KCodeRefused, "This email address belongs to an account already: send it the invitation link "
                                            "(Invite) to bring it into the team." };
+        if (TeamIsFull(s, u.teamId))
+            throw TRefusal { KCodeRefused, KTeamFullMessage, 403 };
         std::int64_t group = ToInt(Param(r, "groupID"), 0);
         if (group > 0 && !s.QueryOne("SELECT 1 FROM groups WHERE id = ? AND team_id = ?", { group, u.teamId }))
             group = 0;

@@ -33,6 +33,8 @@ public:
     static constexpr int KFailureWindow = 900;
     static constexpr int KLockSeconds = 900;
     static constexpr int KCodeIntervalSeconds = 60;
+    // Members one team (its owner's account) may hold, whether created or joined.
+    static constexpr std::int64_t KMaxTeamMembers = 500;
 
     explicit TAccountService(const QString& databaseFile);
 
@@ -71,6 +73,9 @@ public:
     // transaction.
     static void EndSessionsOf(TStandInStore& s, std::int64_t userId);
     std::string NewSession(std::int64_t userId);
+    // Whether the team holds as many members as it may; call inside a transaction.
+    static bool TeamIsFull(TStandInStore& s, std::int64_t teamId);
+    static constexpr const char* KTeamFullMessage = "Your team has as many members as a team may hold.";
     // A user as the team paths list members (null for an unknown ID); call inside a transaction.
     static nlohmann::ordered_json MemberRecord(TStandInStore& s, std::int64_t userId);
     // Checks an account's (e-mail or phone) password under the limit on failed attempts:

@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -170,36 +171,22 @@ QString LibFolder(const StandInServer& server, const std::string& id)
     return personalcloud::FilePath(server, id, "libs");
 }
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("cannot store " + path.toStdString());
-}
-
 QByteArray ReadBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The entries of an uploaded archive by name; refuses one that cannot be read or breaks
-// the bounds. Entries outside a library's layout are left out.
-std::map<QString, QByteArray> ReadArchive(const std::string& bytes)
+// The entries of an uploaded library archive, each inflated to a file of its own; refuses
+// one that cannot be read or breaks the bounds. Entries outside a library's layout are
+// left out.
+using TEntries = standinbounds::TUnpacked;
+
+std::unique_ptr<TEntries> Unpack(const StandInServer& server, const QByteArray& archive)
 {
-    const QByteArray archive(bytes.data(), qsizetype(bytes.size()));
-    // Every entry is held at once below: their inflated total is bounded first.
     standinbounds::CheckArchive(archive, "library archive", standinbounds::KMaxLibraryInflatedBytes, KMaxEntries);
-    std::map<QString, QByteArray> out;
-    try {
-        for (const TZipEntryDigest& e : ZipEntryDigests(archive, {}, KMaxEntries, KMaxEntryBytes))
-            if (IsLibraryEntry(e.Name))
-                out[e.Name] = ZipEntryBytes(archive, e.Name, KMaxEntryBytes);
-    } catch (const EZipRawError& e) {
-        throw TCloudRefusal { KCodeRefused, "The library archive cannot be read: " + e.Message().toStdString() };
-    }
-    return out;
+    return std::make_unique<TEntries>(server.dataFolder(), archive, "library archive", IsLibraryEntry, KMaxEntryBytes,
+                                      standinbounds::KMaxLibraryInflatedBytes);
 }
 
 const StandInFile* UploadedFile(const StandInRequest& r)
@@ -320,7 +307,7 @@ void RemoveComponentFiles(const QString& folder, const std::string& id)
 // Stores the components of an archive that the library lacks (files and rows, changed in
 // `version`); answers how many were added. Every component added must bring its sheet.
 int AddComponents(TStandInStore& s, const StandInServer& server, const std::string& lib,
-                  const std::map<QString, QByteArray>& entries, const TIndex& index, std::int64_t version)
+                  const TEntries& entries, const TIndex& index, std::int64_t version)
 {
     std::set<std::string> known;
     for (const TComponentRow& c : ServerComponents(s, lib))
@@ -329,20 +316,20 @@ int AddComponents(TStandInStore& s, const StandInServer& server, const std::stri
     for (const TComponentRow& c : index.components) {
         if (known.count(c.id))
             continue;
-        if (!c.deleted && !entries.count(QString::fromStdString(c.id) + QStringLiteral(".xml")))
+        if (!c.deleted && !entries.Has(QString::fromStdString(c.id) + QStringLiteral(".xml")))
             throw TCloudRefusal { KCodeRefused, "The sheet of component " + c.id + " is missing." };
         fresh.push_back(&c);
     }
     const QString folder = LibFolder(server, lib);
-    for (const auto& [name, bytes] : entries) {
-        if (name == QLatin1String("index.xml"))
+    for (const auto& [name, file] : entries.Files()) {
+        if (name == QLatin1String("index.xml") || name == QLatin1String("thumb.png"))
             continue;
         // A component the library holds already keeps its files: they never change in place.
         const QString base = QFileInfo(name).completeBaseName();
         if (name.endsWith(QLatin1String(".xml")) || name.startsWith(QLatin1String("thumbs/")))
             if (known.count(base.toStdString()))
                 continue;
-        WriteBytes(folder + QLatin1Char('/') + name, bytes);
+        entries.MoveTo(name, folder + QLatin1Char('/') + name);
     }
     for (const TComponentRow* c : fresh) {
         s.Exec("INSERT INTO lib_components (lib_id, comp_id, name, isdeleted, createtime, owner, changed_in)"
@@ -360,21 +347,20 @@ void SetVersion(TStandInStore& s, const std::string& lib, std::int64_t version)
 }
 
 // A new library of the caller from an uploaded library archive.
-using TEntries = std::map<QString, QByteArray>;
 
 Json Upload(TStandInStore& s, const StandInServer& server, std::int64_t owner, const TEntries& entries)
 {
     if (TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM libs WHERE owner = ?", { owner }))[0]) >= KMaxLibraries)
         throw TCloudRefusal { KCodeRefused, "You hold as many libraries as an account may keep.", 403 };
-    const auto indexEntry = entries.find(QStringLiteral("index.xml"));
-    if (indexEntry == entries.end())
+    if (!entries.Has(QStringLiteral("index.xml")))
         throw TCloudRefusal { KCodeRefused, "The library archive has no index." };
-    const TIndex index = ParseIndex(indexEntry->second);
+    const TIndex index = ParseIndex(entries.Bytes(QStringLiteral("index.xml")));
     const std::string id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     s.Exec("INSERT INTO libs (lib_id, owner, name, description, version, thumb, updated) VALUES (?, ?, ?, ?, 1, ?, ?)",
-           { id, owner, index.name, index.description, std::int64_t(entries.count(QStringLiteral("thumb.png"))),
+           { id, owner, index.name, index.description, std::int64_t(entries.Has(QStringLiteral("thumb.png"))),
              personalcloud::NowMs() });
     AddComponents(s, server, id, entries, index, 1);
+    entries.MoveTo(QStringLiteral("thumb.png"), LibFolder(server, id) + QStringLiteral("/thumb.png"));
     return { { "id", id }, { "version", 1 } };
 }
 
@@ -479,15 +465,13 @@ Json Sync(TStandInStore& s, const StandInServer& server, std::int64_t user, cons
 Json Patch(TStandInStore& s, const StandInServer& server, std::int64_t user, const StandInRequest& r, const TEntries& entries)
 {
     TLibRow lib = RequireLib(s, user, Param(r, "id"), TAccess::Writer);
-    const auto indexEntry = entries.find(QStringLiteral("index.xml"));
-    if (indexEntry == entries.end())
+    if (!entries.Has(QStringLiteral("index.xml")))
         throw TCloudRefusal { KCodeRefused, "The patch has no index." };
-    const TIndex index = ParseIndex(indexEntry->second);
+    const TIndex index = ParseIndex(entries.Bytes(QStringLiteral("index.xml")));
     const std::int64_t next = lib.version + 1;
     int changes = AddComponents(s, server, lib.id, entries, index, next);
-    const auto thumb = entries.find(QStringLiteral("thumb.png"));
-    if (thumb != entries.end()) {
-        WriteBytes(LibFolder(server, lib.id) + QStringLiteral("/thumb.png"), thumb->second);
+    if (entries.Has(QStringLiteral("thumb.png"))) {
+        entries.MoveTo(QStringLiteral("thumb.png"), LibFolder(server, lib.id) + QStringLiteral("/thumb.png"));
         s.Exec("UPDATE libs SET thumb = 1 WHERE lib_id = ?", { lib.id });
         ++changes;
     }
@@ -567,13 +551,13 @@ StandInHandler ArchiveHandler(TStandInStore& store, const char* missing,
             const StandInFile* file = UploadedFile(r);
             if (!file)
                 throw TCloudRefusal { KCodeRefused, missing };
-            // Every entry is held inflated until the work is done: within the account's budget.
+            const QByteArray archive = QByteArray::fromRawData(file->content.data(), qsizetype(file->content.size()));
+            // Every entry is held inflated on disk until the work is done: within the account's budget.
             const standinbounds::TInflating held(
-                user, standinbounds::CheckArchive(QByteArray::fromRawData(file->content.data(), qsizetype(file->content.size())),
-                                                  "library archive", standinbounds::KMaxLibraryInflatedBytes, KMaxEntries));
-            const TEntries entries = ReadArchive(file->content);
+                user, standinbounds::CheckArchive(archive, "library archive", standinbounds::KMaxLibraryInflatedBytes, KMaxEntries));
+            const std::unique_ptr<TEntries> entries = Unpack(server, archive);
             StandInReply reply;
-            store.Transaction([&] { reply = personalcloud::TopLevel(work(r, store, server, user, entries)); });
+            store.Transaction([&] { reply = personalcloud::TopLevel(work(r, store, server, user, *entries)); });
             return reply;
         });
     };
@@ -666,7 +650,7 @@ int SeedPublicLibraries(StandInServer& server, TAccountService& accounts, const 
         const QByteArray bytes = file.readAll();
         try {
             s.Transaction([&] {
-                const Json reply = Upload(s, server, owner, ReadArchive(bytes.toStdString()));
+                const Json reply = Upload(s, server, owner, *Unpack(server, bytes));
                 s.Exec("UPDATE libs SET is_public = 1 WHERE lib_id = ?", { reply["id"].get<std::string>() });
             });
             ++added;

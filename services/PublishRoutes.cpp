@@ -5,6 +5,7 @@
 // link, which comes under "payload", as the client reads them.
 #include "AccountService.h"
 #include "PersonalCloudRoutes.h"
+#include "StandInBounds.h"
 #include "StandInServer.h"
 #include "TeamSyncRoutes.h"
 #include "Tavren/USysUtils.h"
@@ -17,6 +18,7 @@
 #include <openssl/crypto.h>
 #include <pugixml.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,18 @@ std::string PasswordForm(bool wrong)
           " <button type=\"submit\">View</button></form></body></html>";
 }
 
+// Wrong share passwords that one client, and one link whoever tries it, may give within
+// KWrongPasswordWindow seconds; beyond them tries are refused until the oldest is that old.
+constexpr size_t KWrongPasswordsPerClient = 5;
+constexpr size_t KWrongPasswordsPerLink = 20;
+constexpr std::int64_t KWrongPasswordWindow = 900;
+
+std::string TooManyTriesPage()
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Password</title></head><body>"
+           "<p>Too many wrong passwords were given. Please try again later.</p></body></html>";
+}
+
 // What a publish answers: the view code, the address, the password and the settings.
 Json PublishedFields(TStandInStore& s, const std::string& projectId)
 {
@@ -240,7 +254,9 @@ void Register(StandInServer& server, TAccountService& accounts)
     // The page a share link opens: the published project's page titles, and before them,
     // when the project has a share password, only a form that asks for it (posted back to
     // the same address).
-    const StandInHandler demo = [db](const StandInRequest& r, StandInServer& sv) {
+    auto wrongByClient = std::make_shared<standinbounds::TAttemptWindow>(KWrongPasswordsPerClient, KWrongPasswordWindow);
+    auto wrongByLink = std::make_shared<standinbounds::TAttemptWindow>(KWrongPasswordsPerLink, KWrongPasswordWindow);
+    const StandInHandler demo = [db, service, wrongByClient, wrongByLink](const StandInRequest& r, StandInServer& sv) {
         const std::string key = r.path.substr(std::string("/demo/").size());
         std::string id, title, password;
         std::int64_t rev = 0;
@@ -265,9 +281,17 @@ void Register(StandInServer& server, TAccountService& accounts)
         if (id.empty())
             return StandInServer::plainText("No published project has this link.", 404);
         if (!password.empty()) {
-            const std::string given = r.method == "POST" ? r.fieldValue("password") : std::string();
-            if (given.size() != password.size() || CRYPTO_memcmp(given.data(), password.data(), password.size()) != 0)
-                return DemoPage(PasswordForm(r.method == "POST"), r.method == "POST" ? 403 : 200);
+            if (r.method != "POST")
+                return DemoPage(PasswordForm(false), 200);
+            const std::int64_t now = service->Now();
+            if (wrongByClient->Refuses(r.remoteAddress, now) || wrongByLink->Refuses(key, now))
+                return DemoPage(TooManyTriesPage(), 429);
+            const std::string given = r.fieldValue("password");
+            if (given.size() != password.size() || CRYPTO_memcmp(given.data(), password.data(), password.size()) != 0) {
+                wrongByClient->Take(r.remoteAddress, now);
+                wrongByLink->Take(key, now);
+                return DemoPage(PasswordForm(true), 403);
+            }
         }
         QByteArray archive;
         db->Transaction([&] {

@@ -2,9 +2,16 @@
 
 #include "Tavren/USysUtils.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <sys/stat.h>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 #include <zip.h>
 
 namespace standinbounds {
@@ -25,25 +32,37 @@ bool IsSafeEntryName(const QString& name)
     return true;
 }
 
+namespace {
+
+// An archive opened for reading, discarded on every way out.
+struct TReadArchive {
+    zip_t* zip = nullptr;
+    TReadArchive(const QByteArray& archive, const std::string& what)
+    {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+        zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+        zip_error_fini(&error);
+        if (!zip) {
+            if (source)
+                zip_source_free(source);
+            throw BadRequest("The " + what + " is not a readable archive.");
+        }
+    }
+    ~TReadArchive() { zip_discard(zip); }
+    TReadArchive(const TReadArchive&) = delete;
+    TReadArchive& operator=(const TReadArchive&) = delete;
+};
+
+} // namespace
+
 qint64 CheckArchive(const QByteArray& archive, const std::string& what, qint64 maxInflated, qint64 maxEntries)
 {
     if (archive.isEmpty())
         return 0;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
-    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!zip) {
-        if (source)
-            zip_source_free(source);
-        throw BadRequest("The " + what + " is not a readable archive.");
-    }
-    // The archive is only looked at: discarded on every way out.
-    struct TClose {
-        zip_t* zip;
-        ~TClose() { zip_discard(zip); }
-    } close { zip };
+    const TReadArchive read(archive, what);
+    zip_t* zip = read.zip;
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     if (count > maxEntries)
         throw BadRequest("The " + what + " holds more than " + std::to_string(maxEntries) + " entries.");
@@ -100,6 +119,118 @@ qint64 TInflating::Held(std::int64_t account)
     std::lock_guard<std::mutex> lock(GInflatingLock);
     const auto it = GInflating.find(account);
     return it == GInflating.end() ? 0 : it->second;
+}
+
+TUnpacked::TUnpacked(const QString& dataFolder, const QByteArray& archive, const std::string& what,
+                     const std::function<bool(const QString&)>& wanted, qint64 maxEntryBytes, qint64 maxInflated)
+    : FFolder([&] {
+          const QString parent = (dataFolder.isEmpty() ? QDir::tempPath() : dataFolder) + QStringLiteral("/unpack");
+          QDir().mkpath(parent);
+          return parent + QStringLiteral("/XXXXXX");
+      }())
+{
+    if (!FFolder.isValid())
+        throw std::runtime_error("cannot make a folder to unpack into: " + FFolder.errorString().toStdString());
+    if (archive.isEmpty())
+        return;
+    const TReadArchive read(archive, what);
+    const zip_int64_t count = zip_get_num_entries(read.zip, 0);
+    std::vector<char> buffer(size_t(64) << 10);
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(read.zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const QString name = raw ? QString::fromUtf8(raw) : QString();
+        if (name.isEmpty() || name.endsWith(QLatin1Char('/')) || !wanted(name))
+            continue;
+        const QString path = FFolder.filePath(QString::number(i));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw std::runtime_error("cannot unpack into " + path.toStdString());
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip_fopen_index(read.zip, zip_uint64_t(i), 0), zip_fclose);
+        if (!entry)
+            throw BadRequest("The " + what + " is not a readable archive.");
+        qint64 size = 0;
+        for (;;) {
+            const zip_int64_t n = zip_fread(entry.get(), buffer.data(), buffer.size());
+            if (n < 0)
+                throw BadRequest("The " + what + " is not a readable archive: " + name.toStdString());
+            if (n == 0)
+                break;
+            size += n;
+            total += n;
+            if (size > maxEntryBytes || total > maxInflated)
+                throw BadRequest("The " + what + " inflates to more than " + std::to_string(std::min(maxEntryBytes, maxInflated) >> 20)
+                                 + " MiB.");
+            if (out.write(buffer.data(), n) != n)
+                throw std::runtime_error("cannot unpack into " + path.toStdString());
+        }
+        if (!out.flush())
+            throw std::runtime_error("cannot unpack into " + path.toStdString());
+        // An archive may name an entry twice: the later one is kept.
+        const auto previous = FFiles.find(name);
+        if (previous != FFiles.end())
+            QFile::remove(previous->second);
+        FFiles[name] = path;
+    }
+}
+
+QByteArray TUnpacked::Bytes(const QString& name) const
+{
+    const auto it = FFiles.find(name);
+    if (it == FFiles.end())
+        return QByteArray();
+    QFile file(it->second);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the unpacked " + name.toStdString());
+    return file.readAll();
+}
+
+void TUnpacked::MoveTo(const QString& name, const QString& path) const
+{
+    const auto it = FFiles.find(name);
+    if (it == FFiles.end())
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Same file system as the data folder: a rename, never a copy.
+    if (std::rename(QFile::encodeName(it->second).constData(), QFile::encodeName(path).constData()) != 0)
+        throw std::runtime_error("cannot keep " + path.toStdString());
+}
+
+TAttemptWindow::TAttemptWindow(size_t limit, std::int64_t windowSecs, size_t maxKeys)
+    : FLimit(limit), FWindow(windowSecs), FMaxKeys(maxKeys)
+{
+}
+
+void TAttemptWindow::Forget(std::int64_t now)
+{
+    for (auto it = FTimes.begin(); it != FTimes.end();) {
+        while (!it->second.empty() && now - it->second.front() >= FWindow)
+            it->second.pop_front();
+        it = it->second.empty() ? FTimes.erase(it) : std::next(it);
+    }
+}
+
+bool TAttemptWindow::Refuses(const std::string& key, std::int64_t now)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    Forget(now);
+    const auto it = FTimes.find(key);
+    if (it == FTimes.end())
+        return FTimes.size() >= FMaxKeys;
+    return it->second.size() >= FLimit;
+}
+
+bool TAttemptWindow::Take(const std::string& key, std::int64_t now)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    Forget(now);
+    if (!FTimes.count(key) && FTimes.size() >= FMaxKeys)
+        return false;
+    std::deque<std::int64_t>& times = FTimes[key];
+    if (times.size() >= FLimit)
+        return false;
+    times.push_back(now);
+    return true;
 }
 
 void LoadRequestXml(pugi::xml_document& doc, const QByteArray& bytes, const std::string& unreadable)

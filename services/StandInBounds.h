@@ -7,7 +7,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <pugixml.hpp>
 
@@ -52,6 +57,55 @@ public:
 private:
     std::int64_t FAccount;
     qint64 FBytes;
+};
+
+// The entries of an archive (checked by CheckArchive first), each inflated piece by piece
+// straight into a file of its own, so that what an archive holds never sits in memory
+// whole. The files lie in a private folder (0700, files 0600) below "<data>/unpack" that
+// goes with this object whatever happened; an entry moved out of it stays where it went.
+class TUnpacked {
+public:
+    // Keeps the entries that `wanted` accepts (folder entries never); refuses (400) an
+    // archive that cannot be read, an entry that inflates beyond maxEntryBytes and entries
+    // that inflate to more than maxInflated together.
+    TUnpacked(const QString& dataFolder, const QByteArray& archive, const std::string& what,
+              const std::function<bool(const QString&)>& wanted, qint64 maxEntryBytes, qint64 maxInflated);
+    TUnpacked(const TUnpacked&) = delete;
+    TUnpacked& operator=(const TUnpacked&) = delete;
+
+    bool Has(const QString& name) const { return FFiles.count(name) > 0; }
+    // The inflated bytes of a kept entry (empty when there is none).
+    QByteArray Bytes(const QString& name) const;
+    // Moves a kept entry's file to path (replacing what is there, making its folder).
+    void MoveTo(const QString& name, const QString& path) const;
+    // Entry name -> the file that holds it.
+    const std::map<QString, QString>& Files() const { return FFiles; }
+
+private:
+    QTemporaryDir FFolder;
+    std::map<QString, QString> FFiles;
+};
+
+// Attempts per key (a client's address, a link) within a sliding window: once limit of
+// them fall within windowSecs, further ones are refused until the oldest leaves the
+// window. Holds at most maxKeys keys; a new key beyond them is refused, so that the
+// table never grows with whoever asks.
+class TAttemptWindow {
+public:
+    TAttemptWindow(size_t limit, std::int64_t windowSecs, size_t maxKeys = 1000);
+    // Counts an attempt of key at now; false (and nothing counted) when it is refused.
+    bool Take(const std::string& key, std::int64_t now);
+    // Whether an attempt of key at now would be refused, counting nothing.
+    bool Refuses(const std::string& key, std::int64_t now);
+
+private:
+    void Forget(std::int64_t now);
+
+    const size_t FLimit;
+    const std::int64_t FWindow;
+    const size_t FMaxKeys;
+    std::mutex FLock;
+    std::map<std::string, std::deque<std::int64_t>> FTimes;
 };
 
 // Parses XML from a request, before anything walks the tree: refuses nesting deeper

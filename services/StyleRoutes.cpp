@@ -12,10 +12,10 @@
 #include "Tavren/Tavren.ZipRaw.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <pugixml.hpp>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -124,13 +124,6 @@ std::string StyleFileName(const std::string& lib, const std::string& style, cons
     return lib + "-" + style + ext;
 }
 
-void KeepStyleFile(const StandInServer& server, const std::string& name, const QByteArray& bytes)
-{
-    QSaveFile file(personalcloud::FilePath(server, name, KStyleFiles));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("cannot store " + name);
-}
-
 QByteArray ReadStyleFile(const StandInServer& server, const std::string& name)
 {
     QFile file(personalcloud::FilePath(server, name, KStyleFiles));
@@ -179,29 +172,55 @@ std::map<std::string, TStyleRow> StoredStyles(TStandInStore& s, const std::strin
     return out;
 }
 
-// Takes in every style of the archive's library file whose style file the archive holds;
-// returns how many were added.
-int AddStylesFromArchive(TStandInStore& s, const StandInServer& server, const std::string& lib,
-                         const QByteArray& archive, const TLibraryFile& file, std::int64_t version)
+// The entries of a style archive that a library may hold (its library file, style files
+// and thumbnails), each inflated to a file of its own.
+std::unique_ptr<standinbounds::TUnpacked> UnpackStyles(const StandInServer& server, const QByteArray& archive)
 {
     standinbounds::CheckArchive(archive, "style archive", standinbounds::KMaxLibraryInflatedBytes);
-    std::set<QString> names;
-    for (const TZipEntryDigest& d : ZipEntryDigests(archive))
-        names.insert(d.Name);
-    int added = 0;
+    const auto wanted = [](const QString& name) {
+        return name == QLatin1String("index.xml") || (!name.contains(QLatin1Char('/')) && name.endsWith(QLatin1String(".xml")))
+            || (name.startsWith(QLatin1String("thumbs/")) && name.count(QLatin1Char('/')) == 1);
+    };
+    return std::make_unique<standinbounds::TUnpacked>(server.dataFolder(), archive, "style archive", wanted,
+                                                      standinbounds::KMaxLibraryInflatedBytes,
+                                                      standinbounds::KMaxLibraryInflatedBytes);
+}
+
+TLibraryFile LibraryFileOf(const standinbounds::TUnpacked& entries)
+{
+    if (!entries.Has(QStringLiteral("index.xml")))
+        throw TRefused { 1, "The archive is not readable: it holds no library file." };
+    return ParseLibraryFile(entries.Bytes(QStringLiteral("index.xml")).toStdString());
+}
+
+// Keeps the style file (and thumbnail) of every style of the library file that the
+// archive brings; answers those styles. The kept files are added to kept, so that a
+// change refused after can take them back.
+std::vector<TStyleRow> KeepStyleFiles(const StandInServer& server, const std::string& lib,
+                                      const standinbounds::TUnpacked& entries, const TLibraryFile& file, QStringList& kept)
+{
+    std::vector<TStyleRow> added;
     for (const TStyleRow& st : file.styles) {
         const QString xmlName = QString::fromStdString(st.id + ".xml");
-        if (st.deleted || !names.count(xmlName))
+        if (st.deleted || !entries.Has(xmlName))
             continue;
-        KeepStyleFile(server, StyleFileName(lib, st.id, ".xml"), ZipEntryBytes(archive, xmlName));
+        kept << personalcloud::FilePath(server, StyleFileName(lib, st.id, ".xml"), KStyleFiles);
+        entries.MoveTo(xmlName, kept.back());
         const QString thumb = QString::fromStdString("thumbs/" + st.id + ".png");
-        if (names.count(thumb))
-            KeepStyleFile(server, StyleFileName(lib, st.id, ".png"), ZipEntryBytes(archive, thumb));
-        s.Exec("INSERT OR REPLACE INTO style_items (lib_id, style_id, comTypeID, name, owner, isdeleted, createtime, changed_in)"
-               " VALUES (?, ?, ?, ?, ?, 0, ?, ?)", { lib, st.id, st.typeId, st.name, st.owner, st.createTime, version });
-        ++added;
+        if (entries.Has(thumb)) {
+            kept << personalcloud::FilePath(server, StyleFileName(lib, st.id, ".png"), KStyleFiles);
+            entries.MoveTo(thumb, kept.back());
+        }
+        added.push_back(st);
     }
     return added;
+}
+
+void AddStyleRows(TStandInStore& s, const std::string& lib, const std::vector<TStyleRow>& styles, std::int64_t version)
+{
+    for (const TStyleRow& st : styles)
+        s.Exec("INSERT OR REPLACE INTO style_items (lib_id, style_id, comTypeID, name, owner, isdeleted, createtime, changed_in)"
+               " VALUES (?, ?, ?, ?, ?, 0, ?, ?)", { lib, st.id, st.typeId, st.name, st.owner, st.createTime, version });
 }
 
 // An archive of the library file listing the styles, followed by each style's thumbnail
@@ -241,13 +260,14 @@ const StandInFile& FileOf(const StandInRequest& r)
     return r.files.front();
 }
 
-// Runs the work in one transaction; a refusal becomes an envelope with its code.
-StandInReply Run(TStandInStore& s, const std::function<Json()>& work)
+// Runs the work, which takes the store's transactions itself; a refusal becomes an
+// envelope with its code.
+StandInReply Refusing(const std::function<Json()>& work)
 {
     try {
         Json payload;
         try {
-            s.Transaction([&] { payload = work(); });
+            payload = work();
         } catch (const TCloudRefusal& refusal) {
             throw TRefused { refusal.code, refusal.message };
         } catch (const EZipRawError& e) {
@@ -257,6 +277,16 @@ StandInReply Run(TStandInStore& s, const std::function<Json()>& work)
     } catch (const TRefused& refusal) {
         return StandInServer::envelope(nullptr, refusal.code, refusal.message);
     }
+}
+
+// Runs the work in one transaction; a refusal becomes an envelope with its code.
+StandInReply Run(TStandInStore& s, const std::function<Json()>& work)
+{
+    return Refusing([&] {
+        Json payload;
+        s.Transaction([&] { payload = work(); });
+        return payload;
+    });
 }
 
 // The addresses of a share or unshare: "emails" joined by ",", or one "email".
@@ -304,11 +334,18 @@ Json List(TStandInStore& s, std::int64_t caller)
     return { { "libs", libs } };
 }
 
+// A new library of the caller. The archive is inflated, read and kept outside the store's
+// lock, which is held only to check the caller, and to check it again and add the rows.
 Json Upload(const StandInRequest& r, TStandInStore& s, const StandInServer& server)
 {
-    const std::int64_t caller = CallerOf(s, r);
-    const QByteArray archive = Bytes(FileOf(r).content);
-    const TLibraryFile index = ParseLibraryFile(ZipEntryBytes(archive, QStringLiteral("index.xml")).toStdString());
+    std::int64_t caller = 0;
+    s.Transaction([&] { caller = CallerOf(s, r); });
+    const StandInFile& upload = FileOf(r);
+    const QByteArray archive = QByteArray::fromRawData(upload.content.data(), qsizetype(upload.content.size()));
+    const standinbounds::TInflating held(
+        caller, standinbounds::CheckArchive(archive, "style archive", standinbounds::KMaxLibraryInflatedBytes));
+    const auto entries = UnpackStyles(server, archive);
+    const TLibraryFile index = LibraryFileOf(*entries);
     if (!IsPlainId(index.rootId))
         throw TRefused { 1, "The library has no usable identifier." };
     TLibraryRow lib;
@@ -318,9 +355,23 @@ Json Upload(const StandInRequest& r, TStandInStore& s, const StandInServer& serv
     lib.description = index.description;
     lib.owner = caller;
     lib.version = 1;
-    s.Exec("INSERT INTO style_libs (id, owner, name, description, version, root_id) VALUES (?, ?, ?, ?, 1, ?)",
-           { lib.id, caller, lib.name, lib.description, lib.rootId });
-    AddStylesFromArchive(s, server, lib.id, archive, index, lib.version);
+    QStringList kept;
+    try {
+        const std::vector<TStyleRow> added = KeepStyleFiles(server, lib.id, *entries, index, kept);
+        s.Transaction([&] {
+            // A session that ended while the archive was unpacked adds nothing.
+            if (CallerOf(s, r) != caller)
+                throw TRefused { TAccountService::KCodeNotSignedIn, "Please sign in again." };
+            s.Exec("INSERT INTO style_libs (id, owner, name, description, version, root_id) VALUES (?, ?, ?, ?, 1, ?)",
+                   { lib.id, caller, lib.name, lib.description, lib.rootId });
+            AddStyleRows(s, lib.id, added, lib.version);
+        });
+    } catch (...) {
+        // Nothing of a refused upload stays behind.
+        for (const QString& path : kept)
+            QFile::remove(path);
+        throw;
+    }
     return { { "id", lib.id }, { "version", lib.version } };
 }
 
@@ -385,8 +436,8 @@ Json Patch(const StandInRequest& r, TStandInStore& s, const StandInServer& serve
 {
     const std::int64_t caller = CallerOf(s, r);
     TLibraryRow lib = Accessible(s, caller, Param(r, "id"));
-    const QByteArray archive = Bytes(FileOf(r).content);
-    TLibraryFile index = ParseLibraryFile(ZipEntryBytes(archive, QStringLiteral("index.xml")).toStdString());
+    const auto entries = UnpackStyles(server, Bytes(FileOf(r).content));
+    TLibraryFile index = LibraryFileOf(*entries);
     // Styles deleted here stay deleted: a patch only adds what the service lacks.
     const std::map<std::string, TStyleRow> stored = StoredStyles(s, lib.id);
     std::vector<TStyleRow> fresh;
@@ -394,8 +445,12 @@ Json Patch(const StandInRequest& r, TStandInStore& s, const StandInServer& serve
         if (!stored.count(st.id))
             fresh.push_back(st);
     index.styles = fresh;
-    if (AddStylesFromArchive(s, server, lib.id, archive, index, lib.version + 1) > 0)
+    QStringList kept;
+    const std::vector<TStyleRow> added = KeepStyleFiles(server, lib.id, *entries, index, kept);
+    if (!added.empty()) {
+        AddStyleRows(s, lib.id, added, lib.version + 1);
         Bump(s, lib);
+    }
     return { { "version", lib.version } };
 }
 
@@ -496,7 +551,10 @@ void Register(StandInServer& server, TAccountService& accounts)
     });
     route("POST", "/style/sync", Sync, KTransferBodyLimit);
     route("POST", "/style/patch", Patch, KTransferBodyLimit);
-    route("POST", "/style/upload", Upload, KTransferBodyLimit);
+    server.addRoute("POST", "/style/upload", { [db](const StandInRequest& r, StandInServer& sv) {
+                                                  return Refusing([&] { return Upload(r, *db, sv); });
+                                              },
+                                               false, false, KTransferBodyLimit });
     for (const char* method : { "POST", "GET" }) {
         route(method, "/style/remove", Remove);
         route(method, "/style/download", Download);

@@ -136,6 +136,10 @@ void Register(StandInServer& server, TAccountService& accounts)
                              "<p>You are a member of the team \"" + HtmlText(invitation->teamName) + "\" already.</p>");
                 return;
             }
+            if (TAccountService::TeamIsFull(store, invitation->team)) {
+                reply = JoinForm(code, *invitation, TAccountService::KTeamFullMessage, 403);
+                return;
+            }
             if (current > 0) {
                 const auto others = store.QueryOne("SELECT COUNT(*) FROM users WHERE team_id = ? AND id <> ?", { current, user });
                 const auto projects = store.QueryOne("SELECT COUNT(*) FROM projects WHERE team_id = ?", { current });

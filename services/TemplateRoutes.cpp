@@ -16,7 +16,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 
 namespace templates {
@@ -24,8 +23,6 @@ namespace templates {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::atomic<int> GStored { 0 };
 
 // Templates one account may upload.
 constexpr std::int64_t KMaxTemplatesPerAccount = 200;
@@ -236,7 +233,8 @@ StandInReply Upload(const StandInRequest& r, TStandInStore& s, TAccountService& 
     if (!owner)
         return StandInServer::envelope(nullptr, TAccountService::KCodeNotSignedIn, "Please sign in again.");
     const QByteArray archive(zip->content.data(), qsizetype(zip->content.size()));
-    const std::string stored = "template-" + std::to_string(++GStored);
+    // Its address is all a download needs: a name that no one guesses.
+    const std::string stored = "template-" + personalcloud::RandomName();
     const QString folder = Folder(server);
     const QString kept[] = { folder + QLatin1Char('/') + QString::fromStdString(stored) + QStringLiteral(".zip"),
                              folder + QLatin1Char('/') + QString::fromStdString(stored) + QStringLiteral(".json") };

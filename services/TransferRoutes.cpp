@@ -2,16 +2,23 @@
 // are the template service's, TemplateRoutes.cpp).
 // Files are served from, and uploads kept in, the folder "transfer" of the data folder;
 // error reports as JSON files in the folder "feedback".
+#include "PersonalCloudRoutes.h"
+#include "StandInBounds.h"
 #include "StandInServer.h"
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <atomic>
+#include <ctime>
+#include <memory>
 
 namespace {
 
-std::atomic<int> GUploadCount { 0 };
 std::atomic<int> GReportCount { 0 };
+
+// Uploads one client may send within KUploadWindowSecs seconds.
+constexpr size_t KUploadsPerClient = 120;
+constexpr std::int64_t KUploadWindowSecs = 600;
 
 // A name that stays inside the folder: no separators, no "." or "..".
 bool IsPlainFileName(const std::string& name)
@@ -60,17 +67,19 @@ StandInReply ServeFile(const StandInRequest& r, StandInServer& server)
                                     "application/octet-stream");
 }
 
-// Keeps every file under a new name, which the reply gives, so that it can be read back
-// through /transfer/file.
-StandInReply KeepUpload(const StandInRequest& r, StandInServer& server)
+// Keeps every file under a new name that no one guesses, which the reply gives, so that it
+// can be read back through /transfer/file.
+StandInReply KeepUpload(const StandInRequest& r, StandInServer& server, standinbounds::TAttemptWindow& clients)
 {
+    if (!clients.Take(r.remoteAddress, std::int64_t(std::time(nullptr))))
+        return StandInServer::failure(429, "Too many uploads from this address. Please wait a few minutes.");
     if (r.files.empty())
         return StandInServer::envelope(nullptr, 1001, "No file received.");
     auto files = nlohmann::ordered_json::array();
     QStringList kept;
     try {
         for (const StandInFile& f : r.files) {
-            const std::string stored = std::to_string(++GUploadCount) + "-" + SafeFileName(f.filename);
+            const std::string stored = personalcloud::RandomName() + "-" + SafeFileName(f.filename);
             kept << TransferFolder(server) + QLatin1Char('/') + QString::fromStdString(stored);
             WriteFile(kept.back(), f.content);
             files.push_back({ { "field", f.field }, { "filename", f.filename }, { "size", f.content.size() },
@@ -113,6 +122,10 @@ StandInReply KeepReport(const StandInRequest& r, StandInServer& server)
 void AddTransferRoutes(StandInServer& server)
 {
     server.addRoute("GET", "/transfer/file", { ServeFile });
-    server.addRoute("POST", "/transfer/upload", { KeepUpload, false, false, KTransferBodyLimit });
+    auto clients = std::make_shared<standinbounds::TAttemptWindow>(KUploadsPerClient, KUploadWindowSecs);
+    server.addRoute("POST", "/transfer/upload", { [clients](const StandInRequest& r, StandInServer& sv) {
+                                                     return KeepUpload(r, sv, *clients);
+                                                 },
+                                                  false, false, KTransferBodyLimit });
     server.addRoute("POST", "/feedback/error", { KeepReport, false, false, KReportBodyLimit });
 }

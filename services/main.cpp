@@ -87,6 +87,8 @@ int main(int argc, char** argv)
         data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/wirefold-services");
     QDir().mkpath(data);
     CloseToOthers(data);
+    // Archives being unpacked when an earlier run ended are no one's now.
+    QDir(data + QStringLiteral("/unpack")).removeRecursively();
 
     // Block the stop signals in every thread; the main thread waits for them below.
     sigset_t stopSignals;

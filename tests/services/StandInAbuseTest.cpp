@@ -560,3 +560,84 @@ TEST_F(StandInAbuse, OddButHarmlessRequestsAreAnsweredPlainly)
         EXPECT_LT(StatusKiB(Pid(), "VmHWM") - peakBefore, long(32) << 10) << "downloads were copied whole";
     }
 }
+
+// A library archive is inflated entry by entry onto disk: the stand-in's peak of memory does
+// not grow with what the archive inflates to, and one refused after unpacking leaves no
+// file behind. Bob is answered meanwhile.
+TEST_F(StandInAbuse, LibraryArchivesAreInflatedOntoDiskNotIntoMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: resident size says nothing here";
+#endif
+    // 56 MiB of pictures once inflated (the bound is 64 MiB), some 56 KiB deflated.
+    const QByteArray zeros(8 << 20, '\0');
+    const auto archive = [&](const QByteArray& index, const QList<QPair<QString, QByteArray>>& sheets) {
+        QList<QPair<QString, QByteArray>> entries { { QStringLiteral("index.xml"), index } };
+        entries += sheets;
+        for (int i = 0; i < 7; ++i)
+            entries.append({ QStringLiteral("images/z%1.png").arg(i), zeros });
+        return MakeZipArchive(entries).toStdString();
+    };
+    const QByteArray withC1 = "<lib id=\"L\" name=\"Pictures\"><component id=\"c1\" name=\"One\"/></lib>";
+    const QByteArray withC2 = "<lib id=\"L\" name=\"Pictures\"><component id=\"c2\" name=\"Two\"/></lib>";
+    const TReply made = PostParts("/v6/lib/upload?Token=" + FAnn,
+                                  { { "file", MakeZipArchive({ { QStringLiteral("index.xml"), "<lib id=\"L\" name=\"Small\"/>" } })
+                                                  .toStdString(),
+                                      "lib.zip", "application/zip" } });
+    ASSERT_EQ(made.body.value("code", -1), 0) << made.text;
+    const std::string libId = made.body.value("id", std::string());
+    // The last picture's checksum is wrong in both its headers: found only once inflated.
+    QByteArray damaged = MakeZipArchive({ { QStringLiteral("index.xml"), withC2 }, { QStringLiteral("c2.xml"), "<sheet/>" },
+                                          { QStringLiteral("images/a.png"), QByteArray(24 << 20, 'a') },
+                                          { QStringLiteral("images/b.png"), QByteArray(24 << 20, 'b') } });
+    damaged[damaged.lastIndexOf(QByteArray("PK\x03\x04", 4)) + 14] ^= 0x5A;
+    damaged[damaged.lastIndexOf(QByteArray("PK\x01\x02", 4)) + 16] ^= 0x5A;
+
+    const auto upload = [&](const std::string& zip) {
+        return PostParts("/v6/lib/upload?Token=" + FAnn, { { "file", zip, "lib.zip", "application/zip" } });
+    };
+    const auto patch = [&](const std::string& zip) {
+        return PostParts("/v6/lib/patch?Token=" + FAnn, { { "id", libId, "", "" }, { "file", zip, "patch.zip", "application/zip" } });
+    };
+    const struct {
+        const char* name;
+        std::function<TReply()> send;
+        bool accepted;
+        const char* message;   // of a refusal
+    } cases[] = {
+        { "an upload of 56 MiB of pictures", [&] { return upload(archive(withC1, { { QStringLiteral("c1.xml"), "<sheet/>" } })); },
+          true, "" },
+        { "a patch of 56 MiB of pictures", [&] { return patch(archive(withC2, { { QStringLiteral("c2.xml"), "<sheet/>" } })); },
+          true, "" },
+        { "an upload whose component lacks its sheet", [&] { return upload(archive(withC1, {})); }, false, "is missing" },
+        { "a patch whose last picture is damaged", [&] { return patch(damaged.toStdString()); }, false, "not a readable archive" },
+    };
+    const QString unpack = FData.path() + QStringLiteral("/unpack");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The peak starts again from what the process holds now.
+        {
+            std::ofstream clear("/proc/" + std::to_string(Pid()) + "/clear_refs");
+            clear << "5";
+        }
+        const long peakBefore = StatusKiB(Pid(), "VmHWM");
+        const qint64 dataBefore = FolderBytes(FData.path());
+        std::future<TReply> sent = std::async(std::launch::async, c.send);
+        EXPECT_TRUE(BobIsServed());
+        const TReply reply = sent.get();
+        ASSERT_TRUE(Alive());
+        EXPECT_EQ(reply.body.value("code", -1) == 0, c.accepted) << reply.text.substr(0, 300);
+        if (!c.accepted) {
+            EXPECT_NE(reply.body.value("message", std::string()).find(c.message), std::string::npos) << reply.text.substr(0, 300);
+        }
+        EXPECT_LT(StatusKiB(Pid(), "VmHWM") - peakBefore, 16 << 10) << "the inflated entries were held in memory";
+        const qint64 grown = FolderBytes(FData.path()) - dataBefore;
+        if (c.accepted) {
+            EXPECT_GE(grown, qint64(56) << 20) << "the pictures are kept";
+        } else {
+            EXPECT_LT(grown, 64 << 10) << "nothing of a refused archive is kept";
+        }
+        EXPECT_TRUE(QDir(unpack).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+            << "unpacked files outlived their request";
+    }
+}

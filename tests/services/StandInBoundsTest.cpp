@@ -26,6 +26,8 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -634,4 +636,171 @@ TEST_F(StandInBounds, AnUploadIsKeptWholeOrNotAtAll)
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 500);
     EXPECT_TRUE(QDir(FData.path() + QStringLiteral("/transfer")).entryList(QDir::Files).isEmpty()) << "nothing of it is kept";
+}
+
+// A style library's archive is inflated, read and kept while the store is free for others:
+// the store's lock is taken to know the caller, and again, once the files are kept, to
+// check the caller once more and add the rows. Each check reads the clock, inside its
+// transaction: what the upload has done by then is seen from there.
+TEST_F(StandInBounds, AStyleUploadKeepsItsFilesBetweenTwoHoldsOfTheStoresLock)
+{
+    Start(false);
+    TAccountService& accounts = *FServer.accounts();
+    accounts.SetPasswordRounds(1000);
+    const std::int64_t ann = accounts.AddUser("ann@example.com", "secret-1");
+    const std::string token = accounts.NewSession(ann);
+    TStandInStore& store = accounts.Store();
+    const QDir styles(FData.path() + QStringLiteral("/styles"));
+
+    std::atomic<bool> armed { false };
+    std::mutex seenLock;
+    std::vector<std::pair<bool, bool>> seen;   // at each check: (files kept, rows added)
+    accounts.SetClock([&] {
+        if (armed) {
+            // The store's lock is held here, by the upload's own transaction.
+            const bool kept = !styles.entryList(QDir::Files).isEmpty();
+            const bool rows = store.QueryOne("SELECT 1 FROM style_libs WHERE owner = ?", { ann }).has_value();
+            std::lock_guard<std::mutex> lock(seenLock);
+            seen.emplace_back(kept, rows);
+        }
+        return std::int64_t(QDateTime::currentSecsSinceEpoch());
+    });
+    const QByteArray archive = MakeZipArchive({ { QStringLiteral("index.xml"), "<lib id=\"s1\" name=\"Styles\"><style id=\"st0\" name=\"S\"/></lib>" },
+                                                { QStringLiteral("st0.xml"), "<style/>" },
+                                                { QStringLiteral("thumbs/st0.png"), "png" } });
+    armed = true;
+    httplib::Client client("127.0.0.1", FServer.port());
+    const auto res = client.Post("/v6/style/upload?Token=" + token,
+                                 httplib::MultipartFormDataItems { { "file", archive.toStdString(), "s.zip", "application/zip" } });
+    armed = false;
+    ASSERT_TRUE(res);
+    const nlohmann::json reply = nlohmann::json::parse(res->body, nullptr, false);
+    ASSERT_EQ(reply.value("code", -1), 0) << res->body;
+    {
+        std::lock_guard<std::mutex> lock(seenLock);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front(), std::make_pair(false, false)) << "the caller is known before anything is unpacked";
+        EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(true, false)), seen.end())
+            << "the files were kept under the same hold of the lock as the rows";
+    }
+    EXPECT_EQ(styles.entryList(QDir::Files).size(), 2) << "its style file and its thumbnail";
+    int count = 0;
+    store.Transaction([&] {
+        count = int(TStandInStore::Int((*store.QueryOne("SELECT COUNT(*) FROM style_items WHERE lib_id = ?",
+                                                         { reply["payload"].value("id", std::string()) }))[0]));
+    });
+    EXPECT_EQ(count, 1);
+
+    // A session that ends while the archive is unpacked adds nothing and keeps nothing: the
+    // second check ends it, inside the transaction that would add the rows.
+    std::atomic<int> checks { 0 };
+    accounts.SetClock([&] {
+        if (armed && ++checks == 2)
+            TAccountService::EndSessionsOf(store, ann);
+        return std::int64_t(QDateTime::currentSecsSinceEpoch());
+    });
+    armed = true;
+    const auto ended = client.Post("/v6/style/upload?Token=" + token,
+                                   httplib::MultipartFormDataItems { { "file", archive.toStdString(), "s.zip", "application/zip" } });
+    armed = false;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(nlohmann::json::parse(ended->body, nullptr, false).value("code", -1), TAccountService::KCodeNotSignedIn) << ended->body;
+    EXPECT_EQ(styles.entryList(QDir::Files).size(), 2) << "nothing of the refused upload is kept";
+    EXPECT_TRUE(QDir(FData.path() + QStringLiteral("/unpack")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A team takes members up to its bound, whether a manager creates them or they join by the
+// invitation link: beyond it both are refused with a reason and the team stays as it was,
+// while its other requests are answered; a place that comes free is taken again.
+TEST_F(StandInBounds, ATeamTakesMembersUpToItsBound)
+{
+    Start(false);
+    TAccountService& accounts = *FServer.accounts();
+    accounts.SetPasswordRounds(1000);
+    const std::int64_t olga = accounts.AddUser("olga@example.com", "secret-0");
+    accounts.AddUser("zed@example.com", "secret-9");
+    TStandInStore& s = accounts.Store();
+    std::int64_t team = 0;
+    s.Transaction([&] {
+        s.Exec("INSERT INTO teams (name) VALUES ('Acme')");
+        team = s.LastInsertId();
+        s.Exec("UPDATE users SET team_id = ?, team_role = 'owner' WHERE id = ?", { team, olga });
+        for (std::int64_t i = 1; i < TAccountService::KMaxTeamMembers; ++i)
+            s.Exec("INSERT INTO users (email, pw_hash, pw_salt, pw_rounds, team_id, team_role) VALUES (?, '', '', 1, ?, 'member')",
+                   { "filler" + std::to_string(i) + "@example.com", team });
+    });
+    const std::string token = accounts.NewSession(olga);
+    httplib::Client client("127.0.0.1", FServer.port());
+    const auto members = [&] {
+        std::int64_t n = 0;
+        s.Transaction([&] { n = TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM users WHERE team_id = ?", { team }))[0]); });
+        return n;
+    };
+    const auto link = nlohmann::json::parse(client.Get("/v6/team/invitationlink?Token=" + token)->body).value("payload", std::string());
+    const std::string code = link.substr(link.find("code=") + 5);
+    const struct {
+        const char* way;
+        std::function<std::pair<int, std::string>()> send;   // status and body
+    } ways[] = {
+        { "created by the owner",
+          [&] {
+              const auto res = client.Post("/v6/team/createmember?Token=" + token,
+                                           httplib::Params { { "email", "new@example.com" }, { "password", "secret-n" },
+                                                             { "name", "New" }, { "role", "3" } });
+              return std::make_pair(res ? res->status : 0, res ? res->body : std::string());
+          } },
+        { "joined by the invitation link",
+          [&] {
+              const auto res = client.Post("/team/join", httplib::Params { { "code", code }, { "email", "zed@example.com" },
+                                                                          { "password", "secret-9" } });
+              return std::make_pair(res ? res->status : 0, res ? res->body : std::string());
+          } },
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        const auto [status, body] = w.send();
+        EXPECT_EQ(status, 403) << body;
+        EXPECT_NE(body.find(TAccountService::KTeamFullMessage), std::string::npos) << body;
+        EXPECT_EQ(members(), TAccountService::KMaxTeamMembers);
+        const auto listed = nlohmann::json::parse(client.Get("/v6/team/members?Token=" + token)->body, nullptr, false);
+        EXPECT_EQ(listed.value("code", -1), 0);
+    }
+    int freed = 0;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(std::string(w.way) + " once a place is free");
+        s.Transaction([&] { s.Exec("DELETE FROM users WHERE email = ?", { "filler" + std::to_string(++freed) + "@example.com" }); });
+        const auto [status, body] = w.send();
+        EXPECT_EQ(status, 200) << body;
+        EXPECT_EQ(members(), TAccountService::KMaxTeamMembers);
+    }
+}
+
+// One client may send only so many transfer uploads within a window; another client is
+// served meanwhile, and so are the first client's other requests.
+TEST_F(StandInBounds, TransferUploadsAreLimitedPerClient)
+{
+    Start(false);
+    const auto upload = [&](const char* from) {
+        httplib::Client client("127.0.0.1", FServer.port());
+        client.set_interface(from);
+        const auto res = client.Post("/v6/transfer/upload",
+                                     httplib::MultipartFormDataItems { { "file", "bytes", "a.txt", "text/plain" } });
+        return std::make_pair(res ? res->status : 0, res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json());
+    };
+    std::string name;
+    for (int i = 0; i < 120; ++i) {
+        const auto [status, reply] = upload("127.0.0.1");
+        ASSERT_EQ(status, 200) << i << reply.dump();
+        name = reply["payload"]["files"][0].value("name", std::string());
+    }
+    const auto [status, refused] = upload("127.0.0.1");
+    EXPECT_EQ(status, 429);
+    EXPECT_NE(refused.value("message", std::string()).find("Too many uploads"), std::string::npos) << refused.dump();
+    EXPECT_EQ(QDir(FData.path() + QStringLiteral("/transfer")).entryList(QDir::Files).size(), 120);
+    EXPECT_EQ(upload("127.0.0.2").first, 200) << "another client has a window of its own";
+    httplib::Client client("127.0.0.1", FServer.port());
+    const auto file = client.Get("/v6/transfer/file?name=" + name);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->status, 200);
+    EXPECT_EQ(file->body, "bytes");
 }

@@ -333,6 +333,50 @@ TEST_F(StandInRightsTest, AShareLinkAsksForItsPasswordBeforeItShowsAnything)
     EXPECT_NE(open->body.find("title p2"), std::string::npos);
 }
 
+// Wrong share passwords are limited: five from one client, twenty on one link from anyone,
+// within a quarter of an hour; beyond them even the right one is answered 429, other
+// clients and other requests are served, and after the window tries are taken again.
+TEST_F(StandInRightsTest, AShareLinkTakesOnlySoManyWrongPasswords)
+{
+    CreateProject();
+    const auto tryFrom = [&](const char* client, const char* password) {
+        httplib::Client c("127.0.0.1", FServer->port());
+        c.set_interface(client);
+        const httplib::Result res = c.Post("/demo/" + FKey, httplib::Params { { "password", password } });
+        return std::make_pair(res ? res->status : 0, res ? res->body : std::string());
+    };
+    const char* const KLocked = "Too many wrong passwords";
+    const struct {
+        const char* what;
+        const char* client;
+        const char* password;
+        int times;
+        int status;
+        const char* shows;   // a part of each answer's page
+    } steps[] = {
+        { "five wrong tries of one client", "127.0.0.1", "guess", 5, 403, "not right" },
+        { "that client, even with the right password", "127.0.0.1", "s3cret", 1, 429, KLocked },
+        { "another client", "127.0.0.2", "s3cret", 1, 200, "title p1" },
+        { "fifteen more wrong tries of three clients", "127.0.0.3", "guess", 5, 403, "not right" },
+        { "", "127.0.0.4", "guess", 5, 403, "not right" },
+        { "", "127.0.0.5", "guess", 5, 403, "not right" },
+        { "a client that never tried, on a link tried twenty times", "127.0.0.6", "s3cret", 1, 429, KLocked },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.what) + " " + step.client);
+        for (int i = 0; i < step.times; ++i) {
+            const auto [status, body] = tryFrom(step.client, step.password);
+            EXPECT_EQ(status, step.status) << i;
+            EXPECT_NE(body.find(step.shows), std::string::npos) << body;
+        }
+        EXPECT_EQ(Code(Get("/sync/list", Bob)), 0) << "another user's request";
+    }
+    FNow += 15 * 60;
+    const auto [status, body] = tryFrom("127.0.0.1", "s3cret");
+    EXPECT_EQ(status, 200) << "the window has passed";
+    EXPECT_NE(body.find("title p1"), std::string::npos) << body;
+}
+
 TEST_F(StandInRightsTest, OnlyAManagerOrTheProjectsOwnerNamesAMember)
 {
     CreateProject();
@@ -383,6 +427,34 @@ TEST_F(StandInRightsTest, KeptFilesHaveUnguessableNamesAndRunNoScriptInABrowser)
     const Json lib = Parse(c.Get("/design/v1/lib/" + libs["payload"][0]["_id"].get<std::string>(), bearer));
     const std::string svg = lib["payload"]["icon"][0]["items"][0]["URL"].get<std::string>().substr(FServer->baseUrl().size());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("name=d[0-9a-f]{32}\\.svg$")).match(QString::fromStdString(svg)).hasMatch()) << svg;
+
+    // A template upload and a transfer upload: the names their replies give.
+    const QByteArray templ = testsupport::ZipOf({ { "data.wf", "project" } });
+    const Json uploaded = Parse(c.Post("/v6/template/upload?Token=" + Tokens[Ann],
+                                       httplib::MultipartFormDataItems { { "file", templ.toStdString(), "t.zip", "application/zip" } }));
+    ASSERT_EQ(Code(uploaded), 0) << uploaded.dump();
+    const std::string stored = uploaded["payload"].value("name", std::string());
+    const Json transferred = Parse(c.Post("/v6/transfer/upload", httplib::MultipartFormDataItems { { "file", "bytes", "a.txt", "text/plain" } }));
+    const std::string transfer = transferred["payload"]["files"][0].value("name", std::string());
+    const struct {
+        std::string name;
+        const char* pattern;
+        std::string path;   // where it is served
+        std::string guessed;   // a name a counter would have given
+    } named[] = {
+        { stored, "^template-[0-9a-f]{32}$", "/files/templates?name=" + stored + ".zip", "/files/templates?name=template-1.zip" },
+        { transfer, "^[0-9a-f]{32}-a\\.txt$", "/transfer/file?name=" + transfer, "/transfer/file?name=1-a.txt" },
+    };
+    for (const auto& n : named) {
+        SCOPED_TRACE(n.name);
+        EXPECT_TRUE(QRegularExpression(QString::fromLatin1(n.pattern)).match(QString::fromStdString(n.name)).hasMatch());
+        const auto served = c.Get(n.path);
+        ASSERT_TRUE(served);
+        EXPECT_EQ(served->status, 200);
+        const auto guessed = c.Get(n.guessed);
+        ASSERT_TRUE(guessed);
+        EXPECT_EQ(guessed->status, 404);
+    }
 
     for (const std::string& path : { index, svg }) {
         SCOPED_TRACE(path);
