@@ -436,7 +436,7 @@ TEST_F(TeamSyncTest, AMergeThatDoesNotReloadRestoresTheFileAndFails)
     EXPECT_NE(LocalEntry(QStringLiteral("WFX/") + Page2 + QStringLiteral(".wfx")).find("<!--Bob-->"), std::string::npos);
 }
 
-// A pulled team archive with many thousands of extra entries is read, merged and
+// A pulled team archive with tens of thousands of extra entries is read, merged and
 // checked aside: the window runs its events all along (the longest stall of the main
 // thread, measured by a timer of the test's own, stays short), the wait window shows the
 // progress, and the merged pages arrive.
@@ -444,7 +444,7 @@ TEST_F(TeamSyncTest, APulledArchiveOfManyEntriesIsMergedWhileTheWindowRuns)
 {
     Upload();
     BobChanges({ Page2 }, {});
-    constexpr int KExtra = 15000;
+    constexpr int KExtra = 30000;
     QList<testsupport::TRawEntry> extra;
     for (int i = 0; i < KExtra; ++i)
         extra << testsupport::StoredEntry("Config/extra/" + QByteArray::number(i) + ".bin", "x");
