@@ -435,6 +435,10 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
     case TVerb::Put: reply = nam.put(request, payload); break;
     }
     std::unique_ptr<QNetworkReply> replyGuard(reply);
+    // A download into a file holds only a little of it at a time: without a bound the
+    // network reads ahead of the disk into memory, a large download nearly whole.
+    if (target)
+        reply->setReadBufferSize(qint64(1) << 20);
 
     QEventLoop loop;
     QTimer connectTimer, readTimer, pollTimer;

@@ -7,12 +7,16 @@
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.SystemUtils.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QPointer>
 #include <QSaveFile>
 #include <QUrl>
+
+#include <filesystem>
 
 namespace {
 
@@ -194,6 +198,46 @@ void TCloudRequest::DownloadFile(QObject* AOwner, const QString& AURL, std::func
         std::move(AOnProgress));
 }
 
+void TCloudRequest::DownloadFileTo(QObject* AOwner, const QString& AURL, const QString& ASaveName,
+                                   std::function<QString(const QString&)> AProblem, std::function<void()> AOnSuccess,
+                                   TCloudFailProc AOnRefused, TCloudFailProc AOnFail, TCloudProgressProc AOnProgress)
+{
+    TAnswerOnce<const QString&> failure(std::move(AOnFail));
+    if (!IsWebAddress(AURL)) {
+        failure(MessageTexts[msgCloudProjectDownloadFailedHint]);
+        return;
+    }
+    const QFileInfo target(ASaveName);
+    const QString part = target.absolutePath() + QStringLiteral("/.") + target.fileName().left(100) + QLatin1Char('.')
+                         + RandomString(8) + QStringLiteral(".part");
+    auto* download = new TFileDownload(AOwner);
+    download->Download(
+        AURL, part,
+        [ASaveName, AProblem = std::move(AProblem), AOnSuccess = std::move(AOnSuccess), AOnRefused = std::move(AOnRefused),
+         failure](const QString& AWritten) {
+            if (const QString problem = AProblem ? AProblem(AWritten) : QString(); !problem.isEmpty()) {
+                QFile::remove(AWritten);
+                if (AOnRefused)
+                    AOnRefused(problem);
+                return;
+            }
+            // Renaming over the old file replaces it in one step: it stays whole until then.
+            std::error_code error;
+            std::filesystem::rename(std::filesystem::path(QFile::encodeName(AWritten).toStdString()),
+                                    std::filesystem::path(QFile::encodeName(ASaveName).toStdString()), error);
+            if (error) {
+                TLogger::GetInstance()->Error(QStringLiteral("TCloudRequest.DownloadFileTo: cannot replace ") + ASaveName
+                                              + QStringLiteral(": ") + QString::fromStdString(error.message()));
+                QFile::remove(AWritten);
+                failure(MessageTexts[msgCloudProjectDownloadFailedHint]);
+                return;
+            }
+            if (AOnSuccess)
+                AOnSuccess();
+        },
+        [failure](const QString& AMessage) { failure(AMessage); }, std::move(AOnProgress));
+}
+
 void TCloudRequest::PublishProject(QObject* AOwner, const TCloudProjectInfo& AInfo, TCloudReplyProc AOnSuccess,
                                    TCloudFailProc AOnFail, bool AShowIndicator)
 {
@@ -342,27 +386,22 @@ void TCloudProjectNet::DownloadProject(QObject* AFreeComponent, const QString& A
         info.ServerMessage = MessageTexts[msgCloudProjectDownloadFailedHint];
         answer(info);
     };
-    TCloudRequest::DownloadFile(
-        AFreeComponent, AURL,
-        [answer, failed, AProjectID, ASaveName](const QByteArray& AData) {
-            // Only a project that opens replaces the chosen file.
-            if (const QString problem = ProjectArchiveProblem(AData); !problem.isEmpty()) {
-                TLogger::GetInstance()->Error(QStringLiteral("TCloudProjectNet.DownloadProject: no project: ") + problem);
-                TNetCallBackInfo info;
-                info.ProjectID = AProjectID;
-                info.Code = 1;
-                info.ServerMessage = MessageTexts[msgCloudDownloadNotProject];
-                answer(info);
-                return;
-            }
-            if (!SaveFileAtomically(ASaveName, AData)) {
-                failed();
-                return;
-            }
+    TCloudRequest::DownloadFileTo(
+        AFreeComponent, AURL, ASaveName, ProjectFileProblem,
+        [answer, AProjectID] {
             TNetCallBackInfo info;
             info.ProjectID = AProjectID;
             info.Code = 0;
             info.ServerMessage = MessageTexts[msgCloudProjectIsDownloaded];
+            answer(info);
+        },
+        [answer, AProjectID](const QString& AProblem) {
+            // Only a project that opens replaces the chosen file.
+            TLogger::GetInstance()->Error(QStringLiteral("TCloudProjectNet.DownloadProject: no project: ") + AProblem);
+            TNetCallBackInfo info;
+            info.ProjectID = AProjectID;
+            info.Code = 1;
+            info.ServerMessage = MessageTexts[msgCloudDownloadNotProject];
             answer(info);
         },
         [failed](const QString&) { failed(); }, std::move(AProgress));

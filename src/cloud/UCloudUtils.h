@@ -72,6 +72,14 @@ public:
     // Only http and https.
     static void DownloadFile(QObject* AOwner, const QString& AURL, std::function<void(const QByteArray& AData)> AOnSuccess,
                              TCloudFailProc AOnFail, TCloudProgressProc AOnProgress);
+    // Downloads into a hidden ".part" file beside ASaveName, never whole into memory and
+    // within the download bound; AProblem (on the main thread, when given) reads the
+    // complete part file and says why it may not replace ASaveName. Only a part file
+    // without a problem takes the name, in one rename; a refused or failed download leaves
+    // nothing beside ASaveName. AOnRefused gets the problem. Only http and https.
+    static void DownloadFileTo(QObject* AOwner, const QString& AURL, const QString& ASaveName,
+                               std::function<QString(const QString& APartFile)> AProblem, std::function<void()> AOnSuccess,
+                               TCloudFailProc AOnRefused, TCloudFailProc AOnFail, TCloudProgressProc AOnProgress);
     static void CheckProjectExists(QObject* AOwner, const QString& ATitle, const QString& AProjectID,
                                    TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail);
     static void NotifyReview(QObject* AOwner, const QString& AProjectID, const QString& AContent, const QString& AEmails,

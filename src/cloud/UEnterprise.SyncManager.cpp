@@ -45,18 +45,14 @@ void TSyncManager::DownladProject(QObject* AOwner, const QString& AFileName, con
                                   TCloudFailProc AFail)
 {
     TAnswerOnce<const QString&> failure(std::move(AFail));
-    TCloudRequest::DownloadFile(
-        AOwner, AURL,
-        [AFileName, ASuccess, failure](const QByteArray& AData) {
-            QDir().mkpath(QFileInfo(AFileName).absolutePath());
-            if (!SaveFileAtomically(AFileName, AData)) {
-                failure(MessageTexts[msgRequestFileDownloadError]);
-                return;
-            }
+    QDir().mkpath(QFileInfo(AFileName).absolutePath());
+    TCloudRequest::DownloadFileTo(
+        AOwner, AURL, AFileName, {},
+        [AFileName, ASuccess] {
             if (ASuccess)
                 ASuccess(AFileName);
         },
-        [failure](const QString&) { failure(MessageTexts[msgRequestFileDownloadError]); }, std::move(AProgress));
+        {}, [failure](const QString&) { failure(MessageTexts[msgRequestFileDownloadError]); }, std::move(AProgress));
 }
 
 void TSyncManager::GetProjectDownloadURL(QObject* AOwner, const QString& ASavePath, const QString& AProjectID,

@@ -10,6 +10,7 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.MappedFile.h"
 #include "Tavren/Tavren.ZipRaw.h"
 #include "Tavren/USysUtils.h"
 #include "cloud/FormCloudProgress.h"
@@ -26,34 +27,6 @@
 #include <pugixml.hpp>
 
 namespace {
-
-// A project file's bytes without copying them: reading tens of megabytes into memory
-// cost more than the whole merge. The file is mapped read-only while this lives; a
-// project file is replaced by renaming a new one over it, never rewritten in place, so
-// the mapped bytes stay as they were.
-class TMappedFile {
-public:
-    explicit TMappedFile(const QString& AFileName) : FFile(AFileName)
-    {
-        if (!FFile.open(QIODevice::ReadOnly))
-            throw ECloudSyncError(FFile.errorString());
-        const qint64 size = FFile.size();
-        if (size <= 0)
-            return;
-        if (uchar* data = FFile.map(0, size))
-            FBytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-        else
-            FBytes = FFile.readAll();   // a file system that cannot map: read it
-    }
-    TMappedFile(const TMappedFile&) = delete;
-    TMappedFile& operator=(const TMappedFile&) = delete;
-    // Valid while this lives; never to be kept beyond it.
-    const QByteArray& Bytes() const { return FBytes; }
-
-private:
-    QFile FFile;
-    QByteArray FBytes;
-};
 
 // Whether the bytes are a readable "Main.wfk".
 bool IsReadableMain(const QByteArray& AText)

@@ -614,11 +614,12 @@ void TTeamProjectSync::Merged(const std::shared_ptr<TRun>& ARun, const std::opti
     const QString syncID = TProjectHelper::SyncID(FManager);
     // The file as it was before the merge, put back should the merged one not reload.
     QByteArray before;
+    QByteArray update;
+    bool isIndex = AIsIndexFile;
     try {
         // The pulled pages and the merged index land together, or nothing does.
         before = ReadProjectFile(FManager->FileName(), MaxProjectFileSize);
-        QByteArray update = *AData;
-        bool isIndex = AIsIndexFile;
+        update = *AData;
         if (isIndex && !IsIndexOf(update, syncID))
             throw ETavrenError(QStringLiteral("The merged index belongs to another project."));
         if (!isIndex && !IsSafeArchive(update))
@@ -627,11 +628,42 @@ void TTeamProjectSync::Merged(const std::shared_ptr<TRun>& ARun, const std::opti
             update = isIndex ? ReplaceZipEntry(*ARun->Pulled, IndexEntryName, update) : MergeZipRaw(*ARun->Pulled, update);
             isIndex = false;
         }
-        FManager->UpdatePagesData(FManager->FileName(), update, isIndex, removed);
     } catch (const std::exception& e) {
-        TLogger::GetInstance()->Error(QStringLiteral("TProjectHelper.DoExtractSyncData merge ") + ExceptionMessage(e));
-        End(ARun, false, MessageTexts[msgEnterpriseProjectDownloadNotProject], true);
-        TToast::ShowToast(FLastMessage);
+        MergeRefused(ARun, ExceptionMessage(e));
+        return;
+    }
+    // The archive's entries are read and checked aside, with the progress in the wait
+    // window, which keeps the user's hands off the project meanwhile.
+    ShowAlert(MessageTexts[msgEnterpriseProjectSyncHint]);
+    QPointer<TTeamProjectSync> self(this);
+    FManager->UpdatePagesDataAside(
+        update, isIndex, removed,
+        [self](int APercent) {
+            if (self && self->FAlert)
+                self->FAlert->SetPrompt(MessageTexts[msgEnterpriseProjectSyncHint], QStringLiteral("%1%").arg(APercent));
+        },
+        [self, ARun, before](const QString& AError) {
+            if (!self)
+                return;
+            self->HideAlert();
+            if (!AError.isEmpty())
+                self->MergeRefused(ARun, AError);
+            else
+                self->MergeWritten(ARun, before);
+        });
+}
+
+void TTeamProjectSync::MergeRefused(const std::shared_ptr<TRun>& ARun, const QString& AReason)
+{
+    TLogger::GetInstance()->Error(QStringLiteral("TProjectHelper.DoExtractSyncData merge ") + AReason);
+    End(ARun, false, MessageTexts[msgEnterpriseProjectDownloadNotProject], true);
+    TToast::ShowToast(FLastMessage);
+}
+
+void TTeamProjectSync::MergeWritten(const std::shared_ptr<TRun>& ARun, const QByteArray& ABefore)
+{
+    if (!FManager) {
+        End(ARun, false, QString(), false);
         return;
     }
     const QString message = MergedMessage(ARun);
@@ -648,7 +680,7 @@ void TTeamProjectSync::Merged(const std::shared_ptr<TRun>& ARun, const std::opti
         // A merge that leaves a project the editor cannot open failed: the file goes back
         // to what it was before the merge.
         TLogger::GetInstance()->Error(QStringLiteral("TProjectHelper.DoExtractSyncData reload ") + ExceptionMessage(e));
-        RestoreAfterFailedMerge(before);
+        RestoreAfterFailedMerge(ABefore);
         End(ARun, false, MessageTexts[msgEnterpriseProjectMergeFailedHint], true);
         TToast::ShowToast(FLastMessage);
         return;

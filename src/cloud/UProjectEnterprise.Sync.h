@@ -87,6 +87,10 @@ private:
     void RestoreAfterFailedMerge(const QByteArray& ABefore);
     void Merged(const std::shared_ptr<TRun>& ARun, const std::optional<QByteArray>& AData, bool AIsIndexFile,
                 const TEnterpriseCallBackInfo& AResult);
+    // A merge whose data would not make a project that opens: failed, the file as it was.
+    void MergeRefused(const std::shared_ptr<TRun>& ARun, const QString& AReason);
+    // After the merged file was written: reloaded, or put back as ABefore was.
+    void MergeWritten(const std::shared_ptr<TRun>& ARun, const QByteArray& ABefore);
     // A check the service refused: told, and when the account has left the team meanwhile,
     // the work can be kept as a personal project.
     void CheckRefused(const std::shared_ptr<TRun>& ARun, const QString& AMessage);

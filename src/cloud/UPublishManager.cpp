@@ -235,21 +235,12 @@ void TCloudProjectsManager::DownloadCloudProject(QObject* AOwner, const QString&
                 AFail(MessageTexts[msgCloudProjectDownloadFailedHint]);
                 return;
             }
-            TCloudRequest::DownloadFile(
-                owner, url,
-                [AFileName, ASuccess, AFail](const QByteArray& AData) {
-                    // Only a project that opens is written.
-                    if (const QString problem = ProjectArchiveProblem(AData); !problem.isEmpty()) {
-                        TLogger::GetInstance()->Error(QStringLiteral("DownloadCloudProject: no project: ") + problem);
-                        AFail(MessageTexts[msgCloudDownloadNotProject]);
-                        return;
-                    }
-                    QString error;
-                    if (!SaveFileAtomically(AFileName, AData, &error)) {
-                        AFail(error.isEmpty() ? MessageTexts[msgCloudProjectDownloadFailedHint] : error);
-                        return;
-                    }
-                    ASuccess();
+            // Only a project that opens is written.
+            TCloudRequest::DownloadFileTo(
+                owner, url, AFileName, ProjectFileProblem, ASuccess,
+                [AFail](const QString& AProblem) {
+                    TLogger::GetInstance()->Error(QStringLiteral("DownloadCloudProject: no project: ") + AProblem);
+                    AFail(MessageTexts[msgCloudDownloadNotProject]);
                 },
                 [AFail](const QString&) { AFail(MessageTexts[msgCloudProjectDownloadFailedHint]); }, AProgress);
         },

@@ -3,11 +3,18 @@
 // whatever the transport does.
 #include "PCommon/Pages/UWireDocumentDefaultFactory.h"
 #include "support/AccountFixture.h"
+#include "support/ProjectFixture.h"
 
+#include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWireZipArchive.h"
+#include "Tavren/Tavren.TransferLimits.h"
 #include "cloud/UCloudUtils.h"
+#include "cloud/UPublishManager.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -26,6 +33,26 @@ QByteArray ProjectZip(const QByteArray& APage1)
                                           "<page ID=\"p1\" isfolder=\"False\"/></pages></project>");
     zip.Write(QStringLiteral("WFX/p1.wfx"), PageOne(APage1));
     return zip.Commit();
+}
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
+qint64 ProcessMemory(const char* AField)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(AField) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Starts the process's peak resident memory afresh from what it holds now.
+bool ResetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 QString EmptyDiff() { return QStringLiteral(R"({"index":{"added":[],"updated":[],"removed":[]}})"); }
@@ -296,4 +323,106 @@ TEST_F(CloudRequestTest, NoAnswerAfterTheOwnerIsGone)
     ASSERT_TRUE(FServer->waitForRequests(1, 10000));
     testsupport::waitUntil([&] { return TNetworkServiceGroup::Instance().Count() == 0; }, 10000);
     EXPECT_EQ(answers, 0);
+}
+
+// A project far larger than what reading it needs is downloaded into a file beside the
+// target and checked there: the process's peak memory grows by a small part of its size,
+// and the target holds it whole. A download beyond the bound, or one that is no project,
+// leaves the old target as it was and nothing beside it.
+TEST_F(CloudRequestTest, ALargeProjectDownloadGoesToDiskAndARefusedOneLeavesNothing)
+{
+    constexpr qint64 KLarge = qint64(192) << 20;
+    QByteArray filler(qsizetype(KLarge), Qt::Uninitialized);
+    QRandomGenerator(74).fillRange(reinterpret_cast<quint32*>(filler.data()), filler.size() / 4);
+    const QString served = FDir.filePath(QStringLiteral("served/large.wf"));
+    const QString notProject = FDir.filePath(QStringLiteral("served/noise.bin"));
+    ASSERT_TRUE(QDir().mkpath(FDir.filePath(QStringLiteral("served"))));
+    {
+        TZipArchive zip;
+        for (const auto& [name, data] : testsupport::FixtureProjectEntries())
+            zip.Write(name, data);
+        // A project's bulk is its pictures, stored as they are: compressed already.
+        zip.Write(AssetFolderName + QStringLiteral("/0123456789ABCDEF0123456789ABCDEF.png"), filler, 0);
+        ASSERT_TRUE(SaveFileAtomically(served, zip.Commit()));
+        ASSERT_TRUE(SaveFileAtomically(notProject, filler));
+    }
+    filler = QByteArray();
+    const qint64 servedSize = QFileInfo(served).size();
+    ASSERT_GT(servedSize, KLarge);
+    QString current;
+    FServer->addRoute("GET", "/test/large", { [&current](const StandInRequest&, StandInServer&) {
+        return StandInServer::fileReply(current, "application/zip");
+    } });
+    const QString url = FServer->baseUrl() + QStringLiteral("/test/large");
+    const auto restore = qScopeGuard([] { SetDownloadByteLimit(0); });
+    const struct {
+        const char* what;
+        QString file;
+        qint64 bound;   // megabytes; 0 keeps the default
+        bool kept;
+    } cases[] = {
+        { "a large project", served, 0, true },
+        { "beyond the bound", served, 64, false },
+        { "no project", notProject, 0, false },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        current = c.file;
+        SetDownloadByteLimit(c.bound << 20);
+        const QString folder = FDir.filePath(QStringLiteral("target%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/Chosen.wf");
+        ASSERT_TRUE(SaveFileAtomically(target, "the old file"));
+
+        ASSERT_TRUE(ResetPeakMemory()) << "the peak memory can be measured afresh";
+        const qint64 start = ProcessMemory("VmRSS");
+        ASSERT_GT(start, 0);
+        TNetCallBackInfo direct;
+        bool directDone = false;
+        TCloudProjectNet net;
+        net.DownloadProject(&FOwner, QStringLiteral("p1"), url, target, [&](const TNetCallBackInfo& AInfo) {
+            direct = AInfo;
+            directDone = true;
+        }, {});
+        ASSERT_TRUE(testsupport::waitUntil([&] { return directDone; }, 120000));
+        const qint64 growth = ProcessMemory("VmHWM") - start;
+        EXPECT_EQ(direct.Code, c.kept ? 0 : 1);
+        if (c.kept) {
+            EXPECT_LT(growth, qint64(64) << 20) << "the download did not pass through memory";
+            EXPECT_EQ(QFileInfo(target).size(), servedSize);
+            QFile got(target), sent(served);
+            ASSERT_TRUE(got.open(QIODevice::ReadOnly) && sent.open(QIODevice::ReadOnly));
+            bool same = true;
+            while (same && !sent.atEnd())
+                same = sent.read(1 << 20) == got.read(1 << 20);
+            EXPECT_TRUE(same) << "the target holds the project whole";
+        } else {
+            EXPECT_EQ(testsupport::readFile(target), "the old file");
+        }
+
+        // The same through the cloud project list's download.
+        if (!c.kept) {
+            QString failure;
+            bool done = false;
+            FServer->addRoute("GET", "/sync/download", { [url](const StandInRequest&, StandInServer&) {
+                StandInReply reply;
+                reply.body = nlohmann::json { { "code", 0 }, { "message", "" }, { "URL", url.toStdString() } }.dump();
+                return reply;
+            } });
+            TCloudProjectsManager(&FOwner).DownloadCloudProject(&FOwner, QStringLiteral("0123456789abcdef01234567"), target,
+                                                                [&] { done = true; },
+                                                                [&](const QString& AMessage) {
+                                                                    failure = AMessage;
+                                                                    done = true;
+                                                                },
+                                                                {});
+            ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 120000));
+            EXPECT_FALSE(failure.isEmpty());
+            EXPECT_EQ(testsupport::readFile(target), "the old file");
+        }
+        ASSERT_TRUE(testsupport::waitUntil([] { return TNetworkServiceGroup::Instance().Count() == 0; }, 10000));
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList { "Chosen.wf" })
+            << "nothing is left beside the target";
+    }
 }

@@ -4,6 +4,8 @@
 // the project file as it was, give backups back and let the next sync recover. The other
 // member is a session of its own on the stand-in, driven over HTTP.
 #include "support/AccountFixture.h"
+#include "support/RawZip.h"
+#include "support/StallProbe.h"
 #include "support/ZipEntries.h"
 
 #include "Libs/KvComs/FormMemStrInput.h"
@@ -19,6 +21,8 @@
 #include "cloud/UEnterpriseFileManager.h"
 #include "cloud/UEnterpriseSync.h"
 #include "cloud/UProjectEnterprise.Sync.h"
+#include "PersonalCloudRoutes.h"
+#include "TeamSyncRoutes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,8 +31,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <httplib.h>
 #include <pugixml.hpp>
 #include <sstream>
@@ -115,11 +121,11 @@ protected:
     }
 
     // Runs one sync and waits for its end: true when it succeeded.
-    bool RunSync()
+    bool RunSync(int ATimeoutMs = 20000)
     {
         QSignalSpy finished(Sync, &TTeamProjectSync::SyncFinished);
         Sync->EnterpriseSync();
-        EXPECT_TRUE(testsupport::waitUntil([&] { return finished.count() > 0; }, 20000));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return finished.count() > 0; }, ATimeoutMs));
         QCoreApplication::processEvents();
         EXPECT_EQ(finished.count(), 1) << "a sync ends exactly once";
         return finished.count() > 0 && finished.first().at(0).toBool();
@@ -383,6 +389,97 @@ TEST_F(TeamSyncTest, AFailureAnywhereLeavesTheProjectAsItWasAndTheNextSyncRecove
         EXPECT_NE(LocalEntry(QStringLiteral("WFX/") + Page2 + QStringLiteral(".wfx")).find("<!--Bob-->"), std::string::npos);
         EXPECT_EQ(Sync->SyncState(), TEnterpriseProjectSyncState::psNone);
     }
+}
+
+// A merge whose result passes the check but then does not reload is a failed sync: the
+// file goes back to what it was before the merge, the open project is the user's own,
+// and the next sync brings the other member's pages after all. No archive is known that
+// passes the check and fails to reload, so the reload is made to fail.
+TEST_F(TeamSyncTest, AMergeThatDoesNotReloadRestoresTheFileAndFails)
+{
+    Upload();
+    BobChanges({ Page2 }, {});
+    Node(Page1)->SetTitle(QStringLiteral("Ann's page"));
+    ASSERT_TRUE(FManager->Save());
+    const QByteArray before = ReadAll(FManager->FileName());
+    int reopens = 0;
+    QByteArray reopened;
+    TProjectManager::SetReopenHook([&](const QString& AFileName) {
+        if (++reopens == 1) {
+            reopened = ReadAll(AFileName);
+            throw ETavrenError(QStringLiteral("The merged project does not reload."));
+        }
+    });
+    const auto unhook = qScopeGuard([] { TProjectManager::SetReopenHook({}); });
+    AnswerSyncDialog();
+    EXPECT_FALSE(RunSync());
+    testsupport::StopModalWatches();
+    TProjectManager::SetReopenHook({});
+    EXPECT_EQ(reopens, 2) << "the failed reload, then the reload of the file put back";
+    EXPECT_NE(reopened, before) << "the merge had written its result";
+    EXPECT_NE(testsupport::UnzipAll(reopened).at("WFX/" + Page2.toStdString() + ".wfx").find("<!--Bob-->"), std::string::npos);
+    EXPECT_EQ(Sync->LastMessage(), MessageTexts[msgEnterpriseProjectMergeFailedHint]);
+    EXPECT_EQ(ReadAll(FManager->FileName()), before) << "the file as it was before the merge";
+    ASSERT_NE(Node(Page1), nullptr);
+    EXPECT_EQ(Node(Page1)->Title(), QStringLiteral("Ann's page"));
+    EXPECT_EQ(Sync->SyncState(), TEnterpriseProjectSyncState::psNeedSync);
+    EXPECT_FALSE(Sync->IsSyncing());
+    EXPECT_TRUE(BackupsOn());
+
+    AnswerSyncDialog([](TFrm_EnterpriseSyncDlg* ADialog) {
+        if (ADialog->HasConflicts())
+            AnswerConfirmation(QStringLiteral("mine"));
+    });
+    ASSERT_TRUE(RunSync()) << Sync->LastMessage().toStdString();
+    testsupport::StopModalWatches();
+    EXPECT_EQ(Node(Page1)->Title(), QStringLiteral("Ann's page"));
+    EXPECT_NE(LocalEntry(QStringLiteral("WFX/") + Page2 + QStringLiteral(".wfx")).find("<!--Bob-->"), std::string::npos);
+}
+
+// A pulled team archive with tens of thousands of extra entries is read, merged and
+// checked aside: the window runs its events all along (the longest stall of the main
+// thread, measured by a timer of the test's own, stays short), the wait window shows the
+// progress, and the merged pages arrive.
+TEST_F(TeamSyncTest, APulledArchiveOfManyEntriesIsMergedWhileTheWindowRuns)
+{
+    Upload();
+    BobChanges({ Page2 }, {});
+    constexpr int KExtra = 30000;
+    QList<testsupport::TRawEntry> extra;
+    for (int i = 0; i < KExtra; ++i)
+        extra << testsupport::StoredEntry("Config/extra/" + QByteArray::number(i) + ".bin", "x");
+    // Every team archive the stand-in hands out brings the extra entries along.
+    FServer->addRoute("GET", "/files/team", { [extra](const StandInRequest& r, StandInServer& sv) {
+        QByteArray kept = personalcloud::ReadKeptFile(sv, r.queryValue("name"), teamsync::KFolder);
+        // An index alone goes as it is.
+        if (kept.startsWith("PK")) {
+            QList<testsupport::TRawEntry> entries = extra;
+            for (const auto& [name, data] : testsupport::UnzipAll(kept))
+                entries << testsupport::StoredEntry(QByteArray::fromStdString(name), QByteArray::fromStdString(data));
+            kept = testsupport::RawZip(entries);
+        }
+        StandInReply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = kept.toStdString();
+        return reply;
+    } });
+    QStringList progress;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (TFullScreenAlertWindow* alert = Sync->WaitWindow())
+            if (const QString shown = alert->PromptDetail()->text(); !shown.isEmpty() && !progress.contains(shown))
+                progress << shown;
+    });
+    watch.start(1);
+    testsupport::StallProbe probe;
+    ASSERT_TRUE(RunSync(300000)) << Sync->LastMessage().toStdString();
+    EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs) << "the window kept running its events";
+    watch.stop();
+    EXPECT_FALSE(progress.isEmpty()) << "the wait window shows how far the merge is";
+    for (const QString& shown : progress)
+        EXPECT_TRUE(shown.endsWith(QLatin1Char('%'))) << shown.toStdString();
+    EXPECT_NE(LocalEntry(QStringLiteral("WFX/") + Page2 + QStringLiteral(".wfx")).find("<!--Bob-->"), std::string::npos);
+    EXPECT_EQ(Sync->SyncState(), TEnterpriseProjectSyncState::psNone);
 }
 
 TEST_F(TeamSyncTest, CancellingAndTheBackgroundCheckGiveBackupsBack)

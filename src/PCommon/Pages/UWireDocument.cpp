@@ -887,7 +887,8 @@ void TWireDocument::EnterpriseUpdateIndexData(QByteArray* AStream, const QByteAr
 }
 
 void TWireDocument::EnterpriseUpdatePagesData(QByteArray* AStream, const QByteArray& AUpdateStream,
-                                              const QStringList& ARemovePages, bool AIsIndexFile)
+                                              const QStringList& ARemovePages, bool AIsIndexFile,
+                                              const std::function<void(int, int)>& AProgress)
 {
     FOpenMode = TDocumentOpenMode::omReadWrite;
     try {
@@ -896,11 +897,15 @@ void TWireDocument::EnterpriseUpdatePagesData(QByteArray* AStream, const QByteAr
             MergeIndex(AUpdateStream);
         } else {
             const TZipArchive update(AUpdateStream, false);
-            for (const QString& name : update.Names()) {
+            const QStringList names = update.Names();
+            int done = 0;
+            for (const QString& name : names) {
                 if (name == IndexEntryName)
                     MergeIndex(update.Read(name));
                 else
                     FDocumentStrategy->AddResource(name, update.Read(name));
+                if (AProgress)
+                    AProgress(++done, int(names.size()));
             }
         }
         for (const QString& id : ARemovePages) {

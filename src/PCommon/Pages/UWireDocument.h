@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
@@ -58,8 +59,10 @@ public:
     void EnterpriseUpdateIndexData(QByteArray* AStream, const QByteArray& AIndexStream);
     // Stores every entry of the archive in AUpdateStream (an index is merged as above),
     // then deletes the page files and thumbnails of the removed pages outside the trash.
+    // AProgress, when given, hears the entries stored so far and their number.
     void EnterpriseUpdatePagesData(QByteArray* AStream, const QByteArray& AUpdateStream,
-                                   const QStringList& ARemovePages, bool AIsIndexFile);
+                                   const QStringList& ARemovePages, bool AIsIndexFile,
+                                   const std::function<void(int ADone, int ATotal)>& AProgress = {});
     void MergeLocalTrash(QByteArray& AIndexStream);
     void ExtractDeleteData(QByteArray& AIndexStream);
     static void MergeDeletedIntoIndex(QByteArray& AStream);

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -38,6 +42,7 @@ struct TManagerHooks {
     TProjectManager::TTrashDisplayCreator Trash;
     TProjectManager::TUserInterface UserInterface;
     std::function<void(const QString&)> Recent;
+    std::function<void(const QString&)> Reopen;
     TBackupFactory::TCreator Backup;
     QString HelpURL;
 };
@@ -227,6 +232,12 @@ void TProjectManager::SetRecentProjectHook(std::function<void(const QString&)> A
 {
     const std::lock_guard<std::mutex> guard(Hooks().Lock);
     Hooks().Recent = std::move(AHook);
+}
+
+void TProjectManager::SetReopenHook(std::function<void(const QString&)> AHook)
+{
+    const std::lock_guard<std::mutex> guard(Hooks().Lock);
+    Hooks().Reopen = std::move(AHook);
 }
 
 void TProjectManager::SetSaveErrorHelpURL(const QString& AURL)
@@ -1079,15 +1090,17 @@ void TProjectManager::HandleSaveError(std::exception_ptr AError, const QString& 
 
 // ---- team merge -------------------------------------------------------------------------
 
-bool TProjectManager::UpdatePagesData(const QString& AFilename, const QByteArray& AStream, bool AIsIndexFile,
-                                      const QStringList& ARemovePages)
+namespace {
+
+// The project file's archive with the team data merged in, read as the project reader
+// reads a project, with every page the data brings read as a page; raises when it would
+// not open. A document of its own does the merge: the open one is drawn meanwhile.
+QByteArray MergedProjectArchive(const QString& AFilename, const QByteArray& AStream, bool AIsIndexFile,
+                                const QStringList& ARemovePages, const std::function<void(int, int)>& AProgress)
 {
-    if (!FDocument)
-        return false;
     QByteArray archive = ReadProjectFile(AFilename, MaxProjectFileSize);
-    FDocument->EnterpriseUpdatePagesData(&archive, AStream, ARemovePages, AIsIndexFile);
-    // The merged archive must open as a project, every page it brings read as a page,
-    // before it replaces the file: a merge never leaves a file that no longer opens.
+    TWireDocument merger;
+    merger.EnterpriseUpdatePagesData(&archive, AStream, ARemovePages, AIsIndexFile, AProgress);
     QStringList brought;
     if (!AIsIndexFile)
         brought = TZipArchive(AStream, false).Names();
@@ -1095,8 +1108,90 @@ bool TProjectManager::UpdatePagesData(const QString& AFilename, const QByteArray
         Log()->Error(QStringLiteral("TProjectManager.UpdatePagesData: the merged project does not open: ") + problem);
         throw ETavrenError(MessageTexts[msgProjectSaveAsValidateFileError] + QLatin1Char('\n') + problem);
     }
-    WriteProjectFileAtomically(FFileName, archive);
+    return archive;
+}
+
+} // namespace
+
+QStringList TProjectManager::PagesToRemove(const QStringList& ARemovePages) const
+{
+    // A removed page the user keeps in the recycle bin stays in the file.
+    QStringList out;
+    for (const QString& id : ARemovePages)
+        if (!FDocument || !FDocument->TrashModule()->FindNodeByID(id))
+            out << id;
+    return out;
+}
+
+bool TProjectManager::UpdatePagesData(const QString& AFilename, const QByteArray& AStream, bool AIsIndexFile,
+                                      const QStringList& ARemovePages)
+{
+    if (!FDocument)
+        return false;
+    // The merged archive must open as a project before it replaces the file: a merge
+    // never leaves a file that no longer opens.
+    WriteProjectFileAtomically(FFileName, MergedProjectArchive(AFilename, AStream, AIsIndexFile, PagesToRemove(ARemovePages), {}));
     return true;
+}
+
+void TProjectManager::UpdatePagesDataAside(const QByteArray& AStream, bool AIsIndexFile, const QStringList& ARemovePages,
+                                           std::function<void(int)> AProgress, std::function<void(const QString&)> ADone)
+{
+    if (!FDocument) {
+        if (ADone)
+            ADone(MessageTexts[msgProjectReloadError]);
+        return;
+    }
+    struct TOutcome {
+        QByteArray Archive;
+        QString Error;
+    };
+    // The percent done, handed from the worker to the main thread.
+    auto percent = std::make_shared<std::atomic<int>>(-1);
+    auto* watcher = new QFutureWatcher<TOutcome>(this);
+    auto* ticker = new QTimer(watcher);
+    ticker->setInterval(100);
+    connect(ticker, &QTimer::timeout, watcher, [percent, AProgress, shown = std::make_shared<int>(-1)] {
+        if (const int now = percent->load(); now != *shown && AProgress) {
+            *shown = now;
+            AProgress(now);
+        }
+    });
+    const QString file = FFileName;
+    connect(watcher, &QFutureWatcher<TOutcome>::finished, this, [this, watcher, ticker, file, ADone] {
+        ticker->stop();
+        watcher->deleteLater();
+        TOutcome outcome = watcher->result();
+        // The project may have been closed or another opened meanwhile: its file is not
+        // this merge's to write.
+        if (outcome.Error.isEmpty() && (!FDocument || FFileName != file))
+            outcome.Error = MessageTexts[msgProjectReloadError];
+        if (outcome.Error.isEmpty()) {
+            try {
+                WriteProjectFileAtomically(file, outcome.Archive);
+            } catch (const std::exception& e) {
+                // The caller tells the user: the merge failed and the file stays.
+                Log()->Error(QStringLiteral("TProjectManager.UpdatePagesDataAside: ") + ExceptionMessage(e));
+                outcome.Error = ExceptionMessage(e);
+            }
+        }
+        if (ADone)
+            ADone(outcome.Error);
+    });
+    const QStringList remove = PagesToRemove(ARemovePages);
+    ticker->start();
+    watcher->setFuture(QtConcurrent::run([file, AStream, AIsIndexFile, remove, percent] {
+        TOutcome outcome;
+        try {
+            outcome.Archive = MergedProjectArchive(file, AStream, AIsIndexFile, remove, [percent](int ADone, int ATotal) {
+                percent->store(ATotal > 0 ? int(qint64(ADone) * 100 / ATotal) : 100);
+            });
+        } catch (const std::exception& e) {
+            // Handed to the main thread, which fails the merge with it.
+            outcome.Error = ExceptionMessage(e);
+        }
+        return outcome;
+    }));
 }
 
 // ---- reload -----------------------------------------------------------------------------
@@ -1148,6 +1243,8 @@ void TProjectManager::DoReopenProject()
         // The recycle bin stays open (or closed) across the reopen, with its close callback.
         const std::optional<TTrashMemento> trash =
             FTrashDisplay ? std::optional<TTrashMemento>(FTrashDisplay->SaveStateToMemento()) : std::nullopt;
+        if (const auto hook = HookCopy(&TManagerHooks::Reopen))
+            hook(FFileName);
         // The reopen reads the file again: the backup manager that wrote the forced
         // backup goes with the old project.
         DoOpenProject(FTreeParent, FMasterParent, FFileName, true);

@@ -246,6 +246,9 @@ public:
     static void SetUserInterface(TUserInterface AInterface);
     // Told of every file that joins the recent-project list.
     static void SetRecentProjectHook(std::function<void(const QString&)> AHook);
+    // Told of every reopen of the project's file before it is read; a throw fails that
+    // reopen as a file that no longer opens would (tests make a reload fail with it).
+    static void SetReopenHook(std::function<void(const QString&)> AHook);
     // The maker's help page shown with an unexpected save error.
     static void SetSaveErrorHelpURL(const QString& AURL);
 
@@ -267,6 +270,13 @@ public:
     // and writes the result to the project file, atomically. Errors pass on.
     bool UpdatePagesData(const QString& AFilename, const QByteArray& AStream, bool AIsIndexFile,
                          const QStringList& ARemovePages);
+    // The same with the archive's entries read, merged and checked off the main thread (a
+    // pulled archive of tens of thousands of entries takes long): the window runs its
+    // events meanwhile and AProgress hears the percent done. On the main thread the result
+    // replaces the project's file and ADone hears the failure's text, empty when written.
+    // Nothing is told once the manager is gone.
+    void UpdatePagesDataAside(const QByteArray& AStream, bool AIsIndexFile, const QStringList& ARemovePages,
+                              std::function<void(int APercent)> AProgress, std::function<void(const QString& AError)> ADone);
 
     bool CanSave() const;
     bool CanSaveAs() const;
@@ -335,6 +345,8 @@ private:
     bool SaveProjectAs(TProjectSaveStorageType AType, const QString& AChosen = QString());
     QString SelectSaveFileName();
     void DoReopenProject();
+    // The pages of the list whose files a team merge removes: not those in the recycle bin.
+    QStringList PagesToRemove(const QStringList& ARemovePages) const;
     void CheckReadonly();
     // Removes what saves killed before their rename left beside the project, when held.
     void RemoveLeftovers();

@@ -5,6 +5,7 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.MappedFile.h"
 
 #include <QScopeGuard>
 
@@ -52,6 +53,17 @@ QString ProjectArchiveProblem(const QByteArray& AArchive, const QStringList& ABr
         return QString();
     } catch (const std::exception& e) {
         // The reason is the answer: the caller refuses the bytes with it.
+        return ExceptionMessage(e);
+    }
+}
+
+QString ProjectFileProblem(const QString& AFileName)
+{
+    try {
+        const TMappedFile file(AFileName);
+        return ProjectArchiveProblem(file.Bytes());
+    } catch (const std::exception& e) {
+        // The reason is the answer, as above.
         return ExceptionMessage(e);
     }
 }

@@ -9,6 +9,9 @@
 // every page and master it lists, the configuration files), with each page or master
 // entry named in ABrought read as one too, listed or not; empty when it opens.
 QString ProjectArchiveProblem(const QByteArray& AArchive, const QStringList& ABrought = {});
+// The same for the archive in a file, read without copying it into memory (a download
+// may be far larger than what the check reads of it).
+QString ProjectFileProblem(const QString& AFileName);
 
 // The most entries an archive from the service may hold: a project of ten thousand pages
 // with their thumbnails and pictures stays below; what is far beyond would take minutes

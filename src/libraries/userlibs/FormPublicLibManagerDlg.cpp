@@ -1,9 +1,12 @@
 #include "libraries/userlibs/FormPublicLibManagerDlg.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "Libs/KvComs/UPromptWindows.h"
@@ -27,6 +30,10 @@ TFrm_PublicLibManagerDlg::TFrm_PublicLibManagerDlg(QWidget* AOwner) : TFrm_Dialo
     DoCreateInitia(TDialogButtonTypes(), StEscape, false);
     SetFormCanClose(true);
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    // Scrolling, and a layout that changed what fits, bring other rows into view.
+    connect(ScrollBox_Download->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { RowsCameIntoView(); });
+    connect(ScrollBox_Download->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { RowsCameIntoView(); });
+    FRows->installEventFilter(this);
     resize(640 + KMarginLeft + KMarginRight, 460 + KMarginTop + KMarginBottom);
 }
 
@@ -82,24 +89,65 @@ void TFrm_PublicLibManagerDlg::InitPublicLibs()
 {
     qDeleteAll(FPublicLibItemList);
     FPublicLibItemList.clear();
-    if (FUserLibGroup) {
-        for (TWireUserLibAsset* lib : FUserLibGroup->UserLibList()) {
-            if (!lib->Info.IsPublicLib)
-                continue;
-            auto* row = new TFrame_PublicLibItem(FRows);
-            row->setObjectName(QStringLiteral("PublicItem_%1").arg(FPublicLibItemList.size()));
-            row->SetUserLib(lib);
-            row->ShowShade = [this](bool AShow) { ShowSyncHint(AShow); };
-            FRowLayout->insertWidget(FRowLayout->count() - 1, row);
-            FPublicLibItemList.append(row);
-        }
-    }
-    if (FPublicLibItemList.isEmpty()) {
+    FListed.clear();
+    if (FUserLibGroup)
+        for (TWireUserLibAsset* lib : FUserLibGroup->UserLibList())
+            if (lib->Info.IsPublicLib)
+                FListed.append(lib);
+    if (FListed.isEmpty()) {
         ShowNoLibs(MessageTexts[msgUserLibNoLibsHint]);
         return;
     }
     Lab_NoLibs->hide();
     ScrollBox_Download->show();
+    AddPage();
+}
+
+void TFrm_PublicLibManagerDlg::AddPage()
+{
+    // The service's list comes whole: it is shown a page at a time, so that a long one
+    // makes rows (and fetches thumbnails) only as far as the user scrolls.
+    const int end = qMin(int(FListed.size()), int(FPublicLibItemList.size()) + KRowsPerPage);
+    for (int i = int(FPublicLibItemList.size()); i < end; ++i) {
+        auto* row = new TFrame_PublicLibItem(FRows);
+        row->setObjectName(QStringLiteral("PublicItem_%1").arg(i));
+        row->SetUserLib(FListed.at(i));
+        row->ShowShade = [this](bool AShow) { ShowSyncHint(AShow); };
+        FRowLayout->insertWidget(FRowLayout->count() - 1, row);
+        FPublicLibItemList.append(row);
+    }
+}
+
+bool TFrm_PublicLibManagerDlg::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    // Rows added or the list resized: looked at once the rows have their places.
+    if (AWatched == FRows && (AEvent->type() == QEvent::LayoutRequest || AEvent->type() == QEvent::Resize))
+        QTimer::singleShot(0, this, [self = QPointer<TFrm_PublicLibManagerDlg>(this)] {
+            if (self)
+                self->RowsCameIntoView();
+        });
+    return TFrm_Dialog::eventFilter(AWatched, AEvent);
+}
+
+void TFrm_PublicLibManagerDlg::RowsCameIntoView()
+{
+    if (FPublicLibItemList.isEmpty() || !ScrollBox_Download->isVisible())
+        return;
+    QWidget* viewport = ScrollBox_Download->viewport();
+    const QRect view = viewport->rect();
+    bool lastInView = false;
+    for (TFrame_PublicLibItem* row : FPublicLibItemList) {
+        // A row the layout has not placed yet has no place to be seen at.
+        if (!row->testAttribute(Qt::WA_Moved))
+            continue;
+        const QRect place(row->mapTo(viewport, QPoint(0, 0)), row->size());
+        if (!place.intersects(view))
+            continue;
+        row->RequestThumb();
+        lastInView = lastInView || row == FPublicLibItemList.last();
+    }
+    if (lastInView && FPublicLibItemList.size() < FListed.size())
+        AddPage();
 }
 
 void TFrm_PublicLibManagerDlg::ShowSyncHint(bool AShow)

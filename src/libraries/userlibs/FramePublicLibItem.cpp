@@ -83,18 +83,28 @@ void TFrame_PublicLibItem::InitStringResource()
 void TFrame_PublicLibItem::SetUserLib(TWireUserLibAsset* ALib)
 {
     FUserLib = ALib;
+    FThumbAsked = false;
+    Timer_LoadThumb->stop();
     LoadLibInfo();
     UpdateSubscribeState();
+}
+
+void TFrame_PublicLibItem::RequestThumb()
+{
     // Without an address from the service no thumbnail is coming.
-    if (FUserLib && !FUserLib->Info.ThumbURL.isEmpty() && !PublicThumbOf(FUserLib).isEmpty())
-        Timer_LoadThumb->start();
-    else
-        Timer_LoadThumb->stop();
+    if (FThumbAsked || !FUserLib || FUserLib->Info.ThumbURL.isEmpty() || PublicThumbOf(FUserLib).isEmpty())
+        return;
+    FThumbAsked = true;
+    if (!QFileInfo::exists(PublicThumbOf(FUserLib)))
+        UserLibManager().Sync().FetchPublicThumb(FUserLib->Info.LibID, FUserLib->Info.ThumbURL);
+    Timer_LoadThumb->start();
 }
 
 bool TFrame_PublicLibItem::IsWaitingForThumb() const
 {
-    return Timer_LoadThumb->isActive();
+    // Not yet in view counts: its thumbnail is still to come.
+    const bool coming = FUserLib && !FUserLib->Info.ThumbURL.isEmpty() && !PublicThumbOf(FUserLib).isEmpty();
+    return Timer_LoadThumb->isActive() || (coming && !FThumbAsked);
 }
 
 void TFrame_PublicLibItem::LoadLibInfo()

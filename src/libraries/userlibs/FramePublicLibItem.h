@@ -16,14 +16,16 @@ class TFrame_PublicLibItem : public QWidget {
 public:
     explicit TFrame_PublicLibItem(QWidget* AParent = nullptr);
     TWireUserLibAsset* UserLib() const { return FUserLib; }
-    // Shows the library and starts looking for its downloaded thumbnail.
+    // Shows the library (with its thumbnail when it was fetched before).
     void SetUserLib(TWireUserLibAsset* ALib);
+    // The row came into view: its thumbnail is fetched (once) and shown when it comes.
+    void RequestThumb();
     // Shows or hides the browser's busy layer while a request runs.
     std::function<void(bool AShow)> ShowShade;
     // Opens a web address (the desktop's browser unless replaced); only http and https
     // addresses reach it.
     static std::function<void(const QString& AURL)>& OpenURLHook();
-    // True while the row waits for its downloaded thumbnail.
+    // True while the row waits for its downloaded thumbnail (also before it came into view).
     bool IsWaitingForThumb() const;
 
     QLabel* Img_Thumb = nullptr;
@@ -46,4 +48,5 @@ private:
     void PreviewClicked();
     void Shade(bool AShow);
     TWireUserLibAsset* FUserLib = nullptr;
+    bool FThumbAsked = false;
 };

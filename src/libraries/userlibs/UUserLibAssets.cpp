@@ -277,7 +277,9 @@ bool TWireUserLibAsset::Load()
     EnterPending(true);
     pugi::xml_document doc;
     try {
-        LoadXmlFromFile(doc, GetIndexPath());
+        // A listed public library has no folder until it is downloaded: nothing to read.
+        if (QFileInfo::exists(GetPath()))
+            LoadXmlFromFile(doc, GetIndexPath());
     } catch (const Exception& e) {
         TLogger::GetInstance()->Warn(QStringLiteral("User library %1 has no readable index: %2").arg(Info.ID, e.Message()));
     }
@@ -562,7 +564,9 @@ bool TWireUserLibGroup::Load()
                 continue;
             }
             auto lib = std::make_unique<TWireUserLibAsset>(ReadText(n, "id"), this);
-            if (lib->Info.IsDeleted || !lib->CheckUserLib())
+            // A public library listed but not downloaded has no folder yet.
+            const bool listedOnly = lib->Info.IsPublicLib && lib->Info.IsNeedDownLoad;
+            if (lib->Info.IsDeleted || (!listedOnly && !lib->CheckUserLib()))
                 continue;
             if (lib->Info.IsShow) {
                 lib->Load();
@@ -584,7 +588,7 @@ void TWireUserLibGroup::SortByName()
     std::stable_sort(FShowUserLibList.begin(), FShowUserLibList.end(), byName);
 }
 
-QString TWireUserLibGroup::Add(const QString& AName, const QString& ADescription, const QImage& AThumb)
+QString TWireUserLibGroup::Add(const QString& AName, const QString& ADescription, const QImage& AThumb, bool AWithFolder)
 {
     if (FPath.isEmpty() || !QFileInfo::exists(GetIndexPath()))
         return QString();
@@ -613,22 +617,23 @@ QString TWireUserLibGroup::Add(const QString& AName, const QString& ADescription
         WriteXmlAttrStr(n, "previewurl", QString());
         WriteXmlAttrBool(n, "isthumbmotified", false);
         SaveXmlToFile(doc, GetIndexPath());
-
-        const QDir group(FPath);
-        group.mkpath(id + QStringLiteral("/thumbs"));
-        group.mkpath(id + QStringLiteral("/images"));
-        // Every library has a thumbnail: the one given, else the built-in picture.
-        const QImage thumb = AThumb.isNull() ? LoadBitmapFromResourceKey(QStringLiteral("userlib_thumb")) : AThumb;
-        QSaveFile thumbFile(group.filePath(id + QStringLiteral("/thumb.png")));
-        if (!thumbFile.open(QIODevice::WriteOnly) || !thumb.save(&thumbFile, "PNG") || !thumbFile.commit())
-            TLogger::GetInstance()->Warn(QStringLiteral("User library %1 has no thumbnail").arg(id));
-        pugi::xml_document index;
-        pugi::xml_node root = index.append_child("lib");
-        WriteXmlAttrStr(root, "id", id);
-        WriteXmlAttrStr(root, "name", UrlEncodeSafe(AName));
-        WriteXmlAttrStr(root, "description", UrlEncodeSafe(ADescription));
-        WriteXmlAttrStr(root, "version", QStringLiteral("1"));
-        SaveXmlToFile(index, group.filePath(id + QStringLiteral("/index.xml")));
+        if (AWithFolder) {
+            const QDir group(FPath);
+            group.mkpath(id + QStringLiteral("/thumbs"));
+            group.mkpath(id + QStringLiteral("/images"));
+            // Every library has a thumbnail: the one given, else the built-in picture.
+            const QImage thumb = AThumb.isNull() ? LoadBitmapFromResourceKey(QStringLiteral("userlib_thumb")) : AThumb;
+            QSaveFile thumbFile(group.filePath(id + QStringLiteral("/thumb.png")));
+            if (!thumbFile.open(QIODevice::WriteOnly) || !thumb.save(&thumbFile, "PNG") || !thumbFile.commit())
+                TLogger::GetInstance()->Warn(QStringLiteral("User library %1 has no thumbnail").arg(id));
+            pugi::xml_document index;
+            pugi::xml_node root = index.append_child("lib");
+            WriteXmlAttrStr(root, "id", id);
+            WriteXmlAttrStr(root, "name", UrlEncodeSafe(AName));
+            WriteXmlAttrStr(root, "description", UrlEncodeSafe(ADescription));
+            WriteXmlAttrStr(root, "version", QStringLiteral("1"));
+            SaveXmlToFile(index, group.filePath(id + QStringLiteral("/index.xml")));
+        }
     } catch (const Exception& e) {
         TLogger::GetInstance()->Warn(QStringLiteral("User library not created: %1").arg(e.Message()));
         return QString();
@@ -1396,7 +1401,8 @@ bool TWireUserLibGroup::AfterGetAllPublicLibInfoComplete(const std::vector<TWire
             continue;
         const bool isNew = !lib;
         if (isNew) {
-            lib = FindLib(Add(UrlDecodeSafe(cloud.Name), UrlDecodeSafe(cloud.Description)));
+            // Listed only: its folder comes with its download.
+            lib = FindLib(Add(UrlDecodeSafe(cloud.Name), UrlDecodeSafe(cloud.Description), QImage(), false));
             if (!lib) {
                 outcome = false;
                 continue;

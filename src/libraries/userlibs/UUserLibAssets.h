@@ -256,8 +256,9 @@ public:
     // Where the last Load kept an unreadable group index; empty when it was readable.
     QString IndexBackup() const { return FIndexBackup; }
     // Creates a library with the thumbnail given (the built-in one when null) and answers
-    // its identifier (empty on failure).
-    QString Add(const QString& AName, const QString& ADescription, const QImage& AThumb = QImage());
+    // its identifier (empty on failure). AWithFolder false makes only its entry: a public
+    // library the service lists gets its folder once it is subscribed and downloaded.
+    QString Add(const QString& AName, const QString& ADescription, const QImage& AThumb = QImage(), bool AWithFolder = true);
     TWireUserLibAsset* CreateLib(const QString& AName, const QString& ADescription, const QImage& AThumb = QImage());
     TWireUserLibAsset* FindLib(const QString& ALibGuid) const;
     const QList<TWireUserLibAsset*>& UserLibList() const { return FUserLibList; }

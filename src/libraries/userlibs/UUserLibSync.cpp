@@ -230,28 +230,24 @@ void TWireUserLibSync::GetAllPublicLibInfo(QObject* AOwner, TUserLibSyncCallBack
                 if (!listed && FGroup->AfterCheckLocalPublicLibDeleted(lib->Info.ID))
                     changed = true;
             }
-            if (!list.empty() && FGroup->AfterGetAllPublicLibInfoComplete(list)) {
+            // The thumbnails are fetched as the browser's rows come into view.
+            if (!list.empty() && FGroup->AfterGetAllPublicLibInfoComplete(list))
                 changed = true;
-                std::vector<std::pair<QString, QString>> thumbs;
-                for (const TWirePublicLibInfo& lib : list)
-                    if (!lib.ThumbURL.isEmpty() && !FGroup->PublicThumbFile(lib.LibID).isEmpty())
-                        thumbs.emplace_back(FGroup->PublicThumbFile(lib.LibID), lib.ThumbURL);
-                DownloadPublicThumbs(thumbs);
-            }
             if (changed)
                 Rebuild();
             answer(Info(QString(), 0, QString()));
         });
 }
 
-void TWireUserLibSync::DownloadPublicThumbs(const std::vector<std::pair<QString, QString>>& AThumbs)
+void TWireUserLibSync::FetchPublicThumb(const QString& ACloudID, const QString& AURL)
 {
-    if (AThumbs.empty() || !FGroup)
+    const QString file = FGroup && !AURL.isEmpty() ? FGroup->PublicThumbFile(ACloudID) : QString();
+    if (file.isEmpty())
         return;
     QDir().mkpath(FGroup->PublicThumbFolder());
-    for (const auto& thumb : AThumbs)
-        if (std::find(FThumbQueue.begin(), FThumbQueue.end(), thumb) == FThumbQueue.end())
-            FThumbQueue.push_back(thumb);
+    const std::pair<QString, QString> thumb(file, AURL);
+    if (std::find(FThumbQueue.begin(), FThumbQueue.end(), thumb) == FThumbQueue.end())
+        FThumbQueue.push_back(thumb);
     StartQueuedThumbs();
 }
 

@@ -40,9 +40,13 @@ public:
 
     // AOwner's destruction cancels the request (and its callback).
     void GetAllCloudUserLibInfo(QObject* AOwner, TUserLibSyncCallBack ACallBack);
-    // The public libraries: merged into the group (those the service no longer lists go),
-    // their thumbnails fetched into the group's public thumbnail folder afterwards.
+    // The public libraries: merged into the group (those the service no longer lists go);
+    // a listed library gets its folder only once it is subscribed.
     void GetAllPublicLibInfo(QObject* AOwner, TUserLibSyncCallBack ACallBack);
+    // Fetches a public library's thumbnail from AURL into the group's public thumbnail
+    // folder, through a small queue (a few download at a time); one queued already is not
+    // asked for again.
+    void FetchPublicThumb(const QString& ACloudID, const QString& AURL);
     void CheckSyncInfo(const QString& ALibGuid, TUserLibSyncCallBack ACallBack);
     void SyncUserLib(const QString& ALibGuid, TUserLibSyncCallBack ACallBack);
     void PublishUserLib(const QString& ALibGuid, TUserLibSyncCallBack ACallBack);
@@ -69,8 +73,6 @@ public:
 
 private:
     void UploadPatch(const QString& ALibGuid, TUserLibSyncCallBack ACallBack);
-    // Queues the thumbnails (file, address); a few download at a time.
-    void DownloadPublicThumbs(const std::vector<std::pair<QString, QString>>& AThumbs);
     void StartQueuedThumbs();
     void Rebuild(const QString& ALibGuid = QString());
     TWireUserLibGroup* FGroup = nullptr;

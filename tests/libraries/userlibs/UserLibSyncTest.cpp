@@ -8,6 +8,8 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -16,6 +18,8 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -347,8 +351,15 @@ TEST_F(UserLibSyncTest, APublicLibraryIsListedSubscribedAndCancelled)
     EXPECT_EQ(kit->Info.OwnerEmail, QStringLiteral("ann@example.com"));
     EXPECT_EQ(kit->Info.OwnerName, QStringLiteral("Ann"));
     EXPECT_EQ(kit->Info.PreviewURL, QStringLiteral("https://example.com/kit"));
+    EXPECT_FALSE(QFileInfo::exists(kit->GetPath())) << "listed only: no folder until it is subscribed";
+    const QString thumbURL = kit->Info.ThumbURL;
+    EXPECT_FALSE(thumbURL.isEmpty());
+    bob->Load();
+    kit = ByCloudID(*bob, cloud);
+    ASSERT_NE(kit, nullptr) << "a listed library stays known without its folder";
     const QString thumb = bob->PublicThumbFile(cloud);
     EXPECT_EQ(QFileInfo(thumb).absolutePath(), QFileInfo(FFiles.file(QStringLiteral("publicthumb"))).absoluteFilePath());
+    bobSync.FetchPublicThumb(cloud, thumbURL);
     EXPECT_TRUE(testsupport::waitUntil([&] { return !QImage(thumb).isNull(); }, 20000)) << "the thumbnail comes beside the groups";
 
     // Subscribed: downloaded whole and shown.
@@ -360,6 +371,7 @@ TEST_F(UserLibSyncTest, APublicLibraryIsListedSubscribedAndCancelled)
     kit->Load();
     EXPECT_TRUE(kit->Info.IsAddPublicLib);
     EXPECT_FALSE(kit->Info.IsNeedDownLoad);
+    EXPECT_TRUE(QFileInfo(kit->GetPath()).isDir()) << "subscribed: its folder";
     EXPECT_TRUE(bob->ShowUserLibList().contains(kit));
     EXPECT_EQ(Names(kit), (std::set<QString> { QStringLiteral("A"), QStringLiteral("B") }));
     EXPECT_EQ(Subscriptions(), 1);
@@ -448,6 +460,9 @@ TEST_F(UserLibSyncTest, ThePublicListRefusesBadRepliesAndIdentifiers)
     QStringList expected { cloud, QStringLiteral("Plain-1") };
     expected.sort();
     EXPECT_EQ(known, expected) << "identifiers that are not plain are skipped";
+    // Asked for as the browser's rows come into view.
+    for (TWireUserLibAsset* lib : bob->UserLibList())
+        bobSync.FetchPublicThumb(lib->Info.LibID, lib->Info.ThumbURL);
     EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(bob->PublicThumbFile(cloud)); }, 20000));
     EXPECT_FALSE(QFileInfo::exists(bob->PublicThumbFile(QStringLiteral("Plain-1")))) << "only web addresses are fetched";
     QStringList written;
@@ -575,16 +590,26 @@ TEST_F(UserLibSyncTest, AVeryLongPublicListIsBoundedAndItsThumbnailsQueue)
     ASSERT_FALSE(cloud.isEmpty());
     ASSERT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
     ASSERT_NE(ByCloudID(*bob, cloud), nullptr);
+    const QStringList foldersBefore = QDir(bob->GetPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
 
-    // Each thumbnail is answered only after a pause, so that downloads overlap.
-    std::atomic<int> running { 0 }, most { 0 }, served { 0 };
-    FServer->addRoute("GET", "/test/thumb", { [&](const StandInRequest&, StandInServer&) {
-        const int now = ++running;
-        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        --running;
-        ++served;
+    // Each thumbnail waits at the gate for a pass of its own, so that the test sees how many
+    // the client has asked for at once.
+    struct TGate {
+        std::mutex lock;
+        std::condition_variable changed;
+        int passes = 0, arrived = 0, waiting = 0, most = 0, served = 0;
+    };
+    auto gate = std::make_shared<TGate>();
+    FServer->addRoute("GET", "/test/thumb", { [gate](const StandInRequest&, StandInServer&) {
+        std::unique_lock<std::mutex> guard(gate->lock);
+        ++gate->arrived;
+        gate->most = std::max(gate->most, ++gate->waiting);
+        gate->changed.notify_all();
+        // Bounded, so that no route waits past the end of the test.
+        gate->changed.wait_for(guard, std::chrono::seconds(60), [&] { return gate->passes > 0; });
+        --gate->passes;
+        --gate->waiting;
+        ++gate->served;
         StandInReply reply;
         reply.contentType = "image/png";
         reply.body = "png";
@@ -604,14 +629,36 @@ TEST_F(UserLibSyncTest, AVeryLongPublicListIsBoundedAndItsThumbnailsQueue)
         return reply;
     } });
     EXPECT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
-    int publicLibs = 0;
+    std::vector<TWireUserLibAsset*> listed;
     for (TWireUserLibAsset* lib : bob->UserLibList())
-        publicLibs += lib->Info.IsPublicLib ? 1 : 0;
-    EXPECT_LE(publicLibs, 201) << "at most the bound, and the library listed before";
-    EXPECT_GE(publicLibs, 200);
+        if (lib->Info.IsPublicLib && lib->Info.LibID != cloud)
+            listed.push_back(lib);
+    EXPECT_EQ(listed.size(), 200u) << "the bound";
     EXPECT_NE(ByCloudID(*bob, cloud), nullptr) << "a cut list removes nothing it did not reach";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return served.load() >= 200; }, 60000));
-    EXPECT_LE(most.load(), 4) << "thumbnails download a few at a time";
+    EXPECT_EQ(QDir(bob->GetPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), foldersBefore)
+        << "a listed library gets no folder before it is subscribed";
+
+    // Asked for all at once, the thumbnails come a few at a time: each pass is given only
+    // once the client has as many waiting as its queue lets run.
+    for (TWireUserLibAsset* lib : listed)
+        bobSync.FetchPublicThumb(lib->Info.LibID, lib->Info.ThumbURL);
+    const int total = int(listed.size());
+    for (int given = 0; given < total; ++given) {
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            std::lock_guard<std::mutex> guard(gate->lock);
+            return gate->waiting >= std::min(4, total - given);
+        }, 30000)) << "pass " << given;
+        std::lock_guard<std::mutex> guard(gate->lock);
+        ++gate->passes;
+        gate->changed.notify_all();
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        std::lock_guard<std::mutex> guard(gate->lock);
+        return gate->served == total;
+    }, 30000));
+    EXPECT_EQ(gate->arrived, total) << "each thumbnail is asked for once";
+    EXPECT_EQ(gate->most, 4) << "thumbnails download a few at a time";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(bob->PublicThumbFile(listed.back()->Info.LibID)); }, 30000));
 }
 
 // A library download whose archive holds a climbing name (relative, absolute, with a
