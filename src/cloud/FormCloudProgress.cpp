@@ -26,6 +26,9 @@ TForm_CloudProgress::TForm_CloudProgress(QWidget* AOwner) : TFrm_Dialog(AOwner)
 {
     setObjectName(QStringLiteral("Form_CloudProgress"));
     auto* column = qobject_cast<QBoxLayout*>(ContentArea()->layout());
+    // Room around the controls and between their rows: none touches the dialog's edges.
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
     FStateIcon = new QLabel(this);
     FStateIcon->setObjectName(QStringLiteral("StateIcon"));
     FStateIcon->setAlignment(Qt::AlignCenter);

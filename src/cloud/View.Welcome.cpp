@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -42,6 +43,19 @@ QPushButton* Button(QWidget* AParent, const char* AName)
 }
 
 constexpr int KNoticeListenerId = 1;
+// The side of the account dialog's avatar: any picture the user chose is shown whole in it.
+constexpr int KAvatarSide = 64;
+
+// The avatar fitted into the avatar's square, sharp on a high-density screen.
+QPixmap AvatarPicture(const QImage& AImage, qreal ARatio)
+{
+    if (AImage.isNull())
+        return {};
+    const int side = qRound(KAvatarSide * ARatio);
+    QPixmap picture = QPixmap::fromImage(AImage.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picture.setDevicePixelRatio(ARatio);
+    return picture;
+}
 
 } // namespace
 
@@ -253,6 +267,8 @@ TFormUserInfo1::TFormUserInfo1(QWidget* AOwner) : TFrm_Dialog(AOwner)
     FAvatar = new QLabel(profile);
     FAvatar->setObjectName(QStringLiteral("Avatar"));
     FAvatar->setCursor(Qt::PointingHandCursor);
+    FAvatar->setFixedSize(KAvatarSide, KAvatarSide);
+    FAvatar->setAlignment(Qt::AlignCenter);
     FAvatar->installEventFilter(this);
     FEmail = Text(profile, QStringLiteral("Email"));
     FNickName = Text(profile, QStringLiteral("NickName"));
@@ -378,7 +394,7 @@ void TFormUserInfo1::DisplayUser()
     FEmail->setText(user->Email());
     FNickName->setText(user->FNickName);
     FNickName->setMaximumWidth(qMax(0, FNickName->parentWidget()->width() - FBtnEdit->width() - 10));
-    FAvatar->setPixmap(QPixmap::fromImage(user->AvatarBitmap()));
+    FAvatar->setPixmap(AvatarPicture(user->AvatarBitmap(), devicePixelRatio()));
     DisplayMedals(Locale(), user->FMedal);
 }
 

@@ -18,6 +18,7 @@
 #include "cloud/UEnterpriseFileManager.h"
 #include "support/AccountFixture.h"
 #include "support/CloudFixture.h"
+#include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
 #include "support/ToastSupport.h"
 
@@ -261,6 +262,34 @@ TEST_F(TeamProjectListTest, ListsLocalAndServiceProjectsSearchesAndOpensWithEnte
         ASSERT_TRUE(testsupport::waitUntil([list] { return list->result() == mrOk; }, 5000));
     });
     EXPECT_EQ(opened, local);
+}
+
+// Each row's name is drawn once, by its row: the list draws nothing of its own under the
+// row widgets (the title stays there for accessibility), and the row's buttons lie side by
+// side, none over another.
+TEST_F(TeamProjectListTest, EachRowShowsItsNameOnce)
+{
+    LocalFile(QStringLiteral("Local_Draft"));
+    bool listed = false;
+    RunList([&listed](TFormTeamProjectList* list) {
+        ASSERT_EQ(list->Rows().size(), 2);
+        listed = true;
+        QListWidget* rows = list->Lst_Project;
+        for (int i = 0; i < rows->count(); ++i) {
+            QListWidgetItem* item = rows->item(i);
+            auto* row = qobject_cast<TFrameProjectItemRender*>(rows->itemWidget(item));
+            ASSERT_TRUE(row);
+            EXPECT_TRUE(item->text().isEmpty()) << "the list draws \"" << item->text().toStdString()
+                                                << "\" under the row that shows " << row->Lab_Name->text().toStdString();
+            EXPECT_EQ(item->data(Qt::AccessibleTextRole).toString(), row->Lab_Name->text());
+        }
+        // (The test's screen is narrower than the list's columns: only these faults are the rows'.)
+        for (const QString& fault : testsupport::LayoutFaults(list))
+            EXPECT_FALSE(fault.contains(QStringLiteral("lies over what")) ||
+                         (fault.startsWith(QStringLiteral("Btn_")) && fault.contains(QStringLiteral("overlaps"))))
+                << fault.toStdString();
+    });
+    EXPECT_TRUE(listed);
 }
 
 TEST_F(TeamProjectListTest, ReplacingTheLocalCopyKeepsItUntilTheServiceVersionArrivedWhole)
