@@ -67,7 +67,6 @@ void TFrm_Main::CreatePageWorkContainer()
     // A link's arrows start at the component where it was: a scroll takes them away.
     FPageWorkContainer->OnScrollPosValueChange = [this](TWirePageWorkScrollArea*) { HideComLinkTargets(); };
     Lab_PageWokeStatus->clear();
-    Lab_PageWokeStatus->setToolTip(QString());
     // Rulers and guide lines as the user left them.
     const TWorkerData* options = GetAppOption()->GetWorker();
     FPageWorkContainer->RulerManager()->SetRulerMode(options->RulerMode);
@@ -155,7 +154,6 @@ void TFrm_Main::BindWorkerEvents()
     });
     connect(w, &W::OnBeforePageLoad, this, [this](TWirePageWorker*, TWirePage*) {
         Lab_PageWokeStatus->clear();
-        Lab_PageWokeStatus->setToolTip(QString());
         ScrollClipBeforePageLoad();
         // The rows name the components of the page being left.
         if (FOutline && !IsPreviewAppMode())
@@ -330,7 +328,6 @@ void TFrm_Main::UpdatePageStatusText(bool ARepaint, bool ASaving)
         }
     }
     Lab_PageWokeStatus->setText(text);
-    Lab_PageWokeStatus->setToolTip(text);
     if (ASaving)
         Lab_PageWokeStatus->repaint();
     if (ARepaint)
@@ -371,7 +368,6 @@ void TFrm_Main::FreePageWorker()
     FPageWorkArea->SetWorker(nullptr);
     delete worker;
     Lab_PageWokeStatus->clear();
-    Lab_PageWokeStatus->setToolTip(QString());
 }
 
 TWirePage* TFrm_Main::CurrentOpenPage() const

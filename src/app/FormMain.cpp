@@ -283,9 +283,6 @@ void TFrm_Main::BuildLayout()
     status->setContentsMargins(8, 0, 8, 0);
     Lab_PageWokeStatus = new QLabel(Rect_StatusBar);
     Lab_PageWokeStatus->setObjectName(QStringLiteral("Lab_PageWokeStatus"));
-    // A long project name or page path is cut (its hint holds it whole) rather than widen the
-    // page area at the cost of the side columns.
-    Lab_PageWokeStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     status->addWidget(Lab_PageWokeStatus);
     // Marks of links and interactions on the page, shown or hidden.
     Btn_ShowComLinksFlag = new QToolButton(Rect_StatusBar);
@@ -315,7 +312,7 @@ void TFrm_Main::BuildLayout()
     // Right: the property panels over the outline.
     Pnl_Right = new QWidget(Splitter_Main);
     Pnl_Right->setObjectName(QStringLiteral("Pnl_Right"));
-    // No narrower than the inspector's rows need (its panels say so by their minimum sizes).
+    Pnl_Right->setMinimumWidth(100);
     Pnl_Right->setMaximumWidth(600);
     auto* right = new QVBoxLayout(Pnl_Right);
     right->setContentsMargins(0, 0, 0, 0);

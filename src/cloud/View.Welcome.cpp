@@ -43,18 +43,16 @@ QPushButton* Button(QWidget* AParent, const char* AName)
 }
 
 constexpr int KNoticeListenerId = 1;
-// The side of the account dialog's avatar: any picture the user chose is shown whole in it.
-constexpr int KAvatarSide = 64;
+// The side of the account dialog's avatar (the built-in avatar's own size): any picture the
+// user chose is shown whole in it.
+constexpr int KAvatarSide = 80;
 
-// The avatar fitted into the avatar's square, sharp on a high-density screen.
-QPixmap AvatarPicture(const QImage& AImage, qreal ARatio)
+// The avatar as it is when it fits the avatar's square, else shrunk into it.
+QPixmap AvatarPicture(const QImage& AImage)
 {
-    if (AImage.isNull())
-        return {};
-    const int side = qRound(KAvatarSide * ARatio);
-    QPixmap picture = QPixmap::fromImage(AImage.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    picture.setDevicePixelRatio(ARatio);
-    return picture;
+    if (AImage.width() <= KAvatarSide && AImage.height() <= KAvatarSide)
+        return QPixmap::fromImage(AImage);
+    return QPixmap::fromImage(AImage.scaled(KAvatarSide, KAvatarSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace
@@ -394,7 +392,7 @@ void TFormUserInfo1::DisplayUser()
     FEmail->setText(user->Email());
     FNickName->setText(user->FNickName);
     FNickName->setMaximumWidth(qMax(0, FNickName->parentWidget()->width() - FBtnEdit->width() - 10));
-    FAvatar->setPixmap(AvatarPicture(user->AvatarBitmap(), devicePixelRatio()));
+    FAvatar->setPixmap(AvatarPicture(user->AvatarBitmap()));
     DisplayMedals(Locale(), user->FMedal);
 }
 

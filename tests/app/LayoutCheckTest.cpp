@@ -274,6 +274,20 @@ QWidget* ComponentView(LayoutCheckTest& T)
     return T.W()->RightPanel();
 }
 
+// A label selected: the position and size boxes, its Caption row and the style library's
+// buttons in the inspector's column.
+QWidget* LabelView(LayoutCheckTest& T)
+{
+    if (!T.Root()->GetComByID(QStringLiteral("L1"), true))
+        T.Root()->CreateComItemsByXMLStr(
+            QStringLiteral(R"(<c><control controlID="L1" controlTypeID="Label" x="40" y="200" w="120" h="30" zOrder="2">)"
+                           R"(<text>Hello</text></control></c>)"),
+            nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    T.Click(T.Bounds(QStringLiteral("L1")).center());
+    QApplication::processEvents();
+    return T.W()->RightPanel();
+}
+
 // The style panel used (a style saved from the selected button), then another selected.
 QWidget* AfterStylePanel(LayoutCheckTest& T)
 {
@@ -391,6 +405,7 @@ const TLayoutCase KCases[] = {
     {"PageInspector", PageView},
     {"EveryKindPage", EveryKindPage},
     {"ComponentInspector", ComponentView},
+    {"LabelInspector", LabelView},
     {"InspectorAfterStylePanel", AfterStylePanel},
     {"NewStyleLibrary", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormComStyleLibraryInfo>(T.W()); }},
     {"StyleLibraryManager", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormComStyleLibrarys>(T.W()); }},

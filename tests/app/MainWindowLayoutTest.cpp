@@ -14,10 +14,6 @@
 #include "editor/preview/FramePreviewControllerPanel.h"
 #include "editor/preview/FramePreviewNavigateBar.h"
 #include "editor/preview/UWirePreviewController.h"
-#include "editor/inspector/UPropPanelContainer.h"
-#include "editor/inspector/UWirePropertyPanel.h"
-#include "components/model/UWireGroup.h"
-#include "support/LayoutCheck.h"
 #include "support/MessageOverride.h"
 
 #include <QApplication>
@@ -262,63 +258,6 @@ TEST_F(MainWindowLayoutTest, TheInspectorStartsWithTheLargerShareOfTheRightColum
     // A taller window keeps the outline's share.
     Resize(w, 1280, 1000);
     EXPECT_NEAR(split->sizes()[1], qRound(w->RightPanel()->height() * 0.3), 1);
-}
-
-// The right column as the editor opens it (maximised on its screen, the first run's column
-// widths): with a label selected, the position and size boxes, the Caption row and the
-// style library's buttons show whole, and nothing of the inspector is cut off at its side.
-TEST_F(MainWindowLayoutTest, TheInspectorShowsWholeAtTheSizeTheEditorOpensWith)
-{
-    SignIn();
-    RegisterInstances();
-    FWindow = std::make_unique<TFrm_Main>();
-    FWindow->Initialize();
-    FWindow->showMaximized();
-    ASSERT_TRUE(testsupport::waitUntil([] { return IsFirstShowDone(); }, 20000));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
-    FFile = WriteProject(QStringLiteral("Opened.wf"), {});
-    ASSERT_FALSE(FFile.isEmpty());
-    FWindow->OpenProjectFromFile(FFile, true);
-    TWirePageWorker* worker = FWindow->PageWorker();
-    ASSERT_TRUE(worker);
-    worker->RootGroup()->CreateComItemsByXMLStr(
-        QStringLiteral(R"(<c><control controlID="L1" controlTypeID="Label" x="40" y="40" w="120" h="30" zOrder="0">)"
-                       R"(<text>Hello</text></control></c>)"),
-        nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
-    TWireComponent* label = worker->RootGroup()->GetComByID(QStringLiteral("L1"), true);
-    ASSERT_TRUE(label);
-    TWirePageWorkScrollArea* area = FWindow->PageWorkArea();
-    const QPoint at = area->SceneToView(worker->ContentToScene(QPointF(label->X() + 20, label->Y() + 15))).toPoint();
-    QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QApplication::processEvents();
-    ASSERT_EQ(worker->ActiveGroup()->SelItems().size(), 1);
-    TWirePropPanelContainer* inspector = FWindow->PropContainer();
-    ASSERT_TRUE(inspector && inspector->isVisible());
-    const std::string size = std::to_string(FWindow->width()) + "x" + std::to_string(FWindow->height()) + ", column " +
-                             std::to_string(FWindow->RightPanel()->width());
-
-    // Whole: every pixel of the control is on show (none clipped by the column or its scroll box).
-    const auto whole = [](QWidget* AControl) { return AControl->visibleRegion().boundingRect() == AControl->rect(); };
-    for (const char* row : {"Row_X", "Row_Y", "Row_Width", "Row_Height", "Row_Caption"}) {
-        auto* line = inspector->findChild<TPropLayout*>(QString::fromLatin1(row));
-        ASSERT_TRUE(line && line->isVisible()) << row;
-        ASSERT_TRUE(line->Editor) << row;
-        EXPECT_TRUE(whole(line->Editor)) << row << "'s box is cut at " << size << ": "
-                                         << line->Editor->visibleRegion().boundingRect().width() << " of "
-                                         << line->Editor->width() << " px show";
-    }
-    int styleButtons = 0;
-    for (const char* name : {"Btn_AddLibrary", "Btn_Manager", "Btn_Sync"}) {
-        auto* button = inspector->findChild<QToolButton*>(QString::fromLatin1(name));
-        if (!button || !button->isVisible())
-            continue;
-        ++styleButtons;
-        EXPECT_TRUE(whole(button)) << name << " is cut at " << size;
-    }
-    EXPECT_GE(styleButtons, 2) << "the style library's buttons show";
-    for (const QString& fault : testsupport::LayoutFaults(FWindow->RightPanel()))
-        EXPECT_FALSE(fault.contains(QStringLiteral("is cut by")) || fault.contains(QStringLiteral("reaches past")))
-            << size << ": " << fault.toStdString();
 }
 
 TEST_F(MainWindowLayoutTest, TheLeftColumnHoldsItsBarsAtItsNarrowestAndWidest)

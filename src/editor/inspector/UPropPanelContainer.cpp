@@ -6,8 +6,6 @@
 #include <QListWidget>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
 #include <QEvent>
 #include <algorithm>
 #include <QVBoxLayout>
@@ -106,8 +104,6 @@ TWirePropPanelContainer::TWirePropPanelContainer(QWidget* AOwner) : QWidget(AOwn
     holderLayout->addStretch(1);
     FCommonPropPanelScrollBox->setWidget(holder);
     propLayout->addWidget(FCommonPropPanelScrollBox, 1);
-    // The rows never scroll sideways: the inspector asks its column for their width.
-    holder->installEventFilter(this);
 
     FLayout_Interaction = new QWidget(this);
     FLayout_Interaction->setObjectName(QStringLiteral("Layout_Interaction"));
@@ -212,13 +208,6 @@ bool TWirePropPanelContainer::eventFilter(QObject* AWatched, QEvent* AEvent)
     if ((AWatched == FLayout_Top_Prop || AWatched == FTextFontNamePanel || AWatched == FTextPanel2)
         && AEvent->type() == QEvent::Resize && !FLayingOutTop)
         LayoutTop();
-    if (AWatched == FCommonPropPanelScrollBox->widget() && AEvent->type() == QEvent::LayoutRequest) {
-        // As narrow as the rows allow, no narrower: the scroll box's frame and its bar, and
-        // the switch bar beside it, come on top of the rows' own width.
-        const QScrollArea* box = FCommonPropPanelScrollBox;
-        const int bar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box->verticalScrollBar());
-        setMinimumWidth(box->widget()->minimumSizeHint().width() + 2 * box->frameWidth() + bar + kSwitchBarWidth);
-    }
     return QWidget::eventFilter(AWatched, AEvent);
 }
 
