@@ -265,8 +265,8 @@ TEST_F(TeamProjectListTest, ListsLocalAndServiceProjectsSearchesAndOpensWithEnte
 }
 
 // Each row's name is drawn once, by its row: the list draws nothing of its own under the
-// row widgets (the title stays there for accessibility), and the row's buttons lie side by
-// side, none over another.
+// row widgets (the title stays there for accessibility), and no cell or button of a row
+// lies over another, however narrow the list.
 TEST_F(TeamProjectListTest, EachRowShowsItsNameOnce)
 {
     LocalFile(QStringLiteral("Local_Draft"));
@@ -283,11 +283,10 @@ TEST_F(TeamProjectListTest, EachRowShowsItsNameOnce)
                                                 << "\" under the row that shows " << row->Lab_Name->text().toStdString();
             EXPECT_EQ(item->data(Qt::AccessibleTextRole).toString(), row->Lab_Name->text());
         }
-        // (The test's screen is narrower than the list's columns: only these faults are the rows'.)
+        // (The test's own screen is narrower than the list's columns: the dialog passing it is
+        // no fault of the rows.)
         for (const QString& fault : testsupport::LayoutFaults(list))
-            EXPECT_FALSE(fault.contains(QStringLiteral("lies over what")) ||
-                         (fault.startsWith(QStringLiteral("Btn_")) && fault.contains(QStringLiteral("overlaps"))))
-                << fault.toStdString();
+            EXPECT_TRUE(fault.contains(QStringLiteral("reaches past the screen"))) << fault.toStdString();
     });
     EXPECT_TRUE(listed);
 }
