@@ -115,6 +115,8 @@ TFrameProjectItemRender::TFrameProjectItemRender(QWidget* AParent) : QWidget(APa
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    // Never narrower than its cells: squeezed, they and their buttons would lie over each other.
+    row->setSizeConstraint(QLayout::SetMinimumSize);
     const auto cell = [this, row](QWidget* AWidget, int AColumn) {
         AWidget->setContentsMargins(8, 0, 8, 0);
         if (KColumnWidths[AColumn] > 0)
@@ -335,7 +337,8 @@ TFormTeamProjectList::TFormTeamProjectList(QWidget* AOwner) : TFrm_Dialog(AOwner
     DoCreateInitia(TDialogButtonTypes(), TDialogShortKeyTypes(StEscape), false);
     BottomBar()->hide();
     SetFormCanClose(true);
-    resize(1240 + KMarginLeft + KMarginRight, 650 + KMarginTop + KMarginBottom);
+    // Wide enough for every column and the row's seven action buttons side by side.
+    resize(1380 + KMarginLeft + KMarginRight, 650 + KMarginTop + KMarginBottom);
 
     FSearchTimer = new QTimer(this);
     FSearchTimer->setSingleShot(true);
@@ -408,11 +411,14 @@ void TFormTeamProjectList::SetBusy(bool AValue)
 void TFormTeamProjectList::AddRow(std::unique_ptr<TProjectInfo> AProject)
 {
     auto* item = new QListWidgetItem(Lst_Project);
-    item->setText(AProject->FTitle); // read by accessibility; the row widget covers it
-    item->setSizeHint(QSize(0, KTeamRowHeight));
+    // The title for accessibility only: the row widget shows the name, and a title the list
+    // drew itself under the (transparent) row would show the name twice over itself.
+    item->setData(Qt::AccessibleTextRole, AProject->FTitle);
     auto* row = new TFrameProjectItemRender(Lst_Project);
     row->OnProjectAction = [this](TProjectInfo* AInfo, TSyncProjectAction AAction) { RunAction(AInfo, AAction); };
     row->SetProjectInfo(std::move(AProject));
+    // A list narrower than the row's cells (a small screen) scrolls sideways to them.
+    item->setSizeHint(QSize(row->minimumSizeHint().width(), KTeamRowHeight));
     Lst_Project->setItemWidget(item, row);
 }
 

@@ -26,6 +26,9 @@ TForm_CloudProgress::TForm_CloudProgress(QWidget* AOwner) : TFrm_Dialog(AOwner)
 {
     setObjectName(QStringLiteral("Form_CloudProgress"));
     auto* column = qobject_cast<QBoxLayout*>(ContentArea()->layout());
+    // Room around the controls and between their rows: none touches the dialog's edges.
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(8);
     FStateIcon = new QLabel(this);
     FStateIcon->setObjectName(QStringLiteral("StateIcon"));
     FStateIcon->setAlignment(Qt::AlignCenter);
@@ -80,7 +83,7 @@ TForm_CloudProgress::TForm_CloudProgress(QWidget* AOwner) : TFrm_Dialog(AOwner)
     column->addWidget(FButtonBar);
     DoCreateInitia(TDialogButtonTypes(), TDialogShortKeyTypes(StEscape) | StReturn, false);
     SetFormCanClose(true);
-    resize(650 + KMarginLeft + KMarginRight, 320 + KMarginTop + KMarginBottom);
+    resize(650 + KMarginLeft + KMarginRight, 360 + KMarginTop + KMarginBottom);
 
     connect(FViewDetails, &QPushButton::clicked, this, [this] {
         FDetails->show();

@@ -146,6 +146,9 @@ TFrm_ReleaseAlert::TFrm_ReleaseAlert(QWidget* AOwner, TProjectManager* AProjectM
 {
     setObjectName(QStringLiteral("Frm_ReleaseAlert"));
     auto* box = qobject_cast<QBoxLayout*>(ContentArea()->layout());
+    // Room around the controls and between their rows: none touches the dialog's edges.
+    box->setContentsMargins(16, 16, 16, 16);
+    box->setSpacing(12);
     const auto button = [this](const char* AName) {
         auto* b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(AName));

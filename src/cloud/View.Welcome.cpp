@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -42,6 +43,17 @@ QPushButton* Button(QWidget* AParent, const char* AName)
 }
 
 constexpr int KNoticeListenerId = 1;
+// The side of the account dialog's avatar (the built-in avatar's own size): any picture the
+// user chose is shown whole in it.
+constexpr int KAvatarSide = 80;
+
+// The avatar as it is when it fits the avatar's square, else shrunk into it.
+QPixmap AvatarPicture(const QImage& AImage)
+{
+    if (AImage.width() <= KAvatarSide && AImage.height() <= KAvatarSide)
+        return QPixmap::fromImage(AImage);
+    return QPixmap::fromImage(AImage.scaled(KAvatarSide, KAvatarSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
 
 } // namespace
 
@@ -253,6 +265,8 @@ TFormUserInfo1::TFormUserInfo1(QWidget* AOwner) : TFrm_Dialog(AOwner)
     FAvatar = new QLabel(profile);
     FAvatar->setObjectName(QStringLiteral("Avatar"));
     FAvatar->setCursor(Qt::PointingHandCursor);
+    FAvatar->setFixedSize(KAvatarSide, KAvatarSide);
+    FAvatar->setAlignment(Qt::AlignCenter);
     FAvatar->installEventFilter(this);
     FEmail = Text(profile, QStringLiteral("Email"));
     FNickName = Text(profile, QStringLiteral("NickName"));
@@ -378,7 +392,7 @@ void TFormUserInfo1::DisplayUser()
     FEmail->setText(user->Email());
     FNickName->setText(user->FNickName);
     FNickName->setMaximumWidth(qMax(0, FNickName->parentWidget()->width() - FBtnEdit->width() - 10));
-    FAvatar->setPixmap(QPixmap::fromImage(user->AvatarBitmap()));
+    FAvatar->setPixmap(AvatarPicture(user->AvatarBitmap()));
     DisplayMedals(Locale(), user->FMedal);
 }
 

@@ -10,8 +10,10 @@
 #include "PCommon/Language/UWireLanguage.h"
 #include "app/FormMain.h"
 #include "cloud/UNoticesManager.h"
+#include "cloud/View.Welcome.h"
 #include "editor/outline/FrameOutlineTree.h"
 #include "libraries/icons/UWireReviewMessageIcon.h"
+#include "support/LayoutCheck.h"
 #include "support/MessageOverride.h"
 
 #include <QAction>
@@ -135,6 +137,56 @@ TEST_F(AccountButtonTest, SignedInNamedTheBadgeCountsAndBlinksSignedOutGrey)
     ClickAvatar();
     EXPECT_EQ(FDisplay->Welcomes + FDisplay->Logins, asked + 1);
     EXPECT_EQ(FDisplay->UserInfos, 2);
+}
+
+// The account dialog, opened from the account button with the editor's own dialogs, shows
+// the user's avatar whole however large the picture the user chose, and nothing of it
+// drawn over or cut.
+TEST_F(AccountButtonTest, TheAccountDialogShowsTheWholeAvatar)
+{
+    RegisterAccountDisplays();
+    FTeam.Accounts()->AddUser("ann@example.com", "secret1", "Ann");
+    ASSERT_TRUE(TTeamStandIn::SignIn(QStringLiteral("ann@example.com"), QStringLiteral("secret1")));
+    RegisterInstances();
+    StartWindow();
+    ASSERT_TRUE(testsupport::waitUntil([this] { return Avatar()->Data.toString() == QStringLiteral("ann@example.com"); }, 10000));
+    // A photo far larger than the dialog's avatar, as a user's own picture is; it arrives
+    // while the dialog is open, as a downloaded avatar does.
+    const QString photo = FFiles.file(QStringLiteral("photo.png"));
+    QImage picture(400, 300, QImage::Format_ARGB32);
+    picture.fill(QColor(0x20, 0x90, 0xA0));
+    ASSERT_TRUE(picture.save(photo));
+
+    bool shown = false;
+    QSize room, whole;
+    QRgb centre = 0;
+    QStringList faults;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        if (auto* dialog = qobject_cast<TFormUserInfo1*>(ADialog)) {
+            shown = true;
+            testsupport::waitUntil([dialog] { return dialog->RefreshButton()->isEnabled(); }, 10000);
+            UserManager()->CurrentUser()->SetAvatarLocalPath(photo);
+            QTest::mouseClick(dialog->RefreshButton(), Qt::LeftButton);
+            testsupport::waitUntil([dialog] { return dialog->RefreshButton()->isEnabled(); }, 10000);
+            QApplication::processEvents();
+            QLabel* avatar = dialog->AvatarLabel();
+            room = avatar->contentsRect().size();
+            whole = (QSizeF(avatar->pixmap().size()) / avatar->pixmap().devicePixelRatio()).toSize();
+            const QImage drawn = avatar->grab().toImage();
+            centre = drawn.pixel(drawn.width() / 2, drawn.height() / 2);
+            faults = testsupport::LayoutFaults(dialog);
+        }
+        ADialog->reject();
+    });
+    ClickAvatar();
+    ASSERT_TRUE(shown) << "the account dialog opened";
+    EXPECT_FALSE(whole.isEmpty());
+    EXPECT_TRUE(room.width() >= whole.width() && room.height() >= whole.height())
+        << "the avatar label shows " << room.width() << "x" << room.height() << " of a " << whole.width() << "x"
+        << whole.height() << " picture";
+    EXPECT_EQ(QColor(centre), QColor(0x20, 0x90, 0xA0)) << "the user's own picture shows";
+    for (const QString& fault : faults)
+        ADD_FAILURE() << fault.toStdString();
 }
 
 TEST_F(AccountButtonTest, TheWindowsTextsFollowALanguageChange)

@@ -373,3 +373,39 @@ TEST_F(DesignSystemWindowTest, TheToolBarsDesignButtonsShowTheirHintsAndOpenNoth
     EXPECT_TRUE(!panel || !panel->isVisible());
     EXPECT_FALSE(W()->Action(QStringLiteral("Act_MyDesignSystem"))->isChecked());
 }
+
+// The logo and picture tiles show their pictures (a picture that is its own thumbnail
+// included) at the tile's size, a picture smaller than the tile grown to it.
+TEST_F(DesignSystemWindowTest, LogoAndPictureTilesShowTheirPicturesAtTheTilesSize)
+{
+    TFrameDesign* panel = OpenPanel();
+    ASSERT_TRUE(panel);
+    int tiles = 0;
+    for (const auto& [kind, section] : {std::pair{TEntityType::rtLogo, QStringLiteral("Logos")},
+                                        std::pair{TEntityType::rtImage, QStringLiteral("Pictures")}}) {
+        ShowKind(panel, kind);
+        TSection* s = SectionNamed(panel, section);
+        ASSERT_TRUE(s) << section.toStdString();
+        for (TCustomResource* tile : s->Tiles()) {
+            auto* picture = dynamic_cast<IBitmapResource*>(tile);
+            ASSERT_TRUE(picture) << tile->ResName().toStdString();
+            ++tiles;
+            Reveal(panel, tile);
+            EXPECT_TRUE(testsupport::waitUntil([picture] { return picture->HasImage(); }, 30000))
+                << tile->ResName().toStdString() << " decoded no picture";
+            // What the content square shows besides its own background: the picture's extent.
+            const QImage drawn = tile->grab().toImage();
+            const QRgb background = drawn.pixel(1, 1);
+            const int side = TTileResourceBase::KContentSide;
+            QRect extent;
+            for (int y = 2; y < side - 2; ++y)
+                for (int x = 2; x < side - 2; ++x)
+                    if (drawn.pixel(x, y) != background)
+                        extent |= QRect(x, y, 1, 1);
+            EXPECT_GE(std::max(extent.width(), extent.height()), side - 14)
+                << tile->ResName().toStdString() << " shows its picture " << extent.width() << "x" << extent.height()
+                << " in a " << side << " px tile";
+        }
+    }
+    EXPECT_EQ(tiles, 3) << "the mark, the landscape and the square";
+}

@@ -30,6 +30,9 @@
 #include "app/FormSmallDialogs.h"
 #include "app/FormTextSearchAndReplace.h"
 #include "cloud/Form.TeamProjectList.h"
+#include "cloud/FormCloudProgress.h"
+#include "cloud/FormEnterpriseSyncDlg.h"
+#include "cloud/FormShareOptions.h"
 #include "cloud/FormProxy.h"
 #include "components/kinds/factory/UWireKindTable.h"
 #include "editor/inspector/FramePageProperty.h"
@@ -46,12 +49,17 @@
 #include "support/LayoutCheck.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 
 namespace {
@@ -165,6 +173,7 @@ public:
     using CanvasWindowTest::Root;
     using CanvasWindowTest::FocusPage;
     using CanvasWindowTest::Worker;
+    QString File() const { return FFile; }
 
     // A dialog shown over the window without a modal loop, as exec would show it.
     template <class TDialog, class... TArgs>
@@ -265,6 +274,20 @@ QWidget* ComponentView(LayoutCheckTest& T)
     return T.W()->RightPanel();
 }
 
+// A label selected: the position and size boxes, its Caption row and the style library's
+// buttons in the inspector's column.
+QWidget* LabelView(LayoutCheckTest& T)
+{
+    if (!T.Root()->GetComByID(QStringLiteral("L1"), true))
+        T.Root()->CreateComItemsByXMLStr(
+            QStringLiteral(R"(<c><control controlID="L1" controlTypeID="Label" x="40" y="200" w="120" h="30" zOrder="2">)"
+                           R"(<text>Hello</text></control></c>)"),
+            nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    T.Click(T.Bounds(QStringLiteral("L1")).center());
+    QApplication::processEvents();
+    return T.W()->RightPanel();
+}
+
 // The style panel used (a style saved from the selected button), then another selected.
 QWidget* AfterStylePanel(LayoutCheckTest& T)
 {
@@ -331,6 +354,46 @@ QWidget* PromptAgainView(LayoutCheckTest& T)
     return d;
 }
 
+// "Publish and share" as it shows after a phone project was published: the address, its
+// buttons, the QR code and the view code.
+TFrm_ReleaseAlert* NewPublishAndShare(QWidget* AOwner, TProjectManager* AProject)
+{
+    auto* d = new TFrm_ReleaseAlert(AOwner, AProject);
+    d->Apply(TPublishProjectParam(QStringLiteral("p1"), QStringLiteral("K7Q2"), QStringLiteral("https://example.com/p/p1"),
+                                  QStringLiteral("https://example.com/s/p1"), QString(), TWirePlatform::WtMobile),
+             {});
+    return d;
+}
+
+// The question before the first upload of a personal project to the cloud.
+TForm_CloudProgress* NewFirstUpload(QWidget* AOwner, const QString& AFile)
+{
+    auto* d = new TForm_CloudProgress(AOwner);
+    TCloudProjectInfo cloud;
+    cloud.Name = QStringLiteral("Canvas");
+    cloud.Path = AFile;
+    d->SetCheckedState(TCloudCheckedState::csPush);
+    d->SetCloudProjectInfo(cloud);
+    d->SetLocalProjectInfo({});
+    return d;
+}
+
+// The comment asked before the first upload of a team project.
+TFrm_EnterpriseSyncDlg* NewTeamFirstUpload(QWidget* AOwner)
+{
+    auto* d = new TFrm_EnterpriseSyncDlg(AOwner);
+    d->SetSyncState(TEnterpriseSyncState::ssPush);
+    d->SetProjectName(QStringLiteral("Canvas"));
+    return d;
+}
+
+template <class TDialog>
+QWidget* Shown(TDialog* ADialog)
+{
+    ADialog->show();
+    return ADialog;
+}
+
 // The whole window with the page open.
 QWidget* MainWindow(LayoutCheckTest& T)
 {
@@ -342,6 +405,7 @@ const TLayoutCase KCases[] = {
     {"PageInspector", PageView},
     {"EveryKindPage", EveryKindPage},
     {"ComponentInspector", ComponentView},
+    {"LabelInspector", LabelView},
     {"InspectorAfterStylePanel", AfterStylePanel},
     {"NewStyleLibrary", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormComStyleLibraryInfo>(T.W()); }},
     {"StyleLibraryManager", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormComStyleLibrarys>(T.W()); }},
@@ -372,6 +436,9 @@ const TLayoutCase KCases[] = {
     {"ExportTree", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ExportTree>(T.W()); }},
     {"ExportImages", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ExportImage>(T.W()); }},
     {"ExportApp", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmExportApp>(T.W()); }},
+    {"PublishAndShare", [](LayoutCheckTest& T) { return Shown(NewPublishAndShare(T.W(), T.W()->ProjectManager())); }},
+    {"FirstUpload", [](LayoutCheckTest& T) { return Shown(NewFirstUpload(T.W(), T.File())); }},
+    {"TeamFirstUpload", [](LayoutCheckTest& T) { return Shown(NewTeamFirstUpload(T.W())); }},
 };
 
 // The page inspector on its own at the width the inspector column has on a large screen:
@@ -445,18 +512,135 @@ TEST_F(LibraryDialogRoomTest, ControlsKeepRoomFromTheDialogsEdges)
     for (TFrm_Dialog* d : std::initializer_list<TFrm_Dialog*>{&library, &component}) {
         d->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
-        QWidget* area = d->ContentArea();
-        for (QWidget* w : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!w->isVisible() || w->width() == 0)
-                continue;
-            const QRect r = w->geometry();
-            EXPECT_GE(r.left(), 12) << d->objectName().toStdString() << " " << testsupport::ControlName(w).toStdString();
-            EXPECT_LE(r.right(), area->width() - 1 - 12)
-                << d->objectName().toStdString() << " " << testsupport::ControlName(w).toStdString();
-        }
+        for (const QString& fault : testsupport::EdgeRoomFaults(d->ContentArea()))
+            ADD_FAILURE() << d->objectName().toStdString() << " " << fault.toStdString();
         d->hide();
     }
 }
+
+// "Publish and share" and the dialogs of a first upload (personal and team) keep the same
+// room between their controls and their edges, in the English texts and in longer ones.
+class PublishDialogRoomTest : public CanvasWindowTest {};
+
+TEST_F(PublishDialogRoomTest, ControlsKeepRoomFromTheDialogsEdges)
+{
+    OpenPageWith(QString());
+    for (const bool longer : {false, true}) {
+        std::unique_ptr<TLongTexts> texts = longer ? std::make_unique<TLongTexts>() : nullptr;
+        const std::pair<const char*, std::unique_ptr<TFrm_Dialog>> dialogs[] = {
+            {"Publish and share", std::unique_ptr<TFrm_Dialog>(NewPublishAndShare(W(), W()->ProjectManager()))},
+            {"first upload", std::unique_ptr<TFrm_Dialog>(NewFirstUpload(W(), FFile))},
+            {"team first upload", std::unique_ptr<TFrm_Dialog>(NewTeamFirstUpload(W()))}};
+        for (const auto& [name, d] : dialogs) {
+            d->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+            QApplication::processEvents();
+            for (const QString& fault : testsupport::EdgeRoomFaults(d->ContentArea()))
+                ADD_FAILURE() << name << (longer ? " (longer texts) " : " ") << fault.toStdString();
+            // The screens the dialogs must fit are the layout run's; this one is the test's own.
+            for (const QString& fault : testsupport::LayoutFaults(d.get()))
+                if (!fault.contains(QStringLiteral("reaches past the screen")))
+                    ADD_FAILURE() << name << (longer ? " (longer texts) " : " ") << fault.toStdString();
+            d->hide();
+        }
+    }
+}
+
+// The layout check itself: each fixture shows a fault the check must name, and the same
+// fixture mended shows none of that kind.
+struct TCheckFixture {
+    const char* Name;
+    // Builds the fixture into the window, faulty or mended.
+    std::function<void(QWidget* AWindow, bool AFaulty)> Build;
+    // What the check says of the fault.
+    const char* Says;
+};
+
+const TCheckFixture KCheckFixtures[] = {
+    {"a panel wider than a scrolled area that does not scroll sideways",
+     [](QWidget* AWindow, bool AFaulty) {
+         auto* area = new QScrollArea(AWindow);
+         area->setObjectName(QStringLiteral("Area"));
+         area->setGeometry(10, 10, 200, 200);
+         area->setWidgetResizable(true);
+         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+         auto* content = new QWidget;
+         content->setObjectName(QStringLiteral("Rows"));
+         content->setMinimumSize(AFaulty ? 320 : 120, 100);
+         area->setWidget(content);
+     },
+     "is cut by Area"},
+    {"a list row widget over the row's own text",
+     [](QWidget* AWindow, bool AFaulty) {
+         auto* list = new QListWidget(AWindow);
+         list->setObjectName(QStringLiteral("Members"));
+         list->setGeometry(10, 10, 300, 200);
+         auto* item = new QListWidgetItem(AFaulty ? QStringLiteral("Ann") : QString(), list);
+         auto* row = new QLabel(QStringLiteral("Ann"));
+         row->setObjectName(QStringLiteral("MemberRow"));
+         item->setSizeHint(QSize(200, 30));
+         list->setItemWidget(item, row);
+     },
+     "lies over what Members draws itself in its row: its text \"Ann\""},
+    {"two labels of a list row widget drawn over each other",
+     [](QWidget* AWindow, bool AFaulty) {
+         auto* list = new QListWidget(AWindow);
+         list->setGeometry(10, 10, 300, 200);
+         auto* item = new QListWidgetItem(list);
+         auto* row = new QWidget;
+         auto* name = new QLabel(QStringLiteral("Ann"), row);
+         name->setObjectName(QStringLiteral("Name"));
+         name->setGeometry(4, 4, 120, 20);
+         auto* email = new QLabel(QStringLiteral("ann@example.com"), row);
+         email->setGeometry(4, AFaulty ? 8 : 26, 120, 20);
+         item->setSizeHint(QSize(200, 50));
+         list->setItemWidget(item, row);
+     },
+     "Name \"Ann\": overlaps"},
+    {"a label showing half of its picture",
+     [](QWidget* AWindow, bool AFaulty) {
+         auto* label = new QLabel(AWindow);
+         label->setObjectName(QStringLiteral("Avatar"));
+         QPixmap picture(64, 64);
+         picture.fill(Qt::darkCyan);
+         label->setPixmap(picture);
+         label->setGeometry(10, 10, 64, AFaulty ? 32 : 64);
+         label->setMinimumSize(0, 0);
+         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+     },
+     "Avatar: shows 64x32 of its 64x64 picture"},
+};
+
+std::ostream& operator<<(std::ostream& AOut, const TCheckFixture& AFixture) { return AOut << AFixture.Name; }
+
+class LayoutCheckFindsTest : public ::testing::TestWithParam<TCheckFixture> {};
+
+TEST_P(LayoutCheckFindsTest, NamesTheFaultAndNothingOnceMended)
+{
+    for (const bool faulty : {true, false}) {
+        QWidget window;
+        window.setObjectName(QStringLiteral("Window"));
+        window.resize(400, 300);
+        GetParam().Build(&window, faulty);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        const QStringList faults = testsupport::LayoutFaults(&window);
+        const QString says = QString::fromUtf8(GetParam().Says);
+        const bool named = std::any_of(faults.begin(), faults.end(), [&](const QString& F) { return F.contains(says); });
+        EXPECT_EQ(named, faulty) << (faulty ? "faulty" : "mended") << ":\n  "
+                                 << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, LayoutCheckFindsTest, ::testing::ValuesIn(KCheckFixtures),
+                         [](const ::testing::TestParamInfo<TCheckFixture>& AInfo) {
+                             std::string name;
+                             for (const char c : std::string(AInfo.param.Name))
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
 
 // The template and sample lists show their pictures at the size they are drawn, not at
 // the list's default icon size.

@@ -10,12 +10,15 @@
 #include "PCommon/Pages/UProjectEnterprise.Helper.h"
 #include "Tavren/UWireNotices.h"
 #include "editor/canvas/UWireLockLayer.h"
+#include "editor/canvas/UWireRulers.h"
 #include "editor/inspector/UPropPanelContainer.h"
 #include "editor/outline/FrameOutlineTree.h"
 
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolTip>
 #include <QWindow>
 
 namespace {
@@ -146,6 +149,22 @@ protected:
         return popup != nullptr;
     }
 
+    // The hint the pointer resting on the widget brings up.
+    static QString HintOf(QWidget* AWidget)
+    {
+        const QPoint at = AWidget->rect().center();
+        QHelpEvent rest(QEvent::ToolTip, at, AWidget->mapToGlobal(at));
+        QApplication::sendEvent(AWidget, &rest);
+        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return shown;
+    }
+    // The hints of the two ruler handles new guide lines are pulled from.
+    QStringList GuideHandleHints() const
+    {
+        return {HintOf(W()->PageWorkContainer()->DefaultButton(true)), HintOf(W()->PageWorkContainer()->DefaultButton(false))};
+    }
+
     TTeamStandIn FTeam;
     std::int64_t FAnn = 0, FBob = 0;
     TWirePage* Home = nullptr;
@@ -156,12 +175,17 @@ protected:
 
 TEST_F(TeamPageLockLayerTest, APageNobodyHoldsOpensCoveredUntilClickHereToEditTakesIt)
 {
+    Key(Qt::Key_R, Qt::ControlModifier); // the rulers, with their guide line handles
     MakeTeamProject();
     OpenFromTree(Second);
     ExpectCovered(true, "a page nobody holds opens covered");
     OpenFromTree(Home);
     ExpectCovered(true, "and so does the next");
     EXPECT_TRUE(CanvasLayer()->IsCanUnLock());
+    // The rulers' guide line handles say the page is closed, not to drag.
+    ASSERT_TRUE(W()->PageWorkContainer()->DefaultButton(true)->isVisible());
+    const QString closed = QStringLiteral("The current page can't be edited.");
+    EXPECT_EQ(GuideHandleHints(), (QStringList{closed, closed}));
 
     // Presses never reach the page, the inspector or the outline.
     ClickCanvas({140, 120});
@@ -186,6 +210,8 @@ TEST_F(TeamPageLockLayerTest, APageNobodyHoldsOpensCoveredUntilClickHereToEditTa
     ASSERT_TRUE(testsupport::waitUntil([&] { return Home->IsLockedEditor() && !Home->IsLockRequest(); }, 10000));
     EXPECT_EQ(FTeam.Locks(), (std::map<QString, std::int64_t> { { Home->ID(), FAnn } }));
     ExpectCovered(false, "the page is the user's");
+    const QString drag = QStringLiteral("Drag to add a guideline");
+    EXPECT_EQ(GuideHandleHints(), (QStringList{drag, drag})) << "the handles' hints follow the lock";
     ClickCanvas({140, 120});
     EXPECT_TRUE(Selected("a")) << "editing works";
     EXPECT_TRUE(EditMenuShows());

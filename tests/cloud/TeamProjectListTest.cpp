@@ -18,6 +18,7 @@
 #include "cloud/UEnterpriseFileManager.h"
 #include "support/AccountFixture.h"
 #include "support/CloudFixture.h"
+#include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
 #include "support/ToastSupport.h"
 
@@ -261,6 +262,33 @@ TEST_F(TeamProjectListTest, ListsLocalAndServiceProjectsSearchesAndOpensWithEnte
         ASSERT_TRUE(testsupport::waitUntil([list] { return list->result() == mrOk; }, 5000));
     });
     EXPECT_EQ(opened, local);
+}
+
+// Each row's name is drawn once, by its row: the list draws nothing of its own under the
+// row widgets (the title stays there for accessibility), and no cell or button of a row
+// lies over another, however narrow the list.
+TEST_F(TeamProjectListTest, EachRowShowsItsNameOnce)
+{
+    LocalFile(QStringLiteral("Local_Draft"));
+    bool listed = false;
+    RunList([&listed](TFormTeamProjectList* list) {
+        ASSERT_EQ(list->Rows().size(), 2);
+        listed = true;
+        QListWidget* rows = list->Lst_Project;
+        for (int i = 0; i < rows->count(); ++i) {
+            QListWidgetItem* item = rows->item(i);
+            auto* row = qobject_cast<TFrameProjectItemRender*>(rows->itemWidget(item));
+            ASSERT_TRUE(row);
+            EXPECT_TRUE(item->text().isEmpty()) << "the list draws \"" << item->text().toStdString()
+                                                << "\" under the row that shows " << row->Lab_Name->text().toStdString();
+            EXPECT_EQ(item->data(Qt::AccessibleTextRole).toString(), row->Lab_Name->text());
+        }
+        // (The test's own screen is narrower than the list's columns: the dialog passing it is
+        // no fault of the rows.)
+        for (const QString& fault : testsupport::LayoutFaults(list))
+            EXPECT_TRUE(fault.contains(QStringLiteral("reaches past the screen"))) << fault.toStdString();
+    });
+    EXPECT_TRUE(listed);
 }
 
 TEST_F(TeamProjectListTest, ReplacingTheLocalCopyKeepsItUntilTheServiceVersionArrivedWhole)

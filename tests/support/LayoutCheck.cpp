@@ -189,6 +189,36 @@ QString CutText(QWidget* AWidget)
     return text;
 }
 
+// The picture of a label that shows only part of it (the label narrower or lower than the
+// picture it does not scale): empty when it shows the whole picture.
+QString CutPicture(const QLabel* ALabel)
+{
+    const QPixmap picture = ALabel->pixmap();
+    if (picture.isNull() || ALabel->hasScaledContents())
+        return {};
+    const QSize need = (QSizeF(picture.size()) / picture.devicePixelRatio()).toSize();
+    const QSize room = ALabel->contentsRect().size();
+    if (room.width() + KTolerance >= need.width() && room.height() + KTolerance >= need.height())
+        return {};
+    return QStringLiteral("shows %1 of its %2 picture").arg(Size(room.boundedTo(need)), Size(need));
+}
+
+// What a list, tree or table draws itself under the widget of one of its rows: the row's
+// text, check box or picture show through or around the widget, drawn twice.
+QString DrawnUnderRowWidget(const QModelIndex& AIndex)
+{
+    QStringList what;
+    const QString text = AIndex.data(Qt::DisplayRole).toString();
+    if (!text.trimmed().isEmpty())
+        what << QStringLiteral("its text \"%1\"").arg(text.left(40));
+    // The view draws a check box for any row that holds a check state, tickable or not.
+    if (AIndex.data(Qt::CheckStateRole).isValid())
+        what << QStringLiteral("a check box");
+    if (!AIndex.data(Qt::DecorationRole).isNull())
+        what << QStringLiteral("a picture");
+    return what.join(QStringLiteral(", "));
+}
+
 // Tabs whose text is cut: the bar does not elide and the tab is narrower than its text.
 QStringList CutTabs(const QTabBar* ABar)
 {
@@ -255,6 +285,10 @@ public:
                     Add(c, QStringLiteral("cuts the tab \"%1\" without a mark or tooltip").arg(t));
             if (auto* area = qobject_cast<QScrollArea*>(c))
                 CheckSidewaysScroll(area);
+            if (viewport && !IsQtInternal(c))
+                CheckCutByViewport(AParent, c);
+            if (auto* view = qobject_cast<QAbstractItemView*>(c))
+                CheckRowWidgets(view);
             if (!IsCompound(c))
                 Walk(c);
         }
@@ -302,6 +336,66 @@ private:
             Add(AWidget, QStringLiteral("cuts its text \"%1\" without a mark or tooltip (%2 wide)")
                              .arg(cut)
                              .arg(AWidget->width()));
+        if (auto* l = qobject_cast<QLabel*>(AWidget)) {
+            const QString picture = CutPicture(l);
+            if (!picture.isEmpty())
+                Add(AWidget, picture);
+        }
+    }
+
+    // A control inside a scrolled area that reaches past the area's view where no scroll bar
+    // brings the rest into view: the user never sees that part (nor its text's end).
+    void CheckCutByViewport(QWidget* AViewport, QWidget* AChild)
+    {
+        auto* area = qobject_cast<QAbstractScrollArea*>(AViewport->parentWidget());
+        const QRect r = AChild->geometry();
+        const QRect shown = r.intersected(AViewport->rect());
+        if (!area || r.isEmpty())
+            return;
+        const auto scrolls = [](const QScrollBar* ABar) { return ABar->isVisible() && ABar->maximum() > ABar->minimum(); };
+        const int hiddenWide = r.width() - shown.width();
+        const int hiddenHigh = r.height() - shown.height();
+        QStringList cut;
+        if (hiddenWide > KTolerance && !scrolls(area->horizontalScrollBar()))
+            cut << QStringLiteral("%1 px of its width").arg(hiddenWide);
+        if (hiddenHigh > KTolerance && !scrolls(area->verticalScrollBar()))
+            cut << QStringLiteral("%1 px of its height").arg(hiddenHigh);
+        if (!cut.isEmpty())
+            Add(AChild, QStringLiteral("is cut by %1, which does not scroll there: %2 never shows")
+                            .arg(ControlName(area), cut.join(QStringLiteral(" and "))));
+    }
+
+    // The widgets a list, tree or table shows in its rows: checked as any other control,
+    // and what the view draws under them.
+    void CheckRowWidgets(QAbstractItemView* AView)
+    {
+        QAbstractItemModel* model = AView->model();
+        if (!model)
+            return;
+        QList<QModelIndex> pending{QModelIndex()};
+        QList<QWidget*> rows;
+        while (!pending.isEmpty()) {
+            const QModelIndex parent = pending.takeFirst();
+            for (int r = 0; r < model->rowCount(parent); ++r)
+                for (int c = 0; c < model->columnCount(parent); ++c) {
+                    const QModelIndex index = model->index(r, c, parent);
+                    if (c == 0 && model->hasChildren(index))
+                        pending << index;
+                    QWidget* row = AView->indexWidget(index);
+                    if (!row || !row->isVisible())
+                        continue;
+                    rows << row;
+                    const QString under = DrawnUnderRowWidget(index);
+                    if (!under.isEmpty())
+                        Add(row, QStringLiteral("lies over what %1 draws itself in its row: %2")
+                                     .arg(ControlName(AView), under));
+                }
+        }
+        for (QWidget* row : rows) {
+            CheckControl(row);
+            if (!IsCompound(row))
+                Walk(row);
+        }
     }
 
     void CheckSidewaysScroll(QScrollArea* AArea)
@@ -367,6 +461,23 @@ QStringList LayoutFaults(QWidget* AWindow)
                                     .arg(area.y());
     }
     return check.Faults;
+}
+
+QStringList EdgeRoomFaults(QWidget* AContentArea, int ARoom)
+{
+    QStringList out;
+    for (QWidget* w : AContentArea->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible() || w->width() == 0 || w->isWindow())
+            continue;
+        const QRect r = w->geometry();
+        if (r.left() < ARoom || r.right() > AContentArea->width() - 1 - ARoom)
+            out << ControlName(w) + QStringLiteral(": %1 to %2 in %3 px, less than %4 from an edge")
+                                        .arg(r.left())
+                                        .arg(r.right())
+                                        .arg(AContentArea->width())
+                                        .arg(ARoom);
+    }
+    return out;
 }
 
 QString ScreenshotFolder()

@@ -2,9 +2,12 @@
 // The layout check of a shown window, as a user would see it: walks the window's widget
 // tree and reports, one line each naming the control, visible sibling controls drawn over
 // each other, a control smaller than its minimum size hint or sticking out of its parent,
-// a text cut without an elision mark or a tooltip holding the whole text, a button or label
-// whose text stands for a picture but has no glyph in any font, a laid-out
-// panel that scrolls sideways, and the window reaching past its screen's available area.
+// a text cut without an elision mark or a tooltip holding the whole text, a label showing
+// part of its picture, a button or label whose text stands for a picture but has no glyph
+// in any font, a laid-out panel that scrolls sideways, a control cut off by a scrolled
+// area that cannot scroll to the rest, and the window reaching past its screen's available
+// area. The widgets in the rows of lists, trees and tables are checked as well, and so is
+// what the view draws itself under them (a row's text, check box or picture drawn twice).
 //
 // A widget drawn over its siblings on purpose (a badge, a floating handle) says so with
 // the dynamic property "layoutOverlay" set to true; mouse-transparent widgets (pure
@@ -26,6 +29,11 @@ QString ControlName(const QWidget* AWidget);
 
 // The layout faults of the shown window (empty when it holds).
 QStringList LayoutFaults(QWidget* AWindow);
+
+// The shown controls of a dialog's content area (its direct children) closer than ARoom
+// pixels to its left or right edge, one line each: a control against a dialog's edge looks
+// cramped.
+QStringList EdgeRoomFaults(QWidget* AContentArea, int ARoom = 12);
 
 // The folder of the screenshots a test run writes (<build>/screenshots), made on first use.
 QString ScreenshotFolder();

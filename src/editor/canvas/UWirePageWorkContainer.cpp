@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Libs/KvLib/UGlobalTypes.h"
+#include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "Tavren/UWireNotices.h"
 #include "editor/canvas/UMainManager.h"
@@ -427,9 +428,12 @@ void TWirePageWorkContainer::ApplyPageLock(bool AIsTeamProject, bool AIsCanEdit)
     const bool locked = AIsTeamProject && !AIsCanEdit;
     FRulerManager->HoriRuler()->SetIsLocked(locked);
     FRulerManager->VertRuler()->SetIsLocked(locked);
-    // The same flag as the user's own lock of a line: the notice overwrites it.
-    FDefaultHoriButton->SetIsLocked(locked);
-    FDefaultVertButton->SetIsLocked(locked);
+    // The same flag as the user's own lock of a line: the notice overwrites it. The hint of
+    // the handles new lines are pulled from says why none comes out while the page is closed.
+    for (TGuideLineDefaultButton* b : {FDefaultHoriButton, FDefaultVertButton}) {
+        b->SetIsLocked(locked);
+        b->setToolTip(MessageTexts[locked ? msgEnterpriseProjectCanNotEdit : msgMainGuideLineDragPrompt]);
+    }
     for (TGuideLineButton* b : FButtons)
         b->SetIsLocked(locked);
     SyncGuideLineList();

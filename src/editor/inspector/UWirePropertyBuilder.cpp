@@ -361,7 +361,10 @@ QWidget* TPropertyValueBuidler::CreatePropControl(QWidget* APropLayout, const QS
         control = box;
         fill = false;
     } else if (is("TKvComboBox")) {
-        control = new TKvComboBox(APropLayout);
+        auto* box = new TKvComboBox(APropLayout);
+        // A choice longer than the row's box is cut there: its hint shows it whole.
+        QObject::connect(box, &QComboBox::currentTextChanged, box, &QWidget::setToolTip);
+        control = box;
     } else if (is("TKvComboColorBox")) {
         auto* box = new TKvComboColorBox(APropLayout);
         box->SetShowPicker(true);

@@ -83,6 +83,11 @@ TFrameComStyleLibrary::TFrameComStyleLibrary(QWidget* AParent) : QWidget(AParent
     row->setContentsMargins(0, 0, 0, 0);
     Cmb_Library = new QComboBox(setting);
     Cmb_Library->setObjectName(QStringLiteral("Cmb_Library"));
+    // A long library name is cut in the box (its hint and the list show it whole) rather than
+    // widen the inspector's column past the buttons beside it.
+    Cmb_Library->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Cmb_Library->setMinimumContentsLength(6);
+    connect(Cmb_Library, &QComboBox::currentTextChanged, Cmb_Library, &QComboBox::setToolTip);
     row->addWidget(Cmb_Library, 1);
     Btn_AddLibrary = new QToolButton(setting);
     Btn_AddLibrary->setObjectName(QStringLiteral("Btn_AddLibrary"));

@@ -53,17 +53,12 @@ TResPanel* PanelOf(const QWidget* AControl)
 
 TWirePageWorker* DesignPageWorker() { return TDesignSystemPluginManager::I()->PageWorker(); }
 
-// The picture placed in the content: at its own size, centred, when it fits the tile,
-// else fitted into the content keeping its proportions.
-QRectF PictureRect(const QSize& APicture, const QRect& AInner, int ATileWidth)
+// The picture placed in the content: fitted into it keeping its proportions, small ones
+// grown too, so that every tile shows its picture at the tile's size.
+QRectF PictureRect(const QSize& APicture, const QRect& AInner)
 {
     if (APicture.isEmpty())
         return {};
-    if (ATileWidth >= APicture.width() && ATileWidth >= APicture.height()) {
-        QRectF r(QPointF(0, 0), QSizeF(APicture));
-        r.moveCenter(QRectF(AInner).center());
-        return r;
-    }
     const QSizeF fitted = QSizeF(APicture).scaled(QSizeF(AInner.size()), Qt::KeepAspectRatio);
     QRectF r(QPointF(0, 0), fitted);
     r.moveCenter(QRectF(AInner).center());
@@ -442,7 +437,7 @@ void TImageResource::PaintContent(QPainter& APainter, const QRect& AInner)
     if (FPicture.isNull())
         return;
     APainter.setRenderHint(QPainter::SmoothPixmapTransform);
-    APainter.drawImage(PictureRect(FPicture.size(), AInner, width()), FPicture);
+    APainter.drawImage(PictureRect(FPicture.size(), AInner), FPicture);
 }
 
 QImage TImageResource::GetDragBitmap()
@@ -455,8 +450,9 @@ QImage TImageResource::GetDragBitmap()
 void TBitmapResource::LoadImage()
 {
     TImageResource::LoadImage();
-    if (FPicture.isNull())
-        DecodePicture(ShownFile());
+    // A picture that is its own thumbnail has no thumbnail file: the picture itself shows.
+    if (FPicture.isNull() && !DecodePicture(ShownFile()) && ShownFile() != FImageFileName)
+        DecodePicture(FImageFileName);
 }
 
 void TBitmapResource::ReleaseImage()
