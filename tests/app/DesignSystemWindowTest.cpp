@@ -118,8 +118,6 @@ protected:
     TTeamStandIn FService;
 };
 
-} // namespace
-
 TEST_F(DesignSystemWindowTest, AddsAndAppliesDesignResourcesThroughThePanel)
 {
     TFrameDesign* panel = OpenPanel();
@@ -332,8 +330,9 @@ TEST_F(DesignSystemWindowTest, DraggingAPictureAndAComponentPackageOntoThePageMa
         QStringList types;
         for (TWireComponent* c : Root()->SelItems()) {
             types << c->TypeID();
-            if (auto* picture = qobject_cast<TWireImage*>(c))
+            if (auto* picture = qobject_cast<TWireImage*>(c)) {
                 EXPECT_FALSE(QImage(picture->URL()).isNull()) << "the package's picture is unpacked for the image";
+            }
         }
         types.sort();
         EXPECT_EQ(types, (QStringList{QStringLiteral("Image"), QStringLiteral("Label")})) << "both come, selected";
@@ -373,3 +372,5 @@ TEST_F(DesignSystemWindowTest, TheToolBarsDesignButtonsShowTheirHintsAndOpenNoth
     EXPECT_TRUE(!panel || !panel->isVisible());
     EXPECT_FALSE(W()->Action(QStringLiteral("Act_MyDesignSystem"))->isChecked());
 }
+
+} // namespace

@@ -56,8 +56,6 @@ protected:
     std::unique_ptr<TFrm_Main> FWindow;
 };
 
-} // namespace
-
 TEST_F(PublicLibrarySeedWindowTest, ANewUserFindsOurPublicLibrariesAndPlacesTheirComponents)
 {
     const QStringList names = PublicLibrarySeedNames();
@@ -68,8 +66,9 @@ TEST_F(PublicLibrarySeedWindowTest, ANewUserFindsOurPublicLibrariesAndPlacesThei
         const TPublicLibRun run = BrowsePublicLibrary(FWindow.get(), name, TPublicLibClick::None);
         EXPECT_TRUE(run.Listed);
         // The first look fetches the pictures of every row; later ones find them fetched.
-        if (name == names.first())
+        if (name == names.first()) {
             EXPECT_TRUE(run.ThumbShown) << "the library's own picture";
+        }
         EXPECT_EQ(run.Note, QString()) << "the browser is not empty";
     }
 
@@ -104,3 +103,5 @@ TEST_F(PublicLibrarySeedWindowTest, ANewUserFindsOurPublicLibrariesAndPlacesThei
     EXPECT_EQ(placed, (QStringList{QStringLiteral("Button:Sign in"), QStringLiteral("Label:Sign in"),
                                    QStringLiteral("TextInput:E-mail address"), QStringLiteral("TextInput:Password")}));
 }
+
+} // namespace

@@ -152,8 +152,6 @@ protected:
     TWirePage* Second = nullptr;
 };
 
-} // namespace
-
 TEST_F(TeamPageLockLayerTest, APageNobodyHoldsOpensCoveredUntilClickHereToEditTakesIt)
 {
     MakeTeamProject();
@@ -329,3 +327,5 @@ TEST_F(TeamPageLockLayerTest, ClosingTheProjectOpensTheLayers)
     EXPECT_FALSE(OutlineLayer()->IsLocked());
     EXPECT_FALSE(W()->PageIsLocked());
 }
+
+} // namespace

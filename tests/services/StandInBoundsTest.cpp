@@ -72,8 +72,6 @@ protected:
     StandInServer FServer { FData.path() };
 };
 
-} // namespace
-
 TEST_F(StandInBounds, TextsThatAreNoUtf8GetAnEnvelopeNotAnInternalError)
 {
     Start(true);
@@ -343,8 +341,9 @@ TEST_F(StandInBounds, BodiesBeyondTheirRoutesBoundAreRefusedBeforeTheyAreKept)
         EXPECT_LT(sent, size_t(32) << 20) << "the server went on reading";
         EXPECT_GE(sent, c.limit);
         const std::string response = conn.receiveAll();
-        if (!response.empty())
+        if (!response.empty()) {
             EXPECT_EQ(StatusOf(response), 413) << response.substr(0, 200);
+        }
     }
     EXPECT_TRUE(QDir(reports).entryList(QDir::Files).isEmpty()) << "nothing of a refused report is kept";
 
@@ -635,3 +634,5 @@ TEST_F(StandInBounds, AnUploadIsKeptWholeOrNotAtAll)
     EXPECT_EQ(res->status, 500);
     EXPECT_TRUE(QDir(FData.path() + QStringLiteral("/transfer")).entryList(QDir::Files).isEmpty()) << "nothing of it is kept";
 }
+
+} // namespace

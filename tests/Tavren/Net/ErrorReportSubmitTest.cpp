@@ -58,8 +58,6 @@ std::vector<std::string> FieldNames(const StandInRequest& r)
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-} // namespace
-
 // Outside the anonymous namespace, so that their names are in the trace.
 [[gnu::noinline]] void WirefoldSubmitTestFailsWhileExporting()
 {
@@ -160,3 +158,5 @@ TEST_F(ErrorReportTest, AReportIsSentInTheBackgroundAndItsAnswerIgnored)
     gate->Open();
     EXPECT_TRUE(AllRequestsGone()) << "the failed answer ends the report quietly";
 }
+
+} // namespace
