@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <atomic>
+#include <nlohmann/json.hpp>
 
 namespace {
 
