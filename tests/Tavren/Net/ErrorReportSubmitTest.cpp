@@ -58,6 +58,8 @@ std::vector<std::string> FieldNames(const StandInRequest& r)
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+} // namespace
+
 // Outside the anonymous namespace, so that their names are in the trace.
 [[gnu::noinline]] void WirefoldSubmitTestFailsWhileExporting()
 {
@@ -68,6 +70,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 {
     throw std::out_of_range("index 3 of 2");
 }
+
+namespace {
 
 TEST_F(ErrorReportTest, WithoutAnAddressAReportSendsNothing)
 {
