@@ -50,6 +50,7 @@ steps_report() {
     if [ -f "$build/build.log" ]; then
         printf 'precompiled header refused %s times (-Winvalid-pch)\n' \
             "$(grep -c 'Winvalid-pch' "$build/build.log" || true)"
+        printf 'compiler warnings         %s\n' "$(grep -c ': warning: ' "$build/build.log" || true)"
     fi
     echo 'slowest steps (s):'
     awk -F'\t' 'NR > 1 && !seen[$5 " " $1]++ { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$build/.ninja_log" |

@@ -1,6 +1,7 @@
 // The blog news the start page shows: one article of our own, with a picture of 300 x 200
 // that the stand-in serves itself.
 #include "StandInServer.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cctype>
+#include <nlohmann/json.hpp>
 
 namespace standin_photos {
 

@@ -2,6 +2,7 @@
 // replies that are no envelope at all.
 #include "StandInServer.h"
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 namespace {
 

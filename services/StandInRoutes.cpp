@@ -2,6 +2,7 @@
 // Later features add theirs here.
 #include "StandInServer.h"
 #include "AccountService.h"
+#include <nlohmann/json.hpp>
 
 void AddServiceCallRoutes(StandInServer& server);   // ServiceCallRoutes.cpp
 void AddTransferRoutes(StandInServer& server);      // TransferRoutes.cpp

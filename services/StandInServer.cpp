@@ -20,6 +20,7 @@
 #include <deque>
 #include <string_view>
 #include <unordered_map>
+#include <nlohmann/json.hpp>
 
 namespace {
 

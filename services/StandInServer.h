@@ -17,7 +17,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 class TGuardedHttpServer;
 class TAccountService;

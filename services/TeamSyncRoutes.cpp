@@ -592,16 +592,6 @@ void RecordRevision(TStandInStore& s, const std::string& projectId, std::int64_t
     s.Exec("INSERT OR REPLACE INTO project_versions (project_id, version) VALUES (?, ?)", { projectId, rev });
 }
 
-// Keeps a new revision's files and records it.
-std::string StoreRevision(TStandInStore& s, const StandInServer& server, const std::string& projectId, std::int64_t rev,
-                          std::int64_t author, const std::string& message, const QByteArray& archive,
-                          const QByteArray& index)
-{
-    const TKeptRevision kept = KeepRevision(server, projectId, rev, archive, index);
-    RecordRevision(s, projectId, rev, author, message, kept);
-    return kept.index;
-}
-
 std::string NowText()
 {
     return QDateTime::fromMSecsSinceEpoch(personalcloud::NowMs(), Qt::UTC).toString(Qt::ISODateWithMs).toStdString();

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <ctime>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace {
 

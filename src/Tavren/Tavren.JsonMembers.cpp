@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <strings.h>
+#include <nlohmann/json.hpp>
 
 const TWireJson* FindJsonMember(const TWireJson& AObject, const char* AName)
 {

@@ -4,7 +4,7 @@
 // or one of another kind reads as the default.
 #include <QString>
 #include <QtGlobal>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 using TWireJson = nlohmann::ordered_json;
 

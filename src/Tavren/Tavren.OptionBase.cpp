@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
+#include <nlohmann/json.hpp>
 
 TAppOptionBase::~TAppOptionBase() = default;
 
@@ -38,7 +39,7 @@ void TAppOptionBase::RestoreDefault()
     try {
         TJson defaults = TJson::parse(GetDefaultJSON().toStdString());
         if (defaults.is_object())
-            FData = std::move(defaults);
+            FData = std::make_unique<TJson>(std::move(defaults));
     } catch (const std::exception&) {
         LogHandledException(QStringLiteral("TAppOptionBase.RestoreDefault"), TLevel::Error());
         return; // a broken default text leaves the object without a document
@@ -80,7 +81,7 @@ void TAppOptionBase::ParseFileBytes(const QByteArray& bytes)
     // Every option object is a JSON object; anything else is a damaged file.
     if (!data.is_object())
         throw ETavrenError(QStringLiteral("The option file holds no JSON object."));
-    FData = std::move(data);
+    FData = std::make_unique<TJson>(std::move(data));
 }
 
 QByteArray TAppOptionBase::DocumentBytes() const
@@ -102,7 +103,7 @@ void TAppOptionBase::RecoverFromBadFile(const QString& fileName)
     try {
         TJson defaults = TJson::parse(GetDefaultJSON().toStdString());
         if (defaults.is_object())
-            FData = std::move(defaults);
+            FData = std::make_unique<TJson>(std::move(defaults));
     } catch (const std::exception&) {
         // A broken default text leaves the object without a document.
         LogHandledException(QStringLiteral("TAppOptionBase.RecoverFromBadFile"), TLevel::Error());
@@ -164,7 +165,7 @@ QString TAppOptionBase::AsJSON(bool indent, bool universalTime) const
 }
 
 namespace {
-const TAppOptionBase::TJson* member(const std::optional<TAppOptionBase::TJson>& data, const char* name)
+const TAppOptionBase::TJson* member(const std::unique_ptr<TAppOptionBase::TJson>& data, const char* name)
 {
     if (!data || !data->is_object())
         return nullptr;

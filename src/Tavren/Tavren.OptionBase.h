@@ -6,10 +6,9 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <nlohmann/json.hpp>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <nlohmann/json_fwd.hpp>
 
 class TAppOptionBase : public QObject {
     Q_OBJECT
@@ -43,7 +42,7 @@ public:
     TJson AsJSONObject(bool universalTime = false) const;
 
     // The document; none only when the default text of a subclass is broken.
-    bool HasData() const { return FData.has_value(); }
+    bool HasData() const { return FData != nullptr; }
     TJson& Data();
     const TJson& Data() const;
 
@@ -77,5 +76,7 @@ protected:
     // when it cannot be moved aside, the defaults stay in memory and the file is untouched.
     void RecoverFromBadFile(const QString& fileName);
 
-    std::optional<TJson> FData;
+    // Behind a pointer so that the many units including this header need not parse the
+    // JSON library.
+    std::unique_ptr<TJson> FData;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <nlohmann/json.hpp>
 
 QByteArray RelaxJsonText(const QByteArray& AText)
 {

@@ -9,6 +9,7 @@
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/PageTree/FrameProjectPanel.h"
 #include "PCommon/Pages/UDocumentParams.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "PCommon/Pages/UWireDocument.h"

@@ -446,7 +446,7 @@ void TFrame_ComCatalog::FillList(TComCatalogList* AList, const QList<TWireComMod
             item->setText(name);
         item->setToolTip(name);
         item->setFont(font);
-        item->setTextAlignment(int(Qt::AlignHCenter | Qt::AlignBottom));
+        item->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         item->setData(kTypeIDRole, model->GetTypeID());
     }
     SetPictures(AList);

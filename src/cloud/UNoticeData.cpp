@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <pugixml.hpp>
 #include <sstream>
+#include <nlohmann/json.hpp>
 
 TNoticeLevel NoticeLevelOfService(qint64 AValue)
 {

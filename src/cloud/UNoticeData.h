@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <vector>
 
 namespace NoticeTypes {

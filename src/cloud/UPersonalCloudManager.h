@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "Tavren/Tavren.Error.h"
 

@@ -1,6 +1,7 @@
 #include "online/UVexoTypes.h"
 
 #include "Tavren/Tavren.JsonMembers.h"
+#include <nlohmann/json.hpp>
 
 
 TVexoProjectList ParseVexoProjects(const TWireJson& AArray)

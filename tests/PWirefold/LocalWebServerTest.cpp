@@ -144,8 +144,9 @@ TEST_F(LocalWebServerTest, NoRequestReachesAnyOtherFile)
         EXPECT_EQ(r->body.find("secret"), std::string::npos) << target;
         EXPECT_EQ(r->body.find("root:"), std::string::npos) << target;
         if (r->status == 200 && std::string(target).find("mobilepreview") != std::string::npos
-            && r->get_header_value("Content-Type") != "text/json")
+            && r->get_header_value("Content-Type") != "text/json") {
             EXPECT_EQ(r->body, "the copy") << target;
+            }
     }
     // A link put in the copy's place is not followed.
     QFile::remove(FCopy);

@@ -264,8 +264,9 @@ TEST_F(Printing, TheDialogTakesItsChoicesFromKeysAndClicks)
     EXPECT_EQ(printer.PrintOption()->Copies, 3);
     EXPECT_EQ(GetAppOption()->GetPrint()->Copies, 3);
     EXPECT_EQ(printer.PageNumber(), 3);
-    if (HasPoppler())
+    if (HasPoppler()) {
         EXPECT_EQ(PdfPages(Pdf), 3);
+    }
 }
 
 } // namespace

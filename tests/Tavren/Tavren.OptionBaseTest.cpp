@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTimeZone>
 #include <clocale>
+#include <nlohmann/json.hpp>
 
 
 namespace {

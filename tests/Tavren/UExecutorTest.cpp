@@ -82,8 +82,6 @@ protected:
     void TearDown() override { TExecutor::Shutdown(); }
 };
 
-} // namespace
-
 TEST_F(TExecutorTest, RunsTasksInPostingOrderEachFollowedByItsCompletion)
 {
     Journal j;
@@ -253,3 +251,5 @@ TEST_F(TExecutorTest, WithdrawingWhileAnotherThreadShutsDownIsSafe)
         EXPECT_LE(j.doneCount["t"], 1);
     }
 }
+
+} // namespace

@@ -70,8 +70,6 @@ protected:
     TRecordingDisplay* FDisplay = nullptr;
 };
 
-} // namespace
-
 TEST_F(AccountButtonTest, SignedInNamedTheBadgeCountsAndBlinksSignedOutGrey)
 {
     FTeam.Accounts()->AddUser("ann@example.com", "secret1", "Ann");
@@ -224,3 +222,5 @@ TEST_F(AccountButtonTest, TheWindowsTextsFollowALanguageChange)
     EXPECT_TRUE(found);
     EXPECT_FALSE(FWindow->findChild<QAction*>(QStringLiteral("Act_ImportSketch"))->isVisible());
 }
+
+} // namespace

@@ -85,8 +85,6 @@ public:
     }
 };
 
-} // namespace
-
 TEST_F(AssistToolbarTest, AContentPanelShowsItsToolsAndItsItemsInTheDropDown)
 {
     Open(200);
@@ -286,3 +284,5 @@ TEST_F(AssistToolbarTest, AStackPanelsChosenItemIsOneStep)
     Key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(index(), other);
 }
+
+} // namespace

@@ -113,8 +113,6 @@ protected:
     QStringList FMessages;
 };
 
-} // namespace
-
 TEST_F(AutoFitWindowTest, NamesFillTheSelectedLabelsAsOneStepThatUndoTakesBack)
 {
     Select({"l1", "l2", "l3"});
@@ -367,3 +365,5 @@ TEST_F(AutoFitRepeaterTest, AFillInsideARepeaterCellFillsTheOtherCellsInTheSameS
         EXPECT_TRUE(women.contains(text)) << cell << " " << text.toStdString();
     }
 }
+
+} // namespace

@@ -37,8 +37,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CanvasArrowTest, DraggingAnEndBendsTheArrowInOneUndoStep)
 {
     TWireArrowBase* a = Line("a");
@@ -141,3 +139,5 @@ TEST_F(CanvasArrowTest, HandlesKeepTheirScreenSizeAndAPressBesideThemPutsThemAwa
     EXPECT_EQ(Root()->SelItems(), QList<TWireComponent*>{Com(QStringLiteral("s"))});
     EXPECT_FALSE(Handles()->isVisible());
 }
+
+} // namespace

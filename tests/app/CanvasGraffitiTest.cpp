@@ -41,8 +41,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CanvasGraffitiTest, StrokesDrawnWithTheMouseAreKeptInOneUndoStep)
 {
     const QString before = PageDom(Worker());
@@ -135,3 +133,5 @@ TEST_F(CanvasGraffitiTest, TheBarKeepsItsScreenSizeAndSavingKeepsTheOpenDrawing)
     SaveAndReopenEqual();
     EXPECT_EQ(G()->PointListContent(), QStringLiteral("(22,22,1)|(42,42,2)"));
 }
+
+} // namespace

@@ -90,8 +90,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CanvasGuideLineTest, PulledFromTheRulerSnappedToMovedAndDeleted)
 {
     ASSERT_FALSE(Box()->IsShowRuler());
@@ -284,8 +282,9 @@ TEST_F(CanvasGuideLineTest, RulerMenuSwitchesToPercentWhereNoDistanceLabelShows)
     EXPECT_EQ(painted.pixel(origin - 1 + 100, 2), 0xFFB9B9B9u);
     EXPECT_EQ(painted.pixel(origin - 1 + 50, 5), 0xFFFFFFFFu) << "a mid tick starts lower";
     EXPECT_EQ(painted.pixel(origin - 1 + 50, 12), 0xFFB9B9B9u);
-    if (origin > 0)
+    if (origin > 0) {
         EXPECT_EQ(painted.pixel(origin - 1, 5), 0xFFFE4066u) << "the origin tick";
+    }
 
     // While a line is dragged in pixel mode its distance from the page's edge shows.
     TGuideLineDefaultButton* fixed = Box()->DefaultButton(true);
@@ -311,3 +310,5 @@ TEST_F(CanvasGuideLineTest, RulerMenuSwitchesToPercentWhereNoDistanceLabelShows)
     EXPECT_FALSE(Box()->ValueShower()->isVisible());
     EXPECT_EQ(Box()->GuideLineButtons()[1]->AbsoluteOffsetValue(), 210) << "the page value is kept in pixels";
 }
+
+} // namespace

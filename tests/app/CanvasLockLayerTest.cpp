@@ -34,8 +34,6 @@ protected:
     static bool Shows(QWidget* AWidget, TAlphaColor AColor) { return PaintsColour(AWidget, AColor); }
 };
 
-} // namespace
-
 TEST_F(CanvasLockLayerTest, LockedPageSwallowsPressesAndExplains)
 {
     Box()->ApplyPageLock(true, false);
@@ -94,3 +92,5 @@ TEST_F(CanvasLockLayerTest, LockedPageSwallowsPressesAndExplains)
     Box()->ApplyPageLock(false, false);
     EXPECT_FALSE(Layer()->IsLocked());
 }
+
+} // namespace

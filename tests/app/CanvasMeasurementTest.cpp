@@ -64,8 +64,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CanvasMeasurementTest, CtrlOverAComponentShowsItsDistanceFromTheSelection)
 {
     ASSERT_TRUE(M());
@@ -171,3 +169,5 @@ TEST_F(CanvasMeasurementTest, DraggingTheSelectionMeasuresToItsAlignedNeighbours
     EXPECT_TRUE(M()->Layer()->IsEmpty()) << "the release with a selection clears it";
     EXPECT_EQ(Bounds("a"), QRectF(102, 100, 80, 40));
 }
+
+} // namespace

@@ -22,8 +22,6 @@ protected:
     TWireSnapAlignLines* Lines() const { return Worker()->SnapAlignLines(); }
 };
 
-} // namespace
-
 TEST_F(CanvasSnapTest, MovingSnapsToANeighboursEdgeAndShowsTheLine)
 {
     Click({340, 320});
@@ -73,3 +71,5 @@ TEST_F(CanvasSnapTest, SizingSnapsTheMovingEdge)
     EXPECT_EQ(Bounds("b"), QRectF(200, 200, 200, 40));
     EXPECT_EQ(Worker()->GetUndoManager()->CurrentPage()->Header(), 2);
 }
+
+} // namespace

@@ -40,8 +40,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CanvasTextInputTest, DoubleClickTypeEnterIsOneUndoStep)
 {
     const QString old = TextOf("lab");
@@ -169,8 +167,9 @@ TEST_F(CanvasTextInputTest, DeletingTheEditedComponentDropsTheEdit)
     Root()->DeleteSelComs(true);
     EXPECT_EQ(Root()->Count(), count - 1);
     EXPECT_FALSE(Inputer()->isVisible());
-    if (lab)
+    if (lab) {
         EXPECT_EQ(dynamic_cast<IComTextInputer*>(lab.data())->GetInputText(), old);
+    }
     // Undo brings it back as it was.
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(TextOf("lab"), old);
@@ -197,3 +196,5 @@ TEST_F(CanvasTextInputTest, SpaceBarOverTheSelectedTextComponentTypesInPlace)
     EXPECT_FALSE(Inputer()->isVisible());
     QTest::keyRelease(Area()->viewport(), Qt::Key_Space);
 }
+
+} // namespace

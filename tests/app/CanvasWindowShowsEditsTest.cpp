@@ -42,8 +42,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CanvasWindowShowsEditsTest, DeleteUndoRedoAndDragShowWhereTheShapeWasAndIs)
 {
     QImage shot = Shown();
@@ -121,3 +119,5 @@ TEST_F(CanvasWindowShowsEditsTest, APageChangeLeavesNoFrameOrHandleOfTheSelectio
     EXPECT_EQ(stale, 0) << "pixels of the old selection left around " << around.x() << "," << around.y();
     EXPECT_NE(before.copy(around), shot.copy(around)) << "the window changed where the frame was";
 }
+
+} // namespace

@@ -130,8 +130,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CataloguePicturesTest, EachPictureIsItsKindAsThePageDrawsIt)
 {
     for (const auto& p : kPlatforms) {
@@ -302,9 +300,10 @@ TEST_F(CataloguePicturesTest, AClosedDrawerDrawsNoneOfItsKindsUntilItIsOpened)
     }
     // The drawers still closed drew nothing.
     for (int i = 0; i < drawers.size(); ++i)
-        if (TComCatalogList* list = drawers[i]; i != open && list != closed)
+        if (TComCatalogList* list = drawers[i]; i != open && list != closed) {
             for (const Entry& e : entriesOf(list))
                 EXPECT_FALSE(drawn(e)) << e.Type.toStdString() << " drawn in a closed drawer";
+        }
 }
 
 TEST_F(CataloguePicturesTest, NamesShowWholeOrElidedWithTheirHint)
@@ -378,13 +377,16 @@ TEST_F(CataloguePicturesTest, EveryEntryIsFoundByItsTitle)
                 << e.Type.toStdString() << " not among " << search->SearchResults().size() << " results";
             // The result shows the entry's picture, not a picture of its own.
             for (const ISearchDataPtr& result : search->SearchResults())
-                if (result->GetKey() == e.Type)
+                if (result->GetKey() == e.Type) {
                     EXPECT_EQ(result->GetBitmap(),
                               TComCatalogPictures::FitToTile(
                                   TComCatalogPictures::Instance().KindPicture(e.Type, Worker()->GetPageDocument()),
                                   QSize(TFrame_ComCatalog::kSearchPictureSide, TFrame_ComCatalog::kSearchPictureSide)));
+                }
             QTest::keyClick(search, Qt::Key_Escape);
             FocusPage();
         }
     }
 }
+
+} // namespace

@@ -115,8 +115,6 @@ protected:
     QString FFile;
 };
 
-} // namespace
-
 TEST_F(CatalogueTest, OffersOnlyKindsTheFactoryMakesAndEveryEntryPlacesOne)
 {
     TFrame_ComCatalog* cat = Catalogue();
@@ -636,3 +634,5 @@ TEST_F(CatalogueTest, EscapeLeavesSelectionThenGroupAndSpacePansThePage)
     QTest::keyRelease(Area()->viewport(), Qt::Key_Space);
     EXPECT_FALSE(Worker()->IsDragging());
 }
+
+} // namespace

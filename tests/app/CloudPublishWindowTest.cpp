@@ -29,8 +29,6 @@ protected:
     TTeamStandIn FCloud;
 };
 
-} // namespace
-
 TEST_F(CloudPublishWindowTest, TheCommandsFollowTheProjectAndTheStartPageListsTheCloudProjects)
 {
     TAccountService* a = FCloud.Accounts();
@@ -80,3 +78,5 @@ TEST_F(CloudPublishWindowTest, TheCommandsFollowTheProjectAndTheStartPageListsTh
     for (const QString& name : commands)
         EXPECT_TRUE(FWindow->findChild<QAction*>(name)->isEnabled()) << name.toStdString();
 }
+
+} // namespace

@@ -366,7 +366,7 @@ protected:
                 ADialog->reject();
                 return;
             }
-            if (!testsupport::waitUntil([&] { return history->Rows().size() > ARow && !history->IsBusy(); }, 20000)) {
+            if (!testsupport::waitUntil([&] { return history->Rows().size() > size_t(ARow) && !history->IsBusy(); }, 20000)) {
                 ADD_FAILURE() << "the revisions are listed";
                 history->SetModalResult(mrCancel);
                 return;
@@ -688,8 +688,9 @@ TEST_F(CloudSyncWindowTest, ClosingAChangedProjectSyncsItFirstAndThenDoesWhatThe
         c.close();
         ASSERT_TRUE(testsupport::waitUntil(c.done, 30000));
         EXPECT_EQ(asked, MessageTexts[msgEnterpriseProjectCloseSyncQuery]);
-        if (upload)
+        if (upload) {
             EXPECT_TRUE(upload->finish) << upload->error.toStdString();
+        }
         revisions += yes ? 1 : 0;
         EXPECT_EQ(Revisions(), revisions);
         EXPECT_FALSE(w->PersonalCloudManager()->IsRuning());
@@ -736,8 +737,9 @@ TEST_F(CloudSyncWindowTest, TheCloudMenusHoldTheCommandsAndTheBadgeLetsClicksThr
     enabled.clear();
     EXPECT_FALSE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_CloudHot"), [](QAction*) { return false; }, inspect));
     for (const QString& name : cloudEntries)
-        if (name != QLatin1String("-"))
+        if (name != QLatin1String("-")) {
             EXPECT_TRUE(enabled[name]) << name.toStdString();
+        }
 
     // The arrow beside the sync button: publish and the revision history.
     EXPECT_EQ(SyncArrowEntries(FWindow.get()),

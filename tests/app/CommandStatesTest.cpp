@@ -47,8 +47,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CommandStatesTest, EachEditLeavesTheNextKeyItsCommandsState)
 {
     const QPointF home = Com("b")->pos();
@@ -94,8 +92,9 @@ TEST_F(CommandStatesTest, EachEditLeavesTheNextKeyItsCommandsState)
     };
     for (const Step& step : steps) {
         step.Act();
-        if (step.Done)
+        if (step.Done) {
             EXPECT_TRUE(step.Done()) << step.Name;
+        }
         for (const auto& [name, enabled] : step.States)
             EXPECT_EQ(Enabled(name), enabled) << step.Name << ": " << name;
     }
@@ -142,3 +141,5 @@ TEST_F(CommandStatesTest, TheProjectPanelsButtonsFollowTheRowChosenInThePageTree
         EXPECT_EQ(enabled("Btn_ProjectMoveDown"), r.Down) << r.Name;
     }
 }
+
+} // namespace

@@ -65,8 +65,6 @@ protected:
     TWireScrollView* View(const QString& AID) const { return qobject_cast<TWireScrollView*>(Com(AID)); }
 };
 
-} // namespace
-
 TEST_F(ContainerEditingTest, AScrollViewIsEnteredFilledScrolledAndLeftStepByStep)
 {
     OpenPageWith(ScrollViewXml("v", 100, 100, 200, 150) + kShape);
@@ -243,3 +241,5 @@ TEST_F(ContainerEditingTest, AChildPastedBelowTheWindowGrowsTheContentAndReopens
     ASSERT_EQ(Worker()->ActiveGroup(), Root());
     SaveAndReopenEqual();
 }
+
+} // namespace

@@ -53,8 +53,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CurveAdjusterMenuTest, TheLineAndItsHandlesOpenTheComponentMenuBesideItThePageMenu)
 {
     const QString before = PageDom(Worker());
@@ -88,3 +86,5 @@ TEST_F(CurveAdjusterMenuTest, TheLineAndItsHandlesOpenTheComponentMenuBesideItTh
     ASSERT_NE(Com("l"), nullptr);
     EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
 }
+
+} // namespace

@@ -54,8 +54,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(DataKindsWindowTest, DataIsTypedInPlaceAndPropertiesEditInTheInspectorOneStepEach)
 {
     auto* chart = qobject_cast<TWireColumnChartEx*>(Com("c"));
@@ -139,3 +137,5 @@ TEST_F(DataKindsWindowTest, TheComboBoxIsEnteredAndAPressOnItsListPicksTheValue)
     EXPECT_FALSE(box->DropDown()->isVisible());
     EXPECT_EQ(box->Height(), 24);
 }
+
+} // namespace

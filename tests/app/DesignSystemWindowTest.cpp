@@ -118,8 +118,6 @@ protected:
     TTeamStandIn FService;
 };
 
-} // namespace
-
 TEST_F(DesignSystemWindowTest, AddsAndAppliesDesignResourcesThroughThePanel)
 {
     TFrameDesign* panel = OpenPanel();
@@ -332,8 +330,9 @@ TEST_F(DesignSystemWindowTest, DraggingAPictureAndAComponentPackageOntoThePageMa
         QStringList types;
         for (TWireComponent* c : Root()->SelItems()) {
             types << c->TypeID();
-            if (auto* picture = qobject_cast<TWireImage*>(c))
+            if (auto* picture = qobject_cast<TWireImage*>(c)) {
                 EXPECT_FALSE(QImage(picture->URL()).isNull()) << "the package's picture is unpacked for the image";
+            }
         }
         types.sort();
         EXPECT_EQ(types, (QStringList{QStringLiteral("Image"), QStringLiteral("Label")})) << "both come, selected";
@@ -409,3 +408,4 @@ TEST_F(DesignSystemWindowTest, LogoAndPictureTilesShowTheirPicturesAtTheTilesSiz
     }
     EXPECT_EQ(tiles, 3) << "the mark, the landscape and the square";
 }
+} // namespace

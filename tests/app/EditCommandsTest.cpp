@@ -107,8 +107,6 @@ protected:
 
 };
 
-} // namespace
-
 TEST_F(EditCommandsTest, EveryEditByKeyOrMouseUndoesAndRedoesExactlyAndIsSaved)
 {
     Click({60, 115});
@@ -466,8 +464,9 @@ TEST_F(EditCommandsTest, SetAsMasterAndBreakAwayFromTheComponentMenu)
     CheckUndoRedo("Break away from master", [&] { ASSERT_TRUE(choose(inside, "Act_UnMaster")); });
     EXPECT_EQ(Selected(), inInstance) << "the instance's components stand on the page, selected";
     for (const QString& id : inInstance)
-        if (TWireComponent* c = Com(id))
+        if (TWireComponent* c = Com(id)) {
             EXPECT_EQ(c->ParentGroup(), Root());
+        }
     EXPECT_NE(doc->FindMasterByID(masterID), nullptr) << "the master page stays";
 
     // Inside a group being edited, no master is made.
@@ -639,8 +638,9 @@ TEST_F(EditCommandsTest, PastingImageFilesAndAPicture)
     for (int i = 0; i < images.size(); ++i) {
         EXPECT_EQ(images[i]->TypeID(), "Image");
         EXPECT_EQ(QSizeF(images[i]->Width(), images[i]->Height()), QSizeF(40, 20)) << "the picture's own size";
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(images[i]->pos() - images[i - 1]->pos(), QPointF(12, 12));
+        }
     }
     bool toast = false;
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -1271,3 +1271,5 @@ TEST_F(CommandFailureTest, ADuplicateThatFailsTellsTheUserAndKeepsTheOriginal)
     EXPECT_EQ(Com(QStringLiteral("a")), original);
     EXPECT_EQ(Bounds(QStringLiteral("a")), where);
 }
+
+} // namespace

@@ -115,8 +115,6 @@ private:
     QList<QPair<QObject*, int>> FAnswered;
 };
 
-} // namespace
-
 class EditorRoadTest : public AccountTest {
 protected:
     void SetUp() override
@@ -283,3 +281,5 @@ TEST_F(EditorRoadTest, ASecondStartReopensTheProjectAndFindsEveryPage)
         }
     }
 }
+
+} // namespace

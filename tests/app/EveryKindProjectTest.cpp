@@ -63,8 +63,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(EveryKindProjectTest, OnePageOfEveryKindOpensSavesAndReopensEqual)
 {
     ASSERT_TRUE(UnbuiltWireKindTypeIDs().isEmpty());
@@ -114,3 +112,5 @@ TEST_F(EveryKindProjectTest, OnePageOfEveryKindOpensSavesAndReopensEqual)
         EXPECT_EQ(DomDifference(stored.value(kind), PageDom(Worker())).toStdString(), "");
     }
 }
+
+} // namespace

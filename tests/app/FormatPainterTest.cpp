@@ -98,8 +98,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(FormatPainterTest, ABandPaintsTheSourcesStyleInOneStepUndoneRedoneAndSaved)
 {
     W()->UpdateActionStates();
@@ -262,3 +260,5 @@ TEST_F(FormatPainterTest, ScrollingWithTheMirrorBarsKeepsThePositionAfterClosing
     ASSERT_FALSE(Layer()->IsOpen());
     EXPECT_EQ(canvasBar->value(), position);
 }
+
+} // namespace

@@ -51,8 +51,6 @@ QByteArray DeepFragment(int ALevels)
     return zip.Commit();
 }
 
-} // namespace
-
 TEST(ComFragmentArchive, DeepNestingIsRefusedByTheDepthBoundAndTheSheetGoesOnUnindented)
 {
     QTemporaryDir out;
@@ -253,3 +251,5 @@ TEST_F(FragmentWindowTest, ExportTheSelectionAndImportItAtTheMenusPoint)
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
 }
+
+} // namespace

@@ -143,8 +143,6 @@ protected:
     std::unique_ptr<TFrm_Main> FWindow;
 };
 
-} // namespace
-
 // A pull whose patch would leave the project unopenable, or that is no patch at all, is
 // refused with a message, and the project file is the same byte for byte; so is a check
 // reply too large to read. A wide check reply is read without holding up the window.
@@ -208,8 +206,9 @@ TEST_F(HostileRepliesWindowTest, APullOfWhatWouldBreakTheProjectIsRefusedAndTheW
         }
         ASSERT_FALSE(c.refusal.isEmpty()) << "the texts are loaded";
         EXPECT_TRUE(refusal.startsWith(c.refusal)) << refusal.left(300).toStdString();
-        if (c.refusal == notProject)
+        if (c.refusal == notProject) {
             EXPECT_GT(refusal.size(), c.refusal.size()) << "the refusal says why: " << refusal.toStdString();
+        }
         EXPECT_EQ(ReadFile(FFile), before) << "the project file stays byte for byte";
         EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs) << "the window kept running its events";
         testsupport::StopModalWatches();
@@ -339,9 +338,12 @@ TEST_F(HostileRepliesWindowTest, ATemplateListWithEndlessNamesKeepsTheWindowRunn
     for (const TAbstractTemplate& t : *listed) {
         EXPECT_FALSE(t.IsDownload());
         const QString file = t.LocalFilePath();
-        if (!t.FID.isEmpty())
+        if (!t.FID.isEmpty()) {
             EXPECT_LE(QFileInfo(file).fileName().toUtf8().size(), 255);
+        }
         EXPECT_LE(t.FID.size(), 128) << "an endless ID names no file";
     }
     EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs);
 }
+
+} // namespace

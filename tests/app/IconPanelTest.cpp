@@ -86,8 +86,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(IconPanelTest, IconsDraggedOntoThePageBecomeIconComponentsAsOneUndoStep)
 {
     OpenIconTab();
@@ -390,3 +388,5 @@ TEST_F(IconPanelTest, TheMagnifierFollowsThePointerOverTheGrid)
     QApplication::processEvents();
     EXPECT_FALSE(zoomer->isVisible());
 }
+
+} // namespace

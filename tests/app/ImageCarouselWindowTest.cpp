@@ -105,7 +105,8 @@ TEST_F(ImageCarouselWindowTest, ADoubleClickOpensTheDialogWhosePicturesAreOneSte
         if (!item)
             return QColor();
         Carousel()->SetSelectedIndex(AIndex);
-        QTest::qWaitFor([item] { return item->IsLoaded(); }, 2000);
+        if (!QTest::qWaitFor([item] { return item->IsLoaded(); }, 2000))
+            return QColor();
         return item->Bitmap().isNull() ? QColor() : QColor(item->Bitmap().pixel(0, 0));
     };
     EXPECT_EQ(colourOf(0), QColor(Qt::green));

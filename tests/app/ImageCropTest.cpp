@@ -92,8 +92,6 @@ public:
     }
 };
 
-} // namespace
-
 TEST_F(ImageCropTest, ACropDrawnWithTheMouseAndEnterIsOneStepAndSaved)
 {
     Open();
@@ -334,7 +332,8 @@ TEST_F(ImageCropTest, TheWheelScrollsThePageUnderTheFrameAndTheRectangleStaysOnT
     ASSERT_TRUE(ChooseOn(QPointF(120, 120), "Act_CropImage"));
     FrameDrag(OnFrame(QPointF(125, 125)), OnFrame(QPointF(145, 135)));
     // The rectangle's place on the picture is taken a moment after a move.
-    QTest::qWaitFor([&] { return Frame()->CropRect().topLeft() == OnFrame(QPointF(120, 110)); }, 5000);
+    // The check below names both positions should the wait run out.
+    (void)QTest::qWaitFor([&] { return Frame()->CropRect().topLeft() == OnFrame(QPointF(120, 110)); }, 5000);
     ASSERT_EQ(Frame()->CropRect().topLeft(), OnFrame(QPointF(120, 110)));
     const QPointF at = OnFrame(QPointF(120, 150));
     QWheelEvent wheel(at, Frame()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
@@ -394,3 +393,5 @@ TEST_F(ImageCropTest, HoldingSpaceLetsTheHandPanThePageUnderTheFrame)
     FrameKey(Qt::Key_Escape);
     EXPECT_FALSE(Running());
 }
+
+} // namespace

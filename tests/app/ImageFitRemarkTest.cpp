@@ -139,8 +139,6 @@ public:
     QString Remark(const QString& AID) const { return Com(AID)->GetComponentPropValue(QStringLiteral("RemarkText")).toString(); }
 };
 
-} // namespace
-
 TEST_F(ImageFitRemarkTest, FittingKeepsOneSideAndTakesThePicturesRatioAndIsUndoneExactly)
 {
     struct TCase {
@@ -234,3 +232,5 @@ TEST_F(ImageFitRemarkTest, CtrlMEditsTheRemarkAsOneStepAndCancellingKeepsIt)
         EXPECT_EQ(answer.Count, 0);
     }
 }
+
+} // namespace

@@ -37,8 +37,6 @@ protected:
     QString TextOf(TWireComponent* ACom) const { return dynamic_cast<IComTextInputer*>(ACom)->GetInputText(); }
 };
 
-} // namespace
-
 TEST_F(InsertKeyboardTest, ArrowsAndF2ActOnTheComponentJustPlaced)
 {
     // Dropped from the catalogue strip, which had the keyboard.
@@ -98,3 +96,5 @@ TEST_F(InsertKeyboardTest, CtrlShiftZRedoesAsCtrlYDoes)
     Type(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(placed->X(), 81) << "Ctrl+Y still redoes";
 }
+
+} // namespace

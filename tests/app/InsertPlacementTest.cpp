@@ -98,8 +98,6 @@ protected:
     QRectF BoundsOf(TWireComponent* ACom) const { return QRectF(ACom->X(), ACom->Y(), ACom->Width(), ACom->Height()); }
 };
 
-} // namespace
-
 // A component placed by keyboard goes to the view's corner; where that spot is taken it
 // takes the first free one in reading order on the visible page, and on a full page it
 // keeps the corner. The placement is the insertion's one undo step.
@@ -169,9 +167,10 @@ TEST_F(InsertPlacementTest, AKeyboardInsertTakesTheFirstFreeSpot)
             break;
         }
         // Only a full page leaves it covering something.
-        if (!c.full)
+        if (!c.full) {
             for (const QRectF& other : before)
                 EXPECT_FALSE(at.intersects(other)) << "covers nothing";
+        }
         EXPECT_TRUE(visible.contains(at)) << "where the user looks";
     }
 }
@@ -258,11 +257,14 @@ TEST_F(InsertPlacementTest, DefaultSizesFitThePageTheyArePlacedOn)
             placed = Root()->Items().first();
             EXPECT_EQ(QSizeF(placed->Width(), placed->Height()), k.expected);
             const bool fits = k.expected.width() <= page.width() && k.expected.height() <= page.height();
-            if (fits)
+            if (fits) {
                 EXPECT_TRUE(page.contains(BoundsOf(placed))) << "wholly on the page, at " << placed->X() << ","
                                                              << placed->Y();
+            }
             const TWireComList all = Root()->Items();
             Root()->DeleteComs2(all, false);
         }
     }
 }
+
+} // namespace

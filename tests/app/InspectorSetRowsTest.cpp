@@ -43,8 +43,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(InspectorSetRowsTest, TheBorderSideSelectorSwitchesARectanglesSidesOneStepEach)
 {
     Click(QPointF(440, 130));
@@ -138,3 +136,5 @@ TEST(BorderModeSelector, TheSidesAreBitsLeftTopRightBottom)
     EXPECT_FALSE(selector.Panel()->findChild<TRectangleBorderShower*>("BottomBorder")->Selected());
     EXPECT_EQ(selector.Border(), 5);
 }
+
+} // namespace

@@ -146,8 +146,6 @@ protected:
 
 enum class TAct { Type, Text, Check, Combo, Wheel, Colour, Icon };
 
-} // namespace
-
 
 TEST_F(InspectorTest, EveryEditorKindChangesTheComponentInOneUndoableStep)
 {
@@ -216,8 +214,9 @@ TEST_F(InspectorTest, EveryEditorKindChangesTheComponentInOneUndoableStep)
             EXPECT_EQ(after, c.input) << name;
         else
             EXPECT_NE(after, before) << name;
-        if (c.act == TAct::Colour)
+        if (c.act == TAct::Colour) {
             EXPECT_EQ(Com(c.id)->GetComponentPropValue(c.prop).toUInt(), 0xFFFF0000u) << name;
+        }
         expected << name.c_str() + QStringLiteral("=") + after;
     }
     // Saved and reopened, every value is still there.
@@ -800,3 +799,5 @@ TEST_F(InspectorTest, F2GoesToTheOutlinesRenameOrTheCanvasTextEditorByFocus)
     QApplication::processEvents();
     EXPECT_EQ(DomDifference(page, PageDom(Worker())).toStdString(), "");
 }
+
+} // namespace

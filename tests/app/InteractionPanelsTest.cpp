@@ -165,8 +165,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(InteractionPanelsTest, APageLinkIsPickedRemovedAndUndoneAndTheTargetKeepsItsBackReference)
 {
     Pick("n");
@@ -481,3 +479,5 @@ TEST_F(InteractionPanelsTest, TheSelectionsNameStandsAboveTheInspector)
     CanvasWindowTest::Click({900, 700});
     EXPECT_EQ(name->text(), Worker()->CurrentPage()->Title());
 }
+
+} // namespace

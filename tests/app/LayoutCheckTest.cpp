@@ -222,9 +222,10 @@ protected:
         FFaultCount += faults.size();
         if (GetParam().KnownFault && !faults.isEmpty())
             FKnownFaults << where + QStringLiteral(": ") + faults.first();
-        if (!GetParam().KnownFault)
+        if (!GetParam().KnownFault) {
             EXPECT_TRUE(faults.isEmpty()) << where.toStdString() << ":\n  "
                                           << faults.join(QStringLiteral("\n  ")).toStdString();
+        }
         EXPECT_TRUE(testsupport::SaveScreenshot(view, QStringLiteral("%1-%2-%3")
                                                           .arg(QString::fromLatin1(GetParam().Name),
                                                                QString::fromLatin1(AScreen.Name),
@@ -485,8 +486,9 @@ TEST_F(ProjectListHeaderTest, ColumnHeadersAreWholeOrMarked)
             ++named;
             const bool whole = label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
             EXPECT_TRUE(whole) << "\"" << label->text().toStdString() << "\" is cut by its column";
-            if (!longer)
+            if (!longer) {
                 EXPECT_FALSE(label->text().endsWith(QChar(0x2026))) << "the English name fits: " << label->text().toStdString();
+            }
             if (label->text().endsWith(QChar(0x2026)))
                 EXPECT_TRUE(label->toolTip().startsWith(label->text().chopped(1))) << label->text().toStdString();
             else

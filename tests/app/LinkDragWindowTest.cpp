@@ -502,8 +502,9 @@ TEST_F(LinkDragWindowTest, TheTargetPageCardOpensThePageWhenClicked)
     EXPECT_EQ(Worker()->CurrentPage(), second);
     // Hiding it again.
     W()->OnPageLinkPanelShowTargetPageThumb(nullptr, QPointF(), false);
-    if (TWireLinkTargetPageThumbPanel* again = Worker()->LinkTargetPageThumbPanel())
+    if (TWireLinkTargetPageThumbPanel* again = Worker()->LinkTargetPageThumbPanel()) {
         EXPECT_FALSE(again->isVisible());
+    }
 }
 
 namespace {

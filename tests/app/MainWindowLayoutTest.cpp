@@ -140,8 +140,9 @@ void CheckToolbar(TFrm_Main* AWindow, const std::string& ACase, bool ANoneFolded
         const QRect r = rectOf(b);
         EXPECT_TRUE(bar->rect().contains(r)) << name << " lies outside the bar";
         for (QToolButton* other : shown)
-            if (other != b)
+            if (other != b) {
                 EXPECT_FALSE(r.intersects(rectOf(other))) << name << " overlaps " << other->objectName().toStdString();
+            }
         EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << name;
         const QString whole = b->property("fullText").toString();
         if (whole.isEmpty())
@@ -154,13 +155,12 @@ void CheckToolbar(TFrm_Main* AWindow, const std::string& ACase, bool ANoneFolded
     auto* more = bar->findChild<QToolButton*>(QStringLiteral("Btn_ToolbarMore"));
     ASSERT_TRUE(more) << ACase;
     EXPECT_EQ(more->isVisible(), !folded.isEmpty()) << ACase;
-    if (ANoneFolded)
+    if (ANoneFolded) {
         EXPECT_TRUE(folded.isEmpty()) << ACase << ": " << folded.first()->objectName().toStdString() << " folded";
+    }
     for (QToolButton* b : folded)
         EXPECT_FALSE(b->isVisible()) << ACase << " " << b->objectName().toStdString() << " shows and is folded";
 }
-
-} // namespace
 
 TEST_F(MainWindowLayoutTest, SplitterHandlesShowTheSplitterColourAndThePanelsKeepNoStyleRules)
 {
@@ -290,8 +290,9 @@ TEST_F(MainWindowLayoutTest, TheLeftColumnHoldsItsBarsAtItsNarrowestAndWidest)
                     EXPECT_TRUE(name.startsWith(shown.chopped(1))) << where << " " << shown.toStdString();
                 }
                 // The widest column has room for every name whole.
-                if (delta > 0)
+                if (delta > 0) {
                     EXPECT_EQ(shown, name) << column << " px";
+                }
             }
         }
         // The page tree's buttons side by side inside their bar, none over another.
@@ -420,3 +421,5 @@ TEST_F(MainWindowLayoutTest, TheRunningPageSitsCentredOnTheRoomColour)
     QTest::keyClick(focus, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->PreviewController(); }, 10000));
 }
+
+} // namespace

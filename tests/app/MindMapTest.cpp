@@ -442,8 +442,9 @@ TEST_F(MindMapTest, FiveHundredPagesLayOutWithoutOverlap)
     std::map<int, std::vector<QRectF>> columns;
     for (TNode* n : w->AllNodes()) {
         columns[n->Level()].push_back(n->sceneBoundingRect());
-        if (n->ParentNode())
+        if (n->ParentNode()) {
             EXPECT_GT(n->x(), n->ParentNode()->x() + n->ParentNode()->boundingRect().width());
+        }
     }
     for (auto& [level, rects] : columns) {
         std::sort(rects.begin(), rects.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });

@@ -110,8 +110,6 @@ protected:
     const TWireProjectParams& Made() const { return W()->PageWorker()->ProjectParams(); }
 };
 
-} // namespace
-
 TEST_F(NewProjectDialogTest, EachPlatformIsCreatedAtItsSizeOrientationAndDevice)
 {
     const struct {
@@ -379,3 +377,5 @@ TEST(PlatformItemGroup, TilesGoOnTheirGridOrInOneRowAcrossTheContent)
     content.resize(800, 120);
     EXPECT_EQ(group.Item(3)->geometry(), QRect(600, 0, 85, 120));
 }
+
+} // namespace

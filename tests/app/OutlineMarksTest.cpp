@@ -86,8 +86,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(OutlineMarksTest, HiddenByAGroupAndLockedShowTheirMarksWithHints)
 {
     EnterGroup();
@@ -167,3 +165,5 @@ TEST_F(OutlineMarksTest, AClosedProjectLeavesTheOutlineSuspended)
     EXPECT_EQ(Outline()->OutlineState(), TOutlineState::otsWorking);
     ASSERT_TRUE(testsupport::waitUntil([this] { return Tree()->topLevelItemCount() > 0; }));
 }
+
+} // namespace

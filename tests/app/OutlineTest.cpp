@@ -82,8 +82,6 @@ protected:
     qint64 FNow = 100000;
 };
 
-} // namespace
-
 TEST_F(OutlineTest, DoubleClicksEnterAndLeaveGroupsAndTypeTextInPlace)
 {
     ASSERT_TRUE(Row("g"));
@@ -343,3 +341,5 @@ TEST_F(OutlineScrollTest, ACanvasPickScrollsItsRowIntoView)
     ASSERT_EQ(Worker()->ActiveGroup()->GetSelOneItem(), Com("r59"));
     EXPECT_TRUE(testsupport::waitUntil([&] { return inView("r59"); }));
 }
+
+} // namespace

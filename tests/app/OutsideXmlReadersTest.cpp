@@ -118,13 +118,15 @@ TEST(OutsideXmlReaders, EachRefusesNestingBeyondTheBoundAsItReads)
         SCOPED_TRACE(r.Name);
         const QString shallow = r.Read(Nested(r.Head, 20, r.Tail));
         EXPECT_FALSE(shallow.contains(bound)) << shallow.toStdString();
-        if (!r.Says)
+        if (!r.Says) {
             EXPECT_EQ(shallow, QString());
+        }
         for (const int levels : {MaxXmlElementDepth, 100000}) {
             const QString deep = r.Read(Nested(r.Head, levels, r.Tail));
             EXPECT_FALSE(deep.isEmpty()) << levels;
-            if (r.Says)
+            if (r.Says) {
                 EXPECT_TRUE(deep.contains(bound)) << levels << ": " << deep.toStdString();
+            }
         }
     }
 }

@@ -75,8 +75,6 @@ protected:
     }
 };
 
-} // namespace
-
 // The trigger's click switches the panel: at once, or by its push or fade.
 TEST_F(PanelSwitchPreviewWindowTest, AClickSwitchesTheItemAtOnce) { ClickSwitches(QStringLiteral("spaNone")); }
 TEST_F(PanelSwitchPreviewWindowTest, AClickSwitchesTheItemByPush) { ClickSwitches(QStringLiteral("spaPush")); }
@@ -101,3 +99,5 @@ TEST_F(PanelSwitchPreviewWindowTest, AnItemThePanelLacksChangesNothing)
     EXPECT_TRUE(ShowsOnly(0));
     StopPreviewRun();
 }
+
+} // namespace

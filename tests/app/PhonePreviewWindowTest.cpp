@@ -340,8 +340,6 @@ TEST_F(DemoPackageWindowTest, AMissingTemplateFailsAndLeavesThePreviousPackageAs
     EXPECT_EQ(QDir(FOut.path()).entryList(QDir::Files), QStringList{name + QStringLiteral("-Win.zip")});
 }
 
-} // namespace
-
 TEST_F(PhonePreviewWindowTest, ThePreviewsDeviceIsKeptWithThePhoneProject)
 {
     OpenProject(TWirePlatform::WtMobile);
@@ -371,12 +369,14 @@ TEST_F(PhonePreviewWindowTest, ThePreviewsDeviceIsKeptWithThePhoneProject)
         const QRect page(area->viewport()->mapTo(room, area->SceneToView(FWindow->PageWorker()->mapToScene(QPointF(0, 0))).toPoint()),
                          (FWindow->PageWorker()->SmSize() * FWindow->PageWorker()->ScaleValue()).toSize());
         const QRect free = room->layout()->contentsRect();
-        if (page.height() < free.height())
+        if (page.height() < free.height()) {
             EXPECT_LE(std::abs((page.top() - free.top()) - (free.bottom() - page.bottom())), 2)
                 << page.top() << " " << page.bottom() << " in " << free.top() << " " << free.bottom();
-        if (page.width() < free.width())
+        }
+        if (page.width() < free.width()) {
             EXPECT_LE(std::abs((page.left() - free.left()) - (free.right() - page.right())), 2)
                 << page.left() << " " << page.right() << " in " << free.left() << " " << free.right();
+        }
     }
     QComboBox* os = preview->ControllerPanel()->OSBox();
     ASSERT_TRUE(os->isVisibleTo(preview->ControllerPanel()));
@@ -398,3 +398,5 @@ TEST_F(PhonePreviewWindowTest, ThePreviewsDeviceIsKeptWithThePhoneProject)
     EXPECT_EQ(preview->ControllerPanel()->OSBox()->currentIndex(), int(TShellOS::SoAndroid));
     stop();
 }
+
+} // namespace

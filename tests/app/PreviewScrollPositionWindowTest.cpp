@@ -117,8 +117,6 @@ protected:
     TWirePage* FSecond = nullptr;
 };
 
-} // namespace
-
 TEST_P(PreviewScrollPositionTest, APageComesBackWhereItWasLeft)
 {
     StartPreviewRun();
@@ -164,3 +162,5 @@ INSTANTIATE_TEST_SUITE_P(Platforms, PreviewScrollPositionTest,
                          ::testing::Values(TScrollCase{"Web", TWirePlatform::WtWeb, false},
                                            TScrollCase{"Whiteboard", TWirePlatform::WtBlank, true}),
                          [](const ::testing::TestParamInfo<TScrollCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+} // namespace

@@ -119,8 +119,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ProjectTemplatesTest, TheTemplatePageMakesTheProjectFromTheChosenTemplate)
 {
     const struct {
@@ -411,3 +409,5 @@ TEST_F(ProjectTemplatesTest, TheHelpFrameTakesTheRightColumnAndOpensTheHelpAddre
     EXPECT_FALSE(W()->HelpPanel()->isVisible());
     EXPECT_TRUE(W()->findChild<QWidget*>(QStringLiteral("Pnl_Props"))->isVisible());
 }
+
+} // namespace

@@ -63,8 +63,6 @@ protected:
     std::unique_ptr<TFrm_Main> FWindow;
 };
 
-} // namespace
-
 TEST_F(PublicLibrarySeedWindowTest, ANewUserFindsOurPublicLibrariesAndPlacesTheirComponents)
 {
     const QStringList names = PublicLibrarySeedNames();
@@ -75,8 +73,9 @@ TEST_F(PublicLibrarySeedWindowTest, ANewUserFindsOurPublicLibrariesAndPlacesThei
         const TPublicLibRun run = BrowsePublicLibrary(FWindow.get(), name, TPublicLibClick::None);
         EXPECT_TRUE(run.Listed);
         // The first look fetches the pictures of every row; later ones find them fetched.
-        if (name == names.first())
+        if (name == names.first()) {
             EXPECT_TRUE(run.ThumbShown) << "the library's own picture";
+        }
         EXPECT_EQ(run.Note, QString()) << "the browser is not empty";
     }
 
@@ -236,3 +235,4 @@ TEST_F(PublicLibrarySeedWindowTest, ALongPublicListShowsAPageAtATimeAndFetchesPi
     EXPECT_TRUE(shown);
     testsupport::waitUntil([] { return !qobject_cast<TFrm_PublicLibManagerDlg*>(QApplication::activeModalWidget()); }, 30000);
 }
+} // namespace

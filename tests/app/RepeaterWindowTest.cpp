@@ -76,8 +76,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(RepeaterWindowTest, EditsInOneCellAreRepeatedInTheOthersAsOneUndoStep)
 {
     const QString page = PageDom(Worker());
@@ -369,3 +367,5 @@ TEST_F(RepeaterWindowTest, AStateValueSetInACellIsRepeatedInOneStep)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(In(i, "RS")->States()->FindItem(QStringLiteral("Color"), stateType), nullptr) << i;
 }
+
+} // namespace

@@ -65,8 +65,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(ReplaceCounting, CaseSensitiveWithoutOverlapsAndInStoredTexts)
 {
     const struct {
@@ -132,3 +130,5 @@ TEST_F(ReplaceTextTest, AllPagesScopeReplacesStoredPagesToo)
     EXPECT_EQ(UrlDecodeSafe(QString::fromUtf8(stored.text().get())), QStringLiteral("Knob and Knob"));
     EXPECT_TRUE(second->IsModified());
 }
+
+} // namespace

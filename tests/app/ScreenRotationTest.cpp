@@ -83,8 +83,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ScreenRotationTest, TheButtonTurnsABlankPhonePageBothWaysAndTheFileKeepsIt)
 {
     OpenProject(TWirePlatform::WtMobile);
@@ -149,3 +147,5 @@ TEST_F(ScreenRotationTest, ADesktopPageHasNoButton)
     OpenProject(TWirePlatform::WtDesktop);
     EXPECT_EQ(Button(), nullptr);
 }
+
+} // namespace

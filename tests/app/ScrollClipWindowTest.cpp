@@ -78,8 +78,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ScrollClipWindowTest, MarkersSetTheFixedBandsOneStepEachAndTheFileKeepsThem)
 {
     OpenPhonePage(1334);
@@ -231,3 +229,5 @@ TEST_F(ScrollClipWindowTest, GrowingThePageKeepsTheFixedBottomBandsHeight)
     EXPECT_EQ(StoredClip().bottom(), std::nearbyint(Bottom()->Value()));
     EXPECT_EQ(Manager()->ClipScrollWorker()->boundingRect().height(), height);
 }
+
+} // namespace

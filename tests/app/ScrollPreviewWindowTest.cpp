@@ -29,8 +29,6 @@ protected:
     TWireScrollView* View() const { return qobject_cast<TWireScrollView*>(Com("v")); }
 };
 
-} // namespace
-
 TEST_F(ScrollPreviewWindowTest, WheelDragAndBarScrollTheContentAndTheRunChangesNothing)
 {
     // A view of 200 x 150 over content 400 x 600.
@@ -196,3 +194,5 @@ TEST_F(ScrollPreviewWindowTest, AViewScrolledOutOfItsOuterWindowTakesNoPresses)
     EXPECT_EQ(inner->ContentPanelChild()->Y(), -100);
     StopPreviewRun();
 }
+
+} // namespace

@@ -36,8 +36,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ScrollViewControllerWindowTest, ButtonsResizeTheContentOneStepEachAndTheBarsFollowTheView)
 {
     OpenPageWith(ScrollViewControlXml(
@@ -134,3 +132,5 @@ TEST_F(ScrollViewControllerWindowTest, AtTwiceTheSizeEachPressStillAddsAWholePag
     ClickButton(ctrl->TopBtn());
     EXPECT_EQ(content->Height(), 150);
 }
+
+} // namespace

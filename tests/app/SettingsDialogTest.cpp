@@ -95,8 +95,6 @@ protected:
     bool Selected(const char* AID) const { return Worker()->ActiveGroup()->SelItems().contains(Com(QLatin1String(AID))); }
 };
 
-} // namespace
-
 TEST_F(SettingsDialogTest, GridAndSnappingReachTheOpenPage)
 {
     struct {
@@ -320,3 +318,5 @@ TEST_F(SettingsDialogTest, APhoneProjectsDeviceFrameColoursReachItsShell)
     EXPECT_EQ(GetAppOption()->GetWorker()->PageWorkerShellFrameFillColor, seen.Fill);
     EXPECT_NE(seen.Fill, 0xFF666666u);
 }
+
+} // namespace

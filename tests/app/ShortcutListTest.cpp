@@ -74,8 +74,6 @@ QByteArray BuiltInList()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-} // namespace
-
 TEST_F(ShortcutListTest, CtrlF1ShowsTheBuiltInListAndTheUserClosesIt)
 {
     const std::pair<const char*, std::function<void(TFrm_ShortCuts*)>> closings[] = {
@@ -178,3 +176,5 @@ TEST(ShortcutListReading, TheListFollowsTheProgramLanguage)
     for (const auto& [code, type] : cases)
         EXPECT_EQ(TFrm_ShortCuts::ShortLanguageOf(code), type) << int(code);
 }
+
+} // namespace

@@ -32,8 +32,6 @@ protected:
     TFrm_Main* W() const { return FWindow.get(); }
 };
 
-} // namespace
-
 TEST_F(SmallDialogsTest, TheAboutBoxNamesTheProductVersionAndSiteAndItsLinkOpensTheSite)
 {
     TOpenedUrls opened;
@@ -250,3 +248,4 @@ TEST_F(SmallDialogsTest, FeedbackSubmitNeedsMoreThanTenAndFewerThanAThousandChar
     EXPECT_TRUE(run.OpenAfterSubmit);
 }
 
+} // namespace

@@ -16,8 +16,6 @@ namespace {
 
 class StartPageSamplesTest : public MainWindowTest {};
 
-} // namespace
-
 TEST_F(StartPageSamplesTest, TheSamplesLinkOpensTheSamplesPageOfTheLogoMenu)
 {
     StartSignedInWindow();
@@ -38,6 +36,9 @@ TEST_F(StartPageSamplesTest, TheSamplesLinkOpensTheSamplesPageOfTheLogoMenu)
     EXPECT_EQ(opened.Urls[1], opened.Urls[0]) << "the logo menu's entry opens the same page";
 
     for (QAction* a : page->OpenMenu()->actions())
-        if (a->objectName() == QLatin1String("Mu_Samples"))
+        if (a->objectName() == QLatin1String("Mu_Samples")) {
             EXPECT_TRUE(a->isVisible()) << "the sample-projects dialog";
+        }
 }
+
+} // namespace

@@ -68,8 +68,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(StartPageTest, TenRecentRowsNamedByKindAndAClickOpensTheProject)
 {
     const QString project = WriteProject(QStringLiteral("Plan.wf"), {QStringLiteral("Second")});
@@ -306,3 +304,5 @@ TEST(StartPageBlog, ASignInFetchesTheArticleAndItsPictureOnce)
     SetServiceAddress(TServiceAddress::saIntlApiHost, QString());
     TURLHelper::RefreshURLs(mslEnglish);
 }
+
+} // namespace

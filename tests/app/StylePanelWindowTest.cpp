@@ -63,8 +63,6 @@ protected:
     quint32 ColorOf(const QString& AID) const { return Com(AID)->GetComponentPropValue(QStringLiteral("Color")).toUInt(); }
 };
 
-} // namespace
-
 TEST_F(StylePanelWindowTest, SaveAStyleApplyItToTwoButtonsInOneStepAndFindItAfterARestart)
 {
     ASSERT_NE(Panel(), nullptr);
@@ -218,3 +216,5 @@ TEST_F(StylePanelWindowTest, TheLibraryListEditsAndDeletesLibrariesAndTheStyleTi
     QApplication::processEvents();
     EXPECT_TRUE(Panel()->LibraryCombo()->currentText().startsWith(QStringLiteral("New style library ")));
 }
+
+} // namespace

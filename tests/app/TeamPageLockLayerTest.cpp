@@ -171,8 +171,6 @@ protected:
     TWirePage* Second = nullptr;
 };
 
-} // namespace
-
 TEST_F(TeamPageLockLayerTest, APageNobodyHoldsOpensCoveredUntilClickHereToEditTakesIt)
 {
     Key(Qt::Key_R, Qt::ControlModifier); // the rulers, with their guide line handles
@@ -355,3 +353,5 @@ TEST_F(TeamPageLockLayerTest, ClosingTheProjectOpensTheLayers)
     EXPECT_FALSE(OutlineLayer()->IsLocked());
     EXPECT_FALSE(W()->PageIsLocked());
 }
+
+} // namespace

@@ -32,8 +32,6 @@ protected:
     TTeamStandIn FTeam;
 };
 
-} // namespace
-
 TEST_F(TeamPageLockWindowTest, ClickingALockIconInThePageTreeTakesThePageForTheUser)
 {
     TAccountService* a = FTeam.Accounts();
@@ -82,3 +80,5 @@ TEST_F(TeamPageLockWindowTest, ClickingALockIconInThePageTreeTakesThePageForTheU
     EXPECT_FALSE(FWindow->PageIsLocked());
     EXPECT_TRUE(paste->isEnabled());
 }
+
+} // namespace

@@ -64,8 +64,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ToolbarControlsWindowTest, TheRepeaterButtonConvertsTheSelectionAndIsEnabledOnlyWhenItCan)
 {
     QToolButton* button = Bar("Btn_TransToRepeater");
@@ -279,3 +277,5 @@ TEST_F(ToolbarControlsWindowTest, ANarrowBarFoldsItsRestIntoTheMoreMenuWhichRuns
     EXPECT_FALSE(more->isVisible());
     EXPECT_TRUE(repeater->isVisible());
 }
+
+} // namespace

@@ -198,8 +198,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(UserLibPanelTest, AnAddedComponentIsListedAfterARestartAndDragsOntoThePageAsOneStep)
 {
     Open();
@@ -819,3 +817,5 @@ TEST_F(UserLibPanelTest, ALibraryFileImportsWhileTheWindowGoesOnAndAnIncompleteO
     EXPECT_EQ(DrawerTitles(), (QStringList{"Alpha", "Piped"}));
     EXPECT_EQ(QDir(GroupFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), files);
 }
+
+} // namespace

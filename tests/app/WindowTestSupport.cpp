@@ -312,7 +312,9 @@ bool ActivateAnew(QWidget* AWindow)
     }
     elsewhere->show();
     elsewhere->activateWindow();
-    QTest::qWaitForWindowActive(elsewhere);
+    // Should the helper not take the focus, the window's own activation below still says
+    // whether it is active.
+    (void)QTest::qWaitForWindowActive(elsewhere);
     elsewhere->hide();
     AWindow->activateWindow();
     return QTest::qWaitForWindowActive(AWindow);

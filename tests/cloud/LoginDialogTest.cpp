@@ -213,8 +213,9 @@ TEST_F(LoginDialogTest, TheTelephoneFieldSaysWhatItExpects)
         QTest::keyClicks(phone, QString::fromLatin1(c.typed));
         EXPECT_EQ(send->isEnabled(), c.accepted) << c.typed;
         EXPECT_EQ(frame->PhoneHintLabel()->isVisible(), !c.accepted) << c.typed;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(frame->PhoneHintLabel()->text(), hint) << c.typed;
+        }
     }
     // Emptied again: no complaint.
     phone->selectAll();

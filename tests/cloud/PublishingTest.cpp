@@ -204,11 +204,13 @@ TEST_F(PublishingTest, AFailedStepOfTheOptionsChainStopsTheRest)
             << c.FailingPath;
         EXPECT_EQ(Paths(kChainPaths), kChainPaths.mid(0, c.Sent)) << c.FailingPath;
         EXPECT_TRUE(dialog.isVisible()) << c.FailingPath;
-        if (c.Sent < 3) // the password step was never sent
+        if (c.Sent < 3) { // the password step was never sent
             EXPECT_EQ(Column("password"), "kept") << c.FailingPath;
+        }
         EXPECT_NE(AnyToast(), MessageTexts[msgFailedtoSubmitData]) << c.FailingPath; // the step's own message
-        if (!*c.FailingPath)
+        if (!*c.FailingPath) {
             EXPECT_EQ(Column("config"), "");
+        }
         dialog.close();
     }
 }

@@ -46,8 +46,6 @@ protected:
     QListWidget List;
 };
 
-} // namespace
-
 TEST_F(MemberListFixture, RowShowsBadgeNameAddressAndRole)
 {
     TEnterpriseMember grouped = TeamMember("ab", "ab@example.com", erAdmin);
@@ -156,3 +154,5 @@ TEST(TeamMessages, AlertAsksForOkAndToastShowsOnTheMainForm)
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts[0]->Label()->text(), "Member removed");
 }
+
+} // namespace

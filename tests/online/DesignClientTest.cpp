@@ -93,8 +93,6 @@ protected:
     std::unique_ptr<QObject> FOwner;
 };
 
-} // namespace
-
 TEST(DesignSecrets, PasswordGoesOnlyOverHttpsOrToThisMachine)
 {
     const struct {
@@ -433,3 +431,5 @@ TEST_F(DesignClientTest, AComponentUploadsItsPictureAndPackageAndLeavesNoTempora
     EXPECT_EQ(QDir(GetTempFolder()).entryList(QDir::Files), tempBefore);
     area.reset();
 }
+
+} // namespace

@@ -101,8 +101,6 @@ protected:
     std::unique_ptr<QScrollArea> FScroll;
 };
 
-} // namespace
-
 TEST_F(DesignPanel, AColourTileAppliesAsFillTextOrBorderColourAndNamesItselfByItsDigits)
 {
     FLib.SetLibID(QStringLiteral("lib1"));
@@ -251,3 +249,5 @@ TEST_F(DesignPanel, AnInvalidSvgShowsItsNoteAndCanStillBeDragged)
     EXPECT_TRUE(tile->IsSupportDrag());
     EXPECT_FALSE(tile->GetDragBitmap().isNull());
 }
+
+} // namespace

@@ -54,8 +54,6 @@ protected:
     std::vector<bool> FVisible;
 };
 
-} // namespace
-
 TEST_F(DesignPluginManagerTest, FirstShowMeetsTheTriggerThenKeepsItsPlace)
 {
     auto* trigger = new QWidget(FWindow.get());
@@ -142,5 +140,7 @@ TEST_F(DesignPluginManagerTest, HomeOpensTheServicesPageMarkedAsFromTheApp)
     EXPECT_EQ(catcher.Opened[0].query(), QStringLiteral("hmsr=wirefoldapp"));
     EXPECT_TRUE(GetAppOption()->Design->IsPromptDesignSystemGoHome);
 }
+
+} // namespace
 
 #include "DesignPluginManagerTest.moc"

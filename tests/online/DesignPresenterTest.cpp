@@ -102,8 +102,6 @@ protected:
     QString FPluginFolder;
 };
 
-} // namespace
-
 TEST_F(DesignPresenter, SignsInKeepsTheTokenEncipheredAndShowsTheFirstLibrary)
 {
     Start();
@@ -186,3 +184,5 @@ TEST_F(DesignPresenter, ATeamGuestMayNotAddToALibrary)
     Start();
     EXPECT_FALSE(FView.Lib->CanEdit());
 }
+
+} // namespace

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 

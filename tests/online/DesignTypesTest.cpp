@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -62,8 +63,6 @@ const char* KLibraryReply = R"J({
        "sourceFileName": "/tmp/elsewhere.zip"},
       {"_id": "ddddddddddddddddddddddd2", "name": "Shot", "source": "image", "URL": "https://files.example.com/shot.jpg"}]}]
 })J";
-
-} // namespace
 
 TEST(DesignColorText, ReadsEveryFormAndUnreadableTextAsZero)
 {
@@ -307,3 +306,5 @@ TEST(DesignEntity, AppendResAndClone)
     EXPECT_EQ(NewSectionJSON({QStringLiteral("Brand"), QStringLiteral("Main colours"), TEntityType::rtColor, QStringLiteral("lib1")}),
               QStringLiteral(R"J({"name":"Brand","desc":"Main colours"})J"));
 }
+
+} // namespace

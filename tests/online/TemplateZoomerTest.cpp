@@ -66,8 +66,6 @@ protected:
     QString FCategory;
 };
 
-} // namespace
-
 TEST_F(TemplateZoomerTest, ShowsTheEntryUnderThePointerAboveItAndInsideTheForm)
 {
     ASSERT_FALSE(FCategory.isEmpty());
@@ -114,3 +112,5 @@ TEST_F(TemplateZoomerTest, HidesWhereThereIsNoEntryAndWhileAComboIsOpen)
     EXPECT_FALSE(FZoomer->isVisible());
     FCombo->hidePopup();
 }
+
+} // namespace

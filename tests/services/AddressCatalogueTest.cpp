@@ -77,8 +77,6 @@ protected:
     std::string FToken;
 };
 
-} // namespace
-
 // Endpoints of the catalogue that no client calls yet, so the stand-in need not serve
 // them: three account and team texts nothing asks for. A client that starts to call one
 // takes it out of this table.
@@ -140,3 +138,5 @@ TEST_F(AddressCatalogueTest, EveryDesignPathIsServed)
         EXPECT_EQ(Served(PathOf(TDesignUtils::ServiceURL(path))), "") << path.toStdString();
     SetServiceAddress(TServiceAddress::saDesignApiHost, QString());
 }
+
+} // namespace

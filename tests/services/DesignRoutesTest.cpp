@@ -76,8 +76,6 @@ protected:
     std::unique_ptr<StandInServer> FServer;
 };
 
-} // namespace
-
 TEST_F(DesignRoutesTest, SignInChecksThePasswordAndKeepsOnlyTheTokensHash)
 {
     const struct {
@@ -89,8 +87,9 @@ TEST_F(DesignRoutesTest, SignInChecksThePasswordAndKeepsOnlyTheTokensHash)
     for (const auto& c : cases) {
         const Json reply = SignIn(c.Email, c.Password);
         EXPECT_EQ(reply["code"] == 0, c.Accepted) << c.Email << " " << reply.dump();
-        if (c.Accepted)
+        if (c.Accepted) {
             EXPECT_EQ(reply["payload"]["token"].get<std::string>().size(), 48u);
+        }
     }
     const std::string token = Token("ann@example.com", "secret1");
     TStandInStore& s = FServer->accounts()->Store();
@@ -230,3 +229,5 @@ TEST_F(DesignRoutesTest, UploadsAnswerTheirAddresses)
     EXPECT_EQ(refused["code"], design::KCodeRefused) << refused.dump();
     EXPECT_EQ(Upload("/design/v1/uploadFiles", "wrong", "shot.png", "x")["code"], design::KCodeNotSignedIn);
 }
+
+} // namespace

@@ -106,8 +106,6 @@ protected:
     std::int64_t Ann = 0, Bob = 0;
 };
 
-} // namespace
-
 TEST_F(HandOffRoutesTest, SignInTakesTheAccountPasswordAndTheClientHeader)
 {
     EXPECT_NE(SignIn("ann@example.com", "wrong").value("code", 0), 0);
@@ -296,3 +294,5 @@ TEST_F(HandOffRoutesTest, TheTeamPageSetsUpATeamForTheUserOfTheToken)
     c.Get("/vexo/teams/new?" + ann);
     EXPECT_EQ(Get("/team", ann)["payload"].size(), 1u);
 }
+
+} // namespace

@@ -274,8 +274,9 @@ TEST_F(LibraryRoutesTest, SyncCases)
         const Json download = Get("/lib/download", AnnToken, "id=" + id);
         const TZipArchive zip(Fetch(download["URL"]), false);
         for (const TCom& com : c.client)
-            if (com.deleted)
+            if (com.deleted) {
                 EXPECT_FALSE(zip.Contains(QString::fromStdString(com.id + ".xml"))) << com.id;
+            }
     }
 }
 

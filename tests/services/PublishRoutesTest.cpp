@@ -168,8 +168,9 @@ TEST_F(PublishRoutesTest, PasswordsAndSettingsAreCheckedBeforeTheyAreKept)
         const std::string before = Column("config");
         const Json reply = Post("/sync/config", AnnToken, { { "ID", Project }, { "config", c.Config } });
         EXPECT_EQ(reply["code"] == 0, c.Kept) << c.Config;
-        if (!c.Kept)
+        if (!c.Kept) {
             EXPECT_EQ(Column("config"), before) << c.Config;
+        }
     }
     const Json published = Get("/sync/publish", AnnToken, Project);
     EXPECT_EQ(published["Config"]["showQRCode"], true);

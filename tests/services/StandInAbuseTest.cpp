@@ -215,8 +215,6 @@ struct TAbuseCase {
     qint64 maxDataGrowth;       // bytes of its data folder
 };
 
-} // namespace
-
 // Every abusive request gets a clear refusal, the process lives on within bounds of memory
 // and disk, and Bob's request, sent while the abusive one is under way, is answered.
 TEST_F(StandInAbuse, AbusiveRequestsAreRefusedWithinBoundsWhileOthersAreServed)
@@ -641,3 +639,4 @@ TEST_F(StandInAbuse, LibraryArchivesAreInflatedOntoDiskNotIntoMemory)
             << "unpacked files outlived their request";
     }
 }
+} // namespace

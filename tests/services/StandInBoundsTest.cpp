@@ -74,8 +74,6 @@ protected:
     StandInServer FServer { FData.path() };
 };
 
-} // namespace
-
 TEST_F(StandInBounds, TextsThatAreNoUtf8GetAnEnvelopeNotAnInternalError)
 {
     Start(true);
@@ -345,8 +343,9 @@ TEST_F(StandInBounds, BodiesBeyondTheirRoutesBoundAreRefusedBeforeTheyAreKept)
         EXPECT_LT(sent, size_t(32) << 20) << "the server went on reading";
         EXPECT_GE(sent, c.limit);
         const std::string response = conn.receiveAll();
-        if (!response.empty())
+        if (!response.empty()) {
             EXPECT_EQ(StatusOf(response), 413) << response.substr(0, 200);
+        }
     }
     EXPECT_TRUE(QDir(reports).entryList(QDir::Files).isEmpty()) << "nothing of a refused report is kept";
 
@@ -804,3 +803,4 @@ TEST_F(StandInBounds, TransferUploadsAreLimitedPerClient)
     EXPECT_EQ(file->status, 200);
     EXPECT_EQ(file->body, "bytes");
 }
+} // namespace

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <set>
 #include <thread>
+#include <nlohmann/json.hpp>
 
 using testsupport::SignedForm;
 

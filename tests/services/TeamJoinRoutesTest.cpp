@@ -92,8 +92,6 @@ protected:
     std::string AnnToken;
 };
 
-} // namespace
-
 TEST_F(TeamJoinRoutesTest, TheLinksPageAsksToSignInAndNamesTheTeamAndRole)
 {
     const std::string link = Link();
@@ -170,3 +168,5 @@ TEST_F(TeamJoinRoutesTest, OnlyAnEmptyTeamOfOnesOwnIsLeftForTheInvitingTeam)
     EXPECT_EQ(Membership(Dora), std::make_pair(DoraTeam, std::string("owner")));
     EXPECT_TRUE(TeamExists(DoraTeam));
 }
+
+} // namespace

@@ -76,8 +76,6 @@ protected:
     std::string AnnToken, BobToken, GusToken, EveToken;
 };
 
-} // namespace
-
 TEST_F(TeamLockRoutesTest, ALockHeldByAnotherMemberRefusesTheWholeRequest)
 {
     EXPECT_EQ(Post("/coprojectlock/lock", AnnToken, { { "id", "S1" }, { "pageIDs", "P1,P2" } })["code"], 0);
@@ -254,3 +252,5 @@ TEST_F(TeamLockRoutesTest, ALockNamesLivePagesAndABoundedNumberOfThem)
     // Asking again for pages one holds already is no error.
     EXPECT_EQ(Post("/coprojectlock/lock", AnnToken, { { "id", "S1" }, { "pageIDs", ids(0, 10) } })["code"], 0);
 }
+
+} // namespace

@@ -160,8 +160,9 @@ protected:
                                        { "message", "first", "", "" } });
         EXPECT_EQ(reply["code"], 0) << reply.dump();
         const std::string id = reply["payload"].value("projectID", std::string());
-        if (!id.empty())
+        if (!id.empty()) {
             EXPECT_EQ(Post("/coprojectsync/addcontributor", AnnToken, { { "id", id }, { "emails", "bob@example.com,gus@example.com" } })["code"], 0);
+        }
         FIndexURL = reply["payload"].value("indexURL", std::string());
         return id;
     }

@@ -70,8 +70,6 @@ protected:
     std::string AnnToken;
 };
 
-} // namespace
-
 TEST_F(TemplateRoutesTest, TheSeededCatalogueAnswersByKindWithItsFiles)
 {
     Seed();
@@ -195,3 +193,5 @@ TEST_F(TemplateRoutesTest, ServedFileNamesStayInTheirFolder)
     // Seeding a second time adds nothing.
     EXPECT_EQ(SeedTemplates(*FServer, *FServer->accounts(), FSeed.path()), 0);
 }
+
+} // namespace

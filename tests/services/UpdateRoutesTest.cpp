@@ -44,8 +44,6 @@ protected:
     std::unique_ptr<StandInServer> FServer;
 };
 
-} // namespace
-
 TEST_F(UpdateRoutesTest, TheRunningVersionUntilAReleaseIsPublished)
 {
     const Json none = Check();
@@ -88,3 +86,5 @@ TEST_F(UpdateRoutesTest, TheRunningVersionUntilAReleaseIsPublished)
     ASSERT_TRUE(outside);
     EXPECT_NE(outside->status, 200);
 }
+
+} // namespace

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 static QString FloatText(float AValue)
 {

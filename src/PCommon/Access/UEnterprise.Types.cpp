@@ -2,6 +2,7 @@
 
 #include "PCommon/Access/UWireEnterpriseType.h"
 #include "Tavren/Tavren.JsonMembers.h"
+#include <nlohmann/json.hpp>
 
 TEnterpriseMemberInfo ReadEnterpriseMemberInfo(const nlohmann::ordered_json& AJson)
 {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 struct TEnterpriseCallBackInfo {
     qint32 Code = 0;   // 0 = success

@@ -8,6 +8,7 @@
 
 #include <QMetaEnum>
 #include <QStringList>
+#include <nlohmann/json.hpp>
 
 namespace {
 

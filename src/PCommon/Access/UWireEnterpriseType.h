@@ -7,7 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <vector>
 
 enum TMemberItemType { itMember, itContributor };

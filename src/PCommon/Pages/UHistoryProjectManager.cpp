@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <nlohmann/json.hpp>
 
 #include "PCommon/Pages/UWirePages.h"
 #include "Tavren/Tavren.AppFolders.h"

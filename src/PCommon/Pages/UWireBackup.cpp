@@ -671,7 +671,7 @@ void TBackupManager::FinishScan(TBackupEntryList AList)
 
 void TBackupManager::RestoreProject(const QString& ABackup)
 {
-    for (const std::shared_ptr<TBackupEntry> entry : FBackupList)
+    for (const std::shared_ptr<TBackupEntry>& entry : FBackupList)
         if (entry->FBackupFilename == ABackup) {
             RestoreProject(entry);
             return;

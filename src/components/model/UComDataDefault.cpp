@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <charconv>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 namespace {
 QString DefaultText(const TWireJson& AValue)

@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 namespace {
 

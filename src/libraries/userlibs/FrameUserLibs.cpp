@@ -445,7 +445,7 @@ void TFrame_UserLibs::FillList(TUserLibComList* AList, TWireUserLibAsset* ALib)
             item->setIcon(QIcon(QPixmap::fromImage(com->Thumb)));
         item->setText(com->Info.Name);
         item->setToolTip(com->Info.Name);
-        item->setTextAlignment(int(Qt::AlignHCenter | Qt::AlignBottom));
+        item->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         item->setData(kComAssetRole, QVariant::fromValue(reinterpret_cast<quintptr>(com.get())));
     }
     AList->setUpdatesEnabled(true);

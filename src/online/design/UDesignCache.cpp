@@ -22,6 +22,7 @@
 #include <pugixml.hpp>
 #include <set>
 #include <sstream>
+#include <nlohmann/json.hpp>
 
 namespace {
 

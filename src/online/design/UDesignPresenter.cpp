@@ -11,6 +11,7 @@
 #include "online/design/UDesignSystemUtils.h"
 
 #include <QFileInfo>
+#include <nlohmann/json.hpp>
 
 // ---- the mask ---------------------------------------------------------------------------
 

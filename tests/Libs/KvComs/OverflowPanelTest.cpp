@@ -62,11 +62,13 @@ TEST(OverflowPanel, ArrangementTable)
         for (int i = 0; i < f.buttons.size(); ++i)
             EXPECT_EQ(f.buttons[i]->isHidden(), c.popupIndexes.contains(i)) << i;
         EXPECT_EQ(f.panel->MoreButton()->isVisible(), c.morePos >= 0);
-        if (c.morePos >= 0)
+        if (c.morePos >= 0) {
             EXPECT_EQ(f.panel->MoreButton()->x(), c.morePos);
+        }
         EXPECT_EQ(f.panel->ListView()->Items().size(), c.popupIndexes.size());
-        if (!c.popupIndexes.isEmpty())
+        if (!c.popupIndexes.isEmpty()) {
             EXPECT_EQ(f.panel->ListView()->Items().first()->Text(), QStringLiteral("button %1").arg(c.popupIndexes.first()));
+        }
     }
 }
 

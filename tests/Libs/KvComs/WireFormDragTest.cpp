@@ -131,8 +131,9 @@ TEST(WireFormDrag, ReleaseOutcomes)
         EXPECT_EQ(f.b->log, c.bLog);
         EXPECT_FALSE(f.form.IsDragDrop());
         EXPECT_FALSE(f.form.DragThumbImage()->isVisible());
-        if (c.aLog.contains("drop"))
+        if (c.aLog.contains("drop")) {
             EXPECT_EQ(f.a->lastPoint, QPointF(30, 40));
+        }
     }
 }
 

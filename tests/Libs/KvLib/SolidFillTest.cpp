@@ -123,8 +123,9 @@ TEST(SolidFill, SamePixelsAsTheAntialiasedFill)
     for (const TFillCase& c : cases) {
         const QImage plain = Paint(c, TFill::Plain);
         EXPECT_EQ(Paint(c, TFill::Helper), plain) << c.Name;
-        if (c.AliasedDiffers)
+        if (c.AliasedDiffers) {
             EXPECT_NE(Paint(c, TFill::Aliased), plain) << c.Name << ": the case would not catch a wrong path";
+        }
     }
 }
 

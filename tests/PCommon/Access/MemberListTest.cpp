@@ -2,6 +2,7 @@
 #include "PCommon/Access/UWireEnterpriseType.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 TEST(MemberList, AFieldAnEntryLeavesOutKeepsItsDefaultNotThePreviousEntrysValue)
 {

@@ -80,8 +80,6 @@ protected:
     std::unique_ptr<QSignalSpy> FSpy;
 };
 
-} // namespace
-
 TEST_F(LanguageManagerTest, FirstStartAppliesAndSavesEnglish)
 {
     TestLanguageManager manager(&FFactory);
@@ -253,5 +251,7 @@ TEST(EnumStrManager, UnregisteredTypeRaises)
         EXPECT_EQ(e.Message(), QStringLiteral("枚举类型: TNoSuchType.nsValue未注册"));
     }
 }
+
+} // namespace
 
 #include "LanguageManagerTest.moc"

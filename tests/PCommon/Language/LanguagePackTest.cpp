@@ -82,8 +82,6 @@ protected:
     RecordingCallback callback;
 };
 
-} // namespace
-
 TEST(MessageTable, KeysAreTheIdentifierNamesWithoutPrefix)
 {
     const struct { TWireMessageID id; const char* key; } cases[] = {
@@ -337,3 +335,5 @@ TEST_F(LanguagePack, SavedOriginPackReadsBackAsUserPack)
     loader.LoadOrignLanguage(German, back);
     EXPECT_EQ(back, raw);
 }
+
+} // namespace

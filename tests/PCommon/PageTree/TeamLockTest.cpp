@@ -150,8 +150,6 @@ protected:
     bool FOldTeam = false, FOldPromptLock = true, FOldPromptUnlock = true;
 };
 
-} // namespace
-
 TEST_F(TeamLockTest, ClickingTheLockIconOfAPageAnotherMemberHoldsAsksAgainAndExplains)
 {
     Start("ann@example.com", "secret1");
@@ -332,3 +330,5 @@ TEST_F(TeamLockTest, WhatTheUserCreatesAsksForItsLockOnce)
         expected.append(child->ID());
     EXPECT_EQ(Sent("/coprojectlock/lock"), QStringList({ expected.join(',') }));
 }
+
+} // namespace

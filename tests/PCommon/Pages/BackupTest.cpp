@@ -63,8 +63,6 @@ protected:
     QString RestoreAnswer;
 };
 
-} // namespace
-
 TEST_F(BackupTest, NamesAreSafeAndIntervalsFallBackToTenMinutes)
 {
     const QDateTime t(QDate(2024, 1, 5), QTime(13, 4, 5));
@@ -326,3 +324,5 @@ TEST_F(BackupTest, ABackupWrittenWhileTheFolderIsReadStaysListed)
     ASSERT_EQ(backups->BackupList().size(), 1);
     EXPECT_EQ(backups->BackupList().first()->FBackupFilename, forced->FBackupFilename);
 }
+
+} // namespace

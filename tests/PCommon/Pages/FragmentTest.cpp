@@ -109,8 +109,6 @@ protected:
     bool Answer = true;
 };
 
-} // namespace
-
 TEST_F(FragmentTest, ExportsHoldTheSelectedNodesAndTheMastersTheyUseOnce)
 {
     auto manager = Open(QStringLiteral("Demo Shop.wf"), FixtureArchive());
@@ -135,8 +133,9 @@ TEST_F(FragmentTest, ExportsHoldTheSelectedNodesAndTheMastersTheyUseOnce)
         const auto written = Read(file);
         EXPECT_EQ(Titles(written->MainModule()), c.Tree) << c.Name;
         EXPECT_EQ(written->MasterModule()->NodeItems().size(), c.Masters) << c.Name;
-        if (c.Masters == 1)
+        if (c.Masters == 1) {
             EXPECT_NE(written->MasterModule()->FindNodeByID(fx::Header), nullptr) << c.Name << ": masters keep their IDs";
+        }
         EXPECT_EQ(written->FindNodeByID(fx::Home), nullptr) << c.Name << ": pages get new IDs";
         EXPECT_EQ(manager->WorkerStatus(), TWorkerStatus::psNormal);
     }
@@ -278,3 +277,5 @@ TEST_F(FragmentTest, TemplateUploadSendsOneFragmentAndPicturePerPageWithTheirInd
     EXPECT_EQ(messages, QStringList{QStringLiteral("#上传项目前请先保存。")});
     TTemplateUpload::SetHooks({});
 }
+
+} // namespace

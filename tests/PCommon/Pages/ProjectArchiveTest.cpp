@@ -106,8 +106,9 @@ TEST_F(ProjectArchiveTest, EntryNamesThatLeaveTheArchiveTreeAreRefused)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsSafeZipEntryName(QString::fromLatin1(c.Name)), c.Safe) << c.Name;
-        if (!c.Safe)
+        if (!c.Safe) {
             EXPECT_THROW(TZipArchive(RawZip({StoredEntry(c.Name, "data")}), false), EZipArchiveError) << c.Name;
+        }
     }
 }
 

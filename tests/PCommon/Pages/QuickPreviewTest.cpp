@@ -67,7 +67,6 @@ protected:
     PreviewPageDocument Doc;
     testsupport::TempFolder Dir;
 };
-} // namespace
 
 TEST_F(QuickPreview, AFixturePageIsBuiltAndPaintedOnTheWorker)
 {
@@ -286,3 +285,5 @@ TEST_F(QuickPreview, ALayerGoneBeforeTheWorkerEndsIsNotCalled)
     QCoreApplication::processEvents();
     EXPECT_EQ(events, 0);
 }
+
+} // namespace

@@ -34,8 +34,6 @@ protected:
     testsupport::TempFolder Folder;
 };
 
-} // namespace
-
 TEST_F(RecentProjectsTest, AddingKeepsTheNewestFirstWithoutDuplicatesAndAtMostTwenty)
 {
     THistoryProjectManager history;
@@ -150,3 +148,5 @@ TEST(PageNavigationTest, StacksKeepFiftyAndRemoveFromTheTop)
     EXPECT_EQ(n.GetNextPageID(), b);
     EXPECT_FALSE(n.CanNext());
 }
+
+} // namespace

@@ -71,6 +71,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
     throw std::out_of_range("index 3 of 2");
 }
 
+namespace {
+
 TEST_F(ErrorReportTest, WithoutAnAddressAReportSendsNothing)
 {
     ASSERT_TRUE(TWireLogger::URL().isEmpty());
@@ -160,3 +162,5 @@ TEST_F(ErrorReportTest, AReportIsSentInTheBackgroundAndItsAnswerIgnored)
     gate->Open();
     EXPECT_TRUE(AllRequestsGone()) << "the failed answer ends the report quietly";
 }
+
+} // namespace

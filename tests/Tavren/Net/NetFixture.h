@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 struct TOutcome {
     int successes = 0;

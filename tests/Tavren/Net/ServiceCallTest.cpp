@@ -101,8 +101,6 @@ protected:
     QObject FOwner;
 };
 
-} // namespace
-
 TEST_F(ServiceCallTest, GetHandsOverTheReplyAndCarriesTokenVersionAndTheHooksParameters)
 {
     SetHttpToken("tok 1&x");
@@ -374,3 +372,5 @@ TEST_F(ServiceCallTest, CallsWithoutOwnerBelongToTheMainWindowOnceThereIsOne)
     QCoreApplication::processEvents();
     EXPECT_EQ(out.successes + out.errorCodes, 0);
 }
+
+} // namespace

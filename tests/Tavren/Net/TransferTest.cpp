@@ -91,8 +91,6 @@ protected:
     testsupport::TempFolder FTargets;
 };
 
-} // namespace
-
 TEST_F(TransferTest, ADownloadReportsProgressAndLandsInTheTargetFile)
 {
     const QByteArray content = Pattern(200 * 1024);
@@ -480,9 +478,9 @@ TEST_F(TransferTest, ADownloaderCallsItsEventsBeforeItsClosuresAndNothingAfterAC
     r->OnProgressProc = [&](int percent) { order.push_back("closure " + std::to_string(percent)); };
     r->OnComplete = [&](TDownloader* sender) {
         received = static_cast<TMemoryDownload*>(sender)->MemoryStream();
-        order.push_back("complete event");
+        order.emplace_back("complete event");
     };
-    r->OnCompleteProc = [&] { order.push_back("complete closure"); };
+    r->OnCompleteProc = [&] { order.emplace_back("complete closure"); };
     r->Start();
     ASSERT_TRUE(AllRequestsGone());
     EXPECT_EQ(received, content);
@@ -561,3 +559,5 @@ TEST_F(TransferTest, ADownloadBeyondItsBoundIsRefusedWithoutHarm)
     EXPECT_TRUE(kept.isEmpty());
     EXPECT_EQ(message, "Larger than 1 MB.");
 }
+
+} // namespace

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 TEST(RequestQuit, ShutdownStopsAndJoinsEveryRequestThread)
 {

@@ -148,8 +148,6 @@ const QList<TRoundTripCase>& RoundTripCases()
 
 class SerialRoundTrip : public ::testing::TestWithParam<TFormat> {};
 
-} // namespace
-
 TEST_P(SerialRoundTrip, EveryValueKindSurvivesWritingAndReading)
 {
     const TFormat format = GetParam();
@@ -482,3 +480,5 @@ TEST(SerialBadInputTest, UnsupportedValueTypesAreNamed)
         EXPECT_EQ(e.Message(), QStringLiteral("Type not Supported, yet...QUrl"));
     }
 }
+
+} // namespace

@@ -115,8 +115,6 @@ bool StartsWithConfiguredAddress(const QString& text)
     return false;
 }
 
-} // namespace
-
 TEST_F(URLCatalogue, EveryAddressComesFromTheSettingsInEveryRegion)
 {
     for (TWireLanguageLocale locale : { mslEnglish, mslChinese, mslJapanese }) {
@@ -238,10 +236,12 @@ TEST(URLCatalogueSettings, DefaultsReachNothingAndTheEnvironmentPointsElsewhere)
     // The stand-in serves the design service below its own prefix.
     for (const auto address : {TServiceAddress::saDesignApiHost, TServiceAddress::saDesignWebHost})
         EXPECT_TRUE(DefaultServiceAddress(address).contains(".invalid"));
-    if (qEnvironmentVariableIsEmpty("WIREFOLD_HOST_DESIGN"))
+    if (qEnvironmentVariableIsEmpty("WIREFOLD_HOST_DESIGN")) {
         EXPECT_EQ(GetServiceAddress(TServiceAddress::saDesignApiHost), "http://127.0.0.1:4711/design");
-    if (qEnvironmentVariableIsEmpty("WIREFOLD_HOST_DESIGN_WEB"))
+    }
+    if (qEnvironmentVariableIsEmpty("WIREFOLD_HOST_DESIGN_WEB")) {
         EXPECT_EQ(GetServiceAddress(TServiceAddress::saDesignWebHost), "http://127.0.0.1:4711/design/home");
+    }
     // A setting made in the program wins over the environment, until it is taken back.
     SetServiceAddress(TServiceAddress::saIntlApiHost, "http://127.0.0.1:4713");
     EXPECT_EQ(GetServiceAddress(TServiceAddress::saIntlApiHost), "http://127.0.0.1:4713");
@@ -290,3 +290,5 @@ TEST(URLCatalogueSettings, LanguageChangesRebuildTheCatalogue)
     else
         qputenv("WIREFOLD_HOST_API", oldHost);
 }
+
+} // namespace

@@ -22,7 +22,6 @@ protected:
         AAsset.SetBitmap(CornerPixelBitmap());
     }
 };
-} // namespace
 
 TEST_F(AbandonIconFixture, KindsAreMadeWithTheirSizesAndTakeBitmapIconsOnly)
 {
@@ -358,3 +357,5 @@ TEST_F(AbandonIconFixture, TheIconLabelsKeysRoundTripAndBadValuesReadAsDefaults)
     EXPECT_EQ(back->TextDirection(), TWireIconLabelDirection::WiTextBottom);
     EXPECT_EQ(back->RotationAngle(), TRotationAngle::TdZero);
 }
+
+} // namespace

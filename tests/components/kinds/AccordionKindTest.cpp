@@ -27,7 +27,6 @@ protected:
 
 const QColor kAccordionSelected(0x41, 0xC7, 0xDB);
 const QColor kAccordionStroke(0x66, 0x66, 0x66);
-} // namespace
 
 TEST_F(AccordionKindFixture, TheOpenSectionsLinesShowBetweenHeadersAndLaterHeadersGatherAtTheBottom)
 {
@@ -222,3 +221,5 @@ TEST_F(AccordionKindFixture, PressesInThePreviewOpenSectionsUnlessTheHeaderLinks
     PaintKind(acc);
     EXPECT_TRUE(HotArea(acc, 2).isEmpty());
 }
+
+} // namespace

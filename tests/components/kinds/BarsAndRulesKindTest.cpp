@@ -29,7 +29,6 @@ QList<int> LinesAcross(const QImage& AImage, bool AVertical, QRgb AColor)
     }
     return lines;
 }
-} // namespace
 
 // The kinds of the tree, accordion, window, bar, rule and picture families are built and
 // take their catalogue entries.
@@ -249,3 +248,5 @@ TEST(BarsAndRulesPictures, PaintedOnAWorkerThreadOnEveryPlatform)
         EXPECT_LT(blue, 115);
     }
 }
+
+} // namespace

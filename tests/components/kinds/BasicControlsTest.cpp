@@ -39,7 +39,6 @@ protected:
         return d;
     }
 };
-} // namespace
 
 TEST_F(BasicControlsFixture, ShapesFillTheirBoxAndOutlineItInsideTheBorder)
 {
@@ -232,3 +231,5 @@ TEST_F(BasicControlsFixture, ShapesAndIconsPaintOnAWorkerThread)
     EXPECT_TRUE(IsNearColor(shape.pixel(15, 15), Qt::blue, 4));
     EXPECT_TRUE(IsNearColor(icon.pixel(5, 15), Qt::red, 4));
 }
+
+} // namespace

@@ -14,7 +14,6 @@ class ButtonKindFixture : public KindFixture {
 protected:
     static TRange ButtonRange(float AValue) { return TRange(AValue, 0, 1000, 1); }
 };
-} // namespace
 
 TEST_F(ButtonKindFixture, CreatedWithTheSizeAndLookOfItsPlatform)
 {
@@ -326,3 +325,5 @@ TEST_F(ButtonKindFixture, PreviewPressesCheckRadioButtonsAndPickGroupItems)
     EXPECT_EQ(after.pixel(dot0), 0xFFFFFFFFu);
     EXPECT_EQ(after.pixel(dot2), 0xFF0000FFu);
 }
+
+} // namespace

@@ -48,8 +48,6 @@ constexpr TAlphaColor kRed = 0xFFED5555, kOrange = 0xFFFC8D52, kYellow = 0xFFFFC
                       kPink = 0xFFEC87BF;
 constexpr float kGap = TWireChartBase::kMissingPoint;
 
-} // namespace
-
 TEST_F(ChartKindFixture, EveryChartIsBuiltWithItsSizeAndDefaultData)
 {
     const struct {
@@ -307,3 +305,5 @@ TEST(ChartKindPictures, EveryTypePaintsFromItsStoredDataOnAWorkerThread)
         EXPECT_GT(ink, 20);
     }
 }
+
+} // namespace

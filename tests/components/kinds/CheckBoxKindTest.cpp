@@ -49,7 +49,6 @@ QStringList EventTypes(TWireComponent* ACom)
         types << e->EventType + (e->IsMust ? QStringLiteral("!") : QString());
     return types;
 }
-} // namespace
 
 TEST(CheckBoxMarks, EachLineGivesItsStateAndShownText)
 {
@@ -422,3 +421,5 @@ TEST_F(CheckBoxKindFixture, PressesInThePreviewTickUntickAndFireTheirEvents)
     EXPECT_GT(CountNear(after, tick0, Qt::blue), 3);
     EXPECT_EQ(group->Items().at(0), QStringLiteral("[]Apple"));
 }
+
+} // namespace

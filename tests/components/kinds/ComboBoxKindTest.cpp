@@ -35,7 +35,6 @@ protected:
         return a;
     }
 };
-} // namespace
 
 TEST_F(ComboBoxFixture, APlacedBoxMakesItsThreeChildrenAndLaysOutTheInputRow)
 {
@@ -299,3 +298,5 @@ TEST_F(ComboBoxFixture, WithCanInputTypingReplacesTheChosenRowUntilThePreviewEnd
     EXPECT_FALSE(box->IsTyping());
     EXPECT_TRUE(box->IsOpen());
 }
+
+} // namespace

@@ -46,8 +46,6 @@ void ExpectLockedChild(TWireComponent* AChild)
     EXPECT_TRUE(AChild->IsIgnorenalHitTestCheckInPreview());
 }
 
-} // namespace
-
 TEST_F(ContainerKinds, ACompositeMakesItsChildrenOnceAndLocksThemAlsoWhenRead)
 {
     auto* com = Place<TWireCompositeComBase>("TestComposite");
@@ -221,3 +219,5 @@ TEST(ContainerKindPictures, PanelsPaintedOnAWorkerThreadOnEveryPlatform)
             EXPECT_TRUE(IsNearColor(img.pixel(at), Qt::white, 8)) << at.x() << "," << at.y() << " " << std::hex << img.pixel(at);
     }
 }
+
+} // namespace

@@ -32,8 +32,6 @@ protected:
     static QString LayerName(int AIndex) { return MessageTexts[msgLayer] + QLatin1Char(' ') + QString::number(AIndex); }
 };
 
-} // namespace
-
 TEST_F(ContentPanelKind, ANewPanelHasOneItemAndAddedItemsAreNumberedAndSelected)
 {
     EXPECT_FALSE(UnbuiltWireKindTypeIDs().contains(QStringLiteral("ContentPanel")));
@@ -166,3 +164,5 @@ TEST(ContentPanelKindPictures, PaintedOnAWorkerThreadOnEveryPlatform)
         EXPECT_TRUE(IsNearColor(img.pixel(70, 50), Qt::blue, 8)) << std::hex << img.pixel(70, 50);
     }
 }
+
+} // namespace

@@ -28,8 +28,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(DataGridFixture, TheDefaultTableHasAHeaderFiveRowsAndItsColumnConfiguration)
 {
     EXPECT_FALSE(UnbuiltWireKindTypeIDs().contains(QStringLiteral("DataGrid")));
@@ -158,8 +156,9 @@ TEST_F(DataGridFixture, MalformedTextsFallBackOrKeepTheirRowsWithoutCrashing)
         TWireDataGrid* grid = AddGrid();
         grid->SetMultilineText(c.text);
         PaintKind(grid);
-        if (c.isDefault)
+        if (c.isDefault) {
             EXPECT_EQ(grid->Text(), MessageTexts[msgComDefaultTextDataGrid]);
+        }
         EXPECT_EQ(grid->RowCount(), c.rows);
         EXPECT_EQ(grid->ColumnCount(), c.columns);
         EXPECT_EQ(grid->Links()->Count(), c.rows);
@@ -283,3 +282,5 @@ TEST_F(DataGridFixture, AClickInThePreviewSelectsTheRowUnderThePointer)
     const QImage img = PaintKind(grid);
     EXPECT_TRUE(IsNearColor(img.pixel(100, 22 + 25 * 2 + 2), QColor::fromRgba(grid->SelectedColor()), 4));
 }
+
+} // namespace

@@ -42,7 +42,6 @@ protected:
         return PaintKind(AIcon);
     }
 };
-} // namespace
 
 TEST_F(IconKindFixture, ANewIconIsAnOutlineInGreyAndItsColourStaysOpaque)
 {
@@ -213,3 +212,5 @@ TEST_F(IconKindFixture, PaintedOnAWorkerThreadOnEveryPlatform)
         EXPECT_TRUE(IsNearColor(img.pixel(120, 10), QColor(0x66, 0x66, 0x66), 60)) << std::hex << img.pixel(120, 10);
     }
 }
+
+} // namespace

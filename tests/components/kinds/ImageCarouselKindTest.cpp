@@ -88,8 +88,6 @@ protected:
     int Commands = 0;
 };
 
-} // namespace
-
 TEST(CarouselGeometry, MarksBackAndNextAreasAndPictureFitting)
 {
     struct TCase {
@@ -112,8 +110,9 @@ TEST(CarouselGeometry, MarksBackAndNextAreasAndPictureFitting)
         const QList<QRectF> marks = IndicatorMarkRects(c.Count, QSizeF(400, 100), c.Direction, c.Mark);
         ASSERT_EQ(marks.size(), c.Count);
         EXPECT_EQ(marks.first(), QRectF(c.First, QSizeF(c.Mark, c.Mark)));
-        if (c.Count > 1)
+        if (c.Count > 1) {
             EXPECT_EQ(marks[1].topLeft() - marks[0].topLeft(), c.Step);
+        }
     }
     EXPECT_EQ(IndicatorBackRect(QSizeF(400, 100)), QRectF(0, 26, 48, 48));
     EXPECT_EQ(IndicatorNextRect(QSizeF(400, 100)), QRectF(352, 26, 48, 48));
@@ -220,8 +219,9 @@ TEST_F(ImageCarousels, KeysRoundTripDefaultsStayOutAndDamagedValuesKeepDefaults)
         EXPECT_EQ(com->PlayInterval()->Value(), c.IntervalValue);
         EXPECT_EQ(com->IndicatorDirection(), c.DirectionValue);
         EXPECT_EQ(com->IndicatorType(), c.TypeValue);
-        if (c.ColorValue)
+        if (c.ColorValue) {
             EXPECT_EQ(com->IndicatorColor(), c.ColorValue);
+        }
         EXPECT_EQ(com->FitMode(), TImageCarouselFitMode::fmAutoFit);
     }
 
@@ -482,3 +482,5 @@ TEST_F(ImageCarousels, ALinkGoesOnToThePictureShown)
     TWireComponent* other = carousel->Items()[0];
     EXPECT_TRUE(other->Links()->Count() == 0 || other->Links()->Item(0)->TargetPageID().isEmpty());
 }
+
+} // namespace

@@ -34,7 +34,6 @@ QRectF FitRect(qreal x, qreal y, qreal w, qreal h)
 {
     return QRectF(x, y, w, h);
 }
-} // namespace
 
 TEST(ImageFit, RectanglesOfEachModeForAWidePictureInASquare)
 {
@@ -533,3 +532,5 @@ TEST_F(ImageKindFixture, HugeComponentsKeepTheirPictureBounded)
     // Still painted over the whole component.
     EXPECT_TRUE(IsNearColor(strip.pixel(50, 50), Qt::red));
 }
+
+} // namespace

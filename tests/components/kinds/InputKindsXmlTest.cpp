@@ -64,7 +64,6 @@ protected:
         FillKindElement(AXml, AKeys, 40);
     }
 };
-} // namespace
 
 TEST_F(InputKindsXmlFixture, EveryKeyRoundTripsThroughTheFactory)
 {
@@ -90,8 +89,9 @@ TEST_F(InputKindsXmlFixture, EveryKeyRoundTripsThroughTheFactory)
         again->XMLToProperty(written.Node);
         TKindXml rewritten(again);
         for (const TInputKindsKey& k : c.NonDefault)
-            if (written.Value(k.Key))
+            if (written.Value(k.Key)) {
                 EXPECT_STREQ(rewritten.Value(k.Key), written.Value(k.Key)) << k.Key;
+            }
     }
     // The group keeps the stored item rectangles until it draws again.
     KindPageLayer page(TWirePlatform::WtDesktop);
@@ -176,3 +176,5 @@ TEST_F(InputKindsXmlFixture, MalformedValuesFallBack)
         PaintKind(pair);
     }
 }
+
+} // namespace

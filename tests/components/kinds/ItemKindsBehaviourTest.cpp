@@ -35,7 +35,6 @@ QRectF HotArea(TWireComponent* ACom, int AIndex)
 }
 
 const QRgb kItemBlue = qRgb(0, 0, 255), kItemRed = qRgb(255, 0, 0), kItemGreen = qRgb(0, 255, 0), kItemWhite = qRgb(255, 255, 255);
-} // namespace
 
 TEST_F(ItemKindsFixture, PreviewPressesPickTheItemUnderThePointer)
 {
@@ -138,18 +137,21 @@ TEST_F(ItemKindsFixture, AlertTextsGiveTitleMessageAndButtons)
         EXPECT_EQ(p.Content, QString::fromUtf8(c.Content));
         EXPECT_EQ(p.ShowButtons && p.ShowLeftButton, c.Left);
         EXPECT_EQ(p.ShowButtons && p.ShowRightButton, c.Right);
-        if (c.Left)
+        if (c.Left) {
             EXPECT_EQ(p.LeftButton, QString::fromUtf8(c.LeftText));
-        if (c.Right)
+        }
+        if (c.Right) {
             EXPECT_EQ(p.RightButton, QString::fromUtf8(c.RightText));
+        }
         // Two links and two entries, titled with the buttons.
         EXPECT_EQ(alert->Links()->Count(), 2);
         EXPECT_EQ(alert->InteractiveEntries()->Count(), 2);
         PaintKind(alert);
         EXPECT_EQ(HotArea(alert, 0).isEmpty(), !c.Left);
         EXPECT_EQ(HotArea(alert, 1).isEmpty(), !c.Right);
-        if (c.Left && !c.Right)
+        if (c.Left && !c.Right) {
             EXPECT_NEAR(HotArea(alert, 0).right(), alert->Width() - 5.5, 0.01); // one button spans the width
+        }
     }
     // The default text, the inspector's texts of the choices, and an alert too low for buttons.
     auto* alert = Make<TWireAlert>("Alert", page);
@@ -477,3 +479,5 @@ TEST_F(ItemKindsFixture, PreviewPressOnAnAlertButtonFollowsThatButtonsLink)
     EXPECT_TRUE(QTest::qWaitFor([&] { return followed.size() >= 2; }, 5000));
     EXPECT_EQ(followed, (QStringList{"page-yes", "page-no"}));
 }
+
+} // namespace

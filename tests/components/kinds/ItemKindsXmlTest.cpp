@@ -74,7 +74,6 @@ protected:
         FillKindElement(AXml, AKeys, 120);
     }
 };
-} // namespace
 
 TEST_F(ItemKindsXmlFixture, EveryKindIsBuiltAndCatalogued)
 {
@@ -232,3 +231,5 @@ TEST_F(ItemKindsXmlFixture, DamagedValuesKeepThePreviousOrDefaultValue)
         PaintKind(search);
     }
 }
+
+} // namespace

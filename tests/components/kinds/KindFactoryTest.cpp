@@ -35,7 +35,6 @@ protected:
         return CreateWireComponent<T>(AParent, ATypeID, &Page, -1);
     }
 };
-} // namespace
 
 TEST_F(KindFactoryFixture, TableHoldsEveryStoredIdentifierOnceAndExactly)
 {
@@ -238,5 +237,7 @@ TEST_F(KindFactoryFixture, ATextKindReadBackFromItsElementKeepsItsItemIndex)
     EXPECT_GT(checked, 20);
     EXPECT_GT(withoutItems, 5) << "labels, buttons and the like have no items";
 }
+
+} // namespace
 
 #include "KindFactoryTest.moc"

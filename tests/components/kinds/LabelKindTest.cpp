@@ -35,7 +35,6 @@ protected:
         return {left, right};
     }
 };
-} // namespace
 
 TEST_F(LabelFixture, CreatedWithItsLookAndTheCatalogueNameAsText)
 {
@@ -214,3 +213,5 @@ TEST_F(LabelFixture, PaintingAgainAfterAChangeMatchesANewLabel)
         EXPECT_NE(changed, first);
     }
 }
+
+} // namespace

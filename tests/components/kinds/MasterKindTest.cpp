@@ -57,7 +57,6 @@ const char* const kHeaderMaster = R"(<control controlID="M" controlTypeID="__gro
     <control controlID="C1" controlTypeID="Border" x="0" y="0" w="100" h="48" zOrder="0"/>
     <control controlID="C2" controlTypeID="Border" x="100" y="0" w="100" h="48" zOrder="1"/>
   </groupChildrenDescriptors></control>)";
-} // namespace
 
 TEST_F(MasterKindFixture, CreatedReadOnlyWithoutHandlesAndSmallWhenEmpty)
 {
@@ -213,3 +212,5 @@ TEST_F(MasterKindFixture, SelectionLookIsDashedInTheMastersColours)
     EXPECT_NEAR(inside.green(), 255 - (255 - 0x33) / 10, 2);
     EXPECT_NEAR(inside.blue(), 255 - (255 - 0xCC) / 10, 2);
 }
+
+} // namespace

@@ -85,8 +85,6 @@ protected:
     int Asked = 0;
 };
 
-} // namespace
-
 TEST_F(MultiImgDialog, TheAddTileTakesChosenFilesUpToEightAndTheDeleteButtonFreesAPlace)
 {
     auto dlg = Open(Pics.mid(0, 6));
@@ -216,3 +214,5 @@ TEST_F(MultiImgDialog, TheWheelBringsHiddenTilesIntoView)
     QApplication::sendEvent(box, &up);
     EXPECT_EQ(box->FirstShown(), 0) << "never before the first tile";
 }
+
+} // namespace

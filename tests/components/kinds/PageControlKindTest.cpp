@@ -31,7 +31,6 @@ protected:
         return t;
     }
 };
-} // namespace
 
 TEST_F(PageControlFixture, SizedFromItsDotsWithOneLinkPerDot)
 {
@@ -203,3 +202,5 @@ TEST_F(PageControlFixture, APressOnADotInThePreviewSelectsIt)
     EXPECT_EQ(after.pixel(dot1), 0xFF41C7DBu);
     EXPECT_EQ(after.pixel(dot3), 0xFF999999u);
 }
+
+} // namespace

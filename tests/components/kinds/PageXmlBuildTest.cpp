@@ -86,8 +86,6 @@ const char* const kTwoLabels = R"(
       <interactives><entry><event type="atClick"><target targetID="Q1"/><target targetID="ELSEWHERE"/></event></entry></interactives>
     </control>)";
 
-} // namespace
-
 // A page shown by two panels is copied under both, each copy with identifiers of its own and
 // its interaction targets following them; the stored pages do not change.
 TEST_F(PageXmlBuildFixture, IncludedPageIsCopiedUnderEveryPanelWithOwnIdentifiers)
@@ -155,8 +153,9 @@ TEST_F(PageXmlBuildFixture, IncludeTargetsAndSelfInclusion)
     // Inside the copy of itself the page is not shown again.
     for (const pugi::xml_node& c : once)
         for (const pugi::xml_node& inner : AllControls(c))
-            if (Attr(inner, "controlTypeID") == QLatin1String("ScrollViewPort"))
+            if (Attr(inner, "controlTypeID") == QLatin1String("ScrollViewPort")) {
                 EXPECT_TRUE(Children(inner.child("groupChildrenDescriptors")).isEmpty());
+            }
 }
 
 // Invisible interactive components of an included page: among the built page's top-level
@@ -339,3 +338,5 @@ TEST_F(PageXmlBuildFixture, DeletedTeamPagesAreNotIncluded)
     Doc.ProjectParam()->ProjectType = TWireProjectType::ptTeamProject;
     EXPECT_EQ(shown(), 0);
 }
+
+} // namespace

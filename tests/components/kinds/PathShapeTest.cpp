@@ -40,8 +40,9 @@ TEST(PathDataParsing, AcceptedCommandsGiveTheirOutline)
         EXPECT_NEAR(b.top(), k.bounds.top(), 0.01);
         EXPECT_NEAR(b.width(), k.bounds.width(), 0.01);
         EXPECT_NEAR(b.height(), k.bounds.height(), 0.01);
-        if (k.elements > 0)
+        if (k.elements > 0) {
             EXPECT_EQ(p.elementCount(), k.elements);
+        }
     }
 }
 

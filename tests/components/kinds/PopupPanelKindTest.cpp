@@ -51,8 +51,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(PopupKinds, APlacedPopupPanelHoldsAPageSizedBackgroundAndACentredEmptyContent)
 {
     for (const char* id : {"PopupPanel", "HoverPanel", "AlertWindow", "PopupMenu", "SlidingDrawer", "PopupPanelContent"})
@@ -516,3 +514,5 @@ TEST(PopupKindPictures, ClosedPopupsPaintTheirPlaceholderOnAWorkerThreadOnEveryP
         EXPECT_TRUE(IsNearColor(img.pixel(150, 130), Qt::white, 2)) << std::hex << img.pixel(150, 130);
     }
 }
+
+} // namespace

@@ -40,8 +40,6 @@ const QString kContent = QStringLiteral(
     R"(<control controlID="S1" controlTypeID="Shape" x="40" y="30" w="100" h="50" zOrder="0"/>)"
     R"(<control controlID="S2" controlTypeID="Shape" x="200" y="150" w="60" h="40" zOrder="1"/>)");
 
-} // namespace
-
 TEST_F(ScrollAreaKind, ANewAreaHasOneTransparentViewPortOfItsSize)
 {
     EXPECT_FALSE(UnbuiltWireKindTypeIDs().contains(QStringLiteral("ScrollArea")));
@@ -154,3 +152,5 @@ TEST(ScrollAreaKindPictures, PaintedOnAWorkerThreadOnEveryPlatform)
         EXPECT_GT(grey, 40) << "the dashed outline";
     }
 }
+
+} // namespace

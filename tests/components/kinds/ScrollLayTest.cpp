@@ -56,8 +56,6 @@ QString ScrollViewXml(int AW, int AH, int ACW, int ACH)
         .arg(ACH);
 }
 
-} // namespace
-
 TEST_F(ScrollLayTest, ScrollByStaysWithinTheContentAndMovesTheViewport)
 {
     struct Case {
@@ -237,3 +235,5 @@ TEST_F(ScrollLayTest, OnPhonePagesTheLayerDrawsIndicatorsAndAScrollAreaPutsItsCo
     EXPECT_EQ(area->ScrollLayer(), nullptr);
     EXPECT_EQ(port->pos(), QPointF(0, 0));
 }
+
+} // namespace

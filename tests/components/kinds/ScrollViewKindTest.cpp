@@ -50,8 +50,6 @@ QString NestedScrollViews(int ADepth)
     return QStringLiteral("<controls>%1</controls>").arg(inner);
 }
 
-} // namespace
-
 TEST_F(ScrollViewKind, ANewScrollViewHasATransparentContentPanelOfItsSizeAndABorder)
 {
     EXPECT_FALSE(UnbuiltWireKindTypeIDs().contains(QStringLiteral("ScrollView")));
@@ -237,3 +235,5 @@ TEST(ScrollViewKindPictures, PaintedOnAWorkerThreadOnEveryPlatform)
         EXPECT_LT(grey, 90);
     }
 }
+
+} // namespace

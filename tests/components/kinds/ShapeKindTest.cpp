@@ -35,7 +35,6 @@ QList<QPointF> PathPoints(const QPainterPath& APath)
         pts << QPointF(APath.elementAt(i));
     return pts;
 }
-} // namespace
 
 TEST_F(ShapeKindFixture, CreatedWithTheirConstructorLook)
 {
@@ -320,3 +319,5 @@ TEST(ShapeKindPictures, PaintedByTheSubtreeRendererOnAWorkerThread)
             EXPECT_TRUE(IsNearColor(img.pixel(p.x, p.y), p.color, p.tolerance)) << p.what;
     }
 }
+
+} // namespace

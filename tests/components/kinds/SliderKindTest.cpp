@@ -32,7 +32,6 @@ QList<int> ColoredLines(const QImage& AImage, QRgb AColor, bool AColumns)
             }
     return lines;
 }
-} // namespace
 
 TEST_F(SliderKindFixture, CreatedWithTheirSizesAndDefaults)
 {
@@ -237,3 +236,5 @@ TEST_F(SliderKindFixture, APressMovesTheThumbAndADragFollowsThePointerBeyondTheE
     EXPECT_EQ(off->Progress()->Value(), 30);
     EXPECT_FALSE(off->IsDragging());
 }
+
+} // namespace

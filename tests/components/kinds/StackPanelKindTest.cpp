@@ -50,8 +50,6 @@ public:
     std::vector<std::unique_ptr<TCommandBase>> Commands;
 };
 
-} // namespace
-
 TEST_F(StackKinds, ItemsAreAddedShownMovedAndRemoved)
 {
     EXPECT_FALSE(UnbuiltWireKindTypeIDs().contains(QStringLiteral("StackPanel")));
@@ -385,3 +383,5 @@ TEST(StackKindPictures, TheShownItemPaintsOnAWorkerThreadOnEveryPlatform)
         EXPECT_TRUE(IsNearColor(img.pixel(70, 130), QColor(0, 0xA0, 0), 8)) << std::hex << img.pixel(70, 130);
     }
 }
+
+} // namespace

@@ -43,7 +43,6 @@ public:
     void AddCommand(std::unique_ptr<TCommandBase>) override { ++UndoSteps; }
     int UndoSteps = 0;
 };
-} // namespace
 
 TEST_F(SvgKindFixture, ImportsCopiesOfSvgFilesAndIgnoresOthers)
 {
@@ -250,3 +249,5 @@ TEST_F(SvgKindFixture, PaintedOnAWorkerThreadOnEveryPlatform)
         EXPECT_LT(qGray(img.pixel(130, 60)), 200);                  // its border
     }
 }
+
+} // namespace

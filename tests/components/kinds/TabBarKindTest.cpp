@@ -27,7 +27,6 @@ protected:
     }
     static TRange Value(float AValue) { return TRange(AValue, 0, 100000, 1); }
 };
-} // namespace
 
 TEST_F(TabBarKindFixture, CreatedWithTheirDefaultTabs)
 {
@@ -367,3 +366,5 @@ TEST_F(TabBarKindFixture, APressOnATabInThePreviewSwitchesToIt)
     EXPECT_EQ(side.pixel(QPoint(4, int(y.center().y()) + 6)), 0xFFFFFFFFu);
     EXPECT_EQ(side.pixel(QPoint(4, int(z.center().y()) + 6)), 0xFF00FF00u);
 }
+
+} // namespace

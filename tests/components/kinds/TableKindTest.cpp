@@ -51,7 +51,6 @@ protected:
         return rows.join(QLatin1Char('|'));
     }
 };
-} // namespace
 
 TEST_F(TableKindFixture, ANewTableIsThreeByThreeWithRowLinksAndCaptions)
 {
@@ -260,3 +259,5 @@ TEST_F(TableKindFixture, TheCellClipboardLetsGoOfADeletedTable)
     EXPECT_FALSE(TEditService::Instance().PasteSelCellsContent());
     EXPECT_FALSE(TEditService::Instance().SwitchSelect(9));
 }
+
+} // namespace

@@ -57,7 +57,6 @@ private:
     TWireTextInput* FInput;
     QLineEdit FEdit;
 };
-} // namespace
 
 TEST_F(TextInputKindFixture, CreatedWithTheSizeAndTextOfItsPlatform)
 {
@@ -348,3 +347,5 @@ TEST_F(TextInputKindFixture, TextInputOffersItsOwnInteractionCommands)
         EXPECT_EQ(cmds->FindByName(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(cmds->Count(), 6);
 }
+
+} // namespace

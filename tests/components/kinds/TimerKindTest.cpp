@@ -36,7 +36,6 @@ protected:
         ATimer->StartInteraction(QStringLiteral("atLoad"), ATimer->InteractiveEntries()->Item(0), nullptr);
     }
 };
-} // namespace
 
 TEST_F(TimerKindFixture, OffersOnlyTheLoadEventAndNoCommands)
 {
@@ -165,3 +164,5 @@ TEST(TimerKindPictures, PlaceholderPaintedOnAWorkerThreadOnEveryPlatform)
         EXPECT_EQ(img.pixel(5, 5), 0xFFFFFFFFu);
     }
 }
+
+} // namespace

@@ -48,7 +48,6 @@ QPoint BoxCentre(int ARow, int ALevel)
 {
     return QPoint(15 + 20 * ALevel, 17 + 32 * ARow);
 }
-} // namespace
 
 TEST_F(TreeKindFixture, LinesBecomeNodesWithLevelsMarksAndParents)
 {
@@ -296,3 +295,5 @@ TEST_F(TreeKindFixture, PressesInThePreviewOpenCloseAndTickNodes)
     EXPECT_EQ(Ticks(tree), QList<S>(8, S::NoChecked));
     EXPECT_FALSE(Shown(tree).at(7));
 }
+
+} // namespace

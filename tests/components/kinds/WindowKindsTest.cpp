@@ -18,7 +18,6 @@ protected:
 };
 
 const QColor kWindowBar(0xDD, 0xDD, 0xDD);
-} // namespace
 
 TEST_F(WindowKindsFixture, TitleWindowBarsButtonsAndTitle)
 {
@@ -201,3 +200,5 @@ TEST(WindowKindsPictures, PaintedOnAWorkerThreadOnEveryPlatform)
         EXPECT_TRUE(IsNearColor(img.pixel(150, 231), Qt::white, 4));
     }
 }
+
+} // namespace

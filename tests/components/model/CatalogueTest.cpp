@@ -52,8 +52,9 @@ TEST(Catalogue, EveryEntryIsComplete)
         EXPECT_EQ(model, m.GetModel(id));
         EXPECT_FALSE(model->GetDisplayName().trimmed().isEmpty());
         // Three kinds still take the defaults of the base of all (a gap in the resource).
-        if (id != QLatin1String("TopField") && id != QLatin1String("BottomField") && id != QLatin1String("Svg"))
+        if (id != QLatin1String("TopField") && id != QLatin1String("BottomField") && id != QLatin1String("Svg")) {
             EXPECT_TRUE(defaults.HasEntry(id)) << "every catalogue entry has its defaults";
+        }
         // Measures are positive on every platform, or zero on all of them (a kind whose
         // size comes from its content); text sizes are positive.
         const bool measured = model->GetMeasureWidthByPlatform(platforms[0]) > 0;

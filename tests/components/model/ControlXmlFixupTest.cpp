@@ -226,8 +226,9 @@ TEST(ControlXmlFixup, OnlyLongPhoneAndTabletPagesWithAClipBandAreConverted)
         ConvertOldClipAreaToScrollView(TWireScreenOrientation::WoPortrait, doc.document_element());
         const bool converted = bool(ControlByAlias(doc.document_element(), kClipAreaScrollViewAlias.toUtf8().constData()));
         EXPECT_EQ(converted, t.Converted);
-        if (!t.Converted)
+        if (!t.Converted) {
             EXPECT_EQ(XmlNodeToText(doc.document_element()), before);
+        }
     }
 }
 

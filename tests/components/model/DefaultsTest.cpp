@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 TEST(ComDefaults, EveryTypeResolvesItsBaseAndItsOwnValues)
 {

@@ -83,7 +83,6 @@ protected:
         return s;
     }
 };
-} // namespace
 
 TEST_F(FontCatalogue, FamiliesAreListedOnceSortedWithoutVerticalVariants)
 {
@@ -325,3 +324,5 @@ TEST(SystemFonts, TheTestFontIsListedWithItsFaces)
     EXPECT_FALSE(m->Default()->IsUser);
     EXPECT_EQ(m->Default()->Weight(), 400);
 }
+
+} // namespace

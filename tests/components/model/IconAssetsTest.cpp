@@ -292,8 +292,9 @@ TEST(SvgRendering, AStandardDocumentTypeLineIsKeptAndEntitiesAreRefused)
     for (const auto& k : cases) {
         const QString why = CheckSvgSource(k.svg);
         EXPECT_EQ(!why.isEmpty(), k.refused) << k.name << ": " << why.toStdString();
-        if (!k.refused)
+        if (!k.refused) {
             EXPECT_FALSE(RenderSvgImage(k.svg, QSize(16, 16)).isNull()) << k.name;
+        }
     }
     EXPECT_EQ(RenderSvgImage(xmlHead + svg11 + square, QSize(16, 16)).pixelColor(8, 8), QColor(Qt::black));
 }

@@ -21,7 +21,6 @@ protected:
         TPropMap::Initialize();
     }
 };
-} // namespace
 
 TEST_F(PropMap, TableOrderNamesEditorsAndFlags)
 {
@@ -122,3 +121,5 @@ TEST_F(PropMap, AnEmptySectionTextIsAProgrammingError)
     TPropMap::Rebuild();
     EXPECT_EQ(TPropMap::Count(), 198);
 }
+
+} // namespace

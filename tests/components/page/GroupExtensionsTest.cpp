@@ -23,7 +23,6 @@ T* Add(FakeCanvasLayer& ACanvas, const QString& AType)
     c->doAfterNewComCreated();
     return c;
 }
-} // namespace
 
 TEST_F(GroupExtensions, ANewPanelClipsAndPlacesItsChildrenRelativeToItself)
 {
@@ -205,3 +204,5 @@ TEST_F(GroupExtensions, APopupWhoseLayoutFollowsItsChildrenKeepsItsBoundsWhenClo
     EXPECT_GT(popup->Width(), 0);
     EXPECT_GT(popup->Height(), 0);
 }
+
+} // namespace

@@ -51,7 +51,6 @@ class TextComponents : public ::testing::Test {
 protected:
     void SetUp() override { EnsureTextEnvironment(); }
 };
-} // namespace
 
 TEST_F(TextComponents, TextSizeAndFamilyFollowThePage)
 {
@@ -701,3 +700,5 @@ TEST_F(TextComponents, OneLineAdvanceIsTheFontMetricsAdvance)
         }
     }
 }
+
+} // namespace

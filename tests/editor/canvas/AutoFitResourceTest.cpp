@@ -69,8 +69,6 @@ protected:
     std::unique_ptr<TAutoFitCategorys> FCatalogue;
 };
 
-} // namespace
-
 TEST_F(AutoFitResourceTest, TheShippedResourcesOfferEveryKindInTheirForm)
 {
     // The build's archive, put in place as a first start does.
@@ -368,3 +366,5 @@ TEST_F(AutoFitResourceTest, PicturesComeEachOnceBeforeAnyRepeatsAndOnlyReadableO
         EXPECT_STREQ(e.what(), "Unkown fitType");
     }
 }
+
+} // namespace

@@ -37,8 +37,6 @@ QString Sheet(const QString& AControls, const QString& APageID = QStringLiteral(
         + AControls + QStringLiteral("</%1>").arg(QLatin1String(kClipboardSheetTag));
 }
 
-} // namespace
-
 TEST_F(ClipboardFixture, TheSheetIsWrittenExactly)
 {
     SelectOne("a");
@@ -131,3 +129,5 @@ TEST_F(ClipboardFixture, PlacementKeepsSheetsInsideTheArea)
               QString())
         << "unreadable positions paste nothing";
 }
+
+} // namespace

@@ -55,8 +55,6 @@ private:
     TWireComponent* FCom;
 };
 
-} // namespace
-
 TEST_F(EditSessionFixture, APushedChangeIsMadeAndTakenBackByItsCommand)
 {
     struct TCase {
@@ -332,3 +330,5 @@ TEST_F(EditSessionFixture, AChangeWorkedOutWithoutRecordingIsOneStepOfItsCommand
     EXPECT_EQ(S().PushWorkedOut([] {}, [] { return std::unique_ptr<TCommandBase>(); }), TEditResult::Unchanged);
     EXPECT_EQ(Steps(), steps);
 }
+
+} // namespace

@@ -42,8 +42,6 @@ struct EditFixture : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(EditFixture, MoveByOneAndByTheGridStaysInsideTheArea)
 {
     Select({"a"});
@@ -214,3 +212,5 @@ TEST_F(EditFixture, DragMovesAndAltDragClones)
     EXPECT_EQ(QRectF(copy->X(), copy->Y(), copy->Width(), copy->Height()), QRectF(180, 170, 80, 40));
     ExpectUndoRedo(beforeClone, "clone");
 }
+
+} // namespace

@@ -35,7 +35,6 @@ struct FrameFixture : ::testing::Test {
         return out;
     }
 };
-} // namespace
 
 TEST_F(FrameFixture, HandlesFollowTheSizeModes)
 {
@@ -395,3 +394,5 @@ TEST_F(FrameFixture, MoveSnapsToTheGrid)
             << r.Start.x() << "," << r.Start.y() << " by " << r.Delta.x() << "," << r.Delta.y();
     }
 }
+
+} // namespace

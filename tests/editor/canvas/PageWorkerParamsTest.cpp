@@ -119,8 +119,9 @@ TEST_F(PageWorkerParams, EachSetterNotifiesAppliesAndWritesInOrderOnlyOnChange)
         c.SetDefault(p);
         EXPECT_TRUE(owner.Calls.empty());
         EXPECT_EQ(changes, 0);
-        if (c.OptionWritten)
+        if (c.OptionWritten) {
             EXPECT_FALSE(c.OptionWritten(*GetAppOption()->GetWorker()));
+        }
 
         c.SetOther(p);
         std::vector<std::string> expected;
@@ -130,8 +131,9 @@ TEST_F(PageWorkerParams, EachSetterNotifiesAppliesAndWritesInOrderOnlyOnChange)
             expected.push_back(c.Apply);
         EXPECT_EQ(owner.Calls, expected);
         EXPECT_EQ(changes, c.Notifies ? 1 : 0);
-        if (c.OptionWritten)
+        if (c.OptionWritten) {
             EXPECT_TRUE(c.OptionWritten(*GetAppOption()->GetWorker()));
+        }
 
         // The same value once more changes nothing.
         owner.Calls.clear();
@@ -151,8 +153,9 @@ TEST_F(PageWorkerParams, WithoutOwnerStillStoresWritesAndRaisesOnChange)
         p.OnChange = [&](TWireWorkerParams*) { ++changes; };
         c.SetOther(p);
         EXPECT_EQ(changes, c.Notifies ? 1 : 0);
-        if (c.OptionWritten)
+        if (c.OptionWritten) {
             EXPECT_TRUE(c.OptionWritten(*GetAppOption()->GetWorker()));
+        }
     }
 }
 

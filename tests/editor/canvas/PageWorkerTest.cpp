@@ -192,8 +192,9 @@ TEST(PageWorker, BadPagesLeaveTheCanvasEmptyAndUsable)
         EXPECT_EQ(c.Worker->CurrentPage(), nullptr) << r.Name;
         EXPECT_EQ(c.Worker->RootGroup()->Count(), 0) << r.Name;
         EXPECT_EQ(c.Worker->Status(), TPageWorkerStatus::WsNormal) << r.Name;
-        if (bad->LoadedPageDocument()) // the half-read components were not written over the page
+        if (bad->LoadedPageDocument()) { // the half-read components were not written over the page
             EXPECT_EQ(ControlsOf(bad->PageDocument()->GetControlsData()).size(), r.TopControls) << r.Name;
+        }
         // The components' group is back in the canvas, whatever stopped the building.
         EXPECT_EQ(c.Worker->RootGroup()->scene(), c.Area->scene()) << r.Name;
         EXPECT_EQ(c.Worker->RootGroup()->parentItem(), c.Worker->Content()) << r.Name;

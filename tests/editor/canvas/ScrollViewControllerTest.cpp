@@ -25,8 +25,6 @@ protected:
     TScrollViewController* Ctrl = nullptr;
 };
 
-} // namespace
-
 TEST_F(ScrollViewControllerTest, BarsFollowTheViewAndFlipAtTheCanvasEdges)
 {
     struct Case {
@@ -96,3 +94,5 @@ TEST_F(ScrollViewControllerTest, TheSizeTextIsInPageUnitsAndTheContentStaysWithi
     QTest::mouseRelease(Ctrl->BottomBtn(), Qt::LeftButton, Qt::NoModifier, QPoint(7, 7));
     EXPECT_FALSE(Ctrl->AutoTimer()->isActive());
 }
+
+} // namespace

@@ -42,8 +42,6 @@ struct TableCanvasFixture : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(TableCanvasFixture, APageWithATableLoadsAndSavesBackTheSame)
 {
     Load(Ctl("t", "Table", 20, 20, 220, 100, 0, TableInner) + Ctl("l", "Label", 300, 20, 50, 20, 1));
@@ -339,3 +337,5 @@ TEST_F(TableCanvasFixture, UndoAndRedoFreeTheCellsTheyReplace)
     EXPECT_TRUE(Table()->DeleteSelCellsContent());
     EXPECT_EQ(Table()->Facade().GetCell(2, 3)->Text(), QString());
 }
+
+} // namespace

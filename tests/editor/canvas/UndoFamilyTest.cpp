@@ -41,8 +41,6 @@ struct FamilyFixture : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(FamilyFixture, EveryEditIsOneStepThatUndoAndRedoRestoreExactly)
 {
     CheckRoundTrip("group", [&] {
@@ -376,3 +374,5 @@ TEST_F(FamilyFixture, ACommandParameterChangesInTheFirstBehaviourOnly)
     EXPECT_FALSE(C.Worker->ComInClipAreaInPreview(Com("a"))) << "a page without a clip area";
     EXPECT_FALSE(C.Worker->ComInClipAreaInPreview(nullptr));
 }
+
+} // namespace

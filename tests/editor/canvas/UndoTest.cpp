@@ -56,8 +56,6 @@ struct UndoFixture : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST(UndoText, CompressedTextIsUtf16LeInAZlibStream)
 {
     const QString text = QStringLiteral("Größe ✓ <control/>") + QString(3000, QLatin1Char('x'));
@@ -566,3 +564,5 @@ TEST_F(UndoFixture, UndoOfAScatteredDeletionPutsEveryComponentBackInItsPlace)
     M().Undo();
     EXPECT_EQ(order(), all);
 }
+
+} // namespace

@@ -27,8 +27,6 @@ public:
     int Ends = 0;
 };
 
-} // namespace
-
 TEST_F(PageView, TransitionsMoveTheImagesAndEndOnce)
 {
     struct Case {
@@ -128,3 +126,5 @@ TEST_F(PageView, SnapshotsAreCroppedNeverStretched)
     EXPECT_EQ(seen.pixelColor(398, 298), QColor(Qt::red));
     EXPECT_EQ(seen.pixelColor(200, 150), QColor(Qt::white));
 }
+
+} // namespace

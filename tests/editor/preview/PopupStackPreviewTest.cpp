@@ -82,8 +82,6 @@ public:
     TWireComponent* Btn = nullptr;
 };
 
-} // namespace
-
 TEST_F(PopupStackPreview, AButtonOpensThePopupClicksInsideKeepItAndOutsideCloseIt)
 {
     auto* popup = qobject_cast<TWirePopupPanel*>(Place(QStringLiteral("PopupPanel"), QPointF(700, 20)));
@@ -340,3 +338,5 @@ TEST_F(PopupStackPreview, AHoverPanelOpensWhenThePointerEntersItsSource)
     Settle();
     EXPECT_FALSE(hover->IsOpened());
 }
+
+} // namespace

@@ -90,7 +90,6 @@ public:
     TWirePreviewController* Controller = nullptr;
     TWirePage *A = nullptr, *B = nullptr, *C = nullptr;
 };
-} // namespace
 
 TEST_F(PreviewControllerTest, LinkPlaysItsTransitionOverTheLoadedPage)
 {
@@ -166,3 +165,5 @@ TEST_F(PreviewControllerTest, StopDuringATransitionRestoresTheEditor)
     for (TWireComponent* c : Worker->GetRootGroup()->Items())
         EXPECT_FALSE(c->GetIsPreview());
 }
+
+} // namespace

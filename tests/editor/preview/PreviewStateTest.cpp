@@ -33,7 +33,6 @@ public:
     }
     TWirePage* FPage = nullptr;
 };
-} // namespace
 
 TEST_F(PreviewStateTest, EnteringAndLeavingFlagsEveryComponentAndClearsTheSelection)
 {
@@ -124,3 +123,5 @@ TEST_F(PreviewStateTest, StopPassOnAnEmptyPageEndsAtOnce)
     Worker->BeforeStopPreviewAction();
     EXPECT_EQ(finished, 1);
 }
+
+} // namespace

@@ -42,7 +42,6 @@ public:
     TWireTextComponent* Text(const char* AID) const { return qobject_cast<TWireTextComponent*>(Com(AID)); }
     TTextInputManager* Input = nullptr;
 };
-} // namespace
 
 TEST_F(PreviewTextInputTest, TypedTextGoesIntoTheInputAndItsStates)
 {
@@ -186,3 +185,5 @@ TEST_F(PreviewTextInputTest, TheCanvasGoingWhileTypingTakesTheEditWithIt)
     Press({600, 500});
     EXPECT_EQ(Text("in")->GetText(), "new");
 }
+
+} // namespace

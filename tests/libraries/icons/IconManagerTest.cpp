@@ -40,7 +40,6 @@ protected:
         AManager.SvgLibrary().SetRecentFilename(FRoot.file(QStringLiteral("svg_icon.xml")));
     }
 };
-} // namespace
 
 TEST_F(IconManagerTest, FontCheckNamesAMissingFileAndAnUnknownFamily)
 {
@@ -153,3 +152,5 @@ TEST_F(IconManagerTest, APassingUseLetsGoOfTheGroupsItLoadedAndKeepsOnesLoadedBe
     manager.Unload();
     EXPECT_TRUE(manager.IsLoaded()) << "not while a panel shows them";
 }
+
+} // namespace

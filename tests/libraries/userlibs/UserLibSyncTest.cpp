@@ -578,8 +578,6 @@ TEST_F(UserLibSyncTest, APublicLibraryTheCloudListsAsTheUsersOwnBecomesSubscribe
     }
 }
 
-} // namespace
-
 // A public list of thousands takes in a bounded number of libraries, keeps what it could
 // not list, and fetches their thumbnails a few at a time.
 TEST_F(UserLibSyncTest, AVeryLongPublicListIsBoundedAndItsThumbnailsQueue)
@@ -723,3 +721,5 @@ TEST_F(UserLibSyncTest, ALibraryDownloadWithClimbingOrLinkEntriesWritesNothing)
         EXPECT_TRUE(kit->Info.IsNeedDownLoad);
     }
 }
+
+} // namespace

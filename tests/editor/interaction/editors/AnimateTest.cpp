@@ -65,10 +65,12 @@ TEST(PageTransitions, DurationsByDirectionShapeAndArea)
         const auto currentAnis = TTwoPages::Animations(pages.Current);
         ASSERT_EQ(targetAnis.size(), c.TargetMs < 0 ? 0 : 1);
         ASSERT_EQ(currentAnis.size(), c.CurrentMs < 0 ? 0 : 1);
-        if (c.TargetMs >= 0)
+        if (c.TargetMs >= 0) {
             EXPECT_EQ(targetAnis[0]->duration(), c.TargetMs);
-        if (c.CurrentMs >= 0)
+        }
+        if (c.CurrentMs >= 0) {
             EXPECT_EQ(currentAnis[0]->duration(), c.CurrentMs);
+        }
         if (c.Type == A::AmFade) {
             auto* effect = qobject_cast<QGraphicsOpacityEffect*>(pages.Target->graphicsEffect());
             ASSERT_TRUE(effect);

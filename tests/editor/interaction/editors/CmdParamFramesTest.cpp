@@ -72,8 +72,6 @@ protected:
     int FBefore = 0;
 };
 
-} // namespace
-
 TEST_F(CmdParamFramesTest, EveryCommandButTerminateHasAFrameThatLoadsWithoutWriting)
 {
     TWireComponent* label = FPage.Add(QStringLiteral("Label"));
@@ -221,3 +219,5 @@ TEST_F(CmdParamFramesTest, VisibilityHasNoAutoReverseAndTextPicksAMemoForMultili
     EXPECT_TRUE(memo->Memo1->isVisibleTo(memo));
     EXPECT_FALSE(memo->Edit1->isVisibleTo(memo));
 }
+
+} // namespace
