@@ -7,6 +7,7 @@ BUILD="${WIREFOLD_BUILD_DIR:-$ROOT/build/test}"
 bash "$ROOT/scripts/install-deps.sh" --tests
 bash "$ROOT/scripts/check-layers.sh"
 bash "$ROOT/scripts/check-catches.sh"
+bash "$ROOT/scripts/check-recording.sh"
 
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)

@@ -10,6 +10,7 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UCompressText.h"
+#include "components/model/UWireDispatchMessage.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorkerCanvas.h"
 
@@ -547,6 +548,8 @@ void TComStateCmd::Apply(bool AOld)
         state.SetIsChecked(AOld ? e.OldExists : e.NewExists);
         state.SetValue(AOld ? e.OldValue : e.NewValue);
         com->States()->UpdateItem(&state);
+        // Those that follow the component's states (a repeater's other cells) follow undo too.
+        com->DispatchEvent(std::make_unique<TWireComStateChangedMessage>(&state));
     }
     if (!ids.isEmpty() && !IsFirstRun())
         worker->SelComsInSpecifiedGroup(lastPath, ids.join(QLatin1Char(',')));
@@ -760,7 +763,7 @@ void TOrderCmd::Apply(bool AUndo)
         com->DoChangeZOrder(AUndo ? e.OldOrder : e.NewOrder, false);
         ids << e.ControlID;
     }
-    if (!FContentList.empty())
+    if (!FContentList.empty() && !IsFirstRun())
         worker->SelComsInSpecifiedGroup(FContentList.back().GroupPath, ids.join(QLatin1Char(',')));
 }
 
@@ -847,8 +850,9 @@ void TGroupCmd::Regroup(bool AMaster)
     if (AMaster) {
         if (TWireGroup* m = canvas->Master(false, id))
             m->SetMasterID(FMasterID);
-    } else {
-        canvas->Group(false, id);
+    } else if (TWireGroup* group = canvas->Group(false, id); group && id.isEmpty()) {
+        // Made for the first time without a name asked for: the group keeps the one it got.
+        SetGroupCom(group);
     }
 }
 

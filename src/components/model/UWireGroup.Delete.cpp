@@ -6,6 +6,7 @@
 
 #include "Libs/KvComs/UPromptWindows.h"
 #include "Tavren/Tavren.Error.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
@@ -95,14 +96,35 @@ void TWireGroup::DeleteSelComs(bool AIsAddUndo)
     if (!FItems.isEmpty())
         FEmptyPos = GetAvailableComsRect(FItems).topLeft();
     BeforeDelComs(nullptr);
-    FIsStopZOrderChangedNotify = true;
-    NotificationComsRemove(FSelItems);
     QPointer<TWireGroup> self(this);
 
     bool allSelected = true;
     for (TWireComponent* c : FItems)
         if (!FSelItems.contains(c))
             allSelected = false;
+    // A deletion that dissolves no group is one delete step whose redo takes the components
+    // off; what went before it above (interactions aimed at them) joins the step.
+    const bool root = canvas && canvas->RootGroup() == this;
+    const bool dissolves = allSelected
+        ? !root && !FIsAllowEmpty && ParentGroup()
+        : FItems.size() - FSelItems.size() <= 1 && !IsRootGroup() && !FIsAllowEmpty && canvas;
+    if (auto session = AIsAddUndo && !dissolves ? EditSessionOf(this) : std::nullopt) {
+        auto cmd = std::make_unique<TDeleteCmd>();
+        const TWireComList sel = FSelItems;
+        for (auto it = sel.crbegin(); it != sel.crend(); ++it)
+            cmd->AddComponent(*it, ComponentXmlText(*it));
+        session->Push(std::move(cmd));
+        if (self)
+            SelNone(true);
+        if (canvas) {
+            canvas->ContentChanged(canvas->ActiveGroup(), TPageContentChangedType::CcComDeleted);
+            if (TWireGroup* active = canvas->ActiveGroup())
+                active->AdjustChildRect();
+        }
+        return;
+    }
+    FIsStopZOrderChangedNotify = true;
+    NotificationComsRemove(FSelItems);
 
     if (allSelected) {
         if (canvas && canvas->RootGroup() == this) {

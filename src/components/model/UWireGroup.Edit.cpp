@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Tavren/Tavren.Error.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorkerCanvas.h"
@@ -13,6 +14,32 @@ namespace {
 float Nearest(double v)
 {
     return float(std::nearbyint(v));
+}
+
+// One side of a component before and after an arrange command.
+struct TSideValue {
+    TWireComponent* Com;
+    QString Name;
+    float Old;
+    float New;
+};
+
+// The sides as one property step through the page's edit session, whose redo sets them;
+// a canvas without a session (no page worker) has them set and the step recorded.
+void SetSides(TWireGroup* AGroup, const std::vector<TSideValue>& AValues)
+{
+    auto cmd = std::make_unique<TPropertyCmd>();
+    for (const TSideValue& v : AValues)
+        cmd->AddPropValue(v.Com, v.Name, v.Old, v.New, false, false);
+    if (auto session = EditSessionOf(AGroup)) {
+        session->Push(std::move(cmd));
+        return;
+    }
+    for (const TSideValue& v : AValues) {
+        v.Com->SetComponentPropValue(v.Name, v.New);
+        v.Com->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
+    }
+    RecordUndo(AGroup, std::move(cmd));
 }
 
 } // namespace
@@ -45,7 +72,7 @@ void TWireGroup::ChangeComsAlignment(TComsAlignment AMode)
 {
     if (FSelItems.size() < 2)
         return;
-    auto cmd = std::make_unique<TPropertyCmd>();
+    std::vector<TSideValue> sides;
     float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
     for (TWireComponent* c : FSelItems) {
         left = std::min(left, c->X());
@@ -73,17 +100,12 @@ void TWireGroup::ChangeComsAlignment(TComsAlignment AMode)
             case TComsAlignment::CaBottom: v = bottom - c->Height(); break;
             default: break;
             }
-            if (horizontal)
-                c->SetX(v);
-            else
-                c->SetY(v);
-            cmd->AddPropValue(c, horizontal ? QStringLiteral("X") : QStringLiteral("Y"), old, v, false, false);
-            c->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
+            sides.push_back({c, horizontal ? QStringLiteral("X") : QStringLiteral("Y"), old, v});
         }
+        SetSides(this, sides);
     }
     if (IWorkerEditor* e = PageLayer() ? PageLayer()->GetWorkerEditor() : nullptr)
         e->UpdateSelection(true);
-    AddUndo(std::move(cmd));
     ContentChanged(TPageContentChangedType::CcComProperyChanged);
 }
 
@@ -112,22 +134,16 @@ void TWireGroup::SetComsEqualSpace(TComsAlignment AMode)
     const float inner = sum - (size(last) + size(first));
     const float gap = Nearest((pos(last) - (pos(first) + size(first)) - inner) / double(list.size() - 1));
     const QString prop = hori ? QStringLiteral("X") : QStringLiteral("Y");
-    auto cmd = std::make_unique<TPropertyCmd>();
-    cmd->AddPropValue(first, prop, pos(first), pos(first), false, false);
-    cmd->AddPropValue(last, prop, pos(last), pos(last), false, false);
+    // The outer two stay; each one between follows the one before it by the gap.
+    std::vector<TSideValue> sides{{first, prop, pos(first), pos(first)}, {last, prop, pos(last), pos(last)}};
+    float end = pos(first) + size(first);
     for (size_t i = 1; i + 1 < list.size(); ++i) {
-        TWireComponent* prev = list[i - 1].Com;
         TWireComponent* c = list[i].Com;
-        const float old = pos(c);
-        const float v = pos(prev) + size(prev) + gap;
-        if (hori)
-            c->SetX(v);
-        else
-            c->SetY(v);
-        cmd->AddPropValue(c, prop, old, v, false, false);
-        c->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
+        const float v = end + gap;
+        sides.push_back({c, prop, pos(c), v});
+        end = v + size(c);
     }
-    AddUndo(std::move(cmd));
+    SetSides(this, sides);
 }
 
 void TWireGroup::ChangeComsSize(TComsSizeMode AMode, float AValue)
@@ -167,28 +183,17 @@ void TWireGroup::ChangeComsSize(TComsSizeMode AMode, float AValue)
         break;
     }
     }
-    auto cmd = std::make_unique<TPropertyCmd>();
+    std::vector<TSideValue> sides;
     for (TWireComponent* c : FSelItems) {
-        const float oldW = c->Width(), oldH = c->Height();
-        if (hori) {
-            c->SetWidth(v);
-            cmd->AddPropValue(c, QStringLiteral("Width"), oldW, c->Width(), false, false);
-            if (c->IsProportionAlways()) {
-                c->SetHeight(v);
-                cmd->AddPropValue(c, QStringLiteral("Height"), oldH, c->Height(), false, false);
-            }
-        } else {
-            c->SetHeight(v);
-            cmd->AddPropValue(c, QStringLiteral("Height"), oldH, c->Height(), false, false);
-            if (c->IsProportionAlways()) {
-                c->SetWidth(v);
-                cmd->AddPropValue(c, QStringLiteral("Width"), oldW, c->Width(), false, false);
-            }
-        }
+        const bool both = c->IsProportionAlways();
+        if (hori || both)
+            sides.push_back({c, QStringLiteral("Width"), c->Width(), v});
+        if (!hori || both)
+            sides.push_back({c, QStringLiteral("Height"), c->Height(), v});
     }
+    SetSides(this, sides);
     if (IWorkerEditor* e = PageLayer() ? PageLayer()->GetWorkerEditor() : nullptr)
         e->UpdateSelection(true);
-    AddUndo(std::move(cmd));
     ContentChanged(TPageContentChangedType::CcComProperyChanged);
 }
 

@@ -8,6 +8,7 @@
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireFactory.h"
 #include "Libs/KvLib/UGlobalTypes.h"
@@ -571,7 +572,14 @@ void TWireGroup::MoveComToZOrder(TWireComponent* ACom, int AToZOrder)
 {
     if (!ACom)
         return;
-    ACom->DoChangeZOrder(AToZOrder, true);
+    // One order step, whose redo moves the component; a canvas without a session (no page
+    // worker) has it moved and recorded.
+    auto cmd = std::make_unique<TOrderCmd>();
+    cmd->AddComponent(ACom, IndexOf(ACom), std::clamp(AToZOrder, 0, std::max(0, int(Count()) - 1)));
+    if (auto session = EditSessionOf(ACom))
+        session->Push(std::move(cmd));
+    else
+        ACom->DoChangeZOrder(AToZOrder, true);
     SetInvisualComsBringtoFront();
     FIsStopZOrderChangedNotify = false;
     NotificationComsZOrderChanged();

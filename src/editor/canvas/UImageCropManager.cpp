@@ -1,5 +1,6 @@
 #include "editor/canvas/UImageCropManager.h"
 
+#include "components/model/UEditSession.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
@@ -621,9 +622,8 @@ void TImageCropManager::DoCrop(const QRectF& ARect, TCropMode AMode)
     ResetHotAreas(copy);
     group->SelOneItem(copy);
     if (AMode == TCropMode::CmClone) {
-        auto add = std::make_unique<TAddCmd>();
-        add->AddComponent(copy, ComponentXmlText(copy));
-        worker->GetUndoManager()->AddCommand(std::move(add));
+        // The copy is made again by the add step's redo, selected as it is now.
+        worker->EditSession()->AddDraft(copy);
         worker->SetCurrentPageModified();
         return;
     }

@@ -10,6 +10,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Libs/KvComs/UAlert.h"
 #include "components/model/UWireIconAssets.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireDispatchMessage.h"
 #include "components/model/UWireComStates.h"
@@ -57,6 +58,20 @@ void NotifyBounds(TWireComponent* ACom)
 {
     ACom->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
 }
+
+// Tells the inspector the named sides and those the component does not size: it may show
+// another value for them.
+void NotifyFixedSides(TWirePageWorker* AWorker, TWireComponent* ACom, QStringList AForced)
+{
+    const TComSizeModes m = ACom->SizeModes();
+    if (!m.testFlag(TDirection::SmVert))
+        AForced << QStringLiteral("Height");
+    if (!m.testFlag(TDirection::SmHori))
+        AForced << QStringLiteral("Width");
+    AForced.removeDuplicates();
+    if (!AForced.isEmpty())
+        AWorker->NotifyPropertiesChange(ACom, AForced, true);
+}
 } // namespace
 
 // ---- general property assignment ----
@@ -103,14 +118,7 @@ void TWirePageWorker::ApplyComPropValue(TWireComponent* ACom, const QString& APr
             forced << QStringLiteral("Width");
         }
     }
-    const TComSizeModes m = ACom->SizeModes();
-    if (!m.testFlag(TDirection::SmVert))
-        forced << QStringLiteral("Height");
-    if (!m.testFlag(TDirection::SmHori))
-        forced << QStringLiteral("Width");
-    forced.removeDuplicates();
-    if (!forced.isEmpty())
-        NotifyPropertiesChange(ACom, forced, true);
+    NotifyFixedSides(this, ACom, forced);
     if (IsBoundsPropName(APropName))
         NotifyBounds(ACom);
     else
@@ -129,6 +137,46 @@ void TWirePageWorker::AssignComPropValue(const QList<TWireComponent*>& AComList,
     // hands the previous values over.
     const bool hasUndoValues = AUndoValue && !AUndoValue->GetValues().isEmpty();
     const QStringList companions = CompanionNames(APropName);
+    const auto oldValue = [&](int AIndex) {
+        return hasUndoValues && AIndex < AUndoValue->GetValues().size() ? AUndoValue->GetValues()[AIndex]
+                                                                         : AComList[AIndex]->GetComponentPropValue(APropName);
+    };
+    if (!kBoundsNames.contains(APropName) && companions.isEmpty()) {
+        // A value that works nothing else out (no bounds kept on the page, no companion
+        // following it) is one property step whose redo sets it.
+        const bool linkContent = APropName == QLatin1String("LinkContent");
+        const bool compressed = IsCompressedProp(APropName);
+        auto cmd = std::make_unique<TPropertyCmd>();
+        cmd->Reserve(AComList.size(), AComList.size());
+        QList<TWireComponent*> own;
+        for (int i = 0; i < AComList.size(); ++i) {
+            TWireComponent* c = AComList[i];
+            // A component that records the change itself makes it outside the step.
+            if (c->RecordsOwnEdit(APropName)) {
+                own << c;
+                continue;
+            }
+            // The link content is set by the caller: the step keeps what it set.
+            cmd->AddPropValue(c, APropName, oldValue(i), linkContent ? c->GetComponentPropValue(APropName) : AValue,
+                              compressed, false);
+        }
+        FIsValueFromInspector = true;
+        for (TWireComponent* c : own)
+            if (!linkContent)
+                ApplyComPropValue(c, APropName, AValue);
+        FEditSession->Push(std::move(cmd));
+        if (!linkContent) {
+            for (TWireComponent* c : AComList)
+                NotifyFixedSides(this, c, {});
+            if (AIsUpdateComSelection)
+                UpdateSelection(false);
+        }
+        FIsValueFromInspector = false;
+        ContentChanged(this, TPageContentChangedType::CcComProperyChanged);
+        return;
+    }
+    // Bounds kept on the page and values that others follow are worked out on the
+    // components first and recorded as they arrived.
     struct TBefore {
         int Com;
         const QString* Name;
@@ -141,9 +189,7 @@ void TWirePageWorker::AssignComPropValue(const QList<TWireComponent*>& AComList,
         before.reserve(size_t(AComList.size()) * size_t(1 + companions.size()));
     for (int i = 0; record && i < AComList.size(); ++i) {
         TWireComponent* c = AComList[i];
-        before.push_back({i, &APropName,
-                          hasUndoValues && i < AUndoValue->GetValues().size() ? AUndoValue->GetValues()[i]
-                                                                              : c->GetComponentPropValue(APropName)});
+        before.push_back({i, &APropName, oldValue(i)});
         for (const QString& n : companions)
             if (n != APropName && c->HasPublishedProperty(n))
                 before.push_back({i, &n, c->GetComponentPropValue(n)});
@@ -196,18 +242,16 @@ void TWirePageWorker::AssignComStateValue(const QList<TWireComponent*>& AComList
 {
     if (AComList.isEmpty())
         return;
+    // An unchecked state is taken off the component; a checked one holds the value.
+    const bool exists = AState.IsChecked();
+    const QVariant value = exists ? AState.Value() : QVariant();
     auto cmd = std::make_unique<TComStateCmd>();
     for (TWireComponent* c : AComList) {
         const TWireComState* before = c->States()->FindItem(AState.PropName(), AState.StateType());
-        const bool had = before != nullptr;
-        const QVariant old = had ? before->Value() : QVariant();
-        c->States()->UpdateItem(&AState);
-        c->DispatchEvent(std::make_unique<TWireComStateChangedMessage>(&AState));
-        const TWireComState* after = c->States()->FindItem(AState.PropName(), AState.StateType());
-        cmd->AddState(c, AState.PropName(), AState.StateType(), had, old, after != nullptr,
-                      after ? after->Value() : QVariant());
+        cmd->AddState(c, AState.PropName(), AState.StateType(), before != nullptr,
+                      before ? before->Value() : QVariant(), exists, value);
     }
-    FUndoManager->AddCommand(std::move(cmd));
+    FEditSession->Push(std::move(cmd));
     ContentChanged(this, TPageContentChangedType::CcComProperyChanged);
 }
 
@@ -241,23 +285,14 @@ void TWirePageWorker::MoveCom(TPosDirection ADirection, bool AIsSnapGridStep)
     const double d = hori ? p.x() - F.left() : p.y() - F.top();
     FSelFrame->SmSetPosition(hori ? QPointF(p.x(), F.top()) : QPointF(F.left(), p.y()));
     if (d != 0) {
-        // One bounds step of the side that moved; a step that moved nothing records nothing.
+        // One bounds step of the side that moved.
         const TWireComList& sel = g->SelItems();
-        std::unique_ptr<TBoundsCmd> cmd;
-        if (FUndoManager->IsRecording())
-            cmd = std::make_unique<TBoundsCmd>(hori ? TBoundsCmd::BsX : TBoundsCmd::BsY, sel.size());
+        auto cmd = std::make_unique<TBoundsCmd>(hori ? TBoundsCmd::BsX : TBoundsCmd::BsY, sel.size());
         for (TWireComponent* c : sel) {
             const QRectF old(c->X(), c->Y(), c->Width(), c->Height());
-            if (hori)
-                c->SetX(float(old.x() + d));
-            else
-                c->SetY(float(old.y() + d));
-            NotifyBounds(c);
-            if (cmd)
-                cmd->AddBounds(c, old, QRectF(c->X(), c->Y(), old.width(), old.height()));
+            cmd->AddBounds(c, old, old.translated(hori ? d : 0, hori ? 0 : d));
         }
-        if (cmd)
-            FUndoManager->AddCommand(std::move(cmd));
+        FEditSession->Push(std::move(cmd));
         SetCurrentPageModified();
     }
     NotifyPropertiesChange(nullptr, {QStringLiteral("X"), QStringLiteral("Y")}, false);
@@ -277,42 +312,34 @@ void TWirePageWorker::SizeComByOnePixel(TPosDirection ADirection)
         return;
     const QRectF A = GetComsAvailablePositionArea();
     // Width and height of every selected component, as one bounds step.
-    std::unique_ptr<TBoundsCmd> cmd;
-    if (FUndoManager->IsRecording())
-        cmd = std::make_unique<TBoundsCmd>(TBoundsCmd::BsWidth | TBoundsCmd::BsHeight, g->SelItems().size());
-    bool changed = false;
+    auto cmd = std::make_unique<TBoundsCmd>(TBoundsCmd::BsWidth | TBoundsCmd::BsHeight, g->SelItems().size());
     for (TWireComponent* c : g->SelItems()) {
-        const float w = c->Width(), h = c->Height();
+        const QRectF old(c->X(), c->Y(), c->Width(), c->Height());
+        QRectF next = old;
         if (sizable(c)) {
             const QSizeF min = c->GetMinSize();
             switch (ADirection) {
             case TPosDirection::DtLeft:
-                if (w - 1 >= min.width())
-                    c->SetWidth(w - 1);
+                if (old.width() - 1 >= min.width())
+                    next.setWidth(old.width() - 1);
                 break;
             case TPosDirection::DtRight:
-                if (c->X() + w + 1 <= A.right())
-                    c->SetWidth(w + 1);
+                if (old.right() + 1 <= A.right())
+                    next.setWidth(old.width() + 1);
                 break;
             case TPosDirection::DtUp:
-                if (h - 1 >= min.height())
-                    c->SetHeight(h - 1);
+                if (old.height() - 1 >= min.height())
+                    next.setHeight(old.height() - 1);
                 break;
             case TPosDirection::DtDown:
-                if (c->Y() + h + 1 <= A.bottom())
-                    c->SetHeight(h + 1);
+                if (old.bottom() + 1 <= A.bottom())
+                    next.setHeight(old.height() + 1);
                 break;
             }
-            if (c->Width() != w || c->Height() != h) {
-                NotifyBounds(c);
-                changed = true;
-            }
         }
-        if (cmd)
-            cmd->AddBounds(c, QRectF(c->X(), c->Y(), w, h), QRectF(c->X(), c->Y(), c->Width(), c->Height()));
+        cmd->AddBounds(c, old, next);
     }
-    if (cmd)
-        FUndoManager->AddCommand(std::move(cmd));
+    const bool changed = FEditSession->Push(std::move(cmd)) == TEditResult::Applied;
     // One notice for the selection: the window reads the values from the selection anyway.
     NotifyPropertiesChange(nullptr, {hori ? QStringLiteral("Width") : QStringLiteral("Height")}, false);
     if (changed) {
@@ -333,24 +360,20 @@ void TWirePageWorker::ChangeTextSize(int ADelta)
     if (std::none_of(g->SelItems().begin(), g->SelItems().end(),
                      [&](TWireComponent* c) { return textOf(c) && !c->Locked(); }))
         return;
+    // The size and the leaving of the default size, as one property step.
     auto cmd = std::make_unique<TPropertyCmd>();
-    bool changed = false;
     for (TWireComponent* c : g->SelItems()) {
         TWireTextComponent* t = textOf(c);
         if (!t)
             continue;
         const int old = t->TextSize(), next = old + ADelta;
-        if (next >= 8 && next <= 72) {
-            t->SetTextSize(next);
-            t->SetUseDefaultTextSize(false);
-            t->DispatchEvent(std::make_unique<TWireComPropertyChangeMessage>(QStringLiteral("TextSize"), next, nullptr,
-                                                                             false));
-            changed = true;
-        }
-        cmd->AddPropValue(c, QStringLiteral("TextSize"), old, t->TextSize(), false, false);
+        if (next < 8 || next > 72)
+            continue;
+        cmd->AddPropValue(c, QStringLiteral("TextSize"), old, next, false, false);
+        if (c->HasPublishedProperty(QStringLiteral("UseDefaultTextSize")))
+            cmd->AddPropValue(c, QStringLiteral("UseDefaultTextSize"), t->UseDefaultTextSize(), false, false, false);
     }
-    FUndoManager->AddCommand(std::move(cmd));
-    if (changed) {
+    if (FEditSession->Push(std::move(cmd)) == TEditResult::Applied) {
         SetCurrentPageModified();
         UpdateSelection(true);
     }
@@ -534,29 +557,27 @@ void TWirePageWorker::CopyComStyle(TWireComponent* ASourceCom, const QList<TWire
     names.sort();
     static const QStringList secondPass{QStringLiteral("Radius"), QStringLiteral("FontWeightStyle"),
                                         QStringLiteral("ColumnCount")};
+    // One property step; the values that others reset are set after them.
     auto cmd = std::make_unique<TPropertyCmd>();
     cmd->SetIsAutoSelected(false);
     for (TWireComponent* dest : dests) {
-        std::vector<std::pair<QString, QVariant>> pairs;
+        QStringList last;
         for (const QString& name : names) {
             if (!dest->HasPublishedProperty(name))
                 continue;
-            const QVariant value = ASourceCom->GetComponentPropValue(name);
-            cmd->AddPropValue(dest, name, dest->GetComponentPropValue(name), value, false, true);
-            pairs.emplace_back(name, value);
-        }
-        std::vector<std::pair<QString, QVariant>> again;
-        for (const auto& [name, value] : pairs) {
-            dest->SetComponentPropValue(name, value);
             if (secondPass.contains(name))
-                again.emplace_back(name, value);
+                last << name;
+            else
+                cmd->AddPropValue(dest, name, dest->GetComponentPropValue(name), ASourceCom->GetComponentPropValue(name),
+                                  false, true);
         }
-        for (const auto& [name, value] : again)
-            dest->SetComponentPropValue(name, value);
-        if (AIsNotifyPropertiesChange)
-            UpdateSelection(true);
+        for (const QString& name : last)
+            cmd->AddPropValue(dest, name, dest->GetComponentPropValue(name), ASourceCom->GetComponentPropValue(name),
+                              false, true);
     }
-    FUndoManager->AddCommand(std::move(cmd));
+    FEditSession->Push(std::move(cmd));
+    if (AIsNotifyPropertiesChange)
+        UpdateSelection(true);
     SetCurrentPageModified();
 }
 

@@ -3,6 +3,8 @@
 // operations without recording.
 #include "editor/canvas/UWirePageWorker.h"
 
+#include "components/model/UEditSession.h"
+
 #include <algorithm>
 
 #include "Libs/KvComs/UAlert.h"
@@ -159,7 +161,26 @@ TWireGroup* TWirePageWorker::Group(bool AIsAddUndo, const QString& ANewGroupID)
     if (!FActiveGroup)
         return nullptr;
     TWireComList sel = FActiveGroup->SelItems();
-    TWireGroup* group = GroupItem(sel, AIsAddUndo, ANewGroupID);
+    if (AIsAddUndo) {
+        // One group step: its redo groups the selection by the unrecorded path below.
+        if (sel.isEmpty())
+            return nullptr;
+        TWireGroup* P = FActiveGroup;
+        SortByZOrder(sel);
+        auto cmd = std::make_unique<TGroupCmd>();
+        cmd->SetGroupType(TGroupType::GtGroup);
+        for (TWireComponent* c : sel) {
+            if (c->ParentGroup() != P)
+                return nullptr; // members of one group only
+            cmd->AddMember(c);
+        }
+        cmd->SetGroupComKey(TCommandBase::ComKey(sel.first()->GetGroupPathToRootGroup(), ANewGroupID));
+        if (FEditSession->Push(std::move(cmd)) != TEditResult::Applied)
+            return nullptr;
+        TWireGroup* G = sel.first()->ParentGroup();
+        return G != P ? G : nullptr;
+    }
+    TWireGroup* group = GroupItem(sel, false, ANewGroupID);
     if (group)
         FActiveGroup->DispatchEvent(std::make_unique<TWireGroupMessage>(group, sel));
     return group;
@@ -211,6 +232,20 @@ void TWirePageWorker::UnGroup(bool AIsAddUndo, bool AIsSelComsAfterUnGroup, QLis
         EndDissolveStep(std::move(cmd), freed, FUndoManager.get());
         if (AResult)
             *AResult += freed;
+        return;
+    }
+    if (AIsAddUndo && AIsSelComsAfterUnGroup) {
+        // One ungroup step: its redo takes the group apart by the unrecorded path below and
+        // selects what it freed. The members are named where they will lie.
+        const TWireComList members = group->Items();
+        const QString path = group->GetGroupPathToRootGroup();
+        auto cmd = std::make_unique<TGroupCmd>();
+        cmd->SetGroupType(TGroupType::GtUnGroup);
+        cmd->SetGroupCom(group);
+        for (TWireComponent* c : members)
+            cmd->AddEntry(c->TypeID(), path, c->ID(), QString());
+        if (FEditSession->Push(std::move(cmd)) == TEditResult::Applied && AResult)
+            *AResult += members;
         return;
     }
     const QString groupRepeatID = group->RepeatID(), activeRepeatID = FActiveGroup->RepeatID();

@@ -9,6 +9,7 @@
 
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "Tavren/Tavren.Error.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireControlXmlFixup.h"
 #include "components/model/UWireGroup.h"
@@ -246,7 +247,7 @@ void TWirePageWorker::RemoveComInteractive(TWireComponent* ACom)
         for (auto& [entry, before] : changed) {
             for (const QString& id : gone)
                 entry->RemoveTargetByID(id);
-            FUndoManager->AddCommand(std::make_unique<TInteractiveCmd>(c, before, entry));
+            FEditSession->SetInteraction(c, before, entry);
         }
     });
 }

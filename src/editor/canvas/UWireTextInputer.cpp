@@ -9,6 +9,7 @@
 
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/UWireTypes.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireTextComponent.h"
@@ -185,8 +186,7 @@ void TWireTextInputer::Close(int ACloseResult)
         if (current != text) {
             auto cmd = std::make_unique<TPropertyCmd>();
             cmd->AddPropValue(com, prop, current, text, true, false);
-            FIMaster->SetInputText(text);
-            FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+            FPageWorker->EditSession()->Push(std::move(cmd));
             FPageWorker->NotifyPropertiesChange(com, {prop}, false);
             FPageWorker->ContentChanged(FPageWorker, TPageContentChangedType::CcComProperyChanged);
         }

@@ -239,7 +239,7 @@ TFrame_InteractivePanel::TFrame_InteractivePanel(QWidget* AOwner) : QWidget(AOwn
     connect(Mu_DeleteSelCmd, &QAction::triggered, this, [this] { DeleteCommand(); });
     connect(Mu_DeleteCmd, &QAction::triggered, this, [this] { DeleteCommand(); });
     connect(Mu_DeleteAllCmds, &QAction::triggered, this, [this] { DeleteAllCommands(); });
-    connect(Pop_CmdItems, &QMenu::triggered, this, [this](QAction* AAction) { AddCommand(AAction->data().toString()); });
+    connect(Pop_CmdItems, &QMenu::triggered, this, [this](QAction* AAction) { AddInteractionCommand(AAction->data().toString()); });
     ResetTexts();
     Clear();
     UpdateMenuState();
@@ -872,7 +872,7 @@ void TFrame_InteractivePanel::ShowAddCommandMenu()
     PopupAtButton(Pop_CmdItems, Btn_Add_Cmd);
 }
 
-void TFrame_InteractivePanel::AddCommand(const QString& ACmdName)
+void TFrame_InteractivePanel::AddInteractionCommand(const QString& ACmdName)
 {
     TInteractiveTarget* target = SelectedTarget();
     TInteractiveEvent* event = SelectedEvent();

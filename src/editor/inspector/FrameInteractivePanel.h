@@ -114,7 +114,7 @@ private:
     void AddTarget();
     void TargetPicked(TWireComponent* APicked);
     void ShowAddCommandMenu();
-    void AddCommand(const QString& ACmdName);
+    void AddInteractionCommand(const QString& ACmdName);
     void RemoveCommandRow(QListWidgetItem* AItem);
     void RemoveTargetRow(QListWidgetItem* AItem);
     void DeleteCommand();

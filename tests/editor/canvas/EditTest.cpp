@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include "CanvasTestSupport.h"
+#include "components/model/UWireComStates.h"
+#include "components/model/UWireDispatchMessage.h"
 #include "support/PageDom.h"
 #include "editor/canvas/UUndoManager.h"
 #include "editor/canvas/UWireSelectFrame.h"
@@ -39,6 +41,16 @@ struct EditFixture : ::testing::Test {
         EXPECT_EQ(DomDifference(ABefore, PageDom(C.Worker)), QString()) << AName << " undo";
         M().Redo();
         EXPECT_EQ(DomDifference(after, PageDom(C.Worker)), QString()) << AName << " redo";
+    }
+};
+
+// Hears the state changes a component announces, as a repeater's other cells do.
+class TStateFollower : public QObject {
+public:
+    QStringList Heard;
+    void OnStateChanged(TWireComStateChangedMessage* AMsg)
+    {
+        Heard << (AMsg->State()->IsChecked() ? AMsg->State()->Value().toString() : QStringLiteral("-"));
     }
 };
 
@@ -211,6 +223,27 @@ TEST_F(EditFixture, DragMovesAndAltDragClones)
     ASSERT_TRUE(copy);
     EXPECT_EQ(QRectF(copy->X(), copy->Y(), copy->Width(), copy->Height()), QRectF(180, 170, 80, 40));
     ExpectUndoRedo(beforeClone, "clone");
+}
+
+TEST_F(EditFixture, AStateValueIsOneStepWhoseUndoAndRedoAreAnnouncedToo)
+{
+    TStateFollower follower;
+    Com("a")->AddEventListener<TWireComStateChangedMessage>(&follower, &TStateFollower::OnStateChanged);
+    const QString before = PageDom(C.Worker);
+    TWireComState hover(QStringLiteral("Caption"), QStringLiteral("Hover"));
+    hover.SetIsChecked(true);
+    hover.SetValue(QStringLiteral("over"));
+    C.Worker->AssignComStateValue({Com("a"), Com("b")}, hover);
+    for (const char* id : {"a", "b"}) {
+        const TWireComState* set = Com(id)->States()->FindItem(QStringLiteral("Caption"), QStringLiteral("Hover"));
+        ASSERT_NE(set, nullptr) << id;
+        EXPECT_EQ(set->Value().toString(), "over") << id;
+    }
+    EXPECT_EQ(M().CurrentPage()->Header(), 1);
+    ExpectUndoRedo(before, "state value");
+    // Those that follow the component's states hear the undo and the redo as well.
+    EXPECT_EQ(follower.Heard, (QStringList{"over", "-", "over"}));
+    Com("a")->RemoveEventListener<TWireComStateChangedMessage>(&follower, &TStateFollower::OnStateChanged);
 }
 
 } // namespace

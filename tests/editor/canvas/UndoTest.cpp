@@ -471,7 +471,7 @@ TEST_F(UndoFixture, ModelStepsRecordIntoTheHistory)
     M().Undo();
     EXPECT_FALSE(root->GetComByID("a", false)->Locked());
     a = root->GetComByID("a", false);
-    a->DoChangeZOrder(1, true);
+    root->MoveComToZOrder(a, 1);
     ASSERT_EQ(root->Items()[1]->ID(), "a");
     M().Undo();
     EXPECT_EQ(root->Items()[0]->ID(), "a");
