@@ -12,30 +12,12 @@
 
 namespace {
 
-TCloudErrorProc FailText(TCloudFailProc AFail)
-{
-    return [AFail](const QString& AMessage, int) {
-        if (AFail)
-            AFail(AMessage);
-    };
-}
-
 THeaderParams Params(std::initializer_list<std::pair<const char*, QString>> APairs)
 {
     THeaderParams out;
     for (const auto& [key, value] : APairs)
         out.push_back(MakeHeaderParam(QLatin1String(key), value));
     return out;
-}
-
-void Get(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TCloudReplyProc ASuccess, TCloudFailProc AFail)
-{
-    CloudServiceCall(AOwner, AURL, AParams, false, true, std::move(ASuccess), FailText(std::move(AFail)));
-}
-
-void Post(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TCloudReplyProc ASuccess, TCloudFailProc AFail)
-{
-    CloudServiceCall(AOwner, AURL, AParams, true, true, std::move(ASuccess), FailText(std::move(AFail)));
 }
 
 } // namespace
@@ -62,8 +44,7 @@ void TSyncManager::DownladProject(QObject* AOwner, const QString& AFileName, con
 void TSyncManager::GetProjectDownloadURL(QObject* AOwner, const QString& ASavePath, const QString& AProjectID,
                                          std::function<void(const QString&, const QString&)> ASuccess, TCloudFailProc AFail)
 {
-    Get(AOwner, TURLHelper::TTeamURL->ProjectDownloadByID(), Params({ { "ID", AProjectID } }),
-        [ASuccess, AFail, ASavePath](const TWireJson& AReply) {
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::TeamProjectDownloadByID).Params(Params({ { "ID", AProjectID } })), ServiceAnswer([ASuccess, AFail, ASavePath](const TWireJson& AReply) {
             // The address is the payload itself.
             const TWireJson* payload = FindJsonMember(AReply, "payload");
             if (!payload || !payload->is_string() || payload->get<std::string>().empty()) {
@@ -73,15 +54,13 @@ void TSyncManager::GetProjectDownloadURL(QObject* AOwner, const QString& ASavePa
             }
             if (ASuccess)
                 ASuccess(QString::fromStdString(payload->get<std::string>()), ASavePath);
-        },
-        AFail);
+        }, MessageOnly(AFail)));
 }
 
 void TSyncManager::GetProjectDownloadURLByKey(QObject* AOwner, const QString& AKey, std::function<void(const TWireJson&)> ASuccess,
                                               TCloudFailProc AFail)
 {
-    Get(AOwner, TURLHelper::TTeamURL->ProjectDownloadByKey(), Params({ { "Key", AKey } }),
-        [ASuccess, AFail](const TWireJson& AReply) {
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::TeamProjectDownloadByKey).Params(Params({ { "Key", AKey } })), ServiceAnswer([ASuccess, AFail](const TWireJson& AReply) {
             const TWireJson* payload = FindJsonMember(AReply, "payload");
             if (!payload || !payload->is_object()) {
                 if (AFail)
@@ -90,30 +69,25 @@ void TSyncManager::GetProjectDownloadURLByKey(QObject* AOwner, const QString& AK
             }
             if (ASuccess)
                 ASuccess(*payload);
-        },
-        AFail);
+        }, MessageOnly(AFail)));
 }
 
 void TSyncManager::AddProjectContributor(QObject* AOwner, const QString& AProjectSyncID, const QString& AMemberEmail,
                                          std::function<void(const QString&)> ASuccess, TCloudFailProc AFail)
 {
-    Post(AOwner, CoProjectAddContributorURL, Params({ { "id", AProjectSyncID }, { "email", AMemberEmail } }),
-         [ASuccess, AMemberEmail](const TWireJson&) {
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::CoProjectAddContributor).Params(Params({ { "id", AProjectSyncID }, { "email", AMemberEmail } })).Post(), ServiceAnswer([ASuccess, AMemberEmail](const TWireJson&) {
              if (ASuccess)
                  ASuccess(AMemberEmail);
-         },
-         AFail);
+         }, MessageOnly(AFail)));
 }
 
 void TSyncManager::RemoveProjectContributor(QObject* AOwner, const QString& AProjectSyncID, const QString& AMemberEmail,
                                             std::function<void(const QString&)> ASuccess, TCloudFailProc AFail)
 {
-    Post(AOwner, CoProjectRemoveContributorURL, Params({ { "id", AProjectSyncID }, { "email", AMemberEmail } }),
-         [ASuccess, AMemberEmail](const TWireJson&) {
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::CoProjectRemoveContributor).Params(Params({ { "id", AProjectSyncID }, { "email", AMemberEmail } })).Post(), ServiceAnswer([ASuccess, AMemberEmail](const TWireJson&) {
              if (ASuccess)
                  ASuccess(AMemberEmail);
-         },
-         AFail);
+         }, MessageOnly(AFail)));
 }
 
 std::optional<TEnterpriseMemberList> TSyncManager::ReadMemberList(const TWireJson& AReply)
@@ -136,48 +110,39 @@ void TSyncManager::GetContributorsInfo(QObject* AOwner, const QString& AProjectS
                                        std::function<void(const std::optional<TEnterpriseMemberList>&)> ASuccess,
                                        TCloudFailProc AFail)
 {
-    Get(AOwner, CoProjectContributorsURL, Params({ { "id", AProjectSyncID } }),
-        [ASuccess](const TWireJson& AReply) {
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::CoProjectContributors).Params(Params({ { "id", AProjectSyncID } })), ServiceAnswer([ASuccess](const TWireJson& AReply) {
             if (ASuccess)
                 ASuccess(ReadMemberList(AReply));
-        },
-        AFail);
+        }, MessageOnly(AFail)));
 }
 
 void TSyncManager::GetRecentAddContributorsInfo(QObject* AOwner,
                                                 std::function<void(const std::optional<TEnterpriseMemberList>&)> ASuccess,
                                                 TCloudFailProc AFail)
 {
-    Get(AOwner, UserContactsURL, {},
-        [ASuccess](const TWireJson& AReply) {
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::UserContacts), ServiceAnswer([ASuccess](const TWireJson& AReply) {
             if (ASuccess)
                 ASuccess(ReadMemberList(AReply));
-        },
-        AFail);
+        }, MessageOnly(AFail)));
 }
 
 void TSyncManager::FreeUserAllLockPages(QObject* AOwner, const QString& AProjectSyncID,
                                         std::function<void(const TEnterpriseCallBackInfo&)> ACallBackProc)
 {
     TAnswerOnce<const TEnterpriseCallBackInfo&> answer(std::move(ACallBackProc));
-    CloudServiceCall(
-        AOwner, TURLHelper::TEnterpriseURL->ProjectLockFree(), Params({ { "id", AProjectSyncID } }), true, true,
-        [answer](const TWireJson&) { answer(TEnterpriseCallBackInfo()); },
-        [answer](const QString& AMessage, int) {
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::EnterpriseProjectLockFree).Params(Params({ { "id", AProjectSyncID } })).Post(), ServiceAnswer([answer](const TWireJson&) { answer(TEnterpriseCallBackInfo()); }, [answer](const QString& AMessage, int) {
             TEnterpriseCallBackInfo info;
             info.Code = 1;
             info.ServerMessage = AMessage;
             answer(info);
-        });
+        }));
 }
 
 void TSyncManager::ResetCloudURL(QObject* AOwner, const QString& AProjectSyncID,
                                  std::function<void(const TCloudProjectResetURLCallBackInfo&)> ACallBack)
 {
     TAnswerOnce<const TCloudProjectResetURLCallBackInfo&> answer(std::move(ACallBack));
-    CloudServiceCall(
-        AOwner, TURLHelper::TEnterpriseURL->ResetCloudURL(), Params({ { "ID", AProjectSyncID } }), true, true,
-        [answer](const TWireJson& AReply) {
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::EnterpriseResetCloud).Params(Params({ { "ID", AProjectSyncID } })).Post(), ServiceAnswer([answer](const TWireJson& AReply) {
             TCloudProjectResetURLCallBackInfo info;
             info.ServerMessage = JsonMemberString(AReply, "message");
             if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_object()) {
@@ -186,13 +151,12 @@ void TSyncManager::ResetCloudURL(QObject* AOwner, const QString& AProjectSyncID,
                 info.Key = JsonMemberString(*payload, "key");
             }
             answer(info);
-        },
-        [answer](const QString& AMessage, int) {
+        }, [answer](const QString& AMessage, int) {
             TCloudProjectResetURLCallBackInfo info;
             info.Code = 1;
             info.ServerMessage = AMessage;
             answer(info);
-        });
+        }));
 }
 
 void TSyncManager::DownloadHistoryVersion(QObject* AOwner, const QString& ASavePath, const QString& ADownloadURL,
@@ -228,12 +192,10 @@ void TSyncManager::NotifyReview(QObject* AOwner, const QString& AProjectID, cons
 void TSyncManager::ChangeSharePassword(QObject* AOwner, const QString& AProjectID, const QString& ANewPwd,
                                        std::function<void()> ASuccess, TCloudFailProc AFail)
 {
-    Post(AOwner, TURLHelper::TTeamURL->ProjectSetSharePassword(), Params({ { "id", AProjectID }, { "password", ANewPwd } }),
-         [ASuccess](const TWireJson&) {
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::TeamProjectSetSharePassword).Params(Params({ { "id", AProjectID }, { "password", ANewPwd } })).Post(), ServiceAnswer([ASuccess](const TWireJson&) {
              if (ASuccess)
                  ASuccess();
-         },
-         AFail);
+         }, MessageOnly(AFail)));
 }
 
 void TSyncManager::PublishedProject(QObject* AOwner, TProjectInfo* AProject, std::function<void(TProjectInfo*)> ASuccess,
@@ -242,8 +204,9 @@ void TSyncManager::PublishedProject(QObject* AOwner, TProjectInfo* AProject, std
     if (!AProject)
         return;
     QPointer<TProjectInfo> project(AProject);
-    const QString url = AProject->IsPublished() ? TURLHelper::TTeamURL->ProjectUnPublishe() : TURLHelper::TTeamURL->ProjectPublishe();
-    Post(AOwner, url, Params({ { "id", AProject->FID } }),
+    const TWireAddress address =
+        AProject->IsPublished() ? TWireAddress::TeamProjectUnPublishe : TWireAddress::TeamProjectPublishe;
+    TServiceClient::Send(AOwner, TServiceRequest(address).Params(Params({ { "id", AProject->FID } })).Post(), ServiceAnswer(
          [project, ASuccess](const TWireJson& AReply) {
              if (!project)
                  return;
@@ -255,10 +218,10 @@ void TSyncManager::PublishedProject(QObject* AOwner, TProjectInfo* AProject, std
              if (ASuccess)
                  ASuccess(project);
          },
-         [project, AFail](const QString& AMessage) {
+         MessageOnly([project, AFail](const QString& AMessage) {
              if (project && AFail)
                  AFail(AMessage, project);
-         });
+         })));
 }
 
 void TSyncManager::RemoveCloudProject(QObject* AOwner, TProjectInfo* AProject, std::function<void(TProjectInfo*)> ASuccess,
@@ -267,20 +230,17 @@ void TSyncManager::RemoveCloudProject(QObject* AOwner, TProjectInfo* AProject, s
     if (!AProject)
         return;
     QPointer<TProjectInfo> project(AProject);
-    Post(AOwner, TURLHelper::TTeamURL->ProjectDelete(), Params({ { "id", AProject->FID } }),
-         [project, ASuccess](const TWireJson&) {
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::TeamProjectDelete).Params(Params({ { "id", AProject->FID } })).Post(), ServiceAnswer([project, ASuccess](const TWireJson&) {
              if (project && ASuccess)
                  ASuccess(project);
-         },
-         AFail);
+         }, MessageOnly(AFail)));
 }
 
 void TSyncManager::GetProjectHistoryVersion(QObject* AOwner, const QString& AProjectID,
                                             std::function<void(const std::vector<TProjectHistoryVersionInfo>&)> ASuccess,
                                             TCloudFailProc AFail)
 {
-    Get(AOwner, TURLHelper::TTeamURL->ProjectRevisions(), Params({ { "ID", AProjectID } }),
-        [ASuccess](const TWireJson& AReply) {
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::TeamProjectRevisions).Params(Params({ { "ID", AProjectID } })), ServiceAnswer([ASuccess](const TWireJson& AReply) {
             std::vector<TProjectHistoryVersionInfo> list;
             if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_array())
                 for (const TWireJson& entry : *payload)
@@ -293,8 +253,7 @@ void TSyncManager::GetProjectHistoryVersion(QObject* AOwner, const QString& APro
                 list[i].Version = qint32(list.size() - i);
             if (ASuccess)
                 ASuccess(list);
-        },
-        AFail);
+        }, MessageOnly(AFail)));
 }
 
 void TSyncManager::SetHTMLConfig(QObject* AOwner, const QString& AProjectID, const QString& ASharePassword,
@@ -303,8 +262,7 @@ void TSyncManager::SetHTMLConfig(QObject* AOwner, const QString& AProjectID, con
     SubmitShareOptions(
         AOwner, AOption,
         [AProjectID](QObject* AStepOwner, const QString& AConfig, std::function<void()> ANext, TCloudFailProc AStepFail) {
-            Post(AStepOwner, TURLHelper::TTeamURL->ProjectOnlineConfig(), Params({ { "ID", AProjectID }, { "config", AConfig } }),
-                 [ANext](const TWireJson&) { ANext(); }, AStepFail);
+            TServiceClient::Send(AStepOwner, TServiceRequest(TWireAddress::TeamProjectOnlineConfig).Params(Params({ { "ID", AProjectID }, { "config", AConfig } })).Post(), ServiceAnswer([ANext](const TWireJson&) { ANext(); }, MessageOnly(AStepFail)));
         },
         [AProjectID, ASharePassword](QObject* AStepOwner, std::function<void()> ANext, TCloudFailProc AStepFail) {
             ChangeSharePassword(AStepOwner, AProjectID, ASharePassword, ANext, AStepFail);
@@ -321,8 +279,7 @@ void TSyncManager::SubmitHTMLConfigByCurrentProject(const THtmlOptions& AOption,
 void TSyncManager::LoadProjectInfoList(QObject* AOwner, std::function<void(std::vector<std::unique_ptr<TProjectInfo>>&)> ASuccess,
                                        TCloudFailProc AFail)
 {
-    Get(AOwner, TURLHelper::TEnterpriseURL->ProjectList(), {},
-        [ASuccess](const TWireJson& AReply) {
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::EnterpriseProjectList), ServiceAnswer([ASuccess](const TWireJson& AReply) {
             std::vector<std::unique_ptr<TProjectInfo>> list;
             if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_array())
                 for (const TWireJson& entry : *payload)
@@ -330,6 +287,5 @@ void TSyncManager::LoadProjectInfoList(QObject* AOwner, std::function<void(std::
                         list.push_back(TProjectInfo::ParseFromJSON(entry));
             if (ASuccess)
                 ASuccess(list);
-        },
-        AFail);
+        }, MessageOnly(AFail)));
 }

@@ -153,37 +153,37 @@ TEST_F(ProjectCommandsWindowTest, TheHelpEntriesOpenTheirPagesOfTheLanguagesRegi
     const struct {
         const char* How;
         std::function<bool()> Choose;
-        const QString* Url;
+        TWireAddress Url;
     } cases[] = {
         {"F1", [this] {
              FocusPage();
              QTest::keyClick(FWindow.get(), Qt::Key_F1);
              return true;
-         }, &MainHelpURL},
+         }, TWireAddress::MainHelp},
         {"logo menu, samples", [this] { return ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Sample")); },
-         &SampleURL},
+         TWireAddress::Sample},
         {"logo menu, tutorials", [this] { return ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Tutorial")); },
-         &MainHelpURL},
+         TWireAddress::MainHelp},
         {"logo menu, contact", [this] { return ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Slack")); },
-         &SupportPageURL},
+         TWireAddress::SupportPage},
         {"classic menu, support",
          [this] { return ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mn_WirefoldClassic"), QStringLiteral("Act_Support")); },
-         &SupportURL},
+         TWireAddress::Support},
         {"classic menu, blog",
          [this] { return ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mn_WirefoldClassic"), QStringLiteral("Act_Blog")); },
-         &BlogURL},
+         TWireAddress::Blog},
         {"classic menu, home page",
          [this] { return ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mn_WirefoldClassic"), QStringLiteral("Act_HomePage")); },
-         &WebsiteURL},
+         TWireAddress::Website},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.How);
-        ASSERT_FALSE(c.Url->isEmpty());
+        ASSERT_FALSE(WireAddress(c.Url).isEmpty());
         opened.Urls.clear();
         ASSERT_TRUE(ActivateAnew(FWindow.get()));
         ASSERT_TRUE(c.Choose());
         ASSERT_TRUE(testsupport::waitUntil([&opened] { return !opened.Urls.isEmpty(); }));
-        EXPECT_EQ(opened.Urls, QStringList{QUrl(*c.Url).toString()});
+        EXPECT_EQ(opened.Urls, QStringList{QUrl(WireAddress(c.Url)).toString()});
     }
     // The update check works now (its own tests follow it through the window).
     QAction* update = FWindow->Action(QStringLiteral("Act_CheckForUpdate"));

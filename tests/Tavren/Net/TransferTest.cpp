@@ -3,7 +3,8 @@
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Language/UMessageID.h"
 #include "support/MessageOverride.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
+#include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.TransferLimits.h"
 #include <QBuffer>
 #include <QDir>
@@ -346,29 +347,35 @@ struct TUploadOutcome {
     int deliveries() const { return successes + failures; }
 };
 
-QPointer<TFileUpload> StartUpload(const QString& url, const THeaderParams& params, TUploadOutcome& out,
-                                  QObject* owner = nullptr, bool showIndicator = false)
+// An upload through the service client whose outcome lands in `out`; the running call.
+QPointer<TServiceCall> StartUpload(TServiceRequest request, const THeaderParams& params, TUploadOutcome& out,
+                                   QObject* owner, bool showIndicator = false)
 {
-    auto* upload = new TFileUpload(owner);
-    upload->SetShowIndicator(showIndicator);
-    upload->Upload(
-        url, params,
-        [&out](const TWireJson& reply) {
-            ++out.successes;
-            out.reply = reply;
-            out.onMainThread = out.onMainThread && OnMainThread();
-        },
-        [&out](const QString& message) {
-            ++out.failures;
-            out.message = message;
-            out.onMainThread = out.onMainThread && OnMainThread();
-        },
-        [&out](int percent) {
-            out.progress.push_back(percent);
-            out.onMainThread = out.onMainThread && OnMainThread();
-        });
-    return upload;
+    request.Post().Body(TServiceBody::Upload).Params(params).Busy(showIndicator).Progress([&out](int percent) {
+        out.progress.push_back(percent);
+        out.onMainThread = out.onMainThread && OnMainThread();
+    });
+    TServiceClient::Send(owner, std::move(request), [&out](const TServiceResult& AResult) {
+        ++(AResult.Succeeded() ? out.successes : out.failures);
+        out.reply = AResult.Reply;
+        out.message = AResult.Message;
+        out.onMainThread = out.onMainThread && OnMainThread();
+    });
+    const auto calls = owner->findChildren<TServiceCall*>(Qt::FindDirectChildrenOnly);
+    return calls.isEmpty() ? nullptr : calls.back();
 }
+
+// The stand-in as the service API, for the uploads of one test.
+struct ApiScope {
+    explicit ApiScope(const StandInServer& server)
+    {
+        SetServiceAddress(TServiceAddress::saIntlApiHost, server.baseUrl());
+        TURLHelper::RefreshURLs(mslEnglish);
+    }
+    ~ApiScope() { SetServiceAddress(TServiceAddress::saIntlApiHost, QString()); }
+};
+
+TServiceRequest Api(const QString& path) { return TServiceRequest::Below(TWireAddress::ApiBase, path); }
 
 } // namespace
 
@@ -380,9 +387,10 @@ TEST_F(TransferTest, AnUploadSendsFieldsAndFilesAndHandsOverTheWholeReply)
     QWidget form;
     form.resize(300, 200);
 
+    ApiScope api(FServer);
     TUploadOutcome out;
-    QPointer<TFileUpload> upload = StartUpload(
-        Url("/transfer/upload"),
+    QPointer<TServiceCall> upload = StartUpload(
+        Api("/transfer/upload"),
         { MakeHeaderParam("title", QString::fromUtf8("M\u00fcnster & more")), MakeHeaderParam("count", 3),
           MakeHeaderParam("flag", true), MakeHeaderParam("file", path, TParamValueKind::FhFile),
           MakeHeaderParam("  ", "no name, not sent") },
@@ -426,26 +434,30 @@ TEST_F(TransferTest, AnUploadSendsFieldsAndFilesAndHandsOverTheWholeReply)
 TEST_F(TransferTest, AFailedUploadHandsOverOneMessage)
 {
     const QString file = FTargets.write("a.txt", "words");
+    ApiScope api(FServer);
+    // A host that nobody configured: no address at all.
+    const TServiceRequest nowhere(TServiceAddress::saSupportChatGroup, QString());
+    ASSERT_TRUE(nowhere.URL().isEmpty());
     const struct {
         const char* name;
-        QString url;
+        TServiceRequest url;
         THeaderParams params;
         std::optional<StandInFault> fault;
         QString message;
         bool reachesService;
     } cases[] = {
-        { "refused by the service", Url("/transfer/upload"), { MakeHeaderParam("title", "no file") }, std::nullopt,
+        { "refused by the service", Api("/transfer/upload"), { MakeHeaderParam("title", "no file") }, std::nullopt,
           "No file received.", true },
-        { "server error", Url("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+        { "server error", Api("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
           MakeFault(StandInFault::Status, 0, 500), "Network connection error.", true },
-        { "reply not JSON", Url("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+        { "reply not JSON", Api("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
           MakeFault(StandInFault::Garble), "The service sent a reply that could not be read.", true },
-        { "connection dropped", Url("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+        { "connection dropped", Api("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
           MakeFault(StandInFault::Drop), "Network connection error.", true },
-        { "file missing", Url("/transfer/upload"),
+        { "file missing", Api("/transfer/upload"),
           { MakeHeaderParam("f", FTargets.file("gone.txt"), TParamValueKind::FhFile) }, std::nullopt,
           "Network connection error.", false },
-        { "empty address", QString(), { MakeHeaderParam("f", file, TParamValueKind::FhFile) }, std::nullopt,
+        { "empty address", nowhere, { MakeHeaderParam("f", file, TParamValueKind::FhFile) }, std::nullopt,
           "Network connection error.", false },
     };
     for (const auto& c : cases) {
@@ -455,7 +467,8 @@ TEST_F(TransferTest, AFailedUploadHandsOverOneMessage)
         if (c.fault)
             FServer.injectFault(*c.fault);
         TUploadOutcome out;
-        QPointer<TFileUpload> upload = StartUpload(c.url, c.params, out);
+        QObject owner;
+        QPointer<TServiceCall> upload = StartUpload(c.url, c.params, out, &owner);
         ASSERT_TRUE(waitUntil([&] { return out.deliveries() > 0 && upload.isNull(); }));
         ASSERT_TRUE(AllRequestsGone());
         EXPECT_EQ(out.failures, 1);
