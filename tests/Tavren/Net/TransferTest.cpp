@@ -375,7 +375,7 @@ struct ApiScope {
     ~ApiScope() { SetServiceAddress(TServiceAddress::saIntlApiHost, QString()); }
 };
 
-TServiceRequest Api(const QString& path) { return TServiceRequest::Below(TWireAddress::ApiBase, path); }
+TServiceRequest ApiUpload(const QString& path) { return TServiceRequest::Below(TWireAddress::ApiBase, path); }
 
 } // namespace
 
@@ -390,7 +390,7 @@ TEST_F(TransferTest, AnUploadSendsFieldsAndFilesAndHandsOverTheWholeReply)
     ApiScope api(FServer);
     TUploadOutcome out;
     QPointer<TServiceCall> upload = StartUpload(
-        Api("/transfer/upload"),
+        ApiUpload("/transfer/upload"),
         { MakeHeaderParam("title", QString::fromUtf8("M\u00fcnster & more")), MakeHeaderParam("count", 3),
           MakeHeaderParam("flag", true), MakeHeaderParam("file", path, TParamValueKind::FhFile),
           MakeHeaderParam("  ", "no name, not sent") },
@@ -446,15 +446,15 @@ TEST_F(TransferTest, AFailedUploadHandsOverOneMessage)
         QString message;
         bool reachesService;
     } cases[] = {
-        { "refused by the service", Api("/transfer/upload"), { MakeHeaderParam("title", "no file") }, std::nullopt,
+        { "refused by the service", ApiUpload("/transfer/upload"), { MakeHeaderParam("title", "no file") }, std::nullopt,
           "No file received.", true },
-        { "server error", Api("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+        { "server error", ApiUpload("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
           MakeFault(StandInFault::Status, 0, 500), "Network connection error.", true },
-        { "reply not JSON", Api("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+        { "reply not JSON", ApiUpload("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
           MakeFault(StandInFault::Garble), "The service sent a reply that could not be read.", true },
-        { "connection dropped", Api("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+        { "connection dropped", ApiUpload("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
           MakeFault(StandInFault::Drop), "Network connection error.", true },
-        { "file missing", Api("/transfer/upload"),
+        { "file missing", ApiUpload("/transfer/upload"),
           { MakeHeaderParam("f", FTargets.file("gone.txt"), TParamValueKind::FhFile) }, std::nullopt,
           "Network connection error.", false },
         { "empty address", nowhere, { MakeHeaderParam("f", file, TParamValueKind::FhFile) }, std::nullopt,
