@@ -157,7 +157,8 @@ TFrmProjectHistory::TFrmProjectHistory(QWidget* AOwner)
         ListEntries(FHistoryManager->AllBackupList().at(AIndex));
     });
     connect(FLst_HistoryRecord, &QListWidget::currentRowChanged, this, [this](int ARow) { SelectRecord(ARow); });
-    connect(FBtn_Help, &QPushButton::clicked, this, [] { OpenHelpPage(WireAddress(TWireAddress::ProjectHistoryHelp)); });
+    connect(FBtn_Help, &QPushButton::clicked, this,
+            [] { OpenHelpPage(WireAddress(TWireAddress::ProjectHistoryHelp)); });
 
     DoCreateInitia(TDialogButtonTypes(BtOk) | BtCancel, TDialogShortKeyTypes(StEscape), false);
     // OK restores only after the checks of its own handler.

@@ -116,9 +116,10 @@ void TFrm_ErrorFeedback::Btn_submitClick()
 {
     FAniIndicator1->setVisible(true);
     // Closing the dialog drops the request with it: no answer runs after that.
-    TServiceClient::Send(this,
-                         TServiceRequest(TWireAddress::FeedbackError).Post().Fields(ReportFields()).Auth(TServiceAuth::None).Busy(false),
-                         [this](const TServiceResult& AResult) { DoSubmitAnswer(AResult); });
+    TServiceClient::Send(
+        this,
+        TServiceRequest(TWireAddress::FeedbackError).Post().Fields(ReportFields()).Auth(TServiceAuth::None).Busy(false),
+        [this](const TServiceResult& AResult) { DoSubmitAnswer(AResult); });
 }
 
 void TFrm_ErrorFeedback::DoSubmitAnswer(const TServiceResult& AResult)
@@ -126,7 +127,8 @@ void TFrm_ErrorFeedback::DoSubmitAnswer(const TServiceResult& AResult)
     FAniIndicator1->setVisible(false);
     if (AResult.Code < 0) {
         // A reply we cannot read is no proof that the report arrived.
-        TAlert::Ok(QString(MessageTexts[msgFeedbackBad]).replace(QLatin1String("%s"), WireAddress(TWireAddress::SupportEmail)));
+        TAlert::Ok(QString(MessageTexts[msgFeedbackBad])
+                       .replace(QLatin1String("%s"), WireAddress(TWireAddress::SupportEmail)));
         return;
     }
     TAlert::Ok(AResult.Succeeded() ? QString(MessageTexts[msgFeedbackThanks]) : AResult.Message);

@@ -79,7 +79,8 @@ QString BlogPictureFileName()
 TBlogInfoManager::TBlogInfoManager()
 {
     QDir().mkpath(GetBlogFolder());
-    FDefaultItem.URL = WireAddress(TWireAddress::Blog).isEmpty() ? WireAddress(TWireAddress::Website) : WireAddress(TWireAddress::Blog);
+    FDefaultItem.URL = WireAddress(TWireAddress::Blog).isEmpty() ? WireAddress(TWireAddress::Website)
+                                                                 : WireAddress(TWireAddress::Blog);
     FDefaultItem.Title = QStringLiteral("Wirefold v3.2 Released!");
     FDefaultItem.Description = QStringLiteral("See the 5 major new features in it.");
     FDefaultItem.ImageURL = QStringLiteral("Resource_images_blog_logo");
@@ -404,13 +405,13 @@ void TFrameStartup::SetTexts()
     FMuSamples->setText(MessageTexts[msgStartupOpenProjectFromExamples] + QStringLiteral("..."));
     FMuCloud->setText(MessageTexts[msgStartupOpenCloudProject] + QStringLiteral("..."));
     const QList<std::pair<TWireMessageID, QString>> links = {
-        {msgStartupHelpPopup, WireAddress(TWireAddress::HelpBase) + QStringLiteral("/popup-panel")},
-        {msgStartupHelpContentPanel, WireAddress(TWireAddress::HelpBase) + QStringLiteral("/repeater")},
-        {msgStartupHelpFormatPainter, WireAddress(TWireAddress::HelpBase) + QStringLiteral("/auto-fill")},
-        {msgTutorials, WireAddress(TWireAddress::HelpBase) + QStringLiteral("/tutorials")},
-        {msgStartupWhatNew, WireAddress(TWireAddress::HelpBase) + QStringLiteral("/whats-new")},
+        { msgStartupHelpPopup, WireAddress(TWireAddress::HelpBase) + QStringLiteral("/popup-panel") },
+        { msgStartupHelpContentPanel, WireAddress(TWireAddress::HelpBase) + QStringLiteral("/repeater") },
+        { msgStartupHelpFormatPainter, WireAddress(TWireAddress::HelpBase) + QStringLiteral("/auto-fill") },
+        { msgTutorials, WireAddress(TWireAddress::HelpBase) + QStringLiteral("/tutorials") },
+        { msgStartupWhatNew, WireAddress(TWireAddress::HelpBase) + QStringLiteral("/whats-new") },
         // The same samples page as the logo menu's samples entry.
-        {msgStartupSampleProjets, WireAddress(TWireAddress::Sample)},
+        { msgStartupSampleProjets, WireAddress(TWireAddress::Sample) },
     };
     for (int i = 0; i < FLinks.size() && i < links.size(); ++i) {
         FLinks[i]->setText(MessageTexts[links[i].first]);
@@ -564,19 +565,20 @@ void TFrameStartup::RequestBlog()
                              .Query(QStringLiteral("Token"), SignedInToken())
                              .Busy(false),
                          [self](const TServiceResult& AResult) {
-        if (!self)
-            return;
-        if (!AResult.Succeeded() || !AResult.Payload.is_object()) {
-            self->ShowCachedItem();
-            return;
-        }
-        self->FBlogURL = JsonText(AResult.Payload, "URL");
-        self->FBlogTitle = JsonText(AResult.Payload, "title");
-        self->FBlogComments = JsonText(AResult.Payload, "description");
-        self->FBlogImageURL = JsonText(AResult.Payload, "image");
-        self->FBlogInfoManager->Save(self->FBlogTitle, self->FBlogComments, BlogPictureFileName(), self->FBlogURL);
-        self->DownloadBlogPicture();
-    });
+                             if (!self)
+                                 return;
+                             if (!AResult.Succeeded() || !AResult.Payload.is_object()) {
+                                 self->ShowCachedItem();
+                                 return;
+                             }
+                             self->FBlogURL = JsonText(AResult.Payload, "URL");
+                             self->FBlogTitle = JsonText(AResult.Payload, "title");
+                             self->FBlogComments = JsonText(AResult.Payload, "description");
+                             self->FBlogImageURL = JsonText(AResult.Payload, "image");
+                             self->FBlogInfoManager->Save(self->FBlogTitle, self->FBlogComments, BlogPictureFileName(),
+                                                          self->FBlogURL);
+                             self->DownloadBlogPicture();
+                         });
 }
 
 void TFrameStartup::DownloadBlogPicture()

@@ -65,9 +65,16 @@ void TCloudRequest::RequestSyncInfo(const TCloudProjectInfo& AInfo, const QStrin
     if (AInfo.Path.isEmpty() || !file.isFile())
         throw ETavrenError(QStringLiteral("The project file \"%1\" does not exist.").arg(AInfo.Path));
     const QDateTime saved = file.lastModified();
-    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncPreSync, { Token() }).Params({ MakeHeaderParam(QStringLiteral("title"), AInfo.Name), MakeHeaderParam(QStringLiteral("index"), AInfo.IndexJson),
-           MakeHeaderParam(QStringLiteral("currentTime"), ClockText(Now())),
-           MakeHeaderParam(QStringLiteral("updateTime"), ClockText(saved)), MakeHeaderParam(QStringLiteral("id"), AProjectID) }).Post().Busy(false), ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::SyncPreSync, { Token() })
+                             .Params({ MakeHeaderParam(QStringLiteral("title"), AInfo.Name),
+                                       MakeHeaderParam(QStringLiteral("index"), AInfo.IndexJson),
+                                       MakeHeaderParam(QStringLiteral("currentTime"), ClockText(Now())),
+                                       MakeHeaderParam(QStringLiteral("updateTime"), ClockText(saved)),
+                                       MakeHeaderParam(QStringLiteral("id"), AProjectID) })
+                             .Post()
+                             .Busy(false),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::PushPatch(QObject* AOwner, const QString& ATitle, const QString& APatchFile, const QString& AProjectID,
@@ -88,14 +95,27 @@ void TCloudRequest::PushPatch(QObject* AOwner, const QString& ATitle, const QStr
         else if (AOnFail)
             AOnFail(AText);
     };
-    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncPush).Post().Body(TServiceBody::Upload).Busy(false).Params(params).Progress(std::move(AOnProgress)), ServiceAnswer(std::move(AOnSuccess), std::move(onError)));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::SyncPush)
+                             .Post()
+                             .Body(TServiceBody::Upload)
+                             .Busy(false)
+                             .Params(params)
+                             .Progress(std::move(AOnProgress)),
+                         ServiceAnswer(std::move(AOnSuccess), std::move(onError)));
 }
 
 void TCloudRequest::PullPatch(QObject* AOwner, const TCloudProjectInfo& AInfo, const QString& AProjectID,
                               const QString& ADiff, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
 {
-    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncPull).Params({ MakeHeaderParam(QStringLiteral("title"), AInfo.Name), MakeHeaderParam(QStringLiteral("id"), AProjectID),
-           MakeHeaderParam(QStringLiteral("diff"), ADiff) }).Post().Busy(false), ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::SyncPull)
+                             .Params({ MakeHeaderParam(QStringLiteral("title"), AInfo.Name),
+                                       MakeHeaderParam(QStringLiteral("id"), AProjectID),
+                                       MakeHeaderParam(QStringLiteral("diff"), ADiff) })
+                             .Post()
+                             .Busy(false),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::DownloadPatch(QObject* AOwner, const QString& AFileName, const QString& AURL,
@@ -137,73 +157,110 @@ void TCloudRequest::DownloadFile(QObject* AOwner, const QString& AURL, std::func
 void TCloudRequest::PublishProject(QObject* AOwner, const TCloudProjectInfo& AInfo, TCloudReplyProc AOnSuccess,
                                    TCloudFailProc AOnFail, bool AShowIndicator)
 {
-    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncPublish, { Token(), AInfo.ID }).Busy(AShowIndicator), ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncPublish, { Token(), AInfo.ID }).Busy(AShowIndicator),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::UnPublishProject(QObject* AOwner, const TCloudProjectInfo& AInfo, TCloudReplyProc AOnSuccess,
                                      TCloudFailProc AOnFail)
 {
-    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncUnpublish, { Token(), AInfo.ID }), ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncUnpublish, { Token(), AInfo.ID }),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::UploadImage(QObject* AOwner, const QString& AFileName, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
 {
-    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::UploadImage, { Token() }).Post().Body(TServiceBody::Upload).Busy(false).Params({ MakeHeaderParam(QStringLiteral("file"), AFileName, TParamValueKind::FhFile) }), ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::UploadImage, { Token() })
+                             .Post()
+                             .Body(TServiceBody::Upload)
+                             .Busy(false)
+                             .Params({ MakeHeaderParam(QStringLiteral("file"), AFileName, TParamValueKind::FhFile) }),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::SetSharePassword(QObject* AOwner, const QString& ACloudID, const QString& APassword,
                                      std::function<void()> AOnSuccess, TCloudFailProc AOnFail)
 {
-    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncSetPassword, { Token() }).Params({ MakeHeaderParam(QStringLiteral("ID"), ACloudID), MakeHeaderParam(QStringLiteral("password"), APassword) }).Post(), ServiceAnswer([AOnSuccess](const TWireJson&) {
-             if (AOnSuccess)
-                 AOnSuccess();
-         }, MessageOnly(std::move(AOnFail))));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::SyncSetPassword, { Token() })
+                             .Params({ MakeHeaderParam(QStringLiteral("ID"), ACloudID),
+                                       MakeHeaderParam(QStringLiteral("password"), APassword) })
+                             .Post(),
+                         ServiceAnswer(
+                             [AOnSuccess](const TWireJson&) {
+                                 if (AOnSuccess)
+                                     AOnSuccess();
+                             },
+                             MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::SetShareConfig(QObject* AOwner, const QString& ACloudID, const QString& AConfig,
                                    TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
 {
-    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncConfig).Params({ MakeHeaderParam(QStringLiteral("ID"), ACloudID), MakeHeaderParam(QStringLiteral("config"), AConfig) }).Post(), ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::SyncConfig)
+                             .Params({ MakeHeaderParam(QStringLiteral("ID"), ACloudID),
+                                       MakeHeaderParam(QStringLiteral("config"), AConfig) })
+                             .Post(),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::RequestCloudProjectList(QObject* AOwner,
                                             std::function<void(const std::vector<TCloudProjectInfo>&)> AOnSuccess,
                                             TCloudErrorProc AOnError)
 {
-    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncList, { Token() }), ServiceAnswer([AOnSuccess](const TWireJson& AReply) {
-             std::vector<TCloudProjectInfo> list;
-             if (const TWireJson* projects = FindJsonMember(AReply, "projects"); projects && projects->is_array())
-                 for (const TWireJson& p : *projects)
-                     if (p.is_object() && list.size() < size_t(MaxReplyListRows))
-                         list.push_back(CloudProjectFromJson(p));
-             if (AOnSuccess)
-                 AOnSuccess(list);
-         }, std::move(AOnError)));
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncList, { Token() }),
+                         ServiceAnswer(
+                             [AOnSuccess](const TWireJson& AReply) {
+                                 std::vector<TCloudProjectInfo> list;
+                                 if (const TWireJson* projects = FindJsonMember(AReply, "projects");
+                                     projects && projects->is_array())
+                                     for (const TWireJson& p : *projects)
+                                         if (p.is_object() && list.size() < size_t(MaxReplyListRows))
+                                             list.push_back(CloudProjectFromJson(p));
+                                 if (AOnSuccess)
+                                     AOnSuccess(list);
+                             },
+                             std::move(AOnError)));
 }
 
 void TCloudRequest::RemoveProject(QObject* AOwner, const QString& ACloudID, TCloudReplyProc AOnSuccess,
                                   TCloudFailProc AOnFail)
 {
-    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncDelete, { ACloudID, Token() }), ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncDelete, { ACloudID, Token() }),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::RequestDownloadURL(QObject* AOwner, const QString& ACloudID, TCloudReplyProc AOnSuccess,
                                        TCloudFailProc AOnFail)
 {
-    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncDownload, { Token(), ACloudID }), ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncDownload, { Token(), ACloudID }),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::CheckProjectExists(QObject* AOwner, const QString& ATitle, const QString& AProjectID,
                                        TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
 {
-    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncExists, { Token() }).Params({ MakeHeaderParam(QStringLiteral("title"), ATitle), MakeHeaderParam(QStringLiteral("id"), AProjectID) }).Post().Busy(false), ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::SyncExists, { Token() })
+                             .Params({ MakeHeaderParam(QStringLiteral("title"), ATitle),
+                                       MakeHeaderParam(QStringLiteral("id"), AProjectID) })
+                             .Post()
+                             .Busy(false),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::NotifyReview(QObject* AOwner, const QString& AProjectID, const QString& AContent,
                                  const QString& AEmails, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
 {
-    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::TeamReviewNotify).Params({ MakeHeaderParam(QStringLiteral("id"), AProjectID), MakeHeaderParam(QStringLiteral("content"), AContent),
-           MakeHeaderParam(QStringLiteral("emails"), AEmails) }).Post(), ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::TeamReviewNotify)
+                             .Params({ MakeHeaderParam(QStringLiteral("id"), AProjectID),
+                                       MakeHeaderParam(QStringLiteral("content"), AContent),
+                                       MakeHeaderParam(QStringLiteral("emails"), AEmails) })
+                             .Post(),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 // ---- TCloudProjectNet --------------------------------------------------------------
@@ -216,35 +273,43 @@ void TCloudProjectNet::GetProjectInfoList(QObject* AFreeComponent, const QString
     FRevisions.clear();
     TAnswerOnce<const std::vector<TCloudRevisionInfo>&, const TNetCallBackInfo&> answer(std::move(ACallBack));
     QPointer<TCloudProjectNet> self(this);
-    TServiceClient::Send(AFreeComponent, TServiceRequest(TWireAddress::SyncRevisions).Query(QStringLiteral("title"), AProjectName).Query(QStringLiteral("ID"), ACloudID).Busy(false), ServiceAnswer([self, answer](const TWireJson& AReply) {
-            std::vector<TCloudRevisionInfo> list;
-            const TWireJson* revisions = FindJsonMember(AReply, "revisions");
-            if (revisions && revisions->is_array()) {
-                int version = 0;
-                // The newest ones, up to the bound of a list.
-                for (auto it = revisions->rbegin(); it != revisions->rend() && version < MaxReplyListRows; ++it) {
-                    TCloudRevisionInfo r;
-                    r.Version = ++version;
-                    r.SyncTime = QDateTime::fromString(JsonMemberString(*it, "AddTime"), Qt::ISODateWithMs).toUTC();
-                    r.Comments = JsonMemberString(*it, "Message");
-                    r.DownloadURL = JsonMemberString(*it, "URL");
-                    r.PreviewURL = JsonMemberString(*it, "PreviewURL");
-                    list.push_back(r);
+    TServiceClient::Send(
+        AFreeComponent,
+        TServiceRequest(TWireAddress::SyncRevisions)
+            .Query(QStringLiteral("title"), AProjectName)
+            .Query(QStringLiteral("ID"), ACloudID)
+            .Busy(false),
+        ServiceAnswer(
+            [self, answer](const TWireJson& AReply) {
+                std::vector<TCloudRevisionInfo> list;
+                const TWireJson* revisions = FindJsonMember(AReply, "revisions");
+                if (revisions && revisions->is_array()) {
+                    int version = 0;
+                    // The newest ones, up to the bound of a list.
+                    for (auto it = revisions->rbegin(); it != revisions->rend() && version < MaxReplyListRows; ++it) {
+                        TCloudRevisionInfo r;
+                        r.Version = ++version;
+                        r.SyncTime = QDateTime::fromString(JsonMemberString(*it, "AddTime"), Qt::ISODateWithMs).toUTC();
+                        r.Comments = JsonMemberString(*it, "Message");
+                        r.DownloadURL = JsonMemberString(*it, "URL");
+                        r.PreviewURL = JsonMemberString(*it, "PreviewURL");
+                        list.push_back(r);
+                    }
                 }
-            }
-            TNetCallBackInfo info;
-            info.Code = int(JsonMemberInt(AReply, "code"));
-            info.ServerMessage = JsonMemberString(AReply, "message");
-            if (self)
-                self->FRevisions = list;
-            answer(list, info);
-        }, [answer](const QString& AMessage, int ACode) {
-            // A transport failure answers too, so that the dialog ends its busy state.
-            TNetCallBackInfo info;
-            info.Code = ACode > 0 ? ACode : 1;
-            info.ServerMessage = AMessage;
-            answer({}, info);
-        }));
+                TNetCallBackInfo info;
+                info.Code = int(JsonMemberInt(AReply, "code"));
+                info.ServerMessage = JsonMemberString(AReply, "message");
+                if (self)
+                    self->FRevisions = list;
+                answer(list, info);
+            },
+            [answer](const QString& AMessage, int ACode) {
+                // A transport failure answers too, so that the dialog ends its busy state.
+                TNetCallBackInfo info;
+                info.Code = ACode > 0 ? ACode : 1;
+                info.ServerMessage = AMessage;
+                answer({}, info);
+            }));
 }
 
 void TCloudProjectNet::DownloadProject(QObject* AFreeComponent, const QString& AProjectID, const QString& AURL,
@@ -290,20 +355,27 @@ void TCloudProjectNet::ResetProjectURL(QObject* AOwner, const QString& ACloudID,
                                        std::function<void(const TCloudProjectResetURLCallBackInfo&)> ACallBack)
 {
     TAnswerOnce<const TCloudProjectResetURLCallBackInfo&> answer(std::move(ACallBack));
-    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncResetShareInfo).Params({ MakeHeaderParam(QStringLiteral("ID"), ACloudID) }).Post(), ServiceAnswer([answer](const TWireJson& AReply) {
-            TCloudProjectResetURLCallBackInfo info;
-            info.Code = int(JsonMemberInt(AReply, "code"));
-            info.ServerMessage = JsonMemberString(AReply, "message");
-            if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_object()) {
-                info.URL = JsonMemberString(*payload, "URL");
-                info.Key = JsonMemberString(*payload, "Key");
-            }
-            answer(info);
-        }, [answer](const QString& AMessage, int ACode) {
-            TCloudProjectResetURLCallBackInfo info;
-            // A service refusal keeps its code and text; a failed transport gets ours.
-            info.Code = ACode > 0 ? ACode : 1;
-            info.ServerMessage = ACode > 0 ? AMessage : MessageTexts[msgCloudResetLinkFailed];
-            answer(info);
-        }));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::SyncResetShareInfo)
+                             .Params({ MakeHeaderParam(QStringLiteral("ID"), ACloudID) })
+                             .Post(),
+                         ServiceAnswer(
+                             [answer](const TWireJson& AReply) {
+                                 TCloudProjectResetURLCallBackInfo info;
+                                 info.Code = int(JsonMemberInt(AReply, "code"));
+                                 info.ServerMessage = JsonMemberString(AReply, "message");
+                                 if (const TWireJson* payload = FindJsonMember(AReply, "payload");
+                                     payload && payload->is_object()) {
+                                     info.URL = JsonMemberString(*payload, "URL");
+                                     info.Key = JsonMemberString(*payload, "Key");
+                                 }
+                                 answer(info);
+                             },
+                             [answer](const QString& AMessage, int ACode) {
+                                 TCloudProjectResetURLCallBackInfo info;
+                                 // A service refusal keeps its code and text; a failed transport gets ours.
+                                 info.Code = ACode > 0 ? ACode : 1;
+                                 info.ServerMessage = ACode > 0 ? AMessage : MessageTexts[msgCloudResetLinkFailed];
+                                 answer(info);
+                             }));
 }

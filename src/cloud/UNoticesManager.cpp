@@ -174,14 +174,15 @@ void TNoticesManager::OnTimer()
 void TNoticesManager::Fetch()
 {
     QPointer<TNoticesManager> self(this);
-    TServiceClient::Send(this, TServiceRequest(TWireAddress::NoticeAllNotices).Busy(false), [self](const TServiceResult& AResult) {
-        if (!self)
-            return;
-        if (!AResult.Succeeded())
-            self->FetchFailed();
-        else
-            self->FetchSucceeded(AResult.Payload.is_null() ? TWireJson::array() : AResult.Payload);
-    });
+    TServiceClient::Send(this, TServiceRequest(TWireAddress::NoticeAllNotices).Busy(false),
+                         [self](const TServiceResult& AResult) {
+                             if (!self)
+                                 return;
+                             if (!AResult.Succeeded())
+                                 self->FetchFailed();
+                             else
+                                 self->FetchSucceeded(AResult.Payload.is_null() ? TWireJson::array() : AResult.Payload);
+                         });
 }
 
 void TNoticesManager::FetchSucceeded(const nlohmann::ordered_json& APayload)
@@ -277,19 +278,19 @@ void TNoticesManager::TagReaded(TCustomNotice* ANotice, std::function<void(TCust
 {
     const QString id = ANotice->FID;
     QPointer<TNoticesManager> self(this);
-    TServiceClient::Send(this,
-                         TServiceRequest(TWireAddress::NoticeTagReaded).Post().Param(QStringLiteral("messageID"), id).Busy(false),
-                         ServiceAnswer(
-                             [self, id, ASuccess](const TWireJson&) {
-                                 // The notice may have gone with a Stop meanwhile: find it again.
-                                 TCustomNotice* notice = self ? self->FNotices.GetNoticeByID(id) : nullptr;
-                                 if (!notice)
-                                     return;
-                                 notice->FReaded = true;
-                                 if (ASuccess)
-                                     ASuccess(notice);
-                             },
-                             MessageOnly(AFail)));
+    TServiceClient::Send(
+        this, TServiceRequest(TWireAddress::NoticeTagReaded).Post().Param(QStringLiteral("messageID"), id).Busy(false),
+        ServiceAnswer(
+            [self, id, ASuccess](const TWireJson&) {
+                // The notice may have gone with a Stop meanwhile: find it again.
+                TCustomNotice* notice = self ? self->FNotices.GetNoticeByID(id) : nullptr;
+                if (!notice)
+                    return;
+                notice->FReaded = true;
+                if (ASuccess)
+                    ASuccess(notice);
+            },
+            MessageOnly(AFail)));
 }
 
 void TNoticesManager::Refresh(bool IsNeedSave)

@@ -59,7 +59,8 @@ public:
                                          { { QStringLiteral("id"), AProjectSyncID },
                                            { QStringLiteral("version"), QString::number(AProjectVersion) } }),
                              [ACallBackProc](const TServiceResult& AResult) {
-                                 const bool newer = AResult.Succeeded() && JsonMemberBool(AResult.Payload, "hasNewerVersion");
+                                 const bool newer
+                                     = AResult.Succeeded() && JsonMemberBool(AResult.Payload, "hasNewerVersion");
                                  if (ACallBackProc)
                                      ACallBackProc(newer, LockCallInfo(AResult));
                              });
@@ -69,11 +70,12 @@ public:
                           TEnterpriseLockListProc ACallBackProc) override
     {
         TServiceClient::Send(AOwner,
-                             LockRequest(TWireAddress::EnterpriseProjectLockInfo, msgEnterpriseProjectGetLockInfoFailedHint,
+                             LockRequest(TWireAddress::EnterpriseProjectLockInfo,
+                                         msgEnterpriseProjectGetLockInfoFailedHint,
                                          { { QStringLiteral("id"), AProjectSyncID } }),
                              [ACallBackProc](const TServiceResult& AResult) {
-                                 const QList<TEnterprisePageLockInfo> locks =
-                                     AResult.Succeeded() ? LockList(AResult.Reply) : QList<TEnterprisePageLockInfo>();
+                                 const QList<TEnterprisePageLockInfo> locks
+                                     = AResult.Succeeded() ? LockList(AResult.Reply) : QList<TEnterprisePageLockInfo>();
                                  if (ACallBackProc)
                                      ACallBackProc(locks, LockCallInfo(AResult));
                              });
@@ -82,29 +84,30 @@ public:
     void LockPage(TProjectManager* AOwner, const QString& AProjectSyncID, const QString& APagesID,
                   TEnterpriseLockProc ACallBackProc) override
     {
-        SendLock(AOwner, TWireAddress::EnterpriseProjectLockLock, msgEnterpriseProjectLockPageFailedHint, AProjectSyncID,
-                 APagesID, std::move(ACallBackProc));
+        SendLock(AOwner, TWireAddress::EnterpriseProjectLockLock, msgEnterpriseProjectLockPageFailedHint,
+                 AProjectSyncID, APagesID, std::move(ACallBackProc));
     }
 
     void UnLockPage(TProjectManager* AOwner, const QString& AProjectSyncID, const QString& APagesID,
                     TEnterpriseLockProc ACallBackProc) override
     {
-        SendLock(AOwner, TWireAddress::EnterpriseProjectLockUnLock, msgEnterpriseProjectUnLockPageFailedHint, AProjectSyncID,
-                 APagesID, std::move(ACallBackProc));
+        SendLock(AOwner, TWireAddress::EnterpriseProjectLockUnLock, msgEnterpriseProjectUnLockPageFailedHint,
+                 AProjectSyncID, APagesID, std::move(ACallBackProc));
     }
 
 private:
     static void SendLock(TProjectManager* AOwner, TWireAddress AAddress, TWireMessageID AFailText,
                          const QString& AProjectSyncID, const QString& APagesID, TEnterpriseLockProc ACallBackProc)
     {
-        TServiceClient::Send(AOwner,
-                             LockRequest(AAddress, AFailText,
-                                         { { QStringLiteral("id"), AProjectSyncID }, { QStringLiteral("pageIDs"), APagesID } })
-                                 .Post(),
-                             [ACallBackProc, APagesID](const TServiceResult& AResult) {
-                                 if (ACallBackProc)
-                                     ACallBackProc(APagesID, LockCallInfo(AResult));
-                             });
+        TServiceClient::Send(
+            AOwner,
+            LockRequest(AAddress, AFailText,
+                        { { QStringLiteral("id"), AProjectSyncID }, { QStringLiteral("pageIDs"), APagesID } })
+                .Post(),
+            [ACallBackProc, APagesID](const TServiceResult& AResult) {
+                if (ACallBackProc)
+                    ACallBackProc(APagesID, LockCallInfo(AResult));
+            });
     }
 };
 

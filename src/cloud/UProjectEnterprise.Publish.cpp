@@ -185,8 +185,8 @@ QString EnterpriseUpdateToTeamFile(TProjectManager* AManager, bool AIsAlert)
         bool again = true;
         const TUserInfo* user = UserManager() ? UserManager()->CurrentUser() : nullptr;
         const QString help = user && TURLHelper::IsBuilt() && !user->FSID.isEmpty()
-                                 ? WireAddress(TWireAddress::EnterpriseTeamHelp, {user->FSID})
-                                 : QString();
+            ? WireAddress(TWireAddress::EnterpriseTeamHelp, { user->FSID })
+            : QString();
         TAlert::PromptAgain(TDialogButtonTypes(BtOk), MessageTexts[msgEnterpriseProjectHelperProjectUpdateSucceedHint],
                             again, MessageTexts[msgEnterpriseProjectHelperKnowMore], help);
         options->IsPromptUpdateToTeamFileSucceed = again;

@@ -133,11 +133,11 @@ void TUpdateManager::CheckUpdateForDelay(int ADelayMs)
 void TUpdateManager::CheckUpdateRequest(QObject* AOwner, std::function<void(const TUpdateEntity&)> AOnSuccess,
                                         std::function<void(const QString&)> AOnFail)
 {
-    const THeaderParams params{MakeHeaderParam(QStringLiteral("name"), QStringLiteral("Wirefold")),
-                               MakeHeaderParam(QStringLiteral("version"), ClientVersion()),
-                               MakeHeaderParam(QStringLiteral("platform"), QStringLiteral("linux")),
-                               MakeHeaderParam(QStringLiteral("mac"), MacAddress()),
-                               MakeHeaderParam(QStringLiteral("architecture"), Architecture())};
+    const THeaderParams params { MakeHeaderParam(QStringLiteral("name"), QStringLiteral("Wirefold")),
+                                 MakeHeaderParam(QStringLiteral("version"), ClientVersion()),
+                                 MakeHeaderParam(QStringLiteral("platform"), QStringLiteral("linux")),
+                                 MakeHeaderParam(QStringLiteral("mac"), MacAddress()),
+                                 MakeHeaderParam(QStringLiteral("architecture"), Architecture()) };
     const QPointer<TUpdateManager> self(this);
     TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::UpdateCheck).Params(params).Busy(false),
                          ServiceAnswer(

@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-
 class TVexoModel : public QObject {
 public:
     // The paths below the service's API address; "%s" is filled per call.

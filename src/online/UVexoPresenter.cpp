@@ -257,9 +257,8 @@ TUploadFileEvents TVexoPersenter::UploadEvents()
                 FSubProjectList.append(ASubProject);
         }
     };
-    events.Fail = [this](const QString& AMessage, int) {
-        FView->ShowUploadError(Or(AMessage, msgConnectionNetworkError));
-    };
+    events.Fail
+        = [this](const QString& AMessage, int) { FView->ShowUploadError(Or(AMessage, msgConnectionNetworkError)); };
     return events;
 }
 

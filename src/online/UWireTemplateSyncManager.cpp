@@ -141,16 +141,23 @@ void TTemplateSyncManager::GetPageCategory(QObject* AComponent, TCategoryProc AC
 void TTemplateSyncManager::DoGetCategory(QObject* AComponent, TTemplateCategory AKind, TCategoryProc ACallBackProc)
 {
     const TAnswerOnce<const QList<TTemplateTypeIDItem>&, const TCallbackInfo&> answer(std::move(ACallBackProc));
-    TServiceClient::Send(AComponent, TServiceRequest(TWireAddress::TemplateCategories).Params({MakeHeaderParam(QStringLiteral("type"), QString::fromLatin1(CategoryTypeName(AKind)))}).Busy(false), ServiceAnswer([answer, AKind](const TWireJson& AReply) {
-        QList<TTemplateTypeIDItem> list;
-        if (const TWireJson* items = PayloadArray(AReply, nullptr))
-            for (const TWireJson& item : *items)
-                if (item.is_object())
-                    list.append({AKind, int(JsonMemberInt(item, "id")), JsonMemberString(item, "name")});
-        answer(list, TCallbackInfo{0, JsonMemberString(AReply, "message")});
-    }, [answer](const QString& AMessage, int ACode) {
-        answer({}, Failure(ACode, AMessage, MessageTexts[msgTemplateGetCategoryFailedHint]));
-    }));
+    TServiceClient::Send(
+        AComponent,
+        TServiceRequest(TWireAddress::TemplateCategories)
+            .Params({ MakeHeaderParam(QStringLiteral("type"), QString::fromLatin1(CategoryTypeName(AKind))) })
+            .Busy(false),
+        ServiceAnswer(
+            [answer, AKind](const TWireJson& AReply) {
+                QList<TTemplateTypeIDItem> list;
+                if (const TWireJson* items = PayloadArray(AReply, nullptr))
+                    for (const TWireJson& item : *items)
+                        if (item.is_object())
+                            list.append({ AKind, int(JsonMemberInt(item, "id")), JsonMemberString(item, "name") });
+                answer(list, TCallbackInfo { 0, JsonMemberString(AReply, "message") });
+            },
+            [answer](const QString& AMessage, int ACode) {
+                answer({}, Failure(ACode, AMessage, MessageTexts[msgTemplateGetCategoryFailedHint]));
+            }));
 }
 
 void TTemplateSyncManager::GetTemplateList(QObject* AComponent, TWireTemplateType ATemplateType,
@@ -158,37 +165,48 @@ void TTemplateSyncManager::GetTemplateList(QObject* AComponent, TWireTemplateTyp
 {
     const TAnswerOnce<const QList<TAbstractTemplate>&, const TCallbackInfo&> answer(std::move(ACallBackProc));
     const bool samples = ATemplateType == TWireTemplateType::ttSampleTemplate;
-    TServiceClient::Send(AComponent, TServiceRequest(samples ? TWireAddress::TemplateSamples : TWireAddress::TemplateList).Busy(false), ServiceAnswer([answer, ATemplateType, samples](const TWireJson& AReply) {
-        QList<TAbstractTemplate> list;
-        if (const TWireJson* items = PayloadArray(AReply, samples ? "samples" : "templates"))
-            for (const TWireJson& item : *items)
-                if (item.is_object() && list.size() < MaxReplyListRows)
-                    list.append(TemplateFromJson(ATemplateType, item));
-        answer(list, TCallbackInfo{0, JsonMemberString(AReply, "message")});
-    }, [answer](const QString& AMessage, int ACode) {
-        answer({}, Failure(ACode, AMessage, MessageTexts[msgTemplateGetProjectListFailedHint]));
-    }));
+    TServiceClient::Send(
+        AComponent, TServiceRequest(samples ? TWireAddress::TemplateSamples : TWireAddress::TemplateList).Busy(false),
+        ServiceAnswer(
+            [answer, ATemplateType, samples](const TWireJson& AReply) {
+                QList<TAbstractTemplate> list;
+                if (const TWireJson* items = PayloadArray(AReply, samples ? "samples" : "templates"))
+                    for (const TWireJson& item : *items)
+                        if (item.is_object() && list.size() < MaxReplyListRows)
+                            list.append(TemplateFromJson(ATemplateType, item));
+                answer(list, TCallbackInfo { 0, JsonMemberString(AReply, "message") });
+            },
+            [answer](const QString& AMessage, int ACode) {
+                answer({}, Failure(ACode, AMessage, MessageTexts[msgTemplateGetProjectListFailedHint]));
+            }));
 }
 
 void TTemplateSyncManager::GetPageList(QObject* AComponent, int AIndex, TPageListProc ACallBackProc)
 {
     const TAnswerOnce<const QList<TAbstractTemplate>&, int, int, const TCallbackInfo&> answer(std::move(ACallBackProc));
-    TServiceClient::Send(AComponent, TServiceRequest(TWireAddress::SamplePages).Params({MakeHeaderParam(QStringLiteral("type"), QStringLiteral("template")),
-                                 MakeHeaderParam(QStringLiteral("index"), QString::number(AIndex)),
-                                 MakeHeaderParam(QStringLiteral("size"), QString::number(KPageSize))}).Busy(false), ServiceAnswer([answer, AIndex](const TWireJson& AReply) {
-        QList<TAbstractTemplate> list;
-        int total = 0;
-        if (const TWireJson* payload = Payload(AReply); payload && payload->is_object()) {
-            total = int(std::clamp<qint64>(JsonMemberInt(*payload, "total"), 0, INT_MAX));
-            if (const TWireJson* pages = FindJsonMember(*payload, "pages"); pages && pages->is_array())
-                for (const TWireJson& item : *pages)
-                    if (item.is_object() && list.size() < MaxReplyListRows)
-                        list.append(TemplateFromJson(TWireTemplateType::ttPageTemplate, item));
-        }
-        answer(list, AIndex, total, TCallbackInfo{0, JsonMemberString(AReply, "message")});
-    }, [answer, AIndex](const QString& AMessage, int ACode) {
-        answer({}, AIndex, 1, Failure(ACode, AMessage, MessageTexts[msgTemplateGetPageListFailedHint]));
-    }));
+    TServiceClient::Send(
+        AComponent,
+        TServiceRequest(TWireAddress::SamplePages)
+            .Params({ MakeHeaderParam(QStringLiteral("type"), QStringLiteral("template")),
+                      MakeHeaderParam(QStringLiteral("index"), QString::number(AIndex)),
+                      MakeHeaderParam(QStringLiteral("size"), QString::number(KPageSize)) })
+            .Busy(false),
+        ServiceAnswer(
+            [answer, AIndex](const TWireJson& AReply) {
+                QList<TAbstractTemplate> list;
+                int total = 0;
+                if (const TWireJson* payload = Payload(AReply); payload && payload->is_object()) {
+                    total = int(std::clamp<qint64>(JsonMemberInt(*payload, "total"), 0, INT_MAX));
+                    if (const TWireJson* pages = FindJsonMember(*payload, "pages"); pages && pages->is_array())
+                        for (const TWireJson& item : *pages)
+                            if (item.is_object() && list.size() < MaxReplyListRows)
+                                list.append(TemplateFromJson(TWireTemplateType::ttPageTemplate, item));
+                }
+                answer(list, AIndex, total, TCallbackInfo { 0, JsonMemberString(AReply, "message") });
+            },
+            [answer, AIndex](const QString& AMessage, int ACode) {
+                answer({}, AIndex, 1, Failure(ACode, AMessage, MessageTexts[msgTemplateGetPageListFailedHint]));
+            }));
 }
 
 void TTemplateSyncManager::DownloadTemplate(QObject* AComponent, const TAbstractTemplate& ATemplate,
@@ -223,23 +241,27 @@ void TTemplateSyncManager::DoDownload(QObject* AComponent, TWireAddress AEndpoin
     const QString target = ATemplate.LocalFilePath();
     const bool owned = AComponent != nullptr;
     QPointer<QObject> owner(AComponent);
-    TServiceClient::Send(AComponent, TServiceRequest(AEndpoint).Params({MakeHeaderParam(QStringLiteral("id"), ATemplate.FID)}).Busy(false), ServiceAnswer([answer, owned, owner, target, AProcessProc](const TWireJson& AReply) {
-        QString url;
-        if (const TWireJson* payload = Payload(AReply); payload && payload->is_object())
-            url = JsonMemberString(*payload, "URL");
-        if (url.isEmpty()) {
-            answer(TCallbackInfo{1, JsonMemberString(AReply, "message")});
-            return;
-        }
-        // The owner went with its request: nobody waits for the file any more.
-        if (owned && !owner)
-            return;
-        // Templates of every kind are project archives: one that does not open is not kept.
-        DoDownloadURL(owner, url, target, [](const QByteArray& AData) { return ProjectArchiveProblem(AData); },
-                      AProcessProc, [answer](const TCallbackInfo& AResult) { answer(AResult); });
-    }, [answer, AFailText](const QString& AMessage, int ACode) {
-        answer(Failure(ACode, AMessage, AFailText));
-    }));
+    TServiceClient::Send(
+        AComponent,
+        TServiceRequest(AEndpoint).Params({ MakeHeaderParam(QStringLiteral("id"), ATemplate.FID) }).Busy(false),
+        ServiceAnswer(
+            [answer, owned, owner, target, AProcessProc](const TWireJson& AReply) {
+                QString url;
+                if (const TWireJson* payload = Payload(AReply); payload && payload->is_object())
+                    url = JsonMemberString(*payload, "URL");
+                if (url.isEmpty()) {
+                    answer(TCallbackInfo { 1, JsonMemberString(AReply, "message") });
+                    return;
+                }
+                // The owner went with its request: nobody waits for the file any more.
+                if (owned && !owner)
+                    return;
+                // Templates of every kind are project archives: one that does not open is not kept.
+                DoDownloadURL(
+                    owner, url, target, [](const QByteArray& AData) { return ProjectArchiveProblem(AData); },
+                    AProcessProc, [answer](const TCallbackInfo& AResult) { answer(AResult); });
+            },
+            [answer, AFailText](const QString& AMessage, int ACode) { answer(Failure(ACode, AMessage, AFailText)); }));
 }
 
 void TTemplateSyncManager::DoDownloadURL(QObject* AComponent, const QString& AURL, const QString& ATarget,
@@ -301,16 +323,17 @@ void TTemplateSyncManager::Upload(QObject* AComponent, const QString& AZipPath, 
         MakeHeaderParam(QStringLiteral("projectVersion"), QStringLiteral("2.9")),
         MakeHeaderParam(QStringLiteral("pageVersion"), QStringLiteral("5.3"))};
     TServiceClient::Send(
-        AComponent, TServiceRequest(TWireAddress::TemplateUpload).Post().Body(TServiceBody::Upload).Busy(false).Params(params),
+        AComponent,
+        TServiceRequest(TWireAddress::TemplateUpload).Post().Body(TServiceBody::Upload).Busy(false).Params(params),
         ServiceAnswer(
-        [answer, AZipPath](const TWireJson& AReply) {
-            QString address;
-            if (const TWireJson* payload = Payload(AReply); payload && payload->is_object())
-                address = JsonMemberString(*payload, "URL");
-            answer(AZipPath, address, TCallbackInfo{0, JsonMemberString(AReply, "message")});
-        },
-        [answer, AZipPath](const QString& AMessage, int) {
-            answer(AZipPath, QString(),
-                   TCallbackInfo{1, AMessage.isEmpty() ? MessageTexts[msgTemplateUploadFailedHint] : AMessage});
-        }));
+            [answer, AZipPath](const TWireJson& AReply) {
+                QString address;
+                if (const TWireJson* payload = Payload(AReply); payload && payload->is_object())
+                    address = JsonMemberString(*payload, "URL");
+                answer(AZipPath, address, TCallbackInfo { 0, JsonMemberString(AReply, "message") });
+            },
+            [answer, AZipPath](const QString& AMessage, int) {
+                answer(AZipPath, QString(),
+                       TCallbackInfo { 1, AMessage.isEmpty() ? MessageTexts[msgTemplateUploadFailedHint] : AMessage });
+            }));
 }

@@ -155,26 +155,37 @@ TEST_F(ProjectCommandsWindowTest, TheHelpEntriesOpenTheirPagesOfTheLanguagesRegi
         std::function<bool()> Choose;
         TWireAddress Url;
     } cases[] = {
-        {"F1", [this] {
-             FocusPage();
-             QTest::keyClick(FWindow.get(), Qt::Key_F1);
-             return true;
-         }, TWireAddress::MainHelp},
-        {"logo menu, samples", [this] { return ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Sample")); },
-         TWireAddress::Sample},
-        {"logo menu, tutorials", [this] { return ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Tutorial")); },
-         TWireAddress::MainHelp},
-        {"logo menu, contact", [this] { return ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Slack")); },
-         TWireAddress::SupportPage},
-        {"classic menu, support",
-         [this] { return ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mn_WirefoldClassic"), QStringLiteral("Act_Support")); },
-         TWireAddress::Support},
-        {"classic menu, blog",
-         [this] { return ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mn_WirefoldClassic"), QStringLiteral("Act_Blog")); },
-         TWireAddress::Blog},
-        {"classic menu, home page",
-         [this] { return ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mn_WirefoldClassic"), QStringLiteral("Act_HomePage")); },
-         TWireAddress::Website},
+        { "F1",
+          [this] {
+              FocusPage();
+              QTest::keyClick(FWindow.get(), Qt::Key_F1);
+              return true;
+          },
+          TWireAddress::MainHelp },
+        { "logo menu, samples", [this] { return ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Sample")); },
+          TWireAddress::Sample },
+        { "logo menu, tutorials", [this] { return ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Tutorial")); },
+          TWireAddress::MainHelp },
+        { "logo menu, contact", [this] { return ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Slack")); },
+          TWireAddress::SupportPage },
+        { "classic menu, support",
+          [this] {
+              return ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mn_WirefoldClassic"),
+                                           QStringLiteral("Act_Support"));
+          },
+          TWireAddress::Support },
+        { "classic menu, blog",
+          [this] {
+              return ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mn_WirefoldClassic"),
+                                           QStringLiteral("Act_Blog"));
+          },
+          TWireAddress::Blog },
+        { "classic menu, home page",
+          [this] {
+              return ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mn_WirefoldClassic"),
+                                           QStringLiteral("Act_HomePage"));
+          },
+          TWireAddress::Website },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.How);
@@ -183,7 +194,7 @@ TEST_F(ProjectCommandsWindowTest, TheHelpEntriesOpenTheirPagesOfTheLanguagesRegi
         ASSERT_TRUE(ActivateAnew(FWindow.get()));
         ASSERT_TRUE(c.Choose());
         ASSERT_TRUE(testsupport::waitUntil([&opened] { return !opened.Urls.isEmpty(); }));
-        EXPECT_EQ(opened.Urls, QStringList{QUrl(WireAddress(c.Url)).toString()});
+        EXPECT_EQ(opened.Urls, QStringList { QUrl(WireAddress(c.Url)).toString() });
     }
     // The update check works now (its own tests follow it through the window).
     QAction* update = FWindow->Action(QStringLiteral("Act_CheckForUpdate"));

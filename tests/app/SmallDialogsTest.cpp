@@ -97,7 +97,7 @@ TEST_F(SmallDialogsTest, TheAboutBoxNamesTheProductVersionAndSiteAndItsLinkOpens
         EXPECT_FALSE(shown.Separator2);
     }
     // Only the first run clicked the site's link.
-    EXPECT_EQ(opened.Urls, QStringList{WireAddress(TWireAddress::Website)});
+    EXPECT_EQ(opened.Urls, QStringList { WireAddress(TWireAddress::Website) });
     // The official WeChat account is offered in Chinese only.
     ASSERT_TRUE(ActivateAnew(W()));
     EXPECT_FALSE(ChooseFromLogoSubMenu(W(), QStringLiteral("Mn_WirefoldClassic"), QStringLiteral("Act_WireWechat")));
@@ -185,7 +185,7 @@ TEST_F(SmallDialogsTest, APageThatCannotBeLoadedShowsTheHintWithTheSupportAddres
     EXPECT_EQ(hint.Contact, WireAddress(TWireAddress::SupportEmail));
     EXPECT_EQ(hint.ContactCursor, Qt::ArrowCursor);
     EXPECT_EQ(hint.Support, WireAddress(TWireAddress::Support));
-    EXPECT_EQ(opened.Urls, QStringList{WireAddress(TWireAddress::Support)});
+    EXPECT_EQ(opened.Urls, QStringList { WireAddress(TWireAddress::Support) });
     EXPECT_EQ(W()->PageWorker()->CurrentPage(), nullptr);
 }
 

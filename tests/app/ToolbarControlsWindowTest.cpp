@@ -138,8 +138,9 @@ TEST_F(ToolbarControlsWindowTest, TheExportHelpAndTeamButtonsOpenTheirMenus)
     // Help: the tutorials, support and contact pages.
     TURLHelper::RefreshURLs(mslEnglish);
     TOpenedUrls opened;
-    const std::pair<const char*, TWireAddress> pages[] = {
-        {"Act_Tutorial", TWireAddress::MainHelp}, {"Act_Support", TWireAddress::Support}, {"Act_Slack", TWireAddress::SupportPage}};
+    const std::pair<const char*, TWireAddress> pages[] = { { "Act_Tutorial", TWireAddress::MainHelp },
+                                                           { "Act_Support", TWireAddress::Support },
+                                                           { "Act_Slack", TWireAddress::SupportPage } };
     for (const auto& [action, url] : pages) {
         SCOPED_TRACE(action);
         opened.Urls.clear();
@@ -147,7 +148,7 @@ TEST_F(ToolbarControlsWindowTest, TheExportHelpAndTeamButtonsOpenTheirMenus)
         ASSERT_TRUE(ChooseFromMenu([this] { QTest::mouseClick(Bar("Btn_Help"), Qt::LeftButton); },
                                    QString::fromLatin1(action)));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.Urls.isEmpty(); }));
-        EXPECT_EQ(opened.Urls, QStringList{QUrl(WireAddress(url)).toString()});
+        EXPECT_EQ(opened.Urls, QStringList { QUrl(WireAddress(url)).toString() });
     }
 
     // Team: the members, the team's projects and the team help.
@@ -166,7 +167,8 @@ TEST_F(ToolbarControlsWindowTest, TheExportHelpAndTeamButtonsOpenTheirMenus)
     ASSERT_TRUE(ChooseFromMenu([this] { QTest::mouseClick(Bar("Btn_Enterprise"), Qt::LeftButton); },
                                QStringLiteral("Act_EnterpriseHelp")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.Urls.isEmpty(); }));
-    EXPECT_EQ(opened.Urls, QStringList{QUrl(WireAddress(TWireAddress::EnterpriseTeamHelp, {user->FSID})).toString()});
+    EXPECT_EQ(opened.Urls,
+              QStringList { QUrl(WireAddress(TWireAddress::EnterpriseTeamHelp, { user->FSID })).toString() });
 }
 
 TEST_F(ToolbarControlsWindowTest, TheStatusBarsSettingsButtonShowsItsDialogAndThePropertyButtonNothing)

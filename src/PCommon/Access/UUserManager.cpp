@@ -523,32 +523,33 @@ void TUserManager::LoginRequest(QObject* AComponent, TUserInfo* AUserInfo, TLogi
         .FailText(MessageTexts[msgConnectionNetworkError]);
     TServiceClient::Send(AComponent, std::move(request),
                          [this, alive, record, origin, AFailProc, ASuccessProc](const TServiceResult& AResult) {
-        if (!alive)
-            return;
-        if (AResult.Code == KServiceNoReply) {
-            // The count is the current user's when it is the one being signed in.
-            if (FCurrentUser && (origin == FCurrentUser.get() || FCurrentUser->Email() == origin->Email()))
-                ++FCurrentUser->FRandCount;
-        }
-        if (!AResult.Succeeded()) {
-            if (AFailProc)
-                AFailProc(AResult.Message, LoginHttpCodeOf(AResult.Code));
-            return;
-        }
-        try {
-            TUserInfo::ParseWebSource(AResult.Reply, *record);
-        } catch (const std::exception&) {
-            SetCurrentUser(nullptr);
-            if (AFailProc)
-                AFailProc(MessageTexts[msgUserParseNetworkDataError], lhcNetworkError);
-            return;
-        }
-        record->FRandCount = 0;
-        record->FUserStatus = TUserLoginStatus::OnlineLogin;
-        SetCurrentUser(record.get());
-        if (ASuccessProc)
-            ASuccessProc(FCurrentUser.get());
-    });
+                             if (!alive)
+                                 return;
+                             if (AResult.Code == KServiceNoReply) {
+                                 // The count is the current user's when it is the one being signed in.
+                                 if (FCurrentUser
+                                     && (origin == FCurrentUser.get() || FCurrentUser->Email() == origin->Email()))
+                                     ++FCurrentUser->FRandCount;
+                             }
+                             if (!AResult.Succeeded()) {
+                                 if (AFailProc)
+                                     AFailProc(AResult.Message, LoginHttpCodeOf(AResult.Code));
+                                 return;
+                             }
+                             try {
+                                 TUserInfo::ParseWebSource(AResult.Reply, *record);
+                             } catch (const std::exception&) {
+                                 SetCurrentUser(nullptr);
+                                 if (AFailProc)
+                                     AFailProc(MessageTexts[msgUserParseNetworkDataError], lhcNetworkError);
+                                 return;
+                             }
+                             record->FRandCount = 0;
+                             record->FUserStatus = TUserLoginStatus::OnlineLogin;
+                             SetCurrentUser(record.get());
+                             if (ASuccessProc)
+                                 ASuccessProc(FCurrentUser.get());
+                         });
 }
 
 void TUserManager::RegisterRequest(QObject* AObject, TUserInfo* AUserInfo, TMessageProc AFailProc, TUserProc ASuccessProc)
@@ -566,26 +567,27 @@ void TUserManager::RegisterRequest(QObject* AObject, TUserInfo* AUserInfo, TMess
         .Param(QStringLiteral("mac"), MacText())
         .Param(QStringLiteral("platform"), GetClientOSName())
         .FailText(MessageTexts[msgUserNetworkError]);
-    TServiceClient::Send(AObject, std::move(request), [this, alive, record, AFailProc, ASuccessProc](const TServiceResult& AResult) {
-        if (!alive)
-            return;
-        if (!AResult.Succeeded()) {
-            if (AFailProc)
-                AFailProc(AResult.Message);
-            return;
-        }
-        try {
-            TUserInfo::ParseWebSource(AResult.Reply, *record);
-        } catch (const std::exception&) {
-            if (AFailProc)
-                AFailProc(MessageTexts[msgUserLoginFailed]);
-            return;
-        }
-        record->FUserStatus = TUserLoginStatus::OnlineLogin;
-        SetCurrentUser(record.get());
-        if (ASuccessProc)
-            ASuccessProc(FCurrentUser.get());
-    });
+    TServiceClient::Send(AObject, std::move(request),
+                         [this, alive, record, AFailProc, ASuccessProc](const TServiceResult& AResult) {
+                             if (!alive)
+                                 return;
+                             if (!AResult.Succeeded()) {
+                                 if (AFailProc)
+                                     AFailProc(AResult.Message);
+                                 return;
+                             }
+                             try {
+                                 TUserInfo::ParseWebSource(AResult.Reply, *record);
+                             } catch (const std::exception&) {
+                                 if (AFailProc)
+                                     AFailProc(MessageTexts[msgUserLoginFailed]);
+                                 return;
+                             }
+                             record->FUserStatus = TUserLoginStatus::OnlineLogin;
+                             SetCurrentUser(record.get());
+                             if (ASuccessProc)
+                                 ASuccessProc(FCurrentUser.get());
+                         });
 }
 
 void TUserManager::RefreshUserInfo(QObject* AObject, std::function<void()> ASuccessProc, TMessageProc AFailProc)
@@ -598,59 +600,63 @@ void TUserManager::RefreshUserInfo(QObject* AObject, std::function<void()> ASucc
     QPointer<QObject> alive(this);
     TServiceRequest request = AccountRequest(TWireAddress::UserRefresh);
     request.Query(QStringLiteral("Token"), FCurrentUser->FSID).FailText(MessageTexts[msgConnectionNetworkError]);
-    TServiceClient::Send(AObject ? AObject : this, std::move(request), [this, alive, ASuccessProc, AFailProc](const TServiceResult& AResult) {
-        if (!alive)
-            return;
-        if (!AResult.Succeeded()) {
-            if (AFailProc)
-                AFailProc(AResult.Message);
-            return;
-        }
-        if (!FCurrentUser) {
-            if (AFailProc)
-                AFailProc(MessageTexts[msgUserRefreshUserInfoError]);
-            return;
-        }
-        TJson reply = AResult.Reply;
-        try {
-            // A refresh never changes the sign-in token.
-            if (TJson* payload = const_cast<TJson*>(FindJsonMember(reply, "payload")); payload && payload->is_object())
-                for (auto it = payload->begin(); it != payload->end(); ++it)
-                    if (QString::fromStdString(it.key()).compare(QLatin1String("sid"), Qt::CaseInsensitive) == 0) {
-                        payload->erase(it);
-                        break;
-                    }
-            TUserInfo::ParseWebSource(reply, *FCurrentUser);
-        } catch (const std::exception&) {
-            if (AFailProc)
-                AFailProc(MessageTexts[msgUserRefreshUserInfoError]);
-            return;
-        }
-        FCurrentUser->FUserStatus = TUserLoginStatus::OnlineLogin;
-        SetCurrentUser(FCurrentUser.get());
-        if (ASuccessProc)
-            ASuccessProc();
-    });
+    TServiceClient::Send(
+        AObject ? AObject : this, std::move(request),
+        [this, alive, ASuccessProc, AFailProc](const TServiceResult& AResult) {
+            if (!alive)
+                return;
+            if (!AResult.Succeeded()) {
+                if (AFailProc)
+                    AFailProc(AResult.Message);
+                return;
+            }
+            if (!FCurrentUser) {
+                if (AFailProc)
+                    AFailProc(MessageTexts[msgUserRefreshUserInfoError]);
+                return;
+            }
+            TJson reply = AResult.Reply;
+            try {
+                // A refresh never changes the sign-in token.
+                if (TJson* payload = const_cast<TJson*>(FindJsonMember(reply, "payload"));
+                    payload && payload->is_object())
+                    for (auto it = payload->begin(); it != payload->end(); ++it)
+                        if (QString::fromStdString(it.key()).compare(QLatin1String("sid"), Qt::CaseInsensitive) == 0) {
+                            payload->erase(it);
+                            break;
+                        }
+                TUserInfo::ParseWebSource(reply, *FCurrentUser);
+            } catch (const std::exception&) {
+                if (AFailProc)
+                    AFailProc(MessageTexts[msgUserRefreshUserInfoError]);
+                return;
+            }
+            FCurrentUser->FUserStatus = TUserLoginStatus::OnlineLogin;
+            SetCurrentUser(FCurrentUser.get());
+            if (ASuccessProc)
+                ASuccessProc();
+        });
 }
 
 void TUserManager::ResetUserNickName(QObject* AObj, const QString& ANewName, TMessageProc AFailProc,
                                      std::function<void()> ASuccessProc)
 {
     QPointer<QObject> alive(this);
-    TServiceClient::Send(AObj, TServiceRequest(TWireAddress::UserResetNickName).Post().Param(QStringLiteral("name"), ANewName),
-                         ServiceAnswer(
-                             [this, alive, ANewName, ASuccessProc](const TWireJson&) {
-                                 if (!alive)
-                                     return;
-                                 if (FCurrentUser) {
-                                     FCurrentUser->FNickName = ANewName;
-                                     FUserProfile->SetLastUser(FCurrentUser.get());
-                                 }
-                                 FUserProfile->Save();
-                                 if (ASuccessProc)
-                                     ASuccessProc();
-                             },
-                             MessageOnly(AFailProc)));
+    TServiceClient::Send(
+        AObj, TServiceRequest(TWireAddress::UserResetNickName).Post().Param(QStringLiteral("name"), ANewName),
+        ServiceAnswer(
+            [this, alive, ANewName, ASuccessProc](const TWireJson&) {
+                if (!alive)
+                    return;
+                if (FCurrentUser) {
+                    FCurrentUser->FNickName = ANewName;
+                    FUserProfile->SetLastUser(FCurrentUser.get());
+                }
+                FUserProfile->Save();
+                if (ASuccessProc)
+                    ASuccessProc();
+            },
+            MessageOnly(AFailProc)));
 }
 
 void TUserManager::RefreshUserAvatar()
@@ -752,7 +758,8 @@ void TUserManager::Logout()
     // The session ends at the service too: a token left behind would still open the
     // account. Nothing waits for the answer.
     if (!token.isEmpty()) {
-        TServiceClient::Send(this, AccountRequest(TWireAddress::UserLogout).Post().Query(QStringLiteral("Token"), token),
+        TServiceClient::Send(this,
+                             AccountRequest(TWireAddress::UserLogout).Post().Query(QStringLiteral("Token"), token),
                              [](const TServiceResult& AResult) {
                                  if (AResult.Code == KServiceNoReply)
                                      TLogger::GetInstance()->Info(
@@ -788,9 +795,18 @@ void TUserManager::OpenPersonInfoUrl()
     ShellOpenEx(WireAddress(TWireAddress::AccountPage, { FCurrentUser ? FCurrentUser->FSID : QString() }), false);
 }
 
-void TUserManager::OpenPrivacyPolicyUrl() { ShellOpenEx(WireAddress(TWireAddress::Privacy), false); }
-void TUserManager::OpenRegisterProtocolUrl() { ShellOpenEx(WireAddress(TWireAddress::UserPolicy), false); }
-void TUserManager::OpenQQGroupUrl() { ShellOpenEx(WireAddress(TWireAddress::SupportGroup), false); }
+void TUserManager::OpenPrivacyPolicyUrl()
+{
+    ShellOpenEx(WireAddress(TWireAddress::Privacy), false);
+}
+void TUserManager::OpenRegisterProtocolUrl()
+{
+    ShellOpenEx(WireAddress(TWireAddress::UserPolicy), false);
+}
+void TUserManager::OpenQQGroupUrl()
+{
+    ShellOpenEx(WireAddress(TWireAddress::SupportGroup), false);
+}
 
 void TUserManager::ReloadUserInfo()
 {

@@ -74,7 +74,7 @@ TFrame_Help::TFrame_Help(QWidget* AParent) : QFrame(AParent)
     connect(Lab_homepage, &QPushButton::clicked, this, [] { ShellOpenEx(WireAddress(TWireAddress::Website), false); });
     connect(Lab_GetSupport, &QPushButton::clicked, this, [] {
         const TUserInfo* user = UserManager() ? UserManager()->CurrentUser() : nullptr;
-        ShellOpenEx(WireAddress(TWireAddress::SupportRedirect, {user ? user->FSID : QString()}), false);
+        ShellOpenEx(WireAddress(TWireAddress::SupportRedirect, { user ? user->FSID : QString() }), false);
     });
     connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, this, &TFrame_Help::UpdateTexts);
     UpdateTexts();
@@ -106,5 +106,7 @@ void TFrame_Help::SearchHelp()
     if (text.isEmpty())
         return;
     // The words go into the address's query, encoded, never as address syntax.
-    ShellOpenEx(WireAddress(TWireAddress::HelpBase) + QStringLiteral("/?s=") + QString::fromLatin1(QUrl::toPercentEncoding(text)), false);
+    ShellOpenEx(WireAddress(TWireAddress::HelpBase) + QStringLiteral("/?s=")
+                    + QString::fromLatin1(QUrl::toPercentEncoding(text)),
+                false);
 }

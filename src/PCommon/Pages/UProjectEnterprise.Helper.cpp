@@ -69,7 +69,7 @@ void TProjectHelper::EnterpriseCheckNewVersion(TProjectManager* AManager, TEnter
         return;
     if (const auto calls = LockCalls())
         calls->CheckNewVersion(AManager, document->EnterpriseParams()->FSyncID,
-                                    document->EnterpriseParams()->FSyncVersion, std::move(ACallBackProc));
+                               document->EnterpriseParams()->FSyncVersion, std::move(ACallBackProc));
 }
 
 void TProjectHelper::ApplyPagesLockInfo(TProjectManager* AManager, const QList<TEnterprisePageLockInfo>& ALocks)
@@ -142,22 +142,22 @@ void TProjectHelper::EnterpriseLockPages(TProjectManager* AManager, const QStrin
         return;
     SetPagesLockRequest(AManager, APagesID);
     if (const auto calls = LockCalls())
-        calls->LockPage(
-        AManager, SyncID(AManager), APagesID,
-        [AManager, ACallBackProc](const QString& AIDs, const TEnterpriseCallBackInfo& AInfo) {
-            if (ACallBackProc) {
-                ACallBackProc(AIDs, AInfo);
-                FreePagesLockRequest(AManager, AIDs);
-            } else if (AInfo.Code != 0) {
-                FreePagesLockRequest(AManager, AIDs);
-                TToast::ShowToast(AInfo.ServerMessage);
-            } else {
-                for (TWireAbstractNode* node : ListedLockNodes(AManager, AIDs))
-                    node->SetLockInfoIsMine();
-                FreePagesLockRequest(AManager, AIDs);
-                ShowLockPrompt(msgEnterpriseProjectHelperPageStartEditHint, &TAppOption::IsPromptLockPage);
-            }
-        });
+        calls->LockPage(AManager, SyncID(AManager), APagesID,
+                        [AManager, ACallBackProc](const QString& AIDs, const TEnterpriseCallBackInfo& AInfo) {
+                            if (ACallBackProc) {
+                                ACallBackProc(AIDs, AInfo);
+                                FreePagesLockRequest(AManager, AIDs);
+                            } else if (AInfo.Code != 0) {
+                                FreePagesLockRequest(AManager, AIDs);
+                                TToast::ShowToast(AInfo.ServerMessage);
+                            } else {
+                                for (TWireAbstractNode* node : ListedLockNodes(AManager, AIDs))
+                                    node->SetLockInfoIsMine();
+                                FreePagesLockRequest(AManager, AIDs);
+                                ShowLockPrompt(msgEnterpriseProjectHelperPageStartEditHint,
+                                               &TAppOption::IsPromptLockPage);
+                            }
+                        });
 }
 
 void TProjectHelper::EnterpriseUnLockPages(TProjectManager* AManager, const QString& APagesID)
@@ -167,18 +167,18 @@ void TProjectHelper::EnterpriseUnLockPages(TProjectManager* AManager, const QStr
     SetPagesLockRequest(AManager, APagesID);
     if (const auto calls = LockCalls())
         calls->UnLockPage(AManager, SyncID(AManager), APagesID,
-                               [AManager](const QString& AIDs, const TEnterpriseCallBackInfo& AInfo) {
-                                   FreePagesLockRequest(AManager, AIDs);
-                                   if (AInfo.Code != 0) {
-                                       TToast::ShowToast(AInfo.ServerMessage);
-                                   } else {
-                                       // The list names the pages' folders too; a folder that
-                                       // another member holds keeps that member's record.
-                                       for (TWireAbstractNode* node : ListedLockNodes(AManager, AIDs))
-                                           if (node->LockEidtorInfo().UserID == 0 || node->IsLockedEditor())
-                                               node->SetDefaultLockInfo(true);
-                                       ShowLockPrompt(msgEnterpriseProjectHelperPageEndEditHint,
-                                                  &TAppOption::IsPromptUnLockPage);
-                                   }
-                               });
+                          [AManager](const QString& AIDs, const TEnterpriseCallBackInfo& AInfo) {
+                              FreePagesLockRequest(AManager, AIDs);
+                              if (AInfo.Code != 0) {
+                                  TToast::ShowToast(AInfo.ServerMessage);
+                              } else {
+                                  // The list names the pages' folders too; a folder that
+                                  // another member holds keeps that member's record.
+                                  for (TWireAbstractNode* node : ListedLockNodes(AManager, AIDs))
+                                      if (node->LockEidtorInfo().UserID == 0 || node->IsLockedEditor())
+                                          node->SetDefaultLockInfo(true);
+                                  ShowLockPrompt(msgEnterpriseProjectHelperPageEndEditHint,
+                                                 &TAppOption::IsPromptUnLockPage);
+                              }
+                          });
 }

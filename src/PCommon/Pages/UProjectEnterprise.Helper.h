@@ -26,13 +26,17 @@ using TEnterpriseLockProc = std::function<void(const QString& APagesID, const TE
 class IPageLockCalls : public virtual IServiceBase {
 public:
     virtual void CheckNewVersion(TProjectManager* AOwner, const QString& AProjectSyncID, int AProjectVersion,
-                                 TEnterpriseNewVersionProc ACallBackProc) = 0;
+                                 TEnterpriseNewVersionProc ACallBackProc)
+        = 0;
     virtual void GetPagesLockInfo(TProjectManager* AOwner, const QString& AProjectSyncID,
-                                  TEnterpriseLockListProc ACallBackProc) = 0;
+                                  TEnterpriseLockListProc ACallBackProc)
+        = 0;
     virtual void LockPage(TProjectManager* AOwner, const QString& AProjectSyncID, const QString& APagesID,
-                          TEnterpriseLockProc ACallBackProc) = 0;
+                          TEnterpriseLockProc ACallBackProc)
+        = 0;
     virtual void UnLockPage(TProjectManager* AOwner, const QString& AProjectSyncID, const QString& APagesID,
-                            TEnterpriseLockProc ACallBackProc) = 0;
+                            TEnterpriseLockProc ACallBackProc)
+        = 0;
 };
 
 class TProjectHelper {

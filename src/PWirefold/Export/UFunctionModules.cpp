@@ -352,7 +352,8 @@ void TFunctionModules::ExportPictures(QWidget* AParent)
         else if (WireAddress(TWireAddress::SupportEmail).isEmpty())
             TAlert::Ok(MessageTexts[msgExportPictureError]);
         else
-            TAlert::Ok(MessageTexts[msgExportPictureError] + QLatin1Char('\n') + WireAddress(TWireAddress::SupportEmail));
+            TAlert::Ok(MessageTexts[msgExportPictureError] + QLatin1Char('\n')
+                       + WireAddress(TWireAddress::SupportEmail));
     };
     TAppRuntimeOptions::SetProperties(kHubFreezed, true);
     job->Start();

@@ -465,4 +465,3 @@ void TMemoryDownloader::Download(const QString& AURL, std::function<void(const Q
     };
     StartDownload(FDownloader, std::move(AFail), std::move(AProgress));
 }
-

@@ -200,4 +200,3 @@ private:
     TMemoryDownload* FDownloader = nullptr;
     std::function<void(const QByteArray&)> FSuccess;
 };
-

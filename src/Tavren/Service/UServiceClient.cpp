@@ -41,7 +41,8 @@ TServiceResult ServiceResultOf(const QString& AText)
     return ResultOf(ReadServiceReply(AText));
 }
 
-TServiceAnswer ServiceAnswer(std::function<void(const TWireJson&)> AOnReply, std::function<void(const QString&, int)> AOnFailure)
+TServiceAnswer ServiceAnswer(std::function<void(const TWireJson&)> AOnReply,
+                             std::function<void(const QString&, int)> AOnFailure)
 {
     return [AOnReply = std::move(AOnReply), AOnFailure = std::move(AOnFailure)](const TServiceResult& AResult) {
         if (!AResult.Succeeded()) {
@@ -220,7 +221,10 @@ void TServiceClient::ShowFailure(const TServiceResult& AResult)
 }
 
 TServiceCall::TServiceCall(QObject* AOwner, TServiceRequest ARequest, TServiceAnswer AAnswer)
-    : QObject(AOwner ? AOwner : DefaultOwner()), FRequest(std::move(ARequest)), FAnswer(std::move(AAnswer)), FOwner(parent())
+    : QObject(AOwner ? AOwner : DefaultOwner())
+    , FRequest(std::move(ARequest))
+    , FAnswer(std::move(AAnswer))
+    , FOwner(parent())
 {
 }
 
@@ -238,7 +242,8 @@ void TServiceCall::Start()
     const TServiceRequest& r = FRequest;
     QString url = r.URL();
     if (url.isEmpty()) {
-        Answer(TServiceResult::Failure(KServiceNoReply, r.FHasFailText ? r.FFailText : MessageTexts[msgConnectionNetworkError]));
+        Answer(TServiceResult::Failure(KServiceNoReply,
+                                       r.FHasFailText ? r.FFailText : MessageTexts[msgConnectionNetworkError]));
         return;
     }
     url = PrepareQueryURL(url);
@@ -306,11 +311,11 @@ void TServiceCall::Start()
                 request->ReadOnRequestThread = [read](const QString& AText) { *read = ReadServiceReply(AText); };
             if (!r.FTextReply)
                 request->SuccessProc = [this, read](const QString& AText) {
-                if (*read)
-                    Answer(std::move(**read));
-                else
-                    HandleText(AText);
-            };
+                    if (*read)
+                        Answer(std::move(**read));
+                    else
+                        HandleText(AText);
+                };
             THttpRequest* sent = request.get();
             request->FailProc = [this, sent](THttpError AError) { HandleFailure(sent->FailureKind(), AError); };
             started = request.release();
@@ -338,7 +343,8 @@ void TServiceCall::HandleFailure(TRequestFailure AKind, THttpError AError)
 {
     QString message;
     if (AKind == TRequestFailure::rfTooLarge)
-        message = QString(MessageTexts[msgReplyTooLarge]).replace(QLatin1String("%d"), QString::number(MaxReplyBytes >> 20));
+        message = QString(MessageTexts[msgReplyTooLarge])
+                      .replace(QLatin1String("%d"), QString::number(MaxReplyBytes >> 20));
     else if (FRequest.FHasFailText)
         message = FRequest.FFailText;
     else if (FRequest.FBody == TServiceBody::Upload)
@@ -375,7 +381,8 @@ void TServiceCall::Answer(TServiceResult AResult)
     const TServiceAnswer answer = std::move(FAnswer);
     FAnswer = nullptr;
     const QString url = LoggableURL(FRequest.URL());
-    const std::optional<QString> failText = FRequest.FHasFailText ? std::optional<QString>(FRequest.FFailText) : std::nullopt;
+    const std::optional<QString> failText
+        = FRequest.FHasFailText ? std::optional<QString>(FRequest.FFailText) : std::nullopt;
 
     const auto run = [&answer, &owner, &url](const TServiceResult& AOutcome) -> QString {
         if (!answer || !owner)
@@ -385,7 +392,8 @@ void TServiceCall::Answer(TServiceResult AResult)
             return QString();
         } catch (const std::exception& e) {
             const QString problem = ExceptionMessage(e);
-            TLogger::GetInstance()->Error(QStringLiteral("Service answer failed. URL = ") + url + QStringLiteral(" info = ") + problem);
+            TLogger::GetInstance()->Error(QStringLiteral("Service answer failed. URL = ") + url
+                                          + QStringLiteral(" info = ") + problem);
             return problem.isEmpty() ? QStringLiteral("?") : problem;
         }
     };

@@ -46,17 +46,17 @@ using TServicePairs = std::vector<std::pair<QString, QString>>;
 
 // How the signed-in user goes with a request.
 enum class TServiceAuth {
-    QueryToken,   // "Token" in the address, when somebody is signed in
-    Bearer,       // an "Authorization: Bearer" header with the token given
+    QueryToken, // "Token" in the address, when somebody is signed in
+    Bearer, // an "Authorization: Bearer" header with the token given
     None,
 };
 
 // How the body of a request is written.
 enum class TServiceBody {
-    FormData,     // multipart fields (a POST's parameters)
-    UrlEncoded,   // one form-urlencoded body
-    Raw,          // the bytes given, as they are
-    Upload,       // multipart fields and files, with progress as the data goes out
+    FormData, // multipart fields (a POST's parameters)
+    UrlEncoded, // one form-urlencoded body
+    Raw, // the bytes given, as they are
+    Upload, // multipart fields and files, with progress as the data goes out
 };
 
 // One request, built by its caller and handed to TServiceClient::Send.
@@ -73,7 +73,8 @@ public:
     TServiceRequest& Method(THttpMethod AMethod);
     TServiceRequest& Post() { return Method(HmPOST); }
     // A parameter: in the address for GET, a body field otherwise.
-    TServiceRequest& Param(const QString& AName, const QVariant& AValue, TParamValueKind AKind = TParamValueKind::FhText);
+    TServiceRequest& Param(const QString& AName, const QVariant& AValue,
+                           TParamValueKind AKind = TParamValueKind::FhText);
     TServiceRequest& Params(const THeaderParams& AParams);
     // Text parameters, as Param.
     TServiceRequest& Fields(const TServicePairs& APairs);
@@ -169,7 +170,8 @@ TServiceAnswer ServiceAnswer(std::function<void(const TWireJson& AReply)> AOnRep
                              std::function<void(const QString& AMessage, int ACode)> AOnFailure);
 
 // A failure part that wants the message alone.
-std::function<void(const QString& AMessage, int ACode)> MessageOnly(std::function<void(const QString& AMessage)> AOnFailure);
+std::function<void(const QString& AMessage, int ACode)>
+MessageOnly(std::function<void(const QString& AMessage)> AOnFailure);
 
 // The result of a reply text: never throws.
 TServiceResult ServiceResultOf(const QString& AText);

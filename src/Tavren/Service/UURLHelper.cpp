@@ -79,13 +79,14 @@ const QString CampaignQuery = QStringLiteral("utm_source=wirefold%26utm_medium=d
 
 // What an address of the table is written on.
 enum class TBase : quint8 {
-    None,          // no address in this region
-    Api,           // the region's API host and version
-    Website,       // the region's website
+    Same, // (China region) as the other regions
+    None, // no address in this region
+    Api, // the region's API host and version
+    Website, // the region's website
     IntlWebsite,
-    HelpBase,      // the region's help pages
+    HelpBase, // the region's help pages
     IntlHelp,
-    DocSite,       // the region's documentation site
+    DocSite, // the region's documentation site
     IntlHandOff,
     ChinaHandOff,
     DemoHost,
@@ -94,7 +95,13 @@ enum class TBase : quint8 {
     SocialPage2,
 };
 
+// An address is written the same in the China region unless its entry says otherwise.
 struct TAddressEntry {
+    constexpr TAddressEntry(TWireAddress AAddress, TBase ABase, const char* APath, TBase AChinaBase = TBase::Same,
+                            const char* AChinaPath = "")
+        : Address(AAddress), Base(ABase), Path(APath), ChinaBase(AChinaBase), ChinaPath(AChinaPath)
+    {
+    }
     TWireAddress Address;
     TBase Base;
     const char* Path;
@@ -104,129 +111,129 @@ struct TAddressEntry {
 
 // The one table of addresses: each is a base of its region and a path.
 const TAddressEntry AddressTable[] = {
-    { TWireAddress::TeamProjectRevisions, TBase::Api, "/coprojectsync/revisions", TBase::Api, "/coprojectsync/revisions" },
-    { TWireAddress::TeamProjectList, TBase::Api, "/coproject/list", TBase::Api, "/coproject/list" },
-    { TWireAddress::TeamProjectSetSharePassword, TBase::Api, "/coprojectsync/setpassword", TBase::Api, "/coprojectsync/setpassword" },
-    { TWireAddress::TeamProjectOnlineConfig, TBase::Api, "/coprojectsync/config", TBase::Api, "/coprojectsync/config" },
-    { TWireAddress::TeamProjectDownloadByKey, TBase::Api, "/coprojectsync/fetch", TBase::Api, "/coprojectsync/fetch" },
-    { TWireAddress::TeamProjectPublishe, TBase::Api, "/coprojectsync/publish", TBase::Api, "/coprojectsync/publish" },
-    { TWireAddress::TeamProjectUnPublishe, TBase::Api, "/coprojectsync/unpublish", TBase::Api, "/coprojectsync/unpublish" },
-    { TWireAddress::TeamProjectDownloadByID, TBase::Api, "/coprojectsync/download", TBase::Api, "/coprojectsync/download" },
-    { TWireAddress::TeamProjectDelete, TBase::Api, "/coprojectsync/remove", TBase::Api, "/coprojectsync/remove" },
-    { TWireAddress::TeamUploadHTMLIcon, TBase::Api, "/upload/image", TBase::Api, "/upload/image" },
-    { TWireAddress::TeamReviewNotify, TBase::Api, "/project/reviewnotify", TBase::Api, "/project/reviewnotify" },
-    { TWireAddress::TeamAllProjectList, TBase::Api, "/project/all", TBase::Api, "/project/all" },
-    { TWireAddress::TeamSetMemberName, TBase::Api, "/user/updatecontractname", TBase::Api, "/user/updatecontractname" },
-    { TWireAddress::UserRefresh, TBase::Api, "/user/userinfo", TBase::Api, "/user/userinfo" },
-    { TWireAddress::UserLogin, TBase::Api, "/user/login", TBase::Api, "/user/login" },
-    { TWireAddress::UserRegisterNew, TBase::Api, "/user/register", TBase::Api, "/user/register" },
-    { TWireAddress::UserResetPassword, TBase::Api, "/user/resetpassword", TBase::Api, "/user/resetpassword" },
-    { TWireAddress::UserResetNickName, TBase::Api, "/user/setname", TBase::Api, "/user/setname" },
-    { TWireAddress::UserLogout, TBase::Api, "/user/logout", TBase::Api, "/user/logout" },
-    { TWireAddress::NoticeAllNotices, TBase::Api, "/message/all", TBase::Api, "/message/all" },
-    { TWireAddress::NoticeTagReaded, TBase::Api, "/message/setreaded", TBase::Api, "/message/setreaded" },
-    { TWireAddress::StyleLibShare, TBase::Api, "/style/share", TBase::Api, "/style/share" },
-    { TWireAddress::StyleLibUnShare, TBase::Api, "/style/unshare", TBase::Api, "/style/unshare" },
-    { TWireAddress::StyleLibPatch, TBase::Api, "/style/patch", TBase::Api, "/style/patch" },
-    { TWireAddress::StyleLibDownload, TBase::Api, "/style/download", TBase::Api, "/style/download" },
-    { TWireAddress::StyleLibCheckSync, TBase::Api, "/style/check", TBase::Api, "/style/check" },
-    { TWireAddress::StyleLibSync, TBase::Api, "/style/sync", TBase::Api, "/style/sync" },
-    { TWireAddress::StyleLibUpload, TBase::Api, "/style/upload", TBase::Api, "/style/upload" },
-    { TWireAddress::StyleLibRemove, TBase::Api, "/style/remove", TBase::Api, "/style/remove" },
-    { TWireAddress::StyleLibList, TBase::Api, "/style/list", TBase::Api, "/style/list" },
-    { TWireAddress::StyleLibShareUserList, TBase::Api, "/style/sharedUsers", TBase::Api, "/style/sharedUsers" },
-    { TWireAddress::EnterpriseRegisters, TBase::Api, "/user/register", TBase::Api, "/user/register" },
-    { TWireAddress::EnterpriseMemberList, TBase::Api, "/team/members", TBase::Api, "/team/members" },
-    { TWireAddress::EnterpriseGroupList, TBase::Api, "/group/getgroups", TBase::Api, "/group/getgroups" },
-    { TWireAddress::EnterpriseUserInfo, TBase::Api, "/team/userinfo", TBase::Api, "/team/userinfo" },
-    { TWireAddress::EnterpriseMemberAdd, TBase::Api, "/team/createmember", TBase::Api, "/team/createmember" },
-    { TWireAddress::EnterpriseMemberRemove, TBase::Api, "/team/removemember", TBase::Api, "/team/removemember" },
-    { TWireAddress::EnterpriseCompanyEditInfo, TBase::Api, "/team/updateteam", TBase::Api, "/team/updateteam" },
-    { TWireAddress::EnterpriseProjectList, TBase::Api, "/coproject/list", TBase::Api, "/coproject/list" },
-    { TWireAddress::EnterpriseProjectRemoveContributor, TBase::Api, "/coprojectsync/removecontributor", TBase::Api, "/coprojectsync/removecontributor" },
-    { TWireAddress::EnterpriseProjectAddContributor, TBase::Api, "/coprojectsync/addcontributor", TBase::Api, "/coprojectsync/addcontributor" },
-    { TWireAddress::EnterpriseLibShareMemberList, TBase::Api, "/lib/SharedUsers", TBase::Api, "/lib/SharedUsers" },
-    { TWireAddress::EnterpriseLibRemoveMember, TBase::Api, "/lib/unshare", TBase::Api, "/lib/unshare" },
-    { TWireAddress::EnterpriseLibAddMember, TBase::Api, "/lib/share", TBase::Api, "/lib/share" },
-    { TWireAddress::EnterpriseProjectContributors, TBase::Api, "/coprojectsync/contributors", TBase::Api, "/coprojectsync/contributors" },
-    { TWireAddress::EnterpriseProjectChangeOwner, TBase::Api, "/coprojectsync/updateowner", TBase::Api, "/coprojectsync/updateowner" },
-    { TWireAddress::EnterpriseMemberSetManager, TBase::Api, "/team/setadmin", TBase::Api, "/team/setadmin" },
-    { TWireAddress::EnterpriseMemberCancelManager, TBase::Api, "/team/removeadmin", TBase::Api, "/team/removeadmin" },
-    { TWireAddress::EnterpriseMemberUpdateInfo, TBase::Api, "/team/updatemember", TBase::Api, "/team/updatemember" },
-    { TWireAddress::EnterpriseGroupSetMember, TBase::Api, "/user/setgroup", TBase::Api, "/user/setgroup" },
-    { TWireAddress::EnterpriseGroupAdd, TBase::Api, "/group/addgroup", TBase::Api, "/group/addgroup" },
-    { TWireAddress::EnterpriseGroupRemove, TBase::Api, "/group/removegroup", TBase::Api, "/group/removegroup" },
-    { TWireAddress::EnterpriseLibList, TBase::Api, "/lib/list", TBase::Api, "/lib/list" },
-    { TWireAddress::EnterpriseProjectLockInfo, TBase::Api, "/coprojectlock/getlocks", TBase::Api, "/coprojectlock/getlocks" },
-    { TWireAddress::EnterpriseProjectLockLock, TBase::Api, "/coprojectlock/lock", TBase::Api, "/coprojectlock/lock" },
-    { TWireAddress::EnterpriseProjectLockUnLock, TBase::Api, "/coprojectlock/freelock", TBase::Api, "/coprojectlock/freelock" },
-    { TWireAddress::EnterpriseProjectLockFree, TBase::Api, "/coprojectlock/freeall", TBase::Api, "/coprojectlock/freeall" },
-    { TWireAddress::EnterpriseProjectAllList, TBase::Api, "/project/all", TBase::Api, "/project/all" },
-    { TWireAddress::EnterpriseSendCode, TBase::Api, "/user/sendcode", TBase::Api, "/user/sendcode" },
-    { TWireAddress::EnterpriseMemberInvatitionLink, TBase::Api, "/team/invitationlink", TBase::Api, "/team/invitationlink" },
-    { TWireAddress::EnterpriseMemberSetRole, TBase::Api, "/team/setrole", TBase::Api, "/team/setrole" },
-    { TWireAddress::EnterpriseResetCloud, TBase::Api, "/coprojectsync/resetshareinfo", TBase::Api, "/coprojectsync/resetshareinfo" },
-    { TWireAddress::VexoAutoLogin, TBase::IntlWebsite, "/auto-signin?token=%s", TBase::IntlWebsite, "/auto-signin?token=%s" },
-    { TWireAddress::VexoPlayRP, TBase::IntlHelp, "/p/487", TBase::IntlHelp, "/p/487" },
+    { TWireAddress::TeamProjectRevisions, TBase::Api, "/coprojectsync/revisions" },
+    { TWireAddress::TeamProjectList, TBase::Api, "/coproject/list" },
+    { TWireAddress::TeamProjectSetSharePassword, TBase::Api, "/coprojectsync/setpassword" },
+    { TWireAddress::TeamProjectOnlineConfig, TBase::Api, "/coprojectsync/config" },
+    { TWireAddress::TeamProjectDownloadByKey, TBase::Api, "/coprojectsync/fetch" },
+    { TWireAddress::TeamProjectPublishe, TBase::Api, "/coprojectsync/publish" },
+    { TWireAddress::TeamProjectUnPublishe, TBase::Api, "/coprojectsync/unpublish" },
+    { TWireAddress::TeamProjectDownloadByID, TBase::Api, "/coprojectsync/download" },
+    { TWireAddress::TeamProjectDelete, TBase::Api, "/coprojectsync/remove" },
+    { TWireAddress::TeamUploadHTMLIcon, TBase::Api, "/upload/image" },
+    { TWireAddress::TeamReviewNotify, TBase::Api, "/project/reviewnotify" },
+    { TWireAddress::TeamAllProjectList, TBase::Api, "/project/all" },
+    { TWireAddress::TeamSetMemberName, TBase::Api, "/user/updatecontractname" },
+    { TWireAddress::UserRefresh, TBase::Api, "/user/userinfo" },
+    { TWireAddress::UserLogin, TBase::Api, "/user/login" },
+    { TWireAddress::UserRegisterNew, TBase::Api, "/user/register" },
+    { TWireAddress::UserResetPassword, TBase::Api, "/user/resetpassword" },
+    { TWireAddress::UserResetNickName, TBase::Api, "/user/setname" },
+    { TWireAddress::UserLogout, TBase::Api, "/user/logout" },
+    { TWireAddress::NoticeAllNotices, TBase::Api, "/message/all" },
+    { TWireAddress::NoticeTagReaded, TBase::Api, "/message/setreaded" },
+    { TWireAddress::StyleLibShare, TBase::Api, "/style/share" },
+    { TWireAddress::StyleLibUnShare, TBase::Api, "/style/unshare" },
+    { TWireAddress::StyleLibPatch, TBase::Api, "/style/patch" },
+    { TWireAddress::StyleLibDownload, TBase::Api, "/style/download" },
+    { TWireAddress::StyleLibCheckSync, TBase::Api, "/style/check" },
+    { TWireAddress::StyleLibSync, TBase::Api, "/style/sync" },
+    { TWireAddress::StyleLibUpload, TBase::Api, "/style/upload" },
+    { TWireAddress::StyleLibRemove, TBase::Api, "/style/remove" },
+    { TWireAddress::StyleLibList, TBase::Api, "/style/list" },
+    { TWireAddress::StyleLibShareUserList, TBase::Api, "/style/sharedUsers" },
+    { TWireAddress::EnterpriseRegisters, TBase::Api, "/user/register" },
+    { TWireAddress::EnterpriseMemberList, TBase::Api, "/team/members" },
+    { TWireAddress::EnterpriseGroupList, TBase::Api, "/group/getgroups" },
+    { TWireAddress::EnterpriseUserInfo, TBase::Api, "/team/userinfo" },
+    { TWireAddress::EnterpriseMemberAdd, TBase::Api, "/team/createmember" },
+    { TWireAddress::EnterpriseMemberRemove, TBase::Api, "/team/removemember" },
+    { TWireAddress::EnterpriseCompanyEditInfo, TBase::Api, "/team/updateteam" },
+    { TWireAddress::EnterpriseProjectList, TBase::Api, "/coproject/list" },
+    { TWireAddress::EnterpriseProjectRemoveContributor, TBase::Api, "/coprojectsync/removecontributor" },
+    { TWireAddress::EnterpriseProjectAddContributor, TBase::Api, "/coprojectsync/addcontributor" },
+    { TWireAddress::EnterpriseLibShareMemberList, TBase::Api, "/lib/SharedUsers" },
+    { TWireAddress::EnterpriseLibRemoveMember, TBase::Api, "/lib/unshare" },
+    { TWireAddress::EnterpriseLibAddMember, TBase::Api, "/lib/share" },
+    { TWireAddress::EnterpriseProjectContributors, TBase::Api, "/coprojectsync/contributors" },
+    { TWireAddress::EnterpriseProjectChangeOwner, TBase::Api, "/coprojectsync/updateowner" },
+    { TWireAddress::EnterpriseMemberSetManager, TBase::Api, "/team/setadmin" },
+    { TWireAddress::EnterpriseMemberCancelManager, TBase::Api, "/team/removeadmin" },
+    { TWireAddress::EnterpriseMemberUpdateInfo, TBase::Api, "/team/updatemember" },
+    { TWireAddress::EnterpriseGroupSetMember, TBase::Api, "/user/setgroup" },
+    { TWireAddress::EnterpriseGroupAdd, TBase::Api, "/group/addgroup" },
+    { TWireAddress::EnterpriseGroupRemove, TBase::Api, "/group/removegroup" },
+    { TWireAddress::EnterpriseLibList, TBase::Api, "/lib/list" },
+    { TWireAddress::EnterpriseProjectLockInfo, TBase::Api, "/coprojectlock/getlocks" },
+    { TWireAddress::EnterpriseProjectLockLock, TBase::Api, "/coprojectlock/lock" },
+    { TWireAddress::EnterpriseProjectLockUnLock, TBase::Api, "/coprojectlock/freelock" },
+    { TWireAddress::EnterpriseProjectLockFree, TBase::Api, "/coprojectlock/freeall" },
+    { TWireAddress::EnterpriseProjectAllList, TBase::Api, "/project/all" },
+    { TWireAddress::EnterpriseSendCode, TBase::Api, "/user/sendcode" },
+    { TWireAddress::EnterpriseMemberInvatitionLink, TBase::Api, "/team/invitationlink" },
+    { TWireAddress::EnterpriseMemberSetRole, TBase::Api, "/team/setrole" },
+    { TWireAddress::EnterpriseResetCloud, TBase::Api, "/coprojectsync/resetshareinfo" },
+    { TWireAddress::VexoAutoLogin, TBase::IntlWebsite, "/auto-signin?token=%s" },
+    { TWireAddress::VexoPlayRP, TBase::IntlHelp, "/p/487" },
     { TWireAddress::MoreDemo, TBase::None, "", TBase::DocSite, "/?cat=60" },
-    { TWireAddress::SupportPage, TBase::IntlWebsite, "/support", TBase::IntlWebsite, "/support" },
-    { TWireAddress::EnterpriseTeamManagerHelper, TBase::Website, "/go/to?sid=%s&id=teammanage", TBase::Website, "/go/to?sid=%s&id=teammanage" },
-    { TWireAddress::EnterpriseTeamHelp, TBase::Website, "/go/to?sid=%s&id=teamhelp", TBase::Website, "/go/to?sid=%s&id=teamhelp" },
-    { TWireAddress::LibUpload, TBase::Api, "/lib/upload", TBase::Api, "/lib/upload" },
-    { TWireAddress::LibCheck, TBase::Api, "/lib/check", TBase::Api, "/lib/check" },
-    { TWireAddress::LibSync, TBase::Api, "/lib/sync", TBase::Api, "/lib/sync" },
-    { TWireAddress::LibPatch, TBase::Api, "/lib/patch", TBase::Api, "/lib/patch" },
-    { TWireAddress::LibDownload, TBase::Api, "/lib/download", TBase::Api, "/lib/download" },
-    { TWireAddress::LibRemove, TBase::Api, "/lib/remove", TBase::Api, "/lib/remove" },
-    { TWireAddress::LibShare, TBase::Api, "/lib/share", TBase::Api, "/lib/share" },
-    { TWireAddress::LibUnshare, TBase::Api, "/lib/unshare", TBase::Api, "/lib/unshare" },
-    { TWireAddress::LibSharedUsers, TBase::Api, "/lib/sharedusers", TBase::Api, "/lib/sharedusers" },
-    { TWireAddress::LibPublicLibs, TBase::Api, "/lib/publiclibs", TBase::Api, "/lib/publiclibs" },
-    { TWireAddress::LibAddPublicLib, TBase::Api, "/lib/addpubliclib", TBase::Api, "/lib/addpubliclib" },
-    { TWireAddress::LibRemovePublicLib, TBase::Api, "/lib/removepubliclib", TBase::Api, "/lib/removepubliclib" },
-    { TWireAddress::SyncRevisions, TBase::Api, "/sync/revisions2", TBase::Api, "/sync/revisions2" },
-    { TWireAddress::SyncDownload, TBase::Api, "/sync/download?Token=%s&ID=%s", TBase::Api, "/sync/download?Token=%s&ID=%s" },
-    { TWireAddress::SyncList, TBase::Api, "/sync/list?Token=%s", TBase::Api, "/sync/list?Token=%s" },
-    { TWireAddress::SyncPreSync, TBase::Api, "/sync/preSync?Token=%s", TBase::Api, "/sync/preSync?Token=%s" },
-    { TWireAddress::SyncPull, TBase::Api, "/sync/pull", TBase::Api, "/sync/pull" },
-    { TWireAddress::SyncPush, TBase::Api, "/sync/push", TBase::Api, "/sync/push" },
-    { TWireAddress::SyncExists, TBase::Api, "/sync/exists?Token=%s", TBase::Api, "/sync/exists?Token=%s" },
-    { TWireAddress::SyncDelete, TBase::Api, "/sync/delete?ID=%s&Token=%s", TBase::Api, "/sync/delete?ID=%s&Token=%s" },
-    { TWireAddress::SyncPublish, TBase::Api, "/sync/publish?Token=%s&ID=%s", TBase::Api, "/sync/publish?Token=%s&ID=%s" },
-    { TWireAddress::SyncUnpublish, TBase::Api, "/sync/unpublish?Token=%s&ID=%s", TBase::Api, "/sync/unpublish?Token=%s&ID=%s" },
-    { TWireAddress::SyncConfig, TBase::Api, "/sync/config", TBase::Api, "/sync/config" },
-    { TWireAddress::SyncSetPassword, TBase::Api, "/sync/setpassword?Token=%s", TBase::Api, "/sync/setpassword?Token=%s" },
-    { TWireAddress::SyncResetShareInfo, TBase::Api, "/sync/resetshareinfo", TBase::Api, "/sync/resetshareinfo" },
-    { TWireAddress::UploadImage, TBase::Api, "/upload/image?Token=%s", TBase::Api, "/upload/image?Token=%s" },
-    { TWireAddress::CoProjectSyncPush, TBase::Api, "/coprojectsync/push", TBase::Api, "/coprojectsync/push" },
-    { TWireAddress::CoProjectSyncCheck, TBase::Api, "/coprojectsync/check", TBase::Api, "/coprojectsync/check" },
-    { TWireAddress::CoProjectSyncPull, TBase::Api, "/coprojectsync/pull", TBase::Api, "/coprojectsync/pull" },
-    { TWireAddress::CoProjectSyncMerge, TBase::Api, "/coprojectsync/merge", TBase::Api, "/coprojectsync/merge" },
-    { TWireAddress::CoProjectHasNewerVersion, TBase::Api, "/coprojectsync/hasnewerversion", TBase::Api, "/coprojectsync/hasnewerversion" },
-    { TWireAddress::CoProjectContributors, TBase::Api, "/coprojectsync/contributors", TBase::Api, "/coprojectsync/contributors" },
-    { TWireAddress::CoProjectAddContributor, TBase::Api, "/coprojectsync/addcontributor", TBase::Api, "/coprojectsync/addcontributor" },
-    { TWireAddress::CoProjectRemoveContributor, TBase::Api, "/coprojectsync/removecontributor", TBase::Api, "/coprojectsync/removecontributor" },
-    { TWireAddress::UserContacts, TBase::Api, "/user/contacts", TBase::Api, "/user/contacts" },
-    { TWireAddress::TemplateUpload, TBase::Api, "/template/upload", TBase::Api, "/template/upload" },
-    { TWireAddress::TemplateCategories, TBase::Api, "/template/categories", TBase::Api, "/template/categories" },
-    { TWireAddress::TemplateList, TBase::Api, "/template/templates", TBase::Api, "/template/templates" },
-    { TWireAddress::TemplateSamples, TBase::Api, "/template/samples", TBase::Api, "/template/samples" },
-    { TWireAddress::SamplePages, TBase::Api, "/samplepage/pages", TBase::Api, "/samplepage/pages" },
-    { TWireAddress::TemplateDownload, TBase::Api, "/template/download", TBase::Api, "/template/download" },
-    { TWireAddress::SamplePageDownload, TBase::Api, "/samplepage/download", TBase::Api, "/samplepage/download" },
-    { TWireAddress::UpdateCheck, TBase::Api, "/software/checkNewerVersionForWireupV2", TBase::Api, "/software/checkNewerVersionForWireupV2" },
-    { TWireAddress::FeedbackError, TBase::Api, "/feedback/error", TBase::Api, "/feedback/error" },
-    { TWireAddress::ProxyTest, TBase::Api, "/test/proxy", TBase::Api, "/test/proxy" },
-    { TWireAddress::RandomArticle, TBase::Api, "/article/random", TBase::Api, "/article/random" },
-    { TWireAddress::Support, TBase::Website, "/support", TBase::Website, "/support" },
-    { TWireAddress::SupportRedirect, TBase::Website, "/redirect/s?sid=%s", TBase::Website, "/redirect/s?sid=%s" },
-    { TWireAddress::Blog, TBase::Website, "/blog", TBase::Website, "/blog" },
-    { TWireAddress::SupportGroup, TBase::Website, "/redirect/joinqqgroup", TBase::Website, "/redirect/joinqqgroup" },
-    { TWireAddress::PreviewFullScreenHelp, TBase::Website, "/redirect/static?to=preview_full_screen", TBase::Website, "/redirect/static?to=preview_full_screen" },
+    { TWireAddress::SupportPage, TBase::IntlWebsite, "/support" },
+    { TWireAddress::EnterpriseTeamManagerHelper, TBase::Website, "/go/to?sid=%s&id=teammanage" },
+    { TWireAddress::EnterpriseTeamHelp, TBase::Website, "/go/to?sid=%s&id=teamhelp" },
+    { TWireAddress::LibUpload, TBase::Api, "/lib/upload" },
+    { TWireAddress::LibCheck, TBase::Api, "/lib/check" },
+    { TWireAddress::LibSync, TBase::Api, "/lib/sync" },
+    { TWireAddress::LibPatch, TBase::Api, "/lib/patch" },
+    { TWireAddress::LibDownload, TBase::Api, "/lib/download" },
+    { TWireAddress::LibRemove, TBase::Api, "/lib/remove" },
+    { TWireAddress::LibShare, TBase::Api, "/lib/share" },
+    { TWireAddress::LibUnshare, TBase::Api, "/lib/unshare" },
+    { TWireAddress::LibSharedUsers, TBase::Api, "/lib/sharedusers" },
+    { TWireAddress::LibPublicLibs, TBase::Api, "/lib/publiclibs" },
+    { TWireAddress::LibAddPublicLib, TBase::Api, "/lib/addpubliclib" },
+    { TWireAddress::LibRemovePublicLib, TBase::Api, "/lib/removepubliclib" },
+    { TWireAddress::SyncRevisions, TBase::Api, "/sync/revisions2" },
+    { TWireAddress::SyncDownload, TBase::Api, "/sync/download?Token=%s&ID=%s" },
+    { TWireAddress::SyncList, TBase::Api, "/sync/list?Token=%s" },
+    { TWireAddress::SyncPreSync, TBase::Api, "/sync/preSync?Token=%s" },
+    { TWireAddress::SyncPull, TBase::Api, "/sync/pull" },
+    { TWireAddress::SyncPush, TBase::Api, "/sync/push" },
+    { TWireAddress::SyncExists, TBase::Api, "/sync/exists?Token=%s" },
+    { TWireAddress::SyncDelete, TBase::Api, "/sync/delete?ID=%s&Token=%s" },
+    { TWireAddress::SyncPublish, TBase::Api, "/sync/publish?Token=%s&ID=%s" },
+    { TWireAddress::SyncUnpublish, TBase::Api, "/sync/unpublish?Token=%s&ID=%s" },
+    { TWireAddress::SyncConfig, TBase::Api, "/sync/config" },
+    { TWireAddress::SyncSetPassword, TBase::Api, "/sync/setpassword?Token=%s" },
+    { TWireAddress::SyncResetShareInfo, TBase::Api, "/sync/resetshareinfo" },
+    { TWireAddress::UploadImage, TBase::Api, "/upload/image?Token=%s" },
+    { TWireAddress::CoProjectSyncPush, TBase::Api, "/coprojectsync/push" },
+    { TWireAddress::CoProjectSyncCheck, TBase::Api, "/coprojectsync/check" },
+    { TWireAddress::CoProjectSyncPull, TBase::Api, "/coprojectsync/pull" },
+    { TWireAddress::CoProjectSyncMerge, TBase::Api, "/coprojectsync/merge" },
+    { TWireAddress::CoProjectHasNewerVersion, TBase::Api, "/coprojectsync/hasnewerversion" },
+    { TWireAddress::CoProjectContributors, TBase::Api, "/coprojectsync/contributors" },
+    { TWireAddress::CoProjectAddContributor, TBase::Api, "/coprojectsync/addcontributor" },
+    { TWireAddress::CoProjectRemoveContributor, TBase::Api, "/coprojectsync/removecontributor" },
+    { TWireAddress::UserContacts, TBase::Api, "/user/contacts" },
+    { TWireAddress::TemplateUpload, TBase::Api, "/template/upload" },
+    { TWireAddress::TemplateCategories, TBase::Api, "/template/categories" },
+    { TWireAddress::TemplateList, TBase::Api, "/template/templates" },
+    { TWireAddress::TemplateSamples, TBase::Api, "/template/samples" },
+    { TWireAddress::SamplePages, TBase::Api, "/samplepage/pages" },
+    { TWireAddress::TemplateDownload, TBase::Api, "/template/download" },
+    { TWireAddress::SamplePageDownload, TBase::Api, "/samplepage/download" },
+    { TWireAddress::UpdateCheck, TBase::Api, "/software/checkNewerVersionForWireupV2" },
+    { TWireAddress::FeedbackError, TBase::Api, "/feedback/error" },
+    { TWireAddress::ProxyTest, TBase::Api, "/test/proxy" },
+    { TWireAddress::RandomArticle, TBase::Api, "/article/random" },
+    { TWireAddress::Support, TBase::Website, "/support" },
+    { TWireAddress::SupportRedirect, TBase::Website, "/redirect/s?sid=%s" },
+    { TWireAddress::Blog, TBase::Website, "/blog" },
+    { TWireAddress::SupportGroup, TBase::Website, "/redirect/joinqqgroup" },
+    { TWireAddress::PreviewFullScreenHelp, TBase::Website, "/redirect/static?to=preview_full_screen" },
     { TWireAddress::SpriteHelp, TBase::Website, "/support/question/31", TBase::Website, "/skill/single/sdsqOp" },
     { TWireAddress::PreviewErrorHelp, TBase::Website, "/support/question/30", TBase::Website, "/skill/single/sET6Q6" },
-    { TWireAddress::NeedDownloadApp, TBase::Website, "/product/needDownloadApp", TBase::Website, "/product/needDownloadApp" },
-    { TWireAddress::PhoneAppDownload, TBase::Website, "/download/wirefold-rp-app", TBase::Website, "/download/wirefold-rp-app" },
+    { TWireAddress::NeedDownloadApp, TBase::Website, "/product/needDownloadApp" },
+    { TWireAddress::PhoneAppDownload, TBase::Website, "/download/wirefold-rp-app" },
     { TWireAddress::ProjectHistoryHelp, TBase::Website, "/skill/single/s4HsKq", TBase::Website, "/skill/single/s4sYdS" },
     { TWireAddress::LinkHelp, TBase::Website, "/skill/single/sSAxqC-interaction-4-use-link-point-to-create-interactive-prototypes", TBase::Website, "/skill/single/sA1tQn" },
     { TWireAddress::MacDemoHelp, TBase::Website, "/skill/single/sZPuwl-failed-to-open-demo-package-on-mac-os-x", TBase::Website, "/support/question/44" },
@@ -234,12 +241,12 @@ const TAddressEntry AddressTable[] = {
     { TWireAddress::CloudProjectHelp, TBase::Website, "/support/question/33", TBase::Website, "/support/question/48" },
     { TWireAddress::DownloadAppHelp, TBase::Website, "/support/question/34", TBase::Website, "/support/question/49" },
     { TWireAddress::InteractionStateHelp, TBase::Website, "/skill/single/sy4P0P-interaction-8-build-prototypes-with-simple-interaction-by-using-the-interaction-state", TBase::Website, "/skill/single/sSKb3K" },
-    { TWireAddress::CheckHelp, TBase::Website, "/skill/single/s1uLkS", TBase::Website, "/skill/single/s1uLkS" },
-    { TWireAddress::UserPolicy, TBase::Website, "/user/policy", TBase::Website, "/user/policy" },
-    { TWireAddress::Privacy, TBase::Website, "/user/privacy", TBase::Website, "/user/privacy" },
-    { TWireAddress::AccountPage, TBase::Website, "/redirect/account?sid=%s", TBase::Website, "/redirect/account?sid=%s" },
-    { TWireAddress::ForgotPassword, TBase::Website, "/user/forgetPassword?platform=%s", TBase::Website, "/user/forgetPassword?platform=%s" },
-    { TWireAddress::Sample, TBase::Website, "/sample", TBase::Website, "/sample" },
+    { TWireAddress::CheckHelp, TBase::Website, "/skill/single/s1uLkS" },
+    { TWireAddress::UserPolicy, TBase::Website, "/user/policy" },
+    { TWireAddress::Privacy, TBase::Website, "/user/privacy" },
+    { TWireAddress::AccountPage, TBase::Website, "/redirect/account?sid=%s" },
+    { TWireAddress::ForgotPassword, TBase::Website, "/user/forgetPassword?platform=%s" },
+    { TWireAddress::Sample, TBase::Website, "/sample" },
     { TWireAddress::DragMobilePageHelp, TBase::HelpBase, "/?p=154", TBase::HelpBase, "/?p=393" },
     { TWireAddress::StartHelp1, TBase::IntlHelp, "/p/41", TBase::HelpBase, "/?p=2811" },
     { TWireAddress::StartHelp2, TBase::IntlHelp, "/p/219", TBase::HelpBase, "/?p=379" },
@@ -248,22 +255,23 @@ const TAddressEntry AddressTable[] = {
     { TWireAddress::NewFeatures, TBase::Website, "/newfeatures", TBase::DocSite, "/?p=2450" },
     { TWireAddress::ImportSketchHelp, TBase::DocSite, "/?p=1585", TBase::DocSite, "/?p=2875" },
     { TWireAddress::MainHelp, TBase::DocSite, "/?p=1394", TBase::DocSite, "/?p=2400" },
-    { TWireAddress::TutorialAutoFitData, TBase::IntlHelp, "/p/38", TBase::IntlHelp, "/p/38" },
-    { TWireAddress::VexoAppSample, TBase::IntlHandOff, "/app/samples?utm_source=wirefold&utm_medium=desktop", TBase::IntlHandOff, "/app/samples?utm_source=wirefold&utm_medium=desktop" },
+    { TWireAddress::TutorialAutoFitData, TBase::IntlHelp, "/p/38" },
+    { TWireAddress::VexoAppSample, TBase::IntlHandOff, "/app/samples?utm_source=wirefold&utm_medium=desktop" },
     { TWireAddress::VexoSite, TBase::IntlHandOff, "/app", TBase::ChinaHandOff, "" },
-    { TWireAddress::ApiBase, TBase::Api, "", TBase::Api, "" },
-    { TWireAddress::Website, TBase::Website, "", TBase::Website, "" },
-    { TWireAddress::HelpBase, TBase::HelpBase, "", TBase::HelpBase, "" },
-    { TWireAddress::DemoHost, TBase::DemoHost, "", TBase::DemoHost, "" },
-    { TWireAddress::SupportEmail, TBase::SupportEmail, "", TBase::SupportEmail, "" },
-    { TWireAddress::SocialPage1, TBase::SocialPage1, "", TBase::SocialPage1, "" },
-    { TWireAddress::SocialPage2, TBase::SocialPage2, "", TBase::SocialPage2, "" },
+    { TWireAddress::ApiBase, TBase::Api, "" },
+    { TWireAddress::Website, TBase::Website, "" },
+    { TWireAddress::HelpBase, TBase::HelpBase, "" },
+    { TWireAddress::DemoHost, TBase::DemoHost, "" },
+    { TWireAddress::SupportEmail, TBase::SupportEmail, "" },
+    { TWireAddress::SocialPage1, TBase::SocialPage1, "" },
+    { TWireAddress::SocialPage2, TBase::SocialPage2, "" },
 };
 
 QString BaseText(TBase ABase)
 {
     const bool china = Region == mslChinese;
     switch (ABase) {
+    case TBase::Same:
     case TBase::None:
         return QString();
     case TBase::Api:
@@ -281,7 +289,8 @@ QString BaseText(TBase ABase)
     case TBase::IntlWebsite:
         return GetServiceAddress(TServiceAddress::saIntlWebsite);
     case TBase::HelpBase:
-        return china ? BaseText(TBase::DocSite) : GetServiceAddress(TServiceAddress::saIntlHelpSite) + QStringLiteral("/wirefold");
+        return china ? BaseText(TBase::DocSite)
+                     : GetServiceAddress(TServiceAddress::saIntlHelpSite) + QStringLiteral("/wirefold");
     case TBase::IntlHelp:
         return GetServiceAddress(TServiceAddress::saIntlHelpSite);
     case TBase::DocSite:
@@ -398,17 +407,19 @@ QString WireAddress(TWireAddress AAddress)
         return WireAddress(TWireAddress::VexoAutoLogin) + QStringLiteral("&next=") + BaseText(TBase::IntlHelp)
             + QStringLiteral("/p/209/?") + CampaignQuery;
     case TWireAddress::DemoHelp:
-        return china || ChinaSeen ? GetServiceAddress(TServiceAddress::saChinaDocSite) + QStringLiteral("/?p=619") : QString();
+        return china || ChinaSeen ? GetServiceAddress(TServiceAddress::saChinaDocSite) + QStringLiteral("/?p=619")
+                                  : QString();
     default:
         break;
     }
     const TAddressEntry* entry = EntryOf(AAddress);
     if (!entry)
         return QString();
-    const TBase base = china ? entry->ChinaBase : entry->Base;
+    const bool own = china && entry->ChinaBase != TBase::Same;
+    const TBase base = own ? entry->ChinaBase : entry->Base;
     if (base == TBase::None)
         return QString();
-    return BaseText(base) + QLatin1String(china ? entry->ChinaPath : entry->Path);
+    return BaseText(base) + QLatin1String(own ? entry->ChinaPath : entry->Path);
 }
 
 QString WireAddress(TWireAddress AAddress, std::initializer_list<QString> AValues)

@@ -225,7 +225,7 @@ enum class TWireAddress {
     SocialPage2,
     VexoAppList,
     VexoRPLanding,
-    DemoHelp,   // keep last: WireAddressCount follows it
+    DemoHelp, // keep last: WireAddressCount follows it
 };
 
 // The address for the region in force; empty until the catalogue is built, and for an

@@ -81,9 +81,10 @@ void TWireLogger::Submit(const QString& AModule, const QString& ADataSource)
             return;
         TReportFields fields = ReportFields(AModule, ADataSource, CurrentContext(trace));
         // No answer: the reply, or a failed transfer, is of no interest here.
-        TServiceClient::Send(MainWindowOrNone(),
-                             TServiceRequest(TWireAddress::FeedbackError).Post().Fields(fields).Auth(TServiceAuth::None).Busy(false),
-                             {});
+        TServiceClient::Send(
+            MainWindowOrNone(),
+            TServiceRequest(TWireAddress::FeedbackError).Post().Fields(fields).Auth(TServiceAuth::None).Busy(false),
+            {});
     } catch (...) {
         // A report must never become a second failure.
         LogHandledException(QStringLiteral("TWireLogger.Submit"));

@@ -804,26 +804,26 @@ void TFrm_ImportImage::Search()
     const QPointer<TFrm_ImportImage> self(this);
     TServiceClient::Send(this, PhotoSearchRequest(FFlickrSearchText, FFlickPageIndex, FFlickrPrePageSize),
                          [self](const TServiceResult& AResult) {
-        if (!self)
-            return;
-        self->FIsFlickerLoading = false;
-        self->FAniFlickrLoading->hide();
-        const QString text = AResult.Succeeded() && AResult.Payload.is_string()
-            ? QString::fromStdString(AResult.Payload.get<std::string>())
-            : QString();
-        const TWireFlickrImageBean bean(text);
-        if (text.isEmpty() || !bean.ImageURLs || bean.ImageURLs->isEmpty()) {
-            self->FLabFlickrInfo->show();
-            if (!AResult.Succeeded()) {
-                self->FBtnNextPage->setEnabled(true);
-                self->FBtnPrePage->setEnabled(self->FFlickPageIndex != 0);
-            }
-            return;
-        }
-        self->FFlickrImageGrid->AddURL(*bean.ImageURLs);
-        self->FBtnNextPage->setEnabled(true);
-        self->FBtnPrePage->setEnabled(self->FFlickPageIndex != 0);
-    });
+                             if (!self)
+                                 return;
+                             self->FIsFlickerLoading = false;
+                             self->FAniFlickrLoading->hide();
+                             const QString text = AResult.Succeeded() && AResult.Payload.is_string()
+                                 ? QString::fromStdString(AResult.Payload.get<std::string>())
+                                 : QString();
+                             const TWireFlickrImageBean bean(text);
+                             if (text.isEmpty() || !bean.ImageURLs || bean.ImageURLs->isEmpty()) {
+                                 self->FLabFlickrInfo->show();
+                                 if (!AResult.Succeeded()) {
+                                     self->FBtnNextPage->setEnabled(true);
+                                     self->FBtnPrePage->setEnabled(self->FFlickPageIndex != 0);
+                                 }
+                                 return;
+                             }
+                             self->FFlickrImageGrid->AddURL(*bean.ImageURLs);
+                             self->FBtnNextPage->setEnabled(true);
+                             self->FBtnPrePage->setEnabled(self->FFlickPageIndex != 0);
+                         });
 }
 
 QImage TFrm_ImportImage::GetImageBitmap() const

@@ -68,20 +68,25 @@ TServiceAnswer LibAnswer(TWireMessageID AFailure, TReplyProc AThen)
     };
 }
 
-void Get(QObject* AOwner, TWireAddress AAddress, const THeaderParams& AParams, TWireMessageID AFailure, TReplyProc AThen)
+void Get(QObject* AOwner, TWireAddress AAddress, const THeaderParams& AParams, TWireMessageID AFailure,
+         TReplyProc AThen)
 {
-    TServiceClient::Send(AOwner, TServiceRequest(AAddress).Params(AParams).Busy(false), LibAnswer(AFailure, std::move(AThen)));
+    TServiceClient::Send(AOwner, TServiceRequest(AAddress).Params(AParams).Busy(false),
+                         LibAnswer(AFailure, std::move(AThen)));
 }
 
-void Post(QObject* AOwner, TWireAddress AAddress, const THeaderParams& AParams, TWireMessageID AFailure, TReplyProc AThen)
+void Post(QObject* AOwner, TWireAddress AAddress, const THeaderParams& AParams, TWireMessageID AFailure,
+          TReplyProc AThen)
 {
     TServiceClient::Send(AOwner, TServiceRequest(AAddress).Post().Params(AParams).Busy(false),
                          LibAnswer(AFailure, std::move(AThen)));
 }
 
-void Upload(QObject* AOwner, TWireAddress AAddress, const THeaderParams& AParams, TWireMessageID AFailure, TReplyProc AThen)
+void Upload(QObject* AOwner, TWireAddress AAddress, const THeaderParams& AParams, TWireMessageID AFailure,
+            TReplyProc AThen)
 {
-    TServiceClient::Send(AOwner, TServiceRequest(AAddress).Post().Body(TServiceBody::Upload).Params(AParams).Busy(false),
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(AAddress).Post().Body(TServiceBody::Upload).Params(AParams).Busy(false),
                          LibAnswer(AFailure, std::move(AThen)));
 }
 
@@ -282,16 +287,16 @@ void TWireUserLibSync::DownloadPublicLib(const QString& ALibGuid, const QString&
     const auto takeBack = [this, ACloudID, answer](const TUserLibSyncCallBackInfo& AInfo) {
         if (FGroup && FGroup->FindLib(AInfo.LibGuid) && FGroup->FindLib(AInfo.LibGuid)->Info.IsAddPublicLib)
             FGroup->AfterCheckDownloadPublicLibComplete(AInfo.LibGuid, false);
-        Post(this, TWireAddress::LibRemovePublicLib, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibRemovePublicLibFaildHint,
-             [answer, AInfo](const TLibReply& AUndo) {
+        Post(this, TWireAddress::LibRemovePublicLib, { MakeHeaderParam(QStringLiteral("id"), ACloudID) },
+             msgUserLibRemovePublicLibFaildHint, [answer, AInfo](const TLibReply& AUndo) {
                  if (AUndo.Code != 0)
                      TLogger::GetInstance()->Info(
                          QStringLiteral("No subscription of %1 to take back: %2").arg(AInfo.LibGuid, AUndo.Message));
                  answer(AInfo);
              });
     };
-    Post(this, TWireAddress::LibAddPublicLib, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibDownloadPublicLibFailedHint,
-         [this, ALibGuid, ACloudID, answer, takeBack](const TLibReply& AReply) {
+    Post(this, TWireAddress::LibAddPublicLib, { MakeHeaderParam(QStringLiteral("id"), ACloudID) },
+         msgUserLibDownloadPublicLibFailedHint, [this, ALibGuid, ACloudID, answer, takeBack](const TLibReply& AReply) {
              if (AReply.Code != 0) {
                  takeBack(Info(ALibGuid, AReply.Code, AReply.Message));
                  return;
@@ -317,7 +322,9 @@ void TWireUserLibSync::CheckSyncInfo(const QString& ALibGuid, TUserLibSyncCallBa
         answer(Info(ALibGuid, 1, MessageTexts[msgUserLibSyncFailedHint]));
         return;
     }
-    Get(this, TWireAddress::LibCheck, { MakeHeaderParam(QStringLiteral("id"), lib->Info.LibID), MakeHeaderParam(QStringLiteral("version"), lib->Info.Version) },
+    Get(this, TWireAddress::LibCheck,
+        { MakeHeaderParam(QStringLiteral("id"), lib->Info.LibID),
+          MakeHeaderParam(QStringLiteral("version"), lib->Info.Version) },
         msgUserLibSyncFailedHint, [this, ALibGuid, answer](const TLibReply& AReply) {
             if (AReply.Code == 0 && JsonMemberBool(AReply.Json, "needSync")) {
                 SyncUserLib(ALibGuid, [answer](const TUserLibSyncCallBackInfo& AInfo) { answer(AInfo); });
@@ -340,49 +347,54 @@ void TWireUserLibSync::SyncUserLib(const QString& ALibGuid, TUserLibSyncCallBack
     const THeaderParams params { MakeHeaderParam(QStringLiteral("id"), lib->Info.LibID),
                                  MakeHeaderParam(QStringLiteral("version"), lib->Info.Version),
                                  MakeHeaderParam(QStringLiteral("file"), lib->GetIndexPath(), TParamValueKind::FhFile) };
-    Upload(this, TWireAddress::LibSync, params, msgUserLibSyncFailedHint, [this, ALibGuid, answer](const TLibReply& AReply) {
-        if (AReply.Code == 404) {
-            if (FGroup && FGroup->AfterCheckSyncInfoDeleted(ALibGuid))
-                Rebuild();
-            answer(Info(ALibGuid, AReply.Code, AReply.Message));
-            return;
-        }
-        if (AReply.Code != 0) {
-            answer(Info(ALibGuid, AReply.Code, AReply.Message));
-            return;
-        }
-        const QStringList toDelete = JsonTexts(AReply.Json, "toDelete");
-        const QStringList toUpload = JsonTexts(AReply.Json, "toUpload");
-        const QString patchPath = JsonText(AReply.Json, "patchPath");
-        if (!FGroup || !FGroup->AfterGetUserLibSyncInfoComplete(ALibGuid, JsonText(AReply.Json, "version"),
-                                                                JsonText(AReply.Json, "newIndex"), toDelete, toUpload)) {
-            answer(Info(ALibGuid, 1, MessageTexts[msgUserLibSyncFailedHint]));
-            return;
-        }
-        if (!patchPath.isEmpty()) {
-            Download(this, patchPath, msgUserLibSyncFailedHint, [this, ALibGuid, answer](const QByteArray* AData, const QString& AFailure) {
-                TWireUserLibAsset* lib = FGroup ? FGroup->FindLib(ALibGuid) : nullptr;
-                if (!AData || !lib || !lib->AfterDownloadUserLibPatch(*AData)) {
-                    answer(Info(ALibGuid, 1, AData ? MessageTexts[msgUserLibSyncFailedHint] : AFailure));
-                    return;
-                }
-                if (QFileInfo::exists(lib->UploadZipPath())) {
-                    UploadPatch(ALibGuid, [answer](const TUserLibSyncCallBackInfo& AInfo) { answer(AInfo); });
-                    return;
-                }
-                Rebuild(ALibGuid);
-                answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
-            });
-            return;
-        }
-        TWireUserLibAsset* lib = FGroup->FindLib(ALibGuid);
-        if (lib && QFileInfo::exists(lib->UploadZipPath())) {
-            UploadPatch(ALibGuid, [answer](const TUserLibSyncCallBackInfo& AInfo) { answer(AInfo); });
-            return;
-        }
-        Rebuild(ALibGuid);
-        answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
-    });
+    Upload(this, TWireAddress::LibSync, params, msgUserLibSyncFailedHint,
+           [this, ALibGuid, answer](const TLibReply& AReply) {
+               if (AReply.Code == 404) {
+                   if (FGroup && FGroup->AfterCheckSyncInfoDeleted(ALibGuid))
+                       Rebuild();
+                   answer(Info(ALibGuid, AReply.Code, AReply.Message));
+                   return;
+               }
+               if (AReply.Code != 0) {
+                   answer(Info(ALibGuid, AReply.Code, AReply.Message));
+                   return;
+               }
+               const QStringList toDelete = JsonTexts(AReply.Json, "toDelete");
+               const QStringList toUpload = JsonTexts(AReply.Json, "toUpload");
+               const QString patchPath = JsonText(AReply.Json, "patchPath");
+               if (!FGroup
+                   || !FGroup->AfterGetUserLibSyncInfoComplete(ALibGuid, JsonText(AReply.Json, "version"),
+                                                               JsonText(AReply.Json, "newIndex"), toDelete, toUpload)) {
+                   answer(Info(ALibGuid, 1, MessageTexts[msgUserLibSyncFailedHint]));
+                   return;
+               }
+               if (!patchPath.isEmpty()) {
+                   Download(this, patchPath, msgUserLibSyncFailedHint,
+                            [this, ALibGuid, answer](const QByteArray* AData, const QString& AFailure) {
+                                TWireUserLibAsset* lib = FGroup ? FGroup->FindLib(ALibGuid) : nullptr;
+                                if (!AData || !lib || !lib->AfterDownloadUserLibPatch(*AData)) {
+                                    answer(
+                                        Info(ALibGuid, 1, AData ? MessageTexts[msgUserLibSyncFailedHint] : AFailure));
+                                    return;
+                                }
+                                if (QFileInfo::exists(lib->UploadZipPath())) {
+                                    UploadPatch(ALibGuid,
+                                                [answer](const TUserLibSyncCallBackInfo& AInfo) { answer(AInfo); });
+                                    return;
+                                }
+                                Rebuild(ALibGuid);
+                                answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
+                            });
+                   return;
+               }
+               TWireUserLibAsset* lib = FGroup->FindLib(ALibGuid);
+               if (lib && QFileInfo::exists(lib->UploadZipPath())) {
+                   UploadPatch(ALibGuid, [answer](const TUserLibSyncCallBackInfo& AInfo) { answer(AInfo); });
+                   return;
+               }
+               Rebuild(ALibGuid);
+               answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
+           });
 }
 
 void TWireUserLibSync::UploadPatch(const QString& ALibGuid, TUserLibSyncCallBack ACallBack)
@@ -396,20 +408,22 @@ void TWireUserLibSync::UploadPatch(const QString& ALibGuid, TUserLibSyncCallBack
     const QString zip = lib->UploadZipPath();
     const THeaderParams params { MakeHeaderParam(QStringLiteral("id"), lib->Info.LibID),
                                  MakeHeaderParam(QStringLiteral("file"), zip, TParamValueKind::FhFile) };
-    Upload(this, TWireAddress::LibPatch, params, msgUserLibSyncFailedHint, [this, ALibGuid, zip, answer](const TLibReply& AReply) {
-        QFile::remove(zip);
-        if (AReply.Code != 0) {
-            answer(Info(ALibGuid, AReply.Code, AReply.Message));
-            return;
-        }
-        if (!FGroup || !FGroup->AfterUploadUserLibPatchComplete(ALibGuid, JsonText(AReply.Json, "version"),
-                                                                JsonText(AReply.Json, "newIndex"))) {
-            answer(Info(ALibGuid, 1, MessageTexts[msgUserLibSyncFailedHint]));
-            return;
-        }
-        Rebuild(ALibGuid);
-        answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
-    });
+    Upload(this, TWireAddress::LibPatch, params, msgUserLibSyncFailedHint,
+           [this, ALibGuid, zip, answer](const TLibReply& AReply) {
+               QFile::remove(zip);
+               if (AReply.Code != 0) {
+                   answer(Info(ALibGuid, AReply.Code, AReply.Message));
+                   return;
+               }
+               if (!FGroup
+                   || !FGroup->AfterUploadUserLibPatchComplete(ALibGuid, JsonText(AReply.Json, "version"),
+                                                               JsonText(AReply.Json, "newIndex"))) {
+                   answer(Info(ALibGuid, 1, MessageTexts[msgUserLibSyncFailedHint]));
+                   return;
+               }
+               Rebuild(ALibGuid);
+               answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
+           });
 }
 
 void TWireUserLibSync::PublishUserLib(const QString& ALibGuid, TUserLibSyncCallBack ACallBack)
@@ -443,8 +457,8 @@ void TWireUserLibSync::DownloadUserLib(const QString& ALibGuid, const QString& A
         answer(Info(ALibGuid, 1, MessageTexts[msgUserLibDownloadFailedHint]));
         return;
     }
-    Get(this, TWireAddress::LibDownload, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibDownloadFailedHint,
-        [this, ALibGuid, answer](const TLibReply& AReply) {
+    Get(this, TWireAddress::LibDownload, { MakeHeaderParam(QStringLiteral("id"), ACloudID) },
+        msgUserLibDownloadFailedHint, [this, ALibGuid, answer](const TLibReply& AReply) {
             if (AReply.Code != 0) {
                 answer(Info(ALibGuid, AReply.Code, AReply.Message));
                 return;
@@ -497,8 +511,8 @@ void TWireUserLibSync::RemovePublishUserLib(const QString& ALibGuid, const QStri
         answer(Info(ALibGuid, 1, MessageTexts[msgUserLibRemovePublishFailedHint]));
         return;
     }
-    Post(this, TWireAddress::LibRemove, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibRemovePublishFailedHint,
-         [this, ALibGuid, answer](const TLibReply& AReply) {
+    Post(this, TWireAddress::LibRemove, { MakeHeaderParam(QStringLiteral("id"), ACloudID) },
+         msgUserLibRemovePublishFailedHint, [this, ALibGuid, answer](const TLibReply& AReply) {
              if (AReply.Code != 0) {
                  answer(Info(ALibGuid, AReply.Code, AReply.Message));
                  return;
@@ -519,8 +533,8 @@ void TWireUserLibSync::RemovePublicLib(const QString& ALibGuid, const QString& A
         answer(Info(ALibGuid, 1, MessageTexts[msgUserLibRemovePublicLibFaildHint]));
         return;
     }
-    Post(this, TWireAddress::LibRemovePublicLib, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibRemovePublicLibFaildHint,
-         [this, ALibGuid, answer](const TLibReply& AReply) {
+    Post(this, TWireAddress::LibRemovePublicLib, { MakeHeaderParam(QStringLiteral("id"), ACloudID) },
+         msgUserLibRemovePublicLibFaildHint, [this, ALibGuid, answer](const TLibReply& AReply) {
              if (AReply.Code != 0) {
                  answer(Info(ALibGuid, AReply.Code, AReply.Message));
                  return;
@@ -538,8 +552,8 @@ void TWireUserLibSync::RemovePublicLib(const QString& ALibGuid, const QString& A
 void TWireUserLibSync::GetShareUserList(const QString& ALibGuid, const QString& ACloudID, TUserLibSyncCallBack ACallBack)
 {
     const TAnswer answer(std::move(ACallBack));
-    Get(this, TWireAddress::LibSharedUsers, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibGetShareUserListFailedHint,
-        [this, ALibGuid, answer](const TLibReply& AReply) {
+    Get(this, TWireAddress::LibSharedUsers, { MakeHeaderParam(QStringLiteral("id"), ACloudID) },
+        msgUserLibGetShareUserListFailedHint, [this, ALibGuid, answer](const TLibReply& AReply) {
             TUserLibSyncCallBackInfo info = Info(ALibGuid, AReply.Code, AReply.Message);
             if (AReply.Code == 0) {
                 if (const TWireJson* users = FindJsonMember(AReply.Json, "users"); users && users->is_array())
@@ -556,7 +570,8 @@ void TWireUserLibSync::ShareUser(const QString& ALibGuid, const QString& ACloudI
                                  TUserLibSyncCallBack ACallBack)
 {
     const TAnswer answer(std::move(ACallBack));
-    Post(this, TWireAddress::LibShare, { MakeHeaderParam(QStringLiteral("id"), ACloudID), MakeHeaderParam(QStringLiteral("email"), AEmail) },
+    Post(this, TWireAddress::LibShare,
+         { MakeHeaderParam(QStringLiteral("id"), ACloudID), MakeHeaderParam(QStringLiteral("email"), AEmail) },
          msgUserLibAddShareUserFailedHint, [ALibGuid, answer](const TLibReply& AReply) {
              TUserLibSyncCallBackInfo info = Info(ALibGuid, AReply.Code, AReply.Message);
              if (AReply.Code == 0)
@@ -570,7 +585,8 @@ void TWireUserLibSync::DeleteShareUser(const QString& ALibGuid, const QString& A
                                        TUserLibSyncCallBack ACallBack)
 {
     const TAnswer answer(std::move(ACallBack));
-    Post(this, TWireAddress::LibUnshare, { MakeHeaderParam(QStringLiteral("id"), ACloudID), MakeHeaderParam(QStringLiteral("userID"), AUserID) },
+    Post(this, TWireAddress::LibUnshare,
+         { MakeHeaderParam(QStringLiteral("id"), ACloudID), MakeHeaderParam(QStringLiteral("userID"), AUserID) },
          msgUserLibRemoveShareUserFailedHint, [ALibGuid, AUserID, answer](const TLibReply& AReply) {
              TUserLibSyncCallBackInfo info = Info(ALibGuid, AReply.Code, AReply.Message);
              if (AReply.Code == 0)
@@ -585,7 +601,8 @@ void TWireUserLibSync::SharetoUsers(QObject* AOwner, const QString& ACloudID, co
     const TAnswer answer(std::move(ACallBack));
     Post(AOwner ? AOwner : this, TWireAddress::LibShare,
          { MakeHeaderParam(QStringLiteral("id"), ACloudID), MakeHeaderParam(QStringLiteral("toUsers"), AUserIDs) },
-         msgUserLibShareFailedHint, [answer](const TLibReply& AReply) { answer(Info(QString(), AReply.Code, AReply.Message)); });
+         msgUserLibShareFailedHint,
+         [answer](const TLibReply& AReply) { answer(Info(QString(), AReply.Code, AReply.Message)); });
 }
 
 #include "moc_UUserLibSync.cpp"

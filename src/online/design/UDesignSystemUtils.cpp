@@ -48,8 +48,8 @@ enum class TReplyPart { Payload, Whole };
 // A request of the service: below its host, with the bearer token in a header (never in
 // the address); a PUT, or a POST with a body, sends its bytes as they are. AFailText is
 // what a failure without a readable reply reports.
-TServiceRequest DesignRequest(THttpMethod AMethod, const QString& APath, const QString& AToken, const QString& AFailText,
-                              const QByteArray& ARawBody = QByteArray())
+TServiceRequest DesignRequest(THttpMethod AMethod, const QString& APath, const QString& AToken,
+                              const QString& AFailText, const QByteArray& ARawBody = QByteArray())
 {
     TServiceRequest request(TServiceAddress::saDesignApiHost, APath);
     request.Method(AMethod).Auth(TServiceAuth::Bearer, AToken).ClientVersion(false).Busy(false).FailText(AFailText);
@@ -71,16 +71,17 @@ TServiceAnswer DesignAnswer(TReplyPart APart, TOnlineRequest ASuccess, TRequestE
             return;
         }
         if (ASuccess)
-            ASuccess(APart == TReplyPart::Whole ? AResult.Reply
-                     : AResult.Payload.is_null() ? TWireJson::object()
-                                                 : AResult.Payload);
+            ASuccess(APart == TReplyPart::Whole      ? AResult.Reply
+                         : AResult.Payload.is_null() ? TWireJson::object()
+                                                     : AResult.Payload);
         if (AAfterSuccess)
             AAfterSuccess();
     };
 }
 
 // A multipart upload of one file as the field "file", with the bearer token.
-TServiceRequest UploadRequest(const QString& APath, const QString& AToken, const QString& AFile, const QString& AFailText)
+TServiceRequest UploadRequest(const QString& APath, const QString& AToken, const QString& AFile,
+                              const QString& AFailText)
 {
     TServiceRequest request = DesignRequest(HmPOST, APath, AToken, AFailText);
     request.Body(TServiceBody::Upload).Param(QStringLiteral("file"), AFile, TParamValueKind::FhFile);
@@ -124,18 +125,21 @@ void TDesignUtils::Sigin(QObject* AOwner, const QString& AEmail, const QString& 
         .FailText(QString())
         .Param(QStringLiteral("email"), AEmail)
         .Param(QStringLiteral("password"), APassword);
-    TServiceClient::Send(AOwner, std::move(request), DesignAnswer(TReplyPart::Payload, std::move(ASuccess), std::move(AFailure)));
+    TServiceClient::Send(AOwner, std::move(request),
+                         DesignAnswer(TReplyPart::Payload, std::move(ASuccess), std::move(AFailure)));
 }
 
 void TDesignUtils::RequestMyLibs(QObject* AOwner, const QString& AToken, TOnlineRequest ASuccess, TRequestError AFailure)
 {
-    TServiceClient::Send(AOwner, DesignRequest(HmGET, QStringLiteral("/v1/lib/libList"), AToken, QString()), DesignAnswer(TReplyPart::Whole, std::move(ASuccess), std::move(AFailure)));
+    TServiceClient::Send(AOwner, DesignRequest(HmGET, QStringLiteral("/v1/lib/libList"), AToken, QString()),
+                         DesignAnswer(TReplyPart::Whole, std::move(ASuccess), std::move(AFailure)));
 }
 
 void TDesignUtils::RequestLibInfoByID(QObject* AOwner, const QString& AToken, const QString& ALibID, TOnlineRequest ASuccess,
                                       TRequestError AFailure)
 {
-    TServiceClient::Send(AOwner, DesignRequest(HmGET, QStringLiteral("/v1/lib/") + Segment(ALibID), AToken, QString()), DesignAnswer(TReplyPart::Payload, std::move(ASuccess), std::move(AFailure)));
+    TServiceClient::Send(AOwner, DesignRequest(HmGET, QStringLiteral("/v1/lib/") + Segment(ALibID), AToken, QString()),
+                         DesignAnswer(TReplyPart::Payload, std::move(ASuccess), std::move(AFailure)));
 }
 
 void TDesignUtils::ResponseNewSection(QObject* AOwner, const QString& AToken, const TSectionRec& ASection,
@@ -145,10 +149,12 @@ void TDesignUtils::ResponseNewSection(QObject* AOwner, const QString& AToken, co
     const QString failText = QString(MessageTexts[msgDesignSystemAddSectionFailt]).replace(QLatin1String("%s"), EntityTypeText(ASection.EntityType));
     const QPointer<QObject> owner(AOwner);
     const QString libID = ASection.LibID;
-    TServiceClient::Send(AOwner, DesignRequest(HmPut, path, AToken, failText, NewSectionJSON(ASection).toUtf8()), DesignAnswer(TReplyPart::Payload, std::move(ASuccess), std::move(AFailure), [owner, AToken, libID] {
-             if (owner)
-                 NotifyLibUpdated(owner, AToken, libID);
-         }));
+    TServiceClient::Send(
+        AOwner, DesignRequest(HmPut, path, AToken, failText, NewSectionJSON(ASection).toUtf8()),
+        DesignAnswer(TReplyPart::Payload, std::move(ASuccess), std::move(AFailure), [owner, AToken, libID] {
+            if (owner)
+                NotifyLibUpdated(owner, AToken, libID);
+        }));
 }
 
 void TDesignUtils::ResponseRes(QObject* AOwner, const QString& AToken, const TResponseResDataRec& ARes, TOnlineRequest ASuccess,
@@ -159,15 +165,20 @@ void TDesignUtils::ResponseRes(QObject* AOwner, const QString& AToken, const TRe
     const QString failText = QString(MessageTexts[msgDesignSystemUploadResourceFailt]).replace(QLatin1String("%s"), EntityTypeText(ARes.EntityType));
     const QPointer<QObject> owner(AOwner);
     const QString libID = ARes.LibID;
-    TServiceClient::Send(AOwner, DesignRequest(HmPut, path, AToken, failText, ARes.Data.toUtf8()), DesignAnswer(TReplyPart::Payload, std::move(ASuccess), std::move(AFailure), [owner, AToken, libID] {
-             if (owner)
-                 NotifyLibUpdated(owner, AToken, libID);
-         }));
+    TServiceClient::Send(
+        AOwner, DesignRequest(HmPut, path, AToken, failText, ARes.Data.toUtf8()),
+        DesignAnswer(TReplyPart::Payload, std::move(ASuccess), std::move(AFailure), [owner, AToken, libID] {
+            if (owner)
+                NotifyLibUpdated(owner, AToken, libID);
+        }));
 }
 
 void TDesignUtils::NotifyLibUpdated(QObject* AOwner, const QString& AToken, const QString& ALibID)
 {
-    TServiceClient::Send(AOwner, DesignRequest(HmPOST, QStringLiteral("/v1/lib/%1/notify").arg(Segment(ALibID)), AToken, QString(), QByteArrayLiteral("{\"updated\":true}")), {});
+    TServiceClient::Send(AOwner,
+                         DesignRequest(HmPOST, QStringLiteral("/v1/lib/%1/notify").arg(Segment(ALibID)), AToken,
+                                       QString(), QByteArrayLiteral("{\"updated\":true}")),
+                         {});
 }
 
 void TDesignUtils::UploadComImage(QObject* AOwner, const QString& AToken, TWireComponent* ACom, TOnlineRequest ASuccess,
@@ -192,22 +203,26 @@ void TDesignUtils::UploadComImage(QObject* AOwner, const QString& AToken, TWireC
     }
     const TWireJson dims = Dimensions(ACom);
     const QString caption = ACom->Caption();
-    TServiceClient::Send(
-        AOwner,
-        UploadRequest(QStringLiteral("/v1/uploadFiles"), AToken, file, MessageTexts[msgDesignSystemUploadComImageFailt]),
-        [file, dims, caption, size, answer = DesignAnswer(TReplyPart::Payload, [=](const TWireJson& APayload) {
-             TWireJson payload = APayload.is_object() ? APayload : TWireJson::object();
-             payload["dimensions"] = dims;
-             payload["extension"] = ".png";
-             payload["fileName"] = file.toStdString();
-             payload["name"] = caption.toStdString();
-             payload["size"] = size;
-             if (ASuccess)
-                 ASuccess(payload);
-         }, AFailure)](const TServiceResult& AResult) {
-            DeleteQuietly(file);
-            answer(AResult);
-        });
+    TServiceClient::Send(AOwner,
+                         UploadRequest(QStringLiteral("/v1/uploadFiles"), AToken, file,
+                                       MessageTexts[msgDesignSystemUploadComImageFailt]),
+                         [file, dims, caption, size,
+                          answer = DesignAnswer(
+                              TReplyPart::Payload,
+                              [=](const TWireJson& APayload) {
+                                  TWireJson payload = APayload.is_object() ? APayload : TWireJson::object();
+                                  payload["dimensions"] = dims;
+                                  payload["extension"] = ".png";
+                                  payload["fileName"] = file.toStdString();
+                                  payload["name"] = caption.toStdString();
+                                  payload["size"] = size;
+                                  if (ASuccess)
+                                      ASuccess(payload);
+                              },
+                              AFailure)](const TServiceResult& AResult) {
+                             DeleteQuietly(file);
+                             answer(AResult);
+                         });
 }
 
 void TDesignUtils::UploadComSource(QObject* AOwner, const QString& AToken, TWireComponent* ACom, TOnlineRequest ASuccess,
@@ -243,33 +258,38 @@ void TDesignUtils::UploadComSource(QObject* AOwner, const QString& AToken, TWire
                 DeleteQuietly(package);
                 return;
             }
-            TServiceClient::Send(
-                owner,
-                UploadRequest(QStringLiteral("/v1/uploadComponentFiles"), AToken, package,
-                              MessageTexts[msgDesignSystemUploadComResourceFailt]),
-                [package, answer = DesignAnswer(TReplyPart::Payload, [=](const TWireJson& APayload) {
-                     TWireJson payload = APayload.is_object() ? APayload : TWireJson::object();
-                     payload["fileName"] = pictureName.toStdString();
-                     payload["thumbURL"] = thumbURL.toStdString();
-                     payload["source"] = "wirefold";
-                     payload["extension"] = ".zip";
-                     payload["name"] = caption.toStdString();
-                     payload["fileURL"] = JsonMemberString(APayload, "URL").toStdString();
-                     // "URL" is the picture's address: keys are read without regard
-                     // to case, so the package's own "URL" gives way to it.
-                     for (auto it = payload.begin(); it != payload.end();)
-                         it = QString::fromStdString(it.key()).compare(QLatin1String("url"), Qt::CaseInsensitive) == 0
-                                  ? payload.erase(it)
-                                  : std::next(it);
-                     payload["URL"] = thumbURL.toStdString();
-                     payload["dimensions"] = dims;
-                     payload["size"] = size;
-                     if (ASuccess)
-                         ASuccess(payload);
-                 }, AFailure)](const TServiceResult& AResult) {
-                    DeleteQuietly(package);
-                    answer(AResult);
-                });
+            TServiceClient::Send(owner,
+                                 UploadRequest(QStringLiteral("/v1/uploadComponentFiles"), AToken, package,
+                                               MessageTexts[msgDesignSystemUploadComResourceFailt]),
+                                 [package,
+                                  answer = DesignAnswer(
+                                      TReplyPart::Payload,
+                                      [=](const TWireJson& APayload) {
+                                          TWireJson payload = APayload.is_object() ? APayload : TWireJson::object();
+                                          payload["fileName"] = pictureName.toStdString();
+                                          payload["thumbURL"] = thumbURL.toStdString();
+                                          payload["source"] = "wirefold";
+                                          payload["extension"] = ".zip";
+                                          payload["name"] = caption.toStdString();
+                                          payload["fileURL"] = JsonMemberString(APayload, "URL").toStdString();
+                                          // "URL" is the picture's address: keys are read without regard
+                                          // to case, so the package's own "URL" gives way to it.
+                                          for (auto it = payload.begin(); it != payload.end();)
+                                              it = QString::fromStdString(it.key()).compare(QLatin1String("url"),
+                                                                                            Qt::CaseInsensitive)
+                                                      == 0
+                                                  ? payload.erase(it)
+                                                  : std::next(it);
+                                          payload["URL"] = thumbURL.toStdString();
+                                          payload["dimensions"] = dims;
+                                          payload["size"] = size;
+                                          if (ASuccess)
+                                              ASuccess(payload);
+                                      },
+                                      AFailure)](const TServiceResult& AResult) {
+                                     DeleteQuietly(package);
+                                     answer(AResult);
+                                 });
         },
         [package, AFailure](const QString& AMessage) {
             DeleteQuietly(package);

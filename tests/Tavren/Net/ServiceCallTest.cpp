@@ -25,7 +25,11 @@ struct TCallOutcome {
     std::vector<TServiceResult> answers;
     bool onMainThread = true;
     bool done() const { return !answers.empty(); }
-    int successes() const { return int(std::count_if(answers.begin(), answers.end(), [](const TServiceResult& r) { return r.Succeeded(); })); }
+    int successes() const
+    {
+        return int(
+            std::count_if(answers.begin(), answers.end(), [](const TServiceResult& r) { return r.Succeeded(); }));
+    }
     int failures() const { return int(answers.size()) - successes(); }
     const TServiceResult& last() const { return answers.back(); }
 };
@@ -45,7 +49,10 @@ QPointer<TServiceCall> CallOf(QObject* owner)
     return calls.isEmpty() ? nullptr : calls.back();
 }
 
-TServiceRequest Api(const QString& path) { return TServiceRequest::Below(TWireAddress::ApiBase, path); }
+TServiceRequest Api(const QString& path)
+{
+    return TServiceRequest::Below(TWireAddress::ApiBase, path);
+}
 
 QString PayloadText(const TWireJson& reply, const char* part, const char* name)
 {
@@ -97,7 +104,6 @@ protected:
 
 } // namespace
 
-
 TEST_F(ServiceCallTest, GetHandsOverTheReplyAndCarriesTokenVersionAndTheHooksParameters)
 {
     SetHttpToken("tok 1&x");
@@ -137,7 +143,8 @@ TEST_F(ServiceCallTest, PostSendsParametersAsFieldsAndKeepsVersionInTheQuery)
 {
     TCallOutcome out;
     // Not signed in: no token. A version already in the address is not repeated.
-    ASSERT_TRUE(Finish(&FOwner, Api("/test/envelope?clientversion=3.6.2.1").Post().Param("title", "x y").Param("count", 2), out));
+    ASSERT_TRUE(Finish(
+        &FOwner, Api("/test/envelope?clientversion=3.6.2.1").Post().Param("title", "x y").Param("count", 2), out));
     EXPECT_EQ(out.successes(), 1);
 
     const auto rec = FServer.recorded();
@@ -159,13 +166,26 @@ TEST_F(ServiceCallTest, TheRequestIsBuiltInOnePlace)
         std::string authorization;
         std::string field;
     } cases[] = {
-        { "pairs in the address of a POST", Api("/test/envelope").Post().Query("id", "7").Fields({ { "f", "v" } }),
-          { "id", "Token", "clientversion", "system", "lang" }, "", "v" },
-        { "bearer, no token in the address", Api("/test/envelope").Auth(TServiceAuth::Bearer, "b-1").ClientVersion(false),
-          { "system", "lang" }, "Bearer b-1", "" },
-        { "no sign-in at all", Api("/test/envelope").Auth(TServiceAuth::None), { "clientversion", "system", "lang" }, "", "" },
-        { "url-encoded body", Api("/test/envelope").Post().Body(TServiceBody::UrlEncoded).Param("f", "v").Auth(TServiceAuth::None),
-          { "clientversion", "system", "lang" }, "", "v" },
+        { "pairs in the address of a POST",
+          Api("/test/envelope").Post().Query("id", "7").Fields({ { "f", "v" } }),
+          { "id", "Token", "clientversion", "system", "lang" },
+          "",
+          "v" },
+        { "bearer, no token in the address",
+          Api("/test/envelope").Auth(TServiceAuth::Bearer, "b-1").ClientVersion(false),
+          { "system", "lang" },
+          "Bearer b-1",
+          "" },
+        { "no sign-in at all",
+          Api("/test/envelope").Auth(TServiceAuth::None),
+          { "clientversion", "system", "lang" },
+          "",
+          "" },
+        { "url-encoded body",
+          Api("/test/envelope").Post().Body(TServiceBody::UrlEncoded).Param("f", "v").Auth(TServiceAuth::None),
+          { "clientversion", "system", "lang" },
+          "",
+          "v" },
     };
     SetHttpToken("t");
     for (const auto& c : cases) {
@@ -194,18 +214,49 @@ TEST_F(ServiceCallTest, EveryFailureIsOneFailureAnswerNeverSuccess)
         QString message;
         int code;
     } cases[] = {
-        { "service error", "/test/envelope", { MakeHeaderParam("code", 1001), MakeHeaderParam("message", "x") }, "x", 1001 },
-        { "service error without message", "/test/envelope", { MakeHeaderParam("code", 7) },
-          "The service could not complete the request (code 7).", 7 },
+        { "service error",
+          "/test/envelope",
+          { MakeHeaderParam("code", 1001), MakeHeaderParam("message", "x") },
+          "x",
+          1001 },
+        { "service error without message",
+          "/test/envelope",
+          { MakeHeaderParam("code", 7) },
+          "The service could not complete the request (code 7).",
+          7 },
         { "not JSON", "/test/raw", { MakeHeaderParam("body", "<html>down</html>") }, unreadable, KServiceUnreadable },
         { "empty", "/test/raw", { MakeHeaderParam("body", " \r\n") }, unknown, KServiceNoReply },
         { "array", "/test/raw", { MakeHeaderParam("body", "[0]") }, unreadable, KServiceUnreadable },
-        { "code as text", "/test/raw", { MakeHeaderParam("body", "{\"code\":\"0\"}") }, unreadable, KServiceUnreadable },
-        { "fractional code", "/test/raw", { MakeHeaderParam("body", "{\"code\":0.5}") }, unreadable, KServiceUnreadable },
-        { "huge code", "/test/raw", { MakeHeaderParam("body", "{\"code\":99999999999}") }, unreadable, KServiceUnreadable },
-        { "huge fractional code", "/test/raw", { MakeHeaderParam("body", "{\"code\":1e300}") }, unreadable, KServiceUnreadable },
-        { "message not text", "/test/raw", { MakeHeaderParam("body", "{\"code\":0,\"message\":[]}") }, unreadable, KServiceUnreadable },
-        { "truncated", "/test/raw", { MakeHeaderParam("body", "{\"code\":0,\"payload\":{") }, unreadable, KServiceUnreadable },
+        { "code as text",
+          "/test/raw",
+          { MakeHeaderParam("body", "{\"code\":\"0\"}") },
+          unreadable,
+          KServiceUnreadable },
+        { "fractional code",
+          "/test/raw",
+          { MakeHeaderParam("body", "{\"code\":0.5}") },
+          unreadable,
+          KServiceUnreadable },
+        { "huge code",
+          "/test/raw",
+          { MakeHeaderParam("body", "{\"code\":99999999999}") },
+          unreadable,
+          KServiceUnreadable },
+        { "huge fractional code",
+          "/test/raw",
+          { MakeHeaderParam("body", "{\"code\":1e300}") },
+          unreadable,
+          KServiceUnreadable },
+        { "message not text",
+          "/test/raw",
+          { MakeHeaderParam("body", "{\"code\":0,\"message\":[]}") },
+          unreadable,
+          KServiceUnreadable },
+        { "truncated",
+          "/test/raw",
+          { MakeHeaderParam("body", "{\"code\":0,\"payload\":{") },
+          unreadable,
+          KServiceUnreadable },
         { "no such service", "/no/such/path", {}, unknown, KServiceNoReply },
     };
     for (const auto& c : cases) {
@@ -218,8 +269,7 @@ TEST_F(ServiceCallTest, EveryFailureIsOneFailureAnswerNeverSuccess)
     }
     // A failure text of the request's own replaces what the transport or an unreadable
     // reply would say, never the service's own refusal.
-    for (const auto& [path, params, expected] :
-         std::vector<std::tuple<QString, THeaderParams, QString>> {
+    for (const auto& [path, params, expected] : std::vector<std::tuple<QString, THeaderParams, QString>> {
              { "/test/raw", { MakeHeaderParam("body", "<html/>") }, "ours" },
              { "/no/such/path", {}, "ours" },
              { "/test/envelope", { MakeHeaderParam("code", 9), MakeHeaderParam("message", "theirs") }, "theirs" } }) {

@@ -375,7 +375,10 @@ struct ApiScope {
     ~ApiScope() { SetServiceAddress(TServiceAddress::saIntlApiHost, QString()); }
 };
 
-TServiceRequest ApiUpload(const QString& path) { return TServiceRequest::Below(TWireAddress::ApiBase, path); }
+TServiceRequest ApiUpload(const QString& path)
+{
+    return TServiceRequest::Below(TWireAddress::ApiBase, path);
+}
 
 } // namespace
 
@@ -389,12 +392,12 @@ TEST_F(TransferTest, AnUploadSendsFieldsAndFilesAndHandsOverTheWholeReply)
 
     ApiScope api(FServer);
     TUploadOutcome out;
-    QPointer<TServiceCall> upload = StartUpload(
-        ApiUpload("/transfer/upload"),
-        { MakeHeaderParam("title", QString::fromUtf8("M\u00fcnster & more")), MakeHeaderParam("count", 3),
-          MakeHeaderParam("flag", true), MakeHeaderParam("file", path, TParamValueKind::FhFile),
-          MakeHeaderParam("  ", "no name, not sent") },
-        out, &form, true);
+    QPointer<TServiceCall> upload
+        = StartUpload(ApiUpload("/transfer/upload"),
+                      { MakeHeaderParam("title", QString::fromUtf8("M\u00fcnster & more")), MakeHeaderParam("count", 3),
+                        MakeHeaderParam("flag", true), MakeHeaderParam("file", path, TParamValueKind::FhFile),
+                        MakeHeaderParam("  ", "no name, not sent") },
+                      out, &form, true);
     EXPECT_EQ(ProgressIndicator()->Parent(), &form) << "busy over the owner until sending begins";
     ASSERT_TRUE(waitUntil([&] { return out.deliveries() > 0; }, 15000));
     ASSERT_EQ(out.successes, 1) << qPrintable(out.message);
@@ -446,19 +449,42 @@ TEST_F(TransferTest, AFailedUploadHandsOverOneMessage)
         QString message;
         bool reachesService;
     } cases[] = {
-        { "refused by the service", ApiUpload("/transfer/upload"), { MakeHeaderParam("title", "no file") }, std::nullopt,
-          "No file received.", true },
-        { "server error", ApiUpload("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
-          MakeFault(StandInFault::Status, 0, 500), "Network connection error.", true },
-        { "reply not JSON", ApiUpload("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
-          MakeFault(StandInFault::Garble), "The service sent a reply that could not be read.", true },
-        { "connection dropped", ApiUpload("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
-          MakeFault(StandInFault::Drop), "Network connection error.", true },
-        { "file missing", ApiUpload("/transfer/upload"),
-          { MakeHeaderParam("f", FTargets.file("gone.txt"), TParamValueKind::FhFile) }, std::nullopt,
-          "Network connection error.", false },
-        { "empty address", nowhere, { MakeHeaderParam("f", file, TParamValueKind::FhFile) }, std::nullopt,
-          "Network connection error.", false },
+        { "refused by the service",
+          ApiUpload("/transfer/upload"),
+          { MakeHeaderParam("title", "no file") },
+          std::nullopt,
+          "No file received.",
+          true },
+        { "server error",
+          ApiUpload("/transfer/upload"),
+          { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+          MakeFault(StandInFault::Status, 0, 500),
+          "Network connection error.",
+          true },
+        { "reply not JSON",
+          ApiUpload("/transfer/upload"),
+          { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+          MakeFault(StandInFault::Garble),
+          "The service sent a reply that could not be read.",
+          true },
+        { "connection dropped",
+          ApiUpload("/transfer/upload"),
+          { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+          MakeFault(StandInFault::Drop),
+          "Network connection error.",
+          true },
+        { "file missing",
+          ApiUpload("/transfer/upload"),
+          { MakeHeaderParam("f", FTargets.file("gone.txt"), TParamValueKind::FhFile) },
+          std::nullopt,
+          "Network connection error.",
+          false },
+        { "empty address",
+          nowhere,
+          { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+          std::nullopt,
+          "Network connection error.",
+          false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

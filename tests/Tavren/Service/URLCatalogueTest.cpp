@@ -71,7 +71,8 @@ TEST_F(URLCatalogue, EveryAddressComesFromTheSettingsInEveryRegion)
         TURLHelper::RefreshURLs(locale);
         for (const auto& [name, text] : AllCatalogueTexts()) {
             // Outside the China region these two are left empty (or as they were).
-            const bool chinaOnly = TWireAddress(name) == TWireAddress::MoreDemo || TWireAddress(name) == TWireAddress::DemoHelp;
+            const bool chinaOnly
+                = TWireAddress(name) == TWireAddress::MoreDemo || TWireAddress(name) == TWireAddress::DemoHelp;
             if (chinaOnly && locale != mslChinese && text.isEmpty())
                 continue;
             EXPECT_TRUE(StartsWithConfiguredAddress(text)) << name << " = " << qPrintable(text) << " locale " << locale;
@@ -121,9 +122,14 @@ TEST_F(URLCatalogue, RegionsChooseHostsVersionsAndPages)
         EXPECT_EQ(WireAddress(TWireAddress::SupportPage), "http://127.0.0.1:1/web/support") << where;
         EXPECT_EQ(WireAddress(TWireAddress::TutorialAutoFitData), "http://127.0.0.1:1/help/p/38") << where;
         EXPECT_EQ(WireAddress(TWireAddress::EnterpriseTeamHelp), c.website + "/go/to?sid=%s&id=teamhelp") << where;
-        EXPECT_EQ(WireAddress(TWireAddress::FeedbackError), WireAddress(TWireAddress::ApiBase) + "/feedback/error") << where;
-        EXPECT_EQ(WireAddress(TWireAddress::SyncDelete), WireAddress(TWireAddress::ApiBase) + "/sync/delete?ID=%s&Token=%s") << where;
-        EXPECT_EQ(WireAddress(TWireAddress::EnterpriseLibShareMemberList), WireAddress(TWireAddress::ApiBase) + "/lib/SharedUsers") << where;
+        EXPECT_EQ(WireAddress(TWireAddress::FeedbackError), WireAddress(TWireAddress::ApiBase) + "/feedback/error")
+            << where;
+        EXPECT_EQ(WireAddress(TWireAddress::SyncDelete),
+                  WireAddress(TWireAddress::ApiBase) + "/sync/delete?ID=%s&Token=%s")
+            << where;
+        EXPECT_EQ(WireAddress(TWireAddress::EnterpriseLibShareMemberList),
+                  WireAddress(TWireAddress::ApiBase) + "/lib/SharedUsers")
+            << where;
     }
 }
 
@@ -151,18 +157,20 @@ TEST_F(URLCatalogue, DemoLinksOnlyInTheChinaRegion)
 TEST_F(URLCatalogue, PlaceholdersAreFilledEncoded)
 {
     TURLHelper::RefreshURLs(mslEnglish);
-    EXPECT_EQ(WireAddress(TWireAddress::SyncDownload, { "tok", "id-1" }), "http://127.0.0.1:1/api/v6/sync/download?Token=tok&ID=id-1");
+    EXPECT_EQ(WireAddress(TWireAddress::SyncDownload, { "tok", "id-1" }),
+              "http://127.0.0.1:1/api/v6/sync/download?Token=tok&ID=id-1");
     EXPECT_EQ(WireAddress(TWireAddress::SyncDelete, { "a b&c=d", "t#1" }),
               "http://127.0.0.1:1/api/v6/sync/delete?ID=a%20b%26c%3Dd&Token=t%231");
     // Missing values leave the rest of the pattern as it is.
-    EXPECT_EQ(WireAddress(TWireAddress::SyncDownload, { "tok" }), "http://127.0.0.1:1/api/v6/sync/download?Token=tok&ID=%s");
+    EXPECT_EQ(WireAddress(TWireAddress::SyncDownload, { "tok" }),
+              "http://127.0.0.1:1/api/v6/sync/download?Token=tok&ID=%s");
 
     EXPECT_EQ(VexoAppListURL("t0k3n"),
               "http://127.0.0.1:1/web/auto-signin?token=t0k3n" + WireAddress(TWireAddress::VexoAppList));
     EXPECT_TRUE(WireAddress(TWireAddress::VexoAppList).startsWith("&next=http://127.0.0.1:1/cn-handoff/"));
     EXPECT_TRUE(WireAddress(TWireAddress::VexoAppList).contains("create=onlineDesign%26"));
-    EXPECT_TRUE(WireAddress(TWireAddress::VexoRPLanding).startsWith(
-        "http://127.0.0.1:1/web/auto-signin?token=%s&next=http://127.0.0.1:1/help/p/209/"));
+    EXPECT_TRUE(WireAddress(TWireAddress::VexoRPLanding)
+                    .startsWith("http://127.0.0.1:1/web/auto-signin?token=%s&next=http://127.0.0.1:1/help/p/209/"));
 }
 
 TEST(URLCatalogueSettings, DefaultsReachNothingAndTheEnvironmentPointsElsewhere)
