@@ -304,18 +304,17 @@ void TServiceCall::Start()
                     result.Payload = AText.toStdString();
                     Answer(std::move(result));
                 };
-            }
-            // The reply is read on the request's thread: a long one never holds up the window.
-            auto read = std::make_shared<std::optional<TServiceReply>>();
-            if (!r.FTextReply)
+            } else {
+                // The reply is read on the request's thread: a long one never holds up the window.
+                auto read = std::make_shared<std::optional<TServiceReply>>();
                 request->ReadOnRequestThread = [read](const QString& AText) { *read = ReadServiceReply(AText); };
-            if (!r.FTextReply)
                 request->SuccessProc = [this, read](const QString& AText) {
                     if (*read)
                         Answer(std::move(**read));
                     else
                         HandleText(AText);
                 };
+            }
             THttpRequest* sent = request.get();
             request->FailProc = [this, sent](THttpError AError) { HandleFailure(sent->FailureKind(), AError); };
             started = request.release();
